@@ -1,0 +1,325 @@
+#include "core/database.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/cp932.h"
+
+namespace ryvale {
+
+namespace {
+
+int32_t NumberFor(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return errnum::kDbLocked;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return errnum::kDbConnection;
+    default:
+      return errnum::kDbGeneral;
+  }
+}
+
+std::string Message(sqlite3* db, int rc) {
+  const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return m ? m : sqlite3_errstr(rc);
+}
+
+int JetCompare(void*, int la, const void* a, int lb, const void* b) {
+  return cp932::CompareJet(std::string_view(static_cast<const char*>(a), la),
+                           std::string_view(static_cast<const char*>(b), lb));
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DbError::DbError(int sqlite_code, const std::string& text)
+    : Error(NumberFor(sqlite_code), text), sqlite_code_(sqlite_code) {}
+
+bool DbError::transient() const {
+  int c = sqlite_code_ & 0xFF;
+  return c == SQLITE_BUSY || c == SQLITE_LOCKED;
+}
+
+void RegisterJetCollation(sqlite3* db) {
+  int rc = sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr, JetCompare);
+  if (rc != SQLITE_OK) throw DbError(rc, Message(db, rc));
+}
+
+// ---- Statement ------------------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = Message(db, rc);
+    stmt_ = nullptr;
+    throw DbError(rc, msg + " [" + std::string(sql.substr(0, 200)) + "]");
+  }
+}
+
+Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_) { o.stmt_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+  if (this != &o) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = o.stmt_;
+    db_ = o.db_;
+    o.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+void Statement::Check(int rc) const {
+  if (rc != SQLITE_OK) throw DbError(rc, Message(db_, rc));
+}
+
+Statement& Statement::Bind(int index, std::monostate) {
+  Check(sqlite3_bind_null(stmt_, index));
+  return *this;
+}
+Statement& Statement::BindInt64(int index, int64_t v) {
+  Check(sqlite3_bind_int64(stmt_, index, v));
+  return *this;
+}
+Statement& Statement::Bind(int index, double v) {
+  Check(sqlite3_bind_double(stmt_, index, v));
+  return *this;
+}
+Statement& Statement::Bind(int index, std::string_view v) {
+  Check(sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+  return *this;
+}
+Statement& Statement::Bind(int index, const DbValue& v) {
+  std::visit([&](const auto& x) { Bind(index, x); }, v);
+  return *this;
+}
+
+bool Statement::Step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  std::string msg = Message(db_, rc);
+  sqlite3_reset(stmt_);
+  throw DbError(rc, msg);
+}
+
+int Statement::Run() {
+  while (Step()) {
+  }
+  return sqlite3_changes(db_);
+}
+
+void Statement::Reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::ColumnName(int col) const {
+  const char* n = sqlite3_column_name(stmt_, col);
+  return n ? n : "";
+}
+
+int Statement::ColumnIndex(std::string_view name) const {
+  int n = ColumnCount();
+  for (int i = 0; i < n; ++i) {
+    if (EqualsNoCase(ColumnName(i), name)) return i;
+  }
+  return -1;
+}
+
+int Statement::Col(std::string_view name) const {
+  int i = ColumnIndex(name);
+  if (i < 0) throw DbError(SQLITE_ERROR, "no such column in result: " + std::string(name));
+  return i;
+}
+
+bool Statement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+int64_t Statement::Int64(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+double Statement::Double(int col) const { return sqlite3_column_double(stmt_, col); }
+
+std::string Statement::Text(int col) const {
+  const unsigned char* t = sqlite3_column_text(stmt_, col);
+  if (!t) return {};
+  return std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, col));
+}
+
+std::optional<int64_t> Statement::OptInt64(int col) const {
+  if (IsNull(col)) return std::nullopt;
+  return Int64(col);
+}
+
+std::optional<std::string> Statement::OptText(int col) const {
+  if (IsNull(col)) return std::nullopt;
+  return Text(col);
+}
+
+DbValue Statement::Value(int col) const {
+  switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_NULL:
+      return kNull;
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt_, col));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, col);
+    default:
+      return Text(col);
+  }
+}
+
+// ---- Database --------------------------------------------------------------------------
+
+Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
+  int flags = SQLITE_OPEN_FULLMUTEX;
+  switch (mode) {
+    case Mode::kReadOnly:
+      flags |= SQLITE_OPEN_READONLY;
+      break;
+    case Mode::kReadWrite:
+      flags |= SQLITE_OPEN_READWRITE;
+      break;
+    case Mode::kCreate:
+      flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      break;
+  }
+  int rc = sqlite3_open_v2(path.string().c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = Message(db_, rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError(rc, msg + ": " + path.string());
+  }
+  sqlite3_extended_result_codes(db_, 0);
+  try {
+    RegisterJetCollation(db_);
+    SetBusyTimeout(kDefaultBusyTimeoutMs);
+    ExecScript("PRAGMA foreign_keys=ON;");
+    if (mode != Mode::kReadOnly) ExecScript("PRAGMA journal_mode=DELETE;");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+Database::~Database() { Close(); }
+
+Database::Database(Database&& o) noexcept : db_(o.db_), path_(std::move(o.path_)) {
+  o.db_ = nullptr;
+}
+
+Database& Database::operator=(Database&& o) noexcept {
+  if (this != &o) {
+    Close();
+    db_ = o.db_;
+    path_ = std::move(o.path_);
+    o.db_ = nullptr;
+  }
+  return *this;
+}
+
+void Database::Close() {
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+void Database::ExecScript(std::string_view sql) {
+  std::string s(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : Message(db_, rc);
+    sqlite3_free(err);
+    throw DbError(rc, msg);
+  }
+}
+
+Statement Database::Prepare(std::string_view sql) const {
+  if (!db_) throw DbError(SQLITE_MISUSE, "データベースが開かれていません。");
+  return Statement(db_, sql);
+}
+
+int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Database::Changes() const { return sqlite3_changes(db_); }
+bool Database::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+bool Database::TableExists(std::string_view table) const {
+  return QueryInt("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name=?",
+                  std::string(table))
+      .has_value();
+}
+
+bool Database::ColumnExists(std::string_view table, std::string_view column) const {
+  return QueryInt("SELECT 1 FROM pragma_table_info(?) WHERE name=?", std::string(table),
+                  std::string(column))
+      .has_value();
+}
+
+void Database::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
+// ---- Transaction -----------------------------------------------------------------------
+
+Transaction::Transaction(Database& db) : db_(db) {
+  static std::atomic<int> counter{0};
+  if (db_.InTransaction()) {
+    nested_ = true;
+    savepoint_ = "sp" + std::to_string(++counter);
+    db_.ExecScript("SAVEPOINT " + savepoint_);
+  } else {
+    db_.ExecScript("BEGIN IMMEDIATE");
+  }
+}
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      Rollback();
+    } catch (...) {
+    }
+  }
+}
+
+void Transaction::Commit() {
+  if (done_) return;
+  if (nested_) {
+    db_.ExecScript("RELEASE " + savepoint_);
+  } else {
+    db_.ExecScript("COMMIT");
+  }
+  done_ = true;
+}
+
+void Transaction::Rollback() {
+  if (done_) return;
+  done_ = true;
+  if (nested_) {
+    db_.ExecScript("ROLLBACK TO " + savepoint_ + "; RELEASE " + savepoint_);
+  } else if (db_.InTransaction()) {
+    db_.ExecScript("ROLLBACK");
+  }
+}
+
+}  // namespace ryvale
