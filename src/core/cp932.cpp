@@ -157,6 +157,18 @@ std::optional<std::string> TryEncode(std::string_view utf8) {
   return out;
 }
 
+std::string EncodeLossy(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    int c = CodeOf(NextCodePoint(utf8, i));
+    if (c < 0) c = '?';
+    if (c >= 0x100) out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
 std::string FirstUnencodable(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     char32_t cp = NextCodePoint(utf8, i);

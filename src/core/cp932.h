@@ -13,6 +13,9 @@ namespace ryvale::cp932 {
 std::string Encode(std::string_view utf8);
 // As Encode, but an empty optional instead of the exception.
 std::optional<std::string> TryEncode(std::string_view utf8);
+// As Encode, but characters CP932 cannot hold become "?" (as a Windows ANSI write does); for
+// logs, which must never fail.
+std::string EncodeLossy(std::string_view utf8);
 // CP932 bytes -> UTF-8. Throws EncodingError at the first byte sequence that is not CP932.
 std::string Decode(std::string_view bytes);
 

@@ -1,0 +1,271 @@
+#include "core/error_handling.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "core/cp932.h"
+#include "core/globals.h"
+#include "core/prompter.h"
+
+namespace Mod0070 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Silent-retry limits of the central handler.
+constexpr int kLimit3052 = 3;
+constexpr int kLimitLocked = 5;
+constexpr int kLimitConnection = 3;
+
+std::vector<std::string> trace_stack;
+int trace_depth = 0;
+int retry_count = 0;  // used when no guarded step is running
+// Retry counters of the running guarded steps, innermost last. A failing step keeps its own
+// count, so traced procedures it enters again on a retry cannot restart it.
+std::vector<int*> step_counters;
+bool box_open = false;
+
+std::function<std::string()> clock_fn;
+std::function<void()> end_fn;
+
+int& CurrentRetryCount() { return step_counters.empty() ? retry_count : *step_counters.back(); }
+
+std::string Timestamp() {
+  if (clock_fn) return clock_fn();
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+  return buf;
+}
+
+fs::path LogPath(const char* name) { return ryvale::WorkFolder / name; }
+
+void AppendToLog(const std::string& utf8_lines) {
+  std::ofstream out(LogPath("QRLERR.log"), std::ios::binary | std::ios::app);
+  if (!out) return;
+  out << ryvale::cp932::EncodeLossy(utf8_lines);
+}
+
+void RebuildConnection() {
+  try {
+    ryvale::CompetitionDb.Close();
+    if (!ryvale::CompetitionDbPath.empty()) {
+      ryvale::CompetitionDb = ryvale::Database(ryvale::CompetitionDbPath);
+    }
+  } catch (...) {
+    // With no competition open, or the file gone, the rebuild simply fails.
+  }
+}
+
+void EndProgram() {
+  if (end_fn) {
+    end_fn();
+    return;
+  }
+  std::_Exit(EXIT_FAILURE);
+}
+
+const char* AnswerWord(int response) {
+  switch (response) {
+    case kRetry:
+      return "再試行";
+    case kContinue:
+      return "無視して続行";
+    case kLeave:
+      return "処理を中止";
+    default:
+      return "デバッグ";
+  }
+}
+
+}  // namespace
+
+void TracePush(std::string_view name) {
+  ++trace_depth;
+  if (static_cast<int>(trace_stack.size()) < trace_depth) trace_stack.resize(trace_depth);
+  trace_stack[trace_depth - 1] = std::string(name);
+  retry_count = 0;
+}
+
+void TracePop() {
+  if (trace_depth > 0) --trace_depth;
+}
+
+std::vector<std::string> TraceStackNames() {
+  return std::vector<std::string>(trace_stack.begin(), trace_stack.begin() + trace_depth);
+}
+
+int TraceDepth() { return trace_depth; }
+
+std::string ErrorMessageText(int32_t number, const std::string& text) {
+  std::string msg = std::to_string(number) + " " + text + "\r\n";
+  for (int i = 0; i < trace_depth; ++i) msg += trace_stack[i] + "\r\n";
+  return msg;
+}
+
+void WriteErrorLog(int32_t number, const std::string& text) {
+  try {
+    std::error_code ec;
+    fs::path log = LogPath("QRLERR.log");
+    if (fs::exists(log, ec) && fs::file_size(log, ec) > 1000000 && !ec) {
+      fs::path backup = LogPath("QRLERRBK.log");
+      fs::remove(backup, ec);
+      fs::rename(log, backup, ec);
+    }
+    std::string entry = Timestamp() + " " + std::to_string(number) + " " + text + "\r\n";
+    for (int i = 0; i < trace_depth; ++i) entry += trace_stack[i] + "\r\n";
+    AppendToLog(entry);
+  } catch (...) {
+  }
+}
+
+int ShowErrorDialog(int32_t number, const std::string& text) {
+  int response = kRetry;
+  try {
+    std::string message = ErrorMessageText(number, text);
+    box_open = true;
+    response = ryvale::CurrentPrompter().ErrorBox(message);
+    box_open = false;
+    if (response < kRetry || response > kEnd) response = kRetry;
+    AppendToLog(Timestamp() + " " + AnswerWord(response) + "\r\n");
+  } catch (...) {
+    box_open = false;
+  }
+  return response;
+}
+
+int HandleError(int32_t number, const std::string& text) {
+  try {
+    auto printer_message = [](const std::string& msg) {
+      ryvale::MsgBox(msg, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, ryvale::kAppTitle);
+      return kContinue;
+    };
+    switch (number) {
+      case 5142:
+        return printer_message(
+            "プリンタの状態に問題があるため、印刷することができません。\r"
+            "プリンタの電源がオンになっていること、プリンタがオンライン状態であることを確認して、"
+            "再度印刷してください。");
+      case 2202:
+        return printer_message(
+            "印刷、プレビューを行う前に、プリンタをセットアップする必要があります。\r"
+            "プリンタはセットアップされていますか？確認してください。");
+      case 2212:
+        return printer_message(
+            "印刷できませんでした。\r"
+            "雛型ファイルのプリンタ設定に問題はありませんか？確認してください。");
+      default:
+        break;
+    }
+
+    WriteErrorLog(number, text);
+
+    // An error raised while the box is already open (a timer, a nested failure) cannot be
+    // shown; leaving the procedure is the answer that can never loop.
+    if (box_open) return kLeave;
+
+    int& count = CurrentRetryCount();
+    bool silent = false;
+    if (text.find("Error 3052") != std::string::npos) {
+      ++count;
+      silent = count < kLimit3052;
+    } else if (number == ryvale::errnum::kDbLocked) {
+      ++count;
+      silent = count < kLimitLocked;
+      if (!silent) count = 0;
+    } else if (number == -2147217865 || number == ryvale::errnum::kDbConnection || number == 3704 ||
+               number == 3709) {
+      RebuildConnection();
+      ++count;
+      silent = count < kLimitConnection;
+      if (!silent) count = 0;
+    } else {
+      count = 0;
+    }
+    if (silent) return kRetry;
+
+    ryvale::CurrentPrompter().RestoreCursor();
+    return ShowErrorDialog(number, text);
+  } catch (...) {
+    return kLeave;
+  }
+}
+
+void SetClockForTesting(std::function<std::string()> timestamp) { clock_fn = std::move(timestamp); }
+void SetEndProgramForTesting(std::function<void()> end) { end_fn = std::move(end); }
+
+void ResetForTesting() {
+  trace_stack.clear();
+  trace_depth = 0;
+  retry_count = 0;
+  step_counters.clear();
+  box_open = false;
+}
+
+// Used by ryvale::Step.
+void PushStepCounter(int* c) { step_counters.push_back(c); }
+void PopStepCounter() {
+  if (!step_counters.empty()) step_counters.pop_back();
+}
+void End() { EndProgram(); }
+
+}  // namespace Mod0070
+
+namespace ryvale {
+
+void DescribeCurrentException(int32_t& number, std::string& text) {
+  try {
+    throw;
+  } catch (const Error& e) {
+    number = e.number();
+    text = e.what();
+  } catch (const std::bad_alloc&) {
+    number = 7;
+    text = "Out of memory";
+  } catch (const std::exception& e) {
+    number = errnum::kInvalidArgument;
+    text = e.what();
+  } catch (...) {
+    number = errnum::kInvalidArgument;
+    text = "unknown error";
+  }
+}
+
+bool Step(const std::function<void()>& step) {
+  int count = 0;
+  Mod0070::PushStepCounter(&count);
+  struct Pop {
+    ~Pop() { Mod0070::PopStepCounter(); }
+  } pop;
+  for (;;) {
+    try {
+      step();
+      return true;
+    } catch (const LeaveProcedure&) {
+      throw;
+    } catch (...) {
+      int32_t number = 0;
+      std::string text;
+      DescribeCurrentException(number, text);
+      switch (Mod0070::HandleError(number, text)) {
+        case Mod0070::kContinue:
+          return false;
+        case Mod0070::kLeave:
+          throw LeaveProcedure{};
+        case Mod0070::kEnd:
+          Mod0070::End();
+          throw LeaveProcedure{};  // only reached when a test replaced the ending
+        default:
+          break;  // run the step again
+      }
+    }
+  }
+}
+
+}  // namespace ryvale

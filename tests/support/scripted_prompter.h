@@ -1,0 +1,57 @@
+#pragma once
+// A prompter that records what the program tells the operator and answers from a script.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/prompter.h"
+
+namespace ryvale::test {
+
+class ScriptedPrompter : public Prompter {
+ public:
+  ScriptedPrompter() { previous_ = SetPrompter(this); }
+  ~ScriptedPrompter() override { SetPrompter(previous_); }
+
+  struct Shown {
+    std::string text;
+    MsgButtons buttons;
+    MsgIcon icon;
+    std::string title;
+  };
+
+  // Answers given in order; when the script runs out, message boxes answer OK/Yes-less defaults
+  // (kOk, or kNo for yes/no boxes) and the error box answers "leave" (2).
+  std::deque<MsgAnswer> message_answers;
+  std::deque<int> error_box_answers;
+
+  std::vector<Shown> messages;
+  std::vector<std::string> error_boxes;
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override {
+    messages.push_back({text, buttons, icon, title});
+    if (!message_answers.empty()) {
+      MsgAnswer a = message_answers.front();
+      message_answers.pop_front();
+      return a;
+    }
+    return buttons == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
+  }
+
+  int ErrorBox(const std::string& message_text) override {
+    error_boxes.push_back(message_text);
+    if (!error_box_answers.empty()) {
+      int a = error_box_answers.front();
+      error_box_answers.pop_front();
+      return a;
+    }
+    return 2;
+  }
+
+ private:
+  Prompter* previous_ = nullptr;
+};
+
+}  // namespace ryvale::test
