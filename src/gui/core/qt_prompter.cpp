@@ -1,0 +1,79 @@
+#include "gui/core/qt_prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "gui/core/error_box.h"
+
+namespace ryvale::gui {
+
+QString MessageToDisplay(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace("\r\n", "\n");
+  s.replace('\r', '\n');
+  return s;
+}
+
+MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                              const std::string& title) {
+  QMessageBox box(owner_);
+  box.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kAppTitle) : title));
+  box.setText(MessageToDisplay(text));
+  switch (icon) {
+    case MsgIcon::kInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MsgIcon::kExclamation:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MsgIcon::kCritical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MsgIcon::kQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MsgIcon::kNone:
+      break;
+  }
+  switch (buttons) {
+    case MsgButtons::kOk:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case MsgButtons::kOkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case MsgButtons::kYesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case MsgButtons::kYesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+    case MsgButtons::kRetryCancel:
+      box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return MsgAnswer::kOk;
+    case QMessageBox::Yes:
+      return MsgAnswer::kYes;
+    case QMessageBox::No:
+      return MsgAnswer::kNo;
+    case QMessageBox::Retry:
+      return MsgAnswer::kRetry;
+    default:
+      return MsgAnswer::kCancel;
+  }
+}
+
+int QtPrompter::ErrorBox(const std::string& message_text) {
+  Frm0070 box(QString::fromStdString(message_text), owner_);
+  box.exec();
+  return box.response();
+}
+
+void QtPrompter::RestoreCursor() {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace ryvale::gui

@@ -1,0 +1,27 @@
+#pragma once
+// Shows the program's messages as Qt message boxes and the error box as Frm0070.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/prompter.h"
+
+namespace ryvale::gui {
+
+class QtPrompter : public Prompter {
+ public:
+  // owner: the window the boxes are centred on (may be null).
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override;
+  int ErrorBox(const std::string& message_text) override;
+  void RestoreCursor() override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+// Message texts join lines with a lone CR as the original boxes did; Qt needs LF.
+QString MessageToDisplay(const std::string& text);
+
+}  // namespace ryvale::gui
