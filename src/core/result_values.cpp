@@ -1,0 +1,238 @@
+#include "core/result_values.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "core/error.h"
+#include "core/vb_format.h"
+#include "core/width_kana.h"
+
+namespace Mod0000 {
+namespace {
+
+using ryvale::Error;
+namespace errnum = ryvale::errnum;
+namespace status = ryvale::result_status;
+
+std::int32_t ToPackedTime(std::int64_t v) {
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max()) {
+    throw Error(errnum::kOverflow, "オーバーフローしました。");
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+// 10^(3 - fractionDigits): the factor to thousandths form.
+std::int64_t ToThousandths(int fractionDigits) {
+  switch (fractionDigits) {
+    case 0:
+      return 1000;
+    case 1:
+      return 100;
+    case 2:
+      return 10;
+    case 3:
+      return 1;
+    default:
+      throw Error(errnum::kInvalidArgument,
+                  "fraction digits out of range: " + std::to_string(fractionDigits));
+  }
+}
+
+std::string ZeroPadded(std::int64_t v, int width) {
+  return ryvale::VbFormat(v, std::string(static_cast<size_t>(width), '0'));
+}
+
+std::string NarrowUpper(std::string_view text) {
+  std::string s = ryvale::widthkana::ToNarrow(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+size_t CharCount(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// Right-aligns in a field of `width` characters. A longer text keeps every digit: only the
+// blanks the pattern itself begins with may go.
+std::string RightAligned(std::string text, size_t width) {
+  size_t len = CharCount(text);
+  if (len > width) {
+    size_t lead = text.find_first_not_of(' ');
+    if (lead == std::string::npos) lead = text.size();
+    size_t drop = std::min(lead, len - width);
+    return text.substr(drop);
+  }
+  return std::string(width - len, ' ') + text;
+}
+
+}  // namespace
+
+std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry) {
+  std::int64_t v = (static_cast<std::int64_t>(time) + 9) / 10;
+  std::int64_t scale = fractionDigits == 0 ? 100 : fractionDigits == 1 ? 10 : 1;
+  v *= scale;
+  // v is now hours, minutes, seconds and hundredths.
+  if (carry && (v / 100) % 100 >= 60) v = v - 6000 + 10000;
+  return ToPackedTime(v / scale);
+}
+
+std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits) {
+  std::int64_t scale = ToThousandths(fractionDigits);
+  std::int64_t v = time * scale;
+  // v is now hours, minutes, seconds and thousandths.
+  std::int64_t minutes = (v / 100000) % 100;
+  std::int64_t seconds = (v / 1000) % 100;
+  if (minutes == 1 && seconds < 40) v = v + 60000 - 100000;
+  return ToPackedTime(v / scale);
+}
+
+std::int32_t ToMinutesForm(std::int32_t time, int fractionDigits) {
+  std::int64_t scale = ToThousandths(fractionDigits);
+  std::int64_t v = time * scale;
+  if (v > 59999 && v < 100000) v = v + 40000;
+  return ToPackedTime(v / scale);
+}
+
+std::int32_t MergeTimeDigits(std::int32_t referenceTime, std::int32_t typedValue,
+                             int fractionDigits) {
+  ToThousandths(fractionDigits);  // range check only
+  if (referenceTime < 0 || typedValue < 0) throw Error(errnum::kTypeMismatch, "型が一致しません。");
+  int n = typedValue == 0 ? fractionDigits : static_cast<int>(std::to_string(typedValue).size());
+  int k = n <= fractionDigits       ? fractionDigits
+          : n <= fractionDigits + 2 ? fractionDigits + 2
+          : n <= fractionDigits + 4 ? fractionDigits + 4
+                                    : 7;
+  std::string t = ZeroPadded(typedValue, k);
+  std::string r = ZeroPadded(referenceTime, 8);
+  return ToPackedTime(std::stoll(r.substr(0, 8 - k) + t));
+}
+
+std::string ParseStatus(std::string_view text) {
+  auto has = [&](std::string_view part) { return text.find(part) != std::string_view::npos; };
+  if (has("途") || has("中")) return std::string(status::kDidNotFinish);
+  if (has("棄")) return std::string(status::kWithdrawn);
+  if (has("失")) return std::string(status::kDisqualified);
+  if (has("記") || has("無")) return std::string(status::kNoRecord);
+  if (has("欠")) return std::string(status::kAbsent);
+
+  struct Code {
+    std::string_view typed;
+    std::string_view status;
+  };
+  static constexpr Code kCodes[] = {
+      {"K", status::kAbsent},         {"S", status::kDisqualified},  {"F", status::kDidNotFinish},
+      {"R", status::kNoRecord},       {"Z", status::kNoRecord},      {"DQ", status::kDisqualified},
+      {"DS", status::kAbsent},        {"DF", status::kDidNotFinish}, {"NR", status::kNoRecord},
+      {"DSQ", status::kDisqualified}, {"DNS", status::kAbsent},      {"DNF", status::kDidNotFinish},
+      {"0", status::kNoRecord},       {"*", status::kDisqualified},  {"/", status::kDidNotFinish},
+      {"-", status::kAbsent},         {"--", status::kWithdrawn},    {"NM", status::kNoRecord},
+  };
+  std::string code = NarrowUpper(text);
+  for (const Code& c : kCodes) {
+    if (code == c.typed) return std::string(c.status);
+  }
+  return {};
+}
+
+std::string ParseAttendance(std::string_view text) {
+  std::string code = NarrowUpper(text);
+  if (code == "+" || code == "0") return std::string(ryvale::attendance::kPresent);
+  if (code == "-" || code == "1") return std::string(ryvale::attendance::kAbsent);
+  return std::string(text);
+}
+
+std::string StatusDisplayText(std::string_view status) {
+  if (status == status::kNoRecord) return "記録なし";
+  if (status == status::kDisqualified) return "失格";
+  if (status == status::kDidNotFinish) return "途中棄権";
+  if (status == status::kWithdrawn) return "棄権";
+  if (status == status::kAbsent) return "欠場";
+  return {};
+}
+
+std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int precision) {
+  if (!value) return {};
+  std::int64_t v = *value;
+  std::string_view pattern;
+  switch (timeDisplay) {
+    case ryvale::time_display::kSeconds:
+      pattern = precision == -1  ? "0\\.000"
+                : precision == 0 ? "0\\.00"
+                : precision == 1 ? "0\\.0"
+                                 : "";
+      break;
+    case ryvale::time_display::kMinutes:
+      if (precision == -1) pattern = v >= 100000 ? "0\\:00\\.000" : "0\\.000";
+      if (precision == 0) pattern = v >= 10000 ? "0\\:00\\.00" : "0\\.00";
+      if (precision == 1) pattern = v >= 1000 ? "0\\:00\\.0" : "0\\.0";
+      break;
+    case ryvale::time_display::kRoad:
+      if (precision == -1) pattern = v >= 100000 ? "0\\:00\\:00\\.0" : "0\\:00\\.0";
+      if (precision == 0) pattern = v >= 10000 ? "0\\:00\\:00" : "0\\:00";
+      break;
+    default:
+      break;
+  }
+  return pattern.empty() ? std::string() : ryvale::VbFormat(v, pattern);
+}
+
+std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int precision) {
+  if (!value) return {};
+  std::int64_t v = *value;
+  std::string_view pattern;
+  switch (timeDisplay) {
+    case ryvale::time_display::kSeconds:
+      if (precision == 0) pattern = "0\\秒00";
+      if (precision == 1) pattern = "0\\秒0";
+      break;
+    case ryvale::time_display::kMinutes:
+      if (precision == 0) pattern = v >= 10000 ? "0\\分00\\秒00" : "0\\秒00";
+      if (precision == 1) pattern = v >= 1000 ? "0\\分00\\秒0" : "0\\秒0";
+      break;
+    case ryvale::time_display::kRoad:
+      // Road times are whole seconds whatever the precision.
+      pattern = v >= 10000 ? "0\\時間00\\分00秒" : "0\\分00秒";
+      break;
+    default:
+      break;
+  }
+  return pattern.empty() ? std::string() : ryvale::VbFormat(v, pattern);
+}
+
+std::string FormatFieldMark(std::optional<std::int64_t> mark, int timeDisplay) {
+  if (timeDisplay == ryvale::time_display::kPoints) {
+    // Null leaves the four blanks of the padding alone; callers trim.
+    if (!mark) return "    ";
+    return RightAligned(ryvale::VbFormat(*mark, "0\\点"), 5);
+  }
+  if (!mark) return "     ";
+  if (*mark == 0) return "記録なし";
+  return RightAligned(ryvale::VbFormat(*mark, " 0\\m00"), 5);
+}
+
+std::string RoundCaption(std::string_view roundName, int heats, int byPlace, int byTime) {
+  std::string c = ryvale::widthkana::ToWide(roundName);
+  if (heats < 2) return c;
+  c += "(" + std::to_string(heats) + "組";
+  if (byPlace != 0 && byTime <= 0) {
+    c += std::to_string(byPlace) + "着";
+  } else if (byPlace != 0) {
+    c += std::to_string(byPlace) + "着+" + std::to_string(byTime);
+  } else if (byTime > 0) {
+    c += "タイムレース";
+  }
+  return c + ")";
+}
+
+bool IsBFinal(std::string_view roundName) {
+  return ryvale::widthkana::ToNarrow(roundName).find('B') != std::string::npos;
+}
+
+}  // namespace Mod0000

@@ -1,0 +1,96 @@
+#pragma once
+// Result values as the competition database stores them, and their text forms.
+//
+// PackedTime: one 32-bit integer whose decimal digits read, from the right, the fraction digits,
+// two digits of seconds, two of minutes, then hours (10.34 s = 1034, 1:02.34 = 10234,
+// 2:10:23 = 21023). The seconds and minutes pairs are base 60 in meaning, decimal in storage.
+// Field marks are whole centimetres (7m25 = 725), combined events keep points, wind is signed
+// tenths of m/s.
+//
+// None of these routines holds state or opens anything; an error inside one reaches the handler
+// of the calling procedure.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ryvale {
+
+// [タイム表示] of an event.
+namespace time_display {
+inline constexpr int kSeconds = 0;
+inline constexpr int kMinutes = 1;
+inline constexpr int kPoints = 2;
+inline constexpr int kRoad = 3;
+}  // namespace time_display
+
+// TimePrecision, the selector the time formatters take: callers pass the round's TimingUnit
+// (0 electronic, 1 hand) for [記録] and TimingUnit - 1 for [記録詳細].
+namespace time_precision {
+inline constexpr int kDetail = -1;   // thousandths; road tenths
+inline constexpr int kStandard = 0;  // hundredths; road whole seconds
+inline constexpr int kTenths = 1;    // hand timing
+}  // namespace time_precision
+
+// ResultStatus words stored in [失格棄権] ("ﾅｼ" is half-width and stays so).
+namespace result_status {
+inline constexpr std::string_view kNoRecord = "記ﾅｼ";
+inline constexpr std::string_view kDisqualified = "失格";
+inline constexpr std::string_view kDidNotFinish = "途棄";
+inline constexpr std::string_view kWithdrawn = "棄権";
+inline constexpr std::string_view kAbsent = "欠場";
+}  // namespace result_status
+
+// Attendance words kept in [参考記録].
+namespace attendance {
+inline constexpr std::string_view kPresent = "出場";
+inline constexpr std::string_view kAbsent = "欠場";
+}  // namespace attendance
+
+}  // namespace ryvale
+
+namespace Mod0000 {
+
+// Drops the last fraction digit of time rounding up, leaving fractionDigits (0, 1 or 2) digits;
+// with carry a seconds pair of 60 or more becomes one more minute (65.001 -> 1:05.01), for times
+// shown with minutes.
+std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry);
+
+// 1:00 to 1:39.9... written with minutes -> 60 to 99.9... seconds; other times unchanged.
+// fractionDigits 0 to 3.
+std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits);
+// 60 to 99.9... seconds -> 1:00 to 1:39.9...; other times unchanged. fractionDigits 0 to 3.
+std::int32_t ToMinutesForm(std::int32_t time, int fractionDigits);
+
+// Completes a time typed in part from the time of the row above: the typed digits replace the
+// fraction, or the fraction and seconds, or those and the minutes, by how many were typed.
+// Both values must be 0 or more; fractionDigits 0 to 3.
+std::int32_t MergeTimeDigits(std::int32_t referenceTime, std::int32_t typedValue,
+                             int fractionDigits);
+
+// The ResultStatus word a typed text stands for ("DNF", "途中", "/" ...), or empty text.
+std::string ParseStatus(std::string_view text);
+// "出場" or "欠場" for the typed codes + - 0 1; any other text comes back unchanged.
+std::string ParseAttendance(std::string_view text);
+// The word shown for a ResultStatus word ("記ﾅｼ" -> "記録なし"), or empty text.
+std::string StatusDisplayText(std::string_view status);
+
+// Time text with separators (1:02.34), or empty text for a Null value or an unsupported pair of
+// timeDisplay and precision.
+std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int precision);
+// Time text with Japanese units (1分02秒34), or empty text as FormatTime.
+std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int precision);
+
+// A field mark (" 7m25") or points (" 850点") right-aligned in five characters; "記録なし" for a
+// mark of 0; blanks for Null. A longer text (100m and more, 10000点 and more) is returned whole.
+std::string FormatFieldMark(std::optional<std::int64_t> mark, int timeDisplay);
+
+// Caption of a round: the name in full-width, then for two heats or more the heats and the
+// qualification ("予選(3組2着+2)", "準決勝(2組タイムレース)").
+std::string RoundCaption(std::string_view roundName, int heats, int byPlace, int byTime);
+
+// True for a B final: the name holds an upper-case B, half- or full-width.
+bool IsBFinal(std::string_view roundName);
+
+}  // namespace Mod0000

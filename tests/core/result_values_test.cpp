@@ -1,0 +1,404 @@
+#include "core/result_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+
+namespace {
+
+using ryvale::Error;
+namespace errnum = ryvale::errnum;
+
+constexpr int kSeconds = ryvale::time_display::kSeconds;
+constexpr int kMinutes = ryvale::time_display::kMinutes;
+constexpr int kPoints = ryvale::time_display::kPoints;
+constexpr int kRoad = ryvale::time_display::kRoad;
+
+// ---- packed-time corrections ---------------------------------------------------------------
+
+TEST(PackedTime, RoundUpTimeDropsOneDigitRoundingUpAndCarriesSixtySeconds) {
+  struct Case {
+    std::int32_t time;
+    int digits;
+    bool carry;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {10341, 2, false, 1035},   // 10.341 -> 10.35
+      {1030, 2, false, 103},     // exact: not rounded up
+      {102345, 2, true, 10235},  // minutes form already: nothing to carry
+      {65001, 2, true, 10501},   // 65.001 s received -> 1:05.01
+      {65001, 2, false, 6501},   // without carry it stays seconds
+      {59991, 2, true, 10000},   // 59.991 -> 60.00 -> 1:00.00
+      {59995, 2, false, 6000},  {59995, 2, true, 10000},
+      {1031, 1, false, 104},  // hand timing: 10.31 -> 10.4
+      {5991, 1, true, 1000},  // 59.91 -> 60.0 -> 1:00.0
+      {599, 0, false, 60},    // tenths -> whole seconds
+      {599, 0, true, 100},    // 59.9 -> 60 -> 1:00
+      {0, 2, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::RoundUpTime(c.time, c.digits, c.carry), c.expected)
+        << c.time << " digits " << c.digits << " carry " << c.carry;
+  }
+}
+
+TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
+  struct Case {
+    std::int32_t time;
+    int digits;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {10500, 2, 6500},                    // 1:05.00 -> 65.00
+      {10000, 2, 6000},                    // 1:00.00 -> 60.00
+      {13999, 2, 9999},                    // 1:39.99 -> 99.99
+      {14000, 2, 14000},                   // 1:40.00 stays
+      {20500, 2, 20500},                   // 2:05.00 stays
+      {6500, 2, 6500},                     // already seconds
+      {5999, 2, 5999},    {1050, 1, 650},  // hand: 1:05.0 -> 65.0
+      {105123, 3, 65123},                  // detail: 1:05.123 -> 65.123
+      {105, 0, 65},                        // whole seconds
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::ToSecondsForm(c.time, c.digits), c.expected)
+        << c.time << " digits " << c.digits;
+  }
+}
+
+TEST(PackedTime, ToMinutesFormRewritesSixtyToNinetyNineSeconds) {
+  struct Case {
+    std::int32_t time;
+    int digits;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {6500, 2, 10500},                       // 65.00 -> 1:05.00
+      {6000, 2, 10000},                       // 60.00 -> 1:00.00
+      {9999, 2, 13999},                       // 99.99 -> 1:39.99
+      {5999, 2, 5999},                        // below a minute: stays
+      {10000, 2, 10000},                      // 100.00 s is read as 1:00.00 already
+      {650, 1, 1050},                         // hand
+      {999, 1, 1399},    {65123, 3, 105123},  // detail
+      {59999, 3, 59999}, {65, 0, 105},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::ToMinutesForm(c.time, c.digits), c.expected)
+        << c.time << " digits " << c.digits;
+  }
+}
+
+TEST(PackedTime, SecondsAndMinutesFormsAreInverseFromSixtyToNinetyNineSeconds) {
+  for (int digits = 1; digits <= 3; ++digits) {
+    std::int32_t unit = digits == 1 ? 10 : digits == 2 ? 100 : 1000;
+    for (std::int32_t t = 60 * unit; t < 100 * unit; ++t) {
+      std::int32_t minutes = Mod0000::ToMinutesForm(t, digits);
+      ASSERT_NE(minutes, t) << t;
+      ASSERT_EQ(Mod0000::ToSecondsForm(minutes, digits), t) << t << " digits " << digits;
+    }
+  }
+}
+
+TEST(PackedTime, FractionDigitsOutOfRangeAreRefused) {
+  for (int digits : {-1, 4, 10}) {
+    EXPECT_THROW(Mod0000::ToSecondsForm(10500, digits), Error) << digits;
+    EXPECT_THROW(Mod0000::ToMinutesForm(6500, digits), Error) << digits;
+    EXPECT_THROW(Mod0000::MergeTimeDigits(10234, 56, digits), Error) << digits;
+  }
+}
+
+TEST(PackedTime, MergeTimeDigitsKeepsTheLeadingDigitsOfTheRowAbove) {
+  struct Case {
+    std::int32_t reference;
+    std::int32_t typed;
+    int digits;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {10234, 56, 2, 10256},          // fraction typed: 1:02.56
+      {10234, 356, 2, 10356},         // seconds and fraction: 1:03.56
+      {10234, 12345, 2, 12345},       // minutes too: 1:23.45
+      {10234, 0, 2, 10200},           // 0 counts as the fraction only
+      {10234, 5, 2, 10205},           // one digit is still the whole fraction
+      {1023, 5, 1, 1025},             // hand timing
+      {1023, 1000, 1, 1000},          // four digits typed with one fraction digit: 1:00.0
+      {102345, 7, 3, 102007},         // detail
+      {102345, 1234567, 2, 1234567},  // seven digits and more replace everything
+      {10234, 12345678, 2, 12345678},
+      {0, 56, 2, 56},  // first row of a heat
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::MergeTimeDigits(c.reference, c.typed, c.digits), c.expected)
+        << c.reference << " + " << c.typed << " digits " << c.digits;
+  }
+}
+
+TEST(PackedTime, MergeTimeDigitsRefusesNegativeAndOverlongValues) {
+  auto number_of = [](auto call) {
+    try {
+      call();
+    } catch (const Error& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(number_of([] { Mod0000::MergeTimeDigits(10234, -5, 2); }), errnum::kTypeMismatch);
+  EXPECT_EQ(number_of([] { Mod0000::MergeTimeDigits(-10234, 5, 2); }), errnum::kTypeMismatch);
+  // "1" of the reference followed by ten typed digits does not fit a packed time.
+  EXPECT_EQ(number_of([] { Mod0000::MergeTimeDigits(10000000, 2147483647, 2); }),
+            errnum::kOverflow);
+}
+
+// ---- status words ----------------------------------------------------------------------------
+
+TEST(StatusWords, ParseStatusReadsWordsAndTypedCodes) {
+  struct Case {
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Characters anywhere in the text, first rule wins.
+      {"途中棄権", "途棄"},
+      {"中", "途棄"},
+      {"途棄", "途棄"},
+      {"棄権", "棄権"},
+      {"失格", "失格"},
+      {"欠失", "失格"},
+      {"記録なし", "記ﾅｼ"},
+      {"記ﾅｼ", "記ﾅｼ"},
+      {"無効", "記ﾅｼ"},
+      {"無記", "記ﾅｼ"},
+      {"欠場", "欠場"},
+      {"欠", "欠場"},
+      {"x途x", "途棄"},
+      // Whole typed codes, upper-cased and made half-width.
+      {"K", "欠場"},
+      {"k", "欠場"},
+      {"Ｋ", "欠場"},
+      {"S", "失格"},
+      {"F", "途棄"},
+      {"R", "記ﾅｼ"},
+      {"Z", "記ﾅｼ"},
+      {"DQ", "失格"},
+      {"dq", "失格"},
+      {"ＤＱ", "失格"},
+      {"ｄｑ", "失格"},
+      {"DS", "欠場"},
+      {"DF", "途棄"},
+      {"NR", "記ﾅｼ"},
+      {"DSQ", "失格"},
+      {"DNS", "欠場"},
+      {"DNF", "途棄"},
+      {"ＤＮＦ", "途棄"},
+      {"0", "記ﾅｼ"},
+      {"０", "記ﾅｼ"},
+      {"*", "失格"},
+      {"＊", "失格"},
+      {"/", "途棄"},
+      {"／", "途棄"},
+      {"-", "欠場"},
+      {"--", "棄権"},
+      {"NM", "記ﾅｼ"},
+      {"nm", "記ﾅｼ"},
+      // Nothing else: no trimming, no partial codes.
+      {"", ""},
+      {"ok", ""},
+      {" DQ", ""},
+      {"DQ ", ""},
+      {"DNQ", ""},
+      {"1", ""},
+      {"---", ""},
+      {"出場", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::ParseStatus(c.typed), c.expected) << "typed \"" << c.typed << "\"";
+  }
+}
+
+TEST(StatusWords, NoRecordKeepsItsHalfWidthKana) {
+  // The stored word is 記 followed by half-width ﾅｼ, never the full-width ナシ.
+  EXPECT_EQ(Mod0000::ParseStatus("R"), "\xE8\xA8\x98\xEF\xBE\x85\xEF\xBD\xBC");
+}
+
+TEST(StatusWords, ParseAttendanceReadsTheFourCodesAndKeepsAnythingElse) {
+  struct Case {
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"+", "出場"},  {"0", "出場"},    {"-", "欠場"}, {"1", "欠場"}, {"＋", "出場"},
+      {"１", "欠場"}, {"０", "出場"},   {"Ａ", "Ａ"},  // a reference mark stays as typed,
+                                                       // full-width included
+      {"2", "2"},     {"参考", "参考"}, {"", ""},      {" +", " +"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::ParseAttendance(c.typed), c.expected) << "typed \"" << c.typed << "\"";
+  }
+}
+
+TEST(StatusWords, StatusDisplayTextOnlyForTheFiveWords) {
+  struct Case {
+    const char* status;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"記ﾅｼ", "記録なし"}, {"失格", "失格"}, {"途棄", "途中棄権"}, {"棄権", "棄権"},
+      {"欠場", "欠場"},     {"記ナシ", ""},   {"DQ", ""},           {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::StatusDisplayText(c.status), c.expected) << c.status;
+  }
+}
+
+// ---- time, mark and points texts ---------------------------------------------------------------
+
+struct TimeCase {
+  std::optional<std::int64_t> value;
+  int display;
+  int precision;
+  const char* expected;
+};
+
+TEST(TimeText, FormatTimeByDisplayAndPrecision) {
+  const TimeCase cases[] = {
+      {1034, kSeconds, 0, "10.34"},
+      {10344, kSeconds, -1, "10.344"},
+      {103, kSeconds, 1, "10.3"},
+      {10000, kSeconds, 0, "100.00"},
+      {10234, kMinutes, 0, "1:02.34"},
+      {5987, kMinutes, 0, "59.87"},
+      {10000, kMinutes, 0, "1:00.00"},
+      {9999, kMinutes, 0, "99.99"},
+      {102345, kMinutes, -1, "1:02.345"},
+      {99999, kMinutes, -1, "99.999"},
+      {1023, kMinutes, 1, "1:02.3"},
+      {999, kMinutes, 1, "99.9"},
+      {21023, kRoad, 0, "2:10:23"},
+      {5807, kRoad, 0, "58:07"},
+      {10000, kRoad, 0, "1:00:00"},
+      {210234, kRoad, -1, "2:10:23.4"},
+      {58074, kRoad, -1, "58:07.4"},
+      {5, kSeconds, 0, "0.05"},
+      // Unsupported pairs and Null give empty text.
+      {21023, kRoad, 1, ""},
+      {10234, kPoints, 0, ""},
+      {1034, kSeconds, 2, ""},
+      {1034, 4, 0, ""},
+      {std::nullopt, kSeconds, 0, ""},
+  };
+  for (const TimeCase& c : cases) {
+    EXPECT_EQ(Mod0000::FormatTime(c.value, c.display, c.precision), c.expected)
+        << c.value.value_or(-1) << " display " << c.display << " precision " << c.precision;
+  }
+}
+
+TEST(TimeText, FormatTimeJpWithJapaneseUnits) {
+  const TimeCase cases[] = {
+      {1034, kSeconds, 0, "10秒34"},
+      {105, kSeconds, 1, "10秒5"},
+      {1125, kSeconds, 0, "11秒25"},
+      {10234, kMinutes, 0, "1分02秒34"},
+      {5987, kMinutes, 0, "59秒87"},
+      {1023, kMinutes, 1, "1分02秒3"},
+      {999, kMinutes, 1, "99秒9"},
+      {21023, kRoad, 0, "2時間10分23秒"},
+      {2345, kRoad, 0, "23分45秒"},
+      {21023, kRoad, 1, "2時間10分23秒"},
+      {10000, kRoad, -1, "1時間00分00秒"},
+      {1034, kSeconds, -1, ""},
+      {10234, kMinutes, 2, ""},
+      {7291, kPoints, 0, ""},
+      {std::nullopt, kMinutes, 0, ""},
+  };
+  for (const TimeCase& c : cases) {
+    EXPECT_EQ(Mod0000::FormatTimeJp(c.value, c.display, c.precision), c.expected)
+        << c.value.value_or(-1) << " display " << c.display << " precision " << c.precision;
+  }
+}
+
+TEST(MarkText, FormatFieldMarkIsFiveCharactersRightAligned) {
+  struct Case {
+    std::optional<std::int64_t> mark;
+    int display;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {725, kSeconds, " 7m25"},        {1525, kSeconds, "15m25"}, {5, kSeconds, " 0m05"},
+      {185, kMinutes, " 1m85"},        {0, kSeconds, "記録なし"}, {std::nullopt, kSeconds, "     "},
+      {7291, kPoints, "7291点"},       {850, kPoints, " 850点"},  {0, kPoints, "   0点"},
+      {std::nullopt, kPoints, "    "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::FormatFieldMark(c.mark, c.display), c.expected)
+        << c.mark.value_or(-1) << " display " << c.display;
+  }
+}
+
+TEST(MarkText, MarksOfHundredMetresAndMoreKeepTheirLeadingDigits) {
+  // Javelin and hammer throws pass 100 m; the five-character field must not eat the metres.
+  struct Case {
+    std::int64_t mark;
+    int display;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {10000, kSeconds, "100m00"}, {10025, kSeconds, "100m25"}, {12345, kSeconds, "123m45"},
+      {9999, kSeconds, "99m99"},   {12345, kPoints, "12345点"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::FormatFieldMark(c.mark, c.display), c.expected) << c.mark;
+  }
+}
+
+TEST(MarkText, FieldMarkBytesAreExact) {
+  // Fixed-width listings rely on the exact bytes: one ASCII blank, then digits and "m".
+  EXPECT_EQ(Mod0000::FormatFieldMark(725, kSeconds), std::string("\x20\x37\x6D\x32\x35"));
+  // " 850点": blank, three digits, then 点 (E7 82 B9).
+  EXPECT_EQ(Mod0000::FormatFieldMark(850, kPoints), std::string("\x20\x38\x35\x30\xE7\x82\xB9"));
+}
+
+// ---- round captions ----------------------------------------------------------------------------
+
+TEST(RoundNames, RoundCaptionAddsHeatsAndQualification) {
+  struct Case {
+    const char* name;
+    int heats, by_place, by_time;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"予選", 3, 2, 2, "予選(3組2着+2)"},
+      {"予選", 4, 3, 0, "予選(4組3着)"},
+      {"予選", 2, 3, -1, "予選(2組3着)"},
+      {"準決勝", 2, 0, 8, "準決勝(2組タイムレース)"},
+      {"予選", 2, 0, 0, "予選(2組)"},
+      {"決勝", 1, 0, 0, "決勝"},
+      {"決勝", 1, 3, 2, "決勝"},  // one heat: the name alone whatever the counts
+      {"決勝", 0, 3, 2, "決勝"},
+      {"B決勝", 1, 0, 0, "Ｂ決勝"},
+      {"ﾖｾﾝ", 12, 1, 10, "ヨセン(12組1着+10)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::RoundCaption(c.name, c.heats, c.by_place, c.by_time), c.expected)
+        << c.name << " " << c.heats << "/" << c.by_place << "/" << c.by_time;
+  }
+}
+
+TEST(RoundNames, IsBFinalWantsAnUpperCaseB) {
+  struct Case {
+    const char* name;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"B決勝", true},   {"Ｂ決勝", true}, {"決勝B", true}, {"b決勝", false},
+      {"ｂ決勝", false}, {"決勝", false},  {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::IsBFinal(c.name), c.expected) << c.name;
+  }
+}
+
+}  // namespace
