@@ -1,0 +1,129 @@
+#include "core/update_counters.h"
+
+#include <charconv>
+#include <limits>
+
+#include "core/error.h"
+#include "core/error_handling.h"
+
+namespace Mod0130 {
+namespace {
+
+using ryvale::Database;
+using ryvale::Error;
+
+constexpr int32_t kObjectNotSet = 91;
+constexpr int32_t kInvalidUseOfNull = 94;
+constexpr int32_t kNoCurrentRecord = 3021;
+
+// Both lock procedures have always been logged under this one name.
+constexpr const char* kTraceName = "Mod0130.Lock_Check";
+
+struct LockTarget {
+  const char* table;
+  const char* counter;
+};
+
+// Table and column names cannot be bound; only these fixed pairs ever reach the SQL text.
+constexpr LockTarget kTargets[] = {
+    {kCompetitorMasterTable, kCounterColumn},    {kEventCounterTable, "エントリー更新回数0"},
+    {kEventCounterTable, "エントリー更新回数1"}, {kEventCounterTable, "エントリー更新回数2"},
+    {kEventCounterTable, "エントリー更新回数9"}, {kEventCounterTable, "記録更新回数0"},
+    {kEventCounterTable, "記録更新回数1"},       {kEventCounterTable, "記録更新回数2"},
+    {kTimeTableCounterTable, kCounterColumn},    {kMeetRecordMasterTable, kCounterColumn},
+};
+
+const LockTarget& FindTarget(std::string_view table, std::string_view counter) {
+  for (const LockTarget& t : kTargets) {
+    if (table == t.table && counter == t.counter) return t;
+  }
+  throw Error(ryvale::errnum::kDbGeneral, "更新回数の列ではありません: [" + std::string(table) +
+                                              "].[" + std::string(counter) + "]");
+}
+
+// The record ID of a node key: everything after the kind letter and the view digit.
+int64_t KeyRecordId(std::string_view node_key) {
+  std::string_view digits = node_key.size() > 2 ? node_key.substr(2) : std::string_view();
+  int64_t id = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+    throw Error(ryvale::errnum::kTypeMismatch, "型が一致しません。(" + std::string(node_key) + ")");
+  }
+  return id;
+}
+
+std::string Bracket(const char* name) { return std::string("[") + name + "]"; }
+
+}  // namespace
+
+std::string EntryCounterColumn(int round) { return "エントリー更新回数" + std::to_string(round); }
+std::string ResultCounterColumn(int round) { return "記録更新回数" + std::to_string(round); }
+
+Lock& ProgramLock() {
+  static Lock lock;
+  return lock;
+}
+
+bool Lock_Set(Database& db, std::string_view node_key, std::string_view table,
+              std::string_view counter, Lock& lock) {
+  return ryvale::Traced(kTraceName, false, [&] {
+    if (node_key.empty()) {
+      lock.LockCounterValue = 0;
+      return true;
+    }
+    // The previous lock is released first: a failed Lock_Set leaves no lock behind.
+    ryvale::Step([&] {
+      lock.held = false;
+      const LockTarget& target = FindTarget(table, counter);
+      lock.id = KeyRecordId(node_key);
+      lock.table = target.table;
+      lock.counter = target.counter;
+      lock.held = true;
+    });
+    ryvale::Step([&] {
+      if (!lock.held) throw Error(kObjectNotSet, "オブジェクト変数が設定されていません。");
+      ryvale::Statement st = db.Prepare("SELECT " + Bracket(lock.counter.c_str()) + " FROM " +
+                                        Bracket(lock.table.c_str()) + " WHERE [ID] = ?");
+      st.BindAll(lock.id);
+      if (!st.Step()) {
+        throw Error(kNoCurrentRecord,
+                    "BOF と EOF のいずれかが True になっているか、または現在のレコードが削除されて"
+                    "います。要求された操作には、現在のレコードが必要です。");
+      }
+      if (st.IsNull(0)) throw Error(kInvalidUseOfNull, "Null の使い方が不正です。");
+      const int64_t value = st.Int64(0);
+      if (value < std::numeric_limits<int32_t>::min() ||
+          value > std::numeric_limits<int32_t>::max()) {
+        throw Error(ryvale::errnum::kOverflow, "オーバーフローしました。");
+      }
+      lock.LockCounterValue = static_cast<int32_t>(value);
+    });
+    return true;
+  });
+}
+
+int16_t Lock_Check(Database& db, Lock& lock) {
+  return ryvale::Traced(kTraceName, kLockChanged, [&]() -> int16_t {
+    if (!lock.held) throw Error(kObjectNotSet, "オブジェクト変数が設定されていません。");
+    if (lock.LockCounterValue == std::numeric_limits<int32_t>::max()) {
+      throw Error(ryvale::errnum::kOverflow, "オーバーフローしました。");
+    }
+    const LockTarget& target = FindTarget(lock.table, lock.counter);
+    const std::string table = Bracket(target.table);
+    const std::string counter = Bracket(target.counter);
+    // Check and raise in one statement: of two users checking at once exactly one succeeds.
+    const int changed = db.Execute("UPDATE " + table + " SET " + counter + " = " + counter +
+                                       " + 1 WHERE [ID] = ? AND " + counter + " = ?",
+                                   lock.id, lock.LockCounterValue);
+    if (changed > 0) {
+      ++lock.LockCounterValue;
+      return kLockSaved;
+    }
+    // An empty counter never equals the remembered value, so it reads as changed.
+    const bool exists =
+        db.QueryInt("SELECT COUNT(*) FROM " + table + " WHERE [ID] = ?", lock.id).value_or(0) > 0;
+    return exists ? kLockChanged : kLockDeleted;
+  });
+}
+
+}  // namespace Mod0130

@@ -1,0 +1,54 @@
+#pragma once
+// Update counters (module Mod0130): the optimistic lock of the editable views.
+//
+// A view remembers the counter of what it shows when it draws (Lock_Set); every editing
+// operation checks, before it writes, that the counter still holds that value and raises it in
+// the same statement (Lock_Check), so every other user's next check fails. Nothing blocks:
+// a refused user is told and the view is drawn again.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+
+namespace Mod0130 {
+
+// Lock_Check results.
+inline constexpr int16_t kLockSaved = 0;    // unchanged, now raised: the caller may write
+inline constexpr int16_t kLockChanged = 1;  // another user changed it: write nothing
+inline constexpr int16_t kLockDeleted = 2;  // the row is gone: write nothing
+
+// The counters a view can lock on (table and column names without brackets).
+inline constexpr const char* kCompetitorMasterTable = "マスタ_競技者M名称";
+inline constexpr const char* kEventCounterTable = "マスタ_実施競技_更新回数";
+inline constexpr const char* kTimeTableCounterTable = "マスタ_タイムテーブル更新回数";
+inline constexpr const char* kMeetRecordMasterTable = "マスタ_大会記録ヘッダ";
+inline constexpr const char* kCounterColumn = "更新回数";
+// "エントリー更新回数" / "記録更新回数" + the round digit.
+std::string EntryCounterColumn(int round);
+std::string ResultCounterColumn(int round);
+
+// The row and counter of the view shown (what the lock recordset held) and the value this user
+// last saw or wrote. The program has one (ProgramLock()); tests make one per simulated user.
+struct Lock {
+  bool held = false;  // a row has been locked and not released by a failed Lock_Set
+  std::string table;
+  std::string counter;
+  int64_t id = 0;
+  int32_t LockCounterValue = 0;
+};
+Lock& ProgramLock();
+
+// Remembers the counter of the row whose [ID] is the record ID of node_key ("C2000123" -> 123).
+// An empty key sets the remembered value to 0 and keeps the locked row. A missing row, an empty
+// counter or a table/counter that is not a lock counter is an error for the central handler;
+// false only when the operator leaves.
+bool Lock_Set(ryvale::Database& db, std::string_view node_key, std::string_view table,
+              std::string_view counter, Lock& lock = ProgramLock());
+
+// Checks and raises the counter in one statement. A failure the operator leaves reports
+// kLockChanged, so the caller writes nothing and redraws.
+int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());
+
+}  // namespace Mod0130
