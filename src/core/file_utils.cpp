@@ -1,0 +1,214 @@
+#include "core/file_utils.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "core/error.h"
+#include "core/globals.h"
+#include "core/prompter.h"
+
+namespace fs = std::filesystem;
+
+namespace Mod0000 {
+namespace {
+
+constexpr int32_t kPathFileAccess = 75;
+
+size_t LastSeparator(const std::string& s) { return s.find_last_of("/\\"); }
+
+int32_t ErrorNumberOf(const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+    return ryvale::errnum::kPathNotFound;
+  }
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+      ec == std::errc::read_only_file_system || ec == std::errc::text_file_busy) {
+    return ryvale::errnum::kPermissionDenied;
+  }
+  return kPathFileAccess;
+}
+
+fs::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return fs::path(home);
+  std::string buf(16384, '\0');
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir == '/') {
+    return fs::path(found->pw_dir);
+  }
+  return {};
+}
+
+fs::path EnvFolder(const char* name) {
+  const char* v = std::getenv(name);
+  // Relative values are invalid by the XDG rules and ignored.
+  return (v && *v == '/') ? fs::path(v) : fs::path();
+}
+
+// A folder of the user's user-dirs.dirs ("XDG_DESKTOP_DIR" ...); empty when it is not set there.
+fs::path XdgUserDir(const fs::path& home, const std::string& key) {
+  fs::path config = EnvFolder("XDG_CONFIG_HOME");
+  if (config.empty()) config = home / ".config";
+  std::ifstream in(config / "user-dirs.dirs");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size() + 1, key + "=") != 0) continue;
+    std::string v = line.substr(key.size() + 1);
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v == "$HOME") return home;
+    if (v.rfind("$HOME/", 0) == 0) return home / v.substr(6);
+    if (!v.empty() && v.front() == '/') return fs::path(v);
+    return {};
+  }
+  return {};
+}
+
+// The folder, made when missing; empty when it cannot be had.
+fs::path Created(const fs::path& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return fs::is_directory(folder, ec) ? folder : fs::path();
+}
+
+FolderBrowser& InstalledBrowser() {
+  static FolderBrowser browser;
+  return browser;
+}
+
+std::atomic<int32_t> scroll_bar_height{0};
+
+}  // namespace
+
+// ---- path pieces --------------------------------------------------------------------------------
+
+std::string PathFolder(const fs::path& path) {
+  const std::string& s = path.native();
+  size_t sep = LastSeparator(s);
+  if (sep == std::string::npos) return {};
+  std::string folder = s.substr(0, sep + 1);
+  std::erase(folder, '"');
+  return folder;
+}
+
+std::string PathFileName(const fs::path& path) {
+  const std::string& s = path.native();
+  size_t sep = LastSeparator(s);
+  return sep == std::string::npos ? s : s.substr(sep + 1);
+}
+
+// ---- temporary files ----------------------------------------------------------------------------
+
+fs::path NewTempFileName(const std::string& ext) {
+  if (ext.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    throw ryvale::Error(ryvale::errnum::kBadFileName, "ファイル名が不正です。 (" + ext + ")");
+  }
+  const fs::path folder = ryvale::WorkFolder;
+  if (folder.empty()) {
+    throw ryvale::Error(ryvale::errnum::kPathNotFound, "パスが見つかりません。 (作業フォルダ)");
+  }
+  for (int i = 0; i <= 9999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TEMP%04d", i);
+    fs::path candidate = folder / (ext.empty() ? std::string(name) : std::string(name) + "." + ext);
+    // O_EXCL: of two processes racing for one name only one gets it.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno == EEXIST) continue;
+    std::error_code ec(errno, std::generic_category());
+    throw ryvale::Error(ErrorNumberOf(ec), ec.message() + " (" + candidate.string() + ")");
+  }
+  throw ryvale::Error(ryvale::errnum::kFileAlreadyExists,
+                      "一時ファイル名がすべて使用中です。 (" + folder.string() + ")");
+}
+
+// ---- checked copy -------------------------------------------------------------------------------
+
+int32_t CopyFileChecked(const fs::path& source, const fs::path& target) {
+  int32_t number = 0;
+  try {
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+      number = ryvale::errnum::kFileNotFound;
+    } else if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec) || ec) {
+      number = ErrorNumberOf(ec);
+    }
+  } catch (...) {
+    number = kPathFileAccess;
+  }
+  if (number == ryvale::errnum::kFileNotFound) {
+    ryvale::MsgBox("次のファイルが存在しないため処理できません。\r\n" + source.string(),
+                   ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
+  } else if (number > 0) {
+    ryvale::MsgBox(
+        "ファイルコピー中にエラーが発生しました\r\n" + source.string() + "\r\n" + target.string(),
+        ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
+  }
+  return number;
+}
+
+// ---- special folders ----------------------------------------------------------------------------
+
+fs::path SystemFolderPath(int32_t csidl) {
+  try {
+    if (csidl == kCsidlProgramFiles) {
+      std::error_code ec;
+      fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+      return ec ? fs::path() : exe.parent_path();
+    }
+    const fs::path home = HomeFolder();
+    if (home.empty()) return {};
+    switch (csidl) {
+      case kCsidlDesktop: {
+        fs::path desktop = XdgUserDir(home, "XDG_DESKTOP_DIR");
+        return Created(desktop.empty() ? home / "Desktop" : desktop);
+      }
+      case kCsidlPersonal: {
+        fs::path docs = XdgUserDir(home, "XDG_DOCUMENTS_DIR");
+        if (docs.empty()) docs = home / "Documents";
+        std::error_code ec;
+        return fs::is_directory(docs, ec) ? docs : home;
+      }
+      case kCsidlAppData: {
+        fs::path data = EnvFolder("XDG_DATA_HOME");
+        return Created(data.empty() ? home / ".local" / "share" : data);
+      }
+      default:
+        return {};
+    }
+  } catch (...) {
+    return {};
+  }
+}
+
+// ---- folder browser and scroll bar --------------------------------------------------------------
+
+std::optional<fs::path> SelectFolder(const fs::path& initialFolder, const std::string& title) {
+  try {
+    const FolderBrowser& browser = InstalledBrowser();
+    if (!browser) return std::nullopt;
+    return browser(initialFolder, title);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+void SetFolderBrowser(FolderBrowser browser) { InstalledBrowser() = std::move(browser); }
+
+int32_t ScrollBarHeight() { return scroll_bar_height.load(); }
+
+void SetScrollBarHeight(int32_t twips) { scroll_bar_height.store(twips); }
+
+}  // namespace Mod0000

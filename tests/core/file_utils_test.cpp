@@ -1,0 +1,322 @@
+#include "core/file_utils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/globals.h"
+#include "core/prompter.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace ryvale {
+namespace {
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- path pieces --------------------------------------------------------------------------------
+
+TEST(FileUtils, PathPiecesSplitAtTheLastSlashOfEitherKind) {
+  struct {
+    const char* path;
+    const char* folder;
+    const char* file;
+  } cases[] = {
+      {"C:\\大会\\2025\\県選手権.qrl", "C:\\大会\\2025\\", "県選手権.qrl"},
+      {"/home/user/meets/x.qrl", "/home/user/meets/", "x.qrl"},
+      {"\"C:\\a b\\c.txt\"", "C:\\a b\\", "c.txt\""},
+      {"/srv\\mixed/last\\name.csv", "/srv\\mixed/last\\", "name.csv"},
+      {"plain.txt", "", "plain.txt"},
+      {"folder/", "folder/", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mod0000::PathFolder(c.path), c.folder) << c.path;
+    EXPECT_EQ(Mod0000::PathFileName(c.path), c.file) << c.path;
+  }
+}
+
+// ---- temporary names ----------------------------------------------------------------------------
+
+class TempNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = WorkFolder;
+    WorkFolder = dir_.path();
+  }
+  void TearDown() override { WorkFolder = saved_; }
+  test::TempDir dir_;
+  fs::path saved_;
+};
+
+TEST_F(TempNames, TakesTheFirstFreeNumberAndCreatesTheFile) {
+  WriteFile(dir_.path() / "TEMP0000.MDB", "x");
+  WriteFile(dir_.path() / "TEMP0001.MDB", "x");
+  fs::path a = Mod0000::NewTempFileName("MDB");
+  EXPECT_EQ(a, dir_.path() / "TEMP0002.MDB");
+  EXPECT_TRUE(fs::is_regular_file(a));
+  EXPECT_EQ(fs::file_size(a), 0u);
+  // The name is taken from now on, even before the caller writes anything.
+  EXPECT_EQ(Mod0000::NewTempFileName("MDB"), dir_.path() / "TEMP0003.MDB");
+  // Each extension counts on its own; existing files are never touched.
+  EXPECT_EQ(Mod0000::NewTempFileName("htm"), dir_.path() / "TEMP0000.htm");
+  EXPECT_EQ(ReadFile(dir_.path() / "TEMP0000.MDB"), "x");
+}
+
+TEST_F(TempNames, ProcessesRacingForNamesNeverShareOne) {
+  constexpr int kProcesses = 4;
+  constexpr int kNamesEach = 25;
+  std::vector<std::pair<pid_t, int>> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      std::string names;
+      try {
+        for (int i = 0; i < kNamesEach; ++i)
+          names += Mod0000::NewTempFileName("TXT").string() + "\n";
+      } catch (...) {
+        _exit(2);
+      }
+      ssize_t written = write(fds[1], names.data(), names.size());
+      _exit(written == static_cast<ssize_t>(names.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    children.emplace_back(pid, fds[0]);
+  }
+  std::multiset<std::string> names;
+  for (auto [pid, fd] : children) {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) names.insert(line);
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(kProcesses * kNamesEach));
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  EXPECT_EQ(names.count((dir_.path() / "TEMP0099.TXT").string()), 1u);
+}
+
+TEST_F(TempNames, AnUnusableWorkFolderIsAnErrorNotAName) {
+  WorkFolder = dir_.path() / "missing";
+  try {
+    Mod0000::NewTempFileName("TXT");
+    FAIL() << "expected an error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), errnum::kPathNotFound);
+  }
+  WorkFolder = dir_.path();
+  EXPECT_THROW(Mod0000::NewTempFileName("../x"), Error);
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST_F(TempNames, AllNamesTakenIsAnError) {
+  for (int i = 0; i <= 9999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TEMP%04d.TXT", i);
+    std::ofstream(dir_.path() / name);
+  }
+  try {
+    Mod0000::NewTempFileName("TXT");
+    FAIL() << "expected an error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), errnum::kFileAlreadyExists);
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "TEMP10000.TXT"));
+}
+
+// ---- checked copy -------------------------------------------------------------------------------
+
+class RecordingPrompter : public Prompter {
+ public:
+  MsgAnswer Message(const std::string& text, MsgButtons, MsgIcon icon,
+                    const std::string& title) override {
+    texts.push_back(text);
+    icons.push_back(icon);
+    titles.push_back(title);
+    return MsgAnswer::kOk;
+  }
+  int ErrorBox(const std::string&) override { return 2; }
+  std::vector<std::string> texts;
+  std::vector<MsgIcon> icons;
+  std::vector<std::string> titles;
+};
+
+class CopyChecked : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = SetPrompter(&prompter_); }
+  void TearDown() override { SetPrompter(saved_); }
+  test::TempDir dir_;
+  RecordingPrompter prompter_;
+  Prompter* saved_ = nullptr;
+};
+
+TEST_F(CopyChecked, CopiesOverAnExistingTargetSilently) {
+  fs::path src = dir_.path() / "a.qrl", dst = dir_.path() / "b.qrl";
+  WriteFile(src, std::string("new\0bytes", 9));
+  WriteFile(dst, "old and longer content");
+  EXPECT_EQ(Mod0000::CopyFileChecked(src, dst), 0);
+  EXPECT_EQ(ReadFile(dst), std::string("new\0bytes", 9));
+  EXPECT_TRUE(prompter_.texts.empty());
+}
+
+TEST_F(CopyChecked, MissingSourceIsReportedAsNotFound) {
+  fs::path src = dir_.path() / "nothing.qrl", dst = dir_.path() / "b.qrl";
+  EXPECT_EQ(Mod0000::CopyFileChecked(src, dst), 53);
+  ASSERT_EQ(prompter_.texts.size(), 1u);
+  EXPECT_EQ(prompter_.texts[0], "次のファイルが存在しないため処理できません。\r\n" + src.string());
+  EXPECT_EQ(prompter_.icons[0], MsgIcon::kCritical);
+  EXPECT_EQ(prompter_.titles[0], "");
+  EXPECT_FALSE(fs::exists(dst));
+}
+
+TEST_F(CopyChecked, OtherFailuresNameBothFilesAndReturnTheirNumber) {
+  fs::path src = dir_.path() / "a.qrl";
+  WriteFile(src, "data");
+  struct {
+    fs::path target;
+    int32_t number;
+  } cases[] = {
+      {dir_.path() / "no" / "such" / "b.qrl", errnum::kPathNotFound},
+      // Copying a file onto itself must fail, never truncate it.
+      {src, 75},
+      {dir_.path(), 75},
+  };
+  for (const auto& c : cases) {
+    prompter_.texts.clear();
+    EXPECT_EQ(Mod0000::CopyFileChecked(src, c.target), c.number) << c.target;
+    ASSERT_EQ(prompter_.texts.size(), 1u);
+    EXPECT_EQ(prompter_.texts[0], "ファイルコピー中にエラーが発生しました\r\n" + src.string() +
+                                      "\r\n" + c.target.string());
+    EXPECT_EQ(prompter_.icons[0], MsgIcon::kCritical);
+  }
+  EXPECT_EQ(ReadFile(src), "data");
+}
+
+TEST_F(CopyChecked, UnwritableTargetIsPermissionDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  fs::path src = dir_.path() / "a.qrl", locked = dir_.path() / "locked";
+  WriteFile(src, "data");
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(Mod0000::CopyFileChecked(src, locked / "b.qrl"), errnum::kPermissionDenied);
+  fs::permissions(locked, fs::perms::owner_all);
+}
+
+// ---- special folders and the folder browser -----------------------------------------------------
+
+class SpecialFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kVars) {
+      const char* v = std::getenv(name);
+      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+      unsetenv(name);
+    }
+    home_ = dir_.path() / "home";
+    fs::create_directory(home_);
+    setenv("HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < std::size(kVars); ++i) {
+      if (saved_[i]) {
+        setenv(kVars[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(kVars[i]);
+      }
+    }
+  }
+  static constexpr const char* kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+  std::vector<std::optional<std::string>> saved_;
+  test::TempDir dir_;
+  fs::path home_;
+};
+
+TEST_F(SpecialFolders, DesktopFollowsTheUserDirsFileAndIsCreated) {
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlDesktop), home_ / "Desktop");
+  EXPECT_TRUE(fs::is_directory(home_ / "Desktop"));
+
+  fs::create_directories(home_ / ".config");
+  WriteFile(home_ / ".config" / "user-dirs.dirs",
+            "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n");
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlDesktop), home_ / "デスクトップ");
+  EXPECT_TRUE(fs::is_directory(home_ / "デスクトップ"));
+}
+
+TEST_F(SpecialFolders, DocumentsFallBackToHomeWhenMissing) {
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlPersonal), home_);
+  fs::create_directory(home_ / "Documents");
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlPersonal), home_ / "Documents");
+
+  fs::path config = dir_.path() / "config";
+  fs::create_directories(config);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  WriteFile(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/nonexistent/ryvale-docs\"\n");
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlPersonal), home_);
+}
+
+TEST_F(SpecialFolders, ApplicationDataAndProgramFolder) {
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlAppData), home_ / ".local" / "share");
+  EXPECT_TRUE(fs::is_directory(home_ / ".local" / "share"));
+  setenv("XDG_DATA_HOME", (dir_.path() / "data").c_str(), 1);
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlAppData), dir_.path() / "data");
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlAppData), home_ / ".local" / "share");
+
+  EXPECT_EQ(fs::canonical(Mod0000::SystemFolderPath(Mod0000::kCsidlProgramFiles)),
+            fs::canonical(RYVALE_BUILD_DIR));
+  EXPECT_TRUE(Mod0000::SystemFolderPath(7).empty());
+}
+
+TEST(FolderBrowser, ReturnsTheChoiceOrNothingAndSwallowsErrors) {
+  EXPECT_FALSE(Mod0000::SelectFolder("/tmp", "フォルダを指定してください。").has_value());
+
+  fs::path seen_initial;
+  std::string seen_title;
+  Mod0000::SetFolderBrowser([&](const fs::path& initial, const std::string& title) {
+    seen_initial = initial;
+    seen_title = title;
+    return std::optional<fs::path>("/srv/ERRATA");
+  });
+  // A folder that happens to be called ERRATA is a choice like any other.
+  EXPECT_EQ(Mod0000::SelectFolder("/tmp/start", "出力先フォルダを指定してください。"),
+            fs::path("/srv/ERRATA"));
+  EXPECT_EQ(seen_initial, fs::path("/tmp/start"));
+  EXPECT_EQ(seen_title, "出力先フォルダを指定してください。");
+
+  Mod0000::SetFolderBrowser(
+      [](const fs::path&, const std::string&) -> std::optional<fs::path> { throw Error(5, "x"); });
+  EXPECT_FALSE(Mod0000::SelectFolder("", "t").has_value());
+  Mod0000::SetFolderBrowser(nullptr);
+}
+
+}  // namespace
+}  // namespace ryvale
