@@ -1,23 +1,43 @@
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QScreen>
+#include <QStringList>
 
-#include "core/version.h"
+#include "app/startup.h"
+#include "core/file_utils.h"
+#include "gui/app/main_window.h"
+#include "gui/core/folder_dialog.h"
 #include "gui/core/qt_prompter.h"
+#include "gui/core/twips.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ryvale");
   ryvale::gui::QtPrompter prompter;
   ryvale::SetPrompter(&prompter);
+  Mod0000::InstallGuiUtilities();
 
-  QMainWindow window;
-  prompter.SetOwner(&window);
-  window.setWindowTitle("Ryvale");
-  window.statusBar()->showMessage(QString::fromStdString("Ver " + ryvale::VersionText()));
-  window.resize(1024, 700);
-  window.show();
-  int rc = app.exec();
+  ryvale::app::StartupEnv env;
+  env.program_folder = QCoreApplication::applicationDirPath().toStdString();
+  env.app_data = Mod0000::SystemFolderPath(Mod0000::kCsidlAppData);
+  env.my_documents = Mod0000::SystemFolderPath(Mod0000::kCsidlPersonal);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    env.screen_width_twips = screen->size().width() * ryvale::gui::kTwipsPerPixel;
+    env.screen_height_twips = screen->size().height() * ryvale::gui::kTwipsPerPixel;
+  }
+
+  // The command line is one path; a path with blanks given without quotes arrives in pieces.
+  QStringList args = QCoreApplication::arguments();
+  args.removeFirst();
+  const QString command_line = args.join(' ');
+
+  int rc = 0;
+  {
+    Frm0000 window(env, command_line);
+    prompter.SetOwner(&window);
+    window.ShowAsPlaced();
+    rc = app.exec();
+    prompter.SetOwner(nullptr);
+  }
   ryvale::SetPrompter(nullptr);
   return rc;
 }

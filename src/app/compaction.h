@@ -1,0 +1,37 @@
+#pragma once
+// Compacting a competition file: the compacted copy is written beside the file and takes its
+// name, and the Tool menu's command that does it for the open competition.
+
+#include <filesystem>
+#include <string>
+
+#include "app/main_window_port.h"
+#include "app/recent_files.h"
+
+namespace ryvale::app {
+
+inline constexpr const char* kCompressTitle = "データベースの最適化";
+inline constexpr const char* kMsgCompressDone = "データベースの最適化が完了しました";
+inline constexpr const char* kMsgCompressInUse =
+    "他のユーザーがこのファイルを開いているため、データベースの最適化を行えません。\r"
+    "ほかのユーザーがファイルを閉じてから、もう一度実行してください。";
+
+// Creates, empty and exclusively, the first free folder/"TEMPnnnn.mdb" (0000 to 9999, then
+// 10000) and returns its name.
+std::filesystem::path NewCompactedFile(const std::filesystem::path& folder);
+// Where the file goes while its compacted copy takes its name: the part of its name up to and
+// including the first "." and the first free three digits (000 to 999, then 1000) in folder
+// ("meet.qrl" -> "meet.000", "a.b.qrl" -> "a.000", "meet" -> "000").
+std::filesystem::path OldFileName(const std::filesystem::path& folder,
+                                  const std::string& file_name);
+
+// Frm0000.DatabaseCompress: replaces the file by its compacted copy. Refuses, with a message,
+// while another user has the file open; the file stays as it was unless the compacted copy
+// passed its integrity check and took its name. True when the file was replaced.
+bool DatabaseCompress(const std::filesystem::path& path);
+
+// Frm0000.mnuToolCompress_Click: closes the competition, compacts it, opens it again and tells
+// the operator when the compaction succeeded.
+void mnuToolCompress_Click(MainWindowPort& window, const MruFolders& folders);
+
+}  // namespace ryvale::app

@@ -1,0 +1,340 @@
+#include "app/competition_file.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "app/file_open_mark.h"
+#include "core/error_handling.h"
+#include "core/file_utils.h"
+#include "core/globals.h"
+#include "core/ini_file.h"
+#include "core/prompter.h"
+#include "core/properties.h"
+
+namespace ryvale::app {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAbsentCode = "欠場";
+constexpr int kAbsentDisplayOrder = 5;
+
+// How long an open waits for a compaction by another user before the handler is told.
+constexpr int kMarkWaitMs = Database::kDefaultBusyTimeoutMs;
+
+std::string JoinLines(std::initializer_list<const char*> lines) {
+  std::string out;
+  bool first = true;
+  for (const char* line : lines) {
+    if (!first) out += '\r';
+    out += line;
+    first = false;
+  }
+  return out;
+}
+
+// The warning lines of old schema dates.
+constexpr const char* kL = "このままでも処理できますが、以下の制約を受けます。";
+constexpr const char* kR1 = "・フィールド競技の「記録済」チェック機能は使用できません";
+constexpr const char* kR2 = "・リレー走者のフリガナを出力することができません";
+constexpr const char* kR3 = "・種目設定で開始時刻、招集時刻を入力することができません";
+constexpr const char* kR4 = "・写真判定機からのデータ取り込みができません";
+constexpr const char* kR5 = "・グラウンドコンディションの入力はできません";
+constexpr const char* kR6 = "・都道府県欄の入力桁数制限が全角3文字(半角6文字)です";
+constexpr const char* kR7 = "・競技者名、所属の入力桁数制限が全角10文字(半角20文字)です";
+constexpr const char* kR8 = "・ロードレースは非対応です";
+constexpr const char* kR9 = "・陸連申請データ出力ができません";
+constexpr const char* kR10 = "・その他、特別処理の一部が使用できません";
+constexpr const char* kF = "すべての機能を使用するには「データベース再構築」を実行してください。";
+constexpr const char* kEmpty = "";
+
+// A database that does not open or fails its quick check.
+bool IsDamage(const DbError& e) {
+  int c = e.sqlite_code() & 0xFF;
+  return c == SQLITE_NOTADB || c == SQLITE_CORRUPT;
+}
+
+std::string ReadSchemaDate(Database& db) {
+  try {
+    Statement st = db.Prepare("SELECT * FROM [更新日]");
+    if (!st.Step()) return "";
+    return st.Text(0);
+  } catch (const DbError&) {
+    return "";
+  }
+}
+
+}  // namespace
+
+std::string CaptionFor(std::string_view competition_name) {
+  std::string caption(competition_name);
+  if (!caption.empty()) caption += " - ";
+  return caption + kProductName;
+}
+
+std::string StripQuotes(std::string_view argument) {
+  if (!argument.empty() && argument.front() == '"') {
+    if (argument.size() < 2) return "";
+    return std::string(argument.substr(1, argument.size() - 2));
+  }
+  return std::string(argument);
+}
+
+std::string NotFoundMessage(std::string_view path) {
+  return "データファイル'" + std::string(path) + "'が見つかりません。\n" +
+         "指定したファイル名とパス名が正しいかどうかを確認してください。";
+}
+
+SchemaCheck CheckSchemaDate(std::string_view v) {
+  if (v >= kCurrentSchemaDate) return {SchemaVerdict::kCurrent, ""};
+  if (v == "2009/01/01") {
+    return {SchemaVerdict::kLimited,
+            JoinLines({"このファイルは2009年度版のバージョンで作成されています。", kL, kEmpty, kR7,
+                       kR8, kF})};
+  }
+  if (v == "2008/01/01") {
+    return {SchemaVerdict::kLimited,
+            JoinLines({"このファイルは2008年度版のバージョンで作成されています。", kL, kEmpty, kR6,
+                       kR7, kR8, kF})};
+  }
+  if (v == "2007/01/02") {
+    return {SchemaVerdict::kLimited,
+            JoinLines({"このファイルは2007年度版のバージョンで作成されています。", kL, kEmpty, kR1,
+                       kR2, kR5, kEmpty, kR6, kR7, kR8, kR9, kF})};
+  }
+  if (v == "2006/01/26") {
+    return {SchemaVerdict::kLimited,
+            JoinLines({"このファイルは2006年度版のバージョンで作成されています。", kL, kEmpty, kR1,
+                       kR2, kR3, kR4, kR5, kR6, kR7, kR8, kR9, kR10, kEmpty, kF})};
+  }
+  return {SchemaVerdict::kRebuild,
+          JoinLines({"このファイルは2005年度以前のバージョンで作成されています。",
+                     "このデータを処理するには「データベース再構築」を実行しなければなりません。",
+                     "「データベース再構築」を実行しますか？"})};
+}
+
+FileKind ProbeFileKind(const fs::path& path) {
+  std::array<char, 20> head{};
+  std::ifstream in(path, std::ios::binary);
+  in.read(head.data(), head.size());
+  std::string_view h(head.data(), static_cast<size_t>(in.gcount()));
+  if (h.size() >= 16 && h.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) {
+    return FileKind::kSqlite;
+  }
+  if (h.size() >= 19 &&
+      (h.substr(4, 15) == "Standard Jet DB" || h.substr(4, 15) == "Standard ACE DB")) {
+    return FileKind::kWindowsProgram;
+  }
+  return FileKind::kOther;
+}
+
+void FileOpen_AddKetsujo(Database& db) {
+  TracedVoid("Frm0000.FileOpen_AddKetsujo", [&] {
+    auto count = [&] {
+      return db
+          .QueryInt("SELECT COUNT(*) FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?",
+                    kAbsentCode)
+          .value_or(0);
+    };
+    // Counted first outside a transaction: a file that has the row is never written to.
+    if (count() != 0) return;
+    Transaction tx(db);
+    if (count() == 0) {
+      db.Execute("INSERT INTO [マスタ_失格棄権] ([失格棄権コード], [失棄表示順]) VALUES (?, ?)",
+                 kAbsentCode, kAbsentDisplayOrder);
+    }
+    tx.Commit();
+  });
+}
+
+void DBDisConnect() {
+  try {
+    CompetitionDb.Close();
+    CompetitionDbMark.Release();
+  } catch (...) {
+  }
+}
+
+bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const MruFolders& folders) {
+  TraceScope trace("Frm0000.FileOpen");
+  window.MenuSet00();
+
+  std::string path = StripQuotes(astrFileName);
+  std::error_code ec;
+  // A relative name would be stored relative in the recent files and break there.
+  if (!path.empty()) {
+    fs::path absolute = fs::absolute(path, ec);
+    if (!ec) path = absolute.string();
+  }
+  if (path.empty() || !fs::is_regular_file(path, ec)) {
+    MsgBox(NotFoundMessage(path), MsgButtons::kOk, MsgIcon::kInformation);
+    return false;
+  }
+
+  // The checks before the shared connection: what they find is told here, not to the handler.
+  switch (ProbeFileKind(path)) {
+    case FileKind::kWindowsProgram:
+      if (!window.ConvertWindowsProgramFile(path)) {
+        MsgBox(kMsgWindowsProgramFile, MsgButtons::kOk, MsgIcon::kExclamation);
+      }
+      return false;
+    case FileKind::kOther:
+      if (!window.RepairDamagedFile(path)) {
+        MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
+      }
+      return false;
+    case FileKind::kSqlite:
+      break;
+  }
+
+  bool damaged = false;
+  bool old_system = false;
+  std::string schema;
+  try {
+    // Only a lock held by someone else or a file system failure gets this far; the handler
+    // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
+    Step([&] {
+      try {
+        Database test(path);
+        std::string check = test.QueryText("PRAGMA quick_check").value_or("");
+        if (check != "ok") {
+          damaged = true;
+          return;
+        }
+        old_system = test.TableExists("A_Mst_Class");
+        schema = ReadSchemaDate(test);
+      } catch (const DbError& e) {
+        if (!IsDamage(e)) throw;
+        damaged = true;
+      }
+    });
+  } catch (const LeaveProcedure&) {
+    return false;
+  }
+  if (damaged) {
+    if (!window.RepairDamagedFile(path)) {
+      MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
+    }
+    return false;
+  }
+
+  if (old_system) {
+    if (MsgBox(kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+      return false;
+    }
+    std::optional<std::string> written = window.ShowOldSystemConversion(path);
+    if (!written) {
+      MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
+      return false;
+    }
+    if (written->empty()) return false;
+    CompetitionDbPath = *written;
+    try {
+      Step([&] {
+        Database converted(CompetitionDbPath);
+        schema = ReadSchemaDate(converted);
+      });
+    } catch (const LeaveProcedure&) {
+      return false;
+    }
+  } else {
+    CompetitionDbPath = path;
+  }
+
+  SchemaVersion = schema;
+  SchemaCheck verdict = CheckSchemaDate(schema);
+  if (verdict.verdict == SchemaVerdict::kLimited) {
+    MsgBox(verdict.message, MsgButtons::kOk, MsgIcon::kExclamation);
+  } else if (verdict.verdict == SchemaVerdict::kRebuild) {
+    if (MsgBox(verdict.message, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+      MsgBox(kMsgStopped, MsgButtons::kOk, MsgIcon::kCritical);
+      return false;
+    }
+    CompetitionDbPath = path;
+    if (!window.ShowRebuild("")) {
+      MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
+    }
+    return false;
+  }
+
+  bool result = false;
+  try {
+    Step([&] {
+      CompetitionDb.Close();
+      CompetitionDbMark.Release();
+      CompetitionDbMark.AcquireShared(CompetitionDbPath, kMarkWaitMs);
+      CompetitionDb = Database(CompetitionDbPath);
+      result = true;
+    });
+    // Nothing after this works without the connection.
+    if (!result) return false;
+    Step([&] { FileOpen_AddKetsujo(CompetitionDb); });
+    Step([&] { window.SetCaption(CaptionFor(Mod0140::Get_Property(CompetitionDb, "競技会名"))); });
+    Step([&] { window.Redraw_Tree(); });
+    Step([&] {
+      window.MenuSet01();
+      window.ClearViewState();
+    });
+    Step([&] { DefaultFolder = Mod0000::PathFolder(path); });
+    Step([&] { window.SetRecentFileItems(MRU_Read(SettingsFile, folders)); });
+    Step([&] { MRU_Write(SettingsFile, CompetitionDbPath.string(), folders); });
+  } catch (const LeaveProcedure&) {
+  }
+  return result;
+}
+
+void mnuFileNew_Click(MainWindowPort& window, const fs::path& program_folder,
+                      const MruFolders& folders) {
+  TraceScope trace("Frm0000.mnuFileNew_Click");
+  // Every statement of this command is passed over on failure, without the error box.
+  try {
+    FileDialogRequest request;
+    request.title = "新規作成";
+    request.filter = kCompetitionFileFilter;
+    request.initial_folder = DefaultFolder.string();
+    request.save = true;
+    request.overwrite_prompt = true;
+    std::optional<std::string> chosen = window.AskFileName(request);
+    if (!chosen || chosen->empty()) return;
+    fs::path target = fs::absolute(*chosen);
+
+    DBDisConnect();
+    const fs::path shell = program_folder / kTemplateFileName;
+    std::error_code ec;
+    if (!fs::is_regular_file(shell, ec)) {
+      // The existing file stays when there is nothing to put in its place.
+      Mod0000::CopyFileChecked(shell, target);
+      return;
+    }
+    if (fs::equivalent(shell, target, ec)) {
+      MsgBox(kMsgNotTemplateTarget, MsgButtons::kOk, MsgIcon::kCritical);
+      return;
+    }
+    fs::remove(target, ec);  // the dialog has asked before overwriting
+    if (Mod0000::CopyFileChecked(shell, target) > 0) return;
+    // A template installed read-only must not make every new competition read-only.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                    ec);
+
+    if (!FileOpen(window, target.string(), folders)) return;
+    window.ShowCompetitionSettings();
+  } catch (...) {
+  }
+}
+
+void mnuFileOpen_Click(MainWindowPort& window, const MruFolders& folders) {
+  TracedVoid("Frm0000.mnuFileOpen_Click", [&] {
+    FileDialogRequest request;
+    request.title = "開く";
+    request.filter = kCompetitionFileFilter;
+    request.initial_folder = DefaultFolder.string();
+    request.must_exist = true;
+    std::optional<std::string> chosen = window.AskFileName(request);
+    if (chosen && !chosen->empty()) FileOpen(window, *chosen, folders);
+  });
+}
+
+}  // namespace ryvale::app

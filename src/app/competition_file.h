@@ -1,0 +1,87 @@
+#pragma once
+// Creating and opening a competition: the checks a file passes before it becomes the open
+// competition (CompetitionDb), the absence code every competition needs, the window caption, and
+// the File menu's new and open commands.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/main_window_port.h"
+#include "app/recent_files.h"
+#include "core/database.h"
+
+namespace ryvale::app {
+
+inline constexpr const char* kProductName = "Ryvale";
+inline constexpr const char* kTemplateFileName = "Shell.qrl";
+inline constexpr const char* kCompetitionFileFilter =
+    "競技会データベース(*.qrl)|*.qrl|旧競技会データベース(*.mdb)|*.mdb|すべてのファイル(*.*)|*.*";
+// The schema date of files that need no rebuild.
+inline constexpr const char* kCurrentSchemaDate = "2010/01/01";
+
+// Messages of the open.
+inline constexpr const char* kMsgStopped = "処理を中止しました";
+inline constexpr const char* kMsgDamaged =
+    "このファイルは破損しているか、競技会データベースではありません。\r"
+    "このファイルを開くことができません";
+inline constexpr const char* kMsgWindowsProgramFile =
+    "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
+    "このままでは開くことができません。\r"
+    "「データベース再構築」で新しい形式の競技会データベースに変換してください。";
+inline constexpr const char* kMsgRebuildUnavailable =
+    "このファイルを処理するには「データベース再構築」が必要ですが、まだ使用できません。";
+inline constexpr const char* kMsgOldSystem =
+    "このファイルは以前のシステムで作成されています。\r"
+    "データベースを変換する必要があります。\r"
+    "変換しますか？";
+inline constexpr const char* kMsgNotTemplateTarget = "雛型ファイルに上書きすることはできません。";
+
+// "<competition name> - Ryvale", or "Ryvale" for an empty name.
+std::string CaptionFor(std::string_view competition_name);
+
+// The path in a file argument: surrounding double quotes removed.
+std::string StripQuotes(std::string_view argument);
+
+// "データファイル'<path>'が見つかりません。" and its advice.
+std::string NotFoundMessage(std::string_view path);
+
+// What the schema date of a file means to the open.
+enum class SchemaVerdict {
+  kCurrent,  // opened without a message (the current date or a later one)
+  kLimited,  // opened after a warning that lists what the file cannot do
+  kRebuild,  // must be rebuilt first: the operator is asked
+};
+struct SchemaCheck {
+  SchemaVerdict verdict = SchemaVerdict::kCurrent;
+  std::string message;  // the warning or the rebuild question; lines joined by CR
+};
+SchemaCheck CheckSchemaDate(std::string_view schema_version);
+
+// What a file is, by its first bytes.
+enum class FileKind {
+  kSqlite,          // an SQLite database: a competition of this program, or something to check
+  kWindowsProgram,  // a Jet/ACE database of the Windows program
+  kOther,           // anything else, an empty file included
+};
+FileKind ProbeFileKind(const std::filesystem::path& path);
+
+// Frm0000.FileOpen: makes the file named by the argument the open competition. True when
+// CompetitionDb was opened on it in this call. Every way of opening a competition ends here.
+bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const MruFolders& folders);
+
+// Frm0000.FileOpen_AddKetsujo: adds the status code "欠場" (display order 5) when missing; two
+// users opening at once add it once.
+void FileOpen_AddKetsujo(Database& db);
+
+// Frm0000.DBDisConnect: closes CompetitionDb and gives up the file; never fails.
+void DBDisConnect();
+
+// Frm0000.mnuFileNew_Click: a copy of the template beside the program, opened, then the
+// competition settings. Stops when the copy or the open fails.
+void mnuFileNew_Click(MainWindowPort& window, const std::filesystem::path& program_folder,
+                      const MruFolders& folders);
+// Frm0000.mnuFileOpen_Click.
+void mnuFileOpen_Click(MainWindowPort& window, const MruFolders& folders);
+
+}  // namespace ryvale::app

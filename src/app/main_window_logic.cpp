@@ -1,0 +1,94 @@
+#include "app/main_window_logic.h"
+
+#include "app/archive.h"
+#include "app/compaction.h"
+#include "app/competition_file.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/ini_file.h"
+
+namespace ryvale::app {
+
+MainWindowLogic::MainWindowLogic(MainWindowPort& window, StartupEnv env,
+                                 std::function<MruFolders()> folders)
+    : window_(window), env_(std::move(env)), folders_(std::move(folders)) {}
+
+MruFolders MainWindowLogic::Folders() const {
+  if (folders_) return folders_();
+  MruFolders f = CurrentMruFolders();
+  f.app_path = env_.program_folder.string();
+  return f;
+}
+
+WindowSettings MainWindowLogic::Form_Load() {
+  TraceScope trace("Frm0000.Form_Load");
+  WindowSettings settings;
+  try {
+    Step([&] { WorkFolder = ChooseWorkFolder(env_.program_folder, env_.app_data); });
+    settings = Init_GetIni(WorkFolder, env_);
+    Step([&] { window_.SetRecentFileItems(MRU_Read(SettingsFile, Folders())); });
+    FinishLoad(env_);
+    Step([&] { window_.MenuSet00(); });
+  } catch (const LeaveProcedure&) {
+  }
+  return settings;
+}
+
+void MainWindowLogic::Form_Activate(const std::string& command_line) {
+  TracedVoid("Frm0000.Form_Activate", [&] {
+    if (activated_) return;
+    activated_ = true;
+    if (!command_line.empty()) {
+      FileOpen(command_line);
+      return;
+    }
+    StartDialogAnswer answer = window_.ShowStartDialog();
+    switch (answer.exec_command) {
+      case 1:
+        FileOpen(answer.file_name);
+        break;
+      case 2:
+        mnuFileOpen_Click();
+        break;
+      case 3:
+        mnuFileNew_Click();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void MainWindowLogic::Form_Unload(WindowState state, const WindowPlacement& normal,
+                                  double splitter) {
+  TracedVoid("Frm0000.Form_Unload", [&] {
+    Step([&] { DBDisConnect(); });
+    Step([&] { SavePlacement(SettingsFile, state, normal, splitter); });
+  });
+}
+
+bool MainWindowLogic::FileOpen(const std::string& astrFileName) {
+  return app::FileOpen(window_, astrFileName, Folders());
+}
+
+void MainWindowLogic::mnuFileNew_Click() {
+  app::mnuFileNew_Click(window_, env_.program_folder, Folders());
+}
+
+void MainWindowLogic::mnuFileOpen_Click() { app::mnuFileOpen_Click(window_, Folders()); }
+
+void MainWindowLogic::mnuFileMRU_Click(const std::string& tag) {
+  TracedVoid("Frm0000.mnuFileMRU_Click", [&] { FileOpen(tag); });
+}
+
+void MainWindowLogic::mnuFileClose_Click() {
+  TracedVoid("Frm0000.mnuFileClose_Click", [&] { window_.CloseWindow(); });
+}
+
+void MainWindowLogic::mnuToolCompress_Click() { app::mnuToolCompress_Click(window_, Folders()); }
+
+void MainWindowLogic::mnuSpetialGetData_Click() {
+  app::mnuSpetialGetData_Click(window_, Folders());
+}
+
+}  // namespace ryvale::app

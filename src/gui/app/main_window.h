@@ -1,0 +1,87 @@
+#pragma once
+// Frm0000: the main window. A thin binding of the menus, the toolbar, the explorer tree, the
+// view area and the status bar to the headless main-window procedures of app/.
+
+#include <QMainWindow>
+#include <QString>
+#include <string>
+
+#include "app/main_window_logic.h"
+#include "app/main_window_port.h"
+#include "gui/app/main_layout_apply.h"
+#include "gui/app/main_menus.h"
+
+class QFrame;
+class QLabel;
+class QStandardItemModel;
+class QTabBar;
+class QTableView;
+class QTreeView;
+class QCheckBox;
+
+class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
+  Q_OBJECT
+ public:
+  // Runs the load step: work folder, settings, recent files, clean-up, placement.
+  // command_line: the whole command line (one path, possibly quoted), opened on first activation.
+  Frm0000(ryvale::app::StartupEnv env, QString command_line, QWidget* parent = nullptr);
+  ~Frm0000() override;
+
+  // Shows the window in the state the settings asked for (normal, minimised or maximised).
+  void ShowAsPlaced();
+
+  // The window's commands, by control name and toolbar key.
+  const ryvale::gui::MainCommands& Commands() const { return cmds_; }
+  ryvale::app::MainWindowLogic& Logic() { return logic_; }
+  // The splitter position (left edge of imgSplitter), twips.
+  int SplitterTwips() const { return splitter_; }
+  // Frm0000.SizeControls for splitter position x (twips); keeps the clamped position.
+  void SizeControls(int x);
+
+  // MainWindowPort
+  void SetCaption(const std::string& caption) override;
+  void SetRecentFileItems(const ryvale::app::MruMenuItems& items) override;
+  std::optional<std::string> AskFileName(const ryvale::app::FileDialogRequest& request) override;
+  ryvale::app::StartDialogAnswer ShowStartDialog() override;
+  void CloseWindow() override { close(); }
+  void MenuSet00() override;
+  void MenuSet01() override;
+  void Redraw_Tree() override;
+
+  QTreeView* treExplorer = nullptr;
+  QLabel* lblTitle = nullptr;
+  QTabBar* tabRound = nullptr;
+  QFrame* fraGrid0 = nullptr;
+  QTableView* vsgGrid0 = nullptr;
+  QTableView* vsgChecker = nullptr;
+  QFrame* fraGrid1 = nullptr;
+  QLabel* lblSubGrdTitle = nullptr;
+  QTableView* vsgGrid1 = nullptr;
+  QFrame* fraSlitVideo = nullptr;
+  QCheckBox* chkKana = nullptr;
+  QLabel* staStatusPanel1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildControls();
+  void ConnectCommands();
+  void ApplySettings(const ryvale::app::WindowSettings& s);
+  void PrepareGrids();
+  void Form_Activate();
+
+  ryvale::gui::MainCommands cmds_;
+  ryvale::gui::MainLayoutWidgets layout_;
+  ryvale::gui::SplitterGrip* imgSplitter_ = nullptr;
+  QStandardItemModel* tree_model_ = nullptr;
+  ryvale::app::MainWindowLogic logic_;
+  QString command_line_;
+  int splitter_ = 3000;
+  ryvale::app::WindowState wanted_state_ = ryvale::app::WindowState::kNormal;
+  bool activated_once_ = false;
+  bool unloaded_ = false;
+  QString last_file_;  // the file dialog keeps the name chosen last
+};

@@ -1,0 +1,207 @@
+#include "app/compaction.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "app/competition_file.h"
+#include "app/file_open_mark.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/ini_file.h"
+#include "fake_main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeMainWindow;
+using test::MakeCompetition;
+using test::ScriptedPrompter;
+
+class CompactionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    WorkFolder = dir_.path() / "work";
+    fs::create_directories(WorkFolder);
+    fs::create_directories(meets_);
+    SettingsFile.SetFileName(WorkFolder / "QUARLE.ini");
+    RecentFiles = {};
+    folders_ = {"/nonexistent/prog", "/nonexistent/desk", "/nonexistent/docs"};
+    file_ = meets_ / "2024.qrl";
+    MakeCompetition(file_, "記録会");
+    // Rows written and deleted leave free pages that the compaction gives back.
+    Database db(file_);
+    Transaction tx(db);
+    for (int i = 0; i < 3000; ++i) {
+      db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                 "tmp" + std::to_string(i), std::string(200, 'x'));
+    }
+    db.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] LIKE 'tmp%'");
+    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", "会場",
+               "県営陸上競技場");
+    tx.Commit();
+  }
+  void TearDown() override { DBDisConnect(); }
+
+  std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  test::TempDir dir_;
+  fs::path meets_ = dir_.path() / "meets";
+  fs::path file_;
+  MruFolders folders_;
+};
+
+TEST_F(CompactionTest, LeavesOneSmallerFileThatPassesTheIntegrityCheck) {
+  ScriptedPrompter prompter;
+  const auto before = fs::file_size(file_);
+  std::ofstream(meets_ / "TEMP0000.mdb") << "someone else's";
+  ASSERT_TRUE(DatabaseCompress(file_));
+  EXPECT_LT(fs::file_size(file_), before);
+  EXPECT_EQ(Listing(meets_), (std::set<std::string>{"2024.qrl", "TEMP0000.mdb"}));
+  EXPECT_TRUE(Listing(WorkFolder).empty());
+  Database db(file_);
+  EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(db.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "会場"),
+            "県営陸上競技場");
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(CompactionTest, RefusedWhileAnotherConnectionHoldsTheFile) {
+  enum Holder { kOtherUserOpen, kReadTransaction, kWriteTransaction };
+  for (Holder holder : {kOtherUserOpen, kReadTransaction, kWriteTransaction}) {
+    SCOPED_TRACE(holder);
+    const auto bytes_before = fs::file_size(file_);
+    {
+      // The other user: what an open through FileOpen holds, or a connection inside a transaction.
+      FileOpenMark mark;
+      Database other(file_);
+      Statement reading;
+      if (holder == kOtherUserOpen) mark.AcquireShared(file_, 0);
+      if (holder == kReadTransaction) {
+        other.ExecScript("BEGIN");
+        reading = other.Prepare("SELECT * FROM [マスタ_プロパティ]");
+        ASSERT_TRUE(reading.Step());
+      }
+      if (holder == kWriteTransaction) {
+        other.ExecScript("BEGIN IMMEDIATE");
+        other.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('x', 'y')");
+      }
+      ScriptedPrompter prompter;
+      EXPECT_FALSE(DatabaseCompress(file_));
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, kMsgCompressInUse);
+      EXPECT_EQ(prompter.messages[0].title, kCompressTitle);
+      EXPECT_TRUE(prompter.error_boxes.empty());
+      // Nothing beside the file but the other user's own journal.
+      std::set<std::string> left = Listing(meets_);
+      left.erase("2024.qrl-journal");
+      EXPECT_EQ(left, std::set<std::string>{"2024.qrl"});
+      EXPECT_EQ(fs::file_size(file_), bytes_before);
+      if (holder != kOtherUserOpen) other.ExecScript("ROLLBACK");
+    }
+  }
+  // Once the other user has gone the compaction goes through.
+  ScriptedPrompter prompter;
+  EXPECT_TRUE(DatabaseCompress(file_));
+}
+
+TEST_F(CompactionTest, CommandReopensAndReportsOnlyAFinishedCompaction) {
+  FakeMainWindow window;
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(FileOpen(window, file_.string(), folders_));
+  mnuToolCompress_Click(window, folders_);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, kMsgCompressDone);
+  EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kInformation);
+  EXPECT_TRUE(CompetitionDb.IsOpen());
+  EXPECT_EQ(window.caption, "記録会 - Ryvale");
+
+  // Another user has the competition open: refused, reopened, no completion message.
+  prompter.messages.clear();
+  {
+    FileOpenMark other;
+    other.AcquireShared(file_, 0);
+    mnuToolCompress_Click(window, folders_);
+  }
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, kMsgCompressInUse);
+  EXPECT_TRUE(CompetitionDb.IsOpen());
+  EXPECT_TRUE(window.commands_enabled);
+}
+
+TEST_F(CompactionTest, OpenWaitsForTheMarkOfTheFileNowInPlace) {
+  // The compaction holds the exclusive mark: an open by another user cannot take its mark and
+  // the handler is told (silently retried, then the error box).
+  FileOpenMark compaction;
+  ASSERT_TRUE(compaction.TryAcquireExclusive(file_));
+  FileOpenMark user;
+  EXPECT_THROW(user.AcquireShared(file_, 100), DbError);
+  compaction.Release();
+  EXPECT_NO_THROW(user.AcquireShared(file_, 100));
+  FileOpenMark second_user;
+  EXPECT_NO_THROW(second_user.AcquireShared(file_, 0));
+  EXPECT_FALSE(compaction.TryAcquireExclusive(file_));
+}
+
+TEST_F(CompactionTest, RefusedWhileAnotherProcessHasTheCompetitionOpen) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other copy of the program: it holds the file open until told to quit.
+    FileOpenMark mark;
+    try {
+      mark.AcquireShared(file_, 0);
+    } catch (...) {
+      ::_exit(1);
+    }
+    char c = 'r';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ScriptedPrompter prompter;
+  EXPECT_FALSE(DatabaseCompress(file_));
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  (void)!::write(done[1], &c, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(DatabaseCompress(file_));  // the other process has ended
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+TEST(CompactionNames, TempAndOldFileNames) {
+  test::TempDir dir;
+  const fs::path d = dir.path();
+  EXPECT_EQ(OldFileName(d, "meet.qrl"), d / "meet.000");
+  EXPECT_EQ(OldFileName(d, "a.b.qrl"), d / "a.000");
+  EXPECT_EQ(OldFileName(d, "meet"), d / "000");
+  std::ofstream(d / "meet.000") << "";
+  std::ofstream(d / "meet.001") << "";
+  EXPECT_EQ(OldFileName(d, "meet.qrl"), d / "meet.002");
+
+  std::ofstream(d / "TEMP0000.mdb") << "keep";
+  std::ofstream(d / "TEMP0001.mdb") << "keep";
+  EXPECT_EQ(NewCompactedFile(d), d / "TEMP0002.mdb");
+  EXPECT_EQ(NewCompactedFile(d), d / "TEMP0003.mdb");  // created, so taken
+  EXPECT_EQ(fs::file_size(d / "TEMP0000.mdb"), 4u);
+}
+
+}  // namespace
+}  // namespace ryvale::app

@@ -1,0 +1,407 @@
+#include "app/competition_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/file_open_mark.h"
+#include "app/recent_files.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/ini_file.h"
+#include "fake_main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::app {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeMainWindow;
+using test::MakeCompetition;
+using test::ScriptedPrompter;
+
+class CompetitionFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    WorkFolder = dir_.path();
+    SettingsFile.SetFileName(dir_.path() / "QUARLE.ini");
+    RecentFiles = {};
+    DefaultFolder.clear();
+    folders_ = {(dir_.path() / "prog").string(), "/nonexistent/desktop", "/nonexistent/docs"};
+  }
+  void TearDown() override {
+    DBDisConnect();
+    CompetitionDbPath.clear();
+  }
+  fs::path Path(const std::string& name) const { return dir_.path() / name; }
+  int64_t AbsentRows(const fs::path& file) {
+    Database db(file);
+    return db.QueryInt("SELECT COUNT(*) FROM [マスタ_失格棄権] WHERE [失格棄権コード] = '欠場'")
+        .value_or(-1);
+  }
+
+  test::TempDir dir_;
+  MruFolders folders_;
+  FakeMainWindow window_;
+};
+
+// ---- schema date -------------------------------------------------------------------------------
+
+TEST_F(CompetitionFileTest, SchemaDateDecidesBetweenOpeningWarningAndRebuildQuestion) {
+  const std::string kLimits = "このままでも処理できますが、以下の制約を受けます。";
+  const std::string kFinal = "すべての機能を使用するには「データベース再構築」を実行してください。";
+  const std::string kQuestion =
+      "このファイルは2005年度以前のバージョンで作成されています。\r"
+      "このデータを処理するには「データベース再構築」を実行しなければなりません。\r"
+      "「データベース再構築」を実行しますか？";
+  struct Case {
+    const char* date;  // nullptr: no [更新日] table at all
+    std::string message;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"2010/01/01", "", true},
+      {"2012/04/01", "", true},
+      {"2009/01/01",
+       "このファイルは2009年度版のバージョンで作成されています。\r" + kLimits +
+           "\r\r・競技者名、所属の入力桁数制限が全角10文字(半角20文字)です\r"
+           "・ロードレースは非対応です\r" +
+           kFinal,
+       true},
+      {"2008/01/01",
+       "このファイルは2008年度版のバージョンで作成されています。\r" + kLimits +
+           "\r\r・都道府県欄の入力桁数制限が全角3文字(半角6文字)です\r"
+           "・競技者名、所属の入力桁数制限が全角10文字(半角20文字)です\r"
+           "・ロードレースは非対応です\r" +
+           kFinal,
+       true},
+      {"2007/01/02",
+       "このファイルは2007年度版のバージョンで作成されています。\r" + kLimits +
+           "\r\r・フィールド競技の「記録済」チェック機能は使用できません\r"
+           "・リレー走者のフリガナを出力することができません\r"
+           "・グラウンドコンディションの入力はできません\r"
+           "\r・都道府県欄の入力桁数制限が全角3文字(半角6文字)です\r"
+           "・競技者名、所属の入力桁数制限が全角10文字(半角20文字)です\r"
+           "・ロードレースは非対応です\r"
+           "・陸連申請データ出力ができません\r" +
+           kFinal,
+       true},
+      {"2006/01/26",
+       "このファイルは2006年度版のバージョンで作成されています。\r" + kLimits +
+           "\r\r・フィールド競技の「記録済」チェック機能は使用できません\r"
+           "・リレー走者のフリガナを出力することができません\r"
+           "・種目設定で開始時刻、招集時刻を入力することができません\r"
+           "・写真判定機からのデータ取り込みができません\r"
+           "・グラウンドコンディションの入力はできません\r"
+           "・都道府県欄の入力桁数制限が全角3文字(半角6文字)です\r"
+           "・競技者名、所属の入力桁数制限が全角10文字(半角20文字)です\r"
+           "・ロードレースは非対応です\r"
+           "・陸連申請データ出力ができません\r"
+           "・その他、特別処理の一部が使用できません\r\r" +
+           kFinal,
+       true},
+      {"2005/04/01", kQuestion, false},
+      {"2009/12/31", kQuestion, false},
+      {"", kQuestion, false},
+      {nullptr, kQuestion, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date ? c.date : "(no table)");
+    const fs::path file = Path("meet" + std::to_string(++n) + ".qrl");
+    MakeCompetition(file, "県選手権", c.date ? c.date : "");
+    if (!c.date) Database(file).ExecScript("DROP TABLE [更新日]");
+    FakeMainWindow window;
+    ScriptedPrompter prompter;  // the rebuild question is answered No
+    EXPECT_EQ(FileOpen(window, file.string(), folders_), c.opened);
+    EXPECT_EQ(SchemaVersion, c.date ? c.date : "");
+    if (c.message.empty()) {
+      EXPECT_TRUE(prompter.messages.empty());
+    } else if (c.opened) {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, c.message);
+      EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kExclamation);
+      EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::kOk);
+    } else {
+      ASSERT_EQ(prompter.messages.size(), 2u);
+      EXPECT_EQ(prompter.messages[0].text, c.message);
+      EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::kYesNo);
+      EXPECT_EQ(prompter.messages[1].text, "処理を中止しました");
+      EXPECT_EQ(prompter.messages[1].icon, MsgIcon::kCritical);
+    }
+    EXPECT_EQ(window.commands_enabled, c.opened);
+    EXPECT_EQ(window.caption, c.opened ? "県選手権 - Ryvale" : "Ryvale");
+    EXPECT_EQ(CompetitionDb.IsOpen(), c.opened);
+    DBDisConnect();
+  }
+}
+
+TEST_F(CompetitionFileTest, RebuildQuestionAnsweredYesHandsTheFileToTheRebuild) {
+  const fs::path file = Path("old.qrl");
+  MakeCompetition(file, "", "2004/03/01");
+  for (bool available : {true, false}) {
+    FakeMainWindow window;
+    window.rebuild_available = available;
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kYes};
+    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+    ASSERT_EQ(window.rebuilds.size(), 1u);
+    EXPECT_EQ(window.rebuilds[0], "");  // the rebuild asks for its target itself
+    EXPECT_EQ(CompetitionDbPath, file);
+    EXPECT_FALSE(CompetitionDb.IsOpen());
+    // Without the rebuild the operator is told why nothing happens.
+    EXPECT_EQ(prompter.messages.size(), available ? 1u : 2u);
+    if (!available) {
+      EXPECT_EQ(prompter.messages[1].text, kMsgRebuildUnavailable);
+    }
+  }
+}
+
+// ---- path, existence and file kind
+// ---------------------------------------------------------------
+
+TEST_F(CompetitionFileTest, QuotedRelativeAndMissingPaths) {
+  const fs::path file = Path("大会 2025.qrl");
+  MakeCompetition(file);
+  fs::create_directory(Path("folder.qrl"));
+  fs::current_path(dir_.path());
+  struct Case {
+    std::string argument;
+    bool opened;
+    std::string reported;  // the path the not-found message names
+  };
+  const Case cases[] = {
+      {file.string(), true, ""},
+      {"\"" + file.string() + "\"", true, ""},
+      {"大会 2025.qrl", true, ""},  // relative to the current folder
+      {Path("missing.qrl").string(), false, Path("missing.qrl").string()},
+      {"\"" + Path("missing.qrl").string() + "\"", false, Path("missing.qrl").string()},
+      {Path("folder.qrl").string(), false, Path("folder.qrl").string()},
+      {"", false, ""},
+      {"\"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_EQ(FileOpen(window, c.argument, folders_), c.opened);
+    if (c.opened) {
+      EXPECT_TRUE(prompter.messages.empty());
+      EXPECT_EQ(CompetitionDbPath, file);
+      EXPECT_EQ(DefaultFolder, dir_.path().string() + "/");
+    } else {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, "データファイル'" + c.reported +
+                                               "'が見つかりません。\n指定したファイル名とパス名が正"
+                                               "しいかどうかを確認してください。");
+      EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kInformation);
+      EXPECT_FALSE(window.commands_enabled);
+    }
+    EXPECT_EQ(window.menu00, 1);  // every open starts in the no-competition state
+    DBDisConnect();
+  }
+}
+
+TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  };
+  std::string jet(std::string("\0\x01\0\0", 4) + "Standard Jet DB" + std::string(100, '\0'));
+  std::string ace(std::string("\0\x01\0\0", 4) + "Standard ACE DB" + std::string(100, '\0'));
+  std::string torn = std::string("SQLite format 3\0", 16) + std::string(4080, '\x5A');
+  // A real competition whose pages after the first were overwritten: the header is fine, the
+  // check of the pages is not.
+  const fs::path broken = Path("broken.qrl");
+  MakeCompetition(broken, "壊れた大会");
+  {
+    std::fstream f(broken, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);
+    const std::string junk(8192, '\xFF');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  struct Case {
+    fs::path file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {write("old.mdb", jet), kMsgWindowsProgramFile},
+      {write("old2.qrl", ace), kMsgWindowsProgramFile},
+      {write("notes.qrl", "競技会のメモ\r\n"), kMsgDamaged},
+      {write("empty.qrl", ""), kMsgDamaged},
+      {write("torn.qrl", torn), kMsgDamaged},
+      {broken, kMsgDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    const auto before = fs::file_size(c.file);
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(FileOpen(window, c.file.string(), folders_));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, c.message);
+    EXPECT_FALSE(CompetitionDb.IsOpen());
+    EXPECT_FALSE(window.commands_enabled);
+    EXPECT_TRUE(prompter.error_boxes.empty());
+    EXPECT_EQ(fs::file_size(c.file), before);  // nothing written to a file that was refused
+  }
+}
+
+TEST_F(CompetitionFileTest, FailedOpenKeepsThePreviousCaptionWithCommandsDisabled) {
+  const fs::path good = Path("good.qrl");
+  MakeCompetition(good, "記録会");
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(FileOpen(window_, good.string(), folders_));
+  EXPECT_EQ(window_.caption, "記録会 - Ryvale");
+  EXPECT_EQ(window_.trees, 1);
+  EXPECT_FALSE(FileOpen(window_, Path("gone.qrl").string(), folders_));
+  EXPECT_FALSE(window_.commands_enabled);
+  EXPECT_EQ(window_.caption, "記録会 - Ryvale");
+  EXPECT_EQ(window_.trees, 1);
+}
+
+// ---- the absence code
+// ----------------------------------------------------------------------------
+
+TEST_F(CompetitionFileTest, AbsenceCodeIsAddedOnceWithItsDisplayOrder) {
+  const fs::path file = Path("meet.qrl");
+  MakeCompetition(file);
+  Database(file).Execute("DELETE FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?", "欠場");
+  ASSERT_EQ(AbsentRows(file), 0);
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+  ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+  DBDisConnect();
+  Database db(file);
+  EXPECT_EQ(
+      db.QueryInt("SELECT [失棄表示順] FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?", "欠場"),
+      5);
+  EXPECT_EQ(AbsentRows(file), 1);
+}
+
+TEST_F(CompetitionFileTest, AbsenceCodeWithTwoConnectionsOnOneFile) {
+  const fs::path file = Path("shared.qrl");
+  MakeCompetition(file);
+  Database(file).Execute("DELETE FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?", "欠場");
+  Database first(file), second(file);
+  // The other user is adding the row right now: its transaction is not yet committed when this
+  // open counts, so the count still says 0. The add must wait for that transaction and count
+  // again instead of inserting a duplicate key, which would end in the error box.
+  second.ExecScript("BEGIN IMMEDIATE");
+  second.Execute("INSERT INTO [マスタ_失格棄権] ([失格棄権コード], [失棄表示順]) VALUES (?, 5)",
+                 "欠場");
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    second.ExecScript("COMMIT");
+  });
+  ScriptedPrompter prompter;
+  FileOpen_AddKetsujo(first);
+  other.join();
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  EXPECT_EQ(AbsentRows(file), 1);
+}
+
+// ---- new and open commands
+// -------------------------------------------------------------------------
+
+TEST_F(CompetitionFileTest, NewCompetitionIsAFreshTemplateCopyOpenedThenSettingsShown) {
+  const fs::path prog = Path("prog");
+  fs::create_directory(prog);
+  schema::CreateTemplateFile(prog / "Shell.qrl");
+  const fs::path target = Path("new.qrl");
+  // An older competition at the chosen path is replaced (the dialog asked before).
+  MakeCompetition(target, "古い大会");
+  fs::permissions(prog / "Shell.qrl", fs::perms::owner_read | fs::perms::group_read,
+                  fs::perm_options::replace);
+
+  ScriptedPrompter prompter;
+  window_.file_answers = {target.string()};
+  mnuFileNew_Click(window_, prog, folders_);
+  ASSERT_EQ(window_.file_requests.size(), 1u);
+  EXPECT_EQ(window_.file_requests[0].title, "新規作成");
+  EXPECT_TRUE(window_.file_requests[0].save);
+  EXPECT_TRUE(window_.file_requests[0].overwrite_prompt);
+  EXPECT_EQ(window_.file_requests[0].filter, kCompetitionFileFilter);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(CompetitionDb.IsOpen());
+  EXPECT_EQ(CompetitionDbPath, target);
+  EXPECT_EQ(window_.caption, "Ryvale");
+  EXPECT_EQ(window_.settings_dialogs, 1);
+  EXPECT_TRUE((fs::status(target).permissions() & fs::perms::owner_write) != fs::perms::none);
+  EXPECT_FALSE(
+      CompetitionDb.QueryInt("SELECT 1 FROM [マスタ_プロパティ] WHERE [値] = ?", "古い大会"));
+}
+
+TEST_F(CompetitionFileTest, NewCompetitionStopsWhenTemplateIsMissingOrTheOpenFails) {
+  const fs::path prog = Path("prog");
+  fs::create_directory(prog);
+  const fs::path target = Path("keep.qrl");
+  MakeCompetition(target, "大事な大会");
+  const fs::path open_one = Path("open.qrl");
+  MakeCompetition(open_one);
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(FileOpen(window_, open_one.string(), folders_));
+
+  // No template: its message, the file at the chosen path untouched, no competition open.
+  window_.file_answers = {target.string()};
+  mnuFileNew_Click(window_, prog, folders_);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text.rfind("次のファイルが存在しないため処理できません。", 0), 0u);
+  EXPECT_FALSE(CompetitionDb.IsOpen());
+  EXPECT_EQ(window_.settings_dialogs, 0);
+  EXPECT_TRUE(
+      Database(target).QueryInt("SELECT 1 FROM [マスタ_プロパティ] WHERE [値] = ?", "大事な大会"));
+
+  // A template the open refuses: the settings dialog is not shown.
+  MakeCompetition(prog / "Shell.qrl", "", "2001/01/01");
+  prompter.messages.clear();
+  window_.file_answers = {Path("fresh.qrl").string()};
+  mnuFileNew_Click(window_, prog, folders_);
+  EXPECT_TRUE(fs::exists(Path("fresh.qrl")));
+  EXPECT_FALSE(CompetitionDb.IsOpen());
+  EXPECT_EQ(window_.settings_dialogs, 0);
+
+  // Cancel: nothing happens and nothing is said.
+  prompter.messages.clear();
+  window_.file_answers = {std::nullopt};
+  mnuFileNew_Click(window_, prog, folders_);
+  EXPECT_TRUE(prompter.messages.empty());
+
+  // The template itself is never the target.
+  window_.file_answers = {(prog / "Shell.qrl").string()};
+  mnuFileNew_Click(window_, prog, folders_);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, kMsgNotTemplateTarget);
+  EXPECT_TRUE(fs::exists(prog / "Shell.qrl"));
+}
+
+TEST_F(CompetitionFileTest, OpenCommandOpensTheChosenFileAndCancelDoesNothing) {
+  const fs::path file = Path("meet.qrl");
+  MakeCompetition(file, "市民大会");
+  DefaultFolder = dir_.path().string() + "/";
+  ScriptedPrompter prompter;
+  window_.file_answers = {std::nullopt, file.string()};
+  mnuFileOpen_Click(window_, folders_);
+  EXPECT_FALSE(CompetitionDb.IsOpen());
+  mnuFileOpen_Click(window_, folders_);
+  EXPECT_TRUE(CompetitionDb.IsOpen());
+  ASSERT_EQ(window_.file_requests.size(), 2u);
+  EXPECT_EQ(window_.file_requests[1].title, "開く");
+  EXPECT_TRUE(window_.file_requests[1].must_exist);
+  EXPECT_FALSE(window_.file_requests[1].save);
+  EXPECT_EQ(window_.file_requests[1].initial_folder, dir_.path().string() + "/");
+  EXPECT_EQ(window_.caption, "市民大会 - Ryvale");
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST(CompetitionCaption, NameThenProductOrProductAlone) {
+  EXPECT_EQ(CaptionFor(""), "Ryvale");
+  EXPECT_EQ(CaptionFor("第50回県陸上競技選手権大会"), "第50回県陸上競技選手権大会 - Ryvale");
+}
+
+}  // namespace
+}  // namespace ryvale::app
