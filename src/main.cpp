@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QStringList>
+#include <QTranslator>
 
 #include "app/startup.h"
 #include "core/file_utils.h"
@@ -12,6 +14,12 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ryvale");
+  // Qt's own dialogs (file dialogs, standard buttons) speak the operators' language.
+  QTranslator qt_japanese;
+  if (qt_japanese.load(QLocale(QLocale::Japanese), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qt_japanese);
+  }
   ryvale::gui::QtPrompter prompter;
   ryvale::SetPrompter(&prompter);
   Mod0000::InstallGuiUtilities();
