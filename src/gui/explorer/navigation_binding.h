@@ -1,0 +1,96 @@
+#pragma once
+// The Qt side of the navigation: binds the explorer tree, the title, the round tabs, the kana
+// check box, the grids' highlight and the View menu of the main window to an
+// explorer::Navigator, and is that navigator's window.
+
+#include <QObject>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "explorer/navigation.h"
+#include "gui/app/main_menus.h"
+#include "gui/explorer/explorer_tree_view.h"
+#include "gui/explorer/menu_state_apply.h"
+
+class QAbstractItemView;
+class QCheckBox;
+class QLabel;
+class QTabBar;
+
+namespace ryvale::gui {
+
+struct NavigationWidgets {
+  ExplorerTreeView* tree = nullptr;  // required
+  QLabel* lblTitle = nullptr;
+  QTabBar* tabRound = nullptr;
+  QCheckBox* chkKana = nullptr;
+  QAbstractItemView* vsgGrid0 = nullptr;
+  QAbstractItemView* vsgGrid1 = nullptr;
+  // The menus and toolbar the states are applied to (required).
+  const MainCommands* commands = nullptr;
+  // The other controls the states show and hide: "fraGrid0", "vsgChecker" ... (the tree, the
+  // title, the tabs and the check box above are added by themselves).
+  std::map<std::string, QWidget*> controls;
+
+  // What only the window does; each may be empty.
+  std::function<void()> empty_main_grid;  // vsgGrid(0) without rows
+  std::function<void()> show_empty_view;  // a view nobody draws yet was selected
+  std::function<void()> undo_stack_clear;
+  // After the full rebuild, once the tabs, "fraGrid1" and "vsgChecker" are hidden: the main grid
+  // without columns, then SizeControls.
+  std::function<void()> reset_grid_area;
+  std::function<void()> focus_main_grid;
+  // mnuPup2 at the mouse; by default the menu "mnuPup2" of the commands pops up at the cursor.
+  std::function<void()> show_tree_popup;
+};
+
+class NavigationBinding : public QObject, public explorer::NavigationPort {
+  Q_OBJECT
+ public:
+  // db is the open competition (CompetitionDb in the program).
+  NavigationBinding(NavigationWidgets widgets, Database& db, QObject* parent = nullptr);
+
+  explorer::Navigator& nav() { return nav_; }
+  ExplorerTreeView& tree() { return *w_.tree; }
+
+  // Connects the View menu: back, forward, the entries/results switch, the two field orders,
+  // the refresh and the menu's drop-down.
+  void ConnectViewMenu();
+  // Connects the toolbar buttons "戻る", "進む", "最新情報", "エントリ" and "記録入力" to the same
+  // commands (for a window that does not dispatch its toolbar itself).
+  void ConnectNavigationButtons();
+  // The three bar items of the View menu: their check mark shows or hides the bar, then the
+  // window is laid out again.
+  void ConnectBarItems(QWidget* toolbar, QWidget* status_bar, std::function<void()> size_controls);
+
+  // ---- round tabs for the views ------------------------------------------------------------
+  // Replaces the tabs (key, caption) and selects `selected` (none when absent) without a click.
+  void SetRoundTabs(const std::vector<std::pair<std::string, std::string>>& tabs,
+                    const std::string& selected);
+  // Selects the tab from code; like a click it runs tabRound_Click, which draws only while
+  // tab clicks are enabled.
+  void SelectRoundTab(const std::string& key);
+
+  // ---- NavigationPort ------------------------------------------------------------------------
+  void SetTitle(const std::string& text) override;
+  void SetGridHighlightFocusOnly(bool focus_only) override;
+  std::string SelectedTabKey() const override;
+  bool KanaChecked() const override;
+  void ApplyMenuState(const explorer::MenuState& state) override;
+  void ShowEmptyView() override;
+  void FocusMainGrid() override;
+  void FocusTree() override;
+  void ShowTreePopup() override;
+  void UndoStackClear() override;
+  void ResetGridArea() override;
+
+ private:
+  NavigationWidgets w_;
+  MenuStateControls controls_;
+  explorer::Navigator nav_;
+  bool tabs_from_code_ = false;
+};
+
+}  // namespace ryvale::gui
