@@ -1,0 +1,32 @@
+#pragma once
+// From cell text to stored value and back to display text, by the metadata rows of the cell's
+// column: "N" keeps the digits (and a leading minus) up to MaxBytes, "S" cuts to MaxBytes CP932
+// bytes, anything else is taken as it stands; a column with a format shows the value through it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editing/grid_model.h"
+
+namespace ryvale::editing {
+
+// Formats a digit string ("1034", "-5", "" ...) with a numeric display format: up to three
+// ";"-sections (positive; negative, applied to the absolute value; zero), "0" a digit place
+// showing a digit or 0, "#" one showing a digit or nothing, "\" shows the next character,
+// anything else is shown as it stands. Digits beyond the leftmost place go before it; with one
+// section a negative number gets "-" before its first digit. "" gives "".
+std::string FormatDigits(std::string_view digits, std::string_view format);
+
+// The MaxBytes row of a column as a number; not a number is error 13 (type mismatch).
+int MaxBytesOf(const GridModel& grid, int col);
+
+// Display text of value in col: unchanged without a format, else its digits cut to MaxBytes
+// (one more after a leading minus) through the format.
+std::string GetFormat(const GridModel& grid, int col, std::string_view value);
+
+// The value to store for a cell (nullopt for Null) by its column's type; the cell then shows
+// that value through GetFormat. Errors (a MaxBytes that is no number) reach the caller.
+std::optional<std::string> GetCellValue(GridModel& grid, int row, int col);
+
+}  // namespace ryvale::editing

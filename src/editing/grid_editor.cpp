@@ -1,0 +1,620 @@
+#include "editing/grid_editor.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/cp932.h"
+#include "core/error.h"
+#include "core/error_handling.h"
+#include "core/prompter.h"
+#include "core/selection_helpers.h"
+#include "core/text_utils.h"
+#include "editing/cell_values.h"
+#include "editing/paste_plan.h"
+
+namespace ryvale::editing {
+namespace {
+
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyEnter = 13;
+constexpr int kKeyDelete = 46;
+constexpr int kRightButton = 2;
+
+// The view kind digit read as a number, as the routines index by it; 0 for none.
+int ViewKindNumber(const MainViewState& view) {
+  const std::string kind = view.ViewKind();
+  return kind.size() == 1 && kind[0] >= '0' && kind[0] <= '9' ? kind[0] - '0' : 0;
+}
+
+std::string WithoutCrLfPairs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string Without(std::string text, char c) {
+  text.erase(std::remove(text.begin(), text.end(), c), text.end());
+  return text;
+}
+
+// Grid text must survive the trip to the CP932 files and byte limits; refuse what cannot.
+bool RefuseUnencodable(std::string_view text) {
+  if (cp932::IsEncodable(text)) return false;
+  MsgBox("使用できない文字が含まれています: 「" + cp932::FirstUnencodable(text) + "」",
+         MsgButtons::kOk, MsgIcon::kExclamation);
+  return true;
+}
+
+// The last column of a grid's rows as the undo entries hold them (from column 1).
+int LastCol(const GridModel& g) { return g.Cols() - 1; }
+
+}  // namespace
+
+std::string MainViewState::ViewKind() const { return Mod0000::KeyKind(CurrentNodeKey); }
+
+bool MoveAfterEnter(GridModel& g, int16_t direction) {
+  const int row = g.Row();
+  const int col = g.Col();
+  const int last_row = g.Rows() - 1;
+  const int last_col = g.Cols() - 1;
+  auto go = [&](int r, int c, bool show) {
+    g.Select(r, c, r, c);
+    if (show) g.ShowCell(r, c);
+    return true;
+  };
+  auto is_mark = [&](int c) { return g.FieldName(c).find("記録") != std::string::npos; };
+  auto is_wind = [&](int c) { return g.FieldName(c).find("風") != std::string::npos; };
+
+  switch (direction) {
+    case EnterMove::kDown:
+      return row != last_row && go(row + 1, col, true);
+    case EnterMove::kRight:
+      if (col != last_col) return go(row, col + 1, false);
+      return row != last_row && go(row + 1, g.FixedCols(), true);
+    case EnterMove::kMarkThenWind:
+      if (is_mark(col)) {
+        if (col != last_col) {
+          if (is_wind(col + 1)) return go(row, col + 1, false);
+          return row != last_row && go(row + 1, col, true);
+        }
+        return row != last_row && go(row + 1, g.FixedCols(), true);
+      }
+      if (is_wind(col)) return go(row != last_row ? row + 1 : row, col - 1, false);
+      return row != last_row && go(row + 1, col, false);
+    default:
+      return false;
+  }
+}
+
+GridEditor::GridEditor(Database& db, Mod0130::Lock& lock, GridEditorHost& host)
+    : db_(db), lock_(lock), host_(host) {}
+
+GridModel& GridEditor::vsgGrid(int index) {
+  if (index < 0 || index > 1)
+    throw Error(errnum::kInvalidArgument, "インデックスが有効範囲にありません。");
+  return grids_[index];
+}
+
+// ---- cell values --------------------------------------------------------------------------
+
+std::optional<std::string> GridEditor::GetCellValue(int grid, int row, int col) {
+  return editing::GetCellValue(vsgGrid(grid), row, col);
+}
+
+std::string GridEditor::GetFormat(int grid, int col, std::string_view value) {
+  return editing::GetFormat(vsgGrid(grid), col, value);
+}
+
+// ---- write-back -------------------------------------------------------------------------------
+
+bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_to, int col_from,
+                            int col_to) {
+  return Traced("Frm0000.Update_Row", false, [&] {
+    const int count = std::abs(row_to - row_from) + 1;
+    if (count > INT16_MAX) throw Error(errnum::kOverflow, "オーバーフローしました。");
+    save_progress_shown_ = count > 50;
+    struct PopupGuard {
+      GridEditor& e;
+      ~PopupGuard() {
+        if (e.save_progress_shown_) e.host_.HideSaveProgress();
+      }
+    } guard{*this};
+    if (save_progress_shown_) {
+      save_progress_value_ = 0;
+      save_progress_max_ = count;
+      host_.ShowSaveProgress(count);
+    }
+    const auto route = RouteSave(grid, view.ViewKind(), view.RoundTabKey, view.CurrentEventKind);
+    if (!route) return true;
+    const Saver* saver = savers_.Find(route->name);
+    if (!saver) return true;
+    const SaveBlock block{
+        grid, route->takes_undo_mode ? undo_mode : int16_t{0}, row_from, row_to, col_from, col_to};
+    return (*saver)(*this, block);
+  });
+}
+
+bool GridEditor::Update_Data(int grid) {
+  return Traced("Frm0000.Update_Data", false, [&] {
+    const EditBlockCells& b = EditBlock.at(grid);
+    return Update_Row(grid, 0, std::min(b.Row, b.RowSel), std::max(b.Row, b.RowSel),
+                      std::min(b.Col, b.ColSel), std::max(b.Col, b.ColSel));
+  });
+}
+
+int16_t GridEditor::Lock_Check() { return Mod0130::Lock_Check(db_, lock_); }
+
+bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_text) {
+  return Traced("Frm0000.Lock_Check_Refresh", false, [&] {
+    if (status == Mod0130::kLockSaved) return true;
+    if (status != Mod0130::kLockChanged && status != Mod0130::kLockDeleted) return false;
+    const bool master = ViewKindNumber(view) == 1;
+    std::string text;
+    if (status == Mod0130::kLockChanged) {
+      text = master ? "この競技者マスタのデータはほかのユーザによって更新されました"
+                    : "この種目のデータはほかのユーザによって更新されました";
+    } else {
+      text = master ? "この競技者マスタはほかのユーザによって削除されました"
+                    : "この種目はほかのユーザによって削除されました";
+    }
+    // The redraw that follows drops what was typed; the operator can still read it here.
+    if (!unsaved_text.empty()) text += "\n\n保存されなかった入力: " + unsaved_text;
+    MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+    if (master) {
+      host_.Redraw_Tree_Cmpt();
+    } else {
+      host_.Redraw_Tree_Shmk();
+    }
+    if (status == Mod0130::kLockChanged) {
+      host_.Redraw_Data(true);
+    } else {
+      view.CurrentNodeKey.clear();
+      host_.CloseView();
+    }
+    return false;
+  });
+}
+
+void GridEditor::StepSaveProgress() {
+  if (!save_progress_shown_ || save_progress_value_ >= save_progress_max_) return;
+  ++save_progress_value_;
+  host_.SaveProgressChanged(save_progress_value_);
+}
+
+// ---- undo ring --------------------------------------------------------------------------------
+
+void GridEditor::SetCommands(const EditCommandState& state) {
+  if (state == commands_) return;
+  commands_ = state;
+  host_.EditCommandsChanged();
+}
+
+void GridEditor::UndoStackAdd(int grid, const std::string& clip, int row, int col, int col_sel,
+                              int g0_row) {
+  undo_.StackAdd(grid, clip, row, col, col_sel, g0_row);
+  EditCommandState s = commands_;
+  s.undo = undo_.BakEnabled();
+  SetCommands(s);
+}
+
+void GridEditor::UndoStackBack() {
+  undo_.StackBack();
+  EditCommandState s = commands_;
+  s.undo = undo_.BakEnabled();
+  SetCommands(s);
+}
+
+void GridEditor::UndoStackClear() {
+  undo_.StackClear();
+  EditCommandState s = commands_;
+  s.undo = undo_.BakEnabled();
+  SetCommands(s);
+}
+
+// ---- Enter ----------------------------------------------------------------------------------
+
+void GridEditor::Enter_AfterRoutine(int grid) {
+  TracedVoid("Frm0000.Enter_AfterRoutine", [&] {
+    const int kind = ViewKindNumber(view);
+    if (MoveAfterEnter(vsgGrid(grid), view.EnterDirection[kind])) vsgGrid_RowColChange(grid);
+  });
+}
+
+// ---- the edit cycle ---------------------------------------------------------------------------
+
+bool GridEditor::vsgGrid_BeforeEdit(int grid, int row, int col) {
+  bool open = false;
+  TracedVoid("Frm0000.vsgGrid_BeforeEdit", [&] {
+    GridModel& g = vsgGrid(grid);
+    if (g.IsDisplayOnly(col)) return;
+    EditBlock.at(grid) = {g.Row(), g.Col(), g.RowSel(), g.ColSel()};
+    open = true;
+  });
+  return open;
+}
+
+void GridEditor::vsgGrid_KeyPressEdit(int grid, int key_ascii) {
+  if (key_ascii == kKeyEnter) EditEnterPressed = true;
+}
+
+bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::string& editor_text) {
+  bool cancel = false;
+  TracedVoid("Frm0000.vsgGrid_ValidateEdit", [&] {
+    if (RefuseUnencodable(editor_text)) {
+      cancel = true;
+      return;
+    }
+    GridModel& g = vsgGrid(grid);
+    // Unchanged text writes nothing, so it must not raise the counter either: a raised counter
+    // tells every other user that this view changed.
+    if (editor_text == g.TextMatrix(row, col)) {
+      EditTextChanged = false;
+      EditLockStatus = Mod0130::kLockSaved;
+      edit_unsaved_text_.clear();
+      return;
+    }
+    EditLockStatus = Lock_Check();
+    if (EditLockStatus != Mod0130::kLockSaved) {
+      EditTextChanged = false;
+      edit_unsaved_text_ = editor_text;
+      return;
+    }
+    edit_unsaved_text_.clear();
+    EditTextChanged = true;
+    const EditBlockCells& b = EditBlock.at(grid);
+    const int top = std::min(b.Row, b.RowSel);
+    const int bottom = std::max(b.Row, b.RowSel);
+    const std::string clip = LastCol(g) >= 1 ? g.Clip(top, 1, bottom, LastCol(g)) : std::string();
+    UndoStackAdd(grid, clip, top, std::min(b.Col, b.ColSel), std::max(b.Col, b.ColSel),
+                 vsgGrid(0).Row());
+  });
+  return cancel;
+}
+
+void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
+  TracedVoid("Frm0000.vsgGrid_AfterEdit", [&] {
+    GridModel& g = vsgGrid(grid);
+    g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\n'));
+    g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\r'));
+    if (EditTextChanged) Update_Data(grid);
+    const std::string unsaved = std::move(edit_unsaved_text_);
+    edit_unsaved_text_.clear();
+    if (!Lock_Check_Refresh(EditLockStatus, unsaved)) {
+      // A refused commit does not move the cursor, now or with the next commit.
+      EditEnterPressed = false;
+      return;
+    }
+    const std::string kind = view.ViewKind();
+    if (grid == 0 && row >= g.Rows() - 1 && (kind == "1" || kind == "5") &&
+        !g.TextMatrix(row, col).empty()) {
+      g.SetRows(g.Rows() + 1);
+    }
+    if (EditEnterPressed) {
+      EditEnterPressed = false;
+      Enter_AfterRoutine(grid);
+    }
+  });
+}
+
+bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& editor_text) {
+  if (vsgGrid_ValidateEdit(grid, row, col, editor_text)) {
+    EditEnterPressed = false;
+    return false;
+  }
+  vsgGrid(grid).SetTextMatrix(row, col, editor_text);
+  vsgGrid_AfterEdit(grid, row, col);
+  return true;
+}
+
+void GridEditor::vsgGrid_KeyPress(int grid, int& key_ascii) {
+  if (key_ascii == kKeyBackspace) {
+    CellClear(grid);
+    key_ascii = 0;
+  } else if (key_ascii == kKeyEnter) {
+    Enter_AfterRoutine(grid);
+    key_ascii = 0;
+  }
+}
+
+void GridEditor::vsgGrid_KeyDown(int grid, int& key_code, int shift) {
+  if (key_code == kKeyDelete) {
+    CellClear(grid);
+    key_code = 0;
+  }
+}
+
+void GridEditor::vsgGrid_RowColChange(int grid) {
+  TracedVoid("Frm0000.vsgGrid_RowColChange", [&] {
+    GridModel& g0 = vsgGrid(0);
+    if (view.Grid0Enabled && view.CurrentEventKind == 1 && g0.Row() >= g0.FixedRows() &&
+        grid == 0 && ViewKindNumber(view) == 2 && view.RoundTabKey != "K9") {
+      host_.Disp_Order();
+    }
+  });
+}
+
+void GridEditor::vsgGrid_GotFocus(int grid) {
+  TracedVoid("Frm0000.vsgGrid_GotFocus", [&] {
+    if (vsgGrid(grid).Rows() <= 0) return;
+    EditCommandState s = commands_;
+    s.cut = true;
+    s.copy = true;
+    s.paste = !host_.ClipboardText().empty();
+    SetCommands(s);
+  });
+}
+
+void GridEditor::treExplorer_GotFocus() {
+  EditCommandState s = commands_;
+  s.cut = s.copy = s.paste = false;
+  SetCommands(s);
+}
+
+void GridEditor::vsgGrid_AfterScroll(int grid, int new_top_row) {
+  if (grid == 0 && view.CheckerVisible) host_.SetCheckerTopRow(new_top_row);
+}
+
+void GridEditor::vsgGrid_MouseDown(int grid, int button, int row, int col) {
+  TracedVoid("Frm0000.vsgGrid_MouseDown", [&] {
+    const std::string kind = view.ViewKind();
+    if (kind.size() != 1 || kind[0] < '1' || kind[0] > '8' || button != kRightButton) return;
+    GridModel& g = vsgGrid(grid);
+    GridSelection s{g.Rows(), g.Cols(),   g.FixedRows(), g.FixedCols(), g.Row(),
+                    g.Col(),  g.RowSel(), g.ColSel(),    row,           col};
+    Mod0080::RightButtonSelect(s);
+    const bool moved = s.row != g.Row() || s.col != g.Col();
+    g.Select(s.row, s.col, s.row_sel, s.col_sel);
+    if (moved) vsgGrid_RowColChange(grid);
+    host_.ShowGridPopup(grid);
+  });
+}
+
+void GridEditor::SortByCaption(int col, bool ascending) {
+  TracedVoid("Frm0000.vsgGrid_AfterSort", [&] {
+    GridModel& g = vsgGrid(0);
+    if (g.Rows() > g.FixedRows()) {
+      // The row that was last (the spare input row where a view has one) goes back to the end.
+      const int last = g.Rows() - 1;
+      const std::vector<int> order = g.Sort(col, ascending);
+      const auto it = std::find(order.begin(), order.end(), last);
+      if (it != order.end()) g.MoveRow(g.FixedRows() + static_cast<int>(it - order.begin()), last);
+    }
+    // Undo entries point at row numbers, which the sort has changed.
+    UndoStackClear();
+  });
+}
+
+// ---- clearing
+// ------------------------------------------------------------------------------------
+
+void GridEditor::CellClear(int grid) {
+  TracedVoid("Frm0000.CellClear", [&] {
+    if (!Lock_Check_Refresh(Lock_Check())) return;
+    GridModel& g = vsgGrid(grid);
+    EditBlock.at(grid) = {g.Row(), g.Col(), g.RowSel(), g.ColSel()};
+    const int left = std::min(g.Col(), g.ColSel());
+    const int right = std::max(g.Col(), g.ColSel());
+    // Never the fixed rows: they describe the columns.
+    const int top = std::max(std::min(g.Row(), g.RowSel()), g.FixedRows());
+    const int bottom = std::max(g.Row(), g.RowSel());
+    if (top > bottom) return;
+    const std::string clip = LastCol(g) >= 1 ? g.Clip(top, 1, bottom, LastCol(g)) : std::string();
+    UndoStackAdd(grid, clip, top, left, right, vsgGrid(0).Row());
+    for (int c = left; c <= right; ++c) {
+      if (g.IsDisplayOnly(c)) continue;
+      for (int r = top; r <= bottom; ++r) g.SetTextMatrix(r, c, "");
+    }
+    Update_Data(grid);
+  });
+}
+
+// ---- clipboard and undo ----------------------------------------------------------------------
+
+void GridEditor::mnuEditCut_Click() {
+  TracedVoid("Frm0000.mnuEditCut_Click", [&] { CutCopy(true); });
+}
+
+void GridEditor::mnuEditCopy_Click() {
+  TracedVoid("Frm0000.mnuEditCopy_Click", [&] { CutCopy(false); });
+}
+
+void GridEditor::mnuEditPaste_Click() {
+  TracedVoid("Frm0000.mnuEditPaste_Click", [&] {
+    if (host_.ClipboardText().empty()) return;
+    Paste(0);
+  });
+}
+
+void GridEditor::mnuEditUndo_Click() {
+  TracedVoid("Frm0000.mnuEditUndo_Click", [&] {
+    if (undo_.BakEnabled()) Paste(-1);
+  });
+}
+
+void GridEditor::CutCopy(bool cut) {
+  // Every step runs with its errors skipped, without log or message.
+  auto quiet = [](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  int grid = -1;
+  quiet([&] { grid = host_.ActiveGrid(); });
+  if (grid < 0 || grid > 1) return;
+  GridModel& g = vsgGrid(grid);
+  if (g.EditorOpen()) {
+    quiet([&] { host_.SetClipboardText(WithoutCrLfPairs(g.EditText())); });
+    return;
+  }
+  quiet([&] {
+    host_.SetClipboardText(WithoutCrLfPairs(g.Clip(g.Row(), g.Col(), g.RowSel(), g.ColSel())) +
+                           "\r");
+  });
+  quiet([&] {
+    EditCommandState s = commands_;
+    s.paste = true;
+    SetCommands(s);
+  });
+  if (cut) quiet([&] { CellClear(grid); });
+}
+
+void GridEditor::Paste(int16_t undo_mode) {
+  // The steps skip their errors as the clipboard commands always have, but the first one is
+  // kept: a paste that stopped half-way must not pass for a complete one.
+  std::string failure;
+  auto quiet = [&](auto&& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& e) {
+      if (failure.empty()) failure = e.what();
+    } catch (...) {
+      if (failure.empty()) failure = "?";
+    }
+    return false;
+  };
+  const bool undo = undo_mode != 0;
+
+  int grid = -1;
+  UndoEntry entry;
+  if (undo) {
+    if (!undo_.BakEnabled()) return;
+    entry = undo_.Current();
+    grid = entry.Grid;
+  } else {
+    quiet([&] { grid = host_.ActiveGrid(); });
+  }
+  if (grid < 0 || grid > 1) return;
+  GridModel& g = vsgGrid(grid);
+
+  if (!undo && g.EditorOpen()) {
+    // Into the open editor only; the commit of the edit does the rest.
+    quiet([&] { g.SetEditText(host_.ClipboardText()); });
+    return;
+  }
+
+  std::string text;
+  if (undo) {
+    text = entry.Clip + "\r";
+  } else {
+    quiet([&] { text = Mod0000::UnifyLineBreaks(host_.ClipboardText()); });
+    if (text.empty()) return;
+    if (RefuseUnencodable(text)) return;
+  }
+
+  // Where the block goes is settled before the update counter is touched, so a paste that has
+  // nowhere to write raises no counter.
+  const std::string kind = view.ViewKind();
+  const bool grows =
+      view.RoundTabKey == "K9" || kind == "1" || kind == "5" || kind == "7" || kind == "8";
+  PastePlan plan;
+  if (undo) {
+    plan = PlanPaste(g, text, grows, entry.Row, 1, entry.Row, 1);
+  } else {
+    plan = PlanPaste(g, text, grows, g.Row(), g.Col(), g.RowSel(), g.ColSel());
+    if (!plan.HasWritableColumn(g)) return;
+  }
+
+  if (!Lock_Check_Refresh(Lock_Check())) return;
+
+  if (undo && grid == 1 && entry.G0Row != vsgGrid(0).Row()) {
+    quiet([&] {
+      GridModel& g0 = vsgGrid(0);
+      g0.Select(entry.G0Row, g0.Col(), entry.G0Row, g0.Col());
+      vsgGrid_RowColChange(0);
+    });
+  }
+
+  const int top_row = g.TopRow();
+  g.SetRedraw(false);
+  if (plan.grow_to_rows > g.Rows()) quiet([&] { g.SetRows(plan.grow_to_rows); });
+
+  bool changed = false;
+  if (!undo) {
+    const bool pushed = quiet([&] {
+      UndoStackAdd(grid, g.Clip(plan.top, 1, plan.bottom, LastCol(g)), plan.top, plan.left,
+                   plan.right, vsgGrid(0).Row());
+    });
+    // Nothing is written that undo could not take back.
+    if (pushed) {
+      changed = true;
+      std::vector<std::string> columns;
+      quiet([&] { columns = Mod0000::SplitPasteText(plan.text); });
+      for (int c = plan.left; c <= plan.right; ++c) {
+        quiet([&] {
+          if (g.IsDisplayOnly(c)) return;  // the block column is used up all the same
+          const size_t index = static_cast<size_t>(c - plan.left);
+          if (index >= columns.size()) return;
+          const std::string_view cells = columns[index];
+          size_t start = 0;
+          for (int r = plan.top; r <= plan.bottom; ++r) {
+            const size_t cr = cells.find('\r', start);
+            g.SetTextMatrix(
+                r, c,
+                cells.substr(start,
+                             cr == std::string_view::npos ? std::string_view::npos : cr - start));
+            if (cr == std::string_view::npos) break;
+            start = cr + 1;
+          }
+        });
+      }
+      quiet([&] {
+        const bool moved = g.Row() != plan.top || g.Col() != plan.left;
+        g.Select(plan.top, plan.left, plan.bottom, plan.right);
+        if (moved) vsgGrid_RowColChange(grid);
+      });
+    }
+  } else {
+    changed = quiet([&] { g.SetClip(plan.top, plan.left, plan.bottom, plan.right, plan.text); });
+    quiet([&] {
+      const bool moved = g.Row() != plan.top || g.Col() != entry.Col;
+      g.Select(plan.top, entry.Col, plan.bottom, entry.ColSel);
+      if (moved) vsgGrid_RowColChange(grid);
+    });
+    quiet([&] { UndoStackBack(); });
+  }
+
+  bool saved = true;
+  if (changed) {
+    saved = Update_Row(grid, undo_mode, plan.top, plan.bottom, plan.left, plan.right);
+  }
+
+  g.SetRedraw(true);
+  if (undo) {
+    quiet([&] { g.ShowCell(plan.top, plan.left); });
+  } else {
+    quiet([&] { g.SetTopRow(top_row); });
+  }
+
+  if (!failure.empty() || !saved) {
+    std::string text_shown = undo ? "元に戻す処理の途中でエラーが発生しました。"
+                                  : "貼り付けの途中でエラーが発生しました。";
+    if (changed && !undo) text_shown += "\n貼り付けた分は「元に戻す」で取り消せます。";
+    if (!failure.empty()) text_shown += "\n\n" + failure;
+    MsgBox(text_shown, MsgButtons::kOk, MsgIcon::kExclamation);
+  }
+}
+
+MenuStates GridEditor::mnuEdit_Click() {
+  MenuStates states;
+  TracedVoid("Frm0000.mnuEdit_Click",
+             [&] { states = EditMenuOpenState(view.ViewKind(), !host_.ClipboardText().empty()); });
+  return states;
+}
+
+MenuStates GridEditor::mnuPup1_Click() {
+  MenuStates states;
+  TracedVoid("Frm0000.mnuPup1_Click",
+             [&] { states = PopupMenuOpenState(!host_.ClipboardText().empty()); });
+  return states;
+}
+
+}  // namespace ryvale::editing

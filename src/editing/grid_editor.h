@@ -1,0 +1,185 @@
+#pragma once
+// The editing engine of the main window's two grids (vsgGrid(0), the main grid, and vsgGrid(1),
+// the sub-grid beside it): the edit cycle of one typed cell, clearing, cut/copy/paste and undo,
+// the write-back through the saver of the view on screen and the reaction to another user's
+// change. Every write goes: update counter checked (and raised), old rows onto the undo ring,
+// grid changed, block handed to the saver.
+//
+// The window owns one GridEditor, tells it the view on screen (view) and forwards the grids'
+// events to it; what only the window can do (redraw a view, the clipboard, the progress pop-up,
+// which control has the focus) it answers through GridEditorHost.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+#include "core/update_counters.h"
+#include "editing/edit_menus.h"
+#include "editing/grid_model.h"
+#include "editing/saver_registry.h"
+#include "editing/undo_ring.h"
+
+namespace ryvale::editing {
+
+// The view on screen, as the window keeps it.
+struct MainViewState {
+  std::string CurrentNodeKey;  // "" when no view is shown
+  std::string RoundTabKey;     // key of the selected round tab ("K0", "K9", "S1", "F0" ...)
+  int16_t CurrentEventKind = 0;
+  // Enter-key direction by view kind (indexes 1..5 from the settings Enter1..Enter5).
+  std::array<int16_t, 9> EnterDirection{};
+  bool Grid0Enabled = true;
+  bool CheckerVisible = false;
+
+  std::string ViewKind() const;  // second character of the node key
+};
+
+// Enter-key directions.
+namespace EnterMove {
+inline constexpr int16_t kDown = 0;
+inline constexpr int16_t kRight = 1;
+inline constexpr int16_t kMarkThenWind = 2;
+}  // namespace EnterMove
+
+// Moves the grid's cursor one step after Enter. Returns whether it moved.
+bool MoveAfterEnter(GridModel& grid, int16_t direction);
+
+class GridEditorHost {
+ public:
+  virtual ~GridEditorHost() = default;
+  // The window's index of the grid that has the focus (0, 1), -1 for any other control.
+  virtual int ActiveGrid() = 0;
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+  // Frm0000.Redraw_Tree_Cmpt / Redraw_Tree_Shmk / Redraw_Data.
+  virtual void Redraw_Tree_Cmpt() {}
+  virtual void Redraw_Tree_Shmk() {}
+  virtual void Redraw_Data(bool keep_position) {}
+  // The data of the view is gone: hide fraGrid0 and fraGrid1, empty the title.
+  virtual void CloseView() {}
+  // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
+  virtual void ShowSaveProgress(int max) {}
+  virtual void SaveProgressChanged(int value) {}
+  virtual void HideSaveProgress() {}
+  // The undo/clipboard command state changed (EditCommands()).
+  virtual void EditCommandsChanged() {}
+  // Frm0000.Disp_Order: the relay members of the current team row.
+  virtual void Disp_Order() {}
+  // The grid pop-up menu mnuPup1 at the mouse.
+  virtual void ShowGridPopup(int grid) {}
+  // The heat/lane checker follows the main grid.
+  virtual void SetCheckerTopRow(int row) {}
+};
+
+struct EditBlockCells {
+  int Row = 0, Col = 0, RowSel = 0, ColSel = 0;
+};
+
+class GridEditor {
+ public:
+  // Two users in one test are two editors on two connections with two locks.
+  GridEditor(Database& db, Mod0130::Lock& lock, GridEditorHost& host);
+  GridEditor(const GridEditor&) = delete;
+  GridEditor& operator=(const GridEditor&) = delete;
+
+  MainViewState view;
+
+  GridModel& vsgGrid(int index);
+  Database& db() { return db_; }
+  SaverRegistry& savers() { return savers_; }
+  const clsUndo& GridUndo() const { return undo_; }
+  const EditCommandState& EditCommands() const { return commands_; }
+
+  // ---- cell values ---------------------------------------------------------------------------
+  std::optional<std::string> GetCellValue(int grid, int row, int col);
+  std::string GetFormat(int grid, int col, std::string_view value);
+
+  // ---- write-back ------------------------------------------------------------------------------
+  // Hands rows row_from..row_to (either order) and columns col_from..col_to to the saver of the
+  // view. False when the saver stopped on an error; true also where no saver writes.
+  bool Update_Row(int grid, int16_t undo_mode, int row_from, int row_to, int col_from, int col_to);
+  // The EditBlock of the grid, written back with UndoMode 0.
+  bool Update_Data(int grid);
+  // True for status 0. Otherwise tells the operator (quoting unsaved_text, what they typed and
+  // could not store), and redraws (1) or closes (2) the view; false.
+  bool Lock_Check_Refresh(int16_t status, const std::string& unsaved_text = "");
+  // Mod0130.Lock_Check on this editor's connection and lock.
+  int16_t Lock_Check();
+
+  // Frm0050's state while a large write runs; savers call StepSaveProgress once per row stored.
+  bool SaveProgressShown() const { return save_progress_shown_; }
+  int SaveProgressValue() const { return save_progress_value_; }
+  int SaveProgressMax() const { return save_progress_max_; }
+  void StepSaveProgress();
+
+  // ---- undo ring
+  // ----------------------------------------------------------------------------------
+  void UndoStackAdd(int grid, const std::string& clip, int row, int col, int col_sel, int g0_row);
+  void UndoStackBack();
+  void UndoStackClear();
+
+  // ---- Enter ------------------------------------------------------------------------------------
+  void Enter_AfterRoutine(int grid);
+
+  // ---- the edit cycle ------------------------------------------------------------------------
+  // False: the cell is display-only and the editor stays closed.
+  bool vsgGrid_BeforeEdit(int grid, int row, int col);
+  void vsgGrid_KeyPressEdit(int grid, int key_ascii);
+  // True cancels the edit: the text cannot be stored in CP932 (the operator has been told).
+  bool vsgGrid_ValidateEdit(int grid, int row, int col, const std::string& editor_text);
+  void vsgGrid_AfterEdit(int grid, int row, int col);
+  // What closing the editor with a new text does: ValidateEdit, the text into the cell,
+  // AfterEdit. False when the edit was cancelled.
+  bool CommitEdit(int grid, int row, int col, const std::string& editor_text);
+
+  // Keys outside the editor; the key is set to 0 when handled here.
+  void vsgGrid_KeyPress(int grid, int& key_ascii);
+  void vsgGrid_KeyDown(int grid, int& key_code, int shift);
+  void vsgGrid_RowColChange(int grid);
+  void vsgGrid_GotFocus(int grid);
+  void treExplorer_GotFocus();
+  void vsgGrid_AfterScroll(int grid, int new_top_row);
+  // A mouse button went down on (row, col); button 2 is the right one.
+  void vsgGrid_MouseDown(int grid, int button, int row, int col);
+  // A click on a column caption: the main grid sorted, its last row kept last, undo emptied.
+  void SortByCaption(int col, bool ascending);
+
+  // ---- clearing, clipboard, undo ---------------------------------------------------------------
+  void CellClear(int grid);
+  void mnuEditCut_Click();
+  void mnuEditCopy_Click();
+  void mnuEditPaste_Click();
+  void mnuEditUndo_Click();
+  void CutCopy(bool cut);
+  void Paste(int16_t undo_mode);
+  // The menus' opening refreshes.
+  MenuStates mnuEdit_Click();
+  MenuStates mnuPup1_Click();
+
+  // ---- edit-cycle state ----------------------------------------------------------------------
+  std::array<EditBlockCells, 2> EditBlock{};
+  bool EditEnterPressed = false;
+  bool EditTextChanged = false;
+  int16_t EditLockStatus = 0;
+
+ private:
+  void SetCommands(const EditCommandState& state);
+  bool PasteBlock(int grid, int16_t undo_mode);
+
+  Database& db_;
+  Mod0130::Lock& lock_;
+  GridEditorHost& host_;
+  std::array<GridModel, 2> grids_;
+  SaverRegistry savers_;
+  clsUndo undo_;
+  EditCommandState commands_;
+  bool save_progress_shown_ = false;
+  int save_progress_value_ = 0;
+  int save_progress_max_ = 0;
+  std::string edit_unsaved_text_;  // typed text a refused commit could not store
+};
+
+}  // namespace ryvale::editing

@@ -1,0 +1,461 @@
+#include "gui/editing/grid_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "gui/core/twips.h"
+
+namespace ryvale::gui {
+namespace {
+
+// The grid control's width for a column no layout has sized.
+constexpr int kDefaultColWidthTwips = 960;
+
+int ColPixels(const editing::GridModel& g, int col) {
+  const int twips = g.ColWidth(col);
+  return Px(twips < 0 ? kDefaultColWidthTwips : twips);
+}
+
+QStringList ComboItems(const std::string& list) {
+  QString text = QString::fromStdString(list);
+  if (text.startsWith('|')) text.remove(0, 1);
+  return text.split('|');
+}
+
+}  // namespace
+
+// ---- delegate -------------------------------------------------------------------------------
+
+GridItemDelegate::GridItemDelegate(GridView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+  const int row = view_.model_->GridRow(index.row());
+  const int col = index.column();
+  if (!view_.editor_.vsgGrid_BeforeEdit(view_.index_, row, col)) return nullptr;
+  QWidget* editor = nullptr;
+  const std::string& list = view_.grid().ColComboList(col);
+  if (!list.empty()) {
+    auto* combo = new QComboBox(parent);
+    combo->addItems(ComboItems(list));
+    combo->setEditable(list.front() == '|');
+    auto* self = const_cast<GridItemDelegate*>(this);
+    connect(combo, &QComboBox::activated, self, [self, combo] {
+      emit self->commitData(combo);
+      emit self->closeEditor(combo);
+    });
+    connect(combo, &QComboBox::currentTextChanged, self,
+            [this](const QString& text) { view_.grid().SetEditText(text.toStdString()); });
+    editor = combo;
+  } else {
+    auto* line = new QLineEdit(parent);
+    line->setFrame(false);
+    connect(line, &QLineEdit::textChanged, this,
+            [this](const QString& text) { view_.grid().SetEditText(text.toStdString()); });
+    editor = line;
+  }
+  editor->setFont(option.font);
+  view_.open_editor_ = editor;
+  view_.editing_index_ = index;
+  view_.grid().SetEditorOpen(true);
+  return editor;
+}
+
+void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  const QString text = index.data(Qt::EditRole).toString();
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    const int i = combo->findText(text);
+    if (combo->isEditable()) {
+      combo->setCurrentText(text);
+    } else {
+      combo->setCurrentIndex(i);
+    }
+  } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    line->setText(text);
+  }
+  view_.grid().SetEditText(EditorText(editor).toStdString());
+}
+
+void GridItemDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {
+  // The edit reaches the grid through the editor's commit, never through the item model.
+}
+
+void GridItemDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  if (view_.open_editor_ == editor) {
+    view_.open_editor_ = nullptr;
+    view_.grid().SetEditorOpen(false);
+  }
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+QString GridItemDelegate::EditorText(QWidget* editor) {
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+  return {};
+}
+
+bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---- view -----------------------------------------------------------------------------------
+
+GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
+    : QTableView(parent), editor_(editor), index_(grid_index) {
+  model_ = new GridTableModel(editor_.vsgGrid(index_), this);
+  setModel(model_);
+  delegate_ = new GridItemDelegate(*this);
+  setItemDelegate(delegate_);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setWordWrap(false);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsClickable(true);
+  SetEditByMouse(false);
+
+  frozen_ = new QTableView(this);
+  frozen_->setModel(model_);
+  frozen_->setSelectionModel(selectionModel());
+  frozen_->setFocusPolicy(Qt::NoFocus);
+  frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  frozen_->verticalHeader()->hide();
+  frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  frozen_->horizontalHeader()->setHighlightSections(false);
+  frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frozen_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  frozen_->setWordWrap(false);
+  frozen_->setFrameShape(QFrame::NoFrame);
+  frozen_->viewport()->installEventFilter(this);
+  viewport()->stackUnder(frozen_);
+
+  connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (companion_ && companion_->verticalScrollBar()->value() != value) {
+      companion_->verticalScrollBar()->setValue(value);
+    }
+    if (syncing_) return;
+    editing::GridModel& g = grid();
+    const int top = g.FixedRows() + value;
+    if (top >= g.Rows()) return;
+    syncing_ = true;
+    g.SetTopRow(top);
+    syncing_ = false;
+    editor_.vsgGrid_AfterScroll(index_, top);
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::OnHeaderClicked);
+
+  connect(model_, &GridTableModel::layoutRebuilt, this, &GridView::Rebuild);
+  connect(model_, &GridTableModel::cellsChanged, this, [this](int r1, int c1, int r2, int c2) {
+    editing::GridModel& g = grid();
+    for (int c = std::max(0, c1); c <= std::min(c2, g.Cols() - 1); ++c) {
+      if (g.MergeCol(c)) {
+        ApplySpans();
+        return;
+      }
+    }
+  });
+  connect(model_, &GridTableModel::cursorChanged, this, [this] {
+    if (!syncing_) ApplyCursor();
+  });
+  connect(model_, &GridTableModel::topRowChanged, this, [this] {
+    if (!syncing_) ApplyTopRow();
+  });
+  connect(model_, &GridTableModel::showCellRequested, this, [this](int row, int col) {
+    const QModelIndex i = IndexOf(row, col);
+    if (i.isValid()) scrollTo(i);
+  });
+  connect(model_, &GridTableModel::editTextChanged, this, [this] {
+    const QString text = QString::fromStdString(grid().EditText());
+    if (auto* line = qobject_cast<QLineEdit*>(open_editor_.data())) {
+      if (line->text() != text) line->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(open_editor_.data())) {
+      if (combo->isEditable() && combo->currentText() != text) combo->setCurrentText(text);
+    }
+  });
+  Rebuild();
+}
+
+GridView::~GridView() {
+  // The model goes with this view; the grid must not call it afterwards.
+  editor_.vsgGrid(index_).SetListener(nullptr);
+}
+
+QModelIndex GridView::IndexOf(int grid_row, int col) const {
+  return model_->index(model_->QtRow(grid_row), col);
+}
+
+void GridView::SetGridFontSize(int points) {
+  QFont f = font();
+  f.setPointSize(points);
+  setFont(f);
+  frozen_->setFont(f);
+  horizontalHeader()->setFont(f);
+  frozen_->horizontalHeader()->setFont(f);
+  Rebuild();
+}
+
+void GridView::SetEditByMouse(bool on) {
+  EditTriggers t = QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed;
+  if (on) t |= QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked;
+  setEditTriggers(t);
+}
+
+void GridView::SetScrollCompanion(QAbstractItemView* companion) {
+  companion_ = companion;
+  if (!companion) return;
+  connect(companion->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (verticalScrollBar()->value() != value) verticalScrollBar()->setValue(value);
+  });
+}
+
+void GridView::Rebuild() {
+  editing::GridModel& g = grid();
+  const bool was = syncing_;
+  syncing_ = true;
+  const int row_px = Px(g.RowHeightTwips());
+  for (QTableView* v : {static_cast<QTableView*>(this), frozen_}) {
+    v->verticalHeader()->setMinimumSectionSize(1);
+    v->verticalHeader()->setDefaultSectionSize(row_px);
+    v->horizontalHeader()->setMinimumSectionSize(0);
+    v->horizontalHeader()->setFixedHeight(row_px + 2);
+    v->horizontalHeader()->setVisible(g.FixedRows() > 0);
+  }
+  for (int c = 0; c < g.Cols(); ++c) {
+    const int px = ColPixels(g, c);
+    setColumnWidth(c, px);
+    setColumnHidden(c, px == 0);
+    frozen_->setColumnWidth(c, px);
+    frozen_->setColumnHidden(c, c >= g.FixedCols() || px == 0);
+  }
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    const int qr = model_->QtRow(r);
+    setRowHidden(qr, g.RowHidden(r));
+    frozen_->setRowHidden(qr, g.RowHidden(r));
+  }
+  ApplySpans();
+  syncing_ = was;
+  ApplyCursor();
+  ApplyTopRow();
+  UpdateFrozenGeometry();
+}
+
+void GridView::ApplySpans() {
+  editing::GridModel& g = grid();
+  clearSpans();
+  frozen_->clearSpans();
+  for (int c = 0; c < g.Cols(); ++c) {
+    if (!g.MergeCol(c)) continue;
+    for (int r = g.FixedRows(); r < g.Rows();) {
+      const auto [first, last] = g.MergedRange(r, c);
+      if (last > first) {
+        setSpan(model_->QtRow(first), c, last - first + 1, 1);
+        frozen_->setSpan(model_->QtRow(first), c, last - first + 1, 1);
+      }
+      r = last + 1;
+    }
+  }
+}
+
+void GridView::ApplyCursor() {
+  editing::GridModel& g = grid();
+  const QModelIndex current = IndexOf(g.Row(), g.Col());
+  const QModelIndex other = IndexOf(g.RowSel(), g.ColSel());
+  const bool was = syncing_;
+  syncing_ = true;
+  if (current.isValid() && other.isValid()) {
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(current, other), QItemSelectionModel::ClearAndSelect);
+  } else {
+    selectionModel()->clearSelection();
+  }
+  syncing_ = was;
+}
+
+void GridView::ApplyTopRow() {
+  editing::GridModel& g = grid();
+  const bool was = syncing_;
+  syncing_ = true;
+  verticalScrollBar()->setValue(std::max(0, g.TopRow() - g.FixedRows()));
+  syncing_ = was;
+}
+
+void GridView::ReadCursor() {
+  if (syncing_) return;
+  editing::GridModel& g = grid();
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  int row = model_->GridRow(current.row());
+  int col = current.column();
+  int row_sel = row, col_sel = col;
+  // The selection's other corner: the corner of its range opposite the cursor.
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    if (!range.contains(current)) continue;
+    row_sel = model_->GridRow(current.row() == range.top() ? range.bottom() : range.top());
+    col_sel = current.column() == range.left() ? range.right() : range.left();
+    break;
+  }
+  if (row >= g.Rows() || col >= g.Cols() || row_sel >= g.Rows() || col_sel >= g.Cols()) return;
+  const bool moved = row != g.Row() || col != g.Col();
+  syncing_ = true;
+  g.Select(row, col, row_sel, col_sel);
+  syncing_ = false;
+  if (moved) editor_.vsgGrid_RowColChange(index_);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  ReadCursor();
+}
+
+void GridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QTableView::selectionChanged(selected, deselected);
+  ReadCursor();
+}
+
+int GridView::FrozenWidth() const {
+  const editing::GridModel& g = const_cast<GridView*>(this)->grid();
+  int width = 0;
+  for (int c = 0; c < g.FixedCols() && c < g.Cols(); ++c) width += ColPixels(g, c);
+  return width;
+}
+
+void GridView::UpdateFrozenGeometry() {
+  if (!frozen_) return;
+  const int width = FrozenWidth();
+  frozen_->setVisible(width > 0);
+  if (width <= 0) return;
+  frozen_->setGeometry(frameWidth(), frameWidth(), width + 1,
+                       viewport()->height() + horizontalHeader()->height() *
+                                                  (horizontalHeader()->isVisible() ? 1 : 0));
+}
+
+void GridView::updateGeometries() {
+  QTableView::updateGeometries();
+  UpdateFrozenGeometry();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  UpdateFrozenGeometry();
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableView::scrollTo(index, hint);
+  // Nothing may stay hidden under the fixed columns.
+  if (!index.isValid() || index.column() < grid().FixedCols()) return;
+  const int left = visualRect(index).left();
+  const int frozen = FrozenWidth();
+  if (left < frozen) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozen - left));
+  }
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  if (state() != QAbstractItemView::EditingState) {
+    if (event->matches(QKeySequence::Copy)) return editor_.mnuEditCopy_Click();
+    if (event->matches(QKeySequence::Cut)) return editor_.mnuEditCut_Click();
+    if (event->matches(QKeySequence::Paste)) return editor_.mnuEditPaste_Click();
+    if (event->matches(QKeySequence::Undo)) return editor_.mnuEditUndo_Click();
+    int key = 0;
+    switch (event->key()) {
+      case Qt::Key_Delete:
+        key = 46;
+        editor_.vsgGrid_KeyDown(index_, key, static_cast<int>(event->modifiers()));
+        return;
+      case Qt::Key_Backspace:
+        key = 8;
+        editor_.vsgGrid_KeyPress(index_, key);
+        return;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        key = 13;
+        editor_.vsgGrid_KeyPress(index_, key);
+        return;
+      default:
+        break;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {
+  const QModelIndex i = source.indexAt(viewport_pos);
+  if (!i.isValid()) return;
+  setFocus(Qt::MouseFocusReason);
+  editor_.vsgGrid_MouseDown(index_, 2, model_->GridRow(i.row()), i.column());
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    RightButton(event->position().toPoint(), *this);
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
+bool GridView::eventFilter(QObject* object, QEvent* event) {
+  if (object == frozen_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::RightButton) {
+      RightButton(e->position().toPoint(), *frozen_);
+      return true;
+    }
+  }
+  return QTableView::eventFilter(object, event);
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  editor_.vsgGrid_GotFocus(index_);
+}
+
+void GridView::OnHeaderClicked(int section) {
+  if (index_ != 0 || !grid().SortOnCaptionClick()) return;
+  sort_ascending_ = section == sort_column_ ? !sort_ascending_ : true;
+  sort_column_ = section;
+  editor_.SortByCaption(section, sort_ascending_);
+}
+
+void GridView::commitData(QWidget* editor) {
+  // Held until the editor is closed: the commit may redraw the whole grid.
+  pending_text_ = GridItemDelegate::EditorText(editor);
+  has_pending_text_ = true;
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const QModelIndex index = editing_index_;
+  QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  grid().SetEditorOpen(false);
+  open_editor_ = nullptr;
+  setFocus(Qt::OtherFocusReason);
+  if (!has_pending_text_ || !index.isValid()) {
+    editor_.EditEnterPressed = false;
+    return;
+  }
+  has_pending_text_ = false;
+  editor_.CommitEdit(index_, model_->GridRow(index.row()), index.column(),
+                     pending_text_.toStdString());
+}
+
+}  // namespace ryvale::gui

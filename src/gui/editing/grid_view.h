@@ -1,0 +1,106 @@
+#pragma once
+// vsgGrid(n) on screen: a table view over one grid of a GridEditor. Fixed columns stay in view
+// when the grid scrolls sideways, merged column cells are drawn as one, a column with a drop-down
+// list edits through it, a click on a caption sorts where the grid allows it, and the keys and
+// the edit cycle go to the editor. Sizes come in twips and become pixels through twips.h.
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "editing/grid_editor.h"
+#include "gui/editing/grid_table_model.h"
+
+namespace ryvale::gui {
+
+class GridView;
+
+// Opens a line editor, or a combo box for a column with a drop-down list, after the editor's
+// BeforeEdit lets it; notes Enter typed in it.
+class GridItemDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit GridItemDelegate(GridView& view);
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+  static QString EditorText(QWidget* editor);
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  GridView& view_;
+};
+
+class GridView : public QTableView {
+  Q_OBJECT
+ public:
+  GridView(editing::GridEditor& editor, int grid_index, QWidget* parent = nullptr);
+  ~GridView() override;
+
+  int GridIndex() const { return index_; }
+  editing::GridEditor& editor() { return editor_; }
+  editing::GridModel& grid() { return editor_.vsgGrid(index_); }
+  GridTableModel* gridModel() { return model_; }
+  // The view over the fixed columns, drawn over this one's left edge.
+  QTableView* FrozenView() { return frozen_; }
+  // The open cell editor, nullptr when none.
+  QWidget* OpenEditor() const { return open_editor_; }
+  // The grid cell a Qt index stands for.
+  QModelIndex IndexOf(int grid_row, int col) const;
+
+  // Font of the grid in points (GridFontSize).
+  void SetGridFontSize(int points);
+  // Editing starts by keyboard only, or by keyboard and mouse (the track-result view).
+  void SetEditByMouse(bool on);
+  // Another view (the heat/lane checker) whose first visible row follows this one's, both ways.
+  void SetScrollCompanion(QAbstractItemView* companion);
+  // Shape, widths, hidden rows, spans, cursor and first row taken afresh from the grid.
+  void Rebuild();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ protected slots:
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  friend class GridItemDelegate;
+  void ApplySpans();
+  void ApplyCursor();
+  void ApplyTopRow();
+  void ReadCursor();
+  void UpdateFrozenGeometry();
+  int FrozenWidth() const;
+  void RightButton(const QPoint& viewport_pos, QTableView& source);
+  void OnHeaderClicked(int section);
+
+  editing::GridEditor& editor_;
+  int index_;
+  GridTableModel* model_ = nullptr;
+  GridItemDelegate* delegate_ = nullptr;
+  QTableView* frozen_ = nullptr;
+  QPointer<QAbstractItemView> companion_;
+  QPointer<QWidget> open_editor_;
+  QModelIndex editing_index_;
+  bool has_pending_text_ = false;
+  QString pending_text_;
+  bool syncing_ = false;
+  int sort_column_ = -1;
+  bool sort_ascending_ = true;
+};
+
+}  // namespace ryvale::gui
