@@ -1,0 +1,173 @@
+#include "setup/meet_record_master.h"
+
+#include "core/error_handling.h"
+#include "core/prompter.h"
+#include "explorer/explorer_tree.h"
+#include "setup/competitor_master.h"
+
+namespace ryvale::setup {
+
+namespace {
+
+std::optional<std::string> NullWhenEmpty(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// Source rows: every event with each aggregation division of its entry, relay and field rows
+// (NULL for an event without rows in one of those tables). An aggregation division equal to the
+// event's own division joins the NULL group: both stand for the event's own division and would
+// otherwise give its row twice. Rows the master already has are dropped before grouping.
+constexpr const char* kAutoRecordAddSql = R"(
+INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名])
+SELECT ?1, IFNULL(g.[集計], g.[部門名]), g.[種目名]
+FROM (
+  SELECT s.[表示順], s.[部門名], s.[種目名],
+         CASE WHEN s.[集計部門] = s.[部門名] COLLATE JET THEN NULL ELSE s.[集計部門] END AS [集計]
+  FROM (
+    SELECT e.[部門名], x.[集計部門], e.[種目名], e.[表示順]
+      FROM [マスタ_実施競技] AS e LEFT JOIN [マスタ_エントリー] AS x ON x.[種目ID] = e.[ID]
+    UNION
+    SELECT e.[部門名], x.[集計部門], e.[種目名], e.[表示順]
+      FROM [マスタ_実施競技] AS e LEFT JOIN [マスタ_Rエントリー] AS x ON x.[種目ID] = e.[ID]
+    UNION
+    SELECT e.[部門名], x.[集計部門], e.[種目名], e.[表示順]
+      FROM [マスタ_実施競技] AS e LEFT JOIN [マスタ_フィールド] AS x ON x.[種目ID] = e.[ID]
+  ) AS s
+) AS g
+WHERE NOT EXISTS (
+  SELECT 1 FROM [マスタ_大会記録本体] AS r
+   WHERE r.[マスタID] = ?1
+     AND r.[適用部門] IS IFNULL(g.[集計], g.[部門名])
+     AND r.[種目名] IS g.[種目名])
+GROUP BY g.[表示順], g.[部門名] COLLATE JET, g.[集計] COLLATE JET, g.[種目名] COLLATE JET
+ORDER BY g.[表示順], g.[部門名] COLLATE JET, g.[集計] COLLATE JET, g.[種目名] COLLATE JET
+)";
+
+}  // namespace
+
+std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t id) {
+  Statement st = db.Prepare(
+      "SELECT [マスタ名称], [新記録備考表示], [タイ記録備考表示], [計測単位], [風力考慮なし]"
+      " FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?");
+  st.BindAll(id);
+  if (!st.Step()) return std::nullopt;
+  MeetRecordHeader h;
+  h.name = st.Text(0);
+  h.remark_new = st.Text(1);
+  h.remark_tie = st.Text(2);
+  h.hand = st.Int64(3) != 0;
+  h.no_wind = st.Int64(4) != 0;
+  return h;
+}
+
+std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
+                                             const MeetRecordHeader& header) {
+  return Traced("Frm1070.Cmpt_Update", std::optional<int64_t>(), [&]() -> std::optional<int64_t> {
+    Transaction t(db);
+    int64_t id = sel_id;
+    if (sel_id == 0) {
+      const int64_t order =
+          db.QueryInt("SELECT MAX([表示順]) FROM [マスタ_大会記録ヘッダ]").value_or(0) + 1;
+      db.Execute(
+          "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
+          " [計測単位], [風力考慮なし], [表示順]) VALUES (?, ?, ?, ?, ?, ?)",
+          header.name, NullWhenEmpty(header.remark_new), NullWhenEmpty(header.remark_tie),
+          header.hand, header.no_wind, order);
+      id = db.LastInsertId();
+    } else if (db.Execute(
+                   "UPDATE [マスタ_大会記録ヘッダ] SET [マスタ名称] = ?, [新記録備考表示] = ?,"
+                   " [タイ記録備考表示] = ?, [計測単位] = ?, [風力考慮なし] = ? WHERE [ID] = ?",
+                   header.name, NullWhenEmpty(header.remark_new), NullWhenEmpty(header.remark_tie),
+                   header.hand, header.no_wind, sel_id) == 0) {
+      // Deleted by another user.
+      t.Rollback();
+      return std::nullopt;
+    }
+    t.Commit();
+    return id;
+  });
+}
+
+bool MeetRecordMasterNameExists(const Database& db, std::string_view name) {
+  return db.QueryInt("SELECT COUNT(*) FROM [マスタ_大会記録ヘッダ] WHERE [マスタ名称] = ?", name)
+             .value_or(0) > 0;
+}
+
+int AutoRecordAdd(Database& db, int64_t master_id) {
+  return Traced("Frm1070.AutoRecordAdd", 0,
+                [&] { return db.Execute(kAutoRecordAddSql, master_id); });
+}
+
+// ---- Frm1070 ------------------------------------------------------------------------------------
+
+MeetRecordMasterForm::MeetRecordMasterForm(Database& db, MasterWindow* window, int64_t pmlngSelID)
+    : db_(db), window_(window), sel_id_(pmlngSelID) {}
+
+void MeetRecordMasterForm::Form_Load() {
+  TracedVoid("Frm1070.Form_Load", [&] {
+    if (CreateMode()) {
+      TracedVoid("Frm1070.SetData_New", [&] {
+        txtMstName = kDefaultMeetRecordName;
+        txtBikoNew = kDefaultNewRecordRemark;
+        txtBikoTie = kDefaultTieRecordRemark;
+        chkHand = false;
+        chkNoWind = false;
+      });
+      return;
+    }
+    TracedVoid("Frm1070.SetData_Edit", [&] {
+      const MeetRecordHeader h = ReadMeetRecordHeader(db_, sel_id_).value_or(MeetRecordHeader{});
+      txtMstName = h.name;
+      txtBikoNew = h.remark_new;
+      txtBikoTie = h.remark_tie;
+      chkHand = h.hand;
+      chkNoWind = h.no_wind;
+    });
+  });
+}
+
+bool MeetRecordMasterForm::Apply() {
+  name_refused_ = false;
+  return Traced("Frm1070.Apply", false, [&] {
+    // The remarks are stored as typed, spaces included.
+    txtMstName = TrimMasterName(txtMstName);
+    if (txtMstName.empty()) {
+      MsgBox(kMsgMeetRecordNameEmpty, MsgButtons::kOk, MsgIcon::kCritical);
+      name_refused_ = true;
+      return false;
+    }
+    if (CreateMode() && MeetRecordMasterNameExists(db_, txtMstName)) {
+      MsgBox(kMsgMeetRecordSameName, MsgButtons::kOk, MsgIcon::kCritical);
+      name_refused_ = true;
+      return false;
+    }
+    const MeetRecordHeader header{txtMstName, txtBikoNew, txtBikoTie, chkHand, chkNoWind};
+    const std::optional<int64_t> id = WriteMeetRecordHeader(db_, sel_id_, header);
+    if (!id) {
+      MsgBox(kMsgMasterSaveFailed);
+      return false;
+    }
+    saved_id_ = id;
+    const std::string key = explorer::ViewKey(explorer::ViewKind::MeetRecordMaster, *id);
+    if (CreateMode()) {
+      if (MsgBox(kMsgAskAutoRecordAdd, MsgButtons::kYesNo, MsgIcon::kInformation) ==
+          MsgAnswer::kYes) {
+        if (hourglass) hourglass(true);
+        // A failed generation keeps the new master, without rows.
+        AutoRecordAdd(db_, *id);
+        if (hourglass) hourglass(false);
+      }
+      if (window_) {
+        window_->Redraw_Tree_GameRec();
+        window_->ShowNode(key);
+      }
+    } else if (window_) {
+      window_->SetNodeCaption(key, txtMstName);
+      if (window_->CurrentNodeKey() == key) window_->Redraw_GameRec();
+    }
+    return true;
+  });
+}
+
+}  // namespace ryvale::setup

@@ -1,0 +1,91 @@
+#pragma once
+// Frm1070 without its widgets: creating a meet-record master or editing its header
+// ([マスタ_大会記録ヘッダ]), and AutoRecordAdd, which gives a new master one empty record row
+// for every division and event of the competition.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+#include "setup/master_window.h"
+
+namespace ryvale::setup {
+
+inline constexpr const char* kMeetRecordSettingsCaption = "大会記録マスタの設定";
+inline constexpr const char* kDefaultMeetRecordName = "大会記録";
+inline constexpr const char* kDefaultNewRecordRemark = "大会新";
+inline constexpr const char* kDefaultTieRecordRemark = "大会タイ";
+inline constexpr int kRecordRemarkBytes = 10;
+
+inline constexpr const char* kMsgMeetRecordNameEmpty = "マスタ名称を入力してください。";
+inline constexpr const char* kMsgMeetRecordSameName =
+    "同一名のマスタがあります。\r変更してください。";
+inline constexpr const char* kMsgAskAutoRecordAdd = "大会記録マスタの内容を自動生成しますか？";
+
+// The header columns the dialog shows. Empty remarks are stored as NULL and read back as "".
+struct MeetRecordHeader {
+  std::string name;        // [マスタ名称]
+  std::string remark_new;  // [新記録備考表示]
+  std::string remark_tie;  // [タイ記録備考表示]
+  bool hand = false;       // [計測単位] 1: hand-timed records
+  bool no_wind = false;    // [風力考慮なし] 1: compared whatever the wind
+  bool operator==(const MeetRecordHeader&) const = default;
+};
+
+// nullopt when there is no such master.
+std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t id);
+
+// Frm1070.Cmpt_Update, in one transaction: sel_id 0 adds a master with the highest display order
+// + 1 (1 in an empty table); otherwise rewrites master sel_id, keeping its display order. The
+// master's [ID]; nullopt when master sel_id no longer exists or the save was left after an error.
+std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
+                                             const MeetRecordHeader& header);
+
+bool MeetRecordMasterNameExists(const Database& db, std::string_view name);
+
+// Frm1070.AutoRecordAdd: one insert statement adds to master master_id a record row
+// ([適用部門], [種目名]) for every event and every aggregation division its entry, relay and
+// field rows carry (the event's own division for rows without one, and for an event without
+// rows), unless the master already has that row. Rows come in the order of the events' display
+// order, division, aggregation division (the event's own division first) and event name, so
+// their [ID]s follow that order. An aggregation division equal to the event's own division
+// gives one row, not two. Returns the number of rows added (0 when the insert failed).
+int AutoRecordAdd(Database& db, int64_t master_id);
+
+// Frm1070: create mode for pmlngSelID 0, edit mode otherwise, fixed for the dialog's life.
+// window may be null (nothing in the main window is brought up to date).
+class MeetRecordMasterForm {
+ public:
+  MeetRecordMasterForm(Database& db, MasterWindow* window, int64_t pmlngSelID);
+
+  void Form_Load();
+
+  // Checks, saves, offers the generation of a new master's rows and brings the main window up
+  // to date. False when a check refused the name or the save failed; the operator has been told.
+  bool Apply();
+
+  bool CreateMode() const { return sel_id_ == 0; }
+  bool NameRefused() const { return name_refused_; }
+  std::optional<int64_t> SavedId() const { return saved_id_; }
+
+  // Shows the hourglass (true) and puts the pointer back (false) around the generation.
+  std::function<void(bool)> hourglass;
+
+  std::string txtMstName;
+  std::string txtBikoNew;
+  std::string txtBikoTie;
+  bool chkHand = false;
+  bool chkNoWind = false;
+
+ private:
+  Database& db_;
+  MasterWindow* window_;
+  int64_t sel_id_;
+  bool name_refused_ = false;
+  std::optional<int64_t> saved_id_;
+};
+
+}  // namespace ryvale::setup

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "explorer/navigation.h"
+#include "gui/explorer/explorer_tree_view.h"
+#include "gui/setup/competitor_master_dialogs.h"
+#include "gui/setup/display_order_dialog.h"
+#include "gui/setup/meet_record_master_dialog.h"
+#include "setup/master_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using ryvale::Database;
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// Saves the picture in a temporary folder, and in $RYVALE_SCREENSHOTS when set, to be looked at.
+QImage SaveShot(QWidget& w, const char* name) {
+  w.show();
+  QApplication::processEvents();
+  QImage img = w.grab().toImage();
+  ryvale::test::TempDir dir;
+  EXPECT_TRUE(img.save(QString::fromStdString((dir.path() / name).string())));
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+  return img;
+}
+
+// Runs f on the modal dialog once it is up.
+void WhenModal(std::function<void(QWidget*)> f) {
+  QTimer::singleShot(0, [f] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      WhenModal(f);
+      return;
+    }
+    f(modal);
+  });
+}
+
+class NoWindow : public ryvale::explorer::NavigationPort {
+ public:
+  void SetTitle(const std::string&) override {}
+  void SetGridHighlightFocusOnly(bool) override {}
+  std::string SelectedTabKey() const override { return ""; }
+  bool KanaChecked() const override { return false; }
+  void ApplyMenuState(const ryvale::explorer::MenuState&) override {}
+};
+
+class MasterDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_schema_ = ryvale::SchemaVersion;
+    saved_folder_ = ryvale::WorkFolder;
+    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    ryvale::WorkFolder = dir_.path();
+    path_ = dir_.path() / "meet.qrl";
+    ryvale::schema::CreateTemplateFile(path_);
+    db_ = Database(path_);
+    db_.ExecScript(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES"
+        " (1, '一般', 1), (2, '高校', 2), (3, '中学', 3);"
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+        " [タイ記録備考表示], [計測単位]) VALUES (1, '大会記録', 1, '大会新', '大会タイ', 1);"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類]) VALUES"
+        " (1, 1, '男子', '100m', 0), (2, 2, '女子', '走幅跳', 2), (3, 3, '男子', '4x100mR', 1);");
+    for (int i = 0; i < 120; ++i) {
+      db_.Execute(
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効])"
+          " VALUES (2, ?, '選手', ?)",
+          i + 1, i < 3 ? 1 : 0);
+    }
+    nav_.views().Register(
+        1, {[this](const ryvale::explorer::DrawRequest& r) { drawn_.push_back(r.node_key); }, {}});
+    nav_.views().Register(
+        7, {[this](const ryvale::explorer::DrawRequest& r) { drawn_.push_back(r.node_key); }, {}});
+    nav_.Redraw_Tree();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(prompter_.error_boxes.empty());
+    ryvale::SchemaVersion = saved_schema_;
+    ryvale::WorkFolder = saved_folder_;
+    Mod0070::ResetForTesting();
+  }
+
+  ryvale::test::TempDir dir_;
+  std::filesystem::path path_;
+  Database db_;
+  ryvale::test::ScriptedPrompter prompter_;
+  ryvale::gui::ExplorerTreeView tree_;
+  NoWindow port_;
+  ryvale::explorer::Navigator nav_{tree_, port_, db_};
+  ryvale::setup::NavigatorMasterWindow window_{nav_};
+  std::vector<std::string> drawn_;
+
+ private:
+  std::string saved_schema_;
+  std::filesystem::path saved_folder_;
+};
+
+TEST_F(MasterDialogs, RenameDialogRendersWithItsCaptions) {
+  Frm1010 dialog(db_, 2);
+  dialog.SetCmptName(U("高校"));
+  EXPECT_EQ(dialog.windowTitle(), U("競技者マスタ名称"));
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(dialog.cmdOK->text(), "OK");
+  EXPECT_EQ(dialog.cmdCancel->text(), U("キャンセル"));
+  EXPECT_TRUE(dialog.cmdOK->isDefault());
+  EXPECT_EQ(dialog.txtCmptName->text(), U("高校"));
+  const QImage img = SaveShot(dialog, "Frm1010.png");
+  EXPECT_EQ(img.size(), QSize(313, 76));
+}
+
+TEST_F(MasterDialogs, SettingsDialogShowsTheMastersCounts) {
+  Frm1020 dialog(db_, &window_, 2);
+  EXPECT_EQ(dialog.windowTitle(), U("競技者マスタの設定"));
+  EXPECT_EQ(dialog.Label1->text(), U("名称:"));
+  EXPECT_EQ(dialog.Label2->text(), U("レコード数:"));
+  EXPECT_EQ(dialog.Label3->text(), U("無効件数:"));
+  EXPECT_EQ(dialog.txtCmptName->text(), U("高校"));
+  EXPECT_EQ(dialog.lblRecCnt->text(), "120");
+  EXPECT_EQ(dialog.lblMukoCnt->text(), "3");
+  EXPECT_EQ(dialog.cmdApply->text(), U("適用(&A)"));
+  SaveShot(dialog, "Frm1020.png");
+
+  Frm1020 fresh(db_, &window_, 0);
+  EXPECT_EQ(fresh.txtCmptName->text(), U("新しいマスタ"));
+  EXPECT_EQ(fresh.lblRecCnt->text(), "");
+}
+
+TEST_F(MasterDialogs, NameBoxTakesFiftyCp932Bytes) {
+  Frm1020 dialog(db_, &window_, 0);
+  dialog.txtCmptName->clear();
+  dialog.txtCmptName->insert(QString(24, QChar(0x3042)) + "ab");  // 48 + 2 bytes
+  EXPECT_EQ(dialog.txtCmptName->text().size(), 26);
+  dialog.txtCmptName->insert("c");
+  EXPECT_EQ(dialog.txtCmptName->text().size(), 26);
+
+  Frm1070 record(db_, &window_, 0);
+  record.txtBikoNew->clear();
+  record.txtBikoNew->insert(U("大会新記録です"));  // 14 bytes: cut to 10
+  EXPECT_EQ(record.txtBikoNew->text(), U("大会新記録"));
+}
+
+TEST_F(MasterDialogs, NewCompetitorMastersNodeIsSelectedInTheTreeAfterOk) {
+  WhenModal([](QWidget* w) {
+    auto* d = static_cast<Frm1020*>(w);
+    d->txtCmptName->setText(U("  小学 "));
+    d->cmdOK->click();
+  });
+  const std::string key = ryvale::gui::InsertCompetitorMaster(nullptr, db_, window_);
+  EXPECT_EQ(key, "C1000004");
+  EXPECT_EQ(tree_.SelectedKey(), key);
+  EXPECT_EQ(tree_.Caption(key), "小学");
+  EXPECT_EQ(nav_.CurrentNodeKey(), key);
+  EXPECT_EQ(drawn_, (std::vector<std::string>{key}));
+  EXPECT_EQ(tree_.Children("R1"),
+            (std::vector<std::string>{"C1000001", "C1000002", "C1000003", "C1000004"}));
+}
+
+TEST_F(MasterDialogs, OkWithARefusedNameKeepsTheDialogOpen) {
+  int attempts = 0;
+  WhenModal([&](QWidget* w) {
+    auto* d = static_cast<Frm1020*>(w);
+    d->txtCmptName->setText(U("一般"));
+    d->cmdOK->click();
+    ++attempts;
+    EXPECT_TRUE(d->isVisible());
+    d->cmdCancel->click();
+  });
+  EXPECT_EQ(ryvale::gui::InsertCompetitorMaster(nullptr, db_, window_), "");
+  EXPECT_EQ(attempts, 1);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, "同一名の競技者マスタがあります。\r変更してください。");
+}
+
+TEST_F(MasterDialogs, RenameCommandWritesTheNodeOnlyWhenTheNameWasStored) {
+  tree_.Select("C1000002");
+  nav_.treExplorer_NodeClick("C1000002");
+  drawn_.clear();
+
+  WhenModal([](QWidget* w) {
+    auto* d = static_cast<Frm1010*>(w);
+    EXPECT_EQ(d->txtCmptName->text(), U("高校"));
+    d->txtCmptName->setText(U(" 高校生 "));
+    d->cmdOK->click();
+  });
+  EXPECT_EQ(ryvale::gui::ShowCompetitorMasterName(nullptr, db_, window_), "C1000002");
+  EXPECT_EQ(tree_.Caption("C1000002"), "高校生");
+  EXPECT_EQ(drawn_, (std::vector<std::string>{"C1000002"}));
+
+  // Deleted meanwhile by another user: the node keeps the caption the file still agrees with.
+  Database other(path_);
+  other.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [ID] = 2");
+  WhenModal([](QWidget* w) {
+    auto* d = static_cast<Frm1010*>(w);
+    d->txtCmptName->setText(U("別名"));
+    d->cmdOK->click();
+  });
+  EXPECT_EQ(ryvale::gui::ShowCompetitorMasterName(nullptr, db_, window_), "");
+  EXPECT_EQ(tree_.Caption("C1000002"), "高校生");
+  EXPECT_EQ(prompter_.messages.back().text, "更新に失敗しました");
+}
+
+TEST_F(MasterDialogs, MeetRecordDialogRendersAndCreatesAMasterWithItsRows) {
+  {
+    Frm1070 edit(db_, &window_, 1);
+    EXPECT_EQ(edit.windowTitle(), U("大会記録マスタの設定"));
+    EXPECT_EQ(edit.lblMstName->text(), U("名称"));
+    EXPECT_EQ(edit.lblBikoNew->text(), U("新記録備考表示"));
+    EXPECT_EQ(edit.lblBikoTie->text(), U("タイ記録備考表示"));
+    EXPECT_EQ(edit.chkHand->text(), U("手動計時"));
+    EXPECT_EQ(edit.chkNoWind->text(), U("追い風参考でも表示する"));
+    EXPECT_TRUE(edit.chkHand->isChecked());
+    SaveShot(edit, "Frm1070.png");
+  }
+  prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+  WhenModal([](QWidget* w) {
+    auto* d = static_cast<Frm1070*>(w);
+    EXPECT_EQ(d->txtMstName->text(), U("大会記録"));
+    d->txtMstName->setText(U("県記録"));
+    d->cmdOK->click();
+  });
+  const std::string key = ryvale::gui::InsertMeetRecordMaster(nullptr, db_, window_);
+  EXPECT_EQ(key, "C7000002");
+  EXPECT_EQ(tree_.SelectedKey(), key);
+  EXPECT_EQ(drawn_, (std::vector<std::string>{key}));
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_大会記録本体] WHERE [マスタID] = 2"), 3);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MasterDialogs, DisplayOrderDialogMovesThroughItsButtons) {
+  Frm1050 dialog(db_, &window_, 0);
+  EXPECT_EQ(dialog.windowTitle(), U("競技者マスタの表示順序変更"));
+  EXPECT_EQ(dialog.lblList1->text(), U("現在の順序"));
+  EXPECT_EQ(dialog.lblList2->text(), U("新しい順序"));
+  EXPECT_EQ(dialog.cmdUp->text(), U("↓"));
+  EXPECT_EQ(dialog.cmdDown->text(), U("↑"));
+  EXPECT_EQ(dialog.List1->selectionMode(), QAbstractItemView::ExtendedSelection);
+  ASSERT_EQ(dialog.List1->count(), 3);
+  dialog.List1->item(2)->setSelected(true);
+  dialog.cmdUp->click();
+  ASSERT_EQ(dialog.List2->count(), 1);
+  EXPECT_EQ(dialog.List2->item(0)->text(), U("中学"));
+  EXPECT_EQ(dialog.List1->count(), 2);
+  SaveShot(dialog, "Frm1050.png");
+
+  dialog.cmdApply->click();
+  EXPECT_EQ(dialog.List2->count(), 0);
+  EXPECT_EQ(dialog.List1->item(0)->text(), U("中学"));
+  EXPECT_EQ(tree_.Children("R1"), (std::vector<std::string>{"C1000003", "C1000001", "C1000002"}));
+
+  Frm1050 events(db_, &window_, 1);
+  EXPECT_EQ(events.windowTitle(), U("種目の表示順序変更"));
+  EXPECT_EQ(events.List1->item(0)->text(), U("男子 100m"));
+  Frm1050 none(db_, &window_, 9);
+  EXPECT_EQ(none.windowTitle(), U("表示順序変更"));
+  EXPECT_EQ(none.List1->count(), 0);
+}
+
+}  // namespace
