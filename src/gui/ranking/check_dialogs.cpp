@@ -1,0 +1,168 @@
+#include "gui/ranking/check_dialogs.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "core/globals.h"
+#include "gui/core/twips.h"
+
+using ryvale::gui::Px;
+using ryvale::gui::TwipsRect;
+
+namespace {
+
+constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// Form font ＭＳ ゴシック 12 and button font ＭＳ Ｐゴシック 9, by their stand-ins.
+void SetFormFont(QWidget* w) {
+  QFont f = w->font();
+  f.setFamilies({"IPAGothic", "IPAゴシック"});
+  f.setPointSize(12);
+  w->setFont(f);
+}
+
+void SetButtonFont(QPushButton* b) {
+  QFont f = b->font();
+  f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
+  f.setPointSize(9);
+  b->setFont(f);
+}
+
+QLabel* Icon(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
+  auto* pic = new QLabel(parent);
+  pic->setObjectName(name);
+  pic->setPixmap(parent->style()->standardIcon(which).pixmap(32, 32));
+  pic->setAlignment(Qt::AlignCenter);
+  pic->setGeometry(TwipsRect(120, 0, 480, 480));
+  return pic;
+}
+
+QLabel* Label(QWidget* parent, const QString& text) {
+  auto* lbl = new QLabel(text, parent);
+  lbl->setObjectName("lblMsg");
+  lbl->setAttribute(Qt::WA_TranslucentBackground);
+  lbl->setGeometry(TwipsRect(600, 120, 5655, 255));
+  return lbl;
+}
+
+QPlainTextEdit* MessageList(QWidget* parent, const QString& text, int width, int height) {
+  auto* txt = new QPlainTextEdit(parent);
+  txt->setObjectName("txtMsg");
+  txt->setReadOnly(true);
+  txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Lines end in CR LF in the messages; the text box wants LF.
+  QString shown = text;
+  shown.replace("\r\n", "\n");
+  txt->setPlainText(shown);
+  txt->setGeometry(TwipsRect(120, 480, width, height));
+  return txt;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(name);
+  SetButtonFont(b);
+  b->setGeometry(TwipsRect(left, top, 1440, 375));
+  return b;
+}
+
+}  // namespace
+
+Frm4060::Frm4060(const QString& messages, QWidget* owner) : QDialog(owner, kBoxFlags) {
+  setObjectName("Frm4060");
+  setWindowTitle(QString::fromUtf8("警告"));
+  setModal(true);
+  SetFormFont(this);
+  setFixedSize(Px(6360), Px(3120));
+
+  picIcon = Icon(this, "picIcon", QStyle::SP_MessageBoxWarning);
+  lblMsg = Label(this, QString::fromUtf8("入力データに不備があります。確認してください。"));
+  txtMsg = MessageList(this, messages, 6135, 2055);
+  OKButton = Button(this, "OKButton", "無視して続行(&I)", 3240, 2640);
+  CancelButton = Button(this, "CancelButton", "処理を中止(&C)", 4800, 2640);
+  connect(OKButton, &QPushButton::clicked, this, [this] { Answer(0); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { Answer(1); });
+}
+
+void Frm4060::Answer(int16_t answer) {
+  ryvale::WarningAnswer = answer;
+  answered_ = true;
+  done(answer == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void Frm4060::closeEvent(QCloseEvent* e) {
+  if (!answered_) e->ignore();
+}
+
+Frm4070::Frm4070(const QString& msg, int32_t type, QWidget* owner)
+    : QDialog(owner, kBoxFlags), pmstrMsg(msg), pmlngType(type) {
+  setObjectName("Frm4070");
+  setWindowTitle(QString::fromUtf8("データチェック"));
+  setModal(true);
+  SetFormFont(this);
+  setFixedSize(Px(7800), Px(3720));
+
+  // As designed the three icons lie on one another; the type shows one of them.
+  picOK = Icon(this, "picOK", QStyle::SP_DialogApplyButton);
+  picWarning = Icon(this, "picWarning", QStyle::SP_MessageBoxWarning);
+  picCritical = Icon(this, "picCritical", QStyle::SP_MessageBoxCritical);
+  lblMsg = Label(this, QString::fromUtf8("入力データに不備があるため処理できません。"));
+  txtMsg = MessageList(this, pmstrMsg, 7575, 2655);
+  OKButton = Button(this, "OKButton", "OK", 6240, 3240);
+  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+  struct Look {
+    QLabel* icon;
+    const char* text;
+  };
+  const Look looks[] = {
+      {picCritical, "入力データに不備があるため、中止します"},
+      {picWarning, "警告があります"},
+      {picOK, "チェックOK"},
+      {picCritical, "入力データに不備がありました。修正してください。"},
+  };
+  if (pmlngType >= 0 && pmlngType < 4) {
+    const Look& look = looks[pmlngType];
+    for (QLabel* icon : {picOK, picWarning, picCritical}) icon->setVisible(icon == look.icon);
+    lblMsg->setText(QString::fromUtf8(look.text));
+  }
+}
+
+namespace ryvale::gui {
+
+int16_t QtCheckDialogs::Warning(const std::string& messages) {
+  Frm4060 box(QString::fromStdString(messages), owner_);
+  box.exec();
+  return WarningAnswer;
+}
+
+void QtCheckDialogs::DataCheck(const std::string& message, int32_t type) {
+  Frm4070 box(QString::fromStdString(message), type, owner_);
+  box.exec();
+}
+
+namespace {
+QtCheckDialogs g_installed;
+}  // namespace
+
+void InstallCheckDialogs(QWidget* owner) {
+  g_installed.SetOwner(owner);
+  SetCheckDialogs(&g_installed);
+}
+
+void RunDataCheckCommand(QWidget* owner) {
+  if (!CompetitionDb.IsOpen()) return;
+  QtCheckDialogs boxes(owner);
+  CheckDialogs* previous = SetCheckDialogs(&boxes);
+  struct Restore {
+    CheckDialogs* previous;
+    ~Restore() { SetCheckDialogs(previous); }
+  } restore{previous};
+  Mod4060::AllDataChk(CompetitionDb);
+}
+
+}  // namespace ryvale::gui

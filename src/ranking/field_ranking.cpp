@@ -1,0 +1,140 @@
+#include "ranking/field_ranking.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/properties.h"
+#include "ranking/track_results.h"
+
+namespace {
+
+using ryvale::Database;
+using ryvale::Statement;
+
+struct FieldRow {
+  int64_t id = 0;
+  std::optional<int64_t> mark;         // [記録]
+  std::optional<int64_t> place;        // [順位]
+  std::optional<int64_t> provisional;  // [推定順位]
+  std::optional<std::string> group;    // [集計部門]
+};
+
+// Files before this schema date have no ranking groups on field rows.
+bool GroupedSchema() { return ryvale::SchemaVersion >= "2007/01/02"; }
+
+std::vector<FieldRow> LoadField(Database& db, int32_t event_id, bool grouped) {
+  Statement st = db.Prepare(
+      grouped ? "SELECT [ID], [記録], [順位], [推定順位], [集計部門] FROM [マスタ_フィールド]"
+                " WHERE [種目ID] = ? ORDER BY [ID]"
+              : "SELECT [ID], [記録], [順位], [推定順位] FROM [マスタ_フィールド]"
+                " WHERE [種目ID] = ? ORDER BY [ID]");
+  st.BindAll(event_id);
+  std::vector<FieldRow> rows;
+  while (st.Step()) {
+    FieldRow& r = rows.emplace_back();
+    r.id = st.Int64(0);
+    r.mark = st.OptInt64(1);
+    r.place = st.OptInt64(2);
+    r.provisional = st.OptInt64(3);
+    if (grouped) r.group = st.OptText(4);
+  }
+  return rows;
+}
+
+// The rank of every row, or none. Within equal marks rows with an official place come first, in
+// its order, and share a rank only when they share the place too.
+std::vector<std::optional<int64_t>> RankMarks(const std::vector<FieldRow>& rows, bool grouped,
+                                              const std::string& excluded, bool use_places) {
+  struct Item {
+    size_t row;
+    std::string group;
+    int64_t mark;
+    bool unplaced;
+    int64_t place;  // 0: none
+    int64_t id;
+  };
+  std::vector<Item> items;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const FieldRow& r = rows[i];
+    if (!r.mark) continue;
+    std::string group = grouped ? ryvale::ranking::GroupKey(r.group) : std::string();
+    if (grouped && !excluded.empty() && r.group &&
+        ryvale::ranking::SameGroupText(*r.group, excluded)) {
+      continue;
+    }
+    std::optional<int64_t> place = use_places ? r.place : std::nullopt;
+    items.push_back({i, std::move(group), *r.mark, !place, place.value_or(0), r.id});
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.group, b.mark, a.unplaced, a.place, a.id) <
+           std::tie(b.group, a.mark, b.unplaced, b.place, b.id);
+  });
+
+  std::vector<std::optional<int64_t>> ranks(rows.size());
+  int64_t counter = 0, rank = 1;
+  for (size_t j = 0; j < items.size(); ++j) {
+    const Item& it = items[j];
+    if (j == 0 || it.group != items[j - 1].group) {
+      counter = 1;
+      rank = 1;
+    } else {
+      ++counter;
+      if (it.mark != items[j - 1].mark || it.place != items[j - 1].place) rank = counter;
+    }
+    ranks[it.row] = rank;
+  }
+  return ranks;
+}
+
+void WriteChanged(Database& db, const char* sql, const std::vector<FieldRow>& rows,
+                  const std::vector<std::optional<int64_t>>& stored,
+                  const std::vector<std::optional<int64_t>>& computed) {
+  Statement update;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (stored[i] == computed[i]) continue;
+    if (!update.handle()) update = db.Prepare(sql);
+    update.Reset();
+    update.BindAll(computed[i], rows[i].id);
+    update.Run();
+  }
+}
+
+}  // namespace
+
+namespace Mod0110 {
+
+void RankField(Database& db, int32_t eventId) {
+  ryvale::TracedVoid("Mod0110.RankField", [&] {
+    ryvale::Transaction tx(db);
+    const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
+    const bool grouped = GroupedSchema();
+    auto rows = LoadField(db, eventId, grouped);
+    std::vector<std::optional<int64_t>> stored;
+    for (const FieldRow& r : rows) stored.push_back(r.provisional);
+    WriteChanged(db, "UPDATE [マスタ_フィールド] SET [推定順位] = ? WHERE [ID] = ?", rows, stored,
+                 RankMarks(rows, grouped, excluded, true));
+    tx.Commit();
+  });
+}
+
+void RankFieldAuto(Database& db, int32_t eventId) {
+  ryvale::TracedVoid("Mod0110.RankFieldAuto", [&] {
+    ryvale::Transaction tx(db);
+    const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
+    const bool grouped = GroupedSchema();
+    auto rows = LoadField(db, eventId, grouped);
+    std::vector<std::optional<int64_t>> stored;
+    for (const FieldRow& r : rows) stored.push_back(r.place);
+    // Typed places are replaced, so they play no part in the order.
+    WriteChanged(db, "UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?", rows, stored,
+                 RankMarks(rows, grouped, excluded, false));
+    tx.Commit();
+  });
+}
+
+}  // namespace Mod0110

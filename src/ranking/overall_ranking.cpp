@@ -1,0 +1,152 @@
+#include "ranking/overall_ranking.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "core/error_handling.h"
+#include "core/properties.h"
+#include "ranking/heat_places.h"
+#include "ranking/qualification.h"
+
+namespace ryvale::ranking {
+namespace {
+
+struct Ranked {
+  size_t row;
+  std::string group;
+  int64_t time;
+  int64_t finer;  // -1: none, so that a time without finer time comes first
+  int64_t place;  // 0: none
+  std::optional<int64_t> heat;
+  int64_t id;
+};
+
+bool SameResult(const Ranked& a, const Ranked& b) {
+  return a.group == b.group && a.time == b.time && a.finer == b.finer;
+}
+
+// The run of equal results that starts at `first`: one heat, or several.
+Mod0110::TieScope ScopeOfRun(const std::vector<Ranked>& items, size_t first) {
+  std::optional<int64_t> heat;
+  for (size_t j = first; j < items.size() && SameResult(items[j], items[first]); ++j) {
+    if (!items[j].heat) continue;
+    if (!heat) {
+      heat = items[j].heat;
+    } else if (*heat != *items[j].heat) {
+      return Mod0110::SeveralHeats;
+    }
+  }
+  return Mod0110::SameHeat;
+}
+
+void RankTable(std::vector<TrackResultRow>& rows, int table, const std::string& excluded) {
+  std::vector<Ranked> items;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TrackResultRow& r = rows[i];
+    if (r.slot_table != table || !r.time) continue;
+    items.push_back({i, GroupKey(r.slot_group), *r.time, r.finer.value_or(-1), r.place.value_or(0),
+                     r.heat, r.id});
+  }
+  std::sort(items.begin(), items.end(), [](const Ranked& a, const Ranked& b) {
+    return std::tie(a.group, a.time, a.finer, a.place, a.heat, a.id) <
+           std::tie(b.group, b.time, b.finer, b.place, b.heat, b.id);
+  });
+
+  int64_t rank = 1;
+  int64_t count = 0;
+  size_t run_start = 0;
+  Mod0110::TieScope scope = Mod0110::NotAsked;
+  for (size_t j = 0; j < items.size(); ++j) {
+    const Ranked& it = items[j];
+    bool new_group = j == 0 || it.group != items[j - 1].group;
+    if (new_group) count = 0;
+    ++count;
+    if (new_group || !SameResult(it, items[j - 1])) {
+      // Standard competition ranking: 1, 2, 2, 4.
+      scope = Mod0110::NotAsked;
+      rank = count;
+      run_start = j;
+    } else {
+      if (scope == Mod0110::NotAsked) scope = ScopeOfRun(items, run_start);
+      if (scope == Mod0110::SameHeat && it.place != items[j - 1].place) rank = count;
+    }
+    TrackResultRow& row = rows[it.row];
+    if (excluded.empty() || it.group != excluded) {
+      row.rank = rank;
+    } else {
+      row.rank.reset();
+    }
+    if (it.group.empty()) {
+      row.rank_group.reset();
+    } else {
+      row.rank_group = it.group;
+    }
+  }
+}
+
+}  // namespace
+
+void ComputeOverallRanks(std::vector<TrackResultRow>& rows, const std::string& excluded_group) {
+  for (TrackResultRow& r : rows) {
+    // A row without an entrant has no group to be ranked in; an old rank would be stale.
+    if (!r.time || r.slot_table < 0) {
+      r.rank.reset();
+      r.rank_group.reset();
+    }
+  }
+  RankTable(rows, 0, excluded_group);
+  RankTable(rows, 1, excluded_group);
+}
+
+}  // namespace ryvale::ranking
+
+namespace Mod0110 {
+
+using ryvale::Database;
+using ryvale::Transaction;
+
+int16_t RankAll(Database& db, int32_t eventId, int32_t round) {
+  return ryvale::Traced("Mod0110.RankAll", int16_t{0}, [&] {
+    Transaction tx(db);
+    const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
+    const auto stored = ryvale::ranking::LoadTrackRound(db, eventId, round, true);
+    // Each step works on what the one before it left; the rows are written once, at the end.
+    auto rows = stored;
+    ryvale::ranking::ComputeOverallRanks(rows, excluded);
+    ryvale::ranking::RankBanhenRows(rows, excluded);
+    ryvale::ranking::QualifyRows(db, eventId, round, rows);
+    ryvale::ranking::WriteChanges(db, stored, rows);
+    tx.Commit();
+    return int16_t{0};
+  });
+}
+
+int32_t Kaiketu(Database& db, int32_t eventId, int32_t round, int32_t time, int32_t finer,
+                std::string group) {
+  return ryvale::Traced("Mod0110.Kaiketu", int32_t{NotAsked}, [&] {
+    // The entrant's group is the slot's [集計部門]; Null and an empty text are both "no group".
+    static constexpr const char* kSql[2] = {
+        "SELECT COUNT(DISTINCT r.[組]) FROM [マスタ_トラック記録] AS r"
+        " INNER JOIN [マスタ_エントリー] AS e"
+        "    ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        "   AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2 AND r.[記録] = ?3"
+        "   AND (r.[記録詳細] = ?4 OR (?4 = -1 AND r.[記録詳細] IS NULL))"
+        "   AND (e.[集計部門] = ?5 OR (?5 = '' AND e.[集計部門] IS NULL))",
+        "SELECT COUNT(DISTINCT r.[組]) FROM [マスタ_トラック記録] AS r"
+        " INNER JOIN [マスタ_Rエントリー] AS e"
+        "    ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        "   AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2 AND r.[記録] = ?3"
+        "   AND (r.[記録詳細] = ?4 OR (?4 = -1 AND r.[記録詳細] IS NULL))"
+        "   AND (e.[集計部門] = ?5 OR (?5 = '' AND e.[集計部門] IS NULL))"};
+    for (const char* sql : kSql) {
+      if (db.QueryInt(sql, eventId, round, time, finer, group).value_or(0) > 1) {
+        return int32_t{SeveralHeats};
+      }
+    }
+    return int32_t{SameHeat};
+  });
+}
+
+}  // namespace Mod0110

@@ -1,0 +1,223 @@
+#include "ranking/qualification.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "core/error.h"
+#include "core/error_handling.h"
+#include "core/result_values.h"
+
+namespace ryvale::ranking {
+namespace {
+
+namespace Code = Mod0110::NextRoundCode;
+
+// The numbers the error log shows for these faults elsewhere in the program.
+constexpr int32_t kInvalidUseOfNull = 94;
+constexpr int32_t kNoCurrentRecord = 3021;
+
+struct EventSettings {
+  std::optional<int64_t> by_place[2];  // [通過着0], [通過着1]
+  std::optional<int64_t> by_time[2];   // [通過プラス0], [通過プラス1]
+  int64_t heats[3] = {0, 0, 0};
+  int64_t lanes[3] = {0, 0, 0};
+  std::string round1_name;
+  std::string target_group;  // [番編対象部門]; "" = the entrants without group
+};
+
+EventSettings ReadEvent(Database& db, int32_t event_id) {
+  Statement st = db.Prepare(
+      "SELECT [通過着0], [通過着1], [通過プラス0], [通過プラス1],"
+      "       [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
+      "       [ラウンド呼称1], [番編対象部門]"
+      "  FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step()) {
+    throw Error(kNoCurrentRecord, "種目が見つかりません (ID " + std::to_string(event_id) + ")");
+  }
+  EventSettings ev;
+  for (int r = 0; r < 2; ++r) {
+    ev.by_place[r] = st.OptInt64(r);
+    ev.by_time[r] = st.OptInt64(2 + r);
+  }
+  // A round that is not held may have no heat or lane count at all.
+  for (int r = 0; r < 3; ++r) {
+    ev.heats[r] = st.OptInt64(4 + r).value_or(0);
+    ev.lanes[r] = st.OptInt64(7 + r).value_or(0);
+  }
+  ev.round1_name = st.Text(10);
+  ev.target_group = st.Text(11);
+  return ev;
+}
+
+// A qualification count must be set; an unset one is an error for the operator to see.
+int64_t CountOf(const std::optional<int64_t>& v) {
+  if (!v) throw Error(kInvalidUseOfNull, "Null の使い方が不正です。");
+  return *v;
+}
+
+bool HasCodeIn(const TrackResultRow& r, int64_t lo, int64_t hi) {
+  return r.next_round && *r.next_round >= lo && *r.next_round < hi;
+}
+
+// Removes the largest code of [lo, hi) while those codes outnumber the capacity: out when the
+// others fill it, a draw (draw_code) when they leave room.
+void CutAtCapacity(std::vector<TrackResultRow>& rows, int64_t capacity, int64_t lo, int64_t hi,
+                   int64_t draw_code) {
+  int64_t n = Code::DrawAtCut;
+  while (capacity < n) {
+    n = 0;
+    int64_t last = lo;
+    for (const TrackResultRow& r : rows) {
+      if (!HasCodeIn(r, lo, hi)) continue;
+      ++n;
+      last = std::max(last, *r.next_round);
+    }
+    if (n == 0 || capacity >= n) break;
+    int64_t k = std::count_if(rows.begin(), rows.end(),
+                              [&](const TrackResultRow& r) { return r.next_round == last; });
+    int64_t to = n - k >= capacity ? Code::Out : draw_code;
+    for (TrackResultRow& r : rows) {
+      if (r.next_round == last) r.next_round = to;
+    }
+  }
+}
+
+// The rows of `pick`, in overall-rank order.
+template <typename Pick>
+std::vector<size_t> ByRank(const std::vector<TrackResultRow>& rows, Pick pick) {
+  std::vector<size_t> idx;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (pick(rows[i])) idx.push_back(i);
+  }
+  std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+    return std::tie(*rows[a].rank, rows[a].id) < std::tie(*rows[b].rank, rows[b].id);
+  });
+  return idx;
+}
+
+void Compute(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows) {
+  if (round < 0 || round > 1) return;  // the final has no next round
+
+  for (TrackResultRow& r : rows) {
+    if (!r.heat_place) r.next_round = Code::Out;
+  }
+
+  const EventSettings ev = ReadEvent(db, event_id);
+  const int64_t P = CountOf(ev.by_place[round]);
+  const int64_t T = CountOf(ev.by_time[round]);
+  const bool b_final = Mod0000::IsBFinal(ev.round1_name);
+
+  int64_t C = 0, CB = 0, PB = 0, TB = 0, NA = 0, NAB = 0;
+  if (b_final) {
+    if (round == 1) return;  // the B final itself feeds nothing
+    C = ev.heats[2] * ev.lanes[2];
+    CB = ev.heats[1] * ev.lanes[1];
+    PB = CountOf(ev.by_place[1]);
+    if (PB == 0) PB = P;
+    TB = CountOf(ev.by_time[1]);
+    NA = ev.heats[0] * P + T;
+    NAB = ev.heats[0] * PB + T + TB;
+  } else {
+    C = round == 0 ? ev.heats[1] * ev.lanes[1] : ev.heats[2] * ev.lanes[2];
+    if (C == 0) {
+      if (round == 1) return;
+      C = ev.heats[2] * ev.lanes[2];  // round 0 feeds the final directly
+    }
+  }
+
+  auto candidate = [&](const TrackResultRow& r) {
+    return r.heat_place && r.rank && SameGroupText(GroupKey(r.rank_group), ev.target_group);
+  };
+  // Rows that cannot qualify lose any code of an earlier computation: it would take a lane.
+  for (TrackResultRow& r : rows) {
+    if (r.heat_place && !candidate(r)) r.next_round = Code::Out;
+  }
+
+  for (TrackResultRow& r : rows) {
+    if (candidate(r) && *r.heat_place <= P) r.next_round = Code::ByPlace;
+  }
+
+  {
+    int64_t previous_rank = 0, code = Code::FirstByTime, position = 0;
+    for (size_t i :
+         ByRank(rows, [&](const TrackResultRow& r) { return candidate(r) && *r.heat_place > P; })) {
+      ++position;
+      // Equal overall ranks share the position of the first of them.
+      if (*rows[i].rank != previous_rank) code = position;
+      if (code > T) code = Code::Out;
+      rows[i].next_round = code;
+      previous_rank = *rows[i].rank;
+    }
+  }
+
+  CutAtCapacity(rows, C, 0, Code::DrawAtCut, Code::DrawAtCut);
+  if (!b_final) return;
+
+  for (TrackResultRow& r : rows) {
+    if (candidate(r) && *r.heat_place <= PB && r.next_round == Code::Out) {
+      r.next_round = Code::BByPlace;
+    }
+  }
+
+  // Lanes the B place band left free go to the B time band.
+  const int64_t TBfree = NAB - std::count_if(rows.begin(), rows.end(), [](const TrackResultRow& r) {
+                           return r.next_round && *r.next_round <= Code::BByPlace;
+                         });
+  {
+    int64_t previous_rank = 0, code = Code::BFirstByTime, position = Code::BByPlace;
+    for (size_t i : ByRank(rows, [&](const TrackResultRow& r) {
+           return candidate(r) && *r.heat_place > PB && r.next_round == Code::Out;
+         })) {
+      ++position;
+      if (*rows[i].rank != previous_rank) code = position;
+      if (code > Code::BByPlace + TBfree) break;
+      rows[i].next_round = code;
+      previous_rank = *rows[i].rank;
+    }
+  }
+
+  // Athletes who lose the draw for the final take B-final lanes.
+  const int64_t into_final = std::count_if(rows.begin(), rows.end(), [](const TrackResultRow& r) {
+    return r.next_round && *r.next_round <= Code::DrawAtCut;
+  });
+  if (into_final > NA) CB -= into_final - NA;
+
+  CutAtCapacity(rows, CB, Code::BByPlace, Code::BDrawAtCut, Code::BDrawAtCut);
+}
+
+// Changes `rows` only when the computation runs to its end.
+void Apply(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows) {
+  auto coded = rows;
+  Compute(db, event_id, round, coded);
+  rows = std::move(coded);
+}
+
+}  // namespace
+
+bool QualifyRows(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows) {
+  return Traced("Mod0110.Qualify", false, [&] {
+    Apply(db, event_id, round, rows);
+    return true;
+  });
+}
+
+}  // namespace ryvale::ranking
+
+namespace Mod0110 {
+
+bool Qualify(ryvale::Database& db, int32_t eventId, int32_t round) {
+  return ryvale::Traced("Mod0110.Qualify", false, [&] {
+    ryvale::Transaction tx(db);
+    const auto stored = ryvale::ranking::LoadTrackRound(db, eventId, round, false);
+    auto rows = stored;
+    ryvale::ranking::Apply(db, eventId, round, rows);
+    ryvale::ranking::WriteChanges(db, stored, rows);
+    tx.Commit();
+    return true;
+  });
+}
+
+}  // namespace Mod0110

@@ -1,0 +1,33 @@
+#pragma once
+// A generated large meet for benchmarks and load tests: many track events of three rounds with
+// every slot filled, times with ties, ranking groups, an excluded group and B finals.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/database.h"
+
+namespace ryvale::test {
+
+struct LargeMeetShape {
+  int events = 150;
+  int rounds = 3;
+  int heats = 5;
+  int lanes = 8;
+  uint32_t seed = 20250214;  // the same meet on every run
+};
+
+struct MeetRound {
+  int32_t event_id;
+  int32_t round;
+};
+
+// The group name the property 集計除外部門 names in a generated meet.
+inline constexpr const char* kLargeMeetExcludedGroup = "オープン";
+
+// Fills a database that already has the competition tables (schema::CreateTables) with the
+// events, entry slots and result rows of the shape, in one transaction. Every tenth event is a
+// relay, every fifteenth runs round 1 as a B final. Returns every round that holds results.
+std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape = {});
+
+}  // namespace ryvale::test
