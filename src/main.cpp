@@ -10,6 +10,7 @@
 #include "gui/core/folder_dialog.h"
 #include "gui/core/qt_prompter.h"
 #include "gui/core/twips.h"
+#include "ranking/ranking_wiring.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   ryvale::gui::QtPrompter prompter;
   ryvale::SetPrompter(&prompter);
   Mod0000::InstallGuiUtilities();
+  ryvale::InstallRankingHooks();
 
   ryvale::app::StartupEnv env;
   env.program_folder = QCoreApplication::applicationDirPath().toStdString();
