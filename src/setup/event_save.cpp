@@ -1,0 +1,386 @@
+#include "setup/event_save.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/text_utils.h"
+
+namespace ryvale::setup {
+
+namespace {
+
+constexpr int kIndividual = 0;
+constexpr int kRelay = 1;
+constexpr int kField = 2;
+
+// Start and call times and the back-straight marks exist from this schema date on.
+constexpr std::string_view kTimesSchema = "2007/01/02";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "C2" + the ID as six digits: the form Mod0130 reads a record ID from.
+std::string EntryKey(int32_t id) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "C2%06d", id);
+  return buf;
+}
+
+DbValue NullableText(const std::string& typed) {
+  // Tested before the line breaks go: a text of line breaks alone is stored as "".
+  if (typed.empty()) return kNull;
+  return Mod0000::StripLineBreaks(typed);
+}
+
+DbValue Count(const std::string& typed) { return static_cast<int64_t>(BoxCount(typed)); }
+
+// Table and column names below are fixed texts of this file; only values are bound.
+const char* SlotTable(int kind) {
+  return kind == kIndividual ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]";
+}
+
+std::string AnyText(std::initializer_list<const char*> columns) {
+  std::string sql;
+  for (const char* c : columns) {
+    if (!sql.empty()) sql += " OR ";
+    sql += std::string("IFNULL([") + c + "], '') <> ''";
+  }
+  return sql;
+}
+
+std::string AnyValue(std::initializer_list<const char*> columns) {
+  std::string sql;
+  for (const char* c : columns) {
+    if (!sql.empty()) sql += " OR ";
+    sql += std::string("[") + c + "] IS NOT NULL";
+  }
+  return sql;
+}
+
+std::string EntryHoldsData() {
+  return "(" + AnyValue({"ナンバー"}) + " OR " +
+         AnyText({"競技者名", "競技者名カナ", "学年", "所属", "所属カナ", "都道府県", "参考記録"}) +
+         ")";
+}
+
+std::string RelayHoldsData() {
+  std::string sql = "(" + AnyText({"チーム名", "チーム名カナ", "都道府県", "参考記録"});
+  for (int i = 1; i <= 8; ++i) {
+    const std::string n = std::to_string(i);
+    sql += " OR [ナンバー" + n + "] IS NOT NULL OR IFNULL([競技者名" + n + "], '') <> ''";
+  }
+  return sql + ")";
+}
+
+std::string HoldsData(int kind) {
+  return kind == kIndividual ? EntryHoldsData() : RelayHoldsData();
+}
+
+std::string ResultHoldsData() {
+  return "(" + AnyValue({"レーン", "記録", "記録詳細"}) + " OR " + AnyText({"失格棄権", "備考"}) +
+         ")";
+}
+
+std::string FieldHoldsData() {
+  return "(" + AnyValue({"ナンバー", "記録", "風", "公認記録", "公認風"}) + " OR " +
+         AnyText({"競技者名", "競技者名カナ", "学年", "所属", "所属カナ", "都道府県", "失格棄権",
+                  "備考"}) +
+         ")";
+}
+
+template <typename... Args>
+int64_t CountRows(const Database& db, const std::string& sql, const Args&... args) {
+  return db.QueryInt(sql, args...).value_or(0);
+}
+
+}  // namespace
+
+StoredClass StoreClass(EventClass event_class, int time_format) {
+  switch (event_class) {
+    case EventClass::CombinedPoints:
+      return {kField, 2, kField};
+    case EventClass::Road:
+      return {kIndividual, 3, kIndividual};
+    default: {
+      const int kind = static_cast<int>(event_class);
+      return {kind, time_format, kind};
+    }
+  }
+}
+
+double BoxValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  return std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+}
+
+int32_t BoxCount(std::string_view text) {
+  const double v = std::nearbyint(BoxValue(text));
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+SlotCounts SlotCountsOf(const EventForm& form) {
+  SlotCounts c;
+  for (size_t r = 0; r < 3; ++r) {
+    c.heats[r] = BoxCount(form.txtKumi[r]);
+    c.lanes[r] = BoxCount(form.txtLanes[r]);
+  }
+  if (form.fraTorF == EventClass::Road) c.heats[2] = 1;
+  return c;
+}
+
+RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form) {
+  const int kind = StoreClass(form.fraTorF, form.fraFormat).slot_kind;
+  const SlotCounts counts = SlotCountsOf(form);
+  RowsWithData lost;
+  if (kind == kIndividual || kind == kRelay) {
+    int64_t& slots = kind == kIndividual ? lost.entries : lost.relay_entries;
+    for (int r = 0; r < 3; ++r) {
+      const int32_t heats = counts.heats[static_cast<size_t>(r)];
+      const int32_t lanes = counts.lanes[static_cast<size_t>(r)];
+      slots += CountRows(db,
+                         std::string("SELECT COUNT(*) FROM ") + SlotTable(kind) +
+                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?)"
+                             " AND " +
+                             HoldsData(kind),
+                         event_id, r, heats, lanes);
+      lost.track_results +=
+          CountRows(db,
+                    "SELECT COUNT(*) FROM [マスタ_トラック記録]"
+                    " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?)"
+                    " AND " +
+                        ResultHoldsData(),
+                    event_id, r, heats, lanes);
+      lost.winds += CountRows(db,
+                              "SELECT COUNT(*) FROM [マスタ_トラック風]"
+                              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] > ?"
+                              " AND [風] IS NOT NULL",
+                              event_id, r, heats);
+    }
+  }
+  if (kind != kIndividual) {
+    lost.entries += CountRows(
+        db, "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ? AND " + EntryHoldsData(),
+        event_id);
+  }
+  if (kind != kRelay) {
+    lost.relay_entries += CountRows(
+        db, "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND " + RelayHoldsData(),
+        event_id);
+  }
+  if (kind != kField) {
+    lost.field_rows += CountRows(
+        db, "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ? AND " + FieldHoldsData(),
+        event_id);
+  } else {
+    lost.winds += CountRows(
+        db, "SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [風] IS NOT NULL",
+        event_id);
+  }
+  return lost;
+}
+
+bool LockEventCounters(Database& db, int32_t event_id, EventCounterLocks& out) {
+  out = EventCounterLocks{};
+  const bool has_row =
+      db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", event_id)
+          .value_or(0) > 0;
+  if (!has_row) return true;
+  const std::string key = EntryKey(event_id);
+  size_t i = 0;
+  for (int r : {0, 1, 2, 9}) {
+    if (!Mod0130::Lock_Set(db, key, Mod0130::kEventCounterTable, Mod0130::EntryCounterColumn(r),
+                           out.locks[i++])) {
+      out = EventCounterLocks{};
+      return false;
+    }
+  }
+  for (int r : {0, 1, 2}) {
+    if (!Mod0130::Lock_Set(db, key, Mod0130::kEventCounterTable, Mod0130::ResultCounterColumn(r),
+                           out.locks[i++])) {
+      out = EventCounterLocks{};
+      return false;
+    }
+  }
+  out.held = true;
+  return true;
+}
+
+SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
+                       std::string_view schema_version, EventCounterLocks* locks) {
+  const std::optional<EventCounterLocks> taken =
+      locks ? std::optional<EventCounterLocks>(*locks) : std::nullopt;
+  SaveResult result;
+  Traced("Frm2010.Shmk_Update", false, [&] {
+    result = SaveResult{};
+    // A retry starts again from the counters the dialog took.
+    if (locks) *locks = *taken;
+    Transaction tx(db);
+    const bool is_new = sel_id == 0;
+    const std::string division = Mod0000::StripLineBreaks(form.cboBumon);
+    const std::string event_name = Mod0000::StripLineBreaks(form.cboShumoku);
+
+    if (is_new) {
+      // Checked again under the write lock: another user may have added the same event since
+      // the dialog's check.
+      if (db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [部門名] = ? AND [種目名] = ?",
+                      division, event_name)
+              .value_or(0) > 0) {
+        result.status = SaveStatus::kDuplicate;
+        return false;
+      }
+    } else {
+      if (db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [ID] = ?", sel_id)
+              .value_or(0) == 0) {
+        result.status = SaveStatus::kDeleted;
+        return false;
+      }
+      if (locks && locks->held) {
+        // Checks and raises the seven counters; the transaction undoes the raise on any failure.
+        for (Mod0130::Lock& lock : locks->locks) {
+          const int16_t status = Mod0130::Lock_Check(db, lock);
+          // The event row is still there (checked above), so a counter row that has gone
+          // counts as a change as well.
+          if (status != Mod0130::kLockSaved) {
+            result.status = SaveStatus::kChanged;
+            return false;
+          }
+        }
+      }
+    }
+
+    const StoredClass stored = StoreClass(form.fraTorF, form.fraFormat);
+    const bool field_counts =
+        form.fraTorF == EventClass::Field || form.fraTorF == EventClass::CombinedPoints;
+    if (form.fraTorF == EventClass::Road) form.txtKumi[2] = "1";
+
+    std::vector<std::pair<std::string, DbValue>> columns;
+    auto put = [&](std::string name, DbValue value) {
+      columns.emplace_back(std::move(name), std::move(value));
+    };
+    if (is_new) {
+      put("表示順",
+          db.QueryInt("SELECT IFNULL(MAX([表示順]), 0) + 1 FROM [マスタ_実施競技]").value_or(1));
+    }
+    put("部門名", division);
+    put("種目名", event_name);
+    put("規格", NullableText(form.cboKikaku));
+    put("種目種類", static_cast<int64_t>(stored.kind));
+    put("タイム表示", static_cast<int64_t>(stored.time_display));
+    put("風計測", static_cast<int64_t>(form.fraWind ? 1 : 0));
+    put("使用マスタID", form.cboCmpt);
+    const int32_t over = BoxCount(form.txtOver);
+    put("県出場人数", over == 0 ? DbValue(kNull) : DbValue(static_cast<int64_t>(over)));
+    put("番編対象部門", NullableText(form.txtBanhen));
+    for (size_t r = 0; r < 3; ++r) {
+      put("ラウンド呼称" + std::to_string(r), NullableText(form.txtKosho[r]));
+    }
+    for (size_t r = 0; r < 3; ++r) put("レーン数" + std::to_string(r), Count(form.txtLanes[r]));
+    for (size_t r = 0; r < 3; ++r) {
+      put("組数" + std::to_string(r), field_counts ? DbValue(int64_t{0}) : Count(form.txtKumi[r]));
+    }
+    for (size_t r = 0; r < 3; ++r) put("日付" + std::to_string(r), NullableText(form.cboDate[r]));
+    for (size_t r = 0; r < 3; ++r) {
+      put("計測単位" + std::to_string(r), static_cast<int64_t>(form.chkHand[r] ? 1 : 0));
+    }
+    if (schema_version >= kTimesSchema) {
+      for (size_t r = 0; r < 3; ++r) {
+        put("開始時刻" + std::to_string(r), NullableText(form.txtTimeStat[r]));
+      }
+      for (size_t r = 0; r < 3; ++r) {
+        put("招集時刻" + std::to_string(r), NullableText(form.txtTimeMeet[r]));
+      }
+      for (size_t r = 0; r < 3; ++r) {
+        put("バック" + std::to_string(r), static_cast<int64_t>(form.chkBS[r] ? 1 : 0));
+      }
+    }
+    put("通過着0", Count(form.txtChaku[0]));
+    put("通過着1", Count(form.txtChaku[1]));
+    put("通過プラス0", Count(form.txtPlus[0]));
+    put("通過プラス1", Count(form.txtPlus[1]));
+
+    std::string sql;
+    if (is_new) {
+      std::string names, marks;
+      for (const auto& [name, value] : columns) {
+        names += (names.empty() ? "[" : ", [") + name + "]";
+        marks += marks.empty() ? "?" : ", ?";
+      }
+      sql = "INSERT INTO [マスタ_実施競技] (" + names + ") VALUES (" + marks + ")";
+    } else {
+      std::string sets;
+      for (const auto& [name, value] : columns)
+        sets += (sets.empty() ? "[" : ", [") + name + "] = ?";
+      sql = "UPDATE [マスタ_実施競技] SET " + sets + " WHERE [ID] = ?";
+    }
+    Statement st = db.Prepare(sql);
+    int index = 0;
+    for (const auto& [name, value] : columns) st.Bind(++index, value);
+    if (!is_new) st.Bind(++index, sel_id);
+    st.Run();
+
+    // The engine's AUTOINCREMENT gives the new ID: reading back the row of the highest display
+    // order would pick another user's event added with the same order.
+    const int32_t id = is_new ? static_cast<int32_t>(db.LastInsertId()) : sel_id;
+
+    const SlotCounts counts = SlotCountsOf(form);
+    const auto clamp16 = [](int32_t v) {
+      return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
+                                                      std::numeric_limits<int16_t>::max()));
+    };
+    for (int16_t r = 0; r < 3; ++r) {
+      if (!Mod0120::Entry_Delete0(db, id, r, stored.slot_kind, counts.heats[static_cast<size_t>(r)],
+                                  counts.lanes[static_cast<size_t>(r)])) {
+        return false;
+      }
+    }
+    for (int16_t r = 0; r < 3; ++r) {
+      if (!Mod0120::Entry_Add0(db, id, r, static_cast<int16_t>(stored.slot_kind),
+                               clamp16(counts.heats[static_cast<size_t>(r)]),
+                               clamp16(counts.lanes[static_cast<size_t>(r)]))) {
+        return false;
+      }
+    }
+
+    if (is_new) {
+      db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    } else if (!locks || !locks->held) {
+      db.Execute(
+          "UPDATE [マスタ_実施競技_更新回数]"
+          "   SET [エントリー更新回数0] = [エントリー更新回数0] + 1"
+          "     , [エントリー更新回数1] = [エントリー更新回数1] + 1"
+          "     , [エントリー更新回数2] = [エントリー更新回数2] + 1"
+          "     , [エントリー更新回数9] = [エントリー更新回数9] + 1"
+          "     , [記録更新回数0] = [記録更新回数0] + 1"
+          "     , [記録更新回数1] = [記録更新回数1] + 1"
+          "     , [記録更新回数2] = [記録更新回数2] + 1"
+          " WHERE [ID] = ?",
+          id);
+    }
+
+    tx.Commit();
+    result = SaveResult{SaveStatus::kSaved, id};
+    return true;
+  });
+  if (result.status != SaveStatus::kSaved && locks) *locks = *taken;
+  return result;
+}
+
+}  // namespace ryvale::setup

@@ -1,0 +1,124 @@
+#pragma once
+// Frm2010.Shmk_Update without its window: one event row of [マスタ_実施競技], the slot rows of its
+// three rounds and its update counters, written in one transaction from what the event dialog's
+// controls hold.
+//
+// An event class is stored as the pair ([種目種類], [タイム表示]) that the rest of the program
+// reads as EventKind and TimeDisplay: combined points and road share the kinds of field and track
+// and are told apart by the time display (2 points, 3 road).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+#include "core/update_counters.h"
+
+namespace ryvale::setup {
+
+// The option buttons of fraTorF, numbered as their Tag.
+enum class EventClass : int {
+  TrackIndividual = 0,  // "トラック(個人)"
+  Relay = 1,            // "トラック(リレー)"
+  Field = 2,            // "フィールド"
+  CombinedPoints = 3,   // "混成得点"
+  Road = 4,             // "ロード"
+};
+inline constexpr int kEventClassCount = 5;
+
+// The Tag of fraFormat.
+inline constexpr int kFormatSeconds = 0;  // "xx秒xx"
+inline constexpr int kFormatMinutes = 1;  // "xx分xx秒xx"
+
+// What the controls of Frm2010 hold, as typed; the digit of a per-round name is the round.
+struct EventForm {
+  std::string cboBumon;    // division
+  std::string cboShumoku;  // event name
+  std::string cboKikaku;   // specification
+  int64_t cboCmpt = 0;     // item data of the selected competitor master, 0 "(使用しない)"
+  EventClass fraTorF = EventClass::TrackIndividual;
+  bool fraWind = true;                  // Tag "0": wind measured ("する"); "1" not ("しない")
+  int fraFormat = kFormatSeconds;       // Tag of the time format
+  std::array<std::string, 3> txtKosho;  // round names
+  std::array<std::string, 3> txtLanes;  // lanes (round 3 of a road event: runners)
+  std::array<std::string, 3> txtKumi;   // heats
+  std::array<std::string, 2> txtChaku;  // qualifiers by place
+  std::array<std::string, 2> txtPlus;   // further qualifiers by time
+  std::array<bool, 3> chkHand{};        // hand timing
+  std::array<std::string, 3> cboDate;   // "MM/DD"
+  std::array<std::string, 3> txtTimeStat;  // start time "HH:MM"
+  std::array<std::string, 3> txtTimeMeet;  // call time "HH:MM"
+  std::array<bool, 3> chkBS{};             // back straight
+  std::string txtBanhen;                   // division whose ranking drives heat building
+  std::string txtOver;                     // places that go on to the prefectural meet
+};
+
+// How a class is stored, and the kind the slot routines are given.
+struct StoredClass {
+  int kind = 0;          // [種目種類]: 0 track, 1 relay, 2 field
+  int time_display = 0;  // [タイム表示]: 0 seconds, 1 minutes, 2 points, 3 road
+  int slot_kind = 0;     // Mod0120 kind: 0 individual, 1 relay, 2 field
+};
+StoredClass StoreClass(EventClass event_class, int time_format);
+
+// The number a box holds: its leading number (blanks before it skipped, a sign and a decimal
+// fraction taken); 0 when the text starts with no number.
+double BoxValue(std::string_view text);
+// BoxValue rounded to a whole number (halves to even), kept within 32-bit range.
+int32_t BoxCount(std::string_view text);
+
+// Heats and lanes of each round as the save hands them to the slot routines. A road event's
+// final always has one heat.
+struct SlotCounts {
+  std::array<int32_t, 3> heats{};
+  std::array<int32_t, 3> lanes{};
+};
+SlotCounts SlotCountsOf(const EventForm& form);
+
+// Rows holding entries or results that the save of `form` over the stored event would delete:
+// slots and result rows beyond the new heat and lane counts, and the rows of another kind after a
+// change of class. Empty slots and rows count nothing.
+struct RowsWithData {
+  int64_t entries = 0;        // [マスタ_エントリー]
+  int64_t relay_entries = 0;  // [マスタ_Rエントリー]
+  int64_t track_results = 0;  // [マスタ_トラック記録]
+  int64_t winds = 0;          // [マスタ_トラック風]
+  int64_t field_rows = 0;     // [マスタ_フィールド]
+  bool Any() const { return entries + relay_entries + track_results + winds + field_rows > 0; }
+};
+RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
+
+// The seven counters of an edited event as the dialog found them, so that its save can tell
+// whether another user has changed the event since. Not held when the event had no counter row.
+struct EventCounterLocks {
+  bool held = false;
+  std::array<Mod0130::Lock, 7> locks;
+};
+// Takes the counters of the event (no row: nothing held, true). False when the operator left
+// after an error.
+bool LockEventCounters(Database& db, int32_t event_id, EventCounterLocks& out);
+
+enum class SaveStatus {
+  kSaved,
+  kFailed,     // an error or a slot routine failed: nothing was written
+  kDuplicate,  // a new event whose division and name another event has meanwhile taken
+  kChanged,    // another user changed the edited event since its counters were taken
+  kDeleted,    // another user deleted the edited event
+};
+
+struct SaveResult {
+  SaveStatus status = SaveStatus::kFailed;
+  int32_t event_id = 0;  // the new event's [ID] (mlngNewID), or the edited one
+};
+
+// Frm2010.Shmk_Update: sel_id 0 adds an event, any other value rewrites that event. Everything is
+// one transaction on db; on any status but kSaved nothing is changed (and the locks keep the
+// values they had). A road event's heat box of the third round is set to "1" in `form`.
+// schema_version decides whether start and call times and back-straight marks are written.
+// locks: the counters taken when the edited event was shown; nullptr or not held raises the
+// counters without comparing them.
+SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
+                       std::string_view schema_version, EventCounterLocks* locks);
+
+}  // namespace ryvale::setup
