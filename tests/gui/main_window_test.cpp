@@ -8,11 +8,20 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/competition_file.h"
 #include "app/recent_files.h"
@@ -23,6 +32,7 @@
 #include "core/prompter.h"
 #include "core/schema.h"
 #include "gui/app/start_dialog.h"
+#include "gui/ranking/check_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -60,6 +70,46 @@ class MainWindowTest : public ::testing::Test {
     db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", "競技会名",
                name);
     return file;
+  }
+
+  // A few events of every kind and a competitor master, so that every branch has nodes.
+  static void AddEvents(const fs::path& file) {
+    ryvale::Database db(file);
+    db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, ?, ?)",
+               3, "高校", 1);
+    struct Event {
+      int id;
+      const char* division;
+      const char* name;
+      std::optional<std::string> standard;
+      int kind;
+    };
+    const Event events[] = {{15, "男子", "100m", std::nullopt, 0},
+                            {21, "女子", "4x100mR", std::nullopt, 1},
+                            {30, "男子", "砲丸投", "7.260kg", 2},
+                            {42, "共通", "道路", std::nullopt, 4}};
+    int order = 0;
+    for (const Event& e : events) {
+      db.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [規格], [種目種類])"
+          " VALUES (?, ?, ?, ?, ?, ?)",
+          e.id, ++order, e.division, e.name, e.standard, e.kind);
+    }
+  }
+
+  // A left click on the caption of a shown node, as the mouse makes it.
+  static void ClickNode(Frm0000& w, const char* key) {
+    const QRect r = w.treExplorer->NodeRect(key);
+    ASSERT_TRUE(r.isValid()) << key << " is not shown";
+    const QPointF local(r.left() + 30, r.center().y());
+    const QPointF global(w.treExplorer->viewport()->mapToGlobal(local));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.treExplorer->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w.treExplorer->viewport(), &release);
+    Settle();
   }
 
   static void Settle() {
@@ -166,6 +216,208 @@ TEST_F(MainWindowTest, RecentFileItemsOpenTheirFiles) {
   EXPECT_EQ(item->text(), QString::fromUtf8("&1 県選手権.qrl"));
   item->trigger();
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("市民大会 - Ryvale"));
+  w.close();
+}
+
+TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  const ryvale::gui::MainCommands& c = w.Commands();
+  // Before an open: no tree, and the competition's menus are away.
+  EXPECT_FALSE(w.treExplorer->Exists("R1"));
+  EXPECT_FALSE(c.Item("mnuInsert")->isVisible());
+  EXPECT_FALSE(c.Button("チェック")->isEnabled());
+  w.ShowAsPlaced();
+  Settle();
+  ASSERT_TRUE(ryvale::CompetitionDb.IsOpen());
+  EXPECT_EQ(w.windowTitle(), QString::fromUtf8("県選手権大会 - Ryvale"));
+
+  // The tree of a current file: every branch with its nodes, in display order.
+  using Keys = std::vector<std::string>;
+  EXPECT_EQ(w.treExplorer->Children("R1"), Keys{"C1000003"});
+  EXPECT_EQ(w.treExplorer->Children("R2"), (Keys{"C2000015", "C2000021"}));
+  EXPECT_EQ(w.treExplorer->Children("R4"), (Keys{"C4000015", "C4000021"}));
+  EXPECT_EQ(w.treExplorer->Children("R5"), Keys{"C5000030"});
+  EXPECT_EQ(w.treExplorer->Children("R6").size(), 3u);
+  EXPECT_TRUE(w.treExplorer->Exists(ryvale::explorer::kConditionKey));
+  EXPECT_EQ(w.treExplorer->Caption("C5000030"), "男子 砲丸投[7.260kg]");
+  EXPECT_EQ(w.treExplorer->Model()->rowCount(), 7);
+
+  // The competition's menus, with nothing drawn yet.
+  EXPECT_TRUE(c.Item("mnuInsert")->isVisible());
+  EXPECT_TRUE(c.Item("mnuEdit")->isVisible());
+  EXPECT_TRUE(c.Button("チェック")->isEnabled());
+  EXPECT_FALSE(c.Button("戻る")->isEnabled());
+  EXPECT_TRUE(w.lblTitle->text().isEmpty());
+
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000015");
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("トラックエントリー : 男子 100m"));
+  EXPECT_TRUE(c.Button("エントリ")->isChecked());
+  EXPECT_TRUE(c.Button("記録入力")->isEnabled());
+  EXPECT_TRUE(c.Item("mnuEditDelEvent")->isVisible());
+  EXPECT_FALSE(c.Item("mnuEditDelMst")->isVisible());
+  EXPECT_FALSE(c.Button("戻る")->isEnabled());
+
+  ClickNode(w, "C1000003");
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("競技者マスタ : 高校"));
+  EXPECT_FALSE(c.Button("エントリ")->isChecked());
+  EXPECT_FALSE(c.Button("エントリ")->isEnabled());
+  EXPECT_TRUE(c.Item("mnuEditDelMst")->isVisible());
+  EXPECT_FALSE(c.Item("mnuEditDelEvent")->isVisible());
+  EXPECT_TRUE(c.Button("戻る")->isEnabled());
+  EXPECT_FALSE(c.Button("進む")->isEnabled());
+  // A view's state switches on commands nobody runs yet: they stay disabled.
+  for (const char* name : {"mnuSettingPrpCmpt", "mnuEditUndo", "mnuEditDelRow", "mnuInsertEvent"}) {
+    EXPECT_FALSE(c.Item(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(c.Button("削除")->isEnabled());
+  EXPECT_FALSE(c.Button("設定")->isEnabled());
+
+  // Back and forward by the toolbar and the menu.
+  c.Button("戻る")->trigger();
+  Settle();
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("トラックエントリー : 男子 100m"));
+  EXPECT_EQ(w.treExplorer->SelectedKey(), "C2000015");
+  EXPECT_FALSE(c.Button("戻る")->isEnabled());
+  EXPECT_TRUE(c.Item("mnuViewForward")->isEnabled());
+  c.Item("mnuViewForward")->trigger();
+  Settle();
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("競技者マスタ : 高校"));
+  EXPECT_EQ(w.treExplorer->SelectedKey(), "C1000003");
+  EXPECT_FALSE(c.Button("進む")->isEnabled());
+
+  // From the entries of an event to its results by the toolbar.
+  c.Button("戻る")->trigger();
+  c.Button("記録入力")->trigger();
+  Settle();
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("トラック記録 : 男子 100m"));
+  EXPECT_EQ(w.treExplorer->SelectedKey(), "C4000015");
+  EXPECT_TRUE(c.Button("記録入力")->isChecked());
+  EXPECT_FALSE(c.Button("進む")->isEnabled());
+
+  // The ground conditions are titled by their own caption.
+  ClickNode(w, ryvale::explorer::kConditionKey);
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("グラウンドコンディション"));
+
+  ClickNode(w, "C5000030");
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("フィールド･混成 : 男子 砲丸投[7.260kg]"));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+
+  QImage img = w.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    img.save(QString(keep) + "/Frm0000_explorer.png");
+  }
+  // The selected node is highlighted where the tree draws it.
+  const QRect node = w.treExplorer->NodeRect("C5000030")
+                         .translated(w.treExplorer->viewport()->mapTo(&w, QPoint(0, 0)));
+  // The style shades the highlight a little; near its colour counts.
+  const QColor highlight = w.treExplorer->palette().color(QPalette::Highlight);
+  auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           60;
+  };
+  int lit = 0;
+  for (int x = node.left() + 20; x < node.right(); ++x) {
+    if (near(img.pixelColor(x, node.top() + 2), highlight)) ++lit;
+  }
+  EXPECT_GT(lit, node.width() / 2);
+  // Long captions are not cut short: the tree scrolls sideways instead.
+  {
+    const QModelIndex top = w.treExplorer->Model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(w.treExplorer);
+    option.font = w.treExplorer->font();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = w.treExplorer->iconSize();
+    const int needed = w.treExplorer->itemDelegate()->sizeHint(option, top).width();
+    const QRect shown = w.treExplorer->NodeRect(ryvale::explorer::kConditionKey);
+    EXPECT_GE(shown.width(), needed);
+  }
+
+  // The explorer bar hides the tree and gives its room to the view.
+  const int title_left = w.lblTitle->x();
+  c.Item("mnuViewExplBar")->trigger();
+  Settle();
+  EXPECT_FALSE(w.treExplorer->isVisible());
+  EXPECT_LT(w.lblTitle->x(), title_left);
+  w.close();
+}
+
+TEST_F(MainWindowTest, OpeningAnotherCompetitionStartsWithAnEmptyHistory) {
+  const fs::path first = Competition("県選手権大会");
+  AddEvents(first);
+  const fs::path second = dir_.path() / "meets" / "市民大会.qrl";
+  fs::copy_file(env_.program_folder / "Shell.qrl", second);
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(first.string()));
+  w.ShowAsPlaced();
+  Settle();
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000015");
+  ClickNode(w, "C2000021");
+  ASSERT_TRUE(w.Commands().Button("戻る")->isEnabled());
+
+  ASSERT_TRUE(w.Logic().FileOpen(second.string()));
+  Settle();
+  EXPECT_FALSE(w.Commands().Button("戻る")->isEnabled());
+  EXPECT_FALSE(w.Commands().Item("mnuViewBack")->isEnabled());
+  EXPECT_TRUE(w.lblTitle->text().isEmpty());
+  EXPECT_EQ(w.Nav().CurrentNodeKey(), "");
+  EXPECT_TRUE(w.treExplorer->Children("R2").empty());
+  EXPECT_FALSE(w.treExplorer->Exists("C2000015"));
+
+  // Back to the first one: its nodes are there again, but the views seen before are not.
+  ASSERT_TRUE(w.Logic().FileOpen(first.string()));
+  Settle();
+  ASSERT_TRUE(w.treExplorer->Exists("C2000015"));
+  EXPECT_TRUE(w.lblTitle->text().isEmpty());
+  EXPECT_EQ(w.Nav().CurrentNodeKey(), "");
+  // The node shown before the reopen is drawn again by its click, as the first of the history.
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000021");
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("トラックエントリー : 女子 4x100mR"));
+  EXPECT_FALSE(w.Commands().Button("戻る")->isEnabled());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
+TEST_F(MainWindowTest, TheDataCheckCommandShowsItsBoxOverTheWindow) {
+  const fs::path file = Competition("県選手権大会");
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  w.ShowAsPlaced();
+  Settle();
+  ASSERT_TRUE(ryvale::CompetitionDb.IsOpen());
+
+  struct Shown {
+    QWidget* owner = nullptr;
+    QString text;
+  };
+  // Both the menu item and its toolbar button run the check of the open competition.
+  for (QAction* command :
+       {w.Commands().Item("mnuShinseiDataChk"), w.Commands().Button("チェック")}) {
+    std::optional<Shown> shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<Frm4070*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown = Shown{box->parentWidget(), box->txtMsg->toPlainText()};
+      box->OKButton->click();
+    });
+    command->trigger();
+    ASSERT_TRUE(shown) << command->objectName().toStdString();
+    EXPECT_EQ(shown->owner, &w);
+    // A competition with only its name lacks the properties the federation data needs.
+    EXPECT_TRUE(shown->text.contains(QString::fromUtf8("●00"))) << shown->text.toStdString();
+  }
   w.close();
 }
 

@@ -1,6 +1,7 @@
 #include "gui/app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,22 +12,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <set>
 
 #include "app/competition_file.h"
 #include "app/recent_files.h"
 #include "app/startup.h"
+#include "core/globals.h"
 #include "core/version.h"
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
+#include "gui/ranking/check_dialogs.h"
 
 using ryvale::gui::Px;
 namespace app = ryvale::app;
@@ -59,7 +60,9 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   setWindowTitle(app::kProductName);
   cmds_ = ryvale::gui::BuildMainCommands(*this);
   BuildControls();
+  ConnectNavigation();
   ConnectCommands();
+  ryvale::gui::InstallCheckDialogs(this);
   // Form_Resize: never narrower than 3000 twips.
   setMinimumWidth(Px(ryvale::explorer::kMinWindowWidth));
 
@@ -80,11 +83,10 @@ void Frm0000::BuildControls() {
   central->setObjectName("central");
   setCentralWidget(central);
 
-  treExplorer = new QTreeView(central);
-  treExplorer->setObjectName("treExplorer");
-  treExplorer->setHeaderHidden(true);
-  tree_model_ = new QStandardItemModel(this);
-  treExplorer->setModel(tree_model_);
+  treExplorer = new ryvale::gui::ExplorerTreeView(central);
+  // The explorer is narrow: a long caption makes it scroll sideways instead of being cut short.
+  treExplorer->header()->setStretchLastSection(false);
+  treExplorer->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   imgSplitter_ = new ryvale::gui::SplitterGrip(*this, central);
   connect(imgSplitter_, &ryvale::gui::SplitterGrip::Dropped, this,
@@ -142,6 +144,31 @@ void Frm0000::BuildControls() {
   layout_.chkKana = chkKana;
 }
 
+void Frm0000::ConnectNavigation() {
+  ryvale::gui::NavigationWidgets w;
+  w.tree = treExplorer;
+  w.lblTitle = lblTitle;
+  w.tabRound = tabRound;
+  w.chkKana = chkKana;
+  w.vsgGrid0 = vsgGrid0;
+  w.vsgGrid1 = vsgGrid1;
+  w.commands = &cmds_;
+  w.controls = {{"fraGrid0", fraGrid0}, {"fraGrid1", fraGrid1}, {"vsgChecker", vsgChecker}};
+  // Whatever model a view has put into the main grid loses its rows, then its columns.
+  w.empty_main_grid = [this] {
+    if (QAbstractItemModel* m = vsgGrid0->model()) m->removeRows(0, m->rowCount());
+  };
+  w.reset_grid_area = [this] {
+    if (QAbstractItemModel* m = vsgGrid0->model()) m->removeColumns(0, m->columnCount());
+    SizeControls(splitter_);
+  };
+  navigation_ =
+      std::make_unique<ryvale::gui::NavigationBinding>(std::move(w), ryvale::CompetitionDb);
+  navigation_->ConnectViewMenu();
+  navigation_->ConnectNavigationButtons();
+  navigation_->ConnectBarItems(cmds_.toolbar, statusBar(), [this] { SizeControls(splitter_); });
+}
+
 void Frm0000::ConnectCommands() {
   std::set<QAction*> wired;
   auto wire = [&](QAction* action, auto&& slot) {
@@ -160,15 +187,31 @@ void Frm0000::ConnectCommands() {
   wire(cmds_.Item("mnuSpetialGetData"), [this] { logic_.mnuSpetialGetData_Click(); });
   wire(cmds_.Button("新規作成"), [this] { logic_.mnuFileNew_Click(); });
   wire(cmds_.Button("開く"), [this] { logic_.mnuFileOpen_Click(); });
+  wire(cmds_.Item("mnuShinseiDataChk"), [this] { ryvale::gui::RunDataCheckCommand(this); });
+  wire(cmds_.Button("チェック"), [this] { ryvale::gui::RunDataCheckCommand(this); });
+  // Connected by the navigation.
+  for (const char* name :
+       {"mnuViewBack", "mnuViewForward", "mnuViewChange", "mnuViewRedraw", "mnuViewSortShigi",
+        "mnuViewSortKiroku", "mnuViewToolbar", "mnuViewStatusBar", "mnuViewExplBar"}) {
+    wired.insert(cmds_.Item(name));
+  }
+  for (const char* key : {"戻る", "進む", "最新情報", "エントリ", "記録入力"}) {
+    wired.insert(cmds_.Button(key));
+  }
 
-  // What later work builds stays offered but cannot be chosen yet.
+  // What later work builds stays offered but cannot be chosen yet. A disabled group keeps its
+  // actions disabled when a menu state enables them; wiring a command takes it out of the group.
+  unbuilt_ = new QActionGroup(this);
+  unbuilt_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+  auto park = [this, &wired](QAction* action) {
+    if (wired.count(action) || action->isSeparator() || action->actionGroup()) return;
+    unbuilt_->addAction(action);
+  };
   for (const auto& [name, action] : cmds_.menu_items) {
-    if (wired.count(action) || action->isSeparator() || cmds_.menus.count(name)) continue;
-    action->setEnabled(false);
+    if (!cmds_.menus.count(name)) park(action);
   }
-  for (const auto& [key, action] : cmds_.buttons) {
-    if (!wired.count(action)) action->setEnabled(false);
-  }
+  for (const auto& [key, action] : cmds_.buttons) park(action);
+  unbuilt_->setEnabled(false);
 }
 
 void Frm0000::ApplySettings(const app::WindowSettings& s) {
@@ -302,14 +345,18 @@ app::StartDialogAnswer Frm0000::ShowStartDialog() {
 }
 
 void Frm0000::MenuSet00() {
+  Nav().MenuSet00();
   for (const char* name : kCompetitionCommands) cmds_.Item(name)->setEnabled(false);
 }
 
 void Frm0000::MenuSet01() {
+  Nav().MenuSet01();
   for (const char* name : kCompetitionCommands) cmds_.Item(name)->setEnabled(true);
 }
 
-void Frm0000::Redraw_Tree() {
-  // The explorer's own nodes come with the explorer; until then the tree starts empty.
-  tree_model_->clear();
+void Frm0000::Redraw_Tree() { Nav().Redraw_Tree(); }
+
+void Frm0000::ClearViewState() {
+  Nav().ResetForOpenedFile();
+  CurrentMasterId = 0;
 }

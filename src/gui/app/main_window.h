@@ -4,19 +4,22 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/main_window_logic.h"
 #include "app/main_window_port.h"
 #include "gui/app/main_layout_apply.h"
 #include "gui/app/main_menus.h"
+#include "gui/explorer/explorer_tree_view.h"
+#include "gui/explorer/navigation_binding.h"
 
+class QActionGroup;
 class QFrame;
 class QLabel;
-class QStandardItemModel;
 class QTabBar;
 class QTableView;
-class QTreeView;
 class QCheckBox;
 
 class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
@@ -33,6 +36,9 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // The window's commands, by control name and toolbar key.
   const ryvale::gui::MainCommands& Commands() const { return cmds_; }
   ryvale::app::MainWindowLogic& Logic() { return logic_; }
+  // The explorer tree, the views' dispatch table and the view history.
+  ryvale::explorer::Navigator& Nav() { return navigation_->nav(); }
+  ryvale::gui::NavigationBinding& Navigation() { return *navigation_; }
   // The splitter position (left edge of imgSplitter), twips.
   int SplitterTwips() const { return splitter_; }
   // Frm0000.SizeControls for splitter position x (twips); keeps the clamped position.
@@ -47,8 +53,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void MenuSet00() override;
   void MenuSet01() override;
   void Redraw_Tree() override;
+  void ClearViewState() override;
 
-  QTreeView* treExplorer = nullptr;
+  // The competitor master of the current view; 0 while no view is drawn.
+  int32_t CurrentMasterId = 0;
+
+  ryvale::gui::ExplorerTreeView* treExplorer = nullptr;
   QLabel* lblTitle = nullptr;
   QTabBar* tabRound = nullptr;
   QFrame* fraGrid0 = nullptr;
@@ -68,6 +78,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
 
  private:
   void BuildControls();
+  void ConnectNavigation();
   void ConnectCommands();
   void ApplySettings(const ryvale::app::WindowSettings& s);
   void PrepareGrids();
@@ -76,7 +87,9 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   ryvale::gui::MainCommands cmds_;
   ryvale::gui::MainLayoutWidgets layout_;
   ryvale::gui::SplitterGrip* imgSplitter_ = nullptr;
-  QStandardItemModel* tree_model_ = nullptr;
+  std::unique_ptr<ryvale::gui::NavigationBinding> navigation_;
+  // Commands nobody runs yet: disabled whatever the menu states say.
+  QActionGroup* unbuilt_ = nullptr;
   ryvale::app::MainWindowLogic logic_;
   QString command_line_;
   int splitter_ = 3000;
