@@ -8,6 +8,7 @@
 
 #include "core/cp932.h"
 #include "core/error.h"
+#include "core/vb_format.h"
 #include "core/width_kana.h"
 
 namespace Mod0000 {
@@ -180,104 +181,10 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
   return dt;
 }
 
-int DayOfWeek(const DateTime& dt) {  // 0 = Sunday
-  static constexpr std::array<int, 12> kOffset = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  int y = dt.year - (dt.month < 3 ? 1 : 0);
-  return (y + y / 4 - y / 100 + y / 400 + kOffset[dt.month - 1] + dt.day) % 7;
-}
-
-int DayOfYear(const DateTime& dt) {
-  int n = dt.day;
-  for (int m = 1; m < dt.month; ++m) n += DaysInMonth(dt.year, m);
-  return n;
-}
-
 std::string Padded(int value, int width) {
   std::string s = std::to_string(value);
   if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
   return s;
-}
-
-char32_t Lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + 32 : c; }
-
-std::string FormatDate(const DateTime& dt, std::string_view format) {
-  static constexpr std::array<const char*, 7> kJpDay = {"日", "月", "火", "水", "木", "金", "土"};
-  static constexpr std::array<const char*, 7> kEnDay = {
-      "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  std::u32string f = ToU32(format);
-  std::string out;
-  bool after_hour = false;  // an m right after h means minutes
-  for (size_t i = 0; i < f.size();) {
-    char32_t c = Lower(f[i]);
-    if (f[i] == U'"') {
-      size_t end = f.find(U'"', i + 1);
-      if (end == std::u32string::npos) end = f.size();
-      out += ToUtf8(std::u32string_view(f).substr(i + 1, end - i - 1));
-      i = end + 1;
-      continue;
-    }
-    if (f[i] == U'\\') {
-      if (i + 1 < f.size()) AppendUtf8(out, f[i + 1]);
-      i += 2;
-      continue;
-    }
-    if (c != U'y' && c != U'm' && c != U'd' && c != U'h' && c != U'n' && c != U's' && c != U'a') {
-      AppendUtf8(out, f[i]);
-      ++i;
-      continue;
-    }
-    size_t run = 1;
-    while (i + run < f.size() && Lower(f[i + run]) == c) ++run;
-    if (c == U'a' && run < 3) {  // a lone "a" is literal text
-      out += ToUtf8(std::u32string_view(f).substr(i, run));
-      i += run;
-      continue;
-    }
-    bool minutes = false;
-    if (c == U'm') {
-      size_t next = i + run;
-      while (next < f.size() && Lower(f[next]) != U's' && Lower(f[next]) != U'y' &&
-             Lower(f[next]) != U'm' && Lower(f[next]) != U'd' && Lower(f[next]) != U'h') {
-        ++next;
-      }
-      minutes = after_hour || (next < f.size() && Lower(f[next]) == U's');
-    }
-    switch (c) {
-      case U'y':
-        out += run >= 3   ? Padded(dt.year, 4)
-               : run == 2 ? Padded(dt.year % 100, 2)
-                          : std::to_string(DayOfYear(dt));
-        break;
-      case U'm':
-        out += Padded(minutes ? dt.minute : dt.month, run >= 2 ? 2 : 1);
-        break;
-      case U'd':
-        if (run >= 4) {
-          out += kEnDay[DayOfWeek(dt)];
-        } else if (run == 3) {
-          out += std::string(kEnDay[DayOfWeek(dt)]).substr(0, 3);
-        } else {
-          out += Padded(dt.day, static_cast<int>(run));
-        }
-        break;
-      case U'a':
-        out += kJpDay[DayOfWeek(dt)];
-        if (run >= 4) out += "曜日";
-        break;
-      case U'h':
-        out += Padded(dt.hour, run >= 2 ? 2 : 1);
-        break;
-      case U'n':
-        out += Padded(dt.minute, run >= 2 ? 2 : 1);
-        break;
-      case U's':
-        out += Padded(dt.second, run >= 2 ? 2 : 1);
-        break;
-    }
-    after_hour = c == U'h';
-    i += run;
-  }
-  return out;
 }
 
 // The digits of typed input laid into "@@<sep>@@" from the right: the two numbers before and
@@ -496,7 +403,19 @@ std::string MaskTime(std::string_view text) {
 std::string FormatDateText(std::string_view text, std::string_view format, int32_t width) {
   auto dt = ParseDateTime(text);
   if (!dt) return std::string(text);
-  std::string s = FormatDate(*dt, format);
+  std::tm tm{};
+  tm.tm_year = dt->year - 1900;
+  tm.tm_mon = dt->month - 1;
+  tm.tm_mday = dt->day;
+  tm.tm_hour = dt->hour;
+  tm.tm_min = dt->minute;
+  tm.tm_sec = dt->second;
+  std::string s;
+  try {
+    s = ryvale::VbFormat(tm, format);
+  } catch (const ryvale::Error&) {
+    return std::string(text);  // a format the formatter refuses leaves the text as it is
+  }
   if (width <= 0) return s;
   std::u32string u = ToU32(s);
   const size_t w = static_cast<size_t>(width);

@@ -70,9 +70,10 @@ std::string MaskDate(std::string_view text);
 std::string MaskTime(std::string_view text);
 // text read as a date and/or time ("2025/04/12", "05/03", "9:30", "2025年4月12日"), formatted with
 // format and, for width > 0, right-aligned in width characters (a longer result keeps its last
-// width characters). Text that is no date comes back unchanged. Format tokens, upper or lower
-// case: yyyy yy y(day of year) m mm (minutes right after h or before s) d dd ddd dddd aaa aaaa
-// (Japanese weekday) h hh n nn s ss; "quoted" and \-escaped text is literal. Never throws.
+// width characters). Text that is no date, or a format VbFormat does not know, comes back
+// unchanged. Format tokens, upper or lower case: yyyy yy m mm (minutes right after h or before
+// s) d dd aaa aaaa (Japanese weekday) h hh n nn s ss; "quoted" and \-escaped text is literal.
+// Never throws.
 std::string FormatDateText(std::string_view text, std::string_view format, int32_t width);
 
 // Kept for callers that take the address of a callback through it; the value is returned as is.

@@ -11,11 +11,8 @@
 
 namespace ryvale::editing {
 
-// Formats a digit string ("1034", "-5", "" ...) with a numeric display format: up to three
-// ";"-sections (positive; negative, applied to the absolute value; zero), "0" a digit place
-// showing a digit or 0, "#" one showing a digit or nothing, "\" shows the next character,
-// anything else is shown as it stands. Digits beyond the leftmost place go before it; with one
-// section a negative number gets "-" before its first digit. "" gives "".
+// Formats a digit string ("1034", "-5", "0012345" ...) with a number pattern of VbFormat
+// ("#0m00", "#組", "+0\.0;-0\.0;0\.0"); "" gives "". A pattern VbFormat refuses throws.
 std::string FormatDigits(std::string_view digits, std::string_view format);
 
 // The MaxBytes row of a column as a number; not a number is error 13 (type mismatch).

@@ -249,6 +249,7 @@ TEST(TextUtils, FormatDateTextFormatsDatesAndPassesOtherTextThrough) {
       {"記録なし", "m月d日", 0, "記録なし"},
       {"2025/02/30", "m/d", 0, "2025/02/30"},
       {"25:00", "h:mm", 5, "25:00"},
+      {"2025/04/12", "ddd", 0, "2025/04/12"},  // a format nobody uses: the text as it was
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Mod0000::FormatDateText(c.text, c.format, c.width), c.expected)

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 
@@ -54,11 +55,55 @@ INSTANTIATE_TEST_SUITE_P(
         // Two sections: zero takes the first; the negative section shows no sign of its own.
         NumberCase{-5, "0;(0)", "(5)"}, NumberCase{0, "0;(0)", "0"},
         // An escaped ";" is a literal, not a section break.
-        NumberCase{-5, "0\\;0", "-0;5"}));
+        NumberCase{-5, "0\\;0", "-0;5"},
+        // "#" shows a digit or nothing; "0" a digit or 0.
+        NumberCase{625, "#0m00", "6m25"}, NumberCase{5, "#0m00", "0m05"},
+        NumberCase{7251, "###0", "7251"}, NumberCase{0, "###0", "0"}, NumberCase{0, "#", ""},
+        NumberCase{12345, "##0", "12345"}, NumberCase{3, "#組", "3組"}, NumberCase{0, "#組", "組"},
+        NumberCase{5123, "#\\点", "5123点"}, NumberCase{0, "#\\点", "点"},
+        NumberCase{175, "0\\㍍00", "1㍍75"}, NumberCase{5, "0\\㍍00", "0㍍05"},
+        NumberCase{725, "0m00", "7m25"},
+        // The minus goes before the first digit, after any leading literal.
+        NumberCase{-5, "##0", "-5"}, NumberCase{-725, " 0\\m00", " -7m25"},
+        NumberCase{-3, "#組", "-3組"},
+        // Quoted text is literal, a ";" in it included.
+        NumberCase{5, "0\"秒\"00", "0秒05"}, NumberCase{12, "0\"a.b\"0", "1a.b2"},
+        NumberCase{-5, "0\";\"0", "-0;5"}, NumberCase{0, "0;0;\"なし\"0", "なし0"}));
+
+struct TextCase {
+  const char* number;
+  const char* pattern;
+  const char* expected;
+};
+
+class VbFormatNumberText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(VbFormatNumberText, FormatsTheWholeNumberTheTextSpells) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(VbFormat(std::string_view(c.number), c.pattern), c.expected)
+      << c.number << " with " << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, VbFormatNumberText,
+    ::testing::Values(
+        // Leading zeros add nothing; "-0" is zero and takes the zero section.
+        TextCase{"0012345", "00", "12345"}, TextCase{"-03", "0\\.00", "-0.03"},
+        TextCase{"000", "#組", "組"}, TextCase{"-0", "+0\\.0;-0\\.0;0\\.0", "0.0"},
+        TextCase{"-5", "+0\\.0;-0\\.0;0\\.0", "-0.5"}, TextCase{"1034", "0\\.00", "10.34"},
+        // Longer than any machine integer.
+        TextCase{"123456789012345678901234567890", "0\\.00", "1234567890123456789012345678.90"},
+        TextCase{"-99999999999999999999", "0", "-99999999999999999999"}));
+
+TEST(VbFormatNumberErrors, TextThatIsNoWholeNumberIsRefused) {
+  for (const char* number : {"", "-", "1.5", "+5", " 12", "12 ", "１２", "1-2", "--1"}) {
+    EXPECT_THROW(VbFormat(std::string_view(number), "0"), Error) << number;
+  }
+}
 
 TEST(VbFormatNumberErrors, UnknownPatternsAreRefusedNotGuessed) {
-  for (const char* pattern : {"", "#0.00", "0.0", "0m00", "0,000", "0%", "abc", "秒", "0\\", "0;",
-                              "0;;0", "0;0;0;0", "yyyy/mm/dd", "@@"}) {
+  for (const char* pattern : {"", "#0.00", "0.0", "0,000", "0%", "abc", "秒", "0\\", "0;", "0;;0",
+                              "0;0;0;0", "yyyy/mm/dd", "@@", "0\"秒", "0.#", "0e0", "x0"}) {
     try {
       VbFormat(std::int64_t{5}, pattern);
       ADD_FAILURE() << "accepted pattern \"" << pattern << "\"";
@@ -93,16 +138,53 @@ TEST(VbFormatDate, ReadsMmAsMinutesOnlyNextToHoursOrSeconds) {
   for (const Case& c :
        {Case{"yyyy/mm/dd hh:mm:ss", "2024/03/05 07:08:09"}, Case{"yyyy/mm/dd", "2024/03/05"},
         Case{"mm/dd", "03/05"}, Case{"hh:mm", "07:08"}, Case{"mm:ss", "08:09"},
-        Case{"yyyy\\年mm\\月dd\\日", "2024年03月05日"}}) {
+        Case{"yyyy\\年mm\\月dd\\日", "2024年03月05日"},
+        // One letter: no zero filling; m follows the same rule as mm.
+        Case{"h:mm", "7:08"}, Case{"m:ss", "8:09"}, Case{"h:m", "7:8"}, Case{"m/d", "3/5"},
+        Case{"yy/m/d", "24/3/5"}, Case{"d/m hh", "5/3 07"},
+        // Literals between the parts do not matter.
+        Case{"hh\"時\"mm", "07時08"}, Case{"mm\"分\"ss", "08分09"}, Case{"h時m分", "7時8分"},
+        // n is always minutes.
+        Case{"hh:nn", "07:08"}, Case{"h:n:s", "7:8:9"}, Case{"mm/dd nn", "03/05 08"},
+        // Letters in either case; unescaped Japanese, quoted and escaped text are literal.
+        Case{"YYYY年M月D日(aaa)", "2024年3月5日(火)"}, Case{"yyyy年", "2024年"},
+        Case{"HH:MM:SS", "07:08:09"}, Case{"yyyy/mm/dd aaaa", "2024/03/05 火曜日"},
+        Case{"\"Day\" d\\d yy", "Day 5d 24"}}) {
     EXPECT_EQ(VbFormat(Stamp(), c.pattern), c.expected) << c.pattern;
   }
 }
 
 TEST(VbFormatDate, UnknownDatePartsAreRefused) {
-  for (const char* pattern :
-       {"yy/m/d", "hh:nn", "yyyy年", "0", "dddd", "mmm", "yyyyy", "AM/PM", "yyyy\\"}) {
+  for (const char* pattern : {"0", "dddd", "mmm", "yyyyy", "AM/PM", "yyyy\\", "y", "yyy", "ddd",
+                              "hhh", "sss", "aa", "aaaaa", "ww", "q", "\"open", "m.d"}) {
     EXPECT_THROW(VbFormat(Stamp(), pattern), Error) << pattern;
   }
+}
+
+TEST(VbFormatDate, WeekdayComesFromTheDateFields) {
+  struct Case {
+    int year, month, day;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{1899, 12, 30, "土曜日"}, Case{2000, 2, 29, "火曜日"}, Case{2000, 3, 1, "水曜日"},
+        Case{2024, 1, 1, "月曜日"}, Case{2025, 4, 12, "土曜日"}, Case{2025, 4, 13, "日曜日"},
+        Case{2100, 3, 1, "月曜日"}}) {
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_wday = 3;  // never read
+    EXPECT_EQ(VbFormat(tm, "aaaa"), c.expected) << c.year << "/" << c.month << "/" << c.day;
+  }
+}
+
+TEST(VbFormatDate, YearsAreZeroFilled) {
+  std::tm tm = Stamp();
+  tm.tm_year = 2009 - 1900;
+  EXPECT_EQ(VbFormat(tm, "yyyy yy"), "2009 09");
+  tm.tm_year = 800 - 1900;
+  EXPECT_EQ(VbFormat(tm, "yyyy yy"), "0800 00");
 }
 
 TEST(VbFormatDate, TimePointIsWrittenInLocalTime) {
