@@ -6,8 +6,26 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "core/text_utils.h"
+#include "editing/grid_model.h"
 
 namespace ryvale::app {
+
+SettingsTarget SettingsButtonTarget(std::string_view current_node_key) {
+  const std::string kind = Mod0000::KeyKind(current_node_key);
+  if (kind == "1") return SettingsTarget::kCompetitorMaster;
+  if (kind == "2" || kind == "3" || kind == "4" || kind == "5" || kind == "6") {
+    return SettingsTarget::kEvent;
+  }
+  if (kind == "7") return SettingsTarget::kMeetRecordMaster;
+  return SettingsTarget::kNone;
+}
+
+std::optional<int32_t> CurrentRowEvent(const editing::GridModel& grid) {
+  // An empty grid has no current row either.
+  if (grid.Rows() == 0 || grid.Cols() == 0 || grid.Row() < grid.FixedRows()) return std::nullopt;
+  return SettingInt32(grid.TextMatrix(grid.Row(), 0));
+}
 
 MainWindowLogic::MainWindowLogic(MainWindowPort& window, StartupEnv env,
                                  std::function<MruFolders()> folders)

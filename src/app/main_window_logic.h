@@ -3,14 +3,30 @@
 // commands of the File and Tool menus that work on the competition file. The Qt window owns one
 // and is its MainWindowPort.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/main_window_port.h"
 #include "app/recent_files.h"
 #include "app/startup.h"
 
+namespace ryvale::editing {
+class GridModel;
+}
+
 namespace ryvale::app {
+
+// What the toolbar's "設定" opens for the view on screen (node key "" = none).
+enum class SettingsTarget { kNone, kCompetitorMaster, kEvent, kMeetRecordMaster };
+SettingsTarget SettingsButtonTarget(std::string_view current_node_key);
+
+// The event of the time table's current row: the whole number in column 0 of the grid's current
+// row; nullopt while the cursor stands in the fixed rows or the grid is empty. Throws Error 13
+// for a text that is no number and Error 6 for one out of range.
+std::optional<int32_t> CurrentRowEvent(const editing::GridModel& grid);
 
 class MainWindowLogic {
  public:

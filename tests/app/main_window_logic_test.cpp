@@ -5,9 +5,11 @@
 #include <fstream>
 
 #include "app/competition_file.h"
+#include "core/error.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "editing/grid_model.h"
 #include "fake_main_window.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -158,6 +160,52 @@ TEST_F(MainWindowLogicTest, RecentFileItemOpensItsPath) {
   logic.mnuFileMRU_Click(a.string());
   EXPECT_EQ(window_.caption, "A大会 - Ryvale");
   EXPECT_EQ(CompetitionDbPath, a);
+}
+
+TEST(MainWindowSettingsButton, OpensTheSettingsOfWhatTheViewShows) {
+  struct Case {
+    const char* key;
+    SettingsTarget target;
+  };
+  const Case cases[] = {
+      {"C1000003", SettingsTarget::kCompetitorMaster},
+      {"C2000015", SettingsTarget::kEvent},
+      {"C3000015", SettingsTarget::kEvent},
+      {"C4000015", SettingsTarget::kEvent},
+      {"C5000030", SettingsTarget::kEvent},
+      {"C6000001", SettingsTarget::kEvent},  // the time table: the event of the grid's row
+      {"C7000002", SettingsTarget::kMeetRecordMaster},
+      {"C8000000", SettingsTarget::kNone},  // ground conditions
+      {"", SettingsTarget::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SettingsButtonTarget(c.key), c.target) << c.key;
+}
+
+TEST(MainWindowTimeTableRow, TheEventIsTheNumberInColumnZeroOfADataRow) {
+  editing::GridModel grid;
+  grid.SetCols(3);
+  grid.SetRows(8);
+  grid.SetFixedRows(5);
+  grid.SetTextMatrix(5, 0, "42");
+  grid.SetTextMatrix(6, 0, " 7 ");
+  grid.SetTextMatrix(7, 0, "");
+
+  grid.SetRow(4);
+  EXPECT_EQ(CurrentRowEvent(grid), std::nullopt) << "the cursor in a caption row opens nothing";
+  grid.SetRow(5);
+  EXPECT_EQ(CurrentRowEvent(grid), 42);
+  grid.SetRow(6);
+  EXPECT_EQ(CurrentRowEvent(grid), 7);
+  grid.SetRow(7);
+  try {
+    CurrentRowEvent(grid);
+    ADD_FAILURE() << "an empty cell is no event";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), errnum::kTypeMismatch);
+  }
+
+  editing::GridModel empty;
+  EXPECT_EQ(CurrentRowEvent(empty), std::nullopt);
 }
 
 }  // namespace

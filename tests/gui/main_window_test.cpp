@@ -4,13 +4,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
@@ -31,8 +36,15 @@
 #include "core/ini_file.h"
 #include "core/prompter.h"
 #include "core/schema.h"
+#include "core/update_counters.h"
+#include "editing/grid_test_view.h"
+#include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/ranking/check_dialogs.h"
+#include "gui/setup/about_dialog.h"
+#include "gui/setup/competition_settings_dialog.h"
+#include "gui/setup/competitor_master_dialogs.h"
+#include "gui/setup/event_dialog.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +52,28 @@ namespace {
 
 namespace fs = std::filesystem;
 using ryvale::app::StartupEnv;
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// Answers the next modal dialog of type D once it is up (the command that opens it does not
+// return before it closes). A dialog of another type still up after some seconds is refused, so
+// that a test fails instead of hanging.
+template <typename D, typename F>
+void WhenModal(F answer, int tries = 300) {
+  QTimer::singleShot(10, [answer, tries]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<D*>(modal)) {
+      answer(*d);
+      return;
+    }
+    if (tries > 0) {
+      WhenModal<D>(std::move(answer), tries - 1);
+      return;
+    }
+    ADD_FAILURE() << "no " << D::staticMetaObject.className() << " came up";
+    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+  });
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -116,6 +150,21 @@ class MainWindowTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 
+  // The window on the competition of `file`, shown and active.
+  std::unique_ptr<Frm0000> Open(const fs::path& file) {
+    auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file.string()));
+    w->ShowAsPlaced();
+    w->activateWindow();
+    Settle();
+    return w;
+  }
+
+  static void Shot(QWidget& w, const char* name) {
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+  }
+
   ryvale::test::TempDir dir_;
   StartupEnv env_;
 };
@@ -137,7 +186,11 @@ TEST_F(MainWindowTest, OpensTheCommandLineCompetitionAndRendersWithItsCaption) {
   for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuToolCompress"}) {
     EXPECT_TRUE(w.Commands().Item(name)->isEnabled()) << name;
   }
-  for (const char* name : {"mnuToolDBChange", "mnuEditUndo", "mnuHelpAbout", "mnuToolPrint"}) {
+  for (const char* name : {"mnuSettingProperties", "mnuInsertEvent", "mnuHelpAbout"}) {
+    EXPECT_TRUE(w.Commands().Item(name)->isEnabled()) << name;
+  }
+  // Nothing to undo yet; the photo-finish command is switched on by the open but not built.
+  for (const char* name : {"mnuToolDBChange", "mnuEditUndo", "mnuHanteiOnline", "mnuToolPrint"}) {
     EXPECT_FALSE(w.Commands().Item(name)->isEnabled()) << name;
   }
   EXPECT_TRUE(w.Commands().Button("新規作成")->isEnabled());
@@ -271,11 +324,15 @@ TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
   EXPECT_TRUE(c.Button("戻る")->isEnabled());
   EXPECT_FALSE(c.Button("進む")->isEnabled());
   // A view's state switches on commands nobody runs yet: they stay disabled.
-  for (const char* name : {"mnuSettingPrpCmpt", "mnuEditUndo", "mnuEditDelRow", "mnuInsertEvent"}) {
+  for (const char* name : {"mnuEditUndo", "mnuEditDelRow", "mnuEditDelMst", "mnuToolPrint"}) {
     EXPECT_FALSE(c.Item(name)->isEnabled()) << name;
   }
   EXPECT_FALSE(c.Button("削除")->isEnabled());
-  EXPECT_FALSE(c.Button("設定")->isEnabled());
+  // The master's own commands work.
+  for (const char* name : {"mnuSettingPrpCmpt", "mnuInsertEvent", "mnuSettingOrderCmpt"}) {
+    EXPECT_TRUE(c.Item(name)->isEnabled()) << name;
+  }
+  EXPECT_TRUE(c.Button("設定")->isEnabled());
 
   // Back and forward by the toolbar and the menu.
   c.Button("戻る")->trigger();
@@ -419,6 +476,276 @@ TEST_F(MainWindowTest, TheDataCheckCommandShowsItsBoxOverTheWindow) {
     EXPECT_TRUE(shown->text.contains(QString::fromUtf8("●00"))) << shown->text.toStdString();
   }
   w.close();
+}
+
+TEST_F(MainWindowTest, NewCompetitionAsksForItsSettingsAndTakesTheirName) {
+  const fs::path file = Competition("県選手権大会");
+  const fs::path fresh = dir_.path() / "meets" / "新人戦.qrl";
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  ASSERT_EQ(w->windowTitle(), U("県選手権大会 - Ryvale"));
+
+  bool asked_name = false;
+  WhenModal<QFileDialog>([&](QFileDialog& d) {
+    // Typed into the name box, as the operator does.
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(fresh.string()));
+    static_cast<QDialog&>(d).accept();  // as its Save button does
+  });
+  WhenModal<Frm0020>([&](Frm0020& d) {
+    asked_name = true;
+    EXPECT_EQ(d.parentWidget(), w.get());
+    EXPECT_TRUE(d.txtProperty[0]->text().isEmpty()) << "a new competition has no name yet";
+    d.txtProperty[0]->setText(U("第30回新人戦"));
+    d.cmdOK->click();
+  });
+  w->Commands().Item("mnuFileNew")->trigger();
+  Settle();
+  EXPECT_TRUE(asked_name);
+  EXPECT_EQ(ryvale::CompetitionDbPath, fresh);
+  EXPECT_EQ(w->windowTitle(), U("第30回新人戦 - Ryvale"));
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
+                "SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
+            "第30回新人戦");
+  EXPECT_TRUE(w->Commands().Item("mnuDenko")->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, CompetitionSettingsRenameTheCaptionAndShowTheScoreboardMenu) {
+  const fs::path file = Competition("県選手権大会");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  QAction* settings = w->Commands().Item("mnuSettingProperties");
+  ASSERT_TRUE(settings->isEnabled());
+
+  WhenModal<Frm0020>([](Frm0020& d) {
+    EXPECT_EQ(d.txtProperty[0]->text(), U("県選手権大会"));
+    d.txtProperty[0]->setText(U("第51回県陸上競技選手権大会"));
+    d.cmdOK->click();
+  });
+  settings->trigger();
+  EXPECT_EQ(w->windowTitle(), U("第51回県陸上競技選手権大会 - Ryvale"));
+
+  // Cancel stores nothing, yet the scoreboard menu comes back all the same.
+  w->Commands().Item("mnuDenko")->setVisible(false);
+  WhenModal<Frm0020>([](Frm0020& d) {
+    d.txtProperty[0]->setText(U("別の名前"));
+    d.cmdCancel->click();
+  });
+  settings->trigger();
+  EXPECT_EQ(w->windowTitle(), U("第51回県陸上競技選手権大会 - Ryvale"));
+  EXPECT_TRUE(w->Commands().Item("mnuDenko")->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, ANewFieldEventIsSelectedInTheTreeAndItsSettingsOpenFromTheToolbar) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  const ryvale::gui::MainCommands& c = w->Commands();
+  ASSERT_TRUE(c.Item("mnuInsertEvent")->isEnabled());
+
+  WhenModal<Frm2010>([&](Frm2010& d) {
+    EXPECT_EQ(d.parentWidget(), w.get());
+    d.cboBumon->lineEdit()->setText(U("一般女子"));
+    const int jump = d.cboShumoku->findText(U("走幅跳"));
+    ASSERT_GE(jump, 0);
+    d.cboShumoku->setCurrentIndex(jump);
+    emit d.cboShumoku->activated(jump);
+    EXPECT_TRUE(d.optTorF[2]->isChecked()) << "the preset makes it a field event";
+    d.cmdOK->click();
+  });
+  c.Item("mnuInsertEvent")->trigger();
+  Settle();
+  EXPECT_TRUE(prompter.messages.empty());
+  const std::optional<std::string> id = ryvale::CompetitionDb.QueryText(
+      "SELECT [ID] FROM [マスタ_実施競技] WHERE [部門名] = ? AND [種目名] = ?", "一般女子",
+      "走幅跳");
+  ASSERT_TRUE(id);
+  const std::string key = ryvale::explorer::ViewKey(5, std::stoll(*id));
+  EXPECT_EQ(w->treExplorer->SelectedKey(), key);
+  EXPECT_EQ(w->Nav().CurrentNodeKey(), key);
+  EXPECT_EQ(w->Editor().view.CurrentNodeKey, key) << "the grids edit the view on screen";
+  EXPECT_EQ(w->lblTitle->text(), U("フィールド･混成 : 一般女子 走幅跳"));
+  EXPECT_EQ(w->treExplorer->Children("R5"), (std::vector<std::string>{"C5000030", key}));
+
+  // The toolbar's settings button edits the event on screen.
+  ASSERT_TRUE(c.Button("設定")->isEnabled());
+  QString shown;
+  WhenModal<Frm2010>([&](Frm2010& d) {
+    shown = d.cboBumon->currentText() + " " + d.cboShumoku->currentText();
+    d.cmdCancel->click();
+  });
+  c.Button("設定")->trigger();
+  EXPECT_EQ(shown, U("一般女子 走幅跳"));
+  EXPECT_EQ(w->treExplorer->SelectedKey(), key);
+
+  // Track results are typed into by a click as well; the field view by the keyboard only.
+  EXPECT_FALSE(w->vsgGrid0->editTriggers() & QAbstractItemView::DoubleClicked);
+  w->treExplorer->expandAll();
+  Settle();
+  ClickNode(*w, "C4000015");
+  EXPECT_TRUE(w->vsgGrid0->editTriggers() & QAbstractItemView::DoubleClicked);
+  EXPECT_EQ(w->Editor().view.CurrentNodeKey, "C4000015");
+  ClickNode(*w, key.c_str());
+  EXPECT_FALSE(w->vsgGrid0->editTriggers() & QAbstractItemView::DoubleClicked);
+
+  Shot(*w, "Frm0000_new_event.png");
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, ANewCompetitorMasterIsSelectedAndItsSettingsOpenFromTheMenu) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  const ryvale::gui::MainCommands& c = w->Commands();
+
+  WhenModal<Frm1020>([&](Frm1020& d) {
+    EXPECT_EQ(d.parentWidget(), w.get());
+    d.txtCmptName->setText(U(" 中学 "));
+    d.cmdOK->click();
+  });
+  c.Item("mnuInsertCmpt")->trigger();
+  Settle();
+  const std::optional<std::string> id = ryvale::CompetitionDb.QueryText(
+      "SELECT [ID] FROM [マスタ_競技者M名称] WHERE [マスタ名称] = ?", "中学");
+  ASSERT_TRUE(id);
+  const std::string key = ryvale::explorer::ViewKey(1, std::stoll(*id));
+  EXPECT_EQ(w->treExplorer->SelectedKey(), key);
+  EXPECT_EQ(w->treExplorer->Caption(key), "中学");
+  EXPECT_EQ(w->Nav().CurrentNodeKey(), key);
+  EXPECT_EQ(w->lblTitle->text(), U("競技者マスタ : 中学"));
+
+  // The Setting menu's item edits the master on screen; so does the tree's pop-up item.
+  for (QAction* command : {c.Item("mnuSettingPrpCmpt"), c.Item("mnuPup2PrpCpt")}) {
+    ASSERT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+    QString shown;
+    WhenModal<Frm1020>([&](Frm1020& d) {
+      shown = d.txtCmptName->text();
+      d.cmdCancel->click();
+    });
+    command->trigger();
+    EXPECT_EQ(shown, U("中学")) << command->objectName().toStdString();
+  }
+
+  Shot(*w, "Frm0000_new_master.png");
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheAboutBoxOpensFromTheHelpMenuAndItsIconRevealsTheHiddenItems) {
+  const fs::path file = Competition("県選手権大会");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  QAction* hidden = w->Commands().Item("mnuSpecialRanking");
+  ASSERT_FALSE(hidden->isVisible());
+
+  bool shown = false;
+  WhenModal<Frm0010>([&](Frm0010& box) {
+    shown = true;
+    EXPECT_EQ(box.parentWidget(), w.get());
+    EXPECT_EQ(box.lblVersion->text(), U("バージョン 2025.2.0"));
+    const QPoint centre = box.picIcon->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(
+          type, QPointF(centre), QPointF(box.picIcon->mapToGlobal(centre)), Qt::LeftButton,
+          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(box.picIcon, &e);
+    }
+    box.cmdOK->click();
+  });
+  w->Commands().Item("mnuHelpAbout")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(hidden->isVisible());
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  {
+    ryvale::Database db(file);
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+        " VALUES (3, 101, '山田太郎', '東高'), (3, 102, '鈴木花子', '西高')");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  const ryvale::gui::MainCommands& c = w->Commands();
+  // A competitor list stands in for the view that will draw masters.
+  ryvale::test::CompetitorTestView list(w->Editor(), Mod0130::ProgramLock(), 3);
+  ryvale::explorer::ViewDrawer drawer;
+  drawer.draw = [&](const ryvale::explorer::DrawRequest&) {
+    w->Nav().MenuSetView(1);
+    list.Draw();
+  };
+  w->Nav().views().Register(1, drawer);
+  w->treExplorer->expandAll();
+  Settle();
+  ClickNode(*w, "C1000003");
+  ASSERT_EQ(w->vsgGrid0->model()->rowCount(), 3);  // two competitors and the spare row
+
+  using ryvale::test::test_col::kBib;
+  using ryvale::test::test_col::kName;
+  w->vsgGrid0->setFocus();
+  Settle();
+  ASSERT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+  QGuiApplication::clipboard()->clear();
+  for (const char* name : {"mnuEditCut", "mnuEditCopy"}) {
+    EXPECT_TRUE(c.Item(name)->isEnabled()) << name;
+  }
+  EXPECT_TRUE(c.Button("コピー")->isEnabled());
+  EXPECT_FALSE(c.Item("mnuEditUndo")->isEnabled());
+  EXPECT_FALSE(c.Button("元に戻す")->isEnabled());
+
+  // Paste from the Edit menu writes through the view's saver and can be undone.
+  QGuiApplication::clipboard()->setText("301\t伊藤\r\n");
+  emit c.menus.at("mnuEdit")->aboutToShow();
+  EXPECT_TRUE(c.Item("mnuEditPaste")->isEnabled());
+  EXPECT_TRUE(c.Item("mnuEditDelRow")->isVisible());
+  EXPECT_FALSE(c.Item("mnuEditDelRow")->isEnabled()) << "row deletion is not built yet";
+  w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(5, kBib));
+  c.Item("mnuEditPaste")->trigger();
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(5, kName), "伊藤");
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
+                "SELECT [競技者名] FROM [マスタ_競技者詳細] WHERE [ナンバー] = ?", 301),
+            "伊藤");
+  EXPECT_TRUE(c.Item("mnuEditUndo")->isEnabled());
+  EXPECT_TRUE(c.Button("元に戻す")->isEnabled());
+  c.Button("元に戻す")->trigger();
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(5, kName), "山田太郎");
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
+                "SELECT [ナンバー] FROM [マスタ_競技者詳細] WHERE [競技者名] = ?", "山田太郎"),
+            "101");
+  EXPECT_FALSE(c.Item("mnuEditUndo")->isEnabled());
+
+  // The grid pop-up: its clipboard items repeat the commands, the others wait for their work.
+  emit c.menus.at("mnuPup1")->aboutToShow();
+  EXPECT_TRUE(c.Item("mnuPup1Paste")->isEnabled());
+  EXPECT_TRUE(c.Item("mnuPup1Copy")->isEnabled());
+  EXPECT_FALSE(c.Item("mnuPup1DelCpt")->isEnabled());
+  w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(6, kName));
+  c.Item("mnuPup1Copy")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), U("鈴木花子\r"));
+
+  // The tree takes the clipboard commands away.
+  w->treExplorer->setFocus();
+  Settle();
+  for (const char* name : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste"}) {
+    EXPECT_FALSE(c.Item(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(c.Button("貼り付け")->isEnabled());
+
+  Shot(*w, "Frm0000_grid.png");
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
 }
 
 }  // namespace

@@ -23,11 +23,25 @@
 #include "app/competition_file.h"
 #include "app/recent_files.h"
 #include "app/startup.h"
+#include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/update_counters.h"
 #include "core/version.h"
+#include "editing/edit_menus.h"
+#include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
+#include "gui/editing/edit_commands.h"
 #include "gui/ranking/check_dialogs.h"
+#include "gui/setup/about_dialog.h"
+#include "gui/setup/basic_settings_dialog.h"
+#include "gui/setup/competition_settings_dialog.h"
+#include "gui/setup/competitor_master_dialogs.h"
+#include "gui/setup/display_order_dialog.h"
+#include "gui/setup/event_dialog.h"
+#include "gui/setup/meet_record_master_dialog.h"
+#include "gui/setup/printer_dialog.h"
+#include "setup/event_dialog_model.h"
 
 using ryvale::gui::Px;
 namespace app = ryvale::app;
@@ -52,6 +66,41 @@ QString QtFilter(const std::string& filter) {
 // Commands that need an open competition and are wired by this window.
 const char* const kCompetitionCommands[] = {"mnuToolCompress", "mnuSpetialGetData"};
 
+// The grid editor's side of the window: redraws go through the navigation.
+class MainGridHost final : public ryvale::gui::QtGridEditorHost {
+ public:
+  explicit MainGridHost(Frm0000& window) : QtGridEditorHost(&window), w_(window) {}
+
+  void Redraw_Tree_Cmpt() override { w_.Nav().Redraw_Tree_Cmpt(); }
+  void Redraw_Tree_Shmk() override { w_.Nav().Redraw_Tree_Shmk(); }
+  void Redraw_Data(bool keep_position) override { w_.Nav().Redraw_Data(keep_position); }
+  void CloseView() override {
+    w_.fraGrid0->hide();
+    w_.fraGrid1->hide();
+    w_.lblTitle->clear();
+  }
+
+ private:
+  Frm0000& w_;
+};
+
+// Every view drawn and every round tab clicked sets the menu state first, so the grid editor
+// learns the view there.
+class MainNavigation final : public ryvale::gui::NavigationBinding {
+ public:
+  MainNavigation(ryvale::gui::NavigationWidgets widgets, ryvale::Database& db,
+                 std::function<void()> state_applied)
+      : NavigationBinding(std::move(widgets), db), state_applied_(std::move(state_applied)) {}
+
+  void ApplyMenuState(const ryvale::explorer::MenuState& state) override {
+    NavigationBinding::ApplyMenuState(state);
+    if (state_applied_) state_applied_();
+  }
+
+ private:
+  std::function<void()> state_applied_;
+};
+
 }  // namespace
 
 Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
@@ -59,6 +108,10 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   setObjectName("Frm0000");
   setWindowTitle(app::kProductName);
   cmds_ = ryvale::gui::BuildMainCommands(*this);
+  grid_host_ = std::make_unique<MainGridHost>(*this);
+  editor_ = std::make_unique<ryvale::editing::GridEditor>(ryvale::CompetitionDb,
+                                                          Mod0130::ProgramLock(), *grid_host_);
+  grid_host_->SetEditor(editor_.get());
   BuildControls();
   ConnectNavigation();
   ConnectCommands();
@@ -76,7 +129,14 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   chkKana->hide();
 }
 
-Frm0000::~Frm0000() = default;
+Frm0000::~Frm0000() {
+  // The grids and the tree call the editor and the navigation: they go before them.
+  treExplorer->disconnect(this);
+  masters_.reset();
+  navigation_.reset();
+  delete vsgGrid0;
+  delete vsgGrid1;
+}
 
 void Frm0000::BuildControls() {
   auto* central = new QWidget(this);
@@ -108,7 +168,7 @@ void Frm0000::BuildControls() {
   fraGrid0->setObjectName("fraGrid0");
   vsgChecker = new QTableView(fraGrid0);
   vsgChecker->setObjectName("vsgChecker");
-  vsgGrid0 = new QTableView(fraGrid0);
+  vsgGrid0 = new ryvale::gui::GridView(*editor_, 0, fraGrid0);
   vsgGrid0->setObjectName("vsgGrid(0)");
 
   fraGrid1 = new QFrame(central);
@@ -116,8 +176,11 @@ void Frm0000::BuildControls() {
   fraGrid1->resize(Px(ryvale::explorer::kSubGridFrameWidth), fraGrid1->height());
   lblSubGrdTitle = new QLabel(fraGrid1);
   lblSubGrdTitle->setObjectName("lblSubGrdTitle");
-  vsgGrid1 = new QTableView(fraGrid1);
+  vsgGrid1 = new ryvale::gui::GridView(*editor_, 1, fraGrid1);
   vsgGrid1->setObjectName("vsgGrid(1)");
+  vsgGrid0->SetScrollCompanion(vsgChecker);
+  grid_host_->SetGridViews(vsgGrid0, vsgGrid1);
+  grid_host_->SetCommands(&cmds_);
 
   fraSlitVideo = new QFrame(central);
   fraSlitVideo->setObjectName("fraSlitVideo");
@@ -154,16 +217,18 @@ void Frm0000::ConnectNavigation() {
   w.vsgGrid1 = vsgGrid1;
   w.commands = &cmds_;
   w.controls = {{"fraGrid0", fraGrid0}, {"fraGrid1", fraGrid1}, {"vsgChecker", vsgChecker}};
-  // Whatever model a view has put into the main grid loses its rows, then its columns.
-  w.empty_main_grid = [this] {
-    if (QAbstractItemModel* m = vsgGrid0->model()) m->removeRows(0, m->rowCount());
-  };
+  w.empty_main_grid = [this] { editor_->vsgGrid(0).SetRows(0); };
   w.reset_grid_area = [this] {
-    if (QAbstractItemModel* m = vsgGrid0->model()) m->removeColumns(0, m->columnCount());
+    editor_->vsgGrid(0).SetCols(0);
     SizeControls(splitter_);
   };
-  navigation_ =
-      std::make_unique<ryvale::gui::NavigationBinding>(std::move(w), ryvale::CompetitionDb);
+  w.undo_stack_clear = [this] { editor_->UndoStackClear(); };
+  navigation_ = std::make_unique<MainNavigation>(std::move(w), ryvale::CompetitionDb,
+                                                 [this] { SyncEditorView(); });
+  masters_ = std::make_unique<ryvale::setup::NavigatorMasterWindow>(navigation_->nav());
+  // After the navigation's own handler, which sets the menus for the tree.
+  connect(treExplorer, &ryvale::gui::ExplorerTreeView::GotFocus, this,
+          [this] { editor_->treExplorer_GotFocus(); });
   navigation_->ConnectViewMenu();
   navigation_->ConnectNavigationButtons();
   navigation_->ConnectBarItems(cmds_.toolbar, statusBar(), [this] { SizeControls(splitter_); });
@@ -189,6 +254,56 @@ void Frm0000::ConnectCommands() {
   wire(cmds_.Button("開く"), [this] { logic_.mnuFileOpen_Click(); });
   wire(cmds_.Item("mnuShinseiDataChk"), [this] { ryvale::gui::RunDataCheckCommand(this); });
   wire(cmds_.Button("チェック"), [this] { ryvale::gui::RunDataCheckCommand(this); });
+  struct Command {
+    const char* item;
+    void (Frm0000::*click)();
+  };
+  static constexpr Command kCommands[] = {
+      {"mnuInsertCmpt", &Frm0000::mnuInsertCmpt_Click},
+      {"mnuPup2AddCpt", &Frm0000::mnuInsertCmpt_Click},
+      {"mnuInsertEvent", &Frm0000::mnuInsertEvent_Click},
+      {"mnuPup2AddEvnt", &Frm0000::mnuInsertEvent_Click},
+      {"mnuInsertGameRec", &Frm0000::mnuInsertGameRec_Click},
+      {"mnuPup2AddGameRec", &Frm0000::mnuInsertGameRec_Click},
+      {"mnuSettingOptions", &Frm0000::mnuSettingOptions_Click},
+      {"mnuSettingPageSetup", &Frm0000::mnuSettingPageSetup_Click},
+      {"mnuSettingEnter", &Frm0000::mnuSettingEnter_Click},
+      {"mnuSettingComplete", &Frm0000::mnuSettingComplete_Click},
+      {"mnuSettingCmptName", &Frm0000::mnuSettingCmptName_Click},
+      {"mnuSettingOrderCmpt", &Frm0000::mnuSettingOrderCmpt_Click},
+      {"mnuSettingOrderEvent", &Frm0000::mnuSettingOrderEvent_Click},
+      {"mnuSettingOrderGameRec", &Frm0000::mnuSettingOrderGameRec_Click},
+      {"mnuSettingPrpCmpt", &Frm0000::mnuSettingPrpCmpt_Click},
+      {"mnuPup2PrpCpt", &Frm0000::mnuSettingPrpCmpt_Click},
+      {"mnuSettingPrpEvent", &Frm0000::mnuSettingPrpEvent_Click},
+      {"mnuPup2PrpEvnt", &Frm0000::mnuSettingPrpEvent_Click},
+      {"mnuSettingPrpGameRec", &Frm0000::mnuSettingPrpGameRec_Click},
+      {"mnuPup2PrpGameRec", &Frm0000::mnuSettingPrpGameRec_Click},
+      {"mnuSettingProperties", &Frm0000::mnuSettingProperties_Click},
+      {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
+  };
+  for (const Command& c : kCommands) {
+    wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
+  }
+  wire(cmds_.Button("設定"), [this] { tlbMain_SettingsClick(); });
+  wire(cmds_.Button("一括処理設定"), [this] {
+    ryvale::TracedVoid("Frm0000.tlbMain_ButtonMenuClick", [&] {
+      ryvale::gui::ShowBasicSettings(this, 3);
+      SyncEditorView();
+    });
+  });
+  // The grids' undo and clipboard commands; the editor keeps their state.
+  ryvale::gui::ConnectEditCommands(cmds_, *editor_);
+  for (const ryvale::editing::EditCommandControl& c :
+       ryvale::editing::EditCommandControls(editor_->EditCommands())) {
+    wired.insert(cmds_.Item(std::string(c.menu_item)));
+    wired.insert(cmds_.Button(std::string(c.toolbar_button)));
+  }
+  for (const char* item : {"mnuPup1Cut", "mnuPup1Copy", "mnuPup1Paste"}) {
+    if (ryvale::editing::EditCommandBuilt(ryvale::editing::PopupRepeats(item))) {
+      wired.insert(cmds_.Item(item));
+    }
+  }
   // Connected by the navigation.
   for (const char* name :
        {"mnuViewBack", "mnuViewForward", "mnuViewChange", "mnuViewRedraw", "mnuViewSortShigi",
@@ -242,14 +357,33 @@ void Frm0000::ApplySettings(const app::WindowSettings& s) {
 
 void Frm0000::PrepareGrids() {
   // Rows are GridFontSize * 300 / 9 twips high (300 at the default size 9).
-  const int row_twips = static_cast<int>(std::lround(ryvale::GridFontSize * 300.0 / 9.0));
-  for (QTableView* grid : {vsgGrid0, vsgGrid1, vsgChecker}) {
-    QFont f = grid->font();
-    if (ryvale::GridFontSize > 0) f.setPointSize(ryvale::GridFontSize);
-    grid->setFont(f);
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(std::max(1, Px(row_twips)));
+  const int row_twips =
+      std::max(1, static_cast<int>(std::lround(ryvale::GridFontSize * 300.0 / 9.0)));
+  for (int i = 0; i < 2; ++i) editor_->vsgGrid(i).SetRowHeightTwips(row_twips);
+  if (ryvale::GridFontSize > 0) {
+    vsgGrid0->SetGridFontSize(ryvale::GridFontSize);
+    vsgGrid1->SetGridFontSize(ryvale::GridFontSize);
   }
+  QFont f = vsgChecker->font();
+  if (ryvale::GridFontSize > 0) f.setPointSize(ryvale::GridFontSize);
+  vsgChecker->setFont(f);
+  vsgChecker->verticalHeader()->setMinimumSectionSize(1);
+  vsgChecker->verticalHeader()->setDefaultSectionSize(Px(row_twips));
+  SyncEditorView();
+}
+
+void Frm0000::SyncEditorView() {
+  ryvale::editing::MainViewState& v = editor_->view;
+  v.CurrentNodeKey = Nav().CurrentNodeKey();
+  v.RoundTabKey = navigation_->SelectedTabKey();
+  v.CurrentEventKind = Nav().CurrentEventKind();
+  for (size_t i = 1; i < ryvale::EnterDirection.size(); ++i) {
+    v.EnterDirection[i] = ryvale::EnterDirection[i];
+  }
+  // Track results are typed into by a click as well; every other view by the keyboard only.
+  const bool by_mouse = v.ViewKind() == "4";
+  vsgGrid0->SetEditByMouse(by_mouse);
+  vsgGrid1->SetEditByMouse(by_mouse);
 }
 
 void Frm0000::ShowAsPlaced() {
@@ -355,6 +489,158 @@ void Frm0000::MenuSet01() {
 }
 
 void Frm0000::Redraw_Tree() { Nav().Redraw_Tree(); }
+
+void Frm0000::ShowCompetitionSettings() {
+  const ryvale::setup::CompetitionSettingsResult r =
+      ryvale::gui::ShowCompetitionSettings(this, ryvale::CompetitionDb);
+  if (r.saved) {
+    SetCaption(r.caption);
+    for (const char* name : {"mnuShinseiHeader", "mnuShinseiData"}) {
+      cmds_.Item(name)->setEnabled(r.record_application_enabled);
+    }
+    // A time table on screen would be redrawn for shifted dates; that view is not built yet.
+  }
+  Nav().MenuSetGround();
+}
+
+void Frm0000::mnuInsertCmpt_Click() {
+  ryvale::TracedVoid("Frm0000.mnuInsertCmpt_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::InsertCompetitorMaster(this, ryvale::CompetitionDb, *masters_);
+  });
+}
+
+void Frm0000::mnuInsertEvent_Click() {
+  ryvale::TracedVoid("Frm0000.mnuInsertEvent_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    const ryvale::setup::EventDialogResult r =
+        ryvale::gui::ShowEventDialog(this, ryvale::CompetitionDb, 0);
+    ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
+  });
+}
+
+void Frm0000::mnuInsertGameRec_Click() {
+  ryvale::TracedVoid("Frm0000.mnuInsertGameRec_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::InsertMeetRecordMaster(this, ryvale::CompetitionDb, *masters_);
+  });
+}
+
+void Frm0000::mnuSettingOptions_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingOptions_Click", [&] {
+    ryvale::gui::ShowBasicSettings(this, 0);
+    SyncEditorView();
+  });
+}
+
+void Frm0000::mnuSettingPageSetup_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingPageSetup_Click",
+                     [&] { ryvale::gui::ShowPrinterSettings(this); });
+}
+
+void Frm0000::mnuSettingEnter_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingEnter_Click", [&] {
+    ryvale::gui::ShowBasicSettings(this, 2);
+    SyncEditorView();
+  });
+}
+
+void Frm0000::mnuSettingComplete_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingComplete_Click", [&] {
+    ryvale::gui::ShowBasicSettings(this, 3);
+    SyncEditorView();
+  });
+}
+
+void Frm0000::mnuSettingCmptName_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingCmptName_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowCompetitorMasterName(this, ryvale::CompetitionDb, *masters_);
+  });
+}
+
+void Frm0000::mnuSettingOrderCmpt_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingOrderCmpt_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowDisplayOrders(this, ryvale::CompetitionDb, *masters_, 0);
+  });
+}
+
+void Frm0000::mnuSettingOrderEvent_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingOrderEvent_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowDisplayOrders(this, ryvale::CompetitionDb, *masters_, 1);
+  });
+}
+
+void Frm0000::mnuSettingOrderGameRec_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingOrderGameRec_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowDisplayOrders(this, ryvale::CompetitionDb, *masters_, 2);
+  });
+}
+
+void Frm0000::mnuSettingPrpCmpt_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingPrpCmpt_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::EditCompetitorMaster(this, ryvale::CompetitionDb, *masters_);
+  });
+}
+
+void Frm0000::mnuSettingPrpEvent_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingPrpEvent_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    const std::string key = Nav().CurrentNodeKey();
+    std::optional<int32_t> row;
+    if (ryvale::explorer::ViewDigit(key) ==
+        static_cast<int>(ryvale::explorer::ViewKind::TimeTable)) {
+      row = app::CurrentRowEvent(editor_->vsgGrid(0));
+    }
+    if (const std::optional<int32_t> id = ryvale::setup::EventToEdit(key, row)) {
+      const ryvale::setup::EventDialogResult r =
+          ryvale::gui::ShowEventDialog(this, ryvale::CompetitionDb, *id);
+      ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
+    }
+  });
+}
+
+void Frm0000::mnuSettingPrpGameRec_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingPrpGameRec_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::EditMeetRecordMaster(this, ryvale::CompetitionDb, *masters_);
+  });
+}
+
+void Frm0000::mnuSettingProperties_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSettingProperties_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ShowCompetitionSettings();
+  });
+}
+
+void Frm0000::mnuHelpAbout_Click() {
+  ryvale::TracedVoid("Frm0000.mnuHelpAbout_Click", [&] {
+    ryvale::gui::ShowAbout(this, [this] { ryvale::gui::RevealHiddenSpecialItems(cmds_); });
+  });
+}
+
+void Frm0000::tlbMain_SettingsClick() {
+  ryvale::TracedVoid("Frm0000.tlbMain_ButtonClick", [&] {
+    switch (app::SettingsButtonTarget(Nav().CurrentNodeKey())) {
+      case app::SettingsTarget::kCompetitorMaster:
+        mnuSettingPrpCmpt_Click();
+        break;
+      case app::SettingsTarget::kEvent:
+        mnuSettingPrpEvent_Click();
+        break;
+      case app::SettingsTarget::kMeetRecordMaster:
+        mnuSettingPrpGameRec_Click();
+        break;
+      case app::SettingsTarget::kNone:
+        break;
+    }
+  });
+}
 
 void Frm0000::ClearViewState() {
   Nav().ResetForOpenedFile();

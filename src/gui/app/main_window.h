@@ -10,10 +10,13 @@
 
 #include "app/main_window_logic.h"
 #include "app/main_window_port.h"
+#include "editing/grid_editor.h"
 #include "gui/app/main_layout_apply.h"
 #include "gui/app/main_menus.h"
+#include "gui/editing/grid_view.h"
 #include "gui/explorer/explorer_tree_view.h"
 #include "gui/explorer/navigation_binding.h"
+#include "setup/master_window.h"
 
 class QActionGroup;
 class QFrame;
@@ -21,6 +24,10 @@ class QLabel;
 class QTabBar;
 class QTableView;
 class QCheckBox;
+
+namespace ryvale::gui {
+class QtGridEditorHost;
+}
 
 class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   Q_OBJECT
@@ -39,6 +46,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // The explorer tree, the views' dispatch table and the view history.
   ryvale::explorer::Navigator& Nav() { return navigation_->nav(); }
   ryvale::gui::NavigationBinding& Navigation() { return *navigation_; }
+  // The editing of vsgGrid(0) and vsgGrid(1).
+  ryvale::editing::GridEditor& Editor() { return *editor_; }
   // The splitter position (left edge of imgSplitter), twips.
   int SplitterTwips() const { return splitter_; }
   // Frm0000.SizeControls for splitter position x (twips); keeps the clamped position.
@@ -54,6 +63,25 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void MenuSet01() override;
   void Redraw_Tree() override;
   void ClearViewState() override;
+  void ShowCompetitionSettings() override;
+
+  // Commands of the Insert, Setting and Help menus (the tree pop-up and the toolbar repeat some).
+  void mnuInsertCmpt_Click();
+  void mnuInsertEvent_Click();
+  void mnuInsertGameRec_Click();
+  void mnuSettingOptions_Click();
+  void mnuSettingPageSetup_Click();
+  void mnuSettingEnter_Click();
+  void mnuSettingComplete_Click();
+  void mnuSettingCmptName_Click();
+  void mnuSettingOrderCmpt_Click();
+  void mnuSettingOrderEvent_Click();
+  void mnuSettingOrderGameRec_Click();
+  void mnuSettingPrpCmpt_Click();
+  void mnuSettingPrpEvent_Click();
+  void mnuSettingPrpGameRec_Click();
+  void mnuSettingProperties_Click();
+  void mnuHelpAbout_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
@@ -62,11 +90,11 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   QLabel* lblTitle = nullptr;
   QTabBar* tabRound = nullptr;
   QFrame* fraGrid0 = nullptr;
-  QTableView* vsgGrid0 = nullptr;
+  ryvale::gui::GridView* vsgGrid0 = nullptr;
   QTableView* vsgChecker = nullptr;
   QFrame* fraGrid1 = nullptr;
   QLabel* lblSubGrdTitle = nullptr;
-  QTableView* vsgGrid1 = nullptr;
+  ryvale::gui::GridView* vsgGrid1 = nullptr;
   QFrame* fraSlitVideo = nullptr;
   QCheckBox* chkKana = nullptr;
   QLabel* staStatusPanel1 = nullptr;
@@ -83,11 +111,19 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void ApplySettings(const ryvale::app::WindowSettings& s);
   void PrepareGrids();
   void Form_Activate();
+  // The toolbar's "設定": the settings of what the view shows.
+  void tlbMain_SettingsClick();
+  // The view on screen, as the grid editor keeps it.
+  void SyncEditorView();
 
   ryvale::gui::MainCommands cmds_;
   ryvale::gui::MainLayoutWidgets layout_;
   ryvale::gui::SplitterGrip* imgSplitter_ = nullptr;
+  std::unique_ptr<ryvale::gui::QtGridEditorHost> grid_host_;
+  std::unique_ptr<ryvale::editing::GridEditor> editor_;
   std::unique_ptr<ryvale::gui::NavigationBinding> navigation_;
+  // What the master dialogs bring up to date after a save.
+  std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.
   QActionGroup* unbuilt_ = nullptr;
   ryvale::app::MainWindowLogic logic_;
