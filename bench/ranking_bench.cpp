@@ -1,6 +1,8 @@
 // Ranking and qualifying every round of a large meet, against merely reading its result rows.
-// The ranking runs before every overall view and every output, so re-ranking a meet must stay
-// within a small multiple (3x) of the read it cannot avoid.
+// The ranking runs before every overall view and every output, so ranking a meet, whether
+// nothing changed or every rank is new, must stay within a small multiple (3x) of the read it
+// cannot avoid. The whole meet is ranked in one transaction (RankMeet); ranking round by
+// round, a transaction each, is measured beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,7 @@ using ryvale::test::MeetRound;
 struct Meet {
   ryvale::test::TempDir dir;
   Database db;
-  std::vector<MeetRound> rounds;
+  std::vector<Mod0110::TrackRound> rounds;
   int64_t rows = 0;
 
   Meet() {
@@ -34,8 +36,17 @@ struct Meet {
     db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
     ryvale::schema::CreateTables(db);
     ryvale::schema::FillTemplateRows(db);
-    rounds = ryvale::test::BuildLargeMeet(db);
+    for (const MeetRound& r : ryvale::test::BuildLargeMeet(db)) {
+      rounds.push_back({r.event_id, r.round});
+    }
     rows = db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]").value_or(0);
+  }
+
+  // Every derived column gone, as in a meet that was never ranked.
+  void ClearRanks() {
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [総合順位] = NULL, [順位集計部門] = NULL,"
+        " [番組編成着順] = NULL, [次ラウンド進出] = NULL");
   }
 };
 
@@ -44,28 +55,52 @@ Meet& TheMeet() {
   return meet;
 }
 
-void RankEveryRound(Meet& m) {
-  for (const MeetRound& r : m.rounds) Mod0110::RankAll(m.db, r.event_id, r.round);
+void RankMeet(Meet& m) { Mod0110::RankMeet(m.db, m.rounds); }
+
+// The way a caller ranked many rounds before RankMeet existed: a transaction per round.
+void RankEachRound(Meet& m) {
+  for (const Mod0110::TrackRound& r : m.rounds) Mod0110::RankAll(m.db, r.eventId, r.round);
 }
 
-// The columns of the result rows the ranking itself reads, round by round.
+constexpr const char* kReadSql =
+    "SELECT [ID], [組], [レーン], [着順], [記録], [記録詳細], [総合順位], [順位集計部門],"
+    "       [番組編成着順], [次ラウンド進出]"
+    "  FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?";
+
+int64_t SumOfRow(const Statement& st) {
+  return st.Int64(0) + st.OptInt64(1).value_or(0) + st.OptInt64(2).value_or(0) +
+         st.OptInt64(3).value_or(0) + st.OptInt64(4).value_or(0) + st.OptInt64(5).value_or(0) +
+         st.OptInt64(6).value_or(0) + static_cast<int64_t>(st.Text(7).size()) +
+         st.OptInt64(8).value_or(0) + st.OptInt64(9).value_or(0);
+}
+
+// The columns of the result rows the ranking itself reads, round by round, the way every
+// reader of a round does it (a statement prepared for the round).
 void BM_ReadResultRows(benchmark::State& state) {
   Meet& m = TheMeet();
   for (auto _ : state) {
     int64_t sum = 0;
-    for (const MeetRound& r : m.rounds) {
-      Statement st = m.db.Prepare(
-          "SELECT [ID], [組], [レーン], [着順], [記録], [記録詳細], [総合順位], [順位集計部門],"
-          "       [番組編成着順], [次ラウンド進出]"
-          "  FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?");
-      st.BindAll(r.event_id, r.round);
-      while (st.Step()) {
-        sum += st.Int64(0) + st.OptInt64(1).value_or(0) + st.OptInt64(2).value_or(0) +
-               st.OptInt64(3).value_or(0) + st.OptInt64(4).value_or(0) +
-               st.OptInt64(5).value_or(0) + st.OptInt64(6).value_or(0) +
-               static_cast<int64_t>(st.Text(7).size()) + st.OptInt64(8).value_or(0) +
-               st.OptInt64(9).value_or(0);
-      }
+    for (const Mod0110::TrackRound& r : m.rounds) {
+      Statement st = m.db.Prepare(kReadSql);
+      st.BindAll(r.eventId, r.round);
+      while (st.Step()) sum += SumOfRow(st);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["rows"] = static_cast<double>(m.rows);
+}
+
+// The same read with one statement prepared once and reused for every round: a stricter
+// yardstick than the reads the program does, shown beside the other.
+void BM_ReadResultRowsOneStatement(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    Statement st = m.db.Prepare(kReadSql);
+    for (const Mod0110::TrackRound& r : m.rounds) {
+      st.Reset();
+      st.BindAll(r.eventId, r.round);
+      while (st.Step()) sum += SumOfRow(st);
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -73,31 +108,39 @@ void BM_ReadResultRows(benchmark::State& state) {
 }
 
 // The usual case: the meet was ranked before and nothing changed since.
-void BM_RankUnchangedMeet(benchmark::State& state) {
+template <void (*Rank)(Meet&)>
+void RankUnchanged(benchmark::State& state) {
   Meet& m = TheMeet();
-  RankEveryRound(m);
-  for (auto _ : state) RankEveryRound(m);
+  Rank(m);
+  for (auto _ : state) Rank(m);
   state.counters["rows"] = static_cast<double>(m.rows);
 }
 
-// Every derived column written anew: one committed transaction per round, so this one is
-// bound by the disk's syncs rather than by the ranking.
-void BM_RankMeetFromScratch(benchmark::State& state) {
+// Every derived column of every round written anew.
+template <void (*Rank)(Meet&)>
+void RankFromScratch(benchmark::State& state) {
   Meet& m = TheMeet();
   for (auto _ : state) {
     state.PauseTiming();
-    m.db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [総合順位] = NULL, [順位集計部門] = NULL,"
-        " [番組編成着順] = NULL, [次ラウンド進出] = NULL");
+    m.ClearRanks();
     state.ResumeTiming();
-    RankEveryRound(m);
+    Rank(m);
   }
   state.counters["rows"] = static_cast<double>(m.rows);
 }
 
+void BM_RankUnchangedMeet(benchmark::State& state) { RankUnchanged<RankMeet>(state); }
+void BM_RankMeetFromScratch(benchmark::State& state) { RankFromScratch<RankMeet>(state); }
+void BM_RankEachRoundUnchanged(benchmark::State& state) { RankUnchanged<RankEachRound>(state); }
+// One committed transaction per round: bound by the disk's syncs rather than by the ranking.
+void BM_RankEachRoundFromScratch(benchmark::State& state) { RankFromScratch<RankEachRound>(state); }
+
 BENCHMARK(BM_ReadResultRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadResultRowsOneStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RankUnchangedMeet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RankMeetFromScratch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankEachRoundUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankEachRoundFromScratch)->Unit(benchmark::kMillisecond);
 
 // Keeps the median time of each benchmark for the comparison printed at the end (the median of
 // several repetitions, since other work on the machine disturbs single runs).
@@ -108,30 +151,36 @@ class Recorder : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const std::string& name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        seconds[name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Iteration && !seconds.count(name)) {
-        seconds[name] = run.GetAdjustedRealTime();
+        millis[name] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration && !millis.count(name)) {
+        millis[name] = run.GetAdjustedRealTime();
       }
     }
   }
-  std::map<std::string, double> seconds;
+  std::map<std::string, double> millis;  // the unit every benchmark here reports in
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five repetitions unless the command line asks otherwise.
+  // Nine repetitions, those of the benchmarks interleaved in random order, unless the command
+  // line asks otherwise: the load of the machine drifts, and the ratios compare medians taken
+  // over the same stretch of time.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
+  std::string repetitions = "--benchmark_repetitions=9";
   std::string aggregates = "--benchmark_report_aggregates_only=true";
-  bool asked = false;
-  for (int i = 1; i < argc; ++i) {
-    asked = asked || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  }
-  if (!asked) {
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  auto asked = [&](const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+    }
+    return false;
+  };
+  if (!asked("--benchmark_repetitions")) {
     args.push_back(repetitions.data());
     args.push_back(aggregates.data());
   }
+  if (!asked("--benchmark_enable_random_interleaving")) args.push_back(interleaving.data());
   argc = static_cast<int>(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);
@@ -140,18 +189,46 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 
-  auto read = recorder.seconds.find("BM_ReadResultRows");
-  if (read == recorder.seconds.end() || read->second <= 0) return 0;
-  for (const char* name : {"BM_RankUnchangedMeet", "BM_RankMeetFromScratch"}) {
-    auto it = recorder.seconds.find(name);
-    if (it == recorder.seconds.end()) continue;
-    double ratio = it->second / read->second;
-    if (std::string(name) == "BM_RankUnchangedMeet") {
-      std::printf("%s / BM_ReadResultRows = %.2f (target <= 3: %s)\n", name, ratio,
-                  ratio <= 3.0 ? "met" : "NOT met");
-    } else {
-      std::printf("%s / BM_ReadResultRows = %.2f\n", name, ratio);
+  // Medians of this run; a benchmark left out by a filter is left out of the comparison.
+  auto median = [&](const char* name) {
+    auto it = recorder.millis.find(name);
+    return it == recorder.millis.end() ? 0.0 : it->second;
+  };
+  const double read = median("BM_ReadResultRows");
+  const double lean_read = median("BM_ReadResultRowsOneStatement");
+  if (read <= 0) return 0;
+
+  struct Line {
+    const char* what;
+    const char* name;
+    bool judged;  // counts for the target
+  };
+  const Line lines[] = {
+      {"whole meet (RankMeet), unchanged", "BM_RankUnchangedMeet", true},
+      {"whole meet (RankMeet), from scratch", "BM_RankMeetFromScratch", true},
+      {"round by round (RankAll), unchanged", "BM_RankEachRoundUnchanged", false},
+      {"round by round (RankAll), from scratch", "BM_RankEachRoundFromScratch", false},
+  };
+  std::printf("\nRanking time / time to read the result rows round by round (%.1f ms)", read);
+  if (lean_read > 0) std::printf("; in brackets: / one reused statement (%.1f ms)", lean_read);
+  std::printf("\n");
+  bool judged = false, met = true;
+  for (const Line& line : lines) {
+    const double t = median(line.name);
+    if (t <= 0) continue;
+    const double ratio = t / read;
+    std::printf("  %-40s %8.1f ms %6.2fx", line.what, t, ratio);
+    if (lean_read > 0) std::printf("  (%.2fx)", t / lean_read);
+    if (line.judged) {
+      judged = true;
+      met = met && ratio <= 3.0;
+      std::printf("  target <= 3x: %s", ratio <= 3.0 ? "met" : "NOT met");
     }
+    std::printf("\n");
+  }
+  if (judged) {
+    std::printf("Target (ranking the whole meet costs at most 3x reading it): %s\n",
+                met ? "MET" : "NOT MET");
   }
   return 0;
 }

@@ -65,10 +65,11 @@ void RankBanhen(ryvale::Database& db, int32_t eventId, int32_t round,
                 const std::string& excludedGroup) {
   ryvale::TracedVoid("Mod0110.RankBanhen", [&] {
     ryvale::Transaction tx(db);
-    const auto stored = ryvale::ranking::LoadTrackRound(db, eventId, round, false);
+    ryvale::ranking::StatementCache sql(db);
+    const auto stored = ryvale::ranking::LoadTrackRound(sql, eventId, round, false);
     auto rows = stored;
     ryvale::ranking::ComputeHeatPlaces(rows, excludedGroup);
-    ryvale::ranking::WriteChanges(db, stored, rows);
+    ryvale::ranking::WriteChanges(sql, stored, rows);
     tx.Commit();
   });
 }

@@ -1,7 +1,9 @@
 #include "ranking/overall_ranking.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
+#include <utility>
 
 #include "core/error_handling.h"
 #include "core/properties.h"
@@ -105,17 +107,65 @@ namespace Mod0110 {
 using ryvale::Database;
 using ryvale::Transaction;
 
+namespace {
+
+using ryvale::ranking::StatementCache;
+using ryvale::ranking::TrackResultRow;
+
+// Inside an open transaction, from the round's rows as stored. The only write is WriteChanges,
+// which is all or nothing.
+void RankRound(StatementCache& sql, const std::string& excluded, int32_t eventId, int32_t round,
+               const std::vector<TrackResultRow>& stored) {
+  // Each step works on what the one before it left; the rows are written once, at the end.
+  auto rows = stored;
+  ryvale::ranking::ComputeOverallRanks(rows, excluded);
+  ryvale::ranking::RankBanhenRows(rows, excluded);
+  ryvale::ranking::QualifyRows(sql, eventId, round, rows);
+  ryvale::ranking::WriteChanges(sql, stored, rows);
+}
+
+}  // namespace
+
 int16_t RankAll(Database& db, int32_t eventId, int32_t round) {
   return ryvale::Traced("Mod0110.RankAll", int16_t{0}, [&] {
     Transaction tx(db);
+    StatementCache sql(db);
     const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
-    const auto stored = ryvale::ranking::LoadTrackRound(db, eventId, round, true);
-    // Each step works on what the one before it left; the rows are written once, at the end.
-    auto rows = stored;
-    ryvale::ranking::ComputeOverallRanks(rows, excluded);
-    ryvale::ranking::RankBanhenRows(rows, excluded);
-    ryvale::ranking::QualifyRows(db, eventId, round, rows);
-    ryvale::ranking::WriteChanges(db, stored, rows);
+    RankRound(sql, excluded, eventId, round,
+              ryvale::ranking::LoadTrackRound(sql, eventId, round, true));
+    tx.Commit();
+    return int16_t{0};
+  });
+}
+
+int16_t RankMeet(Database& db, const std::vector<TrackRound>& rounds) {
+  return ryvale::Traced("Mod0110.RankMeet", int16_t{0}, [&] {
+    // One commit for them all: a commit per round costs far more than ranking the round.
+    Transaction tx(db);
+    StatementCache sql(db);
+    const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
+
+    // Ranking a round reads and writes only that round's rows, so every round can be read
+    // up front. A round asked for twice is read once and ranked again from its new state.
+    std::vector<ryvale::ranking::RoundKey> keys;
+    std::map<std::pair<int32_t, int32_t>, size_t> key_of;
+    std::vector<size_t> slot_of;
+    for (const TrackRound& r : rounds) {
+      auto [it, added] = key_of.try_emplace({r.eventId, r.round}, keys.size());
+      if (added) keys.push_back({r.eventId, r.round});
+      slot_of.push_back(it->second);
+    }
+    ryvale::ranking::TrackRounds meet(sql, std::move(keys));
+
+    std::vector<TrackResultRow> rows;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+      // As RankAll would, so that a failing round is handled the same way and the others go on.
+      ryvale::Traced("Mod0110.RankAll", int16_t{0}, [&] {
+        meet.Get(slot_of[i], rows);
+        RankRound(sql, excluded, rounds[i].eventId, rounds[i].round, rows);
+        return int16_t{0};
+      });
+    }
     tx.Commit();
     return int16_t{0};
   });

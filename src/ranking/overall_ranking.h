@@ -22,6 +22,18 @@ enum TieScope : int32_t {
 // transaction. Rows are written only where a value changes. Always returns 0.
 int16_t RankAll(ryvale::Database& db, int32_t eventId, int32_t round);
 
+// One round of a track or relay event.
+struct TrackRound {
+  int32_t eventId;
+  int32_t round;
+};
+
+// RankAll of each round in turn, with the same results, in one transaction for them all: for
+// callers that rank many rounds (the whole meet before an output or a check). A round whose
+// ranking fails is handled as RankAll handles it and leaves nothing half-written; the other
+// rounds are still ranked. Always returns 0.
+int16_t RankMeet(ryvale::Database& db, const std::vector<TrackRound>& rounds);
+
 // Kaiketu (tie decision): the TieScope of the results of the round with this time, finer time
 // (-1: none) and ranking group ("": no group, Null or empty text alike).
 int32_t Kaiketu(ryvale::Database& db, int32_t eventId, int32_t round, int32_t time, int32_t finer,

@@ -27,12 +27,14 @@ struct EventSettings {
   std::string target_group;  // [番編対象部門]; "" = the entrants without group
 };
 
-EventSettings ReadEvent(Database& db, int32_t event_id) {
-  Statement st = db.Prepare(
-      "SELECT [通過着0], [通過着1], [通過プラス0], [通過プラス1],"
-      "       [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
-      "       [ラウンド呼称1], [番編対象部門]"
-      "  FROM [マスタ_実施競技] WHERE [ID] = ?");
+constexpr const char* kEventSettings =
+    "SELECT [通過着0], [通過着1], [通過プラス0], [通過プラス1],"
+    "       [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
+    "       [ラウンド呼称1], [番編対象部門]"
+    "  FROM [マスタ_実施競技] WHERE [ID] = ?";
+
+EventSettings ReadEvent(StatementCache& sql, int32_t event_id) {
+  Statement& st = sql.Get(kEventSettings);
   st.BindAll(event_id);
   if (!st.Step()) {
     throw Error(kNoCurrentRecord, "種目が見つかりません (ID " + std::to_string(event_id) + ")");
@@ -49,6 +51,7 @@ EventSettings ReadEvent(Database& db, int32_t event_id) {
   }
   ev.round1_name = st.Text(10);
   ev.target_group = st.Text(11);
+  st.Reset();  // ends the read of a statement kept for the next round
   return ev;
 }
 
@@ -98,14 +101,15 @@ std::vector<size_t> ByRank(const std::vector<TrackResultRow>& rows, Pick pick) {
   return idx;
 }
 
-void Compute(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows) {
+void Compute(StatementCache& sql, int32_t event_id, int32_t round,
+             std::vector<TrackResultRow>& rows) {
   if (round < 0 || round > 1) return;  // the final has no next round
 
   for (TrackResultRow& r : rows) {
     if (!r.heat_place) r.next_round = Code::Out;
   }
 
-  const EventSettings ev = ReadEvent(db, event_id);
+  const EventSettings ev = ReadEvent(sql, event_id);
   const int64_t P = CountOf(ev.by_place[round]);
   const int64_t T = CountOf(ev.by_time[round]);
   const bool b_final = Mod0000::IsBFinal(ev.round1_name);
@@ -189,17 +193,19 @@ void Compute(Database& db, int32_t event_id, int32_t round, std::vector<TrackRes
 }
 
 // Changes `rows` only when the computation runs to its end.
-void Apply(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows) {
+void Apply(StatementCache& sql, int32_t event_id, int32_t round,
+           std::vector<TrackResultRow>& rows) {
   auto coded = rows;
-  Compute(db, event_id, round, coded);
+  Compute(sql, event_id, round, coded);
   rows = std::move(coded);
 }
 
 }  // namespace
 
-bool QualifyRows(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows) {
+bool QualifyRows(StatementCache& sql, int32_t event_id, int32_t round,
+                 std::vector<TrackResultRow>& rows) {
   return Traced("Mod0110.Qualify", false, [&] {
-    Apply(db, event_id, round, rows);
+    Apply(sql, event_id, round, rows);
     return true;
   });
 }
@@ -211,10 +217,11 @@ namespace Mod0110 {
 bool Qualify(ryvale::Database& db, int32_t eventId, int32_t round) {
   return ryvale::Traced("Mod0110.Qualify", false, [&] {
     ryvale::Transaction tx(db);
-    const auto stored = ryvale::ranking::LoadTrackRound(db, eventId, round, false);
+    ryvale::ranking::StatementCache sql(db);
+    const auto stored = ryvale::ranking::LoadTrackRound(sql, eventId, round, false);
     auto rows = stored;
-    ryvale::ranking::Apply(db, eventId, round, rows);
-    ryvale::ranking::WriteChanges(db, stored, rows);
+    ryvale::ranking::Apply(sql, eventId, round, rows);
+    ryvale::ranking::WriteChanges(sql, stored, rows);
     tx.Commit();
     return true;
   });

@@ -31,6 +31,7 @@ namespace ryvale::ranking {
 
 // Qualify over the overall ranking's rows in memory (reading the event's settings); the caller
 // writes them. On failure the rows keep the codes they had.
-bool QualifyRows(Database& db, int32_t event_id, int32_t round, std::vector<TrackResultRow>& rows);
+bool QualifyRows(StatementCache& sql, int32_t event_id, int32_t round,
+                 std::vector<TrackResultRow>& rows);
 
 }  // namespace ryvale::ranking

@@ -1,6 +1,10 @@
 #include "ranking/track_results.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -28,50 +32,42 @@ constexpr const char* kRowsWithSlots =
     " SELECT 1, [ID], [組], [レーン], NULL, NULL, NULL, NULL, [集計部門], NULL, NULL"
     "  FROM [マスタ_Rエントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2";
 
-struct SlotRow {
-  int table;
-  int64_t heat;
-  int64_t lane;
-  int64_t id;
-  std::optional<std::string> group;
-};
+// The whole meet in two statements, each a plain scan of its tables in storage order: no index
+// look-ups, so every row costs far less than through the round's range scans.
+constexpr const char* kAllRows =
+    "SELECT [種目ID], [ラウンド], [ID], [組], [レーン], [着順], [記録], [記録詳細],"
+    "       [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出]"
+    "  FROM [マスタ_トラック記録]";
+constexpr const char* kAllSlots =
+    "SELECT [種目ID], [ラウンド], 0, [ID], [組], [レーン], [集計部門] FROM [マスタ_エントリー]"
+    " UNION ALL"
+    " SELECT [種目ID], [ラウンド], 1, [ID], [組], [レーン], [集計部門] FROM [マスタ_Rエントリー]";
+constexpr const char* kEventCount = "SELECT COUNT(*) FROM [マスタ_実施競技]";
+constexpr const char* kRowCount =
+    "SELECT (SELECT COUNT(*) FROM [マスタ_トラック記録]),"
+    "       (SELECT COUNT(*) FROM [マスタ_エントリー])"
+    "       + (SELECT COUNT(*) FROM [マスタ_Rエントリー])";
 
-}  // namespace
+constexpr const char* kUpdateDerived =
+    "UPDATE [マスタ_トラック記録] SET [総合順位] = ?, [順位集計部門] = ?, [番組編成着順] = ?,"
+    " [次ラウンド進出] = ? WHERE [ID] = ?";
 
-bool SameGroupText(const std::string& a, const std::string& b) {
-  return cp932::CompareJet(a, b) == 0;
+// A result row from [ID] at column `c` on: [ID], [組], [レーン], [着順], [記録], [記録詳細],
+// [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出].
+void ReadRow(const Statement& st, int c, TrackResultRow& row) {
+  row.id = st.Int64(c);
+  row.heat = st.OptInt64(c + 1);
+  row.lane = st.OptInt64(c + 2);
+  row.place = st.OptInt64(c + 3);
+  row.time = st.OptInt64(c + 4);
+  row.finer = st.OptInt64(c + 5);
+  row.rank = st.OptInt64(c + 6);
+  row.rank_group = st.OptText(c + 7);
+  row.heat_place = st.OptInt64(c + 8);
+  row.next_round = st.OptInt64(c + 9);
 }
 
-std::vector<TrackResultRow> LoadTrackRound(Database& db, int64_t event_id, int64_t round,
-                                           bool with_slots) {
-  Statement st = db.Prepare(with_slots ? kRowsWithSlots : kRowsOnly);
-  st.BindAll(event_id, round);
-  std::vector<TrackResultRow> rows;
-  std::vector<SlotRow> slots;
-  while (st.Step()) {
-    const int64_t kind = st.Int64(0);
-    if (kind != 2) {
-      // A slot without heat or lane joins no result row.
-      if (!st.IsNull(2) && !st.IsNull(3)) {
-        slots.push_back(
-            {static_cast<int>(kind), st.Int64(2), st.Int64(3), st.Int64(1), st.OptText(8)});
-      }
-      continue;
-    }
-    TrackResultRow& row = rows.emplace_back();
-    row.id = st.Int64(1);
-    row.heat = st.OptInt64(2);
-    row.lane = st.OptInt64(3);
-    row.place = st.OptInt64(4);
-    row.time = st.OptInt64(5);
-    row.finer = st.OptInt64(6);
-    row.rank = st.OptInt64(7);
-    row.rank_group = st.OptText(8);
-    row.heat_place = st.OptInt64(9);
-    row.next_round = st.OptInt64(10);
-  }
-  if (!with_slots) return rows;
-
+void AttachSlots(std::vector<TrackResultRow>& rows, std::vector<SlotRow>& slots) {
   // Against the rules a heat and lane may hold two slots: an individual one wins, then the
   // lowest ID.
   std::sort(slots.begin(), slots.end(), [](const SlotRow& a, const SlotRow& b) {
@@ -87,14 +83,183 @@ std::vector<TrackResultRow> LoadTrackRound(Database& db, int64_t event_id, int64
     row.slot_table = it->table;
     row.slot_group = it->group;
   }
+}
+
+// Where the rows of each asked round go, found by event and round as `[種目ID] = ? AND
+// [ラウンド] = ?` finds them: only integers compare equal to the bound integers.
+class RoundIndex {
+ public:
+  explicit RoundIndex(const std::vector<RoundKey>& rounds) {
+    for (size_t i = 0; i < rounds.size(); ++i) {
+      keys_.push_back({{rounds[i].event_id, rounds[i].round}, i});
+    }
+    std::sort(keys_.begin(), keys_.end());
+  }
+
+  // The round of the row whose event and round are the columns c and c + 1; -1 when not asked.
+  ptrdiff_t Of(const Statement& st, int c) {
+    sqlite3_stmt* h = st.handle();
+    if (sqlite3_column_type(h, c) != SQLITE_INTEGER ||
+        sqlite3_column_type(h, c + 1) != SQLITE_INTEGER) {
+      return -1;
+    }
+    const std::pair<int64_t, int64_t> key{st.Int64(c), st.Int64(c + 1)};
+    // Rows are mostly stored round after round, so the last answer is usually the next one.
+    if (last_key_ == key) return last_;
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), std::make_pair(key, size_t{0}));
+    last_key_ = key;
+    last_ = it != keys_.end() && it->first == key ? static_cast<ptrdiff_t>(it->second) : -1;
+    return last_;
+  }
+
+ private:
+  std::vector<std::pair<std::pair<int64_t, int64_t>, size_t>> keys_;
+  std::optional<std::pair<int64_t, int64_t>> last_key_;
+  ptrdiff_t last_ = -1;
+};
+
+}  // namespace
+
+Statement& StatementCache::Get(const char* sql) {
+  for (auto& [text, st] : statements_) {
+    if (text == sql) {
+      st.Reset();
+      return st;
+    }
+  }
+  return statements_.emplace_back(sql, db_.Prepare(sql)).second;
+}
+
+bool SameGroupText(const std::string& a, const std::string& b) {
+  return cp932::CompareJet(a, b) == 0;
+}
+
+std::vector<TrackResultRow> LoadTrackRound(StatementCache& sql, int64_t event_id, int64_t round,
+                                           bool with_slots) {
+  Statement& st = sql.Get(with_slots ? kRowsWithSlots : kRowsOnly);
+  st.BindAll(event_id, round);
+  std::vector<TrackResultRow> rows;
+  std::vector<SlotRow> slots;
+  while (st.Step()) {
+    const int64_t kind = st.Int64(0);
+    if (kind == 2) {
+      ReadRow(st, 1, rows.emplace_back());
+    } else if (!st.IsNull(2) && !st.IsNull(3)) {  // else it joins no result row
+      slots.push_back(
+          {static_cast<int>(kind), st.Int64(2), st.Int64(3), st.Int64(1), st.OptText(8)});
+    }
+  }
+  if (with_slots) AttachSlots(rows, slots);
   return rows;
 }
 
-int WriteChanges(Database& db, const std::vector<TrackResultRow>& before,
+TrackRounds::TrackRounds(StatementCache& sql, std::vector<RoundKey> rounds)
+    : sql_(sql), rounds_(std::move(rounds)), handed_out_(rounds_.size(), false) {
+  // A round costs three index range scans; scanning the tables whole pays once the asked rounds
+  // are a good part of the meet: as many as it has events (of three rounds at most).
+  Statement& count = sql.Get(kEventCount);
+  const int64_t events = count.Step() ? count.Int64(0) : 0;
+  count.Reset();
+  scanned_ = !rounds_.empty() && static_cast<int64_t>(rounds_.size()) >= events;
+  if (!scanned_) return;
+
+  // Flat, the rows of a round linked in the order read; room for every row at once, since
+  // growing would move the meet's rows over and over.
+  Statement& counts = sql.Get(kRowCount);
+  if (counts.Step()) {
+    rows_.reserve(static_cast<size_t>(counts.Int64(0)));
+    slots_.reserve(static_cast<size_t>(counts.Int64(1)));
+  }
+  counts.Reset();
+  first_row_.assign(rounds_.size(), kNone);
+  first_slot_.assign(rounds_.size(), kNone);
+  std::vector<uint32_t> last_row(rounds_.size(), kNone);
+  std::vector<uint32_t> last_slot(rounds_.size(), kNone);
+  auto link = [](auto& items, std::vector<uint32_t>& first, std::vector<uint32_t>& last,
+                 size_t round) {
+    const auto at = static_cast<uint32_t>(items.size() - 1);
+    if (first[round] == kNone) {
+      first[round] = at;
+    } else {
+      items[last[round]].next = at;
+    }
+    last[round] = at;
+  };
+
+  RoundIndex index(rounds_);
+  Statement& all_rows = sql.Get(kAllRows);
+  static constexpr int kValueColumns[9] = {2, 3, 4, 5, 6, 7, 8, 10, 11};  // of ScannedRow::value
+  while (all_rows.Step()) {
+    const ptrdiff_t i = index.Of(all_rows, 0);
+    if (i < 0) continue;
+    ScannedRow& row = rows_.emplace_back();
+    row.nulls = 0;
+    for (int k = 0; k < 9; ++k) {
+      row.value[k] = all_rows.Int64(kValueColumns[k]);
+      if (all_rows.IsNull(kValueColumns[k])) row.nulls |= 1u << k;
+    }
+    row.group = GroupNumber(all_rows, 9);
+    row.next = kNone;
+    link(rows_, first_row_, last_row, i);
+  }
+  Statement& all_slots = sql.Get(kAllSlots);
+  while (all_slots.Step()) {
+    const ptrdiff_t i = index.Of(all_slots, 0);
+    // A slot without heat or lane joins no result row.
+    if (i < 0 || all_slots.IsNull(4) || all_slots.IsNull(5)) continue;
+    slots_.push_back({all_slots.Int64(4), all_slots.Int64(5), all_slots.Int64(3), all_slots.Int(2),
+                      GroupNumber(all_slots, 6), kNone});
+    link(slots_, first_slot_, last_slot, i);
+  }
+}
+
+uint32_t TrackRounds::GroupNumber(const Statement& st, int col) {
+  if (st.IsNull(col)) return 0;
+  auto [it, added] =
+      group_numbers_.try_emplace(st.Text(col), static_cast<uint32_t>(groups_.size() + 1));
+  if (added) groups_.push_back(it->first);
+  return it->second;
+}
+
+void TrackRounds::Get(size_t i, std::vector<TrackResultRow>& rows) {
+  // A round handed out before may have been ranked since: read what is stored now.
+  if (!scanned_ || handed_out_[i]) {
+    rows = LoadTrackRound(sql_, rounds_[i].event_id, rounds_[i].round, true);
+    return;
+  }
+  handed_out_[i] = true;
+  rows.clear();
+  for (uint32_t at = first_row_[i]; at != kNone; at = rows_[at].next) {
+    const ScannedRow& s = rows_[at];
+    auto value = [&](int k) {
+      return s.nulls & (1u << k) ? std::nullopt : std::optional<int64_t>(s.value[k]);
+    };
+    TrackResultRow& row = rows.emplace_back();
+    row.id = s.value[0];
+    row.heat = value(1);
+    row.lane = value(2);
+    row.place = value(3);
+    row.time = value(4);
+    row.finer = value(5);
+    row.rank = value(6);
+    if (s.group) row.rank_group = groups_[s.group - 1];
+    row.heat_place = value(7);
+    row.next_round = value(8);
+  }
+  slot_buffer_.clear();
+  for (uint32_t at = first_slot_[i]; at != kNone; at = slots_[at].next) {
+    const ScannedSlot& s = slots_[at];
+    SlotRow& slot = slot_buffer_.emplace_back(SlotRow{s.table, s.heat, s.lane, s.id, {}});
+    if (s.group) slot.group = groups_[s.group - 1];
+  }
+  AttachSlots(rows, slot_buffer_);
+}
+
+int WriteChanges(StatementCache& sql, const std::vector<TrackResultRow>& before,
                  const std::vector<TrackResultRow>& now) {
   // The changed rows are written together, all or none; an unchanged round costs no statement.
   std::optional<Transaction> tx;
-  Statement update;
+  Statement* update = nullptr;
   int written = 0;
   for (size_t i = 0; i < now.size(); ++i) {
     const TrackResultRow& a = before[i];
@@ -104,14 +269,12 @@ int WriteChanges(Database& db, const std::vector<TrackResultRow>& before,
       continue;
     }
     if (!tx) {
-      tx.emplace(db);
-      update = db.Prepare(
-          "UPDATE [マスタ_トラック記録] SET [総合順位] = ?, [順位集計部門] = ?, [番組編成着順] = ?,"
-          " [次ラウンド進出] = ? WHERE [ID] = ?");
+      tx.emplace(sql.db());
+      update = &sql.Get(kUpdateDerived);
     }
-    update.Reset();
-    update.BindAll(b.rank, b.rank_group, b.heat_place, b.next_round, b.id);
-    update.Run();
+    update->Reset();
+    update->BindAll(b.rank, b.rank_group, b.heat_place, b.next_round, b.id);
+    update->Run();
     ++written;
   }
   if (tx) tx->Commit();

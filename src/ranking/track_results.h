@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -30,15 +32,90 @@ struct TrackResultRow {
   std::optional<std::string> slot_group;  // [集計部門] of that slot
 };
 
+// The prepared statements of one ranking run. Ranking a whole meet runs the same few statements
+// for every round; preparing them once instead of once a round is a good part of its cost.
+class StatementCache {
+ public:
+  explicit StatementCache(Database& db) : db_(db) {}
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  Database& db() const { return db_; }
+  // The statement of `sql`, reset, its parameters cleared. Statements are told apart by the
+  // address of their text, so `sql` must be a constant.
+  Statement& Get(const char* sql);
+
+ private:
+  Database& db_;
+  std::vector<std::pair<const char*, Statement>> statements_;
+};
+
 // The rows of one event and round. With slots, each row also carries its entry slot (an
 // individual slot wins when, against the rules, both tables hold one).
-std::vector<TrackResultRow> LoadTrackRound(Database& db, int64_t event_id, int64_t round,
+std::vector<TrackResultRow> LoadTrackRound(StatementCache& sql, int64_t event_id, int64_t round,
                                            bool with_slots);
+
+struct RoundKey {
+  int64_t event_id;
+  int64_t round;
+};
+
+// An entry slot of a round: individual (table 0) or relay (1).
+struct SlotRow {
+  int table;
+  int64_t heat;
+  int64_t lane;
+  int64_t id;
+  std::optional<std::string> group;
+};
+
+// The rows with their slots of many rounds, for ranking them one after the other in one
+// transaction. Few rounds are read one by one when asked for; many are read up front with one
+// scan of each table, which costs far less than their index range scans.
+class TrackRounds {
+ public:
+  // The rounds must be distinct.
+  TrackRounds(StatementCache& sql, std::vector<RoundKey> rounds);
+
+  // The rows of round i as LoadTrackRound with slots reads them now, though not necessarily in
+  // its order.
+  void Get(size_t i, std::vector<TrackResultRow>& rows);
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // What the scan read, packed: the meet's rows are held at once, and fresh memory is dear.
+  struct ScannedRow {
+    // [ID], [組], [レーン], [着順], [記録], [記録詳細], [総合順位], [番組編成着順],
+    // [次ラウンド進出]; bit k of nulls set when value k is Null.
+    int64_t value[9];
+    uint32_t nulls;
+    uint32_t group;  // [順位集計部門]: 0 Null, else groups_[group - 1]
+    uint32_t next;   // the round's next row
+  };
+  struct ScannedSlot {
+    int64_t heat, lane, id;
+    int32_t table;
+    uint32_t group;  // [集計部門], as ScannedRow::group
+    uint32_t next;
+  };
+  uint32_t GroupNumber(const Statement& st, int col);
+
+  StatementCache& sql_;
+  std::vector<RoundKey> rounds_;
+  bool scanned_ = false;
+  std::vector<bool> handed_out_;  // its rows may have been written since the scan
+  std::vector<ScannedRow> rows_;
+  std::vector<ScannedSlot> slots_;
+  std::vector<uint32_t> first_row_, first_slot_;
+  std::vector<std::string> groups_;
+  std::unordered_map<std::string, uint32_t> group_numbers_;
+  std::vector<SlotRow> slot_buffer_;
+};
 
 // Writes the derived columns of the rows of `now` that differ from `before` (the same rows in
 // the same order), in one transaction (a savepoint inside an open one). Returns the number of
 // rows written.
-int WriteChanges(Database& db, const std::vector<TrackResultRow>& before,
+int WriteChanges(StatementCache& sql, const std::vector<TrackResultRow>& before,
                  const std::vector<TrackResultRow>& now);
 
 // Ranking groups: an empty text and Null are the same group (no group).
