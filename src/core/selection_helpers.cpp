@@ -44,13 +44,13 @@ std::string_view TrimSpace(std::string_view s) {
 }  // namespace
 
 std::string EventTitle(std::string_view division, std::string_view event_name,
-                       std::string_view specification) {
+                       std::string_view kikaku) {
   std::string title(division);
   title += ' ';
   title += event_name;
   title = std::string(TrimSpace(title));
-  std::string_view spec = TrimSpace(specification);
-  if (!spec.empty()) title += "[" + std::string(spec) + "]";
+  std::string_view trimmed = TrimSpace(kikaku);
+  if (!trimmed.empty()) title += "[" + std::string(trimmed) + "]";
   return title;
 }
 

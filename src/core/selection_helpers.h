@@ -25,10 +25,10 @@ struct ItemList {
   int selected = -1;
 };
 
-// "部門名 種目名", trimmed, followed by "[規格]" when the event has a specification:
+// "部門名 種目名", trimmed, followed by "[規格]" when the event has a 規格:
 // 男子 100m[0.914m].
 std::string EventTitle(std::string_view division, std::string_view event_name,
-                       std::string_view specification);
+                       std::string_view kikaku);
 
 // The item code of an event round (round 0, 1 or 2), and back.
 constexpr int32_t EventRoundCode(int32_t event_id, int round) { return event_id * 10 + round; }

@@ -43,7 +43,7 @@ struct EventNameRow {
   int time_display;
   bool wind;
 };
-// Listed in this order. Hurdle and throw names match the dialog's specification lists.
+// Listed in this order. Hurdle and throw names match the dialog's 規格 lists.
 inline constexpr EventNameRow kEventNames[] = {
     {"100m", event_class::kTrack, kSeconds, true},
     {"200m", event_class::kTrack, kSeconds, true},

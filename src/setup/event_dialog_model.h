@@ -187,8 +187,8 @@ class EventDialogModel {
   void optTorF_Click(EventClass event_class);
   void optWind_Click(bool measured) { form_.fraWind = measured; }
   void optFormat_Click(int time_format) { form_.fraFormat = time_format; }
-  // An event name picked from the list: its presets, and the specifications of the name (the
-  // specification typed before is emptied).
+  // An event name picked from the list: its presets, and the 規格 choices of the name (the
+  // 規格 typed before is emptied).
   void cboShumoku_Click();
   void Redraw_cboKikaku();
   void cboDate_LostFocus(int round);

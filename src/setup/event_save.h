@@ -35,7 +35,7 @@ inline constexpr int kFormatMinutes = 1;  // "xx分xx秒xx"
 struct EventForm {
   std::string cboBumon;    // division
   std::string cboShumoku;  // event name
-  std::string cboKikaku;   // specification
+  std::string cboKikaku;   // 規格
   int64_t cboCmpt = 0;     // item data of the selected competitor master, 0 "(使用しない)"
   EventClass fraTorF = EventClass::TrackIndividual;
   bool fraWind = true;                  // Tag "0": wind measured ("する"); "1" not ("しない")

@@ -17,7 +17,7 @@ namespace {
 
 TEST(EventTitle, JoinsDivisionAndEventAndBracketsTheSpecification) {
   struct Case {
-    const char *division, *event, *spec, *title;
+    const char *division, *event, *kikaku, *title;
   };
   const Case cases[] = {
       {"男子", "100m", "", "男子 100m"},
@@ -27,7 +27,7 @@ TEST(EventTitle, JoinsDivisionAndEventAndBracketsTheSpecification) {
       {"共通", "", "", "共通"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(EventTitle(c.division, c.event, c.spec), c.title) << c.title;
+    EXPECT_EQ(EventTitle(c.division, c.event, c.kikaku), c.title) << c.title;
 }
 
 class SelectionListTest : public ::testing::Test {
@@ -38,13 +38,13 @@ class SelectionListTest : public ::testing::Test {
   }
   // kind, time display; heats x lanes and name per round.
   void Event(int id, int order, const char* division, const char* name, int kind, int display,
-             std::array<int, 3> heats, std::array<int, 3> lanes, const char* spec = "") {
+             std::array<int, 3> heats, std::array<int, 3> lanes, const char* kikaku = "") {
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [規格], [種目種類],"
         " [タイム表示], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
         " [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2])"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '予選', '準決勝', '決勝')",
-        id, order, division, name, spec, kind, display, heats[0], heats[1], heats[2], lanes[0],
+        id, order, division, name, kikaku, kind, display, heats[0], heats[1], heats[2], lanes[0],
         lanes[1], lanes[2]);
   }
   static std::vector<std::pair<std::string, int>> Items(const ItemList& list) {
