@@ -1,5 +1,7 @@
 #include "gui/app/toolbar_images.h"
 
+#include "gui/core/icon_palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -13,21 +15,9 @@ namespace {
 // Every image is drawn on a 24 x 24 grid and scaled to the size asked for.
 constexpr double kGrid = 24.0;
 
-const QColor kInk(64, 64, 64);
-const QColor kPaper(255, 255, 255);
-const QColor kBlue(44, 108, 188);
-const QColor kGreen(38, 146, 70);
-const QColor kRed(200, 48, 48);
-const QColor kYellow(236, 186, 64);
-const QColor kGrey(160, 160, 160);
-const QColor kTrack(196, 92, 60);
+using namespace icons;
 
-QPen Ink(double width = 1.2, QColor color = kInk) {
-  QPen pen(color, width);
-  pen.setJoinStyle(Qt::RoundJoin);
-  pen.setCapStyle(Qt::RoundCap);
-  return pen;
-}
+QPen Ink(double width = 1.2, QColor color = kInk) { return Pen(width, color); }
 
 // A sheet of paper with its top right corner folded.
 void Page(QPainter& p, const QRectF& r) {

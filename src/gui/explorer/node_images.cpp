@@ -1,5 +1,7 @@
 #include "gui/explorer/node_images.h"
 
+#include "gui/core/icon_palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -13,21 +15,9 @@ using explorer::NodeImage;
 // Every picture is drawn on a 16 x 16 grid and scaled to the size asked for.
 constexpr double kGrid = 16.0;
 
-const QColor kInk(64, 64, 64);
-const QColor kPaper(255, 255, 255);
-const QColor kBlue(44, 108, 188);
-const QColor kGreen(38, 146, 70);
-const QColor kRed(200, 48, 48);
-const QColor kYellow(236, 186, 64);
-const QColor kGrey(160, 160, 160);
-const QColor kTrack(196, 92, 60);
+using namespace icons;
 
-QPen Ink(double width = 1.0, QColor color = kInk) {
-  QPen pen(color, width);
-  pen.setJoinStyle(Qt::RoundJoin);
-  pen.setCapStyle(Qt::RoundCap);
-  return pen;
-}
+QPen Ink(double width = 1.0, QColor color = kInk) { return Pen(width, color); }
 
 void DrawFolder(QPainter& p) {
   p.setPen(Ink());
