@@ -8,7 +8,7 @@
 namespace ryvale::test {
 
 std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape) {
-  std::mt19937 rng(shape.seed);
+  std::mt19937 rng(shape.random_start);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const std::optional<std::string> groups[] = {std::nullopt, "一般", "高校", "",
                                                kLargeMeetExcludedGroup};

@@ -14,7 +14,7 @@ struct LargeMeetShape {
   int rounds = 3;
   int heats = 5;
   int lanes = 8;
-  uint32_t seed = 20250214;  // the same meet on every run
+  uint32_t random_start = 20250214;  // the same meet on every run
 };
 
 struct MeetRound {
