@@ -381,7 +381,8 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
     }
 
     tx.Commit();
-    result = SaveResult{SaveStatus::kSaved, id};
+    result.status = SaveStatus::kSaved;
+    result.event_id = id;
     return true;
   });
   return result;

@@ -258,6 +258,13 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
     ASSERT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"), results);
   }
+  // A kill inside a compaction leaves its copy behind, under a new TEMP name each time.
+  int inside = 0;
+  for (const auto& e : fs::directory_iterator(dir_.path())) {
+    const std::string name = e.path().filename().string();
+    inside += name.starts_with("TEMP") && name.ends_with(".mdb");
+  }
+  std::cout << "[ crash    ] " << inside << " of " << kKills << " kills fell inside a compaction\n";
 }
 
 }  // namespace
