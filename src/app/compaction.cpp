@@ -34,20 +34,6 @@ constexpr int kExclusiveWaitMs = 1000;
   throw Error(number, std::string(std::strerror(e)) + ": " + what);
 }
 
-// A rename that never replaces an existing file.
-void RenameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EINVAL && errno != ENOSYS) ThrowErrno(from.string() + " -> " + to.string());
-  // File systems without the flag: a hard link fails on an existing name just the same.
-  if (::link(from.c_str(), to.c_str()) != 0) ThrowErrno(from.string() + " -> " + to.string());
-  if (::unlink(from.c_str()) != 0) {
-    int e = errno;
-    ::unlink(to.c_str());
-    errno = e;
-    ThrowErrno(from.string());
-  }
-}
-
 bool OtherConnectionsIdle(const fs::path& path) {
   Database probe(path);
   probe.SetBusyTimeout(kExclusiveWaitMs);
@@ -63,12 +49,37 @@ bool OtherConnectionsIdle(const fs::path& path) {
 
 }  // namespace
 
+int ReplaceSteps::Exchange(const fs::path& a, const fs::path& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+}
+
+int ReplaceSteps::Link(const fs::path& from, const fs::path& to) {
+  return ::link(from.c_str(), to.c_str());
+}
+
+int ReplaceSteps::Rename(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int ReplaceSteps::Unlink(const fs::path& path) { return ::unlink(path.c_str()); }
+
+int ReplaceSteps::Sync(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc = ::fsync(fd);
+  int e = errno;
+  ::close(fd);
+  errno = e;
+  return rc;
+}
+
 fs::path NewCompactedFile(const fs::path& folder) {
   for (int i = 0; i <= 10000; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "TEMP%04d.mdb", i);
     fs::path candidate = folder / name;
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Owner only while it is filled: the file it copies may be closed to others.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       return candidate;
@@ -93,6 +104,11 @@ fs::path OldFileName(const fs::path& folder, const std::string& file_name) {
 }
 
 bool DatabaseCompress(const fs::path& path) {
+  ReplaceSteps steps;
+  return DatabaseCompress(path, steps);
+}
+
+bool DatabaseCompress(const fs::path& path, ReplaceSteps& steps) {
   return Traced("Frm0000.DatabaseCompress", false, [&] {
     // Held to the end: no copy of the program opens the file meanwhile.
     FileOpenMark mark;
@@ -118,16 +134,36 @@ bool DatabaseCompress(const fs::path& path) {
       std::error_code ec;
       fs::permissions(compacted, fs::status(path, ec).permissions(), fs::perm_options::replace, ec);
 
-      const fs::path old = OldFileName(folder, path.filename().string());
-      RenameNoReplace(path, old);
-      try {
-        RenameNoReplace(compacted, path);
-      } catch (...) {
-        RenameNoReplace(old, path);
-        throw;
+      // The name always holds a whole competition: the copy, flushed first, trades names with
+      // the file in one step, and the old file then goes from the copy's name. A crash leaves at
+      // worst a TEMP file beside it, which the temp clean-up removes.
+      if (steps.Sync(compacted) != 0) ThrowErrno(compacted.string());
+      fs::path spare = compacted;
+      if (steps.Exchange(compacted, path) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+          ThrowErrno(compacted.string() + " <-> " + path.string());
+        }
+        // A file system that cannot trade names: the old file keeps a second name while the
+        // copy replaces it in one rename (without hard links, the rename alone).
+        spare = OldFileName(folder, path.filename().string());
+        if (steps.Link(path, spare) != 0) {
+          if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+            ThrowErrno(path.string() + " -> " + spare.string());
+          }
+          spare.clear();
+        }
+        if (steps.Rename(compacted, path) != 0) {
+          int e = errno;
+          if (!spare.empty()) steps.Unlink(spare);
+          errno = e;
+          ThrowErrno(compacted.string() + " -> " + path.string());
+        }
       }
       placed = true;
-      fs::remove(old, ec);
+      // The file is replaced: a failure to flush the folder or drop the old file changes that no
+      // more.
+      steps.Sync(folder);
+      if (!spare.empty()) steps.Unlink(spare);
     } catch (...) {
       std::error_code ec;
       if (!placed) fs::remove(compacted, ec);

@@ -16,19 +16,35 @@ inline constexpr const char* kMsgCompressInUse =
     "他のユーザーがこのファイルを開いているため、データベースの最適化を行えません。\r"
     "ほかのユーザーがファイルを閉じてから、もう一度実行してください。";
 
-// Creates, empty and exclusively, the first free folder/"TEMPnnnn.mdb" (0000 to 9999, then
-// 10000) and returns its name.
+// Creates, empty, exclusively and readable by its owner only, the first free
+// folder/"TEMPnnnn.mdb" (0000 to 9999, then 10000) and returns its name.
 std::filesystem::path NewCompactedFile(const std::filesystem::path& folder);
-// Where the file goes while its compacted copy takes its name: the part of its name up to and
-// including the first "." and the first free three digits (000 to 999, then 1000) in folder
-// ("meet.qrl" -> "meet.000", "a.b.qrl" -> "a.000", "meet" -> "000").
+// The second name the file keeps while its compacted copy takes its name, on a file system that
+// cannot trade two names in one step: the part of its name up to and including the first "." and
+// the first free three digits (000 to 999, then 1000) in folder ("meet.qrl" -> "meet.000",
+// "a.b.qrl" -> "a.000", "meet" -> "000").
 std::filesystem::path OldFileName(const std::filesystem::path& folder,
                                   const std::string& file_name);
+
+// The file-system calls that put the compacted copy in place, in the order the compaction makes
+// them. Each returns 0, or -1 with errno set. Tests fail or stop them one at a time.
+class ReplaceSteps {
+ public:
+  virtual ~ReplaceSteps() = default;
+  // Trades the names of two files in one step (EINVAL where the file system cannot).
+  virtual int Exchange(const std::filesystem::path& a, const std::filesystem::path& b);
+  virtual int Link(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual int Unlink(const std::filesystem::path& path);
+  // Flushes a file or a folder to the disk.
+  virtual int Sync(const std::filesystem::path& path);
+};
 
 // Frm0000.DatabaseCompress: replaces the file by its compacted copy. Refuses, with a message,
 // while another user has the file open; the file stays as it was unless the compacted copy
 // passed its integrity check and took its name. True when the file was replaced.
 bool DatabaseCompress(const std::filesystem::path& path);
+bool DatabaseCompress(const std::filesystem::path& path, ReplaceSteps& steps);
 
 // Frm0000.mnuToolCompress_Click: closes the competition, compacts it, opens it again and tells
 // the operator when the compaction succeeded.

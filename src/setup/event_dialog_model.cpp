@@ -406,8 +406,7 @@ bool EventDialogModel::SetData_Edit() {
   // A missing row reads as deleted; an error the operator leaves keeps what was filled so far.
   bool found = true;
   TracedVoid("Frm2010.SetData_Edit", [&] {
-    // The counters first: a change made while the row is being read then shows as a change.
-    LockEventCounters(db_, sel_id_, locks_);
+    row_lock_ = LockEventRow(db_, sel_id_, schema_);
     Statement st = db_.Prepare("SELECT * FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(sel_id_);
     if (!st.Step()) {
@@ -507,12 +506,12 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
   for (int r = 0; r < 3; ++r) txtTimeMeet_LostFocus(r);
 
   std::optional<CheckFailure> failure;
-  bool ask = false;
+  RowsWithData lost;
   try {
     // The reads of the checks: an error the operator passes over leaves the dialog open.
     if (!Step([&] {
           failure = CheckEvent(db_, sel_id_, form_, schema_);
-          ask = !failure && sel_id_ != 0 && DataLostBySave(db_, sel_id_, form_).Any();
+          if (!failure && sel_id_ != 0) lost = DataLostBySave(db_, sel_id_, form_);
         })) {
       return {};
     }
@@ -523,11 +522,19 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
     MsgBox(failure->message, MsgButtons::kOk, MsgIcon::kCritical);
     return {false, failure->focus};
   }
-  if (ask && MsgBox(kEventMsgDropData, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgAnswer::kYes) {
-    return {};
-  }
+  auto agreed = [](const RowsWithData& rows) {
+    return !rows.Any() ||
+           MsgBox(kEventMsgDropData, MsgButtons::kYesNo, MsgIcon::kQuestion) == MsgAnswer::kYes;
+  };
+  if (!agreed(lost)) return {};
 
-  const SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &locks_);
+  // Rows that gained data while the question was open are not deleted unasked.
+  SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
+  while (saved.status == SaveStatus::kMoreDataLost) {
+    lost = saved.lost;
+    if (!agreed(lost)) return {};
+    saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
+  }
   switch (saved.status) {
     case SaveStatus::kSaved:
       if (sel_id_ == 0) new_id_ = saved.event_id;
@@ -550,6 +557,7 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
       result_.outcome = EventDialogOutcome::kDeletedByOther;
       return {true, EventField::kNone};
     case SaveStatus::kFailed:
+    case SaveStatus::kMoreDataLost:
       break;
   }
   MsgBox(kEventMsgSaveFailed);

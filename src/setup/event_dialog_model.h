@@ -214,7 +214,7 @@ class EventDialogModel {
   std::string schema_;
   std::chrono::year current_year_;
   EventForm form_;
-  EventCounterLocks locks_;
+  EventRowLock row_lock_;
   std::vector<std::string> divisions_;
   std::vector<std::string> event_names_;
   std::vector<MasterChoice> masters_;

@@ -25,13 +25,6 @@ constexpr std::string_view kTimesSchema = "2007/01/02";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "C2" + the ID as six digits: the form Mod0130 reads a record ID from.
-std::string EntryKey(int32_t id) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "C2%06d", id);
-  return buf;
-}
-
 DbValue NullableText(const std::string& typed) {
   // Tested before the line breaks go: a text of line breaks alone is stored as "".
   if (typed.empty()) return kNull;
@@ -97,6 +90,36 @@ std::string FieldHoldsData() {
 template <typename... Args>
 int64_t CountRows(const Database& db, const std::string& sql, const Args&... args) {
   return db.QueryInt(sql, args...).value_or(0);
+}
+
+// The columns of [マスタ_実施競技] an edit writes, in the order it writes them.
+std::vector<std::string> EditedColumns(std::string_view schema_version) {
+  std::vector<std::string> names = {"部門名",       "種目名",     "規格",
+                                    "種目種類",     "タイム表示", "風計測",
+                                    "使用マスタID", "県出場人数", "番編対象部門"};
+  std::vector<std::string> per_round = {"ラウンド呼称", "レーン数", "組数", "日付", "計測単位"};
+  if (schema_version >= kTimesSchema) {
+    for (const char* c : {"開始時刻", "招集時刻", "バック"}) per_round.push_back(c);
+  }
+  for (const std::string& c : per_round) {
+    for (int r = 0; r < 3; ++r) names.push_back(c + std::to_string(r));
+  }
+  for (const char* c : {"通過着0", "通過着1", "通過プラス0", "通過プラス1"}) names.push_back(c);
+  return names;
+}
+
+std::optional<std::vector<DbValue>> EventRowValues(const Database& db, int32_t event_id,
+                                                   std::string_view schema_version) {
+  std::string sql;
+  for (const std::string& c : EditedColumns(schema_version)) {
+    sql += (sql.empty() ? "SELECT [" : ", [") + c + "]";
+  }
+  Statement st = db.Prepare(sql + " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step()) return std::nullopt;
+  std::vector<DbValue> values;
+  for (int i = 0; i < st.ColumnCount(); ++i) values.push_back(st.Value(i));
+  return values;
 }
 
 }  // namespace
@@ -197,41 +220,21 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
   return lost;
 }
 
-bool LockEventCounters(Database& db, int32_t event_id, EventCounterLocks& out) {
-  out = EventCounterLocks{};
-  const bool has_row =
-      db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", event_id)
-          .value_or(0) > 0;
-  if (!has_row) return true;
-  const std::string key = EntryKey(event_id);
-  size_t i = 0;
-  for (int r : {0, 1, 2, 9}) {
-    if (!Mod0130::Lock_Set(db, key, Mod0130::kEventCounterTable, Mod0130::EntryCounterColumn(r),
-                           out.locks[i++])) {
-      out = EventCounterLocks{};
-      return false;
-    }
+EventRowLock LockEventRow(const Database& db, int32_t event_id, std::string_view schema_version) {
+  EventRowLock lock;
+  if (auto values = EventRowValues(db, event_id, schema_version)) {
+    lock.held = true;
+    lock.values = std::move(*values);
   }
-  for (int r : {0, 1, 2}) {
-    if (!Mod0130::Lock_Set(db, key, Mod0130::kEventCounterTable, Mod0130::ResultCounterColumn(r),
-                           out.locks[i++])) {
-      out = EventCounterLocks{};
-      return false;
-    }
-  }
-  out.held = true;
-  return true;
+  return lock;
 }
 
 SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
-                       std::string_view schema_version, EventCounterLocks* locks) {
-  const std::optional<EventCounterLocks> taken =
-      locks ? std::optional<EventCounterLocks>(*locks) : std::nullopt;
+                       std::string_view schema_version, const EventRowLock* row_lock,
+                       const RowsWithData* agreed_loss) {
   SaveResult result;
   Traced("Frm2010.Shmk_Update", false, [&] {
     result = SaveResult{};
-    // A retry starts again from the counters the dialog took.
-    if (locks) *locks = *taken;
     Transaction tx(db);
     const bool is_new = sel_id == 0;
     const std::string division = Mod0000::StripLineBreaks(form.cboBumon);
@@ -252,16 +255,18 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
         result.status = SaveStatus::kDeleted;
         return false;
       }
-      if (locks && locks->held) {
-        // Checks and raises the seven counters; the transaction undoes the raise on any failure.
-        for (Mod0130::Lock& lock : locks->locks) {
-          const int16_t status = Mod0130::Lock_Check(db, lock);
-          // The event row is still there (checked above), so a counter row that has gone
-          // counts as a change as well.
-          if (status != Mod0130::kLockSaved) {
-            result.status = SaveStatus::kChanged;
-            return false;
-          }
+      if (row_lock && row_lock->held &&
+          EventRowValues(db, sel_id, schema_version) != row_lock->values) {
+        result.status = SaveStatus::kChanged;
+        return false;
+      }
+      if (agreed_loss) {
+        // Counted under the write lock: what other users typed since the question counts too.
+        const RowsWithData lost = DataLostBySave(db, sel_id, form);
+        if (lost.Exceeds(*agreed_loss)) {
+          result.status = SaveStatus::kMoreDataLost;
+          result.lost = lost;
+          return false;
         }
       }
     }
@@ -361,7 +366,7 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
 
     if (is_new) {
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
-    } else if (!locks || !locks->held) {
+    } else {
       db.Execute(
           "UPDATE [マスタ_実施競技_更新回数]"
           "   SET [エントリー更新回数0] = [エントリー更新回数0] + 1"
@@ -376,10 +381,10 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
     }
 
     tx.Commit();
-    result = SaveResult{SaveStatus::kSaved, id};
+    result.status = SaveStatus::kSaved;
+    result.event_id = id;
     return true;
   });
-  if (result.status != SaveStatus::kSaved && locks) *locks = *taken;
   return result;
 }
 

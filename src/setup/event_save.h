@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database.h"
-#include "core/update_counters.h"
 
 namespace ryvale::setup {
 
@@ -86,39 +86,52 @@ struct RowsWithData {
   int64_t winds = 0;          // [マスタ_トラック風]
   int64_t field_rows = 0;     // [マスタ_フィールド]
   bool Any() const { return entries + relay_entries + track_results + winds + field_rows > 0; }
+  // Some table holds more such rows than `agreed`.
+  bool Exceeds(const RowsWithData& agreed) const {
+    return entries > agreed.entries || relay_entries > agreed.relay_entries ||
+           track_results > agreed.track_results || winds > agreed.winds ||
+           field_rows > agreed.field_rows;
+  }
 };
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
 
-// The seven counters of an edited event as the dialog found them, so that its save can tell
-// whether another user has changed the event since. Not held when the event had no counter row.
-struct EventCounterLocks {
-  bool held = false;
-  std::array<Mod0130::Lock, 7> locks;
+// The event row as the edit dialog read it: every column its save writes. No counter guards the
+// row alone (the seven of the event guard its entries and results, which other users type during
+// the meet), so the save compares these values inside its transaction instead: another user's
+// change to the event itself is not written over, and typing in its views does not stop the save.
+struct EventRowLock {
+  bool held = false;  // the row was there
+  std::vector<DbValue> values;
 };
-// Takes the counters of the event (no row: nothing held, true). False when the operator left
-// after an error.
-bool LockEventCounters(Database& db, int32_t event_id, EventCounterLocks& out);
+// Throws DbError when the row cannot be read.
+EventRowLock LockEventRow(const Database& db, int32_t event_id, std::string_view schema_version);
 
 enum class SaveStatus {
   kSaved,
-  kFailed,     // an error or a slot routine failed: nothing was written
-  kDuplicate,  // a new event whose division and name another event has meanwhile taken
-  kChanged,    // another user changed the edited event since its counters were taken
-  kDeleted,    // another user deleted the edited event
+  kFailed,        // an error or a slot routine failed: nothing was written
+  kDuplicate,     // a new event whose division and name another event has meanwhile taken
+  kChanged,       // another user changed the edited event row since the dialog read it
+  kDeleted,       // another user deleted the edited event
+  kMoreDataLost,  // rows holding data that the save would delete appeared since the operator
+                  // agreed to lose what was there: nothing was written, ask again
 };
 
 struct SaveResult {
   SaveStatus status = SaveStatus::kFailed;
   int32_t event_id = 0;  // the new event's [ID] (mlngNewID), or the edited one
+  RowsWithData lost;     // kMoreDataLost: what the save would delete now
 };
 
 // Frm2010.Shmk_Update: sel_id 0 adds an event, any other value rewrites that event. Everything is
-// one transaction on db; on any status but kSaved nothing is changed (and the locks keep the
-// values they had). A road event's heat box of the third round is set to "1" in `form`.
-// schema_version decides whether start and call times and back-straight marks are written.
-// locks: the counters taken when the edited event was shown; nullptr or not held raises the
-// counters without comparing them.
+// one transaction on db; on any status but kSaved nothing is changed. A road event's heat box of
+// the third round is set to "1" in `form`. schema_version decides whether start and call times
+// and back-straight marks are written. An edit raises the seven counters of the event, so other
+// users' views of it redraw.
+// row_lock: the row as the dialog read it; nullptr or not held writes over whatever is stored.
+// agreed_loss: what the operator agreed to lose (zero when not asked); the rows the save deletes
+// are counted again under the write lock and more of them refuse the save. nullptr: not counted.
 SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
-                       std::string_view schema_version, EventCounterLocks* locks);
+                       std::string_view schema_version, const EventRowLock* row_lock,
+                       const RowsWithData* agreed_loss = nullptr);
 
 }  // namespace ryvale::setup

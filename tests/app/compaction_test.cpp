@@ -186,6 +186,100 @@ TEST_F(CompactionTest, RefusedWhileAnotherProcessHasTheCompetitionOpen) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
+// Fails every call from the n-th on (a disk that goes away), or ends the process before the n-th
+// call (a crash), and counts the calls made. Without exchange: a file system that cannot trade
+// two names.
+class StepsStoppingAt : public ReplaceSteps {
+ public:
+  enum class How { kFailFromHere, kDieHere };
+  StepsStoppingAt(int n, How how, bool exchange) : n_(n), how_(how), exchange_(exchange) {}
+  int calls = 0;
+
+  int Exchange(const fs::path& a, const fs::path& b) override {
+    if (!exchange_) {
+      errno = EINVAL;
+      return -1;
+    }
+    return Stop() ? -1 : ReplaceSteps::Exchange(a, b);
+  }
+  int Link(const fs::path& a, const fs::path& b) override {
+    return Stop() ? -1 : ReplaceSteps::Link(a, b);
+  }
+  int Rename(const fs::path& a, const fs::path& b) override {
+    return Stop() ? -1 : ReplaceSteps::Rename(a, b);
+  }
+  int Unlink(const fs::path& p) override { return Stop() ? -1 : ReplaceSteps::Unlink(p); }
+  int Sync(const fs::path& p) override { return Stop() ? -1 : ReplaceSteps::Sync(p); }
+
+ private:
+  bool Stop() {
+    if (++calls < n_) return false;
+    if (how_ == How::kDieHere) ::_exit(0);
+    errno = EIO;
+    return true;
+  }
+  int n_;
+  How how_;
+  bool exchange_;
+};
+
+TEST_F(CompactionTest, TheNameHoldsAWholeCompetitionWhicheverStepOfTheReplacementStops) {
+  using How = StepsStoppingAt::How;
+  auto expect_whole = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(fs::exists(file_));
+    Database db(file_, Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "会場"),
+              "県営陸上競技場");
+  };
+  for (bool exchange : {true, false}) {
+    for (How how : {How::kFailFromHere, How::kDieHere}) {
+      for (int n = 1;; ++n) {
+        const std::string when = std::string(how == How::kDieHere ? "died" : "failed") +
+                                 " at step " + std::to_string(n) +
+                                 (exchange ? "" : " without exchange");
+        StepsStoppingAt steps(n, how, exchange);
+        if (how == How::kFailFromHere) {
+          ScriptedPrompter prompter;
+          DatabaseCompress(file_, steps);
+        } else {
+          pid_t child = ::fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            ScriptedPrompter prompter;
+            DatabaseCompress(file_, steps);
+            ::_exit(1);  // ran to the end without reaching step n
+          }
+          int status = 0;
+          ASSERT_EQ(::waitpid(child, &status, 0), child);
+          ASSERT_TRUE(WIFEXITED(status));
+          steps.calls = WEXITSTATUS(status) == 0 ? n : 0;
+        }
+        expect_whole(when);
+        if (steps.calls < n) break;  // every step has been stopped once
+        ASSERT_LT(n, 20);
+      }
+    }
+  }
+}
+
+TEST_F(CompactionTest, TheCopyIsNeverReadableByOthers) {
+  const mode_t saved = ::umask(0);
+  const fs::path copy = NewCompactedFile(meets_);
+  ::umask(saved);
+  EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(copy);
+
+  // The compacted file then takes the mode of the file it replaces.
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                  fs::perm_options::replace);
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(DatabaseCompress(file_));
+  EXPECT_EQ(fs::status(file_).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST(CompactionNames, TempAndOldFileNames) {
   test::TempDir dir;
   const fs::path d = dir.path();

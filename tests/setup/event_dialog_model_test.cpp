@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/schema.h"
@@ -464,6 +466,40 @@ TEST_F(EventDialog, OkAsksBeforeDeletingEntriesAndNoChangesNothing) {
   EXPECT_TRUE(ok.close);
   EXPECT_EQ(EventInt(id, "組数0"), 2);
   EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] = '佐藤'"), 0);
+}
+
+TEST_F(EventDialog, DataTypedWhileTheQuestionIsOpenIsNotDeletedWithoutAskingAgain) {
+  const int32_t id = Add(TrackForm("一般男子", "100m", 3, 8));
+  const char* fill =
+      "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [種目ID] = ? AND [組] = 3 AND"
+      " [レーン] = ?";
+  db_.Execute(fill, "佐藤", id, 5);
+  EventDialogModel m = Load(id);
+  m.form().txtKumi[0] = "2";
+
+  // While the operator reads the question, another user types an entry into heat 3.
+  struct TypingMeanwhile : test::ScriptedPrompter {
+    std::function<void()> meanwhile;
+    MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                      const std::string& title) override {
+      if (meanwhile) std::exchange(meanwhile, nullptr)();
+      return ScriptedPrompter::Message(text, buttons, icon, title);
+    }
+  } prompter;
+  Database other(path_);
+  prompter.meanwhile = [&] { other.Execute(fill, "鈴木", id, 6); };
+  prompter.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+  EXPECT_FALSE(m.cmdOK_Click().close);
+  ASSERT_EQ(prompter.messages.size(), 2u) << "asked again";
+  EXPECT_EQ(prompter.messages[1].text, setup::kEventMsgDropData);
+  EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] IN ('佐藤', '鈴木')"), 2);
+  EXPECT_EQ(EventInt(id, "組数0"), 3);
+
+  // A Yes to the question that knew of both rows deletes them.
+  prompter.message_answers = {MsgAnswer::kYes};
+  EXPECT_TRUE(m.cmdOK_Click().close);
+  EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] IN ('佐藤', '鈴木')"), 0);
+  EXPECT_EQ(EventInt(id, "組数0"), 2);
 }
 
 TEST_F(EventDialog, OkAsksNothingWhenOnlyEmptySlotsGo) {

@@ -22,8 +22,9 @@ constexpr const char* kSchema = schema::kCurrentSchemaDate;
 
 class EventSave : public EventCompetition {
  protected:
-  SaveStatus Edit(int32_t id, EventForm& form, setup::EventCounterLocks* locks = nullptr) {
-    return Shmk_Update(db_, id, form, kSchema, locks).status;
+  SaveStatus Edit(int32_t id, EventForm& form, const setup::EventRowLock* lock = nullptr,
+                  const setup::RowsWithData* agreed = nullptr) {
+    return Shmk_Update(db_, id, form, kSchema, lock, agreed).status;
   }
   void Fill(int32_t id, int round, int heat, int lane) {
     db_.Execute(
@@ -257,11 +258,10 @@ TEST_F(EventSave, AnUnchangedEditRaisesEveryCounterAndKeepsTheSlots) {
 TEST_F(EventSave, AnEventWithoutCounterRowIsStillSaved) {
   const int32_t id = Add(TrackForm("一般男子", "100m", 1, 8));
   db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", id);
-  setup::EventCounterLocks locks;
-  ASSERT_TRUE(setup::LockEventCounters(db_, id, locks));
-  EXPECT_FALSE(locks.held);
+  const setup::EventRowLock lock = setup::LockEventRow(db_, id, kSchema);
+  EXPECT_TRUE(lock.held);
   EventForm f = TrackForm("一般女子", "100m", 1, 8);
-  EXPECT_EQ(Edit(id, f, &locks), SaveStatus::kSaved);
+  EXPECT_EQ(Edit(id, f, &lock), SaveStatus::kSaved);
   EXPECT_EQ(EventText(id, "部門名"), "一般女子");
 }
 
@@ -289,8 +289,7 @@ TEST_F(EventSave, OldSchemaLeavesTimesAndBackStraightAlone) {
 
 TEST_F(EventSave, AnEditIsRefusedWhenAnotherUserChangedTheEventMeanwhile) {
   const int32_t id = Add(TrackForm("一般男子", "100m", 2, 8));
-  setup::EventCounterLocks mine;
-  ASSERT_TRUE(setup::LockEventCounters(db_, id, mine));
+  const setup::EventRowLock mine = setup::LockEventRow(db_, id, kSchema);
   ASSERT_TRUE(mine.held);
 
   Database other(path_);
@@ -298,43 +297,115 @@ TEST_F(EventSave, AnEditIsRefusedWhenAnotherUserChangedTheEventMeanwhile) {
   ASSERT_EQ(Shmk_Update(other, id, theirs, kSchema, nullptr).status, SaveStatus::kSaved);
 
   EventForm f = TrackForm("一般女子", "100m", 1, 8);
-  const auto before = mine.locks[0].LockCounterValue;
   EXPECT_EQ(Edit(id, f, &mine), SaveStatus::kChanged);
   EXPECT_EQ(EventText(id, "部門名"), "一般男子");
   EXPECT_EQ(EventInt(id, "組数0"), 3);
   EXPECT_EQ(Count("マスタ_エントリー", id), 24);
-  EXPECT_EQ(Counter(id, "エントリー更新回数0"), 1);
-  EXPECT_EQ(mine.locks[0].LockCounterValue, before);
+  EXPECT_EQ(Counter(id, "エントリー更新回数0"), 1) << "only the other user's save raised it";
 }
 
-TEST_F(EventSave, AResultTypedElsewhereAlsoCountsAsAChange) {
+TEST_F(EventSave, ResultsAndEntriesTypedElsewhereMeanwhileDoNotStopTheSave) {
   const int32_t id = Add(TrackForm("一般男子", "100m", 2, 8));
-  setup::EventCounterLocks mine;
-  ASSERT_TRUE(setup::LockEventCounters(db_, id, mine));
+  const setup::EventRowLock mine = setup::LockEventRow(db_, id, kSchema);
 
-  // Another user's grid edit on the results of round 1.
+  // Other users' grid edits during the meet: a result of round 0 and an entry of round 0, each
+  // through the counter of its own view.
   Database other(path_);
-  Mod0130::Lock view;
-  ASSERT_TRUE(Mod0130::Lock_Set(other, explorer::ViewKey(4, id), Mod0130::kEventCounterTable,
-                                Mod0130::ResultCounterColumn(1), view));
-  ASSERT_EQ(Mod0130::Lock_Check(other, view), Mod0130::kLockSaved);
+  struct GridEdit {
+    int view;
+    std::string counter;
+    const char* sql;
+  };
+  const GridEdit edits[] = {
+      {4, Mod0130::ResultCounterColumn(0),
+       "UPDATE [マスタ_トラック記録] SET [記録] = 1034 WHERE [種目ID] = ? AND [ラウンド] = 0"
+       " AND [組] = 1 AND [画面表示順] = 4"},
+      {2, Mod0130::EntryCounterColumn(0),
+       "UPDATE [マスタ_エントリー] SET [競技者名] = '鈴木' WHERE [種目ID] = ? AND [ラウンド] = 0"
+       " AND [組] = 2 AND [レーン] = 3"},
+  };
+  for (const GridEdit& e : edits) {
+    Mod0130::Lock view;
+    ASSERT_TRUE(Mod0130::Lock_Set(other, explorer::ViewKey(e.view, id), Mod0130::kEventCounterTable,
+                                  e.counter, view));
+    ASSERT_EQ(Mod0130::Lock_Check(other, view), Mod0130::kLockSaved);
+    other.Execute(e.sql, id);
+  }
 
-  EventForm f = TrackForm("一般男子", "100m", 1, 8);
-  EXPECT_EQ(Edit(id, f, &mine), SaveStatus::kChanged);
-  EXPECT_EQ(Count("マスタ_エントリー", id), 16);
-  EXPECT_EQ(Counter(id, "エントリー更新回数0"), 0) << "the raise of the refused save is undone";
-
-  // Taken afresh, the same edit goes through and raises every counter once.
-  ASSERT_TRUE(setup::LockEventCounters(db_, id, mine));
+  // The rename of the event goes through and keeps what the others typed.
+  EventForm f = TrackForm("一般男子", "100m決勝", 2, 8);
   EXPECT_EQ(Edit(id, f, &mine), SaveStatus::kSaved);
-  EXPECT_EQ(Counter(id, "記録更新回数1"), 2);
+  EXPECT_EQ(EventText(id, "種目名"), "100m決勝");
+  EXPECT_EQ(Count("マスタ_トラック記録", id, "[記録] = 1034"), 1);
+  EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] = '鈴木'"), 1);
+  // The save still tells the other users' views that the event changed.
+  EXPECT_EQ(Counter(id, "記録更新回数0"), 2);
+  EXPECT_EQ(Counter(id, "エントリー更新回数0"), 2);
   EXPECT_EQ(Counter(id, "エントリー更新回数9"), 1);
+}
+
+TEST_F(EventSave, OnlyChangesToWhatTheDialogWritesRefuseTheEdit) {
+  struct Case {
+    const char* what;
+    const char* sql;  // another user's write to the event row
+    SaveStatus expected;
+  };
+  const Case cases[] = {
+      {"dates moved by the date shift", "UPDATE [マスタ_実施競技] SET [日付0] = '05/12'",
+       SaveStatus::kChanged},
+      {"another heat count", "UPDATE [マスタ_実施競技] SET [組数0] = 3", SaveStatus::kChanged},
+      {"a new display order", "UPDATE [マスタ_実施競技] SET [表示順] = 9", SaveStatus::kSaved},
+      {"the same values written again", "UPDATE [マスタ_実施競技] SET [部門名] = [部門名]",
+       SaveStatus::kSaved},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "E" + std::to_string(++n);
+    const int32_t id = Add(TrackForm("一般男子", name.c_str(), 2, 8));
+    const setup::EventRowLock mine = setup::LockEventRow(db_, id, kSchema);
+    Database other(path_);
+    other.Execute(std::string(c.sql) + " WHERE [ID] = ?", id);
+    EventForm f = TrackForm("一般女子", name.c_str(), 2, 8);
+    EXPECT_EQ(Edit(id, f, &mine), c.expected);
+    EXPECT_EQ(EventText(id, "部門名"), c.expected == SaveStatus::kSaved ? "一般女子" : "一般男子");
+  }
+}
+
+TEST_F(EventSave, RowsThatGainedDataSinceTheQuestionAreNotDeletedUnasked) {
+  const int32_t id = Add(TrackForm("一般男子", "100m", 3, 8));
+  Fill(id, 0, 3, 1);
+  EventForm f = TrackForm("一般男子", "100m", 2, 8);
+  const setup::RowsWithData agreed = setup::DataLostBySave(db_, id, f);
+  ASSERT_EQ(agreed.entries, 1);
+  const setup::RowsWithData nothing;
+
+  // Another user types into heat 3 after the question was answered (or, with nothing to lose,
+  // not asked).
+  Database other(path_);
+  other.Execute(
+      "UPDATE [マスタ_トラック記録] SET [記録] = 1100 WHERE [種目ID] = ? AND [組] = 3 AND"
+      " [画面表示順] = 2",
+      id);
+  for (const setup::RowsWithData* asked : {&nothing, &agreed}) {
+    const setup::SaveResult r = Shmk_Update(db_, id, f, kSchema, nullptr, asked);
+    EXPECT_EQ(r.status, SaveStatus::kMoreDataLost);
+    EXPECT_EQ(r.lost.entries, 1);
+    EXPECT_EQ(r.lost.track_results, 1);
+    EXPECT_EQ(EventInt(id, "組数0"), 3);
+    EXPECT_EQ(Count("マスタ_トラック記録", id, "[組] = 3"), 8);
+    EXPECT_EQ(Counter(id, "記録更新回数0"), 0);
+  }
+
+  // Agreed to what is there now, the save deletes it.
+  const setup::RowsWithData now = setup::DataLostBySave(db_, id, f);
+  EXPECT_EQ(Edit(id, f, nullptr, &now), SaveStatus::kSaved);
+  EXPECT_EQ(Count("マスタ_トラック記録", id, "[組] = 3"), 0);
 }
 
 TEST_F(EventSave, AnEventDeletedByAnotherUserIsReportedAsDeleted) {
   const int32_t id = Add(TrackForm("一般男子", "100m", 2, 8));
-  setup::EventCounterLocks mine;
-  ASSERT_TRUE(setup::LockEventCounters(db_, id, mine));
+  const setup::EventRowLock mine = setup::LockEventRow(db_, id, kSchema);
   Database other(path_);
   other.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", id);
   EventForm f = TrackForm("一般男子", "100m", 2, 8);
