@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
+#include "core/update_counters.h"
 #include "programme/lane_draw.h"
 #include "programme_fixture.h"
 
@@ -364,6 +366,41 @@ TEST_F(BanhenTest, RelayRunnersFollowTheirLegs) {
     EXPECT_EQ(st.Text(13), "2");
     EXPECT_EQ(st.Int(14), 1);
   }
+}
+
+}  // namespace
+}  // namespace ryvale::test
+
+namespace ryvale::test {
+namespace {
+
+// A failure while the new heats are written leaves the round, the list and the counters as they
+// were: the build is one transaction.
+TEST_F(BanhenTest, AFailedWriteKeepsTheOldRound) {
+  const int32_t id = OneHeatFeeding(4, 1, 8);
+  Run(id, 1, 1, 8, 999, std::nullopt, std::nullopt);
+  db_.ExecScript(
+      "CREATE TEMP TRIGGER [壊れた枠] BEFORE UPDATE ON [マスタ_エントリー]"
+      " WHEN NEW.[ラウンド] = 1 AND NEW.[ナンバー] = 103 BEGIN SELECT RAISE(ABORT, '書けません'); END");
+  prompter_.error_box_answers = {Mod0070::kLeave};
+  EXPECT_EQ(Banhen(db_, id, 0, "4,5,3,6"), -1);
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{{999, {1, 8}}}));
+  EXPECT_EQ(Counter(id, "エントリー更新回数1"), 0);
+  EXPECT_FALSE(db_.InTransaction());
+}
+
+// Another user's view of the rebuilt round notices the build through the raised counter.
+TEST_F(BanhenTest, AnotherUsersLockOnTheRebuiltRoundFails) {
+  const int32_t id = OneHeatFeeding(4, 1, 8);
+  Database other(dir_.path() / "meet.qrl");
+  Mod0130::Lock lock;
+  char key[16];
+  std::snprintf(key, sizeof key, "C2%06d", id);
+  ASSERT_TRUE(Mod0130::Lock_Set(other, key, Mod0130::kEventCounterTable,
+                                Mod0130::EntryCounterColumn(1), lock));
+  ASSERT_EQ(Banhen(db_, id, 0, ""), 1);
+  EXPECT_EQ(Mod0130::Lock_Check(other, lock), Mod0130::kLockChanged);
 }
 
 }  // namespace
