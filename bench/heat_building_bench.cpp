@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
   };
   const double rank = median("BM_RankSourceRounds");
   if (rank <= 0) return 0;
-  std::printf("\nBuilding the next round of every event / ranking the same rounds (RankMeet, "
-              "%.1f ms)\n", rank);
+  std::printf(
+      "\nBuilding the next round of every event / ranking the same rounds (RankMeet, "
+      "%.1f ms)\n",
+      rank);
   const std::pair<const char*, const char*> lines[] = {
       {"an event a transaction (as the dialog)", "BM_BuildNextRounds"},
       {"the whole meet in one transaction", "BM_BuildNextRoundsOneTransaction"},

@@ -111,8 +111,8 @@ bool DrawEntryList(Database& db, int32_t event_id, int16_t round, int16_t heats,
     }
   }
   const auto n_entrants = static_cast<int64_t>(entrants.size());
-  const int64_t capacity = static_cast<int64_t>(std::max<int16_t>(heats, 0)) *
-                           std::max<int16_t>(lanes, 0);
+  const int64_t capacity =
+      static_cast<int64_t>(std::max<int16_t>(heats, 0)) * std::max<int16_t>(lanes, 0);
   if (n_entrants > capacity) {
     ryvale::MsgBox("エントリー数（" + std::to_string(n_entrants) + "）が組数×レーン数（" +
                        std::to_string(capacity) +

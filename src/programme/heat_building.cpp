@@ -1,7 +1,7 @@
 #include "programme/heat_building.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +43,7 @@ constexpr const char* kIndividualColumns[] = {"ナンバー", "競技者名", "�
                                               "学年",     "所属",     "所属カナ",
                                               "都道府県", "マスタ外", "集計部門"};
 constexpr const char* kTeamColumns[] = {"チーム名", "チーム名カナ", "都道府県", "集計部門"};
-constexpr const char* kMemberStems[] = {"ナンバー", "競技者名", "学年", "マスタ外",
-                                        "競技者名カナ"};
+constexpr const char* kMemberStems[] = {"ナンバー", "競技者名", "学年", "マスタ外", "競技者名カナ"};
 
 struct Runner {
   bool present = false;
@@ -138,8 +137,9 @@ std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t ro
 class TraditionalDraw {
  public:
   TraditionalDraw(int32_t heats, int32_t lanes, size_t listed)
-      : heats_(heats), lanes_(lanes), yes_(static_cast<size_t>(heats) + 1,
-                                          std::vector<bool>(static_cast<size_t>(lanes) + 1)) {
+      : heats_(heats),
+        lanes_(lanes),
+        yes_(static_cast<size_t>(heats) + 1, std::vector<bool>(static_cast<size_t>(lanes) + 1)) {
     lo_ = (lanes - 1) / 2;
     hi_ = lo_ + 3;
     const int64_t capacity = static_cast<int64_t>(heats) * lanes;
@@ -191,8 +191,8 @@ class TraditionalDraw {
       acceptable = Open(heat, 1, lanes_, -1);
       if (acceptable.empty()) return 0;
     }
-    const int32_t lane = acceptable[static_cast<size_t>(RandomIndex(
-        static_cast<int32_t>(acceptable.size())))];
+    const int32_t lane =
+        acceptable[static_cast<size_t>(RandomIndex(static_cast<int32_t>(acceptable.size())))];
     yes_[heat][lane] = false;
     return lane;
   }
@@ -247,8 +247,8 @@ bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
       ++first;
     }
   }
-  const auto count =
-      static_cast<int32_t>(std::min<int64_t>(capacity, static_cast<int64_t>(pass.list.size() - first)));
+  const auto count = static_cast<int32_t>(
+      std::min<int64_t>(capacity, static_cast<int64_t>(pass.list.size() - first)));
   std::vector<Seat> seats;
   if (lane_text.empty()) {
     seats = TraditionalSeats(H, L, static_cast<int32_t>(pass.list.size()), count, forced);
@@ -260,8 +260,8 @@ bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
     std::vector<std::vector<std::string>> heat_lanes(static_cast<size_t>(H) + 1);
     for (int32_t h = 1; h <= H; ++h) {
       const auto athletes = static_cast<int16_t>(std::min<int32_t>(counts[h], 32767));
-      heat_lanes[h] = SplitKeepingEmpty(
-          SeedLaneShuffle(lane_text, athletes, static_cast<int16_t>(L)), ',');
+      heat_lanes[h] =
+          SplitKeepingEmpty(SeedLaneShuffle(lane_text, athletes, static_cast<int16_t>(L)), ',');
     }
     for (int32_t n = 0; n < count; ++n) {
       const int32_t heat = SerpentineHeat(n, H);
@@ -415,10 +415,11 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
     tx.Commit();
 
     if (forced > 0) {
-      ryvale::MsgBox("レーンの抽選で、決まったレーンの区分に空きがなかったため、組の空いている"
-                     "レーンに入れた選手が " +
-                         std::to_string(forced) + " 人います。レーンを確認してください。",
-                     ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
+      ryvale::MsgBox(
+          "レーンの抽選で、決まったレーンの区分に空きがなかったため、組の空いている"
+          "レーンに入れた選手が " +
+              std::to_string(forced) + " 人います。レーンを確認してください。",
+          ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
     }
     if (b_mode) return static_cast<int16_t>(sourceRound == 0 ? 2 : 9);
     return passes.front().target;

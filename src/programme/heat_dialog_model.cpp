@@ -42,7 +42,8 @@ std::optional<HeatDialogEvent> LoadHeatDialogEvent(Database& db, int32_t eventId
     Statement st = db.Prepare(
         "SELECT [種目種類], [使用マスタID], [種目名], [ラウンド呼称0], [ラウンド呼称1],"
         " [ラウンド呼称2], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
-        " [通過着0], [通過着1], [通過プラス0], [通過プラス1] FROM [マスタ_実施競技] WHERE [ID] = ?");
+        " [通過着0], [通過着1], [通過プラス0], [通過プラス1] FROM [マスタ_実施競技] WHERE [ID] = "
+        "?");
     st.BindAll(eventId);
     if (!st.Step()) return std::optional<HeatDialogEvent>();
     HeatDialogEvent ev;
@@ -138,11 +139,10 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
       round_values = {1, 2};
     }
     bool entered = false;
-    for (const char* sql :
-         {"SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?{R}"
-          " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) LIMIT 1",
-          "SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?{R}"
-          " AND ([チーム名] IS NOT NULL OR [都道府県] IS NOT NULL) LIMIT 1"}) {
+    for (const char* sql : {"SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?{R}"
+                            " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) LIMIT 1",
+                            "SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?{R}"
+                            " AND ([チーム名] IS NOT NULL OR [都道府県] IS NOT NULL) LIMIT 1"}) {
       std::string text = sql;
       text.replace(text.find("{R}"), 3, rounds);
       Statement st = db.Prepare(text);
@@ -153,8 +153,8 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
       entered = entered || st.Step();
     }
     if (entered && ryvale::MsgBox("すでにエントリーが入力されていますが、上書きしますか？",
-                                  ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
-                       ryvale::MsgAnswer::kYes) {
+                                  ryvale::MsgButtons::kYesNo,
+                                  ryvale::MsgIcon::kExclamation) != ryvale::MsgAnswer::kYes) {
       return out;
     }
 
@@ -188,6 +188,18 @@ HeatDialogStart HeatDialogStartFor(std::string_view nodeKey, std::string_view ro
     const std::string digits = Mod0000::DigitsOnly(roundTabKey.substr(1));
     if (!digits.empty() && digits.size() < 4) start.sel_round = std::stoi(digits);
   }
+  return start;
+}
+
+std::optional<HeatDialogStart> FirstDrawTarget(std::string_view nodeKey,
+                                               std::string_view roundTabKey) {
+  if (ryvale::explorer::ViewDigit(nodeKey) !=
+          static_cast<int>(ryvale::explorer::ViewKind::TrackEntry) ||
+      roundTabKey.size() < 2 || roundTabKey[0] != 'K') {
+    return std::nullopt;
+  }
+  const HeatDialogStart start = HeatDialogStartFor(nodeKey, roundTabKey);
+  if (start.sel_id <= 0 || start.sel_round < 0 || start.sel_round > 2) return std::nullopt;
   return start;
 }
 

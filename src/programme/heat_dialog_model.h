@@ -26,16 +26,16 @@ struct HeatStep {
   bool qualify_visible = false;
   std::string caption;
   std::string qualify;
-  int16_t target = 0;   // the round it builds (9: the prefecture-meet list)
-  int32_t lanes = 0;    // lanes of that round
+  int16_t target = 0;  // the round it builds (9: the prefecture-meet list)
+  int32_t lanes = 0;   // lanes of that round
 };
 
 // Frm4010.cboShumoku_Click: the event as the dialog shows it.
 struct HeatDialogEvent {
   int32_t event_id = 0;
-  int16_t kind = 0;        // [種目種類]
-  int32_t master_id = 0;   // [使用マスタID]
-  std::string name;        // [種目名]
+  int16_t kind = 0;       // [種目種類]
+  int32_t master_id = 0;  // [使用マスタID]
+  std::string name;       // [種目名]
   bool b_final = false;
   HeatStep steps[2];
   int proposed_rule = 3;
@@ -69,6 +69,11 @@ struct HeatDialogStart {
   int32_t sel_round = 0;
 };
 HeatDialogStart HeatDialogStartFor(std::string_view nodeKey, std::string_view roundTabKey);
+
+// The event and round the Special menu's first draw ("自動プログラム編成") works on: the entries
+// view on screen and its round tab, rounds 0 to 2 only.
+std::optional<HeatDialogStart> FirstDrawTarget(std::string_view nodeKey,
+                                               std::string_view roundTabKey);
 
 // The entries node of an event ("C2" and the ID in six digits), shown after a build.
 std::string EntriesNodeKey(int32_t eventId);

@@ -1,7 +1,7 @@
 #include "programme/prefecture_list.h"
 
-#include <string>
 #include <optional>
+#include <string>
 
 #include "core/error_handling.h"
 #include "core/named_queries.h"
@@ -35,11 +35,11 @@ void Execute2(Database& db, int32_t eventId, int32_t round, int32_t kind, int32_
 
     // Qualifiers first, then the draw at the cut, the B final and those out, each by overall
     // rank; the last keys only make the order of equal rows repeatable.
-    Statement rows = db.Prepare(
-        "SELECT * FROM (" +
-        Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人") +
-        ") WHERE [種目ID] = ? AND [ラウンド] = ?"
-        " ORDER BY [次ラウンド進出], [総合順補正], [組], [画面表示順], [ID]");
+    Statement rows =
+        db.Prepare("SELECT * FROM (" +
+                   Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人") +
+                   ") WHERE [種目ID] = ? AND [ラウンド] = ?"
+                   " ORDER BY [次ラウンド進出], [総合順補正], [組], [画面表示順], [ID]");
     rows.BindAll(eventId, round);
     Statement insert = db.Prepare(
         relay ? "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [順位],"

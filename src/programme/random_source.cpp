@@ -17,9 +17,9 @@ RandomSource*& Installed() {
 }
 
 RandomSource& ClockStarted() {
-  static UniformRandom source(static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
-                              std::random_device{}());
+  static UniformRandom source(
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
+      std::random_device{}());
   return source;
 }
 

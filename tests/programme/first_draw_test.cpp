@@ -29,14 +29,16 @@ class FirstDrawTest : public ProgrammeTest {
       ++slot;
       if (kind == 0) {
         Run(id, 0, heat, lane, bib, 1000, 1);
-        db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = ? WHERE [種目ID] = ? AND"
-                    " [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
-                    mark.empty() ? std::optional<std::string>() : mark, id, heat, lane);
+        db_.Execute(
+            "UPDATE [マスタ_エントリー] SET [参考記録] = ? WHERE [種目ID] = ? AND"
+            " [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
+            mark.empty() ? std::optional<std::string>() : mark, id, heat, lane);
       } else {
-        db_.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [参考記録] = ?,"
-                    " [ナンバー2] = ?, [競技者名カナ2] = 'ｶﾅ', [走順2] = 1 WHERE [種目ID] = ? AND"
-                    " [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
-                    "チーム" + std::to_string(bib), mark, bib, id, heat, lane);
+        db_.Execute(
+            "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [参考記録] = ?,"
+            " [ナンバー2] = ?, [競技者名カナ2] = 'ｶﾅ', [走順2] = 1 WHERE [種目ID] = ? AND"
+            " [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
+            "チーム" + std::to_string(bib), mark, bib, id, heat, lane);
       }
     }
     return id;
@@ -48,8 +50,9 @@ class FirstDrawTest : public ProgrammeTest {
 // the entrant without a mark goes last.
 TEST_F(FirstDrawTest, ElevenEntrantsInTwoHeatsOfEight) {
   const std::vector<std::pair<int64_t, std::string>> marks = {
-      {111, "10.90"}, {101, ""},      {102, "10.50"}, {103, "9.98"},  {104, "10.40"}, {105, "11.10"},
-      {106, "10.30"}, {107, "10.01"}, {108, "10.20"}, {109, "10.60"}, {110, "10.10"}};
+      {111, "10.90"}, {101, ""},      {102, "10.50"}, {103, "9.98"},
+      {104, "10.40"}, {105, "11.10"}, {106, "10.30"}, {107, "10.01"},
+      {108, "10.20"}, {109, "10.60"}, {110, "10.10"}};
   for (uint64_t start = 1; start <= 30; ++start) {
     Mod4000::UniformRandom r(start);
     Mod4000::SetRandom(&r);
@@ -76,8 +79,9 @@ TEST_F(FirstDrawTest, ElevenEntrantsInTwoHeatsOfEight) {
 }
 
 TEST_F(FirstDrawTest, TenLanesTakeTheMarksInOrder) {
-  const int32_t id = Typed(1, 10, {{101, "1:52.30"}, {102, "1.51.90"}, {103, "欠場"},
-                                   {104, "１：５０．００"}, {105, ""}});
+  const int32_t id = Typed(
+      1, 10,
+      {{101, "1:52.30"}, {102, "1.51.90"}, {103, "欠場"}, {104, "１：５０．００"}, {105, ""}});
   Shuffle2(db_, id, 0);
   const auto seat = SeatOf(id, 0);
   EXPECT_EQ(seat.at(104).second, 1);
@@ -101,8 +105,10 @@ TEST_F(FirstDrawTest, NoEntrantClearsTheRoundAndCounts) {
   const int32_t id = Typed(1, 8, {});
   SetResult(id, 0, 1, 2, 1234, 1);
   Shuffle2(db_, id, 0);
-  EXPECT_FALSE(db_.QueryInt("SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
-                            " [記録] IS NOT NULL", id));
+  EXPECT_FALSE(
+      db_.QueryInt("SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                   " [記録] IS NOT NULL",
+                   id));
   EXPECT_EQ(Counter(id, "エントリー更新回数0"), 1);
 }
 
@@ -118,9 +124,10 @@ TEST_F(FirstDrawTest, FieldEventsAreLeftAlone) {
 TEST_F(FirstDrawTest, RelayTeamsTakeTheirMembersAlong) {
   const int32_t id = Typed(2, 8, {{3, "40.00"}, {1, "41.00"}, {2, "39.00"}}, 1);
   Shuffle2(db_, id, 0);
-  Statement st = db_.Prepare("SELECT [チーム名], [組], [ナンバー2], [競技者名カナ2], [走順2],"
-                             " [参考記録] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND"
-                             " [ラウンド] = 0 AND [チーム名] IS NOT NULL ORDER BY [チーム名]");
+  Statement st = db_.Prepare(
+      "SELECT [チーム名], [組], [ナンバー2], [競技者名カナ2], [走順2],"
+      " [参考記録] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND"
+      " [ラウンド] = 0 AND [チーム名] IS NOT NULL ORDER BY [チーム名]");
   st.BindAll(id);
   int rows = 0;
   while (st.Step()) {
@@ -140,8 +147,8 @@ TEST(MarkSecondsTest, TimesInTheirUsualForms) {
     const char* mark;
     std::optional<double> seconds;
   };
-  const Case cases[] = {{"10.85", 10.85},  {"1:52.34", 112.34}, {"1.52.34", 112.34},
-                        {"2:05:30", 7530}, {"１０．８５", 10.85}, {"", std::nullopt},
+  const Case cases[] = {{"10.85", 10.85},       {"1:52.34", 112.34},          {"1.52.34", 112.34},
+                        {"2:05:30", 7530},      {"１０．８５", 10.85},        {"", std::nullopt},
                         {"欠場", std::nullopt}, {"Attendance", std::nullopt}, {"52", 52}};
   for (const Case& c : cases) {
     const std::optional<double> s = Mod4000::MarkSeconds(c.mark);

@@ -40,7 +40,8 @@ class TraditionalDrawTest : public ::testing::Test {
       Mod4000::UniformRandom r(start);
       Mod4000::RandomSource* previous = Mod4000::SetRandom(&r);
       int32_t forced = 0;
-      const std::vector<Seat> seats = TraditionalSeats(heats, lanes, qualifiers, qualifiers, forced);
+      const std::vector<Seat> seats =
+          TraditionalSeats(heats, lanes, qualifiers, qualifiers, forced);
       Mod4000::SetRandom(previous);
       EXPECT_EQ(forced, 0);
       std::set<std::pair<int, int>> taken;
@@ -67,17 +68,22 @@ TEST_F(TraditionalDrawTest, FullHeatsFollowTheLaneTable) {
     std::set<int> best4, next, others;
   };
   const Case cases[] = {
-      {1, {1}, {}, {}},          {2, {1, 2}, {}, {}},      {3, {1, 2, 3}, {}, {}},
-      {4, Range(1, 4), {}, {}},  {5, Range(2, 5), {}, {1}}, {6, Range(2, 5), {6}, {1}},
-      {7, Range(3, 6), {7}, {1, 2}}, {8, Range(3, 6), {7, 8}, {1, 2}},
+      {1, {1}, {}, {}},
+      {2, {1, 2}, {}, {}},
+      {3, {1, 2, 3}, {}, {}},
+      {4, Range(1, 4), {}, {}},
+      {5, Range(2, 5), {}, {1}},
+      {6, Range(2, 5), {6}, {1}},
+      {7, Range(3, 6), {7}, {1, 2}},
+      {8, Range(3, 6), {7, 8}, {1, 2}},
       {9, Range(4, 7), {8, 9}, {1, 2, 3}},
   };
   for (const Case& c : cases) {
     const std::vector<std::set<int>> by_seed = LanesBySeed(1, c.lanes, c.lanes);
     for (int n = 0; n < c.lanes; ++n) {
-      const std::set<int>& expected =
-          n < 4 ? c.best4
-                : n < 4 + static_cast<int>(c.next.size()) ? c.next : c.others;
+      const std::set<int>& expected = n < 4                                     ? c.best4
+                                      : n < 4 + static_cast<int>(c.next.size()) ? c.next
+                                                                                : c.others;
       EXPECT_EQ(by_seed[n], expected) << c.lanes << " lanes, seed " << n + 1;
     }
   }
@@ -94,7 +100,8 @@ TEST_F(TraditionalDrawTest, TwoHeatsOfEightWithSixteenQualifiers) {
 TEST_F(TraditionalDrawTest, TenToSixteenLanesGiveEvenLanesToTheFirstHalf) {
   const std::vector<std::set<int>> by_seed = LanesBySeed(2, 12, 24);
   std::set<int> first_half, second_half;
-  for (int n = 0; n < 24; ++n) (n / 2 < 6 ? first_half : second_half).insert(by_seed[n].begin(), by_seed[n].end());
+  for (int n = 0; n < 24; ++n)
+    (n / 2 < 6 ? first_half : second_half).insert(by_seed[n].begin(), by_seed[n].end());
   EXPECT_EQ(first_half, (std::set<int>{2, 4, 6, 8, 10, 12}));
   EXPECT_EQ(second_half, (std::set<int>{1, 3, 5, 7, 9, 11}));
 }
@@ -187,8 +194,10 @@ TEST_F(BanhenTest, BadSeedOrdersChangeNothing) {
   for (const char* order : {"4,5,3", "4,x,3,6,2", "*:4,5,3,6,2", "4,5,3,6,70000"}) {
     const int32_t id = OneHeatFeeding(5, 1, 8);
     Run(id, 1, 1, 8, 999, std::nullopt, std::nullopt);  // an entry of an earlier build
-    db_.Execute("INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
-                " VALUES (?, 9, 1, 1, 555)", id);
+    db_.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
+        " VALUES (?, 9, 1, 1, 555)",
+        id);
     EXPECT_EQ(Banhen(db_, id, 0, order), -1) << order;
     EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{{999, {1, 8}}})) << order;
     EXPECT_EQ(Seats(id, 9).size(), 1u) << order;
@@ -199,11 +208,9 @@ TEST_F(BanhenTest, BadSeedOrdersChangeNothing) {
 TEST_F(BanhenTest, LaneTheRoundLacksLeavesOneAthleteOutAndALaneNamedTwiceIsOverwritten) {
   const int32_t id = OneHeatFeeding(3, 1, 8);
   ASSERT_EQ(Banhen(db_, id, 0, "4,9,5"), 1);
-  EXPECT_EQ(SeatOf(id, 1),
-            (std::map<int64_t, std::pair<int, int>>{{101, {1, 4}}, {103, {1, 5}}}));
+  EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{{101, {1, 4}}, {103, {1, 5}}}));
   ASSERT_EQ(Banhen(db_, id, 0, "4,5,4"), 1);
-  EXPECT_EQ(SeatOf(id, 1),
-            (std::map<int64_t, std::pair<int, int>>{{102, {1, 5}}, {103, {1, 4}}}));
+  EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{{102, {1, 5}}, {103, {1, 4}}}));
   EXPECT_EQ(Counter(id, "エントリー更新回数1"), 2);
 }
 
@@ -220,8 +227,10 @@ TEST_F(BanhenTest, NothingQualifiedClearsTheTargetAndStillCounts) {
   Run(id, 1, 1, 4, 999, 1234, 1);
   ASSERT_EQ(Banhen(db_, id, 0, ""), 1);
   EXPECT_TRUE(Seats(id, 1).empty());
-  EXPECT_FALSE(db_.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
-                            " AND [ラウンド] = 1 AND [記録] IS NOT NULL", id));
+  EXPECT_FALSE(
+      db_.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                   " AND [ラウンド] = 1 AND [記録] IS NOT NULL",
+                   id));
   EXPECT_EQ(Counter(id, "エントリー更新回数1"), 1);
 }
 
@@ -381,7 +390,8 @@ TEST_F(BanhenTest, AFailedWriteKeepsTheOldRound) {
   Run(id, 1, 1, 8, 999, std::nullopt, std::nullopt);
   db_.ExecScript(
       "CREATE TEMP TRIGGER [壊れた枠] BEFORE UPDATE ON [マスタ_エントリー]"
-      " WHEN NEW.[ラウンド] = 1 AND NEW.[ナンバー] = 103 BEGIN SELECT RAISE(ABORT, '書けません'); END");
+      " WHEN NEW.[ラウンド] = 1 AND NEW.[ナンバー] = 103 BEGIN SELECT RAISE(ABORT, '書けません'); "
+      "END");
   prompter_.error_box_answers = {Mod0070::kLeave};
   EXPECT_EQ(Banhen(db_, id, 0, "4,5,3,6"), -1);
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);

@@ -31,8 +31,9 @@ class HeatDialogTest : public ProgrammeTest {
   int32_t Named(EventSetup e, const std::string& n0, const std::string& n2,
                 const std::string& event_name = "100m") {
     const int32_t id = MakeEvent(e, std::nullopt, event_name);
-    db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ?, [ラウンド呼称2] = ? WHERE [ID] = ?",
-                n0, n2, id);
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ?, [ラウンド呼称2] = ? WHERE [ID] = ?", n0,
+        n2, id);
     return id;
   }
   // Round 0 of one heat with `runners` qualified by place, round 1 of one heat of 8.
@@ -72,12 +73,12 @@ TEST_F(HeatDialogTest, StepsOfTheEvent) {
   EventSetup b_without_final = b;
   b_without_final.heats2 = 0;
   const Case cases[] = {
-      {"rounds 0 and 2", heats02, "予選", "", "決勝", false, "予選→決勝", "3組 2着＋2 → 1組", "", "",
-       false, false},
+      {"rounds 0 and 2", heats02, "予選", "", "決勝", false, "予選→決勝", "3組 2着＋2 → 1組", "",
+       "", false, false},
       {"empty names", three, "", "", "", false, "①ラウンド→②ラウンド", "3組 2着＋2 → 2組",
        "②ラウンド→③ラウンド", "2組 3着＋1 → 1組", true, true},
-      {"B final", b, "予選", "B決勝", "決勝", true, "予選→決勝+B決勝",
-       "3組 2着+2+2着+2 → 1組+1組", "B決勝 から県大会出場者抽出", "", true, false},
+      {"B final", b, "予選", "B決勝", "決勝", true, "予選→決勝+B決勝", "3組 2着+2+2着+2 → 1組+1組",
+       "B決勝 から県大会出場者抽出", "", true, false},
       {"B final without places in round 1", b_no_place1, "予選", "B決勝", "決勝", true,
        "予選→決勝+B決勝", "3組 2着+2+2 → 1組+1組", "B決勝 から県大会出場者抽出", "", true, false},
       {"B name without a final", b_without_final, "予選", "B決勝", "", false, "予選→B決勝",
@@ -108,7 +109,7 @@ TEST_F(HeatDialogTest, RuleProposal) {
     int lanes;
     int rule;
   };
-  const Case cases[] = {{"100mH", 8, 0}, {"110mH", 8, 0}, {"200m", 8, 1},    {"400m", 8, 2},
+  const Case cases[] = {{"100mH", 8, 0},   {"110mH", 8, 0}, {"200m", 8, 1}, {"400m", 8, 2},
                         {"4×100mR", 8, 2}, {"100m", 11, 3}, {"競歩", 8, 0}};
   for (const Case& c : cases) EXPECT_EQ(Mod4000::ChangeCboRule(c.name, c.lanes), c.rule) << c.name;
   Mod4000::LastLaneRule = 3;
@@ -133,8 +134,10 @@ TEST_F(HeatDialogTest, SingleRoundOrNoStepChosenStops) {
 // Entries in the target round (in either entry table) are overwritten only on Yes.
 TEST_F(HeatDialogTest, OverwriteQuestion) {
   const int32_t id = Ready(3);
-  db_.Execute("INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
-              " VALUES (?, 1, 1, 9, 'チーム')", id);
+  db_.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
+      " VALUES (?, 1, 1, 9, 'チーム')",
+      id);
   Mod4000::HeatBuildChoice choice;
   choice.step = 0;
   prompter_.message_answers = {MsgAnswer::kNo};
@@ -168,8 +171,8 @@ TEST_F(HeatDialogTest, RuleOrSeedOrderAndTheRememberedRule) {
 
   choice.seed_text = "8,7,6";
   ASSERT_EQ(Build(id, choice).next_round, 1);
-  EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{
-                               {101, {1, 8}}, {102, {1, 7}}, {103, {1, 6}}}));
+  EXPECT_EQ(SeatOf(id, 1),
+            (std::map<int64_t, std::pair<int, int>>{{101, {1, 8}}, {102, {1, 7}}, {103, {1, 6}}}));
 
   choice.seed_text = "8,0,6";
   const Mod4000::HeatBuildOutcome bad = Build(id, choice);
@@ -185,6 +188,11 @@ TEST(HeatDialogStartTest, EventAndRoundOfTheView) {
   EXPECT_EQ(Mod4000::HeatDialogStartFor("C4000034", "K9").sel_round, 9);
   EXPECT_EQ(Mod4000::HeatDialogStartFor("C5000034", "K0").sel_id, 0);
   EXPECT_EQ(Mod4000::EntriesNodeKey(12), "C2000012");
+  ASSERT_TRUE(Mod4000::FirstDrawTarget("C2000012", "K2"));
+  EXPECT_EQ(Mod4000::FirstDrawTarget("C2000012", "K2")->sel_round, 2);
+  EXPECT_FALSE(Mod4000::FirstDrawTarget("C2000012", "K9"));  // the pool is never drawn
+  EXPECT_FALSE(Mod4000::FirstDrawTarget("C4000012", "K0"));  // results view
+  EXPECT_FALSE(Mod4000::FirstDrawTarget("C2000012", ""));
 }
 
 }  // namespace

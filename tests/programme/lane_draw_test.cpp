@@ -140,8 +140,8 @@ TEST(ReadLaneNumberTest, ReadsTheLeadingNumber) {
     std::optional<int16_t> lane;
   };
   const Case cases[] = {
-      {"4", 4},   {" 1 2", 12}, {"3abc", 3},   {"4.5", 4},   {"5.5", 6},
-      {"", 0},    {"*", 0},     {"x4", 0},     {"-3", -3},   {"70000", std::nullopt},
+      {"4", 4},    {" 1 2", 12},     {"3abc", 3}, {"4.5", 4}, {"5.5", 6},
+      {"", 0},     {"*", 0},         {"x4", 0},   {"-3", -3}, {"70000", std::nullopt},
       {"1e1", 10}, {"32767", 32767},
   };
   for (const Case& c : cases) EXPECT_EQ(Mod4000::ReadLaneNumber(c.text), c.lane) << c.text;

@@ -35,8 +35,7 @@ class PrefectureListTest : public ProgrammeTest {
     const int32_t id = MakeEvent(e);
     for (int i = 0; i < 8; ++i) {
       Run(id, 0, 1, i + 1, 101 + i, 1000 + 10 * i, i + 1);
-      Run(id, 0, 2, i + 1, 201 + i, i == 5 && time_206 ? *time_206 : 1005 + 10 * i,
-          i + 1);
+      Run(id, 0, 2, i + 1, 201 + i, i == 5 && time_206 ? *time_206 : 1005 + 10 * i, i + 1);
     }
     Mod0110::RankAll(db_, id, 0);
     return id;
@@ -44,8 +43,9 @@ class PrefectureListTest : public ProgrammeTest {
 
   std::vector<Listed> List(int32_t id) {
     std::vector<Listed> out;
-    Statement st = db_.Prepare("SELECT [ナンバー], [順位], [レーン], [組] FROM [マスタ_エントリー]"
-                               " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [レーン]");
+    Statement st = db_.Prepare(
+        "SELECT [ナンバー], [順位], [レーン], [組] FROM [マスタ_エントリー]"
+        " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [レーン]");
     st.BindAll(id);
     while (st.Step()) {
       EXPECT_EQ(st.Int(3), 1);
@@ -72,8 +72,8 @@ TEST_F(PrefectureListTest, EliminatedAthletesWithinTheQuota) {
 TEST_F(PrefectureListTest, ATieAtTheQuotaIsTakenWhole) {
   const int32_t id = Meet(1060);  // 206 equals 107
   Mod4000::Execute2(db_, id, 0, 0, 12, false);
-  EXPECT_EQ(List(id), (std::vector<Listed>{{105, 9, 1}, {205, 10, 2}, {106, 11, 3},
-                                           {107, 12, 4}, {206, 12, 5}}));
+  EXPECT_EQ(List(id), (std::vector<Listed>{
+                          {105, 9, 1}, {205, 10, 2}, {106, 11, 3}, {107, 12, 4}, {206, 12, 5}}));
 }
 
 TEST_F(PrefectureListTest, ABFinalBuiltFromRoundZeroListsNobody) {

@@ -37,8 +37,8 @@ class ProgrammeTest : public RankingTest {
   int32_t MakeEvent(const EventSetup& e, std::optional<int> quota = std::nullopt,
                     const std::string& name = "100m") {
     const int32_t id = AddEvent(e);
-    db_.Execute("UPDATE [マスタ_実施競技] SET [県出場人数] = ?, [種目名] = ? WHERE [ID] = ?",
-                quota, name, id);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [県出場人数] = ?, [種目名] = ? WHERE [ID] = ?", quota,
+                name, id);
     db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
     const int heats[3] = {e.heats0, e.heats1, e.heats2};
     const int lanes[3] = {e.lanes0, e.lanes1, e.lanes2};
@@ -74,7 +74,8 @@ class ProgrammeTest : public RankingTest {
     std::vector<Seated> out;
     Statement st = db_.Prepare(
         "SELECT [組], [レーン], [ナンバー] FROM [マスタ_エントリー]"
-        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [ナンバー] IS NOT NULL ORDER BY [組], [レーン]");
+        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [ナンバー] IS NOT NULL ORDER BY [組], "
+        "[レーン]");
     st.BindAll(event, round);
     while (st.Step()) out.push_back({st.Int(0), st.Int(1), st.Int64(2)});
     return out;
@@ -88,8 +89,8 @@ class ProgrammeTest : public RankingTest {
   }
 
   int64_t Counter(int32_t event, const std::string& column) {
-    return db_.QueryInt("SELECT [" + column + "] FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?",
-                        event)
+    return db_
+        .QueryInt("SELECT [" + column + "] FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", event)
         .value_or(-1);
   }
 

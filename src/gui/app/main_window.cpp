@@ -33,6 +33,7 @@
 #include "gui/core/twips.h"
 #include "gui/editing/edit_commands.h"
 #include "gui/programme/heat_dialog.h"
+#include "programme/first_draw.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
@@ -283,6 +284,7 @@ void Frm0000::ConnectCommands() {
       {"mnuSettingProperties", &Frm0000::mnuSettingProperties_Click},
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
       {"mnuToolBanhen", &Frm0000::mnuToolBanhen_Click},
+      {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -643,6 +645,21 @@ void Frm0000::mnuToolBanhen_Click() {
     Nav().ForceRedrawOnNextClick();
     Nav().treExplorer_NodeClick(key);
     navigation_->SelectRoundTab("K" + std::to_string(dlg.NextRound()));
+    SyncEditorView();
+  });
+}
+
+void Frm0000::mnuSpecialAutoPG_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialAutoPG_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    const std::string tab = navigation_->SelectedTabKey();
+    const std::optional<Mod4000::HeatDialogStart> target =
+        Mod4000::FirstDrawTarget(Nav().CurrentNodeKey(), tab);
+    if (!target) return;
+    Mod4000::Shuffle2(ryvale::CompetitionDb, target->sel_id,
+                      static_cast<int16_t>(target->sel_round));
+    // The same tab again, so that the view draws the new heats.
+    navigation_->SelectRoundTab(tab);
     SyncEditorView();
   });
 }

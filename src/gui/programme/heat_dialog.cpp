@@ -43,8 +43,8 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 // Enabled controls take the window colour, disabled ones light grey (192, 192, 192).
 void SetBack(QWidget* w, bool enabled) {
   QPalette p = w->palette();
-  p.setColor(QPalette::Base, enabled ? w->style()->standardPalette().color(QPalette::Base)
-                                     : QColor(192, 192, 192));
+  p.setColor(QPalette::Base,
+             enabled ? w->style()->standardPalette().color(QPalette::Base) : QColor(192, 192, 192));
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
@@ -73,8 +73,8 @@ Frm4010::Frm4010(ryvale::Database& db, QWidget* owner)
     SetFace(optRound[i], "IPAGothic", 15.75);
     optRound[i]->setGeometry(TwipsRect(240, 660 + i * 960, 6720, 450));
     group->addButton(optRound[i], i);
-    lblQualify[i] = new QLabel(QString::fromUtf8(i == 0 ? "XX組 XX着＋XX → XX組" : "通過基準"),
-                               this);
+    lblQualify[i] =
+        new QLabel(QString::fromUtf8(i == 0 ? "XX組 XX着＋XX → XX組" : "通過基準"), this);
     lblQualify[i]->setObjectName(QString("lblQualify(%1)").arg(i));
     SetFace(lblQualify[i], "IPAPGothic", 11.25);
     QPalette p = lblQualify[i]->palette();
@@ -135,12 +135,12 @@ void Frm4010::Form_Load() {
   ryvale::TracedVoid("Frm4010.Form_Load", [&] {
     next_round_ = -1;
     cboRule->clear();
-    for (const char* caption : Mod4000::kLaneRuleCaptions) cboRule->addItem(QString::fromUtf8(caption));
+    for (const char* caption : Mod4000::kLaneRuleCaptions)
+      cboRule->addItem(QString::fromUtf8(caption));
     cboRule->setCurrentIndex(Mod4000::kTraditionalRuleIndex);
     loading_ = true;
     cboShumoku->clear();
-    Mod3000::Refresh_cboShmkOnly(*cboShumoku, db_, ryvale::EventFilter::kNotField, "",
-                                 pmlngSelID);
+    Mod3000::Refresh_cboShmkOnly(*cboShumoku, db_, ryvale::EventFilter::kNotField, "", pmlngSelID);
     loading_ = false;
     int found = -1;
     for (int i = 0; i < cboShumoku->count(); ++i) {
@@ -189,8 +189,8 @@ void Frm4010::cmdOK_Click() {
   choice.seed_checked = chkSeed->isChecked();
   choice.seed_text = txtLaneSeed->text().toStdString();
   choice.rule_index = cboRule->currentIndex();
-  const Mod4000::HeatBuildOutcome out = Mod4000::BuildNextRound(
-      db_, event_ ? &*event_ : nullptr, choice, [this] { hide(); });
+  const Mod4000::HeatBuildOutcome out =
+      Mod4000::BuildNextRound(db_, event_ ? &*event_ : nullptr, choice, [this] { hide(); });
   if (!out.close) return;
   next_round_ = out.next_round;
   accept();
