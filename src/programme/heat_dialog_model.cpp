@@ -23,7 +23,7 @@ int16_t LastLaneRule = 0;
 int ChangeCboRule(std::string_view eventName, int32_t lanes) {
   if (lanes > 10 || LastLaneRule == kTraditionalRuleIndex) return kTraditionalRuleIndex;
   const std::string digits = Mod0000::DigitsOnly(eventName);
-  // "4×100mR" reads 4100; a name without digits (an error in the program this replaces) reads 0.
+  // "4×100mR" reads 4100; a name without digits reads 0 (no number to convert).
   double d = 0;
   if (!digits.empty()) d = std::stod(digits);
   if (d > 200) return 2;

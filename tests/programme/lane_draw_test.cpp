@@ -124,8 +124,8 @@ TEST_F(LaneDrawTest, NoEntrantsDrawsEveryLaneOfEveryGroup) {
   });
 }
 
-// A lane text "*" marked drawn lanes in the program this replaces, so a seed order holding one
-// could never be drawn to its end. It comes back as a lane text like any other.
+// A draw that marked drawn lanes with "*" could never end on a seed order holding "*". Here it
+// comes back as a lane text like any other, and reads as no lane.
 TEST_F(LaneDrawTest, AStarInASeedOrderEndsTheDraw) {
   const std::vector<std::string> lanes = SplitKeepingEmpty(SeedLaneShuffle("*:4,5", 2, 8), ',');
   ASSERT_EQ(lanes.size(), 3u);
