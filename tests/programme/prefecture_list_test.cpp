@@ -83,5 +83,35 @@ TEST_F(PrefectureListTest, ABFinalBuiltFromRoundZeroListsNobody) {
   EXPECT_TRUE(List(id).empty());
 }
 
+// Relays list their teams (without members) from the relay slots.
+TEST_F(PrefectureListTest, RelayTeams) {
+  EventSetup e;
+  e.kind = 1;
+  e.lanes0 = 8;
+  e.heats2 = 1;
+  e.lanes2 = 4;
+  e.place0 = 4;
+  const int32_t id = MakeEvent(e);
+  for (int lane = 1; lane <= 8; ++lane) {
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = '大阪', [ナンバー1] = 7"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] = ?",
+        "チーム" + std::to_string(lane), id, lane);
+    SetResult(id, 0, 1, lane, 4000 + lane, lane);
+  }
+  Mod0110::RankAll(db_, id, 0);
+  Mod4000::Execute2(db_, id, 0, 1, 6, false);
+  Statement st = db_.Prepare(
+      "SELECT [チーム名], [順位], [レーン], [都道府県], [ナンバー1] FROM [マスタ_Rエントリー]"
+      " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [レーン]");
+  st.BindAll(id);
+  std::vector<std::string> teams;
+  while (st.Step()) {
+    teams.push_back(st.Text(0) + " " + st.Text(1) + " " + st.Text(2) + " " + st.Text(3));
+    EXPECT_TRUE(st.IsNull(4));
+  }
+  EXPECT_EQ(teams, (std::vector<std::string>{"チーム5 5 1 大阪", "チーム6 6 2 大阪"}));
+}
+
 }  // namespace
 }  // namespace ryvale::test
