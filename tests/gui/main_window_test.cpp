@@ -40,6 +40,7 @@
 #include "editing/grid_test_view.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
+#include "gui/programme/heat_dialog.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -269,6 +270,33 @@ TEST_F(MainWindowTest, RecentFileItemsOpenTheirFiles) {
   EXPECT_EQ(item->text(), QString::fromUtf8("&1 県選手権.qrl"));
   item->trigger();
   EXPECT_EQ(w.windowTitle(), QString::fromUtf8("市民大会 - Ryvale"));
+  w.close();
+}
+
+// The Tool menu's heat building opens Frm4010 on the event of the entries view on screen.
+TEST_F(MainWindowTest, HeatBuildingOpensOnTheEventOnScreen) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  w.ShowAsPlaced();
+  Settle();
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000015");
+  const ryvale::gui::MainCommands& c = w.Commands();
+  EXPECT_TRUE(c.Item("mnuToolBanhen")->isEnabled());
+  EXPECT_TRUE(c.Button("自動番編")->isEnabled());
+  bool shown = false;
+  WhenModal<Frm4010>([&](Frm4010& d) {
+    shown = true;
+    EXPECT_EQ(d.pmlngSelID, 15);
+    EXPECT_EQ(d.cboShumoku->currentText(), U("男子 100m"));
+    d.cmdCancel->click();
+  });
+  c.Button("自動番編")->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(w.treExplorer->SelectedKey(), "C2000015");
   w.close();
 }
 

@@ -32,6 +32,8 @@
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/programme/heat_dialog.h"
+#include "programme/first_draw.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
@@ -281,11 +283,14 @@ void Frm0000::ConnectCommands() {
       {"mnuPup2PrpGameRec", &Frm0000::mnuSettingPrpGameRec_Click},
       {"mnuSettingProperties", &Frm0000::mnuSettingProperties_Click},
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
+      {"mnuToolBanhen", &Frm0000::mnuToolBanhen_Click},
+      {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
   }
   wire(cmds_.Button("設定"), [this] { tlbMain_SettingsClick(); });
+  wire(cmds_.Button("自動番編"), [this] { mnuToolBanhen_Click(); });
   wire(cmds_.Button("一括処理設定"), [this] {
     ryvale::TracedVoid("Frm0000.tlbMain_ButtonMenuClick", [&] {
       ryvale::gui::ShowBasicSettings(this, 3);
@@ -621,6 +626,41 @@ void Frm0000::mnuSettingProperties_Click() {
 void Frm0000::mnuHelpAbout_Click() {
   ryvale::TracedVoid("Frm0000.mnuHelpAbout_Click", [&] {
     ryvale::gui::ShowAbout(this, [this] { ryvale::gui::RevealHiddenSpecialItems(cmds_); });
+  });
+}
+
+void Frm0000::mnuToolBanhen_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolBanhen_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    const Mod4000::HeatDialogStart start =
+        Mod4000::HeatDialogStartFor(Nav().CurrentNodeKey(), navigation_->SelectedTabKey());
+    Frm4010 dlg(ryvale::CompetitionDb, this);
+    dlg.pmlngSelID = start.sel_id;
+    dlg.pmlngSelRound = start.sel_round;
+    dlg.Run();
+    if (dlg.NextRound() == -1) return;
+    // The round built, in the entries view of the event.
+    const std::string key = Mod4000::EntriesNodeKey(dlg.pmlngSelID);
+    Nav().tree().Select(key);
+    Nav().ForceRedrawOnNextClick();
+    Nav().treExplorer_NodeClick(key);
+    navigation_->SelectRoundTab("K" + std::to_string(dlg.NextRound()));
+    SyncEditorView();
+  });
+}
+
+void Frm0000::mnuSpecialAutoPG_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialAutoPG_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    const std::string tab = navigation_->SelectedTabKey();
+    const std::optional<Mod4000::HeatDialogStart> target =
+        Mod4000::FirstDrawTarget(Nav().CurrentNodeKey(), tab);
+    if (!target) return;
+    Mod4000::Shuffle2(ryvale::CompetitionDb, target->sel_id,
+                      static_cast<int16_t>(target->sel_round));
+    // The same tab again, so that the view draws the new heats.
+    navigation_->SelectRoundTab(tab);
+    SyncEditorView();
   });
 }
 

@@ -82,6 +82,10 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSettingPrpGameRec_Click();
   void mnuSettingProperties_Click();
   void mnuHelpAbout_Click();
+  // Tool menu "自動番組編成(&B)" and the toolbar's "自動番編": the heat-building dialog.
+  void mnuToolBanhen_Click();
+  // Special menu "自動プログラム編成": the first draw of the entry list on screen.
+  void mnuSpecialAutoPG_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;

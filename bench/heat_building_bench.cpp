@@ -1,0 +1,146 @@
+// Building the next round of every event of a large meet, against ranking the rounds it is built
+// from. Building re-ranks the round and then reads its qualifiers, clears the target round and
+// writes the new heats, so it is compared with the ranking it cannot avoid (RankMeet of the same
+// rounds, nothing changed since the last ranking). The program builds one event per command, a
+// transaction each; building the whole meet in one transaction is measured beside it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "programme/heat_building.h"
+#include "programme/random_source.h"
+#include "ranking/overall_ranking.h"
+#include "support/large_meet.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using ryvale::Database;
+
+struct Meet {
+  ryvale::test::TempDir dir;
+  Database db;
+  std::vector<int32_t> events;
+  std::vector<Mod0110::TrackRound> source_rounds;
+  Mod4000::UniformRandom random{20250214};
+
+  Meet() {
+    ryvale::WorkFolder = dir.path();
+    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
+    ryvale::schema::CreateTables(db);
+    ryvale::schema::FillTemplateRows(db);
+    for (const ryvale::test::MeetRound& r : ryvale::test::BuildLargeMeet(db)) {
+      if (r.round != 0) continue;
+      events.push_back(r.event_id);
+      source_rounds.push_back({r.event_id, 0});
+    }
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) SELECT [ID] FROM [マスタ_実施競技]");
+    Mod4000::SetRandom(&random);
+    Mod0110::RankMeet(db, source_rounds);
+  }
+};
+
+Meet& TheMeet() {
+  static Meet meet;
+  return meet;
+}
+
+void BM_RankSourceRounds(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) Mod0110::RankMeet(m.db, m.source_rounds);
+  state.counters["events"] = static_cast<double>(m.events.size());
+}
+
+void BM_BuildNextRounds(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) {
+    for (int32_t e : m.events) benchmark::DoNotOptimize(Mod4000::Banhen(m.db, e, 0, ""));
+  }
+  state.counters["events"] = static_cast<double>(m.events.size());
+}
+
+void BM_BuildNextRoundsOneTransaction(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) {
+    ryvale::Transaction tx(m.db);
+    for (int32_t e : m.events) benchmark::DoNotOptimize(Mod4000::Banhen(m.db, e, 0, ""));
+    tx.Commit();
+  }
+  state.counters["events"] = static_cast<double>(m.events.size());
+}
+
+BENCHMARK(BM_RankSourceRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildNextRounds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildNextRoundsOneTransaction)->Unit(benchmark::kMillisecond);
+
+// The median of each benchmark, for the ratios printed at the end.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        millis[name] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration && !millis.count(name)) {
+        millis[name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::map<std::string, double> millis;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  auto asked = [&](const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+    }
+    return false;
+  };
+  if (!asked("--benchmark_repetitions")) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  if (!asked("--benchmark_enable_random_interleaving")) args.push_back(interleaving.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+
+  auto median = [&](const char* name) {
+    auto it = recorder.millis.find(name);
+    return it == recorder.millis.end() ? 0.0 : it->second;
+  };
+  const double rank = median("BM_RankSourceRounds");
+  if (rank <= 0) return 0;
+  std::printf(
+      "\nBuilding the next round of every event / ranking the same rounds (RankMeet, "
+      "%.1f ms)\n",
+      rank);
+  const std::pair<const char*, const char*> lines[] = {
+      {"an event a transaction (as the dialog)", "BM_BuildNextRounds"},
+      {"the whole meet in one transaction", "BM_BuildNextRoundsOneTransaction"},
+  };
+  for (const auto& [what, name] : lines) {
+    const double t = median(name);
+    if (t > 0) std::printf("  %-40s %8.1f ms %6.2fx\n", what, t, t / rank);
+  }
+  return 0;
+}

@@ -1,0 +1,110 @@
+#include "programme/entry_clear.h"
+
+#include <string>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+
+namespace Mod4000 {
+namespace {
+
+using ryvale::Database;
+using ryvale::Statement;
+
+// "[種目ID] IN (?, ?, ...)" and, for a round, " AND [ラウンド] = ?": the events and the round are
+// bound, never written into the text.
+struct Filter {
+  std::string sql;
+  std::vector<int64_t> values;
+};
+
+Filter EventFilter(const std::vector<int32_t>& events, int16_t round, bool with_round) {
+  Filter f;
+  f.sql = " WHERE [種目ID] IN (";
+  for (size_t i = 0; i < events.size(); ++i) {
+    f.sql += i == 0 ? "?" : ", ?";
+    f.values.push_back(events[i]);
+  }
+  f.sql += ")";
+  if (with_round && round != -1) {
+    f.sql += " AND [ラウンド] = ?";
+    f.values.push_back(round);
+  }
+  return f;
+}
+
+void Run(Database& db, const std::string& head, const Filter& filter,
+         const std::string& tail = "") {
+  Statement st = db.Prepare(head + filter.sql + tail);
+  for (size_t i = 0; i < filter.values.size(); ++i) {
+    st.BindInt64(static_cast<int>(i) + 1, filter.values[i]);
+  }
+  st.Run();
+}
+
+std::string RelayClearSql() {
+  std::string sql =
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = NULL, [チーム名カナ] = NULL,"
+      " [都道府県] = NULL, [集計部門] = NULL, [集計所属名] = NULL, [参考記録] = NULL";
+  // Member readings exist from the 2008 schema on.
+  const bool readings = ryvale::SchemaVersion > "2007/01/02";
+  for (int m = 1; m <= 8; ++m) {
+    const std::string d = std::to_string(m);
+    sql += ", [ナンバー" + d + "] = NULL, [競技者名" + d + "] = NULL, [学年" + d +
+           "] = NULL, [マスタ外" + d + "] = 0, [走順" + d + "] = NULL";
+    if (readings) sql += ", [競技者名カナ" + d + "] = NULL";
+  }
+  return sql;
+}
+
+}  // namespace
+
+void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
+                      const std::vector<int32_t>& events, int16_t round) {
+  ryvale::TracedVoid("Mod4000.EntryRecordClear", [&] {
+    if (events.empty()) return;
+    const Filter with_round = EventFilter(events, round, true);
+    const Filter events_only = EventFilter(events, round, false);
+    if (clearEntries) {
+      ryvale::Step([&] {
+        Run(db,
+            "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL,"
+            " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [所属カナ] = NULL,"
+            " [都道府県] = NULL, [集計部門] = NULL, [参考記録] = NULL, [マスタ外] = 0",
+            with_round);
+      });
+      if (round == -1) {
+        ryvale::Step([&] {
+          Run(db, "DELETE FROM [マスタ_エントリー]", events_only, " AND [ラウンド] = 9");
+        });
+      }
+      ryvale::Step([&] { Run(db, RelayClearSql(), with_round); });
+      if (round == -1) {
+        ryvale::Step([&] {
+          Run(db, "DELETE FROM [マスタ_Rエントリー]", events_only, " AND [ラウンド] = 9");
+        });
+      }
+      ryvale::Step([&] { Run(db, "DELETE FROM [マスタ_フィールド]", events_only); });
+    }
+    if (clearResults) {
+      ryvale::Step([&] {
+        Run(db,
+            "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL,"
+            " [記録] = NULL, [失格棄権] = NULL, [備考] = NULL, [記録詳細] = NULL,"
+            " [次ラウンド進出] = NULL, [総合順位] = NULL, [順位集計部門] = NULL,"
+            " [番組編成着順] = NULL",
+            with_round);
+      });
+      ryvale::Step([&] { Run(db, "UPDATE [マスタ_トラック風] SET [風] = NULL", with_round); });
+      ryvale::Step([&] {
+        Run(db,
+            "UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL,"
+            " [公認風] = NULL, [順位] = NULL, [失格棄権] = NULL, [備考] = NULL,"
+            " [推定順位] = NULL",
+            events_only);
+      });
+    }
+  });
+}
+
+}  // namespace Mod4000

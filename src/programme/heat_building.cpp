@@ -1,0 +1,429 @@
+#include "programme/heat_building.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/named_queries.h"
+#include "core/prompter.h"
+#include "core/relay_order.h"
+#include "core/result_values.h"
+#include "programme/entry_clear.h"
+#include "programme/lane_draw.h"
+#include "programme/prefecture_list.h"
+#include "programme/random_source.h"
+#include "ranking/overall_ranking.h"
+#include "ranking/qualification.h"
+
+namespace Mod4000 {
+
+using ryvale::Database;
+using ryvale::DbValue;
+using ryvale::Statement;
+using ryvale::Transaction;
+
+int32_t SerpentineHeat(int32_t n, int32_t heats) {
+  const int32_t q = n / heats;
+  return q % 2 == 0 ? n % heats + 1 : heats - n % heats;
+}
+
+int32_t CentreOutLane(int32_t t, int32_t lanes) {
+  const int32_t c = lanes / 2 + 1;
+  if (lanes % 2 == 0) return t % 2 == 0 ? c + t / 2 : c - (t + 1) / 2;
+  return t % 2 == 0 ? c - t / 2 : c + (t + 1) / 2;
+}
+
+namespace {
+
+constexpr const char* kIndividualColumns[] = {"ナンバー", "競技者名", "競技者名カナ",
+                                              "学年",     "所属",     "所属カナ",
+                                              "都道府県", "マスタ外", "集計部門"};
+constexpr const char* kTeamColumns[] = {"チーム名", "チーム名カナ", "都道府県", "集計部門"};
+constexpr const char* kMemberStems[] = {"ナンバー", "競技者名", "学年", "マスタ外", "競技者名カナ"};
+
+struct Runner {
+  bool present = false;
+  std::array<DbValue, 5> values;  // kMemberStems
+};
+
+// One qualifier of the list, with what its new slot takes.
+struct Qualifier {
+  std::optional<int64_t> code;  // [次ラウンド進出]
+  std::vector<DbValue> values;  // kIndividualColumns or kTeamColumns
+  std::array<Runner, 4> runners;
+};
+
+struct Pass {
+  int16_t target = 0;
+  int32_t heats = 0;
+  int32_t lanes = 0;
+  bool b_pass = false;
+  std::vector<Qualifier> list;
+};
+
+struct Placement {
+  int32_t heat;
+  int32_t lane;
+  const Qualifier* who;
+};
+
+struct EventRow {
+  int32_t kind = 0;
+  int32_t quota = 0;
+  std::array<int32_t, 3> heats{};
+  std::array<int32_t, 3> lanes{};
+  std::string round1_name;
+  bool Exists(int r) const { return heats[r] * lanes[r] > 0; }
+};
+
+std::optional<EventRow> ReadEvent(Database& db, int32_t event_id) {
+  Statement st = db.Prepare(
+      "SELECT [種目種類], [県出場人数], [組数0], [組数1], [組数2], [レーン数0], [レーン数1],"
+      " [レーン数2], [ラウンド呼称1] FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step()) return std::nullopt;
+  EventRow e;
+  e.kind = static_cast<int32_t>(st.OptInt64(0).value_or(0));
+  e.quota = static_cast<int32_t>(st.OptInt64(1).value_or(0));
+  for (int r = 0; r < 3; ++r) {
+    e.heats[r] = static_cast<int32_t>(st.OptInt64(2 + r).value_or(0));
+    e.lanes[r] = static_cast<int32_t>(st.OptInt64(5 + r).value_or(0));
+  }
+  e.round1_name = st.Text(8);
+  return e;
+}
+
+std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t round, bool relay,
+                                      bool b_pass, bool readings) {
+  Statement st = db.Prepare(
+      "SELECT * FROM (" +
+      Mod0200::QuerySql(relay ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出個人") +
+      ") WHERE [種目ID] = ? AND [ラウンド] = ?" +
+      (b_pass ? " AND [次ラウンド進出] >= 999 AND [次ラウンド進出] < 1999"
+              : " AND [次ラウンド進出] < 999") +
+      " ORDER BY [次ラウンド進出], [番組編成着順], [記録], [記録詳細], [組], [画面表示順]");
+  st.BindAll(event_id, round);
+  std::vector<Qualifier> list;
+  while (st.Step()) {
+    Qualifier q;
+    q.code = st.OptInt64("次ラウンド進出");
+    if (!relay) {
+      for (const char* c : kIndividualColumns) q.values.push_back(st.Value(c));
+    } else {
+      for (const char* c : kTeamColumns) q.values.push_back(st.Value(c));
+      // Runner j of the new round is the member who ran leg j in the round just run.
+      Mod0160::Set_OrderTbl(st);
+      for (int j = 1; j <= 4; ++j) {
+        const int16_t k = Mod0160::Get_MemberIdx(j);
+        if (k < 1 || k > 8) continue;
+        Runner& r = q.runners[j - 1];
+        r.present = true;
+        for (size_t s = 0; s < std::size(kMemberStems); ++s) {
+          if (s == 4 && !readings) continue;
+          r.values[s] = st.Value(std::string(kMemberStems[s]) + std::to_string(k));
+        }
+      }
+    }
+    list.push_back(std::move(q));
+  }
+  return list;
+}
+
+// The traditional draw's slot plan and its choice of lanes.
+class TraditionalDraw {
+ public:
+  TraditionalDraw(int32_t heats, int32_t lanes, size_t listed)
+      : heats_(heats),
+        lanes_(lanes),
+        yes_(static_cast<size_t>(heats) + 1, std::vector<bool>(static_cast<size_t>(lanes) + 1)) {
+    lo_ = (lanes - 1) / 2;
+    hi_ = lo_ + 3;
+    const int64_t capacity = static_cast<int64_t>(heats) * lanes;
+    if (lanes < 10) {
+      const int64_t walk = std::min<int64_t>(capacity, static_cast<int64_t>(listed));
+      for (int32_t n = 0; n < walk; ++n) {
+        Mark(SerpentineHeat(n, heats), CentreOutLane(n / heats, lanes));
+      }
+      for (int32_t h = 1; h <= heats; ++h) {
+        for (int32_t lane = hi_ + 1; lane <= lanes && yes_[h][lane]; ++lane) ++m_;
+      }
+    } else if (lanes >= 17) {
+      hi_ = (2 * lanes) / 3;
+      for (size_t n = 0; n < listed; ++n) {
+        const auto i = static_cast<int32_t>(n);
+        Mark(SerpentineHeat(i, heats), i / heats + 1);
+      }
+    } else {
+      for (int32_t h = 1; h <= heats; ++h) {
+        for (int32_t lane = 1; lane <= lanes; ++lane) yes_[h][lane] = true;
+      }
+    }
+  }
+
+  // The lane of seed n (0 when the heat has no planned slot left). `forced` is set when the
+  // seed's group had no acceptable lane left and any planned lane of the heat was taken.
+  int32_t Draw(int32_t n, bool& forced) {
+    const int32_t heat = SerpentineHeat(n, heats_);
+    const int32_t q = n / heats_;
+    int32_t from = 1, to = lanes_, parity = -1;
+    if (lanes_ < 10) {
+      if (n < 4 * heats_) {
+        from = lo_;
+        to = hi_;
+      } else if (n < 4 * heats_ + m_) {
+        from = hi_ + 1;
+      }
+    } else if (lanes_ <= 16) {
+      parity = q < lanes_ / 2 ? 0 : 1;
+    } else if (n < hi_ * heats_) {
+      to = hi_;
+    }
+    std::vector<int32_t> acceptable = Open(heat, from, to, parity);
+    forced = false;
+    if (acceptable.empty()) {
+      // The plan gave this heat fewer lanes in the group than it has seeds of the group (13
+      // qualifiers in two heats of 8 lanes): the draw could never succeed.
+      forced = true;
+      acceptable = Open(heat, 1, lanes_, -1);
+      if (acceptable.empty()) return 0;
+    }
+    const int32_t lane =
+        acceptable[static_cast<size_t>(RandomIndex(static_cast<int32_t>(acceptable.size())))];
+    yes_[heat][lane] = false;
+    return lane;
+  }
+
+ private:
+  void Mark(int32_t heat, int32_t lane) {
+    if (lane >= 1 && lane <= lanes_) yes_[heat][lane] = true;
+  }
+  std::vector<int32_t> Open(int32_t heat, int32_t from, int32_t to, int32_t parity) const {
+    std::vector<int32_t> lanes;
+    for (int32_t lane = std::max(from, 1); lane <= std::min(to, lanes_); ++lane) {
+      if (parity >= 0 && lane % 2 != parity) continue;
+      if (yes_[heat][lane]) lanes.push_back(lane);
+    }
+    return lanes;
+  }
+
+  int32_t heats_, lanes_;
+  int32_t lo_ = 0, hi_ = 0, m_ = 0;
+  std::vector<std::vector<bool>> yes_;
+};
+
+}  // namespace
+
+std::vector<Seat> TraditionalSeats(int32_t heats, int32_t lanes, int32_t listed, int32_t count,
+                                   int32_t& forced) {
+  std::vector<Seat> seats;
+  if (heats < 1 || lanes < 1) return seats;
+  TraditionalDraw draw(heats, lanes, static_cast<size_t>(std::max(listed, 0)));
+  for (int32_t n = 0; n < count; ++n) {
+    bool was_forced = false;
+    const int32_t lane = draw.Draw(n, was_forced);
+    if (was_forced) ++forced;
+    seats.push_back({SerpentineHeat(n, heats), lane});
+  }
+  return seats;
+}
+
+namespace {
+
+// Places the qualifiers of one pass. False when the seed order gives a seed no usable lane.
+bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
+              std::vector<Placement>& out, int64_t& placed, int32_t& forced) {
+  const int32_t H = pass.heats, L = pass.lanes;
+  const int64_t capacity = static_cast<int64_t>(H) * L;
+  size_t first = 0;
+  // The athletes tied at the final's cut who are presumed to take its free places.
+  if (pass.b_pass) {
+    for (int64_t i = 0; i < leftover && first < pass.list.size() &&
+                        pass.list[first].code == Mod0110::NextRoundCode::DrawAtCut;
+         ++i) {
+      ++first;
+    }
+  }
+  const auto count = static_cast<int32_t>(
+      std::min<int64_t>(capacity, static_cast<int64_t>(pass.list.size() - first)));
+  std::vector<Seat> seats;
+  if (lane_text.empty()) {
+    seats = TraditionalSeats(H, L, static_cast<int32_t>(pass.list.size()), count, forced);
+  } else {
+    std::vector<int32_t> counts(static_cast<size_t>(H) + 1);
+    for (size_t n = 0; n < pass.list.size(); ++n) {
+      ++counts[SerpentineHeat(static_cast<int32_t>(n), H)];
+    }
+    std::vector<std::vector<std::string>> heat_lanes(static_cast<size_t>(H) + 1);
+    for (int32_t h = 1; h <= H; ++h) {
+      const auto athletes = static_cast<int16_t>(std::min<int32_t>(counts[h], 32767));
+      heat_lanes[h] =
+          SplitKeepingEmpty(SeedLaneShuffle(lane_text, athletes, static_cast<int16_t>(L)), ',');
+    }
+    for (int32_t n = 0; n < count; ++n) {
+      const int32_t heat = SerpentineHeat(n, H);
+      const auto q = static_cast<size_t>(n / H);
+      const std::vector<std::string>& lanes = heat_lanes[heat];
+      const std::optional<int16_t> read =
+          q < lanes.size() ? ReadLaneNumber(lanes[q]) : std::optional<int16_t>(0);
+      if (!read || *read == 0) return false;
+      seats.push_back({heat, *read});
+    }
+  }
+  for (int32_t n = 0; n < count; ++n) {
+    const Qualifier& who = pass.list[first + static_cast<size_t>(n)];
+    // A tied athlete's slot stays empty for the draw the operator holds.
+    if (seats[n].lane == 0 || who.code == Mod0110::NextRoundCode::DrawAtCut) continue;
+    out.push_back({seats[n].heat, seats[n].lane, &who});
+  }
+  placed = count;
+  return true;
+}
+
+void WritePass(Database& db, int32_t event_id, const Pass& pass,
+               const std::vector<Placement>& placements, bool relay, bool readings) {
+  EntryRecordClear(db, true, true, {event_id}, pass.target);
+  std::string sql;
+  if (!relay) {
+    sql = "UPDATE [マスタ_エントリー] SET ";
+    for (size_t i = 0; i < std::size(kIndividualColumns); ++i) {
+      sql += std::string(i ? ", [" : "[") + kIndividualColumns[i] + "] = ?";
+    }
+  } else {
+    sql = "UPDATE [マスタ_Rエントリー] SET ";
+    for (size_t i = 0; i < std::size(kTeamColumns); ++i) {
+      sql += std::string(i ? ", [" : "[") + kTeamColumns[i] + "] = ?";
+    }
+    for (int j = 1; j <= 4; ++j) {
+      const std::string d = std::to_string(j);
+      sql += ", [走順" + d + "] = ?";
+      for (size_t s = 0; s < std::size(kMemberStems); ++s) {
+        if (s == 4 && !readings) continue;
+        sql += ", [" + std::string(kMemberStems[s]) + d + "] = ?";
+      }
+    }
+  }
+  sql += " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?";
+  Statement st = db.Prepare(sql);
+  for (const Placement& p : placements) {
+    st.Reset();
+    int i = 0;
+    for (const DbValue& v : p.who->values) st.Bind(++i, v);
+    if (relay) {
+      for (int j = 1; j <= 4; ++j) {
+        const Runner& r = p.who->runners[j - 1];
+        if (r.present) {
+          st.Bind(++i, j);
+        } else {
+          st.Bind(++i, ryvale::kNull);
+        }
+        for (size_t s = 0; s < std::size(kMemberStems); ++s) {
+          if (s == 4 && !readings) continue;
+          if (s == 3 && !r.present) {
+            st.Bind(++i, 0);  // [マスタ外n] is never NULL
+          } else {
+            st.Bind(++i, r.values[s]);
+          }
+        }
+      }
+    }
+    st.Bind(i + 1, event_id).Bind(i + 2, static_cast<int>(pass.target));
+    st.Bind(i + 3, p.heat).Bind(i + 4, p.lane);
+    st.Run();
+  }
+}
+
+}  // namespace
+
+int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::string& laneText) {
+  return ryvale::Traced("Mod4000.Banhen", int16_t{-1}, [&]() -> int16_t {
+    if (sourceRound >= 2 || sourceRound < 0) return -1;
+    Transaction tx(db);
+    Mod0110::RankAll(db, eventId, sourceRound);
+    const std::optional<EventRow> event = ReadEvent(db, eventId);
+    if (!event) {
+      tx.Commit();
+      return -1;
+    }
+    const bool relay = event->kind == 1;
+    const bool readings = ryvale::SchemaVersion >= "2008/01/01";
+
+    bool b_mode = false;
+    std::vector<Pass> passes;
+    auto add_pass = [&](int16_t target, bool b_pass) {
+      Pass p;
+      p.target = target;
+      p.heats = event->heats[target];
+      p.lanes = event->lanes[target];
+      p.b_pass = b_pass;
+      passes.push_back(std::move(p));
+    };
+    if (Mod0000::IsBFinal(event->round1_name)) {
+      if (sourceRound == 1) {
+        b_mode = true;
+      } else if (!event->Exists(2)) {
+        tx.Commit();
+        return -1;
+      } else if (event->Exists(1)) {
+        b_mode = true;
+        add_pass(2, false);
+        add_pass(1, true);
+      }
+    }
+    if (!b_mode) {
+      if (event->Exists(sourceRound + 1)) {
+        add_pass(static_cast<int16_t>(sourceRound + 1), false);
+      } else if (sourceRound == 0 && event->Exists(2)) {
+        add_pass(2, false);
+      } else {
+        tx.Commit();
+        return -1;
+      }
+    }
+
+    // Every lane is chosen before anything is cleared, so an unusable seed order changes nothing.
+    std::vector<std::vector<Placement>> plans(passes.size());
+    int64_t leftover = 0;
+    int32_t forced = 0;
+    for (size_t i = 0; i < passes.size(); ++i) {
+      Pass& p = passes[i];
+      p.list = ReadQualifiers(db, eventId, sourceRound, relay, p.b_pass, readings);
+      int64_t placed = 0;
+      if (!PlanPass(p, laneText, leftover, plans[i], placed, forced)) {
+        tx.Rollback();
+        return -1;
+      }
+      leftover = static_cast<int64_t>(p.heats) * p.lanes - placed;
+    }
+    for (size_t i = 0; i < passes.size(); ++i) {
+      WritePass(db, eventId, passes[i], plans[i], relay, readings);
+    }
+
+    Execute2(db, eventId, sourceRound, event->kind, event->quota, b_mode);
+
+    std::string counters;
+    for (const Pass& p : passes) {
+      const std::string c = "[エントリー更新回数" + std::to_string(p.target) + "]";
+      counters += c + " = " + c + " + 1, ";
+    }
+    db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + counters +
+                   "[エントリー更新回数9] = [エントリー更新回数9] + 1 WHERE [ID] = ?",
+               eventId);
+    tx.Commit();
+
+    if (forced > 0) {
+      ryvale::MsgBox(
+          "レーンの抽選で、決まったレーンの区分に空きがなかったため、組の空いている"
+          "レーンに入れた選手が " +
+              std::to_string(forced) + " 人います。レーンを確認してください。",
+          ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
+    }
+    if (b_mode) return static_cast<int16_t>(sourceRound == 0 ? 2 : 9);
+    return passes.front().target;
+  });
+}
+
+}  // namespace Mod4000

@@ -1,0 +1,48 @@
+#pragma once
+// Banhen: builds the next round's heats and lanes of a track event (module Mod4000).
+//
+// The round just run is ranked again; its qualifiers, in seeding order, are spread over the next
+// round's heats in serpentine order and given lanes by a lane group text (a rule of the dialog or
+// a seed order typed by the operator) or, without one, by the traditional draw. The
+// prefecture-meet list is rebuilt and the entry counters of the rebuilt rounds are raised. The
+// whole build is one transaction, and a seed order is checked before anything is cleared.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+
+namespace Mod4000 {
+
+// Heat (1..heats) of seed n (from 0): 1, 2 .. H, then H .. 1, then 1 .. H again.
+int32_t SerpentineHeat(int32_t n, int32_t heats);
+
+// The t-th lane (t from 0) of the centre-out order of a round of fewer than 10 lanes
+// (8 lanes: 5, 4, 6, 3, 7, 2, 8, 1).
+int32_t CentreOutLane(int32_t t, int32_t lanes);
+
+// A seed's place in the next round; lane 0 when its heat had no planned lane left.
+struct Seat {
+  int32_t heat;
+  int32_t lane;
+};
+
+// The traditional draw (no lane text) of seeds 0 .. count - 1 into heats x lanes, the plan made
+// for `listed` qualifiers. Below 10 lanes the four best of every heat take the centre lanes, the
+// next ones the planned outer lanes above them, the rest what is left; 10 to 16 lanes: even lanes
+// for the first half of the rows, odd lanes after; 17 and more: the first two thirds of the rows
+// among the inner two thirds of the lanes. `forced` counts the seeds whose group had no lane
+// left and who took any planned lane of their heat instead.
+std::vector<Seat> TraditionalSeats(int32_t heats, int32_t lanes, int32_t listed, int32_t count,
+                                   int32_t& forced);
+
+// Builds from sourceRound (0 or 1) and returns the round built: 1 or 2; 2 when a final and a
+// B final were built from round 0; 9 when only the prefecture-meet list was rebuilt from a B
+// final; -1 when there is nothing to build or the seed order cannot be used (then nothing is
+// changed but the ranking of the source round, or nothing at all for a bad seed order).
+// laneText: "" for the traditional draw, a rule caption or key, or a seed order.
+int16_t Banhen(ryvale::Database& db, int32_t eventId, int16_t sourceRound,
+               const std::string& laneText);
+
+}  // namespace Mod4000

@@ -1,0 +1,123 @@
+#include "gui/programme/heat_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdlib>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "programme/lane_draw.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class HeatDialogWidget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_schema_ = ryvale::SchemaVersion;
+    saved_folder_ = ryvale::WorkFolder;
+    ryvale::WorkFolder = dir_.path();
+    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    db_ = ryvale::Database(dir_.path() / "meet.qrl", ryvale::Database::Mode::kCreate);
+    ryvale::schema::CreateTables(db_);
+    ryvale::schema::FillTemplateRows(db_);
+    Mod4000::LastLaneRule = 0;
+    // A field event (not offered), a 100m with a B final and a 200m of two rounds.
+    Add("走幅跳", 2, 0, 0, 0, "", "", "");
+    b_final_ = Add("100m", 0, 3, 1, 1, "予選", "B決勝", "決勝");
+    two_rounds_ = Add("200m", 0, 2, 0, 1, "予選", "", "決勝");
+  }
+  void TearDown() override {
+    Mod4000::LastLaneRule = 0;
+    ryvale::SchemaVersion = saved_schema_;
+    ryvale::WorkFolder = saved_folder_;
+  }
+  int32_t Add(const char* name, int kind, int h0, int h1, int h2, const char* n0, const char* n1,
+              const char* n2) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0],"
+        " [レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0],"
+        " [ラウンド呼称1], [ラウンド呼称2], [通過着0], [通過プラス0], [通過着1], [通過プラス1])"
+        " VALUES (?, '一般男子', ?, ?, ?, 8, ?, 8, ?, 8, ?, ?, ?, 2, 2, 2, 2)",
+        ++order_, name, kind, h0, h1, h2, n0, n1, n2);
+    return static_cast<int32_t>(db_.LastInsertId());
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::test::ScriptedPrompter prompter_;
+  ryvale::Database db_;
+  std::string saved_schema_;
+  std::filesystem::path saved_folder_;
+  int order_ = 0;
+  int32_t b_final_ = 0, two_rounds_ = 0;
+};
+
+TEST_F(HeatDialogWidget, BFinalEventWithItsCaptions) {
+  Frm4010 dlg(db_);
+  dlg.pmlngSelID = b_final_;
+  dlg.pmlngSelRound = 0;
+  dlg.Form_Load();
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), U("自動番組編成"));
+  EXPECT_EQ(dlg.cboShumoku->count(), 2);  // the field event is not offered
+  EXPECT_EQ(dlg.cboShumoku->currentText(), U("一般男子 100m"));
+  EXPECT_EQ(dlg.optRound[0]->text(), U("予選→決勝+B決勝"));
+  EXPECT_EQ(dlg.lblQualify[0]->text(), U("3組 2着+2+2着+2 → 1組+1組"));
+  EXPECT_EQ(dlg.optRound[1]->text(), U("B決勝 から県大会出場者抽出"));
+  EXPECT_TRUE(dlg.optRound[1]->isVisible());
+  EXPECT_FALSE(dlg.lblQualify[1]->isVisible());
+  EXPECT_TRUE(dlg.optRound[0]->isChecked());
+  EXPECT_EQ(dlg.cboRule->count(), 4);
+  EXPECT_EQ(dlg.cboRule->currentIndex(), 0);  // 100m: the straight rule
+  EXPECT_FALSE(dlg.txtLaneSeed->isEnabled());
+  EXPECT_TRUE(dlg.cboRule->isEnabled());
+  EXPECT_EQ(dlg.txtBusu->text(), "1");
+  EXPECT_TRUE(dlg.chaShiryo1page->isChecked());
+  EXPECT_EQ(dlg.cmdOK->text(), U("番編実行(&E)"));
+  EXPECT_EQ(dlg.NextRound(), -1);
+
+  dlg.chkSeed->setChecked(true);
+  EXPECT_TRUE(dlg.txtLaneSeed->isEnabled());
+  EXPECT_FALSE(dlg.cboRule->isEnabled());
+  dlg.txtLaneSeed->setText("4,5,3,6,2,7,1,8");
+  const QImage img = dlg.grab().toImage();
+  EXPECT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    img.save(QString(keep) + "/frm4010_b_final.png");
+  }
+
+  // Another event: its own steps and rule.
+  dlg.cboShumoku->setCurrentIndex(1);
+  EXPECT_EQ(dlg.pmlngSelID, two_rounds_);
+  EXPECT_EQ(dlg.optRound[0]->text(), U("予選→決勝"));
+  EXPECT_EQ(dlg.lblQualify[0]->text(), U("2組 2着＋2 → 1組"));
+  EXPECT_FALSE(dlg.optRound[1]->isVisible());
+  EXPECT_EQ(dlg.cboRule->currentIndex(), 1);
+}
+
+TEST_F(HeatDialogWidget, BuildWithoutAStepStaysOpen) {
+  Frm4010 dlg(db_);
+  dlg.pmlngSelID = two_rounds_;
+  dlg.pmlngSelRound = 9;
+  dlg.Form_Load();
+  dlg.show();
+  dlg.cmdOK->click();
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, "自動番組編成するラウンドを選択してください");
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.NextRound(), -1);
+}
+
+}  // namespace

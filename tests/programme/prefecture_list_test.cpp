@@ -1,0 +1,117 @@
+// The prefecture-meet list: quota, ties at the quota, B finals.
+
+#include "programme/prefecture_list.h"
+
+#include <gtest/gtest.h>
+
+#include "programme_fixture.h"
+#include "ranking/overall_ranking.h"
+
+namespace ryvale::test {
+namespace {
+
+struct Listed {
+  int64_t bib;
+  int place;
+  int lane;
+  bool operator==(const Listed&) const = default;
+};
+
+void PrintTo(const Listed& l, std::ostream* os) {
+  *os << "{" << l.bib << ", " << l.place << ", " << l.lane << "}";
+}
+
+class PrefectureListTest : public ProgrammeTest {
+ protected:
+  // Two heats of 8; the first 4 of each heat go to a final of 8. Heat 1 runs 1000, 1010 ...,
+  // heat 2 1005, 1015 ...: overall ranks alternate between the heats.
+  int32_t Meet(std::optional<int> time_206 = std::nullopt) {
+    EventSetup e;
+    e.heats0 = 2;
+    e.lanes0 = 8;
+    e.heats2 = 1;
+    e.lanes2 = 8;
+    e.place0 = 4;
+    const int32_t id = MakeEvent(e);
+    for (int i = 0; i < 8; ++i) {
+      Run(id, 0, 1, i + 1, 101 + i, 1000 + 10 * i, i + 1);
+      Run(id, 0, 2, i + 1, 201 + i, i == 5 && time_206 ? *time_206 : 1005 + 10 * i, i + 1);
+    }
+    Mod0110::RankAll(db_, id, 0);
+    return id;
+  }
+
+  std::vector<Listed> List(int32_t id) {
+    std::vector<Listed> out;
+    Statement st = db_.Prepare(
+        "SELECT [ナンバー], [順位], [レーン], [組] FROM [マスタ_エントリー]"
+        " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [レーン]");
+    st.BindAll(id);
+    while (st.Step()) {
+      EXPECT_EQ(st.Int(3), 1);
+      out.push_back({st.Int64(0), st.Int(1), st.Int(2)});
+    }
+    return out;
+  }
+};
+
+TEST_F(PrefectureListTest, EliminatedAthletesWithinTheQuota) {
+  const int32_t id = Meet();
+  // Out, by overall rank: 105 (9th), 205, 106, 206, 107 ...
+  Mod4000::Execute2(db_, id, 0, 0, 12, false);
+  EXPECT_EQ(List(id), (std::vector<Listed>{{105, 9, 1}, {205, 10, 2}, {106, 11, 3}, {206, 12, 4}}));
+  // Quota 6 ends inside the qualifiers; quota 0 empties the list.
+  Mod4000::Execute2(db_, id, 0, 0, 6, false);
+  EXPECT_TRUE(List(id).empty());
+  Mod4000::Execute2(db_, id, 0, 0, 12, false);
+  Mod4000::Execute2(db_, id, 0, 0, 0, false);
+  EXPECT_TRUE(List(id).empty());
+}
+
+// Places 12 and 13 share an overall rank (a tie across heats): both are listed as 12th.
+TEST_F(PrefectureListTest, ATieAtTheQuotaIsTakenWhole) {
+  const int32_t id = Meet(1060);  // 206 equals 107
+  Mod4000::Execute2(db_, id, 0, 0, 12, false);
+  EXPECT_EQ(List(id), (std::vector<Listed>{
+                          {105, 9, 1}, {205, 10, 2}, {106, 11, 3}, {107, 12, 4}, {206, 12, 5}}));
+}
+
+TEST_F(PrefectureListTest, ABFinalBuiltFromRoundZeroListsNobody) {
+  const int32_t id = Meet();
+  Mod4000::Execute2(db_, id, 0, 0, 12, false);
+  Mod4000::Execute2(db_, id, 0, 0, 12, true);
+  EXPECT_TRUE(List(id).empty());
+}
+
+// Relays list their teams (without members) from the relay slots.
+TEST_F(PrefectureListTest, RelayTeams) {
+  EventSetup e;
+  e.kind = 1;
+  e.lanes0 = 8;
+  e.heats2 = 1;
+  e.lanes2 = 4;
+  e.place0 = 4;
+  const int32_t id = MakeEvent(e);
+  for (int lane = 1; lane <= 8; ++lane) {
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = '大阪', [ナンバー1] = 7"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] = ?",
+        "チーム" + std::to_string(lane), id, lane);
+    SetResult(id, 0, 1, lane, 4000 + lane, lane);
+  }
+  Mod0110::RankAll(db_, id, 0);
+  Mod4000::Execute2(db_, id, 0, 1, 6, false);
+  Statement st = db_.Prepare(
+      "SELECT [チーム名], [順位], [レーン], [都道府県], [ナンバー1] FROM [マスタ_Rエントリー]"
+      " WHERE [種目ID] = ? AND [ラウンド] = 9 ORDER BY [レーン]");
+  st.BindAll(id);
+  std::vector<std::string> teams;
+  while (st.Step()) {
+    teams.push_back(st.Text(0) + " " + st.Text(1) + " " + st.Text(2) + " " + st.Text(3));
+    EXPECT_TRUE(st.IsNull(4));
+  }
+  EXPECT_EQ(teams, (std::vector<std::string>{"チーム5 5 1 大阪", "チーム6 6 2 大阪"}));
+}
+
+}  // namespace
+}  // namespace ryvale::test
