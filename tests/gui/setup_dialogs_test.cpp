@@ -250,6 +250,8 @@ TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeCancels) {
   Frm0020 d(db_);
   d.show();
   QApplication::setActiveWindow(&d);
+  // The operator types into the competition name first.
+  EXPECT_EQ(d.focusWidget(), d.txtProperty[0]);
   d.txtProperty[2]->setFocus();
   d.txtProperty[2]->setText(U("陸上競技場"));
   PressKey(d.txtProperty[2], Qt::Key_Return);

@@ -215,6 +215,8 @@ Frm0020::Frm0020(ryvale::Database& db, QWidget* owner)
   }
   setTabOrder(previous, cmdOK);
   setTabOrder(cmdOK, cmdCancel);
+  // Typing starts in the first box, the competition name.
+  ControlOf(ryvale::setup::PropertyKeys().front().key)->setFocus();
 
   connect(cmdOK, &QPushButton::clicked, this, &Frm0020::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &Frm0020::reject);
