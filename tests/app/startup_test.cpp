@@ -158,13 +158,19 @@ TEST_F(StartupTest, StartCloseStartKeepsThePlacementWhateverTheFrame) {
     const char* settings;  // "" = first start
   };
   const Case cases[] = {
-      {"no frame", {0, 0, 0, 0}, "MainLeft=1200\r\nMainTop=900\r\nMainWidth=15000\r\n"
-                                 "MainHeight=14415\r\n"},
-      {"title bar and borders", {60, 375, 60, 60}, "MainLeft=1200\r\nMainTop=900\r\n"
-                                                   "MainWidth=15000\r\nMainHeight=14415\r\n"},
+      {"no frame",
+       {0, 0, 0, 0},
+       "MainLeft=1200\r\nMainTop=900\r\nMainWidth=15000\r\n"
+       "MainHeight=14415\r\n"},
+      {"title bar and borders",
+       {60, 375, 60, 60},
+       "MainLeft=1200\r\nMainTop=900\r\n"
+       "MainWidth=15000\r\nMainHeight=14415\r\n"},
       {"first start", {60, 375, 60, 60}, ""},
-      {"too narrow", {60, 375, 60, 60}, "MainLeft=0\r\nMainTop=0\r\nMainWidth=1500\r\n"
-                                        "MainHeight=3000\r\n"},
+      {"too narrow",
+       {60, 375, 60, 60},
+       "MainLeft=0\r\nMainTop=0\r\nMainWidth=1500\r\n"
+       "MainHeight=3000\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -25,9 +25,9 @@
 #include <QTreeView>
 #include <fstream>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/competition_file.h"

@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -373,7 +373,7 @@ int Frm0000::FirstExplorerWidthTwips() const {
   }
   QStyle* st = treExplorer->style();
   const int icon = treExplorer->iconSize().isValid() ? treExplorer->iconSize().width()
-                                                      : st->pixelMetric(QStyle::PM_SmallIconSize);
+                                                     : st->pixelMetric(QStyle::PM_SmallIconSize);
   // Branch indicator, icon, the item's margins on both sides of icon and text, the frame and a
   // vertical scroll bar once branches are open.
   const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, treExplorer) + 1;
