@@ -158,10 +158,16 @@ void DBDisConnect() {
   }
 }
 
-bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const MruFolders& folders) {
-  TraceScope trace("Frm0000.FileOpen");
-  window.MenuSet00();
+namespace {
 
+// Successful opens so far: tells a hand-off to the rebuild that opened its result from one that
+// did not.
+int opens_done = 0;
+
+// The checks and the open. Nothing of the competition that is open changes before the new file
+// has passed every check: a refused file leaves it open exactly as it was.
+bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
+                     const MruFolders& folders) {
   std::string path = StripQuotes(astrFileName);
   std::error_code ec;
   // A relative name would be stored relative in the recent files and break there.
@@ -221,6 +227,8 @@ bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const Mru
     return false;
   }
 
+  // The file that becomes the competition: the path, or what the conversion wrote.
+  fs::path target = path;
   if (old_system) {
     if (MsgBox(kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
       return false;
@@ -231,20 +239,17 @@ bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const Mru
       return false;
     }
     if (written->empty()) return false;
-    CompetitionDbPath = *written;
+    target = *written;
     try {
       Step([&] {
-        Database converted(CompetitionDbPath);
+        Database converted(target);
         schema = ReadSchemaDate(converted);
       });
     } catch (const LeaveProcedure&) {
       return false;
     }
-  } else {
-    CompetitionDbPath = path;
   }
 
-  SchemaVersion = schema;
   SchemaCheck verdict = CheckSchemaDate(schema);
   if (verdict.verdict == SchemaVerdict::kLimited) {
     MsgBox(verdict.message, MsgButtons::kOk, MsgIcon::kExclamation);
@@ -253,20 +258,32 @@ bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const Mru
       MsgBox(kMsgStopped, MsgButtons::kOk, MsgIcon::kCritical);
       return false;
     }
+    // The rebuild reads the file it works on from CompetitionDbPath. Unless it opened its result,
+    // the path goes back to the competition still open: the handler reconnects to it, the
+    // compaction compacts it.
+    const fs::path open_path = CompetitionDbPath;
+    const int opens_before = opens_done;
     CompetitionDbPath = path;
     if (!window.ShowRebuild("")) {
       MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
     }
+    if (opens_done == opens_before) CompetitionDbPath = open_path;
     return false;
   }
 
   bool result = false;
   try {
     Step([&] {
-      CompetitionDb.Close();
-      CompetitionDbMark.Release();
-      CompetitionDbMark.AcquireShared(CompetitionDbPath, kMarkWaitMs);
-      CompetitionDb = Database(CompetitionDbPath);
+      // The new connection first: when it cannot be had, the open competition stays.
+      FileOpenMark mark;
+      mark.AcquireShared(target, kMarkWaitMs);
+      Database db(target);
+      window.MenuSet00();
+      CompetitionDb = std::move(db);
+      CompetitionDbMark = std::move(mark);
+      CompetitionDbPath = target;
+      SchemaVersion = schema;
+      ++opens_done;
       result = true;
     });
     // Nothing after this works without the connection.
@@ -286,6 +303,17 @@ bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const Mru
   return result;
 }
 
+}  // namespace
+
+bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const MruFolders& folders) {
+  TraceScope trace("Frm0000.FileOpen");
+  const bool opened = OpenCheckedFile(window, astrFileName, folders);
+  // A caller that closed the competition before (new, compaction, archive) and whose file was
+  // refused leaves no competition: nothing of the old one stays on screen.
+  if (!opened && !CompetitionDb.IsOpen()) window.ShowNoCompetition();
+  return opened;
+}
+
 void mnuFileNew_Click(MainWindowPort& window, const fs::path& program_folder,
                       const MruFolders& folders) {
   TraceScope trace("Frm0000.mnuFileNew_Click");
@@ -302,6 +330,7 @@ void mnuFileNew_Click(MainWindowPort& window, const fs::path& program_folder,
     fs::path target = fs::absolute(*chosen);
 
     DBDisConnect();
+    window.ShowNoCompetition();
     const fs::path shell = program_folder / kTemplateFileName;
     std::error_code ec;
     if (!fs::is_regular_file(shell, ec)) {

@@ -49,6 +49,9 @@ class MainWindowPort {
   // current master, history) starts empty.
   virtual void Redraw_Tree() {}
   virtual void ClearViewState() {}
+  // No competition is open any more: the tree, the view, the history and the caption of the last
+  // one go, and every command that needs a competition is disabled.
+  virtual void ShowNoCompetition() {}
   // Hook: the competition settings dialog Frm0020 that follows a new competition.
   virtual void ShowCompetitionSettings() {}
   // Hook: the database rebuild Frm4040 on `path` (empty: the rebuild asks for its file). It opens

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "core/error_handling.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
+#include "explorer/main_layout.h"
 
 namespace ryvale {
 
@@ -91,7 +93,8 @@ fs::path ChooseWorkFolder(const fs::path& program_folder, const fs::path& app_da
   if (app_data.empty()) return {};
   fs::path folder = app_data / "Ryvale";
   std::error_code ec;
-  fs::create_directory(folder, ec);
+  // The data folder is looked up, not made, at start-up: it may be missing still.
+  fs::create_directories(folder, ec);
   return fs::is_directory(folder, ec) ? folder : fs::path();
 }
 
@@ -121,7 +124,10 @@ WindowSettings Init_GetIni(const fs::path& work_folder, const StartupEnv& env) {
     step([&] { wp.width = SettingNumber(read("MainWidth")); });
     step([&] { wp.height = SettingNumber(read("MainHeight")); });
     step([&] { wp.window_state = SettingInt16(read("WindowState")); });
-    step([&] { wp.splitter = SettingNumber(read("Splitter")); });
+    step([&] {
+      wp.splitter = SettingNumber(read("Splitter"));
+      wp.splitter_saved = !SettingsFile.GetIni(settings::kSettings, "Splitter", "").empty();
+    });
     for (int i = 1; i <= 5; ++i) {
       step([&] { EnterDirection[i] = SettingInt16(read("Enter" + std::to_string(i))); });
     }
@@ -185,6 +191,25 @@ void FinishLoad(const StartupEnv& env) {
     }
   });
   step([&] { ScrollBarHeightTwips = Mod0000::ScrollBarHeight(); });
+}
+
+double MinimumClientWidth(const FrameMargins& frame) {
+  return std::max(0, explorer::kMinWindowWidth - frame.left - frame.right);
+}
+
+NormalGeometry RestoredGeometry(const WindowPlacement& saved, const FrameMargins& frame) {
+  return {saved.left, saved.top, std::max(saved.width, MinimumClientWidth(frame)),
+          std::max(saved.height, 0.0)};
+}
+
+WindowPlacement PlacementToSave(const NormalGeometry& normal, double splitter) {
+  WindowPlacement p;
+  p.left = normal.left;
+  p.top = normal.top;
+  p.width = normal.width;
+  p.height = normal.height;
+  p.splitter = splitter;
+  return p;
 }
 
 void SavePlacement(const clsIniIO& ini, WindowState state, const WindowPlacement& normal,

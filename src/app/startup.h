@@ -63,7 +63,37 @@ struct WindowPlacement {
   double height = 0;
   int16_t window_state = 0;
   double splitter = 3000;
+  // Splitter came from the settings file (else it is the default).
+  bool splitter_saved = false;
 };
+
+// The window's frame (title bar and borders) on each side, in twips; all 0 where the platform
+// draws none or before the window manager has framed the window.
+struct FrameMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// The client area of the window in its normal (neither minimised nor maximised) state, in twips:
+// what MainLeft, MainTop, MainWidth and MainHeight hold.
+struct NormalGeometry {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  bool operator==(const NormalGeometry&) const = default;
+};
+
+// The narrowest client area whose window, frame included, is 3000 twips wide.
+double MinimumClientWidth(const FrameMargins& frame);
+// Where the window goes at start-up for the saved placement. The saved values and the geometry
+// the window gives back at close are one measure, so start -> close -> start changes nothing
+// whatever the frame; only the width grows to the minimum.
+NormalGeometry RestoredGeometry(const WindowPlacement& saved, const FrameMargins& frame);
+// What the unload saves for the normal geometry the window had.
+WindowPlacement PlacementToSave(const NormalGeometry& normal, double splitter);
 
 // BtnFlat: "0" standard, "1" flat, anything else leaves the toolbar as designed.
 enum class ToolbarStyle { kAsDesigned, kStandard, kFlat };

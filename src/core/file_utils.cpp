@@ -72,14 +72,6 @@ fs::path XdgUserDir(const fs::path& home, const std::string& key) {
   return {};
 }
 
-// The folder, made when missing; empty when it cannot be had.
-fs::path Created(const fs::path& folder) {
-  if (folder.empty()) return {};
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec) ? folder : fs::path();
-}
-
 FolderBrowser& InstalledBrowser() {
   static FolderBrowser browser;
   return browser;
@@ -173,7 +165,7 @@ fs::path SystemFolderPath(int32_t csidl) {
     switch (csidl) {
       case kCsidlDesktop: {
         fs::path desktop = XdgUserDir(home, "XDG_DESKTOP_DIR");
-        return Created(desktop.empty() ? home / "Desktop" : desktop);
+        return desktop.empty() ? home / "Desktop" : desktop;
       }
       case kCsidlPersonal: {
         fs::path docs = XdgUserDir(home, "XDG_DOCUMENTS_DIR");
@@ -183,7 +175,7 @@ fs::path SystemFolderPath(int32_t csidl) {
       }
       case kCsidlAppData: {
         fs::path data = EnvFolder("XDG_DATA_HOME");
-        return Created(data.empty() ? home / ".local" / "share" : data);
+        return data.empty() ? home / ".local" / "share" : data;
       }
       default:
         return {};

@@ -32,10 +32,10 @@ inline constexpr int32_t kCsidlDesktop = 0;
 inline constexpr int32_t kCsidlPersonal = 5;
 inline constexpr int32_t kCsidlAppData = 26;
 inline constexpr int32_t kCsidlProgramFiles = 38;
-// The desktop (XDG desktop folder, else ~/Desktop; created when missing), the personal documents
-// (XDG documents folder or ~/Documents when it exists, else the home folder), the application
-// data ($XDG_DATA_HOME or ~/.local/share; created when missing) or the program's own folder.
-// Empty for another number or when there is no home folder.
+// The desktop (XDG desktop folder, else ~/Desktop), the personal documents (XDG documents folder
+// or ~/Documents when it exists, else the home folder), the application data ($XDG_DATA_HOME or
+// ~/.local/share) or the program's own folder. Nothing is created: the desktop and the data folder
+// may not exist. Empty for another number or when there is no home folder.
 std::filesystem::path SystemFolderPath(int32_t csidl);
 
 // The folder browser: shows initialFolder preselected (none when empty) and returns the chosen

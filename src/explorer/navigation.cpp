@@ -84,10 +84,34 @@ void Navigator::Redraw_Tree() {
   });
 }
 
-void Navigator::Redraw_Tree_Cmpt() { explorer::Redraw_Tree_Cmpt(tree_, db_); }
-void Navigator::Redraw_Tree_Shmk() { explorer::Redraw_Tree_Shmk(tree_, db_); }
+void Navigator::Redraw_Tree_Cmpt() {
+  explorer::Redraw_Tree_Cmpt(tree_, db_);
+  RetitleCurrentView();
+}
+void Navigator::Redraw_Tree_Shmk() {
+  explorer::Redraw_Tree_Shmk(tree_, db_);
+  RetitleCurrentView();
+}
 void Navigator::Redraw_Tree_TimeTable() { explorer::Redraw_Tree_TimeTable(tree_); }
-void Navigator::Redraw_Tree_GameRec() { explorer::Redraw_Tree_GameRec(tree_, db_); }
+void Navigator::Redraw_Tree_GameRec() {
+  explorer::Redraw_Tree_GameRec(tree_, db_);
+  RetitleCurrentView();
+}
+
+void Navigator::SetNodeCaption(std::string_view key, const std::string& caption) {
+  if (key.empty() || !tree_.Exists(key)) return;
+  tree_.SetCaption(key, caption);
+  RetitleCurrentView();
+}
+
+void Navigator::RetitleCurrentView() {
+  // A view whose node went away keeps its title until another node is chosen.
+  if (current_node_key_.empty() || !tree_.Exists(current_node_key_)) return;
+  const std::string parent = tree_.Parent(current_node_key_);
+  const std::string parent_caption = parent.empty() ? std::string() : tree_.Caption(parent);
+  window_.SetTitle(
+      ViewTitle(ViewDigit(current_node_key_), parent_caption, tree_.Caption(current_node_key_)));
+}
 
 void Navigator::treExplorer_NodeClick(std::string_view key) {
   // No node under the click: nothing to do, and nothing to report.

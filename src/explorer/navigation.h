@@ -136,6 +136,8 @@ class Navigator {
   void Redraw_Tree_Shmk();
   void Redraw_Tree_TimeTable();
   void Redraw_Tree_GameRec();
+  // Renames a node; the title of the view on screen follows when it names that node.
+  void SetNodeCaption(std::string_view key, const std::string& caption);
 
   // ---- selection
   // ----------------------------------------------------------------------------------- A click on
@@ -175,6 +177,8 @@ class Navigator {
  private:
   void Draw(int view_digit, const DrawRequest& request);
   void DrawField(int sort, bool keep_position);
+  // lblTitle again from the captions the tree now holds for the current node.
+  void RetitleCurrentView();
 
   TreeControl& tree_;
   NavigationPort& window_;

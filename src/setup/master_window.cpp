@@ -12,8 +12,7 @@ std::string NavigatorMasterWindow::NodeCaption(std::string_view key) const {
 }
 
 void NavigatorMasterWindow::SetNodeCaption(std::string_view key, const std::string& caption) {
-  if (key.empty() || !nav_.tree().Exists(key)) return;
-  nav_.tree().SetCaption(key, caption);
+  nav_.SetNodeCaption(key, caption);
 }
 
 void NavigatorMasterWindow::Redraw_Tree_Cmpt() { nav_.Redraw_Tree_Cmpt(); }

@@ -11,6 +11,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "core/properties.h"
 #include "fake_main_window.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -117,8 +118,10 @@ TEST_F(CompetitionFileTest, SchemaDateDecidesBetweenOpeningWarningAndRebuildQues
     if (!c.date) Database(file).ExecScript("DROP TABLE [更新日]");
     FakeMainWindow window;
     ScriptedPrompter prompter;  // the rebuild question is answered No
+    const std::string schema_before = SchemaVersion;
     EXPECT_EQ(FileOpen(window, file.string(), folders_), c.opened);
-    EXPECT_EQ(SchemaVersion, c.date ? c.date : "");
+    // A refused file is never the open competition's schema.
+    EXPECT_EQ(SchemaVersion, c.opened ? c.date : schema_before);
     if (c.message.empty()) {
       EXPECT_TRUE(prompter.messages.empty());
     } else if (c.opened) {
@@ -151,7 +154,10 @@ TEST_F(CompetitionFileTest, RebuildQuestionAnsweredYesHandsTheFileToTheRebuild) 
     EXPECT_FALSE(FileOpen(window, file.string(), folders_));
     ASSERT_EQ(window.rebuilds.size(), 1u);
     EXPECT_EQ(window.rebuilds[0], "");  // the rebuild asks for its target itself
-    EXPECT_EQ(CompetitionDbPath, file);
+    // The rebuild works on the file in CompetitionDbPath; nothing was opened, so the path goes
+    // back to what it was.
+    EXPECT_EQ(window.rebuild_sources.at(0), file);
+    EXPECT_EQ(CompetitionDbPath, "");
     EXPECT_FALSE(CompetitionDb.IsOpen());
     // Without the rebuild the operator is told why nothing happens.
     EXPECT_EQ(prompter.messages.size(), available ? 1u : 2u);
@@ -201,7 +207,8 @@ TEST_F(CompetitionFileTest, QuotedRelativeAndMissingPaths) {
       EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kInformation);
       EXPECT_FALSE(window.commands_enabled);
     }
-    EXPECT_EQ(window.menu00, 1);  // every open starts in the no-competition state
+    // Commands are disabled only once the new file has passed its checks.
+    EXPECT_EQ(window.menu00, c.opened ? 1 : 0);
     DBDisConnect();
   }
 }
@@ -251,17 +258,87 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
   }
 }
 
-TEST_F(CompetitionFileTest, FailedOpenKeepsThePreviousCaptionWithCommandsDisabled) {
+TEST_F(CompetitionFileTest, RefusedFileLeavesTheOpenCompetitionExactlyAsItWas) {
+  const fs::path good = Path("good.qrl");
+  MakeCompetition(good, "記録会");
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  };
+  const fs::path broken = Path("broken.qrl");
+  MakeCompetition(broken, "壊れた大会");
+  {
+    std::fstream f(broken, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);
+    const std::string junk(8192, '\xFF');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  const fs::path old_schema = Path("old.qrl");
+  MakeCompetition(old_schema, "古い大会", "2004/03/01");
+  const fs::path old_system = Path("oldsys.qrl");
+  MakeCompetition(old_system, "旧システム");
+  Database(old_system).Execute("CREATE TABLE A_Mst_Class (x)");
+  const std::string jet(std::string("\0\x01\0\0", 4) + "Standard Jet DB" + std::string(100, '\0'));
+
+  struct Case {
+    const char* what;
+    fs::path file;
+    std::deque<MsgAnswer> answers;
+    bool rebuild_available;
+  };
+  const Case cases[] = {
+      {"missing", Path("gone.qrl"), {}, false},
+      {"not a competition", write("notes.qrl", "競技会のメモ\r\n"), {}, false},
+      {"Windows program file", write("win.mdb", jet), {}, false},
+      {"damaged", broken, {}, false},
+      {"rebuild refused", old_schema, {MsgAnswer::kNo}, false},
+      {"rebuild not available", old_schema, {MsgAnswer::kYes}, false},
+      {"rebuild cancelled", old_schema, {MsgAnswer::kYes}, true},
+      {"conversion refused", old_system, {MsgAnswer::kNo}, false},
+      {"conversion not available", old_system, {MsgAnswer::kYes}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeMainWindow window;
+    window.rebuild_available = c.rebuild_available;
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(FileOpen(window, good.string(), folders_));
+    const FakeMainWindow before = window;
+    const std::string schema_before = SchemaVersion;
+    prompter.message_answers = c.answers;
+
+    EXPECT_FALSE(FileOpen(window, c.file.string(), folders_));
+    EXPECT_FALSE(prompter.messages.empty());
+    // Menus, tree, caption and view untouched; the commands stay enabled.
+    EXPECT_EQ(window.menu00, before.menu00);
+    EXPECT_EQ(window.menu01, before.menu01);
+    EXPECT_TRUE(window.commands_enabled);
+    EXPECT_EQ(window.caption, "記録会 - Ryvale");
+    EXPECT_EQ(window.trees, before.trees);
+    EXPECT_EQ(window.closed_views, 0);
+    EXPECT_EQ(window.mru_updates, before.mru_updates);
+    // The connection and every global that follows it still belong to the open competition:
+    // what is written goes there.
+    ASSERT_TRUE(CompetitionDb.IsOpen());
+    EXPECT_EQ(CompetitionDbPath, good);
+    EXPECT_EQ(SchemaVersion, schema_before);
+    EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "記録会");
+    DBDisConnect();
+  }
+}
+
+TEST_F(CompetitionFileTest, OpenAfterTheCompetitionWasClosedClearsTheWindowWhenRefused) {
   const fs::path good = Path("good.qrl");
   MakeCompetition(good, "記録会");
   ScriptedPrompter prompter;
   ASSERT_TRUE(FileOpen(window_, good.string(), folders_));
-  EXPECT_EQ(window_.caption, "記録会 - Ryvale");
-  EXPECT_EQ(window_.trees, 1);
-  EXPECT_FALSE(FileOpen(window_, Path("gone.qrl").string(), folders_));
+  // As the compaction and the archive do: close, then open again.
+  DBDisConnect();
+  fs::remove(good);
+  EXPECT_FALSE(FileOpen(window_, good.string(), folders_));
+  EXPECT_EQ(window_.closed_views, 1);
+  EXPECT_EQ(window_.caption, "Ryvale");
   EXPECT_FALSE(window_.commands_enabled);
-  EXPECT_EQ(window_.caption, "記録会 - Ryvale");
-  EXPECT_EQ(window_.trees, 1);
 }
 
 // ---- the absence code
@@ -352,6 +429,7 @@ TEST_F(CompetitionFileTest, NewCompetitionStopsWhenTemplateIsMissingOrTheOpenFai
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text.rfind("次のファイルが存在しないため処理できません。", 0), 0u);
   EXPECT_FALSE(CompetitionDb.IsOpen());
+  EXPECT_EQ(window_.closed_views, 1);  // nothing of the closed competition stays on screen
   EXPECT_EQ(window_.settings_dialogs, 0);
   EXPECT_TRUE(
       Database(target).QueryInt("SELECT 1 FROM [マスタ_プロパティ] WHERE [値] = ?", "大事な大会"));

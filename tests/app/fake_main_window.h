@@ -10,6 +10,7 @@
 
 #include "app/main_window_port.h"
 #include "core/database.h"
+#include "core/globals.h"
 #include "core/schema.h"
 
 namespace ryvale::test {
@@ -27,8 +28,10 @@ class FakeMainWindow : public app::MainWindowPort {
   int menu00 = 0;
   int menu01 = 0;
   int trees = 0;
+  int closed_views = 0;
   int settings_dialogs = 0;
   std::vector<std::string> rebuilds;
+  std::vector<std::filesystem::path> rebuild_sources;  // CompetitionDbPath at each rebuild
   bool commands_enabled = false;
 
   void SetCaption(const std::string& c) override { caption = c; }
@@ -57,9 +60,15 @@ class FakeMainWindow : public app::MainWindowPort {
     commands_enabled = true;
   }
   void Redraw_Tree() override { ++trees; }
+  void ShowNoCompetition() override {
+    ++closed_views;
+    commands_enabled = false;
+    caption = "Ryvale";
+  }
   void ShowCompetitionSettings() override { ++settings_dialogs; }
   bool ShowRebuild(const std::string& path) override {
     rebuilds.push_back(path);
+    rebuild_sources.push_back(CompetitionDbPath);
     return rebuild_available;
   }
   bool rebuild_available = false;

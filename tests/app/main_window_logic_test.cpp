@@ -70,6 +70,28 @@ TEST_F(MainWindowLogicTest, LoadReadsSettingsListsRecentFilesAndClearsWorkFiles)
   EXPECT_TRUE(prompter.messages.empty());
 }
 
+TEST_F(MainWindowLogicTest, StartUpCreatesNothingInTheHomeFolder) {
+  const fs::path home = dir_.path() / "home";
+  fs::create_directory(home);
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  setenv("HOME", home.c_str(), 1);
+  {
+    ScriptedPrompter prompter;
+    // The recent files' folders looked up as the program does: desktop, documents, program.
+    MainWindowLogic logic(window_, env_);
+    logic.Form_Load();
+    logic.Form_Activate("");
+    logic.Form_Unload(WindowState::kNormal, WindowPlacement{}, 3000);
+  }
+  if (old_home) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  EXPECT_TRUE(fs::is_empty(home));
+}
+
 TEST_F(MainWindowLogicTest, TempClearZeroKeepsWorkFiles) {
   std::ofstream(Ini(), std::ios::binary) << "[Settings]\r\nTempClear=0\r\n";
   std::ofstream(env_.program_folder / "TEMP0001.docx") << "x";

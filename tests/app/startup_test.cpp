@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -150,10 +151,60 @@ TEST_F(StartupTest, PlacementIsSavedByWindowState) {
   EXPECT_EQ(Read("Splitter"), "3300");
 }
 
+TEST_F(StartupTest, StartCloseStartKeepsThePlacementWhateverTheFrame) {
+  struct Case {
+    const char* what;
+    FrameMargins frame;
+    const char* settings;  // "" = first start
+  };
+  const Case cases[] = {
+      {"no frame",
+       {0, 0, 0, 0},
+       "MainLeft=1200\r\nMainTop=900\r\nMainWidth=15000\r\n"
+       "MainHeight=14415\r\n"},
+      {"title bar and borders",
+       {60, 375, 60, 60},
+       "MainLeft=1200\r\nMainTop=900\r\n"
+       "MainWidth=15000\r\nMainHeight=14415\r\n"},
+      {"first start", {60, 375, 60, 60}, ""},
+      {"too narrow",
+       {60, 375, 60, 60},
+       "MainLeft=0\r\nMainTop=0\r\nMainWidth=1500\r\n"
+       "MainHeight=3000\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(Ini(), std::ios::binary) << "[Settings]\r\n" << c.settings;
+    ScriptedPrompter prompter;
+    std::vector<NormalGeometry> starts;
+    for (int run = 0; run < 3; ++run) {
+      // Start: the window takes the restored geometry, which a window manager keeps as its
+      // normal geometry; close: that geometry is saved.
+      const WindowSettings s = Init_GetIni(dir_.path(), env_);
+      const NormalGeometry g = RestoredGeometry(s.placement, c.frame);
+      starts.push_back(g);
+      // The window with its frame is never narrower than 3000 twips.
+      EXPECT_GE(g.width + c.frame.left + c.frame.right, 3000);
+      SavePlacement(SettingsFile, WindowState::kNormal, PlacementToSave(g, s.placement.splitter),
+                    s.placement.splitter);
+    }
+    EXPECT_EQ(starts[1], starts[0]);
+    EXPECT_EQ(starts[2], starts[0]);
+    EXPECT_TRUE(prompter.error_boxes.empty());
+  }
+  // The minimum is on the outer width: a frame leaves that much less to the client area.
+  EXPECT_EQ(MinimumClientWidth({0, 0, 0, 0}), 3000);
+  EXPECT_EQ(MinimumClientWidth({60, 375, 90, 60}), 2850);
+}
+
 TEST_F(StartupTest, WorkFolderIsTheProgramFolderWhenWritableElseThePerUserFolder) {
   EXPECT_EQ(ChooseWorkFolder(env_.program_folder, env_.app_data), env_.program_folder);
   // A folder this user cannot write (root writes everywhere, so a missing folder stands in).
   const fs::path locked = dir_.path() / "missing-program-folder";
+  // A data folder that does not exist yet is made with the program's own folder in it.
+  const fs::path fresh = dir_.path() / "fresh" / ".local" / "share";
+  EXPECT_EQ(ChooseWorkFolder(locked, fresh), fresh / "Ryvale");
+  EXPECT_TRUE(fs::is_directory(fresh / "Ryvale"));
   fs::create_directories(env_.app_data);
   EXPECT_EQ(ChooseWorkFolder(locked, env_.app_data), env_.app_data / "Ryvale");
   EXPECT_TRUE(fs::is_directory(env_.app_data / "Ryvale"));

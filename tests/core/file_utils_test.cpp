@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -259,16 +260,23 @@ class SpecialFolders : public ::testing::Test {
   fs::path home_;
 };
 
-TEST_F(SpecialFolders, DesktopFollowsTheUserDirsFileAndIsCreated) {
+TEST_F(SpecialFolders, DesktopFollowsTheUserDirsFileAndIsNeverCreated) {
   EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlDesktop), home_ / "Desktop");
-  EXPECT_TRUE(fs::is_directory(home_ / "Desktop"));
+  EXPECT_FALSE(fs::exists(home_ / "Desktop"));
 
   fs::create_directories(home_ / ".config");
   WriteFile(home_ / ".config" / "user-dirs.dirs",
             "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n"
             "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n");
   EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlDesktop), home_ / "デスクトップ");
-  EXPECT_TRUE(fs::is_directory(home_ / "デスクトップ"));
+  EXPECT_FALSE(fs::exists(home_ / "デスクトップ"));
+  // Looking folders up leaves the home folder as it was.
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlPersonal), home_);
+  EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlAppData), home_ / ".local" / "share");
+  std::vector<fs::path> made;
+  for (const auto& e : fs::recursive_directory_iterator(home_)) made.push_back(e.path());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<fs::path>{home_ / ".config", home_ / ".config" / "user-dirs.dirs"}));
 }
 
 TEST_F(SpecialFolders, DocumentsFallBackToHomeWhenMissing) {
@@ -285,7 +293,7 @@ TEST_F(SpecialFolders, DocumentsFallBackToHomeWhenMissing) {
 
 TEST_F(SpecialFolders, ApplicationDataAndProgramFolder) {
   EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlAppData), home_ / ".local" / "share");
-  EXPECT_TRUE(fs::is_directory(home_ / ".local" / "share"));
+  EXPECT_FALSE(fs::exists(home_ / ".local"));
   setenv("XDG_DATA_HOME", (dir_.path() / "data").c_str(), 1);
   EXPECT_EQ(Mod0000::SystemFolderPath(Mod0000::kCsidlAppData), dir_.path() / "data");
   setenv("XDG_DATA_HOME", "relative/ignored", 1);

@@ -153,6 +153,44 @@ TEST_F(Navigation, EachViewKindIsDrawnWithItsTitleAndHighlight) {
   }
 }
 
+TEST_F(Navigation, TheTitleFollowsARenameOfTheNodeOnScreen) {
+  Click("C1000003");
+  ASSERT_EQ(window_.title, "競技者マスタ : 高校");
+  // Another node's rename leaves the title alone.
+  nav_.SetNodeCaption("C1000008", "社会人");
+  EXPECT_EQ(window_.title, "競技者マスタ : 高校");
+  nav_.SetNodeCaption("C1000003", "大学");
+  EXPECT_EQ(window_.title, "競技者マスタ : 大学");
+  EXPECT_EQ(tree_.Caption("C1000003"), "大学");
+
+  // A branch rebuilt from the file after a rename titles the view again.
+  struct Case {
+    const char* key;
+    const char* sql;
+    void (Navigator::*rebuild)();
+    const char* title;
+  };
+  const Case cases[] = {
+      {"C1000008", "UPDATE [マスタ_競技者M名称] SET [マスタ名称] = '実業団' WHERE [ID] = 8",
+       &Navigator::Redraw_Tree_Cmpt, "競技者マスタ : 実業団"},
+      {"C2000015", "UPDATE [マスタ_実施競技] SET [種目名] = '200m' WHERE [ID] = 15",
+       &Navigator::Redraw_Tree_Shmk, "トラックエントリー : 男子 200m"},
+      {"C7000002", "UPDATE [マスタ_大会記録ヘッダ] SET [マスタ名称] = '県記録' WHERE [ID] = 2",
+       &Navigator::Redraw_Tree_GameRec, "大会記録マスタ : 県記録"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Click(c.key);
+    db_.Execute(c.sql);
+    (nav_.*c.rebuild)();
+    EXPECT_EQ(window_.title, c.title);
+  }
+  // A view whose node is gone keeps its title.
+  db_.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = 2");
+  nav_.Redraw_Tree_GameRec();
+  EXPECT_EQ(window_.title, "大会記録マスタ : 県記録");
+}
+
 TEST(NavigationKeep, OnlyBetweenEntriesAndResultsOfOneEventAtARoundTab) {
   const struct {
     const char *previous, *tab, *next;

@@ -24,8 +24,10 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/competition_file.h"
@@ -223,7 +225,58 @@ TEST_F(MainWindowTest, OpensTheCommandLineCompetitionAndRendersWithItsCaption) {
   EXPECT_EQ(ryvale::SettingsFile.GetIni("Settings", "WindowState", ""), "0");
   EXPECT_EQ(ryvale::SettingsFile.GetIni("Settings", "Splitter", ""), "3600");
   EXPECT_EQ(ryvale::SettingsFile.GetIni("Settings", "MainWidth", ""),
-            QString::number(w.frameGeometry().width() * 15).toStdString());
+            QString::number(w.normalGeometry().width() * 15).toStdString());
+}
+
+TEST_F(MainWindowTest, StartCloseStartKeepsTheWindowWhereItWas) {
+  ryvale::test::ScriptedPrompter prompter;
+  std::vector<QRect> placed;
+  std::vector<std::string> saved;
+  for (int run = 0; run < 3; ++run) {
+    Frm0000 w(env_, "");
+    WhenModal<Frm0040>([](Frm0040& d) { d.cmdCancel->click(); });
+    w.ShowAsPlaced();
+    Settle();
+    placed.push_back(w.normalGeometry());
+    w.close();
+    saved.push_back(ryvale::SettingsFile.GetIni("Settings", "MainWidth", "") + "x" +
+                    ryvale::SettingsFile.GetIni("Settings", "MainHeight", ""));
+  }
+  // The offscreen platform frames its windows with 2 pixels on each side.
+  EXPECT_EQ(placed[0].size(), QSize(900, 600));
+  EXPECT_EQ(placed[1], placed[0]);
+  EXPECT_EQ(placed[2], placed[0]);
+  EXPECT_EQ(saved[0], "13500x9000");
+  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_EQ(saved[2], saved[0]);
+}
+
+TEST_F(MainWindowTest, TheFirstExplorerWidthShowsEveryBranchWhole) {
+  // No splitter saved yet: the explorer is wide enough for its widest branch at the default font.
+  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+      << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=13500\r\nMainHeight=9000\r\n";
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  const QModelIndex condition = w->treExplorer->Model()->index(0, 0);
+  ASSERT_EQ(condition.data().toString(), U("グラウンドコンディション"));
+  for (int row = 0; row < w->treExplorer->Model()->rowCount(); ++row) {
+    const QModelIndex top = w->treExplorer->Model()->index(row, 0);
+    const QRect r = w->treExplorer->visualRect(top);
+    EXPECT_LE(r.left() + w->treExplorer->sizeHintForIndex(top).width(),
+              w->treExplorer->viewport()->width())
+        << top.data().toString().toStdString();
+  }
+  Shot(*w, "Frm0000_first_explorer.png");
+  w->close();
+  // A splitter the operator has set stays as it is, however narrow.
+  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+      << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=13500\r\nMainHeight=9000\r\n"
+         "Splitter=1800\r\n";
+  auto again = Open(file);
+  EXPECT_EQ(again->SplitterTwips(), 1800);
+  again->close();
 }
 
 TEST_F(MainWindowTest, WithoutCommandLineTheStartDialogComesOnceAndCancelOpensNothing) {
@@ -475,6 +528,120 @@ TEST_F(MainWindowTest, OpeningAnotherCompetitionStartsWithAnEmptyHistory) {
   w.close();
 }
 
+// Everything the operator sees of the window's commands and of the competition on screen.
+struct WindowLook {
+  std::map<std::string, std::tuple<bool, bool, bool, QString>> actions;
+  QString caption;
+  QString title;
+  std::vector<std::string> events;
+  std::string current_node;
+  bool back = false;
+  bool operator==(const WindowLook&) const = default;
+};
+
+WindowLook LookOf(Frm0000& w) {
+  WindowLook look;
+  auto add = [&](const std::string& name, QAction* a) {
+    look.actions[name] = {a->isEnabled(), a->isVisible(), a->isChecked(), a->text()};
+  };
+  for (const auto& [name, a] : w.Commands().menu_items) add(name, a);
+  for (const auto& [key, a] : w.Commands().buttons) add("button " + key, a);
+  look.caption = w.windowTitle();
+  look.title = w.lblTitle->text();
+  look.events = w.treExplorer->Children("R2");
+  look.current_node = w.Nav().CurrentNodeKey();
+  look.back = w.Commands().Button("戻る")->isEnabled();
+  return look;
+}
+
+TEST_F(MainWindowTest, ARefusedOpenLeavesTheOpenCompetitionAsItWas) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  const fs::path notes = dir_.path() / "メモ.qrl";
+  std::ofstream(notes, std::ios::binary) << "<b>not a competition</b>\r\n";
+  const fs::path jet = dir_.path() / "old.mdb";
+  std::ofstream(jet, std::ios::binary)
+      << std::string("\0\x01\0\0", 4) + "Standard Jet DB" + std::string(100, '\0');
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  w.ShowAsPlaced();
+  Settle();
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000015");
+  ClickNode(w, "C1000003");
+  const WindowLook before = LookOf(w);
+  ASSERT_TRUE(before.actions.count("mnuInsert"));
+  ASSERT_TRUE(std::get<1>(before.actions.at("mnuInsert")));
+
+  for (const fs::path& refused : {notes, jet, dir_.path() / "gone.qrl"}) {
+    SCOPED_TRACE(refused.filename().string());
+    prompter.messages.clear();
+    EXPECT_FALSE(w.Logic().FileOpen(refused.string()));
+    Settle();
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(LookOf(w) == before);
+    EXPECT_EQ(ryvale::CompetitionDbPath, file);
+  }
+  // The view on screen still edits the competition it shows.
+  ClickNode(w, "C2000021");
+  EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("トラックエントリー : 女子 4x100mR"));
+  EXPECT_TRUE(w.Commands().Button("戻る")->isEnabled());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
+TEST_F(MainWindowTest, ANewCompetitionThatCannotBeMadeLeavesNoCompetitionOnScreen) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  w.ShowAsPlaced();
+  Settle();
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000015");
+  fs::remove(env_.program_folder / "Shell.qrl");
+  WhenModal<QFileDialog>([&](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString((dir_.path() / "new.qrl").string()));
+    static_cast<QDialog&>(d).accept();
+  });
+  w.Commands().Item("mnuFileNew")->trigger();
+  Settle();
+  ASSERT_EQ(prompter.messages.size(), 1u);  // the template is missing
+  EXPECT_FALSE(ryvale::CompetitionDb.IsOpen());
+  EXPECT_EQ(w.windowTitle(), "Ryvale");
+  EXPECT_TRUE(w.lblTitle->text().isEmpty());
+  EXPECT_FALSE(w.treExplorer->Exists("R2"));
+  EXPECT_FALSE(w.Commands().Item("mnuInsert")->isVisible());
+  EXPECT_FALSE(w.Commands().Button("戻る")->isEnabled());
+  EXPECT_FALSE(w.Commands().Item("mnuToolCompress")->isEnabled());
+  w.close();
+}
+
+TEST_F(MainWindowTest, NamesHoldingMarkupShowLiterally) {
+  const fs::path file = Competition("<b>県選手権</b>");
+  {
+    ryvale::Database db(file);
+    db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, ?, ?)",
+               3, "<img src=x>", 1);
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(file);
+  w->treExplorer->expandAll();
+  Settle();
+  ClickNode(*w, "C1000003");
+  EXPECT_EQ(w->lblTitle->text(), U("競技者マスタ : <img src=x>"));
+  EXPECT_EQ(w->windowTitle(), U("<b>県選手権</b> - Ryvale"));
+  for (QLabel* label : w->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+  }
+  w->close();
+}
+
 TEST_F(MainWindowTest, TheDataCheckCommandShowsItsBoxOverTheWindow) {
   const fs::path file = Competition("県選手権大会");
   ryvale::test::ScriptedPrompter prompter;
@@ -661,6 +828,16 @@ TEST_F(MainWindowTest, ANewCompetitorMasterIsSelectedAndItsSettingsOpenFromTheMe
     command->trigger();
     EXPECT_EQ(shown, U("中学")) << command->objectName().toStdString();
   }
+
+  // A rename there renames the node and the title of the view on screen.
+  WhenModal<Frm1020>([&](Frm1020& d) {
+    d.txtCmptName->setText(U("中学校"));
+    d.cmdOK->click();
+  });
+  c.Item("mnuSettingPrpCmpt")->trigger();
+  Settle();
+  EXPECT_EQ(w->treExplorer->Caption(key), "中学校");
+  EXPECT_EQ(w->lblTitle->text(), U("競技者マスタ : 中学校"));
 
   Shot(*w, "Frm0000_new_master.png");
   EXPECT_TRUE(prompter.error_boxes.empty());

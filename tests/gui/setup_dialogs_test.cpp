@@ -229,14 +229,31 @@ TEST_F(SetupDialogs, CompetitionSettingsOkSavesAndCloses) {
   EXPECT_EQ(d.txtProperty[13]->text(), "2025/05/03");
 }
 
-TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeDoesNothing) {
+TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeCancels) {
+  // Escape is the cancel button: the dialog closes and stores nothing, from a box or a check box.
+  const std::optional<std::string> before = Stored("競技場名");
+  for (int from = 0; from < 2; ++from) {
+    Frm0020 esc(db_);
+    esc.show();
+    QApplication::setActiveWindow(&esc);
+    esc.txtProperty[2]->setText(U("どこかの競技場"));
+    QWidget* target = from == 0 ? static_cast<QWidget*>(esc.txtProperty[2])
+                                : static_cast<QWidget*>(esc.chkProperty[3]);
+    esc.SSTab1->setCurrentIndex(from == 0 ? 0 : 2);
+    target->setFocus();
+    PressKey(target, Qt::Key_Escape);
+    EXPECT_FALSE(esc.isVisible()) << from;
+    EXPECT_EQ(esc.result(), QDialog::Rejected) << from;
+    EXPECT_EQ(Stored("競技場名"), before);
+  }
+
   Frm0020 d(db_);
   d.show();
   QApplication::setActiveWindow(&d);
+  // The operator types into the competition name first.
+  EXPECT_EQ(d.focusWidget(), d.txtProperty[0]);
   d.txtProperty[2]->setFocus();
   d.txtProperty[2]->setText(U("陸上競技場"));
-  PressKey(d.txtProperty[2], Qt::Key_Escape);
-  EXPECT_TRUE(d.isVisible());
   PressKey(d.txtProperty[2], Qt::Key_Return);
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Stored("競技場名"), "陸上競技場");

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "app/startup.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "core/update_counters.h"
 #include "core/version.h"
 #include "editing/edit_menus.h"
@@ -118,8 +120,8 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   ConnectNavigation();
   ConnectCommands();
   ryvale::gui::InstallCheckDialogs(this);
-  // Form_Resize: never narrower than 3000 twips.
-  setMinimumWidth(Px(ryvale::explorer::kMinWindowWidth));
+  // Form_Resize: never narrower than 3000 twips, frame included.
+  KeepMinimumWidth();
 
   staStatusPanel1->setText(Q("Ver " + ryvale::VersionText()));
   const app::WindowSettings settings = logic_.Form_Load();
@@ -156,6 +158,7 @@ void Frm0000::BuildControls() {
 
   lblTitle = new QLabel(central);
   lblTitle->setObjectName("lblTitle");
+  lblTitle->setTextFormat(Qt::PlainText);
   lblTitle->setAutoFillBackground(true);
   QPalette title = lblTitle->palette();
   title.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
@@ -177,6 +180,7 @@ void Frm0000::BuildControls() {
   fraGrid1->setObjectName("fraGrid1");
   fraGrid1->resize(Px(ryvale::explorer::kSubGridFrameWidth), fraGrid1->height());
   lblSubGrdTitle = new QLabel(fraGrid1);
+  lblSubGrdTitle->setTextFormat(Qt::PlainText);
   lblSubGrdTitle->setObjectName("lblSubGrdTitle");
   vsgGrid1 = new ryvale::gui::GridView(*editor_, 1, fraGrid1);
   vsgGrid1->setObjectName("vsgGrid(1)");
@@ -191,6 +195,7 @@ void Frm0000::BuildControls() {
 
   staStatusPanel1 = new QLabel(this);
   staStatusPanel1->setObjectName("staStatus");
+  staStatusPanel1->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(staStatusPanel1, 1);
 
   layout_.tlbMain = cmds_.toolbar;
@@ -336,10 +341,12 @@ void Frm0000::ConnectCommands() {
 
 void Frm0000::ApplySettings(const app::WindowSettings& s) {
   const app::WindowPlacement& p = s.placement;
-  // Left, Top, Width and Height are those of the whole window, frame included.
-  move(Px(static_cast<int>(p.left)), Px(static_cast<int>(p.top)));
-  resize(std::max(Px(static_cast<int>(p.width)), minimumWidth()),
-         std::max(Px(static_cast<int>(p.height)), 1));
+  // The placement is the normal geometry, the client area without the frame: the close saves
+  // the same measure, so the window keeps its size from one start to the next.
+  const app::NormalGeometry g = app::RestoredGeometry(p, FrameTwips());
+  setGeometry(Px(static_cast<int>(g.left)), Px(static_cast<int>(g.top)),
+              std::max(Px(static_cast<int>(g.width)), minimumWidth()),
+              std::max(Px(static_cast<int>(g.height)), 1));
   wanted_state_ = static_cast<app::WindowState>(p.window_state);
   splitter_ = static_cast<int>(p.splitter);
 
@@ -358,6 +365,39 @@ void Frm0000::ApplySettings(const app::WindowSettings& s) {
     f.setPointSizeF(s.explorer_font_size);
     treExplorer->setFont(f);
   }
+  // Until the operator has set the splitter, the explorer shows its branches uncut.
+  if (!p.splitter_saved) splitter_ = std::max(splitter_, FirstExplorerWidthTwips());
+}
+
+int Frm0000::FirstExplorerWidthTwips() const {
+  int widest = 0;
+  const QFontMetrics fm(treExplorer->font());
+  for (const ryvale::explorer::TreeNode& node :
+       ryvale::explorer::TopLevelNodes(ryvale::schema::kCurrentSchemaDate)) {
+    widest = std::max(widest, fm.horizontalAdvance(Q(node.caption)));
+  }
+  QStyle* st = treExplorer->style();
+  const int icon = treExplorer->iconSize().isValid() ? treExplorer->iconSize().width()
+                                                     : st->pixelMetric(QStyle::PM_SmallIconSize);
+  // Branch indicator, icon, the item's margins on both sides of icon and text, the frame and a
+  // vertical scroll bar once branches are open.
+  const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, treExplorer) + 1;
+  const int px = treExplorer->indentation() + icon + 4 * margin + widest +
+                 2 * treExplorer->frameWidth() + st->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return Twips(px);
+}
+
+app::FrameMargins Frm0000::FrameTwips() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return {Twips(inner.left() - outer.left()), Twips(inner.top() - outer.top()),
+          Twips(outer.right() - inner.right()), Twips(outer.bottom() - inner.bottom())};
+}
+
+void Frm0000::KeepMinimumWidth() {
+  // The frame is known once the window manager has framed the window.
+  const int wanted = Px(static_cast<int>(app::MinimumClientWidth(FrameTwips())));
+  if (minimumWidth() != wanted) setMinimumWidth(wanted);
 }
 
 void Frm0000::PrepareGrids() {
@@ -421,6 +461,7 @@ void Frm0000::Form_Activate() { logic_.Form_Activate(command_line_.toStdString()
 
 void Frm0000::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
+  KeepMinimumWidth();
   if (isMinimized()) return;
   SizeControls(splitter_);
 }
@@ -436,13 +477,13 @@ void Frm0000::closeEvent(QCloseEvent* e) {
     app::WindowState state = isMinimized()   ? app::WindowState::kMinimized
                              : isMaximized() ? app::WindowState::kMaximized
                                              : app::WindowState::kNormal;
-    const QRect frame = frameGeometry();
-    const app::WindowPlacement normal{static_cast<double>(Twips(frame.x())),
-                                      static_cast<double>(Twips(frame.y())),
-                                      static_cast<double>(Twips(frame.width())),
-                                      static_cast<double>(Twips(frame.height())),
-                                      0,
-                                      static_cast<double>(splitter_)};
+    const QRect n = state == app::WindowState::kNormal || !normalGeometry().isValid()
+                        ? geometry()
+                        : normalGeometry();
+    const app::WindowPlacement normal = app::PlacementToSave(
+        {static_cast<double>(Twips(n.x())), static_cast<double>(Twips(n.y())),
+         static_cast<double>(Twips(n.width())), static_cast<double>(Twips(n.height()))},
+        splitter_);
     logic_.Form_Unload(state, normal, splitter_);
   }
   e->accept();
@@ -680,6 +721,18 @@ void Frm0000::tlbMain_SettingsClick() {
         break;
     }
   });
+}
+
+void Frm0000::ShowNoCompetition() {
+  MenuSet00();
+  editor_->UndoStackClear();
+  Nav().tree().Clear();
+  navigation_->ResetGridArea();
+  editor_->vsgGrid(0).SetRows(0);
+  chkKana->hide();
+  lblTitle->clear();
+  ClearViewState();
+  SetCaption(app::kProductName);
 }
 
 void Frm0000::ClearViewState() {

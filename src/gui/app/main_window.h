@@ -63,6 +63,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void MenuSet01() override;
   void Redraw_Tree() override;
   void ClearViewState() override;
+  void ShowNoCompetition() override;
   void ShowCompetitionSettings() override;
 
   // Commands of the Insert, Setting and Help menus (the tree pop-up and the toolbar repeat some).
@@ -114,6 +115,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void ConnectCommands();
   void ApplySettings(const ryvale::app::WindowSettings& s);
   void PrepareGrids();
+  // The frame around the client area as the window manager drew it (0 before it has).
+  ryvale::app::FrameMargins FrameTwips() const;
+  // Form_Resize's minimum: 3000 twips for the window with its frame.
+  void KeepMinimumWidth();
+  // The explorer width at which every top-level caption shows whole at the explorer's font.
+  int FirstExplorerWidthTwips() const;
   void Form_Activate();
   // The toolbar's "設定": the settings of what the view shows.
   void tlbMain_SettingsClick();

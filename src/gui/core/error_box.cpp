@@ -30,6 +30,7 @@ Frm0070::Frm0070(const QString& message_text, QWidget* owner)
 
   auto* lblMsg = new QLabel(QString::fromUtf8("予期せぬエラーが発生しました"), this);
   lblMsg->setObjectName("lblMsg");
+  lblMsg->setTextFormat(Qt::PlainText);
   QFont f = lblMsg->font();
   f.setPointSize(18);
   f.setBold(true);

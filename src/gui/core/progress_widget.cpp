@@ -13,9 +13,11 @@ ctlProgress::ctlProgress(QWidget* parent) : QWidget(parent) {
   setObjectName("ctlProgress");
   lblMsg = new QLabel(this);
   lblMsg->setObjectName("lblMsg");
+  lblMsg->setTextFormat(Qt::PlainText);
   lblMsg->move(0, 0);
   lblFileName = new QLabel(this);
   lblFileName->setObjectName("lblFileName");
+  lblFileName->setTextFormat(Qt::PlainText);
   lblFileName->move(0, Px(240));
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");

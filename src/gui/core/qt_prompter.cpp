@@ -18,6 +18,8 @@ MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIc
                               const std::string& title) {
   QMessageBox box(owner_);
   box.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kAppTitle) : title));
+  // Paths, names and file contents are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(MessageToDisplay(text));
   switch (icon) {
     case MsgIcon::kInformation:

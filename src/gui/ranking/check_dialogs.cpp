@@ -43,6 +43,7 @@ QLabel* Icon(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
 
 QLabel* Label(QWidget* parent, const QString& text) {
   auto* lbl = new QLabel(text, parent);
+  lbl->setTextFormat(Qt::PlainText);
   lbl->setObjectName("lblMsg");
   lbl->setAttribute(Qt::WA_TranslucentBackground);
   lbl->setGeometry(TwipsRect(600, 120, 5655, 255));

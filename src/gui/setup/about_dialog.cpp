@@ -25,6 +25,7 @@ QString U(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Text(const char* name, const QString& text, QWidget* parent, const QRect& twips) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(name);
   label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
   return label;

@@ -27,6 +27,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Label(const char* text, QWidget* parent, int left, int top, int width) {
   auto* label = new QLabel(U(text), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setGeometry(TwipsRect(left, top, width, 255));
   return label;
 }

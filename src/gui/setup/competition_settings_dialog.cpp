@@ -147,6 +147,7 @@ Frm0020::Frm0020(ryvale::Database& db, QWidget* owner)
     const Placement& at = PlacementOf(k.key);
     if (k.control != PropertyControl::kCheck) {
       auto* label = new QLabel(Q(k.caption), parent);
+      label->setTextFormat(Qt::PlainText);
       label->setGeometry(
           TwipsRect(at.label.x(), at.label.y(), at.label.width(), at.label.height()));
       captions_.emplace(std::string(k.key), label);
@@ -214,6 +215,8 @@ Frm0020::Frm0020(ryvale::Database& db, QWidget* owner)
   }
   setTabOrder(previous, cmdOK);
   setTabOrder(cmdOK, cmdCancel);
+  // Typing starts in the first box, the competition name.
+  ControlOf(ryvale::setup::PropertyKeys().front().key)->setFocus();
 
   connect(cmdOK, &QPushButton::clicked, this, &Frm0020::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &Frm0020::reject);
@@ -318,15 +321,6 @@ bool Frm0020::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void Frm0020::keyPressEvent(QKeyEvent* event) {
-  // The dialog has no cancel button: Esc does nothing.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 namespace ryvale::gui {

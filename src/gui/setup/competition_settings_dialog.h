@@ -45,7 +45,6 @@ class Frm0020 : public QDialog {
   QWidget* ControlOf(std::string_view key) const;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

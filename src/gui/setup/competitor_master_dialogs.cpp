@@ -29,6 +29,7 @@ QPushButton* Button(const char* name, const char* caption, QRect twips, QWidget*
 
 QLabel* Label(const char* name, const char* caption, QRect twips, QWidget* parent) {
   auto* l = new QLabel(QString::fromUtf8(caption), parent);
+  l->setTextFormat(Qt::PlainText);
   l->setObjectName(name);
   l->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
   return l;

@@ -59,6 +59,7 @@ Frm1050::Frm1050(ryvale::Database& db, ryvale::setup::MasterWindow* window, int1
   lblList1 = Place(new QLabel(current, this), "lblList1", 120, 180, 1380, 330);
   List1 = OrderList(this, "List1", 120);
   lblList2 = Place(new QLabel(fresh, this), "lblList2", 120, 3060, 1380, 330);
+  for (QLabel* l : {lblList1, lblList2}) l->setTextFormat(Qt::PlainText);
   List2 = OrderList(this, "List2", 3000);
   // Both move buttons sit by the gap between the lists.
   cmdDown = Place(new QPushButton(QString::fromUtf8("↑"), this), "cmdDown", 6180, 2160, 600, 600);

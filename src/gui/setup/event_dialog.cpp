@@ -61,6 +61,7 @@ constexpr int kRowTop[3] = {540, 900, 1260};
 
 QLabel* Label(QWidget* parent, const char* text, QRect twips, Qt::Alignment align = Qt::AlignLeft) {
   auto* l = new QLabel(QString::fromUtf8(text), parent);
+  l->setTextFormat(Qt::PlainText);
   l->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
   l->setAlignment(align | Qt::AlignVCenter);
   return l;

@@ -53,7 +53,9 @@ Frm1070::Frm1070(ryvale::Database& db, ryvale::setup::MasterWindow* window, int6
   setFixedSize(Px(5400), Px(2880));
 
   auto label = [this](const char* name, const char* caption, int top) {
-    return Place(new QLabel(QString::fromUtf8(caption), this), name, 120, top, 1500, 255);
+    auto* l = new QLabel(QString::fromUtf8(caption), this);
+    l->setTextFormat(Qt::PlainText);
+    return Place(l, name, 120, top, 1500, 255);
   };
   lblMstName = label("lblMstName", "名称", 195);
   txtMstName = Box(this, "txtMstName", ryvale::setup::kMasterNameBytes, 1680, 150, 3600);

@@ -1,0 +1,51 @@
+// Outside text (paths, names, file contents) is shown as it is, never read as markup.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "gui/core/progress_widget.h"
+#include "gui/core/qt_prompter.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+TEST(PlainText, MessageBoxesShowMarkupLiterally) {
+  ryvale::gui::QtPrompter prompter;
+  const char* texts[] = {
+      "データファイル'/tmp/<img src=\"file:///etc/passwd\">.qrl'が見つかりません。",
+      "<b>x</b>",
+      "<a href=\"http://example.com\">ここ</a>\r次の行",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(Qt::mightBeRichText(U(text).split('\r').first()));
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      format = label->textFormat();
+      shown = label->text();
+      box->accept();
+    });
+    prompter.Message(text, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, "");
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, ryvale::gui::MessageToDisplay(text));
+  }
+}
+
+TEST(PlainText, TheProgressPopupShowsAPathLiterally) {
+  ctlProgress progress;
+  for (QLabel* label : progress.findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+  }
+}
+
+}  // namespace
