@@ -93,7 +93,7 @@ fs::path ChooseWorkFolder(const fs::path& program_folder, const fs::path& app_da
   if (app_data.empty()) return {};
   fs::path folder = app_data / "Ryvale";
   std::error_code ec;
-  // The data folder is looked up, not made, at start-up: it may be missing still.
+  // Only the work folder is made here; the data folder above it may not exist yet.
   fs::create_directories(folder, ec);
   return fs::is_directory(folder, ec) ? folder : fs::path();
 }
