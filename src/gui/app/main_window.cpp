@@ -32,6 +32,7 @@
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/exchange/import_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
@@ -281,6 +282,8 @@ void Frm0000::ConnectCommands() {
       {"mnuPup2PrpGameRec", &Frm0000::mnuSettingPrpGameRec_Click},
       {"mnuSettingProperties", &Frm0000::mnuSettingProperties_Click},
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
+      {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
+      {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -621,6 +624,23 @@ void Frm0000::mnuSettingProperties_Click() {
 void Frm0000::mnuHelpAbout_Click() {
   ryvale::TracedVoid("Frm0000.mnuHelpAbout_Click", [&] {
     ryvale::gui::ShowAbout(this, [this] { ryvale::gui::RevealHiddenSpecialItems(cmds_); });
+  });
+}
+
+// The imports create events and competitors: the tree is rebuilt after the dialog, whatever it did.
+void Frm0000::mnuSpecialImportRikuren_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImportRikuren_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowFederationImport(this);
+    Nav().Redraw_Tree();
+  });
+}
+
+void Frm0000::mnuSpecialImportData_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImportData_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowCsvImport(this);
+    Nav().Redraw_Tree();
   });
 }
 

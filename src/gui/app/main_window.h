@@ -82,6 +82,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSettingPrpGameRec_Click();
   void mnuSettingProperties_Click();
   void mnuHelpAbout_Click();
+  void mnuSpecialImportRikuren_Click();
+  void mnuSpecialImportData_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
