@@ -4,6 +4,7 @@
 
 #include "core/cp932.h"
 #include "core/text_utils.h"
+#include "exchange/import_support.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -25,7 +26,7 @@ struct Row {
 }  // namespace
 
 std::string CompetitorNameKey(std::string_view name) {
-  std::string cut = Mod0000::LeftAnsi(Mod0000::TrimSpaces(name), kNameBytes);
+  std::string cut = CutBytes(Mod0000::TrimSpaces(name), kNameBytes);
   std::u32string out;
   for (char32_t c : cp932::ToU32(cut)) {
     if (c != U' ' && c != U'\u3000') out.push_back(c);
@@ -59,17 +60,17 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
 
   // The texts as the master keeps them; nothing where the file gave nothing.
   std::optional<std::string> incoming[6] = {
-      NonEmpty(Mod0000::LeftAnsi(Mod0000::TrimSpaces(d.name), kNameBytes)),
-      NonEmpty(Mod0000::LeftAnsi(Mod0000::TrimSpaces(d.reading), kNameBytes)),
-      NonEmpty(Mod0000::LeftAnsi(Mod0000::TrimSpaces(d.grade), kGradeBytes)),
+      NonEmpty(CutBytes(Mod0000::TrimSpaces(d.name), kNameBytes)),
+      NonEmpty(CutBytes(Mod0000::TrimSpaces(d.reading), kNameBytes)),
+      NonEmpty(CutBytes(Mod0000::TrimSpaces(d.grade), kGradeBytes)),
       options.write_affiliation
-          ? NonEmpty(Mod0000::LeftAnsi(Mod0000::WidenShortText(d.affiliation), kNameBytes))
+          ? NonEmpty(CutBytes(Mod0000::WidenShortText(d.affiliation), kNameBytes))
           : std::nullopt,
       options.write_affiliation
-          ? NonEmpty(Mod0000::LeftAnsi(Mod0000::TrimSpaces(d.affiliation_reading), kNameBytes))
+          ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.affiliation_reading), kNameBytes))
           : std::nullopt,
       options.write_prefecture
-          ? NonEmpty(Mod0000::LeftAnsi(Mod0000::TrimSpaces(d.prefecture), kNameBytes))
+          ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.prefecture), kNameBytes))
           : std::nullopt,
   };
 
@@ -124,8 +125,8 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
 void CompetitorMatcher::EnsureTeamRow(int64_t master, const std::string& affiliation,
                                       const std::string& reading) {
   if (master == 0 || reading.empty()) return;
-  const std::string a = Mod0000::LeftAnsi(affiliation, kNameBytes);
-  const std::string k = Mod0000::LeftAnsi(reading, kNameBytes);
+  const std::string a = CutBytes(affiliation, kNameBytes);
+  const std::string k = CutBytes(reading, kNameBytes);
   team_count_.Reset();
   team_count_.BindAll(master, a, k);
   const int64_t n = team_count_.Step() ? team_count_.Int64(0) : 0;

@@ -649,6 +649,7 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       where + " ORDER BY [部門名], [種目], [ID]");
   StatementCache sql(db_);
   HeatPositions positions;
+  RowSavepoint savepoint(db_);
   std::string prev_division, prev_event;
   bool started = false;
   EventRow e;
@@ -672,7 +673,7 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       AppendRowError(error_text_, l.id, kRoundError);
     } else {
       EntryContext c{db_, sql, *matcher_, error_text_, e.id, round, e.master};
-      GuardedRow(db_, l.id, error_text_, positions, [&] {
+      GuardedRow(savepoint, l.id, error_text_, positions, [&] {
         switch (e.kind) {
           case 0:
             EntryIndividual(c, l);
@@ -894,6 +895,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   });
   StatementCache sql(db_);
   HeatPositions positions;
+  RowSavepoint savepoint(db_);
   const int64_t total = static_cast<int64_t>(lines.size());
   int64_t done = 0;
   bool started = false;
@@ -932,7 +934,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       AppendRowError(error_text_, l.id, kRoundError);
     } else {
       ResultContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
-      GuardedRow(db_, l.id, error_text_, positions, [&] {
+      GuardedRow(savepoint, l.id, error_text_, positions, [&] {
         switch (e.kind) {
           case 0:
             ResultTrack(c, l);

@@ -668,6 +668,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
   HeatPositions positions;
+  RowSavepoint savepoint(db_);
   std::vector<std::pair<int64_t, int>> to_rank;
   std::string prev_cls, prev_ev, prev_round;
   bool started = false;
@@ -720,7 +721,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
       FedContext c{db_,   *matcher_, error_text_, positions, counters_, kind,
                    event_id, round,  master,      heat,      lane};
-      GuardedRow(db_, r.id, error_text_, positions, [&] {
+      GuardedRow(savepoint, r.id, error_text_, positions, [&] {
         switch (event_kind) {
           case 0:
             IndividualRow(c, r);

@@ -166,10 +166,12 @@ void StagingDb::StageLines(std::string_view table, const std::vector<std::string
         if (v.empty()) {
           st.Bind(p, kNull);
         } else {
-          st.Bind(p, Mod0000::LeftAnsi(v, cols[i].bytes));
+          st.Bind(p, v.size() <= static_cast<size_t>(cols[i].bytes) ? v : Mod0000::LeftAnsi(v, cols[i].bytes));
         }
       } else {
-        std::string d = Mod0000::DigitsOnly(field);
+        const bool plain = !field.empty() && field.size() <= 6 &&
+                           field.find_first_not_of("0123456789") == std::string::npos;
+        std::string d = plain ? field : Mod0000::DigitsOnly(field);
         if (d.empty()) {
           st.Bind(p, kNull);
         } else {

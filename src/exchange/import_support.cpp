@@ -49,19 +49,35 @@ void HeatPositions::UndoRow() {
   undo_.clear();
 }
 
-void GuardedRow(Database& db, int64_t id, std::string& errors, HeatPositions& positions,
+RowSavepoint::RowSavepoint(Database& db)
+    : db_(db),
+      begin_(db.Prepare("SAVEPOINT import_row")),
+      release_(db.Prepare("RELEASE import_row")),
+      rollback_(db.Prepare("ROLLBACK TO import_row")) {}
+
+void GuardedRow(RowSavepoint& sp, int64_t id, std::string& errors, HeatPositions& positions,
                 const std::function<void()>& row) {
   std::string failure;
   const bool done = Step([&] {
     positions.BeginRow();
+    sp.begin_.Reset();
+    sp.begin_.Run();
     try {
-      Transaction savepoint(db);
       row();
-      savepoint.Commit();
+      sp.release_.Reset();
+      sp.release_.Run();
     } catch (...) {
       positions.UndoRow();
       int32_t number = 0;
       DescribeCurrentException(number, failure);
+      // Undo the row and leave the savepoint; a failure here leaves it to the run's rollback.
+      try {
+        sp.rollback_.Reset();
+        sp.rollback_.Run();
+        sp.release_.Reset();
+        sp.release_.Run();
+      } catch (...) {
+      }
       throw;
     }
   });
@@ -73,12 +89,20 @@ std::optional<std::string> FitToColumn(std::string_view table, std::string_view 
   const std::string_view schema =
       SchemaVersion.empty() ? std::string_view(schema::kCurrentSchemaDate) : SchemaVersion;
   const int limit = schema::TextByteLimit(table, column, schema);
-  std::string v = limit > 0 ? Mod0000::LeftAnsi(text, limit) : std::string(text);
+  // A CP932 form is never longer than the UTF-8 form: a text that fits in UTF-8 needs no cut.
+  std::string v = (limit > 0 && text.size() > static_cast<size_t>(limit))
+                      ? Mod0000::LeftAnsi(text, limit)
+                      : std::string(text);
   if (v.empty()) return std::nullopt;
   return v;
 }
 
 bool SchemaAtLeast(std::string_view date) { return SchemaVersion.empty() || SchemaVersion >= date; }
+
+std::string CutBytes(std::string_view text, int bytes) {
+  if (text.size() <= static_cast<size_t>(bytes)) return std::string(text);
+  return Mod0000::LeftAnsi(text, bytes);
+}
 
 std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars) {
   std::string d = Mod0000::DigitsOnly(text);

@@ -56,9 +56,21 @@ class HeatPositions {
   std::vector<std::function<void()>> undo_;
 };
 
+// The savepoint of one staged row, its statements prepared once for a run.
+class RowSavepoint {
+ public:
+  explicit RowSavepoint(Database& db);
+
+ private:
+  friend void GuardedRow(RowSavepoint&, int64_t, std::string&, class HeatPositions&,
+                         const std::function<void()>&);
+  Database& db_;
+  Statement begin_, release_, rollback_;
+};
+
 // Runs one staged row as one savepoint under the central handler: retry runs it again, continue
 // skips it as a row error with the failure's text, leave unwinds the run (rolled back).
-void GuardedRow(Database& db, int64_t id, std::string& errors, HeatPositions& positions,
+void GuardedRow(RowSavepoint& sp, int64_t id, std::string& errors, HeatPositions& positions,
                 const std::function<void()>& row);
 
 // A staged text as it goes into a competition text column: cut to the column's byte limit;
@@ -77,6 +89,10 @@ std::optional<int64_t> ParseBib(std::string_view text, bool& ok);
 
 // The status a remark names: "途" or "中" 途棄, "棄" 棄権, "欠" 欠場, "失" 失格, "記" 記ﾅｼ.
 std::string RemarkStatus(std::string_view remark);
+
+// The first `bytes` CP932 bytes of the text (Mod0000::LeftAnsi, without converting a text that
+// fits).
+std::string CutBytes(std::string_view text, int bytes);
 
 // The first n characters.
 std::string LeftChars(std::string_view text, size_t n);
