@@ -164,6 +164,20 @@ TEST_F(CsvImportTest, ResultFile) {
   EXPECT_EQ(field(2), "跳二/-/記録なし/-/1");
 }
 
+TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
+  AddMaster(1, {{101, "山田 太郎"}, {102, "別人"}});
+  for (const char* e : {"100m", "4×100mR", "走幅跳"}) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('一般男子', ?, 1, 1)", e);
+  }
+  ASSERT_TRUE(Import(kResultFile));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 1"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
+  const std::vector<std::string> once = Dump(false);
+  ASSERT_TRUE(Import(kResultFile));
+  EXPECT_EQ(Dump(false), once);
+}
+
 TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
   struct Case {
     std::vector<std::string> lines;

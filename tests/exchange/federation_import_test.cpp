@@ -230,6 +230,15 @@ TEST_F(FederationImportTest, RoundPlacement) {
   }
 }
 
+TEST_F(FederationImportTest, AHeatWhoseRowsAreApartContinues) {
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "", "", "10.10"),
+                                      Track("決勝", "2", "1", "1", "", "", "10.20"),
+                                      Track("決勝", "1", "2", "2", "", "", "10.30")})}}));
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 1"), 1010);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 2"), 1030);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 2 AND [画面表示順] = 1"), 1020);
+}
+
 TEST_F(FederationImportTest, RowErrorsSkipTheirRows) {
   Fields bad_bib = Track("決勝", "1", "2", "2", "A12", "名前", "11.00");
   Fields no_lane = Track("決勝", "1", "", "3", "5", "名前二", "11.10");

@@ -156,6 +156,20 @@ TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
   Shot(w, "Frm9010.png");
 }
 
+TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
+  Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,"}));
+  db_.ExecScript(
+      "CREATE TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
+      " WHEN NEW.[競技者名] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+  prompter_.error_box_answers = {2};
+  Frm9010 w(db_);
+  w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+  w.Timer1_Timer();
+  EXPECT_EQ(Events(), 0);
+  EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "取込を中止しました。データは取り込まれていません。");
+  EXPECT_TRUE(checks_.shown.empty());
+}
+
 TEST_F(ImportDialogsTest, CsvDialogRefusesAMissingFileAndCloses) {
   Frm9010 w(db_);
   w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "missing.csv"); };
