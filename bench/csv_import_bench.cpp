@@ -53,10 +53,13 @@ struct Setup {
     ryvale::test::BuildLargeMeet(db, shape);
     ryvale::Transaction tx(db);
     // One name per event, all taking competitors from master 1.
-    db.Execute("UPDATE [マスタ_実施競技] SET [種目名] = [種目名] || '_' || [ID], [使用マスタID] = 1");
-    db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '登録', 1)");
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [種目名] = [種目名] || '_' || [ID], [使用マスタID] = 1");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '登録', 1)");
     Statement slots = db.Prepare(
-        "SELECT e.[部門名], e.[種目名], s.[組], s.[レーン], s.[ナンバー], s.[競技者名], s.[集計部門]"
+        "SELECT e.[部門名], e.[種目名], s.[組], s.[レーン], s.[ナンバー], s.[競技者名], "
+        "s.[集計部門]"
         "  FROM [マスタ_エントリー] AS s JOIN [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID]"
         " WHERE s.[ラウンド] = 0 ORDER BY e.[表示順], s.[組], s.[レーン] LIMIT ?");
     slots.BindAll(kLines);
@@ -81,7 +84,8 @@ struct Setup {
     competitor = Statement();
     // The copy the import goes into has its slots emptied.
     db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = NULL,"
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = "
+        "NULL,"
         " [学年] = NULL, [所属] = NULL, [所属カナ] = NULL, [都道府県] = NULL, [マスタ外] = 0");
     tx.Commit();
     if (lines != kLines) std::fprintf(stderr, "only %d lines\n", lines);
@@ -110,8 +114,9 @@ void BM_CsvImport(benchmark::State& state) {
       const bool ok = imp.Data_Import(ryvale::exchange::ReadFileBytes(s.csv));
       state.PauseTiming();
       if (!ok || !imp.ImportErrorText().empty()) state.SkipWithError("import failed");
-      matched = db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [マスタ外] = 0 AND"
-                            " [競技者名] IS NOT NULL")
+      matched = db.QueryInt(
+                      "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [マスタ外] = 0 AND"
+                      " [競技者名] IS NOT NULL")
                     .value_or(0);
     }
     state.ResumeTiming();
@@ -130,9 +135,11 @@ void BM_Sqlite3Import(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(target);
     state.ResumeTiming();
-    std::vector<std::string> args = {"sqlite3", db_arg, "-cmd",
-                                     "CREATE TABLE t (a, b, c, d, e, f, g, h, i, j, k, l, m, n);",
-                                     "-cmd", ".mode csv", import_cmd};
+    std::vector<std::string> args = {
+        "sqlite3", db_arg,
+        "-cmd",    "CREATE TABLE t (a, b, c, d, e, f, g, h, i, j, k, l, m, n);",
+        "-cmd",    ".mode csv",
+        import_cmd};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -201,8 +208,9 @@ int main(int argc, char** argv) {
   const double plain = median("BM_Sqlite3Import");
   if (ours <= 0 || plain <= 0) return 0;
   const double ratio = ours / plain;
-  std::printf("\nEntry CSV import of %d lines: %.1f ms; sqlite3 .import of the same file: %.1f ms\n",
-              kLines, ours, plain);
+  std::printf(
+      "\nEntry CSV import of %d lines: %.1f ms; sqlite3 .import of the same file: %.1f ms\n",
+      kLines, ours, plain);
   std::printf("Ratio %.2fx, target (at most 3x): %s\n", ratio, ratio <= 3.0 ? "MET" : "NOT MET");
   return 0;
 }

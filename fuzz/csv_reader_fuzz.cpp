@@ -16,7 +16,8 @@ namespace {
 std::vector<std::string> Staged(const std::string& bytes, const char* table) {
   ryvale::exchange::StagingDb s;
   s.StageLines(table, ryvale::exchange::ReadCp932Lines(bytes));
-  return ryvale::fuzz_import::Rows(s.db(), std::string("SELECT * FROM [") + table + "] ORDER BY [ID]");
+  return ryvale::fuzz_import::Rows(s.db(),
+                                   std::string("SELECT * FROM [") + table + "] ORDER BY [ID]");
 }
 
 }  // namespace
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& l : lines) sjis.push_back(cp932::Encode(l));
   const std::vector<std::string> lf = Staged(fuzz_import::Joined(sjis, "\n"), table);
   IMPORT_FUZZ_CHECK(lf.size() == lines.size(), "not one staged row per line");
-  IMPORT_FUZZ_CHECK(Staged(fuzz_import::Joined(sjis, "\r\n"), table) == lf, "CR LF stages other rows");
-  IMPORT_FUZZ_CHECK(Staged(fuzz_import::Joined(sjis, "\r"), table) == lf, "lone CR stages other rows");
+  IMPORT_FUZZ_CHECK(Staged(fuzz_import::Joined(sjis, "\r\n"), table) == lf,
+                    "CR LF stages other rows");
+  IMPORT_FUZZ_CHECK(Staged(fuzz_import::Joined(sjis, "\r"), table) == lf,
+                    "lone CR stages other rows");
   return 0;
 }

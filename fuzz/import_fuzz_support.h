@@ -22,8 +22,8 @@ namespace ryvale::fuzz_import {
   std::abort();
 }
 
-#define IMPORT_FUZZ_CHECK(cond, what)                                    \
-  do {                                                                   \
+#define IMPORT_FUZZ_CHECK(cond, what)                                     \
+  do {                                                                    \
     if (!(cond)) ::ryvale::fuzz_import::Fail((what), __FILE__, __LINE__); \
   } while (0)
 

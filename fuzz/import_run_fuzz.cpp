@@ -16,10 +16,10 @@ namespace {
 
 std::vector<std::string> Dump(ryvale::Database& db) {
   std::vector<std::string> out;
-  for (const char* t : {"マスタ_実施競技", "マスタ_実施競技_更新回数", "マスタ_エントリー",
-                        "マスタ_Rエントリー", "マスタ_フィールド", "マスタ_トラック記録",
-                        "マスタ_トラック風", "マスタ_競技者詳細", "マスタ_競技者M名称",
-                        "マスタ_プロパティ", "マスタ_写真判定状況"}) {
+  for (const char* t :
+       {"マスタ_実施競技", "マスタ_実施競技_更新回数", "マスタ_エントリー", "マスタ_Rエントリー",
+        "マスタ_フィールド", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_競技者詳細",
+        "マスタ_競技者M名称", "マスタ_プロパティ", "マスタ_写真判定状況"}) {
     for (std::string& r :
          ryvale::fuzz_import::Rows(db, std::string("SELECT * FROM [") + t + "] ORDER BY rowid")) {
       out.push_back(std::string(t) + ":" + r);
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   db.Execute(
       "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (1, 1, 'A B')");
   db.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('A', '100m', 1, 1)");
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('A', "
+      "'100m', 1, 1)");
   const std::vector<std::string> before = Dump(db);
 
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -40,10 +40,10 @@ CompetitorMatcher::CompetitorMatcher(Database& db)
           "SELECT [ID], [無効], [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県]"
           "  FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
           " ORDER BY [無効], [ID]")),
-      insert_(db.Prepare(
-          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [無効], [競技者名],"
-          " [競技者名カナ], [学年], [所属], [所属カナ], [都道府県])"
-          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+      insert_(
+          db.Prepare("INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [無効], [競技者名],"
+                     " [競技者名カナ], [学年], [所属], [所属カナ], [都道府県])"
+                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
       update_(db.Prepare(
           "UPDATE [マスタ_競技者詳細] SET [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
           " [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?")),
@@ -69,9 +69,8 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
       options.write_affiliation
           ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.affiliation_reading), kNameBytes))
           : std::nullopt,
-      options.write_prefecture
-          ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.prefecture), kNameBytes))
-          : std::nullopt,
+      options.write_prefecture ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.prefecture), kNameBytes))
+                               : std::nullopt,
   };
 
   std::vector<Row> rows;

@@ -178,7 +178,8 @@ void EntryRelay(EntryContext& c, const EntryLine& l) {
   const bool readings = SchemaAtLeast("2008/01/01");
   if (!has_team) {
     c.db.Execute(
-        "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ?, [集計部門] = ? WHERE [ID] = ?",
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ?, [集計部門] = ? WHERE [ID] "
+        "= ?",
         FitToColumn(t, "チーム名", Mod0000::WidenShortText(Str(l.affiliation))),
         FitToColumn(t, "都道府県", Str(l.prefecture)), FitToColumn(t, "集計部門", Str(l.group)),
         slot);
@@ -189,8 +190,8 @@ void EntryRelay(EntryContext& c, const EntryLine& l) {
   }
   if (!l.name || free_position == 0) return;
   const std::string k = std::to_string(free_position);
-  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [ナンバー" + k + "] = ?, [競技者名" + k + "] = ?, [学年" +
-                   k + "] = ? WHERE [ID] = ?",
+  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [ナンバー" + k + "] = ?, [競技者名" + k +
+                   "] = ?, [学年" + k + "] = ? WHERE [ID] = ?",
                bib, FitToColumn(t, "競技者名" + k, Str(l.name)),
                FitToColumn(t, "学年" + k, Mod0000::TrimSpaces(Str(l.grade))), slot);
   if (readings) {
@@ -201,7 +202,8 @@ void EntryRelay(EntryContext& c, const EntryLine& l) {
   o.write_affiliation = false;
   o.write_prefecture = false;
   const bool outside = c.matcher.Match(c.master, EntryCompetitor(l, bib), o);
-  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [マスタ外" + k + "] = ? WHERE [ID] = ?", outside, slot);
+  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [マスタ外" + k + "] = ? WHERE [ID] = ?", outside,
+               slot);
   if (bib && c.master != 0) {
     c.matcher.EnsureTeamRow(c.master, Mod0000::WidenShortText(Str(l.affiliation)),
                             Str(l.affiliation_reading));
@@ -216,7 +218,8 @@ void EntryField(EntryContext& c, const EntryLine& l) {
   OptInt bib;
   if (!LineBib(c, l.id, l.bib, bib)) return;
   Statement& find = c.sql.Get(
-      "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] LIMIT 1");
+      "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] "
+      "LIMIT 1");
   find.BindAll(c.event_id, *l.lane);
   if (!find.Step()) {
     find.Reset();
@@ -232,11 +235,11 @@ void EntryField(EntryContext& c, const EntryLine& l) {
       "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
       " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [集計部門] = ?, [マスタ外] = ?"
       " WHERE [ID] = ?");
-  up.BindAll(bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-             FitToColumn(t, "学年", Mod0000::TrimSpaces(d.grade)),
-             FitToColumn(t, "所属", d.affiliation), FitToColumn(t, "所属カナ", d.affiliation_reading),
-             FitToColumn(t, "都道府県", d.prefecture), FitToColumn(t, "集計部門", Str(l.group)),
-             outside, slot);
+  up.BindAll(
+      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
+      FitToColumn(t, "学年", Mod0000::TrimSpaces(d.grade)), FitToColumn(t, "所属", d.affiliation),
+      FitToColumn(t, "所属カナ", d.affiliation_reading), FitToColumn(t, "都道府県", d.prefecture),
+      FitToColumn(t, "集計部門", Str(l.group)), outside, slot);
   up.Run();
 }
 
@@ -313,7 +316,8 @@ void ResultTrack(ResultContext& c, const ResultLine& l) {
   if (pos == 1 && l.wind) {
     if (OptInt w = DigitsNumber(*l.wind)) {
       c.db.Execute(
-          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] "
+          "= ?",
           *w, c.event_id, c.round, l.heat);
     }
   }
@@ -354,7 +358,8 @@ void ResultTrack(ResultContext& c, const ResultLine& l) {
   const bool outside = c.matcher.Match(c.master, d);
   const char* t = "マスタ_エントリー";
   c.db.Execute(
-      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
+      "?,"
       " [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [マスタ外] = ? WHERE [ID] = ?",
       bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
       FitToColumn(t, "学年", d.grade),
@@ -404,8 +409,8 @@ void ResultRelay(ResultContext& c, const ResultLine& l) {
   }
   if (!l.name || free_position == 0) return;
   const std::string k = std::to_string(free_position);
-  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k + "] = ?, [競技者名" + k +
-                   "] = ?, [学年" + k + "] = ? WHERE [ID] = ?",
+  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
+                   "] = ?, [競技者名" + k + "] = ?, [学年" + k + "] = ? WHERE [ID] = ?",
                free_position, bib, FitToColumn(t, "競技者名" + k, Str(l.name)),
                FitToColumn(t, "学年" + k, Str(l.grade)), slot);
   if (SchemaAtLeast("2008/01/01")) {
@@ -416,7 +421,8 @@ void ResultRelay(ResultContext& c, const ResultLine& l) {
   MatchOptions o;
   o.write_affiliation = false;
   const bool outside = c.matcher.Match(c.master, d, o);
-  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [マスタ外" + k + "] = ? WHERE [ID] = ?", outside, slot);
+  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [マスタ外" + k + "] = ? WHERE [ID] = ?", outside,
+               slot);
 }
 
 void ResultField(ResultContext& c, const ResultLine& l) {
@@ -469,7 +475,8 @@ void ResultField(ResultContext& c, const ResultLine& l) {
   const bool outside = c.matcher.Match(c.master, d);
   const char* t = "マスタ_フィールド";
   c.db.Execute(
-      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
+      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
+      "?,"
       " [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?,"
       " [失格棄権] = ?, [マスタ外] = ? WHERE [ID] = ?",
       bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
@@ -666,8 +673,8 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       if (std::optional<int64_t> id = FindEvent(db_, division, event)) e = ReadEvent(db_, *id);
       round = e.heats[0] > 0 ? 0 : 2;
     }
-    EntryLine l{rows.Int64(0),    rows.OptInt64(3), rows.OptInt64(4),  rows.OptText(5),
-                rows.OptText(6),  rows.OptText(7),  rows.OptText(8),   rows.OptText(9),
+    EntryLine l{rows.Int64(0),    rows.OptInt64(3), rows.OptInt64(4), rows.OptText(5),
+                rows.OptText(6),  rows.OptText(7),  rows.OptText(8),  rows.OptText(9),
                 rows.OptText(10), rows.OptText(11), rows.OptText(12)};
     if (e.id == 0) {
       AppendRowError(error_text_, l.id, kRoundError);
@@ -780,8 +787,9 @@ void CsvImport::Add_Shumoku1() {
   {
     Statement q = staging_->db().Prepare(kRoundSettingsQuery);
     while (q.Step()) {
-      QRow r{q.Text(0), q.Text(1), q.Text(2), q.OptInt64(3).value_or(0), q.OptInt64(4).value_or(0),
-             q.OptText(5)};
+      QRow r{
+          q.Text(0),   q.Text(1), q.Text(2), q.OptInt64(3).value_or(0), q.OptInt64(4).value_or(0),
+          q.OptText(5)};
       if (events.empty() || events.back()[0].division != r.division ||
           events.back()[0].event != r.event) {
         events.emplace_back();
@@ -801,7 +809,8 @@ void CsvImport::Add_Shumoku1() {
       const int64_t id = found ? *found : AddEvent(db_, first.division, first.event);
       const EventClass cls = ClassifyEventName(first.event);
       db_.Execute(
-          "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] = ?",
+          "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
+          "= ?",
           cls.kind, cls.wind, cls.display, id);
       for (size_t r = 0; r < rounds.size() && r < 3; ++r) {
         const QRow& q = rounds[r];
@@ -822,9 +831,8 @@ void CsvImport::Add_Shumoku1() {
             break;
           case EventClass::kRoad:
           case EventClass::kCombined:
-            db_.Execute(
-                "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
-                std::min<int64_t>(q.lanes, 899), id);
+            db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
+                        std::min<int64_t>(q.lanes, 899), id);
             break;
           case EventClass::kField:
             db_.Execute(
@@ -840,8 +848,8 @@ void CsvImport::Add_Shumoku1() {
                                              static_cast<int16_t>(e.kind), Count16(e.heats[r]),
                                              Count16(e.lanes[r])));
         if (e.kind >= 0 && e.kind <= 2) {
-          CheckSlotService(
-              Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r, static_cast<int16_t>(e.kind)));
+          CheckSlotService(Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r,
+                                                 static_cast<int16_t>(e.kind)));
         }
       }
       Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), static_cast<int16_t>(e.kind),
@@ -908,14 +916,16 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       started = true;
       if (new_event) {
         e = EventRow();
-        if (std::optional<int64_t> id = FindEvent(db_, l.division, l.event)) e = ReadEvent(db_, *id);
+        if (std::optional<int64_t> id = FindEvent(db_, l.division, l.event))
+          e = ReadEvent(db_, *id);
       }
       if (new_event && ContainsLowerK(l.event)) {
         round = 2;
       } else {
         round = 2;
         Statement st = db_.Prepare(
-            "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] = ?");
+            "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
+            "[ID] = ?");
         st.BindAll(e.id);
         if (st.Step()) {
           for (int r = 0; r < 3; ++r) {

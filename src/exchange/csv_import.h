@@ -28,7 +28,7 @@ class CompetitorMatcher;
 struct EventClass {
   enum Category { kRelay, kRoad, kTrack, kCombined, kField };
   Category category = kField;
-  int kind = 2;     // [種目種類]
+  int kind = 2;  // [種目種類]
   bool wind = false;
   int display = 0;  // [タイム表示]
 };

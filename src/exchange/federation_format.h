@@ -34,8 +34,8 @@ std::string FederationProgressMessage(int kind);
 std::string FederationStagingTable(int kind);
 
 // The staging column that takes each field of a kind, in file order: the names the import reads
-// ("クラス", "種目", "ラウンド", "選手名／チーム名", "１走：ナンバー" ...) and the header name for the
-// fields it does not read.
+// ("クラス", "種目", "ラウンド", "選手名／チーム名", "１走：ナンバー" ...) and the header name for
+// the fields it does not read.
 std::vector<std::string> FederationStagingColumns(int kind);
 // Whole-number staging columns ("組", "レーン／試技順"); every other column is text.
 bool FederationIntegerColumn(std::string_view column);

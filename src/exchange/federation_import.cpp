@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "core/cp932.h"
+#include "core/entry_slots.h"
 #include "core/error.h"
 #include "core/error_handling.h"
-#include "core/entry_slots.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
@@ -63,8 +63,7 @@ void CheckSlotService(bool ok) {
 struct FedRow {
   int64_t id = 0;
   bool heat_null = true;
-  OptText place, remark, new_record, time, name, bib, reading, grade, affiliation, prefecture,
-      wind;
+  OptText place, remark, new_record, time, name, bib, reading, grade, affiliation, prefecture, wind;
   struct Runner {
     OptText bib, name, reading, grade;
   } runners[4];
@@ -164,8 +163,8 @@ std::optional<ResultRow> FindResultRow(Database& db, int64_t event_id, int round
       " ORDER BY [ID] LIMIT 1");
   st.BindAll(event_id, round, heat, position);
   if (!st.Step()) return std::nullopt;
-  return ResultRow{st.Int64(0), st.OptInt64(1), st.OptText(2), st.OptText(3), st.OptInt64(4),
-                   st.OptInt64(5)};
+  return ResultRow{st.Int64(0),   st.OptInt64(1), st.OptText(2),
+                   st.OptText(3), st.OptInt64(4), st.OptInt64(5)};
 }
 
 void SaveResultRow(Database& db, const ResultRow& r) {
@@ -191,7 +190,8 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   if (pos == 1 && r.wind) {
     if (auto w = DigitsNumber(*r.wind)) {
       c.db.Execute(
-          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] "
+          "= ?",
           *w, c.event_id, c.round, c.heat);
     }
   }
@@ -229,12 +229,13 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     return;
   }
   // The file carries no reading of the affiliation.
-  CompetitorData d{bib, Str(r.name), Str(r.reading), Str(r.grade), Str(r.affiliation), "",
-                   Str(r.prefecture)};
+  CompetitorData d{bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
+                   "",  Str(r.prefecture)};
   const bool outside = c.matcher.Match(c.master, d);
   const char* t = "マスタ_エントリー";
   c.db.Execute(
-      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
+      "?,"
       " [所属] = ?, [所属カナ] = NULL, [都道府県] = ?, [マスタ外] = ? WHERE [ID] = ?",
       bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
       FitToColumn(t, "学年", d.grade),
@@ -292,14 +293,14 @@ void RelayRow(FedContext& c, const FedRow& r) {
     const FedRow::Runner& runner = r.runners[n];
     if (!free_member[n] || !runner.name) continue;
     const std::string k = std::to_string(n + 1);
-    CompetitorData d{bibs[n], Str(runner.name), Str(runner.reading), Str(runner.grade), "", "",
-                     Str(r.prefecture)};
+    CompetitorData d{bibs[n], Str(runner.name), Str(runner.reading), Str(runner.grade), "",
+                     "",      Str(r.prefecture)};
     MatchOptions o;
     o.write_affiliation = false;
     const bool outside = c.matcher.Match(c.master, d, o);
-    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k + "] = ?, [競技者名" +
-                     k + "] = ?, [競技者名カナ" + k + "] = ?, [学年" + k + "] = ?, [マスタ外" + k +
-                     "] = ? WHERE [ID] = ?",
+    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
+                     "] = ?, [競技者名" + k + "] = ?, [競技者名カナ" + k + "] = ?, [学年" + k +
+                     "] = ?, [マスタ外" + k + "] = ? WHERE [ID] = ?",
                  n + 1, bibs[n], FitToColumn(t, "競技者名" + k, d.name),
                  FitToColumn(t, "競技者名カナ" + k, d.reading), FitToColumn(t, "学年" + k, d.grade),
                  outside, slot);
@@ -355,19 +356,20 @@ void FieldRow(FedContext& c, const FedRow& r) {
       place = p;
     }
   }
-  CompetitorData d{bib, Str(r.name), Str(r.reading), Str(r.grade), Str(r.affiliation), "",
-                   Str(r.prefecture)};
+  CompetitorData d{bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
+                   "",  Str(r.prefecture)};
   const bool outside = c.matcher.Match(c.master, d);
   const char* t = "マスタ_フィールド";
   c.db.Execute(
-      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
+      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
+      "?,"
       " [所属] = ?, [所属カナ] = NULL, [都道府県] = ?, [記録] = ?, [失格棄権] = ?, [備考] = ?,"
       " [風] = ?, [順位] = ?, [マスタ外] = ? WHERE [ID] = ?",
       bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
       FitToColumn(t, "学年", d.grade),
       FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
-      FitToColumn(t, "都道府県", d.prefecture), mark, status,
-      FitToColumn(t, "備考", Str(remark)), wind, place, outside, slot);
+      FitToColumn(t, "都道府県", d.prefecture), mark, status, FitToColumn(t, "備考", Str(remark)),
+      wind, place, outside, slot);
   c.counters.AllRounds(c.event_id);
 }
 
@@ -457,18 +459,20 @@ void FederationImport::Read_CSV(std::string_view bytes, int kind) {
 
 void FederationImport::Update_Property(int kind) {
   TraceScope trace("Frm9450.Update_Property");
-  Statement st = staging_.db().Prepare("SELECT [競技会名], [競技会コード], [競技場], [競技場コード],"
-                                       " [開催都道府県], [開催年], [開催期間] FROM " +
-                                       Q(FederationStagingTable(kind)) + " ORDER BY [ID] LIMIT 1");
+  Statement st = staging_.db().Prepare(
+      "SELECT [競技会名], [競技会コード], [競技場], [競技場コード],"
+      " [開催都道府県], [開催年], [開催期間] FROM " +
+      Q(FederationStagingTable(kind)) + " ORDER BY [ID] LIMIT 1");
   if (!st.Step()) return;
   auto put = [&](const std::string& name, const std::string& value) {
     // Update_Property_Sub: a property that cannot be written keeps its value.
     try {
       Transaction sp(db_);
       OptText v = value.empty() ? OptText() : OptText(value);
-      if (db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", v, name) ==
-          0) {
-        db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, v);
+      if (db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", v,
+                      name) == 0) {
+        db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                    v);
       }
       sp.Commit();
     } catch (const std::exception&) {
@@ -503,7 +507,7 @@ void FederationImport::Add_Shumoku(int kind) {
   while (groups.Step()) {
     const std::string cls = groups.Text(0);
     const std::string ev = groups.Text(1);
-    const OptText spec = groups.OptText(2);
+    const OptText standard = groups.OptText(2);
     const bool wind_given = !groups.Text(3).empty();
     Step([&] {
       Transaction sp(db_);
@@ -514,7 +518,8 @@ void FederationImport::Add_Shumoku(int kind) {
       } p[3];
       std::vector<std::string> texts;
       Statement rounds = s.Prepare(
-          "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) FROM " +
+          "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
+          "FROM " +
           table +
           " WHERE [クラス] = ? AND [種目] = ? GROUP BY [ラウンド]"
           " ORDER BY MAX([組]) DESC, MIN([ID])");
@@ -624,9 +629,9 @@ void FederationImport::Add_Shumoku(int kind) {
           " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
           " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
           " WHERE [ID] = ?");
-      up.BindAll(spec, wind, display, event_kind, text_or_null(p[0].text), text_or_null(p[1].text),
-                 text_or_null(p[2].text), heats[0], heats[1], heats[2], RoundDate(p[0].date),
-                 RoundDate(p[1].date), RoundDate(p[2].date), id);
+      up.BindAll(standard, wind, display, event_kind, text_or_null(p[0].text),
+                 text_or_null(p[1].text), text_or_null(p[2].text), heats[0], heats[1], heats[2],
+                 RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
       up.Run();
       if (lanes_written) {
         db_.Execute(
@@ -637,10 +642,12 @@ void FederationImport::Add_Shumoku(int kind) {
       const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
       Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));
       for (int r = 0; r < 3; ++r) {
-        CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), r, k,
-                                             static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
-                                             static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899))));
-        if (k >= 0 && k <= 2) CheckSlotService(Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r, k));
+        CheckSlotService(
+            Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), r, k,
+                                static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
+                                static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899))));
+        if (k >= 0 && k <= 2)
+          CheckSlotService(Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r, k));
       }
       if (k == 2) {
         // The field rows are emptied like the track slots, so that a row the file no longer
@@ -719,8 +726,8 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
       int64_t heat = rows.OptInt64("組").value_or(0);
       if (heat <= 0) heat = 1;
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
-      FedContext c{db_,   *matcher_, error_text_, positions, counters_, kind,
-                   event_id, round,  master,      heat,      lane};
+      FedContext c{db_,      *matcher_, error_text_, positions, counters_, kind,
+                   event_id, round,     master,      heat,      lane};
       GuardedRow(savepoint, r.id, error_text_, positions, [&] {
         switch (event_kind) {
           case 0:

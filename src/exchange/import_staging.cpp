@@ -36,16 +36,19 @@ const std::map<std::string, std::vector<StagingColumn>, std::less<>>& Tables() {
       (*t)[FederationStagingTable(kind)] = FederationTable(kind);
     }
     // The field order of an entry line is the one our start-list export writes, so it reads back.
-    (*t)[kCsvEntryTable] = {{"部門名"},  {"性別"},     {"種目"},   {"組", Type::kInt16},
-                            {"レーン", Type::kInt16}, {"性別コード"}, {"ナンバー"},
-                            {"氏名"},    {"氏名かな"}, {"学年"},   {"所属"},
-                            {"所属かな"}, {"県名"},     {"集計部門"}};
+    (*t)[kCsvEntryTable] = {
+        {"部門名"},     {"性別"},     {"種目"}, {"組", Type::kInt16}, {"レーン", Type::kInt16},
+        {"性別コード"}, {"ナンバー"}, {"氏名"}, {"氏名かな"},         {"学年"},
+        {"所属"},       {"所属かな"}, {"県名"}, {"集計部門"}};
     // 着順 stays text so that status words reach the status parser.
-    (*t)[kCsvResultTable] = {
-        {"部門名"}, {"種目名"},       {"ラウンド名"}, {"組", Type::kInt16}, {"着順"},
-        {"レーン", Type::kInt16},     {"ナンバー"},   {"競技者名"},         {"競技者カナ"},
-        {"学年"},   {"所属"},         {"所属カナ"},   {"都道府県"},         {"記録"},
-        {"風力"}};
+    (*t)[kCsvResultTable] = {{"部門名"},     {"種目名"},
+                             {"ラウンド名"}, {"組", Type::kInt16},
+                             {"着順"},       {"レーン", Type::kInt16},
+                             {"ナンバー"},   {"競技者名"},
+                             {"競技者カナ"}, {"学年"},
+                             {"所属"},       {"所属カナ"},
+                             {"都道府県"},   {"記録"},
+                             {"風力"}};
     return t;
   }();
   return *kTables;
@@ -166,7 +169,9 @@ void StagingDb::StageLines(std::string_view table, const std::vector<std::string
         if (v.empty()) {
           st.Bind(p, kNull);
         } else {
-          st.Bind(p, v.size() <= static_cast<size_t>(cols[i].bytes) ? v : Mod0000::LeftAnsi(v, cols[i].bytes));
+          st.Bind(p, v.size() <= static_cast<size_t>(cols[i].bytes)
+                         ? v
+                         : Mod0000::LeftAnsi(v, cols[i].bytes));
         }
       } else {
         const bool plain = !field.empty() && field.size() <= 6 &&

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the federation import and the CSV import share once staged rows go into the
+// What the federation import and the CSV import share once staged rows go into the
 // competition: row errors, guarded rows, positions within heats, column fitting, number reading,
 // the update counters a run raises and the progress value.
 

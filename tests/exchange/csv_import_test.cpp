@@ -18,14 +18,21 @@ TEST(CsvImportRulesTest, ClassifierByEventName) {
     bool wind;
     int display;
   } cases[] = {
-      {"100m", EventClass::kTrack, 0, true, 0},        {"400m", EventClass::kTrack, 0, false, 1},
-      {"110mH", EventClass::kTrack, 0, true, 0},       {"400mR", EventClass::kRelay, 1, false, 0},
-      {"4×100mR", EventClass::kRelay, 1, false, 1},    {"４×１００ｍＲ", EventClass::kRelay, 1, false, 1},
+      {"100m", EventClass::kTrack, 0, true, 0},
+      {"400m", EventClass::kTrack, 0, false, 1},
+      {"110mH", EventClass::kTrack, 0, true, 0},
+      {"400mR", EventClass::kRelay, 1, false, 0},
+      {"4×100mR", EventClass::kRelay, 1, false, 1},
+      {"４×１００ｍＲ", EventClass::kRelay, 1, false, 1},
       {"スウェーデンリレー", EventClass::kRelay, 1, false, 0},
-      {"10km", EventClass::kRoad, 0, false, 3},        {"10KM", EventClass::kRoad, 0, false, 3},
-      {"10kmR", EventClass::kRelay, 1, false, 0},      {"走幅跳", EventClass::kField, 2, true, 0},
-      {"三段跳", EventClass::kField, 2, true, 0},      {"走高跳", EventClass::kField, 2, false, 0},
-      {"十種競技", EventClass::kCombined, 2, false, 2}, {"ハーフマラソン", EventClass::kField, 2, false, 0},
+      {"10km", EventClass::kRoad, 0, false, 3},
+      {"10KM", EventClass::kRoad, 0, false, 3},
+      {"10kmR", EventClass::kRelay, 1, false, 0},
+      {"走幅跳", EventClass::kField, 2, true, 0},
+      {"三段跳", EventClass::kField, 2, true, 0},
+      {"走高跳", EventClass::kField, 2, false, 0},
+      {"十種競技", EventClass::kCombined, 2, false, 2},
+      {"ハーフマラソン", EventClass::kField, 2, false, 0},
       {"m", EventClass::kTrack, 0, true, 0},  // no digits: distance 0
   };
   for (const Case& c : cases) {
@@ -58,8 +65,8 @@ class CsvImportTest : public test::ImportTest {
   }
   std::string Errors() const { return imp_->ImportErrorText(); }
   std::string Ev(const std::string& name, const std::string& col) {
-    return Text("SELECT IFNULL([" + col + "], '<null>') FROM [マスタ_実施競技] WHERE [種目名] = '" + name +
-                "'");
+    return Text("SELECT IFNULL([" + col + "], '<null>') FROM [マスタ_実施競技] WHERE [種目名] = '" +
+                name + "'");
   }
   std::unique_ptr<CsvImport> imp_;
 };
@@ -83,34 +90,43 @@ TEST_F(CsvImportTest, EntryFileWithIndividualRelayAndFieldRows) {
   EXPECT_EQ(Ev("100m", "ラウンド呼称0"), "<null>");  // no property set
   EXPECT_EQ(Ev("4×100mR", "種目種類") + Ev("4×100mR", "タイム表示"), "11");
   EXPECT_EQ(Ev("走幅跳", "種目種類") + Ev("走幅跳", "風計測") + Ev("走幅跳", "レーン数2"), "212");
-  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[所属]||'/'||[所属カナ]||'/'||[マスタ外] FROM [マスタ_エントリー]"
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[所属]||'/'||[所属カナ]||'/'||[マスタ外] FROM "
+                 "[マスタ_エントリー]"
                  " WHERE [ラウンド] = 2 AND [組] = 1 AND [レーン] = 1"),
             "山田 太郎/ＡＢＣ高/えーびーしー/1");
   EXPECT_EQ(Text("SELECT [集計部門] FROM [マスタ_エントリー] WHERE [ナンバー] = 102"), "オープン");
   EXPECT_EQ(Text("SELECT [チーム名]||'/'||[チーム名カナ]||'/'||[競技者名1]||'/'||[競技者名2]||'/'||"
                  "[ナンバー2] FROM [マスタ_Rエントリー] WHERE [レーン] = 5"),
             "ＸＹＺ高/えっくすわい/走者A/走者B/202");
-  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[所属] FROM [マスタ_フィールド] WHERE [試技順] = 1"), "跳一/ABC");
-  EXPECT_EQ(Text("SELECT IFNULL([ナンバー], '-')||'/'||[マスタ外] FROM [マスタ_フィールド] WHERE [試技順] = 2"),
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[所属] FROM [マスタ_フィールド] WHERE [試技順] = 1"),
+            "跳一/ABC");
+  EXPECT_EQ(Text("SELECT IFNULL([ナンバー], '-')||'/'||[マスタ外] FROM [マスタ_フィールド] WHERE "
+                 "[試技順] = 2"),
             "-/1");
 }
 
 TEST_F(CsvImportTest, EntryMatchingAddsNoDuplicateOnASecondImport) {
   AddMaster(1, {{101, "山田　太郎"}});
   db_.Execute(
-      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効]) VALUES (1, 102, '鈴木 一郎', 1)");
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効]) VALUES (1, "
+      "102, '鈴木 一郎', 1)");
   db_.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('一般男子', '100m', 1, 1)");
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+      "('一般男子', '100m', 1, 1)");
   db_.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('一般男子', '4×100mR', 2, 1)");
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+      "('一般男子', '4×100mR', 2, 1)");
   ASSERT_TRUE(Import(kEntryFile));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
   EXPECT_EQ(Text("SELECT [所属] FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), "ＡＢＣ高");
   // A bib that the master has only disabled counts as new.
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 0"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 0"),
+            1);
   EXPECT_EQ(Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 101"), 0);
   // The relay team's row.
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IS NULL AND [所属] = 'ＸＹＺ高'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IS NULL AND [所属] = "
+                  "'ＸＹＺ高'"),
+            1);
   const std::vector<std::string> once = Dump(false);
   ASSERT_TRUE(Import(kEntryFile));
   EXPECT_EQ(Dump(false), once);
@@ -132,33 +148,41 @@ TEST_F(CsvImportTest, ResultFile) {
   ASSERT_TRUE(Import(kResultFile));
   EXPECT_EQ(imp_->Layout(), 2);
   EXPECT_EQ(Errors(), "");
-  EXPECT_EQ(Ev("100m", "ラウンド呼称0") + "/" + Ev("100m", "組数0") + "/" + Ev("100m", "レーン数0") + "/" +
-                Ev("100m", "計測単位0"),
+  EXPECT_EQ(Ev("100m", "ラウンド呼称0") + "/" + Ev("100m", "組数0") + "/" +
+                Ev("100m", "レーン数0") + "/" + Ev("100m", "計測単位0"),
             "決勝/1/6/0");
   const std::string id = Ev("100m", "ID");
   auto result = [&](int pos) {
-    return Text("SELECT IFNULL([着順],'-')||'/'||IFNULL([失格棄権],'-')||'/'||[レーン]||'/'||"
-                "IFNULL([記録],'-') FROM [マスタ_トラック記録] WHERE [種目ID] = " + id +
-                " AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = " + std::to_string(pos));
+    return Text(
+        "SELECT IFNULL([着順],'-')||'/'||IFNULL([失格棄権],'-')||'/'||[レーン]||'/'||"
+        "IFNULL([記録],'-') FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+        id + " AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = " + std::to_string(pos));
   };
   // Places sort as numbers (2 before 10), the status row last.
   EXPECT_EQ(result(1), "1/-/4/1050");
   EXPECT_EQ(result(2), "2/-/5/1060");
   EXPECT_EQ(result(3), "10/-/6/1150");
   EXPECT_EQ(result(4), "4/欠場/3/-");
-  EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + id + " AND [ラウンド] = 0"), "12");
-  EXPECT_EQ(Text("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = " + id + " AND [レーン] = 4"),
+  EXPECT_EQ(
+      Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + id + " AND [ラウンド] = 0"),
+      "12");
+  EXPECT_EQ(Text("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = " + id +
+                 " AND [レーン] = 4"),
             "山田 太郎");
 
-  EXPECT_EQ(Text("SELECT [チーム名]||'/'||[競技者名1]||'/'||[競技者名2]||'/'||[走順2] FROM [マスタ_Rエントリー]"
+  EXPECT_EQ(Text("SELECT [チーム名]||'/'||[競技者名1]||'/'||[競技者名2]||'/'||[走順2] FROM "
+                 "[マスタ_Rエントリー]"
                  " WHERE [レーン] = 4 AND [組] = 1 AND [ラウンド] = 0"),
             "ＸＹＺ/走者A/走者B/2");
-  EXPECT_EQ(Text("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = " + Ev("4×100mR", "ID") +
-                 " AND [画面表示順] = 1 AND [ラウンド] = 0"),
+  EXPECT_EQ(Text("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+                 Ev("4×100mR", "ID") + " AND [画面表示順] = 1 AND [ラウンド] = 0"),
             "4012");
   auto field = [&](int order) {
-    return Text("SELECT [競技者名]||'/'||IFNULL([記録],'-')||'/'||IFNULL([備考],'-')||'/'||IFNULL([風],'-')||'/'||"
-                "IFNULL([順位],'-') FROM [マスタ_フィールド] WHERE [試技順] = " + std::to_string(order));
+    return Text(
+        "SELECT "
+        "[競技者名]||'/'||IFNULL([記録],'-')||'/'||IFNULL([備考],'-')||'/'||IFNULL([風],'-')||'/'||"
+        "IFNULL([順位],'-') FROM [マスタ_フィールド] WHERE [試技順] = " +
+        std::to_string(order));
   };
   EXPECT_EQ(field(1), "跳一/745/-/5/2");
   EXPECT_EQ(field(2), "跳二/-/記録なし/-/1");
@@ -168,10 +192,13 @@ TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
   AddMaster(1, {{101, "山田 太郎"}, {102, "別人"}});
   for (const char* e : {"100m", "4×100mR", "走幅跳"}) {
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('一般男子', ?, 1, 1)", e);
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+        "('一般男子', ?, 1, 1)",
+        e);
   }
   ASSERT_TRUE(Import(kResultFile));
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 1"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 1"),
+            1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
   const std::vector<std::string> once = Dump(false);
   ASSERT_TRUE(Import(kResultFile));
@@ -183,22 +210,26 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
     std::vector<std::string> lines;
     std::vector<std::string> staged;  // 部門名/種目名/ラウンド名/組/レーン per row
   } cases[] = {
-      {{"一般男子,4×100mR,決勝,2,,4,,走者A,,,XYZ,,,,,", ",,,,,,,走者B,,,,,,,", ",,,,,,,走者C,,,,,,,"},
+      {{"一般男子,4×100mR,決勝,2,,4,,走者A,,,XYZ,,,,,", ",,,,,,,走者B,,,,,,,",
+        ",,,,,,,走者C,,,,,,,"},
        {"一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4"}},
       // A team row without a runner: its lane is not passed on.
       {{"一般男子,4×100mR,,2,,4,,,,,XYZ,,,,", ",,,,,,,走者B,,,,,,,"},
        {"一般男子/4×100mR//2/4", "一般男子/4×100mR//2/-"}},
       // No heat and no lane: heat 1 and the position as lane.
-      {{"一般女子,走幅跳,決勝,,,,,A,,,,,,,", "一般女子,走幅跳,決勝,,,,,B,,,,,,,", "一般女子,走幅跳,予選,,,,,C,,,,,,,"},
+      {{"一般女子,走幅跳,決勝,,,,,A,,,,,,,", "一般女子,走幅跳,決勝,,,,,B,,,,,,,",
+        "一般女子,走幅跳,予選,,,,,C,,,,,,,"},
        {"一般女子/走幅跳/決勝/1/1", "一般女子/走幅跳/決勝/1/2", "一般女子/走幅跳/予選/1/1"}},
       // A first row without an event name is a row error and stays as it was.
-      {{",,,,,,,孤立,,,,,,,", "一般男子,100m,決勝,1,1,,,X,,,,,,,"}, {"-/-/-/-/-", "一般男子/100m/決勝/1/1"}},
+      {{",,,,,,,孤立,,,,,,,", "一般男子,100m,決勝,1,1,,,X,,,,,,,"},
+       {"-/-/-/-/-", "一般男子/100m/決勝/1/1"}},
   };
   for (const Case& c : cases) {
     Fresh();
     ASSERT_TRUE(Import(c.lines));
     Statement st = imp_->staging().db().Prepare(
-        "SELECT IFNULL([部門名],'-')||'/'||IFNULL([種目名],'-')||'/'||IFNULL([ラウンド名],'-')||'/'||"
+        "SELECT "
+        "IFNULL([部門名],'-')||'/'||IFNULL([種目名],'-')||'/'||IFNULL([ラウンド名],'-')||'/'||"
         "IFNULL([組],'-')||'/'||IFNULL([レーン],'-') FROM [一時_CSVインポート2] ORDER BY [ID]");
     std::vector<std::string> staged;
     while (st.Step()) staged.push_back(st.Text(0));
@@ -231,7 +262,8 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
     ProgressPanel* panel = nullptr;
     void ProgressChanged() override {
       if (panel->ProgressValue() == 0) return;
-      if (values.empty() || values.back() != panel->ProgressValue()) values.push_back(panel->ProgressValue());
+      if (values.empty() || values.back() != panel->ProgressValue())
+        values.push_back(panel->ProgressValue());
     }
     void PaintNow() override {}
   } display;
@@ -242,7 +274,9 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   hooks.progress = &panel;
   Database other(dir_.path() / "meet.qrl");
   int64_t seen = -1;
-  hooks.before_commit = [&] { seen = other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(-1); };
+  hooks.before_commit = [&] {
+    seen = other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(-1);
+  };
   ASSERT_TRUE(Import(kEntryFile, hooks, "\r"));
   EXPECT_EQ(seen, 0);
   EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 3);

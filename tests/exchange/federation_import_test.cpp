@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "exchange/federation_format.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
+#include "exchange/federation_format.h"
 #include "exchange/import_fixture.h"
 
 namespace ryvale::exchange {
@@ -21,8 +21,8 @@ using Fields = std::map<std::string, std::string>;
 std::string FedLine(int kind, const Fields& values) {
   const std::vector<std::string> cols = FederationStagingColumns(kind);
   std::vector<std::string> f(cols.size());
-  Fields all = {{"競技会名", "県記録会"},     {"競技会コード", "24330123"},  {"競技場", "県営陸上"},
-                {"競技場コード", "331010"},   {"開催都道府県", "岡山"},     {"開催年", "2024"},
+  Fields all = {{"競技会名", "県記録会"},    {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
+                {"競技場コード", "331010"},  {"開催都道府県", "岡山"},     {"開催年", "2024"},
                 {"開催期間", "05/03-05/04"}, {"クラス", "一般男子"}};
   for (const auto& [k, v] : values) all[k] = v;
   for (const auto& [k, v] : all) {
@@ -46,8 +46,9 @@ std::string FedFile(int kind, const std::vector<Fields>& rows, const std::string
 
 Fields Track(const char* round, const char* heat, const char* lane, const char* place,
              const char* bib, const char* name, const char* time) {
-  return {{"種目", "100m"}, {"ラウンド", round}, {"組", heat},   {"レーン／試技順", lane},
-          {"順位", place},  {"ナンバー", bib},   {"選手名／チーム名", name}, {"記録", time}};
+  return {{"種目", "100m"},           {"ラウンド", round}, {"組", heat},
+          {"レーン／試技順", lane},   {"順位", place},     {"ナンバー", bib},
+          {"選手名／チーム名", name}, {"記録", time}};
 }
 
 class FederationImportTest : public test::ImportTest {
@@ -72,8 +73,8 @@ std::string TrackFile() {
   second["備考"] = "途棄";
   Fields final_row = Track("決勝", "1", "4", "1", "101", "山田 太郎", "10.50");
   final_row["新記録"] = "大会新";
-  return FedFile(1, {first, second, Track("予選", "2", "5", "1", "103", "田中 次郎", "10.90"),
-                     final_row});
+  return FedFile(
+      1, {first, second, Track("予選", "2", "5", "1", "103", "田中 次郎", "10.90"), final_row});
 }
 
 TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
@@ -82,8 +83,8 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
   const int64_t id = EventId("100m");
   ASSERT_NE(id, 0);
   auto ev = [&](const std::string& col) {
-    return Text("SELECT IFNULL([" + col + "], '<null>') FROM [マスタ_実施競技] WHERE [ID] = " +
-                std::to_string(id));
+    return Text("SELECT IFNULL([" + col +
+                "], '<null>') FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(id));
   };
   EXPECT_EQ(ev("種目種類"), "0");
   EXPECT_EQ(ev("タイム表示"), "0");
@@ -95,16 +96,19 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
   EXPECT_EQ(ev("組数1"), "0");
   EXPECT_EQ(ev("組数2"), "1");
   EXPECT_EQ(ev("レーン数0"), "5");
-  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '期日1'"), "2024/05/03");
-  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '期日2'"), "2024/05/04");
-  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '大会コード'"), "24330123");
+  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '期日1'"),
+            "2024/05/03");
+  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '期日2'"),
+            "2024/05/04");
+  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '大会コード'"),
+            "24330123");
 
   auto result = [&](int round, int heat, int pos) {
     return Text(
         "SELECT IFNULL([着順],'-')||'/'||IFNULL([失格棄権],'-')||'/'||IFNULL([レーン],'-')||'/'||"
         "IFNULL([記録],'-')||'/'||IFNULL([備考],'-') FROM [マスタ_トラック記録] WHERE [種目ID] = " +
-        std::to_string(id) + " AND [ラウンド] = " + std::to_string(round) + " AND [組] = " +
-        std::to_string(heat) + " AND [画面表示順] = " + std::to_string(pos));
+        std::to_string(id) + " AND [ラウンド] = " + std::to_string(round) +
+        " AND [組] = " + std::to_string(heat) + " AND [画面表示順] = " + std::to_string(pos));
   };
   EXPECT_EQ(result(0, 1, 1), "1/-/3/1085/-");
   // "DNS" gives 欠場, then the remark "途棄" (with 途) gives 途棄; the place stays as created.
@@ -114,10 +118,11 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
   EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + std::to_string(id) +
                  " AND [ラウンド] = 0 AND [組] = 1"),
             "12");
-  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[ナンバー]||'/'||[所属]||'/'||IFNULL([所属カナ],'-')||'/'||"
-                 "[マスタ外] FROM [マスタ_エントリー] WHERE [種目ID] = " +
-                 std::to_string(id) + " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 3"),
-            "山田 太郎/101/ＡＢＣ高/-/1");
+  EXPECT_EQ(
+      Text("SELECT [競技者名]||'/'||[ナンバー]||'/'||[所属]||'/'||IFNULL([所属カナ],'-')||'/'||"
+           "[マスタ外] FROM [マスタ_エントリー] WHERE [種目ID] = " +
+           std::to_string(id) + " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 3"),
+      "山田 太郎/101/ＡＢＣ高/-/1");
   // Counters of the imported rounds were raised.
   EXPECT_GT(Count("SELECT [エントリー更新回数0] FROM [マスタ_実施競技_更新回数] WHERE [ID] = " +
                   std::to_string(id)),
@@ -131,9 +136,13 @@ TEST_F(FederationImportTest, CompetitorMatchingIgnoresLaidOutNamesAndImportsTwic
       " VALUES ('一般男子', '100m', 1, 1, 0)");
   ASSERT_TRUE(Import({{1, TrackFile()}}));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 0"), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 103 AND [無効] = 1"), 1);
-  EXPECT_EQ(Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 101 AND [ラウンド] = 0"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 0"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 103 AND [無効] = 1"),
+            1);
+  EXPECT_EQ(
+      Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 101 AND [ラウンド] = 0"),
+      0);
   EXPECT_EQ(Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 103"), 1);
   EXPECT_GT(Count("SELECT [更新回数] FROM [マスタ_競技者M名称] WHERE [ID] = 1"), 0);
 
@@ -143,21 +152,33 @@ TEST_F(FederationImportTest, CompetitorMatchingIgnoresLaidOutNamesAndImportsTwic
 }
 
 TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
-  Fields team1 = {{"種目", "4×100mR"}, {"ラウンド", "決勝"},  {"組", "1"},
-                  {"レーン／試技順", "5"}, {"順位", "2"},     {"選手名／チーム名", "XYZ"},
-                  {"記録", "3:12.34"},   {"登録都道府県", "岡山"}, {"１走：選手名", "走者A"},
-                  {"１走：ナンバー", "11"}, {"２走：選手名", "走者B"}, {"４走：学年", "2"}};
-  Fields team2 = {{"種目", "4×100mR"}, {"ラウンド", "決勝"}, {"組", "1"}, {"レーン／試技順", "4"},
-                  {"順位", "1"},        {"選手名／チーム名", "長いチーム名のチームです長いチーム名のチーム"},
-                  {"記録", "3:10.00"}};
+  Fields team1 = {{"種目", "4×100mR"},
+                  {"ラウンド", "決勝"},
+                  {"組", "1"},
+                  {"レーン／試技順", "5"},
+                  {"順位", "2"},
+                  {"選手名／チーム名", "XYZ"},
+                  {"記録", "3:12.34"},
+                  {"登録都道府県", "岡山"},
+                  {"１走：選手名", "走者A"},
+                  {"１走：ナンバー", "11"},
+                  {"２走：選手名", "走者B"},
+                  {"４走：学年", "2"}};
+  Fields team2 = {
+      {"種目", "4×100mR"}, {"ラウンド", "決勝"},
+      {"組", "1"},         {"レーン／試技順", "4"},
+      {"順位", "1"},       {"選手名／チーム名", "長いチーム名のチームです長いチーム名のチーム"},
+      {"記録", "3:10.00"}};
   auto jump = [](const char* name, const char* mark, const char* place) {
     return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", name},
                   {"記録", mark},     {"順位", place},      {"風速", "+1.5"}};
   };
   std::vector<Fields> road;
   for (int i = 1; i <= 1200; ++i) {
-    road.push_back({{"種目", "ハーフマラソン"}, {"順位", std::to_string(i)},
-                    {"選手名／チーム名", "R" + std::to_string(i)}, {"記録", "1:05:00"}});
+    road.push_back({{"種目", "ハーフマラソン"},
+                    {"順位", std::to_string(i)},
+                    {"選手名／チーム名", "R" + std::to_string(i)},
+                    {"記録", "1:05:00"}});
   }
   ASSERT_TRUE(Import({{2, FedFile(2, {team1, team2})},
                       {3, FedFile(3, {jump("跳一", "7.25", "1"), jump("跳二", "記録なし", "-"),
@@ -170,11 +191,14 @@ TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
                  std::to_string(relay) + " AND [ラウンド] = 2 AND [レーン] = 5"),
             "ＸＹＺ/走者A/11/2/-");
   // Positions follow the file: lane 5 first, lane 4 second; the long name is cut to its column.
-  EXPECT_EQ(Text("SELECT [レーン]||'/'||[記録]||'/'||[着順] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
-                 std::to_string(relay) + " AND [ラウンド] = 2 AND [画面表示順] = 1"),
-            "5/31234/2");
-  EXPECT_LE(Mod0000::LenAnsi(Text("SELECT [チーム名] FROM [マスタ_Rエントリー] WHERE [レーン] = 4 AND [種目ID] = " +
-                          std::to_string(relay))),
+  EXPECT_EQ(
+      Text(
+          "SELECT [レーン]||'/'||[記録]||'/'||[着順] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+          std::to_string(relay) + " AND [ラウンド] = 2 AND [画面表示順] = 1"),
+      "5/31234/2");
+  EXPECT_LE(Mod0000::LenAnsi(Text(
+                "SELECT [チーム名] FROM [マスタ_Rエントリー] WHERE [レーン] = 4 AND [種目ID] = " +
+                std::to_string(relay))),
             schema::TextByteLimit("マスタ_Rエントリー", "チーム名"));
 
   const int64_t jump_id = EventId("走幅跳");
@@ -189,15 +213,21 @@ TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
   EXPECT_EQ(field(3), "跳三/-/途棄/15/-");  // 途中棄権 is 途棄
 
   const int64_t road_id = EventId("ハーフマラソン");
-  EXPECT_EQ(Count("SELECT [レーン数2] FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(road_id)), 899);
-  EXPECT_EQ(Count("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(road_id)), 3);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] = 10500 AND [種目ID] = " +
-                  std::to_string(road_id)),
-            899);
+  EXPECT_EQ(
+      Count("SELECT [レーン数2] FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(road_id)),
+      899);
+  EXPECT_EQ(
+      Count("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(road_id)),
+      3);
+  EXPECT_EQ(
+      Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] = 10500 AND [種目ID] = " +
+            std::to_string(road_id)),
+      899);
   EXPECT_EQ(Count("SELECT [レーン] FROM [マスタ_エントリー] WHERE [競技者名] = 'R899'"), 899);
   // The rows the round cannot hold are reported, not dropped silently.
   size_t lines = 0;
-  for (size_t at = Errors().find("●行"); at != std::string::npos; at = Errors().find("●行", at + 1)) {
+  for (size_t at = Errors().find("●行"); at != std::string::npos;
+       at = Errors().find("●行", at + 1)) {
     ++lines;
   }
   EXPECT_EQ(lines, 301u);
@@ -223,7 +253,8 @@ TEST_F(FederationImportTest, RoundPlacement) {
     }
     ASSERT_TRUE(Import({{1, FedFile(1, rows)}}));
     for (int r = 0; r < 3; ++r) {
-      EXPECT_EQ(Text("SELECT [ラウンド呼称" + std::to_string(r) + "] FROM [マスタ_実施競技]"), c.names[r]);
+      EXPECT_EQ(Text("SELECT [ラウンド呼称" + std::to_string(r) + "] FROM [マスタ_実施競技]"),
+                c.names[r]);
       EXPECT_EQ(Count("SELECT [組数" + std::to_string(r) + "] FROM [マスタ_実施競技]"), c.heats[r]);
     }
     EXPECT_EQ(Errors(), "");
@@ -234,15 +265,19 @@ TEST_F(FederationImportTest, AHeatWhoseRowsAreApartContinues) {
   ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "", "", "10.10"),
                                       Track("決勝", "2", "1", "1", "", "", "10.20"),
                                       Track("決勝", "1", "2", "2", "", "", "10.30")})}}));
-  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 1"), 1010);
-  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 2"), 1030);
-  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 2 AND [画面表示順] = 1"), 1020);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 1"),
+            1010);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 2"),
+            1030);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 2 AND [画面表示順] = 1"),
+            1020);
 }
 
 TEST_F(FederationImportTest, RowErrorsSkipTheirRows) {
   Fields bad_bib = Track("決勝", "1", "2", "2", "A12", "名前", "11.00");
   Fields no_lane = Track("決勝", "1", "", "3", "5", "名前二", "11.10");
-  std::vector<Fields> rows = {Track("決勝", "1", "1", "1", "4", "名前一", "10.90"), bad_bib, no_lane};
+  std::vector<Fields> rows = {Track("決勝", "1", "1", "1", "4", "名前一", "10.90"), bad_bib,
+                              no_lane};
   for (const char* r : {"予選", "準決勝", "決勝", "四次"}) {
     if (std::string(r) != "決勝") rows.push_back(Track(r, "1", "1", "1", "", "", "11"));
   }
@@ -291,13 +326,15 @@ TEST_F(FederationImportTest, SecondConnectionSeesNothingBeforeTheCommit) {
 
 TEST_F(FederationImportTest, ProgressOfEightRows) {
   std::vector<Fields> rows;
-  for (int i = 1; i <= 8; ++i) rows.push_back(Track("決勝", "1", std::to_string(i).c_str(), "1", "", "", "11"));
+  for (int i = 1; i <= 8; ++i)
+    rows.push_back(Track("決勝", "1", std::to_string(i).c_str(), "1", "", "", "11"));
   struct Display : ProgressDisplay {
     std::vector<int> values;
     ProgressPanel* panel = nullptr;
     void ProgressChanged() override {
       if (panel->ProgressValue() == 0) return;
-      if (values.empty() || values.back() != panel->ProgressValue()) values.push_back(panel->ProgressValue());
+      if (values.empty() || values.back() != panel->ProgressValue())
+        values.push_back(panel->ProgressValue());
     }
     void PaintNow() override {}
   } display;
@@ -316,7 +353,8 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
   };
   write("a_02REL.csv", FedFile(2, {{{"種目", "4×100mR"}}}));
   write("a_01TRK.csv", TrackFile());
-  write("b_01TRK.csv", FedFile(1, {{{"競技会名", "別大会"}, {"競技会コード", "11"}, {"種目", "100m"}}}));
+  write("b_01TRK.csv",
+        FedFile(1, {{{"競技会名", "別大会"}, {"競技会コード", "11"}, {"種目", "100m"}}}));
   write("header_only.csv", FedFile(3, {}));
   write("other.csv", test::Sjis({"名前,値", "1,2"}));
   write("notes.txt", TrackFile());

@@ -58,9 +58,10 @@ class ImportTest : public ::testing::Test {
   // Every row of the tables an import writes, one text per row, in a fixed order.
   std::vector<std::string> Dump(bool with_counters = true) {
     std::vector<std::string> out;
-    std::vector<std::string> tables = {"マスタ_実施競技",   "マスタ_エントリー",   "マスタ_Rエントリー",
-                                       "マスタ_フィールド", "マスタ_トラック記録", "マスタ_トラック風",
-                                       "マスタ_競技者詳細", "マスタ_プロパティ",   "マスタ_写真判定状況"};
+    std::vector<std::string> tables = {
+        "マスタ_実施競技",   "マスタ_エントリー",   "マスタ_Rエントリー",
+        "マスタ_フィールド", "マスタ_トラック記録", "マスタ_トラック風",
+        "マスタ_競技者詳細", "マスタ_プロパティ",   "マスタ_写真判定状況"};
     if (with_counters) {
       tables.push_back("マスタ_実施競技_更新回数");
       tables.push_back("マスタ_競技者M名称");
@@ -81,11 +82,12 @@ class ImportTest : public ::testing::Test {
 
   // A competitor master with one row per (bib, name).
   void AddMaster(int64_t id, const std::vector<std::pair<int, std::string>>& competitors) {
-    db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, ?, ?)", id,
-                "M" + std::to_string(id), id);
+    db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, ?, ?)",
+                id, "M" + std::to_string(id), id);
     for (const auto& [bib, name] : competitors) {
       db_.Execute(
-          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効]) VALUES (?, ?, ?, 0)",
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効]) VALUES (?, "
+          "?, ?, 0)",
           id, bib, name);
     }
   }

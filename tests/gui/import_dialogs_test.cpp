@@ -91,16 +91,28 @@ class ImportDialogsTest : public ::testing::Test {
 };
 
 TEST_F(ImportDialogsTest, FederationDialogScansListsAndImportsTheTickedFiles) {
-  Write("24330123_01TRK.csv",
-        Sjis({ryvale::exchange::FederationHeaderLine(1),
-              FedLine(1, {{"種目", "100m"}, {"ラウンド", "決勝"}, {"組", "1"}, {"レーン／試技順", "4"},
-                          {"順位", "1"}, {"選手名／チーム名", "山田 太郎"}, {"記録", "10.50"}}),
-              FedLine(1, {{"種目", "100m"}, {"ラウンド", "決勝"}, {"組", ""}, {"レーン／試技順", "5"},
-                          {"順位", "2"}, {"選手名／チーム名", "鈴木 一郎"}, {"記録", "10.60"}})}));
+  Write("24330123_01TRK.csv", Sjis({ryvale::exchange::FederationHeaderLine(1),
+                                    FedLine(1, {{"種目", "100m"},
+                                                {"ラウンド", "決勝"},
+                                                {"組", "1"},
+                                                {"レーン／試技順", "4"},
+                                                {"順位", "1"},
+                                                {"選手名／チーム名", "山田 太郎"},
+                                                {"記録", "10.50"}}),
+                                    FedLine(1, {{"種目", "100m"},
+                                                {"ラウンド", "決勝"},
+                                                {"組", ""},
+                                                {"レーン／試技順", "5"},
+                                                {"順位", "2"},
+                                                {"選手名／チーム名", "鈴木 一郎"},
+                                                {"記録", "10.60"}})}));
   Write("24330123_02REL.csv",
-        Sjis({ryvale::exchange::FederationHeaderLine(2),
-              FedLine(2, {{"種目", "4×100mR"}, {"ラウンド", "決勝"}, {"組", "1"}, {"レーン／試技順", "3"},
-                          {"選手名／チーム名", "ABC"}, {"記録", "40.12"}})}));
+        Sjis({ryvale::exchange::FederationHeaderLine(2), FedLine(2, {{"種目", "4×100mR"},
+                                                                     {"ラウンド", "決勝"},
+                                                                     {"組", "1"},
+                                                                     {"レーン／試技順", "3"},
+                                                                     {"選手名／チーム名", "ABC"},
+                                                                     {"記録", "40.12"}})}));
   Frm9450 w(db_);
   w.txtImpFolder->setText(QString::fromStdString((dir_.path() / "in").string()));
   w.txtImpFolder_Validate();
@@ -176,7 +188,8 @@ TEST_F(ImportDialogsTest, CsvDialogRefusesAMissingFileAndCloses) {
   w.Timer1_Timer();
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text,
-            "不正なファイル名が入力されました。\r\n恐れ入りますが、ファイル名を変更して再実行してください。\r\n" +
+            "不正なファイル名が入力されました。\r\n恐れ入りますが、ファイル名を変更して再実行してく"
+            "ださい。\r\n" +
                 (dir_.path() / "in" / "missing.csv").string());
   EXPECT_EQ(w.result(), QDialog::Rejected);
   EXPECT_EQ(Events(), 0);

@@ -49,7 +49,8 @@ constexpr const char* kNothingImported = "取込を中止しました。デー�
 
 }  // namespace
 
-// ---- Frm9450 -------------------------------------------------------------------------------------
+// ---- Frm9450
+// -------------------------------------------------------------------------------------
 
 Frm9450::Frm9450(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db), import_(db) {
@@ -163,7 +164,8 @@ void Frm9450::cmdExecute_Click() {
   const std::string folder = S(txtImpFolder->text());
   std::error_code ec;
   if (folder.empty() || !fs::exists(fs::path(folder), ec)) {
-    ryvale::ShowDataCheckBox("取込元フォルダが存在しません。フォルダを正しく指定してください。\r\n", 0);
+    ryvale::ShowDataCheckBox("取込元フォルダが存在しません。フォルダを正しく指定してください。\r\n",
+                             0);
     return;
   }
   std::vector<ryvale::exchange::FederationFile> ticked;
@@ -202,7 +204,8 @@ void Frm9450::cmdExecute_Click() {
   }
 }
 
-// ---- Frm9010 -------------------------------------------------------------------------------------
+// ---- Frm9010
+// -------------------------------------------------------------------------------------
 
 Frm9010::Frm9010(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db), import_(db) {
@@ -260,9 +263,11 @@ void Frm9010::Timer1_Timer() {
   std::error_code ec;
   const bool hidden = file->filename().string().rfind('.', 0) == 0;
   if (hidden || !fs::is_regular_file(*file, ec)) {
-    ryvale::MsgBox("不正なファイル名が入力されました。\r\n恐れ入りますが、ファイル名を変更して再実行してください。\r\n" +
-                       file->string(),
-                   ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, S(windowTitle()));
+    ryvale::MsgBox(
+        "不正なファイル名が入力されました。\r\n恐れ入りますが、ファイル名を変更して再実行してくださ"
+        "い。\r\n" +
+            file->string(),
+        ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, S(windowTitle()));
     reject();
     return;
   }
