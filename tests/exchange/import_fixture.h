@@ -56,7 +56,8 @@ class ImportTest : public ::testing::Test {
   }
 
   // Every row of the tables an import writes, one text per row, in a fixed order.
-  std::vector<std::string> Dump(bool with_counters = true) {
+  std::vector<std::string> Dump(bool with_counters = true) { return DumpOf(db_, with_counters); }
+  static std::vector<std::string> DumpOf(Database& db, bool with_counters = true) {
     std::vector<std::string> out;
     std::vector<std::string> tables = {
         "マスタ_実施競技",   "マスタ_エントリー",   "マスタ_Rエントリー",
@@ -67,7 +68,7 @@ class ImportTest : public ::testing::Test {
       tables.push_back("マスタ_競技者M名称");
     }
     for (const std::string& t : tables) {
-      Statement st = db_.Prepare("SELECT * FROM [" + t + "] ORDER BY rowid");
+      Statement st = db.Prepare("SELECT * FROM [" + t + "] ORDER BY rowid");
       while (st.Step()) {
         std::string row = t + ":";
         for (int i = 0; i < st.ColumnCount(); ++i) row += "|" + st.Text(i);
