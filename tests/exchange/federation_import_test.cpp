@@ -233,6 +233,47 @@ TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
   EXPECT_EQ(lines, 301u);
 }
 
+TEST_F(FederationImportTest, VerticalJumpsAndCombinedEventsFiles) {
+  std::vector<Fields> decathlon;
+  for (int i = 1; i <= 14; ++i) {
+    decathlon.push_back({{"種目", "十種競技"},
+                         {"選手名／チーム名", "混" + std::to_string(i)},
+                         {"記録", std::to_string(7000 - i) + "点"},
+                         {"順位", std::to_string(i)}});
+  }
+  ASSERT_TRUE(Import({{4, FedFile(4, {{{"種目", "走高跳"},
+                                       {"ラウンド", "決勝"},
+                                       {"組", "1"},
+                                       {"レーン／試技順", "2"},
+                                       {"選手名／チーム名", "高一"},
+                                       {"記録", "2.10"},
+                                       {"順位", "1"},
+                                       {"所属", "ABC"}}})},
+                      {5, FedFile(5, decathlon)}}));
+  EXPECT_EQ(Errors(), "");
+  const std::string high = std::to_string(EventId("走高跳"));
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[記録]||'/'||IFNULL([風],'-')||'/'||[所属] FROM "
+                 "[マスタ_フィールド]"
+                 " WHERE [試技順] = 2 AND [種目ID] = " +
+                 high),
+            "高一/210/-/ＡＢＣ");
+  EXPECT_EQ(Text("SELECT [種目種類]||'/'||[タイム表示]||'/'||[風計測] FROM [マスタ_実施競技] WHERE "
+                 "[ID] = " +
+                 high),
+            "2/0/0");
+  const std::string dec = std::to_string(EventId("十種競技"));
+  EXPECT_EQ(Text("SELECT [種目種類]||'/'||[タイム表示]||'/'||[風計測]||'/'||[組数2]||'/'||"
+                 "IFNULL([規格],'-')||'/'||IFNULL([ラウンド呼称2],'-') FROM [マスタ_実施競技] "
+                 "WHERE [ID] = " +
+                 dec),
+            "2/2/0/1/-/-");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = " + dec), 14);
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[記録] FROM [マスタ_フィールド] WHERE [試技順] = 14 AND "
+                 "[種目ID] = " +
+                 dec),
+            "混14/6986");
+}
+
 TEST_F(FederationImportTest, RoundPlacement) {
   struct Case {
     std::vector<std::pair<const char*, int>> rounds;  // round text, heats
