@@ -36,6 +36,7 @@
 #include "gui/editing/edit_commands.h"
 #include "gui/programme/heat_dialog.h"
 #include "programme/first_draw.h"
+#include "gui/exchange/import_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
@@ -290,6 +291,8 @@ void Frm0000::ConnectCommands() {
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
       {"mnuToolBanhen", &Frm0000::mnuToolBanhen_Click},
       {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
+      {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
+      {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -702,6 +705,23 @@ void Frm0000::mnuSpecialAutoPG_Click() {
     // The same tab again, so that the view draws the new heats.
     navigation_->SelectRoundTab(tab);
     SyncEditorView();
+  });
+}
+
+// The imports create events and competitors: the tree is rebuilt after the dialog, whatever it did.
+void Frm0000::mnuSpecialImportRikuren_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImportRikuren_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowFederationImport(this);
+    Nav().Redraw_Tree();
+  });
+}
+
+void Frm0000::mnuSpecialImportData_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImportData_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowCsvImport(this);
+    Nav().Redraw_Tree();
   });
 }
 

@@ -87,6 +87,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuToolBanhen_Click();
   // Special menu "自動プログラム編成": the first draw of the entry list on screen.
   void mnuSpecialAutoPG_Click();
+  void mnuSpecialImportRikuren_Click();
+  void mnuSpecialImportData_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;

@@ -1,0 +1,56 @@
+// The CSV import's reader: any bytes are read into lines or refused whole; the fields of a line
+// join back to it; the layout is 1 or 2; the same lines with LF, CR LF or lone CR ends stage the
+// same rows, one per line, numbered from 1.
+
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/error.h"
+#include "exchange/csv_import.h"
+#include "exchange/import_staging.h"
+#include "import_fuzz_support.h"
+
+namespace {
+
+std::vector<std::string> Staged(const std::string& bytes, const char* table) {
+  ryvale::exchange::StagingDb s;
+  s.StageLines(table, ryvale::exchange::ReadCp932Lines(bytes));
+  return ryvale::fuzz_import::Rows(s.db(),
+                                   std::string("SELECT * FROM [") + table + "] ORDER BY [ID]");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ryvale;
+  using namespace ryvale::exchange;
+  fuzz_import::SetUpOnce();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> lines;
+  try {
+    lines = ReadCp932Lines(bytes);
+  } catch (const Error&) {
+    return 0;  // refused whole: not Shift-JIS
+  }
+  for (const std::string& line : lines) {
+    IMPORT_FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
+    std::string joined;
+    const std::vector<std::string> fields = SplitFields(line);
+    for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "," : "") + fields[i];
+    IMPORT_FUZZ_CHECK(joined == line, "fields do not join back to the line");
+  }
+  const int layout = Get_Rayout(lines.empty() ? std::string() : lines[0]);
+  IMPORT_FUZZ_CHECK(layout == 1 || layout == 2, "layout out of range");
+  const char* table = layout == 1 ? kCsvEntryTable : kCsvResultTable;
+
+  std::vector<std::string> sjis;
+  for (const std::string& l : lines) sjis.push_back(cp932::Encode(l));
+  const std::vector<std::string> lf = Staged(fuzz_import::Joined(sjis, "\n"), table);
+  IMPORT_FUZZ_CHECK(lf.size() == lines.size(), "not one staged row per line");
+  IMPORT_FUZZ_CHECK(Staged(fuzz_import::Joined(sjis, "\r\n"), table) == lf,
+                    "CR LF stages other rows");
+  IMPORT_FUZZ_CHECK(Staged(fuzz_import::Joined(sjis, "\r"), table) == lf,
+                    "lone CR stages other rows");
+  return 0;
+}

@@ -1,0 +1,140 @@
+#include "exchange/competitor_matching.h"
+
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/text_utils.h"
+#include "exchange/import_support.h"
+
+namespace ryvale::exchange {
+namespace {
+
+constexpr int kNameBytes = 20;
+constexpr int kGradeBytes = 4;
+
+std::optional<std::string> NonEmpty(std::string s) {
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
+struct Row {
+  int64_t id;
+  bool disabled;
+  std::optional<std::string> cols[6];
+};
+
+}  // namespace
+
+std::string CompetitorNameKey(std::string_view name) {
+  std::string cut = CutBytes(Mod0000::TrimSpaces(name), kNameBytes);
+  std::u32string out;
+  for (char32_t c : cp932::ToU32(cut)) {
+    if (c != U' ' && c != U'\u3000') out.push_back(c);
+  }
+  return cp932::ToUtf8(out);
+}
+
+CompetitorMatcher::CompetitorMatcher(Database& db)
+    : db_(db),
+      find_(db.Prepare(
+          "SELECT [ID], [無効], [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県]"
+          "  FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
+          " ORDER BY [無効], [ID]")),
+      insert_(
+          db.Prepare("INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [無効], [競技者名],"
+                     " [競技者名カナ], [学年], [所属], [所属カナ], [都道府県])"
+                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+      update_(db.Prepare(
+          "UPDATE [マスタ_競技者詳細] SET [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
+          " [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?")),
+      team_count_(db.Prepare(
+          "SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] IS NULL"
+          "   AND [競技者名] IS NULL AND [競技者名カナ] IS NULL AND [学年] IS NULL"
+          "   AND [所属] = ? AND [所属カナ] = ?")),
+      team_insert_(db.Prepare(
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [所属], [所属カナ]) VALUES (?, ?, ?)")) {}
+
+bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
+                              const MatchOptions& options) {
+  if (!d.bib || master == 0) return true;
+
+  // The texts as the master keeps them; nothing where the file gave nothing.
+  std::optional<std::string> incoming[6] = {
+      NonEmpty(CutBytes(Mod0000::TrimSpaces(d.name), kNameBytes)),
+      NonEmpty(CutBytes(Mod0000::TrimSpaces(d.reading), kNameBytes)),
+      NonEmpty(CutBytes(Mod0000::TrimSpaces(d.grade), kGradeBytes)),
+      options.write_affiliation
+          ? NonEmpty(CutBytes(Mod0000::WidenShortText(d.affiliation), kNameBytes))
+          : std::nullopt,
+      options.write_affiliation
+          ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.affiliation_reading), kNameBytes))
+          : std::nullopt,
+      options.write_prefecture ? NonEmpty(CutBytes(Mod0000::TrimSpaces(d.prefecture), kNameBytes))
+                               : std::nullopt,
+  };
+
+  std::vector<Row> rows;
+  bool any_active = false;
+  find_.Reset();
+  find_.BindAll(master, *d.bib);
+  while (find_.Step()) {
+    Row r{find_.Int64(0), find_.Int64(1) != 0, {}};
+    for (int i = 0; i < 6; ++i) r.cols[i] = find_.OptText(2 + i);
+    any_active = any_active || !r.disabled;
+    rows.push_back(std::move(r));
+  }
+  find_.Reset();
+  if (options.disabled_alone_is_missing && !any_active) rows.clear();
+
+  auto add = [&](bool disabled) {
+    insert_.Reset();
+    insert_.BindAll(master, *d.bib, disabled);
+    for (int i = 0; i < 6; ++i) insert_.Bind(4 + i, incoming[i]);
+    insert_.Run();
+    changed_.insert(master);
+  };
+
+  if (rows.empty()) {
+    add(false);
+    return false;
+  }
+  const std::string key = CompetitorNameKey(d.name);
+  for (const Row& r : rows) {
+    if (CompetitorNameKey(r.cols[0].value_or("")) != key) continue;
+    std::optional<std::string> next[6];
+    bool differs = false;
+    for (int i = 0; i < 6; ++i) {
+      next[i] = incoming[i] ? incoming[i] : r.cols[i];
+      differs = differs || next[i] != r.cols[i];
+    }
+    if (differs) {
+      update_.Reset();
+      for (int i = 0; i < 6; ++i) update_.Bind(1 + i, next[i]);
+      update_.Bind(7, r.id);
+      update_.Run();
+      changed_.insert(master);
+    }
+    // A disabled namesake stands outside the master while the bib is someone else's.
+    return r.disabled && any_active;
+  }
+  add(true);
+  return true;
+}
+
+void CompetitorMatcher::EnsureTeamRow(int64_t master, const std::string& affiliation,
+                                      const std::string& reading) {
+  if (master == 0 || reading.empty()) return;
+  const std::string a = CutBytes(affiliation, kNameBytes);
+  const std::string k = CutBytes(reading, kNameBytes);
+  team_count_.Reset();
+  team_count_.BindAll(master, a, k);
+  const int64_t n = team_count_.Step() ? team_count_.Int64(0) : 0;
+  team_count_.Reset();
+  if (n > 0) return;
+  team_insert_.Reset();
+  team_insert_.BindAll(master, a, k);
+  team_insert_.Run();
+  changed_.insert(master);
+}
+
+}  // namespace ryvale::exchange

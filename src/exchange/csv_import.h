@@ -1,0 +1,75 @@
+#pragma once
+// The CSV data import (window Frm9010, headless side): one entry or result CSV file into the
+// open competition. The first line's field count tells an entry file (under 15 fields) from a
+// result file; the file is staged, its events and rounds are made, and its rows are written into
+// the entry slots, results and competitor masters.
+//
+// Entry files carry, per line: 部門名, sex word, 種目, 組, レーン (trial order for field events),
+// sex code, ナンバー, 氏名, 氏名かな, 学年, 所属, 所属かな, 県名, 集計部門 (the start-list export's
+// order, so that it reads back).
+//
+// A run writes everything in one transaction: it completes or changes nothing.
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "core/database.h"
+#include "exchange/import_staging.h"
+#include "exchange/import_support.h"
+
+namespace ryvale::exchange {
+
+class CompetitorMatcher;
+
+// What an event's name makes of it (entry and result files alike).
+struct EventClass {
+  enum Category { kRelay, kRoad, kTrack, kCombined, kField };
+  Category category = kField;
+  int kind = 2;  // [種目種類]
+  bool wind = false;
+  int display = 0;  // [タイム表示]
+};
+EventClass ClassifyEventName(std::string_view name);
+
+// CsvLayout of a first line: 1 entry file (fewer than 15 fields), 2 result file.
+int Get_Rayout(std::string_view first_line);
+
+// [計測単位r] of a track round from a record text: 0 when its last two characters form a number
+// (or there is none), else 1.
+int TimingUnitOf(const std::optional<std::string>& record);
+
+class CsvImport {
+ public:
+  explicit CsvImport(Database& competition);
+  ~CsvImport();
+
+  // The whole run over the file's bytes. True when it committed; false when it was left (the
+  // competition is as before).
+  bool Data_Import(std::string_view bytes, const ImportHooks& hooks = {});
+
+  int Layout() const { return layout_; }
+  const std::string& ImportErrorText() const { return error_text_; }
+  StagingDb& staging() { return *staging_; }
+
+  // The steps (inside the run's transaction).
+  void Add_Shumoku0();
+  void UpdateEntry0(const ImportHooks& hooks);
+  void DataHosei();
+  void Add_Shumoku1();
+  void UpdateEntry1(const ImportHooks& hooks);
+
+ private:
+  Database& db_;
+  std::unique_ptr<StagingDb> staging_;
+  std::unique_ptr<CompetitorMatcher> matcher_;
+  std::string error_text_;
+  int layout_ = 0;
+  RunCounters counters_;
+  // Division, event and round name of rounds past an event's third.
+  std::set<std::tuple<std::string, std::string, std::string>> extra_rounds_;
+};
+
+}  // namespace ryvale::exchange

@@ -1,0 +1,808 @@
+#include "exchange/federation_import.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/cp932.h"
+#include "core/entry_slots.h"
+#include "core/error.h"
+#include "core/error_handling.h"
+#include "core/properties.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+#include "core/width_kana.h"
+#include "exchange/competitor_matching.h"
+#include "exchange/federation_format.h"
+#include "ranking/overall_ranking.h"
+
+namespace ryvale::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using OptText = std::optional<std::string>;
+
+std::string Q(std::string_view name) { return "[" + std::string(name) + "]"; }
+
+// "@@": right-aligned in two character places.
+std::string TwoWide(const std::string& part) {
+  size_t n = cp932::ToU32(part).size();
+  if (n >= 2) return part;
+  std::string out(2 - n, ' ');
+  out += part;
+  return out;
+}
+
+std::vector<std::string> SplitBlanks(const std::string& s) {
+  std::vector<std::string> parts;
+  if (s.empty()) return parts;
+  size_t start = 0;
+  for (;;) {
+    size_t b = s.find(' ', start);
+    if (b == std::string::npos) {
+      parts.push_back(s.substr(start));
+      return parts;
+    }
+    parts.push_back(s.substr(start, b - start));
+    start = b + 1;
+  }
+}
+
+// Month and day of a date text ("5月3日" -> " 5/ 3"); nothing without two runs of digits.
+OptText RoundDate(const std::string& text) {
+  std::vector<std::string> p = SplitBlanks(Pick_Num(text));
+  if (p.size() < 2) return std::nullopt;
+  return TwoWide(p[0]) + "/" + TwoWide(p[1]);
+}
+
+void CheckSlotService(bool ok) {
+  // The slot services answer false only when the operator left them: the run is left too.
+  if (!ok) throw LeaveProcedure{};
+}
+
+// The staged values one section reads, by name; a column the kind lacks reads as Null.
+struct FedRow {
+  int64_t id = 0;
+  bool heat_null = true;
+  OptText place, remark, new_record, time, name, bib, reading, grade, affiliation, prefecture, wind;
+  struct Runner {
+    OptText bib, name, reading, grade;
+  } runners[4];
+};
+
+class FedColumns {
+ public:
+  explicit FedColumns(const Statement& st) : st_(st) {}
+  OptText Get(std::string_view name) const {
+    int i = st_.ColumnIndex(name);
+    if (i < 0) return std::nullopt;
+    return st_.OptText(i);
+  }
+  FedRow Read() const {
+    FedRow r;
+    r.id = st_.Int64("ID");
+    r.heat_null = st_.IsNull("組");
+    r.place = Get("順位");
+    r.remark = Get("備考");
+    r.new_record = Get("新記録");
+    r.time = Get("記録");
+    r.name = Get("選手名／チーム名");
+    r.bib = Get("ナンバー");
+    r.reading = Get("氏名フリガナ");
+    r.grade = Get("学年");
+    r.affiliation = Get("所属");
+    r.prefecture = Get("登録都道府県");
+    r.wind = Get("風速");
+    static const char* const kDigits[] = {"１", "２", "３", "４"};
+    for (int n = 0; n < 4; ++n) {
+      const std::string d = kDigits[n];
+      r.runners[n] = {Get(d + "走：ナンバー"), Get(d + "走：選手名"), Get(d + "走：選手名フリガナ"),
+                      Get(d + "走：学年")};
+    }
+    return r;
+  }
+
+ private:
+  const Statement& st_;
+};
+
+struct FedContext {
+  Database& db;
+  CompetitorMatcher& matcher;
+  std::string& errors;
+  HeatPositions& positions;
+  RunCounters& counters;
+  int kind;
+  int64_t event_id;
+  int round;
+  int64_t master;
+  int64_t heat;
+  int64_t lane;
+};
+
+std::string Str(const OptText& v) { return v.value_or(""); }
+
+// The place text: a status word, or the digits of the place (nothing without digits).
+void ApplyPlace(const OptText& place, OptText& status, std::optional<int64_t>& number) {
+  if (!place) return;
+  std::string s = Mod0000::ParseStatus(*place);
+  if (!s.empty()) {
+    status = s;
+  } else if (auto d = DigitsNumber(*place)) {
+    number = d;
+  }
+}
+
+void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
+  std::string s = RemarkStatus(Str(r.remark));
+  if (!s.empty()) status = s;
+  if (!Str(r.new_record).empty()) remark_column = LeftChars(*r.new_record, 30);
+}
+
+// Reads the bib of a row; a row error when it is no whole number.
+bool RowBib(FedContext& c, int64_t id, const OptText& text, std::optional<int64_t>& bib) {
+  bool ok = true;
+  bib = ParseBib(Str(text), ok);
+  if (!ok) AppendRowError(c.errors, id, kBibError);
+  return ok;
+}
+
+struct ResultRow {
+  int64_t id;
+  std::optional<int64_t> place;
+  OptText status;
+  OptText remark;
+  std::optional<int64_t> lane;
+  std::optional<int64_t> time;
+};
+
+std::optional<ResultRow> FindResultRow(Database& db, int64_t event_id, int round, int64_t heat,
+                                       int position) {
+  Statement st = db.Prepare(
+      "SELECT [ID], [着順], [失格棄権], [備考], [レーン], [記録] FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [画面表示順] = ?"
+      " ORDER BY [ID] LIMIT 1");
+  st.BindAll(event_id, round, heat, position);
+  if (!st.Step()) return std::nullopt;
+  return ResultRow{st.Int64(0),   st.OptInt64(1), st.OptText(2),
+                   st.OptText(3), st.OptInt64(4), st.OptInt64(5)};
+}
+
+void SaveResultRow(Database& db, const ResultRow& r) {
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [備考] = ?, [レーン] = ?,"
+      " [記録] = ? WHERE [ID] = ?",
+      r.place, r.status, FitToColumn("マスタ_トラック記録", "備考", Str(r.remark)), r.lane, r.time,
+      r.id);
+}
+
+std::optional<int64_t> FindSlot(Database& db, const char* table, int64_t event_id, int round,
+                                int64_t heat, int64_t lane) {
+  return db.QueryInt("SELECT [ID] FROM " + std::string(table) +
+                         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?"
+                         " ORDER BY [ID] LIMIT 1",
+                     event_id, round, heat, lane);
+}
+
+// Individual track and road results (the road kind places by position in heat 1).
+void IndividualRow(FedContext& c, const FedRow& r) {
+  const bool road = c.kind == 6;
+  const int pos = c.positions.Next({c.event_id, c.round, c.heat});
+  if (pos == 1 && r.wind) {
+    if (auto w = DigitsNumber(*r.wind)) {
+      c.db.Execute(
+          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] "
+          "= ?",
+          *w, c.event_id, c.round, c.heat);
+    }
+  }
+  std::optional<ResultRow> res = FindResultRow(c.db, c.event_id, c.round, c.heat, pos);
+  if (!res) {
+    AppendRowError(c.errors, r.id, kHeatLaneError);
+    return;
+  }
+  ApplyPlace(r.place, res->status, res->place);
+  ApplyRemark(r, res->status, res->remark);
+  if (road) {
+    res->lane = pos;
+  } else {
+    res->lane = c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt;
+  }
+  if (!r.time) {
+    res->time = std::nullopt;
+  } else if (auto t = DigitsNumber(*r.time, 6)) {
+    res->time = t;
+  }
+  SaveResultRow(c.db, *res);
+  c.counters.Round(c.event_id, c.round);
+
+  if (Str(r.name).empty()) return;
+  std::optional<int64_t> bib;
+  if (!RowBib(c, r.id, r.bib, bib)) return;
+  std::optional<int64_t> slot;
+  if (road) {
+    slot = FindSlot(c.db, "[マスタ_エントリー]", c.event_id, c.round, 1, pos);
+  } else if (!r.heat_null && c.lane != 0) {
+    slot = FindSlot(c.db, "[マスタ_エントリー]", c.event_id, c.round, c.heat, c.lane);
+  }
+  if (!slot) {
+    AppendRowError(c.errors, r.id, kHeatLaneError);
+    return;
+  }
+  // The file carries no reading of the affiliation.
+  CompetitorData d{bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
+                   "",  Str(r.prefecture)};
+  const bool outside = c.matcher.Match(c.master, d);
+  const char* t = "マスタ_エントリー";
+  c.db.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
+      "?,"
+      " [所属] = ?, [所属カナ] = NULL, [都道府県] = ?, [マスタ外] = ? WHERE [ID] = ?",
+      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
+      FitToColumn(t, "学年", d.grade),
+      FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
+      FitToColumn(t, "都道府県", d.prefecture), outside, *slot);
+}
+
+// Relay results: the team's slot by heat and lane, its result once, up to four runners.
+void RelayRow(FedContext& c, const FedRow& r) {
+  if (r.heat_null || c.lane == 0) {
+    AppendRowError(c.errors, r.id, kHeatLaneError);
+    return;
+  }
+  std::optional<int64_t> bibs[4];
+  for (int n = 0; n < 4; ++n) {
+    if (!RowBib(c, r.id, r.runners[n].bib, bibs[n])) return;
+  }
+  Statement st = c.db.Prepare(
+      "SELECT [ID], [チーム名], [競技者名1], [競技者名2], [競技者名3], [競技者名4]"
+      "  FROM [マスタ_Rエントリー]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ? ORDER BY [ID] LIMIT 1");
+  st.BindAll(c.event_id, c.round, c.heat, c.lane);
+  if (!st.Step()) {
+    AppendRowError(c.errors, r.id, kHeatLaneError);
+    return;
+  }
+  const int64_t slot = st.Int64(0);
+  const bool has_team = !st.IsNull(1);
+  bool free_member[4];
+  for (int n = 0; n < 4; ++n) free_member[n] = st.IsNull(2 + n);
+  st = Statement();
+  const char* t = "マスタ_Rエントリー";
+
+  if (!has_team) {
+    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
+                 FitToColumn(t, "チーム名", Mod0000::WidenShortText(Str(r.name))),
+                 FitToColumn(t, "都道府県", Str(r.prefecture)), slot);
+    if (c.positions.FirstForSlot({c.event_id, c.round, c.heat, c.lane})) {
+      const int pos = c.positions.Next({c.event_id, c.round, c.heat});
+      if (std::optional<ResultRow> res = FindResultRow(c.db, c.event_id, c.round, c.heat, pos)) {
+        ApplyPlace(r.place, res->status, res->place);
+        ApplyRemark(r, res->status, res->remark);
+        res->lane = c.lane;
+        if (r.time) {
+          if (auto tm = DigitsNumber(*r.time, 18)) res->time = tm;
+        }
+        SaveResultRow(c.db, *res);
+      } else {
+        // The team and its runners are still taken; only the result has no row.
+        AppendRowError(c.errors, r.id, kHeatLaneError);
+      }
+    }
+  }
+  for (int n = 0; n < 4; ++n) {
+    const FedRow::Runner& runner = r.runners[n];
+    if (!free_member[n] || !runner.name) continue;
+    const std::string k = std::to_string(n + 1);
+    CompetitorData d{bibs[n], Str(runner.name), Str(runner.reading), Str(runner.grade), "",
+                     "",      Str(r.prefecture)};
+    MatchOptions o;
+    o.write_affiliation = false;
+    const bool outside = c.matcher.Match(c.master, d, o);
+    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
+                     "] = ?, [競技者名" + k + "] = ?, [競技者名カナ" + k + "] = ?, [学年" + k +
+                     "] = ?, [マスタ外" + k + "] = ? WHERE [ID] = ?",
+                 n + 1, bibs[n], FitToColumn(t, "競技者名" + k, d.name),
+                 FitToColumn(t, "競技者名カナ" + k, d.reading), FitToColumn(t, "学年" + k, d.grade),
+                 outside, slot);
+  }
+  c.counters.Round(c.event_id, c.round);
+}
+
+// Field results: one slot per trial order (or position in heat), for every round.
+void FieldRow(FedContext& c, const FedRow& r) {
+  const int pos = c.positions.Next({c.event_id, c.round, c.heat});
+  const int64_t order = c.lane > 0 ? c.lane : pos;
+  Statement st = c.db.Prepare(
+      "SELECT [ID], [記録], [失格棄権], [備考], [風], [順位] FROM [マスタ_フィールド]"
+      " WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] LIMIT 1");
+  st.BindAll(c.event_id, order);
+  if (!st.Step()) {
+    AppendRowError(c.errors, r.id, kTrialOrderError);
+    return;
+  }
+  const int64_t slot = st.Int64(0);
+  std::optional<int64_t> mark = st.OptInt64(1);
+  OptText status = st.OptText(2);
+  OptText remark = st.OptText(3);
+  std::optional<int64_t> wind = st.OptInt64(4);
+  std::optional<int64_t> place = st.OptInt64(5);
+  st = Statement();
+  std::optional<int64_t> bib;
+  if (!RowBib(c, r.id, r.bib, bib)) return;
+
+  if (r.time) {
+    const std::string& m = *r.time;
+    if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
+        m.find("記録") != std::string::npos) {
+      std::string s = Mod0000::ParseStatus(m);
+      if (!s.empty()) status = s;
+    } else if (auto v = DigitsNumber(m, 6)) {
+      mark = v;
+    }
+  }
+  {
+    std::string s = RemarkStatus(Str(r.remark));
+    if (!s.empty()) status = s;
+    if (!Str(r.new_record).empty()) remark = LeftChars(*r.new_record, 30);
+  }
+  if (r.wind) {
+    if (auto w = DigitsNumber(*r.wind, 6)) wind = w;
+  }
+  if (r.place) {
+    std::string s = Mod0000::ParseStatus(*r.place);
+    if (!s.empty()) {
+      status = s;
+    } else if (auto p = DigitsNumber(*r.place)) {
+      place = p;
+    }
+  }
+  CompetitorData d{bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
+                   "",  Str(r.prefecture)};
+  const bool outside = c.matcher.Match(c.master, d);
+  const char* t = "マスタ_フィールド";
+  c.db.Execute(
+      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
+      "?,"
+      " [所属] = ?, [所属カナ] = NULL, [都道府県] = ?, [記録] = ?, [失格棄権] = ?, [備考] = ?,"
+      " [風] = ?, [順位] = ?, [マスタ外] = ? WHERE [ID] = ?",
+      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
+      FitToColumn(t, "学年", d.grade),
+      FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
+      FitToColumn(t, "都道府県", d.prefecture), mark, status, FitToColumn(t, "備考", Str(remark)),
+      wind, place, outside, slot);
+  c.counters.AllRounds(c.event_id);
+}
+
+}  // namespace
+
+std::string Pick_Num(std::string_view text) {
+  std::string s = widthkana::ToNarrow(Mod0000::TrimSpaces(text));
+  std::string out;
+  bool after_digit = false;
+  for (char ch : s) {
+    if (ch >= '0' && ch <= '9') {
+      out.push_back(ch);
+      after_digit = true;
+    } else {
+      // Bytes of a multi-byte character are never ASCII digits: each adds at most one blank.
+      if (after_digit) out.push_back(' ');
+      after_digit = false;
+    }
+  }
+  return out;
+}
+
+FederationImport::FederationImport(Database& competition) : db_(competition) {}
+FederationImport::~FederationImport() = default;
+
+std::vector<FederationMeet> FederationImport::SetCombo(const fs::path& folder) {
+  TraceScope trace("Frm9450.SetCombo");
+  Database& s = staging_.db();
+  s.ExecScript("DELETE FROM [一時_陸連データ一覧]");
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name[0] == '.') continue;  // hidden
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".csv") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& p : files) {
+    std::vector<std::string> lines;
+    try {
+      lines = ReadCp932Lines(ReadFileBytes(p));
+    } catch (const Error&) {
+      continue;  // not a federation file: not Shift-JIS text
+    }
+    if (lines.size() < 2) continue;
+    std::optional<int> kind = FederationKindOfHeader(lines[0]);
+    if (!kind) continue;
+    std::vector<std::string> f = SplitFields(lines[1]);
+    s.Execute(
+        "INSERT INTO [一時_陸連データ一覧] ([ファイル名], [データ種類], [競技会名], [競技会コード])"
+        " VALUES (?, ?, ?, ?)",
+        p.filename().string(), FederationKindCode(*kind), f[0], f.size() > 1 ? f[1] : "");
+  }
+  std::vector<FederationMeet> meets;
+  Statement st = s.Prepare(
+      "SELECT MIN([ID]), [競技会コード], [競技会名] FROM [一時_陸連データ一覧]"
+      " GROUP BY [競技会コード], [競技会名] ORDER BY [競技会コード], MIN([ID])");
+  while (st.Step()) meets.push_back({st.Int64(0), st.Text(1), st.Text(2)});
+  return meets;
+}
+
+std::vector<FederationFile> FederationImport::SetListbox(int64_t id) {
+  TraceScope trace("Frm9450.SetListbox");
+  std::vector<FederationFile> out;
+  Statement st = staging_.db().Prepare(
+      "SELECT m.[ID], m.[ファイル名], m.[データ種類], m.[競技会名], m.[競技会コード]"
+      "  FROM [一時_陸連データ一覧] AS s JOIN [一時_陸連データ一覧] AS m"
+      "    ON s.[競技会名] = m.[競技会名] AND s.[競技会コード] = m.[競技会コード]"
+      " WHERE s.[ID] = ? ORDER BY m.[データ種類], m.[ID]");
+  st.BindAll(id);
+  while (st.Step()) {
+    out.push_back({st.Int64(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4)});
+  }
+  return out;
+}
+
+void FederationImport::Read_CSV(std::string_view bytes, int kind) {
+  TraceScope trace("Frm9450.Read_CSV");
+  const std::string table = FederationStagingTable(kind);
+  staging_.Clear(table);
+  // The first line is the header.
+  staging_.StageLines(table, ReadCp932Lines(bytes), 1);
+}
+
+void FederationImport::Update_Property(int kind) {
+  TraceScope trace("Frm9450.Update_Property");
+  Statement st = staging_.db().Prepare(
+      "SELECT [競技会名], [競技会コード], [競技場], [競技場コード],"
+      " [開催都道府県], [開催年], [開催期間] FROM " +
+      Q(FederationStagingTable(kind)) + " ORDER BY [ID] LIMIT 1");
+  if (!st.Step()) return;
+  auto put = [&](const std::string& name, const std::string& value) {
+    // Update_Property_Sub: a property that cannot be written keeps its value.
+    try {
+      Transaction sp(db_);
+      OptText v = value.empty() ? OptText() : OptText(value);
+      if (db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", v,
+                      name) == 0) {
+        db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                    v);
+      }
+      sp.Commit();
+    } catch (const std::exception&) {
+    }
+  };
+  put("競技会名", st.Text(0));
+  put("大会コード", st.Text(1));
+  put("競技場名", st.Text(2));
+  put("競技場コード", st.Text(3));
+  put("陸協名", st.Text(4));
+  const std::string year = Mod0000::DigitsOnly(st.Text(5));
+  std::vector<std::string> parts = SplitBlanks(Pick_Num(st.Text(6)));
+  put("期日1", parts.size() >= 2 ? year + "/" + TwoWide(parts[0]) + "/" + TwoWide(parts[1]) : "");
+  put("期日2", parts.size() == 4 ? year + "/" + TwoWide(parts[2]) + "/" + TwoWide(parts[3]) : "");
+  put("集計除外部門", "オープン");
+  put("第1ラウンド呼称", "予選");
+  put("第2ラウンド呼称", "準決勝");
+  put("第3ラウンド呼称", "決勝");
+  put("入賞順位", "8");
+}
+
+void FederationImport::Add_Shumoku(int kind) {
+  TraceScope trace("Frm9450.Add_Shumoku");
+  const std::string table = Q(FederationStagingTable(kind));
+  Database& s = staging_.db();
+  const std::string names[3] = {Mod0140::Get_Property(db_, "第1ラウンド呼称"),
+                                Mod0140::Get_Property(db_, "第2ラウンド呼称"),
+                                Mod0140::Get_Property(db_, "第3ラウンド呼称")};
+  Statement groups = s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
+                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL"
+                               " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
+  while (groups.Step()) {
+    const std::string cls = groups.Text(0);
+    const std::string ev = groups.Text(1);
+    const OptText standard = groups.OptText(2);
+    const bool wind_given = !groups.Text(3).empty();
+    Step([&] {
+      Transaction sp(db_);
+      struct Place {
+        int64_t heats = 0, lanes = 0;
+        std::string text;
+        std::string date;
+      } p[3];
+      std::vector<std::string> texts;
+      Statement rounds = s.Prepare(
+          "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
+          "FROM " +
+          table +
+          " WHERE [クラス] = ? AND [種目] = ? GROUP BY [ラウンド]"
+          " ORDER BY MAX([組]) DESC, MIN([ID])");
+      rounds.BindAll(cls, ev);
+      while (rounds.Step()) {
+        texts.push_back(rounds.Text(0));
+        if (texts.size() > 3) continue;  // a fourth round has no place: its rows are row errors
+        Place& q = p[texts.size() - 1];
+        q.text = rounds.Text(0);
+        q.date = rounds.Text(1);
+        q.heats = rounds.OptInt64(2).value_or(0);
+        q.lanes = rounds.OptInt64(3).value_or(0);
+        if (q.lanes == 0) q.lanes = rounds.Int64(4);
+      }
+      std::map<std::string, int> placed;
+      const size_t n = texts.size();
+      if (n == 1) {
+        p[2] = p[0];
+        p[0].heats = p[1].heats = 0;
+        p[0].date.clear();
+        p[0].text = names[0];
+        p[1].text = names[1];
+        if (p[2].heats == 0) p[2].heats = 1;
+        placed[texts[0]] = 2;
+      } else if (n == 2) {
+        p[2] = p[1];
+        p[1].heats = 0;
+        p[1].date.clear();
+        p[1].text = names[1];
+        if (p[2].heats == 0) p[2].heats = 1;
+        if (p[0].heats == 0) p[0].heats = 1;
+        placed[texts[0]] = 0;
+        placed[texts[1]] = 2;
+      } else if (n >= 3) {
+        for (int r = 2; r >= 0; --r) {
+          if (p[r].heats == 0) p[r].heats = 1;
+        }
+        for (int r = 0; r < 3; ++r) placed[texts[r]] = r;
+      } else {
+        for (int r = 0; r < 3; ++r) p[r].text = names[r];
+      }
+
+      std::optional<int64_t> found = FindEvent(db_, cls, ev);
+      const int64_t id = found ? *found : AddEvent(db_, cls, ev);
+      Statement cur = db_.Prepare(
+          "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類]"
+          "  FROM [マスタ_実施競技] WHERE [ID] = ?");
+      cur.BindAll(id);
+      cur.Step();
+      int64_t heats[3], lanes[3];
+      for (int r = 0; r < 3; ++r) {
+        heats[r] = cur.OptInt64(r).value_or(0);
+        lanes[r] = cur.OptInt64(3 + r).value_or(0);
+      }
+      std::optional<int64_t> event_kind = cur.OptInt64(6);
+      cur = Statement();
+      // The larger of stored and staged, at most 99.
+      auto raise = [](int64_t& stored, int64_t& place) {
+        if (stored < place) {
+          place = std::min<int64_t>(place, 99);
+          stored = place;
+        } else if (stored > place) {
+          place = stored;
+        }
+      };
+      for (int r = 0; r < 3; ++r) raise(heats[r], p[r].heats);
+      bool wind = wind_given;
+      int display = 0;
+      bool lanes_written = false;
+      switch (kind) {
+        case 1: {
+          // A name without digits is distance 0, as the CSV import reads it.
+          const int64_t distance = DigitsNumber(ev).value_or(0);
+          event_kind = 0;
+          if (distance <= 200) wind = true;
+          display = distance > 200 ? 1 : 0;
+          for (int r = 0; r < 3; ++r) raise(lanes[r], p[r].lanes);
+          lanes_written = true;
+          break;
+        }
+        case 2:
+          event_kind = 1;
+          wind = false;
+          display = 1;
+          for (int r = 0; r < 3; ++r) raise(lanes[r], p[r].lanes);
+          lanes_written = true;
+          break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+          event_kind = kind == 6 ? 0 : 2;
+          display = kind == 5 ? 2 : kind == 6 ? 3 : 0;
+          heats[2] = 1;
+          p[2].lanes = std::min<int64_t>(p[2].lanes, 899);
+          if (kind == 6) {
+            lanes[2] = p[2].lanes;
+            lanes_written = true;
+          }
+          break;
+        default:
+          break;
+      }
+      auto text_or_null = [](const std::string& t) { return t.empty() ? OptText() : OptText(t); };
+      Statement up = db_.Prepare(
+          "UPDATE [マスタ_実施競技] SET [規格] = ?, [風計測] = ?, [タイム表示] = ?, [種目種類] = ?,"
+          " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
+          " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
+          " WHERE [ID] = ?");
+      up.BindAll(standard, wind, display, event_kind, text_or_null(p[0].text),
+                 text_or_null(p[1].text), text_or_null(p[2].text), heats[0], heats[1], heats[2],
+                 RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
+      up.Run();
+      if (lanes_written) {
+        db_.Execute(
+            "UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
+            " WHERE [ID] = ?",
+            lanes[0], lanes[1], lanes[2], id);
+      }
+      const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
+      Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));
+      for (int r = 0; r < 3; ++r) {
+        CheckSlotService(
+            Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), r, k,
+                                static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
+                                static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899))));
+        if (k >= 0 && k <= 2)
+          CheckSlotService(Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r, k));
+      }
+      if (k == 2) {
+        // The field rows are emptied like the track slots, so that a row the file no longer
+        // names keeps no earlier competitor.
+        db_.Execute(
+            "UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
+            " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [所属カナ] = NULL,"
+            " [都道府県] = NULL, [マスタ外] = 0 WHERE [種目ID] = ?",
+            id);
+      }
+      counters_.AllRounds(id);
+      sp.Commit();
+      round_places_[{cls, ev}] = std::move(placed);
+    });
+  }
+  AddMissingCounterRows(db_);
+}
+
+void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
+  TraceScope trace("Frm9450.Update_Entry");
+  Database& s = staging_.db();
+  const std::string table = Q(FederationStagingTable(kind));
+  const std::string where = " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL";
+  const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
+  Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
+  FedColumns cols(rows);
+  HeatPositions positions;
+  RowSavepoint savepoint(db_);
+  std::vector<std::pair<int64_t, int>> to_rank;
+  std::string prev_cls, prev_ev, prev_round;
+  bool started = false;
+  int64_t event_id = 0, master = 0;
+  int event_kind = -1, round = 0;
+  bool round_ok = false;
+  int64_t done = 0;
+  while (rows.Step()) {
+    const std::string cls = rows.Text("クラス");
+    const std::string ev = rows.Text("種目");
+    const std::string rtext = rows.Text("ラウンド");
+    if (!started || cls != prev_cls || ev != prev_ev || rtext != prev_round) {
+      if (!started || cls != prev_cls || ev != prev_ev) {
+        event_id = 0;
+        Statement e = db_.Prepare(
+            "SELECT [ID], [種目種類], [使用マスタID] FROM [マスタ_実施競技]"
+            " WHERE [部門名] = ? AND [種目名] = ? ORDER BY [ID] LIMIT 1");
+        e.BindAll(cls, ev);
+        if (e.Step()) {
+          event_id = e.Int64(0);
+          event_kind = static_cast<int>(e.OptInt64(1).value_or(-1));
+          master = e.OptInt64(2).value_or(0);
+        }
+      }
+      started = true;
+      prev_cls = cls;
+      prev_ev = ev;
+      prev_round = rtext;
+      round_ok = false;
+      auto g = round_places_.find({cls, ev});
+      if (g != round_places_.end()) {
+        auto it = g->second.find(rtext);
+        if (it != g->second.end()) {
+          round = it->second;
+          round_ok = true;
+        }
+      }
+      if (event_id != 0 && round_ok &&
+          std::find(to_rank.begin(), to_rank.end(), std::make_pair(event_id, round)) ==
+              to_rank.end()) {
+        to_rank.emplace_back(event_id, round);
+      }
+    }
+    const FedRow r = cols.Read();
+    if (event_id == 0 || !round_ok) {
+      AppendRowError(error_text_, r.id, kRoundError);
+    } else {
+      int64_t heat = rows.OptInt64("組").value_or(0);
+      if (heat <= 0) heat = 1;
+      const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
+      FedContext c{db_,      *matcher_, error_text_, positions, counters_, kind,
+                   event_id, round,     master,      heat,      lane};
+      GuardedRow(savepoint, r.id, error_text_, positions, [&] {
+        switch (event_kind) {
+          case 0:
+            IndividualRow(c, r);
+            break;
+          case 1:
+            RelayRow(c, r);
+            break;
+          case 2:
+            FieldRow(c, r);
+            break;
+          default:
+            break;
+        }
+      });
+    }
+    ++done;
+    SetProgress(hooks, ProgressValue(done, total, 0, 100));
+  }
+  for (const auto& [e, r] : to_rank) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
+}
+
+bool FederationImport::RunBytes(const std::vector<Input>& files, const ImportHooks& hooks) {
+  std::vector<std::pair<int, std::string>> in;
+  for (const Input& f : files) in.emplace_back(f.kind, f.bytes);
+  return RunFiles(in, {}, hooks);
+}
+
+bool FederationImport::Run(const fs::path& folder, const std::vector<FederationFile>& files,
+                           const ImportHooks& hooks) {
+  std::vector<std::pair<int, std::string>> in;
+  std::vector<fs::path> paths;
+  for (const FederationFile& f : files) {
+    int kind = 0;
+    if (f.kind_code.size() == 2 && f.kind_code[0] == '0') kind = f.kind_code[1] - '0';
+    if (kind < 1 || kind > kFederationKinds) continue;
+    in.emplace_back(kind, std::string());
+    paths.push_back(folder / f.file_name);
+  }
+  return RunFiles(in, paths, hooks);
+}
+
+bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& files,
+                                const std::vector<fs::path>& paths, const ImportHooks& hooks) {
+  error_text_.clear();
+  const bool committed = Traced("Frm9450.cmdExecute_Click", false, [&] {
+    error_text_.clear();
+    counters_ = RunCounters();
+    round_places_.clear();
+    Transaction tx(db_);
+    matcher_ = std::make_unique<CompetitorMatcher>(db_);
+    bool properties_written = false;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const int kind = files[i].first;
+      if (hooks.progress) {
+        hooks.progress->SetMsg(FederationProgressMessage(kind));
+        hooks.progress->SetFileName(i < paths.size() ? paths[i].filename().string() : "");
+        hooks.progress->Refresh();
+      }
+      round_places_.clear();
+      Read_CSV(i < paths.size() ? ReadFileBytes(paths[i]) : files[i].second, kind);
+      if (!properties_written) {
+        Update_Property(kind);
+        properties_written = true;
+      }
+      Add_Shumoku(kind);
+      Update_Entry(kind, hooks);
+    }
+    counters_.Raise(db_, matcher_->ChangedMasters());
+    if (hooks.before_commit) hooks.before_commit();
+    tx.Commit();
+    return true;
+  });
+  matcher_.reset();
+  return committed;
+}
+
+}  // namespace ryvale::exchange

@@ -1,0 +1,91 @@
+#pragma once
+// The federation application data import (window Frm9450, headless side): scans a folder for
+// the federation's record-application CSV files, groups them by meet, and imports the ticked
+// files of one meet into the open competition: properties, events and rounds, competitors,
+// entries and results, every imported round ranked.
+//
+// A run writes everything in one transaction: it completes or changes nothing. Row errors skip
+// their row and are collected in ImportErrorText.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+#include "exchange/import_staging.h"
+#include "exchange/import_support.h"
+
+namespace ryvale::exchange {
+
+class CompetitorMatcher;
+
+// One row of the file list of a scan.
+struct FederationFile {
+  int64_t id = 0;
+  std::string file_name;
+  std::string kind_code;  // "01".."06"
+  std::string meet_name;
+  std::string meet_code;
+};
+
+// One meet of a scan: "[" code "]" name, with the [ID] of its first file row.
+struct FederationMeet {
+  int64_t min_id = 0;
+  std::string meet_code;
+  std::string meet_name;
+  std::string Caption() const { return "[" + meet_code + "]" + meet_name; }
+};
+
+// Frm9450.Pick_Num: the runs of digits of a text (full-width digits too), each followed by one
+// blank when a non-digit follows it.
+std::string Pick_Num(std::string_view text);
+
+class FederationImport {
+ public:
+  explicit FederationImport(Database& competition);
+  ~FederationImport();
+
+  // SetCombo: scans the folder's .csv files (by name) and lists the meets, ordered by code.
+  std::vector<FederationMeet> SetCombo(const std::filesystem::path& folder);
+  // SetListbox: the files of the meet whose first file row has this [ID], by kind.
+  std::vector<FederationFile> SetListbox(int64_t id);
+
+  // The run over the ticked files of the folder, in list order. True when it committed; false
+  // when it was left (the competition is as before).
+  bool Run(const std::filesystem::path& folder, const std::vector<FederationFile>& files,
+           const ImportHooks& hooks = {});
+  // The same over file contents (path names only for messages): for tests and fuzzing.
+  struct Input {
+    int kind = 1;
+    std::string bytes;
+  };
+  bool RunBytes(const std::vector<Input>& files, const ImportHooks& hooks = {});
+
+  const std::string& ImportErrorText() const { return error_text_; }
+  StagingDb& staging() { return staging_; }
+
+  // The steps of one file (inside a run's transaction).
+  void Read_CSV(std::string_view bytes, int kind);
+  void Update_Property(int kind);
+  void Add_Shumoku(int kind);
+  void Update_Entry(int kind, const ImportHooks& hooks);
+
+ private:
+  bool RunFiles(const std::vector<std::pair<int, std::string>>& files,
+                const std::vector<std::filesystem::path>& paths, const ImportHooks& hooks);
+
+  Database& db_;
+  StagingDb staging_;
+  std::string error_text_;
+  RunCounters counters_;
+  std::unique_ptr<CompetitorMatcher> matcher_;
+  // Per division and event of the file: round text -> round number; rounds past the third have
+  // none.
+  std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;
+};
+
+}  // namespace ryvale::exchange

@@ -1,0 +1,187 @@
+#include "exchange/import_support.h"
+
+#include <cfenv>
+#include <cmath>
+#include <exception>
+
+#include "core/cp932.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/schema_limits.h"
+#include "core/text_utils.h"
+#include "core/update_counters.h"
+#include "core/width_kana.h"
+
+namespace ryvale::exchange {
+
+void AppendRowError(std::string& text, int64_t id, std::string_view message) {
+  text += "●行" + std::to_string(id);
+  text += message;
+  text += "\r\n";
+}
+
+int ProgressValue(int64_t done, int64_t total, int base, int span) {
+  if (total <= 0) return base;
+  const double v = static_cast<double>(done) / static_cast<double>(total) * span + base;
+  return static_cast<int>(std::nearbyint(v));  // the default rounding sends halves to even
+}
+
+void SetProgress(const ImportHooks& hooks, int value) {
+  if (hooks.progress) hooks.progress->SetProgressValue(value);
+}
+
+int HeatPositions::Next(const Key& key) {
+  int& p = positions_[key];
+  ++p;
+  undo_.push_back([this, key] { --positions_[key]; });
+  return p;
+}
+
+bool HeatPositions::FirstForSlot(const SlotKey& key) {
+  if (!slots_.insert(key).second) return false;
+  undo_.push_back([this, key] { slots_.erase(key); });
+  return true;
+}
+
+void HeatPositions::UndoRow() {
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+  undo_.clear();
+}
+
+RowSavepoint::RowSavepoint(Database& db)
+    : db_(db),
+      begin_(db.Prepare("SAVEPOINT import_row")),
+      release_(db.Prepare("RELEASE import_row")),
+      rollback_(db.Prepare("ROLLBACK TO import_row")) {}
+
+void GuardedRow(RowSavepoint& sp, int64_t id, std::string& errors, HeatPositions& positions,
+                const std::function<void()>& row) {
+  std::string failure;
+  const bool done = Step([&] {
+    positions.BeginRow();
+    sp.begin_.Reset();
+    sp.begin_.Run();
+    try {
+      row();
+      sp.release_.Reset();
+      sp.release_.Run();
+    } catch (...) {
+      positions.UndoRow();
+      int32_t number = 0;
+      DescribeCurrentException(number, failure);
+      // Undo the row and leave the savepoint; a failure here leaves it to the run's rollback.
+      try {
+        sp.rollback_.Reset();
+        sp.rollback_.Run();
+        sp.release_.Reset();
+        sp.release_.Run();
+      } catch (...) {
+      }
+      throw;
+    }
+  });
+  if (!done) AppendRowError(errors, id, " " + failure);
+}
+
+std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
+                                       std::string_view text) {
+  const std::string_view schema =
+      SchemaVersion.empty() ? std::string_view(schema::kCurrentSchemaDate) : SchemaVersion;
+  const int limit = schema::TextByteLimit(table, column, schema);
+  // A CP932 form is never longer than the UTF-8 form: a text that fits in UTF-8 needs no cut.
+  std::string v = (limit > 0 && text.size() > static_cast<size_t>(limit))
+                      ? Mod0000::LeftAnsi(text, limit)
+                      : std::string(text);
+  if (v.empty()) return std::nullopt;
+  return v;
+}
+
+bool SchemaAtLeast(std::string_view date) { return SchemaVersion.empty() || SchemaVersion >= date; }
+
+std::string CutBytes(std::string_view text, int bytes) {
+  if (text.size() <= static_cast<size_t>(bytes)) return std::string(text);
+  return Mod0000::LeftAnsi(text, bytes);
+}
+
+std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars) {
+  std::string d = Mod0000::DigitsOnly(text);
+  if (d.empty()) return std::nullopt;
+  d = d.substr(0, std::min(max_chars, static_cast<size_t>(18)));
+  if (d == "-") return std::nullopt;
+  return std::stoll(d);
+}
+
+std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {
+  ok = true;
+  std::string t = widthkana::ToNarrow(Mod0000::TrimSpaces(text));
+  if (t.empty()) return std::nullopt;
+  if (t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) {
+    ok = false;
+    return std::nullopt;
+  }
+  return std::stoll(t);
+}
+
+std::string RemarkStatus(std::string_view remark) {
+  auto has = [&](std::string_view k) { return remark.find(k) != std::string_view::npos; };
+  if (has("途") || has("中")) return "途棄";
+  if (has("棄")) return "棄権";
+  if (has("欠")) return "欠場";
+  if (has("失")) return "失格";
+  if (has("記")) return "記ﾅｼ";
+  return {};
+}
+
+std::string LeftChars(std::string_view text, size_t n) {
+  std::u32string t = cp932::ToU32(text);
+  if (t.size() > n) t.resize(n);
+  return cp932::ToUtf8(t);
+}
+
+void RunCounters::Raise(Database& db, const std::set<int64_t>& masters) const {
+  for (const auto& [event_id, round] : rounds_) {
+    const std::string e = Mod0130::EntryCounterColumn(round);
+    const std::string r = Mod0130::ResultCounterColumn(round);
+    db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" + e + "] = [" + e + "] + 1, [" + r +
+                   "] = [" + r + "] + 1 WHERE [ID] = ?",
+               event_id);
+  }
+  for (int64_t m : masters) {
+    db.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?", m);
+  }
+}
+
+Statement& StatementCache::Get(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it == cache_.end()) it = cache_.emplace(sql, db_.Prepare(sql)).first;
+  it->second.Reset();
+  return it->second;
+}
+
+void AddMissingCounterRows(Database& db) {
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技_更新回数] ([ID])"
+      " SELECT m.[ID] FROM [マスタ_実施競技] AS m"
+      "  LEFT JOIN [マスタ_実施競技_更新回数] AS c ON m.[ID] = c.[ID]"
+      " WHERE c.[ID] IS NULL ORDER BY m.[ID]");
+}
+
+std::optional<int64_t> FindEvent(Database& db, const std::string& division,
+                                 const std::string& event) {
+  return db.QueryInt(
+      "SELECT [ID] FROM [マスタ_実施競技] WHERE [部門名] = ? AND [種目名] = ? ORDER BY [ID]"
+      " LIMIT 1",
+      division, event);
+}
+
+int64_t AddEvent(Database& db, const std::string& division, const std::string& event) {
+  const int64_t order = db.QueryInt("SELECT MAX([表示順]) FROM [マスタ_実施競技]").value_or(0) + 1;
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID])"
+      " VALUES (?, ?, ?, 0)",
+      division, event, order);
+  return db.LastInsertId();
+}
+
+}  // namespace ryvale::exchange

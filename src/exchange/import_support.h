@@ -1,0 +1,134 @@
+#pragma once
+// What the federation import and the CSV import share once staged rows go into the
+// competition: row errors, guarded rows, positions within heats, column fitting, number reading,
+// the update counters a run raises and the progress value.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/database.h"
+#include "core/progress.h"
+
+namespace ryvale::exchange {
+
+inline constexpr const char* kHeatLaneError = " 組またはレーンの値が不正です";
+inline constexpr const char* kTrialOrderError = " 試技順の値が不正です";
+inline constexpr const char* kRoundError = " ラウンドの値が不正です";
+inline constexpr const char* kBibError = " ナンバーの値が不正です";
+
+// "●行" + id + message + CR LF.
+void AppendRowError(std::string& text, int64_t id, std::string_view message);
+
+// What a run is told from outside: its progress panel and, for tests, a call made inside the
+// transaction just before it commits.
+struct ImportHooks {
+  ProgressPanel* progress = nullptr;
+  std::function<void()> before_commit;
+};
+
+// The bar at done / total x span + base, halves to the even neighbour.
+int ProgressValue(int64_t done, int64_t total, int base, int span);
+void SetProgress(const ImportHooks& hooks, int value);
+
+// Positions within heats over a whole file, and the slots that took one; a failed row attempt
+// gives back what it took.
+class HeatPositions {
+ public:
+  using Key = std::tuple<int64_t, int, int64_t>;  // event, round, heat
+  using SlotKey = std::tuple<int64_t, int, int64_t, int64_t>;
+  int Next(const Key& key);
+  // True the first time a slot asks.
+  bool FirstForSlot(const SlotKey& key);
+  void BeginRow() { undo_.clear(); }
+  void UndoRow();
+
+ private:
+  std::map<Key, int> positions_;
+  std::set<SlotKey> slots_;
+  std::vector<std::function<void()>> undo_;
+};
+
+// The savepoint of one staged row, its statements prepared once for a run.
+class RowSavepoint {
+ public:
+  explicit RowSavepoint(Database& db);
+
+ private:
+  friend void GuardedRow(RowSavepoint&, int64_t, std::string&, class HeatPositions&,
+                         const std::function<void()>&);
+  Database& db_;
+  Statement begin_, release_, rollback_;
+};
+
+// Runs one staged row as one savepoint under the central handler: retry runs it again, continue
+// skips it as a row error with the failure's text, leave unwinds the run (rolled back).
+void GuardedRow(RowSavepoint& sp, int64_t id, std::string& errors, HeatPositions& positions,
+                const std::function<void()>& row);
+
+// A staged text as it goes into a competition text column: cut to the column's byte limit;
+// empty as Null.
+std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
+                                       std::string_view text);
+// True when the open competition's schema is at least the date (an unknown date counts as new).
+bool SchemaAtLeast(std::string_view date);
+
+// The digits of a text as a number (a leading "-" kept), cut to max_chars characters first;
+// nothing for a text without digits.
+std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars = 9);
+// A bib: nothing for an empty text, the number for a whole number (full-width digits too);
+// false in `ok` for anything else.
+std::optional<int64_t> ParseBib(std::string_view text, bool& ok);
+
+// The status a remark names: "途" or "中" 途棄, "棄" 棄権, "欠" 欠場, "失" 失格, "記" 記ﾅｼ.
+std::string RemarkStatus(std::string_view remark);
+
+// The first `bytes` CP932 bytes of the text (Mod0000::LeftAnsi, without converting a text that
+// fits).
+std::string CutBytes(std::string_view text, int bytes);
+
+// The first n characters.
+std::string LeftChars(std::string_view text, size_t n);
+
+// Rounds and competitor masters a run wrote; raised once each before the commit so that other
+// operators' open views refuse to save over the imported rows.
+class RunCounters {
+ public:
+  void Round(int64_t event_id, int round) { rounds_.insert({event_id, round}); }
+  void AllRounds(int64_t event_id) {
+    for (int r = 0; r <= 2; ++r) Round(event_id, r);
+  }
+  void Raise(Database& db, const std::set<int64_t>& masters) const;
+
+ private:
+  std::set<std::pair<int64_t, int>> rounds_;
+};
+
+// Prepared statements kept for a run, reset before each use.
+class StatementCache {
+ public:
+  explicit StatementCache(Database& db) : db_(db) {}
+  Statement& Get(const std::string& sql);
+
+ private:
+  Database& db_;
+  std::map<std::string, Statement> cache_;
+};
+
+// Gives every event without an update-counter row its row.
+void AddMissingCounterRows(Database& db);
+
+// The first event with this division and event name (by [ID]); nothing when none.
+std::optional<int64_t> FindEvent(Database& db, const std::string& division,
+                                 const std::string& event);
+// Appends a new event after all others: division, name, next display order, no master.
+int64_t AddEvent(Database& db, const std::string& division, const std::string& event);
+
+}  // namespace ryvale::exchange

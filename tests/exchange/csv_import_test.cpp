@@ -1,0 +1,288 @@
+#include "exchange/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/import_fixture.h"
+
+namespace ryvale::exchange {
+namespace {
+
+TEST(CsvImportRulesTest, ClassifierByEventName) {
+  struct Case {
+    const char* name;
+    EventClass::Category category;
+    int kind;
+    bool wind;
+    int display;
+  } cases[] = {
+      {"100m", EventClass::kTrack, 0, true, 0},
+      {"400m", EventClass::kTrack, 0, false, 1},
+      {"110mH", EventClass::kTrack, 0, true, 0},
+      {"400mR", EventClass::kRelay, 1, false, 0},
+      {"4×100mR", EventClass::kRelay, 1, false, 1},
+      {"４×１００ｍＲ", EventClass::kRelay, 1, false, 1},
+      {"スウェーデンリレー", EventClass::kRelay, 1, false, 0},
+      {"10km", EventClass::kRoad, 0, false, 3},
+      {"10KM", EventClass::kRoad, 0, false, 3},
+      {"10kmR", EventClass::kRelay, 1, false, 0},
+      {"走幅跳", EventClass::kField, 2, true, 0},
+      {"三段跳", EventClass::kField, 2, true, 0},
+      {"走高跳", EventClass::kField, 2, false, 0},
+      {"十種競技", EventClass::kCombined, 2, false, 2},
+      {"ハーフマラソン", EventClass::kField, 2, false, 0},
+      {"m", EventClass::kTrack, 0, true, 0},  // no digits: distance 0
+  };
+  for (const Case& c : cases) {
+    EventClass e = ClassifyEventName(c.name);
+    EXPECT_EQ(e.category, c.category) << c.name;
+    EXPECT_EQ(e.kind, c.kind) << c.name;
+    EXPECT_EQ(e.wind, c.wind) << c.name;
+    EXPECT_EQ(e.display, c.display) << c.name;
+  }
+}
+
+TEST(CsvImportRulesTest, LayoutAndTimingUnit) {
+  EXPECT_EQ(Get_Rayout("a,b,c"), 1);
+  EXPECT_EQ(Get_Rayout(std::string(13, ',')), 1);
+  EXPECT_EQ(Get_Rayout(std::string(14, ',')), 2);
+  EXPECT_EQ(Get_Rayout(std::string(30, ',')), 2);
+  EXPECT_EQ(TimingUnitOf(std::nullopt), 0);
+  EXPECT_EQ(TimingUnitOf("10.34"), 0);
+  EXPECT_EQ(TimingUnitOf("10.3"), 0);
+  EXPECT_EQ(TimingUnitOf("10秒3"), 1);
+  EXPECT_EQ(TimingUnitOf("DNS"), 1);
+}
+
+class CsvImportTest : public test::ImportTest {
+ protected:
+  bool Import(const std::vector<std::string>& lines, const ImportHooks& hooks = {},
+              const std::string& eol = "\r\n") {
+    imp_ = std::make_unique<CsvImport>(db_);
+    return imp_->Data_Import(test::Sjis(lines, eol), hooks);
+  }
+  std::string Errors() const { return imp_->ImportErrorText(); }
+  std::string Ev(const std::string& name, const std::string& col) {
+    return Text("SELECT IFNULL([" + col + "], '<null>') FROM [マスタ_実施競技] WHERE [種目名] = '" +
+                name + "'");
+  }
+  std::unique_ptr<CsvImport> imp_;
+};
+
+const std::vector<std::string> kEntryFile = {
+    "一般男子,男,100m,1,1,0,101,山田 太郎,やまだ たろう,3,ABC高,えーびーしー,岡山,",
+    "一般男子,男,100m,1,2,0,102,鈴木 一郎,,2,長い名前の学校です,,広島,オープン",
+    "一般男子,男,100m,,3,0,103,田中,,,,,,",
+    "一般男子,男,4×100mR,1,5,0,201,走者A,そうしゃえー,1,XYZ高,えっくすわい,岡山,",
+    "一般男子,男,4×100mR,1,5,0,202,走者B,,2,XYZ高,えっくすわい,岡山,",
+    "一般男子,男,走幅跳,,1,0,301,跳一,,,ABC,,岡山,",
+    "一般男子,男,走幅跳,,2,0,,跳二,,,,,,",
+};
+
+TEST_F(CsvImportTest, EntryFileWithIndividualRelayAndFieldRows) {
+  ASSERT_TRUE(Import(kEntryFile));
+  EXPECT_EQ(imp_->Layout(), 1);
+  EXPECT_EQ(Errors(), "●行3 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(Ev("100m", "種目種類") + Ev("100m", "風計測") + Ev("100m", "タイム表示"), "010");
+  EXPECT_EQ(Ev("100m", "組数2") + "/" + Ev("100m", "レーン数2"), "1/3");
+  EXPECT_EQ(Ev("100m", "ラウンド呼称0"), "<null>");  // no property set
+  EXPECT_EQ(Ev("4×100mR", "種目種類") + Ev("4×100mR", "タイム表示"), "11");
+  EXPECT_EQ(Ev("走幅跳", "種目種類") + Ev("走幅跳", "風計測") + Ev("走幅跳", "レーン数2"), "212");
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[所属]||'/'||[所属カナ]||'/'||[マスタ外] FROM "
+                 "[マスタ_エントリー]"
+                 " WHERE [ラウンド] = 2 AND [組] = 1 AND [レーン] = 1"),
+            "山田 太郎/ＡＢＣ高/えーびーしー/1");
+  EXPECT_EQ(Text("SELECT [集計部門] FROM [マスタ_エントリー] WHERE [ナンバー] = 102"), "オープン");
+  EXPECT_EQ(Text("SELECT [チーム名]||'/'||[チーム名カナ]||'/'||[競技者名1]||'/'||[競技者名2]||'/'||"
+                 "[ナンバー2] FROM [マスタ_Rエントリー] WHERE [レーン] = 5"),
+            "ＸＹＺ高/えっくすわい/走者A/走者B/202");
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[所属] FROM [マスタ_フィールド] WHERE [試技順] = 1"),
+            "跳一/ABC");
+  EXPECT_EQ(Text("SELECT IFNULL([ナンバー], '-')||'/'||[マスタ外] FROM [マスタ_フィールド] WHERE "
+                 "[試技順] = 2"),
+            "-/1");
+}
+
+TEST_F(CsvImportTest, EntryMatchingAddsNoDuplicateOnASecondImport) {
+  AddMaster(1, {{101, "山田　太郎"}});
+  db_.Execute(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効]) VALUES (1, "
+      "102, '鈴木 一郎', 1)");
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+      "('一般男子', '100m', 1, 1)");
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+      "('一般男子', '4×100mR', 2, 1)");
+  ASSERT_TRUE(Import(kEntryFile));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
+  EXPECT_EQ(Text("SELECT [所属] FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), "ＡＢＣ高");
+  // A bib that the master has only disabled counts as new.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 0"),
+            1);
+  EXPECT_EQ(Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 101"), 0);
+  // The relay team's row.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IS NULL AND [所属] = "
+                  "'ＸＹＺ高'"),
+            1);
+  const std::vector<std::string> once = Dump(false);
+  ASSERT_TRUE(Import(kEntryFile));
+  EXPECT_EQ(Dump(false), once);
+}
+
+const std::vector<std::string> kResultFile = {
+    "一般男子,100m,決勝,1,1,4,101,山田 太郎,ﾔﾏﾀﾞ,3,ABC高,,岡山,10.50,+1.2",
+    "一般男子,100m,決勝,1,DNS,3,103,田中,,,,,,,",
+    "一般男子,100m,決勝,1,10,6,104,遠藤,,,,,,11.50,",
+    "一般男子,100m,決勝,1,2,5,102,鈴木,,,,,,10.60,",
+    "一般男子,4×100mR,決勝,1,1,4,201,走者A,,,XYZ,,岡山,40.12,",
+    ",,,,,,202,走者B,,,,,,,",
+    ",,,,,,203,走者C,,,,,,,",
+    "一般男子,走幅跳,決勝,,2,,301,跳一,,,,,,7.45,+0.5",
+    "一般男子,走幅跳,決勝,,1,,302,跳二,,,,,,記録なし,",
+};
+
+TEST_F(CsvImportTest, ResultFile) {
+  ASSERT_TRUE(Import(kResultFile));
+  EXPECT_EQ(imp_->Layout(), 2);
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Ev("100m", "ラウンド呼称0") + "/" + Ev("100m", "組数0") + "/" +
+                Ev("100m", "レーン数0") + "/" + Ev("100m", "計測単位0"),
+            "決勝/1/6/0");
+  const std::string id = Ev("100m", "ID");
+  auto result = [&](int pos) {
+    return Text(
+        "SELECT IFNULL([着順],'-')||'/'||IFNULL([失格棄権],'-')||'/'||[レーン]||'/'||"
+        "IFNULL([記録],'-') FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+        id + " AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = " + std::to_string(pos));
+  };
+  // Places sort as numbers (2 before 10), the status row last.
+  EXPECT_EQ(result(1), "1/-/4/1050");
+  EXPECT_EQ(result(2), "2/-/5/1060");
+  EXPECT_EQ(result(3), "10/-/6/1150");
+  EXPECT_EQ(result(4), "4/欠場/3/-");
+  EXPECT_EQ(
+      Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + id + " AND [ラウンド] = 0"),
+      "12");
+  EXPECT_EQ(Text("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = " + id +
+                 " AND [レーン] = 4"),
+            "山田 太郎");
+
+  EXPECT_EQ(Text("SELECT [チーム名]||'/'||[競技者名1]||'/'||[競技者名2]||'/'||[走順2] FROM "
+                 "[マスタ_Rエントリー]"
+                 " WHERE [レーン] = 4 AND [組] = 1 AND [ラウンド] = 0"),
+            "ＸＹＺ/走者A/走者B/2");
+  EXPECT_EQ(Text("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+                 Ev("4×100mR", "ID") + " AND [画面表示順] = 1 AND [ラウンド] = 0"),
+            "4012");
+  auto field = [&](int order) {
+    return Text(
+        "SELECT "
+        "[競技者名]||'/'||IFNULL([記録],'-')||'/'||IFNULL([備考],'-')||'/'||IFNULL([風],'-')||'/'||"
+        "IFNULL([順位],'-') FROM [マスタ_フィールド] WHERE [試技順] = " +
+        std::to_string(order));
+  };
+  EXPECT_EQ(field(1), "跳一/745/-/5/2");
+  EXPECT_EQ(field(2), "跳二/-/記録なし/-/1");
+}
+
+TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
+  AddMaster(1, {{101, "山田 太郎"}, {102, "別人"}});
+  for (const char* e : {"100m", "4×100mR", "走幅跳"}) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+        "('一般男子', ?, 1, 1)",
+        e);
+  }
+  ASSERT_TRUE(Import(kResultFile));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 1"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
+  const std::vector<std::string> once = Dump(false);
+  ASSERT_TRUE(Import(kResultFile));
+  EXPECT_EQ(Dump(false), once);
+}
+
+TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> staged;  // 部門名/種目名/ラウンド名/組/レーン per row
+  } cases[] = {
+      {{"一般男子,4×100mR,決勝,2,,4,,走者A,,,XYZ,,,,,", ",,,,,,,走者B,,,,,,,",
+        ",,,,,,,走者C,,,,,,,"},
+       {"一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4"}},
+      // A team row without a runner: its lane is not passed on.
+      {{"一般男子,4×100mR,,2,,4,,,,,XYZ,,,,", ",,,,,,,走者B,,,,,,,"},
+       {"一般男子/4×100mR//2/4", "一般男子/4×100mR//2/-"}},
+      // No heat and no lane: heat 1 and the position as lane.
+      {{"一般女子,走幅跳,決勝,,,,,A,,,,,,,", "一般女子,走幅跳,決勝,,,,,B,,,,,,,",
+        "一般女子,走幅跳,予選,,,,,C,,,,,,,"},
+       {"一般女子/走幅跳/決勝/1/1", "一般女子/走幅跳/決勝/1/2", "一般女子/走幅跳/予選/1/1"}},
+      // A first row without an event name is a row error and stays as it was.
+      {{",,,,,,,孤立,,,,,,,", "一般男子,100m,決勝,1,1,,,X,,,,,,,"},
+       {"-/-/-/-/-", "一般男子/100m/決勝/1/1"}},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    ASSERT_TRUE(Import(c.lines));
+    Statement st = imp_->staging().db().Prepare(
+        "SELECT "
+        "IFNULL([部門名],'-')||'/'||IFNULL([種目名],'-')||'/'||IFNULL([ラウンド名],'-')||'/'||"
+        "IFNULL([組],'-')||'/'||IFNULL([レーン],'-') FROM [一時_CSVインポート2] ORDER BY [ID]");
+    std::vector<std::string> staged;
+    while (st.Step()) staged.push_back(st.Text(0));
+    EXPECT_EQ(staged, c.staged) << c.lines[0];
+  }
+  EXPECT_EQ(Errors(), "●行1 組またはレーンの値が不正です\r\n");
+}
+
+TEST_F(CsvImportTest, FourthRoundGivesRowErrors) {
+  std::vector<std::string> lines;
+  for (const char* r : {"一次", "二次", "三次", "四次"}) {
+    lines.push_back(std::string("一般男子,100m,") + r + ",1,1,1,,X,,,,,,11.00,");
+  }
+  ASSERT_TRUE(Import(lines));
+  EXPECT_EQ(Errors(), "●行4 ラウンドの値が不正です\r\n");
+  EXPECT_EQ(Ev("100m", "ラウンド呼称2"), "三次");
+}
+
+TEST_F(CsvImportTest, AllOrNothingAndProgress) {
+  const std::vector<std::string> before = Dump();
+  db_.ExecScript(
+      "CREATE TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
+      " WHEN NEW.[競技者名] = '跳二' BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+  EXPECT_FALSE(Import(kEntryFile));  // the error box is answered with "leave"
+  EXPECT_EQ(Dump(), before);
+  db_.ExecScript("DROP TRIGGER fail_last");
+
+  struct Display : ProgressDisplay {
+    std::vector<int> values;
+    ProgressPanel* panel = nullptr;
+    void ProgressChanged() override {
+      if (panel->ProgressValue() == 0) return;
+      if (values.empty() || values.back() != panel->ProgressValue())
+        values.push_back(panel->ProgressValue());
+    }
+    void PaintNow() override {}
+  } display;
+  ProgressPanel panel;
+  display.panel = &panel;
+  panel.SetDisplay(&display);
+  ImportHooks hooks;
+  hooks.progress = &panel;
+  Database other(dir_.path() / "meet.qrl");
+  int64_t seen = -1;
+  hooks.before_commit = [&] {
+    seen = other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(-1);
+  };
+  ASSERT_TRUE(Import(kEntryFile, hooks, "\r"));
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 3);
+  // 0, 20, 40, 60, then 60 + 40 x done/7 for the seven rows, halves to even.
+  EXPECT_EQ(display.values, (std::vector<int>{20, 40, 60, 66, 71, 77, 83, 89, 94, 100}));
+}
+
+}  // namespace
+}  // namespace ryvale::exchange

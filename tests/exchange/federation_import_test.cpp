@@ -1,0 +1,416 @@
+#include "exchange/federation_import.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/schema_limits.h"
+#include "core/text_utils.h"
+#include "exchange/federation_format.h"
+#include "exchange/import_fixture.h"
+
+namespace ryvale::exchange {
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// One line of a federation file of the kind, values put by staging column name.
+std::string FedLine(int kind, const Fields& values) {
+  const std::vector<std::string> cols = FederationStagingColumns(kind);
+  std::vector<std::string> f(cols.size());
+  Fields all = {{"競技会名", "県記録会"},    {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
+                {"競技場コード", "331010"},  {"開催都道府県", "岡山"},     {"開催年", "2024"},
+                {"開催期間", "05/03-05/04"}, {"クラス", "一般男子"}};
+  for (const auto& [k, v] : values) all[k] = v;
+  for (const auto& [k, v] : all) {
+    bool placed = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (cols[i] == k) {
+        f[i] = v;
+        placed = true;
+      }
+    }
+    EXPECT_TRUE(placed) << k << " kind " << kind;
+  }
+  return test::Csv(f);
+}
+
+std::string FedFile(int kind, const std::vector<Fields>& rows, const std::string& eol = "\r\n") {
+  std::vector<std::string> lines = {FederationHeaderLine(kind)};
+  for (const Fields& r : rows) lines.push_back(FedLine(kind, r));
+  return test::Sjis(lines, eol);
+}
+
+Fields Track(const char* round, const char* heat, const char* lane, const char* place,
+             const char* bib, const char* name, const char* time) {
+  return {{"種目", "100m"},           {"ラウンド", round}, {"組", heat},
+          {"レーン／試技順", lane},   {"順位", place},     {"ナンバー", bib},
+          {"選手名／チーム名", name}, {"記録", time}};
+}
+
+class FederationImportTest : public test::ImportTest {
+ protected:
+  bool Import(const std::vector<FederationImport::Input>& files, const ImportHooks& hooks = {}) {
+    imp_ = std::make_unique<FederationImport>(db_);
+    return imp_->RunBytes(files, hooks);
+  }
+  std::string Errors() const { return imp_->ImportErrorText(); }
+  int64_t EventId(const std::string& name) {
+    return db_.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = ?", name).value_or(0);
+  }
+  std::unique_ptr<FederationImport> imp_;
+};
+
+std::string TrackFile() {
+  Fields first = Track("予選", "1", "3", "1", "101", "山田 太郎", "10.85");
+  first["風速"] = "+1.2";
+  first["氏名フリガナ"] = "ﾔﾏﾀﾞ ﾀﾛｳ";
+  first["所属"] = "ABC高";
+  Fields second = Track("予選", "1", "4", "DNS", "102", "鈴木 一郎", "");
+  second["備考"] = "途棄";
+  Fields final_row = Track("決勝", "1", "4", "1", "101", "山田 太郎", "10.50");
+  final_row["新記録"] = "大会新";
+  return FedFile(
+      1, {first, second, Track("予選", "2", "5", "1", "103", "田中 次郎", "10.90"), final_row});
+}
+
+TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
+  ASSERT_TRUE(Import({{1, TrackFile()}}));
+  EXPECT_EQ(Errors(), "");
+  const int64_t id = EventId("100m");
+  ASSERT_NE(id, 0);
+  auto ev = [&](const std::string& col) {
+    return Text("SELECT IFNULL([" + col +
+                "], '<null>') FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(id));
+  };
+  EXPECT_EQ(ev("種目種類"), "0");
+  EXPECT_EQ(ev("タイム表示"), "0");
+  EXPECT_EQ(ev("風計測"), "1");
+  EXPECT_EQ(ev("ラウンド呼称0"), "予選");
+  EXPECT_EQ(ev("ラウンド呼称1"), "準決勝");  // the property the run set
+  EXPECT_EQ(ev("ラウンド呼称2"), "決勝");
+  EXPECT_EQ(ev("組数0"), "2");
+  EXPECT_EQ(ev("組数1"), "0");
+  EXPECT_EQ(ev("組数2"), "1");
+  EXPECT_EQ(ev("レーン数0"), "5");
+  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '期日1'"),
+            "2024/05/03");
+  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '期日2'"),
+            "2024/05/04");
+  EXPECT_EQ(Text("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '大会コード'"),
+            "24330123");
+
+  auto result = [&](int round, int heat, int pos) {
+    return Text(
+        "SELECT IFNULL([着順],'-')||'/'||IFNULL([失格棄権],'-')||'/'||IFNULL([レーン],'-')||'/'||"
+        "IFNULL([記録],'-')||'/'||IFNULL([備考],'-') FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+        std::to_string(id) + " AND [ラウンド] = " + std::to_string(round) +
+        " AND [組] = " + std::to_string(heat) + " AND [画面表示順] = " + std::to_string(pos));
+  };
+  EXPECT_EQ(result(0, 1, 1), "1/-/3/1085/-");
+  // "DNS" gives 欠場, then the remark "途棄" (with 途) gives 途棄; the place stays as created.
+  EXPECT_EQ(result(0, 1, 2), "2/途棄/4/-/-");
+  EXPECT_EQ(result(0, 2, 1), "1/-/5/1090/-");
+  EXPECT_EQ(result(2, 1, 1), "1/-/4/1050/大会新");
+  EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = " + std::to_string(id) +
+                 " AND [ラウンド] = 0 AND [組] = 1"),
+            "12");
+  EXPECT_EQ(
+      Text("SELECT [競技者名]||'/'||[ナンバー]||'/'||[所属]||'/'||IFNULL([所属カナ],'-')||'/'||"
+           "[マスタ外] FROM [マスタ_エントリー] WHERE [種目ID] = " +
+           std::to_string(id) + " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 3"),
+      "山田 太郎/101/ＡＢＣ高/-/1");
+  // Counters of the imported rounds were raised.
+  EXPECT_GT(Count("SELECT [エントリー更新回数0] FROM [マスタ_実施競技_更新回数] WHERE [ID] = " +
+                  std::to_string(id)),
+            0);
+}
+
+TEST_F(FederationImportTest, CompetitorMatchingIgnoresLaidOutNamesAndImportsTwiceTheSame) {
+  AddMaster(1, {{101, "山田    太郎"}, {103, "別人"}});
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [組数0])"
+      " VALUES ('一般男子', '100m', 1, 1, 0)");
+  ASSERT_TRUE(Import({{1, TrackFile()}}));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102 AND [無効] = 0"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 103 AND [無効] = 1"),
+            1);
+  EXPECT_EQ(
+      Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 101 AND [ラウンド] = 0"),
+      0);
+  EXPECT_EQ(Count("SELECT [マスタ外] FROM [マスタ_エントリー] WHERE [ナンバー] = 103"), 1);
+  EXPECT_GT(Count("SELECT [更新回数] FROM [マスタ_競技者M名称] WHERE [ID] = 1"), 0);
+
+  const std::vector<std::string> once = Dump(false);
+  ASSERT_TRUE(Import({{1, TrackFile()}}));
+  EXPECT_EQ(Dump(false), once);
+}
+
+TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
+  Fields team1 = {{"種目", "4×100mR"},
+                  {"ラウンド", "決勝"},
+                  {"組", "1"},
+                  {"レーン／試技順", "5"},
+                  {"順位", "2"},
+                  {"選手名／チーム名", "XYZ"},
+                  {"記録", "3:12.34"},
+                  {"登録都道府県", "岡山"},
+                  {"１走：選手名", "走者A"},
+                  {"１走：ナンバー", "11"},
+                  {"２走：選手名", "走者B"},
+                  {"４走：学年", "2"}};
+  Fields team2 = {
+      {"種目", "4×100mR"}, {"ラウンド", "決勝"},
+      {"組", "1"},         {"レーン／試技順", "4"},
+      {"順位", "1"},       {"選手名／チーム名", "長いチーム名のチームです長いチーム名のチーム"},
+      {"記録", "3:10.00"}};
+  auto jump = [](const char* name, const char* mark, const char* place) {
+    return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", name},
+                  {"記録", mark},     {"順位", place},      {"風速", "+1.5"}};
+  };
+  std::vector<Fields> road;
+  for (int i = 1; i <= 1200; ++i) {
+    road.push_back({{"種目", "ハーフマラソン"},
+                    {"順位", std::to_string(i)},
+                    {"選手名／チーム名", "R" + std::to_string(i)},
+                    {"記録", "1:05:00"}});
+  }
+  ASSERT_TRUE(Import({{2, FedFile(2, {team1, team2})},
+                      {3, FedFile(3, {jump("跳一", "7.25", "1"), jump("跳二", "記録なし", "-"),
+                                      jump("跳三", "途中棄権", "")})},
+                      {6, FedFile(6, road, "\n")}}));
+
+  const int64_t relay = EventId("4×100mR");
+  EXPECT_EQ(Text("SELECT [チーム名]||'/'||[競技者名1]||'/'||[ナンバー1]||'/'||[走順2]||'/'||"
+                 "IFNULL([競技者名3],'-') FROM [マスタ_Rエントリー] WHERE [種目ID] = " +
+                 std::to_string(relay) + " AND [ラウンド] = 2 AND [レーン] = 5"),
+            "ＸＹＺ/走者A/11/2/-");
+  // Positions follow the file: lane 5 first, lane 4 second; the long name is cut to its column.
+  EXPECT_EQ(
+      Text(
+          "SELECT [レーン]||'/'||[記録]||'/'||[着順] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+          std::to_string(relay) + " AND [ラウンド] = 2 AND [画面表示順] = 1"),
+      "5/31234/2");
+  EXPECT_LE(Mod0000::LenAnsi(Text(
+                "SELECT [チーム名] FROM [マスタ_Rエントリー] WHERE [レーン] = 4 AND [種目ID] = " +
+                std::to_string(relay))),
+            schema::TextByteLimit("マスタ_Rエントリー", "チーム名"));
+
+  const int64_t jump_id = EventId("走幅跳");
+  auto field = [&](int order) {
+    return Text(
+        "SELECT [競技者名]||'/'||IFNULL([記録],'-')||'/'||IFNULL([失格棄権],'-')||'/'||"
+        "IFNULL([風],'-')||'/'||IFNULL([順位],'-') FROM [マスタ_フィールド] WHERE [種目ID] = " +
+        std::to_string(jump_id) + " AND [試技順] = " + std::to_string(order));
+  };
+  EXPECT_EQ(field(1), "跳一/725/-/15/1");
+  EXPECT_EQ(field(2), "跳二/-/欠場/15/-");  // 記ﾅｼ from the mark, then "-" places 欠場
+  EXPECT_EQ(field(3), "跳三/-/途棄/15/-");  // 途中棄権 is 途棄
+
+  const int64_t road_id = EventId("ハーフマラソン");
+  EXPECT_EQ(
+      Count("SELECT [レーン数2] FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(road_id)),
+      899);
+  EXPECT_EQ(
+      Count("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = " + std::to_string(road_id)),
+      3);
+  EXPECT_EQ(
+      Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] = 10500 AND [種目ID] = " +
+            std::to_string(road_id)),
+      899);
+  EXPECT_EQ(Count("SELECT [レーン] FROM [マスタ_エントリー] WHERE [競技者名] = 'R899'"), 899);
+  // The rows the round cannot hold are reported, not dropped silently.
+  size_t lines = 0;
+  for (size_t at = Errors().find("●行"); at != std::string::npos;
+       at = Errors().find("●行", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 301u);
+}
+
+TEST_F(FederationImportTest, VerticalJumpsAndCombinedEventsFiles) {
+  std::vector<Fields> decathlon;
+  for (int i = 1; i <= 14; ++i) {
+    decathlon.push_back({{"種目", "十種競技"},
+                         {"選手名／チーム名", "混" + std::to_string(i)},
+                         {"記録", std::to_string(7000 - i) + "点"},
+                         {"順位", std::to_string(i)}});
+  }
+  ASSERT_TRUE(Import({{4, FedFile(4, {{{"種目", "走高跳"},
+                                       {"ラウンド", "決勝"},
+                                       {"組", "1"},
+                                       {"レーン／試技順", "2"},
+                                       {"選手名／チーム名", "高一"},
+                                       {"記録", "2.10"},
+                                       {"順位", "1"},
+                                       {"所属", "ABC"}}})},
+                      {5, FedFile(5, decathlon)}}));
+  EXPECT_EQ(Errors(), "");
+  const std::string high = std::to_string(EventId("走高跳"));
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[記録]||'/'||IFNULL([風],'-')||'/'||[所属] FROM "
+                 "[マスタ_フィールド]"
+                 " WHERE [試技順] = 2 AND [種目ID] = " +
+                 high),
+            "高一/210/-/ＡＢＣ");
+  EXPECT_EQ(Text("SELECT [種目種類]||'/'||[タイム表示]||'/'||[風計測] FROM [マスタ_実施競技] WHERE "
+                 "[ID] = " +
+                 high),
+            "2/0/0");
+  const std::string dec = std::to_string(EventId("十種競技"));
+  EXPECT_EQ(Text("SELECT [種目種類]||'/'||[タイム表示]||'/'||[風計測]||'/'||[組数2]||'/'||"
+                 "IFNULL([規格],'-')||'/'||IFNULL([ラウンド呼称2],'-') FROM [マスタ_実施競技] "
+                 "WHERE [ID] = " +
+                 dec),
+            "2/2/0/1/-/-");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = " + dec), 14);
+  EXPECT_EQ(Text("SELECT [競技者名]||'/'||[記録] FROM [マスタ_フィールド] WHERE [試技順] = 14 AND "
+                 "[種目ID] = " +
+                 dec),
+            "混14/6986");
+}
+
+TEST_F(FederationImportTest, RoundPlacement) {
+  struct Case {
+    std::vector<std::pair<const char*, int>> rounds;  // round text, heats
+    const char* names[3];
+    int heats[3];
+  } cases[] = {
+      {{{"決勝", 2}}, {"予選", "準決勝", "決勝"}, {0, 0, 2}},
+      {{{"予選", 3}, {"決勝", 1}}, {"予選", "準決勝", "決勝"}, {3, 0, 1}},
+      {{{"決勝", 1}, {"予選", 4}, {"準決勝", 2}}, {"予選", "準決勝", "決勝"}, {4, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    std::vector<Fields> rows;
+    for (const auto& [round, heats] : c.rounds) {
+      for (int h = 1; h <= heats; ++h) {
+        rows.push_back(Track(round, std::to_string(h).c_str(), "1", "1", "", "", "11.00"));
+      }
+    }
+    ASSERT_TRUE(Import({{1, FedFile(1, rows)}}));
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(Text("SELECT [ラウンド呼称" + std::to_string(r) + "] FROM [マスタ_実施競技]"),
+                c.names[r]);
+      EXPECT_EQ(Count("SELECT [組数" + std::to_string(r) + "] FROM [マスタ_実施競技]"), c.heats[r]);
+    }
+    EXPECT_EQ(Errors(), "");
+  }
+}
+
+TEST_F(FederationImportTest, AHeatWhoseRowsAreApartContinues) {
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "", "", "10.10"),
+                                      Track("決勝", "2", "1", "1", "", "", "10.20"),
+                                      Track("決勝", "1", "2", "2", "", "", "10.30")})}}));
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 1"),
+            1010);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [画面表示順] = 2"),
+            1030);
+  EXPECT_EQ(Count("SELECT [記録] FROM [マスタ_トラック記録] WHERE [組] = 2 AND [画面表示順] = 1"),
+            1020);
+}
+
+TEST_F(FederationImportTest, RowErrorsSkipTheirRows) {
+  Fields bad_bib = Track("決勝", "1", "2", "2", "A12", "名前", "11.00");
+  Fields no_lane = Track("決勝", "1", "", "3", "5", "名前二", "11.10");
+  std::vector<Fields> rows = {Track("決勝", "1", "1", "1", "4", "名前一", "10.90"), bad_bib,
+                              no_lane};
+  for (const char* r : {"予選", "準決勝", "決勝", "四次"}) {
+    if (std::string(r) != "決勝") rows.push_back(Track(r, "1", "1", "1", "", "", "11"));
+  }
+  ASSERT_TRUE(Import({{1, FedFile(1, rows)}}));
+  EXPECT_NE(Errors().find("●行2 ナンバーの値が不正です\r\n"), std::string::npos) << Errors();
+  EXPECT_NE(Errors().find("●行3 組またはレーンの値が不正です\r\n"), std::string::npos) << Errors();
+  // A fourth round text has no place in the event.
+  EXPECT_NE(Errors().find("●行6 ラウンドの値が不正です\r\n"), std::string::npos) << Errors();
+}
+
+TEST_F(FederationImportTest, AllOrNothing) {
+  const std::vector<std::string> before = Dump();
+  // The result of the last row fails; the operator leaves.
+  const char* trigger =
+      "CREATE TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
+      " WHEN NEW.[記録] = 1050 BEGIN SELECT RAISE(ABORT, 'injected'); END;";
+  db_.ExecScript(trigger);
+  prompter_.error_box_answers = {2};
+  EXPECT_FALSE(Import({{1, TrackFile()}}));
+  db_.ExecScript("DROP TRIGGER fail_last");
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+
+  // Continue skips the row as a row error; the rest commits.
+  db_.ExecScript(trigger);
+  prompter_.error_box_answers = {1};
+  EXPECT_TRUE(Import({{1, TrackFile()}}));
+  EXPECT_NE(Errors().find("●行4 "), std::string::npos) << Errors();
+  EXPECT_NE(Errors().find("injected"), std::string::npos) << Errors();
+  // The skipped row left nothing: neither its result nor its entry.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] = '山田 太郎'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 2);
+}
+
+TEST_F(FederationImportTest, SecondConnectionSeesNothingBeforeTheCommit) {
+  Database other(dir_.path() / "meet.qrl");
+  int64_t seen_before = -1;
+  ImportHooks hooks;
+  hooks.before_commit = [&] {
+    seen_before = other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(-1);
+  };
+  ASSERT_TRUE(Import({{1, TrackFile()}}, hooks));
+  EXPECT_EQ(seen_before, 0);
+  EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1);
+}
+
+TEST_F(FederationImportTest, ProgressOfEightRows) {
+  std::vector<Fields> rows;
+  for (int i = 1; i <= 8; ++i)
+    rows.push_back(Track("決勝", "1", std::to_string(i).c_str(), "1", "", "", "11"));
+  struct Display : ProgressDisplay {
+    std::vector<int> values;
+    ProgressPanel* panel = nullptr;
+    void ProgressChanged() override {
+      if (panel->ProgressValue() == 0) return;
+      if (values.empty() || values.back() != panel->ProgressValue())
+        values.push_back(panel->ProgressValue());
+    }
+    void PaintNow() override {}
+  } display;
+  ProgressPanel panel;
+  display.panel = &panel;
+  panel.SetDisplay(&display);
+  ImportHooks hooks;
+  hooks.progress = &panel;
+  ASSERT_TRUE(Import({{1, FedFile(1, rows)}}, hooks));
+  EXPECT_EQ(display.values, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
+}
+
+TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_.path() / name, std::ios::binary) << bytes;
+  };
+  write("a_02REL.csv", FedFile(2, {{{"種目", "4×100mR"}}}));
+  write("a_01TRK.csv", TrackFile());
+  write("b_01TRK.csv",
+        FedFile(1, {{{"競技会名", "別大会"}, {"競技会コード", "11"}, {"種目", "100m"}}}));
+  write("header_only.csv", FedFile(3, {}));
+  write("other.csv", test::Sjis({"名前,値", "1,2"}));
+  write("notes.txt", TrackFile());
+  FederationImport imp(db_);
+  std::vector<FederationMeet> meets = imp.SetCombo(dir_.path());
+  ASSERT_EQ(meets.size(), 2u);
+  EXPECT_EQ(meets[0].Caption(), "[11]別大会");
+  EXPECT_EQ(meets[1].Caption(), "[24330123]県記録会");
+  std::vector<FederationFile> files = imp.SetListbox(meets[1].min_id);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].file_name, "a_01TRK.csv");
+  EXPECT_EQ(files[1].kind_code, "02");
+  ASSERT_TRUE(imp.Run(dir_.path(), files));
+  EXPECT_EQ(EventId("4×100mR") != 0 && EventId("100m") != 0, true);
+}
+
+}  // namespace
+}  // namespace ryvale::exchange

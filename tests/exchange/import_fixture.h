@@ -1,0 +1,105 @@
+#pragma once
+// A competition file for the import tests, Shift-JIS fixtures written from UTF-8 lines, and a
+// dump of every table that an import may write, to compare whole states.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/database.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::test {
+
+// The lines in CP932, each ended by `eol`.
+inline std::string Sjis(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
+  std::string out;
+  for (const std::string& l : lines) out += cp932::Encode(l) + eol;
+  return out;
+}
+
+// Joins fields with ",".
+inline std::string Csv(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
+  return out;
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_folder_ = WorkFolder;
+    saved_schema_ = SchemaVersion;
+    WorkFolder = dir_.path();
+    SchemaVersion = schema::kCurrentSchemaDate;
+    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
+    schema::CreateTables(db_);
+    schema::FillTemplateRows(db_);
+  }
+  // A new empty competition in place of the current one.
+  void Fresh() {
+    db_.Close();
+    std::filesystem::remove(dir_.path() / "meet.qrl");
+    SetUp();
+  }
+  void TearDown() override {
+    Mod0070::ResetForTesting();
+    WorkFolder = saved_folder_;
+    SchemaVersion = saved_schema_;
+  }
+
+  // Every row of the tables an import writes, one text per row, in a fixed order.
+  std::vector<std::string> Dump(bool with_counters = true) { return DumpOf(db_, with_counters); }
+  static std::vector<std::string> DumpOf(Database& db, bool with_counters = true) {
+    std::vector<std::string> out;
+    std::vector<std::string> tables = {
+        "マスタ_実施競技",   "マスタ_エントリー",   "マスタ_Rエントリー",
+        "マスタ_フィールド", "マスタ_トラック記録", "マスタ_トラック風",
+        "マスタ_競技者詳細", "マスタ_プロパティ",   "マスタ_写真判定状況"};
+    if (with_counters) {
+      tables.push_back("マスタ_実施競技_更新回数");
+      tables.push_back("マスタ_競技者M名称");
+    }
+    for (const std::string& t : tables) {
+      Statement st = db.Prepare("SELECT * FROM [" + t + "] ORDER BY rowid");
+      while (st.Step()) {
+        std::string row = t + ":";
+        for (int i = 0; i < st.ColumnCount(); ++i) row += "|" + st.Text(i);
+        out.push_back(row);
+      }
+    }
+    return out;
+  }
+
+  int64_t Count(const std::string& sql) { return db_.QueryInt(sql).value_or(-1); }
+  std::string Text(const std::string& sql) { return db_.QueryText(sql).value_or("<null>"); }
+
+  // A competitor master with one row per (bib, name).
+  void AddMaster(int64_t id, const std::vector<std::pair<int, std::string>>& competitors) {
+    db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, ?, ?)",
+                id, "M" + std::to_string(id), id);
+    for (const auto& [bib, name] : competitors) {
+      db_.Execute(
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [無効]) VALUES (?, "
+          "?, ?, 0)",
+          id, bib, name);
+    }
+  }
+
+  TempDir dir_;
+  Database db_;
+  ScriptedPrompter prompter_;
+
+ private:
+  std::filesystem::path saved_folder_;
+  std::string saved_schema_;
+};
+
+}  // namespace ryvale::test

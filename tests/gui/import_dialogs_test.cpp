@@ -1,0 +1,198 @@
+#include "gui/exchange/import_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "exchange/federation_format.h"
+#include "gui/core/progress_widget.h"
+#include "gui/ranking/check_dialogs.h"
+#include "ranking/result_checks.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ryvale::Database;
+
+std::string Sjis(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += ryvale::cp932::Encode(l) + "\r\n";
+  return out;
+}
+
+std::string FedLine(int kind, std::map<std::string, std::string> v) {
+  const std::vector<std::string> cols = ryvale::exchange::FederationStagingColumns(kind);
+  v.emplace("競技会名", "県記録会");
+  v.emplace("競技会コード", "24330123");
+  v.emplace("クラス", "一般男子");
+  std::string line;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (i) line += ",";
+    auto it = v.find(cols[i]);
+    if (it != v.end()) line += it->second;
+  }
+  return line;
+}
+
+// Records the data-check boxes instead of showing them.
+struct RecordedChecks : ryvale::CheckDialogs {
+  RecordedChecks() { previous = ryvale::SetCheckDialogs(this); }
+  ~RecordedChecks() override { ryvale::SetCheckDialogs(previous); }
+  int16_t Warning(const std::string&) override { return 0; }
+  void DataCheck(const std::string& message, int32_t type) override {
+    shown.push_back({message, type});
+  }
+  std::vector<std::pair<std::string, int32_t>> shown;
+  ryvale::CheckDialogs* previous = nullptr;
+};
+
+void Shot(QWidget& w, const char* name) {
+  const QImage img = w.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+}
+
+class ImportDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    ryvale::WorkFolder = dir_.path();
+    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
+    ryvale::schema::CreateTables(db_);
+    ryvale::schema::FillTemplateRows(db_);
+    fs::create_directory(dir_.path() / "in");
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_.path() / "in" / name, std::ios::binary) << bytes;
+  }
+  int64_t Events() { return db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(-1); }
+
+  ryvale::test::TempDir dir_;
+  Database db_;
+  ryvale::test::ScriptedPrompter prompter_;
+  RecordedChecks checks_;
+};
+
+TEST_F(ImportDialogsTest, FederationDialogScansListsAndImportsTheTickedFiles) {
+  Write("24330123_01TRK.csv", Sjis({ryvale::exchange::FederationHeaderLine(1),
+                                    FedLine(1, {{"種目", "100m"},
+                                                {"ラウンド", "決勝"},
+                                                {"組", "1"},
+                                                {"レーン／試技順", "4"},
+                                                {"順位", "1"},
+                                                {"選手名／チーム名", "山田 太郎"},
+                                                {"記録", "10.50"}}),
+                                    FedLine(1, {{"種目", "100m"},
+                                                {"ラウンド", "決勝"},
+                                                {"組", ""},
+                                                {"レーン／試技順", "5"},
+                                                {"順位", "2"},
+                                                {"選手名／チーム名", "鈴木 一郎"},
+                                                {"記録", "10.60"}})}));
+  Write("24330123_02REL.csv",
+        Sjis({ryvale::exchange::FederationHeaderLine(2), FedLine(2, {{"種目", "4×100mR"},
+                                                                     {"ラウンド", "決勝"},
+                                                                     {"組", "1"},
+                                                                     {"レーン／試技順", "3"},
+                                                                     {"選手名／チーム名", "ABC"},
+                                                                     {"記録", "40.12"}})}));
+  Frm9450 w(db_);
+  w.txtImpFolder->setText(QString::fromStdString((dir_.path() / "in").string()));
+  w.txtImpFolder_Validate();
+  ASSERT_EQ(w.cboKyogikai->count(), 1);
+  EXPECT_EQ(w.cboKyogikai->itemText(0), "[24330123]県記録会");
+  EXPECT_EQ(w.lvwFiles->topLevelItemCount(), 0);  // nothing until a meet is chosen
+  w.cboKyogikai->setCurrentIndex(0);
+  w.cboKyogikai_Click(0);
+  ASSERT_EQ(w.lvwFiles->topLevelItemCount(), 2);
+  EXPECT_EQ(w.lvwFiles->topLevelItem(0)->text(0), "トラック");
+  EXPECT_EQ(w.lvwFiles->topLevelItem(1)->text(1), "24330123_02REL.csv");
+  w.lvwFiles->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+
+  prompter_.message_answers = {ryvale::MsgAnswer::kNo};
+  w.cmdExecute_Click();
+  EXPECT_EQ(Events(), 0);
+
+  prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+  w.cmdExecute_Click();
+  EXPECT_EQ(Events(), 1);  // only the ticked track file
+  EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "陸連申請データ取込が完了しました");
+  EXPECT_TRUE(w.cmdCancel->isDefault());
+  ASSERT_EQ(checks_.shown.size(), 1u);
+  EXPECT_EQ(checks_.shown[0].first, "●行2 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(checks_.shown[0].second, 1);
+  Shot(w, "Frm9450.png");
+
+  Frm4070 box(QString::fromStdString(checks_.shown[0].first), 1);
+  Shot(box, "Frm4070_import.png");
+
+  // Nothing ticked.
+  for (int i = 0; i < 2; ++i) w.lvwFiles->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+  w.cmdExecute_Click();
+  EXPECT_EQ(prompter_.messages.back().text, "処理対象がありません");
+  // A folder that does not exist.
+  w.txtImpFolder->setText("/nonexistent/folder");
+  w.txtImpFolder_Validate();
+  EXPECT_EQ(w.cboKyogikai->count(), 0);
+  w.cmdExecute_Click();
+  EXPECT_EQ(checks_.shown.back().second, 0);
+}
+
+TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
+  Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,",
+                           "一般男子,男,100m,1,2,0,102,鈴木 一郎,,2,,,広島,"}));
+  Frm9010 w(db_);
+  w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+  w.Timer1_Timer();
+  EXPECT_EQ(Events(), 1);
+  EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "インポートが完了しました");
+  EXPECT_TRUE(w.cmdCancel->isEnabled());
+  EXPECT_TRUE(checks_.shown.empty());
+  Shot(w, "Frm9010.png");
+}
+
+TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
+  Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,"}));
+  db_.ExecScript(
+      "CREATE TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
+      " WHEN NEW.[競技者名] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+  prompter_.error_box_answers = {2};
+  Frm9010 w(db_);
+  w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+  w.Timer1_Timer();
+  EXPECT_EQ(Events(), 0);
+  EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "取込を中止しました。データは取り込まれていません。");
+  EXPECT_TRUE(checks_.shown.empty());
+}
+
+TEST_F(ImportDialogsTest, CsvDialogRefusesAMissingFileAndCloses) {
+  Frm9010 w(db_);
+  w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "missing.csv"); };
+  w.Timer1_Timer();
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "不正なファイル名が入力されました。\r\n恐れ入りますが、ファイル名を変更して再実行してく"
+            "ださい。\r\n" +
+                (dir_.path() / "in" / "missing.csv").string());
+  EXPECT_EQ(w.result(), QDialog::Rejected);
+  EXPECT_EQ(Events(), 0);
+}
+
+}  // namespace
