@@ -128,6 +128,8 @@ class MainWindowTest : public ::testing::Test {
           "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [規格], [種目種類])"
           " VALUES (?, ?, ?, ?, ?, ?)",
           e.id, ++order, e.division, e.name, e.standard, e.kind);
+      // As the event dialog stores an event: with its update counters.
+      db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", e.id);
     }
   }
 

@@ -41,7 +41,9 @@
 #include "gui/setup/event_dialog.h"
 #include "gui/setup/meet_record_master_dialog.h"
 #include "gui/setup/printer_dialog.h"
+#include "gui/views/view_window_binding.h"
 #include "setup/event_dialog_model.h"
+#include "views/main_views.h"
 
 using ryvale::gui::Px;
 namespace app = ryvale::app;
@@ -133,6 +135,7 @@ Frm0000::~Frm0000() {
   // The grids and the tree call the editor and the navigation: they go before them.
   treExplorer->disconnect(this);
   masters_.reset();
+  views_.reset();
   navigation_.reset();
   delete vsgGrid0;
   delete vsgGrid1;
@@ -232,6 +235,7 @@ void Frm0000::ConnectNavigation() {
   navigation_->ConnectViewMenu();
   navigation_->ConnectNavigationButtons();
   navigation_->ConnectBarItems(cmds_.toolbar, statusBar(), [this] { SizeControls(splitter_); });
+  ConnectViews();
 }
 
 void Frm0000::ConnectCommands() {
