@@ -30,6 +30,19 @@ void PaintValidity(GridModel& g, int row, bool invalid) {
 
 }  // namespace
 
+std::optional<int64_t> ReleaseBib(Database& db, int64_t master, int64_t bib, int64_t except_id) {
+  // The first of the master's invalid competitors showing the number, in the view's order.
+  const std::optional<int64_t> waiting = db.QueryInt(
+      "SELECT [ID] FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
+      " AND [無効] <> 0 AND [ID] <> ?"
+      " AND NOT EXISTS (SELECT 1 FROM [マスタ_競技者詳細] WHERE [マスタID] = ?"
+      "                 AND [ナンバー] = ? AND [無効] = 0 AND [ID] <> ?)"
+      " ORDER BY [ID] LIMIT 1",
+      master, bib, except_id, master, bib, except_id);
+  if (waiting) db.Execute("UPDATE [マスタ_競技者詳細] SET [無効] = 0 WHERE [ID] = ?", *waiting);
+  return waiting;
+}
+
 void CompetitorMasterView::Redraw_Competitor_SetGrid() {
   TracedVoid("Frm0000.Redraw_Competitor_SetGrid", [&] {
     GridModel& g = ctx_.editor.vsgGrid(0);
@@ -135,16 +148,6 @@ bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e,
     Statement taken = db.Prepare(
         "SELECT 1 FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
         " AND [無効] = 0 AND [ID] <> ? LIMIT 1");
-    // The competitor that waited for a number: the first of the master's invalid competitors
-    // showing it, in the view's order, when no valid one holds it.
-    Statement waiting = db.Prepare(
-        "SELECT [ID] FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
-        " AND [無効] <> 0 AND [ID] <> ?"
-        " AND NOT EXISTS (SELECT 1 FROM [マスタ_競技者詳細] WHERE [マスタID] = ?"
-        "                 AND [ナンバー] = ? AND [無効] = 0)"
-        " ORDER BY [ID] LIMIT 1");
-    Statement revive = db.Prepare("UPDATE [マスタ_競技者詳細] SET [無効] = 0 WHERE [ID] = ?");
-
     struct NewRow {
       int row;
       int64_t id;
@@ -201,17 +204,9 @@ bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e,
       rec.Store();
       if (was_new) new_rows.push_back({r, rec.Id()});
       if (release && previous) {
-        waiting.Reset();
-        waiting.BindAll(master, *previous, rec.Id(), master, *previous);
-        if (waiting.Step()) {
-          const int64_t other = waiting.Int64(0);
-          waiting.Reset();
-          revive.Reset();
-          revive.BindAll(other);
-          revive.Run();
-          revived.push_back(other);
+        if (const std::optional<int64_t> other = ReleaseBib(db, master, *previous, rec.Id())) {
+          revived.push_back(*other);
         }
-        waiting.Reset();
       }
       e.StepSaveProgress();
     }

@@ -4,6 +4,9 @@
 // valid competitors: a row whose bib is missing or taken is stored invalid ([無効]) and drawn
 // red, and becomes valid again when the competitor holding its number lets it go.
 
+#include <cstdint>
+#include <optional>
+
 #include "editing/saver_registry.h"
 #include "views/view_context.h"
 
@@ -30,5 +33,14 @@ class CompetitorMasterView {
  private:
   ViewContext& ctx_;
 };
+
+}  // namespace ryvale::views
+
+namespace ryvale::views {
+
+// A valid competitor of `master` let bib go (deleted, renumbered or cleared): the first
+// competitor of the master waiting for it (invalid, lowest ID), if no valid one holds it, is
+// made valid. Returns its ID.
+std::optional<int64_t> ReleaseBib(Database& db, int64_t master, int64_t bib, int64_t except_id);
 
 }  // namespace ryvale::views

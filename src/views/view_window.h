@@ -26,6 +26,8 @@ class ViewWindow {
   virtual void SetCurrentEventKind(int16_t kind) = 0;
   // Shows or hides "fraGrid0", "fraGrid1", "vsgChecker" or "chkKana".
   virtual void ShowControl(std::string_view name, bool visible) = 0;
+  // Caption of lblTitle.
+  virtual void SetTitleText(const std::string& text) = 0;
   // Back colour of lblTitle, 0xBBGGRR.
   virtual void SetTitleBackColor(uint32_t bgr) = 0;
   // Frm0000.SizeControls at the splitter's position.

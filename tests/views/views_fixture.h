@@ -33,6 +33,7 @@ class RecordingViewWindow : public views::ViewWindow {
   std::map<std::string, bool> shown;
   std::map<std::string, bool> enabled;
   uint32_t title_color = 0;
+  std::string title = "(untouched)";
   int16_t event_kind = 0;
 
   void MenuSetView(int digit) override { calls.push_back("MenuSet" + std::to_string(digit)); }
@@ -46,6 +47,7 @@ class RecordingViewWindow : public views::ViewWindow {
     shown[std::string(name)] = visible;
   }
   void SetTitleBackColor(uint32_t bgr) override { title_color = bgr; }
+  void SetTitleText(const std::string& text) override { title = text; }
   void SizeControls() override {}
   void SetCommandEnabled(std::string_view item, bool on) override {
     enabled[std::string(item)] = on;

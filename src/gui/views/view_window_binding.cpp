@@ -32,6 +32,10 @@ void QtViewWindow::SetTitleBackColor(uint32_t bgr) {
   w_.lblTitle->setPalette(p);
 }
 
+void QtViewWindow::SetTitleText(const std::string& text) {
+  if (w_.lblTitle) w_.lblTitle->setText(QString::fromStdString(text));
+}
+
 void QtViewWindow::SizeControls() {
   if (w_.size_controls) w_.size_controls();
 }

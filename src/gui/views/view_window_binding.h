@@ -35,6 +35,7 @@ class QtViewWindow final : public views::ViewWindow {
   void SetCurrentEventKind(int16_t kind) override;
   void ShowControl(std::string_view name, bool visible) override;
   void SetTitleBackColor(uint32_t bgr) override;
+  void SetTitleText(const std::string& text) override;
   void SizeControls() override;
   void SetCommandEnabled(std::string_view item, bool enabled) override;
   void SetBusy(bool busy) override;
