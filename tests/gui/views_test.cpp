@@ -17,6 +17,7 @@
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
 #include "support/scripted_prompter.h"
@@ -206,6 +207,24 @@ TEST_F(ViewsWindowTest, ThePoolTabTakesEntrantsTypedIntoItsEmptyRow) {
   EXPECT_TRUE(w->Commands().Item("mnuEditDelRow")->isVisible());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   Shot(*w, "entry_pool_k9.png");
+
+  // The toolbar's 削除 takes the first entrant out; the others move up a position.
+  ASSERT_TRUE(w->Commands().Button("削除")->isEnabled());
+  g.Select(5, pc::kName, 5, pc::kName);
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  w->Commands().Button("削除")->trigger();
+  Settle();
+  EXPECT_EQ(g.Rows(), 8);
+  EXPECT_EQ(Shown(*w, 5, pc::kName), QString::fromUtf8("伊藤四郎"));
+  EXPECT_EQ(g.TextMatrix(6, pc::kLane), "2");
+  // The event itself from the Edit menu: both of its nodes go.
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  w->Commands().Item("mnuEditDelEvent")->trigger();
+  Settle();
+  EXPECT_FALSE(w->treExplorer->Exists("C2000015"));
+  EXPECT_FALSE(w->treExplorer->Exists("C4000015"));
+  EXPECT_FALSE(w->fraGrid0->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 }  // namespace

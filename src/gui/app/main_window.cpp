@@ -317,6 +317,7 @@ void Frm0000::ConnectCommands() {
   for (const char* key : {"戻る", "進む", "最新情報", "エントリ", "記録入力"}) {
     wired.insert(cmds_.Button(key));
   }
+  for (QAction* action : view_commands_) wired.insert(action);
 
   // What later work builds stays offered but cannot be chosen yet. A disabled group keeps its
   // actions disabled when a menu state enables them; wiring a command takes it out of the group.

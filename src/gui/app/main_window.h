@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window_logic.h"
 #include "app/main_window_port.h"
@@ -132,6 +133,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::unique_ptr<ryvale::gui::NavigationBinding> navigation_;
   std::unique_ptr<ryvale::gui::QtViewWindow> view_window_;
   std::unique_ptr<ryvale::views::MainViews> views_;
+  // Commands ConnectViews wired (they leave the group of unbuilt commands).
+  std::vector<QAction*> view_commands_;
   // What the master dialogs bring up to date after a save.
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.

@@ -1,6 +1,7 @@
 // Frm0000's views: the competitor master and the individual entries, drawn through the
 // navigation's dispatch and saved through the grid editor's savers.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "gui/app/main_window.h"
 #include "gui/views/view_window_binding.h"
 #include "views/main_views.h"
+#include "views/row_commands.h"
 
 void Frm0000::ConnectViews() {
   ryvale::gui::ViewWindowWidgets w;
@@ -26,4 +28,38 @@ void Frm0000::ConnectViews() {
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
                                                       Mod0130::ProgramLock(), *view_window_);
   views_->Register(Nav().views(), editor_->savers());
+
+  auto wire = [this](QAction* action, auto&& slot) {
+    connect(action, &QAction::triggered, this, slot);
+    view_commands_.push_back(action);
+  };
+  ryvale::views::ViewContext& ctx = views_->context();
+  for (QAction* a : {cmds_.Item("mnuEditDelRow"), cmds_.Item("mnuPup1DelCpt"), cmds_.Button("削除")}) {
+    wire(a, [&ctx] { ryvale::views::mnuEditDelRow_Click(ctx); });
+  }
+  using ryvale::views::MasterKind;
+  const struct {
+    const char* item;
+    MasterKind kind;
+  } deletions[] = {{"mnuEditDelMst", MasterKind::kCompetitorMaster},
+                   {"mnuPup2DelCptM", MasterKind::kCompetitorMaster},
+                   {"mnuEditDelEvent", MasterKind::kEvent},
+                   {"mnuPup2DelEntM", MasterKind::kEvent},
+                   {"mnuEditDelGameRec", MasterKind::kMeetRecordMaster},
+                   {"mnuPup2DelGameRec", MasterKind::kMeetRecordMaster}};
+  for (const auto& d : deletions) {
+    wire(cmds_.Item(d.item), [this, &ctx, kind = d.kind] {
+      ryvale::views::DeleteMaster(ctx, Nav().tree(), kind);
+    });
+  }
+  const struct {
+    const char* item;
+    int mode;
+  } registers[] = {{"mnuEditMstAdd", 0}, {"mnuPup1MstAdd", 0}, {"mnuEditMstEdit", 1},
+                   {"mnuPup1MstEdit", 1}};
+  for (const auto& r : registers) {
+    wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
+      ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
+    });
+  }
 }
