@@ -7,12 +7,13 @@
 namespace ryvale::views {
 namespace {
 
-constexpr const char* kKeysSql =
-    "SELECT [ID] FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [無効] = 0";
-// Bib order, a shared bib by ID: the first of the opening's order is the one found.
+constexpr const char* kLastIdSql = "SELECT MAX([ID]) FROM [マスタ_競技者詳細]";
+// A shared bib: the lower ID, the first in the view's order.
 constexpr const char* kFindSql =
     "SELECT [ID], [ナンバー], [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県]"
-    "  FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ? ORDER BY [ID]";
+    "  FROM [マスタ_競技者詳細]"
+    " WHERE [マスタID] = ? AND [ナンバー] = ? AND [無効] = 0 AND [ID] <= ?"
+    " ORDER BY [ID] LIMIT 1";
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -46,12 +47,7 @@ void clsCmptADO::Clear() {
   ken_.clear();
 }
 
-void clsCmptADO::Load() {
-  keys_.clear();
-  Statement st = db_->Prepare(kKeysSql);
-  st.BindAll(master_id_);
-  while (st.Step()) keys_.insert(st.Int64(0));
-}
+void clsCmptADO::Load() { last_id_ = db_->QueryInt(kLastIdSql).value_or(0); }
 
 bool clsCmptADO::Cmpt_Open(Database& db, int32_t master_id) {
   Cmpt_Close();
@@ -69,7 +65,7 @@ bool clsCmptADO::Cmpt_Open(Database& db, int32_t master_id) {
 
 bool clsCmptADO::Cmpt_Close() {
   find_ = Statement();
-  keys_.clear();
+  last_id_ = 0;
   db_ = nullptr;
   return false;
 }
@@ -82,9 +78,8 @@ bool clsCmptADO::Cmpt_Refresh() {
 
 bool clsCmptADO::Find(int64_t bib) {
   find_.Reset();
-  find_.BindAll(master_id_, bib);
-  while (find_.Step()) {
-    if (!keys_.count(find_.Int64(0))) continue;
+  find_.BindAll(master_id_, bib, last_id_);
+  if (find_.Step()) {
     no_match_ = false;
     number_ = find_.Text(1);
     name_ = find_.Text(2);

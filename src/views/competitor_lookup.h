@@ -3,15 +3,15 @@
 // one (CmptLookup), opened on the event's master by every drawing of a grid whose rows hold
 // competitors; the savers look typed bibs up through it.
 //
-// Opening fixes the set of competitors looked at: the master's valid competitors at that moment,
-// in bib order (a shared bib: the lower ID first). A lookup sees those rows as they are now
-// (changed, disabled or deleted since), but a competitor added later only after the next
-// opening. One prepared statement serves every lookup.
+// Opening fixes the set of competitors looked at: those of the master stored by then (IDs are
+// never reused, so the highest ID marks the moment). A lookup sees them as they are now
+// (changed, disabled or deleted since) and finds the valid one with the bib, a shared bib by
+// the lower ID; a competitor added later is found after the next opening. Opening costs one
+// indexed read, and one prepared statement serves every lookup.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/database.h"
 
@@ -54,7 +54,7 @@ class clsCmptADO {
 
   Database* db_ = nullptr;
   int32_t master_id_ = 0;
-  std::unordered_set<int64_t> keys_;  // the competitors fixed at opening
+  int64_t last_id_ = 0;  // the highest competitor ID at opening
   Statement find_;
 };
 

@@ -78,6 +78,7 @@ void CompetitorMasterView::Redraw_Competitor(const std::string& node_key, bool k
     w.MenuSetView(1);
     e.UndoStackClear();
     w.SetTitleBackColor(ViewColor::kTitleGrey);
+    ReadSnapshot snapshot(ctx_.db);
     if (!Mod0130::Lock_Set(ctx_.db, node_key, Mod0130::kCompetitorMasterTable,
                            Mod0130::kCounterColumn, ctx_.lock)) {
       g.SetRedraw(true);

@@ -73,6 +73,7 @@ void EntryView::Redraw_Entry(const std::string& node_key, bool keep) {
       ev.by_place[r] = st.OptInt64(12 + r);
       ev.by_time[r] = st.OptInt64(14 + r);
     }
+    st.Reset();
     ViewGlobals& g = ctx_.globals;
     g.CurrentEventKind = ev.kind;
     g.CurrentMasterId = ev.master_id;

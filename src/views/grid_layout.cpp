@@ -87,3 +87,27 @@ int32_t NodeRecordId(std::string_view node_key) {
 }
 
 }  // namespace ryvale::views
+
+#include "core/database.h"
+
+namespace ryvale::views {
+
+ReadSnapshot::ReadSnapshot(Database& db) : db_(db) {
+  if (db_.InTransaction()) return;
+  db_.ExecScript("BEGIN DEFERRED");
+  own_ = true;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  if (!own_ || !db_.InTransaction()) return;
+  try {
+    db_.ExecScript("COMMIT");
+  } catch (const std::exception&) {
+    try {
+      db_.ExecScript("ROLLBACK");
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+}  // namespace ryvale::views

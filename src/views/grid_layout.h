@@ -73,3 +73,27 @@ inline constexpr uint32_t kTitleGrey = 0x808080;
 int32_t NodeRecordId(std::string_view node_key);
 
 }  // namespace ryvale::views
+
+namespace ryvale {
+class Database;
+}
+
+namespace ryvale::views {
+
+// The reads of one drawing in one read transaction: one consistent picture of the file, and one
+// round of file locking instead of one per statement. Only reads may run inside it (a write
+// would have to upgrade the lock while other users wait for it); within a caller's transaction
+// it does nothing.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Database& db);
+  ~ReadSnapshot();
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  Database& db_;
+  bool own_ = false;
+};
+
+}  // namespace ryvale::views

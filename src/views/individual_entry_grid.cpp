@@ -101,12 +101,15 @@ void IndividualEntryGrid::Redraw_EntryGrid0(bool keep) {
     const int round = std::clamp(TabRound(w.SelectedTabKey()), 0, 2);
     const std::string& key = e.view.CurrentNodeKey;
     const int32_t event_id = NodeRecordId(key);
+    // The copies are brought up to date first, so that the rest of the drawing only reads; the
+    // refresh never moves the entry counter, so the counter taken after it is the one read.
+    Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
+                             v.CurrentEventKind);
+    ReadSnapshot snapshot(ctx_.db);
     if (!Mod0130::Lock_Set(ctx_.db, key, Mod0130::kEventCounterTable,
                            Mod0130::EntryCounterColumn(round), ctx_.lock)) {
       return;
     }
-    Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
-                             v.CurrentEventKind);
     const GridPosition pos = RememberPosition(g);
     Redraw_EntryGrid0_SetGrid();
     w.ShowControl("fraGrid1", false);
@@ -195,11 +198,12 @@ void IndividualEntryGrid::Redraw_EntryGrid2(bool keep) {
     e.UndoStackClear();
     const std::string& key = e.view.CurrentNodeKey;
     const int32_t event_id = NodeRecordId(key);
+    Mod0190::EntryCmptUpdate(ctx_.db, event_id, 9, v.CurrentMasterId, v.CurrentEventKind);
+    ReadSnapshot snapshot(ctx_.db);
     if (!Mod0130::Lock_Set(ctx_.db, key, Mod0130::kEventCounterTable,
                            Mod0130::EntryCounterColumn(9), ctx_.lock)) {
       return;
     }
-    Mod0190::EntryCmptUpdate(ctx_.db, event_id, 9, v.CurrentMasterId, v.CurrentEventKind);
     const GridPosition pos = RememberPosition(g);
     Redraw_EntryGrid2_SetGrid();
     w.ShowControl("fraGrid1", false);

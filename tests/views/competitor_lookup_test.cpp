@@ -83,6 +83,10 @@ TEST_F(CompetitorLookupTest, SeesTheCompetitorsOfItsOpeningUntilOpenedAgain) {
   EXPECT_TRUE(lookup.NoMatch());
   lookup.Cmpt_NumberGet("101");
   EXPECT_EQ(lookup.CmptName(), "山田改") << "rows of the opening are read as they are now";
+  // Disabled since the opening: never found.
+  other_.Execute("UPDATE [マスタ_競技者詳細] SET [無効] = 1 WHERE [ナンバー] = 104");
+  lookup.Cmpt_NumberGet("104");
+  EXPECT_TRUE(lookup.NoMatch());
   lookup.Cmpt_Refresh();
   lookup.Cmpt_NumberGet("105");
   EXPECT_FALSE(lookup.NoMatch());
