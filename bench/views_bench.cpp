@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
     std::printf("  %-40s %8.3f ms / %8.3f ms = %6.2fx  target <= 3x: %s\n", line.what, draw, read,
                 ratio, ratio <= 3.0 ? "met" : "NOT met");
   }
-  if (judged) std::printf("Target (a view draws in at most 3x its read): %s\n", met ? "MET" : "NOT MET");
+  if (judged)
+    std::printf("Target (a view draws in at most 3x its read): %s\n", met ? "MET" : "NOT MET");
   return 0;
 }

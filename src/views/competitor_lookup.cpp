@@ -71,7 +71,8 @@ bool clsCmptADO::Cmpt_Close() {
 }
 
 bool clsCmptADO::Cmpt_Refresh() {
-  if (!db_) throw Error(errnum::kDbGeneral, "オブジェクトが閉じている場合は、操作は許可されません。");
+  if (!db_)
+    throw Error(errnum::kDbGeneral, "オブジェクトが閉じている場合は、操作は許可されません。");
   Load();
   return false;
 }

@@ -16,9 +16,9 @@ const std::string& Schema() { return ryvale::SchemaVersion; }
 
 namespace {
 
+using editing::GridModel;
 using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
-using editing::GridModel;
 namespace cc = competitor_col;
 
 constexpr int kLastCol = 8;
@@ -133,8 +133,7 @@ void CompetitorMasterView::Redraw_Competitor(const std::string& node_key, bool k
   });
 }
 
-bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e,
-                                             const editing::SaveBlock& b) {
+bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e, const editing::SaveBlock& b) {
   return Traced("Frm0000.Update_Competitor", false, [&] {
     GridModel& g = e.vsgGrid(b.grid);
     Database& db = e.db();

@@ -34,7 +34,8 @@ RoundTabs EntryRoundTabs(const EntryEventRow& event);
 
 class EntryView {
  public:
-  EntryView(ViewContext& ctx, IndividualEntryGrid& individual) : ctx_(ctx), individual_(individual) {}
+  EntryView(ViewContext& ctx, IndividualEntryGrid& individual)
+      : ctx_(ctx), individual_(individual) {}
 
   // Frm0000.Redraw_Entry.
   void Redraw_Entry(const std::string& node_key, bool keep_position);

@@ -23,7 +23,8 @@ void LayOutGrid(GridModel& g, const GridShape& shape, const std::vector<GridColu
   for (int r = 0; r < shape.rows; ++r) g.SetRowHidden(r, r < editing::GridMetaRow::Caption);
   for (int c = 0; c < cols; ++c) {
     const GridColumn& col = columns[c];
-    g.SetColWidth(c, col.base_width <= 0 ? 0 : editing::ScaledTwips(col.base_width, grid_font_size));
+    g.SetColWidth(c,
+                  col.base_width <= 0 ? 0 : editing::ScaledTwips(col.base_width, grid_font_size));
     g.SetColAlignment(c, col.alignment.value_or(editing::GridAlign::kGeneral));
     g.SetMergeCol(c, col.merge);
     g.SetColumnMeta(c, col.field, col.type, col.max_bytes, col.format, col.caption);

@@ -21,7 +21,7 @@ struct GridColumn {
   std::string max_bytes;
   std::string format;
   std::string caption;
-  int base_width = 0;  // twips at grid font size 9
+  int base_width = 0;            // twips at grid font size 9
   std::optional<int> alignment;  // nullopt: the grid's own
   bool merge = false;
 };

@@ -11,11 +11,11 @@
 namespace ryvale::views {
 namespace {
 
+using editing::GridModel;
 using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
 using editing::GridColor::kBlue;
 using editing::GridColor::kRed;
-using editing::GridModel;
 
 // The round of the selected tab: the key from its second character on.
 int TabRound(const std::string& key) { return key.size() > 1 ? LeadingNumber(key.substr(1)) : 0; }
@@ -36,7 +36,8 @@ void Redraw_GroupStatus(ViewContext& ctx, int32_t event_id, int round, int col) 
     const std::string flags = status.value_or("");
     const int k = static_cast<int>(flags.size());
     if (k > 0) {
-      const int n = static_cast<int>(std::lround(static_cast<double>(g.Rows() - g.FixedRows()) / k));
+      const int n =
+          static_cast<int>(std::lround(static_cast<double>(g.Rows() - g.FixedRows()) / k));
       for (int i = 1; i <= k; ++i) {
         const int digit = flags[i - 1] >= '0' && flags[i - 1] <= '9' ? flags[i - 1] - '0' : 0;
         uint32_t color = 0xC8D0D4;
@@ -133,7 +134,8 @@ void IndividualEntryGrid::Redraw_EntryGrid0(bool keep) {
     st.BindAll(event_id, round);
 
     for (int h = 1, r = first; h <= heats; ++h, r += lanes) {
-      if (lanes > 0) g.SetCellBackColor(r, g.FixedCols(), r + lanes - 1, g.Cols() - 1, HeatBandColor(h));
+      if (lanes > 0)
+        g.SetCellBackColor(r, g.FixedCols(), r + lanes - 1, g.Cols() - 1, HeatBandColor(h));
     }
     // A round holding more slots than heats x lanes shows those it has rows for.
     for (int r = first; r < g.Rows() && st.Step(); ++r) {

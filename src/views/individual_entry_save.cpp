@@ -82,9 +82,9 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
       }
     };
     const auto put_lookup = [&] {
-      const std::string* results[kCompetitorColumns] = {
-          &lookup.CmptName(), &lookup.CmptNameKana(), &lookup.Grade(),
-          &lookup.Team(),     &lookup.TeamKana(),     &lookup.Ken()};
+      const std::string* results[kCompetitorColumns] = {&lookup.CmptName(), &lookup.CmptNameKana(),
+                                                        &lookup.Grade(),    &lookup.Team(),
+                                                        &lookup.TeamKana(), &lookup.Ken()};
       for (int i = 0; i < kCompetitorColumns; ++i) {
         g.SetTextMatrix(r, s.first_comp_col + i, *results[i]);
       }
@@ -125,8 +125,8 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
           g.SetTextMatrix(r, c, word);
         }
         const std::optional<uint32_t> color = RollCallColor(g.TextMatrix(r, c));
-        g.SetCellBackColor(r, c, r, c,
-                           color ? *color : HeatBandColor(LeadingNumber(g.TextMatrix(r, s.kumi_col))));
+        g.SetCellBackColor(
+            r, c, r, c, color ? *color : HeatBandColor(LeadingNumber(g.TextMatrix(r, s.kumi_col))));
       }
 
       const bool out = g.TextMatrix(r, out_col) == "×";

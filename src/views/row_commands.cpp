@@ -39,8 +39,8 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     editing::GridEditor& e = ctx.editor;
     const std::string kind = e.view.ViewKind();
     const bool master = kind == "1";
-    const bool pool = kind == "2" && ctx.window.SelectedTabKey() == "K9" &&
-                      ctx.globals.CurrentEventKind == 0;
+    const bool pool =
+        kind == "2" && ctx.window.SelectedTabKey() == "K9" && ctx.globals.CurrentEventKind == 0;
     if (!master && !pool) return;
     if (MsgBox("選択した行を削除しますか？", MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") !=
         MsgAnswer::kYes) {
@@ -66,8 +66,8 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
       if (!id) continue;
       std::optional<int64_t> held_bib;
       if (master) {
-        Statement st = db.Prepare(
-            "SELECT [ナンバー], [無効] FROM [マスタ_競技者詳細] WHERE [ID] = ?");
+        Statement st =
+            db.Prepare("SELECT [ナンバー], [無効] FROM [マスタ_競技者詳細] WHERE [ID] = ?");
         st.BindAll(*id);
         if (st.Step() && st.OptInt64(1).value_or(0) == 0) held_bib = st.OptInt64(0);
       }
@@ -91,12 +91,12 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
       for (int r = 0; r < g.Rows(); ++r) {
         if (!std::binary_search(removed.begin(), removed.end(), r)) keep.push_back(r);
       }
-      const int first_pos = top - static_cast<int>(
-                                      std::count_if(removed.begin(), removed.end(),
-                                                    [top](int r) { return r < top; }));
+      const int first_pos = top - static_cast<int>(std::count_if(removed.begin(), removed.end(),
+                                                                 [top](int r) { return r < top; }));
       const int last_data = static_cast<int>(keep.size()) - 2;
       Statement store = db.Prepare("UPDATE [マスタ_エントリー] SET [レーン] = ? WHERE [ID] = ?");
-      int previous = first_pos > 0 ? LeadingNumber(g.TextMatrix(keep[first_pos - 1], pool_col::kLane)) : 0;
+      int previous =
+          first_pos > 0 ? LeadingNumber(g.TextMatrix(keep[first_pos - 1], pool_col::kLane)) : 0;
       for (int pos = first_pos; pos <= last_data; ++pos) {
         const int lane = previous + 1;
         previous = lane;
@@ -155,7 +155,7 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
     // Another user's change to what is on screen is told before anything goes.
     const char* lock_table = kind == MasterKind::kCompetitorMaster ? Mod0130::kCompetitorMasterTable
                              : kind == MasterKind::kEvent          ? Mod0130::kEventCounterTable
-                                                                   : Mod0130::kMeetRecordMasterTable;
+                                                          : Mod0130::kMeetRecordMasterTable;
     if (ctx.lock.held && ctx.lock.id == id && ctx.lock.table == lock_table &&
         !e.Lock_Check_Refresh(e.Lock_Check())) {
       return;
@@ -200,7 +200,7 @@ void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
     // Individual entries only: the round grids and the pool, their columns found by key.
     if (e.view.ViewKind() != "2" || ctx.globals.CurrentEventKind != 0 || grid != 0) return;
     GridModel& g = e.vsgGrid(grid);
-    static constexpr const char* kKeys[] = {"NUMBER", "NAME", "NAMEKN", "GRADE",
+    static constexpr const char* kKeys[] = {"NUMBER", "NAME",   "NAMEKN", "GRADE",
                                             "TEAM",   "TEAMKN", "COUNTRY"};
     int col[7];
     for (int i = 0; i < 7; ++i) {
@@ -216,7 +216,8 @@ void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
         "UPDATE [マスタ_競技者詳細] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
         " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?");
     Statement insert = db.Prepare(
-        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], [学年],"
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
+        "[学年],"
         " [所属], [所属カナ], [都道府県]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     bool written = false;
     const int top = std::min(g.Row(), g.RowSel());
@@ -231,10 +232,9 @@ void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
       if (find.Step()) {
         match = find.Int64(0);
         if (mode == 0) {
-          const bool same = find.Text(1) == g.TextMatrix(r, col[1]) &&
-                            find.Text(2) == g.TextMatrix(r, col[3]) &&
-                            find.Text(3) == g.TextMatrix(r, col[4]) &&
-                            find.Text(4) == g.TextMatrix(r, col[6]);
+          const bool same =
+              find.Text(1) == g.TextMatrix(r, col[1]) && find.Text(2) == g.TextMatrix(r, col[3]) &&
+              find.Text(3) == g.TextMatrix(r, col[4]) && find.Text(4) == g.TextMatrix(r, col[6]);
           if (!same) {
             find.Reset();
             continue;

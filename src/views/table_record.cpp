@@ -55,10 +55,10 @@ std::string ColumnList(const TableSpec& spec, const char* sep, const char* suffi
 
 RecordStatements::RecordStatements(Database& db, const TableSpec& spec) : db_(db), spec_(spec) {
   const std::string table = std::string("[") + spec.table + "]";
-  select_ = db.Prepare("SELECT " + ColumnList(spec, ", ", "") + " FROM " + table +
-                       " WHERE [ID] = ?");
-  update_ = db.Prepare("UPDATE " + table + " SET " + ColumnList(spec, ", ", " = ?") +
-                       " WHERE [ID] = ?");
+  select_ =
+      db.Prepare("SELECT " + ColumnList(spec, ", ", "") + " FROM " + table + " WHERE [ID] = ?");
+  update_ =
+      db.Prepare("UPDATE " + table + " SET " + ColumnList(spec, ", ", " = ?") + " WHERE [ID] = ?");
   std::string marks;
   for (size_t i = 0; i < spec.columns.size(); ++i) marks += i ? ", ?" : "?";
   insert_ = db.Prepare("INSERT INTO " + table + " (" + ColumnList(spec, ", ", "") + ") VALUES (" +
@@ -108,7 +108,9 @@ std::optional<int64_t> TableRecord::GetInt(std::string_view field) const {
   return std::nullopt;
 }
 
-void TableRecord::Set(std::string_view field, DbValue value) { values_[Index(field)] = std::move(value); }
+void TableRecord::Set(std::string_view field, DbValue value) {
+  values_[Index(field)] = std::move(value);
+}
 
 void TableRecord::SetText(std::string_view field, const std::optional<std::string>& text) {
   const int i = Index(field);

@@ -60,8 +60,10 @@ class ViewsWindowTest : public ::testing::Test {
     file_ = dir_.path() / "県選手権.qrl";
     fs::copy_file(env_.program_folder / "Shell.qrl", file_);
     ryvale::Database db(file_);
-    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
-    db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
     const struct {
       int bib;
       const char *name, *kana, *grade, *team, *team_kana, *pref;
@@ -76,7 +78,8 @@ class ViewsWindowTest : public ::testing::Test {
     };
     for (const auto& p : people) {
       db.Execute(
-          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], [学年],"
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
+          "[学年],"
           " [所属], [所属カナ], [都道府県], [無効]) VALUES (3, ?, ?, ?, ?, ?, ?, ?, ?)",
           p.bib, p.name, p.kana, p.grade, p.team, p.team_kana, p.pref, p.invalid);
     }
@@ -84,7 +87,8 @@ class ViewsWindowTest : public ::testing::Test {
         "INSERT INTO [マスタ_競技者詳細] ([マスタID], [競技者名], [所属], [無効]) VALUES"
         " (3, '番号なし', '西高校', 1)");
     db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
         " [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], [通過プラス0])"
         " VALUES (15, 1, '男子', '100m', 0, 1, 3, 3, 8, '予選', 2, 2)");
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
@@ -166,7 +170,7 @@ TEST_F(ViewsWindowTest, TypingBibsIntoAnEntryRoundFillsTheNamesFromTheMaster) {
     int row;
     const char* bib;
     const char* name;
-  } typed[] = {{5, "101", "山田太郎"}, {6, "102", "鈴木花子"}, {7, "103", "佐藤一郎"},
+  } typed[] = {{5, "101", "山田太郎"},  {6, "102", "鈴木花子"},  {7, "103", "佐藤一郎"},
                {13, "104", "田中三郎"}, {14, "105", "伊藤四郎"}, {22, "777", ""}};
   for (const auto& t : typed) TypeInto(*w, t.row, ec::kNumber, QString::fromUtf8(t.bib));
   for (const auto& t : typed) {

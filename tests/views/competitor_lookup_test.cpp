@@ -13,7 +13,8 @@ class CompetitorLookupTest : public ViewsTest {
     ViewsTest::SetUp();
     db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称]) VALUES (4, '中学')");
     db_.Execute(
-        "INSERT INTO [マスタ_競技者詳細] ([ID], [マスタID], [ナンバー], [競技者名]) VALUES (50, ?, 103,"
+        "INSERT INTO [マスタ_競技者詳細] ([ID], [マスタID], [ナンバー], [競技者名]) VALUES (50, ?, "
+        "103,"
         " '後藤三郎')",
         kMaster);
     AddPerson({101, "山田太郎", "ヤマダタロウ", "3", "東高", "ヒガシコウ", "東京"});
@@ -22,7 +23,8 @@ class CompetitorLookupTest : public ViewsTest {
     AddPerson({201, "他校五郎", "タコウ", "1", "中学", "チュウ", "奈良"}, 4);
     // The same bib 103 again, stored later with a lower ID.
     db_.Execute(
-        "INSERT INTO [マスタ_競技者詳細] ([ID], [マスタID], [ナンバー], [競技者名]) VALUES (5, ?, 103,"
+        "INSERT INTO [マスタ_競技者詳細] ([ID], [マスタID], [ナンバー], [競技者名]) VALUES (5, ?, "
+        "103,"
         " '先頭一郎')",
         kMaster);
   }
@@ -42,10 +44,10 @@ TEST_F(CompetitorLookupTest, FindsTheMastersValidCompetitorByNumber) {
       {"101", true, "山田太郎", "ヤマダタロウ", "東高", "東京"},
       {"0101", true, "山田太郎", "ヤマダタロウ", "東高", "東京"},
       {" 101 ", true, "山田太郎", "ヤマダタロウ", "東高", "東京"},
-      {"103", true, "先頭一郎", "", "", ""},  // a shared bib: the lower ID
+      {"103", true, "先頭一郎", "", "", ""},      // a shared bib: the lower ID
       {"104", true, "空欄四郎", "", "南高", ""},  // Null columns read as ""
-      {"102", false, "", "", "", ""},            // disabled
-      {"201", false, "", "", "", ""},            // another master's
+      {"102", false, "", "", "", ""},             // disabled
+      {"201", false, "", "", "", ""},             // another master's
       {"999", false, "", "", "", ""},
       {"", false, "", "", "", ""},
       {"   ", false, "", "", "", ""},
@@ -76,8 +78,10 @@ TEST_F(CompetitorLookupTest, SeesTheCompetitorsOfItsOpeningUntilOpenedAgain) {
   EXPECT_TRUE(lookup.NoMatch()) << "nothing is found before an opening";
   ASSERT_TRUE(lookup.Cmpt_Open(db_, kMaster));
   // Another user adds 105 and renames 101 after the opening.
-  other_.Execute("INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (?, 105, '新人')",
-                 kMaster);
+  other_.Execute(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (?, 105, "
+      "'新人')",
+      kMaster);
   other_.Execute("UPDATE [マスタ_競技者詳細] SET [競技者名] = '山田改' WHERE [ナンバー] = 101");
   lookup.Cmpt_NumberGet("105");
   EXPECT_TRUE(lookup.NoMatch());

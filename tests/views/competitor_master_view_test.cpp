@@ -176,3 +176,36 @@ TEST_F(CompetitorMasterViewTest, AnotherUsersChangeRefusesTheEditAndRedraws) {
 
 }  // namespace
 }  // namespace ryvale::test
+
+namespace ryvale::test {
+namespace {
+
+TEST_F(CompetitorMasterViewTest, ASortKeepsTheInputRowLastAndEmptiesUndo) {
+  ASSERT_TRUE(Type(RowOf(c_), cc::kName, "千葉改"));
+  ASSERT_TRUE(editor_->EditCommands().undo);
+  editor_->SortByCaption(cc::kName, false);
+  EXPECT_TRUE(T(G().Rows() - 1, cc::kId).empty());
+  EXPECT_FALSE(editor_->EditCommands().undo);
+  // A new competitor typed after the sort still goes into the last row.
+  ASSERT_TRUE(Type(G().Rows() - 1, cc::kNumber, "11"));
+  EXPECT_EQ(G().Rows(), 5 + 4 + 1);
+}
+
+TEST_F(CompetitorMasterViewTest, ARedrawKeepingThePositionPutsTheCursorBack) {
+  G().Select(6, 4, 7, 5);
+  views_->competitors().Redraw_Competitor(node_, true);
+  EXPECT_EQ(G().Row(), 6);
+  EXPECT_EQ(G().Col(), 4);
+  EXPECT_EQ(G().RowSel(), 7);
+  EXPECT_EQ(G().ColSel(), 5);
+  // Rows that are gone since are passed over.
+  G().Select(8, 3, 8, 3);
+  other_.Execute("DELETE FROM [マスタ_競技者詳細]");
+  views_->competitors().Redraw_Competitor(node_, true);
+  EXPECT_EQ(G().Rows(), 6);
+  EXPECT_EQ(G().Col(), 3);
+  EXPECT_EQ(G().Row(), 5);
+}
+
+}  // namespace
+}  // namespace ryvale::test

@@ -67,7 +67,8 @@ class EntryViewTest : public ViewsTest {
   int64_t SlotId(int heat, int lane, int round = 0) {
     return db_
         .QueryInt(
-            "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+            "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
+            "?"
             " AND [レーン] = ?",
             kEvent, round, heat, lane)
         .value_or(-1);
@@ -90,8 +91,9 @@ TEST_F(EntryViewTest, DrawsARoundOfThreeHeatsOfEightLanes) {
       "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = 555, [競技者名] = '手入力',"
       " [参考記録] = '出場' WHERE [ID] = ?",
       SlotId(1, 1));
-  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '214' WHERE [種目ID] = ? AND [ラウンド] = 0",
-              kEvent);
+  db_.Execute(
+      "UPDATE [マスタ_写真判定状況] SET [状況] = '214' WHERE [種目ID] = ? AND [ラウンド] = 0",
+      kEvent);
   // The master changed since the slots were last brought up to date.
   db_.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1");
   ShowEntries();
@@ -218,9 +220,9 @@ TEST_F(EntryViewTest, RollCallWords) {
     int heat;
     uint32_t back;
   } cases[] = {
-      {"+", "出場", 1, 0xC0FFC0},  {"0", "出場", 1, 0xC0FFC0},   {"＋", "出場", 2, 0xC0FFC0},
-      {"０", "出場", 2, 0xC0FFC0}, {"-", "欠場", 1, 0xC0C0FF},   {"1", "欠場", 2, 0xC0C0FF},
-      {"－", "欠場", 1, 0xC0C0FF}, {"１", "欠場", 1, 0xC0C0FF},  {"途中", "途中", 2, 0xE0E0E0},
+      {"+", "出場", 1, 0xC0FFC0},      {"0", "出場", 1, 0xC0FFC0},  {"＋", "出場", 2, 0xC0FFC0},
+      {"０", "出場", 2, 0xC0FFC0},     {"-", "欠場", 1, 0xC0C0FF},  {"1", "欠場", 2, 0xC0C0FF},
+      {"－", "欠場", 1, 0xC0C0FF},     {"１", "欠場", 1, 0xC0C0FF}, {"途中", "途中", 2, 0xE0E0E0},
       {"途中", "途中", 1, 0x80000005},
   };
   for (const Case& c : cases) {

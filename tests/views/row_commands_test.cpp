@@ -89,7 +89,8 @@ TEST_F(RowCommandsTest, PoolPositionsCloseUpAndAreStored) {
   const auto lanes = [&] {
     std::string out;
     Statement st = other_.Prepare(
-        "SELECT [競技者名], [レーン] FROM [マスタ_エントリー] WHERE [ラウンド] = 9 ORDER BY [レーン]");
+        "SELECT [競技者名], [レーン] FROM [マスタ_エントリー] WHERE [ラウンド] = 9 ORDER BY "
+        "[レーン]");
     while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + " ";
     return out;
   };
@@ -161,18 +162,19 @@ TEST_F(RowCommandsTest, RegisterAndUpdateTable) {
     const char* typed_name;           // the entry row, typed in by hand with bib 301
     const char* master_name;          // the master's name for 301 afterwards ("" none)
     const char* master_kana;
-    int64_t master_rows;              // rows of bib 301
+    int64_t master_rows;  // rows of bib 301
     bool counter_raised;
   } cases[] = {
       {"register a new bib", 0, std::nullopt, "新人", "新人", "シンジン", 1, true},
-      {"register, same competitor: readings taken", 0, Person{301, "新人", "", "1", "東高", "", "東京"},
-       "新人", "新人", "シンジン", 1, true},
-      {"register, another competitor holds it", 0, Person{301, "別人", "ベツ", "1", "東高", "", "東京"},
-       "新人", "別人", "ベツ", 1, false},
+      {"register, same competitor: readings taken", 0,
+       Person{301, "新人", "", "1", "東高", "", "東京"}, "新人", "新人", "シンジン", 1, true},
+      {"register, another competitor holds it", 0,
+       Person{301, "別人", "ベツ", "1", "東高", "", "東京"}, "新人", "別人", "ベツ", 1, false},
       {"register over a disabled row adds one", 0,
-       Person{301, "別人", "ベツ", "1", "東高", "", "東京", true}, "新人", "新人", "シンジン", 2, true},
-      {"update overwrites", 1, Person{301, "旧姓", "キュウ", "1", "東高", "", "東京"}, "新人", "新人",
-       "シンジン", 1, true},
+       Person{301, "別人", "ベツ", "1", "東高", "", "東京", true}, "新人", "新人", "シンジン", 2,
+       true},
+      {"update overwrites", 1, Person{301, "旧姓", "キュウ", "1", "東高", "", "東京"}, "新人",
+       "新人", "シンジン", 1, true},
       {"update without a match passes", 1, std::nullopt, "新人", "", "", 0, false},
   };
   for (const Case& c : cases) {
@@ -189,8 +191,9 @@ TEST_F(RowCommandsTest, RegisterAndUpdateTable) {
     ShowEntries();
     G().Select(5, ec::kNumber, 6, ec::kNumber);  // lane 2 has no bib: passed over
     views::CmptMstAutoEdit(views_->context(), c.mode, 0);
-    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 301").value(),
-              c.master_rows);
+    EXPECT_EQ(
+        other_.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 301").value(),
+        c.master_rows);
     EXPECT_EQ(other_
                   .QueryText("SELECT [競技者名] FROM [マスタ_競技者詳細] WHERE [ナンバー] = 301"
                              " AND [無効] = 0")
@@ -212,6 +215,18 @@ TEST_F(RowCommandsTest, RegisterAndUpdateTable) {
                   .value(),
               linked ? "0" : "1");
   }
+}
+
+TEST_F(RowCommandsTest, AnEventWithoutACompetitorMasterRegistersNothing) {
+  AddEvent(1, 8);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [使用マスタID] = 0");
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = 301, [競技者名] = '新人' WHERE [レーン] = 1");
+  ShowEntries();
+  G().Select(5, ec::kNumber, 5, ec::kNumber);
+  views::CmptMstAutoEdit(views_->context(), 0, 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細]"), 0);
+  EXPECT_EQ(Count("SELECT [更新回数] FROM [マスタ_競技者M名称]"), 0);
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ class ViewsTest : public ::testing::Test {
   }
   int64_t AddPerson(const Person& p, int master = kMaster) {
     db_.Execute(
-        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], [学年],"
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
+        "[学年],"
         " [所属], [所属カナ], [都道府県], [無効]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         master, p.bib, Opt(p.name), Opt(p.kana), Opt(p.grade), Opt(p.team), Opt(p.team_kana),
         Opt(p.pref), p.invalid ? 1 : 0);
@@ -114,7 +115,8 @@ class ViewsTest : public ::testing::Test {
   // The event with its slots of round 0 (heats x lanes) and its counter row.
   void AddEvent(int heats, int lanes, int time_display = 1, int id = kEvent) {
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
         " [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0]) VALUES (?, 1, '男子', '100m', 0,"
         " ?, ?, ?, ?, '予選')",
         id, time_display, kMaster, heats, lanes);

@@ -650,4 +650,9 @@ void Frm0000::tlbMain_SettingsClick() {
 void Frm0000::ClearViewState() {
   Nav().ResetForOpenedFile();
   CurrentMasterId = 0;
+  // The lookup's statement belongs to the connection of the file shown before.
+  if (views_) {
+    views_->CmptLookup().Cmpt_Close();
+    views_->globals() = {};
+  }
 }

@@ -34,7 +34,8 @@ void Frm0000::ConnectViews() {
     view_commands_.push_back(action);
   };
   ryvale::views::ViewContext& ctx = views_->context();
-  for (QAction* a : {cmds_.Item("mnuEditDelRow"), cmds_.Item("mnuPup1DelCpt"), cmds_.Button("削除")}) {
+  for (QAction* a :
+       {cmds_.Item("mnuEditDelRow"), cmds_.Item("mnuPup1DelCpt"), cmds_.Button("削除")}) {
     wire(a, [&ctx] { ryvale::views::mnuEditDelRow_Click(ctx); });
   }
   using ryvale::views::MasterKind;
@@ -48,15 +49,14 @@ void Frm0000::ConnectViews() {
                    {"mnuEditDelGameRec", MasterKind::kMeetRecordMaster},
                    {"mnuPup2DelGameRec", MasterKind::kMeetRecordMaster}};
   for (const auto& d : deletions) {
-    wire(cmds_.Item(d.item), [this, &ctx, kind = d.kind] {
-      ryvale::views::DeleteMaster(ctx, Nav().tree(), kind);
-    });
+    wire(cmds_.Item(d.item),
+         [this, &ctx, kind = d.kind] { ryvale::views::DeleteMaster(ctx, Nav().tree(), kind); });
   }
   const struct {
     const char* item;
     int mode;
-  } registers[] = {{"mnuEditMstAdd", 0}, {"mnuPup1MstAdd", 0}, {"mnuEditMstEdit", 1},
-                   {"mnuPup1MstEdit", 1}};
+  } registers[] = {
+      {"mnuEditMstAdd", 0}, {"mnuPup1MstAdd", 0}, {"mnuEditMstEdit", 1}, {"mnuPup1MstEdit", 1}};
   for (const auto& r : registers) {
     wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
       ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
