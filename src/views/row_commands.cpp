@@ -56,20 +56,24 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const char* table = master ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
                                : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
 
+    const editing::GridEditor::ProgressScope progress = e.ShowProgressFor(bottom - top + 1);
     Transaction tx(db);
     Statement remove = db.Prepare(table);
+    Statement holder =
+        db.Prepare("SELECT [ナンバー], [無効] FROM [マスタ_競技者詳細] WHERE [ID] = ?");
     std::vector<int> removed;  // grid rows, top down
     std::vector<int64_t> revived;
     for (int r = top; r <= bottom; ++r) {
+      e.StepSaveProgress();
       // A row never stored (the empty input row) is passed over like one already gone.
       const std::optional<int64_t> id = ParseId(g.TextMatrix(r, 0));
       if (!id) continue;
       std::optional<int64_t> held_bib;
       if (master) {
-        Statement st =
-            db.Prepare("SELECT [ナンバー], [無効] FROM [マスタ_競技者詳細] WHERE [ID] = ?");
-        st.BindAll(*id);
-        if (st.Step() && st.OptInt64(1).value_or(0) == 0) held_bib = st.OptInt64(0);
+        holder.Reset();
+        holder.BindAll(*id);
+        if (holder.Step() && holder.OptInt64(1).value_or(0) == 0) held_bib = holder.OptInt64(0);
+        holder.Reset();
       }
       remove.Reset();
       remove.BindAll(*id);
@@ -80,7 +84,6 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
           revived.push_back(*other);
         }
       }
-      e.StepSaveProgress();
     }
 
     // The pool's positions run on without a gap below the deleted rows, and are stored so that

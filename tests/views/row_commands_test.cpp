@@ -229,5 +229,47 @@ TEST_F(RowCommandsTest, AnEventWithoutACompetitorMasterRegistersNothing) {
   EXPECT_EQ(Count("SELECT [更新回数] FROM [マスタ_競技者M名称]"), 0);
 }
 
+TEST_F(RowCommandsTest, MoreThanFiftyRowsShowTheProgressPopUp) {
+  for (int bib = 1; bib <= 110; ++bib) AddPerson({bib, "選手", "", "", "", "", ""});
+  ShowMaster();
+  SelectRows(5, 54);
+  ASSERT_TRUE(Delete());
+  EXPECT_TRUE(host_.calls.empty()) << "50 rows go without it";
+  SelectRows(55, 5);  // 51 rows, drawn upward
+  ASSERT_TRUE(Delete());
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"ShowSaveProgress(51)", "HideSaveProgress"}));
+  EXPECT_EQ(host_.progress_values.size(), 51u);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細]"), 9);
+}
+
+// Two users on one event: a deletion in a pool that the other user changed since it was drawn
+// deletes nothing, and the view is drawn again with the other user's row.
+TEST_F(RowCommandsTest, ThePoolOfAnotherUsersChangeIsRedrawnNotDeleted) {
+  AddEvent(1, 8);
+  db_.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名], "
+      "[マスタ外])"
+      " VALUES (?, 9, 1, 1, '一人目', 1)",
+      kEvent);
+  ShowEntries();
+  ClickTab("K9");
+  Mod0130::Lock lock_b;
+  ASSERT_TRUE(Mod0130::Lock_Set(other_, node_, Mod0130::kEventCounterTable,
+                                Mod0130::EntryCounterColumn(9), lock_b));
+  ASSERT_EQ(Mod0130::Lock_Check(other_, lock_b), Mod0130::kLockSaved);
+  other_.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名], "
+      "[マスタ外])"
+      " VALUES (?, 9, 1, 2, '二人目', 1)",
+      kEvent);
+  SelectRows(5, 5);
+  EXPECT_FALSE(Delete());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ラウンド] = 9"), 2);
+  EXPECT_EQ(prompter_.messages.back().text.rfind(
+                "この種目のデータはほかのユーザによって更新されました", 0),
+            0u);
+  EXPECT_EQ(T(6, pc::kName), "二人目");
+}
+
 }  // namespace
 }  // namespace ryvale::test
