@@ -5,6 +5,7 @@
 // Each command writes in one transaction.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "explorer/explorer_tree.h"
@@ -29,5 +30,11 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
 // ("競技者マスタへ更新反映"); each row written is saved again so the entry links to the master.
 // The master's counter is raised when a row was written.
 void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid);
+
+// vsgGrid_DblClick: in the time table, a double-click on a display-only cell of an event's row
+// opens that event's settings; the event to open, or nullopt where nothing opens. A row whose
+// column 0 holds no number is an error for the central handler.
+std::optional<int32_t> vsgGrid_DblClick(const editing::MainViewState& view,
+                                        const editing::GridModel& grid);
 
 }  // namespace ryvale::views

@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QTableView>
 
+#include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
+#include "gui/setup/event_dialog.h"
 #include "gui/views/view_window_binding.h"
+#include "setup/event_dialog_model.h"
 #include "views/main_views.h"
 #include "views/row_commands.h"
 
@@ -62,4 +65,16 @@ void Frm0000::ConnectViews() {
       ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
     });
   }
+
+  // A time-table row opens its event's settings.
+  connect(vsgGrid0, &QAbstractItemView::doubleClicked, this, [this] {
+    ryvale::TracedVoid("Frm0000.vsgGrid_DblClick", [&] {
+      const std::optional<int32_t> id =
+          ryvale::views::vsgGrid_DblClick(editor_->view, editor_->vsgGrid(0));
+      if (!id) return;
+      const ryvale::setup::EventDialogResult r =
+          ryvale::gui::ShowEventDialog(this, ryvale::CompetitionDb, *id);
+      ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
+    });
+  });
 }
