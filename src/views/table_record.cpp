@@ -6,66 +6,67 @@
 
 namespace ryvale::views {
 
-const TableSpec& CompetitorTable() {
-  static const TableSpec spec{"マスタ_競技者詳細",
-                              {{"マスタID", true},
-                               {"ナンバー", true},
-                               {"競技者名", false},
-                               {"競技者名カナ", false},
-                               {"学年", false},
-                               {"所属", false},
-                               {"所属カナ", false},
-                               {"都道府県", false},
-                               {"無効", true}}};
-  return spec;
+const TableLayout& CompetitorTable() {
+  static const TableLayout layout{"マスタ_競技者詳細",
+                                  {{"マスタID", true},
+                                   {"ナンバー", true},
+                                   {"競技者名", false},
+                                   {"競技者名カナ", false},
+                                   {"学年", false},
+                                   {"所属", false},
+                                   {"所属カナ", false},
+                                   {"都道府県", false},
+                                   {"無効", true}}};
+  return layout;
 }
 
-const TableSpec& EntryTable() {
-  static const TableSpec spec{"マスタ_エントリー",
-                              {{"種目ID", true},
-                               {"ラウンド", true},
-                               {"組", true},
-                               {"レーン", true},
-                               {"ナンバー", true},
-                               {"競技者名", false},
-                               {"競技者名カナ", false},
-                               {"学年", false},
-                               {"所属", false},
-                               {"所属カナ", false},
-                               {"都道府県", false},
-                               {"マスタ外", true},
-                               {"集計部門", false},
-                               {"参考記録", false},
-                               {"順位", true}}};
-  return spec;
+const TableLayout& EntryTable() {
+  static const TableLayout layout{"マスタ_エントリー",
+                                  {{"種目ID", true},
+                                   {"ラウンド", true},
+                                   {"組", true},
+                                   {"レーン", true},
+                                   {"ナンバー", true},
+                                   {"競技者名", false},
+                                   {"競技者名カナ", false},
+                                   {"学年", false},
+                                   {"所属", false},
+                                   {"所属カナ", false},
+                                   {"都道府県", false},
+                                   {"マスタ外", true},
+                                   {"集計部門", false},
+                                   {"参考記録", false},
+                                   {"順位", true}}};
+  return layout;
 }
 
 namespace {
 
-std::string ColumnList(const TableSpec& spec, const char* sep, const char* suffix) {
+std::string ColumnList(const TableLayout& layout, const char* sep, const char* suffix) {
   std::string out;
-  for (size_t i = 0; i < spec.columns.size(); ++i) {
+  for (size_t i = 0; i < layout.columns.size(); ++i) {
     if (i) out += sep;
-    out += std::string("[") + spec.columns[i].name + "]" + suffix;
+    out += std::string("[") + layout.columns[i].name + "]" + suffix;
   }
   return out;
 }
 
 }  // namespace
 
-RecordStatements::RecordStatements(Database& db, const TableSpec& spec) : db_(db), spec_(spec) {
-  const std::string table = std::string("[") + spec.table + "]";
+RecordStatements::RecordStatements(Database& db, const TableLayout& layout)
+    : db_(db), layout_(layout) {
+  const std::string table = std::string("[") + layout.table + "]";
   select_ =
-      db.Prepare("SELECT " + ColumnList(spec, ", ", "") + " FROM " + table + " WHERE [ID] = ?");
-  update_ =
-      db.Prepare("UPDATE " + table + " SET " + ColumnList(spec, ", ", " = ?") + " WHERE [ID] = ?");
+      db.Prepare("SELECT " + ColumnList(layout, ", ", "") + " FROM " + table + " WHERE [ID] = ?");
+  update_ = db.Prepare("UPDATE " + table + " SET " + ColumnList(layout, ", ", " = ?") +
+                       " WHERE [ID] = ?");
   std::string marks;
-  for (size_t i = 0; i < spec.columns.size(); ++i) marks += i ? ", ?" : "?";
-  insert_ = db.Prepare("INSERT INTO " + table + " (" + ColumnList(spec, ", ", "") + ") VALUES (" +
+  for (size_t i = 0; i < layout.columns.size(); ++i) marks += i ? ", ?" : "?";
+  insert_ = db.Prepare("INSERT INTO " + table + " (" + ColumnList(layout, ", ", "") + ") VALUES (" +
                        marks + ")");
 }
 
-TableRecord::TableRecord(RecordStatements& st) : st_(st), values_(st.spec().columns.size()) {}
+TableRecord::TableRecord(RecordStatements& st) : st_(st), values_(st.layout().columns.size()) {}
 
 bool TableRecord::Load(int64_t id) {
   Statement& s = st_.select_;
@@ -87,7 +88,7 @@ void TableRecord::New() {
 }
 
 int TableRecord::Index(std::string_view field) const {
-  const auto& cols = st_.spec().columns;
+  const auto& cols = st_.layout().columns;
   for (size_t i = 0; i < cols.size(); ++i) {
     if (field == cols[i].name) return static_cast<int>(i);
   }
@@ -118,7 +119,7 @@ void TableRecord::SetText(std::string_view field, const std::optional<std::strin
     values_[i] = kNull;
     return;
   }
-  if (!st_.spec().columns[i].numeric) {
+  if (!st_.layout().columns[i].numeric) {
     values_[i] = *text;
     return;
   }

@@ -19,26 +19,26 @@ struct TableColumn {
   bool numeric;  // INTEGER: typed text is stored as its number
 };
 
-struct TableSpec {
+struct TableLayout {
   const char* table;
   std::vector<TableColumn> columns;
 };
 
 // [マスタ_競技者詳細] and [マスタ_エントリー] as the savers see them.
-const TableSpec& CompetitorTable();
-const TableSpec& EntryTable();
+const TableLayout& CompetitorTable();
+const TableLayout& EntryTable();
 
 // Prepared once per save: the read by ID, the update and the insert of one table.
 class RecordStatements {
  public:
-  RecordStatements(Database& db, const TableSpec& spec);
-  const TableSpec& spec() const { return spec_; }
+  RecordStatements(Database& db, const TableLayout& layout);
+  const TableLayout& layout() const { return layout_; }
   Database& db() { return db_; }
 
  private:
   friend class TableRecord;
   Database& db_;
-  const TableSpec& spec_;
+  const TableLayout& layout_;
   Statement select_, update_, insert_;
 };
 
