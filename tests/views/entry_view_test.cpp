@@ -279,3 +279,29 @@ TEST_F(EntryViewTest, ThePoolTakesNewEntrantsWithTheNextLane) {
 
 }  // namespace
 }  // namespace ryvale::test
+
+namespace ryvale::test {
+namespace {
+
+class EntryRoundEdges : public ViewsTest {};
+
+TEST_F(EntryRoundEdges, MissingSlotsLeaveStripedEmptyRowsAndAKeptCursorSkipsLostRows) {
+  AddEvent(2, 4);
+  // The last heat's slots are gone: its rows stay, empty but striped.
+  db_.Execute("DELETE FROM [マスタ_エントリー] WHERE [組] = 2");
+  ShowEntries();
+  ASSERT_EQ(G().Rows(), 5 + 8);
+  EXPECT_TRUE(T(10, ec::kId).empty());
+  EXPECT_EQ(G().CellBackColor(10, ec::kName), std::optional<uint32_t>(0xE0E0E0));
+  // Drawn again keeping the cursor after the round shrank to one heat.
+  G().Select(11, 7, 6, 9);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 1");
+  views_->entries().Redraw_Entry(node_, true);
+  EXPECT_EQ(G().Rows(), 5 + 4);
+  EXPECT_EQ(G().Col(), 7);
+  EXPECT_EQ(G().RowSel(), 6);
+  EXPECT_EQ(window_.selected, "K0");
+}
+
+}  // namespace
+}  // namespace ryvale::test
