@@ -188,6 +188,21 @@ void GridEditor::StepSaveProgress() {
   host_.SaveProgressChanged(save_progress_value_);
 }
 
+GridEditor::ProgressScope GridEditor::ShowProgressFor(int rows) {
+  save_progress_shown_ = rows > 50;
+  if (!save_progress_shown_) return ProgressScope(nullptr);
+  save_progress_value_ = 0;
+  save_progress_max_ = rows;
+  host_.ShowSaveProgress(rows);
+  return ProgressScope(this);
+}
+
+GridEditor::ProgressScope::~ProgressScope() {
+  if (!editor_) return;
+  editor_->host_.HideSaveProgress();
+  editor_->save_progress_shown_ = false;
+}
+
 // ---- undo ring --------------------------------------------------------------------------------
 
 void GridEditor::SetCommands(const EditCommandState& state) {

@@ -114,6 +114,21 @@ class GridEditor {
   int SaveProgressValue() const { return save_progress_value_; }
   int SaveProgressMax() const { return save_progress_max_; }
   void StepSaveProgress();
+  // Frm0050 for a command that works through `rows` rows itself (row deletion): shown when they
+  // are more than 50; hidden again when the returned guard goes.
+  class ProgressScope {
+   public:
+    ~ProgressScope();
+    ProgressScope(ProgressScope&& o) noexcept : editor_(o.editor_) { o.editor_ = nullptr; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+   private:
+    friend class GridEditor;
+    explicit ProgressScope(GridEditor* editor) : editor_(editor) {}
+    GridEditor* editor_;
+  };
+  ProgressScope ShowProgressFor(int rows);
 
   // ---- undo ring
   // ----------------------------------------------------------------------------------

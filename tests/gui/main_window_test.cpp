@@ -131,6 +131,8 @@ class MainWindowTest : public ::testing::Test {
           "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [規格], [種目種類])"
           " VALUES (?, ?, ?, ?, ?, ?)",
           e.id, ++order, e.division, e.name, e.standard, e.kind);
+      // As the event dialog stores an event: with its update counters.
+      db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", e.id);
     }
   }
 
@@ -405,12 +407,13 @@ TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
   EXPECT_TRUE(c.Button("戻る")->isEnabled());
   EXPECT_FALSE(c.Button("進む")->isEnabled());
   // A view's state switches on commands nobody runs yet: they stay disabled.
-  for (const char* name : {"mnuEditUndo", "mnuEditDelRow", "mnuEditDelMst", "mnuToolPrint"}) {
+  for (const char* name : {"mnuEditUndo", "mnuToolPrint"}) {
     EXPECT_FALSE(c.Item(name)->isEnabled()) << name;
   }
-  EXPECT_FALSE(c.Button("削除")->isEnabled());
+  EXPECT_TRUE(c.Button("削除")->isEnabled());
   // The master's own commands work.
-  for (const char* name : {"mnuSettingPrpCmpt", "mnuInsertEvent", "mnuSettingOrderCmpt"}) {
+  for (const char* name : {"mnuSettingPrpCmpt", "mnuInsertEvent", "mnuSettingOrderCmpt",
+                           "mnuEditDelRow", "mnuEditDelMst"}) {
     EXPECT_TRUE(c.Item(name)->isEnabled()) << name;
   }
   EXPECT_TRUE(c.Button("設定")->isEnabled());
@@ -914,7 +917,7 @@ TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
   emit c.menus.at("mnuEdit")->aboutToShow();
   EXPECT_TRUE(c.Item("mnuEditPaste")->isEnabled());
   EXPECT_TRUE(c.Item("mnuEditDelRow")->isVisible());
-  EXPECT_FALSE(c.Item("mnuEditDelRow")->isEnabled()) << "row deletion is not built yet";
+  EXPECT_TRUE(c.Item("mnuEditDelRow")->isEnabled()) << "the competitor master deletes rows";
   w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(5, kBib));
   c.Item("mnuEditPaste")->trigger();
   EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(5, kName), "伊藤");

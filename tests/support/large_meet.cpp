@@ -89,4 +89,28 @@ std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape)
   return rounds;
 }
 
+int32_t BuildLargeCompetitorMaster(Database& db, int competitors) {
+  Transaction tx(db);
+  db.Execute("INSERT INTO [マスタ_競技者M名称] ([マスタ名称], [表示順]) VALUES ('大会', 1)");
+  const int32_t master = static_cast<int32_t>(db.LastInsertId());
+  Statement person = db.Prepare(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], [学年],"
+      " [所属], [所属カナ], [都道府県], [無効]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  static const char* const kPrefectures[] = {"東京", "大阪", "京都", "北海道", "沖縄"};
+  for (int i = 1; i <= competitors; ++i) {
+    const bool shared = i % 50 == 0;
+    const int bib = shared ? i - 1 : i;
+    person.Reset();
+    person.BindAll(master, bib, "選手" + std::to_string(i), "センシュ" + std::to_string(i),
+                   std::to_string(1 + i % 3), "第" + std::to_string(i % 40) + "高校",
+                   "ダイコウコウ", kPrefectures[i % 5], shared ? 1 : 0);
+    person.Run();
+  }
+  db.Execute("UPDATE [マスタ_実施競技] SET [使用マスタID] = ?", master);
+  db.Execute(
+      "INSERT OR IGNORE INTO [マスタ_実施競技_更新回数] ([ID]) SELECT [ID] FROM [マスタ_実施競技]");
+  tx.Commit();
+  return master;
+}
+
 }  // namespace ryvale::test

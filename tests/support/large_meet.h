@@ -30,4 +30,9 @@ inline constexpr const char* kLargeMeetExcludedGroup = "オープン";
 // relay, every fifteenth runs round 1 as a B final. Returns every round that holds results.
 std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape = {});
 
+// A competitor master of `competitors` competitors with bibs 1.. (every fiftieth bib shared by an
+// invalid second competitor) that every event of the meet uses; the events get the update
+// counter rows the event dialog would have made. Returns the master's ID.
+int32_t BuildLargeCompetitorMaster(Database& db, int competitors = 4000);
+
 }  // namespace ryvale::test

@@ -46,7 +46,9 @@
 #include "gui/setup/event_dialog.h"
 #include "gui/setup/meet_record_master_dialog.h"
 #include "gui/setup/printer_dialog.h"
+#include "gui/views/view_window_binding.h"
 #include "setup/event_dialog_model.h"
+#include "views/main_views.h"
 
 using ryvale::gui::Px;
 namespace app = ryvale::app;
@@ -138,6 +140,7 @@ Frm0000::~Frm0000() {
   // The grids and the tree call the editor and the navigation: they go before them.
   treExplorer->disconnect(this);
   masters_.reset();
+  views_.reset();
   navigation_.reset();
   delete vsgGrid0;
   delete vsgGrid1;
@@ -240,6 +243,7 @@ void Frm0000::ConnectNavigation() {
   navigation_->ConnectViewMenu();
   navigation_->ConnectNavigationButtons();
   navigation_->ConnectBarItems(cmds_.toolbar, statusBar(), [this] { SizeControls(splitter_); });
+  ConnectViews();
 }
 
 void Frm0000::ConnectCommands() {
@@ -326,6 +330,7 @@ void Frm0000::ConnectCommands() {
   for (const char* key : {"戻る", "進む", "最新情報", "エントリ", "記録入力"}) {
     wired.insert(cmds_.Button(key));
   }
+  for (QAction* action : view_commands_) wired.insert(action);
 
   // What later work builds stays offered but cannot be chosen yet. A disabled group keeps its
   // actions disabled when a menu state enables them; wiring a command takes it out of the group.
@@ -758,4 +763,9 @@ void Frm0000::ShowNoCompetition() {
 void Frm0000::ClearViewState() {
   Nav().ResetForOpenedFile();
   CurrentMasterId = 0;
+  // The lookup's statement belongs to the connection of the file shown before.
+  if (views_) {
+    views_->CmptLookup().Cmpt_Close();
+    views_->globals() = {};
+  }
 }

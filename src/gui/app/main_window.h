@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/main_window_logic.h"
 #include "app/main_window_port.h"
@@ -27,6 +28,10 @@ class QCheckBox;
 
 namespace ryvale::gui {
 class QtGridEditorHost;
+class QtViewWindow;
+}
+namespace ryvale::views {
+class MainViews;
 }
 
 class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
@@ -48,6 +53,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   ryvale::gui::NavigationBinding& Navigation() { return *navigation_; }
   // The editing of vsgGrid(0) and vsgGrid(1).
   ryvale::editing::GridEditor& Editor() { return *editor_; }
+  // The competitor and entry views drawn in the grids.
+  ryvale::views::MainViews& Views() { return *views_; }
   // The splitter position (left edge of imgSplitter), twips.
   int SplitterTwips() const { return splitter_; }
   // Frm0000.SizeControls for splitter position x (twips); keeps the clamped position.
@@ -114,6 +121,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
  private:
   void BuildControls();
   void ConnectNavigation();
+  // The competitor and entry views with their savers (gui/views/main_window_views.cpp).
+  void ConnectViews();
   void ConnectCommands();
   void ApplySettings(const ryvale::app::WindowSettings& s);
   void PrepareGrids();
@@ -135,6 +144,10 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::unique_ptr<ryvale::gui::QtGridEditorHost> grid_host_;
   std::unique_ptr<ryvale::editing::GridEditor> editor_;
   std::unique_ptr<ryvale::gui::NavigationBinding> navigation_;
+  std::unique_ptr<ryvale::gui::QtViewWindow> view_window_;
+  std::unique_ptr<ryvale::views::MainViews> views_;
+  // Commands ConnectViews wired (they leave the group of unbuilt commands).
+  std::vector<QAction*> view_commands_;
   // What the master dialogs bring up to date after a save.
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.

@@ -1,0 +1,80 @@
+// Frm0000's views: the competitor master and the individual entries, drawn through the
+// navigation's dispatch and saved through the grid editor's savers.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QTableView>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/update_counters.h"
+#include "gui/app/main_window.h"
+#include "gui/setup/event_dialog.h"
+#include "gui/views/view_window_binding.h"
+#include "setup/event_dialog_model.h"
+#include "views/main_views.h"
+#include "views/row_commands.h"
+
+void Frm0000::ConnectViews() {
+  ryvale::gui::ViewWindowWidgets w;
+  w.navigation = navigation_.get();
+  w.commands = &cmds_;
+  w.lblTitle = lblTitle;
+  w.controls = {{"fraGrid0", fraGrid0},
+                {"fraGrid1", fraGrid1},
+                {"vsgChecker", vsgChecker},
+                {"chkKana", chkKana}};
+  w.size_controls = [this] { SizeControls(splitter_); };
+  view_window_ = std::make_unique<ryvale::gui::QtViewWindow>(std::move(w));
+  views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
+                                                      Mod0130::ProgramLock(), *view_window_);
+  views_->Register(Nav().views(), editor_->savers());
+
+  auto wire = [this](QAction* action, auto&& slot) {
+    connect(action, &QAction::triggered, this, slot);
+    view_commands_.push_back(action);
+  };
+  ryvale::views::ViewContext& ctx = views_->context();
+  for (QAction* a :
+       {cmds_.Item("mnuEditDelRow"), cmds_.Item("mnuPup1DelCpt"), cmds_.Button("削除")}) {
+    wire(a, [&ctx] { ryvale::views::mnuEditDelRow_Click(ctx); });
+  }
+  using ryvale::views::MasterKind;
+  const struct {
+    const char* item;
+    MasterKind kind;
+  } deletions[] = {{"mnuEditDelMst", MasterKind::kCompetitorMaster},
+                   {"mnuPup2DelCptM", MasterKind::kCompetitorMaster},
+                   {"mnuEditDelEvent", MasterKind::kEvent},
+                   {"mnuPup2DelEntM", MasterKind::kEvent},
+                   {"mnuEditDelGameRec", MasterKind::kMeetRecordMaster},
+                   {"mnuPup2DelGameRec", MasterKind::kMeetRecordMaster}};
+  for (const auto& d : deletions) {
+    wire(cmds_.Item(d.item),
+         [this, &ctx, kind = d.kind] { ryvale::views::DeleteMaster(ctx, Nav().tree(), kind); });
+  }
+  const struct {
+    const char* item;
+    int mode;
+  } registers[] = {
+      {"mnuEditMstAdd", 0}, {"mnuPup1MstAdd", 0}, {"mnuEditMstEdit", 1}, {"mnuPup1MstEdit", 1}};
+  for (const auto& r : registers) {
+    wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
+      ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
+    });
+  }
+
+  // A time-table row opens its event's settings.
+  connect(vsgGrid0, &QAbstractItemView::doubleClicked, this, [this] {
+    ryvale::TracedVoid("Frm0000.vsgGrid_DblClick", [&] {
+      const std::optional<int32_t> id =
+          ryvale::views::vsgGrid_DblClick(editor_->view, editor_->vsgGrid(0));
+      if (!id) return;
+      const ryvale::setup::EventDialogResult r =
+          ryvale::gui::ShowEventDialog(this, ryvale::CompetitionDb, *id);
+      ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
+    });
+  });
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The views of the main window built so far, with what they share (the competitor lookup and
+// the properties of the event or master on screen), registered with the navigation's view
+// dispatch and the grid editor's saver registry.
+
+#include "explorer/navigation.h"
+#include "views/competitor_master_view.h"
+#include "views/entry_view.h"
+#include "views/individual_entry_grid.h"
+#include "views/view_context.h"
+
+namespace ryvale::views {
+
+class MainViews {
+ public:
+  MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& lock, ViewWindow& window);
+  MainViews(const MainViews&) = delete;
+  MainViews& operator=(const MainViews&) = delete;
+
+  // Draw routines by view digit, savers by the names RouteSave gives.
+  void Register(explorer::ViewDispatch& views, editing::SaverRegistry& savers);
+  void Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers);
+
+  ViewGlobals& globals() { return globals_; }
+  clsCmptADO& CmptLookup() { return lookup_; }
+  ViewContext& context() { return ctx_; }
+  CompetitorMasterView& competitors() { return competitors_; }
+  IndividualEntryGrid& individual() { return individual_; }
+  EntryView& entries() { return entries_; }
+
+ private:
+  ViewGlobals globals_;
+  clsCmptADO lookup_;
+  ViewContext ctx_;
+  CompetitorMasterView competitors_;
+  IndividualEntryGrid individual_;
+  EntryView entries_;
+};
+
+}  // namespace ryvale::views

@@ -1,0 +1,283 @@
+#include "views/row_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/prompter.h"
+#include "core/text_utils.h"
+#include "views/competitor_master_view.h"
+#include "views/grid_layout.h"
+#include "views/individual_entry_grid.h"
+
+namespace ryvale::views {
+namespace {
+
+using editing::GridModel;
+
+std::optional<int64_t> ParseId(const std::string& text) {
+  int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+std::optional<std::string> CellOrNull(const GridModel& g, int row, int col) {
+  const std::string& t = g.TextMatrix(row, col);
+  return t.empty() ? std::nullopt : std::optional<std::string>(t);
+}
+
+}  // namespace
+
+// ---- deleting grid rows -------------------------------------------------------------------
+
+bool mnuEditDelRow_Click(ViewContext& ctx) {
+  bool deleted = false;
+  TracedVoid("Frm0000.mnuEditDelRow_Click", [&] {
+    editing::GridEditor& e = ctx.editor;
+    const std::string kind = e.view.ViewKind();
+    const bool master = kind == "1";
+    const bool pool =
+        kind == "2" && ctx.window.SelectedTabKey() == "K9" && ctx.globals.CurrentEventKind == 0;
+    if (!master && !pool) return;
+    if (MsgBox("選択した行を削除しますか？", MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") !=
+        MsgAnswer::kYes) {
+      return;
+    }
+    if (!e.Lock_Check_Refresh(e.Lock_Check())) return;
+
+    GridModel& g = e.vsgGrid(0);
+    Database& db = ctx.db;
+    const int top = std::max(g.FixedRows(), std::min(g.Row(), g.RowSel()));
+    const int bottom = std::min(g.Rows() - 1, std::max(g.Row(), g.RowSel()));
+    const int64_t master_id = NodeRecordId(e.view.CurrentNodeKey);
+    const char* table = master ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
+                               : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
+
+    const editing::GridEditor::ProgressScope progress = e.ShowProgressFor(bottom - top + 1);
+    Transaction tx(db);
+    Statement remove = db.Prepare(table);
+    Statement holder =
+        db.Prepare("SELECT [ナンバー], [無効] FROM [マスタ_競技者詳細] WHERE [ID] = ?");
+    std::vector<int> removed;  // grid rows, top down
+    std::vector<int64_t> revived;
+    for (int r = top; r <= bottom; ++r) {
+      e.StepSaveProgress();
+      // A row never stored (the empty input row) is passed over like one already gone.
+      const std::optional<int64_t> id = ParseId(g.TextMatrix(r, 0));
+      if (!id) continue;
+      std::optional<int64_t> held_bib;
+      if (master) {
+        holder.Reset();
+        holder.BindAll(*id);
+        if (holder.Step() && holder.OptInt64(1).value_or(0) == 0) held_bib = holder.OptInt64(0);
+        holder.Reset();
+      }
+      remove.Reset();
+      remove.BindAll(*id);
+      if (remove.Run() == 0) continue;
+      removed.push_back(r);
+      if (held_bib) {
+        if (const std::optional<int64_t> other = ReleaseBib(db, master_id, *held_bib, *id)) {
+          revived.push_back(*other);
+        }
+      }
+    }
+
+    // The pool's positions run on without a gap below the deleted rows, and are stored so that
+    // an entrant added later never shares a position.
+    std::vector<std::pair<int, std::string>> lanes;  // position after removal -> lane text
+    if (pool && !removed.empty()) {
+      std::vector<int> keep;  // grid rows that stay, in order
+      for (int r = 0; r < g.Rows(); ++r) {
+        if (!std::binary_search(removed.begin(), removed.end(), r)) keep.push_back(r);
+      }
+      const int first_pos = top - static_cast<int>(std::count_if(removed.begin(), removed.end(),
+                                                                 [top](int r) { return r < top; }));
+      const int last_data = static_cast<int>(keep.size()) - 2;
+      Statement store = db.Prepare("UPDATE [マスタ_エントリー] SET [レーン] = ? WHERE [ID] = ?");
+      int previous =
+          first_pos > 0 ? LeadingNumber(g.TextMatrix(keep[first_pos - 1], pool_col::kLane)) : 0;
+      for (int pos = first_pos; pos <= last_data; ++pos) {
+        const int lane = previous + 1;
+        previous = lane;
+        lanes.emplace_back(pos, std::to_string(lane));
+        if (const std::optional<int64_t> id = ParseId(g.TextMatrix(keep[pos], pool_col::kId))) {
+          store.Reset();
+          store.BindAll(lane, *id);
+          store.Run();
+        }
+      }
+    }
+    tx.Commit();
+
+    const int top_row = g.TopRow();
+    g.SetRedraw(false);
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) g.RemoveItem(*it);
+    for (const auto& [pos, text] : lanes) g.SetTextMatrix(pos, pool_col::kLane, text);
+    for (const int64_t id : revived) {
+      const std::string text = std::to_string(id);
+      for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        if (g.TextMatrix(r, 0) == text) {
+          g.SetCellForeColor(r, competitor_col::kNumber, r, 8, ViewColor::kBlack);
+        }
+      }
+    }
+    if (top_row < g.Rows()) g.SetTopRow(top_row);
+    g.SetRedraw(true);
+    deleted = !removed.empty();
+  });
+  return deleted;
+}
+
+// ---- deleting a master ----------------------------------------------------------------------
+
+bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind) {
+  bool deleted = false;
+  static constexpr const char* kTrace[] = {"Frm0000.mnuEditDelMst_Click",
+                                           "Frm0000.mnuEditDelEvent_Click",
+                                           "Frm0000.mnuEditDelGameRec_Click"};
+  TracedVoid(kTrace[static_cast<int>(kind)], [&] {
+    editing::GridEditor& e = ctx.editor;
+    const std::string key = e.view.CurrentNodeKey;
+    const std::string view = e.view.ViewKind();
+    const bool ours = kind == MasterKind::kCompetitorMaster ? view == "1"
+                      : kind == MasterKind::kEvent ? (view == "2" || view == "4" || view == "5")
+                                                   : view == "7";
+    if (!ours || !tree.Exists(key)) return;
+    const char* prefix = kind == MasterKind::kCompetitorMaster ? "競技者マスタ「"
+                         : kind == MasterKind::kEvent          ? "競技種目「"
+                                                               : "大会記録マスタ「";
+    if (MsgBox(prefix + tree.Caption(key) + "」を削除しますか？", MsgButtons::kYesNo,
+               MsgIcon::kExclamation, "確認") != MsgAnswer::kYes) {
+      return;
+    }
+    const int64_t id = NodeRecordId(key);
+    // Another user's change to what is on screen is told before anything goes.
+    const char* lock_table = kind == MasterKind::kCompetitorMaster ? Mod0130::kCompetitorMasterTable
+                             : kind == MasterKind::kEvent          ? Mod0130::kEventCounterTable
+                                                          : Mod0130::kMeetRecordMasterTable;
+    if (ctx.lock.held && ctx.lock.id == id && ctx.lock.table == lock_table &&
+        !e.Lock_Check_Refresh(e.Lock_Check())) {
+      return;
+    }
+    Database& db = ctx.db;
+    Transaction tx(db);
+    switch (kind) {
+      case MasterKind::kCompetitorMaster:
+        db.Execute("DELETE FROM [マスタ_競技者詳細] WHERE [マスタID] = ?", id);
+        db.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [ID] = ?", id);
+        break;
+      case MasterKind::kEvent:
+        // The event's slots, results and counters go with it (trigger of the schema).
+        db.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", id);
+        break;
+      case MasterKind::kMeetRecordMaster:
+        db.Execute("DELETE FROM [マスタ_大会記録本体] WHERE [マスタID] = ?", id);
+        db.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", id);
+        break;
+    }
+    tx.Commit();
+    tree.Remove(key);
+    if (kind == MasterKind::kEvent && (view == "2" || view == "4")) {
+      const std::string other = std::string("C") + (view == "2" ? "4" : "2") + Mod0000::KeyId(key);
+      if (tree.Exists(other)) tree.Remove(other);
+    }
+    ctx.window.SetTitleText("");
+    ctx.window.ShowControl("fraGrid0", false);
+    deleted = true;
+  });
+  return deleted;
+}
+
+// ---- carrying entrants into the competitor master ------------------------------------------
+
+void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
+  TracedVoid("Frm0000.CmptMstAutoEdit", [&] {
+    editing::GridEditor& e = ctx.editor;
+    if (!e.Lock_Check_Refresh(e.Lock_Check())) return;
+    const int64_t master = ctx.globals.CurrentMasterId;
+    if (master == 0) return;
+    // Individual entries only: the round grids and the pool, their columns found by key.
+    if (e.view.ViewKind() != "2" || ctx.globals.CurrentEventKind != 0 || grid != 0) return;
+    GridModel& g = e.vsgGrid(grid);
+    static constexpr const char* kKeys[] = {"NUMBER", "NAME",   "NAMEKN", "GRADE",
+                                            "TEAM",   "TEAMKN", "COUNTRY"};
+    int col[7];
+    for (int i = 0; i < 7; ++i) {
+      col[i] = g.ColIndex(kKeys[i]);
+      if (col[i] < 0) return;
+    }
+    Database& db = ctx.db;
+    Transaction tx(db);
+    Statement find = db.Prepare(
+        "SELECT [ID], [競技者名], [学年], [所属], [都道府県] FROM [マスタ_競技者詳細]"
+        " WHERE [マスタID] = ? AND [無効] = 0 AND [ナンバー] = ? ORDER BY [ID] LIMIT 1");
+    Statement update = db.Prepare(
+        "UPDATE [マスタ_競技者詳細] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
+        " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?");
+    Statement insert = db.Prepare(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
+        "[学年],"
+        " [所属], [所属カナ], [都道府県]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    bool written = false;
+    const int top = std::min(g.Row(), g.RowSel());
+    const int bottom = std::max(g.Row(), g.RowSel());
+    for (int r = std::max(top, g.FixedRows()); r <= bottom && r < g.Rows(); ++r) {
+      const std::optional<int64_t> bib = ParseId(g.TextMatrix(r, col[0]));
+      if (!bib) continue;
+      const auto cell = [&](int i) { return CellOrNull(g, r, col[i]); };
+      find.Reset();
+      find.BindAll(master, *bib);
+      std::optional<int64_t> match;
+      if (find.Step()) {
+        match = find.Int64(0);
+        if (mode == 0) {
+          const bool same =
+              find.Text(1) == g.TextMatrix(r, col[1]) && find.Text(2) == g.TextMatrix(r, col[3]) &&
+              find.Text(3) == g.TextMatrix(r, col[4]) && find.Text(4) == g.TextMatrix(r, col[6]);
+          if (!same) {
+            find.Reset();
+            continue;
+          }
+        }
+      }
+      find.Reset();
+      if (mode == 1 && !match) continue;
+      if (match) {
+        update.Reset();
+        update.BindAll(*bib, cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), *match);
+        update.Run();
+      } else {
+        insert.Reset();
+        insert.BindAll(master, *bib, cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
+        insert.Run();
+      }
+      written = true;
+      ctx.CmptLookup.Cmpt_Open(db, static_cast<int32_t>(master));
+      e.Update_Row(grid, 0, r, r, col[0], col[0]);
+    }
+    // Other views refresh their copies only when the master really changed.
+    if (written) {
+      db.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?",
+                 master);
+    }
+    tx.Commit();
+  });
+}
+
+// ---- double-click ---------------------------------------------------------------------------
+
+std::optional<int32_t> vsgGrid_DblClick(const editing::MainViewState& view,
+                                        const editing::GridModel& g) {
+  if (view.ViewKind() != "6") return std::nullopt;
+  if (g.Col() < 0 || g.Col() >= g.Cols() || !g.IsDisplayOnly(g.Col())) return std::nullopt;
+  if (g.Row() < g.FixedRows() || g.Row() >= g.Rows()) return std::nullopt;
+  const std::optional<int64_t> id = ParseId(g.TextMatrix(g.Row(), 0));
+  if (!id) throw Error(errnum::kTypeMismatch, "型が一致しません。");
+  return static_cast<int32_t>(*id);
+}
+
+}  // namespace ryvale::views

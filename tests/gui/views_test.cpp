@@ -1,0 +1,234 @@
+// The competitor-master and entry views in the main window: drawn from the explorer, typed
+// into from the keyboard, and rendered.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/competition_file.h"
+#include "app/startup.h"
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/prompter.h"
+#include "core/schema.h"
+#include "gui/app/main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "views/individual_entry_grid.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ec = ryvale::views::entry_col;
+namespace pc = ryvale::views::pool_col;
+
+void SendKey(QWidget* target, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+class ViewsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    ryvale::RecentFiles = {};
+    env_.program_folder = dir_.path() / "prog";
+    env_.app_data = dir_.path() / "data";
+    env_.my_documents = dir_.path() / "docs";
+    env_.screen_width_twips = 1024 * 15;
+    env_.screen_height_twips = 768 * 15;
+    fs::create_directories(env_.program_folder);
+    fs::create_directories(env_.my_documents);
+    ryvale::schema::CreateTemplateFile(env_.program_folder / "Shell.qrl");
+    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+        << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=15000\r\nMainHeight=10500\r\n"
+           "Splitter=3000\r\n";
+    file_ = dir_.path() / "県選手権.qrl";
+    fs::copy_file(env_.program_folder / "Shell.qrl", file_);
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    const struct {
+      int bib;
+      const char *name, *kana, *grade, *team, *team_kana, *pref;
+      int invalid;
+    } people[] = {
+        {101, "山田太郎", "ヤマダタロウ", "3", "東高校", "ヒガシコウコウ", "東京", 0},
+        {102, "鈴木花子", "スズキハナコ", "2", "西高校", "ニシコウコウ", "大阪", 0},
+        {103, "佐藤一郎", "サトウイチロウ", "1", "南高校", "ミナミコウコウ", "京都", 0},
+        {103, "高橋次郎", "タカハシジロウ", "2", "北高校", "キタコウコウ", "北海道", 1},
+        {104, "田中三郎", "タナカサブロウ", "3", "中央高校", "チュウオウコウコウ", "愛知", 0},
+        {105, "伊藤四郎", "イトウシロウ", "1", "東高校", "ヒガシコウコウ", "東京", 0},
+    };
+    for (const auto& p : people) {
+      db.Execute(
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
+          "[学年],"
+          " [所属], [所属カナ], [都道府県], [無効]) VALUES (3, ?, ?, ?, ?, ?, ?, ?, ?)",
+          p.bib, p.name, p.kana, p.grade, p.team, p.team_kana, p.pref, p.invalid);
+    }
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [競技者名], [所属], [無効]) VALUES"
+        " (3, '番号なし', '西高校', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], [通過プラス0])"
+        " VALUES (15, 1, '男子', '100m', 0, 1, 3, 3, 8, '予選', 2, 2)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 3, 8));
+  }
+  void TearDown() override { ryvale::app::DBDisConnect(); }
+
+  std::unique_ptr<Frm0000> Open() {
+    auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+    w->ShowAsPlaced();
+    w->activateWindow();
+    Settle();
+    w->treExplorer->expandAll();
+    Settle();
+    return w;
+  }
+  static void Select(Frm0000& w, const char* key) {
+    w.Nav().treExplorer_NodeClick(key);
+    Settle();
+  }
+  // Types text into the cell as the operator does: the first key opens the editor, Enter
+  // commits.
+  static void TypeInto(Frm0000& w, int row, int col, const QString& text) {
+    ryvale::gui::GridView* v = w.vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(row, col));
+    SendKey(v, text[0].unicode() < 128 ? text[0].toUpper().unicode() : 0, text.left(1));
+    QWidget* editor = v->OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    for (QChar c : text.mid(1)) SendKey(editor, c.unicode() < 128 ? c.toUpper().unicode() : 0, c);
+    SendKey(editor, Qt::Key_Return);
+    Settle();
+  }
+  static QString Shown(Frm0000& w, int row, int col) {
+    return w.vsgGrid0->IndexOf(row, col).data().toString();
+  }
+  static void Shot(QWidget& w, const char* name) {
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::app::StartupEnv env_;
+  fs::path file_;
+};
+
+TEST_F(ViewsWindowTest, TheCompetitorMasterShowsInvalidCompetitorsInRed) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C1000003");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  EXPECT_TRUE(w->fraGrid0->isVisible());
+  EXPECT_FALSE(w->tabRound->isVisible());
+  ASSERT_EQ(g.Rows(), 5 + 7 + 1);
+  EXPECT_EQ(Shown(*w, 5, 3), QString::fromUtf8("番号なし")) << "no bib comes first";
+  EXPECT_EQ(g.CellForeColor(5, 3), std::optional<uint32_t>(0x0000FF));
+  EXPECT_EQ(g.CellForeColor(9, 3), std::optional<uint32_t>(0x0000FF)) << "the second 103";
+  EXPECT_EQ(g.CellForeColor(8, 3), std::optional<uint32_t>(0x000000));
+  // A new competitor typed into the spare row.
+  TypeInto(*w, 12, 2, "106");
+  EXPECT_FALSE(g.TextMatrix(12, 0).empty());
+  EXPECT_EQ(g.Rows(), 14);
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  Shot(*w, "competitor_master.png");
+}
+
+TEST_F(ViewsWindowTest, TypingBibsIntoAnEntryRoundFillsTheNamesFromTheMaster) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000015");
+  ASSERT_TRUE(w->tabRound->isVisible());
+  ASSERT_EQ(w->tabRound->count(), 2);
+  EXPECT_EQ(w->tabRound->tabText(0), QString::fromUtf8("予選[2着+2]"));
+  EXPECT_EQ(w->tabRound->tabText(1), QString::fromUtf8("県出場＋"));
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(g.Rows(), 5 + 24);
+  const struct {
+    int row;
+    const char* bib;
+    const char* name;
+  } typed[] = {{5, "101", "山田太郎"},  {6, "102", "鈴木花子"},  {7, "103", "佐藤一郎"},
+               {13, "104", "田中三郎"}, {14, "105", "伊藤四郎"}, {22, "777", ""}};
+  for (const auto& t : typed) TypeInto(*w, t.row, ec::kNumber, QString::fromUtf8(t.bib));
+  for (const auto& t : typed) {
+    EXPECT_EQ(Shown(*w, t.row, ec::kNumber), QString::fromUtf8(t.bib));
+    EXPECT_EQ(Shown(*w, t.row, ec::kName), QString::fromUtf8(t.name)) << t.bib;
+  }
+  EXPECT_EQ(Shown(*w, 5, 9), QString::fromUtf8("東高校"));
+  // A roll call and a competitor typed in by hand.
+  TypeInto(*w, 6, ec::kRollCall, "+");
+  EXPECT_EQ(Shown(*w, 6, ec::kRollCall), QString::fromUtf8("出場"));
+  TypeInto(*w, 22, ec::kName, QString::fromUtf8("県外選手"));
+  EXPECT_EQ(g.TextMatrix(22, ec::kOutMst), "×");
+  EXPECT_EQ(g.CellForeColor(22, ec::kName), std::optional<uint32_t>(0x0000FF));
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
+                            " [ラウンド] = 0 AND [組] = 1 AND [レーン] = 3"),
+            std::optional<std::string>("佐藤一郎"));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  Shot(*w, "entry_round_3x8.png");
+}
+
+TEST_F(ViewsWindowTest, ThePoolTabTakesEntrantsTypedIntoItsEmptyRow) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000015");
+  w->tabRound->setCurrentIndex(1);
+  Settle();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(g.Cols(), 13);
+  ASSERT_EQ(g.Rows(), 6);
+  TypeInto(*w, 5, pc::kNumber, "101");
+  TypeInto(*w, 6, pc::kNumber, "105");
+  TypeInto(*w, 7, pc::kName, QString::fromUtf8("県外選手"));
+  TypeInto(*w, 5, pc::kJun, "1");
+  EXPECT_EQ(g.Rows(), 9);
+  EXPECT_EQ(Shown(*w, 6, pc::kName), QString::fromUtf8("伊藤四郎"));
+  EXPECT_EQ(g.TextMatrix(7, pc::kLane), "3");
+  EXPECT_TRUE(w->Commands().Item("mnuEditDelRow")->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  Shot(*w, "entry_pool_k9.png");
+
+  // The toolbar's 削除 takes the first entrant out; the others move up a position.
+  ASSERT_TRUE(w->Commands().Button("削除")->isEnabled());
+  g.Select(5, pc::kName, 5, pc::kName);
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  w->Commands().Button("削除")->trigger();
+  Settle();
+  EXPECT_EQ(g.Rows(), 8);
+  EXPECT_EQ(Shown(*w, 5, pc::kName), QString::fromUtf8("伊藤四郎"));
+  EXPECT_EQ(g.TextMatrix(6, pc::kLane), "2");
+  // The event itself from the Edit menu: both of its nodes go.
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  w->Commands().Item("mnuEditDelEvent")->trigger();
+  Settle();
+  EXPECT_FALSE(w->treExplorer->Exists("C2000015"));
+  EXPECT_FALSE(w->treExplorer->Exists("C4000015"));
+  EXPECT_FALSE(w->fraGrid0->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#pragma once
+// A competition with one competitor master and one individual 100m event, shown through the
+// main window's views on a headless grid editor; the window records what it was asked to do.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/update_counters.h"
+#include "editing/grid_editor.h"
+#include "editing/grid_test_view.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "views/main_views.h"
+
+namespace ryvale::test {
+
+class RecordingViewWindow : public views::ViewWindow {
+ public:
+  std::vector<std::string> calls;
+  views::RoundTabs tabs;
+  std::string selected;
+  std::map<std::string, bool> shown;
+  std::map<std::string, bool> enabled;
+  uint32_t title_color = 0;
+  std::string title = "(untouched)";
+  int16_t event_kind = 0;
+
+  void MenuSetView(int digit) override { calls.push_back("MenuSet" + std::to_string(digit)); }
+  std::string SelectedTabKey() const override { return selected; }
+  void SetRoundTabs(const views::RoundTabs& t, const std::string& sel) override {
+    tabs = t;
+    selected = sel;
+  }
+  void SetCurrentEventKind(int16_t kind) override { event_kind = kind; }
+  void ShowControl(std::string_view name, bool visible) override {
+    shown[std::string(name)] = visible;
+  }
+  void SetTitleBackColor(uint32_t bgr) override { title_color = bgr; }
+  void SetTitleText(const std::string& text) override { title = text; }
+  void SizeControls() override {}
+  void SetCommandEnabled(std::string_view item, bool on) override {
+    enabled[std::string(item)] = on;
+  }
+};
+
+struct Person {
+  int bib;
+  const char* name;
+  const char* kana;
+  const char* grade;
+  const char* team;
+  const char* team_kana;
+  const char* pref;
+  bool invalid = false;
+};
+
+class ViewsTest : public ::testing::Test {
+ protected:
+  static constexpr int kMaster = 3;
+  static constexpr int kEvent = 15;
+
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_folder_ = WorkFolder;
+    saved_schema_ = SchemaVersion;
+    saved_font_ = GridFontSize;
+    WorkFolder = dir_.path();
+    SchemaVersion = schema::kCurrentSchemaDate;
+    GridFontSize = 9;
+    path_ = dir_.path() / "meet.qrl";
+    schema::CreateTemplateFile(path_);
+    db_ = Database(path_);
+    other_ = Database(path_);
+    db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, ?, ?)",
+                kMaster, "高校", 1);
+    editor_ = std::make_unique<editing::GridEditor>(db_, lock_, host_);
+    views_ = std::make_unique<views::MainViews>(db_, *editor_, lock_, window_);
+    views_->Register(dispatch_, editor_->savers());
+    host_.redraw = [this] { Redraw(true); };
+  }
+  void TearDown() override {
+    if (!expect_errors_) {
+      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+    }
+    Mod0070::ResetForTesting();
+    WorkFolder = saved_folder_;
+    SchemaVersion = saved_schema_;
+    GridFontSize = saved_font_;
+  }
+
+  static std::optional<std::string> Opt(const char* s) {
+    return s ? std::optional<std::string>(s) : std::nullopt;
+  }
+  int64_t AddPerson(const Person& p, int master = kMaster) {
+    db_.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
+        "[学年],"
+        " [所属], [所属カナ], [都道府県], [無効]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        master, p.bib, Opt(p.name), Opt(p.kana), Opt(p.grade), Opt(p.team), Opt(p.team_kana),
+        Opt(p.pref), p.invalid ? 1 : 0);
+    return db_.LastInsertId();
+  }
+
+  // The event with its slots of round 0 (heats x lanes) and its counter row.
+  void AddEvent(int heats, int lanes, int time_display = 1, int id = kEvent) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0]) VALUES (?, 1, '男子', '100m', 0,"
+        " ?, ?, ?, ?, '予選')",
+        id, time_display, kMaster, heats, lanes);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(heats),
+                                    static_cast<int16_t>(lanes)));
+  }
+
+  void ShowMaster() {
+    node_ = "C1" + Id6(kMaster);
+    editor_->view.CurrentNodeKey = node_;
+    views_->competitors().Redraw_Competitor(node_, false);
+  }
+  void ShowEntries(int id = kEvent) {
+    node_ = "C2" + Id6(id);
+    editor_->view.CurrentNodeKey = node_;
+    views_->entries().Redraw_Entry(node_, false);
+    editor_->view.RoundTabKey = window_.selected;
+  }
+  // A click on a round tab.
+  void ClickTab(const std::string& key) {
+    window_.selected = key;
+    editor_->view.RoundTabKey = key;
+    views_->entries().DrawGrid(key == "K9" ? 2 : 0, false);
+  }
+  void Redraw(bool keep) {
+    if (node_.rfind("C1", 0) == 0) {
+      views_->competitors().Redraw_Competitor(node_, keep);
+    } else if (window_.selected == "K9") {
+      views_->individual().Redraw_EntryGrid2(keep);
+    } else {
+      views_->individual().Redraw_EntryGrid0(keep);
+    }
+  }
+
+  // Types text into a cell as the operator does: counter checked, undo kept, saver called.
+  bool Type(int row, int col, const std::string& text) {
+    editing::GridModel& g = G();
+    g.Select(row, col, row, col);
+    editor_->EditBlock[0] = {row, col, row, col};
+    return editor_->CommitEdit(0, row, col, text);
+  }
+
+  static std::string Id6(int id) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06d", id);
+    return buf;
+  }
+
+  editing::GridModel& G() { return editor_->vsgGrid(0); }
+  std::string T(int row, int col) { return G().TextMatrix(row, col); }
+  // A column of the database row as text ("(null)" for NULL), read on the other connection.
+  std::string Stored(const char* table, const char* column, int64_t id) {
+    const std::string sql = std::string("SELECT IFNULL([") + column + "], '(null)') FROM [" +
+                            table + "] WHERE [ID] = ?";
+    return other_.QueryText(sql, id).value_or("(no row)");
+  }
+
+  TempDir dir_;
+  std::filesystem::path path_;
+  std::filesystem::path saved_folder_;
+  std::string saved_schema_;
+  int32_t saved_font_ = 9;
+  ScriptedPrompter prompter_;
+  bool expect_errors_ = false;
+  Database db_;
+  Database other_;
+  Mod0130::Lock lock_;
+  RecordingHost host_;
+  RecordingViewWindow window_;
+  explorer::ViewDispatch dispatch_;
+  std::unique_ptr<editing::GridEditor> editor_;
+  std::unique_ptr<views::MainViews> views_;
+  std::string node_;
+};
+
+}  // namespace ryvale::test
