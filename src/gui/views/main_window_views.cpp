@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
+#include "gui/views/checker_binding.h"
 #include "gui/views/view_window_binding.h"
 #include "views/main_views.h"
 
@@ -26,4 +27,5 @@ void Frm0000::ConnectViews() {
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
                                                       Mod0130::ProgramLock(), *view_window_);
   views_->Register(Nav().views(), editor_->savers());
+  ryvale::gui::BindCheckerGrid(vsgChecker, views_->track().checker());
 }
