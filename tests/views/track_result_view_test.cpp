@@ -142,7 +142,7 @@ class TrackResultViewTest : public ViewsTest {
   }
   void Tab(const std::string& key) {
     window_.selected = key;
-    views_->track().DrawGrid(0, false);
+    views_->track().DrawGrid(views_->globals().CurrentEventKind, false);
   }
   editing::GridModel& W() { return editor_->vsgGrid(1); }
   editing::GridModel& C() { return views_->track().checker(); }
@@ -373,6 +373,63 @@ TEST_F(TrackResultViewTest, ComingFromThePoolTabSelectsTheLastRound) {
   EXPECT_EQ(window_.selected, "K2");
   EXPECT_EQ(window_.tabs.size(), 4u);
   EXPECT_EQ(window_.tabs[1], (std::pair<std::string, std::string>{"K2", "ラウンド③"}));
+}
+
+TEST_F(TrackResultViewTest, RelayRoundShowsTeamsInMinutesFormWithoutWind) {
+  namespace rr = views::relay_result_col;
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], [通過プラス0])"
+      " VALUES (?, 1, '男子', '4x400mR', 1, 3, 1, ?, 1, 3, '決勝', 0, 0)",
+      kEvent, kMaster);
+  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 1, 3));
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [都道府県] = '東京',"
+      " [集計部門] = '一般' WHERE [種目ID] = ? AND [レーン] <> 2",
+      kEvent);
+  Result(1, 1, 3, 31234);
+  Result(1, 2, 2, 31500);  // lane 2 holds no team
+  ShowTrack();
+  EXPECT_FALSE(window_.shown["fraGrid1"]);
+  EXPECT_TRUE(window_.shown["vsgChecker"]);
+  ASSERT_EQ(G().Cols(), rr::kCount);
+  EXPECT_EQ(G().ColKey(rr::kLane), "LANE");
+  EXPECT_EQ(T(5, rr::kKumi), "1組");
+  EXPECT_EQ(T(5, rr::kLane), "3");
+  EXPECT_EQ(T(5, rr::kRec), "3:12.34");
+  EXPECT_EQ(T(5, 10), "東高3");
+  EXPECT_EQ(T(6, 10), "");
+  EXPECT_EQ(views_->track().CheckerLaneList(), "01.03,01.02,01.,");
+  EXPECT_EQ(C().TextMatrix(5, 2), "東高1");
+  EXPECT_EQ(C().ColAlignment(2), editing::GridAlign::kLeftCenter);
+  EXPECT_EQ(C().ColWidth(2), 1320);
+  EXPECT_EQ(views::CheckerMarkOf(C().CellBackColor(6, 0)), CheckerMark::kEntered);
+
+  Tab("S0");
+  EXPECT_FALSE(window_.shown["fraGrid1"]);
+  ASSERT_EQ(G().Cols(), 13);
+  ASSERT_EQ(G().Rows(), 5 + 2);
+  // The empty slot has no ranking group, and rows without one come first.
+  EXPECT_EQ(T(5, 5), "");
+  EXPECT_EQ(T(5, 3), "");
+  EXPECT_EQ(T(6, 3), "一般");
+  EXPECT_EQ(T(6, 5), "東高3");
+  EXPECT_EQ(T(6, 4), "1");
+  EXPECT_EQ(T(6, 7), "3:12.34");
+  EXPECT_EQ(T(6, 9), "1組");
+  EXPECT_EQ(T(6, 10), "1着");
+  EXPECT_EQ(G().CellBackColor(6, 3), kBandEven);
+}
+
+TEST_F(TrackResultViewTest, RoadCheckerAndWidthsScaleWithTheGridFont) {
+  GridFontSize = 12;
+  MakeEvent(1, 2, 3, false);
+  ShowTrack();
+  EXPECT_EQ(C().ColWidth(1), 533);
+  EXPECT_EQ(C().ColWidth(2), 720);
+  EXPECT_EQ(G().ColWidth(9), 1600);
+  EXPECT_EQ(G().ColWidth(8), 800);
 }
 
 }  // namespace
