@@ -106,6 +106,22 @@ TEST(CheckerLaneList, ItemsAndMarks) {
   EXPECT_EQ(views::MarkInList("", 2, 1), CheckerMark::kOpen);
 }
 
+TEST(WindColumns, ShowTenthsSignedAndCutToThreeDigits) {
+  editing::GridModel g;
+  views::LayOutGrid(g, views::GridShape{5, 2, 6, false}, views::WindColumns(), 9);
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"12", "+1.2"}, {"-5", "-0.5"}, {"0", "0.0"},      {"20", "+2.0"},
+               {"", ""},       {"1234", "+12.3"}, {"-1234", "-12.3"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(editing::GetFormat(g, views::wind_col::kWind, c.stored), c.shown) << c.stored;
+  }
+  EXPECT_EQ(g.ColKey(views::wind_col::kKumi), "KUMI");
+  EXPECT_EQ(g.InputType(views::wind_col::kKumi), "X");
+  EXPECT_EQ(g.InputType(views::wind_col::kWind), "N");
+}
+
 class TrackResultViewTest : public ViewsTest {
  protected:
   // An individual event of round 0 with `heats` x `lanes`, its slots filled with bibs 100 + lane
@@ -420,6 +436,22 @@ TEST_F(TrackResultViewTest, RelayRoundShowsTeamsInMinutesFormWithoutWind) {
   EXPECT_EQ(T(6, 9), "1組");
   EXPECT_EQ(T(6, 10), "1着");
   EXPECT_EQ(G().CellBackColor(6, 3), kBandEven);
+}
+
+TEST_F(TrackResultViewTest, KeptPositionSurvivesARedrawAndSkipsWhatNoLongerFits) {
+  MakeEvent(2, 4, 0, false);
+  ShowTrack();
+  G().Select(11, 7, 12, 9);
+  ShowTrack(true);
+  EXPECT_EQ(G().Row(), 11);
+  EXPECT_EQ(G().Col(), 7);
+  // The round shrinks to one heat: the rows of heat 2 are gone, the columns are kept.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 1 WHERE [ID] = ?", kEvent);
+  db_.Execute("DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2", kEvent);
+  ShowTrack(true);
+  ASSERT_EQ(G().Rows(), 9);
+  EXPECT_EQ(G().Col(), 7);
+  EXPECT_LT(G().Row(), 9);
 }
 
 TEST_F(TrackResultViewTest, RoadCheckerAndWidthsScaleWithTheGridFont) {
