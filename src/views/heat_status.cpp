@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/error_handling.h"
+#include "views/grid_layout.h"
 
 namespace ryvale::views {
 
@@ -104,6 +105,36 @@ void Redraw_GroupStatus2(ViewContext& ctx, int32_t event_id, int round) {
     const bool complete = ReadRoundStatus(ctx.db, event_id, round).Complete();
     ctx.window.SetTitleBackColor(TitleColor(complete ? TitleState::kComplete : TitleState::kPending));
   });
+}
+
+void Redraw_GroupStatus_Field(ViewContext& ctx, int32_t event_id) {
+  TracedVoid("Frm0000.Redraw_GroupStatus_Field", [&] {
+    ctx.window.SetTitleBackColor(TitleColor(TitleState::kPending));
+    Statement st = ctx.db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    st.BindAll(event_id);
+    if (!st.Step()) return;
+    ctx.window.SetTitleBackColor(TitleColor(FieldTitleState(LeadingNumber(st.Text(0)))));
+  });
+}
+
+void Redraw_GroupStatus_Current(ViewContext& ctx) {
+  const std::string& key = ctx.editor.view.CurrentNodeKey;
+  const int32_t event_id = NodeRecordId(key);
+  const std::string tab = ctx.window.SelectedTabKey();
+  // A selected tab without a key stands for the final round.
+  const int round = tab.empty() ? 2 : LeadingNumber(tab.substr(1));
+  const char kind = key.size() > 1 ? key[1] : ' ';
+  if (kind == '2') {
+    PaintRoundStatus(ctx, event_id, round, ctx.globals.CurrentEventKind == 1 ? 51 : 3);
+  } else if (kind == '4') {
+    if (tab.rfind("S", 0) == 0) {
+      Redraw_GroupStatus2(ctx, event_id, round);
+    } else {
+      PaintRoundStatus(ctx, event_id, round, 3);
+    }
+  } else if (kind == '5') {
+    Redraw_GroupStatus_Field(ctx, event_id);
+  }
 }
 
 }  // namespace ryvale::views

@@ -52,4 +52,10 @@ void PaintRoundStatus(ViewContext& ctx, int32_t event_id, int round, int col);
 // Frm0000.Redraw_GroupStatus2: the title alone (overall-ranking tabs).
 void Redraw_GroupStatus2(ViewContext& ctx, int32_t event_id, int round);
 
+// Frm0000.Redraw_GroupStatus_Field: the title by the field event's [記録済状況].
+void Redraw_GroupStatus_Field(ViewContext& ctx, int32_t event_id);
+// Frm0000.Redraw_GroupStatus_Current: whatever the view on screen shows, after a status changed.
+// An overall-ranking tab gets its title only: its rows are not grouped by heat.
+void Redraw_GroupStatus_Current(ViewContext& ctx);
+
 }  // namespace ryvale::views

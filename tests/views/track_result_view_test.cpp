@@ -299,6 +299,38 @@ TEST_F(TrackResultViewTest, HeatCellsAndTitleFollowTheRoundStatus) {
   EXPECT_EQ(window_.title_color, views::TitleColor(views::TitleState::kPending));
 }
 
+TEST_F(TrackResultViewTest, CurrentViewRepaintsHeatsOrTitleOnly) {
+  MakeEvent(2, 2, 0, false);
+  Result(1, 1, 1, 1040);
+  Result(2, 1, 2, 1050);
+  ShowTrack();
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '22' WHERE [種目ID] = ?", kEvent);
+  views::Redraw_GroupStatus_Current(views_->context());
+  EXPECT_EQ(G().CellBackColor(7, rc::kKumi), views::HeatCellColor(HeatState::kRecorded));
+  EXPECT_EQ(window_.title_color, views::TitleColor(views::TitleState::kComplete));
+  Tab("S0");
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '20' WHERE [種目ID] = ?", kEvent);
+  views::Redraw_GroupStatus_Current(views_->context());
+  EXPECT_EQ(window_.title_color, views::TitleColor(views::TitleState::kPending));
+  ASSERT_EQ(G().Rows(), 7);
+  EXPECT_EQ(G().CellBackColor(6, 3), kWindowBackground);  // the ranking rows are not heats
+
+  // A field event's title by its single digit.
+  const struct {
+    const char* digit;
+    views::TitleState state;
+  } cases[] = {{"6", views::TitleState::kComplete},
+               {"5", views::TitleState::kReceived},
+               {"4", views::TitleState::kEntryDone},
+               {"0", views::TitleState::kPending}};
+  for (const auto& c : cases) {
+    db_.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = ? WHERE [ID] = ?", c.digit, kEvent);
+    editor_->view.CurrentNodeKey = "C5" + Id6(kEvent);
+    views::Redraw_GroupStatus_Current(views_->context());
+    EXPECT_EQ(window_.title_color, views::TitleColor(c.state)) << c.digit;
+  }
+}
+
 TEST_F(TrackResultViewTest, RoadAndHandTimedRoundsShowTheirForms) {
   MakeEvent(1, 3, 3, false);
   Result(1, 1, 1, 21023, 210234);
