@@ -80,17 +80,20 @@ struct Meet {
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) SELECT [ID] FROM [マスタ_実施競技]");
     db.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1 WHERE [ID] = ?", event_id);
     const int heats = static_cast<int>(
-        db.QueryInt("SELECT MAX([組]) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?",
-                    event_id, round)
+        db.QueryInt(
+              "SELECT MAX([組]) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?",
+              event_id, round)
             .value_or(0));
     std::string flags;
     for (int h = 1; h <= heats; ++h) {
-      db.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, ?, ?, ?)",
-                 event_id, round, h, h * 3 - 7);
+      db.Execute(
+          "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, ?, ?, ?)",
+          event_id, round, h, h * 3 - 7);
       flags += h % 2 ? '2' : '1';
     }
     db.Execute(
-        "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES (?, ?, 0, ?)",
+        "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES (?, ?, 0, "
+        "?)",
         event_id, round, flags);
     editor = std::make_unique<ryvale::editing::GridEditor>(db, lock, host);
     views = std::make_unique<ryvale::views::MainViews>(db, *editor, lock, window);
@@ -194,7 +197,8 @@ int main(int argc, char** argv) {
       {"heats tab (grid, wind, checker, status)", "BM_DrawHeatsTab"},
       {"overall tab (ranked afresh, banded)", "BM_DrawOverallTab"},
   };
-  std::printf("\nTrack result view: draw time / time to read the round's rows once (%.1f us)\n", read);
+  std::printf("\nTrack result view: draw time / time to read the round's rows once (%.1f us)\n",
+              read);
   bool met = true;
   for (const auto& line : lines) {
     const double t = median(line.name);
@@ -204,6 +208,7 @@ int main(int argc, char** argv) {
     std::printf("  %-42s %9.1f us %6.2fx  target <= 3x: %s\n", line.what, t, ratio,
                 ratio <= 3.0 ? "met" : "NOT met");
   }
-  std::printf("Target (drawing a round costs at most 3x reading it): %s\n", met ? "MET" : "NOT MET");
+  std::printf("Target (drawing a round costs at most 3x reading it): %s\n",
+              met ? "MET" : "NOT MET");
   return 0;
 }

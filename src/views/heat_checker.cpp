@@ -108,7 +108,9 @@ void Redraw_Checker(ViewContext& ctx, GridModel& checker, int kind, int round,
       checker.SetRowText(r, checker_col::kGroup,
                          std::to_string(heat) + "組\t" + std::to_string(lane) + "\t" +
                              (absent ? std::string("欠場") : st.Text(3)));
-      const uint32_t text = absent ? kAbsentText : call == "出場" ? kPresentText : ViewColor::kBlack;
+      const uint32_t text = absent           ? kAbsentText
+                            : call == "出場" ? kPresentText
+                                             : ViewColor::kBlack;
       checker.SetCellForeColor(r, checker.FixedCols(), r, checker.Cols() - 1, text);
       Paint(checker, r, MarkInList(lane_list, heat, lane), heat);
     }

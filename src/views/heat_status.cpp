@@ -103,7 +103,8 @@ void PaintRoundStatus(ViewContext& ctx, int32_t event_id, int round, int col) {
 void Redraw_GroupStatus2(ViewContext& ctx, int32_t event_id, int round) {
   TracedVoid("Frm0000.Redraw_GroupStatus2", [&] {
     const bool complete = ReadRoundStatus(ctx.db, event_id, round).Complete();
-    ctx.window.SetTitleBackColor(TitleColor(complete ? TitleState::kComplete : TitleState::kPending));
+    ctx.window.SetTitleBackColor(
+        TitleColor(complete ? TitleState::kComplete : TitleState::kPending));
   });
 }
 

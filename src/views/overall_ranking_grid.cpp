@@ -79,10 +79,11 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     g.SetTextMatrix(editing::GridMetaRow::Format, rec + 1, formats.detail);
 
     const std::string columns =
-        relay ? "[ID], [レーン], [集計部門], [総合順位], [チーム名], [都道府県], [記録], [記録詳細],"
-                " [組], [着順], [失格棄権], [備考]"
-              : "[ID], [レーン], [集計部門], [総合順位], [ナンバー], [競技者名], [学年], [所属],"
-                " [都道府県], [記録], [記録詳細], [組], [着順], [失格棄権], [備考]";
+        relay
+            ? "[ID], [レーン], [集計部門], [総合順位], [チーム名], [都道府県], [記録], [記録詳細],"
+              " [組], [着順], [失格棄権], [備考]"
+            : "[ID], [レーン], [集計部門], [総合順位], [ナンバー], [競技者名], [学年], [所属],"
+              " [都道府県], [記録], [記録詳細], [組], [着順], [失格棄権], [備考]";
     Statement st = ctx_.db.Prepare(
         "SELECT " + columns + " FROM (" +
         Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人") +

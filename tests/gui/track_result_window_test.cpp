@@ -49,11 +49,15 @@ class TrackResultWindowTest : public ::testing::Test {
     file_ = dir_.path() / "県選手権.qrl";
     fs::copy_file(env_.program_folder / "Shell.qrl", file_);
     ryvale::Database db(file_);
-    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
-    db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
     db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
-        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], [通過プラス0])"
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], "
+        "[通過プラス0])"
         " VALUES (15, 1, '男子', '100m', 0, 0, 1, 3, 2, 6, '予選', 3, 2)");
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
     ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 2, 6));
@@ -63,7 +67,8 @@ class TrackResultWindowTest : public ::testing::Test {
     for (int h = 1; h <= 2; ++h) {
       for (int l = 1; l <= 6; ++l) {
         db.Execute(
-            "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = ?, [競技者名] = ?, [学年] = ?,"
+            "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = ?, [競技者名] = ?, [学年] "
+            "= ?,"
             " [所属] = ?, [都道府県] = '東京', [集計部門] = ?"
             " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
             h * 100 + l, std::string(family[(l + h) % 6]) + given[(l * h + 1) % 6],

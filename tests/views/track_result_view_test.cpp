@@ -13,9 +13,9 @@ namespace {
 namespace rc = views::result_col;
 using editing::GridColor::kBandEven;
 using editing::GridColor::kWindowBackground;
+using std::nullopt;
 using views::CheckerMark;
 using views::HeatState;
-using std::nullopt;
 
 TEST(TrackTimeFormats, ShowPackedTimesByDisplayAndUnit) {
   struct Case {
@@ -56,9 +56,10 @@ TEST(TrackRoundTabs, ResultTabsThenOverallTabs) {
   ev.round_names = {"予選", "準決勝", "決勝"};
   ev.by_place = {3, 1};
   ev.by_time = {2, 1};
-  EXPECT_EQ(views::TrackRoundTabs(ev, {1, 0, 0}),
-            (Tabs{{"K0", "予選[3着+2]"}, {"K2", "決勝"}, {"S0", "予選(TR総合)"},
-                  {"S2", "決勝(TR総合)"}}));
+  EXPECT_EQ(
+      views::TrackRoundTabs(ev, {1, 0, 0}),
+      (Tabs{
+          {"K0", "予選[3着+2]"}, {"K2", "決勝"}, {"S0", "予選(TR総合)"}, {"S2", "決勝(TR総合)"}}));
   EXPECT_EQ(views::TrackRoundTabs(ev, {2, 0, 1})[2].second, "予選(部門別)");
   ev.time_display = 3;  // road: per group whatever the slots hold
   EXPECT_EQ(views::TrackRoundTabs(ev, {0, 0, 0})[3].second, "決勝(部門別)");
@@ -93,9 +94,9 @@ TEST(HeatStatus, DigitsBecomeStatesAndTheTitleWaitsForEveryHeat) {
 }
 
 TEST(CheckerLaneList, ItemsAndMarks) {
-  EXPECT_EQ(views::CheckerLaneItem(1, 3) + views::CheckerLaneItem(1, 5) +
-                views::CheckerLaneItem(2, 4),
-            "01.03,01.05,02.04,");
+  EXPECT_EQ(
+      views::CheckerLaneItem(1, 3) + views::CheckerLaneItem(1, 5) + views::CheckerLaneItem(2, 4),
+      "01.03,01.05,02.04,");
   EXPECT_EQ(views::CheckerLaneItem(1, nullopt), "01.,");
   EXPECT_EQ(views::CheckerLaneItem(12, 10), "12.10,");
   const std::string list = "01.03,01.05,01.03,11.03,";
@@ -112,7 +113,7 @@ TEST(WindColumns, ShowTenthsSignedAndCutToThreeDigits) {
   const struct {
     const char* stored;
     const char* shown;
-  } cases[] = {{"12", "+1.2"}, {"-5", "-0.5"}, {"0", "0.0"},      {"20", "+2.0"},
+  } cases[] = {{"12", "+1.2"}, {"-5", "-0.5"},    {"0", "0.0"},      {"20", "+2.0"},
                {"", ""},       {"1234", "+12.3"}, {"-1234", "-12.3"}};
   for (const auto& c : cases) {
     EXPECT_EQ(editing::GetFormat(g, views::wind_col::kWind, c.stored), c.shown) << c.stored;
@@ -129,7 +130,8 @@ class TrackResultViewTest : public ViewsTest {
   void MakeEvent(int heats, int lanes, int display = 0, bool wind = true) {
     AddEvent(heats, lanes, display);
     db_.Execute(
-        "UPDATE [マスタ_実施競技] SET [風計測] = ?, [通過着0] = 3, [通過プラス0] = 2 WHERE [ID] = ?",
+        "UPDATE [マスタ_実施競技] SET [風計測] = ?, [通過着0] = 3, [通過プラス0] = 2 WHERE [ID] = "
+        "?",
         wind ? 1 : 0, kEvent);
     db_.Execute(
         "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
@@ -272,9 +274,13 @@ TEST_F(TrackResultViewTest, HeatCellsAndTitleFollowTheRoundStatus) {
     std::vector<HeatState> cells;
     bool title_green;
   } cases[] = {
-      {"0202", {HeatState::kNone, HeatState::kRecorded, HeatState::kNone, HeatState::kRecorded}, false},
+      {"0202",
+       {HeatState::kNone, HeatState::kRecorded, HeatState::kNone, HeatState::kRecorded},
+       false},
       {"2367", std::vector<HeatState>(4, HeatState::kRecorded), true},
-      {"5410", {HeatState::kReceived, HeatState::kEntryDone, HeatState::kReceived, HeatState::kNone}, false},
+      {"5410",
+       {HeatState::kReceived, HeatState::kEntryDone, HeatState::kReceived, HeatState::kNone},
+       false},
   };
   for (const auto& c : cases) {
     db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [種目ID] = ?", c.flags, kEvent);
@@ -342,7 +348,8 @@ TEST_F(TrackResultViewTest, RoadAndHandTimedRoundsShowTheirForms) {
   EXPECT_EQ(G().InputType(rc::kLane), "X");
   EXPECT_EQ(G().ColWidth(rc::kKumi), 0);
 
-  db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 0, [計測単位0] = 1 WHERE [ID] = ?", kEvent);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 0, [計測単位0] = 1 WHERE [ID] = ?",
+              kEvent);
   Result(1, 1, 1, 103, 1034);
   ShowTrack();
   EXPECT_EQ(T(5, rc::kRec), "10.3");
