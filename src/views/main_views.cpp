@@ -7,7 +7,8 @@ MainViews::MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& l
     : ctx_{db, editor, lock, window, lookup_, globals_},
       competitors_(ctx_),
       individual_(ctx_),
-      entries_(ctx_, individual_) {}
+      entries_(ctx_, individual_),
+      track_(ctx_) {}
 
 void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
   explorer::ViewDrawer competitor;
@@ -24,6 +25,15 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
     entries_.DrawGrid(r.routine, r.keep_position);
   };
   views.Register(static_cast<int>(explorer::ViewKind::TrackEntry), std::move(entry));
+
+  explorer::ViewDrawer track;
+  track.draw = [this](const explorer::DrawRequest& r) {
+    track_.Redraw_TrackRec(r.node_key, r.keep_position);
+  };
+  track.draw_grid = [this](const explorer::GridRequest& r) {
+    track_.DrawGrid(r.routine, r.keep_position);
+  };
+  views.Register(static_cast<int>(explorer::ViewKind::TrackResult), std::move(track));
 
   savers.Register("Frm0000.Update_Competitor",
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
@@ -42,6 +52,7 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
 void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
   views.Unregister(static_cast<int>(explorer::ViewKind::CompetitorMaster));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackEntry));
+  views.Unregister(static_cast<int>(explorer::ViewKind::TrackResult));
   for (const char* name :
        {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3"}) {
     savers.Unregister(name);

@@ -7,6 +7,7 @@
 #include "views/competitor_master_view.h"
 #include "views/entry_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/track_result_view.h"
 #include "views/view_context.h"
 
 namespace ryvale::views {
@@ -27,6 +28,7 @@ class MainViews {
   CompetitorMasterView& competitors() { return competitors_; }
   IndividualEntryGrid& individual() { return individual_; }
   EntryView& entries() { return entries_; }
+  TrackResultView& track() { return track_; }
 
  private:
   ViewGlobals globals_;
@@ -35,6 +37,7 @@ class MainViews {
   CompetitorMasterView competitors_;
   IndividualEntryGrid individual_;
   EntryView entries_;
+  TrackResultView track_;
 };
 
 }  // namespace ryvale::views

@@ -12,6 +12,7 @@
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
 #include "gui/setup/event_dialog.h"
+#include "gui/views/checker_binding.h"
 #include "gui/views/view_window_binding.h"
 #include "setup/event_dialog_model.h"
 #include "views/main_views.h"
@@ -77,4 +78,5 @@ void Frm0000::ConnectViews() {
       ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
     });
   });
+  ryvale::gui::BindCheckerGrid(vsgChecker, views_->track().checker());
 }

@@ -1,0 +1,156 @@
+// The track result view in the main window: a two-heat round with its wind and checker, and
+// its overall ranking banded by group, drawn from the explorer and rendered.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTabBar>
+#include <QTableView>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/competition_file.h"
+#include "app/startup.h"
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "gui/app/main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+class TrackResultWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    ryvale::RecentFiles = {};
+    env_.program_folder = dir_.path() / "prog";
+    env_.app_data = dir_.path() / "data";
+    env_.my_documents = dir_.path() / "docs";
+    env_.screen_width_twips = 1024 * 15;
+    env_.screen_height_twips = 768 * 15;
+    fs::create_directories(env_.program_folder);
+    fs::create_directories(env_.my_documents);
+    ryvale::schema::CreateTemplateFile(env_.program_folder / "Shell.qrl");
+    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+        << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=15000\r\nMainHeight=10500\r\n"
+           "Splitter=2400\r\n";
+    file_ = dir_.path() / "県選手権.qrl";
+    fs::copy_file(env_.program_folder / "Shell.qrl", file_);
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], "
+        "[通過プラス0])"
+        " VALUES (15, 1, '男子', '100m', 0, 0, 1, 3, 2, 6, '予選', 3, 2)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 2, 6));
+    const char* teams[] = {"東高校", "西高校", "南高校", "北高校", "中央高校", "港高校"};
+    const char* family[] = {"山田", "鈴木", "佐藤", "高橋", "田中", "伊藤"};
+    const char* given[] = {"太郎", "一郎", "健", "翔", "誠", "大輝"};
+    for (int h = 1; h <= 2; ++h) {
+      for (int l = 1; l <= 6; ++l) {
+        db.Execute(
+            "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = ?, [競技者名] = ?, [学年] "
+            "= ?,"
+            " [所属] = ?, [都道府県] = '東京', [集計部門] = ?"
+            " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
+            h * 100 + l, std::string(family[(l + h) % 6]) + given[(l * h + 1) % 6],
+            std::to_string(1 + (l % 3)), teams[(l + 2 * h) % 6], l % 3 == 0 ? "一年" : "一般", h,
+            l);
+      }
+    }
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = 15 AND [組] = 2 AND"
+        " [レーン] = 6");
+    // Heat 1 finished; heat 2 half typed, with lane 3 typed twice.
+    const int times1[] = {1068, 1072, 1075, 1081, 1090, 1103};
+    const int lanes1[] = {4, 3, 5, 2, 6, 1};
+    for (int p = 1; p <= 6; ++p) {
+      db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [記録詳細] = ?"
+          " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = ?",
+          lanes1[p - 1], times1[p - 1], times1[p - 1] * 10 + 3, p);
+    }
+    const int lanes2[] = {3, 4, 3};
+    const int times2[] = {1072, 1079, 1085};
+    for (int p = 1; p <= 3; ++p) {
+      db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?"
+          " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [組] = 2 AND [画面表示順] = ?",
+          lanes2[p - 1], times2[p - 1], p);
+    }
+    db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = 15 AND [組] = 1");
+    db.Execute("UPDATE [マスタ_トラック風] SET [風] = -5 WHERE [種目ID] = 15 AND [組] = 2");
+    db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '21' WHERE [種目ID] = 15");
+  }
+  void TearDown() override { ryvale::app::DBDisConnect(); }
+
+  std::unique_ptr<Frm0000> Open() {
+    auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+    w->ShowAsPlaced();
+    w->activateWindow();
+    Settle();
+    w->treExplorer->expandAll();
+    Settle();
+    return w;
+  }
+  static void Shot(QWidget& w, const char* name) {
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::app::StartupEnv env_;
+  fs::path file_;
+};
+
+TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  w->Nav().treExplorer_NodeClick("C4000015");
+  Settle();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(w->tabRound->count(), 2);
+  EXPECT_EQ(w->tabRound->tabText(0).toStdString(), "予選[3着+2]");
+  EXPECT_EQ(w->tabRound->tabText(1).toStdString(), "予選(部門別)");
+  EXPECT_TRUE(w->fraGrid0->isVisible());
+  EXPECT_TRUE(w->fraGrid1->isVisible());
+  EXPECT_TRUE(w->vsgChecker->isVisible());
+  ASSERT_EQ(g.Rows(), 5 + 12);
+  EXPECT_EQ(g.TextMatrix(5, 7), "10.68");
+  ASSERT_NE(w->vsgChecker->model(), nullptr);
+  EXPECT_EQ(w->vsgChecker->model()->rowCount(), 12);
+  // The result grid starts right of the checker's lane and number columns.
+  EXPECT_GT(w->vsgGrid0->geometry().left(), 0);
+  Shot(*w, "track_result_heats.png");
+
+  w->tabRound->setCurrentIndex(1);
+  Settle();
+  EXPECT_FALSE(w->vsgChecker->isVisible());
+  EXPECT_FALSE(w->fraGrid1->isVisible());
+  EXPECT_EQ(g.Cols(), 16);
+  EXPECT_EQ(g.Rows(), 5 + 9);  // the rows given a lane
+  EXPECT_EQ(g.TextMatrix(5, 3), "一年");
+  Shot(*w, "track_result_overall.png");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+}  // namespace
