@@ -6,7 +6,10 @@
 #include "explorer/navigation.h"
 #include "views/competitor_master_view.h"
 #include "views/entry_view.h"
+#include "views/ground_condition_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/meet_record_view.h"
+#include "views/time_table_view.h"
 #include "views/view_context.h"
 
 namespace ryvale::views {
@@ -27,14 +30,21 @@ class MainViews {
   CompetitorMasterView& competitors() { return competitors_; }
   IndividualEntryGrid& individual() { return individual_; }
   EntryView& entries() { return entries_; }
+  TimeTableView& time_table() { return time_table_; }
+  MeetRecordView& meet_records() { return meet_records_; }
+  GroundConditionView& conditions() { return conditions_; }
 
  private:
+  void RegisterTimesAndRecords(explorer::ViewDispatch& views, editing::SaverRegistry& savers);
   ViewGlobals globals_;
   clsCmptADO lookup_;
   ViewContext ctx_;
   CompetitorMasterView competitors_;
   IndividualEntryGrid individual_;
   EntryView entries_;
+  TimeTableView time_table_;
+  MeetRecordView meet_records_;
+  GroundConditionView conditions_;
 };
 
 }  // namespace ryvale::views
