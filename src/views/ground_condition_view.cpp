@@ -57,13 +57,15 @@ std::optional<std::string> ConditionTimeRefusal(std::string_view field, int64_t 
 void GroundConditionView::Redraw_Condition_SetGrid() {
   TracedVoid("Frm0000.Redraw_Condition_SetGrid", [&] {
     GridModel& g = ctx_.editor.vsgGrid(0);
+    // Two digits need 375 twips beside the cell padding of the Qt grid (300 elides them).
+    constexpr int kTwoDigits = 375;
     const std::vector<GridColumn> columns = {
         {"", "", "X", "", "", "", 0, std::nullopt},
         {"", "", "", "", "", "", 300, std::nullopt},
-        {"DATE1", "月", "N", "2", "", "月", 300, kRightCenter},
-        {"DATE2", "日", "N", "2", "", "日", 300, kRightCenter},
-        {"TIME1", "時", "N", "2", "", "時", 300, kRightCenter},
-        {"TIME2", "分", "N", "2", "00", "分", 300, kRightCenter},
+        {"DATE1", "月", "N", "2", "", "月", kTwoDigits, kRightCenter},
+        {"DATE2", "日", "N", "2", "", "日", kTwoDigits, kRightCenter},
+        {"TIME1", "時", "N", "2", "", "時", kTwoDigits, kRightCenter},
+        {"TIME2", "分", "N", "2", "00", "分", kTwoDigits, kRightCenter},
         {"WEATHER", "天候", "S", "6", "", "天候", 800, kLeftCenter},
         {"KION", "気温", "N", "4", "0\\.0", "気温℃", 800, kRightCenter},
         {"SHITUDO", "湿度", "N", "4", "", "湿度％", 800, kRightCenter},
