@@ -127,8 +127,8 @@ std::optional<std::vector<MonthDayValue>> ConditionDays(std::string_view from, s
     // whichever spans fewer days.
     const auto next = DayIn(year + 1, b_mask);
     if (!next && !b) return std::nullopt;
-    const bool wrap =
-        next && (!b || (std::chrono::sys_days{*next} - first) < (first - std::chrono::sys_days{*b}));
+    const bool wrap = next && (!b || (std::chrono::sys_days{*next} - first) <
+                                         (first - std::chrono::sys_days{*b}));
     if (wrap) {
       last = std::chrono::sys_days{*next};
     } else {
@@ -170,7 +170,8 @@ ConditionGenerate GenerateConditionRows(Database& db, std::string_view date_from
     Transaction tx(db);
     db.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
     Statement add = db.Prepare(
-        "INSERT INTO [マスタ_グラウンドコンディション] ([月], [日], [時], [分]) VALUES (?, ?, ?, 0)");
+        "INSERT INTO [マスタ_グラウンドコンディション] ([月], [日], [時], [分]) VALUES (?, ?, ?, "
+        "0)");
     for (const MonthDayValue& d : *days) {
       for (const int h : *hours) {
         add.Reset();

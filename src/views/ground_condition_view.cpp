@@ -13,9 +13,9 @@ namespace ryvale::views {
 
 namespace {
 
+using editing::GridModel;
 using editing::GridAlign::kLeftCenter;
 using editing::GridAlign::kRightCenter;
-using editing::GridModel;
 namespace gc = condition_col;
 
 constexpr const char* kNodeKey = "C8000000";

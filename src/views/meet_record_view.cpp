@@ -15,9 +15,9 @@ namespace ryvale::views {
 
 namespace {
 
+using editing::GridModel;
 using editing::GridAlign::kLeftCenter;
 using editing::GridAlign::kRightCenter;
-using editing::GridModel;
 namespace gc = gamerec_col;
 
 const TableSpec& MeetRecordTable() {
@@ -101,8 +101,8 @@ void MeetRecordView::Redraw_GameRec_SetGrid() {
     };
     for (int i = 1; i <= 4; ++i) {
       const std::string n = std::to_string(i);
-      columns.push_back({"ORDER" + n, "リレーオーダー" + n, "S", nb, "", "オーダー" + n, 1320,
-                         kLeftCenter});
+      columns.push_back(
+          {"ORDER" + n, "リレーオーダー" + n, "S", nb, "", "オーダー" + n, 1320, kLeftCenter});
     }
     const bool redraw = g.Redraw();
     g.SetRedraw(false);
@@ -165,8 +165,8 @@ void MeetRecordView::Redraw_GameRec(const std::string& node_key, bool keep) {
     std::vector<std::string> lines;
     while (st.Step()) {
       const std::string kind = st.Text(3);
-      std::string line = st.Text(0) + "\t\t" + kind + "\t" + st.Text(2) + "\t" + st.Text(1) +
-                         "\t" + FormatRecord(st.Text(4), kind, unit_);
+      std::string line = st.Text(0) + "\t\t" + kind + "\t" + st.Text(2) + "\t" + st.Text(1) + "\t" +
+                         FormatRecord(st.Text(4), kind, unit_);
       for (int c = 5; c <= 12; ++c) line += "\t" + st.Text(c);
       lines.push_back(std::move(line));
     }

@@ -7,8 +7,8 @@
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/named_queries.h"
-#include "core/properties.h"
 #include "core/prompter.h"
+#include "core/properties.h"
 #include "core/text_utils.h"
 #include "views/grid_layout.h"
 #include "views/table_record.h"
@@ -17,10 +17,10 @@ namespace ryvale::views {
 
 namespace {
 
+using editing::GridModel;
 using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
 using editing::GridAlign::kRightCenter;
-using editing::GridModel;
 namespace tc = timetable_col;
 
 constexpr const char* kHome = "C6000001";
@@ -202,8 +202,7 @@ void TimeTableView::Redraw_TimeTable(const std::string& node_key, bool keep) {
       const int64_t places = st.OptInt64("通過着").value_or(0);
       const int64_t plus = st.OptInt64("通過プラス").value_or(0);
       if (round < 2 && (places > 0 || plus > 0)) {
-        g.SetTextMatrix(r, tc::kQualify,
-                        std::to_string(places) + "着+" + std::to_string(plus));
+        g.SetTextMatrix(r, tc::kQualify, std::to_string(places) + "着+" + std::to_string(plus));
       }
       const std::optional<uint32_t> marker =
           field ? FieldMarker(st.OptInt64("記録済状況")) : TrackMarker(st.Text("状況"));
@@ -278,8 +277,7 @@ bool TimeTableView::Update_TimeTable(editing::GridEditor& e, const editing::Save
     if (!refused.empty()) {
       std::string list;
       for (const std::string& t : refused) list += (list.empty() ? "" : ", ") + t;
-      MsgBox("日付は月/日、時刻は時:分の正しい値で入力してください。\n保存しなかった入力: " +
-                 list,
+      MsgBox("日付は月/日、時刻は時:分の正しい値で入力してください。\n保存しなかった入力: " + list,
              MsgButtons::kOk, MsgIcon::kExclamation);
     }
     return true;

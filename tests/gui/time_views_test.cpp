@@ -71,8 +71,9 @@ class TimeViewsTest : public ::testing::Test {
     const auto path = dir_.path() / "meet.qrl";
     schema::CreateTemplateFile(path);
     db_ = Database(path);
-    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES"
-                " ('期日1', '2024/05/18'), ('期日2', '2024/05/19')");
+    db_.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES"
+        " ('期日1', '2024/05/18'), ('期日2', '2024/05/19')");
     const struct {
       int id;
       const char* division;
@@ -87,7 +88,8 @@ class TimeViewsTest : public ::testing::Test {
                   {4, "男子", "走幅跳", 2, nullptr, nullptr, 0}};
     for (const auto& e : events) {
       db_.Execute(
-          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+          "[タイム表示],"
           " [日付0], [開始時刻0], [招集時刻0], [組数0], [レーン数0], [通過着0], [通過プラス0],"
           " [ラウンド呼称0], [日付2], [開始時刻2]) VALUES (?, ?, ?, ?, ?, 0, '05/18', ?, ?, ?, 8,"
           " 2, 2, '予選', '05/19', ?)",
@@ -97,14 +99,18 @@ class TimeViewsTest : public ::testing::Test {
           e.kind == 2 ? std::optional<std::string>("13:00") : std::nullopt);
       db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", e.id);
     }
-    db_.Execute("INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES"
-                " (1, 0, 0, '6666'), (2, 0, 1, '220'), (3, 0, 2, '44')");
-    db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [計測単位]) VALUES (5, '大会記録', 0)");
-    db_.Execute("INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録], [樹立日],"
-                " [競技者名], [所属], [都道府県]) VALUES"
-                " (5, '男子', '100m', 1034, '2019/05/18', '山田太郎', '東高', '東京'),"
-                " (5, '男子', '走幅跳', 785, '2021/05/19', '鈴木一郎', '西高', '大阪'),"
-                " (5, '%', '400m', 4651, '2015/05/17', '佐藤健', '南高', '千葉')");
+    db_.Execute(
+        "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES"
+        " (1, 0, 0, '6666'), (2, 0, 1, '220'), (3, 0, 2, '44')");
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [計測単位]) VALUES (5, "
+        "'大会記録', 0)");
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録], [樹立日],"
+        " [競技者名], [所属], [都道府県]) VALUES"
+        " (5, '男子', '100m', 1034, '2019/05/18', '山田太郎', '東高', '東京'),"
+        " (5, '男子', '走幅跳', 785, '2021/05/19', '鈴木一郎', '西高', '大阪'),"
+        " (5, '%', '400m', 4651, '2015/05/17', '佐藤健', '南高', '千葉')");
 
     window_ = std::make_unique<QWidget>();
     host_ = std::make_unique<QtGridEditorHost>(window_.get());
@@ -209,7 +215,8 @@ TEST_F(TimeViewsTest, AnEmptyGroundConditionLogOpensTheBulkDialogFirst) {
 
 TEST_F(TimeViewsTest, BulkCallTimesOfTheShownNode) {
   Show("C6000001");
-  Frm4030 dialog(db_, "C6000001", [this] { Show("C6000001"); }, window_.get());
+  Frm4030 dialog(
+      db_, "C6000001", [this] { Show("C6000001"); }, window_.get());
   EXPECT_EQ(dialog.txtMinute->text(), "30");
   dialog.udnUp->click();
   EXPECT_EQ(dialog.txtMinute->text(), "35");

@@ -19,10 +19,10 @@ TEST(BulkCallTimes, CallTimeLiesTheMinutesBeforeTheStart) {
     int64_t minutes;
     std::optional<std::string> call;
   } cases[] = {
-      {"10:00", 30, "09:30"}, {"9:05", 30, "08:35"},  {"0:10", 30, "23:40"},
-      {"9:00", 0, "09:00"},   {"10:00", -10, "10:10"}, {"23:55", -10, "00:05"},
-      {"10:00", 999, "17:21"}, {"10:00:00", 30, "09:30"}, {"25:00", 30, std::nullopt},
-      {"朝", 30, std::nullopt}, {"", 30, std::nullopt},  {"10:75", 30, std::nullopt},
+      {"10:00", 30, "09:30"},   {"9:05", 30, "08:35"},     {"0:10", 30, "23:40"},
+      {"9:00", 0, "09:00"},     {"10:00", -10, "10:10"},   {"23:55", -10, "00:05"},
+      {"10:00", 999, "17:21"},  {"10:00:00", 30, "09:30"}, {"25:00", 30, std::nullopt},
+      {"朝", 30, std::nullopt}, {"", 30, std::nullopt},    {"10:75", 30, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(maintenance::CallTimeBefore(c.start, c.minutes), c.call) << c.start;

@@ -15,9 +15,10 @@ class GroundConditionViewTest : public ViewsTest {
   int64_t AddRow(std::optional<int> m, std::optional<int> d, std::optional<int> h,
                  std::optional<int> mi, const char* weather, std::optional<int> temp,
                  std::optional<int> humid, std::optional<int> wind) {
-    db_.Execute("INSERT INTO [マスタ_グラウンドコンディション] ([月], [日], [時], [分], [天候], [気温],"
-                " [湿度], [風速]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                m, d, h, mi, Opt(weather), temp, humid, wind);
+    db_.Execute(
+        "INSERT INTO [マスタ_グラウンドコンディション] ([月], [日], [時], [分], [天候], [気温],"
+        " [湿度], [風速]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        m, d, h, mi, Opt(weather), temp, humid, wind);
     return db_.LastInsertId();
   }
   void Show(bool keep = false) {
@@ -45,7 +46,8 @@ TEST_F(GroundConditionViewTest, DrawsTheLogInTimeOrderWithItsFormats) {
   ASSERT_EQ(G().Rows(), 5 + 3 + 1);
   EXPECT_EQ(T(5, gc::kId), std::to_string(blank)) << "empty values first";
   EXPECT_EQ(G().Clip(6, 0, 6, 11), std::to_string(early) + "\t\t5\t20\t9\t00\t曇\t-1.5\t\t\t0.0\t");
-  EXPECT_EQ(G().Clip(7, 0, 7, 11), std::to_string(late) + "\t\t5\t20\t10\t05\t晴\t12.5\t65\t\t0.5\t");
+  EXPECT_EQ(G().Clip(7, 0, 7, 11),
+            std::to_string(late) + "\t\t5\t20\t10\t05\t晴\t12.5\t65\t\t0.5\t");
   EXPECT_EQ(G().Clip(4, 2, 4, 11), "月\t日\t時\t分\t天候\t気温℃\t湿度％\t風向\t風速m/sec\t備考");
   EXPECT_EQ(G().Row(), 5);
   EXPECT_EQ(G().Col(), 2);
@@ -109,8 +111,8 @@ TEST_F(GroundConditionViewTest, RefusesTimesOutOfRangeWithAMessage) {
     const char* kept;
     const char* shown;
   } cases[] = {
-      {gc::kMonth, "13", "月", "2", "2"},    {gc::kMinute, "75", "分", "0", "00"},
-      {gc::kHour, "24", "時", "9", "9"},     {gc::kDay, "30", "日", "10", "10"},
+      {gc::kMonth, "13", "月", "2", "2"}, {gc::kMinute, "75", "分", "0", "00"},
+      {gc::kHour, "24", "時", "9", "9"},  {gc::kDay, "30", "日", "10", "10"},
       {gc::kMonth, "0", "月", "2", "2"},
   };
   size_t shown = 0;

@@ -18,16 +18,21 @@ TEST(TimeTableMarker, ColoursARoundByItsHeatsAndAFieldEventByItsStatus) {
     const char* status;
     std::optional<uint32_t> colour;
   } track[] = {
-      {"", std::nullopt},   {"0040", kGrey},        {"4444", kLightBlue}, {"2672", kLightGreen},
-      {"2210", kLightYellow}, {"1111", kLightYellow}, {"0000", kGrey},    {"5", kLightYellow},
-      {"3", kLightGreen},
+      {"", std::nullopt},    {"0040", kGrey},        {"4444", kLightBlue},
+      {"2672", kLightGreen}, {"2210", kLightYellow}, {"1111", kLightYellow},
+      {"0000", kGrey},       {"5", kLightYellow},    {"3", kLightGreen},
   };
   for (const auto& c : track) EXPECT_EQ(views::TrackMarker(c.status), c.colour) << c.status;
   const struct {
     std::optional<int64_t> status;
     std::optional<uint32_t> colour;
-  } field[] = {{std::nullopt, std::nullopt}, {0, kGrey},     {4, kGrey},       {2, kLightGreen},
-               {6, kLightGreen},             {1, std::nullopt}, {3, std::nullopt}};
+  } field[] = {{std::nullopt, std::nullopt},
+               {0, kGrey},
+               {4, kGrey},
+               {2, kLightGreen},
+               {6, kLightGreen},
+               {1, std::nullopt},
+               {3, std::nullopt}};
   for (const auto& c : field) {
     EXPECT_EQ(views::FieldMarker(c.status), c.colour) << c.status.value_or(-1);
   }
@@ -46,7 +51,8 @@ TEST(TimeTableDates, OffersTheMeetDaysFromTheFirstTowardsTheSecondTenAtMost) {
       {"", "2010/05/18", " ||05/18"},
       {"2024/12/31", "2025/01/01", " ||12/31|01/01"},
       {"2024/02/28", "2024/03/01", " ||02/28|02/29|03/01"},
-      {"2010/05/01", "2010/05/14", " ||05/01|05/02|05/03|05/04|05/05|05/06|05/07|05/08|05/09|05/10"},
+      {"2010/05/01", "2010/05/14",
+       " ||05/01|05/02|05/03|05/04|05/05|05/06|05/07|05/08|05/09|05/10"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(views::DateChoiceList(c.first, c.second), c.list) << c.first << " " << c.second;
@@ -63,18 +69,22 @@ class TimeTableViewTest : public ViewsTest {
     SetProperty("期日2", "2010/05/21");
     // 100m: round 0 at 10:00 with 3 heats, round 2 without a start time.
     AddRound(1, 1, "100m", 0, "05/20", "10:00", "09:40", 3, 8, 0, 3, 2);
-    db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝'"
-                " WHERE [ID] = 1");
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝'"
+        " WHERE [ID] = 1");
     AddRound(2, 2, "200m", 0, "05/20", "09:30", nullptr, 2, 8, 0, 0, 0);
     AddRound(3, 3, "4x100mR", 1, "05/20", "11:00", nullptr, 2, 8, 1, 0, 0);
     AddRound(4, 4, "走幅跳", 2, "05/21", nullptr, nullptr, 0, 0, 0, 0, 0);
-    db_.Execute("UPDATE [マスタ_実施競技] SET [開始時刻2] = '13:00', [記録済状況] = '2' WHERE [ID] = 4");
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [開始時刻2] = '13:00', [記録済状況] = '2' WHERE [ID] = 4");
     AddRound(5, 5, "400m", 0, "05/20", "08:00", nullptr, 0, 8, 0, 0, 0);
-    db_.Execute("INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況])"
-                " VALUES (1, 0, 0, '4444'), (2, 0, 1, '2210')");
+    db_.Execute(
+        "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況])"
+        " VALUES (1, 0, 0, '4444'), (2, 0, 1, '2210')");
   }
   void SetProperty(const char* name, const char* value) {
-    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, value);
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                value);
   }
   void AddRound(int id, int order, const char* event, int kind, const char* date, const char* start,
                 const char* call, int heats, int lanes, int back, int places, int plus) {
@@ -190,16 +200,20 @@ TEST_F(TimeTableViewTest, APastedBlockWritesEachRowsRoundAndSkipsDisplayColumns)
 
 TEST_F(TimeTableViewTest, AnotherUsersSaveOnTheNodeRefusesTheNextEdit) {
   Show("C6000001");
-  other_.Execute("UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 1");
+  other_.Execute(
+      "UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 1");
   host_.redraw = [this] { Show(node_.c_str(), true); };
   Type(5, tc::kStart, "1111");
   EXPECT_EQ(Stored("マスタ_実施競技", "開始時刻0", 2), "09:30");
   ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].text.rfind("この種目のデータはほかのユーザによって更新されました", 0), 0u);
+  EXPECT_EQ(
+      prompter_.messages[0].text.rfind("この種目のデータはほかのユーザによって更新されました", 0),
+      0u);
   EXPECT_EQ(T(5, tc::kStart), "09:30") << "redrawn";
   // The back straight's counter is its own.
   Show("C6000002");
-  other_.Execute("UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 1");
+  other_.Execute(
+      "UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 1");
   EXPECT_TRUE(Type(5, tc::kStart, "1111"));
   EXPECT_EQ(Stored("マスタ_実施競技", "開始時刻0", 3), "11:11");
 }

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/properties.h"
 #include "core/prompter.h"
+#include "core/properties.h"
 #include "core/text_utils.h"
 #include "gui/setup/dialog_style.h"
 #include "maintenance/bulk_time_tools.h"
@@ -37,9 +37,8 @@ QComboBox* MaskedCombo(QWidget* parent, std::string (*mask)(std::string_view)) {
   auto* box = new QComboBox(parent);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, [box, mask] {
-    box->setEditText(Q(mask(S(box->currentText()))));
-  });
+  QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box,
+                   [box, mask] { box->setEditText(Q(mask(S(box->currentText())))); });
   return box;
 }
 
@@ -105,8 +104,7 @@ void Frm4030::cmdOK_Click() {
     for (const std::string& line : r.unreadable) text += "\n" + line;
   }
   MsgBox(text, MsgButtons::kOk,
-         r.unreadable.empty() ? MsgIcon::kInformation : MsgIcon::kExclamation,
-         S(windowTitle()));
+         r.unreadable.empty() ? MsgIcon::kInformation : MsgIcon::kExclamation, S(windowTitle()));
   accept();
 }
 
@@ -180,7 +178,8 @@ void Frm4050::cmdOK_Click() {
   }
   MsgBox(maintenance::ConditionGenerateMessage(r), MsgButtons::kOk, MsgIcon::kCritical);
   // Nothing set: the dialog closes; something unreadable: the operator corrects it.
-  if (r == maintenance::ConditionGenerate::kNoDate || r == maintenance::ConditionGenerate::kNoTime) {
+  if (r == maintenance::ConditionGenerate::kNoDate ||
+      r == maintenance::ConditionGenerate::kNoTime) {
     reject();
   }
 }

@@ -19,7 +19,8 @@ void ConnectTimeViews(QWidget* owner, views::MainViews& views, GridView* grid0) 
   views::GroundConditionView& conditions = views.conditions();
   Database& db = views.context().db;
   conditions.ShowBulkDialog = [owner, &conditions, &db] {
-    Frm4050 dialog(db, [&conditions] { conditions.Redraw_Condition(false); }, owner);
+    Frm4050 dialog(
+        db, [&conditions] { conditions.Redraw_Condition(false); }, owner);
     dialog.exec();
   };
   QObject::connect(grid0, &QAbstractItemView::doubleClicked, owner,
