@@ -232,5 +232,35 @@ TEST_F(TimeViewsTest, BulkCallTimesOfTheShownNode) {
   EXPECT_EQ(prompter_.messages[0].text, "処理が終了しました");
 }
 
+TEST_F(TimeViewsTest, BulkConditionRowsNeedADateAndOfferTheMeetDays) {
+  db_.Execute("DELETE FROM [マスタ_プロパティ]");
+  {
+    Frm4050 dialog(db_, nullptr, window_.get());
+    EXPECT_EQ(dialog.cboDateFrom->count(), 0);
+    EXPECT_EQ(dialog.cboTimeFrom->currentText(), "9:00");
+    EXPECT_EQ(dialog.cboTimeTo->currentText(), "16:00");
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, "日付を設定してください");
+    EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]"), 0);
+  }
+  // A meet of twelve days over the new year: ten days listed, the To box on the last day.
+  db_.Execute(
+      "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES"
+      " ('期日1', '2024/12/26'), ('期日2', '2025/01/06')");
+  Frm4050 dialog(db_, nullptr, window_.get());
+  EXPECT_EQ(dialog.cboDateFrom->count(), 10);
+  EXPECT_EQ(dialog.cboDateFrom->currentText(), "12/26");
+  EXPECT_EQ(dialog.cboDateTo->currentText(), "01/06");
+  dialog.cboTimeTo->setEditText("9:00");
+  dialog.cmdOK_Click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]"), 12);
+  EXPECT_EQ(db_.QueryText("SELECT [月] || '/' || [日] FROM [マスタ_グラウンドコンディション]"
+                          " ORDER BY [ID] DESC LIMIT 1"),
+            "1/6");
+}
+
 }  // namespace
 }  // namespace ryvale::gui
