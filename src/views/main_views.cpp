@@ -8,7 +8,10 @@ MainViews::MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& l
       competitors_(ctx_),
       individual_(ctx_),
       entries_(ctx_, individual_),
-      track_(ctx_) {}
+      track_(ctx_),
+      time_table_(ctx_),
+      meet_records_(ctx_),
+      conditions_(ctx_) {}
 
 void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
   explorer::ViewDrawer competitor;
@@ -35,6 +38,7 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
   };
   views.Register(static_cast<int>(explorer::ViewKind::TrackResult), std::move(track));
 
+  RegisterTimesAndRecords(views, savers);
   savers.Register("Frm0000.Update_Competitor",
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return competitors_.Update_Competitor(e, b);
@@ -53,10 +57,47 @@ void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry
   views.Unregister(static_cast<int>(explorer::ViewKind::CompetitorMaster));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackEntry));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackResult));
+  for (const auto kind : {explorer::ViewKind::TimeTable, explorer::ViewKind::MeetRecordMaster,
+                          explorer::ViewKind::Condition}) {
+    views.Unregister(static_cast<int>(kind));
+  }
   for (const char* name :
-       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3"}) {
+       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3",
+        "Frm0000.Update_TimeTable", "Frm0000.Update_GameRec", "Frm0000.Update_Condition"}) {
     savers.Unregister(name);
   }
+}
+
+void MainViews::RegisterTimesAndRecords(explorer::ViewDispatch& views,
+                                        editing::SaverRegistry& savers) {
+  explorer::ViewDrawer time_table;
+  time_table.draw = [this](const explorer::DrawRequest& r) {
+    time_table_.Redraw_TimeTable(r.node_key, r.keep_position);
+  };
+  views.Register(static_cast<int>(explorer::ViewKind::TimeTable), std::move(time_table));
+  explorer::ViewDrawer records;
+  records.draw = [this](const explorer::DrawRequest& r) {
+    meet_records_.Redraw_GameRec(r.node_key, r.keep_position);
+  };
+  views.Register(static_cast<int>(explorer::ViewKind::MeetRecordMaster), std::move(records));
+  explorer::ViewDrawer conditions;
+  conditions.draw = [this](const explorer::DrawRequest& r) {
+    conditions_.Redraw_Condition(r.keep_position);
+  };
+  views.Register(static_cast<int>(explorer::ViewKind::Condition), std::move(conditions));
+
+  savers.Register("Frm0000.Update_TimeTable",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return time_table_.Update_TimeTable(e, b);
+                  });
+  savers.Register("Frm0000.Update_GameRec",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return meet_records_.Update_GameRec(e, b);
+                  });
+  savers.Register("Frm0000.Update_Condition",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return conditions_.Update_Condition(e, b);
+                  });
 }
 
 }  // namespace ryvale::views

@@ -6,8 +6,11 @@
 #include "explorer/navigation.h"
 #include "views/competitor_master_view.h"
 #include "views/entry_view.h"
+#include "views/ground_condition_view.h"
 #include "views/individual_entry_grid.h"
 #include "views/track_result_view.h"
+#include "views/meet_record_view.h"
+#include "views/time_table_view.h"
 #include "views/view_context.h"
 
 namespace ryvale::views {
@@ -29,8 +32,12 @@ class MainViews {
   IndividualEntryGrid& individual() { return individual_; }
   EntryView& entries() { return entries_; }
   TrackResultView& track() { return track_; }
+  TimeTableView& time_table() { return time_table_; }
+  MeetRecordView& meet_records() { return meet_records_; }
+  GroundConditionView& conditions() { return conditions_; }
 
  private:
+  void RegisterTimesAndRecords(explorer::ViewDispatch& views, editing::SaverRegistry& savers);
   ViewGlobals globals_;
   clsCmptADO lookup_;
   ViewContext ctx_;
@@ -38,6 +45,9 @@ class MainViews {
   IndividualEntryGrid individual_;
   EntryView entries_;
   TrackResultView track_;
+  TimeTableView time_table_;
+  MeetRecordView meet_records_;
+  GroundConditionView conditions_;
 };
 
 }  // namespace ryvale::views

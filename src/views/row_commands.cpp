@@ -268,16 +268,4 @@ void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
   });
 }
 
-// ---- double-click ---------------------------------------------------------------------------
-
-std::optional<int32_t> vsgGrid_DblClick(const editing::MainViewState& view,
-                                        const editing::GridModel& g) {
-  if (view.ViewKind() != "6") return std::nullopt;
-  if (g.Col() < 0 || g.Col() >= g.Cols() || !g.IsDisplayOnly(g.Col())) return std::nullopt;
-  if (g.Row() < g.FixedRows() || g.Row() >= g.Rows()) return std::nullopt;
-  const std::optional<int64_t> id = ParseId(g.TextMatrix(g.Row(), 0));
-  if (!id) throw Error(errnum::kTypeMismatch, "型が一致しません。");
-  return static_cast<int32_t>(*id);
-}
-
 }  // namespace ryvale::views

@@ -31,10 +31,4 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
 // The master's counter is raised when a row was written.
 void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid);
 
-// vsgGrid_DblClick: in the time table, a double-click on a display-only cell of an event's row
-// opens that event's settings; the event to open, or nullopt where nothing opens. A row whose
-// column 0 holds no number is an error for the central handler.
-std::optional<int32_t> vsgGrid_DblClick(const editing::MainViewState& view,
-                                        const editing::GridModel& grid);
-
 }  // namespace ryvale::views

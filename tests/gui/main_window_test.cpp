@@ -43,6 +43,7 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/programme/heat_dialog.h"
+#include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -954,6 +955,38 @@ TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
+}
+
+TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  {
+    ryvale::Database db(file);
+    db.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [開始時刻0] = '0:10'"
+               " WHERE [ID] = 15");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  w.ShowAsPlaced();
+  Settle();
+  QAction* shoshu = w.Commands().Item("mnuToolShoshu");
+  EXPECT_EQ(shoshu->actionGroup(), nullptr) << "no longer among the unbuilt commands";
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C6000001");
+  ASSERT_TRUE(shoshu->isEnabled());
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<Frm4030*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->cmdOK->click();
+  });
+  shoshu->trigger();
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
+                "SELECT [招集時刻0] FROM [マスタ_実施競技] WHERE [ID] = 15"),
+            "23:40");
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "処理が終了しました");
+  w.close();
 }
 
 }  // namespace

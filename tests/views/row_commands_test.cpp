@@ -273,39 +273,3 @@ TEST_F(RowCommandsTest, ThePoolOfAnotherUsersChangeIsRedrawnNotDeleted) {
 
 }  // namespace
 }  // namespace ryvale::test
-
-namespace ryvale::test {
-namespace {
-
-TEST(GridDoubleClick, OpensTheEventOfATimeTableRowFromADisplayOnlyCell) {
-  editing::GridModel g;
-  g.SetCols(4);
-  g.SetRows(8);
-  g.SetFixedRows(5);
-  g.SetColumnMeta(1, "部門名", "X", "", "", "部門");
-  g.SetColumnMeta(2, "開始時刻", "S", "5", "", "開始");
-  g.SetTextMatrix(5, 0, "15");
-  g.SetTextMatrix(6, 0, "");
-  editing::MainViewState view;
-  struct Case {
-    const char* key;
-    int row, col;
-    std::optional<int32_t> event;
-  } cases[] = {
-      {"C6000001", 5, 1, 15},
-      {"C6000001", 5, 2, std::nullopt},
-      {"C6000001", 4, 1, std::nullopt},
-      {"C2000015", 5, 1, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    view.CurrentNodeKey = c.key;
-    g.Select(c.row, c.col, c.row, c.col);
-    EXPECT_EQ(views::vsgGrid_DblClick(view, g), c.event) << c.key << " " << c.row << c.col;
-  }
-  view.CurrentNodeKey = "C6000001";
-  g.Select(6, 1, 6, 1);
-  EXPECT_THROW(views::vsgGrid_DblClick(view, g), Error);
-}
-
-}  // namespace
-}  // namespace ryvale::test

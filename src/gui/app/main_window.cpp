@@ -38,6 +38,7 @@
 #include "programme/first_draw.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
+#include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -261,6 +262,13 @@ void Frm0000::ConnectCommands() {
   }
   wire(cmds_.Item("mnuFileClose"), [this] { logic_.mnuFileClose_Click(); });
   wire(cmds_.Item("mnuToolCompress"), [this] { logic_.mnuToolCompress_Click(); });
+  // Frm0000.mnuToolShoshu_Click: only while a time-table node is shown.
+  wire(cmds_.Item("mnuToolShoshu"), [this] {
+    if (editor_->view.ViewKind() != "6") return;
+    Frm4030 dialog(ryvale::CompetitionDb, editor_->view.CurrentNodeKey,
+                   [this] { Nav().Redraw_Data(false); }, this);
+    dialog.exec();
+  });
   wire(cmds_.Item("mnuSpetialGetData"), [this] { logic_.mnuSpetialGetData_Click(); });
   wire(cmds_.Button("新規作成"), [this] { logic_.mnuFileNew_Click(); });
   wire(cmds_.Button("開く"), [this] { logic_.mnuFileOpen_Click(); });

@@ -11,10 +11,9 @@
 #include "core/globals.h"
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
-#include "gui/setup/event_dialog.h"
 #include "gui/views/checker_binding.h"
+#include "gui/views/time_views_binding.h"
 #include "gui/views/view_window_binding.h"
-#include "setup/event_dialog_model.h"
 #include "views/main_views.h"
 #include "views/row_commands.h"
 
@@ -67,16 +66,7 @@ void Frm0000::ConnectViews() {
     });
   }
 
-  // A time-table row opens its event's settings.
-  connect(vsgGrid0, &QAbstractItemView::doubleClicked, this, [this] {
-    ryvale::TracedVoid("Frm0000.vsgGrid_DblClick", [&] {
-      const std::optional<int32_t> id =
-          ryvale::views::vsgGrid_DblClick(editor_->view, editor_->vsgGrid(0));
-      if (!id) return;
-      const ryvale::setup::EventDialogResult r =
-          ryvale::gui::ShowEventDialog(this, ryvale::CompetitionDb, *id);
-      ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
-    });
-  });
+  // A time-table row opens its event's settings; an empty ground-condition log offers the bulk rows.
+  ryvale::gui::ConnectTimeViews(this, *views_, vsgGrid0);
   ryvale::gui::BindCheckerGrid(vsgChecker, views_->track().checker());
 }

@@ -1,0 +1,243 @@
+#include "views/meet_record_view.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "core/error.h"
+#include "core/error_handling.h"
+#include "core/text_utils.h"
+#include "editing/cell_values.h"
+#include "views/grid_layout.h"
+#include "views/table_record.h"
+
+namespace ryvale::views {
+
+namespace {
+
+using editing::GridModel;
+using editing::GridAlign::kLeftCenter;
+using editing::GridAlign::kRightCenter;
+namespace gc = gamerec_col;
+
+const TableSpec& MeetRecordTable() {
+  static const TableSpec spec{"マスタ_大会記録本体",
+                              {{"マスタID", true},
+                               {"適用部門", false},
+                               {"種目名", false},
+                               {"記録", true},
+                               {"樹立日", false},
+                               {"競技者名", false},
+                               {"所属", false},
+                               {"都道府県", false},
+                               {"リレーオーダー1", false},
+                               {"リレーオーダー2", false},
+                               {"リレーオーダー3", false},
+                               {"リレーオーダー4", false}}};
+  return spec;
+}
+
+int64_t LeadingValue(std::string_view digits) {
+  int64_t v = 0;
+  const char* b = digits.data();
+  const char* end = b + digits.size();
+  if (b != end && *b == '+') ++b;
+  std::from_chars(b, end, v);
+  return v;
+}
+
+}  // namespace
+
+std::string RecordFormat(std::string_view kind, int unit, int64_t v) {
+  if (kind == "0" || kind == "1") {
+    if (unit == 0) return v < 10000 ? "0\\.00" : "0\\:00\\.00";
+    return v < 1000 ? "0\\.0" : "0\\:00\\.0";
+  }
+  if (kind == "3") return v < 10000 ? "0\\:00" : "0\\:00\\:00";
+  return "0";
+}
+
+std::string FormatRecord(std::string_view digits, std::string_view kind, int unit) {
+  if (digits.empty()) return {};
+  return editing::FormatDigits(digits, RecordFormat(kind, unit, LeadingValue(digits)));
+}
+
+std::string RecordDigits(std::string_view typed, std::string_view kind, int unit) {
+  const std::string digits = Mod0000::DigitsOnly(typed);
+  if (digits.empty() || !(kind.empty() || kind == "0" || kind == "1")) return digits;
+  // The decimals typed after the last point, in half-width form.
+  const std::string t = Mod0000::TrimSpaces(typed);
+  size_t point = t.rfind('.');
+  size_t point_len = 1;
+  const size_t wide = t.rfind("．");
+  if (wide != std::string::npos && (point == std::string::npos || wide > point)) {
+    point = wide;
+    point_len = std::string_view("．").size();
+  }
+  if (point == std::string::npos) return digits;
+  const std::string decimals = Mod0000::DigitsOnly(t.substr(point + point_len));
+  const size_t places = unit == 0 ? 2 : 1;
+  const size_t typed_places = t.size() == point + point_len ? 0 : decimals.size();
+  if (typed_places >= places) return digits;
+  return digits + std::string(places - typed_places, '0');
+}
+
+void MeetRecordView::Redraw_GameRec_SetGrid() {
+  TracedVoid("Frm0000.Redraw_GameRec_SetGrid", [&] {
+    GridModel& g = ctx_.editor.vsgGrid(0);
+    const SchemaSizes sizes = SizesFor(Schema());
+    const std::string& nb = sizes.name_bytes;
+    std::vector<GridColumn> columns = {
+        {"", "", "X", "", "", "", 0, std::nullopt},
+        {"SELECT", "", "X", "", "", "", 300, std::nullopt},
+        {"", "", "", "", "", "", 0, std::nullopt},
+        {"BUMON", "適用部門", "S", nb, "", "対象部門", 1980, kLeftCenter},
+        {"SHUMOKU", "種目名", "S", nb, "", "種目", 1320, kLeftCenter},
+        {"REC", "記録", "N", "6", "", "記録", 900, kRightCenter},
+        {"DATE", "樹立日", "S", "16", "", "樹立日", 1320, kLeftCenter},
+        {"NAME", "競技者名", "S", nb, "", "氏名", 1320, kLeftCenter},
+        {"TEAM", "所属", "S", nb, "", "所属", 1320, kLeftCenter},
+        {"COUNTRY", "都道府県", "S", sizes.prefecture_bytes, "", "都道府県", 800, kLeftCenter},
+    };
+    for (int i = 1; i <= 4; ++i) {
+      const std::string n = std::to_string(i);
+      columns.push_back(
+          {"ORDER" + n, "リレーオーダー" + n, "S", nb, "", "オーダー" + n, 1320, kLeftCenter});
+    }
+    const bool redraw = g.Redraw();
+    g.SetRedraw(false);
+    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1},
+               columns, GridFont());
+    g.SetRedraw(redraw);
+    ctx_.window.ShowControl("chkKana", false);
+  });
+}
+
+void MeetRecordView::Redraw_GameRec(const std::string& node_key, bool keep) {
+  TracedVoid("Frm0000.Redraw_GameRec", [&] {
+    ViewWindow& w = ctx_.window;
+    editing::GridEditor& e = ctx_.editor;
+    GridModel& g = e.vsgGrid(0);
+    e.view.CurrentNodeKey = node_key;
+    w.MenuSetView(7);
+    e.UndoStackClear();
+    w.SetTitleBackColor(ViewColor::kTitleGrey);
+    if (!Mod0130::Lock_Set(ctx_.db, node_key, Mod0130::kMeetRecordMasterTable,
+                           Mod0130::kCounterColumn, ctx_.lock)) {
+      g.SetRedraw(true);
+      return;
+    }
+    const int32_t master = NodeRecordId(node_key);
+    const std::optional<int64_t> unit =
+        ctx_.db.QueryInt("SELECT [計測単位] FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", master);
+    if (!ctx_.db.QueryInt("SELECT COUNT(*) FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", master)
+             .value_or(0)) {
+      throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
+    }
+    unit_ = static_cast<int>(unit.value_or(0));
+    const GridPosition pos = RememberPosition(g);
+    w.ShowControl("fraGrid1", false);
+    w.ShowControl("fraGrid0", false);
+    Redraw_GameRec_SetGrid();
+    w.SizeControls();
+    w.ShowControl("fraGrid0", true);
+    g.SetRedraw(false);
+    w.SetBusy(true);
+    struct Restore {
+      ViewWindow& w;
+      GridModel& g;
+      ~Restore() {
+        w.SetBusy(false);
+        g.SetRedraw(true);
+      }
+    } restore{w, g};
+
+    Statement st = ctx_.db.Prepare(
+        "SELECT B.[ID], B.[種目名], B.[適用部門], Q.[種類], B.[記録], B.[樹立日], B.[競技者名],"
+        " B.[所属], B.[都道府県], B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3],"
+        " B.[リレーオーダー4]"
+        "  FROM [マスタ_大会記録本体] AS B"
+        "  LEFT JOIN (SELECT [種目名] AS [種目], MIN([タイム表示]) AS [種類]"
+        "               FROM [マスタ_実施競技] GROUP BY [種目名]) AS Q"
+        "    ON B.[種目名] = Q.[種目]"
+        " WHERE B.[マスタID] = ? ORDER BY B.[ID]");
+    st.BindAll(master);
+    std::vector<std::string> lines;
+    while (st.Step()) {
+      const std::string kind = st.Text(3);
+      std::string line = st.Text(0) + "\t\t" + kind + "\t" + st.Text(2) + "\t" + st.Text(1) + "\t" +
+                         FormatRecord(st.Text(4), kind, unit_);
+      for (int c = 5; c <= 12; ++c) line += "\t" + st.Text(c);
+      lines.push_back(std::move(line));
+    }
+    const int first = g.FixedRows();
+    g.SetRows(first + static_cast<int>(lines.size()) + 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      g.SetRowText(first + static_cast<int>(i), gc::kId, lines[i]);
+    }
+    RestorePosition(g, pos, keep);
+    w.ShowControl("vsgChecker", false);
+    w.SizeControls();
+  });
+}
+
+bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveBlock& b) {
+  return Traced("Frm0000.Update_GameRec", false, [&] {
+    GridModel& g = e.vsgGrid(b.grid);
+    if (b.row_from > b.row_to || b.col_from > b.col_to) return true;
+    Database& db = e.db();
+    const int64_t master = NodeRecordId(e.view.CurrentNodeKey);
+    Transaction tx(db);
+    RecordStatements rs(db, MeetRecordTable());
+    TableRecord rec(rs);
+    struct NewRow {
+      int row;
+      int64_t id;
+    };
+    std::vector<NewRow> new_rows;
+    for (int r = b.row_from; r <= b.row_to; ++r) {
+      const std::string id_text = g.TextMatrix(r, gc::kId);
+      const std::string kind = g.TextMatrix(r, gc::kKind);
+      bool changed = false;
+      if (id_text.empty()) {
+        rec.New();
+        rec.Set("マスタID", master);
+      } else {
+        if (!rec.Load(std::stoll(id_text))) {
+          throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
+        }
+        changed = true;
+      }
+      for (int c = b.col_from; c <= b.col_to; ++c) {
+        const std::string& field = g.FieldName(c);
+        if (field == "記録") {
+          const std::string digits = RecordDigits(g.TextMatrix(r, c), kind, unit_);
+          g.SetTextMatrix(r, c, FormatRecord(digits, kind, unit_));
+          changed = true;
+          rec.SetText(field, digits.empty() ? std::nullopt : std::optional<std::string>(digits));
+          continue;
+        }
+        if (field.empty() || g.IsDisplayOnly(c)) continue;
+        const std::optional<std::string> v = e.GetCellValue(b.grid, r, c);
+        if (!v && !changed) continue;
+        changed = true;
+        rec.SetText(field, v);
+      }
+      if (changed) {
+        const bool was_new = rec.IsNew();
+        rec.Store();
+        if (was_new) new_rows.push_back({r, rec.Id()});
+      }
+      e.StepSaveProgress();
+    }
+    tx.Commit();
+    // The grid learns the new IDs only once they are stored.
+    for (const NewRow& n : new_rows) {
+      g.SetTextMatrix(n.row, gc::kId, std::to_string(n.id));
+      if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
+    }
+    return true;
+  });
+}
+
+}  // namespace ryvale::views
