@@ -20,8 +20,8 @@ namespace gc = condition_col;
 
 constexpr const char* kNodeKey = "C8000000";
 
-const TableSpec& ConditionTable() {
-  static const TableSpec spec{"マスタ_グラウンドコンディション",
+const TableLayout& ConditionTable() {
+  static const TableLayout layout{"マスタ_グラウンドコンディション",
                               {{"月", true},
                                {"日", true},
                                {"時", true},
@@ -32,7 +32,7 @@ const TableSpec& ConditionTable() {
                                {"風向", false},
                                {"風速", true},
                                {"備考", false}}};
-  return spec;
+  return layout;
 }
 
 std::string Formatted(const GridModel& g, int col, const std::optional<std::string>& v) {

@@ -20,8 +20,8 @@ using editing::GridAlign::kLeftCenter;
 using editing::GridAlign::kRightCenter;
 namespace gc = gamerec_col;
 
-const TableSpec& MeetRecordTable() {
-  static const TableSpec spec{"マスタ_大会記録本体",
+const TableLayout& MeetRecordTable() {
+  static const TableLayout layout{"マスタ_大会記録本体",
                               {{"マスタID", true},
                                {"適用部門", false},
                                {"種目名", false},
@@ -34,7 +34,7 @@ const TableSpec& MeetRecordTable() {
                                {"リレーオーダー2", false},
                                {"リレーオーダー3", false},
                                {"リレーオーダー4", false}}};
-  return spec;
+  return layout;
 }
 
 int64_t LeadingValue(std::string_view digits) {

@@ -29,8 +29,8 @@ constexpr const char* kField = "C6000003";
 
 // The per-round columns the saver may write: a grid field name plus a round digit selects one
 // of these, and nothing else reaches the statement.
-const TableSpec& RoundTimesTable() {
-  static const TableSpec spec{"マスタ_実施競技",
+const TableLayout& RoundTimesTable() {
+  static const TableLayout layout{"マスタ_実施競技",
                               {{"日付0", false},
                                {"日付1", false},
                                {"日付2", false},
@@ -40,7 +40,7 @@ const TableSpec& RoundTimesTable() {
                                {"招集時刻0", false},
                                {"招集時刻1", false},
                                {"招集時刻2", false}}};
-  return spec;
+  return layout;
 }
 
 std::optional<std::chrono::year_month_day> ReadDay(std::string_view text) {

@@ -36,6 +36,7 @@ class NullViewWindow : public views::ViewWindow {
   void SetRoundTabs(const views::RoundTabs&, const std::string&) override {}
   void SetCurrentEventKind(int16_t) override {}
   void ShowControl(std::string_view, bool) override {}
+  void SetTitleText(const std::string&) override {}
   void SetTitleBackColor(uint32_t) override {}
   void SizeControls() override {}
   void SetCommandEnabled(std::string_view, bool) override {}
