@@ -312,6 +312,31 @@ TEST_F(CompetitionFileTest, ARefusedFileWithAWalHeaderIsNotWrittenTo) {
   }
 }
 
+// The read-only check reaches the file through a URI: characters that mean something there stay
+// part of the name, and a sound competition whose header says WAL still opens (the shared
+// connection then keeps the rollback journal).
+TEST_F(CompetitionFileTest, TheReadOnlyCheckOpensAnyNameAndASoundWalCompetition) {
+  const fs::path odd = Path("大会 #1 100%?x=&y.qrl");
+  MakeCompetition(odd, "記号の大会");
+  const fs::path wal = Path("wal.qrl");
+  MakeCompetition(wal, "WALの大会");
+  {
+    Database db(wal);
+    ASSERT_EQ(db.QueryText("PRAGMA journal_mode=WAL"), "wal");
+  }
+  ASSERT_FALSE(fs::exists(Path("wal.qrl-wal")));
+  for (const fs::path& file : {odd, wal}) {
+    SCOPED_TRACE(file.filename().string());
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_TRUE(FileOpen(window, file.string(), folders_));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(CompetitionDb.IsOpen());
+    EXPECT_EQ(CompetitionDb.QueryText("PRAGMA journal_mode"), "delete");
+    DBDisConnect();
+  }
+}
+
 TEST_F(CompetitionFileTest, FailedOpenKeepsThePreviousCaptionWithCommandsDisabled) {
   const fs::path good = Path("good.qrl");
   MakeCompetition(good, "記録会");
