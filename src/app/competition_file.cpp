@@ -204,7 +204,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
     Step([&] {
       try {
-        Database test(path);
+        // Read only: a file refused here must be left exactly as it was.
+        Database test(path, Database::Mode::kInspect);
         std::string check = test.QueryText("PRAGMA quick_check").value_or("");
         if (check != "ok") {
           damaged = true;

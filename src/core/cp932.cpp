@@ -50,6 +50,8 @@ class Iconv {
   iconv_t cd_;
 };
 
+constexpr char32_t kReplacement = 0xFFFD;
+
 // Code of every BMP code point, built once by asking iconv for each; 0xFFFF = unencodable.
 const std::vector<uint16_t>& CodeTable() {
   static const std::vector<uint16_t> table = [] {
@@ -73,24 +75,47 @@ const std::vector<uint16_t>& CodeTable() {
   return table;
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed bytes become U+FFFD.
+// Decodes one UTF-8 sequence at text[i]; advances i. Anything that is not well-formed UTF-8
+// (overlong forms, surrogates, code points above U+10FFFF, sequences cut short, stray bytes)
+// becomes U+FFFD, which CP932 cannot hold, one byte at a time: a lenient read of C0 8A would
+// give a line feed, and a text that passed its checks would end a line once encoded.
 char32_t NextCodePoint(std::string_view text, size_t& i) {
-  auto b0 = static_cast<uint8_t>(text[i]);
+  const auto b0 = static_cast<uint8_t>(text[i]);
   if (b0 < 0x80) {
     ++i;
     return b0;
   }
-  int len = (b0 >= 0xF0) ? 4 : (b0 >= 0xE0) ? 3 : (b0 >= 0xC0) ? 2 : 0;
-  if (len == 0 || i + len > text.size()) {
+  size_t len;
+  uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;  // below: overlong
+    if (b0 == 0xED) hi = 0x9F;  // above: surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;  // below: overlong
+    if (b0 == 0xF4) hi = 0x8F;  // above: beyond U+10FFFF
+  } else {
     ++i;
-    return 0xFFFD;
+    return kReplacement;
   }
-  char32_t cp = b0 & (0xFF >> (len + 1));
-  for (int k = 1; k < len; ++k) {
-    auto b = static_cast<uint8_t>(text[i + k]);
+  if (i + len > text.size()) {
+    ++i;
+    return kReplacement;
+  }
+  const auto b1 = static_cast<uint8_t>(text[i + 1]);
+  if (b1 < lo || b1 > hi) {
+    ++i;
+    return kReplacement;
+  }
+  char32_t cp = (b0 & (0xFF >> (len + 1)));
+  for (size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<uint8_t>(text[i + k]);
     if ((b & 0xC0) != 0x80) {
       ++i;
-      return 0xFFFD;
+      return kReplacement;
     }
     cp = (cp << 6) | (b & 0x3F);
   }

@@ -1,6 +1,7 @@
 #include "core/database.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "core/cp932.h"
@@ -190,11 +191,55 @@ DbValue Statement::Value(int col) const {
 
 // ---- Database --------------------------------------------------------------------------
 
+namespace {
+
+// True when the file's header says WAL (read and write version bytes 2) and no WAL file lies
+// beside it: there is nothing to read from one, and a reader would create it.
+bool WalHeaderWithoutLog(const std::filesystem::path& path) {
+  unsigned char header[20] = {};
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    const size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (n < sizeof header) return false;
+  } else {
+    return false;
+  }
+  if (header[18] != 2 && header[19] != 2) return false;
+  std::error_code ec;
+  return !std::filesystem::exists(path.string() + "-wal", ec);
+}
+
+// The URI of a kInspect connection; every byte outside the unreserved set is %-escaped, so that
+// "?", "#" and "%" in a file name stay part of the name.
+std::string InspectUri(const std::filesystem::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path.string()) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  uri += WalHeaderWithoutLog(path) ? "?immutable=1" : "?mode=ro";
+  return uri;
+}
+
+}  // namespace
+
 Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
   int flags = SQLITE_OPEN_FULLMUTEX;
+  std::string name = path.string();
   switch (mode) {
     case Mode::kReadOnly:
       flags |= SQLITE_OPEN_READONLY;
+      break;
+    case Mode::kInspect:
+      flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+      name = InspectUri(path);
       break;
     case Mode::kReadWrite:
       flags |= SQLITE_OPEN_READWRITE;
@@ -203,7 +248,7 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
       flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
       break;
   }
-  int rc = sqlite3_open_v2(path.string().c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = Message(db_, rc);
     sqlite3_close(db_);
@@ -215,7 +260,9 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
     RegisterJetCollation(db_);
     SetBusyTimeout(kDefaultBusyTimeoutMs);
     ExecScript("PRAGMA foreign_keys=ON;");
-    if (mode != Mode::kReadOnly) ExecScript("PRAGMA journal_mode=DELETE;");
+    if (mode == Mode::kReadWrite || mode == Mode::kCreate) {
+      ExecScript("PRAGMA journal_mode=DELETE;");
+    }
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -114,7 +114,10 @@ class Statement {
 
 class Database {
  public:
-  enum class Mode { kReadWrite, kReadOnly, kCreate };
+  // kInspect: read-only, for looking at a file that may be refused; nothing is written to the
+  // file nor beside it. A file whose header says WAL and that has no WAL file beside it is read
+  // as it stands, without the shared-memory and WAL files a reader would otherwise create.
+  enum class Mode { kReadWrite, kReadOnly, kCreate, kInspect };
 
   Database() = default;
   // Opens the file; kCreate makes it when missing. Throws DbError.

@@ -272,7 +272,11 @@ bool clsIniIO::SaveIni(std::string_view section, std::string_view key,
   std::optional<std::string> sec = cp932::TryEncode(section);
   std::optional<std::string> k = cp932::TryEncode(key);
   std::optional<std::string> val = cp932::TryEncode(value);
-  if (!sec || !k || !val) return false;
+  // Checked again on the bytes that are written: they, not the text, end the line.
+  if (!sec || !k || !val || HasLineBreakOrNul(*sec) || HasLineBreakOrNul(*k) ||
+      HasLineBreakOrNul(*val)) {
+    return false;
+  }
   // A name that would read back as something else: "]" ends a section name, "=" a key, and a
   // key starting like a section header or a comment would not be a key.
   if (FindSingleByte(*sec, ']') != std::string::npos || k->find('=') != std::string::npos ||

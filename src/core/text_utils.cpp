@@ -401,6 +401,7 @@ std::string MaskTime(std::string_view text) {
 }
 
 std::string FormatDateText(std::string_view text, std::string_view format, int32_t width) {
+  if (width > kMaxDateTextWidth) return std::string(text);
   auto dt = ParseDateTime(text);
   if (!dt) return std::string(text);
   std::tm tm{};

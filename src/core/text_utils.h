@@ -73,7 +73,9 @@ std::string MaskTime(std::string_view text);
 // width characters). Text that is no date, or a format VbFormat does not know, comes back
 // unchanged. Format tokens, upper or lower case: yyyy yy m mm (minutes right after h or before
 // s) d dd aaa aaaa (Japanese weekday) h hh n nn s ss; "quoted" and \-escaped text is literal.
+// A width above kMaxDateTextWidth is refused the same way: the text comes back unchanged.
 // Never throws.
+inline constexpr int32_t kMaxDateTextWidth = 255;
 std::string FormatDateText(std::string_view text, std::string_view format, int32_t width);
 
 // Kept for callers that take the address of a callback through it; the value is returned as is.

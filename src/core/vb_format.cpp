@@ -9,6 +9,10 @@
 namespace ryvale {
 namespace {
 
+// The years of a date, as the date routines of the program accept them.
+constexpr int kFirstYear = 100;
+constexpr int kLastYear = 9999;
+
 [[noreturn]] void Unsupported(std::string_view pattern, std::string_view why) {
   throw Error(errnum::kInvalidArgument,
               "unsupported format pattern \"" + std::string(pattern) + "\": " + std::string(why));
@@ -265,6 +269,13 @@ std::string VbFormat(std::string_view number, std::string_view pattern) {
 std::string VbFormat(const std::tm& time, std::string_view pattern) {
   static constexpr std::array<const char*, 7> kWeekday = {"日", "月", "火", "水", "木", "金", "土"};
   const std::vector<DateItem> items = ParseDatePattern(pattern);
+  // Checked before any arithmetic: tm_year + 1900 overflows for the largest years.
+  if (time.tm_year < kFirstYear - 1900 || time.tm_year > kLastYear - 1900 || time.tm_mon < 0 ||
+      time.tm_mon > 11 || time.tm_mday < 1 || time.tm_mday > 31 || time.tm_hour < 0 ||
+      time.tm_hour > 23 || time.tm_min < 0 || time.tm_min > 59 || time.tm_sec < 0 ||
+      time.tm_sec > 60) {
+    throw Error(errnum::kInvalidArgument, "date out of range");
+  }
   const int year = time.tm_year + 1900;
   std::string out;
   for (size_t k = 0; k < items.size(); ++k) {
@@ -297,9 +308,6 @@ std::string VbFormat(const std::tm& time, std::string_view pattern) {
         out += Padded(time.tm_sec, width);
         break;
       case Token::kWeekday:
-        if (time.tm_mon < 0 || time.tm_mon > 11) {
-          throw Error(errnum::kInvalidArgument, "month out of range for a weekday");
-        }
         out += kWeekday[DayOfWeek(year, time.tm_mon + 1, time.tm_mday)];
         if (it.padded) out += "曜日";
         break;

@@ -32,7 +32,9 @@ std::string VbFormat(std::int64_t value, std::string_view pattern);
 // A whole number written as text of any length: an optional "-" then ASCII digits ("0012345",
 // "-5"); leading zeros add nothing. Other text throws ryvale::Error (invalid argument).
 std::string VbFormat(std::string_view number, std::string_view pattern);
-// The weekday comes from the date fields; tm_wday and tm_yday are not read.
+// The weekday comes from the date fields; tm_wday and tm_yday are not read. A date outside the
+// years 100 to 9999, or a field outside its range (month 0-11, day 1-31, hour 0-23, minute 0-59,
+// second 0-60), throws ryvale::Error (invalid argument).
 std::string VbFormat(const std::tm& time, std::string_view pattern);
 // The time point in local time.
 std::string VbFormat(std::chrono::system_clock::time_point time, std::string_view pattern);

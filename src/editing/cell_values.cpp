@@ -13,7 +13,10 @@ namespace {
 
 std::string CutDigits(const std::string& digits, int max_bytes) {
   const size_t keep = static_cast<size_t>(max_bytes) + (!digits.empty() && digits[0] == '-');
-  return digits.substr(0, std::min(keep, digits.size()));
+  std::string cut = digits.substr(0, std::min(keep, digits.size()));
+  // A minus without digits is no number: stored, it would put "-" into a numeric field.
+  if (cut == "-") cut.clear();
+  return cut;
 }
 
 }  // namespace

@@ -151,8 +151,9 @@ void SaveBasicSettings(const clsIniIO& ini, const BasicSettingsValues& v) {
         {"BusuStLst", &b.BusuStLst}, {"Kirokusho", &b.Kirokusho}, {"Flag", &b.Flag},
         {"BusuKojin", &b.BusuKojin}, {"BusuRelay", &b.BusuRelay}, {"Sokuho", &b.Sokuho},
     };
-    for (const auto& [key, value] : numbers) {
-      Step([&] { Write(ini, key, std::to_string(*value)); });
+    // A pair, not a structured binding: clang 14 cannot capture bindings in the lambda.
+    for (const auto& number : numbers) {
+      Step([&] { Write(ini, number.first, std::to_string(*number.second)); });
     }
     Step([&] { Write(ini, "SokuhoFile", b.SokuhoFile); });
   } catch (const LeaveProcedure&) {

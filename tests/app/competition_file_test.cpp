@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/file_open_mark.h"
@@ -255,6 +257,90 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
     EXPECT_FALSE(window.commands_enabled);
     EXPECT_TRUE(prompter.error_boxes.empty());
     EXPECT_EQ(fs::file_size(c.file), before);  // nothing written to a file that was refused
+  }
+}
+
+// The checks of a file only read it: a file whose header says WAL must not be switched to the
+// rollback journal (header bytes 18/19, the change counter and the version number rewritten)
+// before it is refused, nor get journal files beside it.
+TEST_F(CompetitionFileTest, ARefusedFileWithAWalHeaderIsNotWrittenTo) {
+  auto read_all = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto folder_names = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // The first 774 bytes of a database of the given page size, its header marked WAL.
+  auto wal_header_file = [&](const std::string& name, int page_size) {
+    const fs::path source = Path("source.db");
+    fs::remove(source);
+    {
+      Database db(source, Database::Mode::kCreate);
+      db.ExecScript("PRAGMA page_size=" + std::to_string(page_size) +
+                    "; CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+    }
+    std::string bytes = read_all(source).substr(0, 774);
+    fs::remove(source);
+    bytes.resize(774, '\0');
+    bytes[18] = 2;
+    bytes[19] = 2;
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  };
+  struct Case {
+    fs::path file;
+    const char* message;
+  };
+  // With 512-byte pages the first page is whole and the check passes; the file is no competition
+  // of this program, and answering No to the rebuild question refuses it.
+  const Case cases[] = {
+      {wal_header_file("wal512.qrl", 512),
+       "このファイルは2005年度以前のバージョンで作成されています。\r"
+       "このデータを処理するには「データベース再構築」を実行しなければなりません。\r"
+       "「データベース再構築」を実行しますか？"},
+      {wal_header_file("wal4096.qrl", 4096), kMsgDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    const std::string before = read_all(c.file);
+    const std::vector<std::string> names = folder_names();
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(FileOpen(window, c.file.string(), folders_));
+    ASSERT_FALSE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages[0].text, c.message);
+    EXPECT_FALSE(CompetitionDb.IsOpen());
+    EXPECT_TRUE(read_all(c.file) == before) << "the refused file was written to";
+    EXPECT_EQ(folder_names(), names);
+  }
+}
+
+// The read-only check reaches the file through a URI: characters that mean something there stay
+// part of the name, and a sound competition whose header says WAL still opens (the shared
+// connection then keeps the rollback journal).
+TEST_F(CompetitionFileTest, TheReadOnlyCheckOpensAnyNameAndASoundWalCompetition) {
+  const fs::path odd = Path("大会 #1 100%?x=&y.qrl");
+  MakeCompetition(odd, "記号の大会");
+  const fs::path wal = Path("wal.qrl");
+  MakeCompetition(wal, "WALの大会");
+  {
+    Database db(wal);
+    ASSERT_EQ(db.QueryText("PRAGMA journal_mode=WAL"), "wal");
+  }
+  ASSERT_FALSE(fs::exists(Path("wal.qrl-wal")));
+  for (const fs::path& file : {odd, wal}) {
+    SCOPED_TRACE(file.filename().string());
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_TRUE(FileOpen(window, file.string(), folders_));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(CompetitionDb.IsOpen());
+    EXPECT_EQ(CompetitionDb.QueryText("PRAGMA journal_mode"), "delete");
+    DBDisConnect();
   }
 }
 

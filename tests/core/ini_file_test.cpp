@@ -186,6 +186,12 @@ TEST_F(IniFileTest, TextThatCannotBeAProfileLineIsRefusedAndTheFileKept) {
       {"Settings", "SokuhoFile", "a\r\nTempClear=0"},  // would add a key
       {"Settings", "SokuhoFile", "a\nb"},
       {"Settings", "SokuhoFile", "emoji 😀"},  // not in CP932
+      // Overlong forms of LF and NUL: the bytes would become a line break in the file.
+      {"Settings", "SokuhoFile", "x\xC0\x8A[Evil]\xC0\x8AInjected=1"},
+      {"Settings", "SokuhoFile", "x\xE0\x80\x8A[Evil]"},
+      {"Settings", "SokuhoFile", "x\xC0\x80y"},
+      {"Set\xC0\x8Atings", "k", "v"},
+      {"Settings", "K\xC0\x8A" "ey", "v"},
       {"Set]tings", "k", "v"},
       {"Settings", "Key=", "v"},
       {"Settings", "[Key", "v"},

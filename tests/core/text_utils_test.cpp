@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,19 @@ TEST(TextUtils, FormatDateTextFormatsDatesAndPassesOtherTextThrough) {
   }
   // A month and day alone fall in the current year.
   EXPECT_EQ(Mod0000::FormatDateText("05/03", "m月d日", 0), "5月3日");
+}
+
+// A width no line can hold is refused as every other error of the routine is: the text comes
+// back unchanged, without a padding of that size being built.
+TEST(TextUtils, FormatDateTextRefusesWidthsBeyondItsLimit) {
+  const std::string wide = Mod0000::FormatDateText("9:05", "h:mm", Mod0000::kMaxDateTextWidth);
+  EXPECT_EQ(wide.size(), static_cast<size_t>(Mod0000::kMaxDateTextWidth));
+  EXPECT_EQ(wide.substr(wide.size() - 5), " 9:05");
+  for (int32_t width : {Mod0000::kMaxDateTextWidth + 1, 600'000'000,
+                        std::numeric_limits<int32_t>::max()}) {
+    const std::string out = Mod0000::FormatDateText("9:05", "h:mm", width);
+    EXPECT_TRUE(out == "9:05") << width << ": " << out.size() << " bytes";
+  }
 }
 
 }  // namespace

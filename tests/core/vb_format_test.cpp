@@ -187,6 +187,55 @@ TEST(VbFormatDate, YearsAreZeroFilled) {
   EXPECT_EQ(VbFormat(tm, "yyyy yy"), "0800 00");
 }
 
+// A date outside the years 100..9999 or with a field out of its range is no date: refused, not
+// written as whatever the arithmetic made of it.
+TEST(VbFormatDate, OutOfRangeDatesAreRefused) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* what;
+    void (*set)(std::tm&);
+  };
+  const Case cases[] = {
+      {"largest year", [](std::tm& t) { t.tm_year = kMax; }},
+      {"smallest year", [](std::tm& t) { t.tm_year = kMin; }},
+      {"year 10000", [](std::tm& t) { t.tm_year = 10000 - 1900; }},
+      {"year 99", [](std::tm& t) { t.tm_year = 99 - 1900; }},
+      {"month 12", [](std::tm& t) { t.tm_mon = 12; }},
+      {"largest month", [](std::tm& t) { t.tm_mon = kMax; }},
+      {"month -1", [](std::tm& t) { t.tm_mon = -1; }},
+      {"day 0", [](std::tm& t) { t.tm_mday = 0; }},
+      {"largest day", [](std::tm& t) { t.tm_mday = kMax; }},
+      {"hour 24", [](std::tm& t) { t.tm_hour = 24; }},
+      {"minute 60", [](std::tm& t) { t.tm_min = 60; }},
+      {"second 61", [](std::tm& t) { t.tm_sec = 61; }},
+      {"smallest second", [](std::tm& t) { t.tm_sec = kMin; }},
+  };
+  for (const Case& c : cases) {
+    for (const char* pattern : {"yyyy/mm/dd", "aaaa", "hh:mm:ss", "yy"}) {
+      std::tm tm = Stamp();
+      c.set(tm);
+      try {
+        VbFormat(tm, pattern);
+        ADD_FAILURE() << c.what << " " << pattern << ": not refused";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errnum::kInvalidArgument) << c.what;
+      }
+    }
+  }
+  // The edges of the range are dates; a leap second is a time localtime can give.
+  std::tm tm = Stamp();
+  tm.tm_year = 100 - 1900;
+  EXPECT_EQ(VbFormat(tm, "yyyy"), "0100");
+  tm.tm_year = 9999 - 1900;
+  tm.tm_mon = 11;
+  tm.tm_mday = 31;
+  tm.tm_hour = 23;
+  tm.tm_min = 59;
+  tm.tm_sec = 60;
+  EXPECT_EQ(VbFormat(tm, "yyyy/mm/dd hh:mm:ss aaa"), "9999/12/31 23:59:60 金");
+}
+
 TEST(VbFormatDate, TimePointIsWrittenInLocalTime) {
   std::tm tm = Stamp();
   auto point = std::chrono::system_clock::from_time_t(std::mktime(&tm));

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"N", "2", "", "-12", "-12", "-12"},
                       ValueCase{"N", "2", "", "123", "12", "12"},
                       ValueCase{"N", "6", "", "-", std::nullopt, ""},
+                      // A cut that leaves the minus alone leaves no number (found by fuzzing).
+                      ValueCase{"N", "0", "", "－１２", std::nullopt, ""},
+                      ValueCase{"N", "0", "0\\.00", "-12", std::nullopt, ""},
                       ValueCase{"N", "6", "0\\.00", "abc", std::nullopt, ""},
                       ValueCase{"N", "3", "+0\\.0;-0\\.0;0\\.0", "0", "0", "0.0"},
                       ValueCase{"S", "20", "", "一二三四五六七八九十壱", "一二三四五六七八九十",

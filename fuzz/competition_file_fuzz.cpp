@@ -1,0 +1,50 @@
+// Opening an arbitrary file as a competition: the open either takes the file or refuses it, and
+// a file it refuses is left byte for byte as it was, with nothing written beside it.
+
+#include <filesystem>
+#include <string>
+
+#include "app/competition_file.h"
+#include "app/fake_main_window.h"
+#include "app/recent_files.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/ini_file.h"
+#include "fuzz_support.h"
+#include "support/scripted_prompter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ryvale;
+  using namespace ryvale::fuzz;
+  namespace fs = std::filesystem;
+  const fs::path root = TempFolder();
+  const fs::path files = root / "files";
+  const fs::path work = root / "work";
+  EmptyFolder(root);
+  fs::create_directories(files);
+  fs::create_directories(work);
+
+  Mod0070::ResetForTesting();
+  WorkFolder = work;  // the error log, if any, goes here
+  SettingsFile.SetFileName(work / "QUARLE.ini");
+  RecentFiles = {};
+  DefaultFolder.clear();
+  const app::MruFolders folders{(work / "prog").string(), (work / "desktop").string(),
+                                (work / "docs").string()};
+
+  const fs::path file = files / "meet.qrl";
+  WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto before = Snapshot(files);
+
+  bool opened = false;
+  {
+    // Every question is answered No, every message OK, the error box "leave".
+    test::ScriptedPrompter prompter;
+    test::FakeMainWindow window;
+    opened = app::FileOpen(window, file.string(), folders);
+  }
+  app::DBDisConnect();
+  CompetitionDbPath.clear();
+  if (!opened) FUZZ_CHECK(Snapshot(files) == before, "the open wrote to a file it refused");
+  return 0;
+}
