@@ -441,8 +441,14 @@ TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
   EXPECT_TRUE(c.Button("記録入力")->isChecked());
   EXPECT_FALSE(c.Button("進む")->isEnabled());
 
-  // The ground conditions are titled by their own caption.
+  // The ground conditions are titled by their own caption; an empty log first offers the bulk rows.
+  bool bulk_offered = false;
+  WhenModal<Frm4050>([&bulk_offered](Frm4050& dialog) {
+    bulk_offered = true;
+    dialog.reject();
+  });
   ClickNode(w, ryvale::explorer::kConditionKey);
+  EXPECT_TRUE(bulk_offered);
   EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("グラウンドコンディション"));
 
   ClickNode(w, "C5000030");
