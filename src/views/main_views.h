@@ -7,6 +7,7 @@
 #include "views/competitor_master_view.h"
 #include "views/entry_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 #include "views/track_result_view.h"
 #include "views/view_context.h"
 
@@ -27,6 +28,7 @@ class MainViews {
   ViewContext& context() { return ctx_; }
   CompetitorMasterView& competitors() { return competitors_; }
   IndividualEntryGrid& individual() { return individual_; }
+  RelayEntryGrid& relay() { return relay_; }
   EntryView& entries() { return entries_; }
   TrackResultView& track() { return track_; }
 
@@ -36,6 +38,7 @@ class MainViews {
   ViewContext ctx_;
   CompetitorMasterView competitors_;
   IndividualEntryGrid individual_;
+  RelayEntryGrid relay_;
   EntryView entries_;
   TrackResultView track_;
 };
