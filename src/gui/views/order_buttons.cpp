@@ -47,6 +47,18 @@ OrderButtons::OrderButtons(QWidget* frame, GridView* members, views::RelayEntryG
 
 void OrderButtons::SetVisible(bool visible) {
   visible_ = visible;
+  // The relay member grid shows whole: frame as wide as the grid, no scroll bars.
+  const int font = views::GridFont();
+  if (frame_) {
+    const int border = frame_->contentsMargins().left() * kTwipsPerPixel;
+    frame_->setProperty("subGridWidthTwips",
+                        visible ? editing::ScaledTwips(4740, font) + 2 * border + 60 : 0);
+  }
+  if (members_) {
+    const Qt::ScrollBarPolicy policy = visible ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    members_->setHorizontalScrollBarPolicy(policy);
+    members_->setVerticalScrollBarPolicy(policy);
+  }
   for (QPushButton* b : order_in_) b->setVisible(visible);
   for (QPushButton* b : order_no_) b->setVisible(visible);
   clear_->setVisible(visible);
@@ -75,7 +87,7 @@ void OrderButtons::Place() {
                                               views::member_col::kSelect));
     const QPoint at = g.viewport()->mapTo(frame_, cell.topLeft());
     order_in_[i]->setGeometry(left + row_px, at.y(), row_px, row_px);
-    order_in_[i]->setVisible(cell.isValid() && at.y() + row_px <= g.y() + g.height());
+    order_in_[i]->setVisible(cell.isValid() && at.y() + row_px / 2 < g.y() + g.height());
   }
   const int below = g.y() + g.height();
   for (int i = 0; i < 5; ++i) {
