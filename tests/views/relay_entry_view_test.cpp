@@ -218,13 +218,58 @@ TEST_F(RelayViewTest, MemberSaverLooksUpBibsMarksTypedMembersAndMirrorsTheTeamRo
   EXPECT_EQ(Team("走順5", 1, 2), "4");
 }
 
+TEST_F(RelayViewTest, UndoOfABibLooksTheMasterUpAgainWithoutMarking) {
+  AddRelay(1, 2);
+  ShowEntries();
+  EXPECT_TRUE(TypeMember(1, mc::kNumber, "201"));
+  EXPECT_TRUE(TypeMember(1, mc::kNumber, "202"));
+  EXPECT_EQ(Team("競技者名1", 1, 1), "走者二");
+  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(MT(5, mc::kNumber), "201");
+  EXPECT_EQ(MT(5, mc::kName), "走者一");
+  EXPECT_EQ(MT(5, mc::kOutMst), "");
+  EXPECT_EQ(Team("競技者名1", 1, 1), "走者一");
+  EXPECT_EQ(T(5, rc::kName1), "走者一");
+}
+
+TEST_F(RelayViewTest, ByteLimitsAndWidthsFollowTheSchemaDate) {
+  AddRelay(1, 2);
+  const struct {
+    const char* schema;
+    const char* team_bytes;
+    const char* pref_bytes;
+    int pref_width;
+    const char* member_name_bytes;
+  } cases[] = {{"2008/01/01", "20", "6", 600, "20"},
+               {"2009/01/01", "30", "12", 1200, "20"},
+               {"2010/01/01", "30", "12", 1200, "30"}};
+  for (const auto& c : cases) {
+    SchemaVersion = c.schema;
+    ShowEntries();
+    EXPECT_EQ(G().MaxBytesText(rc::kTeam), c.team_bytes) << c.schema;
+    EXPECT_EQ(G().MaxBytesText(rc::kTeamKana), c.team_bytes) << c.schema;
+    EXPECT_EQ(G().MaxBytesText(rc::kCountry), c.pref_bytes) << c.schema;
+    EXPECT_EQ(G().ColWidth(rc::kCountry), c.pref_width) << c.schema;
+    EXPECT_EQ(M().MaxBytesText(mc::kName), c.member_name_bytes) << c.schema;
+  }
+  GridFontSize = 12;
+  ShowEntries();
+  EXPECT_EQ(G().ColWidth(rc::kTeam), 2267);
+  EXPECT_EQ(M().RowHeightTwips(), 400);
+  EXPECT_EQ(M().ColWidth(mc::kOrder), 533);
+}
+
 TEST_F(RelayViewTest, AFailedMemberSaveLeavesTheTeamRowAsStored) {
   AddRelay(1, 2);
   ShowEntries();
   expect_errors_ = true;
-  other_.Execute("DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?", TeamId(1, 1));
-  EXPECT_TRUE(TypeMember(1, mc::kOrder, "1"));  // the edit closes; the save went to the handler
+  // The write of the team's record fails after the members were read and set.
+  other_.Execute(
+      "CREATE TRIGGER [refuse] BEFORE UPDATE ON [マスタ_Rエントリー]"
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  TypeMember(1, mc::kOrder, "1");
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(Team("走順1", 1, 1), "(null)");
   EXPECT_EQ(T(5, rc::kOrder1), "");
   EXPECT_EQ(T(5, rc::kSelect), "");
 }
