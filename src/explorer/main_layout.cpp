@@ -86,7 +86,8 @@ MainLayout SizeControls(int x, const MainLayoutInput& in) {
     frame.top = tabs.top;
     frame.height = tabs.height;
   }
-  const int room = in.sub_grid_visible ? tabs.width - kSubGridFrameWidth : tabs.width;
+  const int sub_width = in.sub_grid_width > 0 ? in.sub_grid_width : kSubGridFrameWidth;
+  const int room = in.sub_grid_visible ? tabs.width - sub_width : tabs.width;
   frame.width = Room(room >= wanted ? static_cast<int>(wanted) : room);
 
   const int inner_w = Room(frame.width - 2 * in.frame_border);
@@ -96,7 +97,7 @@ MainLayout SizeControls(int x, const MainLayoutInput& in) {
   out.vsgChecker = TwipsRect{0, 0, inner_w, inner_h};
 
   if (in.sub_grid_visible) {
-    const TwipsRect sub{frame.right(), frame.top, kSubGridFrameWidth, frame.height};
+    const TwipsRect sub{frame.right(), frame.top, sub_width, frame.height};
     out.fraGrid1 = sub;
     const int sub_w = Room(sub.width - 2 * in.frame_border);
     const int sub_h = Room(sub.height - 2 * in.frame_border);

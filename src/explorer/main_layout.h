@@ -59,6 +59,7 @@ struct MainLayoutInput {
   int checker_column1_width = 0;
   int checker_column2_width = 0;
   bool sub_grid_visible = false;
+  int sub_grid_width = 0;  // of fraGrid1 as its view sized it; 0: kSubGridFrameWidth
   bool kana_visible = false;
   int frame_border = 0;  // border of each grid frame, per side
   int scroll_bar = 0;    // ScrollBarHeightTwips: room for the main grid's vertical scroll bar

@@ -107,14 +107,14 @@ void EntryView::DrawGrid(int routine, bool keep) {
     case 2:
       individual_.Redraw_EntryGrid2(keep);
       break;
-    default: {
-      // Relay grids are not built: the area stays empty rather than showing another view.
-      ctx_.editor.UndoStackClear();
-      editing::GridModel& grid = ctx_.editor.vsgGrid(0);
-      grid.SetRows(0);
-      grid.SetCols(0);
+    case 1:
+      relay_.Redraw_EntryGrid1(keep);
       break;
-    }
+    case 3:
+      relay_.Redraw_EntryGrid3(keep);
+      break;
+    default:
+      break;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 #include "views/view_context.h"
 
 namespace ryvale::views {
@@ -34,18 +35,19 @@ RoundTabs EntryRoundTabs(const EntryEventRow& event);
 
 class EntryView {
  public:
-  EntryView(ViewContext& ctx, IndividualEntryGrid& individual)
-      : ctx_(ctx), individual_(individual) {}
+  EntryView(ViewContext& ctx, IndividualEntryGrid& individual, RelayEntryGrid& relay)
+      : ctx_(ctx), individual_(individual), relay_(relay) {}
 
   // Frm0000.Redraw_Entry.
   void Redraw_Entry(const std::string& node_key, bool keep_position);
-  // The grid of the selected tab (a round-tab click): routine 0 round grid, 2 pool of round 9;
-  // the relay routines 1 and 3 are not built and leave the grid empty.
+  // The grid of the selected tab (a round-tab click): routine 0 round grid, 2 pool of round 9,
+  // 1 and 3 their relay counterparts.
   void DrawGrid(int routine, bool keep_position);
 
  private:
   ViewContext& ctx_;
   IndividualEntryGrid& individual_;
+  RelayEntryGrid& relay_;
 };
 
 }  // namespace ryvale::views

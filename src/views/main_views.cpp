@@ -7,7 +7,8 @@ MainViews::MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& l
     : ctx_{db, editor, lock, window, lookup_, globals_},
       competitors_(ctx_),
       individual_(ctx_),
-      entries_(ctx_, individual_),
+      relay_(ctx_),
+      entries_(ctx_, individual_, relay_),
       track_(ctx_),
       time_table_(ctx_),
       meet_records_(ctx_),
@@ -51,6 +52,18 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return individual_.Update_Entry3(e, b);
                   });
+  const struct {
+    const char* name;
+    bool (RelayEntryGrid::*save)(editing::GridEditor&, const editing::SaveBlock&);
+  } relay_savers[] = {{"Frm0000.Update_Entry1", &RelayEntryGrid::Update_Entry1},
+                      {"Frm0000.Update_Entry2", &RelayEntryGrid::Update_Entry2},
+                      {"Frm0000.Update_Entry4", &RelayEntryGrid::Update_Entry4}};
+  for (const auto& s : relay_savers) {
+    savers.Register(s.name, [this, save = s.save](editing::GridEditor& e,
+                                                  const editing::SaveBlock& b) {
+      return (relay_.*save)(e, b);
+    });
+  }
 }
 
 void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
@@ -63,7 +76,8 @@ void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry
   }
   for (const char* name :
        {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3",
-        "Frm0000.Update_TimeTable", "Frm0000.Update_GameRec", "Frm0000.Update_Condition"}) {
+        "Frm0000.Update_TimeTable", "Frm0000.Update_GameRec", "Frm0000.Update_Condition",
+        "Frm0000.Update_Entry1", "Frm0000.Update_Entry2", "Frm0000.Update_Entry4"}) {
     savers.Unregister(name);
   }
 }

@@ -8,6 +8,7 @@
 #include "views/entry_view.h"
 #include "views/ground_condition_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 #include "views/track_result_view.h"
 #include "views/meet_record_view.h"
 #include "views/time_table_view.h"
@@ -30,6 +31,7 @@ class MainViews {
   ViewContext& context() { return ctx_; }
   CompetitorMasterView& competitors() { return competitors_; }
   IndividualEntryGrid& individual() { return individual_; }
+  RelayEntryGrid& relay() { return relay_; }
   EntryView& entries() { return entries_; }
   TrackResultView& track() { return track_; }
   TimeTableView& time_table() { return time_table_; }
@@ -43,6 +45,7 @@ class MainViews {
   ViewContext ctx_;
   CompetitorMasterView competitors_;
   IndividualEntryGrid individual_;
+  RelayEntryGrid relay_;
   EntryView entries_;
   TrackResultView track_;
   TimeTableView time_table_;

@@ -11,6 +11,7 @@
 #include "views/competitor_master_view.h"
 #include "views/grid_layout.h"
 #include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 
 namespace ryvale::views {
 namespace {
@@ -39,8 +40,10 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     editing::GridEditor& e = ctx.editor;
     const std::string kind = e.view.ViewKind();
     const bool master = kind == "1";
-    const bool pool =
-        kind == "2" && ctx.window.SelectedTabKey() == "K9" && ctx.globals.CurrentEventKind == 0;
+    const bool relay = ctx.globals.CurrentEventKind == 1;
+    const bool pool = kind == "2" && ctx.window.SelectedTabKey() == "K9" &&
+                      (ctx.globals.CurrentEventKind == 0 || relay);
+    const int lane_col = relay ? relay_pool_col::kLane : pool_col::kLane;
     if (!master && !pool) return;
     if (MsgBox("選択した行を削除しますか？", MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") !=
         MsgAnswer::kYes) {
@@ -53,8 +56,9 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const int top = std::max(g.FixedRows(), std::min(g.Row(), g.RowSel()));
     const int bottom = std::min(g.Rows() - 1, std::max(g.Row(), g.RowSel()));
     const int64_t master_id = NodeRecordId(e.view.CurrentNodeKey);
-    const char* table = master ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
-                               : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
+    const char* table = master  ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
+                        : relay ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
+                                : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
 
     const editing::GridEditor::ProgressScope progress = e.ShowProgressFor(bottom - top + 1);
     Transaction tx(db);
@@ -97,14 +101,15 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
       const int first_pos = top - static_cast<int>(std::count_if(removed.begin(), removed.end(),
                                                                  [top](int r) { return r < top; }));
       const int last_data = static_cast<int>(keep.size()) - 2;
-      Statement store = db.Prepare("UPDATE [マスタ_エントリー] SET [レーン] = ? WHERE [ID] = ?");
-      int previous =
-          first_pos > 0 ? LeadingNumber(g.TextMatrix(keep[first_pos - 1], pool_col::kLane)) : 0;
+      Statement store =
+          db.Prepare(relay ? "UPDATE [マスタ_Rエントリー] SET [レーン] = ? WHERE [ID] = ?"
+                           : "UPDATE [マスタ_エントリー] SET [レーン] = ? WHERE [ID] = ?");
+      int previous = first_pos > 0 ? LeadingNumber(g.TextMatrix(keep[first_pos - 1], lane_col)) : 0;
       for (int pos = first_pos; pos <= last_data; ++pos) {
         const int lane = previous + 1;
         previous = lane;
         lanes.emplace_back(pos, std::to_string(lane));
-        if (const std::optional<int64_t> id = ParseId(g.TextMatrix(keep[pos], pool_col::kId))) {
+        if (const std::optional<int64_t> id = ParseId(g.TextMatrix(keep[pos], 0))) {
           store.Reset();
           store.BindAll(lane, *id);
           store.Run();
@@ -116,7 +121,7 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const int top_row = g.TopRow();
     g.SetRedraw(false);
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) g.RemoveItem(*it);
-    for (const auto& [pos, text] : lanes) g.SetTextMatrix(pos, pool_col::kLane, text);
+    for (const auto& [pos, text] : lanes) g.SetTextMatrix(pos, lane_col, text);
     for (const int64_t id : revived) {
       const std::string text = std::to_string(id);
       for (int r = g.FixedRows(); r < g.Rows(); ++r) {

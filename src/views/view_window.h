@@ -34,6 +34,10 @@ class ViewWindow {
   virtual void SizeControls() = 0;
   // Enables a menu item ("mnuEditDelRow") and the toolbar button that repeats it.
   virtual void SetCommandEnabled(std::string_view item, bool enabled) = 0;
+  // Caption of lblSubGrdTitle above the sub-grid.
+  virtual void SetSubGridTitle(const std::string& text) { (void)text; }
+  // The relay running-order buttons beside and below the sub-grid.
+  virtual void ShowOrderButtons(bool visible) { (void)visible; }
   // The hourglass while a large view is read.
   virtual void SetBusy(bool busy) { (void)busy; }
 };

@@ -34,6 +34,8 @@ class RecordingViewWindow : public views::ViewWindow {
   std::map<std::string, bool> enabled;
   uint32_t title_color = 0;
   std::string title = "(untouched)";
+  std::string sub_title;
+  bool order_buttons = false;
   int16_t event_kind = 0;
 
   void MenuSetView(int digit) override { calls.push_back("MenuSet" + std::to_string(digit)); }
@@ -48,6 +50,8 @@ class RecordingViewWindow : public views::ViewWindow {
   }
   void SetTitleBackColor(uint32_t bgr) override { title_color = bgr; }
   void SetTitleText(const std::string& text) override { title = text; }
+  void SetSubGridTitle(const std::string& text) override { sub_title = text; }
+  void ShowOrderButtons(bool visible) override { order_buttons = visible; }
   void SizeControls() override {}
   void SetCommandEnabled(std::string_view item, bool on) override {
     enabled[std::string(item)] = on;

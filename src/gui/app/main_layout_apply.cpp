@@ -99,6 +99,8 @@ explorer::MainLayoutInput ReadMainLayoutInput(const QMainWindow& window,
     in.checker_column2_width = SectionWidth(w.vsgChecker, 2);
   }
   in.sub_grid_visible = Shown(w.fraGrid1);
+  // A view that sizes the sub-grid frame to its grid leaves the width in twips here.
+  if (w.fraGrid1) in.sub_grid_width = w.fraGrid1->property("subGridWidthTwips").toInt();
   in.kana_visible = Shown(w.chkKana);
   if (w.fraGrid0) in.frame_border = Twips(w.fraGrid0->contentsMargins().left());
   in.scroll_bar = Mod0000::ScrollBarHeight();

@@ -29,6 +29,7 @@ class QCheckBox;
 namespace ryvale::gui {
 class QtGridEditorHost;
 class QtViewWindow;
+class OrderButtons;
 }
 namespace ryvale::views {
 class MainViews;
@@ -146,6 +147,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::unique_ptr<ryvale::gui::NavigationBinding> navigation_;
   std::unique_ptr<ryvale::gui::QtViewWindow> view_window_;
   std::unique_ptr<ryvale::views::MainViews> views_;
+  ryvale::gui::OrderButtons* order_buttons_ = nullptr;  // child of fraGrid1
   // Commands ConnectViews wired (they leave the group of unbuilt commands).
   std::vector<QAction*> view_commands_;
   // What the master dialogs bring up to date after a save.

@@ -9,6 +9,7 @@
 // and treExplorer_GotFocus when the tree takes the focus.
 
 #include <QPointer>
+#include <functional>
 
 #include "editing/edit_menus.h"
 #include "editing/grid_editor.h"
@@ -38,6 +39,8 @@ class QtGridEditorHost : public editing::GridEditorHost {
   void SetEditor(editing::GridEditor* editor) { editor_ = editor; }
   void SetGridViews(GridView* grid0, GridView* grid1);
   void SetCommands(MainCommands* commands) { commands_ = commands; }
+  // What Disp_Order shows: the relay view's members of the current team.
+  void SetDispOrder(std::function<void()> disp_order) { disp_order_ = std::move(disp_order); }
   Frm0050* SaveProgressPopup() const { return progress_; }
 
   int ActiveGrid() override;
@@ -48,6 +51,9 @@ class QtGridEditorHost : public editing::GridEditorHost {
   void HideSaveProgress() override;
   void EditCommandsChanged() override;
   void ShowGridPopup(int grid) override;
+  void Disp_Order() override {
+    if (disp_order_) disp_order_();
+  }
 
  private:
   QWidget* window_;
@@ -55,6 +61,7 @@ class QtGridEditorHost : public editing::GridEditorHost {
   QPointer<GridView> grids_[2];
   MainCommands* commands_ = nullptr;
   QPointer<Frm0050> progress_;
+  std::function<void()> disp_order_;
 };
 
 }  // namespace ryvale::gui

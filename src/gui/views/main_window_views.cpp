@@ -11,7 +11,9 @@
 #include "core/globals.h"
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
+#include "gui/editing/edit_commands.h"
 #include "gui/views/checker_binding.h"
+#include "gui/views/order_buttons.h"
 #include "gui/views/time_views_binding.h"
 #include "gui/views/view_window_binding.h"
 #include "views/main_views.h"
@@ -22,6 +24,10 @@ void Frm0000::ConnectViews() {
   w.navigation = navigation_.get();
   w.commands = &cmds_;
   w.lblTitle = lblTitle;
+  w.lblSubGrdTitle = lblSubGrdTitle;
+  w.show_order_buttons = [this](bool visible) {
+    if (order_buttons_) order_buttons_->SetVisible(visible);
+  };
   w.controls = {{"fraGrid0", fraGrid0},
                 {"fraGrid1", fraGrid1},
                 {"vsgChecker", vsgChecker},
@@ -31,6 +37,8 @@ void Frm0000::ConnectViews() {
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
                                                       Mod0130::ProgramLock(), *view_window_);
   views_->Register(Nav().views(), editor_->savers());
+  order_buttons_ = new ryvale::gui::OrderButtons(fraGrid1, vsgGrid1, views_->relay());
+  grid_host_->SetDispOrder([this] { views_->relay().Disp_Order(); });
 
   auto wire = [this](QAction* action, auto&& slot) {
     connect(action, &QAction::triggered, this, slot);

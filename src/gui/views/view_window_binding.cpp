@@ -23,6 +23,16 @@ void QtViewWindow::SetCurrentEventKind(int16_t kind) {
 void QtViewWindow::ShowControl(std::string_view name, bool visible) {
   const auto it = w_.controls.find(std::string(name));
   if (it != w_.controls.end() && it->second) it->second->setVisible(visible);
+  // The sub-grid frame serves other views too; only the relay entries show the buttons again.
+  if (name == "fraGrid1") ShowOrderButtons(false);
+}
+
+void QtViewWindow::SetSubGridTitle(const std::string& text) {
+  if (w_.lblSubGrdTitle) w_.lblSubGrdTitle->setText(QString::fromStdString(text));
+}
+
+void QtViewWindow::ShowOrderButtons(bool visible) {
+  if (w_.show_order_buttons) w_.show_order_buttons(visible);
 }
 
 void QtViewWindow::SetTitleBackColor(uint32_t bgr) {

@@ -20,6 +20,8 @@ struct ViewWindowWidgets {
   NavigationBinding* navigation = nullptr;  // required
   const MainCommands* commands = nullptr;   // required
   QLabel* lblTitle = nullptr;
+  QLabel* lblSubGrdTitle = nullptr;
+  std::function<void(bool)> show_order_buttons;
   // "fraGrid0", "fraGrid1", "vsgChecker", "chkKana".
   std::map<std::string, QWidget*> controls;
   std::function<void()> size_controls;
@@ -36,6 +38,8 @@ class QtViewWindow final : public views::ViewWindow {
   void ShowControl(std::string_view name, bool visible) override;
   void SetTitleBackColor(uint32_t bgr) override;
   void SetTitleText(const std::string& text) override;
+  void SetSubGridTitle(const std::string& text) override;
+  void ShowOrderButtons(bool visible) override;
   void SizeControls() override;
   void SetCommandEnabled(std::string_view item, bool enabled) override;
   void SetBusy(bool busy) override;

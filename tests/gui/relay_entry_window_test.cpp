@@ -1,0 +1,143 @@
+// The relay entry view in the main window: the member grid follows the current team, and the
+// running-order buttons beside it set the order.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/competition_file.h"
+#include "app/startup.h"
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "gui/app/main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "views/relay_entry_grid.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace rc = ryvale::views::relay_col;
+namespace mc = ryvale::views::member_col;
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+class RelayWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    ryvale::RecentFiles = {};
+    env_.program_folder = dir_.path() / "prog";
+    env_.app_data = dir_.path() / "data";
+    env_.my_documents = dir_.path() / "docs";
+    env_.screen_width_twips = 1024 * 15;
+    env_.screen_height_twips = 768 * 15;
+    fs::create_directories(env_.program_folder);
+    fs::create_directories(env_.my_documents);
+    ryvale::schema::CreateTemplateFile(env_.program_folder / "Shell.qrl");
+    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+        << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=15000\r\nMainHeight=10500\r\n"
+           "Splitter=2400\r\n";
+    file_ = dir_.path() / "県選手権.qrl";
+    fs::copy_file(env_.program_folder / "Shell.qrl", file_);
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (16, 1, '男子', '4x100mR', 1, 1, 3, 2, 4, '予選')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (16)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 0, 1, 2, 4));
+    const struct {
+      int heat, lane;
+      const char *team, *pref, *names[4];
+      const char* orders;
+    } teams[] = {
+        {1, 1, "東高校", "東京", {"山田太郎", "伊藤四郎", "小林五郎", "加藤六郎"}, "2143"},
+        {1, 2, "西高校", "大阪", {"鈴木花子", "中村七子", "松本八子", "井上九子"}, "123"},
+        {1, 3, "南高校", "", {"佐藤一郎", "", "", ""}, ""},
+    };
+    for (const auto& t : teams) {
+      std::string set = "[チーム名] = ?, [都道府県] = ?, [参考記録] = '出場'";
+      for (int n = 1; n <= 4; ++n) {
+        set += ", [ナンバー" + std::to_string(n) + "] = " + std::to_string(100 * t.lane + n);
+        set += ", [競技者名" + std::to_string(n) + "] = '" + t.names[n - 1] + "'";
+        if (n <= static_cast<int>(std::string(t.orders).size())) {
+          set += ", [走順" + std::to_string(n) + "] = " + t.orders[n - 1];
+        }
+      }
+      db.Execute("UPDATE [マスタ_Rエントリー] SET " + set +
+                     ", [マスタ外4] = 1 WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [組] = ?"
+                     " AND [レーン] = ?",
+                 t.team, t.pref, t.heat, t.lane);
+    }
+  }
+  void TearDown() override { ryvale::app::DBDisConnect(); }
+
+  ryvale::test::TempDir dir_;
+  ryvale::app::StartupEnv env_;
+  fs::path file_;
+};
+
+TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+  w->ShowAsPlaced();
+  w->activateWindow();
+  Settle();
+  w->treExplorer->expandAll();
+  w->Nav().treExplorer_NodeClick("C2000016");
+  Settle();
+  ryvale::editing::GridModel& teams = w->Editor().vsgGrid(0);
+  ryvale::editing::GridModel& members = w->Editor().vsgGrid(1);
+  ASSERT_EQ(teams.Rows(), 5 + 8);
+  EXPECT_TRUE(w->fraGrid1->isVisible());
+  EXPECT_EQ(w->lblSubGrdTitle->text(), QString::fromUtf8("東高校･東京"));
+  EXPECT_EQ(members.TextMatrix(5, mc::kName), "山田太郎");
+  EXPECT_EQ(teams.TextMatrix(5, rc::kSelect), "○");
+
+  // The cursor onto the second team: the member grid follows it.
+  w->vsgGrid0->setFocus();
+  w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(6, rc::kTeam));
+  Settle();
+  EXPECT_EQ(w->lblSubGrdTitle->text(), QString::fromUtf8("西高校･大阪"));
+  EXPECT_EQ(members.TextMatrix(5, mc::kName), "鈴木花子");
+  EXPECT_EQ(members.CellForeColor(8, mc::kName), std::optional<uint32_t>(0x0000FF));
+  EXPECT_EQ(teams.TextMatrix(6, rc::kSelect), "×");
+
+  // ">" beside runner 4 gives the free leg 4, and the team's mark turns ○.
+  auto* in4 = w->fraGrid1->findChild<QPushButton*>("cmdOrderIn3");
+  ASSERT_NE(in4, nullptr);
+  EXPECT_TRUE(in4->isVisible());
+  in4->click();
+  Settle();
+  EXPECT_EQ(members.TextMatrix(8, mc::kOrder), "4");
+  EXPECT_EQ(teams.TextMatrix(6, rc::kSelect), "○");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT [走順4] FROM [マスタ_Rエントリー] WHERE [種目ID] = 16 AND"
+                            " [ラウンド] = 0 AND [組] = 1 AND [レーン] = 2"),
+            std::optional<std::string>("4"));
+  EXPECT_TRUE(w->fraGrid1->findChild<QPushButton*>("cmdOrderClear")->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  const QImage img = w->grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    img.save(QString(keep) + "/relay_entry_round.png");
+  }
+}
+
+}  // namespace
