@@ -8,7 +8,8 @@ MainViews::MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& l
       competitors_(ctx_),
       individual_(ctx_),
       entries_(ctx_, individual_),
-      track_(ctx_) {}
+      track_(ctx_),
+      field_(ctx_) {}
 
 void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
   explorer::ViewDrawer competitor;
@@ -35,6 +36,12 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
   };
   views.Register(static_cast<int>(explorer::ViewKind::TrackResult), std::move(track));
 
+  explorer::ViewDrawer field;
+  field.draw = [this](const explorer::DrawRequest& r) {
+    field_.Redraw_Field(r.node_key, r.sort, r.keep_position, r.kana);
+  };
+  views.Register(static_cast<int>(explorer::ViewKind::Field), std::move(field));
+
   savers.Register("Frm0000.Update_Competitor",
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return competitors_.Update_Competitor(e, b);
@@ -47,14 +54,20 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return individual_.Update_Entry3(e, b);
                   });
+  savers.Register("Frm0000.Update_Field",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return field_.Update_Field(e, b);
+                  });
 }
 
 void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
   views.Unregister(static_cast<int>(explorer::ViewKind::CompetitorMaster));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackEntry));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackResult));
+  views.Unregister(static_cast<int>(explorer::ViewKind::Field));
   for (const char* name :
-       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3"}) {
+       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3",
+        "Frm0000.Update_Field"}) {
     savers.Unregister(name);
   }
 }

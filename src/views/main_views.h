@@ -6,6 +6,7 @@
 #include "explorer/navigation.h"
 #include "views/competitor_master_view.h"
 #include "views/entry_view.h"
+#include "views/field_result_view.h"
 #include "views/individual_entry_grid.h"
 #include "views/track_result_view.h"
 #include "views/view_context.h"
@@ -29,6 +30,7 @@ class MainViews {
   IndividualEntryGrid& individual() { return individual_; }
   EntryView& entries() { return entries_; }
   TrackResultView& track() { return track_; }
+  FieldResultView& field() { return field_; }
 
  private:
   ViewGlobals globals_;
@@ -38,6 +40,7 @@ class MainViews {
   IndividualEntryGrid individual_;
   EntryView entries_;
   TrackResultView track_;
+  FieldResultView field_;
 };
 
 }  // namespace ryvale::views
