@@ -322,6 +322,36 @@ TEST_F(FieldViewTest, BibOnAMarkedRowKeepsTypedDataUnlessTheMasterHasIt) {
   EXPECT_EQ(Field("記録", id), "700");
 }
 
+TEST_F(FieldViewTest, PastedBlocksAndUndoLookUpOnlyWhereTheBibStandsAlone) {
+  AddFieldEvent(false);
+  AddPerson({11, "佐藤", "サトウ", "2", "東高", "ヒガシ", "東京"});
+  const int64_t plain = AddRow({1, 12, "山田", 700});
+  const int64_t marked = AddRow({2, 13, "手入力", 650, nullopt, nullptr, nullptr, true});
+  ShowField(0);
+  const int r = First();
+  // A block over bib and name: no lookup, the differing name marks the row.
+  G().SetTextMatrix(r, C().NUMBER, "11");
+  G().SetTextMatrix(r, C().NAME, "別人");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, r, r, C().NUMBER, C().NAME));
+  EXPECT_EQ(Field("ナンバー", plain), "11");
+  EXPECT_EQ(Field("競技者名", plain), "別人");
+  EXPECT_EQ(Field("マスタ外", plain), "1");
+  EXPECT_EQ(T(r, fc::kOutMst), "×");
+  // Undo puts a bib back on a marked row: the data stays as put back.
+  G().SetTextMatrix(r + 1, C().NUMBER, "11");
+  ASSERT_TRUE(editor_->Update_Row(0, -1, r + 1, r + 1, C().NUMBER, C().NUMBER));
+  EXPECT_EQ(Field("競技者名", marked), "手入力");
+  EXPECT_EQ(T(r + 1, fc::kOutMst), "×");
+  // On an unmarked row undo looks the bib up again.
+  G().SetTextMatrix(r, fc::kOutMst, "");
+  ASSERT_TRUE(editor_->Update_Row(0, -1, r, r, C().NUMBER, C().NUMBER));
+  EXPECT_EQ(Field("競技者名", plain), "佐藤");
+  EXPECT_EQ(Field("マスタ外", plain), "0");
+  // Columns 0 to 2 hold nothing to store.
+  ASSERT_TRUE(editor_->Update_Row(0, 0, r, r, 0, 2));
+  EXPECT_EQ(Field("競技者名", plain), "佐藤");
+}
+
 TEST_F(FieldViewTest, ARowDeletedMeanwhileIsReportedNotWritten) {
   AddFieldEvent(true);
   const int64_t gone = AddRow({1, 11, "佐藤", 600});
