@@ -183,6 +183,12 @@ void FieldResultView::Redraw_Field(const std::string& node_key, int sort, bool k
     w.ShowControl("fraGrid0", true);
     g.SetRedraw(false);
 
+    for (const char* item : {"mnuViewSortShigi", "mnuPup1SortShigi"}) {
+      w.SetCommandChecked(item, sort == 0);
+    }
+    for (const char* item : {"mnuViewSortKiroku", "mnuPup1SortKiroku"}) {
+      w.SetCommandChecked(item, sort == 1);
+    }
     ReadSnapshot snapshot(ctx_.db);
     const int count = static_cast<int>(
         ctx_.db.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?", event_id)

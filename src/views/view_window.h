@@ -34,6 +34,8 @@ class ViewWindow {
   virtual void SizeControls() = 0;
   // Enables a menu item ("mnuEditDelRow") and the toolbar button that repeats it.
   virtual void SetCommandEnabled(std::string_view item, bool enabled) = 0;
+  // Puts or takes the check mark of a menu item ("mnuViewSortShigi").
+  virtual void SetCommandChecked(std::string_view item, bool checked) { (void)item, (void)checked; }
   // The hourglass while a large view is read.
   virtual void SetBusy(bool busy) { (void)busy; }
 };

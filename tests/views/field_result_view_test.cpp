@@ -145,6 +145,8 @@ TEST_F(FieldViewTest, TrialOrderShowsMarksWindsAndTheMasterColour) {
   ShowField(0);
   EXPECT_EQ(window_.tabs, (views::RoundTabs{{"F0", "試技順"}, {"F1", "順位順"}}));
   EXPECT_EQ(window_.selected, "F0");
+  EXPECT_TRUE(window_.checked["mnuViewSortShigi"]);
+  EXPECT_FALSE(window_.checked["mnuPup1SortKiroku"]);
   EXPECT_EQ(window_.event_kind, 2);
   EXPECT_EQ(G().Cols(), 19);
   EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2", "3", ""}));
@@ -197,6 +199,8 @@ TEST_F(FieldViewTest, RankingOrderPutsStatusRowsAfterMarksAndEmptySlotsLast) {
   AddRow({8, 8, "B8", 600, nullopt, nullptr, "B"});
   ShowField(1);
   EXPECT_EQ(window_.selected, "F1");
+  EXPECT_TRUE(window_.checked["mnuViewSortKiroku"]);
+  EXPECT_FALSE(window_.checked["mnuPup1SortShigi"]);
   EXPECT_EQ(Orders(), (std::vector<std::string>{"7", "6", "5", "2", "1", "4", "3", "8", ""}));
   // Same columns in both orders.
   const int cols = G().Cols();
