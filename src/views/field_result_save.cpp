@@ -190,7 +190,8 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     }
     const bool was_new = rec.IsNew();
     rec.Store();
-    if (was_new) new_rows.push_back({r, rec.Id(), trial_order});
+    // A trial order typed into the new row wins over the next free one.
+    if (was_new) new_rows.push_back({r, rec.Id(), rec.GetInt("試技順").value_or(trial_order)});
     e.StepSaveProgress();
   }
   tx.Commit();

@@ -288,6 +288,10 @@ TEST_F(FieldViewTest, NewRowsGetTheNextTrialOrder) {
   EXPECT_EQ(Field("試技順", std::stoll(T(fresh, fc::kId))), "6");
   EXPECT_EQ(Field("種目ID", std::stoll(T(fresh, fc::kId))), std::to_string(kField));
   EXPECT_EQ(G().Rows(), fresh + 2);
+  // A trial order typed into the new row is the one it keeps.
+  ASSERT_TRUE(Type(fresh + 1, fc::kShigi, "9"));
+  EXPECT_EQ(T(fresh + 1, fc::kShigi), "9");
+  EXPECT_EQ(Field("試技順", std::stoll(T(fresh + 1, fc::kId))), "9");
 }
 
 TEST_F(FieldViewTest, BibOnAMarkedRowKeepsTypedDataUnlessTheMasterHasIt) {
