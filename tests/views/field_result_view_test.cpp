@@ -185,6 +185,20 @@ TEST_F(FieldViewTest, EmptyEventThrowAndPointsEvent) {
   EXPECT_EQ(G().FixedCols(), 6);
 }
 
+TEST_F(FieldViewTest, GridFontScalesAndAnOldSchemaLeavesTheGroupEmpty) {
+  AddFieldEvent(true);
+  AddRow({1, 11, "佐藤", 700, 5, nullptr, "一般"});
+  GridFontSize = 12;
+  ShowField(0);
+  EXPECT_EQ(G().ColWidth(C().BIKO), 2133);
+  EXPECT_EQ(G().RowHeightTwips(), 400);
+  EXPECT_EQ(T(First(), C().SUMSEC), "一般");
+  SchemaVersion = "2006/01/26";
+  ShowField(0);
+  EXPECT_EQ(T(First(), C().SUMSEC), "");
+  EXPECT_TRUE(G().IsDisplayOnly(C().SUMSEC));
+}
+
 TEST_F(FieldViewTest, RankingOrderPutsStatusRowsAfterMarksAndEmptySlotsLast) {
   AddFieldEvent(false);
   // Group A: equal marks split by typed places, a disqualified row, a row with neither.
