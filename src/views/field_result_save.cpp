@@ -50,7 +50,11 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   clsCmptADO& lookup = ctx_.CmptLookup;
   const FieldGridColumns& c = cols_;
   const bool undo = b.undo_mode != 0;
-  if (b.row_from > b.row_to || b.col_from > b.col_to) return true;
+  // The editor hands blocks in either order, as for the other savers.
+  const int top = std::min(b.row_from, b.row_to);
+  const int bottom = std::max(b.row_from, b.row_to);
+  const int left = std::min(b.col_from, b.col_to);
+  const int right = std::max(b.col_from, b.col_to);
   const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
 
   Transaction tx(db);
@@ -63,7 +67,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   };
   std::vector<NewRow> new_rows;
 
-  for (int r = b.row_from; r <= b.row_to; ++r) {
+  for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, field_col::kId);
     int64_t trial_order = 0;
     if (id_text.empty()) {
@@ -109,7 +113,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
       store_block();
     };
 
-    for (int col = b.col_from; col <= b.col_to; ++col) {
+    for (int col = left; col <= right; ++col) {
       const std::string field = g.FieldName(col);
       std::string status;
       std::string wind;
@@ -136,7 +140,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
         g.SetTextMatrix(r, col, "");
       }
 
-      if (field == "ナンバー" && b.col_to <= c.NUMBER) {
+      if (field == "ナンバー" && right <= c.NUMBER) {
         const bool out = g.TextMatrix(r, field_col::kOutMst) == "×";
         if (undo) {
           if (!out) {
