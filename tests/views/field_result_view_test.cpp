@@ -369,6 +369,12 @@ TEST_F(FieldViewTest, PastedBlocksAndUndoLookUpOnlyWhereTheBibStandsAlone) {
   ASSERT_TRUE(editor_->Update_Row(0, -1, r, r, C().NUMBER, C().NUMBER));
   EXPECT_EQ(Field("競技者名", plain), "佐藤");
   EXPECT_EQ(Field("マスタ外", plain), "0");
+  // A block handed bottom-up stores every row.
+  G().SetTextMatrix(r, C().REC, "701");
+  G().SetTextMatrix(r + 1, C().REC, "651");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, r + 1, r, C().REC, C().REC));
+  EXPECT_EQ(Field("記録", plain), "701");
+  EXPECT_EQ(Field("記録", marked), "651");
   // Columns 0 to 2 hold nothing to store.
   ASSERT_TRUE(editor_->Update_Row(0, 0, r, r, 0, 2));
   EXPECT_EQ(Field("競技者名", plain), "佐藤");
