@@ -12,7 +12,8 @@ MainViews::MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& l
       track_(ctx_),
       time_table_(ctx_),
       meet_records_(ctx_),
-      conditions_(ctx_) {}
+      conditions_(ctx_),
+      field_(ctx_) {}
 
 void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
   explorer::ViewDrawer competitor;
@@ -40,6 +41,12 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
   views.Register(static_cast<int>(explorer::ViewKind::TrackResult), std::move(track));
 
   RegisterTimesAndRecords(views, savers);
+  explorer::ViewDrawer field;
+  field.draw = [this](const explorer::DrawRequest& r) {
+    field_.Redraw_Field(r.node_key, r.sort, r.keep_position, r.kana);
+  };
+  views.Register(static_cast<int>(explorer::ViewKind::Field), std::move(field));
+
   savers.Register("Frm0000.Update_Competitor",
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return competitors_.Update_Competitor(e, b);
@@ -64,6 +71,10 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
       return (relay_.*save)(e, b);
     });
   }
+  savers.Register("Frm0000.Update_Field",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return field_.Update_Field(e, b);
+                  });
 }
 
 void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
@@ -71,13 +82,14 @@ void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackEntry));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackResult));
   for (const auto kind : {explorer::ViewKind::TimeTable, explorer::ViewKind::MeetRecordMaster,
-                          explorer::ViewKind::Condition}) {
+                          explorer::ViewKind::Condition, explorer::ViewKind::Field}) {
     views.Unregister(static_cast<int>(kind));
   }
   for (const char* name :
        {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3",
         "Frm0000.Update_TimeTable", "Frm0000.Update_GameRec", "Frm0000.Update_Condition",
-        "Frm0000.Update_Entry1", "Frm0000.Update_Entry2", "Frm0000.Update_Entry4"}) {
+        "Frm0000.Update_Entry1", "Frm0000.Update_Entry2", "Frm0000.Update_Entry4",
+        "Frm0000.Update_Field"}) {
     savers.Unregister(name);
   }
 }

@@ -7,6 +7,7 @@
 #include "views/competitor_master_view.h"
 #include "views/entry_view.h"
 #include "views/ground_condition_view.h"
+#include "views/field_result_view.h"
 #include "views/individual_entry_grid.h"
 #include "views/relay_entry_grid.h"
 #include "views/track_result_view.h"
@@ -37,6 +38,7 @@ class MainViews {
   TimeTableView& time_table() { return time_table_; }
   MeetRecordView& meet_records() { return meet_records_; }
   GroundConditionView& conditions() { return conditions_; }
+  FieldResultView& field() { return field_; }
 
  private:
   void RegisterTimesAndRecords(explorer::ViewDispatch& views, editing::SaverRegistry& savers);
@@ -51,6 +53,7 @@ class MainViews {
   TimeTableView time_table_;
   MeetRecordView meet_records_;
   GroundConditionView conditions_;
+  FieldResultView field_;
 };
 
 }  // namespace ryvale::views

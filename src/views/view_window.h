@@ -38,6 +38,8 @@ class ViewWindow {
   virtual void SetSubGridTitle(const std::string& text) { (void)text; }
   // The relay running-order buttons beside and below the sub-grid.
   virtual void ShowOrderButtons(bool visible) { (void)visible; }
+  // Puts or takes the check mark of a menu item ("mnuViewSortShigi").
+  virtual void SetCommandChecked(std::string_view item, bool checked) { (void)item, (void)checked; }
   // The hourglass while a large view is read.
   virtual void SetBusy(bool busy) { (void)busy; }
 };

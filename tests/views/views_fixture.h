@@ -32,6 +32,7 @@ class RecordingViewWindow : public views::ViewWindow {
   std::string selected;
   std::map<std::string, bool> shown;
   std::map<std::string, bool> enabled;
+  std::map<std::string, bool> checked;
   uint32_t title_color = 0;
   std::string title = "(untouched)";
   std::string sub_title;
@@ -55,6 +56,9 @@ class RecordingViewWindow : public views::ViewWindow {
   void SizeControls() override {}
   void SetCommandEnabled(std::string_view item, bool on) override {
     enabled[std::string(item)] = on;
+  }
+  void SetCommandChecked(std::string_view item, bool on) override {
+    checked[std::string(item)] = on;
   }
 };
 

@@ -58,6 +58,15 @@ void QtViewWindow::SetCommandEnabled(std::string_view item, bool enabled) {
   if (name == "mnuEditDelRow" && c.buttons.count("削除")) c.Button("削除")->setEnabled(enabled);
 }
 
+void QtViewWindow::SetCommandChecked(std::string_view item, bool checked) {
+  const MainCommands& c = *w_.commands;
+  const std::string name(item);
+  if (!c.menu_items.count(name)) return;
+  QAction* a = c.Item(name);
+  a->setCheckable(true);
+  a->setChecked(checked);
+}
+
 void QtViewWindow::SetBusy(bool busy) {
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);

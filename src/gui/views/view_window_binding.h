@@ -42,6 +42,7 @@ class QtViewWindow final : public views::ViewWindow {
   void ShowOrderButtons(bool visible) override;
   void SizeControls() override;
   void SetCommandEnabled(std::string_view item, bool enabled) override;
+  void SetCommandChecked(std::string_view item, bool checked) override;
   void SetBusy(bool busy) override;
 
  private:

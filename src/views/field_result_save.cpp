@@ -1,0 +1,212 @@
+// Update_Field: edited rows of the field result grid written back to [マスタ_フィールド].
+
+#include <algorithm>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+#include "views/field_result_view.h"
+#include "views/table_record.h"
+
+namespace ryvale::views {
+namespace {
+
+using editing::GridModel;
+
+const TableLayout& FieldTable() {
+  static const TableLayout layout{"マスタ_フィールド",
+                                  {{"種目ID", true},
+                                   {"試技順", true},
+                                   {"ナンバー", true},
+                                   {"競技者名", false},
+                                   {"競技者名カナ", false},
+                                   {"学年", false},
+                                   {"所属", false},
+                                   {"所属カナ", false},
+                                   {"都道府県", false},
+                                   {"マスタ外", true},
+                                   {"集計部門", false},
+                                   {"記録", true},
+                                   {"風", true},
+                                   {"公認記録", true},
+                                   {"公認風", true},
+                                   {"順位", true},
+                                   {"失格棄権", false},
+                                   {"備考", false}}};
+  return layout;
+}
+
+bool IsRemarkInput(std::string_view field) {
+  return field == "記録" || field == "風" || field == "公認記録" || field == "公認風" ||
+         field == "集計部門";
+}
+
+}  // namespace
+
+bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock& b) {
+  GridModel& g = e.vsgGrid(b.grid);
+  Database& db = e.db();
+  clsCmptADO& lookup = ctx_.CmptLookup;
+  const FieldGridColumns& c = cols_;
+  const bool undo = b.undo_mode != 0;
+  // The editor hands blocks in either order, as for the other savers.
+  const int top = std::min(b.row_from, b.row_to);
+  const int bottom = std::max(b.row_from, b.row_to);
+  const int left = std::min(b.col_from, b.col_to);
+  const int right = std::max(b.col_from, b.col_to);
+  const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
+
+  Transaction tx(db);
+  RecordStatements rs(db, FieldTable());
+  TableRecord rec(rs);
+  struct NewRow {
+    int row;
+    int64_t id;
+    int64_t order;
+  };
+  std::vector<NewRow> new_rows;
+
+  for (int r = top; r <= bottom; ++r) {
+    const std::string id_text = g.TextMatrix(r, field_col::kId);
+    int64_t trial_order = 0;
+    if (id_text.empty()) {
+      rec.New();
+      rec.Set("種目ID", int64_t{event_id});
+      // Above the highest trial order: numbers freed by deleted rows are not given again.
+      trial_order = db.QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+                                event_id)
+                        .value_or(0) +
+                    1;
+      rec.Set("試技順", trial_order);
+    } else {
+      int64_t id = 0;
+      try {
+        id = std::stoll(id_text);
+      } catch (const std::exception&) {
+      }
+      // Another user deleted the row since the drawing: say so rather than write elsewhere.
+      if (id <= 0 || !rec.Load(id)) {
+        throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
+      }
+      if (g.TextMatrix(r, field_col::kShigi).empty()) {
+        const std::optional<int64_t> order = rec.GetInt("試技順");
+        g.SetTextMatrix(r, field_col::kShigi, order ? std::to_string(*order) : "");
+      }
+    }
+    bool row_changed = false;
+    bool remark_inputs = false;
+    bool remark_auto = true;
+
+    const auto store_block = [&] {
+      for (int k = c.NAME; k <= c.COUNTRY; ++k) {
+        rec.SetText(g.FieldName(k), e.GetCellValue(b.grid, r, k));
+      }
+    };
+    const auto copy_from_master = [&] {
+      g.SetTextMatrix(r, c.NAME, lookup.CmptName());
+      g.SetTextMatrix(r, c.GRADE, lookup.Grade());
+      g.SetTextMatrix(r, c.TEAM, lookup.Team());
+      g.SetTextMatrix(r, c.COUNTRY, lookup.Ken());
+      g.SetTextMatrix(r, c.NAMEKN, lookup.CmptNameKana());
+      g.SetTextMatrix(r, c.TEAMKN, lookup.TeamKana());
+      store_block();
+    };
+
+    for (int col = left; col <= right; ++col) {
+      const std::string field = g.FieldName(col);
+      std::string status;
+      std::string wind;
+      std::optional<std::string> value;
+      if (field == "記録" || field == "公認記録") {
+        const std::string typed = g.TextMatrix(r, col);
+        if (field == "記録") status = Mod0000::ParseStatus(typed);
+        MarkAndWind split = SplitMarkWind(typed);
+        wind = std::move(split.wind);
+        g.SetTextMatrix(r, col, split.mark);
+      }
+      value = e.GetCellValue(b.grid, r, col);
+      const bool empty = !value || value->empty();
+      if (g.IsDisplayOnly(col) || field.empty() || (rec.IsNew() && empty)) continue;
+
+      row_changed = true;
+      const bool changed = !rec.SameText(field, value);
+      if (status.empty()) {
+        rec.SetText(field, value);
+      } else {
+        rec.Set("失格棄権", status);
+        g.SetTextMatrix(r, c.SK, status);
+        rec.Set("記録", kNull);
+        g.SetTextMatrix(r, col, "");
+      }
+
+      if (field == "ナンバー" && right <= c.NUMBER) {
+        const bool out = g.TextMatrix(r, field_col::kOutMst) == "×";
+        if (undo) {
+          if (!out) {
+            lookup.Cmpt_NumberGet(value.value_or(""));
+            copy_from_master();
+          }
+        } else {
+          lookup.Cmpt_NumberGet(value.value_or(""));
+          if (!(out && lookup.NoMatch())) {
+            g.SetTextMatrix(r, field_col::kOutMst, "");
+            copy_from_master();
+          }
+        }
+      } else if (!undo && changed && col >= c.NAME && col <= c.COUNTRY) {
+        g.SetTextMatrix(r, field_col::kOutMst, "×");
+        store_block();
+      }
+
+      const bool out = g.TextMatrix(r, field_col::kOutMst) == "×";
+      g.SetCellForeColor(r, c.NAME, r, c.COUNTRY,
+                         out ? editing::GridColor::kRed : editing::GridColor::kBlue);
+      rec.Set("マスタ外", int64_t{out ? 1 : 0});
+
+      // An event without wind has no wind column: a wind typed after its mark is dropped.
+      if (!wind.empty()) {
+        const bool official = field == "公認記録";
+        const int wind_col = official ? c.WIND2 : c.WIND;
+        if (wind_col >= 0 && (official || c.WIND >= 0)) {
+          g.SetTextMatrix(r, wind_col, wind);
+          rec.SetText(official ? "公認風" : "風", e.GetCellValue(b.grid, r, wind_col));
+        }
+      }
+      if (field == "失格棄権" && value) {
+        const std::string parsed = Mod0000::ParseStatus(*value);
+        g.SetTextMatrix(r, c.SK, parsed);
+        rec.Set("失格棄権", parsed.empty() ? DbValue(kNull) : DbValue(parsed));
+      }
+      if (IsRemarkInput(field)) remark_inputs = true;
+      if (field == "備考") remark_auto = false;
+    }
+
+    if (!row_changed) {
+      e.StepSaveProgress();
+      continue;
+    }
+    if (remark_inputs && remark_auto) {
+      // The meet records' remarks are not built here yet: the typed remark stays, trimmed.
+      const std::string kept = Mod0000::TrimSpaces(g.TextMatrix(r, c.BIKO));
+      g.SetTextMatrix(r, c.BIKO, kept);
+      rec.Set("備考", kept.empty() ? DbValue(kNull) : DbValue(kept));
+    }
+    const bool was_new = rec.IsNew();
+    rec.Store();
+    // A trial order typed into the new row wins over the next free one.
+    if (was_new) new_rows.push_back({r, rec.Id(), rec.GetInt("試技順").value_or(trial_order)});
+    e.StepSaveProgress();
+  }
+  tx.Commit();
+
+  // New rows learn their IDs once stored, and the last one leaves a fresh new-entry row.
+  for (const NewRow& n : new_rows) {
+    g.SetTextMatrix(n.row, field_col::kId, std::to_string(n.id));
+    g.SetTextMatrix(n.row, field_col::kShigi, std::to_string(n.order));
+    if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
+  }
+  return true;
+}
+
+}  // namespace ryvale::views

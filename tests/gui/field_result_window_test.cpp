@@ -1,0 +1,133 @@
+// The field result view in the main window: a long jump in trial order and in ranking order,
+// drawn from the explorer and rendered.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTabBar>
+#include <QTableView>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/competition_file.h"
+#include "app/startup.h"
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "gui/app/main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+class FieldResultWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    ryvale::RecentFiles = {};
+    env_.program_folder = dir_.path() / "prog";
+    env_.app_data = dir_.path() / "data";
+    env_.my_documents = dir_.path() / "docs";
+    env_.screen_width_twips = 1024 * 15;
+    env_.screen_height_twips = 768 * 15;
+    fs::create_directories(env_.program_folder);
+    fs::create_directories(env_.my_documents);
+    ryvale::schema::CreateTemplateFile(env_.program_folder / "Shell.qrl");
+    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+        << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=15000\r\nMainHeight=10500\r\n"
+           "Splitter=2400\r\n";
+    file_ = dir_.path() / "県選手権.qrl";
+    fs::copy_file(env_.program_folder / "Shell.qrl", file_);
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID]) VALUES (21, 1, '男子', '走幅跳', 2, 0, 1, 3)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
+    struct Row {
+      int order, bib;
+      const char* name;
+      const char* team;
+      std::optional<int> mark, wind;
+      const char* status;
+      bool out;
+    } rows[] = {
+        {1, 101, "山田太郎", "東高校", 712, 12, nullptr, false},
+        {2, 102, "鈴木一郎", "西高校", 745, -5, nullptr, false},
+        {3, 103, "佐藤健", "南高校", std::nullopt, std::nullopt, "失格", false},
+        {4, 104, "高橋翔", "北高校", 698, 3, nullptr, true},
+        {5, 105, "田中誠", "中央高校", 745, 0, nullptr, false},
+        {6, 106, "伊藤大輝", "港高校", std::nullopt, std::nullopt, nullptr, false},
+    };
+    for (const Row& r : rows) {
+      db.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+          " [都道府県], [記録], [風], [失格棄権], [マスタ外]) VALUES (21, ?, ?, ?, ?, '東京', ?, ?,"
+          " ?, ?)",
+          r.order, r.bib, r.name, r.team, r.mark, r.wind,
+          r.status ? std::optional<std::string>(r.status) : std::nullopt, r.out ? 1 : 0);
+    }
+  }
+  void TearDown() override { ryvale::app::DBDisConnect(); }
+
+  std::unique_ptr<Frm0000> Open() {
+    auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+    w->ShowAsPlaced();
+    w->activateWindow();
+    Settle();
+    w->treExplorer->expandAll();
+    Settle();
+    return w;
+  }
+  static void Shot(QWidget& w, const char* name) {
+    const QImage img = w.grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::app::StartupEnv env_;
+  fs::path file_;
+};
+
+TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  w->Nav().treExplorer_NodeClick("C5000021");
+  Settle();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(w->tabRound->count(), 2);
+  EXPECT_EQ(w->tabRound->tabText(0).toStdString(), "試技順");
+  EXPECT_EQ(w->tabRound->tabText(1).toStdString(), "順位順");
+  EXPECT_TRUE(w->fraGrid0->isVisible());
+  EXPECT_FALSE(w->vsgChecker->isVisible());
+  ASSERT_EQ(g.Rows(), 5 + 7);
+  const int rec = g.ColIndex("REC");
+  EXPECT_EQ(g.TextMatrix(5, rec), "7m12");
+  EXPECT_EQ(g.TextMatrix(5, g.ColIndex("WIND")), "+1.2");
+  Shot(*w, "field_result_trial_order.png");
+
+  w->tabRound->setCurrentIndex(1);
+  Settle();
+  ASSERT_EQ(g.Rows(), 5 + 7);
+  EXPECT_EQ(g.TextMatrix(5, rec), "7m45");
+  EXPECT_EQ(g.TextMatrix(9, g.ColIndex("SK")), "失格");
+  EXPECT_EQ(g.TextMatrix(10, g.ColIndex("SHIGI")), "6");
+  Shot(*w, "field_result_ranking_order.png");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+#include "views/field_result_view.h"
+
+#include <gtest/gtest.h>
+
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+using editing::GridColor::kBlue;
+using editing::GridColor::kRed;
+using std::nullopt;
+using views::FieldGridColumns;
+namespace fc = views::field_col;
+
+TEST(FieldResultLayout, FourVariantsPlaceTheKeyedColumns) {
+  struct Case {
+    bool wind, kana;
+    int cols, fixed;
+    FieldGridColumns at;
+  } cases[] = {
+      {true, true, 19, 4, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {false, true, 16, 4, {4, 5, 6, 7, 8, 9, 10, 11, -1, 12, 13, 14, 11, 12, 15}},
+      {true, false, 19, 6, {6, 7, 4, 8, 9, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {false, false, 16, 6, {6, 7, 4, 8, 9, 5, 10, 11, -1, 12, 13, 14, 11, 12, 15}},
+  };
+  for (const Case& c : cases) {
+    const FieldGridColumns at = views::FieldColumnPositions(c.wind, c.kana);
+    EXPECT_EQ(at, c.at) << c.wind << c.kana;
+    const auto cols = views::FieldResultColumns(c.wind, 0, c.kana, "2010/01/01");
+    ASSERT_EQ(static_cast<int>(cols.size()), c.cols) << c.wind << c.kana;
+    // The table's keys stand where the positions say.
+    const std::pair<const char*, int> keyed[] = {
+        {"NUMBER", at.NUMBER}, {"NAME", at.NAME},   {"NAMEKN", at.NAMEKN}, {"GRADE", at.GRADE},
+        {"TEAM", at.TEAM},     {"TEAMKN", at.TEAMKN}, {"COUNTRY", at.COUNTRY}, {"REC", at.REC},
+        {"SK", at.SK},         {"BIKO", at.BIKO},   {"CHAKU", at.CHAKU},   {"SUMSEC", at.SUMSEC}};
+    for (const auto& [key, pos] : keyed) EXPECT_EQ(cols[pos].key, key) << c.wind << c.kana;
+    EXPECT_EQ(cols[at.NAMEKN].base_width, c.kana ? 1200 : 0);
+    EXPECT_EQ(cols[1].key, "OUTMST");
+    EXPECT_EQ(cols[3].field, "試技順");
+  }
+}
+
+TEST(FieldResultLayout, SchemaDateWidensColumnsAndOpensTheGroup) {
+  struct Case {
+    const char* schema;
+    const char* name_bytes;
+    const char* pref_bytes;
+    int pref_width;
+    const char* group_type;
+  } cases[] = {
+      {"2006/01/26", "20", "6", 600, "X"},   {"2007/01/02", "20", "6", 600, "S"},
+      {"2008/01/01", "20", "6", 600, "S"},   {"2009/01/01", "20", "12", 1200, "S"},
+      {"2010/01/01", "30", "12", 1200, "S"},
+  };
+  const FieldGridColumns at = views::FieldColumnPositions(true, true);
+  for (const Case& c : cases) {
+    const auto cols = views::FieldResultColumns(true, 0, true, c.schema);
+    for (int k : {at.NAME, at.NAMEKN, at.TEAM, at.TEAMKN}) {
+      EXPECT_EQ(cols[k].max_bytes, c.name_bytes) << c.schema << " col " << k;
+    }
+    EXPECT_EQ(cols[at.COUNTRY].max_bytes, c.pref_bytes) << c.schema;
+    EXPECT_EQ(cols[at.COUNTRY].base_width, c.pref_width) << c.schema;
+    EXPECT_EQ(cols[at.SUMSEC].type, c.group_type) << c.schema;
+    EXPECT_EQ(cols[at.GRADE].max_bytes, "4");
+    EXPECT_EQ(cols[at.BIKO].max_bytes, "30");
+    EXPECT_EQ(cols[at.REC].max_bytes, "6");
+    EXPECT_EQ(cols[at.WIND].max_bytes, "3");
+  }
+  // Points: the mark shows points, the official mark keeps metres.
+  const auto points = views::FieldResultColumns(true, 2, true, "2010/01/01");
+  EXPECT_EQ(points[at.REC].format, "###0");
+  EXPECT_EQ(points[at.REC2].format, "#0m00");
+  EXPECT_EQ(views::FieldResultColumns(true, 0, true, "2010/01/01")[at.REC].format, "#0m00");
+}
+
+TEST(SplitMarkWind, CutsAtTheFirstSignAfterTheFirstCharacter) {
+  struct Case {
+    const char* typed;
+    const char* mark;
+    const char* wind;
+  } cases[] = {
+      {"812+15", "812", "+15"}, {"7.45-0.3", "7.45", "-0.3"}, {"+15", "+15", ""},
+      {"8-12+5", "8-12", "+5"}, {"812+", "812", "+"},         {"-", "-", ""},
+      {"+1-2", "+1", "-2"},     {"812＋15", "812＋15", ""},   {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(views::SplitMarkWind(c.typed), (views::MarkAndWind{c.mark, c.wind})) << c.typed;
+  }
+}
+
+class FieldViewTest : public ViewsTest {
+ protected:
+  static constexpr int kField = 21;
+
+  void AddFieldEvent(bool wind, int time_display = 0, int id = kField) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [風計測]) VALUES (?, 2, '男子', '走幅跳', 2, ?, ?, ?)",
+        id, time_display, kMaster, wind ? 1 : 0);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+  }
+  struct Row {
+    int order;
+    std::optional<int> bib;
+    const char* name;
+    std::optional<int> mark;
+    std::optional<int> wind = nullopt;
+    const char* status = nullptr;
+    const char* group = nullptr;
+    bool out = false;
+    std::optional<int> place = nullopt;
+  };
+  int64_t AddRow(const Row& r, int event = kField) {
+    db_.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [記録], [風],"
+        " [失格棄権], [集計部門], [マスタ外], [順位]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        event, r.order, r.bib, Opt(r.name), r.mark, r.wind, Opt(r.status), Opt(r.group),
+        r.out ? 1 : 0, r.place);
+    return db_.LastInsertId();
+  }
+  void ShowField(int sort, bool kana = true, bool keep = false) {
+    node_ = "C5" + Id6(kField);
+    editor_->view.CurrentNodeKey = node_;
+    views_->field().Redraw_Field(node_, sort, keep, kana);
+  }
+  const FieldGridColumns& C() { return views_->field().Columns(); }
+  // The trial orders of the data rows as shown.
+  std::vector<std::string> Orders() {
+    std::vector<std::string> out;
+    for (int r = G().FixedRows(); r < G().Rows(); ++r) out.push_back(T(r, fc::kShigi));
+    return out;
+  }
+  int First() { return G().FixedRows(); }
+  std::string Field(const char* column, int64_t id) {
+    return Stored("マスタ_フィールド", column, id);
+  }
+};
+
+TEST_F(FieldViewTest, TrialOrderShowsMarksWindsAndTheMasterColour) {
+  AddFieldEvent(true);
+  AddRow({2, 12, "山田", 725, 12});
+  AddRow({1, 11, "佐藤", 5, -5, nullptr, nullptr, true});
+  AddRow({3, 13, "鈴木", nullopt, 0, "失格"});
+  ShowField(0);
+  EXPECT_EQ(window_.tabs, (views::RoundTabs{{"F0", "試技順"}, {"F1", "順位順"}}));
+  EXPECT_EQ(window_.selected, "F0");
+  EXPECT_TRUE(window_.checked["mnuViewSortShigi"]);
+  EXPECT_FALSE(window_.checked["mnuPup1SortKiroku"]);
+  EXPECT_EQ(window_.event_kind, 2);
+  EXPECT_EQ(G().Cols(), 19);
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2", "3", ""}));
+  const int r = First();
+  EXPECT_EQ(T(r, fc::kOutMst), "×");
+  EXPECT_EQ(T(r, C().REC), "0m05");
+  EXPECT_EQ(T(r, C().WIND), "-0.5");
+  EXPECT_EQ(G().CellForeColor(r, C().NAME), kRed);
+  EXPECT_EQ(G().CellForeColor(r, C().COUNTRY), kRed);
+  EXPECT_EQ(T(r + 1, C().REC), "7m25");
+  EXPECT_EQ(T(r + 1, C().WIND), "+1.2");
+  EXPECT_EQ(T(r + 1, fc::kOutMst), "");
+  EXPECT_EQ(G().CellForeColor(r + 1, C().NAME), kBlue);
+  EXPECT_NE(G().CellForeColor(r + 1, C().NUMBER), kBlue);
+  EXPECT_EQ(T(r + 2, C().REC), "");
+  EXPECT_EQ(T(r + 2, C().WIND), "0.0");
+  EXPECT_EQ(T(r + 2, C().SK), "失格");
+  EXPECT_EQ(G().Row(), First());
+  EXPECT_EQ(G().Col(), G().FixedCols());
+}
+
+TEST_F(FieldViewTest, EmptyEventThrowAndPointsEvent) {
+  AddFieldEvent(false);
+  ShowField(0);
+  EXPECT_EQ(G().Rows(), G().FixedRows() + 1);
+  EXPECT_EQ(G().Row(), First());
+  EXPECT_EQ(G().Cols(), 16);
+  EXPECT_EQ(G().ColIndex("WIND"), -1);
+  EXPECT_EQ(G().ColIndex("REC2"), -1);
+  EXPECT_EQ(G().ColComboList(C().SK), views::kFieldStatusList);
+
+  db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 2 WHERE [ID] = ?", kField);
+  AddRow({1, 11, "佐藤", 5432});
+  ShowField(0, false);
+  EXPECT_EQ(T(First(), C().REC), "5432");
+  EXPECT_EQ(G().FixedCols(), 6);
+}
+
+TEST_F(FieldViewTest, GridFontScalesAndAnOldSchemaLeavesTheGroupEmpty) {
+  AddFieldEvent(true);
+  AddRow({1, 11, "佐藤", 700, 5, nullptr, "一般"});
+  GridFontSize = 12;
+  ShowField(0);
+  EXPECT_EQ(G().ColWidth(C().BIKO), 2133);
+  EXPECT_EQ(G().RowHeightTwips(), 400);
+  EXPECT_EQ(T(First(), C().SUMSEC), "一般");
+  SchemaVersion = "2006/01/26";
+  ShowField(0);
+  EXPECT_EQ(T(First(), C().SUMSEC), "");
+  EXPECT_TRUE(G().IsDisplayOnly(C().SUMSEC));
+}
+
+TEST_F(FieldViewTest, RankingOrderPutsStatusRowsAfterMarksAndEmptySlotsLast) {
+  AddFieldEvent(false);
+  // Group A: equal marks split by typed places, a disqualified row, a row with neither.
+  AddRow({1, 1, "A1", 700, nullopt, nullptr, "A", false, 2});
+  AddRow({2, 2, "A2", 700, nullopt, nullptr, "A", false, 1});
+  AddRow({3, 3, "A3", nullopt, nullopt, nullptr, "A"});
+  AddRow({4, 4, "A4", nullopt, nullopt, "失格", "A"});
+  AddRow({5, 5, "A5", 810, nullopt, nullptr, "A"});
+  // No group: sorts before the first group, the empty slot after its marked row.
+  AddRow({6, nullopt, nullptr, nullopt});
+  AddRow({7, 7, "N7", 500});
+  AddRow({8, 8, "B8", 600, nullopt, nullptr, "B"});
+  ShowField(1);
+  EXPECT_EQ(window_.selected, "F1");
+  EXPECT_TRUE(window_.checked["mnuViewSortKiroku"]);
+  EXPECT_FALSE(window_.checked["mnuPup1SortShigi"]);
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"7", "6", "5", "2", "1", "4", "3", "8", ""}));
+  // Same columns in both orders.
+  const int cols = G().Cols();
+  ShowField(0);
+  EXPECT_EQ(G().Cols(), cols);
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", ""}));
+}
+
+TEST_F(FieldViewTest, KeptPositionComesBack) {
+  AddFieldEvent(true);
+  for (int i = 1; i <= 12; ++i) AddRow({i, 100 + i, "選手", 600 + i});
+  ShowField(0);
+  EXPECT_EQ(G().Rows(), First() + 13);
+  G().Select(First() + 7, C().REC, First() + 7, C().REC);
+  ShowField(0, true, true);
+  EXPECT_EQ(G().Row(), First() + 7);
+  EXPECT_EQ(G().Col(), C().REC);
+}
+
+TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
+  AddFieldEvent(true);
+  const int64_t id = AddRow({1, 11, "佐藤", 600, 10});
+  ShowField(0);
+  const int r = First();
+  struct Case {
+    const char* col;  // "REC", "REC2", "SK"
+    const char* typed;
+    const char* mark, *wind, *status;  // stored, "(null)" for Null
+    const char* mark_cell;
+  } cases[] = {
+      {"REC", "812+15", "812", "15", "(null)", "8m12"},
+      {"REC", "7.45-0.3", "745", "-3", "(null)", "7m45"},
+      {"REC", "+15", "15", "-3", "(null)", "0m15"},
+      {"REC", "8-12+5", "812", "5", "(null)", "8m12"},
+      {"REC", "812+", "812", "(null)", "(null)", "8m12"},
+      {"REC", "0", "(null)", "(null)", "記ﾅｼ", ""},
+      {"REC", "810", "810", "(null)", "記ﾅｼ", "8m10"},
+      {"REC", "-", "(null)", "(null)", "欠場", ""},
+      {"REC", "dns", "(null)", "(null)", "欠場", ""},
+      {"SK", "dq", "(null)", "(null)", "失格", ""},
+      {"SK", "abc", "(null)", "(null)", "(null)", ""},
+  };
+  for (const Case& c : cases) {
+    const int col = std::string(c.col) == "REC" ? C().REC : C().SK;
+    ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
+    EXPECT_EQ(Field("記録", id), c.mark) << c.typed;
+    EXPECT_EQ(Field("風", id), c.wind) << c.typed;
+    EXPECT_EQ(Field("失格棄権", id), c.status) << c.typed;
+    EXPECT_EQ(T(r, C().REC), c.mark_cell) << c.typed;
+    EXPECT_EQ(T(r, C().SK), std::string(c.status) == "(null)" ? "" : c.status) << c.typed;
+  }
+  ASSERT_TRUE(Type(r, C().REC, "812+15"));
+  EXPECT_EQ(T(r, C().WIND), "+1.5");
+  // The official mark takes its wind and no status.
+  ASSERT_TRUE(Type(r, C().REC2, "812+15"));
+  EXPECT_EQ(Field("公認記録", id), "812");
+  EXPECT_EQ(Field("公認風", id), "15");
+  ASSERT_TRUE(Type(r, C().REC2, "0"));
+  EXPECT_EQ(Field("公認記録", id), "0");
+  EXPECT_EQ(Field("失格棄権", id), "(null)");
+}
+
+TEST_F(FieldViewTest, NewRowsGetTheNextTrialOrder) {
+  AddFieldEvent(true);
+  AddPerson({11, "佐藤", "サトウ", "2", "東高", "ヒガシ", "東京"});
+  ShowField(0);
+  const int r = First();
+  // A status alone creates no row.
+  ASSERT_TRUE(Type(r, C().REC, "dns"));
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド]"), 0);
+  ASSERT_TRUE(Type(r, C().NUMBER, "11"));
+  const std::string first_id = T(r, fc::kId);
+  ASSERT_FALSE(first_id.empty());
+  EXPECT_EQ(T(r, fc::kShigi), "1");
+  EXPECT_EQ(Field("試技順", std::stoll(first_id)), "1");
+  EXPECT_EQ(Field("競技者名", std::stoll(first_id)), "佐藤");
+  EXPECT_EQ(G().Rows(), r + 2);
+
+  AddRow({2, 12, "X", nullopt});
+  AddRow({5, 15, "Y", nullopt});
+  ShowField(0);
+  const int fresh = G().Rows() - 1;
+  ASSERT_TRUE(Type(fresh, C().REC, "700"));
+  EXPECT_EQ(T(fresh, fc::kShigi), "6");
+  EXPECT_EQ(Field("試技順", std::stoll(T(fresh, fc::kId))), "6");
+  EXPECT_EQ(Field("種目ID", std::stoll(T(fresh, fc::kId))), std::to_string(kField));
+  EXPECT_EQ(G().Rows(), fresh + 2);
+  // A trial order typed into the new row is the one it keeps.
+  ASSERT_TRUE(Type(fresh + 1, fc::kShigi, "9"));
+  EXPECT_EQ(T(fresh + 1, fc::kShigi), "9");
+  EXPECT_EQ(Field("試技順", std::stoll(T(fresh + 1, fc::kId))), "9");
+}
+
+TEST_F(FieldViewTest, BibOnAMarkedRowKeepsTypedDataUnlessTheMasterHasIt) {
+  AddFieldEvent(false);
+  AddPerson({11, "佐藤", "サトウ", "2", "東高", "ヒガシ", "東京"});
+  const int64_t id = AddRow({1, 99, "手入力", 700, nullopt, nullptr, nullptr, true});
+  ShowField(0);
+  const int r = First();
+  ASSERT_EQ(T(r, fc::kOutMst), "×");
+  ASSERT_TRUE(Type(r, C().NUMBER, "55"));  // not in the master
+  EXPECT_EQ(T(r, fc::kOutMst), "×");
+  EXPECT_EQ(T(r, C().NAME), "手入力");
+  EXPECT_EQ(G().CellForeColor(r, C().NAME), kRed);
+  EXPECT_EQ(Field("ナンバー", id), "55");
+  EXPECT_EQ(Field("マスタ外", id), "1");
+
+  ASSERT_TRUE(Type(r, C().NUMBER, "11"));  // in the master
+  EXPECT_EQ(T(r, fc::kOutMst), "");
+  EXPECT_EQ(T(r, C().NAME), "佐藤");
+  EXPECT_EQ(G().CellForeColor(r, C().NAME), kBlue);
+  EXPECT_EQ(Field("競技者名", id), "佐藤");
+  EXPECT_EQ(Field("所属カナ", id), "ヒガシ");
+  EXPECT_EQ(Field("マスタ外", id), "0");
+
+  // An unmarked row whose bib is not in the master loses its competitor.
+  ASSERT_TRUE(Type(r, C().NUMBER, "77"));
+  EXPECT_EQ(T(r, C().NAME), "");
+  EXPECT_EQ(Field("競技者名", id), "(null)");
+  EXPECT_EQ(Field("マスタ外", id), "0");
+  // A typed name marks the row and stores the whole block.
+  ASSERT_TRUE(Type(r, C().NAME, "別人"));
+  EXPECT_EQ(T(r, fc::kOutMst), "×");
+  EXPECT_EQ(G().CellForeColor(r, C().NAME), kRed);
+  EXPECT_EQ(Field("マスタ外", id), "1");
+  EXPECT_EQ(Field("競技者名", id), "別人");
+  EXPECT_EQ(Field("記録", id), "700");
+}
+
+TEST_F(FieldViewTest, PastedBlocksAndUndoLookUpOnlyWhereTheBibStandsAlone) {
+  AddFieldEvent(false);
+  AddPerson({11, "佐藤", "サトウ", "2", "東高", "ヒガシ", "東京"});
+  const int64_t plain = AddRow({1, 12, "山田", 700});
+  const int64_t marked = AddRow({2, 13, "手入力", 650, nullopt, nullptr, nullptr, true});
+  ShowField(0);
+  const int r = First();
+  // A block over bib and name: no lookup, the differing name marks the row.
+  G().SetTextMatrix(r, C().NUMBER, "11");
+  G().SetTextMatrix(r, C().NAME, "別人");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, r, r, C().NUMBER, C().NAME));
+  EXPECT_EQ(Field("ナンバー", plain), "11");
+  EXPECT_EQ(Field("競技者名", plain), "別人");
+  EXPECT_EQ(Field("マスタ外", plain), "1");
+  EXPECT_EQ(T(r, fc::kOutMst), "×");
+  // Undo puts a bib back on a marked row: the data stays as put back.
+  G().SetTextMatrix(r + 1, C().NUMBER, "11");
+  ASSERT_TRUE(editor_->Update_Row(0, -1, r + 1, r + 1, C().NUMBER, C().NUMBER));
+  EXPECT_EQ(Field("競技者名", marked), "手入力");
+  EXPECT_EQ(T(r + 1, fc::kOutMst), "×");
+  // On an unmarked row undo looks the bib up again.
+  G().SetTextMatrix(r, fc::kOutMst, "");
+  ASSERT_TRUE(editor_->Update_Row(0, -1, r, r, C().NUMBER, C().NUMBER));
+  EXPECT_EQ(Field("競技者名", plain), "佐藤");
+  EXPECT_EQ(Field("マスタ外", plain), "0");
+  // A block handed bottom-up stores every row.
+  G().SetTextMatrix(r, C().REC, "701");
+  G().SetTextMatrix(r + 1, C().REC, "651");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, r + 1, r, C().REC, C().REC));
+  EXPECT_EQ(Field("記録", plain), "701");
+  EXPECT_EQ(Field("記録", marked), "651");
+  // Columns 0 to 2 hold nothing to store.
+  ASSERT_TRUE(editor_->Update_Row(0, 0, r, r, 0, 2));
+  EXPECT_EQ(Field("競技者名", plain), "佐藤");
+}
+
+TEST_F(FieldViewTest, ARowDeletedMeanwhileIsReportedNotWritten) {
+  AddFieldEvent(true);
+  const int64_t gone = AddRow({1, 11, "佐藤", 600});
+  const int64_t kept = AddRow({2, 12, "山田", 650});
+  ShowField(0);
+  other_.Execute("DELETE FROM [マスタ_フィールド] WHERE [ID] = ?", gone);
+  expect_errors_ = true;
+  // The block spans both rows: neither is written.
+  const int r = First();
+  G().SetTextMatrix(r + 1, C().REC, "700");
+  G().SetTextMatrix(r, C().REC, "700");
+  EXPECT_FALSE(editor_->Update_Row(0, 0, r, r + 1, C().REC, C().REC));
+  EXPECT_FALSE(prompter_.error_boxes.empty());
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド]"), 1);
+  EXPECT_EQ(Field("記録", kept), "650");
+}
+
+TEST_F(FieldViewTest, RouteReachesTheFieldSaver) {
+  AddFieldEvent(false);
+  ShowField(0);
+  const auto route = editing::RouteSave(0, editor_->view.ViewKind(), editor_->view.RoundTabKey,
+                                        editor_->view.CurrentEventKind);
+  ASSERT_TRUE(route);
+  EXPECT_NE(editor_->savers().Find(route->name), nullptr);
+  EXPECT_NE(dispatch_.Find(5), nullptr);
+}
+
+}  // namespace
+}  // namespace ryvale::test
