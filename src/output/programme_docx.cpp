@@ -1,0 +1,865 @@
+#include "output/programme_docx.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/cp932.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/master_propagation.h"
+#include "core/properties.h"
+#include "core/result_values.h"
+#include "core/selection_helpers.h"
+#include "core/text_utils.h"
+#include "core/width_kana.h"
+#include "office/docx_package.h"
+#include "office/docx_text.h"
+#include "office/office_service.h"
+
+namespace fs = std::filesystem;
+using ryvale::Database;
+using ryvale::Statement;
+
+namespace Frm9460 {
+
+namespace {
+
+constexpr double kPageCapacity = 775;
+constexpr int kBodyWidth = 10093;
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kPageBreakRun = "<w:r><w:br w:type=\"page\"/></w:r>";
+constexpr const char* kPageBreakPara =
+    "<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>"
+    "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
+constexpr const char* kOuterWidths = "5020,53,5020";
+constexpr const char* kSpacerRow =
+    "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+    "<w:gridSpan w:val=\"3\"/></w:tcPr><w:p/></w:tc></w:tr>";
+constexpr const char* kCellOpen = "<w:tc><w:tcPr><w:noWrap/></w:tcPr>";
+constexpr const char* kWindWriteIn = "(＋・－　　　　ｍ)";
+
+// VB's Trim: half-width spaces only.
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// The last n characters of text.
+std::string RightChars(std::string_view text, size_t n) {
+  std::u32string u = ryvale::cp932::ToU32(text);
+  if (u.size() > n) u = u.substr(u.size() - n);
+  return ryvale::cp932::ToUtf8(u);
+}
+
+int ToInt(const std::optional<int64_t>& v) { return v ? static_cast<int>(*v) : 0; }
+
+// Integer division of VB's "\" for the non-negative page figures used here.
+int IDiv(double a, int b) {
+  long ia = std::lround(a);
+  return static_cast<int>(ia / b);
+}
+
+}  // namespace
+
+std::string DocumentProlog() {
+  std::string s;
+  s += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  s += "<w:document xmlns:ve=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"\r\n";
+  const char* pad = "            ";
+  s += std::string(pad) + "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n";
+  s += std::string(pad) +
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"\r\n";
+  s += std::string(pad) + "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"\r\n";
+  s += std::string(pad) + "xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\n";
+  s += std::string(pad) +
+       "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"\r\n";
+  s += std::string(pad) + "xmlns:w10=\"urn:schemas-microsoft-com:office:word\"\r\n";
+  s += std::string(pad) +
+       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"\r\n";
+  s += std::string(pad) + "xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\">\r\n";
+  s += "<w:body>\r\n";
+  return s;
+}
+
+std::string DocumentEpilog(bool withPageNumbers, int pageStart) {
+  std::string s;
+  s += "<w:p><w:pPr><w:spacing w:line=\"60\" w:lineRule=\"exact\"/></w:pPr></w:p>\r\n";
+  s += "<w:sectPr>\r\n";
+  s += "<w:type w:val=\"continuous\"/>\r\n";
+  if (withPageNumbers) {
+    s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/><w:pgNumType w:start=\"" +
+         std::to_string(pageStart) + "\"/>\r\n";
+  }
+  s += "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/>\r\n";
+  s += "<w:pgMar w:top=\"617\" w:right=\"907\" w:bottom=\"660\" w:left=\"907\" w:header=\"284\" "
+       "w:footer=\"380\" w:gutter=\"0\"/>\r\n";
+  s += "<w:cols w:space=\"720\"/>\r\n";
+  s += "</w:sectPr>\r\n";
+  s += "</w:body>\r\n";
+  s += "</w:document>\r\n";
+  return s;
+}
+
+int32_t chkLen(std::string_view astrString, double asngPoint, double asngWidth) {
+  const int len = Mod0000::LenAnsi(Mod6000::EntitiesToDots(astrString));
+  const float v = static_cast<float>(asngPoint) * len * 20.0f / 2.0f * 100.0f /
+                  (static_cast<float>(asngWidth) - 20.0f);
+  return static_cast<int32_t>(v);
+}
+
+std::string MakeNameCell(int abytRuby, std::string_view astrName, std::string_view astrKana,
+                         int aintWidth) {
+  const std::string name = Mod6001::NormalizeWidth(astrName, 1);
+  if (abytRuby == 0) {
+    return Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, aintWidth, 0), "");
+  }
+  const std::string reading = Mod0000::KanaNameNormalize(astrKana);
+  return Mod6001::MakeParagraph("P05R", Mod6001::MakeRun(reading, 5, aintWidth, 0), "") +
+         Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, aintWidth, 0), "");
+}
+
+std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::string_view astrTeam,
+                         std::string_view astrTeamKana, std::string_view astrKen,
+                         int aintTeamWidth, int aintKenWidth) {
+  std::string team = Mod6001::NormalizeWidth(astrTeam, 0);
+  const std::string ken = Mod6001::NormalizeWidth(astrKen, 0);
+  std::string ken_para, sep_para;
+  if (ablnKenDisp) {
+    ken_para = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, aintKenWidth, 0), "");
+    sep_para = astrTeam.empty() && astrKen.empty()
+                   ? "<w:p/>"
+                   : Mod6001::MakeParagraph("P05_09", Mod6001::MakeRun("･", 9, 125, 0), "");
+  } else if (!Trim(ken).empty()) {
+    if (team.empty()) {
+      team = ken;
+    } else if (abytKenMae == 1) {
+      team = ken + "･" + team;
+    } else {
+      team = team + "･" + ken;
+    }
+  }
+  const double pt = abytRuby != 0 ? 10 : 11;
+  if (Mod6001::IsAsciiText(team)) {
+    std::string narrow = ryvale::widthkana::ToNarrow(team);
+    if (chkLen(narrow, pt, aintTeamWidth) > 68) team = narrow;
+  }
+  std::string team_paras;
+  if (abytRuby == 0) {
+    team_paras = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, aintTeamWidth, 0), "");
+  } else {
+    team_paras =
+        Mod6001::MakeParagraph(
+            "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(astrTeamKana), 5, aintTeamWidth, 0),
+            "") +
+        Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, aintTeamWidth, 0), "");
+  }
+  if (!ablnKenDisp) return Mod6001::MakeCell(team_paras, 0);
+  if (abytKenMae == 1) return Mod6001::MakeCells({ken_para, sep_para, team_paras});
+  return Mod6001::MakeCells({team_paras, sep_para, ken_para});
+}
+
+std::string TeamNameChk(Database& db, int32_t alngEventID, int32_t alngRound, int32_t alngKumi,
+                        std::string_view astrTeam) {
+  return ryvale::Traced("Frm9460.TeamNameChk", std::string(), [&] {
+    int64_t n = db.QueryInt(
+                      "SELECT COUNT(*) FROM [マスタ_エントリー]"
+                      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [所属] = ?",
+                      alngEventID, alngRound, alngKumi, std::string(astrTeam))
+                    .value_or(0);
+    return n < 2 ? std::string() : std::string("所属重複");
+  });
+}
+
+Writer::Writer(Database& db, Params params) : db_(db), p_(std::move(params)) {}
+
+void Writer::Line(std::string_view text) {
+  out_->append(text);
+  out_->append(kCrLf);
+}
+
+void Writer::SyncProgress() { ryvale::SyncOwnerProgress(own_progress_, p_.pmOwnerProgress); }
+
+std::string Writer::Run18(std::string_view text) const {
+  return Mod6001::MakeRun(text, 18, kBodyWidth, 0);
+}
+
+std::vector<int64_t> Writer::FilterHeats(bool* none) const {
+  std::vector<int64_t> heats;
+  *none = false;
+  if (p_.pmstrFilter.empty()) return heats;
+  size_t pos = 0;
+  const std::string& f = p_.pmstrFilter;
+  while (pos <= f.size()) {
+    size_t comma = f.find(',', pos);
+    std::string item = Trim(f.substr(pos, comma == std::string::npos ? std::string::npos
+                                                                     : comma - pos));
+    char* end = nullptr;
+    long v = std::strtol(item.c_str(), &end, 10);
+    if (!item.empty() && end && *end == '\0') heats.push_back(v);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  *none = heats.empty();
+  return heats;
+}
+
+bool Writer::MakeXML_document(std::string& out) {
+  out_ = &out;
+  return ryvale::Traced("Frm9460.MakeXML_document", false, [&] {
+    mstrExcludedDiv = Mod0140::Get_Property(db_, "集計除外部門");
+    mlngPrizePlaces = std::atoi(Mod0140::Get_Property(db_, "入賞順位").c_str());
+    if (mlngPrizePlaces == 0) mlngPrizePlaces = 8;
+    {
+      std::string all = Mod0140::Get_Property(db_, "総合順位全出力");
+      all_rounds_ = !(all.empty() || all == "0" || all == "False" || all == "false");
+    }
+    mstrPrefLabel = Mod0140::Get_Property(db_, "県大会出場表記変更");
+    if (mstrPrefLabel.empty()) mstrPrefLabel = "県大会出場";
+
+    auto& selected = ryvale::SelectedEvents;
+    if (p_.pmlngEventID != 0) {
+      selected = {p_.pmlngEventID, 0};
+      mlngProgressMax = 3;
+    } else {
+      if (selected.empty() || selected[0] == 0) Mod3030::SelectAllEvents(db_);
+      mlngProgressMax = 3 * static_cast<int64_t>(selected.empty() ? 0 : selected.size() - 1);
+    }
+    msngPageFill = 0;
+    mlngProgress = 0;
+
+    out.append(DocumentProlog());
+    const std::vector<int32_t> events = selected;
+    for (size_t i = 0; i < events.size() && events[i] != 0; ++i) {
+      mlngEventIdx = static_cast<int32_t>(i);
+      WriteEvent(events[i]);
+    }
+    out.append(DocumentEpilog(p_.pmblnPage, p_.pmintPageStart));
+    return true;
+  });
+}
+
+bool Writer::LoadEvent(int32_t eventId) {
+  Statement ev = db_.Prepare("SELECT * FROM [マスタ_実施競技] WHERE [ID] = ?");
+  ev.BindAll(eventId);
+  if (!ev.Step()) return false;
+  mlngEventID = eventId;
+  mstrDivision = ev.Text("部門名");
+  mstrEvent = ev.Text("種目名");
+  mintEventKind = ToInt(ev.OptInt64("種目種類"));
+  mblnWind = ToInt(ev.OptInt64("風計測")) != 0;
+  mintTimeDisp = ToInt(ev.OptInt64("タイム表示"));
+  mintListPlaces = ToInt(ev.OptInt64("県出場人数"));
+  if (mintListPlaces == 0) mintListPlaces = mlngPrizePlaces;
+  master_id_ = ToInt(ev.OptInt64("使用マスタID"));
+  const std::string kikaku = ev.Text("規格");
+  for (int r = 0; r < 3; ++r) {
+    const std::string d = std::to_string(r);
+    mintKumi[r] = ToInt(ev.OptInt64("組数" + d));
+    mintLane[r] = ToInt(ev.OptInt64("レーン数" + d));
+    mstrRoundName[r] = ev.Text("ラウンド呼称" + d);
+    mstrRoundTime[r] = Trim(ev.Text("日付" + d) + " " + ev.Text("開始時刻" + d));
+    unit_[r] = ToInt(ev.OptInt64("計測単位" + d));
+    by_place_[r] = by_time_[r] = 0;
+    if (r < 2) {
+      by_place_[r] = ToInt(ev.OptInt64("通過着" + d));
+      by_time_[r] = ToInt(ev.OptInt64("通過プラス" + d));
+    }
+  }
+  event_text_ = Mod6001::NormalizeWidthBrackets(mstrDivision) + " " +
+                Mod6001::NormalizeWidthBrackets(mstrEvent);
+  if (!kikaku.empty()) event_text_ += "[" + kikaku + "]";
+  mblnBFinal = Mod0000::IsBFinal(mstrRoundName[1]);
+  return true;
+}
+
+std::string Writer::Caption(int round) const {
+  if (round == 0 || (round == 1 && !mblnBFinal)) {
+    return Mod0000::RoundCaption(mstrRoundName[round], mintKumi[round], by_place_[round],
+                                 by_time_[round]);
+  }
+  return Mod0000::RoundCaption(mstrRoundName[round], mintKumi[round], 0, 0);
+}
+
+std::string Writer::OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutEntry1(head);
+  return out;
+}
+
+void Writer::WriteEvent(int32_t eventId) {
+  if (!LoadEvent(eventId)) return;
+  const int32_t masterId = master_id_;
+  const std::string& eventText = event_text_;
+  bool firstWritten = false;
+
+  int lastRound = 2;
+  bool anyRound = false;
+  for (int r = 2; r >= 0; --r) {
+    if (mintKumi[r] * mintLane[r] > 0) {
+      lastRound = r;
+      anyRound = true;
+      break;
+    }
+  }
+  int nextRound = 2;
+  if (p_.pmlngRound == 0) nextRound = mintKumi[1] * mintLane[1] > 0 ? 1 : 2;
+
+  std::string aggWord = "総合";
+  {
+    Statement agg = db_.Prepare(
+        std::string("SELECT [集計部門] FROM ") +
+        (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
+        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+    agg.BindAll(eventId, anyRound ? lastRound : -1, mstrExcludedDiv);
+    int n = 0;
+    while (agg.Step()) ++n;
+    if (n >= 2) aggWord = "部門別";
+  }
+
+  mlngRoundsDone = 0;
+
+  for (int s = 0; s < 3; ++s) {
+    int round = s;
+    if (mblnBFinal && s == 1) round = 2;
+    if (mblnBFinal && s == 2) round = 1;
+    mintRound = round;
+    mintUnit = unit_[round];
+    mblnListDone = false;
+    const bool exists = mintKumi[round] * mintLane[round] > 0 || (round == 2 && mintEventKind == 2);
+    const bool asked = round == p_.pmlngRound || p_.pmlngRound == -1 ||
+                       (p_.pmblnNextDisp && round == nextRound);
+    if (exists && asked) {
+      Mod0190::EntryCmptUpdate(db_, eventId, static_cast<int16_t>(round), masterId,
+                               static_cast<int16_t>(mintEventKind));
+      mstrRoundTitle = Caption(round);
+      bool head = !firstWritten;
+      const std::string heading = head ? eventText + " " + mstrRoundTitle : mstrRoundTitle;
+
+      const int kbn = p_.pmintKbn;
+      const bool isLast = round == lastRound;
+      if (kbn == kProgram || kbn == kStartList) {
+        mstrEventTitle = eventText;
+        mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
+        if (!firstWritten) {
+          mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+          if (mintEventKind == 0) {
+            OutEntry1(head);
+            if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
+              if (mblnWind) {
+                OutEntry3("", 1, mintListPlaces, false,
+                          "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
+                          "700,1000,2850,2850,1693,1000");
+              } else {
+                OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
+                          "700,1100,3200,3200,1893");
+              }
+            }
+          } else if (mintEventKind == 1) {
+            // Relay start lists are not written yet; the top-places rows still are.
+            if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
+              OutEntry3("", 1, mintListPlaces, false, "順位,チーム名,オ ー ダ ー,記　　録",
+                        "700,2500,5200,1693");
+            }
+          } else if (!p_.pmblnField) {
+            OutEntry1(head);
+            if (p_.pmblnBest8) {
+              if (mblnWind) {
+                OutEntry3("", 1, mintListPlaces, false,
+                          "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
+                          "700,1000,2850,2850,1693,1000");
+              } else {
+                OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
+                          "700,1100,3200,3200,1893");
+              }
+            }
+          }
+        } else {
+          mstrHeading = heading;
+          if (mintEventKind == 0) {
+            OutEntry3(mstrRoundTitle, mintKumi[round], mintLane[round], mblnWind,
+                      "レーン,ナンバー,氏　　名,所　　属,順位,記　　録",
+                      "700,1000,3000,3000,700,1693");
+          } else if (mintEventKind == 1) {
+            OutEntry3(mstrRoundTitle, mintKumi[round], mintLane[round], mblnWind,
+                      "レーン,チーム名,オ ー ダ ー,順位,記　　録", "700,2500,4500,700,1693");
+          }
+        }
+      } else if (kbn == kResult) {
+        const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
+        if (!requested) {
+          mstrHeading = Run18(eventText + " " + heading + " スタートリスト");
+          if (mintEventKind != 1) OutEntry1(false);
+        }
+        // Result tables are not written yet.
+      }
+      firstWritten = true;
+      ++mlngRoundsDone;
+    }
+    ++mlngProgress;
+    if (mlngProgressMax > 0) {
+      own_progress_.SetProgressValue(
+          static_cast<int>(static_cast<double>(mlngProgress) / mlngProgressMax * 100));
+    }
+    SyncProgress();
+  }
+  if (p_.pmblnKaiPage) msngPageFill = 0;
+}
+
+void Writer::OutHeadTime() {
+  ryvale::TracedVoid("Frm9460.OutHeadTime", [&] {
+    const std::string sep = Mod6001::MakeRun("  ", 11, 1450, 0);
+    std::array<std::string, 3> names, times;
+    int slot = 2;
+    for (int r = 2; r >= 0; --r) {
+      if (mintKumi[r] * mintLane[r] != 0 || (mintEventKind == 2 && r == 2)) {
+        std::string n = mstrRoundName[r].empty()
+                            ? std::string()
+                            : ryvale::widthkana::ToWide(mstrRoundName[r]) + ":";
+        names[slot] = Mod6001::MakeRun(n, 11, 1450, 0);
+        times[slot] = Mod6001::MakeRun(mstrRoundTime[r], 11, 1230, 0);
+        --slot;
+      }
+    }
+    std::string line;
+    for (int k = 0; k < 3; ++k) line += sep + names[k] + times[k];
+    Line(Mod6001::MakeParagraph("P05_TM", line, ""));
+  });
+}
+
+void Writer::OutEntry1(bool ablnEventHead) {
+  ryvale::TracedVoid("Frm9460.OutEntry1", [&] {
+    const char* widthList = !p_.pmblnKenDisp      ? "240,495,55,1230,255,105,1340,105,1175"
+                            : p_.pmbytKenMae != 1 ? "240,465,20,1120,240,105,1120,60,350,105,1175"
+                                                  : "240,465,20,1120,240,105,350,60,1120,105,1175";
+    const std::vector<int> w = Mod6001::SplitWidths(widthList);
+    const int teamWidth = p_.pmblnKenDisp ? 1120 : 1340;
+    const int kenWidth = 350;
+    const int closeIdx = p_.pmblnKenDisp ? 9 : 7;
+    const int lastIdx = p_.pmblnKenDisp ? 10 : 8;
+    const bool field = mintEventKind != 0;
+    const int round = mintRound;
+
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    std::string f;
+    if (!heats.empty()) {
+      f = " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) f += i ? ",?" : "?";
+      f += ")";
+    }
+    int64_t count = 0;
+    Statement rows;
+    if (!field) {
+      Statement c = db_.Prepare("SELECT COUNT(*) FROM [マスタ_エントリー]"
+                                " WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
+      c.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) c.Bind(static_cast<int>(i) + 3, heats[i]);
+      if (c.Step()) count = c.Int64(0);
+      rows = db_.Prepare("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" +
+                         f + " ORDER BY [組], [レーン]");
+      rows.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) rows.Bind(static_cast<int>(i) + 3, heats[i]);
+    } else {
+      count = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+                           mlngEventID)
+                  .value_or(0);
+      mintLane[round] = static_cast<int>(count);
+      rows = db_.Prepare("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
+      rows.BindAll(mlngEventID);
+    }
+    const int N = mintLane[round];
+    const bool split = N >= 10 || field;
+    int heatsWritten = 0;
+    int64_t prevHeat = 0;
+    int64_t rowsWritten = 0;
+    int b[8] = {0};
+    int k = 0;
+    std::string caption;
+    const std::string writeIn = field ? "(  )   m   "
+                                : mintTimeDisp == 0 ? "(  )   ″  "
+                                                    : "(  ) ′ ″ ";
+    const int colNo = rows.ColumnIndex(field ? "試技順" : "レーン");
+    const int colHeat = field ? -1 : rows.ColumnIndex("組");
+    const int colBib = rows.ColumnIndex("ナンバー");
+    const int colName = rows.ColumnIndex("競技者名");
+    const int colKana = rows.ColumnIndex("競技者名カナ");
+    const int colGrade = rows.ColumnIndex("学年");
+    const int colTeam = rows.ColumnIndex("所属");
+    const int colTeamKana = rows.ColumnIndex("所属カナ");
+    const int colKen = rows.ColumnIndex("都道府県");
+    const int colAbsent = rows.ColumnIndex(field ? "失格棄権" : "参考記録");
+    std::string row;
+    while (rows.Step()) {
+      const int no = ToInt(rows.OptInt64(colNo));
+      const int64_t heat = field ? 1 : rows.OptInt64(colHeat).value_or(0);
+      if (heat != prevHeat) {
+        // Heat block.
+        caption.clear();
+        if (!field) {
+          if (mintKumi[round] >= 2) caption = "【" + std::to_string(heat) + "組】";
+          if (mblnWind) caption += kWindWriteIn;
+        }
+        int H;
+        if (heatsWritten == 0) {
+          if (ablnEventHead) {
+            H = caption.empty() ? 20 : 34;
+            if (p_.pmblnDspTime) H += 11;
+            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+          } else {
+            H = caption.empty() ? 0 : 14;
+          }
+          if (p_.pmblnSepRound) H += 14;
+        } else {
+          H = caption.empty() ? 3 : 17;
+        }
+        for (int i = 3; i < 8; ++i) b[i] = N;
+        k = 0;
+        if (!split) {
+          b[0] = b[1] = b[2] = N;
+        } else {
+          b[0] = (N + 1) / 2;
+          if (msngPageFill + b[0] * 14 + H < kPageCapacity || N <= 50) {
+            b[1] = b[2] = N;
+          } else {
+            int R = IDiv(kPageCapacity - (msngPageFill + H), 14);
+            if (R >= 1) {
+              b[0] = R;
+            } else if (b[0] * 14 + H >= kPageCapacity) {
+              b[0] = IDiv(kPageCapacity - H, 14);
+            }
+            b[1] = 2 * b[0];
+            b[2] = b[1] + (b[3] - b[1] + 1) / 2;
+            if (!((b[2] - b[1]) * 14 + 1 < kPageCapacity)) {
+              b[2] = b[1] + 55;
+              b[3] = b[2] + 55;
+              b[4] = b[3] + (b[5] - b[3] + 1) / 2;
+              if (!((b[4] - b[3]) * 14 + 1 < kPageCapacity)) {
+                b[4] = b[3] + 55;
+                b[5] = b[4] + 55;
+                b[6] = b[5] + (b[7] - b[5] + 1) / 2;
+              }
+            }
+          }
+        }
+        const bool rightCell = heatsWritten % 2 == 1 && !split;
+        if (heatsWritten > 0) {
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          if (!rightCell) {
+            Line("</w:tr>");
+            Line(kSpacerRow);
+          }
+        }
+        if (rightCell) {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        } else {
+          msngPageFill += b[0] * 14 + H;
+          std::string pb;
+          if (msngPageFill > kPageCapacity ||
+              (p_.pmblnKaiPage && heatsWritten == 0 && mlngEventIdx > 0)) {
+            pb = kPageBreakRun;
+            msngPageFill = b[0] * 14 + H;
+          }
+          if (heatsWritten == 0) {
+            bool headingWritten = false;
+            if (ablnEventHead || !p_.pmblnSepRound) {
+              if (p_.pmblnSepRound) {
+                Line(Mod6001::MakeParagraph(
+                    "P01", pb + Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0), ""));
+              } else {
+                Line(Mod6001::MakeParagraph("P01", pb + mstrHeading, ""));
+              }
+              headingWritten = true;
+            }
+            if (ablnEventHead) {
+              if (p_.pmblnDspTime) OutHeadTime();
+              if (p_.pmblnPrtGR) OutGR();
+            }
+            if (p_.pmblnSepRound) {
+              Line(Mod6001::MakeParagraph("P0E", (headingWritten ? "" : pb) + mstrRoundTitle, ""));
+            }
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          } else if (!pb.empty()) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          }
+          Line("<w:tr>");
+        }
+        Line(kCellOpen);
+        if (!caption.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" +
+               Mod6001::XmlEscape(caption) + "</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", widthList));
+        prevHeat = heat;
+        ++heatsWritten;
+      }
+      // Column switch.
+      if (k < 7 && no > b[k]) {
+        Line("</w:tbl>");
+        Line("<w:p/>");
+        Line("</w:tc>");
+        if (k % 2 == 1) {
+          Line("</w:tr>");
+          Line("</w:tbl>");
+          Line(kPageBreakPara);
+          Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          Line("<w:tr>");
+          msngPageFill = (b[k + 1] - b[k]) * 14 + 1;
+        } else {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        Line(kCellOpen);
+        if (k == 0 && !caption.empty()) Line(Mod6001::MakeParagraph("P02", "", ""));
+        Line(Mod6001::MakeTableStart("T03", widthList));
+        ++k;
+      }
+      // The row.
+      const std::string team = rows.Text(colTeam);
+      const std::string ken = rows.Text(colKen);
+      const bool noTeam = team.empty() && ken.empty();
+      const std::optional<int64_t> bib = rows.OptInt64(colBib);
+      std::string last = writeIn;
+      switch (p_.pmbytTeamChk) {
+        case 1:
+          if (mintKumi[round] >= 2) {
+            last = TeamNameChk(db_, mlngEventID, round, static_cast<int32_t>(heat), team);
+          }
+          break;
+        case 2:
+          last = "(" + RightChars("         " + rows.Text(colAbsent), 9) + ")";
+          break;
+        case 3:
+          if (rows.Text(colAbsent) == "欠場") last = "欠場";
+          break;
+        default:
+          break;
+      }
+      row.clear();
+      row += "<w:tr>";
+      Mod6001::AppendCells(
+          row,
+          {Mod6001::MakeParagraph("P03", Mod6001::MakeRun(std::to_string(no), 11, w[0], 0), ""),
+           Mod6001::MakeParagraph(
+               "P04",
+               Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1], 0),
+               ""),
+           "<w:p/>",
+           MakeNameCell(p_.pmbytRubyName, rows.Text(colName), rows.Text(colKana), w[3]),
+           Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(colGrade), 11, w[4], 0), ""),
+           noTeam ? std::string("<w:p/>")
+                  : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, w[5] + 20, 0), "")});
+      row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
+                          rows.Text(colTeamKana), ken, teamWidth, kenWidth);
+      Mod6001::AppendCells(
+          row,
+          {noTeam ? std::string("<w:p/>")
+                  : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, w[closeIdx] + 20, 0),
+                                           ""),
+           last == "欠場"
+               ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(last, 11, w[lastIdx], 0), "")
+               : Mod6001::MakeParagraph("P09", Mod6001::MakeRun(last, 10.5, w[lastIdx], 0),
+                                        "<w:wordWrap w:val=\"0\"/>")});
+      row += "</w:tr>";
+      Line(row);
+      ++rowsWritten;
+      if (count > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsWritten) / count + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (heatsWritten > 0) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      if ((heatsWritten % 2 == 1 && !split) || k == 2) {
+        Line(Mod6001::MakeCell("<w:p/>", 0));
+        Line(Mod6001::MakeCell("<w:p/>", 0));
+      }
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity && !(field && p_.pmblnBest8)) {
+        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr>" +
+             Mod6001::MakeCell("<w:p/>", 3) + "</w:tr>");
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+  });
+}
+
+void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool wind,
+                       const std::string& captions, const std::string& widths) {
+  ryvale::TracedVoid("Frm9460.OutEntry3", [&] {
+    std::vector<std::string> caps;
+    {
+      size_t pos = 0;
+      while (pos <= captions.size()) {
+        size_t comma = captions.find(',', pos);
+        caps.push_back(captions.substr(pos, comma == std::string::npos ? std::string::npos
+                                                                       : comma - pos));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+      }
+    }
+    const int total = rows * heats;
+    for (int h = 1; h <= heats; ++h) {
+      std::string heatText = heats > 1 ? "【" + std::to_string(h) + "組】" : std::string();
+      if (wind) heatText += kWindWriteIn;
+      std::string captionLine;
+      int D;
+      if (h == 1 && !caption.empty()) {
+        if (heats == 1) {
+          captionLine = caption + "<w:r><w:rPr><w:rStyle w:val=\"C1\"/></w:rPr><w:t>" +
+                        Mod6001::XmlEscape(heatText) + "</w:t></w:r>";
+          heatText.clear();
+        } else {
+          captionLine = caption;
+        }
+        D = heatText.empty() ? 34 : 48;
+      } else if (h == 1) {
+        D = 14;
+      } else {
+        D = heatText.empty() ? 14 : 28;
+      }
+      msngPageFill += rows * 15 + D + 3;
+      std::string pb;
+      if (msngPageFill > kPageCapacity) {
+        pb = kPageBreakRun;
+        msngPageFill = rows * 15 + D + 3;
+      }
+      if (h == 1 && !caption.empty()) {
+        Line(Mod6001::MakeParagraph("P0E", pb + captionLine, ""));
+        pb.clear();
+      }
+      if (!heatText.empty()) {
+        Line(Mod6001::MakeParagraph(
+            "P02", pb + "<w:r><w:t>" + Mod6001::XmlEscape(heatText) + "</w:t></w:r>", ""));
+        pb.clear();
+      }
+      if (!pb.empty()) {
+        Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+      }
+      Line(Mod6001::MakeTableStart("T02", widths));
+      std::string line = "<w:tr>";
+      for (const std::string& c : caps) {
+        line += Mod6001::MakeCell("<w:p><w:r><w:t>" + Mod6001::XmlEscape(c) + "</w:t></w:r></w:p>", 0);
+      }
+      line += "</w:tr>";
+      Line(line);
+      for (int r = 1; r <= rows; ++r) {
+        line = "<w:tr>";
+        line += Mod6001::MakeCell("<w:p><w:r><w:t>" + std::to_string(r) + "</w:t></w:r></w:p>", 0);
+        for (size_t c = 1; c < caps.size(); ++c) line += Mod6001::MakeCell("<w:p/>", 0);
+        line += "</w:tr>";
+        Line(line);
+      }
+      Line("</w:tbl>");
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(h) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (heats > 0 && msngPageFill + 3 <= kPageCapacity) {
+      Line(Mod6001::MakeTableStart("T01", "10093"));
+      Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+           "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+      Line("</w:tbl>");
+      msngPageFill += 3;
+    }
+  });
+}
+
+RunOutcome Writer::Timer1_Timer() {
+  RunOutcome outcome;
+  ryvale::TraceScope trace("Frm9460.Timer1_Timer");
+  own_progress_.SetMsg("データ出力中...");
+  own_progress_.SetFileName("");
+  own_progress_.Refresh();
+  SyncProgress();
+  fs::path W;
+  auto removeWork = [&] {
+    if (W.empty()) return;
+    std::error_code ec;
+    fs::remove_all(W, ec);
+  };
+  try {
+    ryvale::Step([&] {
+      W = Mod6001::NewTempFolder();
+      fs::create_directories(W / "word" / "_rels");
+      fs::create_directories(W / "_rels");
+    });
+    if (W.empty()) return outcome;
+    std::string body;
+    body.reserve(1 << 20);
+    if (!MakeXML_document(body)) {
+      // An abandoned body is never packed: a half document would look like a whole one.
+      removeWork();
+      return outcome;
+    }
+    bool parts = ryvale::Step([&] {
+      Mod6001::WriteFileBytes(W / "word" / "document.xml", body);
+      Mod6001::MakeXML_fontTable(W / "word" / "fontTable.xml");
+      Mod6001::MakeXML_styles(W / "word" / "styles.xml");
+      if (p_.pmblnPage) Mod6001::MakeXML_footer(W / "word" / "footer.xml");
+      Mod6001::MakeXML_document_xml_rels(W / "word" / "_rels" / "document.xml.rels", p_.pmblnPage);
+      Mod6001::MakeXML_rels(W / "_rels" / ".rels");
+      Mod6001::MakeXML_Content_Types(W / "[Content_Types].xml", p_.pmblnPage);
+      Mod6001::PackFolder(W / "docx.zip", W);
+    });
+    if (!parts) {
+      removeWork();
+      return outcome;
+    }
+    const fs::path target = p_.pmstrFileName.empty() ? W / "pro.docx" : fs::path(p_.pmstrFileName);
+    bool copied = ryvale::Step(
+        [&] { fs::copy_file(W / "docx.zip", target, fs::copy_options::overwrite_existing); });
+    if (!copied) {
+      removeWork();
+      return outcome;
+    }
+    outcome.written = true;
+    if (!p_.pmstrFileName.empty()) outcome.file = target;
+
+    namespace office = ryvale::office;
+    office::ActionResult act;
+    switch (p_.pmintAfterAction) {
+      case office::kOpen:
+        if (!p_.pmstrFileName.empty()) act = office::Open(target);
+        break;
+      case office::kPrint:
+        if (p_.pmstrFileName.empty()) act = office::Print(target, p_.printer, p_.pmintBusu);
+        break;
+      case office::kPreview:
+        if (p_.pmstrFileName.empty()) act = office::Preview(target);
+        break;
+      default:
+        break;
+    }
+    outcome.after_action_ok = act.ok;
+    outcome.message = act.message;
+    removeWork();
+    own_progress_.SetMsg("処理が終了しました");
+    own_progress_.Refresh();
+    SyncProgress();
+  } catch (const ryvale::LeaveProcedure&) {
+    removeWork();
+  }
+  return outcome;
+}
+
+}  // namespace Frm9460
