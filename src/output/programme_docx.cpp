@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
@@ -15,6 +16,8 @@
 #include "office/docx_package.h"
 #include "office/docx_text.h"
 #include "office/office_service.h"
+#include "core/named_queries.h"
+#include "ranking/overall_ranking.h"
 
 namespace fs = std::filesystem;
 using ryvale::Database;
@@ -394,13 +397,27 @@ void Writer::WriteEvent(int32_t eventId) {
                       "レーン,チーム名,オ ー ダ ー,順位,記　　録", "700,2500,4500,700,1693");
           }
         }
+      } else if (kbn == kDaily) {
+        mstrEventTitle = eventText;
+        const std::string caption = mstrRoundTitle;
+        mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+        mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+        const bool withOverall =
+            (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
+        if (mintEventKind == 0) OutResult1(head, withOverall, isLast);
+        // Relay and field results are not written yet.
       } else if (kbn == kResult) {
         const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
-        if (!requested) {
+        if (requested) {
+          mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+          const bool withOverall =
+              (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
+          if (mintEventKind == 0) OutResult1(head, withOverall && p_.pmblnSogo, isLast);
+          // Relay and field results are not written yet.
+        } else {
           mstrHeading = Run18(eventText + " " + heading + " スタートリスト");
           if (mintEventKind != 1) OutEntry1(false);
         }
-        // Result tables are not written yet.
       }
       firstWritten = true;
       ++mlngRoundsDone;
@@ -781,6 +798,332 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
       Line("</w:tbl>");
       msngPageFill += 3;
     }
+  });
+}
+
+std::string Writer::OutResult1ForTesting(int32_t eventId, int round, bool head, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutResult1(head, false, true);
+  return out;
+}
+
+void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
+  ryvale::TracedVoid("Frm9460.OutResult1", [&] {
+    const char* layout = !p_.pmblnKenDisp ? "230,460,440,10,1230,240,105,1120,105,1060"
+                         : p_.pmbytKenMae == 1
+                             ? "230,460,440,10,1120,130,105,350,60,1010,105,980"
+                             : "230,460,440,10,1120,130,105,1010,60,350,105,980";
+    const int nameW = p_.pmblnKenDisp ? 1120 : 1230;
+    const int gradeW = p_.pmblnKenDisp ? 130 : 240;
+    const int recordW = p_.pmblnKenDisp ? 980 : 1060;
+    const int teamW = p_.pmblnKenDisp ? 1010 : 1120;
+    const int kenW = p_.pmblnKenDisp ? 350 : 9999;
+    const int round = mintRound;
+    const bool road = mintTimeDisp == 3;
+
+    Mod0110::RankAll(db_, mlngEventID, round);
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
+    if (!heats.empty()) {
+      where += " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) where += i ? ",?" : "?";
+      where += ")";
+    }
+    auto bindWhere = [&](Statement& st) {
+      st.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+    };
+    std::array<int64_t, 101> heatRows{};
+    int64_t total = 0;
+    {
+      Statement c = db_.Prepare("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where +
+                                " GROUP BY [組]");
+      bindWhere(c);
+      while (c.Step()) {
+        int64_t h = c.Int64(1);
+        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
+        total += c.Int64(0);
+      }
+    }
+    Statement rows = db_.Prepare("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
+                                 where +
+                                 (p_.pmbytDistOpen == 0
+                                      ? " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]"
+                                      : " ORDER BY [組], [総合順補正], [画面表示順]"));
+    bindWhere(rows);
+    std::map<int64_t, std::optional<int64_t>> wind;
+    {
+      Statement wr = db_.Prepare(
+          "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+          " ORDER BY [組]");
+      wr.BindAll(mlngEventID, round);
+      while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
+    }
+    const bool longHeats = (p_.pmintKbn == kResult ? mintLane[round] > 25 : mintLane[round] > 14) ||
+                           (road && mintLane[round] > 3);
+    int64_t rowsWritten = 0;
+    int heatsWritten = 0;
+    int64_t heatNo = 0;
+    std::string headText;
+    int E[8] = {0};
+    int seg = 0;
+    int rowInHeat = 1;
+    const int cGroup = rows.ColumnIndex("組");
+    const int cLane = rows.ColumnIndex("レーン");
+    const int cPlace = rows.ColumnIndex("着順");
+    const int cRecord = rows.ColumnIndex("記録");
+    const int cStatus = rows.ColumnIndex("失格棄権");
+    const int cRemark = rows.ColumnIndex("備考");
+    const int cNext = rows.ColumnIndex("次ラウンド進出");
+    const int cHeatPlace = rows.ColumnIndex("番組編成着順");
+    const int cBib = rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex("競技者名");
+    const int cKana = rows.ColumnIndex("競技者名カナ");
+    const int cGrade = rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex("所属");
+    const int cTeamKana = rows.ColumnIndex("所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    std::string row;
+    while (rows.Step()) {
+      std::string laneText = road ? std::string() : rows.Text(cLane);
+      if (ryvale::cp932::ToU32(laneText).size() < 3) {
+        laneText = "[" + std::string(2 - ryvale::cp932::ToU32(laneText).size(), ' ') + laneText + "]";
+      } else {
+        laneText = "[" + laneText + "]";
+      }
+      const std::string laneCell =
+          Mod6001::MakeParagraph("P03", Mod6001::MakeRun(laneText, 11, 460, 0), "");
+      const int64_t heat = rows.OptInt64(cGroup).value_or(0);
+      if (heat != heatNo) {
+        rowInHeat = 1;
+        headText = mintKumi[round] >= 2 ? "【" + std::to_string(heat) + "組】" : std::string();
+        if (mblnWind) {
+          auto it = wind.find(heat);
+          if (it == wind.end() || !it->second) {
+            headText += kWindWriteIn;
+          } else {
+            const int64_t v = *it->second;
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%lld.%lld", v > 0 ? "+" : v < 0 ? "-" : "",
+                          static_cast<long long>(std::llabs(v) / 10),
+                          static_cast<long long>(std::llabs(v) % 10));
+            headText += std::string("(    ") + buf + "   ｍ)";
+          }
+        }
+        int H;
+        if (heatsWritten == 0) {
+          if (ablnEventHead || !p_.pmblnSepRound) {
+            H = headText.empty() ? 20 : 34;
+          } else {
+            H = headText.empty() ? 0 : 14;
+          }
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) H += 11;
+            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+          }
+          if (p_.pmblnSepRound) H += 14;
+        } else {
+          H = headText.empty() ? 3 : 17;
+        }
+        const int R = static_cast<int>(heat >= 0 && heat <= 99 ? heatRows[heat] : 0);
+        for (int i = 3; i < 8; ++i) E[i] = R;
+        seg = 0;
+        if (!longHeats) {
+          E[0] = E[1] = E[2] = R;
+        } else {
+          E[0] = (R + 1) / 2;
+          if (msngPageFill + 14 * E[0] + H >= kPageCapacity) {
+            const int rest = IDiv(kPageCapacity - (msngPageFill + H), 14);
+            if (rest > 0 && mintLane[round] >= 50) {
+              E[0] = rest;
+            } else if (14 * E[0] + H >= kPageCapacity) {
+              E[0] = IDiv(kPageCapacity - H, 14);
+            }
+            E[1] = 2 * E[0];
+            E[2] = E[1] + (E[3] - E[1] + 1) / 2;
+            if (14 * (E[2] - E[1]) + 1 >= kPageCapacity) {
+              E[2] = E[1] + 55;
+              E[3] = E[2] + 55;
+              E[4] = E[3] + (E[5] - E[3] + 1) / 2;
+              if (14 * (E[4] - E[3]) + 1 >= kPageCapacity) {
+                E[4] = E[3] + 55;
+                E[5] = E[4] + 55;
+                E[6] = E[5] + (E[7] - E[5] + 1) / 2;
+              }
+            }
+          } else {
+            E[1] = E[2] = R;
+          }
+        }
+        const bool rightCell = !longHeats && heatsWritten % 2 == 1;
+        if (heatsWritten > 0) {
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          if (!rightCell) {
+            Line("</w:tr>");
+            Line(kSpacerRow);
+          }
+        }
+        if (rightCell) {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        } else {
+          int64_t next = heat + 1 >= 0 && heat + 1 <= 99 ? heatRows[heat + 1] : 0;
+          const double height = longHeats ? 14.0 * E[0] + H
+                                           : 14.0 * std::max<int64_t>(R, next) + H;
+          msngPageFill += height;
+          std::string pb;
+          if (msngPageFill > kPageCapacity || (p_.pmblnKaiPage && heatsWritten == 0 &&
+                                               mlngEventIdx > 0 && mlngRoundsDone == 0)) {
+            pb = kPageBreakRun;
+            msngPageFill = height;
+          }
+          if (heatsWritten == 0) {
+            if (ablnEventHead || !p_.pmblnSepRound) {
+              Line(Mod6001::MakeParagraph(
+                  "P01",
+                  pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0)
+                                         : mstrHeading),
+                  ""));
+            }
+            if (ablnEventHead) {
+              if (p_.pmblnDspTime) OutHeadTime();
+              if (p_.pmblnPrtGR) OutGR();
+            }
+            if (p_.pmblnSepRound) {
+              Line(Mod6001::MakeParagraph("P0E", (ablnEventHead ? "" : pb) + mstrRoundTitle, ""));
+            }
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          } else if (!pb.empty()) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          }
+          Line("<w:tr>");
+        }
+        Line(kCellOpen);
+        if (!headText.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" +
+               Mod6001::XmlEscape(headText) + "</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        heatNo = heat;
+        ++heatsWritten;
+      }
+      if (seg < 7 && rowInHeat > E[seg]) {
+        Line("</w:tbl>");
+        Line("<w:p/>");
+        Line("</w:tc>");
+        if (seg % 2 == 1) {
+          Line("</w:tr>");
+          Line("</w:tbl>");
+          Line(kPageBreakPara);
+          Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          Line("<w:tr>");
+          msngPageFill = 14.0 * (E[seg + 1] - E[seg]) + 1;
+        } else {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        Line(kCellOpen);
+        if (!headText.empty() && seg == 0) Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr></w:p>");
+        Line(Mod6001::MakeTableStart("T03", layout));
+        ++seg;
+      }
+      // Cells.
+      const std::optional<int64_t> record = rows.OptInt64(cRecord);
+      std::string recordText = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
+                               Mod0000::StatusDisplayText(rows.Text(cStatus));
+      std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+      if (recordText.empty()) {
+        recordText = remark;
+        remark.clear();
+      }
+      if (p_.pmblnPassDisp) {
+        if (const auto code = rows.OptInt64(cNext)) {
+          if (*code == 0) {
+            recordText += " Q";
+          } else if (*code >= 1 && *code <= 998) {
+            recordText += " q";
+          } else if (*code == 999) {
+            recordText += " 抽選";
+          }
+        }
+      }
+      std::string place;
+      if (!rows.IsNull(cPlace) && record) {
+        if (p_.pmbytDistOpen == 1) {
+          place = rows.Text(cHeatPlace);
+          if (place.empty()) place = "OP";
+        } else {
+          place = rows.Text(cPlace);
+        }
+      }
+      const std::string recordCell =
+          remark.empty()
+              ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(recordText, 11, recordW, 0), "")
+              : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(recordText, 11, recordW, 9), "") +
+                    Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, recordW, 0), "");
+      const std::optional<int64_t> bib = rows.OptInt64(cBib);
+      const std::string team = rows.Text(cTeam);
+      const bool noTeam = team.empty();
+      row.clear();
+      row += "<w:tr>";
+      Mod6001::AppendCells(
+          row,
+          {Mod6001::MakeParagraph("P04", Mod6001::MakeRun(place, 10.5, 230, 0), ""), laneCell,
+           Mod6001::MakeParagraph(
+               "P04",
+               Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, 440, 0),
+               ""),
+           "<w:p/>", MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), nameW),
+           Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""),
+           noTeam ? std::string("<w:p/>")
+                  : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, 125, 0), "")});
+      row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
+                          rows.Text(cTeamKana), rows.Text(cKen), teamW, kenW);
+      Mod6001::AppendCells(
+          row, {noTeam ? std::string("<w:p/>")
+                       : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, 125, 0), ""),
+                recordCell});
+      row += "</w:tr>";
+      Line(row);
+      ++rowInHeat;
+      ++rowsWritten;
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsWritten) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (heatsWritten > 0) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      if ((!longHeats && heatsWritten % 2 == 1) || seg == 2) {
+        // The free right block; the overall ranking placed in it is not written yet.
+        Line(Mod6001::MakeCell("<w:p/>", 0));
+        Line(std::string(kCellOpen) + "<w:p/></w:tc>");
+      }
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity) {
+        Line(kSpacerRow);
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+    (void)ablnSogo;
+    (void)ablnLastRound;
   });
 }
 

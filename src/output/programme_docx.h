@@ -94,6 +94,9 @@ class Writer {
   // The start list of one round as the programme writes it, from the given page fill.
   std::string OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill);
 
+  // The results of one round of an individual track event, from the given page fill.
+  std::string OutResult1ForTesting(int32_t eventId, int round, bool head, double pageFill);
+
   // Run state the tests look at.
   double msngPageFill = 0;
   ryvale::ProgressPanel& Progress() { return own_progress_; }
@@ -105,6 +108,7 @@ class Writer {
   void WriteEvent(int32_t eventId);
   void OutHeadTime();
   void OutEntry1(bool ablnEventHead);
+  void OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound);
   int Get_GR_COUNT() { return 0; }
   void OutGR() {}
   void SyncProgress();

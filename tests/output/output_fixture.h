@@ -81,6 +81,20 @@ class OutputTest : public ::testing::Test {
         e.reference);
   }
 
+  // A result row (and its slot) of a track round.
+  void AddResult(int32_t event, int round, int heat, int lane, std::optional<int> place,
+                 std::optional<int> time, const std::string& status = "",
+                 const std::string& remark = "", const std::string& name = "選手",
+                 const std::string& team = "所属") {
+    AddEntry(event, round, {heat, lane, 100 + lane, name, "", "", team, "", "", ""});
+    db_.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録], [失格棄権], [備考]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        event, round, heat, lane, lane, place, time,
+        status.empty() ? std::optional<std::string>() : std::optional<std::string>(status),
+        remark);
+  }
+
   void AddFieldRow(int32_t event, int order, const std::string& name) {
     db_.Execute(
         "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属])"
