@@ -10,6 +10,7 @@
 namespace Mod6000 {
 
 std::string EntitiesToDots(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -95,6 +96,22 @@ std::string XmlEscape(std::string_view text) {
 }
 
 bool IsAsciiText(std::string_view text) {
+  // Kana, kanji and the other characters from U+3040 to U+FEFF have no ASCII form: most names
+  // are decided at their first character without converting the text.
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xE3 && b <= 0xEF && i + 2 < text.size()) {
+      const char32_t cp = (static_cast<char32_t>(b & 0x0F) << 12) |
+                          (static_cast<char32_t>(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                          (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+      if (cp >= 0x3040 && cp <= 0xFEFF) return false;
+    }
+    break;
+  }
   for (unsigned char c : ryvale::widthkana::ToNarrow(text)) {
     if (c >= 128) return false;
   }
@@ -106,11 +123,31 @@ std::string NormalizeWidth(std::string_view text, int asciiMode) {
     return JoinParts(ryvale::widthkana::ToNarrow(text));
   }
   std::string wide = ryvale::widthkana::ToWide(text);
-  static const std::pair<const char*, const char*> kKeptNarrow[] = {
+  // The punctuation kept half-width, in one pass (all are three-byte UTF-8 characters).
+  static const std::pair<std::string_view, std::string_view> kKeptNarrow[] = {
       {"・", "･"}, {"．", "."}, {"＿", "_"}, {"－", "-"}, {"＋", "+"},
       {"／", "/"}, {"。", "｡"}, {"、", "､"}, {"゜", "ﾟ"}, {"゛", "ﾞ"}};
-  for (const auto& [from, to] : kKeptNarrow) ReplaceAll(wide, from, to);
-  return JoinParts(wide);
+  std::string kept;
+  kept.reserve(wide.size());
+  for (size_t i = 0; i < wide.size();) {
+    if (i + 3 <= wide.size() && static_cast<unsigned char>(wide[i]) >= 0xE0) {
+      std::string_view ch(wide.data() + i, 3);
+      bool replaced = false;
+      for (const auto& [from, to] : kKeptNarrow) {
+        if (ch == from) {
+          kept += to;
+          replaced = true;
+          break;
+        }
+      }
+      if (!replaced) kept += ch;
+      i += 3;
+    } else {
+      kept += wide[i];
+      ++i;
+    }
+  }
+  return JoinParts(kept);
 }
 
 std::string NormalizeWidthBrackets(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
@@ -177,6 +178,54 @@ std::string TeamNameChk(Database& db, int32_t alngEventID, int32_t alngRound, in
 
 Writer::Writer(Database& db, Params params) : db_(db), p_(std::move(params)) {}
 
+ryvale::Statement& Writer::Sql(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it == statements_.end()) {
+    it = statements_.emplace(sql, db_.Prepare(sql)).first;
+  } else {
+    it->second.Reset();
+  }
+  return it->second;
+}
+
+namespace {
+// Ends a statement's read at the end of a scope, so that a cached statement never keeps the
+// database's shared lock between uses.
+struct EndRead {
+  ryvale::Statement& st;
+  ~EndRead() { sqlite3_reset(st.handle()); }
+};
+}  // namespace
+
+namespace {
+// The reads of one table under one shared lock: a consistent picture of the table's rows, and
+// one lock taken instead of one per statement. Nothing is written inside; within a caller's
+// transaction it does nothing.
+class ReadScope {
+ public:
+  explicit ReadScope(Database& db) : db_(db) {
+    if (!db_.InTransaction()) {
+      db_.ExecScript("BEGIN");
+      open_ = true;
+    }
+  }
+  ~ReadScope() {
+    if (open_ && db_.InTransaction()) {
+      try {
+        db_.ExecScript("COMMIT");
+      } catch (...) {
+      }
+    }
+  }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  Database& db_;
+  bool open_ = false;
+};
+}  // namespace
+
 void Writer::Line(std::string_view text) {
   out_->append(text);
   out_->append(kCrLf);
@@ -244,30 +293,36 @@ bool Writer::MakeXML_document(std::string& out) {
 }
 
 bool Writer::LoadEvent(int32_t eventId) {
-  Statement ev = db_.Prepare("SELECT * FROM [マスタ_実施競技] WHERE [ID] = ?");
+  Statement& ev = Sql(
+      "SELECT [部門名], [種目名], [種目種類], [風計測], [タイム表示], [県出場人数], [使用マスタID],"
+      " [規格], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
+      " [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2], [日付0], [日付1], [日付2],"
+      " [開始時刻0], [開始時刻1], [開始時刻2], [計測単位0], [計測単位1], [計測単位2],"
+      " [通過着0], [通過着1], [通過プラス0], [通過プラス1]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  EndRead end{ev};
   ev.BindAll(eventId);
   if (!ev.Step()) return false;
   mlngEventID = eventId;
-  mstrDivision = ev.Text("部門名");
-  mstrEvent = ev.Text("種目名");
-  mintEventKind = ToInt(ev.OptInt64("種目種類"));
-  mblnWind = ToInt(ev.OptInt64("風計測")) != 0;
-  mintTimeDisp = ToInt(ev.OptInt64("タイム表示"));
-  mintListPlaces = ToInt(ev.OptInt64("県出場人数"));
+  mstrDivision = ev.Text(0);
+  mstrEvent = ev.Text(1);
+  mintEventKind = ToInt(ev.OptInt64(2));
+  mblnWind = ToInt(ev.OptInt64(3)) != 0;
+  mintTimeDisp = ToInt(ev.OptInt64(4));
+  mintListPlaces = ToInt(ev.OptInt64(5));
   if (mintListPlaces == 0) mintListPlaces = mlngPrizePlaces;
-  master_id_ = ToInt(ev.OptInt64("使用マスタID"));
-  const std::string kikaku = ev.Text("規格");
+  master_id_ = ToInt(ev.OptInt64(6));
+  const std::string kikaku = ev.Text(7);
   for (int r = 0; r < 3; ++r) {
-    const std::string d = std::to_string(r);
-    mintKumi[r] = ToInt(ev.OptInt64("組数" + d));
-    mintLane[r] = ToInt(ev.OptInt64("レーン数" + d));
-    mstrRoundName[r] = ev.Text("ラウンド呼称" + d);
-    mstrRoundTime[r] = Trim(ev.Text("日付" + d) + " " + ev.Text("開始時刻" + d));
-    unit_[r] = ToInt(ev.OptInt64("計測単位" + d));
+    mintKumi[r] = ToInt(ev.OptInt64(8 + r));
+    mintLane[r] = ToInt(ev.OptInt64(11 + r));
+    mstrRoundName[r] = ev.Text(14 + r);
+    mstrRoundTime[r] = Trim(ev.Text(17 + r) + " " + ev.Text(20 + r));
+    unit_[r] = ToInt(ev.OptInt64(23 + r));
     by_place_[r] = by_time_[r] = 0;
     if (r < 2) {
-      by_place_[r] = ToInt(ev.OptInt64("通過着" + d));
-      by_time_[r] = ToInt(ev.OptInt64("通過プラス" + d));
+      by_place_[r] = ToInt(ev.OptInt64(26 + r));
+      by_time_[r] = ToInt(ev.OptInt64(28 + r));
     }
   }
   event_text_ = Mod6001::NormalizeWidthBrackets(mstrDivision) + " " +
@@ -300,6 +355,8 @@ std::string Writer::OutEntry1ForTesting(int32_t eventId, int round, bool head, d
 }
 
 void Writer::WriteEvent(int32_t eventId) {
+  std::optional<ReadScope> eventRead;
+  eventRead.emplace(db_);
   if (!LoadEvent(eventId)) return;
   const int32_t masterId = master_id_;
   const std::string& eventText = event_text_;
@@ -319,7 +376,7 @@ void Writer::WriteEvent(int32_t eventId) {
 
   std::string aggWord = "総合";
   {
-    Statement agg = db_.Prepare(
+    Statement& agg = Sql(
         std::string("SELECT [集計部門] FROM ") +
         (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
@@ -330,6 +387,7 @@ void Writer::WriteEvent(int32_t eventId) {
   }
 
   mlngRoundsDone = 0;
+  eventRead.reset();
 
   for (int s = 0; s < 3; ++s) {
     int round = s;
@@ -469,6 +527,7 @@ void Writer::OutEntry1(bool ablnEventHead) {
     bool none = false;
     std::vector<int64_t> heats = FilterHeats(&none);
     if (none) return;
+    ReadScope read(db_);
     std::string f;
     if (!heats.empty()) {
       f = " AND [組] IN (";
@@ -476,25 +535,28 @@ void Writer::OutEntry1(bool ablnEventHead) {
       f += ")";
     }
     int64_t count = 0;
-    Statement rows;
+    Statement* rowsp = nullptr;
     if (!field) {
-      Statement c = db_.Prepare("SELECT COUNT(*) FROM [マスタ_エントリー]"
-                                " WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
+      Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_エントリー]"
+                         " WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
+      EndRead end{c};
       c.BindAll(mlngEventID, round);
       for (size_t i = 0; i < heats.size(); ++i) c.Bind(static_cast<int>(i) + 3, heats[i]);
       if (c.Step()) count = c.Int64(0);
-      rows = db_.Prepare("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" +
-                         f + " ORDER BY [組], [レーン]");
-      rows.BindAll(mlngEventID, round);
-      for (size_t i = 0; i < heats.size(); ++i) rows.Bind(static_cast<int>(i) + 3, heats[i]);
+      rowsp = &Sql("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
+                   " ORDER BY [組], [レーン]");
+      rowsp->BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) rowsp->Bind(static_cast<int>(i) + 3, heats[i]);
     } else {
       count = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
                            mlngEventID)
                   .value_or(0);
       mintLane[round] = static_cast<int>(count);
-      rows = db_.Prepare("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
-      rows.BindAll(mlngEventID);
+      rowsp = &Sql("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
+      rowsp->BindAll(mlngEventID);
     }
+    Statement& rows = *rowsp;
+    EndRead endRows{rows};
     const int N = mintLane[round];
     const bool split = N >= 10 || field;
     int heatsWritten = 0;
@@ -834,6 +896,7 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     bool none = false;
     std::vector<int64_t> heats = FilterHeats(&none);
     if (none) return;
+    ReadScope read(db_);
     std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
     if (!heats.empty()) {
       where += " AND [組] IN (";
@@ -847,8 +910,9 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     std::array<int64_t, 101> heatRows{};
     int64_t total = 0;
     {
-      Statement c = db_.Prepare("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where +
-                                " GROUP BY [組]");
+      Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where +
+                         " GROUP BY [組]");
+      EndRead end{c};
       bindWhere(c);
       while (c.Step()) {
         int64_t h = c.Int64(1);
@@ -856,15 +920,16 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
         total += c.Int64(0);
       }
     }
-    Statement rows = db_.Prepare("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
+    Statement& rows = Sql("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
                                  where +
                                  (p_.pmbytDistOpen == 0
                                       ? " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]"
                                       : " ORDER BY [組], [総合順補正], [画面表示順]"));
+    EndRead endRows{rows};
     bindWhere(rows);
     std::map<int64_t, std::optional<int64_t>> wind;
     {
-      Statement wr = db_.Prepare(
+      Statement& wr = Sql(
           "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
           " ORDER BY [組]");
       wr.BindAll(mlngEventID, round);
@@ -1143,8 +1208,6 @@ RunOutcome Writer::Timer1_Timer() {
   try {
     ryvale::Step([&] {
       W = Mod6001::NewTempFolder();
-      fs::create_directories(W / "word" / "_rels");
-      fs::create_directories(W / "_rels");
     });
     if (W.empty()) return outcome;
     std::string body;
@@ -1154,15 +1217,19 @@ RunOutcome Writer::Timer1_Timer() {
       removeWork();
       return outcome;
     }
+    // The parts go straight from memory into the archive; the work folder holds the archive
+    // and the work copy.
     bool parts = ryvale::Step([&] {
-      Mod6001::WriteFileBytes(W / "word" / "document.xml", body);
-      Mod6001::MakeXML_fontTable(W / "word" / "fontTable.xml");
-      Mod6001::MakeXML_styles(W / "word" / "styles.xml");
-      if (p_.pmblnPage) Mod6001::MakeXML_footer(W / "word" / "footer.xml");
-      Mod6001::MakeXML_document_xml_rels(W / "word" / "_rels" / "document.xml.rels", p_.pmblnPage);
-      Mod6001::MakeXML_rels(W / "_rels" / ".rels");
-      Mod6001::MakeXML_Content_Types(W / "[Content_Types].xml", p_.pmblnPage);
-      Mod6001::PackFolder(W / "docx.zip", W);
+      std::vector<Mod6001::ZipEntry> entries;
+      entries.emplace_back("word/document.xml", std::string());
+      entries.back().second.swap(body);
+      entries.emplace_back("word/fontTable.xml", Mod6001::FontTableXml());
+      entries.emplace_back("word/styles.xml", Mod6001::StylesXml());
+      if (p_.pmblnPage) entries.emplace_back("word/footer.xml", Mod6001::FooterXml());
+      entries.emplace_back("word/_rels/document.xml.rels", Mod6001::DocumentRelsXml(p_.pmblnPage));
+      entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
+      entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(p_.pmblnPage));
+      Mod6001::ZipEntries(W / "docx.zip", entries);
     });
     if (!parts) {
       removeWork();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +116,13 @@ class Writer {
   std::string Run18(std::string_view text) const;
   std::vector<int64_t> FilterHeats(bool* none) const;
 
+  // A statement of this run, prepared once and reset for each use (the SQL texts are fixed; only
+  // the counts of bound heat numbers vary).
+  ryvale::Statement& Sql(const std::string& sql);
+
   ryvale::Database& db_;
   Params p_;
+  std::map<std::string, ryvale::Statement> statements_;
   ryvale::ProgressPanel own_progress_;
   std::string* out_ = nullptr;
 
