@@ -426,7 +426,7 @@ void Writer::WriteEvent(int32_t eventId) {
               }
             }
           } else if (mintEventKind == 1) {
-            // Relay start lists are not written yet; the top-places rows still are.
+            OutEntry2(head, p_.pmintRetsu);
             if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
               OutEntry3("", 1, mintListPlaces, false, "順位,チーム名,オ ー ダ ー,記　　録",
                         "700,2500,5200,1693");
@@ -474,7 +474,11 @@ void Writer::WriteEvent(int32_t eventId) {
           // Relay and field results are not written yet.
         } else {
           mstrHeading = Run18(eventText + " " + heading + " スタートリスト");
-          if (mintEventKind != 1) OutEntry1(false);
+          if (mintEventKind != 1) {
+            OutEntry1(false);
+          } else {
+            OutEntry2(false, 4);
+          }
         }
       }
       firstWritten = true;
@@ -859,6 +863,273 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
            "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
       Line("</w:tbl>");
       msngPageFill += 3;
+    }
+  });
+}
+
+std::string Writer::OutEntry2ForTesting(int32_t eventId, int round, bool head, int columns,
+                                        double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutEntry2(head, columns);
+  return out;
+}
+
+void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
+  ryvale::TracedVoid("Frm9460.OutEntry2", [&] {
+    const int C = avarRetsu == 0 ? 4 : avarRetsu;
+    const bool four = C == 4;
+    const int teamW = four ? 1928 : 1675;
+    const int bibW = four ? 440 : 335;
+    const int nameW = four ? 1230 : 1120;
+    const int gradeW = four ? 240 : 220;
+    const char* gridWidths = four ? "2368,207,2368,207,2368,207,2368"
+                                  : "1981,47,1981,47,1981,47,1981,47,1981";
+    const char* teamWidths = four ? "420,440,18,1230,240" : "286,335,1120,220";
+    const int span = 2 * C - 1;
+    const int round = mintRound;
+    const int N = mintLane[round];
+    const std::string writeIn = mintTimeDisp == 0 ? (four ? "(    )      ″      " : "(   )      ″     ")
+                                                  : (four ? "(    )   ′   ″    " : "(   )   ′   ″   ");
+    const std::string spacerRow =
+        "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+        "<w:gridSpan w:val=\"" + std::to_string(span) + "\"/></w:tcPr><w:p/></w:tc></w:tr>";
+    const std::string gapCell = "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>";
+
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    ReadScope read(db_);
+    std::string f;
+    if (!heats.empty()) {
+      f = " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) f += i ? ",?" : "?";
+      f += ")";
+    }
+    auto bindWhere = [&](Statement& st) {
+      st.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+    };
+    std::map<int64_t, int64_t> maxLane;
+    {
+      Statement& m = Sql("SELECT [組], MAX([レーン]) FROM [マスタ_Rエントリー]"
+                         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" + f +
+                         " GROUP BY [組]");
+      EndRead end{m};
+      bindWhere(m);
+      while (m.Step()) maxLane[m.Int64(0)] = m.OptInt64(1).value_or(0);
+    }
+    int64_t count = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
+      EndRead end{c};
+      bindWhere(c);
+      if (c.Step()) count = c.Int64(0);
+    }
+    Statement& rows = Sql("SELECT * FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
+                          " ORDER BY [組], [レーン]");
+    EndRead endRows{rows};
+    bindWhere(rows);
+    const int cHeat = rows.ColumnIndex("組");
+    const int cLane = rows.ColumnIndex("レーン");
+    const int cTeam = rows.ColumnIndex("チーム名");
+    const int cTeamKana = rows.ColumnIndex("チーム名カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    const int cRef = rows.ColumnIndex("参考記録");
+    int cName[8], cKana[8], cBib[8], cGrade[8];
+    for (int n = 0; n < 8; ++n) {
+      const std::string d = std::to_string(n + 1);
+      cName[n] = rows.ColumnIndex("競技者名" + d);
+      cKana[n] = rows.ColumnIndex("競技者名カナ" + d);
+      cBib[n] = rows.ColumnIndex("ナンバー" + d);
+      cGrade[n] = rows.ColumnIndex("学年" + d);
+    }
+    int64_t prevHeat = 0;
+    int64_t rowsDone = 0;
+    int U = 0;
+    std::array<int, 25> tierRows{};
+    auto tierHeight = [&](int t) { return (tierRows[t] + 2) * 14 + 3; };
+    std::string line;
+    while (rows.Step()) {
+      const int64_t heat = rows.OptInt64(cHeat).value_or(0);
+      const int L = ToInt(rows.OptInt64(cLane));
+      if (heat != prevHeat) {
+        if (N <= 8) {
+          U = N;
+        } else {
+          auto it = maxLane.find(heat);
+          U = it != maxLane.end() && it->second > 8 ? N : 8;
+        }
+        tierRows.fill(6);
+        {
+          Statement& t = Sql("SELECT ([レーン] - 1) / ?, MAX([競技者名7]), MAX([競技者名8])"
+                             " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+                             " GROUP BY ([レーン] - 1) / ?");
+          EndRead end{t};
+          t.BindAll(C, mlngEventID, round, heat, C);
+          while (t.Step()) {
+            const int64_t tier = t.OptInt64(0).value_or(-1);
+            if (tier < 0 || tier > 24) continue;
+            if (!t.Text(2).empty()) {
+              tierRows[tier] = 8;
+            } else if (!t.Text(1).empty()) {
+              tierRows[tier] = 7;
+            }
+          }
+        }
+        int H = mintKumi[round] > 1 ? 14 : 3;
+        int T = 0;
+        for (int t = 0; t <= (U > 0 ? (U - 1) / C : -1) && t < 25; ++t) T += tierHeight(t);
+        auto overflow = [&] {
+          return N < 10 ? msngPageFill + H + T > kPageCapacity
+                        : msngPageFill + (tierRows[0] + 2) * 14 + 3 > kPageCapacity;
+        };
+        if (prevHeat == 0) {
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) H += 11;
+            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+          }
+          if (p_.pmblnSepRound) H += 14;
+          msngPageFill += H + 20;
+          std::string pb;
+          if (overflow() || (p_.pmblnKaiPage && mlngEventIdx > 0)) {
+            pb = kPageBreakRun;
+            msngPageFill = H + 20;
+          }
+          bool p01 = false;
+          if (ablnEventHead || !p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph(
+                "P01",
+                pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0)
+                                       : mstrHeading),
+                ""));
+            p01 = true;
+          }
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) OutHeadTime();
+            if (p_.pmblnPrtGR) OutGR();
+          }
+          if (p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph("P0E", (p01 ? "" : pb) + mstrRoundTitle, ""));
+          }
+          Line(Mod6001::MakeTableStart("T01", gridWidths));
+        } else {
+          msngPageFill += H;
+          if (overflow()) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", gridWidths));
+            msngPageFill = H;
+          }
+        }
+        prevHeat = heat;
+      }
+      if (L >= 1 && L <= U) {
+        const int tier = std::min((L - 1) / C, 24);
+        if (L % C == 1 % C) {
+          msngPageFill += tierHeight(tier);
+          if (msngPageFill > kPageCapacity) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", gridWidths));
+            msngPageFill = tierHeight(tier);
+          }
+          if (L == 1) {
+            if (mintKumi[round] > 1) {
+              Line("<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"" + std::to_string(span) +
+                   "\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" +
+                   std::to_string(heat) + "組】</w:t></w:r></w:p></w:tc></w:tr>");
+            }
+          } else {
+            Line(spacerRow);
+          }
+          Line("<w:tr>");
+        } else {
+          Line(gapCell);
+        }
+        // The team block.
+        std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+        const std::string ken = Mod6001::NormalizeWidth(rows.Text(cKen), 0);
+        if (!ken.empty()) team = p_.pmbytKenMae == 1 ? ken + "･" + team : team + "･" + ken;
+        const std::string teamLine =
+            p_.pmbytRubyTeam == 0
+                ? Mod6001::MakeParagraph("P08", Mod6001::MakeRun(team, 11, teamW, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R",
+                      Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
+                      "") +
+                      Mod6001::MakeParagraph("P08_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+        Line(kCellOpen);
+        Line(Mod6001::MakeTableStart("T03", teamWidths) + "<w:tr>" +
+             Mod6001::MakeCell(Mod6001::MakeParagraph(
+                                   "P07", "<w:r><w:t>" + std::to_string(L) + "</w:t></w:r>", ""),
+                               0) +
+             "<w:tc><w:tcPr><w:gridSpan w:val=\"" + (four ? "4" : "3") + "\"/><w:noWrap/></w:tcPr>" +
+             teamLine + "</w:tc></w:tr>");
+        for (int n = 0; n < tierRows[tier]; ++n) {
+          const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[n]), 0);
+          const std::optional<int64_t> bib = rows.OptInt64(cBib[n]);
+          const std::string namePara =
+              p_.pmbytRubyName == 0
+                  ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
+                  : Mod6001::MakeParagraph(
+                        "P05R",
+                        Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana[n])), 5, nameW, 0),
+                        "") +
+                        Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+          line = "<w:tr>";
+          line += Mod6001::MakeCell(
+              Mod6001::MakeParagraph("P05", std::string("<w:r><w:t>") + (name.empty() ? "" : "()") +
+                                                "</w:t></w:r>",
+                                     ""),
+              0);
+          line += Mod6001::MakeCell(
+              Mod6001::MakeParagraph(
+                  "P04",
+                  Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, bibW, 0),
+                  ""),
+              0);
+          if (four) line += Mod6001::MakeCell("<w:p/>", 0);
+          line += Mod6001::MakeCell(namePara, 0);
+          line += Mod6001::MakeCell(
+              Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade[n]), 11, gradeW, 0), ""),
+              0);
+          line += "</w:tr>";
+          Line(line);
+        }
+        Line("</w:tbl>");
+        const std::string w =
+            p_.pmbytTeamChk == 3 && rows.Text(cRef) == "欠場" ? std::string("欠場") : writeIn;
+        Line(Mod6001::MakeParagraph("P09", Mod6001::MakeRun(w, 11, 2308, 0),
+                                    "<w:wordWrap w:val=\"0\"/>") +
+             "</w:tc>");
+        if (L == U && U % C != 0) {
+          for (int i = 0; i < C - U % C; ++i) Line(gapCell + gapCell);
+          Line("</w:tr>");
+        } else if (L % C == 0) {
+          Line("</w:tr>");
+        }
+      }
+      ++rowsDone;
+      if (count > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsDone) / count + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (prevHeat != 0) {
+      if (msngPageFill + 3 <= kPageCapacity) {
+        Line(spacerRow);
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
     }
   });
 }

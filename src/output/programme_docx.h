@@ -95,6 +95,9 @@ class Writer {
   // The start list of one round as the programme writes it, from the given page fill.
   std::string OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill);
 
+  // The relay start list of one round, from the given page fill.
+  std::string OutEntry2ForTesting(int32_t eventId, int round, bool head, int columns,
+                                  double pageFill);
   // The results of one round of an individual track event, from the given page fill.
   std::string OutResult1ForTesting(int32_t eventId, int round, bool head, double pageFill);
 
@@ -110,6 +113,7 @@ class Writer {
   void OutHeadTime();
   void OutEntry1(bool ablnEventHead);
   void OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound);
+  void OutEntry2(bool ablnEventHead, int avarRetsu);
   int Get_GR_COUNT() { return 0; }
   void OutGR() {}
   void SyncProgress();

@@ -77,5 +77,38 @@ TEST_F(DocxConversionTest, StartListPassesXmllintAndConvertsToPdf) {
   }
 }
 
+TEST_F(DocxConversionTest, ResultListConvertsToPdf) {
+  OutEvent e;
+  e.heats0 = 2;
+  e.wind = true;
+  int32_t ev = AddEvent(e);
+  for (int h = 1; h <= 2; ++h) {
+    for (int l = 1; l <= 8; ++l) {
+      AddResult(ev, 0, h, l, l, 1000 + h * 10 + l, "", l == 1 ? "大会新" : "",
+                l == 2 ? "長谷川 健太郎" : "鈴木 一郎", "西高");
+    }
+  }
+  db_.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, 0, 1, 12)", ev);
+  Frm9460::Params p;
+  p.pmintKbn = Frm9460::kResult;
+  p.pmlngEventID = ev;
+  p.pmlngRound = 0;
+  p.pmstrTitle = "競技結果";
+  p.pmblnSogo = true;
+  p.pmstrFileName = (dir_.path() / "results.docx").string();
+  ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written);
+  fs::path pdf;
+  office::ActionResult r = office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf);
+  ASSERT_TRUE(r.ok) << r.message;
+  ProgramRun text = RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, std::chrono::seconds(30));
+  EXPECT_NE(text.output.find("競技結果"), std::string::npos);
+  EXPECT_NE(text.output.find("10.11"), std::string::npos);
+  EXPECT_NE(text.output.find("+1.2"), std::string::npos);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / "result_list").string()},
+               std::chrono::seconds(60));
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::test
