@@ -867,6 +867,104 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
   });
 }
 
+std::string Writer::OutGRForTesting(int32_t eventId, int32_t* height) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  *height = Get_GR_COUNT();
+  OutGR();
+  return out;
+}
+
+int32_t Writer::Get_GR_COUNT() {
+  return ryvale::Traced("Frm9460.Get_GR_COUNT", 0, [&] {
+    Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_大会記録本体] WHERE [種目名] = ? AND [適用部門] = ?");
+    EndRead end{c};
+    c.BindAll(mstrEvent, mstrDivision);
+    return c.Step() ? static_cast<int32_t>(c.Int64(0)) * 11 : 0;
+  });
+}
+
+std::string Writer::MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const {
+  std::string text = Mod6001::NormalizeWidth(team, 0);
+  const std::string k = Mod6001::NormalizeWidth(ken, 0);
+  if (!Trim(k).empty()) {
+    if (text.empty()) {
+      text = k;
+    } else {
+      text = p_.pmbytKenMae == 1 ? k + "･" + text : text + "･" + k;
+    }
+  }
+  if (Mod6001::IsAsciiText(text)) {
+    const std::string narrow = ryvale::widthkana::ToNarrow(text);
+    if (chkLen(narrow, 11, width) > 68) text = narrow;
+  }
+  return Mod6001::MakeCell(Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun(text, 11, width, 0), ""),
+                           0);
+}
+
+void Writer::OutGR() {
+  ryvale::TracedVoid("Frm9460.OutGR", [&] {
+    const std::string spacer =
+        Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun("", 11, 105, 0), "");
+    const bool relay = mintEventKind == 1;
+    const char* layout = relay ? "1340,105,920,105,1340,105,1120,105,1120,105,1120,105,1120,105,105,1140"
+                               : "1340,105,920,105,1230,105,1340,105,105,1140";
+    const std::vector<int> w = Mod6001::SplitWidths(layout);
+    const std::string sep =
+        relay ? Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun("･", 10.5, w[7], 0), "") : "";
+    Statement& q = Sql(
+        "SELECT H.[マスタ名称], H.[計測単位], B.[記録], B.[樹立日], B.[競技者名], B.[所属], B.[都道府県],"
+        " B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3], B.[リレーオーダー4]"
+        "  FROM [マスタ_大会記録ヘッダ] H INNER JOIN [マスタ_大会記録本体] B ON H.[ID] = B.[マスタID]"
+        " WHERE B.[種目名] = ? AND B.[適用部門] = ? ORDER BY H.[表示順], B.[樹立日]");
+    EndRead end{q};
+    q.BindAll(mstrEvent, mstrDivision);
+    Line(Mod6001::MakeTableStart("T03", layout));
+    std::string line;
+    while (q.Step()) {
+      const std::string master =
+          Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun(q.Text(0), 11, w[0], 0), "");
+      std::string record = mintEventKind == 2
+                               ? Mod0000::FormatFieldMark(q.OptInt64(2), mintTimeDisp)
+                               : Mod0000::FormatTime(q.OptInt64(2), mintTimeDisp, q.Int(1));
+      while (!record.empty() && record.back() == ' ') record.pop_back();
+      const std::string recordPara =
+          Mod6001::MakeParagraph("P0A_C", Mod6001::MakeRun(record, 11, w[2], 0), "");
+      const bool noTeam = q.Text(5).empty() && q.Text(6).empty();
+      const std::string open = Mod6001::MakeParagraph(
+          "P05_GR", Mod6001::MakeRun(noTeam ? "" : "(", 10.5, w[5], 0), "");
+      const std::string date =
+          Mod6001::MakeParagraph("P05_GR2", Mod6001::MakeRun(q.Text(3), 11, w[relay ? 15 : 9], 0), "");
+      line = "<w:tr>";
+      if (relay) {
+        const std::string close = Mod6001::MakeParagraph(
+            "P05_GR", Mod6001::MakeRun(noTeam ? "" : ")", 10.5, w[13], 0), "");
+        auto runner = [&](int i) {
+          return Mod6001::MakeParagraph(
+              "P05_GR", Mod6001::MakeRun(Mod6001::NormalizeWidth(q.Text(7 + i), 0), 11, w[6 + 2 * i], 0),
+              "");
+        };
+        Mod6001::AppendCells(line, {master, spacer, recordPara, spacer});
+        line += MakeGRTeamCell(q.Text(5), q.Text(6), w[4]);
+        Mod6001::AppendCells(line, {open, runner(0), sep, runner(1), sep, runner(2), sep, runner(3),
+                                    close, spacer, date});
+      } else {
+        const std::string close = Mod6001::MakeParagraph(
+            "P05_GR", Mod6001::MakeRun(noTeam ? "" : ")", 10.5, w[7], 0), "");
+        const std::string holder = Mod6001::MakeParagraph(
+            "P05_GR", Mod6001::MakeRun(Mod6001::NormalizeWidth(q.Text(4), 0), 11, w[4], 0), "");
+        Mod6001::AppendCells(line, {master, spacer, recordPara, spacer, holder, open});
+        line += MakeGRTeamCell(q.Text(5), q.Text(6), w[6]);
+        Mod6001::AppendCells(line, {close, spacer, date});
+      }
+      line += "</w:tr>";
+      Line(line);
+    }
+    Line("</w:tbl>");
+  });
+}
+
 std::string Writer::OutEntry2ForTesting(int32_t eventId, int round, bool head, int columns,
                                         double pageFill) {
   std::string out;

@@ -95,6 +95,8 @@ class Writer {
   // The start list of one round as the programme writes it, from the given page fill.
   std::string OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill);
 
+  // The meet-record lines of an event, and their height.
+  std::string OutGRForTesting(int32_t eventId, int32_t* height);
   // The relay start list of one round, from the given page fill.
   std::string OutEntry2ForTesting(int32_t eventId, int round, bool head, int columns,
                                   double pageFill);
@@ -114,8 +116,9 @@ class Writer {
   void OutEntry1(bool ablnEventHead);
   void OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound);
   void OutEntry2(bool ablnEventHead, int avarRetsu);
-  int Get_GR_COUNT() { return 0; }
-  void OutGR() {}
+  int32_t Get_GR_COUNT();
+  void OutGR();
+  std::string MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const;
   void SyncProgress();
   std::string Run18(std::string_view text) const;
   std::vector<int64_t> FilterHeats(bool* none) const;
