@@ -18,6 +18,7 @@
 #include "office/docx_text.h"
 #include "office/office_service.h"
 #include "core/named_queries.h"
+#include "ranking/field_ranking.h"
 #include "ranking/overall_ranking.h"
 
 namespace fs = std::filesystem;
@@ -463,7 +464,8 @@ void Writer::WriteEvent(int32_t eventId) {
         const bool withOverall =
             (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
         if (mintEventKind == 0) OutResult1(head, withOverall, isLast);
-        // Relay and field results are not written yet.
+        if (mintEventKind == 2) OutResult4(head, false);
+        // Relay results are not written yet.
       } else if (kbn == kResult) {
         const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
         if (requested) {
@@ -471,7 +473,8 @@ void Writer::WriteEvent(int32_t eventId) {
           const bool withOverall =
               (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
           if (mintEventKind == 0) OutResult1(head, withOverall && p_.pmblnSogo, isLast);
-          // Relay and field results are not written yet.
+          if (mintEventKind == 2) OutResult4(head, p_.pmintShigijun);
+          // Relay results are not written yet.
         } else {
           mstrHeading = Run18(eventText + " " + heading + " スタートリスト");
           if (mintEventKind != 1) {
@@ -863,6 +866,261 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
            "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
       Line("</w:tbl>");
       msngPageFill += 3;
+    }
+  });
+}
+
+std::string Writer::OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = 2;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(2);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutResult4(true, trialOrder);
+  return out;
+}
+
+namespace {
+// A wind in tenths of m/s as " +1.2", " -0.3" or "  0.0".
+std::string FieldWind(const std::optional<int64_t>& v) {
+  if (!v) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%lld.%lld", *v > 0 ? " +" : *v < 0 ? " -" : "  ",
+                static_cast<long long>(std::llabs(*v) / 10), static_cast<long long>(std::llabs(*v) % 10));
+  return buf;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+}  // namespace
+
+void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
+  (void)ablnEventHead;
+  ryvale::TracedVoid("Frm9460.OutResult4", [&] {
+    Mod0110::RankField(db_, mlngEventID);
+    ReadScope read(db_);
+    const std::string query = Mod0200::QuerySql("フィールド記録");
+    int64_t count = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*) FROM (" + query + ") WHERE [種目ID] = ?");
+      EndRead end{c};
+      c.BindAll(mlngEventID);
+      if (c.Step()) count = c.Int64(0);
+    }
+    std::string sql;
+    if (trialOrder) {
+      sql = "SELECT *, '' AS [集計部門0] FROM (" + query + ") WHERE [種目ID] = ? ORDER BY [試技順]";
+    } else if (ryvale::SchemaVersion >= "2007/01/02") {
+      sql = "SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM (" + query +
+            ") WHERE [種目ID] = ? ORDER BY [集計部門], [順位補正], [記録] DESC, [試技順]";
+    } else {
+      sql = "SELECT *, '' AS [集計部門0] FROM (" + query +
+            ") WHERE [種目ID] = ? ORDER BY [順位補正], [記録] DESC, [試技順]";
+    }
+    Statement& rows = Sql(sql);
+    EndRead endRows{rows};
+    rows.BindAll(mlngEventID);
+    const bool kenCol = p_.pmblnKenDisp;
+    const bool kenFirst = kenCol && p_.pmbytKenMae == 1;
+    const char* layout = !kenCol ? "230,460,440,10,1230,240,105,1120,105,1120,5033"
+                         : kenFirst ? "230,460,440,10,1120,130,105,350,60,1010,105,1120,4953"
+                                    : "230,460,440,10,1120,130,105,1010,60,350,105,1120,4953";
+    const int nameW = kenCol ? 1120 : 1230;
+    const int gradeW = kenCol ? 130 : 240;
+    const int teamW = kenCol ? 1010 : 1120;
+    const int kenW = 350;
+    const int markW = 1120;
+    const int officialW = kenCol ? 4953 : 5033;
+    const int bracketW = kenCol ? 105 : 125;
+    const int cOrder = rows.ColumnIndex("試技順");
+    const int cGroup = rows.ColumnIndex("集計部門0");
+    const int cRank = rows.ColumnIndex("順位");
+    const int cMark = rows.ColumnIndex("記録");
+    const int cWind = rows.ColumnIndex("風");
+    const int cOfficial = rows.ColumnIndex("公認記録");
+    const int cOfficialWind = rows.ColumnIndex("公認風");
+    const int cStatus = rows.ColumnIndex("失格棄権");
+    const int cRemark = rows.ColumnIndex("備考");
+    const int cBib = rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex("競技者名");
+    const int cKana = rows.ColumnIndex("競技者名カナ");
+    const int cGrade = rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex("所属");
+    const int cTeamKana = rows.ColumnIndex("所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    std::string group(21, 'x');
+    bool firstGroup = true;
+    int64_t rowsDone = 0;
+    std::string row;
+    while (rows.Step()) {
+      const std::string g = rows.Text(cGroup);
+      if (g != group) {
+        int height;
+        if (firstGroup) {
+          height = 20 + (g.empty() ? 0 : 14);
+          if (p_.pmblnDspTime) height += 11;
+          if (p_.pmblnPrtGR) height += Get_GR_COUNT();
+          if (p_.pmblnSepRound) height += 14;
+        } else {
+          height = g.empty() ? 0 : 14;
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          Line("</w:tr>");
+        }
+        msngPageFill += height;
+        std::string pb;
+        if (msngPageFill + 14 > kPageCapacity || (p_.pmblnKaiPage && firstGroup && mlngEventIdx >= 1)) {
+          pb = kPageBreakRun;
+          msngPageFill = height;
+        }
+        if (firstGroup) {
+          Line(Mod6001::MakeParagraph(
+              "P01",
+              pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading),
+              ""));
+          if (p_.pmblnDspTime) OutHeadTime();
+          if (p_.pmblnPrtGR) OutGR();
+          if (p_.pmblnSepRound) Line(Mod6001::MakeParagraph("P0E", mstrRoundTitle, ""));
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        } else if (!pb.empty()) {
+          Line("</w:tbl>");
+          Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        }
+        Line("<w:tr>");
+        Line(kCellOpen);
+        if (!g.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" + Mod6001::XmlEscape(g) +
+               "】</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        group = g;
+        firstGroup = false;
+      }
+      msngPageFill += 14;
+      if (msngPageFill > kPageCapacity) {
+        Line("</w:tbl>");
+        Line("<w:p/>");
+        Line("</w:tc>");
+        Line("</w:tr>");
+        Line("</w:tbl>");
+        Line(kPageBreakPara);
+        Line(Mod6001::MakeTableStart("T01", "10093"));
+        Line("<w:tr>");
+        Line(kCellOpen);
+        msngPageFill = 15;
+        Line(Mod6001::MakeTableStart("T03", layout));
+      }
+      // Cells.
+      const std::optional<int64_t> mark = rows.OptInt64(cMark);
+      std::string markText, officialText;
+      if (mblnWind) {
+        markText = RTrim((mark ? Mod0000::FormatFieldMark(mark, mintTimeDisp) : std::string()) +
+                         FieldWind(rows.OptInt64(cWind)));
+        if (const auto official = rows.OptInt64(cOfficial)) {
+          officialText = "公認" + Mod0000::FormatFieldMark(official, mintTimeDisp) +
+                         FieldWind(rows.OptInt64(cOfficialWind));
+        }
+      } else {
+        markText = RTrim(mark ? Mod0000::FormatFieldMark(mark, mintTimeDisp) : std::string());
+      }
+      markText += Mod0000::StatusDisplayText(rows.Text(cStatus));
+      const std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+      if (!markText.empty()) {
+        officialText += remark;
+      } else {
+        markText = remark;
+      }
+      const std::string place =
+          rows.IsNull(cRank) || !mark
+              ? std::string("<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>")
+              : Mod6001::MakeParagraph("P04", Mod6001::MakeRun(rows.Text(cRank), 10.5, 230, 0), "");
+      std::string orderText = rows.Text(cOrder);
+      if (ryvale::cp932::ToU32(orderText).size() < 3) {
+        orderText = "[" + std::string(2 - ryvale::cp932::ToU32(orderText).size(), ' ') + orderText + "]";
+      } else {
+        orderText = "[" + orderText + "]";
+      }
+      const std::optional<int64_t> bib = rows.OptInt64(cBib);
+      const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
+      const std::string namePara =
+          p_.pmbytRubyName == 0
+              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
+              : Mod6001::MakeParagraph(
+                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana)), 5, nameW, 0), "") +
+                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+      std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+      const std::string ken = rows.Text(cKen);
+      if (!kenCol && !Trim(ken).empty()) team = team.empty() ? ken : team + "･" + ken;
+      const std::string teamPara =
+          p_.pmbytRubyTeam == 0
+              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
+              : Mod6001::MakeParagraph(
+                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
+                    "") +
+                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+      const bool noTeam = team.empty();
+      row.clear();
+      row += "<w:tr>";
+      row += Mod6001::MakeCell(place, 0);
+      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P03", Mod6001::MakeRun(orderText, 11, 460, 0), ""), 0);
+      row += Mod6001::MakeCell(
+          Mod6001::MakeParagraph(
+              "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, 440, 0), ""),
+          0);
+      row += "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p></w:tc>";
+      row += Mod6001::MakeCell(namePara, 0);
+      row += Mod6001::MakeCell(
+          Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""), 0);
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, bracketW, 0), ""),
+          0);
+      if (kenCol) {
+        const std::string kenPara = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, kenW, 0), "");
+        const std::string sepPara = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, 80, 0), "");
+        if (kenFirst) {
+          row += Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sepPara, 0) + Mod6001::MakeCell(teamPara, 0);
+        } else {
+          row += Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sepPara, 0) + Mod6001::MakeCell(kenPara, 0);
+        }
+      } else {
+        row += Mod6001::MakeCell(teamPara, 0);
+      }
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, bracketW, 0), ""),
+          0);
+      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(markText, 11, markW, 0), ""), 0);
+      row += Mod6001::MakeCell(
+          Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(officialText, 11, officialW, 0), ""), 0);
+      row += "</w:tr>";
+      Line(row);
+      ++rowsDone;
+      if (count > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsDone) / count + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (rowsDone > 0) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity && !p_.pmblnBest8) {
+        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+             "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
     }
   });
 }

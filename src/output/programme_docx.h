@@ -95,6 +95,8 @@ class Writer {
   // The start list of one round as the programme writes it, from the given page fill.
   std::string OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill);
 
+  // The field results of an event, from the given page fill.
+  std::string OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill);
   // The meet-record lines of an event, and their height.
   std::string OutGRForTesting(int32_t eventId, int32_t* height);
   // The relay start list of one round, from the given page fill.
@@ -116,6 +118,7 @@ class Writer {
   void OutEntry1(bool ablnEventHead);
   void OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound);
   void OutEntry2(bool ablnEventHead, int avarRetsu);
+  void OutResult4(bool ablnEventHead, bool trialOrder);
   int32_t Get_GR_COUNT();
   void OutGR();
   std::string MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const;
