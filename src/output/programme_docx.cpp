@@ -66,6 +66,19 @@ int IDiv(double a, int b) {
   return static_cast<int>(ia / b);
 }
 
+// A wind in tenths of m/s as " +1.2", " -0.3" or "  0.0".
+std::string FieldWind(const std::optional<int64_t>& v) {
+  if (!v) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%lld.%lld", *v > 0 ? " +" : *v < 0 ? " -" : "  ",
+                static_cast<long long>(std::llabs(*v) / 10), static_cast<long long>(std::llabs(*v) % 10));
+  return buf;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 }  // namespace
 
 std::string DocumentProlog() {
@@ -485,6 +498,22 @@ void Writer::WriteEvent(int32_t eventId) {
         }
       }
       firstWritten = true;
+      if (p_.pmblnSogo && mintEventKind != 2) {
+        bool scratch = false;
+        if ((kbn == kDaily || kbn == kResult) && (isLast || all_rounds_) && !mblnListDone &&
+            (mintKumi[round] >= 2 || aggWord == "部門別")) {
+          mstrHeading = p_.pmstrFilter == "0"
+                            ? Run18(eventText + " " + Caption(round) + " " + aggWord)
+                            : Run18(Trim(aggWord));
+          OutResult3(false, false, 0, scratch);
+        }
+        if ((kbn == kDaily || kbn == kResult || kbn == kStartList) && s == lastRound &&
+            !mblnListDone) {
+          Mod0190::EntryCmptUpdate(db_, eventId, 9, masterId, static_cast<int16_t>(mintEventKind));
+          mstrHeading.clear();
+          OutResult3(true, false, 0, scratch);
+        }
+      }
       ++mlngRoundsDone;
     }
     ++mlngProgress;
@@ -870,6 +899,293 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
   });
 }
 
+std::string Writer::OutResult3ForTesting(int32_t eventId, int round, bool prefList, bool inCell,
+                                         double usedHeight, double pageFill,
+                                         const std::string& heading, bool* done) {
+  std::string out;
+  out_ = &out;
+  mstrExcludedDiv = Mod0140::Get_Property(db_, "集計除外部門");
+  mstrPrefLabel = Mod0140::Get_Property(db_, "県大会出場表記変更");
+  if (mstrPrefLabel.empty()) mstrPrefLabel = "県大会出場";
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  mstrHeading = heading.empty() ? std::string() : Run18(heading);
+  bool d = false;
+  OutResult3(prefList, inCell, usedHeight, d);
+  *done = d;
+  return out;
+}
+
+void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeight, bool& ablnDone) {
+  ryvale::TracedVoid("Frm9460.OutResult3", [&] {
+    const bool relay = mintEventKind == 1;
+    const bool kenCol = p_.pmblnKenDisp;
+    const bool kenFirst = p_.pmbytKenMae == 1;
+    const char* layout = relay ? (kenFirst ? "230,105,680,130,1560,105,1230"
+                                           : "230,105,1560,130,680,105,1230")
+                         : !kenCol ? "230,495,25,1230,240,105,1340,105,1230"
+                         : kenFirst ? "230,485,10,1120,185,105,350,60,1120,105,1230"
+                                    : "230,485,10,1120,185,105,1120,60,350,105,1230";
+    const int bibW = kenCol ? 485 : 495;
+    const int nameW = kenCol ? 1120 : 1230;
+    const int gradeW = kenCol ? 185 : 240;
+    const int teamW = kenCol ? 1120 : 1340;
+    const int recordW = 1230;
+    ablnDone = false;
+    Mod0110::RankAll(db_, mlngEventID, mintRound);
+    ReadScope read(db_);
+    const std::string query =
+        Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人");
+    std::string filter = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= ?";
+    if (!mstrExcludedDiv.empty()) filter += " AND ([集計部門] <> ? OR [集計部門] IS NULL)";
+    auto bindFilter = [&](Statement& st) {
+      st.BindAll(mlngEventID, mintRound, mintListPlaces);
+      if (!mstrExcludedDiv.empty()) st.Bind(4, mstrExcludedDiv);
+    };
+    const char* slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+    const char* named = relay ? "[チーム名]" : "[競技者名]";
+    std::vector<int64_t> lines(1, 0);
+    {
+      Statement& c = ablnPrefList
+                         ? Sql(std::string("SELECT COUNT(*) FROM ") + slots + " WHERE " + named +
+                               " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9")
+                         : Sql("SELECT COUNT(*), [集計部門] FROM (" + query + ")" + filter +
+                               " GROUP BY [集計部門] ORDER BY [集計部門]");
+      EndRead end{c};
+      if (ablnPrefList) {
+        c.BindAll(mlngEventID);
+      } else {
+        bindFilter(c);
+      }
+      while (c.Step()) {
+        lines.push_back(ablnPrefList ? c.Int64(0) + 1 : c.Int64(0) + (c.Text(1).empty() ? 0 : 1));
+      }
+    }
+    const int divisions = static_cast<int>(lines.size()) - 1;
+    if (ablnInCell && divisions != 1) return;
+    lines.push_back(0);
+    for (int k = 1; k <= divisions; k += 2) {
+      const int64_t m = std::max(lines[k], lines[k + 1]);
+      lines[k] = lines[k + 1] = m;
+    }
+    Statement& rows =
+        ablnPrefList
+            ? Sql(std::string("SELECT *, ? AS [集計部門0] FROM ") + slots + " WHERE " + named +
+                  " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9"
+                  " ORDER BY ([順位] IS NULL), [順位], [レーン]")
+            : Sql("SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM (" + query + ")" + filter +
+                  " ORDER BY [集計部門], [総合順位]");
+    EndRead endRows{rows};
+    if (ablnPrefList) {
+      rows.BindAll(mstrPrefLabel, mlngEventID);
+    } else {
+      bindFilter(rows);
+    }
+    int64_t total = 0;
+    for (int k = 1; k <= divisions; ++k) total += lines[k];
+    std::map<int64_t, std::optional<int64_t>> wind;
+    if (!relay && mblnWind && !ablnPrefList) {
+      Statement& wr = Sql("SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                          " ORDER BY [組]");
+      EndRead end{wr};
+      wr.BindAll(mlngEventID, mintRound);
+      while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
+    }
+    const int cDiv = rows.ColumnIndex("集計部門0");
+    const int cRank = rows.ColumnIndex(ablnPrefList ? "順位" : "総合順位");
+    const int cHeat = rows.ColumnIndex("組");
+    const int cRecord = ablnPrefList ? -1 : rows.ColumnIndex("記録");
+    const int cStatus = ablnPrefList ? -1 : rows.ColumnIndex("失格棄権");
+    const int cRemark = ablnPrefList ? -1 : rows.ColumnIndex("備考");
+    const int cBib = relay ? -1 : rows.ColumnIndex("ナンバー");
+    const int cName = relay ? -1 : rows.ColumnIndex("競技者名");
+    const int cKana = relay ? -1 : rows.ColumnIndex("競技者名カナ");
+    const int cGrade = relay ? -1 : rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex(relay ? "チーム名" : "所属");
+    const int cTeamKana = rows.ColumnIndex(relay ? "チーム名カナ" : "所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    int k = 0;
+    int64_t done = 0;
+    std::string prev(21, 'x');
+    std::string row;
+    while (rows.Step()) {
+      const std::string div = rows.Text(cDiv);
+      if (div != prev) {
+        ++k;
+        double block = 0;
+        if (k == 1) {
+          block = mstrHeading.empty() ? 0 : 20;
+        } else {
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          if (k % 2 == 1) {
+            Line("</w:tr>");
+            Line(kSpacerRow);
+          }
+        }
+        if (k % 2 == 1) {
+          block += std::max(lines[k], lines[std::min<size_t>(k + 1, lines.size() - 1)]) * 14.0;
+          if (ablnInCell) {
+            if (msngPageFill - asngUsedHeight + block > kPageCapacity) return;
+            if (asngUsedHeight < block) msngPageFill = msngPageFill - asngUsedHeight + block;
+          } else {
+            msngPageFill += block;
+          }
+          std::string pb;
+          if (msngPageFill > kPageCapacity) {
+            pb = kPageBreakRun;
+            msngPageFill = block;
+          }
+          if (k == 1) {
+            if (!mstrHeading.empty()) {
+              Line("<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>" + pb + mstrHeading + "</w:p>");
+            } else if (!pb.empty()) {
+              Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+            }
+            if (!ablnInCell) Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          } else if (!pb.empty()) {
+            Line("</w:tbl>");
+            Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          }
+          if (!ablnInCell) Line("<w:tr>");
+        } else {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        if (!ablnInCell) Line(kCellOpen);
+        if (!div.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" + Mod6001::XmlEscape(div) +
+               "】</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        prev = div;
+      }
+      // Cells.
+      const std::string rank =
+          Mod6001::MakeParagraph("P04", Mod6001::MakeRun(rows.Text(cRank), 10.5, 230, 0), "");
+      std::string record = "<w:p/>";
+      if (!ablnPrefList) {
+        std::string text = Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit);
+        if (!relay && mblnWind) {
+          auto it = wind.find(rows.OptInt64(cHeat).value_or(0));
+          if (it != wind.end()) text += FieldWind(it->second);
+        }
+        text += Mod0000::StatusDisplayText(rows.Text(cStatus));
+        std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+        if (text.empty()) {
+          text = remark;
+          remark.clear();
+        }
+        record = remark.empty()
+                     ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(text, 11, recordW, 0), "")
+                     : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(text, 11, recordW, 9), "") +
+                           Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, recordW, 0), "");
+      }
+      row = "<w:tr>";
+      if (relay) {
+        const std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+        const std::string teamPara =
+            p_.pmbytRubyTeam == 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, 1560, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, 1560, 0),
+                      "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, 1560, 0), "");
+        const std::string kenPara =
+            Mod6001::MakeParagraph("P05", Mod6001::MakeRun(Trim(rows.Text(cKen)), 11, 680, 0), "");
+        const std::string sep = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, 125, 0), "");
+        row += Mod6001::MakeCell(rank, 0) + Mod6001::MakeCell("<w:p/>", 0);
+        if (kenCol) {
+          row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(teamPara, 0)
+                          : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(kenPara, 0);
+        } else {
+          row += Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell("<w:p/>", 0) +
+                 Mod6001::MakeCell("<w:p/>", 0);
+        }
+        row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell(record, 0);
+      } else {
+        const std::optional<int64_t> bib = rows.OptInt64(cBib);
+        const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
+        const std::string namePara =
+            p_.pmbytRubyName == 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana)), 5, nameW, 0), "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+        const std::string rawTeam = rows.Text(cTeam);
+        std::string team = Mod6001::NormalizeWidth(rawTeam, 0);
+        const std::string ken = rows.Text(cKen);
+        if (!kenCol && !Trim(ken).empty()) team = team.empty() ? ken : team + "･" + ken;
+        const std::string teamPara =
+            p_.pmbytRubyTeam == 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
+                      "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+        const bool noTeam = rawTeam.empty();
+        row += Mod6001::MakeCell(rank, 0);
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph(
+                "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, bibW, 0), ""),
+            0);
+        row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell(namePara, 0);
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""), 0);
+        row += Mod6001::MakeCell(
+            noTeam ? std::string("<w:p/>") : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, 125, 0), ""),
+            0);
+        if (kenCol) {
+          const std::string kenPara = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, 350, 0), "");
+          const std::string sep = Mod6001::MakeParagraph(
+              "P05R", Mod6001::MakeRun("･", 9, kenFirst ? 1120 : 350, 0), "");
+          row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(teamPara, 0)
+                          : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(kenPara, 0);
+        } else {
+          row += Mod6001::MakeCell(teamPara, 0);
+        }
+        row += Mod6001::MakeCell(
+            noTeam ? std::string("<w:p/>") : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, 125, 0), ""),
+            0);
+        row += Mod6001::MakeCell(record, 0);
+      }
+      row += "</w:tr>";
+      Line(row);
+      ++done;
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (k > 0) {
+      Line("</w:tbl>");
+      if (!ablnInCell) {
+        Line("<w:p/>");
+        Line("</w:tc>");
+        if (k % 2 == 1) {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        Line("</w:tr>");
+        if (msngPageFill + 3 <= kPageCapacity) {
+          Line(kSpacerRow);
+          msngPageFill += 3;
+        }
+        Line("</w:tbl>");
+      }
+    }
+    ablnDone = true;
+  });
+}
+
 std::string Writer::OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill) {
   std::string out;
   out_ = &out;
@@ -884,21 +1200,6 @@ std::string Writer::OutResult4ForTesting(int32_t eventId, bool trialOrder, doubl
   return out;
 }
 
-namespace {
-// A wind in tenths of m/s as " +1.2", " -0.3" or "  0.0".
-std::string FieldWind(const std::optional<int64_t>& v) {
-  if (!v) return "";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%lld.%lld", *v > 0 ? " +" : *v < 0 ? " -" : "  ",
-                static_cast<long long>(std::llabs(*v) / 10), static_cast<long long>(std::llabs(*v) % 10));
-  return buf;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-}  // namespace
 
 void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
   (void)ablnEventHead;
@@ -1803,9 +2104,19 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
       Line("<w:p/>");
       Line("</w:tc>");
       if ((!longHeats && heatsWritten % 2 == 1) || seg == 2) {
-        // The free right block; the overall ranking placed in it is not written yet.
+        // The free right block takes the overall ranking (or the prefectural-meet list) when it
+        // fits there.
         Line(Mod6001::MakeCell("<w:p/>", 0));
-        Line(std::string(kCellOpen) + "<w:p/></w:tc>");
+        Line(kCellOpen);
+        const double used = 14.0 * (E[0] + (headText.empty() ? 0 : 1));
+        if (ablnSogo) {
+          mstrHeading = Mod6001::MakeRun("総合", 18, 5000, 0);
+          OutResult3(false, true, used, mblnListDone);
+        } else if (ablnLastRound) {
+          mstrHeading.clear();
+          OutResult3(true, true, used, mblnListDone);
+        }
+        Line("<w:p/></w:tc>");
       }
       Line("</w:tr>");
       if (msngPageFill + 3 <= kPageCapacity) {
@@ -1814,8 +2125,6 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
       }
       Line("</w:tbl>");
     }
-    (void)ablnSogo;
-    (void)ablnLastRound;
   });
 }
 

@@ -95,6 +95,10 @@ class Writer {
   // The start list of one round as the programme writes it, from the given page fill.
   std::string OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill);
 
+  // The overall ranking (or prefectural-meet list) of a round as its own section.
+  std::string OutResult3ForTesting(int32_t eventId, int round, bool prefList, bool inCell,
+                                   double usedHeight, double pageFill, const std::string& heading,
+                                   bool* done);
   // The field results of an event, from the given page fill.
   std::string OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill);
   // The meet-record lines of an event, and their height.
@@ -119,6 +123,7 @@ class Writer {
   void OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound);
   void OutEntry2(bool ablnEventHead, int avarRetsu);
   void OutResult4(bool ablnEventHead, bool trialOrder);
+  void OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeight, bool& ablnDone);
   int32_t Get_GR_COUNT();
   void OutGR();
   std::string MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const;
