@@ -2147,7 +2147,7 @@ RunOutcome Writer::Timer1_Timer() {
     });
     if (W.empty()) return outcome;
     std::string body;
-    body.reserve(1 << 20);
+    body.reserve(std::size_t{1} << 24);  // untouched capacity costs nothing; regrowth copies do
     if (!MakeXML_document(body)) {
       // An abandoned body is never packed: a half document would look like a whole one.
       removeWork();
