@@ -478,7 +478,10 @@ void Writer::WriteEvent(int32_t eventId) {
             (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
         if (mintEventKind == 0) OutResult1(head, withOverall, isLast);
         if (mintEventKind == 2) OutResult4(head, false);
-        // Relay results are not written yet.
+        if (mintEventKind == 1) OutResult2(head, false);
+      } else if (kbn == kOrder) {
+        mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+        OutResult2(p_.pmblnPrtGR, true);
       } else if (kbn == kResult) {
         const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
         if (requested) {
@@ -487,7 +490,7 @@ void Writer::WriteEvent(int32_t eventId) {
               (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
           if (mintEventKind == 0) OutResult1(head, withOverall && p_.pmblnSogo, isLast);
           if (mintEventKind == 2) OutResult4(head, p_.pmintShigijun);
-          // Relay results are not written yet.
+          if (mintEventKind == 1) OutResult2(head, false);
         } else {
           mstrHeading = Run18(eventText + " " + heading + " スタートリスト");
           if (mintEventKind != 1) {
@@ -1183,6 +1186,296 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
       }
     }
     ablnDone = true;
+  });
+}
+
+std::string Writer::OutResult2ForTesting(int32_t eventId, int round, bool order, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutResult2(true, order);
+  return out;
+}
+
+void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
+  ryvale::TracedVoid("Frm9460.OutResult2", [&] {
+    const bool kenCol = p_.pmblnKenDisp;
+    const bool kenFirst = p_.pmbytKenMae == 1;
+    const char* layout =
+        !kenCol ? "125,350,1230,105,440,1140,167,60,440,1140,167,60,440,1140,167,60,440,1140,167,105,1010"
+        : kenFirst
+            ? "125,350,350,60,1120,105,410,1130,132,60,410,1130,132,60,410,1130,132,60,410,1130,132,105,1010"
+            : "125,350,1120,60,350,105,410,1130,132,60,410,1130,132,60,410,1130,132,60,410,1130,132,105,1010";
+    const std::vector<int> w = Mod6001::SplitWidths(layout);
+    const size_t n = w.size();
+    const int round = mintRound;
+    Mod0110::RankAll(db_, mlngEventID, round);
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    ReadScope read(db_);
+    std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
+    if (!heats.empty()) {
+      where += " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) where += i ? ",?" : "?";
+      where += ")";
+    }
+    auto bindWhere = [&](Statement& st) {
+      st.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+    };
+    std::array<int64_t, 101> heatRows{};
+    int64_t total = 0;
+    {
+      Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
+                         (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
+                         " GROUP BY [組]");
+      EndRead end{c};
+      bindWhere(c);
+      while (c.Step()) {
+        const int64_t h = c.Int64(1);
+        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
+        total += c.Int64(0);
+      }
+    }
+    const bool withReadings = ryvale::SchemaVersion > "2007/01/02";
+    std::string sql;
+    if (ablnOrder) {
+      sql = "SELECT * FROM [マスタ_Rエントリー]" + where + " ORDER BY [組], [レーン]";
+    } else {
+      sql = "SELECT * FROM (" +
+            Mod0200::QuerySql(withReadings ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出リレー") +
+            ")" + where +
+            (p_.pmbytDistOpen != 0 ? " ORDER BY [組], [総合順補正], [画面表示順]"
+                                   : " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]");
+    }
+    Statement& rows = Sql(sql);
+    EndRead endRows{rows};
+    bindWhere(rows);
+    const int cHeat = rows.ColumnIndex("組");
+    const int cLane = rows.ColumnIndex("レーン");
+    const int cPlace = rows.ColumnIndex("着順");
+    const int cRecord = rows.ColumnIndex("記録");
+    const int cStatus = rows.ColumnIndex("失格棄権");
+    const int cRemark = rows.ColumnIndex("備考");
+    const int cNext = rows.ColumnIndex("次ラウンド進出");
+    const int cHeatPlace = rows.ColumnIndex("番組編成着順");
+    const int cRef = rows.ColumnIndex("参考記録");
+    const int cTeam = rows.ColumnIndex("チーム名");
+    const int cTeamKana = rows.ColumnIndex("チーム名カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    int cOrder[8], cBib[8], cName[8], cKana[8], cGrade[8];
+    for (int m = 0; m < 8; ++m) {
+      const std::string d = std::to_string(m + 1);
+      cOrder[m] = rows.ColumnIndex("走順" + d);
+      cBib[m] = rows.ColumnIndex("ナンバー" + d);
+      cName[m] = rows.ColumnIndex("競技者名" + d);
+      cKana[m] = rows.ColumnIndex("競技者名カナ" + d);
+      cGrade[m] = rows.ColumnIndex("学年" + d);
+    }
+    int64_t current = 0;
+    int64_t written = 0;
+    bool first = true;
+    std::string row;
+    while (rows.Step()) {
+      const std::string laneCell = Mod6001::MakeParagraph(
+          "P03", Mod6001::MakeRun("[" + rows.Text(cLane) + "]", 11, w[1], 0), "");
+      const int64_t heat = rows.OptInt64(cHeat).value_or(0);
+      if (heat != current) {
+        const std::string headText =
+            mintKumi[round] >= 2 ? "【" + std::to_string(heat) + "組】" : std::string();
+        int h;
+        if (first) {
+          h = (ablnEventHead || !p_.pmblnSepRound) ? 34 : 14;
+          if (headText.empty()) h -= 14;
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) h += 11;
+            if (p_.pmblnPrtGR) h += Get_GR_COUNT();
+          }
+          if (p_.pmblnSepRound) h += 14;
+        } else {
+          h = headText.empty() ? 3 : 17;
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          Line("</w:tr>");
+          Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+               "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+        }
+        const int64_t rowsOfHeat = heat >= 0 && heat <= 99 ? heatRows[heat] : 0;
+        msngPageFill += rowsOfHeat * 14.0 + h;
+        std::string pb;
+        if (msngPageFill > kPageCapacity ||
+            (first && p_.pmblnKaiPage && mlngEventIdx > 0 && mlngRoundsDone == 0)) {
+          pb = kPageBreakRun;
+          msngPageFill = rowsOfHeat * 14.0 + h;
+        }
+        if (first) {
+          if (ablnEventHead || !p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph(
+                "P01",
+                pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading),
+                ""));
+          }
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) OutHeadTime();
+            if (p_.pmblnPrtGR) OutGR();
+          }
+          if (p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph("P0E", (ablnEventHead ? "" : pb) + mstrRoundTitle, ""));
+          }
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        } else if (!pb.empty()) {
+          Line("</w:tbl>");
+          Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        }
+        Line("<w:tr>");
+        Line(kCellOpen);
+        if (!headText.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" + headText + "</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        current = heat;
+        first = false;
+      }
+      // Record and place.
+      std::string place, recordCell;
+      if (!ablnOrder) {
+        const std::optional<int64_t> record = rows.OptInt64(cRecord);
+        std::string text = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
+                           Mod0000::StatusDisplayText(rows.Text(cStatus));
+        std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+        if (text.empty()) {
+          text = remark;
+          remark.clear();
+        }
+        if (p_.pmblnPassDisp) {
+          if (const auto code = rows.OptInt64(cNext)) {
+            if (*code == 0) {
+              text += " Q";
+            } else if (*code < 999) {
+              text += " q";
+            } else if (*code == 999) {
+              text += " 抽選";
+            }
+          }
+        }
+        recordCell = remark.empty()
+                         ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(text, 11, w[n - 1], 0), "")
+                         : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(text, 11, w[n - 1], 9), "") +
+                               Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, w[n - 1], 0), "");
+        if (!rows.IsNull(cPlace) && record) {
+          if (p_.pmbytDistOpen == 1) {
+            place = rows.Text(cHeatPlace);
+            if (place.empty()) place = "OP";
+          } else {
+            place = rows.Text(cPlace);
+          }
+        }
+      } else {
+        recordCell = Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(rows.Text(cRef), 11, w[n - 1], 0), "");
+      }
+      // Team.
+      std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+      const std::string ken = Trim(rows.Text(cKen));
+      const bool noTeam = rows.Text(cTeam).empty();
+      if (!kenCol && !ken.empty()) team += "･" + ken;
+      const int teamW = !kenCol ? w[2] : kenFirst ? w[4] : w[2];
+      const std::string teamPara =
+          p_.pmbytRubyTeam == 0
+              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
+              : Mod6001::MakeParagraph(
+                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0), "") +
+                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+      row = "<w:tr>";
+      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P04", Mod6001::MakeRun(place, 10.5, w[0], 0), ""), 0);
+      row += Mod6001::MakeCell(laneCell, 0);
+      const int parenIdx = kenCol ? 5 : 3;
+      if (kenCol) {
+        const std::string kenPara =
+            Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, kenFirst ? w[2] : w[4], 0), "");
+        const std::string dot = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, w[3], 0), "");
+        row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(dot, 0) + Mod6001::MakeCell(teamPara, 0)
+                        : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(dot, 0) + Mod6001::MakeCell(kenPara, 0);
+      } else {
+        row += Mod6001::MakeCell(teamPara, 0);
+      }
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, w[parenIdx], 0), ""),
+          0);
+      // Runners 1 to 4 in running order.
+      for (int i = 1; i <= 4; ++i) {
+        const size_t base = kenCol ? 4 * i + 2 : 4 * i;
+        int member = -1;
+        for (int m = 0; m < 8; ++m) {
+          if (cOrder[m] >= 0 && rows.OptInt64(cOrder[m]).value_or(0) == i) {
+            member = m;
+            break;
+          }
+        }
+        if (member < 0) {
+          row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell("<w:p/>", 0);
+          if (i < 4) row += Mod6001::MakeCell("<w:p/>", 0);
+          continue;
+        }
+        const std::optional<int64_t> bib = rows.OptInt64(cBib[member]);
+        const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[member]), 0);
+        const std::string namePara =
+            p_.pmbytRubyName == 0 || cKana[member] < 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, w[base + 1], 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R",
+                      Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana[member])), 5, w[base + 1], 0),
+                      "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, w[base + 1], 0), "");
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph(
+                "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[base], 0),
+                ""),
+            0);
+        row += Mod6001::MakeCell(namePara, 0);
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade[member]), 11, w[base + 2], 0), ""), 0);
+        if (i < 4) {
+          row += Mod6001::MakeCell(
+              Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, w[base + 3], 0), ""), 0);
+        }
+      }
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, w[n - 2], 0), ""),
+          0);
+      row += Mod6001::MakeCell(recordCell, 0);
+      row += "</w:tr>";
+      Line(row);
+      ++written;
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(written) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (!first) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity) {
+        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+             "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
   });
 }
 

@@ -99,6 +99,8 @@ class Writer {
   std::string OutResult3ForTesting(int32_t eventId, int round, bool prefList, bool inCell,
                                    double usedHeight, double pageFill, const std::string& heading,
                                    bool* done);
+  // The relay results (or order list) of one round, from the given page fill.
+  std::string OutResult2ForTesting(int32_t eventId, int round, bool order, double pageFill);
   // The field results of an event, from the given page fill.
   std::string OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill);
   // The meet-record lines of an event, and their height.
@@ -123,6 +125,7 @@ class Writer {
   void OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound);
   void OutEntry2(bool ablnEventHead, int avarRetsu);
   void OutResult4(bool ablnEventHead, bool trialOrder);
+  void OutResult2(bool ablnEventHead, bool ablnOrder);
   void OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeight, bool& ablnDone);
   int32_t Get_GR_COUNT();
   void OutGR();
