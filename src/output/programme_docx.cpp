@@ -479,6 +479,9 @@ void Writer::WriteEvent(int32_t eventId) {
         if (mintEventKind == 0) OutResult1(head, withOverall, isLast);
         if (mintEventKind == 2) OutResult4(head, false);
         if (mintEventKind == 1) OutResult2(head, false);
+      } else if (kbn == kShiryo) {
+        mstrHeading = Run18(OutShiryo_Head());
+        OutShiryo();
       } else if (kbn == kOrder) {
         mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
         OutResult2(p_.pmblnPrtGR, true);
@@ -1476,6 +1479,157 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
       }
       Line("</w:tbl>");
     }
+  });
+}
+
+std::string Writer::OutShiryoHeadForTesting(int32_t eventId, int round) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  return OutShiryo_Head();
+}
+
+std::string Writer::OutShiryoForTesting(int32_t eventId, int round) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  mstrHeading = Run18(OutShiryo_Head());
+  OutShiryo();
+  return out;
+}
+
+std::string Writer::OutShiryo_Head() {
+  return ryvale::Traced("Frm9460.OutShiryo_Head", std::string(), [&] {
+    const int r = mintRound;
+    Statement& ev = Sql(
+        "SELECT [部門名], [種目名], [規格], [組数0], [組数1], [組数2], [レーン数0], [レーン数1],"
+        " [レーン数2], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2], [通過着0], [通過着1],"
+        " [通過プラス0], [通過プラス1] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    EndRead end{ev};
+    ev.BindAll(mlngEventID);
+    if (!ev.Step()) throw ryvale::Error(ryvale::errnum::kInvalidArgument, "no event row");
+    auto text = [&](int col) { return ev.IsNull(col) ? std::string() : ev.Text(col); };
+    auto number = [&](int col) { return ev.OptInt64(col).value_or(0); };
+    auto roundName = [&](int i) {
+      std::string name = Mod0000::TrimSpaces(text(9 + i));
+      if (name.empty()) name = "ラウンド" + ryvale::cp932::ToUtf8(std::u32string(1, U'\u2460' + i));
+      return name;
+    };
+    std::string eventPart = Trim(text(0) + " " + text(1));
+    const std::string kikaku = Trim(text(2));
+    if (!kikaku.empty()) eventPart += "[" + kikaku + "]";
+    std::string chain = roundName(r);
+    // The qualification columns exist for rounds 0 and 1; round 2 has none to show.
+    std::string plan = text(3 + r) + "組 " + (r < 2 ? text(12 + r) : std::string()) + "着+" +
+                       (r < 2 ? text(14 + r) : std::string());
+    if (number(4) * number(7) * number(5) * number(8) > 0 && Mod0000::IsBFinal(text(10))) {
+      chain += "→" + Mod0000::TrimSpaces(text(11)) + "+" + Mod0000::TrimSpaces(text(10));
+      if (number(13) > 0) plan += "+" + text(13) + "着";
+      plan += "+" + text(15);
+    } else {
+      for (int i = r + 1; i <= 2; ++i) {
+        if (number(3 + i) * number(6 + i) > 0) {
+          chain += "→" + roundName(i);
+          plan += " → " + text(3 + i) + "組";
+          break;
+        }
+      }
+    }
+    return eventPart + " " + chain + "(" + plan + ")番組編成資料";
+  });
+}
+
+void Writer::OutShiryo() {
+  ryvale::TracedVoid("Frm9460.OutShiryo", [&] {
+    const bool relay = mintEventKind == 1;
+    const char* layout = relay ? "230,220,1560,60,460,105,1230,570,570,570,110,1230"
+                               : "230,660,220,1230,240,105,1340,60,350,105,1230,570,570,570,110,1230";
+    const std::vector<int> w = Mod6001::SplitWidths(layout);
+    Mod0110::RankAll(db_, mlngEventID, mintRound);
+    ReadScope read(db_);
+    const std::string query =
+        Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人");
+    const std::string where = ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= 999";
+    int64_t total = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*) FROM (" + query + where);
+      EndRead end{c};
+      c.BindAll(mlngEventID, mintRound);
+      if (c.Step()) total = c.Int64(0);
+    }
+    if (total == 0) return;
+    Statement& rows = Sql("SELECT * FROM (" + query + where +
+                          " ORDER BY [次ラウンド進出], IIF([次ラウンド進出] = 0, [番組編成着順], 1),"
+                          " [総合順位], [組]");
+    EndRead endRows{rows};
+    rows.BindAll(mlngEventID, mintRound);
+    const int cRecord = rows.ColumnIndex("記録");
+    const int cFiner = rows.ColumnIndex("記録詳細");
+    const int cNext = rows.ColumnIndex("次ラウンド進出");
+    const int cRank = rows.ColumnIndex("総合順位");
+    const int cHeat = rows.ColumnIndex("組");
+    const int cPlace = rows.ColumnIndex("番組編成着順");
+    const int cBib = relay ? -1 : rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex(relay ? "チーム名" : "競技者名");
+    const int cGrade = relay ? -1 : rows.ColumnIndex("学年");
+    const int cTeam = relay ? -1 : rows.ColumnIndex("所属");
+    const int cKen = rows.ColumnIndex("都道府県");
+    const std::string filler = Mod6001::MakeParagraph("P04", Mod6001::MakeRun("", 11, 105, 0), "");
+    Line("<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>" + mstrHeading + "</w:p>");
+    Line(Mod6001::MakeTableStart("T01", layout));
+    auto para = [](const char* style, const std::string& text, double pt, int width) {
+      return Mod6001::MakeParagraph(style, Mod6001::MakeRun(text, pt, width, 0), "");
+    };
+    int64_t done = 0;
+    std::string row;
+    while (rows.Step()) {
+      const size_t n = w.size();
+      const std::string time = para("P0A", Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit),
+                                    11, w[n - 6]);
+      std::string mark;
+      if (const auto code = rows.OptInt64(cNext)) {
+        if (*code == 0) mark = "Q";
+        else if (*code == 999) mark = "抽選";
+        else if (*code < 999) mark = "q";
+        else if (*code == 1000) mark = "Q B";
+        else if (*code == 1999) mark = "抽選B";
+        else if (*code >= 1001 && *code <= 1998) mark = "q B";
+      }
+      const std::string markCell = para("P0A", mark, 11, w[n - 5]);
+      const std::string finer =
+          para("P0A", Mod0000::FormatTime(rows.OptInt64(cFiner), mintTimeDisp, mintUnit - 1), 11, w[n - 1]);
+      const std::string rank = para("P04", rows.Text(cRank), 10.5, w[0]);
+      const std::string heat = para("P03", rows.Text(cHeat) + "組", 11, w[n - 4]);
+      const std::string place = para("P03", rows.Text(cPlace) + "着", 11, w[n - 3]);
+      const std::string dot = para("P05", "･", 9, 80);
+      row = "<w:tr>" + Mod6001::MakeCell(rank, 0);
+      if (relay) {
+        Mod6001::AppendCells(row, {filler, para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[2]),
+                                   dot, para("P05", rows.Text(cKen), 11, w[4]), filler});
+      } else {
+        const std::optional<int64_t> bib = rows.OptInt64(cBib);
+        Mod6001::AppendCells(
+            row, {para("P04", bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1]), filler,
+                  para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[3]),
+                  para("P06", rows.Text(cGrade), 11, w[4]), para("", "(", 10.5, 125),
+                  para("P05", Mod6001::NormalizeWidth(rows.Text(cTeam), 0), 11, w[6]), dot,
+                  para("P05", rows.Text(cKen), 11, w[8]), para("", ")", 10.5, 125)});
+      }
+      Mod6001::AppendCells(row, {time, markCell, heat, place, filler, finer});
+      row += "</w:tr>";
+      Line(row);
+      ++done;
+      if (mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+      if (p_.pmbln1Page && done >= 53) break;
+    }
+    Line("</w:tbl>");
   });
 }
 

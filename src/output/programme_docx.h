@@ -101,6 +101,9 @@ class Writer {
                                    bool* done);
   // The relay results (or order list) of one round, from the given page fill.
   std::string OutResult2ForTesting(int32_t eventId, int round, bool order, double pageFill);
+  // The heat-building material heading and list of one round.
+  std::string OutShiryoHeadForTesting(int32_t eventId, int round);
+  std::string OutShiryoForTesting(int32_t eventId, int round);
   // The field results of an event, from the given page fill.
   std::string OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill);
   // The meet-record lines of an event, and their height.
@@ -126,6 +129,8 @@ class Writer {
   void OutEntry2(bool ablnEventHead, int avarRetsu);
   void OutResult4(bool ablnEventHead, bool trialOrder);
   void OutResult2(bool ablnEventHead, bool ablnOrder);
+  std::string OutShiryo_Head();
+  void OutShiryo();
   void OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeight, bool& ablnDone);
   int32_t Get_GR_COUNT();
   void OutGR();
