@@ -445,7 +445,9 @@ void Writer::WriteEvent(int32_t eventId) {
               OutEntry3("", 1, mintListPlaces, false, "順位,チーム名,オ ー ダ ー,記　　録",
                         "700,2500,5200,1693");
             }
-          } else if (!p_.pmblnField) {
+          } else if (p_.pmblnField) {
+            OutEntry4(head);
+          } else {
             OutEntry1(head);
             if (p_.pmblnBest8) {
               if (mblnWind) {
@@ -1630,6 +1632,192 @@ void Writer::OutShiryo() {
       if (p_.pmbln1Page && done >= 53) break;
     }
     Line("</w:tbl>");
+  });
+}
+
+std::string Writer::OutEntry4ForTesting(int32_t eventId, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = 2;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(2);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutEntry4(true);
+  return out;
+}
+
+void Writer::OutEntry4(bool ablnEventHead) {
+  (void)ablnEventHead;
+  ryvale::TracedVoid("Frm9460.OutEntry4", [&] {
+    struct Sheet {
+      const char* kind;
+      const char* widths;
+      const char* captions;
+    };
+    static const Sheet kSheets[] = {
+        {"2A", "240,495,1230,255,1340,2205,2205,900,240,983",
+         ",ナンバー,競技者名,,所属,80mH(風)[得点],走高跳[得点],合計得点,順位,備考"},
+        {"2B", "240,495,1230,255,1340,2205,2205,900,240,983",
+         ",ナンバー,競技者名,,所属,走幅跳(風)[得点],ジャベリックボール投[得点],合計得点,順位,備考"},
+        {"4M", "240,495,1230,255,1340,1102,1102,1102,1102,900,240,985",
+         ",ナンバー,競技者名,,所属,110mH,砲丸投,走高跳,400m,合計得点,順位,備考"},
+        {"4W", "240,495,1230,255,1340,1102,1102,1102,1102,900,240,985",
+         ",ナンバー,競技者名,,所属,100mH,走高跳,砲丸投,200m,合計得点,順位,備考"},
+        {"7", "240,495,1230,255,1340,770,770,770,770,770,770,770,770,373",
+         ",ナンバー,競技者名,,所属,100mH,走高跳,砲丸投,200m,走幅跳,やり投,800m,合計得点,順位"},
+        {"8", "240,495,1230,255,1340,674,674,674,674,674,674,674,674,770,370",
+         ",ナンバー,競技者名,,所属,100m,走幅跳,砲丸投,400m,110mH,やり投,走高跳,1500m,合計得点,順位"},
+        {"10M", "240,495,1230,255,1340,539,539,539,539,539,539,539,539,539,539,770,373",
+         ",ナンバー,競技者名,,所属,100m,走幅跳,砲丸投,走高跳,400m,110mH,円盤投,棒高跳,やり投,1500m,"
+         "合計得点,順位"},
+        {"10W", "240,495,1230,255,1340,539,539,539,539,539,539,539,539,539,539,770,373",
+         ",ナンバー,競技者名,,所属,100m,円盤投,棒高跳,やり投,400m,110mH,走幅跳,砲丸投,走高跳,1500m,"
+         "合計得点,順位"},
+        {"H", "240,495,1230,255,1340,612,612,612,612,612,612,612,612,900,240,497",
+         "試順,ナンバー,競技者名,,所属,1,2,3,3回ベスト,トップ8試順,4,5,6,最高記録,順位,備考"},
+        {"V", "240,495,1230,255,1340,500,500,500,500,500,500,500,500,500,700,340,993",
+         "試順,ナンバー,競技者名,,所属,m,m,m,m,m,m,m,m,m,最高記録,順位,備考"},
+        // A points event that names none of the known combinations: one write-in column.
+        {"P", "240,495,1230,255,1340,5293,900,340", ",ナンバー,競技者名,,所属,記録,合計得点,順位"},
+    };
+    std::string kind;
+    if (mintTimeDisp == 2) {
+      const std::string narrow = ryvale::widthkana::ToNarrow(mstrEvent);
+      auto has = [](const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; };
+      const bool men = has(mstrDivision, "男");
+      if (has(narrow, "A")) kind = "2A";
+      else if (has(narrow, "B")) kind = "2B";
+      else if (has(narrow, "4") || has(mstrEvent, "四")) kind = men ? "4M" : "4W";
+      else if (has(narrow, "7") || has(mstrEvent, "七")) kind = "7";
+      else if (has(narrow, "8") || has(mstrEvent, "八")) kind = "8";
+      else if (has(narrow, "10") || has(mstrEvent, "十")) kind = men ? "10M" : "10W";
+      else kind = "P";
+    } else {
+      kind = mstrEvent.find("高") != std::string::npos ? "V" : "H";
+    }
+    const Sheet* sheet = &kSheets[0];
+    for (const Sheet& sh : kSheets) {
+      if (kind == sh.kind) sheet = &sh;
+    }
+    const std::vector<int> w = Mod6001::SplitWidths(sheet->widths);
+    std::vector<std::string> caps;
+    {
+      const std::string c = sheet->captions;
+      size_t pos = 0;
+      while (pos <= c.size()) {
+        size_t comma = c.find(',', pos);
+        caps.push_back(c.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+      }
+    }
+    ReadScope read(db_);
+    const int64_t N = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?", mlngEventID)
+                          .value_or(0);
+    mintLane[mintRound] = static_cast<int>(N);
+    Statement& rows = Sql("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
+    EndRead endRows{rows};
+    rows.BindAll(mlngEventID);
+    int H = 37;
+    if (p_.pmblnDspTime) H += 11;
+    if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+    if (p_.pmblnSepRound) H += 14;
+    msngPageFill += H;
+    std::string pb;
+    if (msngPageFill + 120 > kPageCapacity || (p_.pmblnKaiPage && mlngEventIdx >= 1)) {
+      pb = kPageBreakRun;
+      msngPageFill = H;
+    }
+    Line(Mod6001::MakeParagraph(
+        "P01", pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading), ""));
+    if (p_.pmblnDspTime) OutHeadTime();
+    if (p_.pmblnPrtGR) OutGR();
+    if (p_.pmblnSepRound) Line(Mod6001::MakeParagraph("P0E", mstrRoundTitle, ""));
+    std::string captionRow = "<w:tr>";
+    for (size_t i = 0; i < caps.size(); ++i) {
+      captionRow += Mod6001::MakeCell(
+          Mod6001::MakeParagraph("P06", Mod6001::MakeRun(caps[i], 11, i < w.size() ? w[i] : 500, 0), ""), 0);
+    }
+    captionRow += "</w:tr>";
+    Line(Mod6001::MakeTableStart("T04", sheet->widths));
+    Line(captionRow);
+    const int cOrder = rows.ColumnIndex("試技順");
+    const int cBib = rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex("競技者名");
+    const int cKana = rows.ColumnIndex("競技者名カナ");
+    const int cGrade = rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex("所属");
+    const int cTeamKana = rows.ColumnIndex("所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    const std::string blank = Mod6001::MakeCell("<w:p/>", 0);
+    auto mCell = [&](int col) {
+      std::string content =
+          Mod6001::MakeParagraph("P05_09", Mod6001::MakeRun("m", 9, w[col], 0), "");
+      if (kind == "H" && mblnWind) {
+        content += Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("＋・－        ｍ", 5, w[col], 0),
+                                          "<w:wordWrap w:val=\"0\"/>");
+      }
+      return Mod6001::MakeCell(content, 0);
+    };
+    int64_t done = 0;
+    std::string row;
+    while (rows.Step()) {
+      if (msngPageFill > 790) {
+        Line("</w:tbl>");
+        Line(Mod6001::MakeParagraph("", kPageBreakRun, "<w:spacing w:line=\"20\" w:lineRule=\"exact\"/>"));
+        Line(Mod6001::MakeTableStart("T04", sheet->widths));
+        Line(captionRow);
+        msngPageFill = 31;
+      } else {
+        msngPageFill += 15;
+      }
+      const std::optional<int64_t> bib = rows.OptInt64(cBib);
+      row = "<w:tr>";
+      Mod6001::AppendCells(
+          row, {Mod6001::MakeParagraph("P03", Mod6001::MakeRun(rows.Text(cOrder), 11, w[0], 0), ""),
+                Mod6001::MakeParagraph(
+                    "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1], 0),
+                    ""),
+                MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), w[2]),
+                Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, w[3], 0), "")});
+      row += MakeTeamCell(false, p_.pmbytKenMae, p_.pmbytRubyTeam, rows.Text(cTeam), rows.Text(cTeamKana),
+                          rows.Text(cKen), w[4], w[4]);
+      const int cols = static_cast<int>(caps.size());
+      for (int col = 5; col < cols; ++col) {
+        if (kind == "2A" && col == 5) {
+          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("   .  (    m)[    ]", 11, w[col], 0), ""), 0);
+        } else if ((kind == "2A" || kind == "2B") && col == 6) {
+          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("      m      [    ]", 11, w[col], 0), ""), 0);
+        } else if (kind == "2B" && col == 5) {
+          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("   m  (    m)[    ]", 11, w[col], 0), ""), 0);
+        } else if (kind == "V" && col == 14) {
+          row += mCell(col);
+        } else if (kind == "H" && col >= 5 && col <= 13 && col != 9) {
+          row += mCell(col);
+        } else {
+          row += blank;
+        }
+      }
+      row += "</w:tr>";
+      Line(row);
+      ++done;
+      if (N > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(done) / N + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    Line("</w:tbl>");
+    if (msngPageFill + 3 <= kPageCapacity) {
+      Line(Mod6001::MakeTableStart("T01", "10093"));
+      Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+           "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+      Line("</w:tbl>");
+      msngPageFill += 3;
+    }
   });
 }
 

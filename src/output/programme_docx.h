@@ -104,6 +104,8 @@ class Writer {
   // The heat-building material heading and list of one round.
   std::string OutShiryoHeadForTesting(int32_t eventId, int round);
   std::string OutShiryoForTesting(int32_t eventId, int round);
+  // The field or combined-events sheet of an event, from the given page fill.
+  std::string OutEntry4ForTesting(int32_t eventId, double pageFill);
   // The field results of an event, from the given page fill.
   std::string OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill);
   // The meet-record lines of an event, and their height.
@@ -129,6 +131,7 @@ class Writer {
   void OutEntry2(bool ablnEventHead, int avarRetsu);
   void OutResult4(bool ablnEventHead, bool trialOrder);
   void OutResult2(bool ablnEventHead, bool ablnOrder);
+  void OutEntry4(bool ablnEventHead);
   std::string OutShiryo_Head();
   void OutShiryo();
   void OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeight, bool& ablnDone);
