@@ -29,10 +29,17 @@ constexpr std::chrono::milliseconds kShortTimeout{60000};
 
 // A profile of its own, so that a LibreOffice the operator has open never takes the job over
 // and a damaged personal profile never breaks it.
-std::string ProfileUrl() {
-  fs::path profile = (WorkFolder.empty() ? fs::temp_directory_path() : WorkFolder) /
-                     "LibreOfficeProfile";
-  return "file://" + fs::absolute(profile).generic_string();
+fs::path ProfileFolder() {
+  return fs::absolute((WorkFolder.empty() ? fs::temp_directory_path() : WorkFolder) /
+                      "LibreOfficeProfile");
+}
+
+std::string ProfileUrl() { return "file://" + ProfileFolder().generic_string(); }
+
+// Its caches (fontconfig's among them) inside the profile too: a converter writing the shared
+// user caches while this program draws text could hand the program half-written cache files.
+std::vector<std::string> ConverterEnvironment() {
+  return {"XDG_CACHE_HOME=" + (ProfileFolder() / "cache").string()};
 }
 
 }  // namespace
@@ -54,7 +61,7 @@ ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::
     ProgramRun run = RunProgram(
         {Progs().soffice, "-env:UserInstallation=" + ProfileUrl(), "--headless", "--norestore",
          "--nologo", "--convert-to", "pdf", "--outdir", outDir.string(), document.string()},
-        kConvertTimeout);
+        kConvertTimeout, ConverterEnvironment());
     if (!run.started) return {false, kLibreOfficeMissing};
     if (!run.finished || run.exit_code != 0 || !fs::exists(target)) {
       return {false, "PDFに変換できませんでした: " + document.filename().string()};
