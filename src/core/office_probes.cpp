@@ -45,7 +45,8 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                      const std::vector<std::string>& extra_env) {
   ProgramRun run;
   if (argv.empty() || argv[0].empty()) return run;
   int pipe_fds[2];
@@ -75,7 +76,21 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::millise
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    rc = posix_spawnp(&pid, argv[0].c_str(), &s.actions, &s.attr, args.data(), environ);
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e) {
+      std::string_view entry(*e);
+      bool replaced = false;
+      for (const std::string& x : extra_env) {
+        const size_t eq = x.find('=');
+        if (eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1)) {
+          replaced = true;
+        }
+      }
+      if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& x : extra_env) env.push_back(const_cast<char*>(x.c_str()));
+    env.push_back(nullptr);
+    rc = posix_spawnp(&pid, argv[0].c_str(), &s.actions, &s.attr, args.data(), env.data());
   }
   ::close(pipe_fds[1]);
   if (rc != 0) {

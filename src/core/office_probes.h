@@ -20,7 +20,9 @@ struct ProgramRun {
 
 // argv[0] is looked up in PATH unless it holds a "/". A program still running at the timeout is
 // killed together with the processes it started, so a hanging program never hangs the caller.
-ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+// extra_env entries ("NAME=value") are set for the program on top of this process's environment.
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                      const std::vector<std::string>& extra_env = {});
 
 namespace probes {
 

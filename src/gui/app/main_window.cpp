@@ -27,6 +27,9 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "core/prompter.h"
+#include "core/text_utils.h"
+#include "output/print_commands.h"
 #include "core/update_counters.h"
 #include "core/version.h"
 #include "editing/edit_menus.h"
@@ -39,6 +42,7 @@
 #include "gui/exchange/import_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
+#include "gui/output/frm9460.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -287,6 +291,7 @@ void Frm0000::ConnectCommands() {
       {"mnuPup2AddGameRec", &Frm0000::mnuInsertGameRec_Click},
       {"mnuSettingOptions", &Frm0000::mnuSettingOptions_Click},
       {"mnuSettingPageSetup", &Frm0000::mnuSettingPageSetup_Click},
+      {"mnuToolPrint", &Frm0000::mnuToolPrint_Click},
       {"mnuSettingEnter", &Frm0000::mnuSettingEnter_Click},
       {"mnuSettingComplete", &Frm0000::mnuSettingComplete_Click},
       {"mnuSettingCmptName", &Frm0000::mnuSettingCmptName_Click},
@@ -598,6 +603,43 @@ void Frm0000::mnuSettingOptions_Click() {
 void Frm0000::mnuSettingPageSetup_Click() {
   ryvale::TracedVoid("Frm0000.mnuSettingPageSetup_Click",
                      [&] { ryvale::gui::ShowPrinterSettings(this); });
+}
+
+void Frm0000::mnuToolPrint_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolPrint_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    const std::string kind = Mod0000::KeyKind(Nav().CurrentNodeKey());
+    if (kind != "2" && kind != "4" && kind != "5") return;
+    const int round = kind == "5" ? 2 : Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey());
+    if (round == 9) {
+      ryvale::MsgBox("印刷できません", ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical,
+                     ryvale::kAppTitle);
+      return;
+    }
+    ResultPrintOut(std::stoi(kind), true, 1, false);
+  });
+}
+
+void Frm0000::ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) {
+  ryvale::TracedVoid("Frm0000.ResultPrintOut", [&] {
+    const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    const int round = Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey());
+    ryvale::gui::RunProgrammeWriter(
+        this, Frm0000Print::ResultPrintParams(ryvale::CompetitionDb, kind, event, round, preview,
+                                              copies, nextDisp));
+  });
+}
+
+void Frm0000::NextStLstPrintOut(bool preview, int copies) {
+  ryvale::TracedVoid("Frm0000.NextStLstPrintOut", [&] {
+    const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    std::vector<std::string> keys;
+    for (int i = 0; i < tabRound->count(); ++i) keys.push_back(tabRound->tabData(i).toString().toStdString());
+    if (auto p = Frm0000Print::NextStartListParams(event, keys, tabRound->currentIndex(), preview,
+                                                   copies)) {
+      ryvale::gui::RunProgrammeWriter(this, std::move(*p));
+    }
+  });
 }
 
 void Frm0000::mnuSettingEnter_Click() {

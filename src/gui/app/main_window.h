@@ -80,6 +80,11 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuInsertGameRec_Click();
   void mnuSettingOptions_Click();
   void mnuSettingPageSetup_Click();
+  // Printing: the Tool menu's print previews the document of the view on screen (the print
+  // dialog is not built yet); the batch prints through the two procedures.
+  void mnuToolPrint_Click();
+  void ResultPrintOut(int kind, bool preview, int copies, bool nextDisp);
+  void NextStLstPrintOut(bool preview, int copies);
   void mnuSettingEnter_Click();
   void mnuSettingComplete_Click();
   void mnuSettingCmptName_Click();

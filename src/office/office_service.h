@@ -1,0 +1,43 @@
+#pragma once
+// After-actions of finished documents without an office suite of the maker the documents were
+// designed for: LibreOffice (headless) converts to PDF, CUPS's lp prints, the desktop opens and
+// previews. Every program is started with an argument vector, never through a shell, so a file or
+// printer name can never become part of a command. No call raises: each returns whether it
+// worked and, when not, the message to show.
+
+#include <filesystem>
+#include <string>
+
+namespace ryvale::office {
+
+inline constexpr const char* kLibreOfficeMissing =
+    "LibreOfficeがインストールされていないため、処理できませんでした。";
+
+struct ActionResult {
+  bool ok = true;
+  std::string message;  // what went wrong, for the operator; empty when ok
+};
+
+// `AfterAction` of the writers.
+enum AfterAction { kSaveOnly = 0, kOpen = 1, kPrint = 2, kPreview = 3 };
+
+// Converts a document to PDF in outDir ("name.docx" gives outDir/"name.pdf").
+ActionResult ConvertToPdf(const std::filesystem::path& document,
+                          const std::filesystem::path& outDir, std::filesystem::path* pdf);
+
+// Prints `copies` copies on printer ("" = the system's default printer): converted to PDF
+// beside the document, then "lp [-d printer] -n copies file.pdf".
+ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies);
+
+// Shows the document as PDF in the desktop's viewer. The PDF is a TEMPnnnn.pdf file of the work
+// folder, so that it outlives the writer's work folder and is cleared at the next start.
+ActionResult Preview(const std::filesystem::path& document);
+
+// Opens the file with the program the desktop has for its type (xdg-open).
+ActionResult Open(const std::filesystem::path& file);
+
+// Programs run; tests point them at stand-ins ("" restores the default).
+void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
+                           const std::string& opener);
+
+}  // namespace ryvale::office

@@ -1,0 +1,34 @@
+#pragma once
+// The main window's print procedures without a dialog: what they ask of the programme and
+// results writer for the document of the event and round on screen.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "output/programme_docx.h"
+
+namespace Frm0000Print {
+
+// Document kinds, by the view digit that shows them.
+inline constexpr int kStartListKind = 2;
+inline constexpr int kTrackResultKind = 4;
+inline constexpr int kFieldResultKind = 5;
+
+// The round of a tab key ("K1" gives 1, "S0" 0); -1 when the key holds no number.
+int RoundOfTabKey(const std::string& key);
+
+// ResultPrintOut: the start list (kind 2) or results (4 track, 5 field) of the event, printed
+// (or previewed) on the chosen printer. Properties 氏名カナ and 所属カナ choose the readings.
+Frm9460::Params ResultPrintParams(ryvale::Database& db, int kind, int32_t eventId, int round,
+                                  bool preview, int copies, bool nextDisp);
+
+// NextStLstPrintOut: the start list of the round of the tab right of the selected one, when that
+// tab holds a higher round that is not the entry pool (9); nothing otherwise.
+std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
+                                                   const std::vector<std::string>& tabKeys,
+                                                   int selected, bool preview, int copies);
+
+}  // namespace Frm0000Print

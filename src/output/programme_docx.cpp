@@ -1,0 +1,2846 @@
+#include "output/programme_docx.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "core/cp932.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/master_propagation.h"
+#include "core/properties.h"
+#include "core/result_values.h"
+#include "core/selection_helpers.h"
+#include "core/text_utils.h"
+#include "core/width_kana.h"
+#include "office/docx_package.h"
+#include "office/docx_text.h"
+#include "office/office_service.h"
+#include "core/named_queries.h"
+#include "ranking/field_ranking.h"
+#include "ranking/overall_ranking.h"
+
+namespace fs = std::filesystem;
+using ryvale::Database;
+using ryvale::Statement;
+
+namespace Frm9460 {
+
+namespace {
+
+constexpr double kPageCapacity = 775;
+constexpr int kBodyWidth = 10093;
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kPageBreakRun = "<w:r><w:br w:type=\"page\"/></w:r>";
+constexpr const char* kPageBreakPara =
+    "<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>"
+    "<w:r><w:br w:type=\"page\"/></w:r></w:p>";
+constexpr const char* kOuterWidths = "5020,53,5020";
+constexpr const char* kSpacerRow =
+    "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+    "<w:gridSpan w:val=\"3\"/></w:tcPr><w:p/></w:tc></w:tr>";
+constexpr const char* kCellOpen = "<w:tc><w:tcPr><w:noWrap/></w:tcPr>";
+constexpr const char* kWindWriteIn = "(＋・－　　　　ｍ)";
+
+// VB's Trim: half-width spaces only.
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// The last n characters of text.
+std::string RightChars(std::string_view text, size_t n) {
+  std::u32string u = ryvale::cp932::ToU32(text);
+  if (u.size() > n) u = u.substr(u.size() - n);
+  return ryvale::cp932::ToUtf8(u);
+}
+
+int ToInt(const std::optional<int64_t>& v) { return v ? static_cast<int>(*v) : 0; }
+
+// Integer division of VB's "\" for the non-negative page figures used here.
+int IDiv(double a, int b) {
+  long ia = std::lround(a);
+  return static_cast<int>(ia / b);
+}
+
+// A wind in tenths of m/s as " +1.2", " -0.3" or "  0.0".
+std::string FieldWind(const std::optional<int64_t>& v) {
+  if (!v) return "";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%lld.%lld", *v > 0 ? " +" : *v < 0 ? " -" : "  ",
+                static_cast<long long>(std::llabs(*v) / 10), static_cast<long long>(std::llabs(*v) % 10));
+  return buf;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+}  // namespace
+
+std::string DocumentProlog() {
+  std::string s;
+  s += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  s += "<w:document xmlns:ve=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"\r\n";
+  const char* pad = "            ";
+  s += std::string(pad) + "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n";
+  s += std::string(pad) +
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"\r\n";
+  s += std::string(pad) + "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"\r\n";
+  s += std::string(pad) + "xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\n";
+  s += std::string(pad) +
+       "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"\r\n";
+  s += std::string(pad) + "xmlns:w10=\"urn:schemas-microsoft-com:office:word\"\r\n";
+  s += std::string(pad) +
+       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"\r\n";
+  s += std::string(pad) + "xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\">\r\n";
+  s += "<w:body>\r\n";
+  return s;
+}
+
+std::string DocumentEpilog(bool withPageNumbers, int pageStart) {
+  std::string s;
+  s += "<w:p><w:pPr><w:spacing w:line=\"60\" w:lineRule=\"exact\"/></w:pPr></w:p>\r\n";
+  s += "<w:sectPr>\r\n";
+  s += "<w:type w:val=\"continuous\"/>\r\n";
+  if (withPageNumbers) {
+    s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/><w:pgNumType w:start=\"" +
+         std::to_string(pageStart) + "\"/>\r\n";
+  }
+  s += "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/>\r\n";
+  s += "<w:pgMar w:top=\"617\" w:right=\"907\" w:bottom=\"660\" w:left=\"907\" w:header=\"284\" "
+       "w:footer=\"380\" w:gutter=\"0\"/>\r\n";
+  s += "<w:cols w:space=\"720\"/>\r\n";
+  s += "</w:sectPr>\r\n";
+  s += "</w:body>\r\n";
+  s += "</w:document>\r\n";
+  return s;
+}
+
+int32_t chkLen(std::string_view astrString, double asngPoint, double asngWidth) {
+  const int len = Mod0000::LenAnsi(Mod6000::EntitiesToDots(astrString));
+  const float v = static_cast<float>(asngPoint) * len * 20.0f / 2.0f * 100.0f /
+                  (static_cast<float>(asngWidth) - 20.0f);
+  return static_cast<int32_t>(v);
+}
+
+std::string MakeNameCell(int abytRuby, std::string_view astrName, std::string_view astrKana,
+                         int aintWidth) {
+  const std::string name = Mod6001::NormalizeWidth(astrName, 1);
+  if (abytRuby == 0) {
+    return Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, aintWidth, 0), "");
+  }
+  const std::string reading = Mod0000::KanaNameNormalize(astrKana);
+  return Mod6001::MakeParagraph("P05R", Mod6001::MakeRun(reading, 5, aintWidth, 0), "") +
+         Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, aintWidth, 0), "");
+}
+
+std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::string_view astrTeam,
+                         std::string_view astrTeamKana, std::string_view astrKen,
+                         int aintTeamWidth, int aintKenWidth) {
+  std::string team = Mod6001::NormalizeWidth(astrTeam, 0);
+  const std::string ken = Mod6001::NormalizeWidth(astrKen, 0);
+  std::string ken_para, sep_para;
+  if (ablnKenDisp) {
+    ken_para = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, aintKenWidth, 0), "");
+    sep_para = astrTeam.empty() && astrKen.empty()
+                   ? "<w:p/>"
+                   : Mod6001::MakeParagraph("P05_09", Mod6001::MakeRun("･", 9, 125, 0), "");
+  } else if (!Trim(ken).empty()) {
+    if (team.empty()) {
+      team = ken;
+    } else if (abytKenMae == 1) {
+      team = ken + "･" + team;
+    } else {
+      team = team + "･" + ken;
+    }
+  }
+  const double pt = abytRuby != 0 ? 10 : 11;
+  if (Mod6001::IsAsciiText(team)) {
+    std::string narrow = ryvale::widthkana::ToNarrow(team);
+    if (chkLen(narrow, pt, aintTeamWidth) > 68) team = narrow;
+  }
+  std::string team_paras;
+  if (abytRuby == 0) {
+    team_paras = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, aintTeamWidth, 0), "");
+  } else {
+    team_paras =
+        Mod6001::MakeParagraph(
+            "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(astrTeamKana), 5, aintTeamWidth, 0),
+            "") +
+        Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, aintTeamWidth, 0), "");
+  }
+  if (!ablnKenDisp) return Mod6001::MakeCell(team_paras, 0);
+  if (abytKenMae == 1) return Mod6001::MakeCells({ken_para, sep_para, team_paras});
+  return Mod6001::MakeCells({team_paras, sep_para, ken_para});
+}
+
+std::string TeamNameChk(Database& db, int32_t alngEventID, int32_t alngRound, int32_t alngKumi,
+                        std::string_view astrTeam) {
+  return ryvale::Traced("Frm9460.TeamNameChk", std::string(), [&] {
+    int64_t n = db.QueryInt(
+                      "SELECT COUNT(*) FROM [マスタ_エントリー]"
+                      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [所属] = ?",
+                      alngEventID, alngRound, alngKumi, std::string(astrTeam))
+                    .value_or(0);
+    return n < 2 ? std::string() : std::string("所属重複");
+  });
+}
+
+Writer::Writer(Database& db, Params params) : db_(db), p_(std::move(params)) {}
+
+ryvale::Statement& Writer::Sql(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it == statements_.end()) {
+    it = statements_.emplace(sql, db_.Prepare(sql)).first;
+  } else {
+    it->second.Reset();
+  }
+  return it->second;
+}
+
+namespace {
+// Ends a statement's read at the end of a scope, so that a cached statement never keeps the
+// database's shared lock between uses.
+struct EndRead {
+  ryvale::Statement& st;
+  ~EndRead() { sqlite3_reset(st.handle()); }
+};
+}  // namespace
+
+namespace {
+// The reads of one table under one shared lock: a consistent picture of the table's rows, and
+// one lock taken instead of one per statement. Nothing is written inside; within a caller's
+// transaction it does nothing.
+class ReadScope {
+ public:
+  explicit ReadScope(Database& db) : db_(db) {
+    if (!db_.InTransaction()) {
+      db_.ExecScript("BEGIN");
+      open_ = true;
+    }
+  }
+  ~ReadScope() {
+    if (open_ && db_.InTransaction()) {
+      try {
+        db_.ExecScript("COMMIT");
+      } catch (...) {
+      }
+    }
+  }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  Database& db_;
+  bool open_ = false;
+};
+}  // namespace
+
+void Writer::Line(std::string_view text) {
+  out_->append(text);
+  out_->append(kCrLf);
+}
+
+void Writer::SyncProgress() { ryvale::SyncOwnerProgress(own_progress_, p_.pmOwnerProgress); }
+
+std::string Writer::Run18(std::string_view text) const {
+  return Mod6001::MakeRun(text, 18, kBodyWidth, 0);
+}
+
+std::vector<int64_t> Writer::FilterHeats(bool* none) const {
+  std::vector<int64_t> heats;
+  *none = false;
+  if (p_.pmstrFilter.empty()) return heats;
+  size_t pos = 0;
+  const std::string& f = p_.pmstrFilter;
+  while (pos <= f.size()) {
+    size_t comma = f.find(',', pos);
+    std::string item = Trim(f.substr(pos, comma == std::string::npos ? std::string::npos
+                                                                     : comma - pos));
+    char* end = nullptr;
+    long v = std::strtol(item.c_str(), &end, 10);
+    if (!item.empty() && end && *end == '\0') heats.push_back(v);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  *none = heats.empty();
+  return heats;
+}
+
+bool Writer::MakeXML_document(std::string& out) {
+  out_ = &out;
+  return ryvale::Traced("Frm9460.MakeXML_document", false, [&] {
+    mstrExcludedDiv = Mod0140::Get_Property(db_, "集計除外部門");
+    mlngPrizePlaces = std::atoi(Mod0140::Get_Property(db_, "入賞順位").c_str());
+    if (mlngPrizePlaces == 0) mlngPrizePlaces = 8;
+    {
+      std::string all = Mod0140::Get_Property(db_, "総合順位全出力");
+      all_rounds_ = !(all.empty() || all == "0" || all == "False" || all == "false");
+    }
+    mstrPrefLabel = Mod0140::Get_Property(db_, "県大会出場表記変更");
+    if (mstrPrefLabel.empty()) mstrPrefLabel = "県大会出場";
+
+    auto& selected = ryvale::SelectedEvents;
+    if (p_.pmlngEventID != 0) {
+      selected = {p_.pmlngEventID, 0};
+      mlngProgressMax = 3;
+    } else {
+      if (selected.empty() || selected[0] == 0) Mod3030::SelectAllEvents(db_);
+      mlngProgressMax = 3 * static_cast<int64_t>(selected.empty() ? 0 : selected.size() - 1);
+    }
+    msngPageFill = 0;
+    mlngProgress = 0;
+
+    out.append(DocumentProlog());
+    const std::vector<int32_t> events = selected;
+    for (size_t i = 0; i < events.size() && events[i] != 0; ++i) {
+      mlngEventIdx = static_cast<int32_t>(i);
+      WriteEvent(events[i]);
+    }
+    out.append(DocumentEpilog(p_.pmblnPage, p_.pmintPageStart));
+    return true;
+  });
+}
+
+bool Writer::LoadEvent(int32_t eventId) {
+  Statement& ev = Sql(
+      "SELECT [部門名], [種目名], [種目種類], [風計測], [タイム表示], [県出場人数], [使用マスタID],"
+      " [規格], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2],"
+      " [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2], [日付0], [日付1], [日付2],"
+      " [開始時刻0], [開始時刻1], [開始時刻2], [計測単位0], [計測単位1], [計測単位2],"
+      " [通過着0], [通過着1], [通過プラス0], [通過プラス1]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  EndRead end{ev};
+  ev.BindAll(eventId);
+  if (!ev.Step()) return false;
+  mlngEventID = eventId;
+  mstrDivision = ev.Text(0);
+  mstrEvent = ev.Text(1);
+  mintEventKind = ToInt(ev.OptInt64(2));
+  mblnWind = ToInt(ev.OptInt64(3)) != 0;
+  mintTimeDisp = ToInt(ev.OptInt64(4));
+  mintListPlaces = ToInt(ev.OptInt64(5));
+  if (mintListPlaces == 0) mintListPlaces = mlngPrizePlaces;
+  master_id_ = ToInt(ev.OptInt64(6));
+  const std::string kikaku = ev.Text(7);
+  for (int r = 0; r < 3; ++r) {
+    mintKumi[r] = ToInt(ev.OptInt64(8 + r));
+    mintLane[r] = ToInt(ev.OptInt64(11 + r));
+    mstrRoundName[r] = ev.Text(14 + r);
+    mstrRoundTime[r] = Trim(ev.Text(17 + r) + " " + ev.Text(20 + r));
+    unit_[r] = ToInt(ev.OptInt64(23 + r));
+    by_place_[r] = by_time_[r] = 0;
+    if (r < 2) {
+      by_place_[r] = ToInt(ev.OptInt64(26 + r));
+      by_time_[r] = ToInt(ev.OptInt64(28 + r));
+    }
+  }
+  event_text_ = Mod6001::NormalizeWidthBrackets(mstrDivision) + " " +
+                Mod6001::NormalizeWidthBrackets(mstrEvent);
+  if (!kikaku.empty()) event_text_ += "[" + kikaku + "]";
+  mblnBFinal = Mod0000::IsBFinal(mstrRoundName[1]);
+  return true;
+}
+
+std::string Writer::Caption(int round) const {
+  if (round == 0 || (round == 1 && !mblnBFinal)) {
+    return Mod0000::RoundCaption(mstrRoundName[round], mintKumi[round], by_place_[round],
+                                 by_time_[round]);
+  }
+  return Mod0000::RoundCaption(mstrRoundName[round], mintKumi[round], 0, 0);
+}
+
+std::string Writer::OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutEntry1(head);
+  return out;
+}
+
+void Writer::WriteEvent(int32_t eventId) {
+  std::optional<ReadScope> eventRead;
+  eventRead.emplace(db_);
+  if (!LoadEvent(eventId)) return;
+  const int32_t masterId = master_id_;
+  const std::string& eventText = event_text_;
+  bool firstWritten = false;
+
+  int lastRound = 2;
+  bool anyRound = false;
+  for (int r = 2; r >= 0; --r) {
+    if (mintKumi[r] * mintLane[r] > 0) {
+      lastRound = r;
+      anyRound = true;
+      break;
+    }
+  }
+  int nextRound = 2;
+  if (p_.pmlngRound == 0) nextRound = mintKumi[1] * mintLane[1] > 0 ? 1 : 2;
+
+  std::string aggWord = "総合";
+  {
+    Statement& agg = Sql(
+        std::string("SELECT [集計部門] FROM ") +
+        (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
+        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+    agg.BindAll(eventId, anyRound ? lastRound : -1, mstrExcludedDiv);
+    int n = 0;
+    while (agg.Step()) ++n;
+    if (n >= 2) aggWord = "部門別";
+  }
+
+  mlngRoundsDone = 0;
+  eventRead.reset();
+
+  for (int s = 0; s < 3; ++s) {
+    int round = s;
+    if (mblnBFinal && s == 1) round = 2;
+    if (mblnBFinal && s == 2) round = 1;
+    mintRound = round;
+    mintUnit = unit_[round];
+    mblnListDone = false;
+    const bool exists = mintKumi[round] * mintLane[round] > 0 || (round == 2 && mintEventKind == 2);
+    const bool asked = round == p_.pmlngRound || p_.pmlngRound == -1 ||
+                       (p_.pmblnNextDisp && round == nextRound);
+    if (exists && asked) {
+      Mod0190::EntryCmptUpdate(db_, eventId, static_cast<int16_t>(round), masterId,
+                               static_cast<int16_t>(mintEventKind));
+      mstrRoundTitle = Caption(round);
+      bool head = !firstWritten;
+      const std::string heading = head ? eventText + " " + mstrRoundTitle : mstrRoundTitle;
+
+      const int kbn = p_.pmintKbn;
+      const bool isLast = round == lastRound;
+      if (kbn == kProgram || kbn == kStartList) {
+        mstrEventTitle = eventText;
+        mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
+        if (!firstWritten) {
+          mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+          if (mintEventKind == 0) {
+            OutEntry1(head);
+            if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
+              if (mblnWind) {
+                OutEntry3("", 1, mintListPlaces, false,
+                          "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
+                          "700,1000,2850,2850,1693,1000");
+              } else {
+                OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
+                          "700,1100,3200,3200,1893");
+              }
+            }
+          } else if (mintEventKind == 1) {
+            OutEntry2(head, p_.pmintRetsu);
+            if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
+              OutEntry3("", 1, mintListPlaces, false, "順位,チーム名,オ ー ダ ー,記　　録",
+                        "700,2500,5200,1693");
+            }
+          } else if (p_.pmblnField) {
+            OutEntry4(head);
+          } else {
+            OutEntry1(head);
+            if (p_.pmblnBest8) {
+              if (mblnWind) {
+                OutEntry3("", 1, mintListPlaces, false,
+                          "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
+                          "700,1000,2850,2850,1693,1000");
+              } else {
+                OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
+                          "700,1100,3200,3200,1893");
+              }
+            }
+          }
+        } else {
+          mstrHeading = heading;
+          if (mintEventKind == 0) {
+            OutEntry3(mstrRoundTitle, mintKumi[round], mintLane[round], mblnWind,
+                      "レーン,ナンバー,氏　　名,所　　属,順位,記　　録",
+                      "700,1000,3000,3000,700,1693");
+          } else if (mintEventKind == 1) {
+            OutEntry3(mstrRoundTitle, mintKumi[round], mintLane[round], mblnWind,
+                      "レーン,チーム名,オ ー ダ ー,順位,記　　録", "700,2500,4500,700,1693");
+          }
+        }
+      } else if (kbn == kDaily) {
+        mstrEventTitle = eventText;
+        const std::string caption = mstrRoundTitle;
+        mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+        mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+        const bool withOverall =
+            (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
+        if (mintEventKind == 0) OutResult1(head, withOverall, isLast);
+        if (mintEventKind == 2) OutResult4(head, false);
+        if (mintEventKind == 1) OutResult2(head, false);
+      } else if (kbn == kShiryo) {
+        mstrHeading = Run18(OutShiryo_Head());
+        OutShiryo();
+      } else if (kbn == kOrder) {
+        mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+        OutResult2(p_.pmblnPrtGR, true);
+      } else if (kbn == kResult) {
+        const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
+        if (requested) {
+          mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
+          const bool withOverall =
+              (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
+          if (mintEventKind == 0) OutResult1(head, withOverall && p_.pmblnSogo, isLast);
+          if (mintEventKind == 2) OutResult4(head, p_.pmintShigijun);
+          if (mintEventKind == 1) OutResult2(head, false);
+        } else {
+          mstrHeading = Run18(eventText + " " + heading + " スタートリスト");
+          if (mintEventKind != 1) {
+            OutEntry1(false);
+          } else {
+            OutEntry2(false, 4);
+          }
+        }
+      }
+      firstWritten = true;
+      if (p_.pmblnSogo && mintEventKind != 2) {
+        bool scratch = false;
+        if ((kbn == kDaily || kbn == kResult) && (isLast || all_rounds_) && !mblnListDone &&
+            (mintKumi[round] >= 2 || aggWord == "部門別")) {
+          mstrHeading = p_.pmstrFilter == "0"
+                            ? Run18(eventText + " " + Caption(round) + " " + aggWord)
+                            : Run18(Trim(aggWord));
+          OutResult3(false, false, 0, scratch);
+        }
+        if ((kbn == kDaily || kbn == kResult || kbn == kStartList) && s == lastRound &&
+            !mblnListDone) {
+          Mod0190::EntryCmptUpdate(db_, eventId, 9, masterId, static_cast<int16_t>(mintEventKind));
+          mstrHeading.clear();
+          OutResult3(true, false, 0, scratch);
+        }
+      }
+      ++mlngRoundsDone;
+    }
+    ++mlngProgress;
+    if (mlngProgressMax > 0) {
+      own_progress_.SetProgressValue(
+          static_cast<int>(static_cast<double>(mlngProgress) / mlngProgressMax * 100));
+    }
+    SyncProgress();
+  }
+  if (p_.pmblnKaiPage) msngPageFill = 0;
+}
+
+void Writer::OutHeadTime() {
+  ryvale::TracedVoid("Frm9460.OutHeadTime", [&] {
+    const std::string sep = Mod6001::MakeRun("  ", 11, 1450, 0);
+    std::array<std::string, 3> names, times;
+    int slot = 2;
+    for (int r = 2; r >= 0; --r) {
+      if (mintKumi[r] * mintLane[r] != 0 || (mintEventKind == 2 && r == 2)) {
+        std::string n = mstrRoundName[r].empty()
+                            ? std::string()
+                            : ryvale::widthkana::ToWide(mstrRoundName[r]) + ":";
+        names[slot] = Mod6001::MakeRun(n, 11, 1450, 0);
+        times[slot] = Mod6001::MakeRun(mstrRoundTime[r], 11, 1230, 0);
+        --slot;
+      }
+    }
+    std::string line;
+    for (int k = 0; k < 3; ++k) line += sep + names[k] + times[k];
+    Line(Mod6001::MakeParagraph("P05_TM", line, ""));
+  });
+}
+
+void Writer::OutEntry1(bool ablnEventHead) {
+  ryvale::TracedVoid("Frm9460.OutEntry1", [&] {
+    const char* widthList = !p_.pmblnKenDisp      ? "240,495,55,1230,255,105,1340,105,1175"
+                            : p_.pmbytKenMae != 1 ? "240,465,20,1120,240,105,1120,60,350,105,1175"
+                                                  : "240,465,20,1120,240,105,350,60,1120,105,1175";
+    const std::vector<int> w = Mod6001::SplitWidths(widthList);
+    const int teamWidth = p_.pmblnKenDisp ? 1120 : 1340;
+    const int kenWidth = 350;
+    const int closeIdx = p_.pmblnKenDisp ? 9 : 7;
+    const int lastIdx = p_.pmblnKenDisp ? 10 : 8;
+    const bool field = mintEventKind != 0;
+    const int round = mintRound;
+
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    ReadScope read(db_);
+    std::string f;
+    if (!heats.empty()) {
+      f = " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) f += i ? ",?" : "?";
+      f += ")";
+    }
+    int64_t count = 0;
+    Statement* rowsp = nullptr;
+    if (!field) {
+      Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_エントリー]"
+                         " WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
+      EndRead end{c};
+      c.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) c.Bind(static_cast<int>(i) + 3, heats[i]);
+      if (c.Step()) count = c.Int64(0);
+      rowsp = &Sql("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
+                   " ORDER BY [組], [レーン]");
+      rowsp->BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) rowsp->Bind(static_cast<int>(i) + 3, heats[i]);
+    } else {
+      count = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+                           mlngEventID)
+                  .value_or(0);
+      mintLane[round] = static_cast<int>(count);
+      rowsp = &Sql("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
+      rowsp->BindAll(mlngEventID);
+    }
+    Statement& rows = *rowsp;
+    EndRead endRows{rows};
+    const int N = mintLane[round];
+    const bool split = N >= 10 || field;
+    int heatsWritten = 0;
+    int64_t prevHeat = 0;
+    int64_t rowsWritten = 0;
+    int b[8] = {0};
+    int k = 0;
+    std::string caption;
+    const std::string writeIn = field ? "(  )   m   "
+                                : mintTimeDisp == 0 ? "(  )   ″  "
+                                                    : "(  ) ′ ″ ";
+    const int colNo = rows.ColumnIndex(field ? "試技順" : "レーン");
+    const int colHeat = field ? -1 : rows.ColumnIndex("組");
+    const int colBib = rows.ColumnIndex("ナンバー");
+    const int colName = rows.ColumnIndex("競技者名");
+    const int colKana = rows.ColumnIndex("競技者名カナ");
+    const int colGrade = rows.ColumnIndex("学年");
+    const int colTeam = rows.ColumnIndex("所属");
+    const int colTeamKana = rows.ColumnIndex("所属カナ");
+    const int colKen = rows.ColumnIndex("都道府県");
+    const int colAbsent = rows.ColumnIndex(field ? "失格棄権" : "参考記録");
+    std::string row;
+    while (rows.Step()) {
+      const int no = ToInt(rows.OptInt64(colNo));
+      const int64_t heat = field ? 1 : rows.OptInt64(colHeat).value_or(0);
+      if (heat != prevHeat) {
+        // Heat block.
+        caption.clear();
+        if (!field) {
+          if (mintKumi[round] >= 2) caption = "【" + std::to_string(heat) + "組】";
+          if (mblnWind) caption += kWindWriteIn;
+        }
+        int H;
+        if (heatsWritten == 0) {
+          if (ablnEventHead) {
+            H = caption.empty() ? 20 : 34;
+            if (p_.pmblnDspTime) H += 11;
+            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+          } else {
+            H = caption.empty() ? 0 : 14;
+          }
+          if (p_.pmblnSepRound) H += 14;
+        } else {
+          H = caption.empty() ? 3 : 17;
+        }
+        for (int i = 3; i < 8; ++i) b[i] = N;
+        k = 0;
+        if (!split) {
+          b[0] = b[1] = b[2] = N;
+        } else {
+          b[0] = (N + 1) / 2;
+          if (msngPageFill + b[0] * 14 + H < kPageCapacity || N <= 50) {
+            b[1] = b[2] = N;
+          } else {
+            int R = IDiv(kPageCapacity - (msngPageFill + H), 14);
+            if (R >= 1) {
+              b[0] = R;
+            } else if (b[0] * 14 + H >= kPageCapacity) {
+              b[0] = IDiv(kPageCapacity - H, 14);
+            }
+            b[1] = 2 * b[0];
+            b[2] = b[1] + (b[3] - b[1] + 1) / 2;
+            if (!((b[2] - b[1]) * 14 + 1 < kPageCapacity)) {
+              b[2] = b[1] + 55;
+              b[3] = b[2] + 55;
+              b[4] = b[3] + (b[5] - b[3] + 1) / 2;
+              if (!((b[4] - b[3]) * 14 + 1 < kPageCapacity)) {
+                b[4] = b[3] + 55;
+                b[5] = b[4] + 55;
+                b[6] = b[5] + (b[7] - b[5] + 1) / 2;
+              }
+            }
+          }
+        }
+        const bool rightCell = heatsWritten % 2 == 1 && !split;
+        if (heatsWritten > 0) {
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          if (!rightCell) {
+            Line("</w:tr>");
+            Line(kSpacerRow);
+          }
+        }
+        if (rightCell) {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        } else {
+          msngPageFill += b[0] * 14 + H;
+          std::string pb;
+          if (msngPageFill > kPageCapacity ||
+              (p_.pmblnKaiPage && heatsWritten == 0 && mlngEventIdx > 0)) {
+            pb = kPageBreakRun;
+            msngPageFill = b[0] * 14 + H;
+          }
+          if (heatsWritten == 0) {
+            bool headingWritten = false;
+            if (ablnEventHead || !p_.pmblnSepRound) {
+              if (p_.pmblnSepRound) {
+                Line(Mod6001::MakeParagraph(
+                    "P01", pb + Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0), ""));
+              } else {
+                Line(Mod6001::MakeParagraph("P01", pb + mstrHeading, ""));
+              }
+              headingWritten = true;
+            }
+            if (ablnEventHead) {
+              if (p_.pmblnDspTime) OutHeadTime();
+              if (p_.pmblnPrtGR) OutGR();
+            }
+            if (p_.pmblnSepRound) {
+              Line(Mod6001::MakeParagraph("P0E", (headingWritten ? "" : pb) + mstrRoundTitle, ""));
+            }
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          } else if (!pb.empty()) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          }
+          Line("<w:tr>");
+        }
+        Line(kCellOpen);
+        if (!caption.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" +
+               Mod6001::XmlEscape(caption) + "</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", widthList));
+        prevHeat = heat;
+        ++heatsWritten;
+      }
+      // Column switch.
+      if (k < 7 && no > b[k]) {
+        Line("</w:tbl>");
+        Line("<w:p/>");
+        Line("</w:tc>");
+        if (k % 2 == 1) {
+          Line("</w:tr>");
+          Line("</w:tbl>");
+          Line(kPageBreakPara);
+          Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          Line("<w:tr>");
+          msngPageFill = (b[k + 1] - b[k]) * 14 + 1;
+        } else {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        Line(kCellOpen);
+        if (k == 0 && !caption.empty()) Line(Mod6001::MakeParagraph("P02", "", ""));
+        Line(Mod6001::MakeTableStart("T03", widthList));
+        ++k;
+      }
+      // The row.
+      const std::string team = rows.Text(colTeam);
+      const std::string ken = rows.Text(colKen);
+      const bool noTeam = team.empty() && ken.empty();
+      const std::optional<int64_t> bib = rows.OptInt64(colBib);
+      std::string last = writeIn;
+      switch (p_.pmbytTeamChk) {
+        case 1:
+          if (mintKumi[round] >= 2) {
+            last = TeamNameChk(db_, mlngEventID, round, static_cast<int32_t>(heat), team);
+          }
+          break;
+        case 2:
+          last = "(" + RightChars("         " + rows.Text(colAbsent), 9) + ")";
+          break;
+        case 3:
+          if (rows.Text(colAbsent) == "欠場") last = "欠場";
+          break;
+        default:
+          break;
+      }
+      row.clear();
+      row += "<w:tr>";
+      Mod6001::AppendCells(
+          row,
+          {Mod6001::MakeParagraph("P03", Mod6001::MakeRun(std::to_string(no), 11, w[0], 0), ""),
+           Mod6001::MakeParagraph(
+               "P04",
+               Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1], 0),
+               ""),
+           "<w:p/>",
+           MakeNameCell(p_.pmbytRubyName, rows.Text(colName), rows.Text(colKana), w[3]),
+           Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(colGrade), 11, w[4], 0), ""),
+           noTeam ? std::string("<w:p/>")
+                  : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, w[5] + 20, 0), "")});
+      row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
+                          rows.Text(colTeamKana), ken, teamWidth, kenWidth);
+      Mod6001::AppendCells(
+          row,
+          {noTeam ? std::string("<w:p/>")
+                  : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, w[closeIdx] + 20, 0),
+                                           ""),
+           last == "欠場"
+               ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(last, 11, w[lastIdx], 0), "")
+               : Mod6001::MakeParagraph("P09", Mod6001::MakeRun(last, 10.5, w[lastIdx], 0),
+                                        "<w:wordWrap w:val=\"0\"/>")});
+      row += "</w:tr>";
+      Line(row);
+      ++rowsWritten;
+      if (count > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsWritten) / count + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (heatsWritten > 0) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      if ((heatsWritten % 2 == 1 && !split) || k == 2) {
+        Line(Mod6001::MakeCell("<w:p/>", 0));
+        Line(Mod6001::MakeCell("<w:p/>", 0));
+      }
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity && !(field && p_.pmblnBest8)) {
+        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr>" +
+             Mod6001::MakeCell("<w:p/>", 3) + "</w:tr>");
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+  });
+}
+
+void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool wind,
+                       const std::string& captions, const std::string& widths) {
+  ryvale::TracedVoid("Frm9460.OutEntry3", [&] {
+    std::vector<std::string> caps;
+    {
+      size_t pos = 0;
+      while (pos <= captions.size()) {
+        size_t comma = captions.find(',', pos);
+        caps.push_back(captions.substr(pos, comma == std::string::npos ? std::string::npos
+                                                                       : comma - pos));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+      }
+    }
+    const int total = rows * heats;
+    for (int h = 1; h <= heats; ++h) {
+      std::string heatText = heats > 1 ? "【" + std::to_string(h) + "組】" : std::string();
+      if (wind) heatText += kWindWriteIn;
+      std::string captionLine;
+      int D;
+      if (h == 1 && !caption.empty()) {
+        if (heats == 1) {
+          captionLine = caption + "<w:r><w:rPr><w:rStyle w:val=\"C1\"/></w:rPr><w:t>" +
+                        Mod6001::XmlEscape(heatText) + "</w:t></w:r>";
+          heatText.clear();
+        } else {
+          captionLine = caption;
+        }
+        D = heatText.empty() ? 34 : 48;
+      } else if (h == 1) {
+        D = 14;
+      } else {
+        D = heatText.empty() ? 14 : 28;
+      }
+      msngPageFill += rows * 15 + D + 3;
+      std::string pb;
+      if (msngPageFill > kPageCapacity) {
+        pb = kPageBreakRun;
+        msngPageFill = rows * 15 + D + 3;
+      }
+      if (h == 1 && !caption.empty()) {
+        Line(Mod6001::MakeParagraph("P0E", pb + captionLine, ""));
+        pb.clear();
+      }
+      if (!heatText.empty()) {
+        Line(Mod6001::MakeParagraph(
+            "P02", pb + "<w:r><w:t>" + Mod6001::XmlEscape(heatText) + "</w:t></w:r>", ""));
+        pb.clear();
+      }
+      if (!pb.empty()) {
+        Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+      }
+      Line(Mod6001::MakeTableStart("T02", widths));
+      std::string line = "<w:tr>";
+      for (const std::string& c : caps) {
+        line += Mod6001::MakeCell("<w:p><w:r><w:t>" + Mod6001::XmlEscape(c) + "</w:t></w:r></w:p>", 0);
+      }
+      line += "</w:tr>";
+      Line(line);
+      for (int r = 1; r <= rows; ++r) {
+        line = "<w:tr>";
+        line += Mod6001::MakeCell("<w:p><w:r><w:t>" + std::to_string(r) + "</w:t></w:r></w:p>", 0);
+        for (size_t c = 1; c < caps.size(); ++c) line += Mod6001::MakeCell("<w:p/>", 0);
+        line += "</w:tr>";
+        Line(line);
+      }
+      Line("</w:tbl>");
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(h) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (heats > 0 && msngPageFill + 3 <= kPageCapacity) {
+      Line(Mod6001::MakeTableStart("T01", "10093"));
+      Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+           "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+      Line("</w:tbl>");
+      msngPageFill += 3;
+    }
+  });
+}
+
+std::string Writer::OutResult3ForTesting(int32_t eventId, int round, bool prefList, bool inCell,
+                                         double usedHeight, double pageFill,
+                                         const std::string& heading, bool* done) {
+  std::string out;
+  out_ = &out;
+  mstrExcludedDiv = Mod0140::Get_Property(db_, "集計除外部門");
+  mstrPrefLabel = Mod0140::Get_Property(db_, "県大会出場表記変更");
+  if (mstrPrefLabel.empty()) mstrPrefLabel = "県大会出場";
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  mstrHeading = heading.empty() ? std::string() : Run18(heading);
+  bool d = false;
+  OutResult3(prefList, inCell, usedHeight, d);
+  *done = d;
+  return out;
+}
+
+void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeight, bool& ablnDone) {
+  ryvale::TracedVoid("Frm9460.OutResult3", [&] {
+    const bool relay = mintEventKind == 1;
+    const bool kenCol = p_.pmblnKenDisp;
+    const bool kenFirst = p_.pmbytKenMae == 1;
+    const char* layout = relay ? (kenFirst ? "230,105,680,130,1560,105,1230"
+                                           : "230,105,1560,130,680,105,1230")
+                         : !kenCol ? "230,495,25,1230,240,105,1340,105,1230"
+                         : kenFirst ? "230,485,10,1120,185,105,350,60,1120,105,1230"
+                                    : "230,485,10,1120,185,105,1120,60,350,105,1230";
+    const int bibW = kenCol ? 485 : 495;
+    const int nameW = kenCol ? 1120 : 1230;
+    const int gradeW = kenCol ? 185 : 240;
+    const int teamW = kenCol ? 1120 : 1340;
+    const int recordW = 1230;
+    ablnDone = false;
+    Mod0110::RankAll(db_, mlngEventID, mintRound);
+    ReadScope read(db_);
+    const std::string query =
+        Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人");
+    std::string filter = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= ?";
+    if (!mstrExcludedDiv.empty()) filter += " AND ([集計部門] <> ? OR [集計部門] IS NULL)";
+    auto bindFilter = [&](Statement& st) {
+      st.BindAll(mlngEventID, mintRound, mintListPlaces);
+      if (!mstrExcludedDiv.empty()) st.Bind(4, mstrExcludedDiv);
+    };
+    const char* slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+    const char* named = relay ? "[チーム名]" : "[競技者名]";
+    std::vector<int64_t> lines(1, 0);
+    {
+      Statement& c = ablnPrefList
+                         ? Sql(std::string("SELECT COUNT(*) FROM ") + slots + " WHERE " + named +
+                               " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9")
+                         : Sql("SELECT COUNT(*), [集計部門] FROM (" + query + ")" + filter +
+                               " GROUP BY [集計部門] ORDER BY [集計部門]");
+      EndRead end{c};
+      if (ablnPrefList) {
+        c.BindAll(mlngEventID);
+      } else {
+        bindFilter(c);
+      }
+      while (c.Step()) {
+        lines.push_back(ablnPrefList ? c.Int64(0) + 1 : c.Int64(0) + (c.Text(1).empty() ? 0 : 1));
+      }
+    }
+    const int divisions = static_cast<int>(lines.size()) - 1;
+    if (ablnInCell && divisions != 1) return;
+    lines.push_back(0);
+    for (int k = 1; k <= divisions; k += 2) {
+      const int64_t m = std::max(lines[k], lines[k + 1]);
+      lines[k] = lines[k + 1] = m;
+    }
+    Statement& rows =
+        ablnPrefList
+            ? Sql(std::string("SELECT *, ? AS [集計部門0] FROM ") + slots + " WHERE " + named +
+                  " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9"
+                  " ORDER BY ([順位] IS NULL), [順位], [レーン]")
+            : Sql("SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM (" + query + ")" + filter +
+                  " ORDER BY [集計部門], [総合順位]");
+    EndRead endRows{rows};
+    if (ablnPrefList) {
+      rows.BindAll(mstrPrefLabel, mlngEventID);
+    } else {
+      bindFilter(rows);
+    }
+    int64_t total = 0;
+    for (int k = 1; k <= divisions; ++k) total += lines[k];
+    std::map<int64_t, std::optional<int64_t>> wind;
+    if (!relay && mblnWind && !ablnPrefList) {
+      Statement& wr = Sql("SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                          " ORDER BY [組]");
+      EndRead end{wr};
+      wr.BindAll(mlngEventID, mintRound);
+      while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
+    }
+    const int cDiv = rows.ColumnIndex("集計部門0");
+    const int cRank = rows.ColumnIndex(ablnPrefList ? "順位" : "総合順位");
+    const int cHeat = rows.ColumnIndex("組");
+    const int cRecord = ablnPrefList ? -1 : rows.ColumnIndex("記録");
+    const int cStatus = ablnPrefList ? -1 : rows.ColumnIndex("失格棄権");
+    const int cRemark = ablnPrefList ? -1 : rows.ColumnIndex("備考");
+    const int cBib = relay ? -1 : rows.ColumnIndex("ナンバー");
+    const int cName = relay ? -1 : rows.ColumnIndex("競技者名");
+    const int cKana = relay ? -1 : rows.ColumnIndex("競技者名カナ");
+    const int cGrade = relay ? -1 : rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex(relay ? "チーム名" : "所属");
+    const int cTeamKana = rows.ColumnIndex(relay ? "チーム名カナ" : "所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    int k = 0;
+    int64_t done = 0;
+    std::string prev(21, 'x');
+    std::string row;
+    while (rows.Step()) {
+      const std::string div = rows.Text(cDiv);
+      if (div != prev) {
+        ++k;
+        double block = 0;
+        if (k == 1) {
+          block = mstrHeading.empty() ? 0 : 20;
+        } else {
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          if (k % 2 == 1) {
+            Line("</w:tr>");
+            Line(kSpacerRow);
+          }
+        }
+        if (k % 2 == 1) {
+          block += std::max(lines[k], lines[std::min<size_t>(k + 1, lines.size() - 1)]) * 14.0;
+          if (ablnInCell) {
+            if (msngPageFill - asngUsedHeight + block > kPageCapacity) return;
+            if (asngUsedHeight < block) msngPageFill = msngPageFill - asngUsedHeight + block;
+          } else {
+            msngPageFill += block;
+          }
+          std::string pb;
+          if (msngPageFill > kPageCapacity) {
+            pb = kPageBreakRun;
+            msngPageFill = block;
+          }
+          if (k == 1) {
+            if (!mstrHeading.empty()) {
+              Line("<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>" + pb + mstrHeading + "</w:p>");
+            } else if (!pb.empty()) {
+              Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+            }
+            if (!ablnInCell) Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          } else if (!pb.empty()) {
+            Line("</w:tbl>");
+            Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          }
+          if (!ablnInCell) Line("<w:tr>");
+        } else {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        if (!ablnInCell) Line(kCellOpen);
+        if (!div.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" + Mod6001::XmlEscape(div) +
+               "】</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        prev = div;
+      }
+      // Cells.
+      const std::string rank =
+          Mod6001::MakeParagraph("P04", Mod6001::MakeRun(rows.Text(cRank), 10.5, 230, 0), "");
+      std::string record = "<w:p/>";
+      if (!ablnPrefList) {
+        std::string text = Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit);
+        if (!relay && mblnWind) {
+          auto it = wind.find(rows.OptInt64(cHeat).value_or(0));
+          if (it != wind.end()) text += FieldWind(it->second);
+        }
+        text += Mod0000::StatusDisplayText(rows.Text(cStatus));
+        std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+        if (text.empty()) {
+          text = remark;
+          remark.clear();
+        }
+        record = remark.empty()
+                     ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(text, 11, recordW, 0), "")
+                     : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(text, 11, recordW, 9), "") +
+                           Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, recordW, 0), "");
+      }
+      row = "<w:tr>";
+      if (relay) {
+        const std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+        const std::string teamPara =
+            p_.pmbytRubyTeam == 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, 1560, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, 1560, 0),
+                      "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, 1560, 0), "");
+        const std::string kenPara =
+            Mod6001::MakeParagraph("P05", Mod6001::MakeRun(Trim(rows.Text(cKen)), 11, 680, 0), "");
+        const std::string sep = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, 125, 0), "");
+        row += Mod6001::MakeCell(rank, 0) + Mod6001::MakeCell("<w:p/>", 0);
+        if (kenCol) {
+          row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(teamPara, 0)
+                          : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(kenPara, 0);
+        } else {
+          row += Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell("<w:p/>", 0) +
+                 Mod6001::MakeCell("<w:p/>", 0);
+        }
+        row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell(record, 0);
+      } else {
+        const std::optional<int64_t> bib = rows.OptInt64(cBib);
+        const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
+        const std::string namePara =
+            p_.pmbytRubyName == 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana)), 5, nameW, 0), "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+        const std::string rawTeam = rows.Text(cTeam);
+        std::string team = Mod6001::NormalizeWidth(rawTeam, 0);
+        const std::string ken = rows.Text(cKen);
+        if (!kenCol && !Trim(ken).empty()) team = team.empty() ? ken : team + "･" + ken;
+        const std::string teamPara =
+            p_.pmbytRubyTeam == 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
+                      "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+        const bool noTeam = rawTeam.empty();
+        row += Mod6001::MakeCell(rank, 0);
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph(
+                "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, bibW, 0), ""),
+            0);
+        row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell(namePara, 0);
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""), 0);
+        row += Mod6001::MakeCell(
+            noTeam ? std::string("<w:p/>") : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, 125, 0), ""),
+            0);
+        if (kenCol) {
+          const std::string kenPara = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, 350, 0), "");
+          const std::string sep = Mod6001::MakeParagraph(
+              "P05R", Mod6001::MakeRun("･", 9, kenFirst ? 1120 : 350, 0), "");
+          row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(teamPara, 0)
+                          : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sep, 0) +
+                                Mod6001::MakeCell(kenPara, 0);
+        } else {
+          row += Mod6001::MakeCell(teamPara, 0);
+        }
+        row += Mod6001::MakeCell(
+            noTeam ? std::string("<w:p/>") : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, 125, 0), ""),
+            0);
+        row += Mod6001::MakeCell(record, 0);
+      }
+      row += "</w:tr>";
+      Line(row);
+      ++done;
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (k > 0) {
+      Line("</w:tbl>");
+      if (!ablnInCell) {
+        Line("<w:p/>");
+        Line("</w:tc>");
+        if (k % 2 == 1) {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        Line("</w:tr>");
+        if (msngPageFill + 3 <= kPageCapacity) {
+          Line(kSpacerRow);
+          msngPageFill += 3;
+        }
+        Line("</w:tbl>");
+      }
+    }
+    ablnDone = true;
+  });
+}
+
+std::string Writer::OutResult2ForTesting(int32_t eventId, int round, bool order, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutResult2(true, order);
+  return out;
+}
+
+void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
+  ryvale::TracedVoid("Frm9460.OutResult2", [&] {
+    const bool kenCol = p_.pmblnKenDisp;
+    const bool kenFirst = p_.pmbytKenMae == 1;
+    const char* layout =
+        !kenCol ? "125,350,1230,105,440,1140,167,60,440,1140,167,60,440,1140,167,60,440,1140,167,105,1010"
+        : kenFirst
+            ? "125,350,350,60,1120,105,410,1130,132,60,410,1130,132,60,410,1130,132,60,410,1130,132,105,1010"
+            : "125,350,1120,60,350,105,410,1130,132,60,410,1130,132,60,410,1130,132,60,410,1130,132,105,1010";
+    const std::vector<int> w = Mod6001::SplitWidths(layout);
+    const size_t n = w.size();
+    const int round = mintRound;
+    Mod0110::RankAll(db_, mlngEventID, round);
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    ReadScope read(db_);
+    std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
+    if (!heats.empty()) {
+      where += " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) where += i ? ",?" : "?";
+      where += ")";
+    }
+    auto bindWhere = [&](Statement& st) {
+      st.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+    };
+    std::array<int64_t, 101> heatRows{};
+    int64_t total = 0;
+    {
+      Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
+                         (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
+                         " GROUP BY [組]");
+      EndRead end{c};
+      bindWhere(c);
+      while (c.Step()) {
+        const int64_t h = c.Int64(1);
+        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
+        total += c.Int64(0);
+      }
+    }
+    const bool withReadings = ryvale::SchemaVersion > "2007/01/02";
+    std::string sql;
+    if (ablnOrder) {
+      sql = "SELECT * FROM [マスタ_Rエントリー]" + where + " ORDER BY [組], [レーン]";
+    } else {
+      sql = "SELECT * FROM (" +
+            Mod0200::QuerySql(withReadings ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出リレー") +
+            ")" + where +
+            (p_.pmbytDistOpen != 0 ? " ORDER BY [組], [総合順補正], [画面表示順]"
+                                   : " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]");
+    }
+    Statement& rows = Sql(sql);
+    EndRead endRows{rows};
+    bindWhere(rows);
+    const int cHeat = rows.ColumnIndex("組");
+    const int cLane = rows.ColumnIndex("レーン");
+    const int cPlace = rows.ColumnIndex("着順");
+    const int cRecord = rows.ColumnIndex("記録");
+    const int cStatus = rows.ColumnIndex("失格棄権");
+    const int cRemark = rows.ColumnIndex("備考");
+    const int cNext = rows.ColumnIndex("次ラウンド進出");
+    const int cHeatPlace = rows.ColumnIndex("番組編成着順");
+    const int cRef = rows.ColumnIndex("参考記録");
+    const int cTeam = rows.ColumnIndex("チーム名");
+    const int cTeamKana = rows.ColumnIndex("チーム名カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    int cOrder[8], cBib[8], cName[8], cKana[8], cGrade[8];
+    for (int m = 0; m < 8; ++m) {
+      const std::string d = std::to_string(m + 1);
+      cOrder[m] = rows.ColumnIndex("走順" + d);
+      cBib[m] = rows.ColumnIndex("ナンバー" + d);
+      cName[m] = rows.ColumnIndex("競技者名" + d);
+      cKana[m] = rows.ColumnIndex("競技者名カナ" + d);
+      cGrade[m] = rows.ColumnIndex("学年" + d);
+    }
+    int64_t current = 0;
+    int64_t written = 0;
+    bool first = true;
+    std::string row;
+    while (rows.Step()) {
+      const std::string laneCell = Mod6001::MakeParagraph(
+          "P03", Mod6001::MakeRun("[" + rows.Text(cLane) + "]", 11, w[1], 0), "");
+      const int64_t heat = rows.OptInt64(cHeat).value_or(0);
+      if (heat != current) {
+        const std::string headText =
+            mintKumi[round] >= 2 ? "【" + std::to_string(heat) + "組】" : std::string();
+        int h;
+        if (first) {
+          h = (ablnEventHead || !p_.pmblnSepRound) ? 34 : 14;
+          if (headText.empty()) h -= 14;
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) h += 11;
+            if (p_.pmblnPrtGR) h += Get_GR_COUNT();
+          }
+          if (p_.pmblnSepRound) h += 14;
+        } else {
+          h = headText.empty() ? 3 : 17;
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          Line("</w:tr>");
+          Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+               "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+        }
+        const int64_t rowsOfHeat = heat >= 0 && heat <= 99 ? heatRows[heat] : 0;
+        msngPageFill += rowsOfHeat * 14.0 + h;
+        std::string pb;
+        if (msngPageFill > kPageCapacity ||
+            (first && p_.pmblnKaiPage && mlngEventIdx > 0 && mlngRoundsDone == 0)) {
+          pb = kPageBreakRun;
+          msngPageFill = rowsOfHeat * 14.0 + h;
+        }
+        if (first) {
+          if (ablnEventHead || !p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph(
+                "P01",
+                pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading),
+                ""));
+          }
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) OutHeadTime();
+            if (p_.pmblnPrtGR) OutGR();
+          }
+          if (p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph("P0E", (ablnEventHead ? "" : pb) + mstrRoundTitle, ""));
+          }
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        } else if (!pb.empty()) {
+          Line("</w:tbl>");
+          Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        }
+        Line("<w:tr>");
+        Line(kCellOpen);
+        if (!headText.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" + headText + "</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        current = heat;
+        first = false;
+      }
+      // Record and place.
+      std::string place, recordCell;
+      if (!ablnOrder) {
+        const std::optional<int64_t> record = rows.OptInt64(cRecord);
+        std::string text = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
+                           Mod0000::StatusDisplayText(rows.Text(cStatus));
+        std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+        if (text.empty()) {
+          text = remark;
+          remark.clear();
+        }
+        if (p_.pmblnPassDisp) {
+          if (const auto code = rows.OptInt64(cNext)) {
+            if (*code == 0) {
+              text += " Q";
+            } else if (*code < 999) {
+              text += " q";
+            } else if (*code == 999) {
+              text += " 抽選";
+            }
+          }
+        }
+        recordCell = remark.empty()
+                         ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(text, 11, w[n - 1], 0), "")
+                         : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(text, 11, w[n - 1], 9), "") +
+                               Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, w[n - 1], 0), "");
+        if (!rows.IsNull(cPlace) && record) {
+          if (p_.pmbytDistOpen == 1) {
+            place = rows.Text(cHeatPlace);
+            if (place.empty()) place = "OP";
+          } else {
+            place = rows.Text(cPlace);
+          }
+        }
+      } else {
+        recordCell = Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(rows.Text(cRef), 11, w[n - 1], 0), "");
+      }
+      // Team.
+      std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+      const std::string ken = Trim(rows.Text(cKen));
+      const bool noTeam = rows.Text(cTeam).empty();
+      if (!kenCol && !ken.empty()) team += "･" + ken;
+      const int teamW = !kenCol ? w[2] : kenFirst ? w[4] : w[2];
+      const std::string teamPara =
+          p_.pmbytRubyTeam == 0
+              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
+              : Mod6001::MakeParagraph(
+                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0), "") +
+                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+      row = "<w:tr>";
+      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P04", Mod6001::MakeRun(place, 10.5, w[0], 0), ""), 0);
+      row += Mod6001::MakeCell(laneCell, 0);
+      const int parenIdx = kenCol ? 5 : 3;
+      if (kenCol) {
+        const std::string kenPara =
+            Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, kenFirst ? w[2] : w[4], 0), "");
+        const std::string dot = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, w[3], 0), "");
+        row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(dot, 0) + Mod6001::MakeCell(teamPara, 0)
+                        : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(dot, 0) + Mod6001::MakeCell(kenPara, 0);
+      } else {
+        row += Mod6001::MakeCell(teamPara, 0);
+      }
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, w[parenIdx], 0), ""),
+          0);
+      // Runners 1 to 4 in running order.
+      for (int i = 1; i <= 4; ++i) {
+        const size_t base = kenCol ? 4 * i + 2 : 4 * i;
+        int member = -1;
+        for (int m = 0; m < 8; ++m) {
+          if (cOrder[m] >= 0 && rows.OptInt64(cOrder[m]).value_or(0) == i) {
+            member = m;
+            break;
+          }
+        }
+        if (member < 0) {
+          row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell("<w:p/>", 0);
+          if (i < 4) row += Mod6001::MakeCell("<w:p/>", 0);
+          continue;
+        }
+        const std::optional<int64_t> bib = rows.OptInt64(cBib[member]);
+        const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[member]), 0);
+        const std::string namePara =
+            p_.pmbytRubyName == 0 || cKana[member] < 0
+                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, w[base + 1], 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R",
+                      Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana[member])), 5, w[base + 1], 0),
+                      "") +
+                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, w[base + 1], 0), "");
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph(
+                "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[base], 0),
+                ""),
+            0);
+        row += Mod6001::MakeCell(namePara, 0);
+        row += Mod6001::MakeCell(
+            Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade[member]), 11, w[base + 2], 0), ""), 0);
+        if (i < 4) {
+          row += Mod6001::MakeCell(
+              Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, w[base + 3], 0), ""), 0);
+        }
+      }
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, w[n - 2], 0), ""),
+          0);
+      row += Mod6001::MakeCell(recordCell, 0);
+      row += "</w:tr>";
+      Line(row);
+      ++written;
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(written) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (!first) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity) {
+        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+             "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+  });
+}
+
+std::string Writer::OutShiryoHeadForTesting(int32_t eventId, int round) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  return OutShiryo_Head();
+}
+
+std::string Writer::OutShiryoForTesting(int32_t eventId, int round) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  mstrHeading = Run18(OutShiryo_Head());
+  OutShiryo();
+  return out;
+}
+
+std::string Writer::OutShiryo_Head() {
+  return ryvale::Traced("Frm9460.OutShiryo_Head", std::string(), [&] {
+    const int r = mintRound;
+    Statement& ev = Sql(
+        "SELECT [部門名], [種目名], [規格], [組数0], [組数1], [組数2], [レーン数0], [レーン数1],"
+        " [レーン数2], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2], [通過着0], [通過着1],"
+        " [通過プラス0], [通過プラス1] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    EndRead end{ev};
+    ev.BindAll(mlngEventID);
+    if (!ev.Step()) throw ryvale::Error(ryvale::errnum::kInvalidArgument, "no event row");
+    auto text = [&](int col) { return ev.IsNull(col) ? std::string() : ev.Text(col); };
+    auto number = [&](int col) { return ev.OptInt64(col).value_or(0); };
+    auto roundName = [&](int i) {
+      std::string name = Mod0000::TrimSpaces(text(9 + i));
+      if (name.empty()) name = "ラウンド" + ryvale::cp932::ToUtf8(std::u32string(1, U'\u2460' + i));
+      return name;
+    };
+    std::string eventPart = Trim(text(0) + " " + text(1));
+    const std::string kikaku = Trim(text(2));
+    if (!kikaku.empty()) eventPart += "[" + kikaku + "]";
+    std::string chain = roundName(r);
+    // The qualification columns exist for rounds 0 and 1; round 2 has none to show.
+    std::string plan = text(3 + r) + "組 " + (r < 2 ? text(12 + r) : std::string()) + "着+" +
+                       (r < 2 ? text(14 + r) : std::string());
+    if (number(4) * number(7) * number(5) * number(8) > 0 && Mod0000::IsBFinal(text(10))) {
+      chain += "→" + Mod0000::TrimSpaces(text(11)) + "+" + Mod0000::TrimSpaces(text(10));
+      if (number(13) > 0) plan += "+" + text(13) + "着";
+      plan += "+" + text(15);
+    } else {
+      for (int i = r + 1; i <= 2; ++i) {
+        if (number(3 + i) * number(6 + i) > 0) {
+          chain += "→" + roundName(i);
+          plan += " → " + text(3 + i) + "組";
+          break;
+        }
+      }
+    }
+    return eventPart + " " + chain + "(" + plan + ")番組編成資料";
+  });
+}
+
+void Writer::OutShiryo() {
+  ryvale::TracedVoid("Frm9460.OutShiryo", [&] {
+    const bool relay = mintEventKind == 1;
+    const char* layout = relay ? "230,220,1560,60,460,105,1230,570,570,570,110,1230"
+                               : "230,660,220,1230,240,105,1340,60,350,105,1230,570,570,570,110,1230";
+    const std::vector<int> w = Mod6001::SplitWidths(layout);
+    Mod0110::RankAll(db_, mlngEventID, mintRound);
+    ReadScope read(db_);
+    const std::string query =
+        Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人");
+    const std::string where = ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= 999";
+    int64_t total = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*) FROM (" + query + where);
+      EndRead end{c};
+      c.BindAll(mlngEventID, mintRound);
+      if (c.Step()) total = c.Int64(0);
+    }
+    if (total == 0) return;
+    Statement& rows = Sql("SELECT * FROM (" + query + where +
+                          " ORDER BY [次ラウンド進出], IIF([次ラウンド進出] = 0, [番組編成着順], 1),"
+                          " [総合順位], [組]");
+    EndRead endRows{rows};
+    rows.BindAll(mlngEventID, mintRound);
+    const int cRecord = rows.ColumnIndex("記録");
+    const int cFiner = rows.ColumnIndex("記録詳細");
+    const int cNext = rows.ColumnIndex("次ラウンド進出");
+    const int cRank = rows.ColumnIndex("総合順位");
+    const int cHeat = rows.ColumnIndex("組");
+    const int cPlace = rows.ColumnIndex("番組編成着順");
+    const int cBib = relay ? -1 : rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex(relay ? "チーム名" : "競技者名");
+    const int cGrade = relay ? -1 : rows.ColumnIndex("学年");
+    const int cTeam = relay ? -1 : rows.ColumnIndex("所属");
+    const int cKen = rows.ColumnIndex("都道府県");
+    const std::string filler = Mod6001::MakeParagraph("P04", Mod6001::MakeRun("", 11, 105, 0), "");
+    Line("<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>" + mstrHeading + "</w:p>");
+    Line(Mod6001::MakeTableStart("T01", layout));
+    auto para = [](const char* style, const std::string& text, double pt, int width) {
+      return Mod6001::MakeParagraph(style, Mod6001::MakeRun(text, pt, width, 0), "");
+    };
+    int64_t done = 0;
+    std::string row;
+    while (rows.Step()) {
+      const size_t n = w.size();
+      const std::string time = para("P0A", Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit),
+                                    11, w[n - 6]);
+      std::string mark;
+      if (const auto code = rows.OptInt64(cNext)) {
+        if (*code == 0) mark = "Q";
+        else if (*code == 999) mark = "抽選";
+        else if (*code < 999) mark = "q";
+        else if (*code == 1000) mark = "Q B";
+        else if (*code == 1999) mark = "抽選B";
+        else if (*code >= 1001 && *code <= 1998) mark = "q B";
+      }
+      const std::string markCell = para("P0A", mark, 11, w[n - 5]);
+      const std::string finer =
+          para("P0A", Mod0000::FormatTime(rows.OptInt64(cFiner), mintTimeDisp, mintUnit - 1), 11, w[n - 1]);
+      const std::string rank = para("P04", rows.Text(cRank), 10.5, w[0]);
+      const std::string heat = para("P03", rows.Text(cHeat) + "組", 11, w[n - 4]);
+      const std::string place = para("P03", rows.Text(cPlace) + "着", 11, w[n - 3]);
+      const std::string dot = para("P05", "･", 9, 80);
+      row = "<w:tr>" + Mod6001::MakeCell(rank, 0);
+      if (relay) {
+        Mod6001::AppendCells(row, {filler, para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[2]),
+                                   dot, para("P05", rows.Text(cKen), 11, w[4]), filler});
+      } else {
+        const std::optional<int64_t> bib = rows.OptInt64(cBib);
+        Mod6001::AppendCells(
+            row, {para("P04", bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1]), filler,
+                  para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[3]),
+                  para("P06", rows.Text(cGrade), 11, w[4]), para("", "(", 10.5, 125),
+                  para("P05", Mod6001::NormalizeWidth(rows.Text(cTeam), 0), 11, w[6]), dot,
+                  para("P05", rows.Text(cKen), 11, w[8]), para("", ")", 10.5, 125)});
+      }
+      Mod6001::AppendCells(row, {time, markCell, heat, place, filler, finer});
+      row += "</w:tr>";
+      Line(row);
+      ++done;
+      if (mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+      if (p_.pmbln1Page && done >= 53) break;
+    }
+    Line("</w:tbl>");
+  });
+}
+
+std::string Writer::OutEntry4ForTesting(int32_t eventId, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = 2;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(2);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutEntry4(true);
+  return out;
+}
+
+void Writer::OutEntry4(bool ablnEventHead) {
+  (void)ablnEventHead;
+  ryvale::TracedVoid("Frm9460.OutEntry4", [&] {
+    struct Sheet {
+      const char* kind;
+      const char* widths;
+      const char* captions;
+    };
+    static const Sheet kSheets[] = {
+        {"2A", "240,495,1230,255,1340,2205,2205,900,240,983",
+         ",ナンバー,競技者名,,所属,80mH(風)[得点],走高跳[得点],合計得点,順位,備考"},
+        {"2B", "240,495,1230,255,1340,2205,2205,900,240,983",
+         ",ナンバー,競技者名,,所属,走幅跳(風)[得点],ジャベリックボール投[得点],合計得点,順位,備考"},
+        {"4M", "240,495,1230,255,1340,1102,1102,1102,1102,900,240,985",
+         ",ナンバー,競技者名,,所属,110mH,砲丸投,走高跳,400m,合計得点,順位,備考"},
+        {"4W", "240,495,1230,255,1340,1102,1102,1102,1102,900,240,985",
+         ",ナンバー,競技者名,,所属,100mH,走高跳,砲丸投,200m,合計得点,順位,備考"},
+        {"7", "240,495,1230,255,1340,770,770,770,770,770,770,770,770,373",
+         ",ナンバー,競技者名,,所属,100mH,走高跳,砲丸投,200m,走幅跳,やり投,800m,合計得点,順位"},
+        {"8", "240,495,1230,255,1340,674,674,674,674,674,674,674,674,770,370",
+         ",ナンバー,競技者名,,所属,100m,走幅跳,砲丸投,400m,110mH,やり投,走高跳,1500m,合計得点,順位"},
+        {"10M", "240,495,1230,255,1340,539,539,539,539,539,539,539,539,539,539,770,373",
+         ",ナンバー,競技者名,,所属,100m,走幅跳,砲丸投,走高跳,400m,110mH,円盤投,棒高跳,やり投,1500m,"
+         "合計得点,順位"},
+        {"10W", "240,495,1230,255,1340,539,539,539,539,539,539,539,539,539,539,770,373",
+         ",ナンバー,競技者名,,所属,100m,円盤投,棒高跳,やり投,400m,110mH,走幅跳,砲丸投,走高跳,1500m,"
+         "合計得点,順位"},
+        {"H", "240,495,1230,255,1340,612,612,612,612,612,612,612,612,900,240,497",
+         "試順,ナンバー,競技者名,,所属,1,2,3,3回ベスト,トップ8試順,4,5,6,最高記録,順位,備考"},
+        {"V", "240,495,1230,255,1340,500,500,500,500,500,500,500,500,500,700,340,993",
+         "試順,ナンバー,競技者名,,所属,m,m,m,m,m,m,m,m,m,最高記録,順位,備考"},
+        // A points event that names none of the known combinations: one write-in column.
+        {"P", "240,495,1230,255,1340,5293,900,340", ",ナンバー,競技者名,,所属,記録,合計得点,順位"},
+    };
+    std::string kind;
+    if (mintTimeDisp == 2) {
+      const std::string narrow = ryvale::widthkana::ToNarrow(mstrEvent);
+      auto has = [](const std::string& s, const char* piece) { return s.find(piece) != std::string::npos; };
+      const bool men = has(mstrDivision, "男");
+      if (has(narrow, "A")) kind = "2A";
+      else if (has(narrow, "B")) kind = "2B";
+      else if (has(narrow, "4") || has(mstrEvent, "四")) kind = men ? "4M" : "4W";
+      else if (has(narrow, "7") || has(mstrEvent, "七")) kind = "7";
+      else if (has(narrow, "8") || has(mstrEvent, "八")) kind = "8";
+      else if (has(narrow, "10") || has(mstrEvent, "十")) kind = men ? "10M" : "10W";
+      else kind = "P";
+    } else {
+      kind = mstrEvent.find("高") != std::string::npos ? "V" : "H";
+    }
+    const Sheet* sheet = &kSheets[0];
+    for (const Sheet& sh : kSheets) {
+      if (kind == sh.kind) sheet = &sh;
+    }
+    const std::vector<int> w = Mod6001::SplitWidths(sheet->widths);
+    std::vector<std::string> caps;
+    {
+      const std::string c = sheet->captions;
+      size_t pos = 0;
+      while (pos <= c.size()) {
+        size_t comma = c.find(',', pos);
+        caps.push_back(c.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+      }
+    }
+    ReadScope read(db_);
+    const int64_t N = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?", mlngEventID)
+                          .value_or(0);
+    mintLane[mintRound] = static_cast<int>(N);
+    Statement& rows = Sql("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
+    EndRead endRows{rows};
+    rows.BindAll(mlngEventID);
+    int H = 37;
+    if (p_.pmblnDspTime) H += 11;
+    if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+    if (p_.pmblnSepRound) H += 14;
+    msngPageFill += H;
+    std::string pb;
+    if (msngPageFill + 120 > kPageCapacity || (p_.pmblnKaiPage && mlngEventIdx >= 1)) {
+      pb = kPageBreakRun;
+      msngPageFill = H;
+    }
+    Line(Mod6001::MakeParagraph(
+        "P01", pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading), ""));
+    if (p_.pmblnDspTime) OutHeadTime();
+    if (p_.pmblnPrtGR) OutGR();
+    if (p_.pmblnSepRound) Line(Mod6001::MakeParagraph("P0E", mstrRoundTitle, ""));
+    std::string captionRow = "<w:tr>";
+    for (size_t i = 0; i < caps.size(); ++i) {
+      captionRow += Mod6001::MakeCell(
+          Mod6001::MakeParagraph("P06", Mod6001::MakeRun(caps[i], 11, i < w.size() ? w[i] : 500, 0), ""), 0);
+    }
+    captionRow += "</w:tr>";
+    Line(Mod6001::MakeTableStart("T04", sheet->widths));
+    Line(captionRow);
+    const int cOrder = rows.ColumnIndex("試技順");
+    const int cBib = rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex("競技者名");
+    const int cKana = rows.ColumnIndex("競技者名カナ");
+    const int cGrade = rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex("所属");
+    const int cTeamKana = rows.ColumnIndex("所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    const std::string blank = Mod6001::MakeCell("<w:p/>", 0);
+    auto mCell = [&](int col) {
+      std::string content =
+          Mod6001::MakeParagraph("P05_09", Mod6001::MakeRun("m", 9, w[col], 0), "");
+      if (kind == "H" && mblnWind) {
+        content += Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("＋・－        ｍ", 5, w[col], 0),
+                                          "<w:wordWrap w:val=\"0\"/>");
+      }
+      return Mod6001::MakeCell(content, 0);
+    };
+    int64_t done = 0;
+    std::string row;
+    while (rows.Step()) {
+      if (msngPageFill > 790) {
+        Line("</w:tbl>");
+        Line(Mod6001::MakeParagraph("", kPageBreakRun, "<w:spacing w:line=\"20\" w:lineRule=\"exact\"/>"));
+        Line(Mod6001::MakeTableStart("T04", sheet->widths));
+        Line(captionRow);
+        msngPageFill = 31;
+      } else {
+        msngPageFill += 15;
+      }
+      const std::optional<int64_t> bib = rows.OptInt64(cBib);
+      row = "<w:tr>";
+      Mod6001::AppendCells(
+          row, {Mod6001::MakeParagraph("P03", Mod6001::MakeRun(rows.Text(cOrder), 11, w[0], 0), ""),
+                Mod6001::MakeParagraph(
+                    "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1], 0),
+                    ""),
+                MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), w[2]),
+                Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, w[3], 0), "")});
+      row += MakeTeamCell(false, p_.pmbytKenMae, p_.pmbytRubyTeam, rows.Text(cTeam), rows.Text(cTeamKana),
+                          rows.Text(cKen), w[4], w[4]);
+      const int cols = static_cast<int>(caps.size());
+      for (int col = 5; col < cols; ++col) {
+        if (kind == "2A" && col == 5) {
+          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("   .  (    m)[    ]", 11, w[col], 0), ""), 0);
+        } else if ((kind == "2A" || kind == "2B") && col == 6) {
+          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("      m      [    ]", 11, w[col], 0), ""), 0);
+        } else if (kind == "2B" && col == 5) {
+          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("   m  (    m)[    ]", 11, w[col], 0), ""), 0);
+        } else if (kind == "V" && col == 14) {
+          row += mCell(col);
+        } else if (kind == "H" && col >= 5 && col <= 13 && col != 9) {
+          row += mCell(col);
+        } else {
+          row += blank;
+        }
+      }
+      row += "</w:tr>";
+      Line(row);
+      ++done;
+      if (N > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(done) / N + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    Line("</w:tbl>");
+    if (msngPageFill + 3 <= kPageCapacity) {
+      Line(Mod6001::MakeTableStart("T01", "10093"));
+      Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+           "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+      Line("</w:tbl>");
+      msngPageFill += 3;
+    }
+  });
+}
+
+std::string Writer::OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = 2;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(2);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutResult4(true, trialOrder);
+  return out;
+}
+
+
+void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
+  (void)ablnEventHead;
+  ryvale::TracedVoid("Frm9460.OutResult4", [&] {
+    Mod0110::RankField(db_, mlngEventID);
+    ReadScope read(db_);
+    const std::string query = Mod0200::QuerySql("フィールド記録");
+    int64_t count = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*) FROM (" + query + ") WHERE [種目ID] = ?");
+      EndRead end{c};
+      c.BindAll(mlngEventID);
+      if (c.Step()) count = c.Int64(0);
+    }
+    std::string sql;
+    if (trialOrder) {
+      sql = "SELECT *, '' AS [集計部門0] FROM (" + query + ") WHERE [種目ID] = ? ORDER BY [試技順]";
+    } else if (ryvale::SchemaVersion >= "2007/01/02") {
+      sql = "SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM (" + query +
+            ") WHERE [種目ID] = ? ORDER BY [集計部門], [順位補正], [記録] DESC, [試技順]";
+    } else {
+      sql = "SELECT *, '' AS [集計部門0] FROM (" + query +
+            ") WHERE [種目ID] = ? ORDER BY [順位補正], [記録] DESC, [試技順]";
+    }
+    Statement& rows = Sql(sql);
+    EndRead endRows{rows};
+    rows.BindAll(mlngEventID);
+    const bool kenCol = p_.pmblnKenDisp;
+    const bool kenFirst = kenCol && p_.pmbytKenMae == 1;
+    const char* layout = !kenCol ? "230,460,440,10,1230,240,105,1120,105,1120,5033"
+                         : kenFirst ? "230,460,440,10,1120,130,105,350,60,1010,105,1120,4953"
+                                    : "230,460,440,10,1120,130,105,1010,60,350,105,1120,4953";
+    const int nameW = kenCol ? 1120 : 1230;
+    const int gradeW = kenCol ? 130 : 240;
+    const int teamW = kenCol ? 1010 : 1120;
+    const int kenW = 350;
+    const int markW = 1120;
+    const int officialW = kenCol ? 4953 : 5033;
+    const int bracketW = kenCol ? 105 : 125;
+    const int cOrder = rows.ColumnIndex("試技順");
+    const int cGroup = rows.ColumnIndex("集計部門0");
+    const int cRank = rows.ColumnIndex("順位");
+    const int cMark = rows.ColumnIndex("記録");
+    const int cWind = rows.ColumnIndex("風");
+    const int cOfficial = rows.ColumnIndex("公認記録");
+    const int cOfficialWind = rows.ColumnIndex("公認風");
+    const int cStatus = rows.ColumnIndex("失格棄権");
+    const int cRemark = rows.ColumnIndex("備考");
+    const int cBib = rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex("競技者名");
+    const int cKana = rows.ColumnIndex("競技者名カナ");
+    const int cGrade = rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex("所属");
+    const int cTeamKana = rows.ColumnIndex("所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    std::string group(21, 'x');
+    bool firstGroup = true;
+    int64_t rowsDone = 0;
+    std::string row;
+    while (rows.Step()) {
+      const std::string g = rows.Text(cGroup);
+      if (g != group) {
+        int height;
+        if (firstGroup) {
+          height = 20 + (g.empty() ? 0 : 14);
+          if (p_.pmblnDspTime) height += 11;
+          if (p_.pmblnPrtGR) height += Get_GR_COUNT();
+          if (p_.pmblnSepRound) height += 14;
+        } else {
+          height = g.empty() ? 0 : 14;
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          Line("</w:tr>");
+        }
+        msngPageFill += height;
+        std::string pb;
+        if (msngPageFill + 14 > kPageCapacity || (p_.pmblnKaiPage && firstGroup && mlngEventIdx >= 1)) {
+          pb = kPageBreakRun;
+          msngPageFill = height;
+        }
+        if (firstGroup) {
+          Line(Mod6001::MakeParagraph(
+              "P01",
+              pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading),
+              ""));
+          if (p_.pmblnDspTime) OutHeadTime();
+          if (p_.pmblnPrtGR) OutGR();
+          if (p_.pmblnSepRound) Line(Mod6001::MakeParagraph("P0E", mstrRoundTitle, ""));
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        } else if (!pb.empty()) {
+          Line("</w:tbl>");
+          Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+          Line(Mod6001::MakeTableStart("T01", "10093"));
+        }
+        Line("<w:tr>");
+        Line(kCellOpen);
+        if (!g.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" + Mod6001::XmlEscape(g) +
+               "】</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        group = g;
+        firstGroup = false;
+      }
+      msngPageFill += 14;
+      if (msngPageFill > kPageCapacity) {
+        Line("</w:tbl>");
+        Line("<w:p/>");
+        Line("</w:tc>");
+        Line("</w:tr>");
+        Line("</w:tbl>");
+        Line(kPageBreakPara);
+        Line(Mod6001::MakeTableStart("T01", "10093"));
+        Line("<w:tr>");
+        Line(kCellOpen);
+        msngPageFill = 15;
+        Line(Mod6001::MakeTableStart("T03", layout));
+      }
+      // Cells.
+      const std::optional<int64_t> mark = rows.OptInt64(cMark);
+      std::string markText, officialText;
+      if (mblnWind) {
+        markText = RTrim((mark ? Mod0000::FormatFieldMark(mark, mintTimeDisp) : std::string()) +
+                         FieldWind(rows.OptInt64(cWind)));
+        if (const auto official = rows.OptInt64(cOfficial)) {
+          officialText = "公認" + Mod0000::FormatFieldMark(official, mintTimeDisp) +
+                         FieldWind(rows.OptInt64(cOfficialWind));
+        }
+      } else {
+        markText = RTrim(mark ? Mod0000::FormatFieldMark(mark, mintTimeDisp) : std::string());
+      }
+      markText += Mod0000::StatusDisplayText(rows.Text(cStatus));
+      const std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+      if (!markText.empty()) {
+        officialText += remark;
+      } else {
+        markText = remark;
+      }
+      const std::string place =
+          rows.IsNull(cRank) || !mark
+              ? std::string("<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>")
+              : Mod6001::MakeParagraph("P04", Mod6001::MakeRun(rows.Text(cRank), 10.5, 230, 0), "");
+      std::string orderText = rows.Text(cOrder);
+      if (ryvale::cp932::ToU32(orderText).size() < 3) {
+        orderText = "[" + std::string(2 - ryvale::cp932::ToU32(orderText).size(), ' ') + orderText + "]";
+      } else {
+        orderText = "[" + orderText + "]";
+      }
+      const std::optional<int64_t> bib = rows.OptInt64(cBib);
+      const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
+      const std::string namePara =
+          p_.pmbytRubyName == 0
+              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
+              : Mod6001::MakeParagraph(
+                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana)), 5, nameW, 0), "") +
+                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+      std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+      const std::string ken = rows.Text(cKen);
+      if (!kenCol && !Trim(ken).empty()) team = team.empty() ? ken : team + "･" + ken;
+      const std::string teamPara =
+          p_.pmbytRubyTeam == 0
+              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
+              : Mod6001::MakeParagraph(
+                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
+                    "") +
+                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+      const bool noTeam = team.empty();
+      row.clear();
+      row += "<w:tr>";
+      row += Mod6001::MakeCell(place, 0);
+      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P03", Mod6001::MakeRun(orderText, 11, 460, 0), ""), 0);
+      row += Mod6001::MakeCell(
+          Mod6001::MakeParagraph(
+              "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, 440, 0), ""),
+          0);
+      row += "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p></w:tc>";
+      row += Mod6001::MakeCell(namePara, 0);
+      row += Mod6001::MakeCell(
+          Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""), 0);
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, bracketW, 0), ""),
+          0);
+      if (kenCol) {
+        const std::string kenPara = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, kenW, 0), "");
+        const std::string sepPara = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, 80, 0), "");
+        if (kenFirst) {
+          row += Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sepPara, 0) + Mod6001::MakeCell(teamPara, 0);
+        } else {
+          row += Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sepPara, 0) + Mod6001::MakeCell(kenPara, 0);
+        }
+      } else {
+        row += Mod6001::MakeCell(teamPara, 0);
+      }
+      row += Mod6001::MakeCell(
+          noTeam ? std::string("<w:p/>")
+                 : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, bracketW, 0), ""),
+          0);
+      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(markText, 11, markW, 0), ""), 0);
+      row += Mod6001::MakeCell(
+          Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(officialText, 11, officialW, 0), ""), 0);
+      row += "</w:tr>";
+      Line(row);
+      ++rowsDone;
+      if (count > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsDone) / count + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (rowsDone > 0) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity && !p_.pmblnBest8) {
+        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+             "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+  });
+}
+
+std::string Writer::OutGRForTesting(int32_t eventId, int32_t* height) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  *height = Get_GR_COUNT();
+  OutGR();
+  return out;
+}
+
+int32_t Writer::Get_GR_COUNT() {
+  return ryvale::Traced("Frm9460.Get_GR_COUNT", 0, [&] {
+    Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_大会記録本体] WHERE [種目名] = ? AND [適用部門] = ?");
+    EndRead end{c};
+    c.BindAll(mstrEvent, mstrDivision);
+    return c.Step() ? static_cast<int32_t>(c.Int64(0)) * 11 : 0;
+  });
+}
+
+std::string Writer::MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const {
+  std::string text = Mod6001::NormalizeWidth(team, 0);
+  const std::string k = Mod6001::NormalizeWidth(ken, 0);
+  if (!Trim(k).empty()) {
+    if (text.empty()) {
+      text = k;
+    } else {
+      text = p_.pmbytKenMae == 1 ? k + "･" + text : text + "･" + k;
+    }
+  }
+  if (Mod6001::IsAsciiText(text)) {
+    const std::string narrow = ryvale::widthkana::ToNarrow(text);
+    if (chkLen(narrow, 11, width) > 68) text = narrow;
+  }
+  return Mod6001::MakeCell(Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun(text, 11, width, 0), ""),
+                           0);
+}
+
+void Writer::OutGR() {
+  ryvale::TracedVoid("Frm9460.OutGR", [&] {
+    const std::string spacer =
+        Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun("", 11, 105, 0), "");
+    const bool relay = mintEventKind == 1;
+    const char* layout = relay ? "1340,105,920,105,1340,105,1120,105,1120,105,1120,105,1120,105,105,1140"
+                               : "1340,105,920,105,1230,105,1340,105,105,1140";
+    const std::vector<int> w = Mod6001::SplitWidths(layout);
+    const std::string sep =
+        relay ? Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun("･", 10.5, w[7], 0), "") : "";
+    Statement& q = Sql(
+        "SELECT H.[マスタ名称], H.[計測単位], B.[記録], B.[樹立日], B.[競技者名], B.[所属], B.[都道府県],"
+        " B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3], B.[リレーオーダー4]"
+        "  FROM [マスタ_大会記録ヘッダ] H INNER JOIN [マスタ_大会記録本体] B ON H.[ID] = B.[マスタID]"
+        " WHERE B.[種目名] = ? AND B.[適用部門] = ? ORDER BY H.[表示順], B.[樹立日]");
+    EndRead end{q};
+    q.BindAll(mstrEvent, mstrDivision);
+    Line(Mod6001::MakeTableStart("T03", layout));
+    std::string line;
+    while (q.Step()) {
+      const std::string master =
+          Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun(q.Text(0), 11, w[0], 0), "");
+      std::string record = mintEventKind == 2
+                               ? Mod0000::FormatFieldMark(q.OptInt64(2), mintTimeDisp)
+                               : Mod0000::FormatTime(q.OptInt64(2), mintTimeDisp, q.Int(1));
+      while (!record.empty() && record.back() == ' ') record.pop_back();
+      const std::string recordPara =
+          Mod6001::MakeParagraph("P0A_C", Mod6001::MakeRun(record, 11, w[2], 0), "");
+      const bool noTeam = q.Text(5).empty() && q.Text(6).empty();
+      const std::string open = Mod6001::MakeParagraph(
+          "P05_GR", Mod6001::MakeRun(noTeam ? "" : "(", 10.5, w[5], 0), "");
+      const std::string date =
+          Mod6001::MakeParagraph("P05_GR2", Mod6001::MakeRun(q.Text(3), 11, w[relay ? 15 : 9], 0), "");
+      line = "<w:tr>";
+      if (relay) {
+        const std::string close = Mod6001::MakeParagraph(
+            "P05_GR", Mod6001::MakeRun(noTeam ? "" : ")", 10.5, w[13], 0), "");
+        auto runner = [&](int i) {
+          return Mod6001::MakeParagraph(
+              "P05_GR", Mod6001::MakeRun(Mod6001::NormalizeWidth(q.Text(7 + i), 0), 11, w[6 + 2 * i], 0),
+              "");
+        };
+        Mod6001::AppendCells(line, {master, spacer, recordPara, spacer});
+        line += MakeGRTeamCell(q.Text(5), q.Text(6), w[4]);
+        Mod6001::AppendCells(line, {open, runner(0), sep, runner(1), sep, runner(2), sep, runner(3),
+                                    close, spacer, date});
+      } else {
+        const std::string close = Mod6001::MakeParagraph(
+            "P05_GR", Mod6001::MakeRun(noTeam ? "" : ")", 10.5, w[7], 0), "");
+        const std::string holder = Mod6001::MakeParagraph(
+            "P05_GR", Mod6001::MakeRun(Mod6001::NormalizeWidth(q.Text(4), 0), 11, w[4], 0), "");
+        Mod6001::AppendCells(line, {master, spacer, recordPara, spacer, holder, open});
+        line += MakeGRTeamCell(q.Text(5), q.Text(6), w[6]);
+        Mod6001::AppendCells(line, {close, spacer, date});
+      }
+      line += "</w:tr>";
+      Line(line);
+    }
+    Line("</w:tbl>");
+  });
+}
+
+std::string Writer::OutEntry2ForTesting(int32_t eventId, int round, bool head, int columns,
+                                        double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutEntry2(head, columns);
+  return out;
+}
+
+void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
+  ryvale::TracedVoid("Frm9460.OutEntry2", [&] {
+    const int C = avarRetsu == 0 ? 4 : avarRetsu;
+    const bool four = C == 4;
+    const int teamW = four ? 1928 : 1675;
+    const int bibW = four ? 440 : 335;
+    const int nameW = four ? 1230 : 1120;
+    const int gradeW = four ? 240 : 220;
+    const char* gridWidths = four ? "2368,207,2368,207,2368,207,2368"
+                                  : "1981,47,1981,47,1981,47,1981,47,1981";
+    const char* teamWidths = four ? "420,440,18,1230,240" : "286,335,1120,220";
+    const int span = 2 * C - 1;
+    const int round = mintRound;
+    const int N = mintLane[round];
+    const std::string writeIn = mintTimeDisp == 0 ? (four ? "(    )      ″      " : "(   )      ″     ")
+                                                  : (four ? "(    )   ′   ″    " : "(   )   ′   ″   ");
+    const std::string spacerRow =
+        "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+        "<w:gridSpan w:val=\"" + std::to_string(span) + "\"/></w:tcPr><w:p/></w:tc></w:tr>";
+    const std::string gapCell = "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>";
+
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    ReadScope read(db_);
+    std::string f;
+    if (!heats.empty()) {
+      f = " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) f += i ? ",?" : "?";
+      f += ")";
+    }
+    auto bindWhere = [&](Statement& st) {
+      st.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+    };
+    std::map<int64_t, int64_t> maxLane;
+    {
+      Statement& m = Sql("SELECT [組], MAX([レーン]) FROM [マスタ_Rエントリー]"
+                         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" + f +
+                         " GROUP BY [組]");
+      EndRead end{m};
+      bindWhere(m);
+      while (m.Step()) maxLane[m.Int64(0)] = m.OptInt64(1).value_or(0);
+    }
+    int64_t count = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
+      EndRead end{c};
+      bindWhere(c);
+      if (c.Step()) count = c.Int64(0);
+    }
+    Statement& rows = Sql("SELECT * FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
+                          " ORDER BY [組], [レーン]");
+    EndRead endRows{rows};
+    bindWhere(rows);
+    const int cHeat = rows.ColumnIndex("組");
+    const int cLane = rows.ColumnIndex("レーン");
+    const int cTeam = rows.ColumnIndex("チーム名");
+    const int cTeamKana = rows.ColumnIndex("チーム名カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    const int cRef = rows.ColumnIndex("参考記録");
+    int cName[8], cKana[8], cBib[8], cGrade[8];
+    for (int n = 0; n < 8; ++n) {
+      const std::string d = std::to_string(n + 1);
+      cName[n] = rows.ColumnIndex("競技者名" + d);
+      cKana[n] = rows.ColumnIndex("競技者名カナ" + d);
+      cBib[n] = rows.ColumnIndex("ナンバー" + d);
+      cGrade[n] = rows.ColumnIndex("学年" + d);
+    }
+    int64_t prevHeat = 0;
+    int64_t rowsDone = 0;
+    int U = 0;
+    std::array<int, 25> tierRows{};
+    auto tierHeight = [&](int t) { return (tierRows[t] + 2) * 14 + 3; };
+    std::string line;
+    while (rows.Step()) {
+      const int64_t heat = rows.OptInt64(cHeat).value_or(0);
+      const int L = ToInt(rows.OptInt64(cLane));
+      if (heat != prevHeat) {
+        if (N <= 8) {
+          U = N;
+        } else {
+          auto it = maxLane.find(heat);
+          U = it != maxLane.end() && it->second > 8 ? N : 8;
+        }
+        tierRows.fill(6);
+        {
+          Statement& t = Sql("SELECT ([レーン] - 1) / ?, MAX([競技者名7]), MAX([競技者名8])"
+                             " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+                             " GROUP BY ([レーン] - 1) / ?");
+          EndRead end{t};
+          t.BindAll(C, mlngEventID, round, heat, C);
+          while (t.Step()) {
+            const int64_t tier = t.OptInt64(0).value_or(-1);
+            if (tier < 0 || tier > 24) continue;
+            if (!t.Text(2).empty()) {
+              tierRows[tier] = 8;
+            } else if (!t.Text(1).empty()) {
+              tierRows[tier] = 7;
+            }
+          }
+        }
+        int H = mintKumi[round] > 1 ? 14 : 3;
+        int T = 0;
+        for (int t = 0; t <= (U > 0 ? (U - 1) / C : -1) && t < 25; ++t) T += tierHeight(t);
+        auto overflow = [&] {
+          return N < 10 ? msngPageFill + H + T > kPageCapacity
+                        : msngPageFill + (tierRows[0] + 2) * 14 + 3 > kPageCapacity;
+        };
+        if (prevHeat == 0) {
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) H += 11;
+            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+          }
+          if (p_.pmblnSepRound) H += 14;
+          msngPageFill += H + 20;
+          std::string pb;
+          if (overflow() || (p_.pmblnKaiPage && mlngEventIdx > 0)) {
+            pb = kPageBreakRun;
+            msngPageFill = H + 20;
+          }
+          bool p01 = false;
+          if (ablnEventHead || !p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph(
+                "P01",
+                pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0)
+                                       : mstrHeading),
+                ""));
+            p01 = true;
+          }
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) OutHeadTime();
+            if (p_.pmblnPrtGR) OutGR();
+          }
+          if (p_.pmblnSepRound) {
+            Line(Mod6001::MakeParagraph("P0E", (p01 ? "" : pb) + mstrRoundTitle, ""));
+          }
+          Line(Mod6001::MakeTableStart("T01", gridWidths));
+        } else {
+          msngPageFill += H;
+          if (overflow()) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", gridWidths));
+            msngPageFill = H;
+          }
+        }
+        prevHeat = heat;
+      }
+      if (L >= 1 && L <= U) {
+        const int tier = std::min((L - 1) / C, 24);
+        if (L % C == 1 % C) {
+          msngPageFill += tierHeight(tier);
+          if (msngPageFill > kPageCapacity) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", gridWidths));
+            msngPageFill = tierHeight(tier);
+          }
+          if (L == 1) {
+            if (mintKumi[round] > 1) {
+              Line("<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"" + std::to_string(span) +
+                   "\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" +
+                   std::to_string(heat) + "組】</w:t></w:r></w:p></w:tc></w:tr>");
+            }
+          } else {
+            Line(spacerRow);
+          }
+          Line("<w:tr>");
+        } else {
+          Line(gapCell);
+        }
+        // The team block.
+        std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
+        const std::string ken = Mod6001::NormalizeWidth(rows.Text(cKen), 0);
+        if (!ken.empty()) team = p_.pmbytKenMae == 1 ? ken + "･" + team : team + "･" + ken;
+        const std::string teamLine =
+            p_.pmbytRubyTeam == 0
+                ? Mod6001::MakeParagraph("P08", Mod6001::MakeRun(team, 11, teamW, 0), "")
+                : Mod6001::MakeParagraph(
+                      "P05R",
+                      Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
+                      "") +
+                      Mod6001::MakeParagraph("P08_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+        Line(kCellOpen);
+        Line(Mod6001::MakeTableStart("T03", teamWidths) + "<w:tr>" +
+             Mod6001::MakeCell(Mod6001::MakeParagraph(
+                                   "P07", "<w:r><w:t>" + std::to_string(L) + "</w:t></w:r>", ""),
+                               0) +
+             "<w:tc><w:tcPr><w:gridSpan w:val=\"" + (four ? "4" : "3") + "\"/><w:noWrap/></w:tcPr>" +
+             teamLine + "</w:tc></w:tr>");
+        for (int n = 0; n < tierRows[tier]; ++n) {
+          const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[n]), 0);
+          const std::optional<int64_t> bib = rows.OptInt64(cBib[n]);
+          const std::string namePara =
+              p_.pmbytRubyName == 0
+                  ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
+                  : Mod6001::MakeParagraph(
+                        "P05R",
+                        Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana[n])), 5, nameW, 0),
+                        "") +
+                        Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+          line = "<w:tr>";
+          line += Mod6001::MakeCell(
+              Mod6001::MakeParagraph("P05", std::string("<w:r><w:t>") + (name.empty() ? "" : "()") +
+                                                "</w:t></w:r>",
+                                     ""),
+              0);
+          line += Mod6001::MakeCell(
+              Mod6001::MakeParagraph(
+                  "P04",
+                  Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, bibW, 0),
+                  ""),
+              0);
+          if (four) line += Mod6001::MakeCell("<w:p/>", 0);
+          line += Mod6001::MakeCell(namePara, 0);
+          line += Mod6001::MakeCell(
+              Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade[n]), 11, gradeW, 0), ""),
+              0);
+          line += "</w:tr>";
+          Line(line);
+        }
+        Line("</w:tbl>");
+        const std::string w =
+            p_.pmbytTeamChk == 3 && rows.Text(cRef) == "欠場" ? std::string("欠場") : writeIn;
+        Line(Mod6001::MakeParagraph("P09", Mod6001::MakeRun(w, 11, 2308, 0),
+                                    "<w:wordWrap w:val=\"0\"/>") +
+             "</w:tc>");
+        if (L == U && U % C != 0) {
+          for (int i = 0; i < C - U % C; ++i) Line(gapCell + gapCell);
+          Line("</w:tr>");
+        } else if (L % C == 0) {
+          Line("</w:tr>");
+        }
+      }
+      ++rowsDone;
+      if (count > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsDone) / count + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (prevHeat != 0) {
+      if (msngPageFill + 3 <= kPageCapacity) {
+        Line(spacerRow);
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+  });
+}
+
+std::string Writer::OutResult1ForTesting(int32_t eventId, int round, bool head, double pageFill) {
+  std::string out;
+  out_ = &out;
+  if (!LoadEvent(eventId)) return out;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  OutResult1(head, false, true);
+  return out;
+}
+
+void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
+  ryvale::TracedVoid("Frm9460.OutResult1", [&] {
+    const char* layout = !p_.pmblnKenDisp ? "230,460,440,10,1230,240,105,1120,105,1060"
+                         : p_.pmbytKenMae == 1
+                             ? "230,460,440,10,1120,130,105,350,60,1010,105,980"
+                             : "230,460,440,10,1120,130,105,1010,60,350,105,980";
+    const int nameW = p_.pmblnKenDisp ? 1120 : 1230;
+    const int gradeW = p_.pmblnKenDisp ? 130 : 240;
+    const int recordW = p_.pmblnKenDisp ? 980 : 1060;
+    const int teamW = p_.pmblnKenDisp ? 1010 : 1120;
+    const int kenW = p_.pmblnKenDisp ? 350 : 9999;
+    const int round = mintRound;
+    const bool road = mintTimeDisp == 3;
+
+    Mod0110::RankAll(db_, mlngEventID, round);
+    bool none = false;
+    std::vector<int64_t> heats = FilterHeats(&none);
+    if (none) return;
+    ReadScope read(db_);
+    std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
+    if (!heats.empty()) {
+      where += " AND [組] IN (";
+      for (size_t i = 0; i < heats.size(); ++i) where += i ? ",?" : "?";
+      where += ")";
+    }
+    auto bindWhere = [&](Statement& st) {
+      st.BindAll(mlngEventID, round);
+      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+    };
+    std::array<int64_t, 101> heatRows{};
+    int64_t total = 0;
+    {
+      Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where +
+                         " GROUP BY [組]");
+      EndRead end{c};
+      bindWhere(c);
+      while (c.Step()) {
+        int64_t h = c.Int64(1);
+        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
+        total += c.Int64(0);
+      }
+    }
+    Statement& rows = Sql("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
+                                 where +
+                                 (p_.pmbytDistOpen == 0
+                                      ? " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]"
+                                      : " ORDER BY [組], [総合順補正], [画面表示順]"));
+    EndRead endRows{rows};
+    bindWhere(rows);
+    std::map<int64_t, std::optional<int64_t>> wind;
+    {
+      Statement& wr = Sql(
+          "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+          " ORDER BY [組]");
+      wr.BindAll(mlngEventID, round);
+      while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
+    }
+    const bool longHeats = (p_.pmintKbn == kResult ? mintLane[round] > 25 : mintLane[round] > 14) ||
+                           (road && mintLane[round] > 3);
+    int64_t rowsWritten = 0;
+    int heatsWritten = 0;
+    int64_t heatNo = 0;
+    std::string headText;
+    int E[8] = {0};
+    int seg = 0;
+    int rowInHeat = 1;
+    const int cGroup = rows.ColumnIndex("組");
+    const int cLane = rows.ColumnIndex("レーン");
+    const int cPlace = rows.ColumnIndex("着順");
+    const int cRecord = rows.ColumnIndex("記録");
+    const int cStatus = rows.ColumnIndex("失格棄権");
+    const int cRemark = rows.ColumnIndex("備考");
+    const int cNext = rows.ColumnIndex("次ラウンド進出");
+    const int cHeatPlace = rows.ColumnIndex("番組編成着順");
+    const int cBib = rows.ColumnIndex("ナンバー");
+    const int cName = rows.ColumnIndex("競技者名");
+    const int cKana = rows.ColumnIndex("競技者名カナ");
+    const int cGrade = rows.ColumnIndex("学年");
+    const int cTeam = rows.ColumnIndex("所属");
+    const int cTeamKana = rows.ColumnIndex("所属カナ");
+    const int cKen = rows.ColumnIndex("都道府県");
+    std::string row;
+    while (rows.Step()) {
+      std::string laneText = road ? std::string() : rows.Text(cLane);
+      if (ryvale::cp932::ToU32(laneText).size() < 3) {
+        laneText = "[" + std::string(2 - ryvale::cp932::ToU32(laneText).size(), ' ') + laneText + "]";
+      } else {
+        laneText = "[" + laneText + "]";
+      }
+      const std::string laneCell =
+          Mod6001::MakeParagraph("P03", Mod6001::MakeRun(laneText, 11, 460, 0), "");
+      const int64_t heat = rows.OptInt64(cGroup).value_or(0);
+      if (heat != heatNo) {
+        rowInHeat = 1;
+        headText = mintKumi[round] >= 2 ? "【" + std::to_string(heat) + "組】" : std::string();
+        if (mblnWind) {
+          auto it = wind.find(heat);
+          if (it == wind.end() || !it->second) {
+            headText += kWindWriteIn;
+          } else {
+            const int64_t v = *it->second;
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%lld.%lld", v > 0 ? "+" : v < 0 ? "-" : "",
+                          static_cast<long long>(std::llabs(v) / 10),
+                          static_cast<long long>(std::llabs(v) % 10));
+            headText += std::string("(    ") + buf + "   ｍ)";
+          }
+        }
+        int H;
+        if (heatsWritten == 0) {
+          if (ablnEventHead || !p_.pmblnSepRound) {
+            H = headText.empty() ? 20 : 34;
+          } else {
+            H = headText.empty() ? 0 : 14;
+          }
+          if (ablnEventHead) {
+            if (p_.pmblnDspTime) H += 11;
+            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+          }
+          if (p_.pmblnSepRound) H += 14;
+        } else {
+          H = headText.empty() ? 3 : 17;
+        }
+        const int R = static_cast<int>(heat >= 0 && heat <= 99 ? heatRows[heat] : 0);
+        for (int i = 3; i < 8; ++i) E[i] = R;
+        seg = 0;
+        if (!longHeats) {
+          E[0] = E[1] = E[2] = R;
+        } else {
+          E[0] = (R + 1) / 2;
+          if (msngPageFill + 14 * E[0] + H >= kPageCapacity) {
+            const int rest = IDiv(kPageCapacity - (msngPageFill + H), 14);
+            if (rest > 0 && mintLane[round] >= 50) {
+              E[0] = rest;
+            } else if (14 * E[0] + H >= kPageCapacity) {
+              E[0] = IDiv(kPageCapacity - H, 14);
+            }
+            E[1] = 2 * E[0];
+            E[2] = E[1] + (E[3] - E[1] + 1) / 2;
+            if (14 * (E[2] - E[1]) + 1 >= kPageCapacity) {
+              E[2] = E[1] + 55;
+              E[3] = E[2] + 55;
+              E[4] = E[3] + (E[5] - E[3] + 1) / 2;
+              if (14 * (E[4] - E[3]) + 1 >= kPageCapacity) {
+                E[4] = E[3] + 55;
+                E[5] = E[4] + 55;
+                E[6] = E[5] + (E[7] - E[5] + 1) / 2;
+              }
+            }
+          } else {
+            E[1] = E[2] = R;
+          }
+        }
+        const bool rightCell = !longHeats && heatsWritten % 2 == 1;
+        if (heatsWritten > 0) {
+          Line("</w:tbl>");
+          Line("<w:p/>");
+          Line("</w:tc>");
+          if (!rightCell) {
+            Line("</w:tr>");
+            Line(kSpacerRow);
+          }
+        }
+        if (rightCell) {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        } else {
+          int64_t next = heat + 1 >= 0 && heat + 1 <= 99 ? heatRows[heat + 1] : 0;
+          const double height = longHeats ? 14.0 * E[0] + H
+                                           : 14.0 * std::max<int64_t>(R, next) + H;
+          msngPageFill += height;
+          std::string pb;
+          if (msngPageFill > kPageCapacity || (p_.pmblnKaiPage && heatsWritten == 0 &&
+                                               mlngEventIdx > 0 && mlngRoundsDone == 0)) {
+            pb = kPageBreakRun;
+            msngPageFill = height;
+          }
+          if (heatsWritten == 0) {
+            if (ablnEventHead || !p_.pmblnSepRound) {
+              Line(Mod6001::MakeParagraph(
+                  "P01",
+                  pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0)
+                                         : mstrHeading),
+                  ""));
+            }
+            if (ablnEventHead) {
+              if (p_.pmblnDspTime) OutHeadTime();
+              if (p_.pmblnPrtGR) OutGR();
+            }
+            if (p_.pmblnSepRound) {
+              Line(Mod6001::MakeParagraph("P0E", (ablnEventHead ? "" : pb) + mstrRoundTitle, ""));
+            }
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          } else if (!pb.empty()) {
+            Line("</w:tbl>");
+            Line(kPageBreakPara);
+            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          }
+          Line("<w:tr>");
+        }
+        Line(kCellOpen);
+        if (!headText.empty()) {
+          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" +
+               Mod6001::XmlEscape(headText) + "</w:t></w:r></w:p>");
+        }
+        Line(Mod6001::MakeTableStart("T03", layout));
+        heatNo = heat;
+        ++heatsWritten;
+      }
+      if (seg < 7 && rowInHeat > E[seg]) {
+        Line("</w:tbl>");
+        Line("<w:p/>");
+        Line("</w:tc>");
+        if (seg % 2 == 1) {
+          Line("</w:tr>");
+          Line("</w:tbl>");
+          Line(kPageBreakPara);
+          Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+          Line("<w:tr>");
+          msngPageFill = 14.0 * (E[seg + 1] - E[seg]) + 1;
+        } else {
+          Line(Mod6001::MakeCell("<w:p/>", 0));
+        }
+        Line(kCellOpen);
+        if (!headText.empty() && seg == 0) Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr></w:p>");
+        Line(Mod6001::MakeTableStart("T03", layout));
+        ++seg;
+      }
+      // Cells.
+      const std::optional<int64_t> record = rows.OptInt64(cRecord);
+      std::string recordText = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
+                               Mod0000::StatusDisplayText(rows.Text(cStatus));
+      std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
+      if (recordText.empty()) {
+        recordText = remark;
+        remark.clear();
+      }
+      if (p_.pmblnPassDisp) {
+        if (const auto code = rows.OptInt64(cNext)) {
+          if (*code == 0) {
+            recordText += " Q";
+          } else if (*code >= 1 && *code <= 998) {
+            recordText += " q";
+          } else if (*code == 999) {
+            recordText += " 抽選";
+          }
+        }
+      }
+      std::string place;
+      if (!rows.IsNull(cPlace) && record) {
+        if (p_.pmbytDistOpen == 1) {
+          place = rows.Text(cHeatPlace);
+          if (place.empty()) place = "OP";
+        } else {
+          place = rows.Text(cPlace);
+        }
+      }
+      const std::string recordCell =
+          remark.empty()
+              ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(recordText, 11, recordW, 0), "")
+              : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(recordText, 11, recordW, 9), "") +
+                    Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, recordW, 0), "");
+      const std::optional<int64_t> bib = rows.OptInt64(cBib);
+      const std::string team = rows.Text(cTeam);
+      const bool noTeam = team.empty();
+      row.clear();
+      row += "<w:tr>";
+      Mod6001::AppendCells(
+          row,
+          {Mod6001::MakeParagraph("P04", Mod6001::MakeRun(place, 10.5, 230, 0), ""), laneCell,
+           Mod6001::MakeParagraph(
+               "P04",
+               Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, 440, 0),
+               ""),
+           "<w:p/>", MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), nameW),
+           Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""),
+           noTeam ? std::string("<w:p/>")
+                  : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, 125, 0), "")});
+      row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
+                          rows.Text(cTeamKana), rows.Text(cKen), teamW, kenW);
+      Mod6001::AppendCells(
+          row, {noTeam ? std::string("<w:p/>")
+                       : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, 125, 0), ""),
+                recordCell});
+      row += "</w:tr>";
+      Line(row);
+      ++rowInHeat;
+      ++rowsWritten;
+      if (total > 0 && mlngProgressMax > 0) {
+        own_progress_.SetProgressValue(static_cast<int>(
+            (static_cast<double>(rowsWritten) / total + mlngProgress) / mlngProgressMax * 100));
+      }
+      SyncProgress();
+    }
+    if (heatsWritten > 0) {
+      Line("</w:tbl>");
+      Line("<w:p/>");
+      Line("</w:tc>");
+      if ((!longHeats && heatsWritten % 2 == 1) || seg == 2) {
+        // The free right block takes the overall ranking (or the prefectural-meet list) when it
+        // fits there.
+        Line(Mod6001::MakeCell("<w:p/>", 0));
+        Line(kCellOpen);
+        const double used = 14.0 * (E[0] + (headText.empty() ? 0 : 1));
+        if (ablnSogo) {
+          mstrHeading = Mod6001::MakeRun("総合", 18, 5000, 0);
+          OutResult3(false, true, used, mblnListDone);
+        } else if (ablnLastRound) {
+          mstrHeading.clear();
+          OutResult3(true, true, used, mblnListDone);
+        }
+        Line("<w:p/></w:tc>");
+      }
+      Line("</w:tr>");
+      if (msngPageFill + 3 <= kPageCapacity) {
+        Line(kSpacerRow);
+        msngPageFill += 3;
+      }
+      Line("</w:tbl>");
+    }
+  });
+}
+
+RunOutcome Writer::Timer1_Timer() {
+  RunOutcome outcome;
+  ryvale::TraceScope trace("Frm9460.Timer1_Timer");
+  own_progress_.SetMsg("データ出力中...");
+  own_progress_.SetFileName("");
+  own_progress_.Refresh();
+  SyncProgress();
+  fs::path W;
+  auto removeWork = [&] {
+    if (W.empty()) return;
+    std::error_code ec;
+    fs::remove_all(W, ec);
+  };
+  try {
+    ryvale::Step([&] {
+      W = Mod6001::NewTempFolder();
+    });
+    if (W.empty()) return outcome;
+    std::string body;
+    body.reserve(std::size_t{1} << 24);  // untouched capacity costs nothing; regrowth copies do
+    if (!MakeXML_document(body)) {
+      // An abandoned body is never packed: a half document would look like a whole one.
+      removeWork();
+      return outcome;
+    }
+    // The parts go straight from memory into the archive; the work folder holds the archive
+    // and the work copy.
+    bool parts = ryvale::Step([&] {
+      std::vector<Mod6001::ZipEntry> entries;
+      entries.emplace_back("word/document.xml", std::string());
+      entries.back().second.swap(body);
+      entries.emplace_back("word/fontTable.xml", Mod6001::FontTableXml());
+      entries.emplace_back("word/styles.xml", Mod6001::StylesXml());
+      if (p_.pmblnPage) entries.emplace_back("word/footer.xml", Mod6001::FooterXml());
+      entries.emplace_back("word/_rels/document.xml.rels", Mod6001::DocumentRelsXml(p_.pmblnPage));
+      entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
+      entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(p_.pmblnPage));
+      Mod6001::ZipEntries(W / "docx.zip", entries);
+    });
+    if (!parts) {
+      removeWork();
+      return outcome;
+    }
+    const fs::path target = p_.pmstrFileName.empty() ? W / "pro.docx" : fs::path(p_.pmstrFileName);
+    bool copied = ryvale::Step(
+        [&] { fs::copy_file(W / "docx.zip", target, fs::copy_options::overwrite_existing); });
+    if (!copied) {
+      removeWork();
+      return outcome;
+    }
+    outcome.written = true;
+    if (!p_.pmstrFileName.empty()) outcome.file = target;
+
+    namespace office = ryvale::office;
+    office::ActionResult act;
+    switch (p_.pmintAfterAction) {
+      case office::kOpen:
+        if (!p_.pmstrFileName.empty()) act = office::Open(target);
+        break;
+      case office::kPrint:
+        if (p_.pmstrFileName.empty()) act = office::Print(target, p_.printer, p_.pmintBusu);
+        break;
+      case office::kPreview:
+        if (p_.pmstrFileName.empty()) act = office::Preview(target);
+        break;
+      default:
+        break;
+    }
+    outcome.after_action_ok = act.ok;
+    outcome.message = act.message;
+    removeWork();
+    own_progress_.SetMsg("処理が終了しました");
+    own_progress_.Refresh();
+    SyncProgress();
+  } catch (const ryvale::LeaveProcedure&) {
+    removeWork();
+  }
+  return outcome;
+}
+
+}  // namespace Frm9460

@@ -1,0 +1,86 @@
+// Frm9460, the writer's "出力中" window: one run per show, the file written, an after-action
+// failure told to the operator.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <filesystem>
+
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "gui/output/frm9460.h"
+#include "office/office_service.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgrammeWriterWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_folder_ = ryvale::WorkFolder;
+    ryvale::WorkFolder = dir_.path();
+    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    ryvale::CompetitionDb = ryvale::Database(dir_.path() / "meet.qrl", ryvale::Database::Mode::kCreate);
+    ryvale::schema::CreateTables(ryvale::CompetitionDb);
+    ryvale::schema::FillTemplateRows(ryvale::CompetitionDb);
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0], [レーン数0],"
+        " [ラウンド呼称0]) VALUES (1, '一般男子', '100m', 0, 1, 8, '決勝')");
+    event_ = static_cast<int32_t>(ryvale::CompetitionDb.LastInsertId());
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], [競技者名])"
+        " VALUES (?, 0, 1, 1, 10, '山田 太郎')",
+        event_);
+  }
+  void TearDown() override {
+    ryvale::office::SetProgramsForTesting("", "", "");
+    ryvale::CompetitionDb.Close();
+    ryvale::WorkFolder = saved_folder_;
+  }
+  Frm9460::Params Params() {
+    Frm9460::Params p;
+    p.pmintKbn = Frm9460::kStartList;
+    p.pmlngEventID = event_;
+    p.pmstrTitle = "スタートリスト";
+    return p;
+  }
+  ryvale::test::TempDir dir_;
+  ryvale::test::ScriptedPrompter prompter_;
+  fs::path saved_folder_;
+  int32_t event_ = 0;
+};
+
+TEST_F(ProgrammeWriterWindowTest, WritesTheFileAndCloses) {
+  Frm9460::Params p = Params();
+  p.pmstrFileName = (dir_.path() / "list.docx").string();
+  {
+    ryvale::gui::Frm9460 window(nullptr, p);
+    window.show();
+    QApplication::processEvents();
+    const QImage img = window.grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/Frm9460.png");
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("出力中"));
+  }
+  Frm9460::RunOutcome r = ryvale::gui::RunProgrammeWriter(nullptr, p);
+  EXPECT_TRUE(r.written);
+  EXPECT_TRUE(fs::exists(p.pmstrFileName));
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+TEST_F(ProgrammeWriterWindowTest, AfterActionFailureIsShown) {
+  ryvale::office::SetProgramsForTesting((dir_.path() / "missing-soffice").string(), "", "");
+  Frm9460::Params p = Params();
+  p.pmintAfterAction = ryvale::office::kPreview;
+  Frm9460::RunOutcome r = ryvale::gui::RunProgrammeWriter(nullptr, p);
+  EXPECT_TRUE(r.written);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, ryvale::office::kLibreOfficeMissing);
+}
+
+}  // namespace

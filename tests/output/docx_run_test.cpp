@@ -1,0 +1,151 @@
+// The writer's run: the package it leaves where asked, nothing left behind, an abandoned body
+// never saved, and the after-actions through stand-in programs (argument vectors, reported
+// failures). The conversion through the real LibreOffice is in docx_conversion_test.cpp.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <fstream>
+#include <set>
+
+#include "office/docx_package.h"
+#include "office/office_service.h"
+#include "output/output_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> ZipNames(const fs::path& file) {
+  std::set<std::string> names;
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+  if (!za) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.insert(zip_get_name(za, i, 0));
+  zip_close(za);
+  return names;
+}
+
+bool NoTempLeft(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("TEMP", 0) == 0 && e.is_directory()) return false;
+  }
+  return true;
+}
+
+void WriteScript(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  ::chmod(path.c_str(), 0755);
+}
+
+class DocxRunTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    OutEvent e;
+    event_ = AddEvent(e);
+    AddEntry(event_, 0, {1, 1, 1, "山田 太郎", "", "", "A高", "", "", ""});
+  }
+  void TearDown() override {
+    office::SetProgramsForTesting("", "", "");
+    OutputTest::TearDown();
+  }
+  Frm9460::Params StartList() {
+    Frm9460::Params p;
+    p.pmintKbn = Frm9460::kStartList;
+    p.pmlngEventID = event_;
+    p.pmstrTitle = "スタートリスト";
+    return p;
+  }
+  int32_t event_ = 0;
+};
+
+TEST_F(DocxRunTest, SavesThePackageAndLeavesNoWorkFolder) {
+  for (bool pages : {false, true}) {
+    Frm9460::Params p = StartList();
+    p.pmstrFileName = (dir_.path() / "out.docx").string();
+    Mod6001::WriteFileBytes(p.pmstrFileName, "old");  // replaced without a question
+    p.pmblnPage = pages;
+    p.pmintPageStart = pages ? 3 : -1;
+    Frm9460::Writer w(db_, p);
+    Frm9460::RunOutcome r = w.Timer1_Timer();
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.file, fs::path(p.pmstrFileName));
+    std::set<std::string> names{"word/document.xml", "word/fontTable.xml", "word/styles.xml",
+                                "word/_rels/document.xml.rels", "_rels/.rels",
+                                "[Content_Types].xml"};
+    if (pages) names.insert("word/footer.xml");
+    EXPECT_EQ(ZipNames(p.pmstrFileName), names) << pages;
+    EXPECT_TRUE(NoTempLeft(dir_.path()));
+    EXPECT_EQ(w.Progress().Msg(), "処理が終了しました");
+  }
+}
+
+TEST_F(DocxRunTest, WorkCopyOnlyIsDeleted) {
+  Frm9460::Params p = StartList();
+  Frm9460::Writer w(db_, p);
+  EXPECT_TRUE(w.Timer1_Timer().written);
+  EXPECT_TRUE(NoTempLeft(dir_.path()));
+}
+
+TEST_F(DocxRunTest, AbandonedBodyIsNotSaved) {
+  db_.ExecScript("DROP TABLE [マスタ_実施競技]");
+  prompter_.error_box_answers = {Mod0070::kLeave};
+  Frm9460::Params p = StartList();
+  p.pmstrFileName = (dir_.path() / "out.docx").string();
+  Frm9460::Writer w(db_, p);
+  Frm9460::RunOutcome r = w.Timer1_Timer();
+  EXPECT_FALSE(r.written);
+  EXPECT_FALSE(fs::exists(p.pmstrFileName));
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_TRUE(NoTempLeft(dir_.path()));
+}
+
+TEST_F(DocxRunTest, PrintRunsLpWithAnArgumentVector) {
+  const fs::path log = dir_.path() / "lp.log";
+  WriteScript(dir_.path() / "soffice",
+              // --outdir DIR FILE are the last three arguments: write DIR/name.pdf.
+              "for a; do last3=$last2; last2=$last1; last1=$a; done\n"
+              "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"\n");
+  WriteScript(dir_.path() / "lp", "for a; do echo \"[$a]\"; done > '" + log.string() + "'\n");
+  office::SetProgramsForTesting((dir_.path() / "soffice").string(), (dir_.path() / "lp").string(),
+                                "");
+  Frm9460::Params p = StartList();
+  p.pmintAfterAction = office::kPrint;
+  p.pmintBusu = 3;
+  p.printer = "Office; rm -rf $HOME";
+  Frm9460::Writer w(db_, p);
+  Frm9460::RunOutcome r = w.Timer1_Timer();
+  EXPECT_TRUE(r.written);
+  EXPECT_TRUE(r.after_action_ok) << r.message;
+  std::string args = Mod6001::ReadFileBytes(log);
+  EXPECT_EQ(args.substr(0, args.find("[--]")), "[-d]\n[Office; rm -rf $HOME]\n[-n]\n[3]\n");
+  EXPECT_NE(args.find("pro.pdf]"), std::string::npos);
+  EXPECT_TRUE(NoTempLeft(dir_.path()));
+}
+
+TEST_F(DocxRunTest, AfterActionFailuresAreReported) {
+  office::SetProgramsForTesting((dir_.path() / "no-soffice").string(), "", "");
+  for (int action : {office::kPrint, office::kPreview}) {
+    Frm9460::Params p = StartList();
+    p.pmintAfterAction = action;
+    Frm9460::Writer w(db_, p);
+    Frm9460::RunOutcome r = w.Timer1_Timer();
+    EXPECT_TRUE(r.written);
+    EXPECT_FALSE(r.after_action_ok);
+    EXPECT_EQ(r.message, office::kLibreOfficeMissing);
+  }
+  WriteScript(dir_.path() / "soffice", "exit 0\n");  // runs, but writes no PDF
+  office::SetProgramsForTesting((dir_.path() / "soffice").string(), "", "");
+  Frm9460::Params p = StartList();
+  p.pmintAfterAction = office::kPrint;
+  Frm9460::RunOutcome r = Frm9460::Writer(db_, p).Timer1_Timer();
+  EXPECT_FALSE(r.after_action_ok);
+  EXPECT_NE(r.message.find("PDFに変換できませんでした"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ryvale::test

@@ -1,0 +1,72 @@
+// What the main window's print procedures ask of the writer.
+
+#include <gtest/gtest.h>
+
+#include "office/office_service.h"
+#include "output/output_fixture.h"
+#include "output/print_commands.h"
+
+namespace ryvale::test {
+namespace {
+
+class PrintCommandsTest : public OutputTest {};
+
+TEST_F(PrintCommandsTest, ResultPrintOutByKind) {
+  db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('氏名カナ', '1')");
+  PrinterName = "Lab";
+  struct Case {
+    int kind;
+    int kbn;
+    int round;
+    const char* title;
+  } cases[] = {{2, Frm9460::kProgram, 1, "スタートリスト"},
+               {4, Frm9460::kResult, 1, "競技結果"},
+               {5, Frm9460::kResult, 2, "競技結果"}};
+  for (const Case& c : cases) {
+    Frm9460::Params p = Frm0000Print::ResultPrintParams(db_, c.kind, 7, 1, false, 3, true);
+    EXPECT_EQ(p.pmintKbn, c.kbn) << c.kind;
+    EXPECT_EQ(p.pmlngRound, c.round) << c.kind;
+    EXPECT_EQ(p.pmstrTitle, c.title) << c.kind;
+    EXPECT_EQ(p.pmlngEventID, 7);
+    EXPECT_EQ(p.pmintAfterAction, office::kPrint);
+    EXPECT_EQ(p.pmintBusu, 3);
+    EXPECT_TRUE(p.pmblnNextDisp);
+    EXPECT_TRUE(p.pmblnSogo);
+    EXPECT_EQ(p.pmstrFileName, "");
+    EXPECT_EQ(p.pmbytRubyName, 1);
+    EXPECT_EQ(p.pmbytRubyTeam, 0);
+    EXPECT_EQ(p.printer, "Lab");
+  }
+  EXPECT_EQ(Frm0000Print::ResultPrintParams(db_, 4, 7, 0, true, 1, false).pmintAfterAction,
+            office::kPreview);
+  PrinterName = "";
+}
+
+TEST(PrintCommands, NextRoundStartList) {
+  struct Case {
+    std::vector<std::string> tabs;
+    int selected;
+    int next;  // -1: nothing printed
+  } cases[] = {
+      {{"K0", "K1", "K2"}, 0, 1},
+      {{"K0", "K1", "K2"}, 2, -1},  // the last tab
+      {{"K0", "K9"}, 0, -1},        // the entry pool
+      {{"K2", "S0"}, 0, -1},        // not a higher round
+      {{"K0", "K2"}, 0, 2},
+  };
+  for (const auto& c : cases) {
+    auto p = Frm0000Print::NextStartListParams(5, c.tabs, c.selected, false, 2);
+    EXPECT_EQ(p ? p->pmlngRound : -1, c.next) << c.tabs[c.selected];
+    if (p) {
+      EXPECT_EQ(p->pmintKbn, Frm9460::kProgram);
+      EXPECT_EQ(p->pmstrTitle, "スタートリスト");
+      EXPECT_EQ(p->pmintBusu, 2);
+    }
+  }
+  EXPECT_EQ(Frm0000Print::RoundOfTabKey("K1"), 1);
+  EXPECT_EQ(Frm0000Print::RoundOfTabKey("S0"), 0);
+  EXPECT_EQ(Frm0000Print::RoundOfTabKey(""), -1);
+}
+
+}  // namespace
+}  // namespace ryvale::test
