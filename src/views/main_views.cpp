@@ -47,6 +47,18 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return individual_.Update_Entry3(e, b);
                   });
+  savers.Register("Frm0000.Update_TRec0",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return track_.Update_TRec0(e, b);
+                  });
+  savers.Register("Frm0000.Update_TRec1",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return track_.Update_TRec1(e, b);
+                  });
+  savers.Register("Frm0000.Update_TRecW",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return track_.Update_TRecW(e, b);
+                  });
 }
 
 void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
@@ -54,7 +66,8 @@ void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackEntry));
   views.Unregister(static_cast<int>(explorer::ViewKind::TrackResult));
   for (const char* name :
-       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3"}) {
+       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3",
+        "Frm0000.Update_TRec0", "Frm0000.Update_TRec1", "Frm0000.Update_TRecW"}) {
     savers.Unregister(name);
   }
 }
