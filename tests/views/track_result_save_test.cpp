@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ranking/result_checks.h"
 #include "views/heat_checker.h"
+#include "views/heat_marks.h"
 #include "views/meet_records.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
@@ -408,6 +410,131 @@ TEST_F(TrackResultSaveTest, CheckerClicksPutLanesInAndTakeThemOut) {
   track.vsgChecker_MouseDown(1, kHeat2 + 7);
   EXPECT_EQ(Stored("マスタ_トラック記録", "レーン", row_id), "(null)");
   EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(TrackResultSaveTest, RelayLaneBringsTheTeamAndTheTimeItsRemark) {
+  namespace rr = views::relay_result_col;
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+      " VALUES (?, 1, '男子', '4x100mR', 1, 0, 1, ?, 2, 8, '予選')",
+      kEvent, kMaster);
+  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 2, 8));
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
+      " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
+      kEvent);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示]) VALUES ('大会新',"
+      " '大会タイ')");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (?, '*', '4x100mR', 4100)",
+      db_.LastInsertId());
+  ShowTrack();
+  ASSERT_EQ(G().Cols(), rr::kCount);
+  ASSERT_TRUE(Type(kHeat2, rr::kLane, "4"));
+  EXPECT_EQ(T(kHeat2, 10), "東高24");
+  EXPECT_EQ(T(kHeat2, 11), "東京");
+  EXPECT_EQ(T(kHeat2, 1), "一般");
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "4");
+  EXPECT_EQ(Mark(kHeat2 + 3), CheckerMark::kEntered);
+  // Relays have no wind: a time under the record earns it whatever.
+  ASSERT_TRUE(Type(kHeat2, rr::kRec, "4099"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
+  ASSERT_TRUE(Type(kHeat2 + 1, rr::kRec, "00"));  // completed from the row above: 40.00
+  EXPECT_EQ(Rec(kHeat2 + 1, "記録"), "4000");
+  ASSERT_TRUE(Type(kHeat2, rr::kRec, "DQ"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  // A lane without a team is stored as typed, with the team cells emptied.
+  ASSERT_TRUE(Type(kHeat2, rr::kLane, "9"));
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "9");
+  EXPECT_EQ(T(kHeat2, 10), "");
+  EXPECT_EQ(Mark(kHeat2 + 3), CheckerMark::kOpen);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST(OrHeatDigits, OnlyAddsTheBitAndNamesTheHeatsNewlyMarked) {
+  const struct {
+    const char* flags;
+    int first, last, bit;
+    const char* out;
+    std::vector<int> logged;
+  } cases[] = {
+      {"0000", 2, 2, 2, "0200", {2}},       {"0142", 2, 4, 2, "0362", {2, 3}},
+      {"0142", 4, 2, 2, "0142", {}},        {"1234", 1, 4, 4, "5674", {1, 2, 3}},
+      {"2367", 1, 4, 2, "2367", {}},
+  };
+  for (const auto& c : cases) {
+    const auto m = views::OrHeatDigits(c.flags, c.first, c.last, c.bit);
+    ASSERT_TRUE(m) << c.flags;
+    EXPECT_EQ(m->flags, c.out) << c.flags;
+    EXPECT_EQ(m->newly_marked, c.logged) << c.flags;
+  }
+  EXPECT_FALSE(views::OrHeatDigits("00", 2, 3, 2));  // heat 3 has no digit: refused
+}
+
+class ScriptedCheckDialogs : public CheckDialogs {
+ public:
+  ScriptedCheckDialogs() { previous_ = SetCheckDialogs(this); }
+  ~ScriptedCheckDialogs() override { SetCheckDialogs(previous_); }
+  int16_t answer = 0;
+  int warnings = 0;
+  int16_t Warning(const std::string&) override {
+    ++warnings;
+    return answer;
+  }
+  void DataCheck(const std::string&, int32_t) override {}
+
+ private:
+  CheckDialogs* previous_ = nullptr;
+};
+
+TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
+  MakeEvent();
+  ScriptedCheckDialogs checks;
+  ShowTrack();
+  const auto flags = [&] {
+    return other_.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent)
+        .value_or("(no row)");
+  };
+  const auto logged = [&](int kind) {
+    return other_
+        .QueryText("SELECT IFNULL(GROUP_CONCAT([ラウンド] || '-' || [組], ','), '') FROM"
+                   " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = ?",
+                   kEvent, kind)
+        .value_or("");
+  };
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '10' WHERE [種目ID] = ?", kEvent);
+  views::ViewContext& ctx = views_->context();
+  // A selection from heat 1 into heat 2 marks both; heat 1 came from the photo-finish device.
+  G().Select(kHeat1, 4, kHeat2 + 1, 4);
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "32");
+  EXPECT_EQ(logged(0), "0-1,0-2");
+  // Marking again changes nothing and logs nothing.
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "32");
+  EXPECT_EQ(logged(0), "0-1,0-2");
+  // Another user wrote in the round: the command is refused with the warning.
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '00' WHERE [種目ID] = ?", kEvent);
+  other_.Execute(
+      "UPDATE [マスタ_実施競技_更新回数] SET [記録更新回数0] = [記録更新回数0] + 1 WHERE [ID] = ?",
+      kEvent);
+  prompter_.messages.clear();
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "00");
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  // Entries done only in the entry view.
+  views::mnuPup1Entryzumi_Click(ctx);
+  EXPECT_EQ(flags(), "00");
+  ShowEntries();
+  G().Select(G().FixedRows() + 8, 3, G().FixedRows() + 8, 3);  // a row of heat 2
+  views::mnuPup1Entryzumi_Click(ctx);
+  EXPECT_EQ(flags(), "04");
+  EXPECT_EQ(logged(1), "0-2");
 }
 
 }  // namespace

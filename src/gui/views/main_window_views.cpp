@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTableView>
 
@@ -11,10 +12,12 @@
 #include "core/globals.h"
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
+#include "gui/editing/grid_table_model.h"
 #include "gui/setup/event_dialog.h"
 #include "gui/views/checker_binding.h"
 #include "gui/views/view_window_binding.h"
 #include "setup/event_dialog_model.h"
+#include "views/heat_marks.h"
 #include "views/main_views.h"
 #include "views/row_commands.h"
 
@@ -78,5 +81,15 @@ void Frm0000::ConnectViews() {
       ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
     });
   });
+  wire(cmds_.Item("mnuPup1Kirokuzumi"), [&ctx] { ryvale::views::mnuPup1Kirokuzumi_Click(ctx); });
+  wire(cmds_.Item("mnuPup1Entryzumi"), [&ctx] { ryvale::views::mnuPup1Entryzumi_Click(ctx); });
   ryvale::gui::BindCheckerGrid(vsgChecker, views_->track().checker());
+  // A click on a checker slot puts its lane into a result row or takes it out.
+  connect(vsgChecker, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    const auto* model = qobject_cast<const ryvale::gui::GridTableModel*>(vsgChecker->model());
+    if (!model || !index.isValid()) return;
+    const int button = (QGuiApplication::mouseButtons() & Qt::RightButton) ? 2 : 1;
+    views_->track().vsgChecker_MouseDown(button, model->GridRow(index.row()));
+    if (button != 2) vsgGrid0->setFocus();
+  });
 }
