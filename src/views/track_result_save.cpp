@@ -122,7 +122,8 @@ bool TrackResultView::Update_TRec1(editing::GridEditor& e, const editing::SaveBl
 
 bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlock& b,
                                   bool relay) {
-  if (b.row_from > b.row_to) return true;
+  // The overall-ranking tabs show only display-only cells: nothing there is stored.
+  if (b.row_from > b.row_to || e.view.RoundTabKey.rfind("S", 0) == 0) return true;
   const Shape& s = relay ? kRelay : kIndividual;
   GridModel& g = e.vsgGrid(0);
   GridModel& wind_grid = e.vsgGrid(1);
