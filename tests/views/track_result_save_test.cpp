@@ -537,5 +537,41 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   EXPECT_EQ(logged(1), "0-2");
 }
 
+TEST_F(TrackResultSaveTest, ClearingAndUndoGoThroughTheSaver) {
+  MakeEvent();
+  ShowTrack();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Type(kHeat1 + i, rc::kNumber, std::to_string(101 + i)));
+    ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1034 + i)));
+    ASSERT_TRUE(Type(kHeat1 + i, rc::kRec2, std::to_string(10340 + i)));
+  }
+  // Delete on three rows by time .. name: the name is display-only and stays.
+  G().Select(kHeat1, rc::kRec, kHeat1 + 2, 11);
+  editor_->CellClear(0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Rec(kHeat1 + i, "記録"), "(null)") << i;
+    EXPECT_EQ(Rec(kHeat1 + i, "記録詳細"), "(null)") << i;
+    EXPECT_EQ(T(kHeat1 + i, 11), "選手" + std::to_string(101 + i)) << i;
+  }
+  // One undo brings the whole block back; the bib is not looked up again.
+  editor_->mnuEditUndo_Click();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Rec(kHeat1 + i, "記録"), std::to_string(1034 + i)) << i;
+    EXPECT_EQ(Rec(kHeat1 + i, "記録詳細"), std::to_string(10340 + i)) << i;
+    EXPECT_EQ(Rec(kHeat1 + i, "レーン"), std::to_string(1 + i)) << i;
+  }
+  // A paste of a time with a typed remark keeps the remark as typed.
+  AddRecord("*", 1100);
+  ShowTrack();
+  G().SetTextMatrix(kHeat1, rc::kRec, "10.50");
+  G().SetTextMatrix(kHeat1, rc::kStatus, "");
+  G().SetTextMatrix(kHeat1, 9, "追風参考");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, kHeat1, kHeat1, rc::kRec, 9));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考");
+  // Typing the time alone rebuilds it behind the operator's words.
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1050"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考 大会新");
+}
+
 }  // namespace
 }  // namespace ryvale::test
