@@ -509,8 +509,19 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   };
   db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '10' WHERE [種目ID] = ?", kEvent);
   views::ViewContext& ctx = views_->context();
-  // A selection from heat 1 into heat 2 marks both; heat 1 came from the photo-finish device.
+  // Places against times out of order in heat 1: the checks warn, and an abort writes nothing.
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [記録] = 1200 - [画面表示順] * 10"
+      " WHERE [種目ID] = ? AND [組] = 1 AND [画面表示順] <= 2",
+      kEvent);
+  checks.answer = 1;
   G().Select(kHeat1, 4, kHeat2 + 1, 4);
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(checks.warnings, 1);
+  EXPECT_EQ(flags(), "10");
+  EXPECT_EQ(logged(0), "");
+  // Continuing marks heats 1 and 2; heat 1 came from the photo-finish device.
+  checks.answer = 0;
   views::mnuPup1Kirokuzumi_Click(ctx);
   EXPECT_EQ(flags(), "32");
   EXPECT_EQ(logged(0), "0-1,0-2");
