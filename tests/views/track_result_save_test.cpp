@@ -546,6 +546,14 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   views::mnuPup1Entryzumi_Click(ctx);
   EXPECT_EQ(flags(), "04");
   EXPECT_EQ(logged(1), "0-2");
+  // The field view marks the whole event, without checks, logged as round 2, heat 1.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = '4' WHERE [ID] = ?", kEvent);
+  editor_->view.CurrentNodeKey = "C5" + Id6(kEvent);
+  const int warnings = checks.warnings;
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(Stored("マスタ_実施競技", "記録済状況", kEvent), "6");
+  EXPECT_EQ(logged(0), "0-1,0-2,2-1");
+  EXPECT_EQ(checks.warnings, warnings);
 }
 
 TEST_F(TrackResultSaveTest, ClearingAndUndoGoThroughTheSaver) {
