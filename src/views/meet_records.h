@@ -22,7 +22,7 @@ struct NewRecEntry {
 
 // Tenths of m/s; a stronger wind cancels a remark unless the record ignores the wind.
 inline constexpr int64_t WindLimit = 20;
-// The wind a savers passes for a heat whose wind is still empty.
+// The wind a saver passes for a heat whose wind is still empty.
 inline constexpr int64_t kNoWind = 1000;
 
 // Access-style LIKE: * any run, ? one character, # one digit, [abc] [!abc] [a-z] one of a set;
