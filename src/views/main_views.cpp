@@ -75,6 +75,18 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return field_.Update_Field(e, b);
                   });
+  savers.Register("Frm0000.Update_TRec0",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return track_.Update_TRec0(e, b);
+                  });
+  savers.Register("Frm0000.Update_TRec1",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return track_.Update_TRec1(e, b);
+                  });
+  savers.Register("Frm0000.Update_TRecW",
+                  [this](editing::GridEditor& e, const editing::SaveBlock& b) {
+                    return track_.Update_TRecW(e, b);
+                  });
 }
 
 void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry& savers) {
@@ -89,7 +101,8 @@ void MainViews::Unregister(explorer::ViewDispatch& views, editing::SaverRegistry
        {"Frm0000.Update_Competitor", "Frm0000.Update_Entry0", "Frm0000.Update_Entry3",
         "Frm0000.Update_TimeTable", "Frm0000.Update_GameRec", "Frm0000.Update_Condition",
         "Frm0000.Update_Entry1", "Frm0000.Update_Entry2", "Frm0000.Update_Entry4",
-        "Frm0000.Update_Field"}) {
+        "Frm0000.Update_Field", "Frm0000.Update_TRec0", "Frm0000.Update_TRec1",
+        "Frm0000.Update_TRecW"}) {
     savers.Unregister(name);
   }
 }

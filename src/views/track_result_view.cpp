@@ -162,6 +162,7 @@ void TrackResultView::Redraw_TrackRec(const std::string& node_key, bool keep) {
     g.RoundLanes = ev.lanes;
     wind_ = ev.wind;
     units_ = ev.units;
+    g.NewRecs.GetNewRecs(ctx_.db, event_id, ev.kind, Schema());
     w.SetCurrentEventKind(ev.kind);
     e.view.CurrentEventKind = ev.kind;
     w.ShowControl("fraGrid0", false);

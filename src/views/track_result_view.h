@@ -102,12 +102,24 @@ class TrackResultView {
   // The heat-lane list the last result grid handed to the checker.
   const std::string& CheckerLaneList() const { return lane_list_; }
 
+  // The savers of the result grid (Frm0000.Update_TRec0 individual, Update_TRec1 relay) and of
+  // the wind per heat (Frm0000.Update_TRecW). A refused value or a bib that no slot of the
+  // row's heat holds is reported once the block is stored.
+  bool Update_TRec0(editing::GridEditor& e, const editing::SaveBlock& b);
+  bool Update_TRec1(editing::GridEditor& e, const editing::SaveBlock& b);
+  bool Update_TRecW(editing::GridEditor& e, const editing::SaveBlock& b);
+  // A click on the checker row `row` (button 2 is the right one): puts the slot's lane into the
+  // first row of its heat without a lane, or takes it out of the first row holding it when the
+  // slot is marked, and saves that row. Checks the update counter first, like any edit.
+  void vsgChecker_MouseDown(int button, int row);
+
  private:
   void DrawHeats(bool relay, bool keep_position);
   void DrawOverall(bool relay, bool keep_position);
   void SetGrid(bool relay);
   void SetOverallGrid(bool relay);
   int TabRoundNumber() const;
+  bool SaveResults(editing::GridEditor& e, const editing::SaveBlock& b, bool relay);
 
   ViewContext& ctx_;
   editing::GridModel checker_;

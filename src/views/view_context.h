@@ -11,6 +11,7 @@
 #include "core/update_counters.h"
 #include "editing/grid_editor.h"
 #include "views/competitor_lookup.h"
+#include "views/meet_records.h"
 #include "views/view_window.h"
 
 namespace ryvale::views {
@@ -23,6 +24,8 @@ struct ViewGlobals {
   int32_t CurrentTimeDisplay = 0;
   std::array<int, 3> RoundHeats{};
   std::array<int, 3> RoundLanes{};
+  // The meet records of the event on screen (result views), loaded at each drawing.
+  MeetRecords NewRecs;
 };
 
 struct ViewContext {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QTableView>
 #include <filesystem>
@@ -21,10 +22,19 @@
 #include "gui/app/main_window.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "views/heat_checker.h"
+#include "views/main_views.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+void SendKey(QWidget* target, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
 
 void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -151,6 +161,45 @@ TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
   EXPECT_EQ(g.TextMatrix(5, 3), "一年");
   Shot(*w, "track_result_overall.png");
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+TEST_F(TrackResultWindowTest, ABibAndATimeTypedIntoHeatTwoAreSaved) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  w->Nav().treExplorer_NodeClick("C4000015");
+  Settle();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(g.Rows(), 5 + 12);
+  const auto type_into = [&](int row, int col, const QString& text) {
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(row, col));
+    SendKey(v, text[0].unicode(), text.left(1));
+    QWidget* editor = v->OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    for (QChar c : text.mid(1)) SendKey(editor, c.unicode(), c);
+    SendKey(editor, Qt::Key_Return);
+    Settle();
+  };
+  // Row 4 of heat 2 (grid row 14) is still empty: bib 205 and a time completed from 10.85 above.
+  const int row = 5 + 6 + 3;
+  type_into(row, 5, "205");
+  type_into(row, 7, "91");
+  EXPECT_EQ(g.TextMatrix(row, 6), "5");
+  EXPECT_EQ(g.TextMatrix(row, 7), "10.91");
+  EXPECT_EQ(w->vsgGrid0->IndexOf(row, 7).data().toString().toStdString(), "10.91");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT [レーン] || '/' || [記録] FROM [マスタ_トラック記録]"
+                            " WHERE [ID] = ?",
+                            std::stoll(g.TextMatrix(row, 0))),
+            std::optional<std::string>("5/1091"));
+  // The checker marks heat 2, lane 5 as entered.
+  ryvale::editing::GridModel& checker = w->Views().track().checker();
+  EXPECT_EQ(ryvale::views::CheckerMarkOf(checker.CellBackColor(row + 1, 1)),
+            ryvale::views::CheckerMark::kEntered);
+  Shot(*w, "track_result_typed.png");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 }  // namespace

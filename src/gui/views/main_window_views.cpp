@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTableView>
 
@@ -12,10 +13,12 @@
 #include "core/update_counters.h"
 #include "gui/app/main_window.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/editing/grid_table_model.h"
 #include "gui/views/checker_binding.h"
 #include "gui/views/order_buttons.h"
 #include "gui/views/time_views_binding.h"
 #include "gui/views/view_window_binding.h"
+#include "views/heat_marks.h"
 #include "views/main_views.h"
 #include "views/row_commands.h"
 
@@ -76,5 +79,15 @@ void Frm0000::ConnectViews() {
 
   // A time-table row opens its event's settings; an empty ground-condition log offers the bulk rows.
   ryvale::gui::ConnectTimeViews(this, *views_, vsgGrid0);
+  wire(cmds_.Item("mnuPup1Kirokuzumi"), [&ctx] { ryvale::views::mnuPup1Kirokuzumi_Click(ctx); });
+  wire(cmds_.Item("mnuPup1Entryzumi"), [&ctx] { ryvale::views::mnuPup1Entryzumi_Click(ctx); });
   ryvale::gui::BindCheckerGrid(vsgChecker, views_->track().checker());
+  // A click on a checker slot puts its lane into a result row or takes it out.
+  connect(vsgChecker, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    const auto* model = qobject_cast<const ryvale::gui::GridTableModel*>(vsgChecker->model());
+    if (!model || !index.isValid()) return;
+    const int button = (QGuiApplication::mouseButtons() & Qt::RightButton) ? 2 : 1;
+    views_->track().vsgChecker_MouseDown(button, model->GridRow(index.row()));
+    if (button != 2) vsgGrid0->setFocus();
+  });
 }

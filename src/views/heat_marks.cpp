@@ -1,0 +1,112 @@
+#include "views/heat_marks.h"
+
+#include "core/error_handling.h"
+#include "core/properties.h"
+#include "core/text_utils.h"
+#include "ranking/result_checks.h"
+#include "views/grid_layout.h"
+#include "views/heat_status.h"
+
+namespace ryvale::views {
+namespace {
+
+int HeatOfRow(editing::GridModel& g, int row, int col) {
+  const std::string digits = Mod0000::DigitsOnly(g.TextMatrix(row, col));
+  if (digits.empty()) throw Error(errnum::kTypeMismatch, "型が一致しません。");
+  return std::stoi(digits);
+}
+
+// The round of the selected tab; a tab without a key is the final.
+int TabRound(const ViewContext& ctx) {
+  const std::string key = ctx.window.SelectedTabKey();
+  return key.size() > 1 ? LeadingNumber(key.substr(1)) : 2;
+}
+
+// Marks heats of the selected rows of vsgGrid(0) with `bit`; `check` may stop it before writing.
+template <typename Check>
+void MarkRoundHeats(ViewContext& ctx, int heat_col, int bit, CheckKind kind, Check check) {
+  Database& db = ctx.db;
+  editing::GridModel& g = ctx.editor.vsgGrid(0);
+  const int32_t event_id = NodeRecordId(ctx.editor.view.CurrentNodeKey);
+  const int round = TabRound(ctx);
+  Statement st = db.Prepare(
+      "SELECT [ID], [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ? AND [ラウンド] = ?"
+      " ORDER BY [ID]");
+  st.BindAll(event_id, round);
+  if (!st.Step()) return;
+  const int64_t row_id = st.Int64(0);
+  const std::string flags = st.Text(1);
+  st.Reset();
+  const int top = std::min(g.Row(), g.RowSel());
+  const int bottom = std::max(g.Row(), g.RowSel());
+  if (top < g.FixedRows() || bottom >= g.Rows()) return;
+  const int first = HeatOfRow(g, top, heat_col);
+  const int last = HeatOfRow(g, bottom, heat_col);
+  Mod4060::IdList heats{0};
+  for (int h = first; h <= last; ++h) heats.push_back(h);
+  if (!check(event_id, round, heats)) return;
+  const std::optional<MarkedHeats> marked = OrHeatDigits(flags, first, last, bit);
+  if (!marked) {
+    throw Error(errnum::kDbGeneral, "組の状況がありません: " + std::to_string(first) + "〜" +
+                                        std::to_string(last) + "組");
+  }
+  Transaction tx(db);
+  db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", marked->flags, row_id);
+  for (int h : marked->newly_marked) Mod5000::CheckDateInsert(db, event_id, round, h, kind);
+  tx.Commit();
+  Redraw_GroupStatus_Current(ctx);
+}
+
+}  // namespace
+
+std::optional<MarkedHeats> OrHeatDigits(std::string_view flags, int first, int last, int bit) {
+  MarkedHeats out{std::string(flags), {}};
+  for (int h = first; h <= last; ++h) {
+    if (h < 1 || h > static_cast<int>(out.flags.size())) return std::nullopt;
+    char& c = out.flags[h - 1];
+    const int d = c >= '0' && c <= '9' ? c - '0' : 0;
+    if ((d & bit) == 0) out.newly_marked.push_back(h);
+    c = static_cast<char>('0' + (d | bit));
+  }
+  return out;
+}
+
+void mnuPup1Kirokuzumi_Click(ViewContext& ctx) {
+  TracedVoid("Frm0000.mnuPup1Kirokuzumi_Click", [&] {
+    const std::string kind = ctx.editor.view.ViewKind();
+    if (kind != "4" && kind != "5") return;
+    if (!ctx.editor.Lock_Check_Refresh(ctx.editor.Lock_Check())) return;
+    if (kind == "4") {
+      MarkRoundHeats(ctx, 3, HeatStatusFlag::kRecorded, CheckKind::Recorded,
+                     [&](int32_t event_id, int round, const Mod4060::IdList& heats) {
+                       return Mod4060::RankCheck2(ctx.db, {event_id}, {round}, heats);
+                     });
+      return;
+    }
+    const int32_t event_id = NodeRecordId(ctx.editor.view.CurrentNodeKey);
+    Statement st = ctx.db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    st.BindAll(event_id);
+    if (!st.Step()) return;
+    const int digit = LeadingNumber(st.Text(0));
+    st.Reset();
+    Transaction tx(ctx.db);
+    if ((digit & HeatStatusFlag::kRecorded) == 0) {
+      Mod5000::CheckDateInsert(ctx.db, event_id, 2, 1, CheckKind::Recorded);
+    }
+    ctx.db.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = ? WHERE [ID] = ?",
+                   std::to_string(digit | HeatStatusFlag::kRecorded), event_id);
+    tx.Commit();
+    Redraw_GroupStatus_Field(ctx, event_id);
+  });
+}
+
+void mnuPup1Entryzumi_Click(ViewContext& ctx) {
+  TracedVoid("Frm0000.mnuPup1Entryzumi_Click", [&] {
+    if (ctx.editor.view.ViewKind() != "2") return;
+    if (!ctx.editor.Lock_Check_Refresh(ctx.editor.Lock_Check())) return;
+    MarkRoundHeats(ctx, ctx.globals.CurrentEventKind == 1 ? 51 : 3, HeatStatusFlag::kEntryDone,
+                   CheckKind::EntryDone, [](int32_t, int, const Mod4060::IdList&) { return true; });
+  });
+}
+
+}  // namespace ryvale::views

@@ -1,0 +1,165 @@
+#include "views/meet_records.h"
+
+#include "core/error_handling.h"
+
+namespace ryvale::views {
+namespace {
+
+// One code point from UTF-8 at i, advancing i; a stray byte counts as itself.
+char32_t NextChar(std::string_view s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  char32_t c = len == 1 ? b : b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return c;
+}
+
+std::u32string Decode(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) out += NextChar(s, i);
+  return out;
+}
+
+char32_t Fold(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
+
+bool Match(const std::u32string& t, size_t ti, const std::u32string& p, size_t pi) {
+  while (pi < p.size()) {
+    const char32_t pc = p[pi];
+    if (pc == U'*') {
+      while (pi < p.size() && p[pi] == U'*') ++pi;
+      if (pi == p.size()) return true;
+      for (size_t k = ti; k <= t.size(); ++k) {
+        if (Match(t, k, p, pi)) return true;
+      }
+      return false;
+    }
+    if (ti >= t.size()) return false;
+    const char32_t tc = t[ti];
+    if (pc == U'?') {
+    } else if (pc == U'#') {
+      if (tc < U'0' || tc > U'9') return false;
+    } else if (pc == U'[') {
+      size_t close = p.find(U']', pi + 1);
+      if (close == std::u32string::npos) {
+        if (Fold(tc) != U'[') return false;
+      } else {
+        size_t k = pi + 1;
+        const bool negate = k < close && p[k] == U'!';
+        if (negate) ++k;
+        bool in = false;
+        for (; k < close; ++k) {
+          if (k + 2 < close && p[k + 1] == U'-') {
+            in = in || (Fold(tc) >= Fold(p[k]) && Fold(tc) <= Fold(p[k + 2]));
+            k += 2;
+          } else {
+            in = in || Fold(tc) == Fold(p[k]);
+          }
+        }
+        if (in == negate) return false;
+        pi = close;
+      }
+    } else if (Fold(pc) != Fold(tc)) {
+      return false;
+    }
+    ++pi;
+    ++ti;
+  }
+  return ti == t.size();
+}
+
+void EraseAll(std::string& text, const std::string& word) {
+  if (word.empty()) return;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+    text.erase(at, word.size());
+  }
+}
+
+std::string Trim(std::string_view s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  const size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+}  // namespace
+
+bool AccessLike(std::string_view text, std::string_view pattern) {
+  return Match(Decode(text), 0, Decode(pattern), 0);
+}
+
+void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
+                             std::string_view schema_version) {
+  TracedVoid("Frm0000.GetNewRecs", [&] {
+    entries_.clear();
+    if (schema_version <= "2007/01/02") return;
+    const char* table = kind == 1   ? "[マスタ_Rエントリー]"
+                        : kind == 2 ? "[マスタ_フィールド]"
+                                    : "[マスタ_エントリー]";
+    Statement groups = db.Prepare(
+        std::string("SELECT DISTINCT e.[部門名], e.[種目名], s.[集計部門]"
+                    "  FROM [マスタ_実施競技] AS e INNER JOIN ") +
+        table + " AS s ON e.[ID] = s.[種目ID] WHERE e.[ID] = ?");
+    groups.BindAll(event_id);
+    Statement recs = db.Prepare(
+        std::string("SELECT CASE WHEN h.[計測単位] = 0 THEN b.[記録] ELSE b.[記録] * 10 END"
+                    " AS [記録補正], h.[新記録備考表示], h.[タイ記録備考表示], h.[風力考慮なし],"
+                    " b.[適用部門]"
+                    "  FROM [マスタ_大会記録ヘッダ] AS h INNER JOIN [マスタ_大会記録本体] AS b"
+                    "    ON h.[ID] = b.[マスタID]"
+                    " WHERE b.[種目名] = ? AND b.[記録] IS NOT NULL"
+                    " ORDER BY [記録補正]") +
+        (kind == 2 ? " DESC" : "") + ", b.[ID]");
+    while (groups.Step()) {
+      CurrentDivisionName = groups.Text(0);
+      std::string key = groups.Text(2);
+      if (key.empty()) key = CurrentDivisionName;
+      recs.Reset();
+      recs.BindAll(groups.Text(1));
+      while (recs.Step()) {
+        if (recs.IsNull(4) || !AccessLike(key, recs.Text(4))) continue;
+        entries_.push_back(NewRecEntry{key, recs.OptInt64(0).value_or(0), recs.Text(1),
+                                       recs.Text(2), recs.OptInt64(3).value_or(0) != 0});
+      }
+    }
+  });
+}
+
+std::string MeetRecords::NewRecRemark(std::string_view group_key, int64_t mark, int64_t wind,
+                                      int16_t kind) const {
+  std::string r;
+  if (mark == 0) return r;
+  for (const NewRecEntry& e : entries_) {
+    if (e.GroupKey != group_key) continue;
+    const std::string* candidate = nullptr;
+    if (mark == e.Mark) {
+      candidate = &e.TieRemark;
+    } else if ((mark < e.Mark) != (kind == 2)) {
+      candidate = &e.NewRemark;
+    }
+    if (!candidate || (!e.IgnoreWind && wind > WindLimit) || candidate->empty()) continue;
+    EraseAll(r, *candidate);
+    r = Trim(r) + " " + *candidate;
+  }
+  if (!r.empty() && r[0] != ' ') r.insert(0, " ");
+  return r;
+}
+
+std::string MeetRecords::StripNewRecRemarks(std::string_view text) const {
+  std::string out(text);
+  for (const NewRecEntry& e : entries_) {
+    EraseAll(out, e.NewRemark);
+    EraseAll(out, e.TieRemark);
+  }
+  return out;
+}
+
+std::string MeetRecords::RebuildRemark(std::string_view old_text, std::string_view group_key,
+                                       int64_t mark, int64_t wind, int16_t kind) const {
+  std::string kept = StripNewRecRemarks(old_text);
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  return Trim(kept + NewRecRemark(group_key, mark, wind, kind));
+}
+
+}  // namespace ryvale::views

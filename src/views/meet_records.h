@@ -1,0 +1,55 @@
+#pragma once
+// The meet records that apply to the event on screen, and the remark words ("大会新",
+// "大会タイ" ...) a saved mark earns against them. Loaded at every redraw of a result view; the
+// savers judge against what the last redraw loaded.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+
+namespace ryvale::views {
+
+struct NewRecEntry {
+  std::string GroupKey;
+  int64_t Mark = 0;  // hundredths for times (hand-timed records x 10), cm for field marks
+  std::string NewRemark;
+  std::string TieRemark;
+  bool IgnoreWind = false;
+};
+
+// Tenths of m/s; a stronger wind cancels a remark unless the record ignores the wind.
+inline constexpr int64_t WindLimit = 20;
+// The wind a saver passes for a heat whose wind is still empty.
+inline constexpr int64_t kNoWind = 1000;
+
+// Access-style LIKE: * any run, ? one character, # one digit, [abc] [!abc] [a-z] one of a set;
+// letters compare without case.
+bool AccessLike(std::string_view text, std::string_view pattern);
+
+class MeetRecords {
+ public:
+  // Frm0000.GetNewRecs: the records of the event's groups; kind 0 individual, 1 relay, 2 field.
+  void GetNewRecs(Database& db, int32_t event_id, int16_t kind, std::string_view schema_version);
+  // Frm0000.NewRecRemark: "" or the words earned, each after one space.
+  std::string NewRecRemark(std::string_view group_key, int64_t mark, int64_t wind,
+                           int16_t kind) const;
+  // Frm0000.StripNewRecRemarks: text without any remark word of the loaded records.
+  std::string StripNewRecRemarks(std::string_view text) const;
+  // The remark a saver stores: what the operator wrote (remark words stripped) followed by the
+  // words earned now. The kept text is trimmed at its end first, so saving a row again never
+  // widens the gap before the remark words.
+  std::string RebuildRemark(std::string_view old_text, std::string_view group_key, int64_t mark,
+                            int64_t wind, int16_t kind) const;
+
+  const std::vector<NewRecEntry>& entries() const { return entries_; }
+  void SetEntries(std::vector<NewRecEntry> entries) { entries_ = std::move(entries); }
+  std::string CurrentDivisionName;
+
+ private:
+  std::vector<NewRecEntry> entries_;
+};
+
+}  // namespace ryvale::views

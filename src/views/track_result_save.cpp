@@ -1,0 +1,427 @@
+// Update_TRec0, Update_TRec1 and Update_TRecW: what the operator typed into the track result
+// grid and the wind per heat, written back into [マスタ_トラック記録] and [マスタ_トラック風].
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/prompter.h"
+#include "core/properties.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+#include "views/heat_checker.h"
+#include "views/table_record.h"
+#include "views/track_result_view.h"
+
+namespace ryvale::views {
+namespace {
+
+using editing::GridModel;
+
+const TableLayout& TrackRecordTable() {
+  static const TableLayout layout{"マスタ_トラック記録",
+                                  {{"組", true},
+                                   {"着順", true},
+                                   {"レーン", true},
+                                   {"記録", true},
+                                   {"記録詳細", true},
+                                   {"失格棄権", false},
+                                   {"備考", false}}};
+  return layout;
+}
+
+const TableLayout& TrackWindTable() {
+  static const TableLayout layout{"マスタ_トラック風", {{"風", true}}};
+  return layout;
+}
+
+bool HasColumn(const TableLayout& layout, std::string_view field) {
+  return std::any_of(layout.columns.begin(), layout.columns.end(),
+                     [&](const TableColumn& c) { return field == c.name; });
+}
+
+// Where the two result grids keep what the saver reads and rewrites.
+struct Shape {
+  int number;  // -1: relays have no bib column
+  int lane, rec, status, remark, rec2;
+  std::vector<int> shown;  // competitor or team cells filled from the lane's slot, then column 1
+};
+const Shape kIndividual{result_col::kNumber, result_col::kLane, result_col::kRec,
+                        result_col::kStatus, 9, result_col::kRec2, {11, 12, 13, 14}};
+const Shape kRelay{-1,
+                   relay_result_col::kLane,
+                   relay_result_col::kRec,
+                   relay_result_col::kStatus,
+                   8,
+                   relay_result_col::kRec2,
+                   {10, 11}};
+
+// An entry slot of the round, as the result rows show it.
+struct Slot {
+  int64_t heat = 0;
+  std::optional<int64_t> lane;
+  std::string bib;
+  std::vector<std::string> shown;  // in the order of Shape::shown
+  std::string group;
+};
+
+std::vector<Slot> ReadSlots(Database& db, bool relay, int32_t event_id, int round) {
+  Statement st = db.Prepare(
+      relay ? "SELECT [組], [レーン], '', [集計部門], [チーム名], [都道府県]"
+              "  FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+              " ORDER BY [組], [レーン]"
+            : "SELECT [組], [レーン], [ナンバー], [集計部門], [競技者名], [学年], [所属],"
+              " [都道府県] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+              " ORDER BY [組], [レーン]");
+  st.BindAll(event_id, round);
+  std::vector<Slot> slots;
+  while (st.Step()) {
+    Slot s;
+    s.heat = st.OptInt64(0).value_or(0);
+    s.lane = st.OptInt64(1);
+    s.bib = st.Text(2);
+    s.group = st.Text(3);
+    for (int c = 4; c < st.ColumnCount(); ++c) s.shown.push_back(st.Text(c));
+    slots.push_back(std::move(s));
+  }
+  return slots;
+}
+
+// The first slot of the heat, then from there on the first slot that satisfies `hit`; later heats
+// are searched too, only a slot of the heat itself is taken by the bib search.
+template <typename Hit>
+const Slot* FindFrom(const std::vector<Slot>& slots, int64_t heat, Hit hit) {
+  auto it = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.heat == heat; });
+  it = std::find_if(it, slots.end(), hit);
+  return it == slots.end() ? nullptr : &*it;
+}
+
+int64_t Number(const std::string& digits) {
+  try {
+    return digits.empty() ? 0 : std::stoll(digits);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::optional<int64_t> StoredInt(const TableRecord& rec, const char* field) {
+  return rec.GetInt(field);
+}
+
+}  // namespace
+
+bool TrackResultView::Update_TRec0(editing::GridEditor& e, const editing::SaveBlock& b) {
+  return Traced("Frm0000.Update_TRec0", false, [&] { return SaveResults(e, b, false); });
+}
+
+bool TrackResultView::Update_TRec1(editing::GridEditor& e, const editing::SaveBlock& b) {
+  return Traced("Frm0000.Update_TRec1", false, [&] { return SaveResults(e, b, true); });
+}
+
+bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlock& b,
+                                  bool relay) {
+  // The overall-ranking tabs show only display-only cells: nothing there is stored.
+  if (b.row_from > b.row_to || e.view.RoundTabKey.rfind("S", 0) == 0) return true;
+  const Shape& s = relay ? kRelay : kIndividual;
+  GridModel& g = e.vsgGrid(0);
+  GridModel& wind_grid = e.vsgGrid(1);
+  Database& db = e.db();
+  const ViewGlobals& v = ctx_.globals;
+  const MeetRecords& records = v.NewRecs;
+  // Relays get no undo flag: an undo is saved like any edit.
+  const bool undo = !relay && b.undo_mode != 0;
+  const bool round_up = LeadingNumber(Mod0140::Get_Property(db, "自動切り上げ")) != 0;
+  const int display = v.CurrentTimeDisplay;
+  const int rec_digits = 2 - unit_;
+  const int detail_digits = 3 - unit_;
+  const int kumi = result_col::kKumi;
+  const int round = TabRoundNumber();
+  const std::vector<Slot> slots = ReadSlots(db, relay, NodeRecordId(e.view.CurrentNodeKey), round);
+  std::vector<std::string> problems;
+
+  const auto to_form = [&](int32_t t, int digits) {
+    return display == 0 ? Mod0000::ToSecondsForm(t, digits) : Mod0000::ToMinutesForm(t, digits);
+  };
+  // A typed time normalised and completed from the row above when that row is of the same heat.
+  const auto complete = [&](int row, int col, int64_t typed, int digits) {
+    int32_t t = to_form(static_cast<int32_t>(typed), digits);
+    if (row - 1 >= g.FixedRows() && g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
+      const int64_t reference = Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col)));
+      if (reference >= 0) t = Mod0000::MergeTimeDigits(static_cast<int32_t>(reference), t, digits);
+    }
+    return t;
+  };
+
+  Transaction tx(db);
+  RecordStatements rs(db, TrackRecordTable());
+  TableRecord rec(rs);
+
+  for (int r = b.row_from; r <= b.row_to; ++r) {
+    const std::string id_text = g.TextMatrix(r, result_col::kId);
+    if (id_text.empty() || !rec.Load(Number(id_text))) {
+      throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
+    }
+    const std::string heat_text = g.TextMatrix(r, kumi);
+    const int64_t heat = LeadingNumber(heat_text);
+    bool rebuild = false, remark_typed = false, time_written = false;
+
+    const auto fill_from = [&](const Slot* slot) {
+      if (s.number >= 0) g.SetTextMatrix(r, s.number, slot ? slot->bib : "");
+      for (size_t i = 0; i < s.shown.size(); ++i) {
+        g.SetTextMatrix(r, s.shown[i], slot ? slot->shown[i] : "");
+      }
+      g.SetTextMatrix(r, result_col::kGroup, slot ? slot->group : "");
+    };
+    const auto lane_rule = [&](const std::optional<std::string>& value,
+                               std::optional<int64_t> old) {
+      if (value && old && Number(*value) == *old) return;
+      if (!value) {
+        fill_from(nullptr);
+        if (old) CheckerOff(checker_, g, heat_text, std::to_string(*old));
+        return;
+      }
+      const int64_t lane = Number(*value);
+      fill_from(FindFrom(slots, heat, [&](const Slot& x) { return x.lane == lane; }));
+      if (old) CheckerOff(checker_, g, heat_text, std::to_string(*old));
+      CheckerOn(checker_, heat_text, *value);
+    };
+
+    for (int c = b.col_from; c <= b.col_to; ++c) {
+      const std::string field = g.FieldName(c);
+      if (field.empty() || g.IsDisplayOnly(c)) continue;
+      const std::string typed = g.TextMatrix(r, c);
+      const std::string status = Mod0000::ParseStatus(typed);
+      std::optional<std::string> value = e.GetCellValue(0, r, c);
+      std::optional<int64_t> old;
+      if (HasColumn(TrackRecordTable(), field)) {
+        old = StoredInt(rec, field.c_str());
+        const DbValue before = rec.Get(field);
+        // A negative time has no settled meaning and cannot be completed from the row above.
+        bool refused = value && (c == s.rec || c == s.rec2) && value->front() == '-';
+        if (!refused) {
+          try {
+            rec.SetText(field, value);
+          } catch (const Error&) {
+            refused = true;
+          }
+        }
+        if (refused) {
+          rec.Set(field, before);
+          // A status word typed into the time cell is no refused time.
+          if (!(c == s.rec && !status.empty())) {
+            problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
+                               "」は保存できません。");
+            const auto* kept = std::get_if<int64_t>(&before);
+            g.SetTextMatrix(r, c, kept ? e.GetFormat(0, c, std::to_string(*kept)) : "");
+            continue;
+          }
+          value.reset();
+        }
+      }
+
+      if (c == s.number && !undo) {
+        const std::optional<int64_t> old_lane = StoredInt(rec, "レーン");
+        bool unknown = false;
+        if (!value) {
+          g.SetTextMatrix(r, s.lane, "");
+        } else {
+          const Slot* slot = FindFrom(slots, heat, [&](const Slot& x) { return x.bib == *value; });
+          if (slot && slot->heat == heat && slot->lane) {
+            g.SetTextMatrix(r, s.lane, std::to_string(*slot->lane));
+          } else {
+            // The row keeps its lane and competitor; the operator is told instead.
+            unknown = true;
+            problems.push_back("ナンバー " + *value + " は " + heat_text + " のエントリーにありません。");
+            g.SetTextMatrix(r, s.lane, old_lane ? std::to_string(*old_lane) : "");
+          }
+        }
+        const std::optional<std::string> lane_value = e.GetCellValue(0, r, s.lane);
+        rec.SetText("レーン", lane_value);
+        lane_rule(lane_value, old_lane);
+        if (unknown) {
+          fill_from(old_lane ? FindFrom(slots, heat, [&](const Slot& x) { return x.lane == old_lane; })
+                             : nullptr);
+        }
+      } else if (c == s.lane) {
+        lane_rule(value, old);
+      } else if (c == s.rec) {
+        if (!status.empty()) {
+          rec.Set("失格棄権", status);
+          g.SetTextMatrix(r, s.status, status);
+          rec.Set("記録", kNull);
+          g.SetTextMatrix(r, s.rec, "");
+          value.reset();
+        }
+        if (value) {
+          const int32_t t = complete(r, s.rec, Number(*value), rec_digits);
+          rec.Set("記録", int64_t{t});
+          g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
+          time_written = true;
+        }
+      } else if (c == s.rec2) {
+        if (value) {
+          const int32_t t = complete(r, s.rec2, Number(*value), detail_digits);
+          rec.Set("記録詳細", int64_t{t});
+          g.SetTextMatrix(r, s.rec2, e.GetFormat(0, s.rec2, std::to_string(t)));
+          if (round_up) {
+            const int32_t up = to_form(Mod0000::RoundUpTime(t, rec_digits, display == 1), rec_digits);
+            rec.Set("記録", int64_t{up});
+            g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(up)));
+          }
+        } else if (round_up && !undo && !time_written) {
+          // A paste or undo that brings a time back with an empty detail keeps that time.
+          rec.Set("記録", kNull);
+          g.SetTextMatrix(r, s.rec, "");
+        }
+      } else if (c == s.status && value) {
+        const std::string word = Mod0000::ParseStatus(*value);
+        g.SetTextMatrix(r, s.status, word);
+        rec.Set("失格棄権", word.empty() ? DbValue(kNull) : DbValue(word));
+      }
+
+      if (field == "ナンバー" || field == "レーン" || field == "記録" || field == "記録詳細") {
+        rebuild = true;
+      } else if (field == "備考") {
+        remark_typed = true;
+      }
+    }
+
+    if (rebuild && !remark_typed) {
+      int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, s.rec)));
+      if (unit_ == 1) mark *= 10;
+      int64_t wind = 0;
+      if (!relay && wind_) {
+        const int wind_row = wind_grid.FixedRows() + static_cast<int>(heat) - 1;
+        const std::string w =
+            wind_row >= wind_grid.FixedRows() && wind_row < wind_grid.Rows()
+                ? wind_grid.TextMatrix(wind_row, wind_col::kWind)
+                : std::string();
+        wind = w.empty() ? kNoWind : Number(Mod0000::DigitsOnly(w));
+      }
+      std::string group = g.TextMatrix(r, result_col::kGroup);
+      if (group.empty()) group = records.CurrentDivisionName;
+      const std::string remark =
+          records.RebuildRemark(g.TextMatrix(r, s.remark), group, mark, wind, 0);
+      g.SetTextMatrix(r, s.remark, remark);
+      rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
+    }
+    rec.Store();
+    e.StepSaveProgress();
+  }
+  tx.Commit();
+  if (!problems.empty()) {
+    std::string text;
+    for (const std::string& p : problems) text += p + "\n";
+    text.pop_back();
+    MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+  }
+  return true;
+}
+
+bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBlock& b) {
+  return Traced("Frm0000.Update_TRecW", false, [&] {
+    if (b.row_from > b.row_to) return true;
+    GridModel& w = e.vsgGrid(1);
+    GridModel& g = e.vsgGrid(0);
+    Database& db = e.db();
+    const MeetRecords& records = ctx_.globals.NewRecs;
+    std::vector<std::string> problems;
+    Transaction tx(db);
+    {
+      RecordStatements rs(db, TrackWindTable());
+      TableRecord rec(rs);
+      for (int r = b.row_from; r <= b.row_to; ++r) {
+        const std::string id_text = w.TextMatrix(r, wind_col::kId);
+        if (id_text.empty() || !rec.Load(Number(id_text))) {
+          throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
+        }
+        for (int c = b.col_from; c <= b.col_to; ++c) {
+          const std::string field = w.FieldName(c);
+          if (field.empty() || w.IsDisplayOnly(c) || !HasColumn(TrackWindTable(), field)) continue;
+          const std::string typed = w.TextMatrix(r, c);
+          const DbValue before = rec.Get(field);
+          try {
+            rec.SetText(field, e.GetCellValue(1, r, c));
+          } catch (const Error&) {
+            rec.Set(field, before);
+            problems.push_back(w.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
+                               "」は保存できません。");
+            const auto* kept = std::get_if<int64_t>(&before);
+            w.SetTextMatrix(r, c, kept ? e.GetFormat(1, c, std::to_string(*kept)) : "");
+          }
+        }
+        rec.Store();
+      }
+    }
+    const int first_heat = LeadingNumber(w.TextMatrix(b.row_from, wind_col::kKumi));
+    const int last_heat = LeadingNumber(w.TextMatrix(b.row_to, wind_col::kKumi));
+    RecordStatements rs(db, TrackRecordTable());
+    TableRecord rec(rs);
+    int r = g.FixedRows();
+    while (r < g.Rows() && LeadingNumber(g.TextMatrix(r, result_col::kKumi)) != first_heat) ++r;
+    for (; r < g.Rows(); ++r) {
+      const int heat = LeadingNumber(g.TextMatrix(r, result_col::kKumi));
+      if (heat > last_heat) break;
+      const std::string id_text = g.TextMatrix(r, result_col::kId);
+      if (id_text.empty() || !rec.Load(Number(id_text))) continue;  // gone meanwhile
+      int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, result_col::kRec)));
+      if (unit_ == 1) mark *= 10;
+      const int wind_row = w.FixedRows() + heat - 1;
+      const std::string wind_text =
+          wind_row >= w.FixedRows() && wind_row < w.Rows() ? w.TextMatrix(wind_row, wind_col::kWind)
+                                                           : std::string();
+      const int64_t wind = wind_text.empty() ? kNoWind : Number(Mod0000::DigitsOnly(wind_text));
+      std::string group = g.TextMatrix(r, result_col::kGroup);
+      if (group.empty()) group = records.CurrentDivisionName;
+      const std::string remark = records.RebuildRemark(g.TextMatrix(r, 9), group, mark, wind, 1);
+      g.SetTextMatrix(r, 9, remark);
+      rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
+      rec.Store();
+    }
+    tx.Commit();
+    if (!problems.empty()) {
+      std::string text;
+      for (const std::string& p : problems) text += p + "\n";
+      text.pop_back();
+      MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+    }
+    return true;
+  });
+}
+
+}  // namespace ryvale::views
+
+namespace ryvale::views {
+
+void TrackResultView::vsgChecker_MouseDown(int button, int row) {
+  TracedVoid("Frm0000.vsgChecker_MouseDown", [&] {
+    if (button == 2 || row < checker_.FixedRows() || row >= checker_.Rows()) return;
+    const std::string heat = checker_.TextMatrix(row, checker_col::kGroup);
+    const std::string lane = checker_.TextMatrix(row, checker_col::kLane);
+    if (heat.empty() || lane.empty()) return;
+    editing::GridEditor& e = ctx_.editor;
+    // The click writes a result row, so another user's change must be seen first.
+    if (!e.Lock_Check_Refresh(e.Lock_Check())) return;
+    GridModel& g = e.vsgGrid(0);
+    const int kumi_col = g.ColIndex("KUMI");
+    const int lane_col = g.ColIndex("LANE");
+    if (kumi_col < 0 || lane_col < 0) return;
+    const CheckerMark mark = CheckerMarkOf(checker_.CellBackColor(row, checker_col::kLane));
+    const bool marked = mark != CheckerMark::kOpen;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      if (g.TextMatrix(r, kumi_col) != heat) continue;
+      if (g.TextMatrix(r, lane_col) != (marked ? lane : std::string())) continue;
+      const int last = g.Cols() - 1;
+      e.UndoStackAdd(0, last >= 1 ? g.Clip(r, 1, r, last) : std::string(), r, lane_col, lane_col,
+                     g.Row());
+      g.SetTextMatrix(r, lane_col, marked ? std::string() : lane);
+      e.Update_Row(0, 0, r, r, lane_col, lane_col);
+      g.Select(r, lane_col, r, lane_col);
+      return;
+    }
+  });
+}
+
+}  // namespace ryvale::views

@@ -1,0 +1,596 @@
+#include <gtest/gtest.h>
+
+#include "ranking/result_checks.h"
+#include "views/heat_checker.h"
+#include "views/heat_marks.h"
+#include "views/meet_records.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace rc = views::result_col;
+using views::CheckerMark;
+using views::NewRecEntry;
+
+TEST(AccessLike, WildcardsOfTheRecordGroups) {
+  const struct {
+    const char* text;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"一般", "*", true},          {"一般", "一*", true},      {"高校一般", "一*", false},
+      {"高校男子", "*男子", true},  {"一般", "一?", true},      {"一般", "?", false},
+      {"U18", "U##", true},         {"U1a", "U##", false},      {"abc", "ABC", true},
+      {"b", "[abc]", true},         {"d", "[!abc]", true},      {"b", "[!abc]", false},
+      {"m", "[a-z]", true},         {"一般", "一般", true},     {"一般", "", false},
+      {"", "*", true},              {"a%b", "a%b", true},       {"axb", "a%b", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(views::AccessLike(c.text, c.pattern), c.match) << c.text << " " << c.pattern;
+  }
+}
+
+TEST(NewRecRemark, TieNewWindAndStrip) {
+  views::MeetRecords m;
+  m.SetEntries({NewRecEntry{"一般", 1050, "大会新", "大会タイ", false},
+                NewRecEntry{"一般", 1060, "県新", "県タイ", true},
+                NewRecEntry{"高校", 1000, "高校新", "高校タイ", false}});
+  const struct {
+    const char* group;
+    int64_t mark, wind;
+    int16_t kind;
+    const char* remark;
+  } cases[] = {
+      {"一般", 1050, 0, 0, " 大会タイ 県新"},
+      {"一般", 1049, 20, 0, " 大会新 県新"},
+      {"一般", 1049, 21, 0, " 県新"},  // only the record that ignores the wind
+      {"一般", 1049, 1000, 0, " 県新"},
+      {"一般", 1060, 0, 0, " 県タイ"},
+      {"一般", 1061, 0, 0, ""},
+      {"一般", 0, 0, 0, ""},
+      {"高校", 999, 0, 0, " 高校新"},
+      {"一般", 1051, 0, 2, " 大会新"},  // field: the higher mark beats
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(m.NewRecRemark(c.group, c.mark, c.wind, c.kind), c.remark)
+        << c.group << " " << c.mark << " " << c.wind;
+  }
+  EXPECT_EQ(m.StripNewRecRemarks("PB 大会新"), "PB ");
+  EXPECT_EQ(m.StripNewRecRemarks("大会タイ 県新PB"), " PB");
+  // Saving again and again keeps one space between what the operator wrote and the words.
+  std::string remark = "PB";
+  for (int i = 0; i < 3; ++i) remark = m.RebuildRemark(remark, "一般", 1049, 0, 0);
+  EXPECT_EQ(remark, "PB 大会新 県新");
+  EXPECT_EQ(m.RebuildRemark("大会新", "一般", 1100, 0, 0), "");
+}
+
+TEST(NewRecRemark, OneWordEarnedTwiceShowsOnce) {
+  views::MeetRecords m;
+  m.SetEntries({NewRecEntry{"一般", 1050, "大会新", "大会タイ", true},
+                NewRecEntry{"一般", 1060, "大会新", "大会タイ", true}});
+  EXPECT_EQ(m.NewRecRemark("一般", 1000, 0, 0), " 大会新");
+}
+
+// An individual 100m event of round 0, 2 heats x 8 lanes, bibs 100 x heat + lane in the slots,
+// one result row per lane of each heat without a lane yet.
+class TrackResultSaveTest : public ViewsTest {
+ protected:
+  static constexpr int kHeat1 = 5;   // first row of heat 1
+  static constexpr int kHeat2 = 13;  // first row of heat 2
+
+  void MakeEvent(int display = 0, bool wind = false) {
+    AddEvent(2, 8, display);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = ? WHERE [ID] = ?", wind ? 1 : 0, kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [集計部門] = '一般'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0",
+        kEvent);
+  }
+  void SetProperty(const char* name, const char* value) {
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                value);
+  }
+  // A meet record of 100m for the groups matching `groups`, in a master of its own.
+  void AddRecord(const char* groups, int mark, int unit = 0, bool ignore_wind = false,
+                 const char* new_word = "大会新", const char* tie_word = "大会タイ") {
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
+        " [風力考慮なし], [計測単位]) VALUES ('大会記録', ?, ?, ?, ?)",
+        new_word, tie_word, ignore_wind ? 1 : 0, unit);
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (?, ?, '100m', ?)",
+        db_.LastInsertId(), groups, mark);
+  }
+  void ShowTrack() {
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    node_ = "C4" + Id6(kEvent);
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected.clear();
+    views_->track().Redraw_TrackRec(node_, false);
+  }
+  bool TypeWind(int row, const std::string& text) {
+    editing::GridModel& w = editor_->vsgGrid(1);
+    w.Select(row, views::wind_col::kWind, row, views::wind_col::kWind);
+    editor_->EditBlock[1] = {row, views::wind_col::kWind, row, views::wind_col::kWind};
+    return editor_->CommitEdit(1, row, views::wind_col::kWind, text);
+  }
+  int64_t Id(int row) { return std::stoll(T(row, rc::kId)); }
+  std::string Rec(int row, const char* column) {
+    return Stored("マスタ_トラック記録", column, Id(row));
+  }
+  CheckerMark Mark(int checker_row) {
+    return views::CheckerMarkOf(views_->track().checker().CellBackColor(checker_row, 1));
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& m : prompter_.messages) out.push_back(m.text);
+    prompter_.messages.clear();
+    return out;
+  }
+};
+
+TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
+  MakeEvent();
+  ShowTrack();
+  ASSERT_EQ(G().Rows(), 5 + 16);
+  ASSERT_TRUE(Type(kHeat2, rc::kNumber, "203"));
+  EXPECT_EQ(T(kHeat2, rc::kLane), "3");
+  EXPECT_EQ(T(kHeat2, 11), "選手203");
+  EXPECT_EQ(T(kHeat2, rc::kGroup), "一般");
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "3");
+  EXPECT_EQ(Mark(kHeat2 + 2), CheckerMark::kEntered);  // checker row of heat 2 lane 3
+  EXPECT_TRUE(Messages().empty());
+
+  // Bib of heat 1, and a bib no slot holds: told, and the row keeps lane and competitor.
+  for (const char* bib : {"105", "999"}) {
+    ASSERT_TRUE(Type(kHeat2, rc::kNumber, bib));
+    const auto shown = Messages();
+    ASSERT_EQ(shown.size(), 1u) << bib;
+    EXPECT_NE(shown[0].find(bib), std::string::npos);
+    EXPECT_NE(shown[0].find("2組"), std::string::npos);
+    EXPECT_EQ(T(kHeat2, rc::kNumber), "203");
+    EXPECT_EQ(T(kHeat2, rc::kLane), "3");
+    EXPECT_EQ(T(kHeat2, 11), "選手203");
+    EXPECT_EQ(Rec(kHeat2, "レーン"), "3");
+    EXPECT_EQ(Mark(kHeat2 + 2), CheckerMark::kEntered);
+  }
+
+  // Another bib of the heat moves the row: old lane unmarked, new one marked.
+  ASSERT_TRUE(Type(kHeat2, rc::kNumber, "207"));
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "7");
+  EXPECT_EQ(Mark(kHeat2 + 2), CheckerMark::kOpen);
+  EXPECT_EQ(Mark(kHeat2 + 6), CheckerMark::kEntered);
+
+  // Clearing the bib clears the lane.
+  ASSERT_TRUE(Type(kHeat2, rc::kNumber, ""));
+  EXPECT_EQ(T(kHeat2, rc::kLane), "");
+  EXPECT_EQ(T(kHeat2, 11), "");
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "(null)");
+  EXPECT_EQ(Mark(kHeat2 + 6), CheckerMark::kOpen);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
+  MakeEvent();
+  ShowTrack();
+  const struct {
+    const char* typed;
+    const char* status;
+  } cases[] = {{"0", "記ﾅｼ"}, {"DNS", "欠場"}, {"-", "欠場"}, {"欠", "欠場"},
+               {"dnf", "途棄"}, {"/", "途棄"},   {"DQ", "失格"}, {"--", "棄権"}};
+  int row = kHeat1;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Type(row, rc::kRec, "1034"));
+    ASSERT_EQ(Rec(row, "記録"), "1034");
+    ASSERT_TRUE(Type(row, rc::kRec, c.typed));
+    EXPECT_EQ(Rec(row, "記録"), "(null)") << c.typed;
+    EXPECT_EQ(Rec(row, "失格棄権"), c.status) << c.typed;
+    EXPECT_EQ(T(row, rc::kStatus), c.status) << c.typed;
+    EXPECT_EQ(T(row, rc::kRec), "") << c.typed;
+    ++row;
+  }
+  EXPECT_TRUE(Messages().empty());
+  // A status typed into the status cell; anything else clears it.
+  ASSERT_TRUE(Type(kHeat2, rc::kStatus, "dsq"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
+  ASSERT_TRUE(Type(kHeat2, rc::kStatus, "abc"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "(null)");
+  EXPECT_EQ(T(kHeat2, rc::kStatus), "");
+}
+
+TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
+  MakeEvent();
+  const struct {
+    int display;
+    const char* typed;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {0, "1034", "1034", "10.34"},   {0, "10512", "6512", "65.12"},
+      {0, "14012", "14012", "140.12"}, {1, "7530", "11530", "1:15.30"},
+      {1, "5530", "5530", "0:55.30"},  {1, "10000", "10000", "1:00.00"},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
+    ShowTrack();
+    // The first row of a heat is never completed from the row above.
+    ASSERT_TRUE(Type(kHeat2, rc::kRec, c.typed));
+    EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.typed;
+    EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.typed;
+  }
+}
+
+TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
+  MakeEvent();
+  ShowTrack();
+  const struct {
+    int row;
+    const char* typed;
+    const char* stored;
+  } steps[] = {
+      {kHeat1, "1034", "1034"},     {kHeat1 + 1, "56", "1056"},   {kHeat1 + 2, "5", "1005"},
+      {kHeat1 + 3, "1102", "1102"}, {kHeat2, "56", "56"},         // first row of heat 2
+      {kHeat1 + 5, "56", "56"},                                   // row above has no time
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(Type(s.row, rc::kRec, s.typed));
+    EXPECT_EQ(Rec(s.row, "記録"), s.stored) << s.row << " " << s.typed;
+  }
+  // The detailed time completes from the detailed time above: 56 under 10.345 is 10.056.
+  ASSERT_TRUE(Type(kHeat1, rc::kRec2, "10345"));
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec2, "56"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "記録詳細"), "10056");
+  EXPECT_EQ(T(kHeat1 + 1, rc::kRec2), "10.056");
+}
+
+TEST_F(TrackResultSaveTest, RoundingUpFollowsTheDetailedTime) {
+  MakeEvent();
+  SetProperty("自動切り上げ", "1");
+  ShowTrack();
+  ASSERT_TRUE(Type(kHeat1, rc::kRec2, "10341"));
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1035");
+  EXPECT_EQ(T(kHeat1, rc::kRec), "10.35");
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec2, "10340"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "記録"), "1034");
+  // Clearing the detailed time clears the time.
+  ASSERT_TRUE(Type(kHeat1, rc::kRec2, ""));
+  EXPECT_EQ(Rec(kHeat1, "記録"), "(null)");
+  EXPECT_EQ(T(kHeat1, rc::kRec), "");
+  // A paste or an undo that brings a time back with an empty detail keeps the time.
+  for (int16_t undo : {0, 1}) {
+    G().SetTextMatrix(kHeat1, rc::kRec, "10.36");
+    G().SetTextMatrix(kHeat1, rc::kRec2, "");
+    ASSERT_TRUE(editor_->Update_Row(0, undo, kHeat1, kHeat1, rc::kRec, rc::kRec2));
+    EXPECT_EQ(Rec(kHeat1, "記録"), "1036") << undo;
+  }
+  // Without rounding-up the time is left alone.
+  SetProperty("自動切り上げ", "0");
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec2, "10999"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "記録"), "1034");
+  // Hand timing in the minutes display: 1:59.99 rounds up to 2:00.0.
+  SetProperty("自動切り上げ", "1");
+  db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 1, [計測単位0] = 1 WHERE [ID] = ?",
+              kEvent);
+  ShowTrack();
+  ASSERT_TRUE(Type(kHeat2, rc::kRec2, "15999"));
+  EXPECT_EQ(Rec(kHeat2, "記録"), "2000");
+  EXPECT_EQ(T(kHeat2, rc::kRec), "2:00.0");
+}
+
+TEST_F(TrackResultSaveTest, ARefusedValueIsReportedAndTheStoredOneShown) {
+  MakeEvent();
+  ShowTrack();
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1034"));
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "-1050"));
+  const auto shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("-1050"), std::string::npos);
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1034");
+  EXPECT_EQ(T(kHeat1, rc::kRec), "10.34");
+}
+
+TEST_F(TrackResultSaveTest, MeetRecordRemarksFollowTimeAndWindOfTheHeat) {
+  MakeEvent(0, true);
+  AddRecord("*", 1040);                   // electronic 10.40
+  AddRecord("一*", 105, 1, false, "県新", "県タイ");  // hand-timed 10.5 -> 1050
+  AddRecord("高校", 1000, 0, false, "高校新", "高校タイ");  // another group
+  ShowTrack();
+  const auto& entries = views_->globals().NewRecs.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].Mark, 1040);
+  EXPECT_EQ(entries[1].Mark, 1050);
+  EXPECT_EQ(entries[1].GroupKey, "一般");
+
+  // Heat 1 wind +2.0, heat 2 wind +2.1: the same time earns the records in heat 1 only.
+  ASSERT_TRUE(TypeWind(5, "2.0"));
+  ASSERT_TRUE(TypeWind(6, "2.1"));
+  EXPECT_EQ(Stored("マスタ_トラック風", "風", std::stoll(editor_->vsgGrid(1).TextMatrix(5, 0))),
+            "20");
+  ASSERT_TRUE(Type(kHeat1, rc::kNumber, "101"));
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1040"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "大会タイ 県新");
+  ASSERT_TRUE(Type(kHeat2, rc::kNumber, "201"));
+  ASSERT_TRUE(Type(kHeat2, rc::kRec, "1040"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+
+  // The operator's own words stay before the record words; a typed remark is not rebuilt.
+  ASSERT_TRUE(Type(kHeat1, 9, "PB 大会タイ"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会タイ");
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1039"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会新 県新");
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1039"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会新 県新");
+
+  // Heat 2's wind drops to +1.5: its row earns the words, heat 1 is not touched.
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [備考] = 'x' WHERE [ID] = ?", Id(kHeat1));
+  ASSERT_TRUE(TypeWind(6, "1.5"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会タイ 県新");
+  EXPECT_EQ(T(kHeat2, 9), "大会タイ 県新");
+  EXPECT_EQ(Rec(kHeat1, "備考"), "x");
+  // Back above 2.0 m/s, and a cleared wind: the words go again, the remark becomes Null.
+  ASSERT_TRUE(TypeWind(6, "2.5"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  ASSERT_TRUE(TypeWind(6, "1.0"));
+  ASSERT_TRUE(TypeWind(6, ""));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  // A typed 2 is two tenths, as the digits are tenths.
+  ASSERT_TRUE(TypeWind(6, "2"));
+  EXPECT_EQ(editor_->vsgGrid(1).TextMatrix(6, 2), "+0.2");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会タイ 県新");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TrackResultSaveTest, HandTimedRoundComparesInHundredths) {
+  MakeEvent();
+  AddRecord("*", 105, 1);  // 10.5 hand-timed
+  db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = 1 WHERE [ID] = ?", kEvent);
+  ShowTrack();
+  ASSERT_TRUE(Type(kHeat1, rc::kNumber, "101"));
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kNumber, "102"));
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "105"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "大会タイ");
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "104"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "備考"), "大会新");
+  // A row without a competitor is judged in the event's division, which has no record here.
+  ASSERT_TRUE(Type(kHeat2, rc::kRec, "104"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  // Records are loaded for the groups the slots have: one slot without a group brings 男子 in.
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = NULL WHERE [組] = 2 AND [レーン] = 8");
+  AddRecord("男子", 105, 1, false, "部門新", "部門タイ");
+  ShowTrack();
+  ASSERT_TRUE(Type(kHeat2, rc::kRec, "104"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新 部門新");  // "*" applies to 男子 as well
+}
+
+
+TEST_F(TrackResultSaveTest, CheckerClicksPutLanesInAndTakeThemOut) {
+  MakeEvent();
+  ShowTrack();
+  views::TrackResultView& track = views_->track();
+  const int slot_2_5 = kHeat2 + 4;  // checker row of heat 2, lane 5
+  track.vsgChecker_MouseDown(1, slot_2_5);
+  EXPECT_EQ(T(kHeat2, rc::kLane), "5");
+  EXPECT_EQ(T(kHeat2, rc::kNumber), "205");
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "5");
+  EXPECT_EQ(Mark(slot_2_5), CheckerMark::kEntered);
+  EXPECT_EQ(G().Row(), kHeat2);
+  EXPECT_EQ(G().Col(), rc::kLane);
+  // The next unmarked slot goes to the next row of the heat without a lane.
+  track.vsgChecker_MouseDown(1, kHeat2 + 1);
+  EXPECT_EQ(Rec(kHeat2 + 1, "レーン"), "2");
+  // A right click does nothing; a marked slot is taken out of its row.
+  track.vsgChecker_MouseDown(2, slot_2_5);
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "5");
+  track.vsgChecker_MouseDown(1, slot_2_5);
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "(null)");
+  EXPECT_EQ(T(kHeat2, rc::kNumber), "");
+  EXPECT_EQ(Mark(slot_2_5), CheckerMark::kOpen);
+  // One undo brings the lane back.
+  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "5");
+
+  // A lane typed twice in the heat: the click on the duplicate empties the first row only.
+  ASSERT_TRUE(Type(kHeat2 + 2, rc::kLane, "5"));
+  EXPECT_EQ(Mark(slot_2_5), CheckerMark::kDuplicate);
+  track.vsgChecker_MouseDown(1, slot_2_5);
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "(null)");
+  EXPECT_EQ(Rec(kHeat2 + 2, "レーン"), "5");
+  EXPECT_EQ(Mark(slot_2_5), CheckerMark::kEntered);
+
+  // Another user wrote in the round: the click is refused with the warning and writes nothing.
+  other_.Execute(
+      "UPDATE [マスタ_実施競技_更新回数] SET [記録更新回数0] = [記録更新回数0] + 1 WHERE [ID] = ?",
+      kEvent);
+  const int64_t row_id = Id(kHeat2 + 3);
+  track.vsgChecker_MouseDown(1, kHeat2 + 7);
+  EXPECT_EQ(Stored("マスタ_トラック記録", "レーン", row_id), "(null)");
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(TrackResultSaveTest, RelayLaneBringsTheTeamAndTheTimeItsRemark) {
+  namespace rr = views::relay_result_col;
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+      " VALUES (?, 1, '男子', '4x100mR', 1, 0, 1, ?, 2, 8, '予選')",
+      kEvent, kMaster);
+  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 2, 8));
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
+      " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
+      kEvent);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示]) VALUES ('大会新',"
+      " '大会タイ')");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (?, '*', '4x100mR', 4100)",
+      db_.LastInsertId());
+  ShowTrack();
+  ASSERT_EQ(G().Cols(), rr::kCount);
+  ASSERT_TRUE(Type(kHeat2, rr::kLane, "4"));
+  EXPECT_EQ(T(kHeat2, 10), "東高24");
+  EXPECT_EQ(T(kHeat2, 11), "東京");
+  EXPECT_EQ(T(kHeat2, 1), "一般");
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "4");
+  EXPECT_EQ(Mark(kHeat2 + 3), CheckerMark::kEntered);
+  // Relays have no wind: a time under the record earns it whatever.
+  ASSERT_TRUE(Type(kHeat2, rr::kRec, "4099"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
+  ASSERT_TRUE(Type(kHeat2 + 1, rr::kRec, "00"));  // completed from the row above: 40.00
+  EXPECT_EQ(Rec(kHeat2 + 1, "記録"), "4000");
+  ASSERT_TRUE(Type(kHeat2, rr::kRec, "DQ"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  // A lane without a team is stored as typed, with the team cells emptied.
+  ASSERT_TRUE(Type(kHeat2, rr::kLane, "9"));
+  EXPECT_EQ(Rec(kHeat2, "レーン"), "9");
+  EXPECT_EQ(T(kHeat2, 10), "");
+  EXPECT_EQ(Mark(kHeat2 + 3), CheckerMark::kOpen);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST(OrHeatDigits, OnlyAddsTheBitAndNamesTheHeatsNewlyMarked) {
+  const struct {
+    const char* flags;
+    int first, last, bit;
+    const char* out;
+    std::vector<int> logged;
+  } cases[] = {
+      {"0000", 2, 2, 2, "0200", {2}},       {"0142", 2, 4, 2, "0362", {2, 3}},
+      {"0142", 4, 2, 2, "0142", {}},        {"1234", 1, 4, 4, "5674", {1, 2, 3}},
+      {"2367", 1, 4, 2, "2367", {}},
+  };
+  for (const auto& c : cases) {
+    const auto m = views::OrHeatDigits(c.flags, c.first, c.last, c.bit);
+    ASSERT_TRUE(m) << c.flags;
+    EXPECT_EQ(m->flags, c.out) << c.flags;
+    EXPECT_EQ(m->newly_marked, c.logged) << c.flags;
+  }
+  EXPECT_FALSE(views::OrHeatDigits("00", 2, 3, 2));  // heat 3 has no digit: refused
+}
+
+class ScriptedCheckDialogs : public CheckDialogs {
+ public:
+  ScriptedCheckDialogs() { previous_ = SetCheckDialogs(this); }
+  ~ScriptedCheckDialogs() override { SetCheckDialogs(previous_); }
+  int16_t answer = 0;
+  int warnings = 0;
+  int16_t Warning(const std::string&) override {
+    ++warnings;
+    return answer;
+  }
+  void DataCheck(const std::string&, int32_t) override {}
+
+ private:
+  CheckDialogs* previous_ = nullptr;
+};
+
+TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
+  MakeEvent();
+  ScriptedCheckDialogs checks;
+  ShowTrack();
+  const auto flags = [&] {
+    return other_.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent)
+        .value_or("(no row)");
+  };
+  const auto logged = [&](int kind) {
+    return other_
+        .QueryText("SELECT IFNULL(GROUP_CONCAT([ラウンド] || '-' || [組], ','), '') FROM"
+                   " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = ?",
+                   kEvent, kind)
+        .value_or("");
+  };
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '10' WHERE [種目ID] = ?", kEvent);
+  views::ViewContext& ctx = views_->context();
+  // Places against times out of order in heat 1: the checks warn, and an abort writes nothing.
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [記録] = 1200 - [画面表示順] * 10"
+      " WHERE [種目ID] = ? AND [組] = 1 AND [画面表示順] <= 2",
+      kEvent);
+  checks.answer = 1;
+  G().Select(kHeat1, 4, kHeat2 + 1, 4);
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(checks.warnings, 1);
+  EXPECT_EQ(flags(), "10");
+  EXPECT_EQ(logged(0), "");
+  // Continuing marks heats 1 and 2; heat 1 came from the photo-finish device.
+  checks.answer = 0;
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "32");
+  EXPECT_EQ(logged(0), "0-1,0-2");
+  // Marking again changes nothing and logs nothing.
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "32");
+  EXPECT_EQ(logged(0), "0-1,0-2");
+  // Another user wrote in the round: the command is refused with the warning.
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '00' WHERE [種目ID] = ?", kEvent);
+  other_.Execute(
+      "UPDATE [マスタ_実施競技_更新回数] SET [記録更新回数0] = [記録更新回数0] + 1 WHERE [ID] = ?",
+      kEvent);
+  prompter_.messages.clear();
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "00");
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  // Entries done only in the entry view.
+  views::mnuPup1Entryzumi_Click(ctx);
+  EXPECT_EQ(flags(), "00");
+  ShowEntries();
+  G().Select(G().FixedRows() + 8, 3, G().FixedRows() + 8, 3);  // a row of heat 2
+  views::mnuPup1Entryzumi_Click(ctx);
+  EXPECT_EQ(flags(), "04");
+  EXPECT_EQ(logged(1), "0-2");
+  // The field view marks the whole event, without checks, logged as round 2, heat 1.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = '4' WHERE [ID] = ?", kEvent);
+  editor_->view.CurrentNodeKey = "C5" + Id6(kEvent);
+  const int warnings = checks.warnings;
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(Stored("マスタ_実施競技", "記録済状況", kEvent), "6");
+  EXPECT_EQ(logged(0), "0-1,0-2,2-1");
+  EXPECT_EQ(checks.warnings, warnings);
+}
+
+TEST_F(TrackResultSaveTest, ClearingAndUndoGoThroughTheSaver) {
+  MakeEvent();
+  ShowTrack();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Type(kHeat1 + i, rc::kNumber, std::to_string(101 + i)));
+    ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1034 + i)));
+    ASSERT_TRUE(Type(kHeat1 + i, rc::kRec2, std::to_string(10340 + i)));
+  }
+  // Delete on three rows by time .. name: the name is display-only and stays.
+  G().Select(kHeat1, rc::kRec, kHeat1 + 2, 11);
+  editor_->CellClear(0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Rec(kHeat1 + i, "記録"), "(null)") << i;
+    EXPECT_EQ(Rec(kHeat1 + i, "記録詳細"), "(null)") << i;
+    EXPECT_EQ(T(kHeat1 + i, 11), "選手" + std::to_string(101 + i)) << i;
+  }
+  // One undo brings the whole block back; the bib is not looked up again.
+  editor_->mnuEditUndo_Click();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Rec(kHeat1 + i, "記録"), std::to_string(1034 + i)) << i;
+    EXPECT_EQ(Rec(kHeat1 + i, "記録詳細"), std::to_string(10340 + i)) << i;
+    EXPECT_EQ(Rec(kHeat1 + i, "レーン"), std::to_string(1 + i)) << i;
+  }
+  // A paste of a time with a typed remark keeps the remark as typed.
+  AddRecord("*", 1100);
+  ShowTrack();
+  G().SetTextMatrix(kHeat1, rc::kRec, "10.50");
+  G().SetTextMatrix(kHeat1, rc::kStatus, "");
+  G().SetTextMatrix(kHeat1, 9, "追風参考");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, kHeat1, kHeat1, rc::kRec, 9));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考");
+  // Typing the time alone rebuilds it behind the operator's words.
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1050"));
+  EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考 大会新");
+}
+
+}  // namespace
+}  // namespace ryvale::test
