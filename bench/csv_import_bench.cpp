@@ -4,6 +4,8 @@
 // slots were emptied. Target: the import costs at most 3x the plain .import.
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/cp932.h"
 #include "core/database.h"
 #include "core/globals.h"
@@ -157,53 +160,13 @@ void BM_Sqlite3Import(benchmark::State& state) {
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        millis[name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Iteration && !millis.count(name)) {
-        millis[name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> millis;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=7";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  std::string interleaving = "--benchmark_enable_random_interleaving=true";
-  auto asked = [&](const char* flag) {
-    for (int i = 1; i < argc; ++i) {
-      if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
-    }
-    return false;
-  };
-  if (!asked("--benchmark_repetitions")) {
-    args.push_back(repetitions.data());
-    args.push_back(aggregates.data());
-  }
-  if (!asked("--benchmark_enable_random_interleaving")) args.push_back(interleaving.data());
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TheSetup();  // built once, outside every timing
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
+  const std::optional<ryvale::bench::Medians> medians = ryvale::bench::RunForMedians(argc, argv, 7);
+  if (!medians) return 1;
 
-  auto median = [&](const char* name) {
-    auto it = recorder.millis.find(name);
-    return it == recorder.millis.end() ? 0.0 : it->second;
-  };
+  auto median = [&](const char* name) { return ryvale::bench::Median(*medians, name); };
   const double ours = median("BM_CsvImport");
   const double plain = median("BM_Sqlite3Import");
   if (ours <= 0 || plain <= 0) return 0;

@@ -4,11 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -100,49 +103,13 @@ BENCHMARK(BM_WriteStartListsDocx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodyOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZipSameParts)->Unit(benchmark::kMillisecond);
 
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        millis[name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Iteration && !millis.count(name)) {
-        millis[name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> millis;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  std::string interleaving = "--benchmark_enable_random_interleaving=true";
-  auto asked = [&](const char* flag) {
-    for (int i = 1; i < argc; ++i) {
-      if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
-    }
-    return false;
-  };
-  if (!asked("--benchmark_repetitions")) {
-    args.push_back(repetitions.data());
-    args.push_back(aggregates.data());
-  }
-  if (!asked("--benchmark_enable_random_interleaving")) args.push_back(interleaving.data());
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-  const double write = recorder.millis["BM_WriteStartListsDocx"];
-  const double zip = recorder.millis["BM_ZipSameParts"];
+  const std::optional<ryvale::bench::Medians> medians = ryvale::bench::RunForMedians(argc, argv, 5);
+  if (!medians) return 1;
+  const double write = ryvale::bench::Median(*medians, "BM_WriteStartListsDocx");
+  const double zip = ryvale::bench::Median(*medians, "BM_ZipSameParts");
   if (write > 0 && zip > 0) {
     std::printf("start lists of the large meet as .docx: %.2fx zipping the same parts (target: at most 2x)\n",
                 write / zip);

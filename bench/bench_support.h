@@ -1,0 +1,67 @@
+#pragma once
+// What every benchmark program shares: several repetitions of each benchmark (nine by default), interleaved in random
+// order unless the command line asks otherwise, and the median time of each by function name, so
+// that the ratios a program prints compare medians taken over the same stretch of time (the load
+// of the machine drifts).
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ryvale::bench {
+
+// Median real time of each benchmark, in the unit it reports in.
+using Medians = std::map<std::string, double>;
+
+class MedianRecorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[name] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
+        medians[name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  Medians medians;
+};
+
+// Runs the registered benchmarks; nullopt when the command line holds an unknown argument.
+inline std::optional<Medians> RunForMedians(int argc, char** argv, int repetitions_wanted = 9) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(repetitions_wanted);
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  auto asked = [&](const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::string(argv[i]).rfind(flag, 0) == 0) return true;
+    }
+    return false;
+  };
+  if (!asked("--benchmark_repetitions")) {
+    args.push_back(repetitions.data());
+    args.push_back(aggregates.data());
+  }
+  if (!asked("--benchmark_enable_random_interleaving")) args.push_back(interleaving.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return std::nullopt;
+  MedianRecorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+  return std::move(recorder.medians);
+}
+
+// The median of one benchmark; 0 when a filter left it out.
+inline double Median(const Medians& medians, const std::string& name) {
+  auto it = medians.find(name);
+  return it == medians.end() ? 0.0 : it->second;
+}
+
+}  // namespace ryvale::bench
