@@ -217,6 +217,8 @@ TEST(GridViewRender, SampleGridWithMergedHeatsColoursAndAnOpenList) {
   editing::GridEditor editor(no_db, lock, host);
   editor.view.CurrentNodeKey = "C2000001";
   auto* view = new GridView(editor, 0, &window);
+  // The grid shows the editor's model: it goes before the editor, not with the window after it.
+  std::unique_ptr<GridView> view_first(view);
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);
@@ -398,6 +400,8 @@ class GridViewScroll : public ::testing::Test {
     window_.show();
     QApplication::processEvents();
   }
+  // The grid shows the editor's model: it goes before the editor, not with the window after it.
+  void TearDown() override { delete view_; }
   Database no_db_;
   Mod0130::Lock lock_;
   QWidget window_;
