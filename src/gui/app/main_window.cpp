@@ -144,6 +144,10 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
 Frm0000::~Frm0000() {
   // The grids and the tree call the editor and the navigation: they go before them.
   treExplorer->disconnect(this);
+  // The checker shows a model the track view owns.
+  delete vsgChecker;
+  vsgChecker = nullptr;
+  layout_.vsgChecker = nullptr;
   masters_.reset();
   views_.reset();
   navigation_.reset();
