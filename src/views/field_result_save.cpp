@@ -7,6 +7,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "views/field_result_view.h"
+#include "views/meet_records.h"
 #include "views/table_record.h"
 
 namespace ryvale::views {
@@ -187,10 +188,26 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
       continue;
     }
     if (remark_inputs && remark_auto) {
-      // The meet records' remarks are not built here yet: the typed remark stays, trimmed.
-      const std::string kept = Mod0000::TrimSpaces(g.TextMatrix(r, c.BIKO));
-      g.SetTextMatrix(r, c.BIKO, kept);
-      rec.Set("備考", kept.empty() ? DbValue(kNull) : DbValue(kept));
+      // An official mark earns the remark with no wind; else the mark with the wind where the
+      // event measures it.
+      const auto number = [&](int col) -> int64_t {
+        if (col < 0) return 0;
+        const std::string digits = Mod0000::DigitsOnly(g.TextMatrix(r, col));
+        return digits.empty() ? 0 : std::stoll(digits.substr(0, 18));
+      };
+      int64_t mark = number(c.REC2);
+      int64_t wind = 0;
+      if (mark == 0) {
+        mark = number(c.REC);
+        if (CurrentWindMeasured()) wind = number(c.WIND);
+      }
+      const MeetRecords& records = ctx_.globals.NewRecs;
+      std::string group = c.SUMSEC >= 0 ? g.TextMatrix(r, c.SUMSEC) : std::string();
+      if (group.empty()) group = records.CurrentDivisionName;
+      const std::string remark =
+          records.RebuildRemark(g.TextMatrix(r, c.BIKO), group, mark, wind, 2);
+      g.SetTextMatrix(r, c.BIKO, remark);
+      rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
     }
     const bool was_new = rec.IsNew();
     rec.Store();

@@ -170,6 +170,7 @@ void FieldResultView::Redraw_Field(const std::string& node_key, int sort, bool k
 
     Mod0190::EntryCmptUpdate(ctx_.db, event_id, 2, v.CurrentMasterId, 2);
     Mod0110::RankField(ctx_.db, event_id);
+    v.NewRecs.GetNewRecs(ctx_.db, event_id, 2, Schema());
     ctx_.CmptLookup.Cmpt_Open(ctx_.db, v.CurrentMasterId);
     const GridPosition pos = RememberPosition(g);
 

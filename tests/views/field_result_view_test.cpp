@@ -277,6 +277,40 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
   EXPECT_EQ(Field("失格棄権", id), "(null)");
 }
 
+TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark) {
+  AddFieldEvent(true);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示]) VALUES ('大会新',"
+      " '大会タイ')");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (?, '*', '走幅跳', 800)",
+      db_.LastInsertId());
+  const int64_t id = AddRow({1, 11, "佐藤", 600, 10, nullptr, "一般"});
+  ShowField(0);
+  const int r = First();
+  struct Case {
+    const char* col;  // "REC", "REC2" or "BIKO"
+    const char* typed;
+    const char* remark;  // stored, "(null)" for Null
+  } cases[] = {
+      {"REC", "812+15", "大会新"},
+      {"REC", "800+15", "大会タイ"},
+      {"REC", "812+21", "(null)"},  // too much wind
+      {"BIKO", "自己新", "自己新"},  // typed remarks stay as typed
+      {"REC", "805+10", "自己新 大会新"},
+      {"REC", "805+10", "自己新 大会新"},  // saved again: no second remark, no wider gap
+      {"REC", "790+00", "自己新"},
+      {"REC2", "801+30", "自己新 大会新"},  // the official mark counts without its wind
+  };
+  for (const Case& c : cases) {
+    const std::string col_name = c.col;
+    const int col = col_name == "REC" ? C().REC : col_name == "REC2" ? C().REC2 : C().BIKO;
+    ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
+    EXPECT_EQ(Field("備考", id), c.remark) << c.col << " " << c.typed;
+  }
+}
+
 TEST_F(FieldViewTest, NewRowsGetTheNextTrialOrder) {
   AddFieldEvent(true);
   AddPerson({11, "佐藤", "サトウ", "2", "東高", "ヒガシ", "東京"});
