@@ -8,6 +8,27 @@
 
 namespace Frm0000Print {
 
+namespace {
+
+// The whole number a copies text begins with, rounded (blanks skipped; 0 when it begins with
+// none); digits beyond a sane count of copies are not read.
+int LeadingCopies(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  long whole = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (++digits <= 6) whole = whole * 10 + (text[i] - '0');
+  }
+  if (digits > 0 && i + 1 < text.size() && text[i] == '.' && text[i + 1] >= '5' &&
+      text[i + 1] <= '9') {
+    ++whole;
+  }
+  return static_cast<int>(whole);
+}
+
+}  // namespace
+
 int RoundOfTabKey(const std::string& key) {
   if (key.size() < 2) return -1;
   char* end = nullptr;
@@ -54,6 +75,28 @@ std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
   p.pmintBusu = copies;
   p.pmblnSogo = true;
   p.pmstrTitle = "スタートリスト";
+  p.printer = ryvale::PrinterName;
+  return p;
+}
+
+std::optional<Frm9460::Params> MaterialPrintParams(int32_t eventId, bool bFinal, bool firstStep,
+                                                   bool secondStep, bool onePage,
+                                                   const std::string& copiesText) {
+  Frm9460::Params p;
+  if (bFinal || firstStep) {
+    p.pmlngRound = 0;
+  } else if (secondStep) {
+    p.pmlngRound = 1;
+  } else {
+    return std::nullopt;
+  }
+  p.pmstrFileName = "";
+  p.pmlngEventID = eventId;
+  p.pmintAfterAction = ryvale::office::kPrint;
+  p.pmintBusu = LeadingCopies(copiesText);
+  p.pmintKbn = Frm9460::kShiryo;
+  p.pmbln1Page = onePage;
+  p.pmstrTitle = "番組編成資料";
   p.printer = ryvale::PrinterName;
   return p;
 }

@@ -31,4 +31,11 @@ std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
                                                    const std::vector<std::string>& tabKeys,
                                                    int selected, bool preview, int copies);
 
+// Frm4010.cmdShiryo_Click: the heat-building material "番組編成資料" of the event's start round,
+// printed with the copies the text begins with (0 when none). Round 0 in B-final mode or with
+// the first step chosen, 1 with the second; nullopt when no step is chosen.
+std::optional<Frm9460::Params> MaterialPrintParams(int32_t eventId, bool bFinal, bool firstStep,
+                                                   bool secondStep, bool onePage,
+                                                   const std::string& copiesText);
+
 }  // namespace Frm0000Print

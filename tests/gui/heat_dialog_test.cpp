@@ -120,4 +120,20 @@ TEST_F(HeatDialogWidget, BuildWithoutAStepStaysOpen) {
   EXPECT_EQ(dlg.NextRound(), -1);
 }
 
+TEST_F(HeatDialogWidget, MaterialWithoutAStepAsksForTheRoundAndPrintsNothing) {
+  Frm4010 dlg(db_);
+  dlg.pmlngSelID = two_rounds_;
+  dlg.pmlngSelRound = 9;
+  dlg.Form_Load();
+  dlg.show();
+  EXPECT_TRUE(dlg.cmdShiryo->isEnabled());
+  EXPECT_FALSE(dlg.chkDoc->isEnabled());
+  dlg.cmdShiryo->click();
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, "ラウンドを選択してください");
+  EXPECT_EQ(prompter_.messages[0].title, "自動番組編成");
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.NextRound(), -1);
+}
+
 }  // namespace

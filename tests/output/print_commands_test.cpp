@@ -70,3 +70,39 @@ TEST(PrintCommands, NextRoundStartList) {
 
 }  // namespace
 }  // namespace ryvale::test
+
+namespace {
+
+TEST(MaterialPrint, TheStartRoundComesFromTheStepOrTheBFinalAndTheCopiesFromTheText) {
+  const struct {
+    bool b_final, first, second;
+    const char* copies;
+    std::optional<int> round;
+    int busu;
+  } cases[] = {
+      {true, false, false, "1", 0, 1},   // B final: round 0 whatever the steps
+      {true, false, true, "2", 0, 2},
+      {false, true, false, "3", 0, 3},
+      {false, false, true, "2", 1, 2},
+      {false, false, false, "2", std::nullopt, 0},  // no step chosen: nothing printed
+      {false, false, true, " 2部", 1, 2},
+      {false, false, true, "部数", 1, 0},
+      {false, false, true, "1.6", 1, 2},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Frm9460::Params> p =
+        Frm0000Print::MaterialPrintParams(12, c.b_final, c.first, c.second, true, c.copies);
+    ASSERT_EQ(p.has_value(), c.round.has_value()) << c.copies;
+    if (!p) continue;
+    EXPECT_EQ(p->pmlngRound, *c.round);
+    EXPECT_EQ(p->pmintBusu, c.busu) << c.copies;
+    EXPECT_EQ(p->pmlngEventID, 12);
+    EXPECT_EQ(p->pmintKbn, Frm9460::kShiryo);
+    EXPECT_EQ(p->pmintAfterAction, ryvale::office::kPrint);
+    EXPECT_TRUE(p->pmbln1Page);
+    EXPECT_EQ(p->pmstrTitle, "番組編成資料");
+    EXPECT_EQ(p->pmstrFileName, "");
+  }
+}
+
+}  // namespace

@@ -12,11 +12,14 @@
 #include <QStyle>
 
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/selection_helpers.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
+#include "gui/output/frm9460.h"
 #include "gui/setup/dialog_style.h"
 #include "gui/setup/up_down.h"
+#include "output/print_commands.h"
 #include "programme/lane_draw.h"
 
 using ryvale::gui::TwipsRect;
@@ -104,6 +107,8 @@ Frm4010::Frm4010(ryvale::Database& db, QWidget* owner)
   chkDoc = new QCheckBox(QString::fromUtf8("旧形式(.doc)"), this);
   chkDoc->setObjectName("chkDoc");
   chkDoc->setGeometry(TwipsRect(4200, 3720, 2200, 330));
+  // The older .doc writer is not part of this program: the material is always .docx.
+  chkDoc->setEnabled(false);
 
   lblBusu = new QLabel(QString::fromUtf8("部数"), this);
   lblBusu->setObjectName("lblBusu");
@@ -117,8 +122,6 @@ Frm4010::Frm4010(ryvale::Database& db, QWidget* owner)
   updBusu->setGeometry(TwipsRect(1680, 4110, 255, 390));
 
   cmdShiryo = Button(this, "cmdShiryo", "資料出力(&R)", 240, 1800);
-  // The material is printed by the document writers, which this program does not have yet.
-  cmdShiryo->setEnabled(false);
   cmdOK = Button(this, "cmdOK", "番編実行(&E)", 3480, 1680);
   cmdOK->setDefault(true);
   cmdCancel = Button(this, "cmdCancel", "キャンセル(&C)", 5280, 1680);
@@ -128,6 +131,7 @@ Frm4010::Frm4010(ryvale::Database& db, QWidget* owner)
   });
   connect(chkSeed, &QCheckBox::toggled, this, [this] { chkSeed_Click(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdShiryo, &QPushButton::clicked, this, [this] { cmdShiryo_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -194,4 +198,19 @@ void Frm4010::cmdOK_Click() {
   if (!out.close) return;
   next_round_ = out.next_round;
   accept();
+}
+
+void Frm4010::cmdShiryo_Click() {
+  ryvale::TracedVoid("Frm4010.cmdShiryo_Click", [&] {
+    const bool b_final = event_ && event_->b_final;
+    std::optional<Frm9460::Params> p = Frm0000Print::MaterialPrintParams(
+        pmlngSelID, b_final, optRound[0]->isChecked(), optRound[1]->isChecked(),
+        chaShiryo1page->isChecked(), txtBusu->text().toStdString());
+    if (!p) {
+      ryvale::MsgBox("ラウンドを選択してください", ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical,
+                     "自動番組編成");
+      return;
+    }
+    ryvale::gui::RunProgrammeWriter(this, std::move(*p));
+  });
 }

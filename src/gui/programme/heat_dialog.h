@@ -55,6 +55,8 @@ class Frm4010 : public QDialog {
   void cboShumoku_Click();
   void chkSeed_Click();
   void cmdOK_Click();
+  // The heat-building material of the chosen event's start round, printed.
+  void cmdShiryo_Click();
 
  private:
   ryvale::Database& db_;
