@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "core/text_utils.h"
 #include "views/competitor_master_view.h"
+#include "views/field_result_view.h"
 #include "views/grid_layout.h"
 #include "views/individual_entry_grid.h"
 #include "views/relay_entry_grid.h"
@@ -44,7 +45,10 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const bool pool = kind == "2" && ctx.window.SelectedTabKey() == "K9" &&
                       (ctx.globals.CurrentEventKind == 0 || relay);
     const int lane_col = relay ? relay_pool_col::kLane : pool_col::kLane;
-    if (!master && !pool) return;
+    const bool field = kind == "5";
+    const bool records = kind == "7";
+    const bool conditions = kind == "8";
+    if (!master && !pool && !field && !records && !conditions) return;
     if (MsgBox("選択した行を削除しますか？", MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") !=
         MsgAnswer::kYes) {
       return;
@@ -56,9 +60,12 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const int top = std::max(g.FixedRows(), std::min(g.Row(), g.RowSel()));
     const int bottom = std::min(g.Rows() - 1, std::max(g.Row(), g.RowSel()));
     const int64_t master_id = NodeRecordId(e.view.CurrentNodeKey);
-    const char* table = master  ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
-                        : relay ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
-                                : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
+    const char* table = master       ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
+                        : field      ? "DELETE FROM [マスタ_フィールド] WHERE [ID] = ?"
+                        : records    ? "DELETE FROM [マスタ_大会記録本体] WHERE [ID] = ?"
+                        : conditions ? "DELETE FROM [マスタ_グラウンドコンディション] WHERE [ID] = ?"
+                        : relay      ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
+                                     : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
 
     const editing::GridEditor::ProgressScope progress = e.ShowProgressFor(bottom - top + 1);
     Transaction tx(db);
@@ -67,6 +74,8 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
         db.Prepare("SELECT [ナンバー], [無効] FROM [マスタ_競技者詳細] WHERE [ID] = ?");
     std::vector<int> removed;  // grid rows, top down
     std::vector<int64_t> revived;
+    Statement trial_of = db.Prepare("SELECT [試技順] FROM [マスタ_フィールド] WHERE [ID] = ?");
+    std::optional<int64_t> first_trial;  // the lowest trial order deleted
     for (int r = top; r <= bottom; ++r) {
       e.StepSaveProgress();
       // A row never stored (the empty input row) is passed over like one already gone.
@@ -79,9 +88,17 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
         if (holder.Step() && holder.OptInt64(1).value_or(0) == 0) held_bib = holder.OptInt64(0);
         holder.Reset();
       }
+      std::optional<int64_t> trial;
+      if (field) {
+        trial_of.Reset();
+        trial_of.BindAll(*id);
+        if (trial_of.Step()) trial = trial_of.OptInt64(0);
+        trial_of.Reset();
+      }
       remove.Reset();
       remove.BindAll(*id);
       if (remove.Run() == 0) continue;
+      if (trial && (!first_trial || *trial < *first_trial)) first_trial = trial;
       removed.push_back(r);
       if (held_bib) {
         if (const std::optional<int64_t> other = ReleaseBib(db, master_id, *held_bib, *id)) {
@@ -116,12 +133,41 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
         }
       }
     }
+    // The trial orders run on without a gap, in trial order whichever order the view shows.
+    std::vector<std::pair<std::string, std::string>> trials;  // ID text -> new trial order
+    if (field && first_trial) {
+      const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
+      int64_t next = db.QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド]"
+                                 " WHERE [種目ID] = ? AND [試技順] < ?",
+                                 event_id, *first_trial)
+                         .value_or(0);
+      Statement later = db.Prepare(
+          "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] > ?"
+          " ORDER BY [試技順], [ID]");
+      later.BindAll(event_id, *first_trial);
+      std::vector<int64_t> ids;
+      while (later.Step()) ids.push_back(later.Int64(0));
+      later.Reset();
+      Statement store = db.Prepare("UPDATE [マスタ_フィールド] SET [試技順] = ? WHERE [ID] = ?");
+      for (const int64_t id : ids) {
+        ++next;
+        store.Reset();
+        store.BindAll(next, id);
+        store.Run();
+        trials.emplace_back(std::to_string(id), std::to_string(next));
+      }
+    }
     tx.Commit();
 
     const int top_row = g.TopRow();
     g.SetRedraw(false);
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) g.RemoveItem(*it);
     for (const auto& [pos, text] : lanes) g.SetTextMatrix(pos, lane_col, text);
+    for (const auto& [id, order] : trials) {
+      for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        if (g.TextMatrix(r, 0) == id) g.SetTextMatrix(r, field_col::kShigi, order);
+      }
+    }
     for (const int64_t id : revived) {
       const std::string text = std::to_string(id);
       for (int r = g.FixedRows(); r < g.Rows(); ++r) {

@@ -1,4 +1,5 @@
 #include "views/field_result_view.h"
+#include "views/row_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,55 @@ TEST_F(FieldViewTest, PastedBlocksAndUndoLookUpOnlyWhereTheBibStandsAlone) {
   // Columns 0 to 2 hold nothing to store.
   ASSERT_TRUE(editor_->Update_Row(0, 0, r, r, 0, 2));
   EXPECT_EQ(Field("競技者名", plain), "佐藤");
+}
+
+TEST_F(FieldViewTest, DeletedRowsCloseTheTrialOrdersInTrialOrderInEitherView) {
+  for (const int sort : {0, 1}) {
+    SCOPED_TRACE(sort);
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数]");
+    AddFieldEvent(false);
+    // Trial orders 1..5; the ranking order is 5, 3, 1, 4, 2.
+    const int marks[] = {700, 500, 750, 600, 800};
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 5; ++i) {
+      ids.push_back(AddRow({i + 1, 11 + i, "選手", marks[i], nullopt, nullptr, "一般"}));
+    }
+    ShowField(sort);
+    // Select the rows of trial orders 2 and 3, wherever the view shows them.
+    int row2 = -1, row3 = -1;
+    for (int r = First(); r < G().Rows(); ++r) {
+      if (T(r, fc::kShigi) == "2") row2 = r;
+      if (T(r, fc::kShigi) == "3") row3 = r;
+    }
+    ASSERT_GE(row2, 0);
+    ASSERT_GE(row3, 0);
+    if (sort == 0) {
+      G().Select(row2, 4, row3, 4);
+    } else {
+      ASSERT_EQ(row3, First() + 1);  // 800, 750, 700 ...
+      G().Select(row3, 4, row3, 4);
+    }
+    prompter_.message_answers = {MsgAnswer::kYes};
+    ASSERT_TRUE(views::mnuEditDelRow_Click(views_->context()));
+    if (sort == 0) {
+      EXPECT_EQ(Field("試技順", ids[0]), "1");
+      EXPECT_EQ(Field("試技順", ids[1]), "(no row)");
+      EXPECT_EQ(Field("試技順", ids[2]), "(no row)");
+      EXPECT_EQ(Field("試技順", ids[3]), "2");
+      EXPECT_EQ(Field("試技順", ids[4]), "3");
+      EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2", "3", ""}));
+    } else {
+      // Only trial order 3 went: 4 and 5 move up by one, 1 and 2 stay, whatever the rank.
+      EXPECT_EQ(Field("試技順", ids[0]), "1");
+      EXPECT_EQ(Field("試技順", ids[1]), "2");
+      EXPECT_EQ(Field("試技順", ids[2]), "(no row)");
+      EXPECT_EQ(Field("試技順", ids[3]), "3");
+      EXPECT_EQ(Field("試技順", ids[4]), "4");
+      EXPECT_EQ(Orders(), (std::vector<std::string>{"4", "1", "3", "2", ""}));
+    }
+  }
 }
 
 TEST_F(FieldViewTest, ARowDeletedMeanwhileIsReportedNotWritten) {

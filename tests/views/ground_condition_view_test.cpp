@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/bulk_time_tools.h"
+#include "views/row_commands.h"
 #include "views/views_fixture.h"
 
 namespace ryvale::test {
@@ -52,6 +53,26 @@ TEST_F(GroundConditionViewTest, DrawsTheLogInTimeOrderWithItsFormats) {
   EXPECT_EQ(G().Row(), 5);
   EXPECT_EQ(G().Col(), 2);
   EXPECT_EQ(lock_.id, 0);
+}
+
+TEST_F(GroundConditionViewTest, SelectedRowsAreDeletedFromTheLogAndTheGrid) {
+  const int64_t nine = AddRow(5, 20, 9, 0, "曇", 150, 60, 5);
+  const int64_t ten = AddRow(5, 20, 10, 0, "晴", 160, 55, 5);
+  const int64_t eleven = AddRow(5, 20, 11, 0, "晴", 170, 50, 5);
+  Show();
+  ASSERT_EQ(T(6, gc::kId), std::to_string(ten));
+  G().Select(6, 3, 7, 3);
+  prompter_.message_answers = {MsgAnswer::kNo};
+  EXPECT_FALSE(views::mnuEditDelRow_Click(views_->context()));
+  EXPECT_EQ(Cond(ten, "時"), "10");
+  prompter_.message_answers = {MsgAnswer::kYes};
+  ASSERT_TRUE(views::mnuEditDelRow_Click(views_->context()));
+  EXPECT_EQ(Cond(nine, "時"), "9");
+  EXPECT_EQ(Cond(ten, "時"), "(no row)");
+  EXPECT_EQ(Cond(eleven, "時"), "(no row)");
+  ASSERT_EQ(G().Rows(), 5 + 1 + 1);
+  EXPECT_EQ(T(5, gc::kId), std::to_string(nine));
+  EXPECT_EQ(T(6, gc::kId), "") << "the blank input row stays";
 }
 
 TEST_F(GroundConditionViewTest, AnEmptyLogOffersTheBulkRowsFirst) {
