@@ -21,6 +21,7 @@ void TrackResultView::Redraw_TRecGridW(bool keep) {
   TracedVoid("Frm0000.Redraw_TRecGridW", [&] {
     editing::GridEditor& e = ctx_.editor;
     editing::GridModel& g = e.vsgGrid(1);
+    ctx_.window.SetSubGridTitle("風速");
     e.UndoStackClear();
     const int round = TabRoundNumber();
     const GridPosition pos = RememberPosition(g);

@@ -184,6 +184,7 @@ TEST_F(TrackResultViewTest, ANodeClickDrawsHeatsWindAndChecker) {
   EXPECT_EQ(window_.selected, "K0");
   EXPECT_TRUE(window_.shown["fraGrid0"]);
   EXPECT_TRUE(window_.shown["fraGrid1"]);
+  EXPECT_EQ(window_.sub_title, "風速");
   EXPECT_TRUE(window_.shown["vsgChecker"]);
   ASSERT_EQ(G().Rows(), 5 + 8);
   EXPECT_EQ(G().Cols(), rc::kCount);
