@@ -20,6 +20,7 @@
 #include "gui/views/view_window_binding.h"
 #include "views/heat_marks.h"
 #include "views/main_views.h"
+#include "views/popup_commands.h"
 #include "views/row_commands.h"
 
 void Frm0000::ConnectViews() {
@@ -74,6 +75,27 @@ void Frm0000::ConnectViews() {
   for (const auto& r : registers) {
     wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
       ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
+    });
+  }
+
+  wire(cmds_.Item("mnuPup1RCall"), [&ctx] { ryvale::views::mnuPup1RCall_Click(ctx); });
+  // "エントリー" / "記録入力": from a time-table row to its event's entries or results.
+  for (const auto& [item, results] : {std::pair{"mnuPup1Ent", false}, {"mnuPup1Rec", true}}) {
+    wire(cmds_.Item(item), [this, results = results] {
+      ryvale::TracedVoid(results ? "Frm0000.mnuPup1Rec_Click" : "Frm0000.mnuPup1Ent_Click", [&] {
+        const auto& g = editor_->vsgGrid(0);
+        if (g.Row() < g.FixedRows() || g.Cols() < 2) return;
+        const auto jump = ryvale::views::TimeTableJump(
+            editor_->view.CurrentNodeKey, results, g.TextMatrix(g.Row(), 0), g.TextMatrix(g.Row(), 1));
+        if (!jump) return;
+        Nav().tree().Select(jump->node_key);
+        Nav().treExplorer_NodeClick(jump->node_key);
+        for (int i = 0; i < tabRound->count(); ++i) {
+          if (tabRound->tabData(i).toString().toStdString() == jump->tab_key) {
+            tabRound->setCurrentIndex(i);
+          }
+        }
+      });
     });
   }
 
