@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
+#include <QToolBar>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -15,6 +17,7 @@
 #include "gui/editing/edit_commands.h"
 #include "gui/editing/grid_table_model.h"
 #include "gui/views/checker_binding.h"
+#include "gui/views/competitor_list_window.h"
 #include "gui/views/order_buttons.h"
 #include "gui/views/time_views_binding.h"
 #include "gui/views/view_window_binding.h"
@@ -36,7 +39,13 @@ void Frm0000::ConnectViews() {
                 {"fraGrid1", fraGrid1},
                 {"vsgChecker", vsgChecker},
                 {"chkKana", chkKana}};
-  w.size_controls = [this] { SizeControls(splitter_); };
+  // Frm0060 lives while it is open; its history goes with it.
+  auto frm0060 = std::make_shared<QPointer<ryvale::gui::CompetitorListWindow>>();
+  // Every view redraw ends by laying the window out: the open competitor list follows it.
+  w.size_controls = [this, frm0060] {
+    SizeControls(splitter_);
+    if (*frm0060 && (*frm0060)->isVisible()) (*frm0060)->Redraw_PaneShozoku();
+  };
   view_window_ = std::make_unique<ryvale::gui::QtViewWindow>(std::move(w));
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
                                                       Mod0130::ProgramLock(), *view_window_);
@@ -49,6 +58,24 @@ void Frm0000::ConnectViews() {
     view_commands_.push_back(action);
   };
   ryvale::views::ViewContext& ctx = views_->context();
+  wire(cmds_.Item("mnuViewCpt"), [this, frm0060] {
+    ryvale::TracedVoid("Frm0000.mnuViewCpt_Click", [&] {
+      if (!*frm0060) {
+        auto& g = views_->globals();
+        *frm0060 = new ryvale::gui::CompetitorListWindow(
+            ryvale::CompetitionDb, [&g] { return g.CurrentMasterId; },
+            [&g] { return g.CurrentEventKind; }, this);
+        (*frm0060)->PlaceBeside(*this, cmds_.toolbar ? cmds_.toolbar->height() : 0);
+        (*frm0060)->Redraw_PaneShozoku();
+      }
+      (*frm0060)->show();
+      (*frm0060)->raise();
+      (*frm0060)->activateWindow();
+    });
+  });
+  for (auto [grid, index] : {std::pair<QTableView*, int>{vsgGrid0, 0}, {vsgGrid1, 1}}) {
+    ryvale::gui::AcceptCompetitorDrops(grid, index, [frm0060] { return frm0060->data(); }, ctx);
+  }
   for (QAction* a :
        {cmds_.Item("mnuEditDelRow"), cmds_.Item("mnuPup1DelCpt"), cmds_.Button("削除")}) {
     wire(a, [&ctx] { ryvale::views::mnuEditDelRow_Click(ctx); });
