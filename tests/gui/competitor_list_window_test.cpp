@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTabBar>
 #include <QPainter>
 #include <QTableWidget>
 #include <filesystem>
@@ -164,6 +165,36 @@ TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
     both.save(QString(keep) + "/competitor_list_relay.png");
   }
+}
+
+TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {
+  {
+    ryvale::Database db(file_);
+    db.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/18', [開始時刻0] = '10:00'");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+  w->ShowAsPlaced();
+  Settle();
+  w->treExplorer->expandAll();
+  for (const auto& [item, node] : {std::pair{"mnuPup1Rec", "C4000015"}, {"mnuPup1Ent", "C2000015"}}) {
+    SCOPED_TRACE(item);
+    w->Nav().treExplorer_NodeClick("C6000001");
+    Settle();
+    ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+    int row = -1;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      if (g.TextMatrix(r, 0) == "15") row = r;
+    }
+    ASSERT_GE(row, 0);
+    w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(row, 4));
+    Settle();
+    w->Commands().Item(item)->trigger();
+    Settle();
+    EXPECT_EQ(w->Nav().CurrentNodeKey(), node);
+    EXPECT_EQ(w->tabRound->tabData(w->tabRound->currentIndex()).toString(), QString("K0"));
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 }  // namespace
