@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
+#include <QToolBar>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -15,11 +17,13 @@
 #include "gui/editing/edit_commands.h"
 #include "gui/editing/grid_table_model.h"
 #include "gui/views/checker_binding.h"
+#include "gui/views/competitor_list_window.h"
 #include "gui/views/order_buttons.h"
 #include "gui/views/time_views_binding.h"
 #include "gui/views/view_window_binding.h"
 #include "views/heat_marks.h"
 #include "views/main_views.h"
+#include "views/popup_commands.h"
 #include "views/row_commands.h"
 
 void Frm0000::ConnectViews() {
@@ -35,7 +39,13 @@ void Frm0000::ConnectViews() {
                 {"fraGrid1", fraGrid1},
                 {"vsgChecker", vsgChecker},
                 {"chkKana", chkKana}};
-  w.size_controls = [this] { SizeControls(splitter_); };
+  // Frm0060 lives while it is open; its history goes with it.
+  auto frm0060 = std::make_shared<QPointer<ryvale::gui::CompetitorListWindow>>();
+  // Every view redraw ends by laying the window out: the open competitor list follows it.
+  w.size_controls = [this, frm0060] {
+    SizeControls(splitter_);
+    if (*frm0060 && (*frm0060)->isVisible()) (*frm0060)->Redraw_PaneShozoku();
+  };
   view_window_ = std::make_unique<ryvale::gui::QtViewWindow>(std::move(w));
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
                                                       Mod0130::ProgramLock(), *view_window_);
@@ -48,6 +58,24 @@ void Frm0000::ConnectViews() {
     view_commands_.push_back(action);
   };
   ryvale::views::ViewContext& ctx = views_->context();
+  wire(cmds_.Item("mnuViewCpt"), [this, frm0060] {
+    ryvale::TracedVoid("Frm0000.mnuViewCpt_Click", [&] {
+      if (!*frm0060) {
+        auto& g = views_->globals();
+        *frm0060 = new ryvale::gui::CompetitorListWindow(
+            ryvale::CompetitionDb, [&g] { return g.CurrentMasterId; },
+            [&g] { return g.CurrentEventKind; }, this);
+        (*frm0060)->PlaceBeside(*this, cmds_.toolbar ? cmds_.toolbar->height() : 0);
+        (*frm0060)->Redraw_PaneShozoku();
+      }
+      (*frm0060)->show();
+      (*frm0060)->raise();
+      (*frm0060)->activateWindow();
+    });
+  });
+  for (auto [grid, index] : {std::pair<QTableView*, int>{vsgGrid0, 0}, {vsgGrid1, 1}}) {
+    ryvale::gui::AcceptCompetitorDrops(grid, index, [frm0060] { return frm0060->data(); }, ctx);
+  }
   for (QAction* a :
        {cmds_.Item("mnuEditDelRow"), cmds_.Item("mnuPup1DelCpt"), cmds_.Button("削除")}) {
     wire(a, [&ctx] { ryvale::views::mnuEditDelRow_Click(ctx); });
@@ -74,6 +102,27 @@ void Frm0000::ConnectViews() {
   for (const auto& r : registers) {
     wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
       ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
+    });
+  }
+
+  wire(cmds_.Item("mnuPup1RCall"), [&ctx] { ryvale::views::mnuPup1RCall_Click(ctx); });
+  // "エントリー" / "記録入力": from a time-table row to its event's entries or results.
+  for (const auto& [item, results] : {std::pair{"mnuPup1Ent", false}, {"mnuPup1Rec", true}}) {
+    wire(cmds_.Item(item), [this, results = results] {
+      ryvale::TracedVoid(results ? "Frm0000.mnuPup1Rec_Click" : "Frm0000.mnuPup1Ent_Click", [&] {
+        const auto& g = editor_->vsgGrid(0);
+        if (g.Row() < g.FixedRows() || g.Cols() < 2) return;
+        const auto jump = ryvale::views::TimeTableJump(
+            editor_->view.CurrentNodeKey, results, g.TextMatrix(g.Row(), 0), g.TextMatrix(g.Row(), 1));
+        if (!jump) return;
+        Nav().tree().Select(jump->node_key);
+        Nav().treExplorer_NodeClick(jump->node_key);
+        for (int i = 0; i < tabRound->count(); ++i) {
+          if (tabRound->tabData(i).toString().toStdString() == jump->tab_key) {
+            tabRound->setCurrentIndex(i);
+          }
+        }
+      });
     });
   }
 

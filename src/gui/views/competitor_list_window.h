@@ -1,0 +1,73 @@
+#pragma once
+// Frm0060 ("競技者一覧"): the modeless tool window beside the main window from which affiliations,
+// relay teams and competitors are dragged onto the entry and field grids.
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/database.h"
+#include "views/competitor_list.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMimeData;
+class QTabBar;
+class QTableView;
+class QTableWidget;
+
+namespace ryvale::gui {
+
+// Our own drag type: "T" and the relay letter (picDrop0), or "C" (picDrop1). The affiliation and
+// the competitor are read from the window at the drop.
+inline constexpr const char* kCompetitorDragMime = "application/x-ryvale-competitor-list";
+QMimeData* CompetitorDragMime(views::DragCarrier carrier, const std::string& tag = "");
+
+class CompetitorListWindow : public QWidget {
+ public:
+  // master_id and event_kind answer CurrentMasterId and CurrentEventKind of the main window.
+  CompetitorListWindow(Database& db, std::function<int32_t()> master_id,
+                       std::function<int16_t()> event_kind, QWidget* owner);
+
+  // Frm0060.Redraw_PaneShozoku.
+  void Redraw_PaneShozoku(const std::string& keyword = "");
+  // Right edges with the owner, just below its toolbar, as tall as its client area below it.
+  void PlaceBeside(QWidget& owner, int toolbar_height);
+  // What a drop of `mime` carries, read from the window now; nullopt for other data.
+  std::optional<views::DragPayload> PayloadFor(const QMimeData& mime) const;
+
+  views::CompetitorList& model() { return model_; }
+
+  QComboBox* cboKeyWord = nullptr;
+  QListWidget* lstShozoku = nullptr;
+  QGroupBox* fraRelayTeam = nullptr;
+  std::array<QLabel*, 9> lblRelayTeam{};
+  QTabBar* tabGrade = nullptr;
+  QTableWidget* vsgNameList = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FillList();
+  void FillNames();
+  void StartDrag(QWidget* source, views::DragCarrier carrier, const std::string& tag);
+
+  views::CompetitorList model_;
+  std::function<int32_t()> master_id_;
+  std::function<int16_t()> event_kind_;
+  bool filling_ = false;
+  QPoint press_;
+  bool started_ = false;
+};
+
+// Lets grid `index` (0 main grid, 1 sub-grid) of the main window take drops from the list window
+// that list() returns (nullptr while it is closed).
+void AcceptCompetitorDrops(QTableView* grid, int index,
+                           std::function<CompetitorListWindow*()> list, views::ViewContext& ctx);
+
+}  // namespace ryvale::gui

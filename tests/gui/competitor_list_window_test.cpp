@@ -1,0 +1,200 @@
+// The competitor list window beside the main window: opened from the View menu, it follows the
+// view on screen, and a competitor dropped from it onto an entry grid is saved.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QImage>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTabBar>
+#include <QPainter>
+#include <QTableWidget>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/competition_file.h"
+#include "app/startup.h"
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "gui/app/main_window.h"
+#include "gui/views/competitor_list_window.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+class CompetitorListWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    ryvale::RecentFiles = {};
+    env_.program_folder = dir_.path() / "prog";
+    env_.app_data = dir_.path() / "data";
+    env_.my_documents = dir_.path() / "docs";
+    env_.screen_width_twips = 1024 * 15;
+    env_.screen_height_twips = 768 * 15;
+    fs::create_directories(env_.program_folder);
+    fs::create_directories(env_.my_documents);
+    ryvale::schema::CreateTemplateFile(env_.program_folder / "Shell.qrl");
+    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
+        << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=15000\r\nMainHeight=10500\r\n"
+           "Splitter=2400\r\n";
+    file_ = dir_.path() / "県選手権.qrl";
+    fs::copy_file(env_.program_folder / "Shell.qrl", file_);
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    const struct {
+      int bib;
+      const char *name, *grade, *team;
+    } people[] = {{101, "山田太郎", "3", "東高校"},
+                  {102, "鈴木花子", "2", "東高校"},
+                  {201, "佐藤一郎", "1", "西高校"}};
+    for (const auto& p : people) {
+      db.Execute("INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [学年],"
+                 " [所属], [無効]) VALUES (3, ?, ?, ?, ?, 0)",
+                 p.bib, p.name, p.grade, p.team);
+    }
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (15, 1, '男子', '100m', 0, 1, 3, 1, 8, '予選'),"
+        " (16, 2, '男子', '4x100mR', 1, 1, 3, 1, 4, '予選')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15), (16)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 0, 1, 1, 4));
+  }
+  void TearDown() override { ryvale::app::DBDisConnect(); }
+
+  ryvale::gui::CompetitorListWindow* OpenList(Frm0000& w) {
+    w.Commands().Item("mnuViewCpt")->trigger();
+    Settle();
+    return w.findChild<ryvale::gui::CompetitorListWindow*>("Frm0060");
+  }
+  // A drop of the list's data on cell (row, col) of a grid, as the platform delivers it.
+  static void DropOn(ryvale::gui::GridView* grid, int row, int col, QMimeData* mime) {
+    const QPoint at = grid->visualRect(grid->IndexOf(row, col)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &drop);
+    delete mime;
+    Settle();
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::app::StartupEnv env_;
+  fs::path file_;
+};
+
+TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+  w->ShowAsPlaced();
+  Settle();
+  EXPECT_TRUE(w->Commands().Item("mnuViewCpt")->isEnabled());
+  w->treExplorer->expandAll();
+  w->Nav().treExplorer_NodeClick("C2000015");
+  Settle();
+  auto* list = OpenList(*w);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  ASSERT_EQ(list->lstShozoku->count(), 2);
+  EXPECT_EQ(list->lstShozoku->item(0)->text(), QString::fromUtf8("西高校"));  // CP932 order
+  EXPECT_FALSE(list->fraRelayTeam->isVisible());
+  EXPECT_EQ(list->vsgNameList->rowCount(), 1);
+  list->lstShozoku->setCurrentRow(1);
+  Settle();
+  ASSERT_EQ(list->vsgNameList->rowCount(), 2);
+  list->vsgNameList->setCurrentCell(1, 1);  // 鈴木花子 (grade 2 after grade 3)
+  EXPECT_EQ(list->vsgNameList->item(1, 1)->text(), QString::fromUtf8("鈴木花子"));
+
+  namespace ec = ryvale::views::entry_col;
+  const int row = 5 + 2;  // lane 3
+  DropOn(w->vsgGrid0, row, ec::kName,
+         ryvale::gui::CompetitorDragMime(ryvale::views::DragCarrier::kCompetitor));
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = 15"
+                            " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 3"),
+            std::optional<std::string>("鈴木花子"));
+  EXPECT_EQ(w->Editor().vsgGrid(0).Col(), ec::kNumber);
+  EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+
+  // The relay event: the letters appear, and the list follows the view.
+  w->Nav().treExplorer_NodeClick("C2000016");
+  Settle();
+  EXPECT_TRUE(list->fraRelayTeam->isVisible());
+  list->lstShozoku->setCurrentRow(0);
+  Settle();
+  DropOn(w->vsgGrid0, 5, ryvale::views::relay_col::kTeam,
+         ryvale::gui::CompetitorDragMime(ryvale::views::DragCarrier::kTeam, "B"));
+  EXPECT_EQ(check.QueryText("SELECT [チーム名] FROM [マスタ_Rエントリー] WHERE [種目ID] = 16"
+                            " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 1"),
+            std::optional<std::string>("西高校 B"));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+
+  // The window beside the main window, as the operator sees the two.
+  const QImage main = w->grab().toImage();
+  const QImage side = list->grab().toImage();
+  QImage both(main.width() + side.width(), std::max(main.height(), side.height()),
+              QImage::Format_RGB32);
+  both.fill(Qt::white);
+  QPainter p(&both);
+  p.drawImage(0, 0, main);
+  p.drawImage(main.width(), 0, side);
+  p.end();
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    both.save(QString(keep) + "/competitor_list_relay.png");
+  }
+}
+
+TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {
+  {
+    ryvale::Database db(file_);
+    db.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/18', [開始時刻0] = '10:00'");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
+  w->ShowAsPlaced();
+  Settle();
+  w->treExplorer->expandAll();
+  for (const auto& [item, node] : {std::pair{"mnuPup1Rec", "C4000015"}, {"mnuPup1Ent", "C2000015"}}) {
+    SCOPED_TRACE(item);
+    w->Nav().treExplorer_NodeClick("C6000001");
+    Settle();
+    ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+    int row = -1;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      if (g.TextMatrix(r, 0) == "15") row = r;
+    }
+    ASSERT_GE(row, 0);
+    w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(row, 4));
+    Settle();
+    w->Commands().Item(item)->trigger();
+    Settle();
+    EXPECT_EQ(w->Nav().CurrentNodeKey(), node);
+    EXPECT_EQ(w->tabRound->tabData(w->tabRound->currentIndex()).toString(), QString("K0"));
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+}  // namespace
