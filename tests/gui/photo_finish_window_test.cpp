@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabBar>
@@ -168,6 +169,16 @@ TEST_F(PhotoFinishWindowTest, RunningOrderDialogShowsTheStraight) {
   list->setCurrentRow(2);
   dlg.show();
   Keep(dlg, "Frm5010.png");
+}
+
+TEST_F(PhotoFinishWindowTest, ScoreboardSettingsDialogShowsTheDefaults) {
+  ryvale::gui::Frm7010 dlg(nullptr);
+  const auto edits = dlg.findChildren<QLineEdit*>();
+  ASSERT_EQ(edits.size(), 4);
+  EXPECT_EQ(edits[1]->text(), "st");
+  EXPECT_EQ(edits[3]->text(), "re");
+  dlg.show();
+  Keep(dlg, "Frm7010.png");
 }
 
 }  // namespace

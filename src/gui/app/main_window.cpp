@@ -277,6 +277,11 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
   wire(cmds_.Item("mnuHanteiTime"), [pf] { pf->mnuHanteiTime_Click(); });
   wire(cmds_.Item("mnuHanteiJokyo"), [pf] { pf->mnuHanteiJokyo_Click(); });
   wire(cmds_.Item("mnuHanteiSetting"), [pf] { pf->mnuHanteiSetting_Click(); });
+  // Frm0000.mnuDenkoSettingDenko_Click.
+  wire(cmds_.Item("mnuDenkoSettingDenko"), [this] {
+    ryvale::gui::Frm7010 dialog(this);
+    dialog.exec();
+  });
 }
 
 void Frm0000::ConnectCommands() {

@@ -18,6 +18,7 @@
 #include "core/ini_file.h"
 #include "core/prompter.h"
 #include "core/settings_keys.h"
+#include "devices/scoreboard_settings.h"
 
 namespace ryvale::gui {
 namespace {
@@ -206,6 +207,47 @@ Frm5030::Frm5030(QWidget* parent) : QDialog(parent) {
                               std::to_string(cboModel->currentIndex()))) {
       QMessageBox::critical(this, windowTitle(),
                             QString::fromUtf8("設定ファイルに書き込めません"));
+      return;
+    }
+    accept();
+  });
+}
+
+Frm7010::Frm7010(QWidget* parent) : QDialog(parent) {
+  setObjectName("Frm7010");
+  setWindowTitle(QString::fromUtf8("電光掲示ファイル出力設定"));
+  const devices::ScoreboardSettings s = devices::LoadScoreboardSettings(SettingsFile);
+  auto* v = new QVBoxLayout(this);
+  auto row = [&](const char* caption, const std::string& value) {
+    auto* h = new QHBoxLayout;
+    auto* label = PlainLabel(caption, this);
+    label->setMinimumWidth(170);
+    h->addWidget(label);
+    auto* edit = new QLineEdit(Q(value), this);
+    edit->setMinimumWidth(300);
+    h->addWidget(edit, 1);
+    v->addLayout(h);
+    return edit;
+  };
+  txtFolderStLst = row("スタートリスト出力フォルダ", s.FolderStLst);
+  txtExtStLst = row("スタートリスト拡張子", s.ExtStLst);
+  txtFolderReslut = row("競技結果出力フォルダ", s.FolderReslut);
+  txtExtReslut = row("競技結果拡張子", s.ExtReslut);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  v->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    const devices::ScoreboardSettings n{txtFolderStLst->text().trimmed().toStdString(),
+                                        txtFolderReslut->text().trimmed().toStdString(),
+                                        txtExtStLst->text().trimmed().toStdString(),
+                                        txtExtReslut->text().trimmed().toStdString()};
+    const std::string why = devices::CheckScoreboardSettings(n);
+    if (!why.empty()) {
+      QMessageBox::critical(this, windowTitle(), Q(why));
+      return;
+    }
+    if (!devices::SaveScoreboardSettings(SettingsFile, n)) {
+      QMessageBox::critical(this, windowTitle(), QString::fromUtf8("設定ファイルに書き込めません"));
       return;
     }
     accept();

@@ -66,6 +66,18 @@ class Frm5030 : public QDialog {
   QComboBox* cboModel = nullptr;
 };
 
+// Frm7010 "電光掲示ファイル出力設定": folders and extensions of the scoreboard files.
+class Frm7010 : public QDialog {
+ public:
+  explicit Frm7010(QWidget* parent);
+
+ private:
+  QLineEdit* txtFolderStLst = nullptr;
+  QLineEdit* txtFolderReslut = nullptr;
+  QLineEdit* txtExtStLst = nullptr;
+  QLineEdit* txtExtReslut = nullptr;
+};
+
 struct PhotoFinishHooks {
   std::function<void()> size_controls;
   std::function<void(std::string_view, bool)> set_enabled;
