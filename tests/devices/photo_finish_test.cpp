@@ -579,5 +579,35 @@ TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
   SettingsFile.SetFileName(saved);
 }
 
+
+// Remarks judge the received mark in the scale of the received round: a hand-timed round's
+// mark is read in tenths, whatever the window shows. Two records beaten: both remarks, best first.
+TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
+  db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+              " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', '大会タイ', 0, 0)");
+  db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+              " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (2, '県', 2, '県新', '県タイ', 0, 0)");
+  db_.Execute("INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+              " VALUES (1, '*', '100m', 1060), (2, '*', '100m', 1050)");
+  for (const int unit : {0, 1}) {
+    AddEvent(1, 1, 2, 0, false);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = 1", unit);
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.40\nR,2,2,,105\nE\n"));
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 2u);
+    if (unit == 0) {
+      EXPECT_EQ(rows[0].remark, "県新 大会新");
+      EXPECT_EQ(rows[1].remark, std::nullopt);  // "105" is 105 whole seconds
+    } else {
+      EXPECT_EQ(rows[0].remark, std::nullopt);  // [記録] of a hand-timed round counts tenths
+    }
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::devices
