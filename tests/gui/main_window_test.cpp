@@ -192,11 +192,12 @@ TEST_F(MainWindowTest, OpensTheCommandLineCompetitionAndRendersWithItsCaption) {
   for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuToolCompress"}) {
     EXPECT_TRUE(w.Commands().Item(name)->isEnabled()) << name;
   }
-  for (const char* name : {"mnuSettingProperties", "mnuInsertEvent", "mnuHelpAbout"}) {
+  for (const char* name :
+       {"mnuSettingProperties", "mnuInsertEvent", "mnuHelpAbout", "mnuHanteiOnline"}) {
     EXPECT_TRUE(w.Commands().Item(name)->isEnabled()) << name;
   }
-  // Nothing to undo yet; the photo-finish command is switched on by the open but not built.
-  for (const char* name : {"mnuToolDBChange", "mnuEditUndo", "mnuHanteiOnline", "mnuToolPrint"}) {
+  // Nothing to undo yet.
+  for (const char* name : {"mnuToolDBChange", "mnuEditUndo", "mnuToolPrint"}) {
     EXPECT_FALSE(w.Commands().Item(name)->isEnabled()) << name;
   }
   EXPECT_TRUE(w.Commands().Button("新規作成")->isEnabled());

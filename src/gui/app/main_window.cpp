@@ -36,6 +36,8 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
+#include "gui/devices/photo_finish_gui.h"
+#include "views/heat_status.h"
 #include "gui/editing/edit_commands.h"
 #include "gui/programme/heat_dialog.h"
 #include "programme/first_draw.h"
@@ -255,6 +257,37 @@ void Frm0000::ConnectNavigation() {
   ConnectViews();
 }
 
+template <typename Wire>
+void Frm0000::ConnectPhotoFinish(Wire& wire) {
+  ryvale::gui::PhotoFinishHooks hooks;
+  hooks.size_controls = [this] { SizeControls(splitter_); };
+  hooks.set_enabled = [this](std::string_view item, bool on) {
+    cmds_.Item(std::string(item))->setEnabled(on);
+  };
+  hooks.recolour = [this] { ryvale::views::Redraw_GroupStatus_Current(views_->context()); };
+  hooks.results_stored = [this](int32_t event_id) {
+    if (!ryvale::devices::ShowsTrackResultsOf(editor_->view.CurrentNodeKey, event_id)) return;
+    if (views_->context().globals.CurrentEventKind == 1) {
+      views_->track().Redraw_TRecGrid1(true);
+    } else {
+      views_->track().Redraw_TRecGrid0(true);
+    }
+    views_->track().Redraw_TRecGridW(true);
+  };
+  photo_finish_ = new ryvale::gui::PhotoFinishStrip(fraSlitVideo, this, std::move(hooks));
+  auto* pf = photo_finish_;
+  wire(cmds_.Item("mnuHanteiOnline"), [pf] { pf->mnuHanteiOnline_Click(); });
+  wire(cmds_.Item("mnuHanteiOffline"), [pf] { pf->mnuHanteiOffline_Click(); });
+  wire(cmds_.Item("mnuHanteiTime"), [pf] { pf->mnuHanteiTime_Click(); });
+  wire(cmds_.Item("mnuHanteiJokyo"), [pf] { pf->mnuHanteiJokyo_Click(); });
+  wire(cmds_.Item("mnuHanteiSetting"), [pf] { pf->mnuHanteiSetting_Click(); });
+  // Frm0000.mnuDenkoSettingDenko_Click.
+  wire(cmds_.Item("mnuDenkoSettingDenko"), [this] {
+    ryvale::gui::Frm7010 dialog(this);
+    dialog.exec();
+  });
+}
+
 void Frm0000::ConnectCommands() {
   std::set<QAction*> wired;
   auto wire = [&](QAction* action, auto&& slot) {
@@ -318,6 +351,7 @@ void Frm0000::ConnectCommands() {
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
   }
+  ConnectPhotoFinish(wire);
   wire(cmds_.Button("設定"), [this] { tlbMain_SettingsClick(); });
   wire(cmds_.Button("自動番編"), [this] { mnuToolBanhen_Click(); });
   wire(cmds_.Button("一括処理設定"), [this] {

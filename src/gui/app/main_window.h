@@ -21,6 +21,9 @@
 
 class QActionGroup;
 class QFrame;
+namespace ryvale::gui {
+class PhotoFinishStrip;
+}
 class QLabel;
 class QTabBar;
 class QTableView;
@@ -56,6 +59,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   ryvale::editing::GridEditor& Editor() { return *editor_; }
   // The competitor and entry views drawn in the grids.
   ryvale::views::MainViews& Views() { return *views_; }
+  ryvale::gui::PhotoFinishStrip& PhotoFinish() { return *photo_finish_; }
   // The splitter position (left edge of imgSplitter), twips.
   int SplitterTwips() const { return splitter_; }
   // Frm0000.SizeControls for splitter position x (twips); keeps the clamped position.
@@ -130,6 +134,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // The competitor and entry views with their savers (gui/views/main_window_views.cpp).
   void ConnectViews();
   void ConnectCommands();
+  template <typename Wire>
+  void ConnectPhotoFinish(Wire& wire);
   void ApplySettings(const ryvale::app::WindowSettings& s);
   void PrepareGrids();
   // The frame around the client area as the window manager drew it (0 before it has).
@@ -159,6 +165,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.
   QActionGroup* unbuilt_ = nullptr;
+  ryvale::gui::PhotoFinishStrip* photo_finish_ = nullptr;  // child of the window
   ryvale::app::MainWindowLogic logic_;
   QString command_line_;
   int splitter_ = 3000;

@@ -1,0 +1,65 @@
+// The photo-finish frame parser: whatever bytes arrive, feeding them in pieces gives the same
+// blocks as feeding them at once, every block stays within the parser's bounds, and each record's
+// fraction-digit count agrees with its time field.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/frame_parser.h"
+#include "fuzz_support.h"
+
+namespace ryvale::fuzz {
+namespace {
+
+std::vector<devices::ReceivedBlock> Drain(devices::LineFrameParser& p) {
+  std::vector<devices::ReceivedBlock> out;
+  devices::ReceivedBlock b;
+  while (p.TakeBlock(b)) out.push_back(b);
+  return out;
+}
+
+bool Same(const devices::ReceivedBlock& a, const devices::ReceivedBlock& b) {
+  if (a.Wind != b.Wind || a.records.size() != b.records.size()) return false;
+  for (size_t i = 0; i < a.records.size(); ++i) {
+    const auto &x = a.records[i], &y = b.records[i];
+    if (x.Chaku != y.Chaku || x.Lane != y.Lane || x.Number != y.Number || x.Record != y.Record ||
+        x.Unit != y.Unit)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace ryvale::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ryvale;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  devices::LineFrameParser whole;
+  whole.Feed(bytes);
+  devices::LineFrameParser pieces;
+  const size_t step = size == 0 ? 1 : 1 + data[0] % 7;
+  for (size_t i = 0; i < size; i += step) pieces.Feed(bytes.substr(i, step));
+  const auto a = fuzz::Drain(whole);
+  const auto b = fuzz::Drain(pieces);
+  FUZZ_CHECK(a.size() == b.size(), "split feeding changed the number of blocks");
+  FUZZ_CHECK(a.size() <= devices::LineFrameParser::kMaxQueued, "queue beyond its bound");
+  for (size_t i = 0; i < a.size(); ++i) {
+    FUZZ_CHECK(fuzz::Same(a[i], b[i]), "split feeding changed a block");
+    FUZZ_CHECK(a[i].records.size() <= devices::LineFrameParser::kMaxRecords, "too many records");
+    FUZZ_CHECK(a[i].Wind.size() < devices::LineFrameParser::kMaxLine, "wind beyond a line");
+    for (const auto& r : a[i].records) {
+      FUZZ_CHECK(r.Record.find('\n') == std::string::npos, "a field holds a line end");
+      const size_t dot = r.Record.rfind('.');
+      int16_t digits = 0;
+      if (dot != std::string::npos)
+        for (size_t k = dot + 1; k < r.Record.size() && r.Record[k] >= '0' && r.Record[k] <= '9'; ++k)
+          ++digits;
+      FUZZ_CHECK(r.Unit == digits, "fraction digits disagree with the time");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,397 @@
+#include "devices/photo_finish.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "core/cp932.h"
+#include "core/error.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/properties.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+#include "views/heat_status.h"
+
+namespace ryvale::devices {
+namespace {
+
+const char* EntryTable(int32_t kind) {
+  return kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+}
+
+std::string RoundNameColumn(int32_t round) {
+  return round == 0 ? "[ラウンド呼称0]" : round == 1 ? "[ラウンド呼称1]" : "[ラウンド呼称2]";
+}
+
+std::string UnitColumn(int32_t round) {
+  return round == 0 ? "[計測単位0]" : round == 1 ? "[計測単位1]" : "[計測単位2]";
+}
+
+// The device's bib: blank is 0; anything but a 16-bit whole number is refused.
+int16_t BibOf(std::string_view text) {
+  const std::string t = Mod0000::TrimSpaces(text);
+  if (t.empty()) return 0;
+  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (i == t.size()) throw Error(errnum::kTypeMismatch, "ナンバー '" + t + "' は数値ではありません");
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9')
+      throw Error(errnum::kTypeMismatch, "ナンバー '" + t + "' は数値ではありません");
+    v = v * 10 + (t[i] - '0');
+    if (v > 40000) throw Error(errnum::kOverflow, "ナンバー '" + t + "' が大きすぎます");
+  }
+  if (t[0] == '-') v = -v;
+  if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
+    throw Error(errnum::kOverflow, "ナンバー '" + t + "' が大きすぎます");
+  return static_cast<int16_t>(v);
+}
+
+int32_t TimeDigits(std::string_view text) {
+  const std::string d = Mod0000::DigitsOnly(text);
+  if (d.empty() || d == "-")
+    throw Error(errnum::kTypeMismatch, "記録 '" + std::string(text) + "' に数字がありません");
+  const bool neg = d[0] == '-';
+  int64_t v = 0;
+  for (size_t i = neg ? 1 : 0; i < d.size(); ++i) {
+    v = v * 10 + (d[i] - '0');
+    if (v > std::numeric_limits<int32_t>::max())
+      throw Error(errnum::kOverflow, "記録 '" + std::string(text) + "' が大きすぎます");
+  }
+  return static_cast<int32_t>(neg ? -v : v);
+}
+
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+int32_t FirstHeatToReceive(std::string_view flags) {
+  for (size_t i = 0; i < flags.size(); ++i) {
+    const char c = flags[i];
+    if (c == '0' || c == '2' || c == '4' || c == '6') return static_cast<int32_t>(i + 1);
+  }
+  return static_cast<int32_t>(flags.size() + 1);
+}
+
+int64_t LeadingNumber(std::string_view text) {
+  std::string s;
+  for (const char c : text)
+    if (c != ' ' && c != '\t') s.push_back(c);
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  double v = 0;
+  bool any = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    any = true;
+  }
+  if (i < s.size() && s[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) {
+      v += (s[i] - '0') * scale;
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  if (v > 2.0e9) return 0;  // no place or lane is that large: read as no number
+  const double r = std::nearbyint(neg ? -v : v);
+  return static_cast<int64_t>(r);
+}
+
+ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d) {
+  ReceivedTime out;
+  // A device that sends tenths or whole seconds still means that time: it is brought to
+  // hundredths (read as it stands, 10.7 would be stored as 1.07). More than three digits are
+  // cut to thousandths, rounding up as the thousandths are.
+  int64_t v = t;
+  for (; unit > 3; --unit) v = (v + (v >= 0 ? 9 : 0)) / 10;
+  for (; unit >= 0 && unit < 2; ++unit) v *= 10;
+  if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
+    throw Error(errnum::kOverflow, "記録が大きすぎます");
+  t = static_cast<int32_t>(v);
+  if (unit == 3) {
+    if (d == 0) {
+      out.record = Mod0000::ToSecondsForm(Mod0000::RoundUpTime(t, 2, false), 2);
+      out.detail = Mod0000::ToSecondsForm(t, 3);
+    } else if (d == 1) {
+      out.record = Mod0000::RoundUpTime(t, 2, true);
+      out.detail = Mod0000::ToMinutesForm(t, 3);
+    } else {
+      out.record = Mod0000::RoundUpTime(t, 2, false);
+      out.detail = Mod0000::ToMinutesForm(t, 3);
+    }
+  } else {
+    out.record = d == 0 ? Mod0000::ToSecondsForm(t, 2) : Mod0000::ToMinutesForm(t, 2);
+  }
+  return out;
+}
+
+bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "C4%06d", event_id);
+  return node_key == buf;
+}
+
+void PhotoFinishLink::GetNextShumoku() {
+  TracedVoid("Frm0000.GetNextShumoku", [&] {
+    Statement st = db_.Prepare(
+        "SELECT s.[種目ID], s.[ラウンド], IFNULL(s.[状況], '')"
+        "  FROM [マスタ_写真判定状況] AS s"
+        " INNER JOIN [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID]"
+        " WHERE IIF(s.[ラウンド] = 0, e.[バック0], IIF(s.[ラウンド] = 1, e.[バック1], e.[バック2])) = ?"
+        "   AND (INSTR(s.[状況], '0') > 0 OR INSTR(s.[状況], '2') > 0"
+        "        OR INSTR(s.[状況], '4') > 0 OR INSTR(s.[状況], '6') > 0)"
+        " ORDER BY s.[順序], s.[ID]");
+    st.BindAll(straight);
+    if (!st.Step()) {
+      next.EventId = 0;
+      label = kNoNextRace;
+      return;
+    }
+    const int32_t event_id = st.Int(0);
+    const int32_t round = st.Int(1);
+    const int32_t heat = FirstHeatToReceive(st.Text(2));
+    next.EventId = event_id;
+    next.Round = round;
+    next.Heat = heat;
+    Statement ev = db_.Prepare(
+        "SELECT [タイム表示], [部門名], [風計測], [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    ev.BindAll(event_id);
+    if (ev.Step()) {
+      next.TimeDisplay = ev.Int(0);
+      next.DivisionName = ev.Text(1);
+      next.WindMeasured = ev.Int(2) != 0;
+      next.EventKind = ev.Int(3);
+    }
+    label = RaceCaption();
+  });
+}
+
+void PhotoFinishLink::GetNextNewRecs() {
+  next.NewRecs.GetNewRecs(db_, next.EventId, static_cast<int16_t>(next.EventKind), SchemaVersion);
+}
+
+std::string PhotoFinishLink::RaceCaption() const {
+  const std::string heat = std::to_string(next.Heat) + "組";
+  if (next.EventId == 0) return " " + heat;
+  std::string division, name, round_name;
+  try {
+    Statement ev = db_.Prepare("SELECT [部門名], [種目名], " + RoundNameColumn(next.Round) +
+                               " FROM [マスタ_実施競技] WHERE [ID] = ?");
+    ev.BindAll(next.EventId);
+    if (ev.Step()) {
+      division = ev.Text(0);
+      name = ev.Text(1);
+      round_name = ev.Text(2);
+    }
+  } catch (...) {
+    // the line still names the heat
+  }
+  return division + " " + name + " " + round_name + " " + heat;
+}
+
+void PhotoFinishLink::WriteHanteiLog(std::string_view step) {
+  try {
+    const std::filesystem::path log = WorkFolder / "HANTEI.log";
+    const std::filesystem::path backup = WorkFolder / "HANTEIBK.log";
+    std::error_code ec;
+    if (std::filesystem::exists(log, ec) && std::filesystem::file_size(log, ec) > kHanteiLogLimit &&
+        !ec) {
+      std::filesystem::remove(backup, ec);
+      std::filesystem::rename(log, backup, ec);
+    }
+    const std::string line = Stamp() + "\t" + std::string(step) + "\t" + RaceCaption() + "\r\n";
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    out << cp932::EncodeLossy(line);
+  } catch (...) {
+    // a log that cannot be written loses its line
+  }
+}
+
+void PhotoFinishLink::optHome_Click() {
+  straight = 0;
+  GetNextShumoku();
+  WriteHanteiLog("ホームへ変更");
+}
+
+void PhotoFinishLink::optBack_Click() {
+  straight = 1;
+  GetNextShumoku();
+  WriteHanteiLog("バックへ変更");
+}
+
+void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
+  TracedVoid("Frm0000.ctlSlitVideo1_DataGet", [&] {
+    GetNextShumoku();
+    if (next.EventId == 0) return;
+    GetNextNewRecs();
+    WriteHanteiLog("取得開始");
+    bool wind_stored = false;
+    bool marked = false;
+    StoreBlock(block, wind_stored, marked);
+    if (wind_stored && RedrawWind) RedrawWind();
+    if (block.UBoundRec() < 0) return;
+    WriteHanteiLog("RS232C取得");
+    WriteHanteiLog("更新回数更新終了");
+    if (ResultsStored) ResultsStored(next.EventId);
+    WriteHanteiLog("判定状況更新・取得終了");
+    GetNextShumoku();
+    WriteHanteiLog("次のレース取得");
+  });
+}
+
+// One transaction: a record the handler refuses leaves the heat as it was.
+void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked) {
+  const int32_t ev = next.EventId, rd = next.Round, ht = next.Heat;
+  Transaction tx(db_);
+
+  if (next.WindMeasured) {
+    std::string w = block.Wind;
+    const size_t dot = w.find('.');
+    if (dot != std::string::npos) w = w.substr(0, std::min(w.size(), dot + 2));
+    w = Mod0000::DigitsOnly(w);
+    if (!w.empty() && w != "-") {
+      const int64_t v = LeadingNumber(w);
+      db_.Execute(
+          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+          v, ev, rd, ht);
+      wind_stored = true;
+    }
+  }
+
+  struct Row {
+    int64_t id;
+    int64_t order;
+    std::string remark;
+  };
+  std::vector<Row> rows;
+  {
+    Statement st = db_.Prepare(
+        "SELECT [ID], IFNULL([画面表示順], 0), IFNULL([備考], '') FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? ORDER BY [画面表示順], [ID]");
+    st.BindAll(ev, rd, ht);
+    while (st.Step()) rows.push_back({st.Int64(0), st.Int64(1), st.Text(2)});
+  }
+  const int32_t n = block.UBoundRec();
+  if (n < 0) {
+    tx.Commit();
+    return;
+  }
+
+  // The mark compares with meet records kept in hundredths: a hand-timed round's mark is scaled.
+  const bool hand_timed =
+      db_.QueryInt("SELECT " + UnitColumn(rd) + " FROM [マスタ_実施競技] WHERE [ID] = ?", ev)
+          .value_or(0) == 1;
+  int64_t wind = 0;
+  if (next.WindMeasured) {
+    wind = db_.QueryInt("SELECT [風] FROM [マスタ_トラック風]"
+                        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+                        ev, rd, ht)
+               .value_or(views::kNoWind);
+  }
+  const std::string table = EntryTable(next.EventKind);
+
+  size_t r = 0;
+  for (int32_t i = 0; r < rows.size() && i <= n; ++i) {
+    const ReceivedRecord& rec = block.records[static_cast<size_t>(i)];
+    const int64_t place = LeadingNumber(rec.Chaku);
+    if (place == 0) continue;
+    const int64_t lane = LeadingNumber(rec.Lane);
+    std::optional<int64_t> row_lane;
+    std::string group;
+    if (lane > 0) {
+      row_lane = lane;
+      group = db_.QueryText("SELECT IFNULL([集計部門], '') FROM " + table +
+                                " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?",
+                            ev, rd, ht, lane)
+                  .value_or("");
+    } else {
+      const int16_t bib = BibOf(rec.Number);
+      Statement st = db_.Prepare(
+          "SELECT [レーン], IFNULL([集計部門], '') FROM [マスタ_エントリー]"
+          " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [ナンバー] = ?");
+      st.BindAll(ev, rd, ht, static_cast<int>(bib));
+      if (st.Step()) {
+        row_lane = st.OptInt64(0);
+        group = st.Text(1);
+      }
+    }
+    const ReceivedTime time = ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay);
+    if (group.empty()) group = next.DivisionName;
+    const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
+    const std::string remark = next.NewRecs.RebuildRemark(
+        rows[r].remark, group, mark, wind, static_cast<int16_t>(next.EventKind));
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [記録詳細] = ?,"
+        " [備考] = ? WHERE [ID] = ?",
+        place, row_lane, time.record, time.detail,
+        remark.empty() ? std::nullopt : std::optional<std::string>(remark), rows[r].id);
+    ++r;
+  }
+
+  if (r < rows.size()) {
+    struct Entrant {
+      std::optional<int64_t> lane;
+      std::string attendance;
+    };
+    std::vector<Entrant> entrants;
+    Statement st = db_.Prepare(
+        "SELECT e.[レーン], e.[参考記録] FROM " + table +
+        " AS e LEFT JOIN [マスタ_トラック記録] AS t"
+        "   ON t.[種目ID] = e.[種目ID] AND t.[ラウンド] = e.[ラウンド] AND t.[組] = e.[組]"
+        "  AND t.[レーン] = e.[レーン]"
+        " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = ?"
+        "   AND e.[参考記録] IN (?, ?) AND t.[ID] IS NULL"
+        " ORDER BY e.[参考記録], e.[レーン]");
+    st.BindAll(ev, rd, ht, attendance::kPresent, attendance::kAbsent);
+    while (st.Step()) entrants.push_back({st.OptInt64(0), st.Text(1)});
+    size_t k = 0;
+    for (; r < rows.size(); ++r) {
+      std::optional<int64_t> lane;
+      std::optional<std::string> status;
+      if (k < entrants.size()) {
+        lane = entrants[k].lane;
+        if (entrants[k].attendance == attendance::kAbsent) status = std::string(result_status::kAbsent);
+        ++k;
+      }
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?, [記録] = NULL,"
+          " [記録詳細] = NULL WHERE [ID] = ?",
+          rows[r].order, lane, status, rows[r].id);
+    }
+  }
+
+  Mod5000::CheckDateInsert(db_, ev, rd, ht, CheckKind::Received);
+
+  Statement st = db_.Prepare(
+      "SELECT [ID], IFNULL([状況], '') FROM [マスタ_写真判定状況]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
+  st.BindAll(ev, rd);
+  if (st.Step()) {
+    const int64_t id = st.Int64(0);
+    std::string flags = st.Text(1);
+    st.Reset();
+    if (ht >= 1 && static_cast<size_t>(ht) <= flags.size()) {
+      char& c = flags[static_cast<size_t>(ht) - 1];
+      const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
+      c = static_cast<char>('0' + (digit | views::HeatStatusFlag::kReceived));
+      db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", flags, id);
+      marked = true;
+    }
+  }
+  tx.Commit();
+}
+
+}  // namespace ryvale::devices

@@ -1,0 +1,88 @@
+#pragma once
+// The main window's share of the photo-finish link: which race the device is to report next
+// (Frm0000.GetNextShumoku), the reception log "HANTEI.log" (Frm0000.WriteHanteiLog), the straight
+// choice, and storing a received block into that race (Frm0000.ctlSlitVideo1_DataGet).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+#include "devices/frame_parser.h"
+#include "views/meet_records.h"
+
+namespace ryvale::devices {
+
+// The next race: kept for the whole run; a search that finds nothing zeroes only EventId.
+struct NextRaceState {
+  int32_t EventId = 0;
+  int32_t Round = 0;
+  int32_t Heat = 0;
+  int32_t TimeDisplay = 0;
+  std::string DivisionName;
+  bool WindMeasured = false;
+  int32_t EventKind = 0;
+  views::MeetRecords NewRecs;
+};
+
+inline constexpr std::string_view kNoNextRace = "(なし)";
+inline constexpr std::string_view kNotSearched = "？？？？";
+inline constexpr uintmax_t kHanteiLogLimit = 1000000;
+
+// The heat of the first digit 0, 2, 4 or 6 (not received) in a [状況] text, 1-based; the length
+// + 1 when there is none.
+int32_t FirstHeatToReceive(std::string_view flags);
+
+// A number at the start of a place or lane text, blanks ignored, rounded half to even; 0 when
+// the text does not start with a number.
+int64_t LeadingNumber(std::string_view text);
+
+// [記録] and [記録詳細] of a received time t (the device's digits) with `unit` fraction digits
+// for an event of TimeDisplay d. detail is empty (Null) unless the time has thousandths.
+struct ReceivedTime {
+  int32_t record = 0;
+  std::optional<int32_t> detail;
+};
+ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t time_display);
+
+// True when the node key is the track-result view of the event ("C4" + six digits).
+bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id);
+
+class PhotoFinishLink {
+ public:
+  explicit PhotoFinishLink(Database& db) : db_(db) {}
+
+  NextRaceState next;
+  // Text of lblNextEventName.
+  std::string label{kNotSearched};
+  // 0 home straight (optHome), 1 back straight (optBack).
+  int straight = 0;
+
+  // Called after a reception stored a wind: the wind grid is redrawn whatever view is shown.
+  std::function<void()> RedrawWind;
+  // Called after a reception stored results into the event (the window redraws its track
+  // result grid when it shows that event).
+  std::function<void(int32_t event_id)> ResultsStored;
+
+  void GetNextShumoku();
+  void GetNextNewRecs();
+  // The caption the log ends with; parts that cannot be read are left out.
+  std::string RaceCaption() const;
+  // Never fails: a line that cannot be written is lost.
+  void WriteHanteiLog(std::string_view step);
+  void optHome_Click();
+  void optBack_Click();
+
+  // Stores one block into the next race. A bib that is not a 16-bit number or a time without
+  // digits is reported through the central handler and nothing of the block is stored.
+  void ctlSlitVideo1_DataGet(const ReceivedBlock& block);
+
+ private:
+  void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked);
+
+  Database& db_;
+};
+
+}  // namespace ryvale::devices

@@ -1,0 +1,97 @@
+#include "devices/photo_finish_commands.h"
+
+#include "core/error_handling.h"
+#include "core/ini_file.h"
+#include "core/prompter.h"
+#include "core/settings_keys.h"
+
+namespace ryvale::devices {
+namespace {
+
+int ModelSetting() {
+  const std::string v = SettingsFile.GetIni(settings::kSlitVideo, "SlitVideo", "0");
+  try {
+    size_t used = 0;
+    const int m = std::stoi(v, &used);
+    if (used == v.size()) return m;
+  } catch (...) {
+  }
+  throw Error(errnum::kTypeMismatch, "判定機の機種 '" + v + "' は数値ではありません");
+}
+
+}  // namespace
+
+std::string PortFailureText(std::string_view port) {
+  return "シリアルポート '" + std::string(port) + "' が無効です\r判定機からの受信ができません";
+}
+
+void PhotoFinishCommands::SetSlitVideo() {
+  TracedVoid("Frm0000.SetSlitVideo",
+             [&] { rx_.SetCommPort(SettingsFile.GetIni(settings::kSlitVideo, "ComPort", "1")); });
+}
+
+bool PhotoFinishCommands::mnuHanteiOnline_Click() {
+  return Traced("Frm0000.mnuHanteiOnline_Click", false, [&] {
+    rx_.SetSlitVideo(ModelSetting());
+    rx_.SetEnabled(true);
+    if (!rx_.PortOpen()) {
+      rx_.SetEnabled(false);
+      MsgBox(PortFailureText(rx_.CommPort()), MsgButtons::kOk, MsgIcon::kCritical);
+      return false;
+    }
+    link_.GetNextShumoku();
+    window_.ShowStrip(true);
+    window_.SizeControls();
+    window_.SetCommandEnabled("mnuHanteiOnline", false);
+    window_.SetCommandEnabled("mnuHanteiOffline", true);
+    window_.SetCommandEnabled("mnuHanteiSetting", false);
+    connected_ = true;
+    link_.WriteHanteiLog("接続");
+    return true;
+  });
+}
+
+void PhotoFinishCommands::mnuHanteiOffline_Click() {
+  TracedVoid("Frm0000.mnuHanteiOffline_Click", [&] {
+    window_.ShowStrip(false);
+    rx_.SetEnabled(false);
+    window_.SizeControls();
+    window_.SetCommandEnabled("mnuHanteiOnline", true);
+    window_.SetCommandEnabled("mnuHanteiOffline", false);
+    window_.SetCommandEnabled("mnuHanteiSetting", true);
+    connected_ = false;
+  });
+}
+
+void PhotoFinishCommands::mnuHanteiJokyo_Click(const std::function<void()>& show_dialog) {
+  TracedVoid("Frm0000.mnuHanteiJokyo_Click", [&] {
+    const bool was = rx_.Enabled();
+    rx_.SetEnabled(false);
+    show_dialog();
+    link_.GetNextShumoku();
+    link_.WriteHanteiLog("データ取得状況照会更新");
+    rx_.SetEnabled(was);
+    window_.RecolourHeatStatus();
+  });
+}
+
+void PhotoFinishCommands::mnuHanteiTime_Click(const std::function<void()>& show_dialog) {
+  TracedVoid("Frm0000.mnuHanteiTime_Click", [&] {
+    const bool was = rx_.Enabled();
+    show_dialog();
+    link_.GetNextShumoku();
+    link_.WriteHanteiLog("順序設定");
+    rx_.SetEnabled(was);
+  });
+}
+
+void PhotoFinishCommands::mnuHanteiSetting_Click(const std::function<void()>& show_dialog) {
+  TracedVoid("Frm0000.mnuHanteiSetting_Click", [&] {
+    const bool was = rx_.Enabled();
+    show_dialog();
+    SetSlitVideo();
+    rx_.SetEnabled(was);
+  });
+}
+
+}  // namespace ryvale::devices

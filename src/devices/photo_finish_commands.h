@@ -1,0 +1,55 @@
+#pragma once
+// The photo-finish menu commands of the main window: connect, disconnect, and the dialogs shown
+// around the receiver (running order, reception status, device settings).
+
+#include <functional>
+#include <string_view>
+
+#include "devices/photo_finish.h"
+#include "devices/slit_video.h"
+
+namespace ryvale::devices {
+
+// What the commands change in the main window.
+class PhotoFinishWindow {
+ public:
+  virtual ~PhotoFinishWindow() = default;
+  virtual void ShowStrip(bool visible) = 0;
+  virtual void SetCommandEnabled(std::string_view item, bool on) = 0;
+  virtual void SizeControls() = 0;
+  // Frm0000.Redraw_GroupStatus of whatever the window shows.
+  virtual void RecolourHeatStatus() = 0;
+};
+
+class PhotoFinishCommands {
+ public:
+  PhotoFinishCommands(ctlSlitVideo& rx, PhotoFinishLink& link, PhotoFinishWindow& window)
+      : rx_(rx), link_(link), window_(window) {}
+
+  // Frm0000.SetSlitVideo: the port from SlitVideo / ComPort.
+  void SetSlitVideo();
+  // Frm0000.mnuHanteiOnline_Click. A port that cannot be opened is reported and nothing shows
+  // the link as made; false then.
+  bool mnuHanteiOnline_Click();
+  // Frm0000.mnuHanteiOffline_Click.
+  void mnuHanteiOffline_Click();
+  // Frm0000.mnuHanteiJokyo_Click: the receiver is off while the dialog is shown.
+  void mnuHanteiJokyo_Click(const std::function<void()>& show_dialog);
+  // Frm0000.mnuHanteiTime_Click: the receiver keeps running while the dialog is shown.
+  void mnuHanteiTime_Click(const std::function<void()>& show_dialog);
+  // Frm0000.mnuHanteiSetting_Click.
+  void mnuHanteiSetting_Click(const std::function<void()>& show_dialog);
+
+  bool Connected() const { return connected_; }
+
+ private:
+  ctlSlitVideo& rx_;
+  PhotoFinishLink& link_;
+  PhotoFinishWindow& window_;
+  bool connected_ = false;
+};
+
+// The port message of the receiver.
+std::string PortFailureText(std::string_view port);
+
+}  // namespace ryvale::devices

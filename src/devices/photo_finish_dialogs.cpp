@@ -1,0 +1,140 @@
+#include "devices/photo_finish_dialogs.h"
+
+#include <algorithm>
+
+#include "core/cp932.h"
+#include "core/error_handling.h"
+#include "views/heat_status.h"
+
+namespace ryvale::devices {
+namespace {
+
+constexpr const char* kStraightOfRound =
+    "IIF(s.[ラウンド] = 0, e.[バック0], IIF(s.[ラウンド] = 1, e.[バック1], e.[バック2]))";
+
+int RoundColumnIndex(int64_t round) { return round == 0 ? 0 : round == 1 ? 1 : 2; }
+
+// The last five characters of five spaces and the text.
+std::string Right5(const std::string& text) {
+  std::u32string s = cp932::ToU32("     " + text);
+  return cp932::ToUtf8(std::u32string_view(s).substr(s.size() - 5));
+}
+
+std::u32string SortKey(const std::string& text) {
+  std::u32string s = cp932::ToU32(text);
+  return s.substr(0, std::min<size_t>(11, s.size()));
+}
+
+}  // namespace
+
+void RunningOrder::ListRefresh(int tab) {
+  TracedVoid("Frm5010.ListRefresh", [&] {
+    items_.clear();
+    Statement st = db_.Prepare(
+        std::string("SELECT s.[ID], s.[ラウンド], IFNULL(e.[部門名], ''), IFNULL(e.[種目名], ''),"
+                    " IFNULL(e.[日付0], ''), IFNULL(e.[日付1], ''), IFNULL(e.[日付2], ''),"
+                    " IFNULL(e.[開始時刻0], ''), IFNULL(e.[開始時刻1], ''), IFNULL(e.[開始時刻2], ''),"
+                    " IFNULL(e.[ラウンド呼称0], ''), IFNULL(e.[ラウンド呼称1], ''),"
+                    " IFNULL(e.[ラウンド呼称2], '')"
+                    "  FROM [マスタ_実施競技] AS e INNER JOIN [マスタ_写真判定状況] AS s"
+                    "    ON e.[ID] = s.[種目ID] WHERE ") +
+        kStraightOfRound + " = ? ORDER BY s.[順序], s.[ID]");
+    st.BindAll(tab);
+    while (st.Step()) {
+      const int c = RoundColumnIndex(st.Int64(1));
+      items_.push_back({Right5(st.Text(4 + c)) + " " + Right5(st.Text(7 + c)) + " " +
+                            st.Text(2) + " " + st.Text(3) + " " + st.Text(10 + c),
+                        st.Int64(0)});
+    }
+  });
+}
+
+RunningOrder::Buttons RunningOrder::ButtonsFor(int k) const {
+  const int n = static_cast<int>(items_.size());
+  if (k < 0 || k >= n) return {};
+  return {k > 0, k < n - 1};
+}
+
+int RunningOrder::MoveUp(int k) {
+  if (k <= 0 || k >= static_cast<int>(items_.size())) return k;
+  std::swap(items_[k], items_[k - 1]);
+  return k - 1;
+}
+
+int RunningOrder::MoveDown(int k) {
+  if (k < 0 || k + 1 >= static_cast<int>(items_.size())) return k;
+  std::swap(items_[k], items_[k + 1]);
+  return k + 1;
+}
+
+void RunningOrder::AutoSort() {
+  const size_t n = items_.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t a = i + 1; a < n; ++a)
+      if (SortKey(items_[i].text) > SortKey(items_[a].text)) std::swap(items_[i], items_[a]);
+}
+
+void RunningOrder::Apply() {
+  TracedVoid("Frm5010.cmdApply_Click", [&] {
+    Transaction tx(db_);
+    for (size_t k = 0; k < items_.size(); ++k)
+      db_.Execute("UPDATE [マスタ_写真判定状況] SET [順序] = ? WHERE [ID] = ?",
+                  static_cast<int64_t>(k), items_[k].id);
+    tx.Commit();
+  });
+}
+
+void ReceptionStatus::RefreshScreen(int tab) {
+  TracedVoid("Frm5020.RefreshScreen", [&] {
+    lines_.clear();
+    Statement st = db_.Prepare(
+        std::string("SELECT s.[ID], s.[ラウンド], IFNULL(s.[状況], ''), IFNULL(e.[部門名], ''),"
+                    " IFNULL(e.[種目名], ''), IFNULL(e.[ラウンド呼称0], ''),"
+                    " IFNULL(e.[ラウンド呼称1], ''), IFNULL(e.[ラウンド呼称2], '')"
+                    "  FROM [マスタ_実施競技] AS e INNER JOIN [マスタ_写真判定状況] AS s"
+                    "    ON e.[ID] = s.[種目ID]"
+                    " WHERE e.[種目種類] IN (0, 1) AND ") +
+        kStraightOfRound + " = ? ORDER BY s.[順序], s.[ID]");
+    st.BindAll(tab);
+    while (st.Step()) {
+      const std::string flags = st.Text(2);
+      const std::string name = st.Text(3) + " " + st.Text(4) + " " +
+                               st.Text(5 + RoundColumnIndex(st.Int64(1))) + " ";
+      for (size_t h = 1; h <= flags.size(); ++h) {
+        const char c = flags[h - 1];
+        const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
+        const bool received = (digit & views::HeatStatusFlag::kReceived) != 0;
+        lines_.push_back({std::string(received ? kReceivedMarker : kPendingMarker) + name +
+                              std::to_string(h) + "組",
+                          st.Int64(0), static_cast<int>(h)});
+      }
+    }
+  });
+}
+
+void ReceptionStatus::JokyoSet(const std::vector<int>& selected, int flag) {
+  TracedVoid("Frm5020.JokyoSet", [&] {
+    Transaction tx(db_);
+    std::vector<size_t> changed;
+    for (const int i : selected) {
+      if (i < 0 || static_cast<size_t>(i) >= lines_.size()) continue;
+      const Line& line = lines_[static_cast<size_t>(i)];
+      std::optional<std::string> flags =
+          db_.QueryText("SELECT IFNULL([状況], '') FROM [マスタ_写真判定状況] WHERE [ID] = ?", line.id);
+      if (!flags || line.heat < 1 || static_cast<size_t>(line.heat) > flags->size()) continue;
+      char& c = (*flags)[static_cast<size_t>(line.heat) - 1];
+      const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
+      c = static_cast<char>('0' + (flag == 1 ? (digit | 1) : (digit & 6)));
+      db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", *flags, line.id);
+      changed.push_back(static_cast<size_t>(i));
+    }
+    tx.Commit();
+    for (const size_t i : changed) {
+      std::u32string t = cp932::ToU32(lines_[i].text);
+      lines_[i].text = (flag == 1 ? kReceivedMarker : kPendingMarker) +
+                       cp932::ToUtf8(std::u32string_view(t).substr(4));
+    }
+  });
+}
+
+}  // namespace ryvale::devices

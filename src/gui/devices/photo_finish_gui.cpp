@@ -1,0 +1,362 @@
+#include "gui/devices/photo_finish_gui.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/globals.h"
+#include "core/ini_file.h"
+#include "core/prompter.h"
+#include "core/settings_keys.h"
+#include "devices/scoreboard_settings.h"
+
+namespace ryvale::gui {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* PlainLabel(const char* text, QWidget* parent) {
+  auto* l = new QLabel(QString::fromUtf8(text), parent);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QFont ListFont() {
+  QFont f(QString::fromUtf8("IPAGothic"));
+  f.setStyleHint(QFont::Monospace);
+  f.setPointSizeF(14.25);
+  return f;
+}
+
+QTabBar* StraightTabs(QWidget* parent) {
+  auto* tabs = new QTabBar(parent);
+  tabs->addTab(QString::fromUtf8("ホーム"));
+  tabs->addTab(QString::fromUtf8("バック"));
+  return tabs;
+}
+
+}  // namespace
+
+Frm5010::Frm5010(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
+  setObjectName("Frm5010");
+  setWindowTitle(QString::fromUtf8("判定機競技順序設定"));
+  auto* v = new QVBoxLayout(this);
+  SSTab1 = StraightTabs(this);
+  List1 = new QListWidget(this);
+  List1->setFont(ListFont());
+  List1->setMinimumSize(560, 300);
+  cmdUp = new QPushButton(QString::fromUtf8("↑"), this);
+  cmdDown = new QPushButton(QString::fromUtf8("↓"), this);
+  auto* cmdAutoSort = new QPushButton(QString::fromUtf8("時刻順ソート(&S)"), this);
+  auto* cmdOK = new QPushButton("OK", this);
+  auto* cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+  auto* cmdApply = new QPushButton(QString::fromUtf8("適用(&A)"), this);
+  cmdOK->setDefault(true);
+  v->addWidget(SSTab1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(List1, 1);
+  auto* moves = new QVBoxLayout;
+  moves->addWidget(cmdUp);
+  moves->addWidget(cmdDown);
+  moves->addStretch();
+  moves->addWidget(cmdAutoSort);
+  middle->addLayout(moves);
+  v->addLayout(middle);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(cmdOK);
+  bottom->addWidget(cmdCancel);
+  bottom->addWidget(cmdApply);
+  v->addLayout(bottom);
+
+  connect(SSTab1, &QTabBar::currentChanged, this, [this] { ListRefresh(); });
+  connect(List1, &QListWidget::currentRowChanged, this, [this](int k) {
+    const auto b = model_.ButtonsFor(k);
+    cmdUp->setEnabled(b.up);
+    cmdDown->setEnabled(b.down);
+  });
+  connect(cmdUp, &QPushButton::clicked, this,
+          [this] { Show(model_.MoveUp(List1->currentRow())); });
+  connect(cmdDown, &QPushButton::clicked, this,
+          [this] { Show(model_.MoveDown(List1->currentRow())); });
+  connect(cmdAutoSort, &QPushButton::clicked, this, [this] {
+    if (QMessageBox::question(this, windowTitle(),
+                              QString::fromUtf8("時刻順にソートしますか？")) !=
+        QMessageBox::Yes)
+      return;
+    const int keep = List1->currentRow();
+    model_.AutoSort();
+    Show(keep);
+  });
+  connect(cmdApply, &QPushButton::clicked, this, [this] { model_.Apply(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] {
+    model_.Apply();
+    accept();
+  });
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ListRefresh();
+}
+
+void Frm5010::ListRefresh() {
+  model_.ListRefresh(SSTab1->currentIndex());
+  Show(-1);
+}
+
+void Frm5010::Show(int select) {
+  List1->blockSignals(true);
+  List1->clear();
+  for (const auto& item : model_.items()) List1->addItem(Q(item.text));
+  List1->setCurrentRow(select);
+  List1->blockSignals(false);
+  const auto b = model_.ButtonsFor(select);
+  cmdUp->setEnabled(b.up);
+  cmdDown->setEnabled(b.down);
+}
+
+Frm5020::Frm5020(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
+  setObjectName("Frm5020");
+  setWindowTitle(QString::fromUtf8("判定機受信状況"));
+  auto* v = new QVBoxLayout(this);
+  SSTab1 = StraightTabs(this);
+  List1 = new QListWidget(this);
+  List1->setFont(ListFont());
+  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  List1->setMinimumSize(520, 300);
+  auto* cmdSet = new QPushButton(QString::fromUtf8("受信済にする"), this);
+  auto* cmdReset = new QPushButton(QString::fromUtf8("済を解除する"), this);
+  auto* cmdClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+  cmdClose->setDefault(true);
+  v->addWidget(SSTab1);
+  v->addWidget(List1, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(cmdSet);
+  bottom->addWidget(cmdReset);
+  bottom->addStretch();
+  bottom->addWidget(cmdClose);
+  v->addLayout(bottom);
+  connect(SSTab1, &QTabBar::currentChanged, this, [this] { RefreshScreen(); });
+  connect(cmdSet, &QPushButton::clicked, this, [this] { JokyoSet(1); });
+  connect(cmdReset, &QPushButton::clicked, this, [this] { JokyoSet(0); });
+  connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+  RefreshScreen();
+}
+
+void Frm5020::RefreshScreen() {
+  model_.RefreshScreen(SSTab1->currentIndex());
+  List1->clear();
+  for (const auto& line : model_.lines()) List1->addItem(Q(line.text));
+}
+
+void Frm5020::JokyoSet(int flag) {
+  std::vector<int> selected;
+  for (int i = 0; i < List1->count(); ++i)
+    if (List1->item(i)->isSelected()) selected.push_back(i);
+  model_.JokyoSet(selected, flag);
+  for (const int i : selected) List1->item(i)->setText(Q(model_.lines()[i].text));
+}
+
+Frm5030::Frm5030(QWidget* parent) : QDialog(parent) {
+  setObjectName("Frm5030");
+  setWindowTitle(QString::fromUtf8("判定機設定"));
+  auto* v = new QVBoxLayout(this);
+  auto* row1 = new QHBoxLayout;
+  row1->addWidget(PlainLabel("COMポート", this));
+  txtComPort = new QLineEdit(Q(SettingsFile.GetIni(settings::kSlitVideo, "ComPort", "1")), this);
+  row1->addWidget(txtComPort, 1);
+  v->addLayout(row1);
+  auto* row2 = new QHBoxLayout;
+  row2->addWidget(PlainLabel("機種", this));
+  cboModel = new QComboBox(this);
+  for (int m = 0; m <= 10; ++m) {
+    const auto s = *devices::SerialSettingsOfModel(m);
+    cboModel->addItem(QString::fromUtf8("機種 %1 (%2,%3,%4,%5)")
+                          .arg(m)
+                          .arg(s.baud)
+                          .arg(QChar(s.parity))
+                          .arg(s.data_bits)
+                          .arg(s.stop_bits));
+  }
+  bool ok = false;
+  const int model = Q(SettingsFile.GetIni(settings::kSlitVideo, "SlitVideo", "0")).toInt(&ok);
+  cboModel->setCurrentIndex(ok && model >= 0 && model <= 10 ? model : 0);
+  row2->addWidget(cboModel, 1);
+  v->addLayout(row2);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  v->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    std::string port = txtComPort->text().trimmed().toStdString();
+    if (port.empty() || port == "0") port = "1";
+    if (devices::PortDevicePath(port).empty()) {
+      QMessageBox::critical(this, windowTitle(),
+                            QString::fromUtf8("ポートは番号か /dev/ のデバイスで指定してください"));
+      return;
+    }
+    if (!SettingsFile.SaveIni(settings::kSlitVideo, "ComPort", port) ||
+        !SettingsFile.SaveIni(settings::kSlitVideo, "SlitVideo",
+                              std::to_string(cboModel->currentIndex()))) {
+      QMessageBox::critical(this, windowTitle(),
+                            QString::fromUtf8("設定ファイルに書き込めません"));
+      return;
+    }
+    accept();
+  });
+}
+
+Frm7010::Frm7010(QWidget* parent) : QDialog(parent) {
+  setObjectName("Frm7010");
+  setWindowTitle(QString::fromUtf8("電光掲示ファイル出力設定"));
+  const devices::ScoreboardSettings s = devices::LoadScoreboardSettings(SettingsFile);
+  auto* v = new QVBoxLayout(this);
+  auto row = [&](const char* caption, const std::string& value) {
+    auto* h = new QHBoxLayout;
+    auto* label = PlainLabel(caption, this);
+    label->setMinimumWidth(170);
+    h->addWidget(label);
+    auto* edit = new QLineEdit(Q(value), this);
+    edit->setMinimumWidth(300);
+    h->addWidget(edit, 1);
+    v->addLayout(h);
+    return edit;
+  };
+  txtFolderStLst = row("スタートリスト出力フォルダ", s.FolderStLst);
+  txtExtStLst = row("スタートリスト拡張子", s.ExtStLst);
+  txtFolderReslut = row("競技結果出力フォルダ", s.FolderReslut);
+  txtExtReslut = row("競技結果拡張子", s.ExtReslut);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  v->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    const devices::ScoreboardSettings n{txtFolderStLst->text().trimmed().toStdString(),
+                                        txtFolderReslut->text().trimmed().toStdString(),
+                                        txtExtStLst->text().trimmed().toStdString(),
+                                        txtExtReslut->text().trimmed().toStdString()};
+    const std::string why = devices::CheckScoreboardSettings(n);
+    if (!why.empty()) {
+      QMessageBox::critical(this, windowTitle(), Q(why));
+      return;
+    }
+    if (!devices::SaveScoreboardSettings(SettingsFile, n)) {
+      QMessageBox::critical(this, windowTitle(), QString::fromUtf8("設定ファイルに書き込めません"));
+      return;
+    }
+    accept();
+  });
+}
+
+PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHooks hooks)
+    : QObject(owner), strip_(strip), owner_(owner), hooks_(std::move(hooks)) {
+  link_ = std::make_unique<devices::PhotoFinishLink>(CompetitionDb);
+  cmds_ = std::make_unique<devices::PhotoFinishCommands>(rx_, *link_, *this);
+  auto* h = new QHBoxLayout(strip_);
+  h->setContentsMargins(4, 2, 4, 2);
+  lblState = new QLabel(strip_);
+  lblState->setTextFormat(Qt::PlainText);
+  lblState->setObjectName("ctlSlitVideo1");
+  auto* title = new QLabel(QString::fromUtf8("次の種目は"), strip_);
+  title->setObjectName("lblNextEventTitle");
+  title->setTextFormat(Qt::PlainText);
+  lblNextEventName = new QLabel(strip_);
+  lblNextEventName->setObjectName("lblNextEventName");
+  lblNextEventName->setTextFormat(Qt::PlainText);
+  optHome = new QRadioButton(QString::fromUtf8("ホーム"), strip_);
+  optBack = new QRadioButton(QString::fromUtf8("バック"), strip_);
+  optHome->setChecked(true);
+  h->addWidget(lblState);
+  h->addWidget(title);
+  h->addWidget(lblNextEventName, 1);
+  h->addWidget(optHome);
+  h->addWidget(optBack);
+  connect(optHome, &QRadioButton::clicked, this, [this] {
+    link_->optHome_Click();
+    Refresh();
+  });
+  connect(optBack, &QRadioButton::clicked, this, [this] {
+    link_->optBack_Click();
+    Refresh();
+  });
+  link_->ResultsStored = [this](int32_t ev) {
+    if (hooks_.results_stored) hooks_.results_stored(ev);
+  };
+  rx_.DataGet = [this] {
+    link_->ctlSlitVideo1_DataGet(rx_.Block());
+    Refresh();
+  };
+  rx_.ReportError = [this](const std::string& text) {
+    QMessageBox::critical(owner_, QString::fromUtf8(kAppTitle), Q(text));
+    Refresh();
+  };
+  timer_ = new QTimer(this);
+  timer_->setInterval(devices::kPollIntervalMs);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    rx_.Poll();
+    if (!rx_.Enabled()) timer_->stop();
+  });
+  cmds_->SetSlitVideo();
+  Refresh();
+}
+
+PhotoFinishStrip::~PhotoFinishStrip() = default;
+
+void PhotoFinishStrip::Refresh() {
+  lblNextEventName->setText(Q(link_->label));
+  lblState->setText(rx_.StatusText().empty()
+                        ? QString::fromUtf8(rx_.Enabled() ? "受信中" : "停止")
+                        : Q(rx_.StatusText()));
+  if (rx_.Enabled() && !timer_->isActive()) timer_->start();
+  if (!rx_.Enabled()) timer_->stop();
+}
+
+void PhotoFinishStrip::mnuHanteiOnline_Click() {
+  cmds_->mnuHanteiOnline_Click();
+  Refresh();
+}
+void PhotoFinishStrip::mnuHanteiOffline_Click() {
+  cmds_->mnuHanteiOffline_Click();
+  Refresh();
+}
+void PhotoFinishStrip::mnuHanteiTime_Click() {
+  cmds_->mnuHanteiTime_Click([this] {
+    Frm5010 dlg(CompetitionDb, owner_);
+    dlg.exec();
+  });
+  Refresh();
+}
+void PhotoFinishStrip::mnuHanteiJokyo_Click() {
+  cmds_->mnuHanteiJokyo_Click([this] {
+    Refresh();
+    Frm5020 dlg(CompetitionDb, owner_);
+    dlg.exec();
+  });
+  Refresh();
+}
+void PhotoFinishStrip::mnuHanteiSetting_Click() {
+  cmds_->mnuHanteiSetting_Click([this] {
+    Frm5030 dlg(owner_);
+    dlg.exec();
+  });
+  Refresh();
+}
+
+void PhotoFinishStrip::ShowStrip(bool visible) { strip_->setVisible(visible); }
+void PhotoFinishStrip::SetCommandEnabled(std::string_view item, bool on) {
+  if (hooks_.set_enabled) hooks_.set_enabled(item, on);
+}
+void PhotoFinishStrip::SizeControls() {
+  if (hooks_.size_controls) hooks_.size_controls();
+}
+void PhotoFinishStrip::RecolourHeatStatus() {
+  if (hooks_.recolour) hooks_.recolour();
+}
+
+}  // namespace ryvale::gui

@@ -1,0 +1,613 @@
+#include "devices/photo_finish.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "core/cp932.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "devices/frame_parser.h"
+#include "devices/photo_finish_dialogs.h"
+#include "devices/photo_finish_commands.h"
+#include "core/ini_file.h"
+#include "devices/slit_video.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::devices {
+namespace {
+
+class PhotoFinishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_folder_ = WorkFolder;
+    saved_schema_ = SchemaVersion;
+    WorkFolder = dir_.path();
+    SchemaVersion = schema::kCurrentSchemaDate;
+    schema::CreateTemplateFile(dir_.path() / "meet.qrl");
+    db_ = Database(dir_.path() / "meet.qrl");
+  }
+  void TearDown() override {
+    Mod0070::ResetForTesting();
+    WorkFolder = saved_folder_;
+    SchemaVersion = saved_schema_;
+  }
+
+  // An individual event whose round 0 has `heats` heats of `lanes` lanes, with entrants bib
+  // 100 * heat + lane, all roll-called "出場".
+  void AddEvent(int id, int heats, int lanes, int time_display = 0, bool wind = true,
+                int back = 0, const char* division = "男子") {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        " [風計測], [組数0], [レーン数0], [ラウンド呼称0], [バック0]) VALUES (?, ?, ?, '100m', 0, ?,"
+        " ?, ?, ?, '予選', ?)",
+        id, id, division, time_display, wind ? 1 : 0, heats, lanes, back);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(heats),
+                                    static_cast<int16_t>(lanes)));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 * [組] + [レーン], [参考記録] = '出場'"
+        " WHERE [種目ID] = ?",
+        id);
+  }
+  void SetStatus(int id, const std::string& flags, int order = 0) {
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ?, [順序] = ? WHERE [種目ID] = ?", flags,
+                order, id);
+  }
+  std::string Status(int id) {
+    return db_.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", id)
+        .value_or("?");
+  }
+  struct Row {
+    std::optional<int64_t> place, lane, record, detail;
+    std::optional<std::string> status, remark;
+  };
+  std::vector<Row> Rows(int id, int heat) {
+    std::vector<Row> out;
+    Statement st = db_.Prepare(
+        "SELECT [着順], [レーン], [記録], [記録詳細], [失格棄権], [備考] FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? ORDER BY [画面表示順]");
+    st.BindAll(id, heat);
+    while (st.Step())
+      out.push_back({st.OptInt64(0), st.OptInt64(1), st.OptInt64(2), st.OptInt64(3),
+                     st.OptText(4), st.OptText(5)});
+    return out;
+  }
+  std::vector<std::string> LogSteps() {
+    std::ifstream in(dir_.path() / "HANTEI.log", std::ios::binary);
+    std::vector<std::string> steps;
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string text = cp932::Decode(line);
+      const size_t a = text.find('\t');
+      const size_t b = text.find('\t', a + 1);
+      steps.push_back(text.substr(a + 1, b - a - 1));
+    }
+    return steps;
+  }
+  static ReceivedBlock Block(std::string_view frames) {
+    LineFrameParser p;
+    p.Feed(frames);
+    ReceivedBlock b;
+    EXPECT_TRUE(p.TakeBlock(b));
+    return b;
+  }
+
+  test::TempDir dir_;
+  test::ScriptedPrompter prompter_;
+  Database db_;
+  std::filesystem::path saved_folder_;
+  std::string saved_schema_;
+};
+
+TEST(ReceivedTimeTest, UnitByTimeDisplay) {
+  struct Case {
+    int32_t t;
+    int unit;
+    int32_t display;
+    int32_t record;
+    std::optional<int32_t> detail;
+  } cases[] = {
+      {10234, 3, 0, 1024, 10234},      // seconds event, thousandths rounded up
+      {105123, 3, 0, 6513, 65123},     // minutes written by the device, seconds event
+      {65123, 3, 1, 10513, 105123},    // seconds written by the device, minutes event
+      {65999, 3, 1, 10600, 105999},    // carry into the next minute
+      {65123, 3, 2, 6513, 105123},     // another display: no carry
+      {1023, 2, 0, 1023, std::nullopt},
+      {10512, 2, 0, 6512, std::nullopt},
+      {6512, 2, 1, 10512, std::nullopt},
+      {107, 1, 0, 1070, std::nullopt},    // tenths mean the same time in hundredths
+      {11, 0, 0, 1100, std::nullopt},
+      {102341, 4, 0, 1024, 10235},        // ten-thousandths cut to thousandths, rounding up
+  };
+  for (const Case& c : cases) {
+    const ReceivedTime r = ReceivedTimeValues(c.t, c.unit, c.display);
+    EXPECT_EQ(r.record, c.record) << c.t << " unit " << c.unit << " display " << c.display;
+    EXPECT_EQ(r.detail, c.detail) << c.t << " unit " << c.unit << " display " << c.display;
+  }
+}
+
+TEST(LeadingNumberTest, PlaceAndLaneTexts) {
+  EXPECT_EQ(LeadingNumber(" 1"), 1);
+  EXPECT_EQ(LeadingNumber("1 2"), 12);  // blanks are ignored, as the device pads fields
+  EXPECT_EQ(LeadingNumber("2.5"), 2);   // halves to even
+  EXPECT_EQ(LeadingNumber("3.5"), 4);
+  EXPECT_EQ(LeadingNumber("DQ"), 0);
+  EXPECT_EQ(LeadingNumber(""), 0);
+  EXPECT_EQ(LeadingNumber("99999999999999999999"), 0);
+}
+
+TEST_F(PhotoFinishTest, NextRaceCases) {
+  struct Case {
+    const char* flags;
+    int straight_column;
+    int straight;
+    int32_t event;  // 0 = none found
+    int32_t heat;
+  } cases[] = {
+      {"1111", 0, 0, 0, 0}, {"1302", 0, 0, 1, 3}, {"3", 0, 0, 0, 0}, {"5", 0, 0, 0, 0},
+      {"2", 0, 0, 1, 1},    {"4", 0, 0, 1, 1},    {"6", 0, 0, 1, 1}, {"0", 1, 0, 0, 0},
+      {"0", 1, 1, 1, 1},
+  };
+  AddEvent(1, 1, 8);
+  for (const Case& c : cases) {
+    SetStatus(1, c.flags);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = ? WHERE [ID] = 1", c.straight_column);
+    PhotoFinishLink link(db_);
+    link.next.Round = 7;
+    link.next.Heat = 9;
+    link.straight = c.straight;
+    link.GetNextShumoku();
+    EXPECT_EQ(link.next.EventId, c.event) << c.flags;
+    if (c.event == 0) {
+      EXPECT_EQ(link.label, "(なし)");
+      EXPECT_EQ(link.next.Round, 7);  // kept from the race found before
+      EXPECT_EQ(link.next.Heat, 9);
+    } else {
+      EXPECT_EQ(link.next.Heat, c.heat) << c.flags;
+      EXPECT_EQ(link.label, "男子 100m 予選 " + std::to_string(c.heat) + "組");
+    }
+  }
+}
+
+TEST_F(PhotoFinishTest, RunningOrderDecidesAndStraightChoiceSearchesAgain) {
+  AddEvent(1, 2, 8);
+  AddEvent(2, 1, 8, 0, true, 1, "女子");
+  AddEvent(3, 1, 8, 0, true, 0, "少年");
+  SetStatus(1, "00", 5);
+  SetStatus(3, "0", 2);
+  SetStatus(2, "0", 1);
+  PhotoFinishLink link(db_);
+  EXPECT_EQ(link.label, "？？？？");
+  link.GetNextShumoku();
+  EXPECT_EQ(link.next.EventId, 3);
+  link.optBack_Click();
+  EXPECT_EQ(link.next.EventId, 2);
+  EXPECT_EQ(link.label, "女子 100m 予選 1組");
+  link.optHome_Click();
+  EXPECT_EQ(link.next.EventId, 3);
+  EXPECT_EQ(LogSteps(), (std::vector<std::string>{"バックへ変更", "ホームへ変更"}));
+}
+
+TEST_F(PhotoFinishTest, LogLineLayoutAndRotation) {
+  AddEvent(1, 2, 8);
+  PhotoFinishLink link(db_);
+  link.GetNextShumoku();
+  const auto log = dir_.path() / "HANTEI.log";
+  const auto backup = dir_.path() / "HANTEIBK.log";
+  std::ofstream(backup, std::ios::binary) << "older";
+  link.WriteHanteiLog("接続");
+  {
+    std::ifstream in(log, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string text = cp932::Decode(bytes);
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\t接続\t男子 100m 予選 1組\r\n")))
+        << text;
+    EXPECT_EQ(bytes.find(cp932::Encode("男子")), 25u);  // Shift-JIS on disk
+  }
+  EXPECT_EQ(std::filesystem::file_size(backup), 5u);  // the first line leaves the backup alone
+
+  // A log of exactly the limit is appended to; the next write after it grew past rotates.
+  std::filesystem::resize_file(log, kHanteiLogLimit);
+  link.WriteHanteiLog("順序設定");
+  const auto grown = std::filesystem::file_size(log);
+  EXPECT_GT(grown, kHanteiLogLimit);
+  EXPECT_EQ(std::filesystem::file_size(backup), 5u);
+  link.WriteHanteiLog("接続");
+  EXPECT_EQ(std::filesystem::file_size(backup), grown);
+  EXPECT_LT(std::filesystem::file_size(log), 100u);
+
+  // No next race: a blank, the heat last found and "組"; an unreadable database still logs.
+  link.next.EventId = 0;
+  EXPECT_EQ(link.RaceCaption(), " 1組");
+  link.next.EventId = 1;
+  db_.Close();
+  EXPECT_EQ(link.RaceCaption(), "   1組");
+  link.WriteHanteiLog("接続");
+  EXPECT_EQ(LogSteps().size(), 2u);
+}
+
+TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
+  AddEvent(1, 4, 8);
+  SetStatus(1, "1202");
+  // Rows cleared before; an earlier remark on row 1 stays.
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 1");
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [備考] = '追風参考' WHERE [種目ID] = 1 AND [組] = 2"
+              " AND [画面表示順] = 1");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = 1 AND [組] = 2"
+              " AND [レーン] = 8");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '出場' WHERE [種目ID] = 1 AND [組] = 2"
+              " AND [レーン] = 1");
+  PhotoFinishLink link(db_);
+  bool results_told = false;
+  link.ResultsStored = [&](int32_t ev) { results_told = ev == 1; };
+  const ReceivedBlock block = Block(
+      "S\r\nW,+1.25\r\nR, 1, 4,,10.234\r\nR, 0, 9,,10.300\r\nR, 2, 3,,10.401\r\n"
+      "R, 3,  ,205,10.502\r\nR, 4, 6,,10.600\r\nR, 5, 2,,10.7\r\nR, 6, 7,,1:05.123\r\nE\r\n");
+  link.ctlSlitVideo1_DataGet(block);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+  EXPECT_TRUE(results_told);
+
+  const auto rows = Rows(1, 2);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0].place, 1);
+  EXPECT_EQ(rows[0].lane, 4);
+  EXPECT_EQ(rows[0].record, 1024);
+  EXPECT_EQ(rows[0].detail, 10234);
+  EXPECT_EQ(rows[0].remark, "追風参考");
+  EXPECT_EQ(rows[1].place, 2);  // the place-0 record took no row
+  EXPECT_EQ(rows[1].lane, 3);
+  EXPECT_EQ(rows[2].lane, 5);  // no lane: found by the bib
+  EXPECT_EQ(rows[4].record, 1070);
+  EXPECT_EQ(rows[4].detail, std::nullopt);
+  EXPECT_EQ(rows[5].record, 6513);
+  // Lanes 1 and 8 did not arrive: "欠場" sorts before "出場".
+  EXPECT_EQ(rows[6].place, 7);
+  EXPECT_EQ(rows[6].lane, 8);
+  EXPECT_EQ(rows[6].status, "欠場");
+  EXPECT_EQ(rows[6].record, std::nullopt);
+  EXPECT_EQ(rows[7].place, 8);
+  EXPECT_EQ(rows[7].lane, 1);
+  EXPECT_EQ(rows[7].status, std::nullopt);
+
+  EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1 AND [組] = 2"), 12);
+  EXPECT_EQ(Status(1), "1302");
+  EXPECT_EQ(link.next.Heat, 3);
+  EXPECT_EQ(link.label, "男子 100m 予選 3組");
+  EXPECT_EQ(LogSteps(), (std::vector<std::string>{"取得開始", "RS232C取得", "更新回数更新終了",
+                                                  "判定状況更新・取得終了", "次のレース取得"}));
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [ログ_チェック日時]"), 1);
+}
+
+TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
+  for (const char* bib : {"12a", "70000"}) {
+    AddEvent(1, 1, 4);
+    PhotoFinishLink link(db_);
+    prompter_.error_boxes.clear();
+    link.ctlSlitVideo1_DataGet(
+        Block(std::string("S\nW,+0.5\nR,1,2,,10.11\nR,2,,") + bib + ",10.22\nE\n"));
+    EXPECT_EQ(prompter_.error_boxes.size(), 1u) << bib;
+    EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt) << bib;
+    EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1"), std::nullopt);
+    EXPECT_EQ(Status(1), "0");
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
+TEST_F(PhotoFinishTest, EmptyBlockStoresOnlyTheWindAndNoRaceDropsTheBlock) {
+  AddEvent(1, 1, 4);
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(Block("S\nW,-0.3\nE\n"));
+  EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1"), -3);
+  EXPECT_EQ(Status(1), "0");
+  EXPECT_EQ(LogSteps(), std::vector<std::string>{"取得開始"});
+  SetStatus(1, "1");
+  link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nE\n"));
+  EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt);
+  EXPECT_EQ(LogSteps().size(), 1u);
+}
+
+// The receiver on a pseudo-terminal: the line settings per model, and frames written to the
+// other end arriving as results of the current race.
+TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
+  struct Model {
+    int model;
+    bool parity;
+    bool two_stop;
+  } models[] = {{0, true, false}, {6, true, false}, {7, false, true}, {8, false, false},
+                {10, false, false}};
+  for (const Model& m : models) {
+    // Parity is what the receiver asks of the line; a pseudo-terminal does not keep it.
+    termios wanted{};
+    ApplySerialSettings(wanted, *SerialSettingsOfModel(m.model));
+    EXPECT_EQ((wanted.c_cflag & PARENB) != 0, m.parity) << m.model;
+    EXPECT_EQ((wanted.c_cflag & PARODD) != 0, false) << m.model;
+
+    int pm = -1, ps = -1;
+    char pname[128] = {};
+    ASSERT_EQ(openpty(&pm, &ps, pname, nullptr, nullptr), 0);
+    ctlSlitVideo rx;
+    rx.SetSlitVideo(m.model);
+    rx.SetCommPort(pname);
+    rx.SetEnabled(true);
+    EXPECT_TRUE(rx.PortOpen()) << pname;
+    termios t{};
+    ASSERT_EQ(tcgetattr(ps, &t), 0);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, m.two_stop) << m.model;
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)) << m.model;
+    EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600)) << m.model;
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u) << m.model;
+    rx.SetEnabled(false);
+    close(ps);
+    close(pm);
+  }
+
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  AddEvent(1, 2, 4);
+  PhotoFinishLink link(db_);
+  ctlSlitVideo rx;
+  rx.SetSlitVideo(8);
+  rx.SetCommPort(name);
+  int blocks = 0;
+  rx.DataGet = [&] {
+    ++blocks;
+    link.ctlSlitVideo1_DataGet(rx.Block());
+  };
+  rx.SetEnabled(true);
+  const std::string frames = "S\r\nW,+1.0\r\nR,1,3,,10.234\r\nR,2,1,,10.5";
+  ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+  rx.Poll();
+  const std::string rest = "01\r\nE\r\nS\r\nR,1,2,,11.00\r\nE\r\n";
+  ASSERT_EQ(write(master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  for (int i = 0; i < 100 && blocks < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rx.Poll();
+  }
+  EXPECT_EQ(blocks, 2);
+  EXPECT_EQ(Rows(1, 1)[0].lane, 3);
+  EXPECT_EQ(Rows(1, 1)[0].record, 1024);
+  EXPECT_EQ(Rows(1, 1)[1].record, 1051);
+  EXPECT_EQ(Rows(1, 2)[0].record, 1100);
+  EXPECT_EQ(Status(1), "11");
+  rx.SetEnabled(false);
+  close(slave);
+  close(master);
+}
+
+TEST(ReceiverTest, PortThatCannotBeOpenedIsReportedAtTheFirstPoll) {
+  ctlSlitVideo rx;
+  rx.SetCommPort("/dev/ryvale-no-such-port");
+  std::vector<std::string> shown;
+  rx.ReportError = [&](const std::string& m) { shown.push_back(m); };
+  rx.SetEnabled(true);
+  EXPECT_TRUE(rx.Enabled());
+  EXPECT_FALSE(rx.PortOpen());
+  rx.Poll();
+  EXPECT_FALSE(rx.Enabled());
+  EXPECT_EQ(rx.StatusText(), "受信不可");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "シリアルポート '/dev/ryvale-no-such-port' が無効です\r判定機からの受信ができません");
+}
+
+TEST(PortPathTest, NumbersAndDevicePaths) {
+  EXPECT_EQ(PortDevicePath("1"), "/dev/ttyS0");
+  EXPECT_EQ(PortDevicePath("3"), "/dev/ttyS2");
+  EXPECT_EQ(PortDevicePath("/dev/ttyUSB0"), "/dev/ttyUSB0");
+  EXPECT_EQ(PortDevicePath("0"), "");
+  EXPECT_EQ(PortDevicePath("/etc/passwd"), "");
+  EXPECT_EQ(PortDevicePath("/dev/../etc/passwd"), "");
+  EXPECT_EQ(PortDevicePath("abc"), "");
+}
+
+TEST(LineFrameParserTest, BlocksAcrossFeedsAndJunk) {
+  LineFrameParser p;
+  ReceivedBlock b;
+  p.Feed("garbage\nR,1,2,3,4\nS\nR,1,2\nR, 1, 4,12,1:05.123\nX\nW,+0.4");
+  EXPECT_FALSE(p.TakeBlock(b));
+  p.Feed("\r\n" + std::string(300, 'R') + "\nR,2,5,,10.5\nE\n");
+  ASSERT_TRUE(p.TakeBlock(b));
+  ASSERT_EQ(b.records.size(), 2u);
+  EXPECT_EQ(b.records[0].Chaku, " 1");
+  EXPECT_EQ(b.records[0].Number, "12");
+  EXPECT_EQ(b.records[0].Record, "1:05.123");
+  EXPECT_EQ(b.records[0].Unit, 3);
+  EXPECT_EQ(b.records[1].Unit, 1);
+  EXPECT_EQ(b.Wind, "+0.4");
+  EXPECT_FALSE(p.TakeBlock(b));
+  p.Feed("S\nE\n");
+  ASSERT_TRUE(p.TakeBlock(b));
+  EXPECT_EQ(b.UBoundRec(), -1);
+}
+
+
+TEST_F(PhotoFinishTest, StatusDialogSetsAndClearsOnlyTheReceivedBit) {
+  AddEvent(1, 3, 4);
+  AddEvent(2, 1, 4, 0, true, 1, "女子");  // back straight
+  AddEvent(3, 2, 4, 0, true, 0, "少年");
+  db_.Execute("UPDATE [マスタ_実施競技] SET [種目種類] = 2 WHERE [ID] = 3");  // field: never listed
+  SetStatus(1, "000");
+  ReceptionStatus dlg(db_);
+  dlg.RefreshScreen(0);
+  ASSERT_EQ(dlg.lines().size(), 3u);
+  EXPECT_EQ(dlg.lines()[1].text, "　　　 男子 100m 予選 2組");
+  dlg.JokyoSet({1}, 1);
+  EXPECT_EQ(Status(1), "010");
+  EXPECT_EQ(dlg.lines()[1].text, "受信済 男子 100m 予選 2組");
+  dlg.JokyoSet({0, 2}, 1);
+  EXPECT_EQ(Status(1), "111");
+
+  struct Case {
+    char before;
+    int flag;
+    char after;
+  } cases[] = {{'0', 1, '1'}, {'2', 1, '3'}, {'4', 1, '5'}, {'7', 1, '7'},
+               {'7', 0, '6'}, {'3', 0, '2'}, {'1', 0, '0'}, {'6', 0, '6'}};
+  for (const Case& c : cases) {
+    SetStatus(1, std::string(3, c.before));
+    dlg.RefreshScreen(0);
+    dlg.JokyoSet({2}, c.flag);
+    EXPECT_EQ(Status(1), std::string(2, c.before) + c.after) << c.before << " flag " << c.flag;
+  }
+  dlg.RefreshScreen(1);
+  ASSERT_EQ(dlg.lines().size(), 1u);
+  EXPECT_EQ(dlg.lines()[0].text, "　　　 女子 100m 予選 1組");
+}
+
+TEST_F(PhotoFinishTest, RunningOrderMovesSortsAndAppliesOneStraight) {
+  AddEvent(1, 1, 4);
+  AddEvent(2, 1, 4, 0, true, 0, "女子");
+  AddEvent(3, 1, 4, 0, true, 0, "少年");
+  AddEvent(4, 1, 4, 0, true, 1, "一般");
+  db_.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/10', [開始時刻0] = '10:30' WHERE [ID] = 1");
+  db_.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/10', [開始時刻0] = '09:00' WHERE [ID] = 2");
+  SetStatus(1, "0", 0);
+  SetStatus(2, "0", 1);
+  SetStatus(3, "0", 2);
+  SetStatus(4, "0", 7);
+  RunningOrder dlg(db_);
+  dlg.ListRefresh(0);
+  ASSERT_EQ(dlg.items().size(), 3u);
+  EXPECT_EQ(dlg.items()[0].text, "05/10 10:30 男子 100m 予選");
+  EXPECT_EQ(dlg.ButtonsFor(0).up, false);
+  EXPECT_EQ(dlg.ButtonsFor(0).down, true);
+  EXPECT_EQ(dlg.ButtonsFor(2).up, true);
+  EXPECT_EQ(dlg.ButtonsFor(2).down, false);
+  EXPECT_EQ(dlg.ButtonsFor(-1).up || dlg.ButtonsFor(-1).down, false);
+
+  dlg.AutoSort();  // a round without a date sorts first
+  EXPECT_EQ(dlg.items()[0].text, "            少年 100m 予選");
+  EXPECT_EQ(dlg.items()[1].text, "05/10 09:00 女子 100m 予選");
+  EXPECT_EQ(dlg.MoveDown(0), 1);
+  dlg.Apply();
+  auto order = [&](int id) {
+    return db_.QueryInt("SELECT [順序] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", id);
+  };
+  EXPECT_EQ(order(2), 0);
+  EXPECT_EQ(order(3), 1);
+  EXPECT_EQ(order(1), 2);
+  EXPECT_EQ(order(4), 7);  // the other straight keeps its order
+
+  RunningOrder single(db_);
+  single.ListRefresh(1);
+  ASSERT_EQ(single.items().size(), 1u);
+  EXPECT_FALSE(single.ButtonsFor(0).up || single.ButtonsFor(0).down);
+}
+
+
+class FakeStripWindow : public PhotoFinishWindow {
+ public:
+  bool strip = false;
+  int recolours = 0;
+  std::map<std::string, bool> enabled;
+  void ShowStrip(bool v) override { strip = v; }
+  void SetCommandEnabled(std::string_view item, bool on) override {
+    enabled[std::string(item)] = on;
+  }
+  void SizeControls() override {}
+  void RecolourHeatStatus() override { ++recolours; }
+};
+
+TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
+  const auto saved = SettingsFile.FileName();
+  SettingsFile.SetFileName(dir_.path() / "QUARLE.ini");
+  ASSERT_TRUE(SettingsFile.SaveIni("SlitVideo", "ComPort", "/dev/ryvale-no-such-port"));
+  AddEvent(1, 1, 4);
+  ctlSlitVideo rx;
+  PhotoFinishLink link(db_);
+  FakeStripWindow window;
+  PhotoFinishCommands cmds(rx, link, window);
+  cmds.SetSlitVideo();
+  EXPECT_FALSE(cmds.mnuHanteiOnline_Click());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, PortFailureText("/dev/ryvale-no-such-port"));
+  EXPECT_FALSE(rx.Enabled());
+  EXPECT_FALSE(window.strip);
+  EXPECT_TRUE(window.enabled.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "HANTEI.log"));
+
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ASSERT_TRUE(SettingsFile.SaveIni("SlitVideo", "ComPort", name));
+  ASSERT_TRUE(SettingsFile.SaveIni("SlitVideo", "SlitVideo", "7"));
+  cmds.SetSlitVideo();
+  EXPECT_TRUE(cmds.mnuHanteiOnline_Click());
+  EXPECT_TRUE(rx.Enabled());
+  EXPECT_EQ(rx.SlitVideo(), 7);
+  EXPECT_TRUE(window.strip);
+  EXPECT_FALSE(window.enabled["mnuHanteiOnline"]);
+  EXPECT_TRUE(window.enabled["mnuHanteiOffline"]);
+  EXPECT_FALSE(window.enabled["mnuHanteiSetting"]);
+  EXPECT_EQ(link.label, "男子 100m 予選 1組");
+
+  bool off_while_shown = false;
+  cmds.mnuHanteiJokyo_Click([&] { off_while_shown = !rx.Enabled(); });
+  EXPECT_TRUE(off_while_shown);
+  EXPECT_TRUE(rx.Enabled());
+  EXPECT_EQ(window.recolours, 1);
+  bool on_while_shown = false;
+  cmds.mnuHanteiTime_Click([&] { on_while_shown = rx.Enabled(); });
+  EXPECT_TRUE(on_while_shown);
+  EXPECT_EQ(LogSteps(), (std::vector<std::string>{"接続", "データ取得状況照会更新", "順序設定"}));
+
+  cmds.mnuHanteiOffline_Click();
+  EXPECT_FALSE(rx.Enabled());
+  EXPECT_FALSE(window.strip);
+  EXPECT_TRUE(window.enabled["mnuHanteiOnline"]);
+  EXPECT_FALSE(window.enabled["mnuHanteiOffline"]);
+  cmds.mnuHanteiJokyo_Click([] {});
+  EXPECT_FALSE(rx.Enabled());  // a status query while disconnected leaves it off
+  close(slave);
+  close(master);
+  SettingsFile.SetFileName(saved);
+}
+
+
+// Remarks judge the received mark in the scale of the received round: a hand-timed round's
+// mark is read in tenths, whatever the window shows. Two records beaten: both remarks, best first.
+TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
+  db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+              " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', '大会タイ', 0, 0)");
+  db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+              " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (2, '県', 2, '県新', '県タイ', 0, 0)");
+  db_.Execute("INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+              " VALUES (1, '*', '100m', 1060), (2, '*', '100m', 1050)");
+  for (const int unit : {0, 1}) {
+    AddEvent(1, 1, 2, 0, false);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = 1", unit);
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.40\nR,2,2,,105\nE\n"));
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 2u);
+    if (unit == 0) {
+      EXPECT_EQ(rows[0].remark, "県新 大会新");
+      EXPECT_EQ(rows[1].remark, std::nullopt);  // "105" is 105 whole seconds
+    } else {
+      EXPECT_EQ(rows[0].remark, std::nullopt);  // [記録] of a hand-timed round counts tenths
+    }
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::devices

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabBar>
+#include <cstdlib>
+#include <map>
+
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/ini_file.h"
+#include "core/schema.h"
+#include "gui/devices/photo_finish_gui.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+void Keep(QWidget& w, const char* name) {
+  const QImage img = w.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+}
+
+class PhotoFinishWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_folder_ = ryvale::WorkFolder;
+    saved_ini_ = ryvale::SettingsFile.FileName();
+    saved_schema_ = ryvale::SchemaVersion;
+    ryvale::WorkFolder = dir_.path();
+    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    ryvale::SettingsFile.SetFileName(dir_.path() / "QUARLE.ini");
+    ryvale::schema::CreateTemplateFile(dir_.path() / "meet.qrl");
+    ryvale::CompetitionDb = ryvale::Database(dir_.path() / "meet.qrl");
+    int id = 1;
+    for (const char* division : {"男子", "女子", "少年男子"}) {
+      ryvale::CompetitionDb.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [組数0], [レーン数0], [ラウンド呼称0], [日付0], [開始時刻0])"
+          " VALUES (?, ?, ?, '100m', 0, 0, 3, 8, '予選', '05/10', ?)",
+          id, id, division, id == 2 ? "09:30" : "10:00");
+      ASSERT_TRUE(Mod0120::Entry_Add0(ryvale::CompetitionDb, id, 0, 0, 3, 8));
+      ++id;
+    }
+    ryvale::CompetitionDb.Execute(
+        "UPDATE [マスタ_写真判定状況] SET [状況] = '100' WHERE [種目ID] = 1");
+  }
+  void TearDown() override {
+    ryvale::CompetitionDb.Close();
+    ryvale::WorkFolder = saved_folder_;
+    ryvale::SettingsFile.SetFileName(saved_ini_);
+    ryvale::SchemaVersion = saved_schema_;
+    Mod0070::ResetForTesting();
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::test::ScriptedPrompter prompter_;
+  std::filesystem::path saved_folder_, saved_ini_;
+  std::string saved_schema_;
+};
+
+TEST_F(PhotoFinishWindowTest, ConnectedStripShowsTheNextRaceAndStoresWhatArrives) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "ComPort", name));
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "SlitVideo", "8"));
+
+  QWidget owner;
+  owner.resize(900, 60);
+  auto* strip = new QFrame(&owner);
+  strip->setGeometry(0, 0, 900, 40);
+  strip->hide();
+  std::map<std::string, bool> enabled;
+  int32_t stored = 0;
+  ryvale::gui::PhotoFinishHooks hooks;
+  hooks.set_enabled = [&](std::string_view item, bool on) { enabled[std::string(item)] = on; };
+  hooks.results_stored = [&](int32_t ev) { stored = ev; };
+  auto* pf = new ryvale::gui::PhotoFinishStrip(strip, &owner, hooks);
+  pf->mnuHanteiOnline_Click();
+  EXPECT_FALSE(strip->isHidden());
+  EXPECT_FALSE(enabled["mnuHanteiOnline"]);
+  EXPECT_TRUE(enabled["mnuHanteiOffline"]);
+  auto* label = strip->findChild<QLabel*>("lblNextEventName");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), U("男子 100m 予選 2組"));
+
+  const std::string frames = "S\r\nR,1,3,,10.234\r\nE\r\n";
+  ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+  for (int i = 0; i < 100 && stored == 0; ++i) {
+    usleep(10000);
+    QApplication::processEvents();
+    if (stored == 0) pf->receiver().Poll();
+  }
+  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(label->text(), U("男子 100m 予選 3組"));
+  owner.show();
+  Keep(owner, "fraSlitVideo.png");
+
+  // The back straight has no round: the label says so.
+  strip->findChildren<QRadioButton*>()[1]->click();
+  EXPECT_EQ(label->text(), U("(なし)"));
+  pf->mnuHanteiOffline_Click();
+  EXPECT_TRUE(strip->isHidden());
+  close(slave);
+  close(master);
+}
+
+TEST_F(PhotoFinishWindowTest, ConnectToAPortThatCannotBeOpenedKeepsTheStripHidden) {
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "ComPort", "/dev/ryvale-no-such-port"));
+  QWidget owner;
+  auto* strip = new QFrame(&owner);
+  strip->hide();
+  std::map<std::string, bool> enabled;
+  ryvale::gui::PhotoFinishHooks hooks;
+  hooks.set_enabled = [&](std::string_view item, bool on) { enabled[std::string(item)] = on; };
+  auto* pf = new ryvale::gui::PhotoFinishStrip(strip, &owner, hooks);
+  pf->mnuHanteiOnline_Click();
+  EXPECT_TRUE(strip->isHidden());
+  EXPECT_TRUE(enabled.empty());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_FALSE(pf->receiver().Enabled());
+}
+
+TEST_F(PhotoFinishWindowTest, StatusDialogMarksSelectedHeats) {
+  ryvale::gui::Frm5020 dlg(ryvale::CompetitionDb, nullptr);
+  QListWidget* list = dlg.list();
+  ASSERT_EQ(list->count(), 9);
+  EXPECT_EQ(list->item(0)->text(), U("受信済 男子 100m 予選 1組"));
+  list->item(1)->setSelected(true);
+  list->item(2)->setSelected(true);
+  dlg.JokyoSet(1);
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
+                "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 1"),
+            "111");
+  EXPECT_EQ(list->item(2)->text(), U("受信済 男子 100m 予選 3組"));
+  list->clearSelection();
+  list->item(0)->setSelected(true);
+  dlg.JokyoSet(0);
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
+                "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 1"),
+            "011");
+  dlg.tabs()->setCurrentIndex(1);
+  EXPECT_EQ(list->count(), 0);
+  dlg.tabs()->setCurrentIndex(0);
+  EXPECT_EQ(list->item(0)->text(), U("　　　 男子 100m 予選 1組"));
+  dlg.show();
+  Keep(dlg, "Frm5020.png");
+}
+
+TEST_F(PhotoFinishWindowTest, RunningOrderDialogShowsTheStraight) {
+  ryvale::gui::Frm5010 dlg(ryvale::CompetitionDb, nullptr);
+  auto* list = dlg.findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(0)->text(), U("05/10 10:00 男子 100m 予選"));
+  list->setCurrentRow(2);
+  dlg.show();
+  Keep(dlg, "Frm5010.png");
+}
+
+TEST_F(PhotoFinishWindowTest, ScoreboardSettingsDialogShowsTheDefaults) {
+  ryvale::gui::Frm7010 dlg(nullptr);
+  const auto edits = dlg.findChildren<QLineEdit*>();
+  ASSERT_EQ(edits.size(), 4);
+  EXPECT_EQ(edits[1]->text(), "st");
+  EXPECT_EQ(edits[3]->text(), "re");
+  dlg.show();
+  Keep(dlg, "Frm7010.png");
+}
+
+}  // namespace
