@@ -79,6 +79,11 @@ std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
   return p;
 }
 
+int PrintDialogKind(const std::string& viewDigit, bool results) {
+  if (!results) return kStartListKind;
+  return viewDigit == "5" ? kFieldResultKind : kTrackResultKind;
+}
+
 std::optional<Frm9460::Params> MaterialPrintParams(int32_t eventId, bool bFinal, bool firstStep,
                                                    bool secondStep, bool onePage,
                                                    const std::string& copiesText) {

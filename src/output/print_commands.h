@@ -31,6 +31,10 @@ std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
                                                    const std::vector<std::string>& tabKeys,
                                                    int selected, bool preview, int copies);
 
+// Frm3070, the print dialog: the document kind ResultPrintOut takes for the view on screen
+// ("2", "4" or "5") and the option chosen (results or start list).
+int PrintDialogKind(const std::string& viewDigit, bool results);
+
 // Frm4010.cmdShiryo_Click: the heat-building material "番組編成資料" of the event's start round,
 // printed with the copies the text begins with (0 when none). Round 0 in B-final mode or with
 // the first step chosen, 1 with the second; nullopt when no step is chosen.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QImage>
 #include <filesystem>
 
@@ -11,6 +13,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "gui/output/frm9460.h"
+#include "gui/output/print_dialog.h"
 #include "office/office_service.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -81,6 +84,29 @@ TEST_F(ProgrammeWriterWindowTest, AfterActionFailureIsShown) {
   EXPECT_TRUE(r.written);
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, ryvale::office::kLibreOfficeMissing);
+}
+
+}  // namespace
+
+namespace {
+
+// Frm3070: the chosen document goes to the writer with the copies, then the dialog closes.
+TEST_F(ProgrammeWriterWindowTest, ThePrintDialogRunsTheWriterForTheChosenDocument) {
+  ryvale::office::SetProgramsForTesting((dir_.path() / "missing-soffice").string(), "", "");
+  ryvale::gui::Frm3070 dialog(ryvale::CompetitionDb, "2");
+  dialog.pmlngEventID = event_;
+  dialog.pmlngRound = 0;
+  dialog.optSelect1->setChecked(true);
+  dialog.show();
+  QApplication::processEvents();
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    dialog.grab().toImage().save(QString(keep) + "/Frm3070.png");
+  }
+  dialog.cmdPreview->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  // The list was built; only the missing LibreOffice stopped the preview, and the operator was told.
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("LibreOffice"), std::string::npos);
 }
 
 }  // namespace

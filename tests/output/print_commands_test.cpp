@@ -106,3 +106,15 @@ TEST(MaterialPrint, TheStartRoundComesFromTheStepOrTheBFinalAndTheCopiesFromTheT
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintDialog, TheOptionAndTheViewGiveTheDocumentKind) {
+  EXPECT_EQ(Frm0000Print::PrintDialogKind("2", false), Frm0000Print::kStartListKind);
+  EXPECT_EQ(Frm0000Print::PrintDialogKind("4", false), Frm0000Print::kStartListKind);
+  EXPECT_EQ(Frm0000Print::PrintDialogKind("2", true), Frm0000Print::kTrackResultKind);
+  EXPECT_EQ(Frm0000Print::PrintDialogKind("4", true), Frm0000Print::kTrackResultKind);
+  EXPECT_EQ(Frm0000Print::PrintDialogKind("5", true), Frm0000Print::kFieldResultKind);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -45,6 +46,7 @@
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/frm9460.h"
+#include "gui/output/print_dialog.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -654,7 +656,12 @@ void Frm0000::mnuToolPrint_Click() {
                      ryvale::kAppTitle);
       return;
     }
-    ResultPrintOut(std::stoi(kind), true, 1, false);
+    ryvale::gui::Frm3070 dialog(ryvale::CompetitionDb, kind, this);
+    dialog.pmlngEventID =
+        static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    dialog.pmlngRound = round;
+    (kind == "2" ? dialog.optSelect1 : dialog.optSelect0)->setChecked(true);
+    dialog.exec();
   });
 }
 
