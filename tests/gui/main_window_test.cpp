@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -396,6 +397,11 @@ TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
   EXPECT_EQ(w.lblTitle->text(), QString::fromUtf8("トラックエントリー : 男子 100m"));
   EXPECT_TRUE(c.Button("エントリ")->isChecked());
   EXPECT_TRUE(c.Button("記録入力")->isEnabled());
+  // The print button is wired like its menu item: it follows the view's state.
+  for (QAction* print : {c.Button("印刷"), c.Item("mnuToolPrint")}) {
+    EXPECT_TRUE(print->actionGroup() == nullptr || print->actionGroup()->isEnabled());
+  }
+  EXPECT_EQ(c.Button("印刷")->isEnabled(), c.Item("mnuToolPrint")->isEnabled());
   EXPECT_TRUE(c.Item("mnuEditDelEvent")->isVisible());
   EXPECT_FALSE(c.Item("mnuEditDelMst")->isVisible());
   EXPECT_FALSE(c.Button("戻る")->isEnabled());

@@ -356,6 +356,7 @@ void Frm0000::ConnectCommands() {
   ConnectPhotoFinish(wire);
   wire(cmds_.Button("設定"), [this] { tlbMain_SettingsClick(); });
   wire(cmds_.Button("自動番編"), [this] { mnuToolBanhen_Click(); });
+  wire(cmds_.Button("印刷"), [this] { mnuToolPrint_Click(); });
   wire(cmds_.Button("一括処理設定"), [this] {
     ryvale::TracedVoid("Frm0000.tlbMain_ButtonMenuClick", [&] {
       ryvale::gui::ShowBasicSettings(this, 3);
