@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "gui/window_test_support.h"
 #include "app/competition_file.h"
 #include "app/startup.h"
 #include "core/database.h"
@@ -26,34 +27,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ryvale::test::Settle;
 namespace rc = ryvale::views::relay_col;
 namespace mc = ryvale::views::member_col;
-
-void Settle() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
 
 class RelayWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    ryvale::RecentFiles = {};
-    env_.program_folder = dir_.path() / "prog";
-    env_.app_data = dir_.path() / "data";
-    env_.my_documents = dir_.path() / "docs";
-    env_.screen_width_twips = 1024 * 15;
-    env_.screen_height_twips = 768 * 15;
-    fs::create_directories(env_.program_folder);
-    fs::create_directories(env_.my_documents);
-    ryvale::schema::CreateTemplateFile(env_.program_folder / "Shell.qrl");
-    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
-        << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=15000\r\nMainHeight=10500\r\n"
-           "Splitter=2400\r\n";
-    file_ = dir_.path() / "県選手権.qrl";
-    fs::copy_file(env_.program_folder / "Shell.qrl", file_);
+    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
     ryvale::Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
     db.Execute(
         "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
     db.Execute(
