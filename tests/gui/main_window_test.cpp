@@ -1,6 +1,8 @@
 #include "gui/app/main_window.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,6 +43,7 @@
 #include "core/schema.h"
 #include "core/update_counters.h"
 #include "editing/grid_test_view.h"
+#include "gui/devices/photo_finish_gui.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/programme/heat_dialog.h"
@@ -569,6 +572,36 @@ WindowLook LookOf(Frm0000& w) {
   look.current_node = w.Nav().CurrentNodeKey();
   look.back = w.Commands().Button("戻る")->isEnabled();
   return look;
+}
+
+TEST_F(MainWindowTest, OpeningAnotherCompetitionDisconnectsThePhotoFinishReceiver) {
+  const fs::path first = Competition("県選手権大会");
+  const fs::path second = dir_.path() / "meets" / "市民大会.qrl";
+  fs::copy_file(env_.program_folder / "Shell.qrl", second);
+  int master = -1, slave = -1;
+  char port[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
+      << "[SlitVideo]\r\nComPort=" << port << "\r\n";
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open(first);
+  w->Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  ASSERT_TRUE(w->PhotoFinish().Connected());
+  ASSERT_TRUE(w->PhotoFinish().receiver().Enabled());
+  ASSERT_TRUE(w->Commands().Item("mnuHanteiOffline")->isEnabled());
+
+  ASSERT_TRUE(w->Logic().FileOpen(second.string()));
+  Settle();
+  EXPECT_FALSE(w->PhotoFinish().Connected());
+  EXPECT_FALSE(w->PhotoFinish().receiver().Enabled());
+  EXPECT_TRUE(w->fraSlitVideo->isHidden());
+  EXPECT_TRUE(w->Commands().Item("mnuHanteiOnline")->isEnabled());
+  EXPECT_FALSE(w->Commands().Item("mnuHanteiOffline")->isEnabled());
+  EXPECT_TRUE(w->Commands().Item("mnuHanteiSetting")->isEnabled());
+  EXPECT_TRUE(prompter.messages.empty());
+  close(slave);
+  close(master);
 }
 
 TEST_F(MainWindowTest, ARefusedOpenLeavesTheOpenCompetitionAsItWas) {

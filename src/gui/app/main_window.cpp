@@ -587,6 +587,9 @@ app::StartDialogAnswer Frm0000::ShowStartDialog() {
 }
 
 void Frm0000::MenuSet00() {
+  // The competition is about to change: a receiver left on would store the next race it hears
+  // into whichever file comes next, and the menus of that file would offer a second connect.
+  if (photo_finish_ && photo_finish_->Connected()) photo_finish_->mnuHanteiOffline_Click();
   Nav().MenuSet00();
   for (const char* name : kCompetitionCommands) cmds_.Item(name)->setEnabled(false);
 }

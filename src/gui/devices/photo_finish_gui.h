@@ -96,6 +96,7 @@ class PhotoFinishStrip : public QObject, public devices::PhotoFinishWindow {
   void mnuHanteiTime_Click();
   void mnuHanteiJokyo_Click();
   void mnuHanteiSetting_Click();
+  bool Connected() const { return cmds_->Connected(); }
 
   devices::ctlSlitVideo& receiver() { return rx_; }
   devices::PhotoFinishLink& link() { return *link_; }
