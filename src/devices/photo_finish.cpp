@@ -110,7 +110,15 @@ int64_t LeadingNumber(std::string_view text) {
   return static_cast<int64_t>(r);
 }
 
-ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d) {
+ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed) {
+  if (hand_timed) {
+    const ReceivedTime hundredths = ReceivedTimeValues(t, unit, d, false);
+    const int32_t up = Mod0000::RoundUpTime(hundredths.record, 1, d == 1);
+    ReceivedTime out;
+    out.record = d == 0 ? Mod0000::ToSecondsForm(up, 1) : Mod0000::ToMinutesForm(up, 1);
+    if (unit >= 2) out.detail = hundredths.record;
+    return out;
+  }
   ReceivedTime out;
   // A device that sends tenths or whole seconds still means that time: it is brought to
   // hundredths (read as it stands, 10.7 would be stored as 1.07). More than three digits are
@@ -290,7 +298,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     return;
   }
 
-  // The mark compares with meet records kept in hundredths: a hand-timed round's mark is scaled.
+  // A hand-timed round stores tenths; meet records compare in hundredths.
   const bool hand_timed =
       db_.QueryInt("SELECT " + UnitColumn(rd) + " FROM [マスタ_実施競技] WHERE [ID] = ?", ev)
           .value_or(0) == 1;
@@ -328,7 +336,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         group = st.Text(1);
       }
     }
-    const ReceivedTime time = ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay);
+    const ReceivedTime time = ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
     if (group.empty()) group = next.DivisionName;
     const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
     const std::string remark = next.NewRecs.RebuildRemark(

@@ -40,12 +40,14 @@ int32_t FirstHeatToReceive(std::string_view flags);
 int64_t LeadingNumber(std::string_view text);
 
 // [記録] and [記録詳細] of a received time t (the device's digits) with `unit` fraction digits
-// for an event of TimeDisplay d. detail is empty (Null) unless the time has thousandths.
+// for an event of TimeDisplay d. detail is empty (Null) unless the time has thousandths. A
+// hand-timed round (hand_timed) keeps tenths in [記録], as its view and its typed results do:
+// the time is rounded up to tenths and the hundredths, when the device sent them, go to detail.
 struct ReceivedTime {
   int32_t record = 0;
   std::optional<int32_t> detail;
 };
-ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t time_display);
+ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t time_display, bool hand_timed = false);
 
 // True when the node key is the track-result view of the event ("C4" + six digits).
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id);

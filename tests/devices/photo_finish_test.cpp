@@ -117,6 +117,7 @@ TEST(ReceivedTimeTest, UnitByTimeDisplay) {
     int32_t display;
     int32_t record;
     std::optional<int32_t> detail;
+    bool hand_timed = false;
   } cases[] = {
       {10234, 3, 0, 1024, 10234},      // seconds event, thousandths rounded up
       {105123, 3, 0, 6513, 65123},     // minutes written by the device, seconds event
@@ -129,9 +130,16 @@ TEST(ReceivedTimeTest, UnitByTimeDisplay) {
       {107, 1, 0, 1070, std::nullopt},    // tenths mean the same time in hundredths
       {11, 0, 0, 1100, std::nullopt},
       {102341, 4, 0, 1024, 10235},        // ten-thousandths cut to thousandths, rounding up
+      // A hand-timed round counts tenths, rounded up; the hundredths stay as the detail.
+      {1054, 2, 0, 106, 1054, true},
+      {1050, 2, 0, 105, 1050, true},
+      {105, 1, 0, 105, std::nullopt, true},
+      {10541, 3, 0, 106, 1055, true},
+      {5991, 2, 1, 1000, 5991, true},     // 59.91 in a minutes event: 1:00.0
+      {11991, 2, 0, 800, 7991, true},     // 1:19.91 written by the device, seconds event
   };
   for (const Case& c : cases) {
-    const ReceivedTime r = ReceivedTimeValues(c.t, c.unit, c.display);
+    const ReceivedTime r = ReceivedTimeValues(c.t, c.unit, c.display, c.hand_timed);
     EXPECT_EQ(r.record, c.record) << c.t << " unit " << c.unit << " display " << c.display;
     EXPECT_EQ(r.detail, c.detail) << c.t << " unit " << c.unit << " display " << c.display;
   }
@@ -580,8 +588,9 @@ TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
 }
 
 
-// Remarks judge the received mark in the scale of the received round: a hand-timed round's
-// mark is read in tenths, whatever the window shows. Two records beaten: both remarks, best first.
+// Remarks judge the received mark in the scale of the received round: a hand-timed round stores
+// tenths, compared in hundredths, whatever the window shows. Two records beaten: both remarks,
+// best first.
 TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
   db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
               " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', '大会タイ', 0, 0)");
@@ -596,12 +605,9 @@ TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
     link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.40\nR,2,2,,105\nE\n"));
     const auto rows = Rows(1, 1);
     ASSERT_EQ(rows.size(), 2u);
-    if (unit == 0) {
-      EXPECT_EQ(rows[0].remark, "県新 大会新");
-      EXPECT_EQ(rows[1].remark, std::nullopt);  // "105" is 105 whole seconds
-    } else {
-      EXPECT_EQ(rows[0].remark, std::nullopt);  // [記録] of a hand-timed round counts tenths
-    }
+    EXPECT_EQ(rows[0].remark, "県新 大会新");
+    EXPECT_EQ(rows[1].remark, std::nullopt);  // "105" is 105 whole seconds
+    EXPECT_EQ(rows[0].record, unit == 0 ? 1040 : 104);
     db_.ExecScript(
         "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
         " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
