@@ -32,7 +32,7 @@ void AppendHeatLines(std::vector<HeatLine>& out, int64_t id, std::string_view fl
   }
 }
 
-void Remark(HeatLine& line, bool marked, const char* marker) {
+void SetMarker(HeatLine& line, bool marked, const char* marker) {
   line.text = (marked ? marker : ReceptionStatus::kPendingMarker) + line.label;
 }
 
@@ -136,7 +136,7 @@ void ReceptionStatus::JokyoSet(const std::vector<int>& selected, int flag) {
       changed.push_back(static_cast<size_t>(i));
     }
     tx.Commit();
-    for (const size_t i : changed) Remark(lines_[i], flag == 1, kReceivedMarker);
+    for (const size_t i : changed) SetMarker(lines_[i], flag == 1, kReceivedMarker);
   });
 }
 
@@ -200,7 +200,7 @@ void HeatMarkSetting::Mark(const std::vector<int>& selected, bool on) {
       changed.push_back(static_cast<size_t>(i));
     }
     tx.Commit();
-    for (const size_t i : changed) Remark(lines_[i], on, Marker());
+    for (const size_t i : changed) SetMarker(lines_[i], on, Marker());
   });
 }
 

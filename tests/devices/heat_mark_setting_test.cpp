@@ -40,7 +40,8 @@ class HeatMarkSettingTest : public ::testing::Test {
   // Event `id` of kind 0 (round 0 with `heats` heats) or 2 (field).
   void AddEvent(int id, int kind, int heats, const char* division = "男子") {
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
         " [組数0], [レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0],"
         " [ラウンド呼称2]) VALUES (?, ?, ?, ?, ?, 0, ?, 4, 0, 0, 0, 0, '予選', '決勝')",
         id, id, division, kind == 2 ? "走幅跳" : "100m", kind, heats);
@@ -83,7 +84,7 @@ TEST_F(HeatMarkSettingTest, EachFlagSetsAndClearsItsOwnBitAndLogsOnlyNewMarks) {
   struct Case {
     int flag;
     Texts before;
-    std::string set;    // after setting heats 1 and 3 of "105"
+    std::string set;  // after setting heats 1 and 3 of "105"
     std::vector<LogLine> log;
     std::string reset;  // after clearing all three
     Texts after;
@@ -102,7 +103,8 @@ TEST_F(HeatMarkSettingTest, EachFlagSetsAndClearsItsOwnBitAndLogsOnlyNewMarks) {
        {"　　　 1組", "　　　 2組", "　　　 3組"}},
   };
   for (const Case& c : cases) {
-    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = CASE [種目ID] WHEN 1 THEN '105' ELSE '00' END");
+    db_.Execute(
+        "UPDATE [マスタ_写真判定状況] SET [状況] = CASE [種目ID] WHEN 1 THEN '105' ELSE '00' END");
     db_.Execute("DELETE FROM [ログ_チェック日時]");
     HeatMarkSetting dlg(db_, c.flag);
     const ItemList rounds = dlg.Rounds(1, 0);
@@ -190,14 +192,11 @@ TEST_F(HeatMarkSettingTest, MenuCommandPresetsTheRoundByTheView) {
     const char* tab;
     int32_t event, round;
   } cases[] = {
-      {"C2000015", "K1", 15, 1},  // track entries: the tab's round
-      {"C2000015", "K9", 15, 9},
-      {"C4000021", "S0", 21, 0},  // track results, overall tab
-      {"C4000021", "K2", 21, 2},
-      {"C5000030", "F1", 30, 2},  // field: its round 2 whatever the tab
-      {"C6000001", "", 1, 0},     // other views: round 0
-      {"C7000003", "K1", 3, 0},
-      {"", "", 0, 0},
+      {"C2000015", "K1", 15, 1},                             // track entries: the tab's round
+      {"C2000015", "K9", 15, 9}, {"C4000021", "S0", 21, 0},  // track results, overall tab
+      {"C4000021", "K2", 21, 2}, {"C5000030", "F1", 30, 2},  // field: its round 2 whatever the tab
+      {"C6000001", "", 1, 0},                                // other views: round 0
+      {"C7000003", "K1", 3, 0},  {"", "", 0, 0},
   };
   ctlSlitVideo rx;
   PhotoFinishLink link(db_);

@@ -79,8 +79,8 @@ class MarkingDialogTest : public ::testing::Test {
         const int heats = r == 0 ? e.heats0 : e.heats1;
         if (heats > 0) {
           ASSERT_TRUE(Mod0120::Entry_Add0(db, e.id, static_cast<int16_t>(r),
-                                          static_cast<int16_t>(e.kind),
-                                          static_cast<int16_t>(heats), 4));
+                                          static_cast<int16_t>(e.kind), static_cast<int16_t>(heats),
+                                          4));
         }
       }
     }
@@ -140,7 +140,8 @@ TEST_F(MarkingDialogTest, DialogListsTheRoundsAndMarksTheChosenHeats) {
             "04");
   const QImage img = dlg.grab().toImage();
   ASSERT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/Frm5040.png");
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS"))
+    img.save(QString(keep) + "/Frm5040.png");
 
   // Choosing another round lists its heats.
   dlg.cboShumoku->setCurrentIndex(0);
@@ -167,8 +168,8 @@ TEST_F(MarkingDialogTest, MenuCommandsOpenOnTheViewAndRecolourIt) {
     HeatState state;
   } cases[] = {
       {"C2000015", "K0", 1, 0, 1, 3, HeatState::kEntryDone},
-      {"C2000021", "K1", 1, 1, 1, 51, HeatState::kEntryDone},  // relay entries: column 51
-      {"C4000021", "K0", 0, 0, 1, 3, HeatState::kRecorded},    // relay results: column 3
+      {"C2000021", "K1", 1, 1, 1, 51, HeatState::kEntryDone},   // relay entries: column 51
+      {"C4000021", "K0", 0, 0, 1, 3, HeatState::kRecorded},     // relay results: column 3
       {"C5000030", nullptr, 0, 2, 0, 0, HeatState::kRecorded},  // field: the title
   };
   for (const Case& k : cases) {
