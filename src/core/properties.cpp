@@ -64,6 +64,18 @@ std::string StartOf(std::chrono::year_month_day day) {
 
 }  // namespace
 
+namespace ryvale {
+
+std::optional<int> ChangeHeatStatusBit(std::string& flags, int heat, int bit, bool on) {
+  if (heat < 1 || static_cast<size_t>(heat) > flags.size()) return std::nullopt;
+  char& c = flags[static_cast<size_t>(heat) - 1];
+  const int digit = c >= '0' && c <= '9' ? c - '0' : 0;
+  c = static_cast<char>('0' + ((digit & 7 & ~bit) | (on ? bit : 0)));
+  return digit;
+}
+
+}  // namespace ryvale
+
 namespace Mod0140 {
 
 std::string Get_Property(Database& db, std::string_view name) {

@@ -3,6 +3,7 @@
 // codes they share with the rest of the program.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ inline constexpr int Received = 1;   // results received from the photo-finish d
 inline constexpr int Recorded = 2;   // marked recorded (記録済)
 inline constexpr int EntryDone = 4;  // entries marked done (エントリー済)
 }  // namespace HeatStatusFlag
+
+// Sets (on) or clears `bit` in the digit of heat `heat` (1-based) of a status text; returns the
+// digit it had, or nullopt (text unchanged) when the text has no such heat. A character that is
+// no digit counts as 0.
+std::optional<int> ChangeHeatStatusBit(std::string& flags, int heat, int bit, bool on);
 
 // The kind of a check-date log line ([チェック種類]).
 enum class CheckKind : uint8_t {

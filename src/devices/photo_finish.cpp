@@ -391,10 +391,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     const int64_t id = st.Int64(0);
     std::string flags = st.Text(1);
     st.Reset();
-    if (ht >= 1 && static_cast<size_t>(ht) <= flags.size()) {
-      char& c = flags[static_cast<size_t>(ht) - 1];
-      const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
-      c = static_cast<char>('0' + (digit | views::HeatStatusFlag::kReceived));
+    if (ChangeHeatStatusBit(flags, ht, HeatStatusFlag::Received, true)) {
       db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", flags, id);
       marked = true;
     }

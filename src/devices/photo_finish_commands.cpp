@@ -4,6 +4,7 @@
 #include "core/ini_file.h"
 #include "core/prompter.h"
 #include "core/settings_keys.h"
+#include "views/grid_layout.h"
 
 namespace ryvale::devices {
 namespace {
@@ -23,6 +24,20 @@ int ModelSetting() {
 
 std::string PortFailureText(std::string_view port) {
   return "シリアルポート '" + std::string(port) + "' が無効です\r判定機からの受信ができません";
+}
+
+MarkingPreset MarkingDialogPreset(std::string_view node_key, std::string_view tab_key, int flag) {
+  MarkingPreset p;
+  p.pmlngEventID = views::NodeRecordId(node_key);
+  p.pmintFlag = static_cast<int16_t>(flag);
+  const char kind = node_key.size() > 1 ? node_key[1] : ' ';
+  if (kind == '2' || kind == '4') {
+    // As the recolouring reads the tab: no tab stands for the final.
+    p.pmlngRound = tab_key.empty() ? 2 : views::LeadingNumber(tab_key.substr(1));
+  } else if (kind == '5') {
+    p.pmlngRound = 2;
+  }
+  return p;
 }
 
 void PhotoFinishCommands::SetSlitVideo() {
@@ -82,6 +97,15 @@ void PhotoFinishCommands::mnuHanteiTime_Click(const std::function<void()>& show_
     link_.GetNextShumoku();
     link_.WriteHanteiLog("順序設定");
     rx_.SetEnabled(was);
+  });
+}
+
+void PhotoFinishCommands::mnuHanteiChecked_Click(
+    int flag, std::string_view node_key, std::string_view tab_key,
+    const std::function<void(const MarkingPreset&)>& show_dialog) {
+  TracedVoid("Frm0000.mnuHanteiChecked_Click", [&] {
+    show_dialog(MarkingDialogPreset(node_key, tab_key, flag));
+    window_.RecolourHeatStatus();
   });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The photo-finish menu commands of the main window: connect, disconnect, and the dialogs shown
-// around the receiver (running order, reception status, device settings).
+// around the receiver (running order, reception status, marks, device settings).
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -21,6 +22,16 @@ class PhotoFinishWindow {
   virtual void RecolourHeatStatus() = 0;
 };
 
+// What the marking dialog Frm5040 opens with.
+struct MarkingPreset {
+  int32_t pmlngEventID = 0;
+  int32_t pmlngRound = 0;
+  int16_t pmintFlag = 0;  // 0 recorded marks, 1 entries-done marks
+};
+// The event of the node; the round of the selected tab on track entries (view 2) and results (4),
+// 2 on a field event (5), else 0.
+MarkingPreset MarkingDialogPreset(std::string_view node_key, std::string_view tab_key, int flag);
+
 class PhotoFinishCommands {
  public:
   PhotoFinishCommands(ctlSlitVideo& rx, PhotoFinishLink& link, PhotoFinishWindow& window)
@@ -37,6 +48,10 @@ class PhotoFinishCommands {
   void mnuHanteiJokyo_Click(const std::function<void()>& show_dialog);
   // Frm0000.mnuHanteiTime_Click: the receiver keeps running while the dialog is shown.
   void mnuHanteiTime_Click(const std::function<void()>& show_dialog);
+  // Frm0000.mnuHanteiChecked_Click: the marking dialog on what the window shows, then the heat
+  // status recoloured. The receiver, the next race and the log are left alone.
+  void mnuHanteiChecked_Click(int flag, std::string_view node_key, std::string_view tab_key,
+                              const std::function<void(const MarkingPreset&)>& show_dialog);
   // Frm0000.mnuHanteiSetting_Click.
   void mnuHanteiSetting_Click(const std::function<void()>& show_dialog);
 

@@ -4,7 +4,7 @@
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
-#include "views/heat_status.h"
+#include "views/grid_layout.h"
 
 namespace ryvale::devices {
 namespace {
@@ -18,6 +18,22 @@ int RoundColumnIndex(int64_t round) { return round == 0 ? 0 : round == 1 ? 1 : 2
 std::string Right5(const std::string& text) {
   std::u32string s = cp932::ToU32("     " + text);
   return cp932::ToUtf8(std::u32string_view(s).substr(s.size() - 5));
+}
+
+// One line per heat digit of `flags`; `marker` before the heats whose digit has `bit`.
+void AppendHeatLines(std::vector<HeatLine>& out, int64_t id, std::string_view flags,
+                     const std::string& name, int bit, const char* marker) {
+  for (size_t h = 1; h <= flags.size(); ++h) {
+    const char c = flags[h - 1];
+    const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
+    std::string label = name + std::to_string(h) + "組";
+    out.push_back({std::string((digit & bit) != 0 ? marker : ReceptionStatus::kPendingMarker) + label,
+                   id, static_cast<int>(h), std::move(label)});
+  }
+}
+
+void SetMarker(HeatLine& line, bool marked, const char* marker) {
+  line.text = (marked ? marker : ReceptionStatus::kPendingMarker) + line.label;
 }
 
 std::u32string SortKey(const std::string& text) {
@@ -97,17 +113,10 @@ void ReceptionStatus::RefreshScreen(int tab) {
         kStraightOfRound + " = ? ORDER BY s.[順序], s.[ID]");
     st.BindAll(tab);
     while (st.Step()) {
-      const std::string flags = st.Text(2);
-      const std::string name = st.Text(3) + " " + st.Text(4) + " " +
-                               st.Text(5 + RoundColumnIndex(st.Int64(1))) + " ";
-      for (size_t h = 1; h <= flags.size(); ++h) {
-        const char c = flags[h - 1];
-        const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
-        const bool received = (digit & views::HeatStatusFlag::kReceived) != 0;
-        lines_.push_back({std::string(received ? kReceivedMarker : kPendingMarker) + name +
-                              std::to_string(h) + "組",
-                          st.Int64(0), static_cast<int>(h)});
-      }
+      AppendHeatLines(lines_, st.Int64(0), st.Text(2),
+                      st.Text(3) + " " + st.Text(4) + " " +
+                          st.Text(5 + RoundColumnIndex(st.Int64(1))) + " ",
+                      HeatStatusFlag::Received, kReceivedMarker);
     }
   });
 }
@@ -118,22 +127,80 @@ void ReceptionStatus::JokyoSet(const std::vector<int>& selected, int flag) {
     std::vector<size_t> changed;
     for (const int i : selected) {
       if (i < 0 || static_cast<size_t>(i) >= lines_.size()) continue;
-      const Line& line = lines_[static_cast<size_t>(i)];
+      const HeatLine& line = lines_[static_cast<size_t>(i)];
       std::optional<std::string> flags =
           db_.QueryText("SELECT IFNULL([状況], '') FROM [マスタ_写真判定状況] WHERE [ID] = ?", line.id);
-      if (!flags || line.heat < 1 || static_cast<size_t>(line.heat) > flags->size()) continue;
-      char& c = (*flags)[static_cast<size_t>(line.heat) - 1];
-      const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
-      c = static_cast<char>('0' + (flag == 1 ? (digit | 1) : (digit & 6)));
+      if (!flags || !ChangeHeatStatusBit(*flags, line.heat, HeatStatusFlag::Received, flag == 1))
+        continue;
       db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", *flags, line.id);
       changed.push_back(static_cast<size_t>(i));
     }
     tx.Commit();
-    for (const size_t i : changed) {
-      std::u32string t = cp932::ToU32(lines_[i].text);
-      lines_[i].text = (flag == 1 ? kReceivedMarker : kPendingMarker) +
-                       cp932::ToUtf8(std::u32string_view(t).substr(4));
+    for (const size_t i : changed) SetMarker(lines_[i], flag == 1, kReceivedMarker);
+  });
+}
+
+ItemList HeatMarkSetting::Rounds(int32_t event_id, int32_t round) {
+  return Mod3000::EventRoundItems(db_, EventRoundCode(event_id, round));
+}
+
+void HeatMarkSetting::RefreshHeats(int32_t code) {
+  TracedVoid("Frm5040.RefreshHeats", [&] {
+    lines_.clear();
+    event_id_ = EventOfCode(code);
+    round_ = RoundOfCode(code);
+    const std::optional<int64_t> kind =
+        db_.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id_);
+    if (!kind) return;
+    field_ = *kind == 2;
+    if (field_) {
+      const std::string digit = std::to_string(views::LeadingNumber(
+          db_.QueryText("SELECT IFNULL([記録済状況], '') FROM [マスタ_実施競技] WHERE [ID] = ?",
+                        event_id_)
+              .value_or("")));
+      AppendHeatLines(lines_, event_id_, digit, "", Bit(), Marker());
+      return;
     }
+    Statement st = db_.Prepare(
+        "SELECT [ID], IFNULL([状況], '') FROM [マスタ_写真判定状況]"
+        " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
+    st.BindAll(event_id_, round_);
+    if (st.Step()) AppendHeatLines(lines_, st.Int64(0), st.Text(1), "", Bit(), Marker());
+  });
+}
+
+void HeatMarkSetting::Mark(const std::vector<int>& selected, bool on) {
+  TracedVoid("Frm5040.JokyoSet", [&] {
+    const CheckKind kind = flag_ == 1 ? CheckKind::EntryDone : CheckKind::Recorded;
+    Transaction tx(db_);
+    std::vector<size_t> changed;
+    for (const int i : selected) {
+      if (i < 0 || static_cast<size_t>(i) >= lines_.size()) continue;
+      const HeatLine& line = lines_[static_cast<size_t>(i)];
+      if (field_) {
+        const std::optional<std::string> stored = db_.QueryText(
+            "SELECT IFNULL([記録済状況], '') FROM [マスタ_実施競技] WHERE [ID] = ?", line.id);
+        if (!stored) continue;
+        std::string digit = std::to_string(views::LeadingNumber(*stored) & 7);
+        const int before = *ChangeHeatStatusBit(digit, 1, Bit(), on);
+        db_.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = ? WHERE [ID] = ?", digit, line.id);
+        // A field event is logged as heat 1 of its round 2.
+        if (on && (before & Bit()) == 0) Mod5000::CheckDateInsert(db_, event_id_, 2, 1, kind);
+      } else {
+        std::optional<std::string> flags = db_.QueryText(
+            "SELECT IFNULL([状況], '') FROM [マスタ_写真判定状況] WHERE [ID] = ?", line.id);
+        if (!flags) continue;
+        const std::optional<int> before = ChangeHeatStatusBit(*flags, line.heat, Bit(), on);
+        if (!before) continue;
+        db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", *flags, line.id);
+        if (on && (*before & Bit()) == 0) {
+          Mod5000::CheckDateInsert(db_, event_id_, round_, line.heat, kind);
+        }
+      }
+      changed.push_back(static_cast<size_t>(i));
+    }
+    tx.Commit();
+    for (const size_t i : changed) SetMarker(lines_[i], on, Marker());
   });
 }
 

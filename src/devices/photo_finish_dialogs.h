@@ -1,12 +1,15 @@
 #pragma once
-// What the two photo-finish dialogs show and write, without a window: the running order of the
-// event rounds of a straight (Frm5010) and the received mark of each heat (Frm5020).
+// What the photo-finish dialogs show and write, without a window: the running order of the
+// event rounds of a straight (Frm5010), the received mark of each heat (Frm5020) and the
+// recorded or entries-done marks of the heats of one event round (Frm5040).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/database.h"
+#include "core/properties.h"
+#include "core/selection_helpers.h"
 
 namespace ryvale::devices {
 
@@ -41,14 +44,18 @@ class RunningOrder {
   std::vector<Item> items_;
 };
 
+// One line of a heat list: a marker telling whether the heat has the dialog's bit, then the label.
+struct HeatLine {
+  std::string text;
+  int64_t id = 0;  // status row; the event for a field event's line
+  int heat = 0;    // 1-based position in [状況]
+  std::string label;
+};
+
 // Frm5020: one line per heat of the track and relay rounds of a straight.
 class ReceptionStatus {
  public:
-  struct Line {
-    std::string text;
-    int64_t id = 0;  // status row
-    int heat = 0;    // 1-based position in [状況]
-  };
+  using Line = HeatLine;
   static constexpr const char* kReceivedMarker = "受信済 ";
   static constexpr const char* kPendingMarker = "　　　 ";
 
@@ -63,6 +70,36 @@ class ReceptionStatus {
  private:
   Database& db_;
   std::vector<Line> lines_;
+};
+
+// Frm5040: the recorded (flag 0) or entries-done (flag 1) marks of the heats of one event round;
+// a field event is one line, its mark kept in [記録済状況].
+class HeatMarkSetting {
+ public:
+  HeatMarkSetting(Database& db, int flag) : db_(db), flag_(flag) {}
+
+  int Bit() const { return flag_ == 1 ? HeatStatusFlag::EntryDone : HeatStatusFlag::Recorded; }
+  const char* Caption() const { return flag_ == 1 ? "エントリー済み設定" : "記録済み設定"; }
+  const char* SetCaption() const { return flag_ == 1 ? "ｴﾝﾄﾘ済にする" : "記録済にする"; }
+  // The marker of a heat that has the bit; same width as the blank one in a fixed-pitch font.
+  const char* Marker() const { return flag_ == 1 ? "ｴﾝﾄﾘ済 " : "記録済 "; }
+
+  // Every event round; the one of EventRoundCode(event_id, round) is selected when listed.
+  ItemList Rounds(int32_t event_id, int32_t round);
+  // The heats of the event round `code` (EventRoundCode); none when the round has no status.
+  void RefreshHeats(int32_t code);
+  const std::vector<HeatLine>& lines() const { return lines_; }
+  // Sets (on) or clears the bit of the selected lines' heats, each re-read before it changes, in
+  // one transaction; every bit newly set gets a check-date line.
+  void Mark(const std::vector<int>& selected, bool on);
+
+ private:
+  Database& db_;
+  int flag_;
+  int32_t event_id_ = 0;
+  int round_ = 0;
+  bool field_ = false;
+  std::vector<HeatLine> lines_;
 };
 
 }  // namespace ryvale::devices

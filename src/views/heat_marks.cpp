@@ -62,11 +62,9 @@ void MarkRoundHeats(ViewContext& ctx, int heat_col, int bit, CheckKind kind, Che
 std::optional<MarkedHeats> OrHeatDigits(std::string_view flags, int first, int last, int bit) {
   MarkedHeats out{std::string(flags), {}};
   for (int h = first; h <= last; ++h) {
-    if (h < 1 || h > static_cast<int>(out.flags.size())) return std::nullopt;
-    char& c = out.flags[h - 1];
-    const int d = c >= '0' && c <= '9' ? c - '0' : 0;
-    if ((d & bit) == 0) out.newly_marked.push_back(h);
-    c = static_cast<char>('0' + (d | bit));
+    const std::optional<int> d = ChangeHeatStatusBit(out.flags, h, bit, true);
+    if (!d) return std::nullopt;
+    if ((*d & bit) == 0) out.newly_marked.push_back(h);
   }
   return out;
 }

@@ -283,6 +283,11 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
   wire(cmds_.Item("mnuHanteiTime"), [pf] { pf->mnuHanteiTime_Click(); });
   wire(cmds_.Item("mnuHanteiJokyo"), [pf] { pf->mnuHanteiJokyo_Click(); });
   wire(cmds_.Item("mnuHanteiSetting"), [pf] { pf->mnuHanteiSetting_Click(); });
+  for (int flag : {0, 1}) {
+    wire(cmds_.Item("mnuHanteiChecked" + std::to_string(flag)), [this, pf, flag] {
+      pf->mnuHanteiChecked_Click(flag, editor_->view.CurrentNodeKey, navigation_->SelectedTabKey());
+    });
+  }
   // Frm0000.mnuDenkoSettingDenko_Click.
   wire(cmds_.Item("mnuDenkoSettingDenko"), [this] {
     ryvale::gui::Frm7010 dialog(this);

@@ -165,6 +165,66 @@ void Frm5020::JokyoSet(int flag) {
   for (const int i : selected) List1->item(i)->setText(Q(model_.lines()[i].text));
 }
 
+Frm5040::Frm5040(Database& db, int flag, QWidget* parent)
+    : QDialog(parent), pmintFlag(flag), model_(db, flag) {
+  setObjectName("Frm5040");
+  setWindowTitle(QString::fromUtf8(model_.Caption()));
+  auto* v = new QVBoxLayout(this);
+  cboShumoku = new QComboBox(this);
+  cboShumoku->setMaxVisibleItems(20);
+  List1 = new QListWidget(this);
+  List1->setFont(ListFont());
+  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  List1->setMinimumSize(420, 300);
+  cmdSet = new QPushButton(QString::fromUtf8(model_.SetCaption()), this);
+  cmdReset = new QPushButton(QString::fromUtf8("済を解除する"), this);
+  cmdClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+  cmdClose->setDefault(true);
+  v->addWidget(cboShumoku);
+  v->addWidget(List1, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(cmdSet);
+  bottom->addWidget(cmdReset);
+  bottom->addStretch();
+  bottom->addWidget(cmdClose);
+  v->addLayout(bottom);
+  connect(cboShumoku, &QComboBox::currentIndexChanged, this, [this] { RefreshHeats(); });
+  connect(cmdSet, &QPushButton::clicked, this, [this] { JokyoSet(true); });
+  connect(cmdReset, &QPushButton::clicked, this, [this] { JokyoSet(false); });
+  connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void Frm5040::showEvent(QShowEvent* event) {
+  if (!loaded_) Load();
+  QDialog::showEvent(event);
+}
+
+void Frm5040::Load() {
+  loaded_ = true;
+  const ItemList rounds = model_.Rounds(pmlngEventID, pmlngRound);
+  cboShumoku->blockSignals(true);
+  cboShumoku->clear();
+  for (const ListItem& item : rounds.items) cboShumoku->addItem(Q(item.text), item.code);
+  cboShumoku->setCurrentIndex(rounds.selected);
+  cboShumoku->blockSignals(false);
+  RefreshHeats();
+}
+
+void Frm5040::RefreshHeats() {
+  List1->clear();
+  if (cboShumoku->currentIndex() < 0) return;
+  model_.RefreshHeats(cboShumoku->currentData().toInt());
+  for (const auto& line : model_.lines()) List1->addItem(Q(line.text));
+}
+
+void Frm5040::JokyoSet(bool on) {
+  std::vector<int> selected;
+  for (int i = 0; i < List1->count(); ++i)
+    if (List1->item(i)->isSelected()) selected.push_back(i);
+  model_.Mark(selected, on);
+  for (const int i : selected) List1->item(i)->setText(Q(model_.lines()[i].text));
+}
+
 Frm5030::Frm5030(QWidget* parent) : QDialog(parent) {
   setObjectName("Frm5030");
   setWindowTitle(QString::fromUtf8("判定機設定"));
@@ -346,6 +406,16 @@ void PhotoFinishStrip::mnuHanteiSetting_Click() {
     dlg.exec();
   });
   Refresh();
+}
+
+void PhotoFinishStrip::mnuHanteiChecked_Click(int flag, const std::string& node_key,
+                                              const std::string& tab_key) {
+  cmds_->mnuHanteiChecked_Click(flag, node_key, tab_key, [this](const devices::MarkingPreset& p) {
+    Frm5040 dlg(CompetitionDb, p.pmintFlag, owner_);
+    dlg.pmlngEventID = p.pmlngEventID;
+    dlg.pmlngRound = p.pmlngRound;
+    dlg.exec();
+  });
 }
 
 void PhotoFinishStrip::ShowStrip(bool visible) { strip_->setVisible(visible); }

@@ -1,6 +1,6 @@
 #pragma once
 // The photo-finish strip of the main window (next race, straight choice, receiver state), the
-// poll timer that drives the receiver, and the dialogs Frm5010, Frm5020 and Frm5030.
+// poll timer that drives the receiver, and the dialogs Frm5010, Frm5020, Frm5030 and Frm5040.
 
 #include <QDialog>
 #include <QObject>
@@ -56,6 +56,33 @@ class Frm5020 : public QDialog {
   QListWidget* List1 = nullptr;
 };
 
+// Frm5040 "記録済み設定" / "エントリー済み設定": the inputs are set before the show, which lists
+// the event rounds with the one of pmlngEventID and pmlngRound selected.
+class Frm5040 : public QDialog {
+ public:
+  Frm5040(Database& db, int pmintFlag, QWidget* parent);
+  int32_t pmlngEventID = 0;
+  int32_t pmlngRound = 0;
+  const int pmintFlag;
+
+  // Fills the lists from the inputs; the first show does it.
+  void Load();
+  void JokyoSet(bool on);
+  QComboBox* cboShumoku = nullptr;
+  QListWidget* List1 = nullptr;
+  QPushButton* cmdSet = nullptr;
+  QPushButton* cmdReset = nullptr;
+  QPushButton* cmdClose = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void RefreshHeats();
+  devices::HeatMarkSetting model_;
+  bool loaded_ = false;
+};
+
 // Frm5030: the device settings (port as a device path or number, model).
 class Frm5030 : public QDialog {
  public:
@@ -97,6 +124,8 @@ class PhotoFinishStrip : public QObject, public devices::PhotoFinishWindow {
   void mnuHanteiJokyo_Click();
   void mnuHanteiSetting_Click();
   bool Connected() const { return cmds_->Connected(); }
+  // flag 0 "記録済み設定(&C)", 1 "エントリー済み設定(&E)", on the node and round tab shown.
+  void mnuHanteiChecked_Click(int flag, const std::string& node_key, const std::string& tab_key);
 
   devices::ctlSlitVideo& receiver() { return rx_; }
   devices::PhotoFinishLink& link() { return *link_; }
