@@ -77,9 +77,10 @@ EventRow ReadEvent(Database& db, int32_t event_id, int round) {
   if (round < 0 || round > 2) return ev;
   const std::string r = std::to_string(round);
   // The round digit picks a fixed column name; nothing outside goes into the SQL.
-  Statement st = db.Prepare("SELECT [部門名], [種目名], [規格], [種目種類], [タイム表示], [風計測],"
-                            " [ラウンド呼称" + r + "], [組数" + r + "], [計測単位" + r +
-                            "] FROM [マスタ_実施競技] WHERE [ID] = ?");
+  Statement st = db.Prepare(
+      "SELECT [部門名], [種目名], [規格], [種目種類], [タイム表示], [風計測],"
+      " [ラウンド呼称" +
+      r + "], [組数" + r + "], [計測単位" + r + "] FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
   if (!st.Step()) return ev;
   ev.found = true;
@@ -104,14 +105,14 @@ std::string HeatWind(Database& db, const ScoreboardRace& race) {
 void TrackResults(Database& db, const EventRow& ev, const ScoreboardRace& race, std::string& out) {
   const bool relay = ev.kind == 1;
   const views::TimeFormats formats = views::TrackTimeFormats(relay, ev.time_display, ev.unit);
-  const std::string columns = relay
-                                  ? "[着順], [レーン], '', [チーム名], [都道府県], [記録], [失格棄権]"
-                                  : "[着順], [レーン], [ナンバー], [競技者名], [所属], [記録], [失格棄権]";
-  Statement st = db.Prepare(
-      "SELECT " + columns + " FROM (" +
-      Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人") +
-      ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] IS NOT NULL"
-      " ORDER BY [着順補正], [画面表示順]");
+  const std::string columns =
+      relay ? "[着順], [レーン], '', [チーム名], [都道府県], [記録], [失格棄権]"
+            : "[着順], [レーン], [ナンバー], [競技者名], [所属], [記録], [失格棄権]";
+  Statement st =
+      db.Prepare("SELECT " + columns + " FROM (" +
+                 Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人") +
+                 ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] IS NOT NULL"
+                 " ORDER BY [着順補正], [画面表示順]");
   st.BindAll(race.event_id, race.round, race.heat);
   while (st.Step()) {
     AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4),
@@ -135,8 +136,7 @@ void TrackStartList(Database& db, const EventRow& ev, const ScoreboardRace& race
   while (st.Step()) AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
 }
 
-void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race,
-                  std::string& out) {
+void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race, std::string& out) {
   const std::string format = views::FieldMarkFormat(ev.time_display);
   // With wind measured the view shows the official mark beside the trials; without, the mark.
   Statement st = db.Prepare(
@@ -233,7 +233,9 @@ std::vector<int> RaceHeats(Database& db, int32_t event_id, int round) {
 
 std::string RaceText(Database& db, ScoreboardKind kind, const ScoreboardRace& race) {
   const EventRow ev = ReadEvent(db, race.event_id, race.round);
-  if (!ev.found) throw Error(errnum::kInvalidArgument, "種目が見つかりません (ID " + std::to_string(race.event_id) + ")");
+  if (!ev.found)
+    throw Error(errnum::kInvalidArgument,
+                "種目が見つかりません (ID " + std::to_string(race.event_id) + ")");
   const bool result = kind == ScoreboardKind::kResult;
   const bool field = ev.kind == 2;
   const std::string wind =
@@ -351,8 +353,9 @@ ScoreboardPreset DenkoPreset(std::string_view node_key, std::string_view tab_key
 int64_t FieldMarkCount(Database& db, int32_t event_id) {
   return Traced("Frm0000.mnuDenkoDenko_Click", int64_t{0}, [&] {
     return db
-        .QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [記録] IS NOT NULL",
-                  event_id)
+        .QueryInt(
+            "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [記録] IS NOT NULL",
+            event_id)
         .value_or(0);
   });
 }

@@ -54,12 +54,14 @@ class ScoreboardFilesTest : public ::testing::Test {
 
     // Event 30, 女子 走幅跳, a field event without wind measured.
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
         " [風計測], [ラウンド呼称2]) VALUES (30, 2, '女子', '走幅跳', 2, 0, 0, '決勝')");
     db_.Execute(
         "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
         " [記録], [順位], [推定順位]) VALUES (30, 1, 301, '伊藤', '札幌高', 512, 2, 2),"
-        " (30, 2, 302, '加藤', '仙台高', 548, 1, 1), (30, 3, 303, '林', '福岡高', NULL, NULL, NULL)");
+        " (30, 2, 302, '加藤', '仙台高', 548, 1, 1), (30, 3, 303, '林', '福岡高', NULL, NULL, "
+        "NULL)");
   }
   void TearDown() override {
     Mod0070::ResetForTesting();
@@ -152,8 +154,8 @@ TEST_F(ScoreboardFilesTest, EveryHeatOfARoundAndAnOverwriteLeaveOnlyWholeFiles) 
   // No temporary file is left beside them.
   EXPECT_EQ(Names(dir_.path() / "st"),
             (std::vector<std::string>{"000012_0_01.st", "000012_0_02.st"}));
-  EXPECT_EQ(cp932::Decode(Bytes(dir_.path() / "st" / "000012_0_01.st")).rfind("スタートリスト\t", 0),
-            0u);
+  EXPECT_EQ(
+      cp932::Decode(Bytes(dir_.path() / "st" / "000012_0_01.st")).rfind("スタートリスト\t", 0), 0u);
 }
 
 TEST_F(ScoreboardFilesTest, FoldersAndSettingsThatCannotTakeTheFilesWriteNothing) {
@@ -167,13 +169,21 @@ TEST_F(ScoreboardFilesTest, FoldersAndSettingsThatCannotTakeTheFilesWriteNothing
   const std::string st = settings_.FolderStLst;
   const std::string re = settings_.FolderReslut;
   const Case cases[] = {
-      {"missing result folder", {st, missing, "st", "re"}, ScoreboardKind::kResult,
+      {"missing result folder",
+       {st, missing, "st", "re"},
+       ScoreboardKind::kResult,
        "出力先フォルダがありません"},
-      {"missing start-list folder", {missing, re, "st", "re"}, ScoreboardKind::kStartList,
+      {"missing start-list folder",
+       {missing, re, "st", "re"},
+       ScoreboardKind::kStartList,
        "出力先フォルダがありません"},
-      {"a path in the extension", {st, re, "st", "../x"}, ScoreboardKind::kResult,
+      {"a path in the extension",
+       {st, re, "st", "../x"},
+       ScoreboardKind::kResult,
        "拡張子は英数字で指定してください"},
-      {"a relative folder", {"re", re, "st", "re"}, ScoreboardKind::kResult,
+      {"a relative folder",
+       {"re", re, "st", "re"},
+       ScoreboardKind::kResult,
        "フォルダは絶対パスで指定してください"},
   };
   for (const Case& c : cases) {
@@ -199,8 +209,8 @@ TEST_F(ScoreboardFilesTest, FoldersAndSettingsThatCannotTakeTheFilesWriteNothing
   }
   // A folder no file can be created in, whoever runs the tests.
   {
-    const Frm7030::Outcome out = Frm7030::ExecOutput(db_, {st, "/proc", "st", "re"},
-                                                     ScoreboardKind::kResult, {{12, 0, 1}});
+    const Frm7030::Outcome out =
+        Frm7030::ExecOutput(db_, {st, "/proc", "st", "re"}, ScoreboardKind::kResult, {{12, 0, 1}});
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.written.empty());
     EXPECT_NE(out.message.find("/proc"), std::string::npos) << out.message;
@@ -212,8 +222,8 @@ TEST_F(ScoreboardFilesTest, FoldersAndSettingsThatCannotTakeTheFilesWriteNothing
 TEST_F(ScoreboardFilesTest, ARaceThatCannotBeReadWritesNoFileOfTheRun) {
   // Event 77 does not exist: the error goes to the error box (answered "leave") and heat 1 of
   // event 12, read before it, is not written either.
-  const Frm7030::Outcome out = Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult,
-                                                   {{12, 0, 1}, {77, 0, 1}});
+  const Frm7030::Outcome out =
+      Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{12, 0, 1}, {77, 0, 1}});
   EXPECT_FALSE(out.ok);
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);
   EXPECT_TRUE(Names(dir_.path() / "re").empty());

@@ -38,6 +38,7 @@
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/devices/photo_finish_gui.h"
+#include "gui/devices/scoreboard_gui.h"
 #include "views/heat_status.h"
 #include "gui/editing/edit_commands.h"
 #include "gui/programme/heat_dialog.h"
@@ -283,6 +284,11 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
   wire(cmds_.Item("mnuHanteiTime"), [pf] { pf->mnuHanteiTime_Click(); });
   wire(cmds_.Item("mnuHanteiJokyo"), [pf] { pf->mnuHanteiJokyo_Click(); });
   wire(cmds_.Item("mnuHanteiSetting"), [pf] { pf->mnuHanteiSetting_Click(); });
+  wire(cmds_.Item("mnuDenkoDenko"), [this] {
+    SyncEditorView();
+    ryvale::gui::mnuDenkoDenko_Click(this, ryvale::CompetitionDb, editor_->view,
+                                     editor_->vsgGrid(0));
+  });
   // Frm0000.mnuDenkoSettingDenko_Click.
   wire(cmds_.Item("mnuDenkoSettingDenko"), [this] {
     ryvale::gui::Frm7010 dialog(this);
