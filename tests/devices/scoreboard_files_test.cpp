@@ -229,6 +229,29 @@ TEST_F(ScoreboardFilesTest, ARaceThatCannotBeReadWritesNoFileOfTheRun) {
   EXPECT_TRUE(Names(dir_.path() / "re").empty());
 }
 
+TEST_F(ScoreboardFilesTest, RelayFilesNameTheTeamAndItsPrefecture) {
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+      " [風計測], [組数1], [レーン数1], [ラウンド呼称1], [計測単位1])"
+      " VALUES (21, 3, '女子', '4x100mR', 1, 0, 0, 1, 2, '決勝', 1)");
+  ASSERT_TRUE(Mod0120::Entry_Add0(db_, 21, 1, 1, 1, 2));
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '青森高', [都道府県] = '青森'"
+      " WHERE [種目ID] = 21 AND [ラウンド] = 1 AND [レーン] = 2");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = 1, [レーン] = 2, [記録] = 482"
+      " WHERE [種目ID] = 21 AND [ラウンド] = 1 AND [画面表示順] = 1");
+  ASSERT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{21, 1, 1}}).ok);
+  ASSERT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kStartList, {{21, 1, 1}}).ok);
+  // Timed in tenths; no bib; relays carry no wind per heat.
+  EXPECT_EQ(cp932::Decode(Bytes(dir_.path() / "re" / "000021_1_01.re")),
+            "競技結果\t女子 4x100mR\t決勝\t1組\t\r\n"
+            "1\t2\t\t青森高\t青森\t48.2\t\r\n");
+  EXPECT_EQ(cp932::Decode(Bytes(dir_.path() / "st" / "000021_1_01.st")),
+            "スタートリスト\t女子 4x100mR\t決勝\t1組\t\r\n"
+            "2\t\t青森高\t青森\r\n");
+}
+
 TEST(ScoreboardFileNameTest, OnlyNumbersAndAPlainExtension) {
   EXPECT_EQ(Frm7030::FileName({12, 0, 3}, "re"), "000012_0_03.re");
   EXPECT_EQ(Frm7030::FileName({123456, 2, 99}, "TXT"), "123456_2_99.TXT");

@@ -18,6 +18,8 @@ class QRadioButton;
 namespace ryvale::gui {
 
 class Frm7020 : public QDialog {
+  Q_OBJECT
+
  public:
   Frm7020(Database& db, QWidget* parent);
 
