@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,11 +12,13 @@
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
+#include "core/master_propagation.h"
 #include "core/named_queries.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
 #include "explorer/explorer_tree.h"
+#include "ranking/result_checks.h"
 #include "views/field_result_view.h"
 #include "views/grid_layout.h"
 #include "views/track_result_view.h"
@@ -63,6 +66,7 @@ std::string Formatted(const Statement& st, int col, const std::string& format) {
 
 struct EventRow {
   bool found = false;
+  int32_t master_id = 0;
   std::string title;
   int kind = 0;  // EventKind
   int time_display = 0;
@@ -91,6 +95,7 @@ EventRow ReadEvent(Database& db, int32_t event_id, int round) {
   ev.round_name = st.Text(6);
   ev.heats = static_cast<int>(std::max<int64_t>(0, st.OptInt64(7).value_or(0)));
   ev.unit = static_cast<int>(st.OptInt64(8).value_or(0));
+  ev.master_id = static_cast<int32_t>(st.OptInt64(9).value_or(0));
   return ev;
 }
 
@@ -277,6 +282,35 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
     outcome.message = "出力先フォルダに書き込めません: " + folder_text;
     return outcome;
   }
+
+  // The result checks, as before every output of results (a start list has no results to
+  // check); the operator may stop here.
+  Mod4060::IdList events, rounds, heats;
+  auto add = [](Mod4060::IdList& list, int32_t v) {
+    if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
+  };
+  for (const ScoreboardRace& race : races) {
+    add(events, race.event_id);
+    add(rounds, race.round);
+    add(heats, race.heat);
+  }
+  if (result && !Mod4060::RankCheck(db, events, rounds, heats)) {
+    outcome.message = "出力を中止しました";
+    return outcome;
+  }
+  // The slots carry the competitors' current names and affiliations.
+  Traced("Frm7030.ExecOutput", false, [&] {
+    for (const int32_t id : events) {
+      for (const int32_t round : rounds) {
+        const EventRow ev = ReadEvent(db, id, round);
+        if (ev.found) {
+          Mod0190::EntryCmptUpdate(db, id, static_cast<int16_t>(round), ev.master_id,
+                                   static_cast<int16_t>(ev.kind));
+        }
+      }
+    }
+    return true;
+  });
 
   // Every text first, so that a failing read leaves no file of the run written.
   std::vector<std::pair<fs::path, std::string>> files;

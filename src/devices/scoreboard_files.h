@@ -66,9 +66,11 @@ struct Outcome {
   std::string message;  // for the operator: what was written, or why not
 };
 
-// Frm7030.ExecOutput: the files of the races into the folder of the kind. Every text is read
-// and encoded first, then each file is written whole; a folder that is missing or cannot be
-// written, a setting that is refused or a text CP932 cannot hold stops the run with its reason.
+// Frm7030.ExecOutput: the files of the races into the folder of the kind. Results pass the
+// result checks first (the operator may stop there); the slots get the competitors' current
+// data. Every text is read and encoded first, then each file is written whole; a folder that is
+// missing or cannot be written, a setting that is refused or a text CP932 cannot hold stops the
+// run with its reason.
 Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardKind kind,
                    const std::vector<ScoreboardRace>& races);
 

@@ -11,6 +11,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "ranking/result_checks.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -18,6 +19,23 @@ namespace ryvale::devices {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The warning box of the result checks, answered from a script (default: continue).
+class CheckAnswers : public CheckDialogs {
+ public:
+  CheckAnswers() { previous_ = SetCheckDialogs(this); }
+  ~CheckAnswers() override { SetCheckDialogs(previous_); }
+  int16_t answer = 0;
+  std::vector<std::string> warnings;
+  int16_t Warning(const std::string& messages) override {
+    warnings.push_back(messages);
+    return answer;
+  }
+  void DataCheck(const std::string&, int32_t) override {}
+
+ private:
+  CheckDialogs* previous_ = nullptr;
+};
 
 class ScoreboardFilesTest : public ::testing::Test {
  protected:
@@ -95,6 +113,7 @@ class ScoreboardFilesTest : public ::testing::Test {
 
   test::TempDir dir_;
   test::ScriptedPrompter prompter_;
+  CheckAnswers checks_;
   Database db_;
   ScoreboardSettings settings_;
   fs::path saved_folder_;
@@ -140,6 +159,19 @@ TEST_F(ScoreboardFilesTest, FieldFilesByTrialOrderAndByPlace) {
   EXPECT_EQ(cp932::Decode(Bytes(dir_.path() / "st" / "000030_2_01.st")),
             "スタートリスト\t女子 走幅跳\t決勝\t1組\t\r\n"
             "1\t301\t伊藤\t札幌高\r\n2\t302\t加藤\t仙台高\r\n3\t303\t林\t福岡高\r\n");
+}
+
+TEST_F(ScoreboardFilesTest, ResultsPassTheResultChecksFirstStartListsDoNot) {
+  // 林 has neither mark nor status: the checks find it before the results are written.
+  checks_.answer = 1;
+  const Frm7030::Outcome out =
+      Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{30, 2, 1}});
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message, "出力を中止しました");
+  ASSERT_EQ(checks_.warnings.size(), 1u);
+  EXPECT_TRUE(Names(dir_.path() / "re").empty());
+  EXPECT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kStartList, {{30, 2, 1}}).ok);
+  EXPECT_EQ(checks_.warnings.size(), 1u);
 }
 
 TEST_F(ScoreboardFilesTest, EveryHeatOfARoundAndAnOverwriteLeaveOnlyWholeFiles) {
