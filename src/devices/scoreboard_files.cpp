@@ -299,18 +299,21 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
     return outcome;
   }
   // The slots carry the competitors' current names and affiliations.
-  Traced("Frm7030.ExecOutput", false, [&] {
-    for (const int32_t id : events) {
-      for (const int32_t round : rounds) {
-        const EventRow ev = ReadEvent(db, id, round);
-        if (ev.found) {
+  try {
+    Step([&] {
+      for (const int32_t id : events) {
+        for (const int32_t round : rounds) {
+          const EventRow ev = ReadEvent(db, id, round);
+          if (!ev.found) continue;
           Mod0190::EntryCmptUpdate(db, id, static_cast<int16_t>(round), ev.master_id,
                                    static_cast<int16_t>(ev.kind));
         }
       }
-    }
-    return true;
-  });
+    });
+  } catch (const LeaveProcedure&) {
+    outcome.message = "出力を中止しました";
+    return outcome;
+  }
 
   // Every text first, so that a failing read leaves no file of the run written.
   std::vector<std::pair<fs::path, std::string>> files;
