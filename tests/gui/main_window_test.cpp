@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -46,6 +47,7 @@
 #include "gui/devices/photo_finish_gui.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
+#include "gui/devices/scoreboard_gui.h"
 #include "gui/programme/heat_dialog.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
@@ -1032,6 +1034,43 @@ TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
             "23:40");
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "処理が終了しました");
+  w.close();
+}
+
+TEST_F(MainWindowTest, F12OpensTheScoreboardOutputPresetFromTheViewShown) {
+  const fs::path file = Competition("県選手権大会");
+  AddEvents(file);
+  {
+    ryvale::Database db(file);
+    db.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数1] = 0,"
+               " [レーン数1] = 0, [組数2] = 0, [レーン数2] = 0");
+    db.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [ラウンド呼称0] = '予選'"
+               " WHERE [ID] = 15");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  w.ShowAsPlaced();
+  Settle();
+  QAction* denko = w.Commands().Item("mnuDenkoDenko");
+  EXPECT_EQ(denko->actionGroup(), nullptr) << "no longer among the unbuilt commands";
+  w.treExplorer->expandAll();
+  Settle();
+  ClickNode(w, "C2000015");
+  ASSERT_TRUE(denko->isEnabled());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<ryvale::gui::Frm7020*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_TRUE(dialog->optSelect1->isChecked());
+    EXPECT_EQ(dialog->cboShumoku->currentData().toInt(), 150);
+    EXPECT_EQ(dialog->cboKumi->count(), 2);
+    EXPECT_FALSE(dialog->chkKumi->isChecked());
+    dialog->cmdClose->click();
+  });
+  denko->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();
 }
 

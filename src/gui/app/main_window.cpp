@@ -38,6 +38,7 @@
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/devices/photo_finish_gui.h"
+#include "gui/devices/scoreboard_gui.h"
 #include "views/heat_status.h"
 #include "gui/editing/edit_commands.h"
 #include "gui/programme/heat_dialog.h"
@@ -288,6 +289,11 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
       pf->mnuHanteiChecked_Click(flag, editor_->view.CurrentNodeKey, navigation_->SelectedTabKey());
     });
   }
+  wire(cmds_.Item("mnuDenkoDenko"), [this] {
+    SyncEditorView();
+    ryvale::gui::mnuDenkoDenko_Click(this, ryvale::CompetitionDb, editor_->view,
+                                     editor_->vsgGrid(0));
+  });
   // Frm0000.mnuDenkoSettingDenko_Click.
   wire(cmds_.Item("mnuDenkoSettingDenko"), [this] {
     ryvale::gui::Frm7010 dialog(this);
