@@ -84,7 +84,7 @@ EventRow ReadEvent(Database& db, int32_t event_id, int round) {
   Statement st = db.Prepare(
       "SELECT [部門名], [種目名], [規格], [種目種類], [タイム表示], [風計測],"
       " [ラウンド呼称" +
-      r + "], [組数" + r + "], [計測単位" + r + "] FROM [マスタ_実施競技] WHERE [ID] = ?");
+      r + "], [組数" + r + "], [計測単位" + r + "], [使用マスタID] FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
   if (!st.Step()) return ev;
   ev.found = true;

@@ -148,6 +148,23 @@ TEST_F(ScoreboardFilesTest, StartListFileOfAHeatIsExactCp932) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 }
 
+// A competitor renamed in the event's master reaches the file, as it reaches the views.
+TEST_F(ScoreboardFilesTest, TheFileCarriesTheCompetitorMastersCurrentName) {
+  db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (5, '一般', 1)");
+  db_.Execute(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属], [無効])"
+      " VALUES (5, 202, '髙橋　一郎', '那覇西高', 0)");
+  db_.Execute("UPDATE [マスタ_実施競技] SET [使用マスタID] = 5 WHERE [ID] = 12");
+  db_.Execute("INSERT OR IGNORE INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (12)");
+  db_.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = IFNULL([更新回数], 0) + 1 WHERE [ID] = 5");
+  const Frm7030::Outcome out =
+      Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kStartList, {{12, 0, 2}});
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(Bytes(dir_.path() / "st" / "000012_0_02.st"),
+            cp932::Encode("スタートリスト\t男子 110mH[1.067m]\t予選\t2組\t\r\n"
+                          "2\t202\t髙橋　一郎\t那覇西高\r\n"));
+}
+
 TEST_F(ScoreboardFilesTest, FieldFilesByTrialOrderAndByPlace) {
   EXPECT_EQ(Frm7030::RaceHeats(db_, 30, 2), std::vector<int>{1});
   ASSERT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{30, 2, 1}}).ok);
