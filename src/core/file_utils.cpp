@@ -1,6 +1,7 @@
 #include "core/file_utils.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -204,3 +206,49 @@ int32_t ScrollBarHeight() { return scroll_bar_height.load(); }
 void SetScrollBarHeight(int32_t twips) { scroll_bar_height.store(twips); }
 
 }  // namespace Mod0000
+
+namespace ryvale {
+
+int ReplaceFileWhole(const fs::path& target, std::string_view bytes, const std::string& temp_ext,
+                     int folder_fd) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat old_stat {};
+  const bool existed = ::stat(target.c_str(), &old_stat) == 0;
+
+  thread_local std::mt19937 rng{std::random_device{}()};
+  std::uniform_int_distribution<int> digits(0, 9999);
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 200 && fd < 0; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "TEMP%04d.", digits(rng));
+    temp = folder / (name + temp_ext);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+
+  int err = 0;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+  if (!err && existed && ::fchmod(fd, old_stat.st_mode & 07777) != 0) err = errno;
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.c_str());
+    return err;
+  }
+  if (folder_fd >= 0) ::fsync(folder_fd);
+  return 0;
+}
+
+}  // namespace ryvale

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Mod0000 {
 
@@ -53,3 +54,14 @@ int32_t ScrollBarHeight();
 void SetScrollBarHeight(int32_t twips);
 
 }  // namespace Mod0000
+
+namespace ryvale {
+
+// Writes bytes to target whole: a new "TEMP" + four digits + "." + temp_ext beside it (the name
+// of the program's work files, cleared at start-up in the work folder), flushed, then renamed
+// over target, so that a reader never sees half a file. An existing target keeps its mode; folder_fd, when given, is
+// flushed after the rename. Returns 0, or the errno of the failing step with nothing changed.
+int ReplaceFileWhole(const std::filesystem::path& target, std::string_view bytes,
+                     const std::string& temp_ext, int folder_fd = -1);
+
+}  // namespace ryvale

@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "core/cp932.h"
 #include "core/error.h"
+#include "core/file_utils.h"
 
 namespace ryvale {
 
@@ -143,16 +143,6 @@ ReadOutcome ReadWholeFile(const fs::path& path, std::string& out) {
   return ReadOutcome::kRead;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Serialises read-modify-write cycles of every copy of the program on this folder, so that two
 // writers never lose each other's keys. Readers need no lock: the file is replaced by rename.
 class FolderLock {
@@ -184,40 +174,8 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// A new file "TEMP" + four digits + ".ini" in folder, created exclusively, so that one left by a
-// crash is removed with the program's other temporary files.
-int CreateTempBeside(const fs::path& folder, fs::path& temp_path) {
-  thread_local std::mt19937 rng{std::random_device{}()};
-  std::uniform_int_distribution<int> digits(0, 9999);
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "TEMP%04d.ini", digits(rng));
-    temp_path = folder / name;
-    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
 bool ReplaceFile(const fs::path& target, std::string_view bytes, int folder_fd) {
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  struct stat old_stat {};
-  bool existed = ::stat(target.c_str(), &old_stat) == 0;
-  fs::path temp;
-  int fd = CreateTempBeside(folder, temp);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && (!existed || ::fchmod(fd, old_stat.st_mode & 07777) == 0) &&
-            ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (folder_fd >= 0) ::fsync(folder_fd);
-  return true;
+  return ReplaceFileWhole(target, bytes, "ini", folder_fd) == 0;
 }
 
 bool HasLineBreakOrNul(std::string_view s) {

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
+#include "core/file_utils.h"
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
 #include "core/selection_helpers.h"
@@ -164,47 +164,11 @@ void FieldStartList(Database& db, const ScoreboardRace& race, std::string& out) 
   while (st.Step()) AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
 }
 
-// A free "TEMPnnnn.tmp" in the folder, created exclusively; the scoreboard reads only files of
-// its own extensions, so a file left by a crash is never taken for a race.
-int CreateTempIn(const fs::path& folder, fs::path& temp) {
-  thread_local std::mt19937 rng{std::random_device{}()};
-  std::uniform_int_distribution<int> digits(0, 9999);
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "TEMP%04d.tmp", digits(rng));
-    temp = folder / name;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Writes the file whole or not at all; the reason on failure.
+// Writes the file whole or not at all; the reason on failure. The scoreboard reads only files of
+// its own extensions, so a temporary file left by a crash is never taken for a race.
 std::string WriteWhole(const fs::path& target, std::string_view bytes) {
-  fs::path temp;
-  const int fd = CreateTempIn(target.parent_path(), temp);
-  if (fd < 0) return std::strerror(errno);
-  bool ok = true;
-  int err = 0;
-  for (std::string_view rest = bytes; ok && !rest.empty();) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      err = errno;
-      break;
-    }
-    rest.remove_prefix(static_cast<size_t>(n));
-  }
-  if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-  if (::close(fd) != 0 && ok) ok = false, err = errno;
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return std::strerror(err ? err : EIO);
-  }
-  return std::string();
+  const int err = ReplaceFileWhole(target, bytes, "tmp");
+  return err ? std::strerror(err) : std::string();
 }
 
 }  // namespace
