@@ -100,23 +100,32 @@ void RunningOrder::Apply() {
   });
 }
 
+std::vector<StraightRound> StraightRounds(Database& db, int straight) {
+  std::vector<StraightRound> rounds;
+  Statement st = db.Prepare(
+      std::string("SELECT s.[ID], s.[種目ID], s.[ラウンド], IFNULL(s.[状況], ''),"
+                  " IFNULL(e.[部門名], ''), IFNULL(e.[種目名], ''), IFNULL(e.[ラウンド呼称0], ''),"
+                  " IFNULL(e.[ラウンド呼称1], ''), IFNULL(e.[ラウンド呼称2], '')"
+                  "  FROM [マスタ_実施競技] AS e INNER JOIN [マスタ_写真判定状況] AS s"
+                  "    ON e.[ID] = s.[種目ID]"
+                  " WHERE e.[種目種類] IN (0, 1) AND ") +
+      kStraightOfRound + " = ? ORDER BY s.[順序], s.[ID]");
+  st.BindAll(straight);
+  while (st.Step()) {
+    const int round = static_cast<int>(st.Int64(2));
+    rounds.push_back({st.Int64(0), static_cast<int32_t>(st.Int64(1)), round, st.Text(3),
+                      st.Text(4) + " " + st.Text(5) + " " + st.Text(6 + RoundColumnIndex(round)) +
+                          " "});
+  }
+  return rounds;
+}
+
 void ReceptionStatus::RefreshScreen(int tab) {
   TracedVoid("Frm5020.RefreshScreen", [&] {
     lines_.clear();
-    Statement st = db_.Prepare(
-        std::string("SELECT s.[ID], s.[ラウンド], IFNULL(s.[状況], ''), IFNULL(e.[部門名], ''),"
-                    " IFNULL(e.[種目名], ''), IFNULL(e.[ラウンド呼称0], ''),"
-                    " IFNULL(e.[ラウンド呼称1], ''), IFNULL(e.[ラウンド呼称2], '')"
-                    "  FROM [マスタ_実施競技] AS e INNER JOIN [マスタ_写真判定状況] AS s"
-                    "    ON e.[ID] = s.[種目ID]"
-                    " WHERE e.[種目種類] IN (0, 1) AND ") +
-        kStraightOfRound + " = ? ORDER BY s.[順序], s.[ID]");
-    st.BindAll(tab);
-    while (st.Step()) {
-      AppendHeatLines(lines_, st.Int64(0), st.Text(2),
-                      st.Text(3) + " " + st.Text(4) + " " +
-                          st.Text(5 + RoundColumnIndex(st.Int64(1))) + " ",
-                      HeatStatusFlag::Received, kReceivedMarker);
+    for (const StraightRound& r : StraightRounds(db_, tab)) {
+      AppendHeatLines(lines_, r.status_id, r.flags, r.name, HeatStatusFlag::Received,
+                      kReceivedMarker);
     }
   });
 }

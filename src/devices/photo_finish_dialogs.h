@@ -52,6 +52,18 @@ struct HeatLine {
   std::string label;
 };
 
+// A track or relay round run on a straight, with its [状況] (one digit per heat) and its name
+// "部門名 種目名 ラウンド呼称 ".
+struct StraightRound {
+  int64_t status_id = 0;
+  int32_t event_id = 0;
+  int round = 0;
+  std::string flags;
+  std::string name;
+};
+// The rounds of straight 0 (home) or 1 (back) in running order ([順序]).
+std::vector<StraightRound> StraightRounds(Database& db, int straight);
+
 // Frm5020: one line per heat of the track and relay rounds of a straight.
 class ReceptionStatus {
  public:

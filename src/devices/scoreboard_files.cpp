@@ -125,8 +125,8 @@ void TrackResults(Database& db, const EventRow& ev, const ScoreboardRace& race, 
   }
 }
 
-void TrackStartList(Database& db, const EventRow& ev, const ScoreboardRace& race,
-                    std::string& out) {
+std::vector<Frm7030::StartListLine> TrackStartList(Database& db, const EventRow& ev,
+                                          const ScoreboardRace& race) {
   const bool relay = ev.kind == 1;
   const std::string sql =
       relay ? "SELECT [レーン], '', [チーム名], [都道府県] FROM (" +
@@ -138,7 +138,9 @@ void TrackStartList(Database& db, const EventRow& ev, const ScoreboardRace& race
                   "   AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL)";
   Statement st = db.Prepare(sql + " ORDER BY [レーン]");
   st.BindAll(race.event_id, race.round, race.heat);
-  while (st.Step()) AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
+  std::vector<Frm7030::StartListLine> lines;
+  while (st.Step()) lines.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
+  return lines;
 }
 
 void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race, std::string& out) {
@@ -155,13 +157,15 @@ void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race, 
   }
 }
 
-void FieldStartList(Database& db, const ScoreboardRace& race, std::string& out) {
+std::vector<Frm7030::StartListLine> FieldStartList(Database& db, const ScoreboardRace& race) {
   Statement st = db.Prepare(
       "SELECT [試技順], [ナンバー], [競技者名], [所属] FROM [マスタ_フィールド]"
       " WHERE [種目ID] = ? AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL)"
       " ORDER BY [試技順]");
   st.BindAll(race.event_id);
-  while (st.Step()) AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
+  std::vector<Frm7030::StartListLine> lines;
+  while (st.Step()) lines.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
+  return lines;
 }
 
 // Writes the file whole or not at all; the reason on failure. The scoreboard reads only files of
@@ -212,12 +216,19 @@ std::string RaceText(Database& db, ScoreboardKind kind, const ScoreboardRace& ra
   std::string out;
   AppendLine(out, {result ? "競技結果" : "スタートリスト", ev.title, ev.round_name,
                    std::to_string(race.heat) + "組", wind});
-  if (field) {
-    result ? FieldResults(db, ev, race, out) : FieldStartList(db, race, out);
+  if (result) {
+    field ? FieldResults(db, ev, race, out) : TrackResults(db, ev, race, out);
   } else {
-    result ? TrackResults(db, ev, race, out) : TrackStartList(db, ev, race, out);
+    for (const Frm7030::StartListLine& l : field ? FieldStartList(db, race) : TrackStartList(db, ev, race))
+      AppendLine(out, {l.lane, l.bib, l.name, l.team});
   }
   return out;
+}
+
+std::vector<Frm7030::StartListLine> StartListLines(Database& db, const ScoreboardRace& race) {
+  const EventRow ev = ReadEvent(db, race.event_id, race.round);
+  if (!ev.found) return {};
+  return ev.kind == 2 ? FieldStartList(db, race) : TrackStartList(db, ev, race);
 }
 
 Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardKind kind,

@@ -57,6 +57,13 @@ std::string FileName(const ScoreboardRace& race, std::string_view ext);
 // field event, none for an event or round that does not exist.
 std::vector<int> RaceHeats(Database& db, int32_t event_id, int round);
 
+// The entrants of a race as a start list shows them: by lane (field: trial order), empty slots
+// left out; none for an event or round that does not exist. One query.
+struct StartListLine {
+  std::string lane, bib, name, team;
+};
+std::vector<StartListLine> StartListLines(Database& db, const ScoreboardRace& race);
+
 // The text of one file in UTF-8 (the layout above), read with one query for the rows.
 std::string RaceText(Database& db, ScoreboardKind kind, const ScoreboardRace& race);
 

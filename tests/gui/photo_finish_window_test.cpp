@@ -10,6 +10,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTimer>
+#include <QPushButton>
+#include <QProgressBar>
 #include <cstdlib>
 #include <map>
 
@@ -19,6 +22,8 @@
 #include "core/ini_file.h"
 #include "core/schema.h"
 #include "gui/devices/photo_finish_gui.h"
+#include "gui/core/progress_widget.h"
+#include "gui/devices/race_event_gui.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -179,6 +184,38 @@ TEST_F(PhotoFinishWindowTest, ScoreboardSettingsDialogShowsTheDefaults) {
   EXPECT_EQ(edits[3]->text(), "re");
   dlg.show();
   Keep(dlg, "Frm7010.png");
+}
+
+TEST_F(PhotoFinishWindowTest, EventSettingFileDialogOpensTheRunningOrderAndWritesTheStraight) {
+  ryvale::gui::Frm5050 dlg(ryvale::CompetitionDb, nullptr);
+  dlg.show();
+  dlg.txtFolder->setText(QString::fromStdString(dir_.path().string()));
+  dlg.ctlProgress1->progress().SetMsg("前回");
+  // The running order opens over this dialog; closing it clears the progress shown.
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = modal->objectName();
+      modal->close();
+    }
+  });
+  dlg.cmdOrder->click();
+  EXPECT_EQ(opened, "Frm5010");
+  EXPECT_EQ(dlg.ctlProgress1->progress().Msg(), "");
+
+  dlg.cmdOutput->click();
+  const std::filesystem::path file = dir_.path() / "RaceEvent_Home.csv";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(dlg.lblMessage->text().indexOf(U("RaceEvent_Home.csv")), -1);
+  EXPECT_EQ(dlg.ctlProgress1->ProgressBar1->value(), dlg.ctlProgress1->ProgressBar1->maximum());
+  Keep(dlg, "Frm5050.png");
+
+  // The back straight has no round: said, and no file.
+  dlg.optBack->setChecked(true);
+  dlg.cmdOutput->click();
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "RaceEvent_Back.csv"));
+  ASSERT_EQ(prompter_.messages.size(), 2u);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/devices/photo_finish_gui.h"
+#include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
 #include "views/heat_status.h"
 #include "gui/editing/edit_commands.h"
@@ -293,6 +294,10 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
     SyncEditorView();
     ryvale::gui::mnuDenkoDenko_Click(this, ryvale::CompetitionDb, editor_->view,
                                      editor_->vsgGrid(0));
+  });
+  wire(cmds_.Item("mnuSpecialHanteiFile"), [this] {
+    ryvale::gui::Frm5050 dialog(ryvale::CompetitionDb, this);
+    dialog.exec();
   });
   // Frm0000.mnuDenkoSettingDenko_Click.
   wire(cmds_.Item("mnuDenkoSettingDenko"), [this] {
