@@ -13,29 +13,15 @@
 #include "core/schema.h"
 #include "devices/photo_finish_commands.h"
 #include "devices/photo_finish_dialogs.h"
+#include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace ryvale::devices {
 namespace {
 
-class HeatMarkSettingTest : public ::testing::Test {
+class HeatMarkSettingTest : public test::MeetFileTest {
  protected:
-  void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    SchemaVersion = schema::kCurrentSchemaDate;
-    schema::CreateTemplateFile(file());
-    db_ = Database(file());
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
-  }
-  std::filesystem::path file() const { return dir_.path() / "meet.qrl"; }
 
   // Event `id` of kind 0 (round 0 with `heats` heats) or 2 (field).
   void AddEvent(int id, int kind, int heats, const char* division = "男子") {
@@ -69,11 +55,6 @@ class HeatMarkSettingTest : public ::testing::Test {
     return out;
   }
 
-  test::TempDir dir_;
-  test::ScriptedPrompter prompter_;
-  Database db_;
-  std::filesystem::path saved_folder_;
-  std::string saved_schema_;
 };
 
 using Texts = std::vector<std::string>;

@@ -21,28 +21,15 @@
 #include "devices/photo_finish_commands.h"
 #include "core/ini_file.h"
 #include "devices/slit_video.h"
+#include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace ryvale::devices {
 namespace {
 
-class PhotoFinishTest : public ::testing::Test {
+class PhotoFinishTest : public test::MeetFileTest {
  protected:
-  void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    SchemaVersion = schema::kCurrentSchemaDate;
-    schema::CreateTemplateFile(dir_.path() / "meet.qrl");
-    db_ = Database(dir_.path() / "meet.qrl");
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
-  }
 
   // An individual event whose round 0 has `heats` heats of `lanes` lanes, with entrants bib
   // 100 * heat + lane, all roll-called "出場".
@@ -103,11 +90,6 @@ class PhotoFinishTest : public ::testing::Test {
     return b;
   }
 
-  test::TempDir dir_;
-  test::ScriptedPrompter prompter_;
-  Database db_;
-  std::filesystem::path saved_folder_;
-  std::string saved_schema_;
 };
 
 TEST(ReceivedTimeTest, UnitByTimeDisplay) {

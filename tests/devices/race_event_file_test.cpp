@@ -10,6 +10,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -18,18 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RaceEventFileTest : public ::testing::Test {
+class RaceEventFileTest : public test::MeetFileTest {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    SchemaVersion = schema::kCurrentSchemaDate;
-    schema::CreateTemplateFile(dir_.path() / "meet.qrl");
-    db_ = Database(dir_.path() / "meet.qrl");
+    MeetFileTest::SetUp();
     fs::create_directories(out_);
-
     // Home straight: 女子 100m first, then 男子 100m (two heats, the second still empty);
     // the back straight holds 少年 110mH.
     Event(1, "男子", "100m", 2, 2, 0, 1);
@@ -41,11 +35,6 @@ class RaceEventFileTest : public ::testing::Test {
         "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL WHERE [種目ID] = 1 AND [組] = 2");
     Slot(2, 1, 1, "鈴木", "西高");
     Slot(3, 1, 1, "高橋", "南高");
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
   }
   void Event(int id, const char* division, const char* name, int heats, int lanes, int back,
              int order) {
@@ -79,12 +68,7 @@ class RaceEventFileTest : public ::testing::Test {
     return names;
   }
 
-  test::TempDir dir_;
-  test::ScriptedPrompter prompter_;
-  Database db_;
   fs::path out_ = dir_.path() / "device";
-  fs::path saved_folder_;
-  std::string saved_schema_;
 };
 
 TEST_F(RaceEventFileTest, HomeStraightInRunningOrderIsExactCp932) {

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "ranking/result_checks.h"
+#include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -37,21 +38,14 @@ class CheckAnswers : public CheckDialogs {
   CheckDialogs* previous_ = nullptr;
 };
 
-class ScoreboardFilesTest : public ::testing::Test {
+class ScoreboardFilesTest : public test::MeetFileTest {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    SchemaVersion = schema::kCurrentSchemaDate;
-    schema::CreateTemplateFile(dir_.path() / "meet.qrl");
-    db_ = Database(dir_.path() / "meet.qrl");
+    MeetFileTest::SetUp();
     db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
     fs::create_directories(dir_.path() / "st");
     fs::create_directories(dir_.path() / "re");
     settings_ = {(dir_.path() / "st").string(), (dir_.path() / "re").string(), "st", "re"};
-
     // Event 12, 男子 110mH [1.067m], round 0 "予選": two heats of three lanes, wind measured.
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [規格], [種目種類],"
@@ -69,7 +63,6 @@ class ScoreboardFilesTest : public ::testing::Test {
         "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [着順] = NULL, [失格棄権] = '失格'"
         " WHERE [種目ID] = 12 AND [組] = 1 AND [画面表示順] = 3");
     db_.Execute("UPDATE [マスタ_トラック風] SET [風] = -3 WHERE [種目ID] = 12 AND [組] = 1");
-
     // Event 30, 女子 走幅跳, a field event without wind measured.
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
@@ -80,11 +73,6 @@ class ScoreboardFilesTest : public ::testing::Test {
         " [記録], [順位], [推定順位]) VALUES (30, 1, 301, '伊藤', '札幌高', 512, 2, 2),"
         " (30, 2, 302, '加藤', '仙台高', 548, 1, 1), (30, 3, 303, '林', '福岡高', NULL, NULL, "
         "NULL)");
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
   }
   void Slot(int ev, int heat, int lane, int bib, const char* name, const char* team) {
     db_.Execute(
@@ -111,13 +99,8 @@ class ScoreboardFilesTest : public ::testing::Test {
     return names;
   }
 
-  test::TempDir dir_;
-  test::ScriptedPrompter prompter_;
   CheckAnswers checks_;
-  Database db_;
   ScoreboardSettings settings_;
-  fs::path saved_folder_;
-  std::string saved_schema_;
 };
 
 TEST_F(ScoreboardFilesTest, ResultFileOfAHeatIsExactCp932) {
