@@ -45,6 +45,42 @@ QTabBar* StraightTabs(QWidget* parent) {
   return tabs;
 }
 
+// The heat list of the status and marking dialogs with its buttons "set", "済を解除する" and
+// "閉じる" under it; the list fills the layout's stretch.
+struct HeatListParts {
+  QListWidget* list = nullptr;
+  QPushButton* set = nullptr;
+  QPushButton* reset = nullptr;
+  QPushButton* close = nullptr;
+};
+HeatListParts AddHeatList(QDialog* dialog, QVBoxLayout* v, const char* set_caption, int width) {
+  HeatListParts p;
+  p.list = new QListWidget(dialog);
+  p.list->setFont(ListFont());
+  p.list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  p.list->setMinimumSize(width, 300);
+  p.set = new QPushButton(QString::fromUtf8(set_caption), dialog);
+  p.reset = new QPushButton(QString::fromUtf8("済を解除する"), dialog);
+  p.close = new QPushButton(QString::fromUtf8("閉じる"), dialog);
+  p.close->setDefault(true);
+  v->addWidget(p.list, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(p.set);
+  bottom->addWidget(p.reset);
+  bottom->addStretch();
+  bottom->addWidget(p.close);
+  v->addLayout(bottom);
+  QObject::connect(p.close, &QPushButton::clicked, dialog, &QDialog::accept);
+  return p;
+}
+
+std::vector<int> SelectedRows(const QListWidget* list) {
+  std::vector<int> selected;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->isSelected()) selected.push_back(i);
+  return selected;
+}
+
 }  // namespace
 
 Frm5010::Frm5010(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
@@ -128,26 +164,12 @@ Frm5020::Frm5020(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
   setWindowTitle(QString::fromUtf8("判定機受信状況"));
   auto* v = new QVBoxLayout(this);
   SSTab1 = StraightTabs(this);
-  List1 = new QListWidget(this);
-  List1->setFont(ListFont());
-  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  List1->setMinimumSize(520, 300);
-  auto* cmdSet = new QPushButton(QString::fromUtf8("受信済にする"), this);
-  auto* cmdReset = new QPushButton(QString::fromUtf8("済を解除する"), this);
-  auto* cmdClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-  cmdClose->setDefault(true);
   v->addWidget(SSTab1);
-  v->addWidget(List1, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(cmdSet);
-  bottom->addWidget(cmdReset);
-  bottom->addStretch();
-  bottom->addWidget(cmdClose);
-  v->addLayout(bottom);
+  const HeatListParts parts = AddHeatList(this, v, "受信済にする", 520);
+  List1 = parts.list;
   connect(SSTab1, &QTabBar::currentChanged, this, [this] { RefreshScreen(); });
-  connect(cmdSet, &QPushButton::clicked, this, [this] { JokyoSet(1); });
-  connect(cmdReset, &QPushButton::clicked, this, [this] { JokyoSet(0); });
-  connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(parts.set, &QPushButton::clicked, this, [this] { JokyoSet(1); });
+  connect(parts.reset, &QPushButton::clicked, this, [this] { JokyoSet(0); });
   RefreshScreen();
 }
 
@@ -158,9 +180,7 @@ void Frm5020::RefreshScreen() {
 }
 
 void Frm5020::JokyoSet(int flag) {
-  std::vector<int> selected;
-  for (int i = 0; i < List1->count(); ++i)
-    if (List1->item(i)->isSelected()) selected.push_back(i);
+  const std::vector<int> selected = SelectedRows(List1);
   model_.JokyoSet(selected, flag);
   for (const int i : selected) List1->item(i)->setText(Q(model_.lines()[i].text));
 }
@@ -172,26 +192,15 @@ Frm5040::Frm5040(Database& db, int flag, QWidget* parent)
   auto* v = new QVBoxLayout(this);
   cboShumoku = new QComboBox(this);
   cboShumoku->setMaxVisibleItems(20);
-  List1 = new QListWidget(this);
-  List1->setFont(ListFont());
-  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  List1->setMinimumSize(420, 300);
-  cmdSet = new QPushButton(QString::fromUtf8(model_.SetCaption()), this);
-  cmdReset = new QPushButton(QString::fromUtf8("済を解除する"), this);
-  cmdClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-  cmdClose->setDefault(true);
   v->addWidget(cboShumoku);
-  v->addWidget(List1, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(cmdSet);
-  bottom->addWidget(cmdReset);
-  bottom->addStretch();
-  bottom->addWidget(cmdClose);
-  v->addLayout(bottom);
+  const HeatListParts parts = AddHeatList(this, v, model_.SetCaption(), 420);
+  List1 = parts.list;
+  cmdSet = parts.set;
+  cmdReset = parts.reset;
+  cmdClose = parts.close;
   connect(cboShumoku, &QComboBox::currentIndexChanged, this, [this] { RefreshHeats(); });
   connect(cmdSet, &QPushButton::clicked, this, [this] { JokyoSet(true); });
   connect(cmdReset, &QPushButton::clicked, this, [this] { JokyoSet(false); });
-  connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void Frm5040::showEvent(QShowEvent* event) {
@@ -218,9 +227,7 @@ void Frm5040::RefreshHeats() {
 }
 
 void Frm5040::JokyoSet(bool on) {
-  std::vector<int> selected;
-  for (int i = 0; i < List1->count(); ++i)
-    if (List1->item(i)->isSelected()) selected.push_back(i);
+  const std::vector<int> selected = SelectedRows(List1);
   model_.Mark(selected, on);
   for (const int i : selected) List1->item(i)->setText(Q(model_.lines()[i].text));
 }
