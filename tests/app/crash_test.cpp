@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -19,6 +21,7 @@
 #include "app/compaction.h"
 #include "core/database.h"
 #include "core/error_handling.h"
+#include "core/file_utils.h"
 #include "core/schema.h"
 #include "ranking/overall_ranking.h"
 #include "setup/event_save.h"
@@ -265,6 +268,33 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
     inside += name.starts_with("TEMP") && name.ends_with(".mdb");
   }
   std::cout << "[ crash    ] " << inside << " of " << kKills << " kills fell inside a compaction\n";
+}
+
+// The files handed to other programs (settings, scoreboard, photo-finish event file) are replaced
+// whole: whenever the writer dies, the file holds one version entirely.
+TEST(CrashFileTest, AReplacedFileHoldsOneWholeVersionThroughEveryKill) {
+  test::TempDir dir;
+  const fs::path target = dir.path() / "000012_0_01.re";
+  const std::string a(3 << 20, 'a');
+  const std::string b = std::string(2 << 20, 'b') + "\r\n";
+  ASSERT_EQ(ReplaceFileWhole(target, a, "tmp"), 0);
+  auto work = [&](int ready) {
+    SayStarted(ready);
+    for (int i = 0;; ++i) {
+      if (ReplaceFileWhole(target, i % 2 ? a : b, "tmp") != 0) throw std::runtime_error("write");
+    }
+  };
+  std::mt19937 rng(kRandomStart + 2);
+  std::uniform_int_distribution<int> moment(1, 60);
+  for (int kill = 1; kill <= kKills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    ASSERT_TRUE(KillMidway(work, std::chrono::milliseconds(moment(rng))));
+    std::ifstream in(target, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string got = bytes.str();
+    EXPECT_TRUE(got == a || got == b) << got.size() << " bytes";
+  }
 }
 
 }  // namespace
