@@ -587,10 +587,12 @@ TEST_F(MainWindowTest, OpeningAnotherCompetitionDisconnectsThePhotoFinishReceive
       << "[SlitVideo]\r\nComPort=" << port << "\r\n";
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(first);
+  // The port of the settings file, read at start-up.
+  EXPECT_EQ(w->PhotoFinish().receiver().CommPort(), port);
   w->Commands().Item("mnuHanteiOnline")->trigger();
   Settle();
   ASSERT_TRUE(w->PhotoFinish().Connected());
-  ASSERT_TRUE(w->PhotoFinish().receiver().Enabled());
+  ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
   ASSERT_TRUE(w->Commands().Item("mnuHanteiOffline")->isEnabled());
 
   ASSERT_TRUE(w->Logic().FileOpen(second.string()));

@@ -94,6 +94,7 @@ TEST_F(PhotoFinishWindowTest, ConnectedStripShowsTheNextRaceAndStoresWhatArrives
   hooks.set_enabled = [&](std::string_view item, bool on) { enabled[std::string(item)] = on; };
   hooks.results_stored = [&](int32_t ev) { stored = ev; };
   auto* pf = new ryvale::gui::PhotoFinishStrip(strip, &owner, hooks);
+  pf->SetSlitVideo();
   pf->mnuHanteiOnline_Click();
   EXPECT_FALSE(strip->isHidden());
   EXPECT_FALSE(enabled["mnuHanteiOnline"]);
@@ -132,6 +133,7 @@ TEST_F(PhotoFinishWindowTest, ConnectToAPortThatCannotBeOpenedKeepsTheStripHidde
   ryvale::gui::PhotoFinishHooks hooks;
   hooks.set_enabled = [&](std::string_view item, bool on) { enabled[std::string(item)] = on; };
   auto* pf = new ryvale::gui::PhotoFinishStrip(strip, &owner, hooks);
+  pf->SetSlitVideo();
   pf->mnuHanteiOnline_Click();
   EXPECT_TRUE(strip->isHidden());
   EXPECT_TRUE(enabled.empty());

@@ -139,6 +139,8 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
 
   staStatusPanel1->setText(Q("Ver " + ryvale::VersionText()));
   const app::WindowSettings settings = logic_.Form_Load();
+  // The receiver's port comes from the settings file, which Form_Load has just found.
+  photo_finish_->SetSlitVideo();
   ApplySettings(settings);
   PrepareGrids();
   fraGrid1->hide();

@@ -369,9 +369,10 @@ PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHoo
     rx_.Poll();
     if (!rx_.Enabled()) timer_->stop();
   });
-  cmds_->SetSlitVideo();
   Refresh();
 }
+
+void PhotoFinishStrip::SetSlitVideo() { cmds_->SetSlitVideo(); }
 
 PhotoFinishStrip::~PhotoFinishStrip() = default;
 

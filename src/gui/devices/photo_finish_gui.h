@@ -124,6 +124,8 @@ class PhotoFinishStrip : public QObject, public devices::PhotoFinishWindow {
   void mnuHanteiJokyo_Click();
   void mnuHanteiSetting_Click();
   bool Connected() const { return cmds_->Connected(); }
+  // Frm0000.SetSlitVideo: the port of the settings file, once it is known.
+  void SetSlitVideo();
   // flag 0 "記録済み設定(&C)", 1 "エントリー済み設定(&E)", on the node and round tab shown.
   void mnuHanteiChecked_Click(int flag, const std::string& node_key, const std::string& tab_key);
 

@@ -81,6 +81,12 @@ Frm5050::Frm5050(Database& db, QWidget* parent) : QDialog(parent), db_(db) {
   hb->addWidget(cmdClose);
   v->addLayout(hb);
 
+  // Enter in the folder box writes the file; the browser opens only when asked for.
+  cmdRef->setAutoDefault(false);
+  cmdOrder->setAutoDefault(false);
+  cmdOutput->setDefault(true);
+  txtFolder->setFocus();
+
   connect(cmdRef, &QPushButton::clicked, this, [this] {
     const std::optional<std::filesystem::path> chosen = Mod0000::SelectFolder(
         this, txtFolder->text().trimmed().toStdString(), "フォルダを指定してください。");
