@@ -87,15 +87,7 @@ class MarkingDialogTest : public ::testing::Test {
   }
   void TearDown() override { ryvale::app::DBDisConnect(); }
 
-  std::unique_ptr<Frm0000> Open() {
-    auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
-    w->ShowAsPlaced();
-    w->activateWindow();
-    Settle();
-    w->treExplorer->expandAll();
-    Settle();
-    return w;
-  }
+  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
   static void SelectTab(Frm0000& w, const char* key) {
     for (int i = 0; i < w.tabRound->count(); ++i) {
       if (w.tabRound->tabData(i).toString() == key) w.tabRound->setCurrentIndex(i);

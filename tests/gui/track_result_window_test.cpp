@@ -88,15 +88,7 @@ class TrackResultWindowTest : public ::testing::Test {
   }
   void TearDown() override { ryvale::app::DBDisConnect(); }
 
-  std::unique_ptr<Frm0000> Open() {
-    auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
-    w->ShowAsPlaced();
-    w->activateWindow();
-    Settle();
-    w->treExplorer->expandAll();
-    Settle();
-    return w;
-  }
+  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
   static void Shot(QWidget& w, const char* name) {
     const QImage img = w.grab().toImage();
     ASSERT_FALSE(img.isNull());

@@ -7,6 +7,7 @@
 #include <QString>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/recent_files.h"
@@ -15,6 +16,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "gui/app/main_window.h"
 
 namespace ryvale::test {
 
@@ -54,6 +56,18 @@ inline std::filesystem::path PrepareProgramFolder(app::StartupEnv& env,
   Database(file).Execute(
       "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '県選手権')");
   return file;
+}
+
+// The main window on the competition `file`, shown and active, its explorer expanded.
+inline std::unique_ptr<Frm0000> OpenExpanded(const app::StartupEnv& env,
+                                             const std::filesystem::path& file) {
+  auto w = std::make_unique<Frm0000>(env, QString::fromStdString(file.string()));
+  w->ShowAsPlaced();
+  w->activateWindow();
+  Settle();
+  w->treExplorer->expandAll();
+  Settle();
+  return w;
 }
 
 }  // namespace ryvale::test
