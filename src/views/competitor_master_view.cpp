@@ -7,6 +7,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "views/grid_layout.h"
+#include "views/master_view_support.h"
 #include "views/table_record.h"
 
 namespace ryvale::views {
@@ -45,7 +46,6 @@ std::optional<int64_t> ReleaseBib(Database& db, int64_t master, int64_t bib, int
 
 void CompetitorMasterView::Redraw_Competitor_SetGrid() {
   TracedVoid("Frm0000.Redraw_Competitor_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const SchemaSizes sizes = SizesFor(Schema());
     const std::string& nb = sizes.name_bytes;
     const std::vector<GridColumn> columns = {
@@ -60,47 +60,21 @@ void CompetitorMasterView::Redraw_Competitor_SetGrid() {
         {"COUNTRY", "都道府県", "S", sizes.prefecture_bytes, "", "都道府県",
          sizes.wide_prefecture ? 1320 : 800, kLeftCenter},
     };
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1, true},
-               columns, GridFont());
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutMasterGrid(
+        ctx_, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1, true},
+        columns);
   });
 }
 
 void CompetitorMasterView::Redraw_Competitor(const std::string& node_key, bool keep) {
   TracedVoid("Frm0000.Redraw_Competitor", [&] {
-    ViewWindow& w = ctx_.window;
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    e.view.CurrentNodeKey = node_key;
-    w.MenuSetView(1);
-    e.UndoStackClear();
-    w.SetTitleBackColor(ViewColor::kTitleGrey);
+    // One picture of the file from the lock's read to the last row.
     ReadSnapshot snapshot(ctx_.db);
-    if (!Mod0130::Lock_Set(ctx_.db, node_key, Mod0130::kCompetitorMasterTable,
-                           Mod0130::kCounterColumn, ctx_.lock)) {
-      g.SetRedraw(true);
-      return;
-    }
+    if (!BeginMasterDraw(ctx_, node_key, 1, Mod0130::kCompetitorMasterTable)) return;
+    GridModel& g = ctx_.editor.vsgGrid(0);
     ctx_.globals.CurrentMasterId = NodeRecordId(node_key);
-    const GridPosition pos = RememberPosition(g);
-    w.ShowControl("fraGrid1", false);
-    w.ShowControl("fraGrid0", false);
-    Redraw_Competitor_SetGrid();
-    w.SizeControls();
-    w.ShowControl("fraGrid0", true);
-    g.SetRedraw(false);
-    w.SetBusy(true);
-    struct Restore {
-      ViewWindow& w;
-      GridModel& g;
-      ~Restore() {
-        w.SetBusy(false);
-        g.SetRedraw(true);
-      }
-    } restore{w, g};
+    const GridPosition pos = ShowFreshGrid(ctx_, [&] { Redraw_Competitor_SetGrid(); });
+    const DrawingHold hold(ctx_.window, g);
 
     // One read of the whole master; the grid is sized once.
     Statement st = ctx_.db.Prepare(
@@ -120,16 +94,12 @@ void CompetitorMasterView::Redraw_Competitor(const std::string& node_key, bool k
       lines.push_back(std::move(line));
       invalid.push_back(st.OptInt64(8).value_or(0) != 0);
     }
-    const int first = g.FixedRows();
-    g.SetRows(first + static_cast<int>(lines.size()) + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int r = first + static_cast<int>(i);
-      g.SetRowText(r, cc::kId, lines[i]);
-      PaintValidity(g, r, invalid[i]);
+    FillRows(g, cc::kId, lines);
+    for (size_t i = 0; i < invalid.size(); ++i) {
+      PaintValidity(g, g.FixedRows() + static_cast<int>(i), invalid[i]);
     }
     RestorePosition(g, pos, keep);
-    w.ShowControl("vsgChecker", false);
-    w.SizeControls();
+    EndMasterDraw(ctx_.window);
   });
 }
 
@@ -148,29 +118,19 @@ bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e, const editi
     Statement taken = db.Prepare(
         "SELECT 1 FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
         " AND [無効] = 0 AND [ID] <> ? LIMIT 1");
-    struct NewRow {
-      int row;
-      int64_t id;
-    };
-    std::vector<NewRow> new_rows;
+    NewRowIds new_rows;
     std::vector<int64_t> revived;
     std::vector<std::pair<int, bool>> colours;
     TableRecord rec(rs);
     for (int r = top; r <= bottom; ++r) {
-      const std::string id_text = g.TextMatrix(r, cc::kId);
-      bool has_data = false;
+      bool has_data = OpenRowRecord(rec, g.TextMatrix(r, cc::kId));
       bool was_invalid = false;
       std::optional<int64_t> previous;
-      if (id_text.empty()) {
-        rec.New();
-        rec.Set("マスタID", master);
-      } else {
-        if (!rec.Load(std::stoll(id_text))) {
-          throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-        }
-        has_data = true;
+      if (has_data) {
         was_invalid = rec.GetInt("無効").value_or(0) != 0;
         previous = rec.GetInt("ナンバー");
+      } else {
+        rec.Set("マスタID", master);
       }
       bool release = false;
       bool bib_saved = false;
@@ -200,9 +160,7 @@ bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e, const editi
       // Without a bib a new competitor cannot be valid: the view's rule, not the table default.
       if (rec.IsNew() && !bib_saved && !rec.GetInt("ナンバー")) rec.Set("無効", int64_t{1});
       if (bib_saved || rec.IsNew()) colours.emplace_back(r, rec.GetInt("無効").value_or(0) != 0);
-      const bool was_new = rec.IsNew();
-      rec.Store();
-      if (was_new) new_rows.push_back({r, rec.Id()});
+      new_rows.Store(rec, r);
       if (release && previous) {
         if (const std::optional<int64_t> other = ReleaseBib(db, master, *previous, rec.Id())) {
           revived.push_back(*other);
@@ -214,10 +172,7 @@ bool CompetitorMasterView::Update_Competitor(editing::GridEditor& e, const editi
 
     // The grid learns what was stored only once it is stored.
     for (const auto& [row, invalid] : colours) PaintValidity(g, row, invalid);
-    for (const NewRow& n : new_rows) {
-      g.SetTextMatrix(n.row, cc::kId, std::to_string(n.id));
-      if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
-    }
+    new_rows.Show(g, cc::kId);
     for (const int64_t id : revived) {
       const std::string text = std::to_string(id);
       for (int r = g.FixedRows(); r < g.Rows(); ++r) {

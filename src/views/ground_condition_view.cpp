@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/error.h"
 #include "core/error_handling.h"
 #include "core/prompter.h"
 #include "editing/cell_values.h"
 #include "views/grid_layout.h"
+#include "views/master_view_support.h"
 #include "views/table_record.h"
 
 namespace ryvale::views {
@@ -56,7 +56,6 @@ std::optional<std::string> ConditionTimeRefusal(std::string_view field, int64_t 
 
 void GroundConditionView::Redraw_Condition_SetGrid() {
   TracedVoid("Frm0000.Redraw_Condition_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     // Two digits need 375 twips beside the cell padding of the Qt grid (300 elides them).
     constexpr int kTwoDigits = 375;
     const std::vector<GridColumn> columns = {
@@ -73,48 +72,20 @@ void GroundConditionView::Redraw_Condition_SetGrid() {
         {"FUSOKU", "風速", "N", "4", "0\\.0", "風速m/sec", 900, kRightCenter},
         {"BIKO", "備考", "S", "20", "", "備考", 1320, kLeftCenter},
     };
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1},
-               columns, GridFont());
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutMasterGrid(
+        ctx_, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1}, columns);
   });
 }
 
 void GroundConditionView::Redraw_Condition(bool keep) {
   TracedVoid("Frm0000.Redraw_Condition", [&] {
-    ViewWindow& w = ctx_.window;
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    e.view.CurrentNodeKey = kNodeKey;
-    w.MenuSetView(8);
-    e.UndoStackClear();
-    w.SetTitleBackColor(ViewColor::kTitleGrey);
-    if (!Mod0130::Lock_Set(ctx_.db, kNodeKey, Mod0130::kTimeTableCounterTable,
-                           Mod0130::kCounterColumn, ctx_.lock)) {
-      g.SetRedraw(true);
-      return;
-    }
-    const GridPosition pos = RememberPosition(g);
-    w.ShowControl("fraGrid1", false);
-    w.ShowControl("fraGrid0", false);
-    Redraw_Condition_SetGrid();
-    w.SizeControls();
-    w.ShowControl("fraGrid0", true);
+    if (!BeginMasterDraw(ctx_, kNodeKey, 8, Mod0130::kTimeTableCounterTable)) return;
+    GridModel& g = ctx_.editor.vsgGrid(0);
+    const GridPosition pos = ShowFreshGrid(ctx_, [&] { Redraw_Condition_SetGrid(); });
     const char* count_sql = "SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]";
     if (ctx_.db.QueryInt(count_sql).value_or(0) == 0 && ShowBulkDialog) ShowBulkDialog();
 
-    g.SetRedraw(false);
-    w.SetBusy(true);
-    struct Restore {
-      ViewWindow& w;
-      GridModel& g;
-      ~Restore() {
-        w.SetBusy(false);
-        g.SetRedraw(true);
-      }
-    } restore{w, g};
+    const DrawingHold hold(ctx_.window, g);
     // The dialog may have drawn the view itself; this drawing starts from the layout again.
     Redraw_Condition_SetGrid();
     g.SetRedraw(false);
@@ -130,14 +101,9 @@ void GroundConditionView::Redraw_Condition(bool keep) {
       }
       lines.push_back(std::move(line));
     }
-    const int first = g.FixedRows();
-    g.SetRows(first + static_cast<int>(lines.size()) + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      g.SetRowText(first + static_cast<int>(i), gc::kId, lines[i]);
-    }
+    FillRows(g, gc::kId, lines);
     RestorePosition(g, pos, keep);
-    w.ShowControl("vsgChecker", false);
-    w.SizeControls();
+    EndMasterDraw(ctx_.window);
   });
 }
 
@@ -149,28 +115,10 @@ bool GroundConditionView::Update_Condition(editing::GridEditor& e, const editing
     Transaction tx(db);
     RecordStatements rs(db, ConditionTable());
     TableRecord rec(rs);
-    struct Shown {
-      int row, col;
-      std::string text;
-    };
-    std::vector<Shown> restore;
-    std::vector<std::string> refused;
-    struct NewRow {
-      int row;
-      int64_t id;
-    };
-    std::vector<NewRow> new_rows;
+    RefusedCells refused;
+    NewRowIds new_rows;
     for (int r = b.row_from; r <= b.row_to; ++r) {
-      const std::string id_text = g.TextMatrix(r, gc::kId);
-      bool save = false;
-      if (id_text.empty()) {
-        rec.New();
-      } else {
-        if (!rec.Load(std::stoll(id_text))) {
-          throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-        }
-        save = true;
-      }
+      bool save = OpenRowRecord(rec, g.TextMatrix(r, gc::kId));
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& field = g.FieldName(c);
         if (field.empty() || g.IsDisplayOnly(c)) continue;
@@ -181,11 +129,10 @@ bool GroundConditionView::Update_Condition(editing::GridEditor& e, const editing
           const std::optional<int64_t> month =
               field == "日" ? rec.GetInt("月") : std::optional<int64_t>();
           if (auto why = ConditionTimeRefusal(field, std::stoll(*v), month)) {
-            refused.push_back(*why + ": " + typed);
             const DbValue& held = rec.Get(field);
             std::optional<std::string> old;
             if (const auto* i = std::get_if<int64_t>(&held)) old = std::to_string(*i);
-            restore.push_back({r, c, Formatted(g, c, old)});
+            refused.Add(r, c, Formatted(g, c, old), *why + ": " + typed);
             continue;
           }
         }
@@ -193,24 +140,13 @@ bool GroundConditionView::Update_Condition(editing::GridEditor& e, const editing
         save = true;
         rec.SetText(field, v);
       }
-      if (save) {
-        const bool was_new = rec.IsNew();
-        rec.Store();
-        if (was_new) new_rows.push_back({r, rec.Id()});
-      }
+      if (save) new_rows.Store(rec, r);
       e.StepSaveProgress();
     }
     tx.Commit();
-    for (const Shown& s : restore) g.SetTextMatrix(s.row, s.col, s.text);
-    for (const NewRow& n : new_rows) {
-      g.SetTextMatrix(n.row, gc::kId, std::to_string(n.id));
-      if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
-    }
-    if (!refused.empty()) {
-      std::string text;
-      for (const std::string& t : refused) text += (text.empty() ? "" : "\n") + t;
-      MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
-    }
+    refused.ShowHeld(g);
+    new_rows.Show(g, gc::kId);
+    if (!refused.empty()) MsgBox(refused.Said("\n"), MsgButtons::kOk, MsgIcon::kExclamation);
     return true;
   });
 }

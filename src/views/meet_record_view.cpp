@@ -9,6 +9,7 @@
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
 #include "views/grid_layout.h"
+#include "views/master_view_support.h"
 #include "views/table_record.h"
 
 namespace ryvale::views {
@@ -84,7 +85,6 @@ std::string RecordDigits(std::string_view typed, std::string_view kind, int unit
 
 void MeetRecordView::Redraw_GameRec_SetGrid() {
   TracedVoid("Frm0000.Redraw_GameRec_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const SchemaSizes sizes = SizesFor(Schema());
     const std::string& nb = sizes.name_bytes;
     std::vector<GridColumn> columns = {
@@ -104,29 +104,15 @@ void MeetRecordView::Redraw_GameRec_SetGrid() {
       columns.push_back(
           {"ORDER" + n, "リレーオーダー" + n, "S", nb, "", "オーダー" + n, 1320, kLeftCenter});
     }
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1},
-               columns, GridFont());
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutMasterGrid(
+        ctx_, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1}, columns);
   });
 }
 
 void MeetRecordView::Redraw_GameRec(const std::string& node_key, bool keep) {
   TracedVoid("Frm0000.Redraw_GameRec", [&] {
-    ViewWindow& w = ctx_.window;
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    e.view.CurrentNodeKey = node_key;
-    w.MenuSetView(7);
-    e.UndoStackClear();
-    w.SetTitleBackColor(ViewColor::kTitleGrey);
-    if (!Mod0130::Lock_Set(ctx_.db, node_key, Mod0130::kMeetRecordMasterTable,
-                           Mod0130::kCounterColumn, ctx_.lock)) {
-      g.SetRedraw(true);
-      return;
-    }
+    if (!BeginMasterDraw(ctx_, node_key, 7, Mod0130::kMeetRecordMasterTable)) return;
+    GridModel& g = ctx_.editor.vsgGrid(0);
     const int32_t master = NodeRecordId(node_key);
     const std::optional<int64_t> unit =
         ctx_.db.QueryInt("SELECT [計測単位] FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", master);
@@ -135,22 +121,8 @@ void MeetRecordView::Redraw_GameRec(const std::string& node_key, bool keep) {
       throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
     }
     unit_ = static_cast<int>(unit.value_or(0));
-    const GridPosition pos = RememberPosition(g);
-    w.ShowControl("fraGrid1", false);
-    w.ShowControl("fraGrid0", false);
-    Redraw_GameRec_SetGrid();
-    w.SizeControls();
-    w.ShowControl("fraGrid0", true);
-    g.SetRedraw(false);
-    w.SetBusy(true);
-    struct Restore {
-      ViewWindow& w;
-      GridModel& g;
-      ~Restore() {
-        w.SetBusy(false);
-        g.SetRedraw(true);
-      }
-    } restore{w, g};
+    const GridPosition pos = ShowFreshGrid(ctx_, [&] { Redraw_GameRec_SetGrid(); });
+    const DrawingHold hold(ctx_.window, g);
 
     Statement st = ctx_.db.Prepare(
         "SELECT B.[ID], B.[種目名], B.[適用部門], Q.[種類], B.[記録], B.[樹立日], B.[競技者名],"
@@ -170,14 +142,9 @@ void MeetRecordView::Redraw_GameRec(const std::string& node_key, bool keep) {
       for (int c = 5; c <= 12; ++c) line += "\t" + st.Text(c);
       lines.push_back(std::move(line));
     }
-    const int first = g.FixedRows();
-    g.SetRows(first + static_cast<int>(lines.size()) + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      g.SetRowText(first + static_cast<int>(i), gc::kId, lines[i]);
-    }
+    FillRows(g, gc::kId, lines);
     RestorePosition(g, pos, keep);
-    w.ShowControl("vsgChecker", false);
-    w.SizeControls();
+    EndMasterDraw(ctx_.window);
   });
 }
 
@@ -190,24 +157,11 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
     Transaction tx(db);
     RecordStatements rs(db, MeetRecordTable());
     TableRecord rec(rs);
-    struct NewRow {
-      int row;
-      int64_t id;
-    };
-    std::vector<NewRow> new_rows;
+    NewRowIds new_rows;
     for (int r = b.row_from; r <= b.row_to; ++r) {
-      const std::string id_text = g.TextMatrix(r, gc::kId);
       const std::string kind = g.TextMatrix(r, gc::kKind);
-      bool changed = false;
-      if (id_text.empty()) {
-        rec.New();
-        rec.Set("マスタID", master);
-      } else {
-        if (!rec.Load(std::stoll(id_text))) {
-          throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-        }
-        changed = true;
-      }
+      bool changed = OpenRowRecord(rec, g.TextMatrix(r, gc::kId));
+      if (!changed) rec.Set("マスタID", master);
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& field = g.FieldName(c);
         if (field == "記録") {
@@ -223,19 +177,11 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
         changed = true;
         rec.SetText(field, v);
       }
-      if (changed) {
-        const bool was_new = rec.IsNew();
-        rec.Store();
-        if (was_new) new_rows.push_back({r, rec.Id()});
-      }
+      if (changed) new_rows.Store(rec, r);
       e.StepSaveProgress();
     }
     tx.Commit();
-    // The grid learns the new IDs only once they are stored.
-    for (const NewRow& n : new_rows) {
-      g.SetTextMatrix(n.row, gc::kId, std::to_string(n.id));
-      if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
-    }
+    new_rows.Show(g, gc::kId);
     return true;
   });
 }

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/error.h"
 #include "core/error_handling.h"
 #include "core/named_queries.h"
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/text_utils.h"
 #include "views/grid_layout.h"
+#include "views/master_view_support.h"
 #include "views/table_record.h"
 
 namespace ryvale::views {
@@ -126,7 +126,6 @@ std::string TimeTableSql(std::string_view node_key) {
 
 void TimeTableView::Redraw_TimeTable_SetGrid() {
   TracedVoid("Frm0000.Redraw_TimeTable_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const std::vector<GridColumn> columns = {
         {"", "", "X", "0", "", "", 0, std::nullopt},
         {"", "", "X", "0", "", "", 0, std::nullopt},
@@ -140,48 +139,22 @@ void TimeTableView::Redraw_TimeTable_SetGrid() {
         {"TIMESTAT", "開始時刻", "S", "5", "", "開始時刻", 800, kLeftCenter},
         {"TIMEMEET", "招集時刻", "S", "5", "", "招集時刻", 800, kLeftCenter},
     };
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 3, editing::GridMetaRow::Count + 1},
-               columns, GridFont());
-    g.SetColComboList(tc::kDate, DateChoiceList(Mod0140::Get_Property(ctx_.db, "期日1"),
-                                                Mod0140::Get_Property(ctx_.db, "期日2")));
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutMasterGrid(
+        ctx_, GridShape{editing::GridMetaRow::Count, 3, editing::GridMetaRow::Count + 1}, columns,
+        [&](GridModel& g) {
+          g.SetColComboList(tc::kDate, DateChoiceList(Mod0140::Get_Property(ctx_.db, "期日1"),
+                                                      Mod0140::Get_Property(ctx_.db, "期日2")));
+        });
   });
 }
 
 void TimeTableView::Redraw_TimeTable(const std::string& node_key, bool keep) {
   TracedVoid("Frm0000.Redraw_TimeTable", [&] {
-    ViewWindow& w = ctx_.window;
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    e.view.CurrentNodeKey = node_key;
     node_key_ = node_key;
-    w.MenuSetView(6);
-    e.UndoStackClear();
-    w.SetTitleBackColor(ViewColor::kTitleGrey);
-    if (!Mod0130::Lock_Set(ctx_.db, node_key, Mod0130::kTimeTableCounterTable,
-                           Mod0130::kCounterColumn, ctx_.lock)) {
-      g.SetRedraw(true);
-      return;
-    }
-    const GridPosition pos = RememberPosition(g);
-    w.ShowControl("fraGrid1", false);
-    w.ShowControl("fraGrid0", false);
-    Redraw_TimeTable_SetGrid();
-    w.SizeControls();
-    w.ShowControl("fraGrid0", true);
-    g.SetRedraw(false);
-    w.SetBusy(true);
-    struct Restore {
-      ViewWindow& w;
-      GridModel& g;
-      ~Restore() {
-        w.SetBusy(false);
-        g.SetRedraw(true);
-      }
-    } restore{w, g};
+    if (!BeginMasterDraw(ctx_, node_key, 6, Mod0130::kTimeTableCounterTable)) return;
+    GridModel& g = ctx_.editor.vsgGrid(0);
+    const GridPosition pos = ShowFreshGrid(ctx_, [&] { Redraw_TimeTable_SetGrid(); });
+    const DrawingHold hold(ctx_.window, g);
 
     const bool field = node_key == kField;
     Statement st = ctx_.db.Prepare(TimeTableSql(node_key));
@@ -214,8 +187,7 @@ void TimeTableView::Redraw_TimeTable(const std::string& node_key, bool keep) {
       g.SetCol(tc::kDivision);
       if (g.Rows() > g.FixedRows()) g.SetRow(g.FixedRows());
     }
-    w.ShowControl("vsgChecker", false);
-    w.SizeControls();
+    EndMasterDraw(ctx_.window);
   });
 }
 
@@ -236,19 +208,12 @@ bool TimeTableView::Update_TimeTable(editing::GridEditor& e, const editing::Save
     Transaction tx(db);
     RecordStatements rs(db, RoundTimesTable());
     TableRecord rec(rs);
-    std::vector<std::string> refused;
-    struct Shown {
-      int row, col;
-      std::string text;
-    };
-    std::vector<Shown> restore;
+    RefusedCells refused;
     for (int r = b.row_from; r <= b.row_to; ++r) {
       const std::string id = g.TextMatrix(r, tc::kId);
       const std::string round = g.TextMatrix(r, tc::kRound);
       if (id.empty()) continue;
-      if (!rec.Load(std::stoll(id))) {
-        throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-      }
+      OpenRowRecord(rec, id);
       bool changed = false;
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& base = g.FieldName(c);
@@ -259,10 +224,9 @@ bool TimeTableView::Update_TimeTable(editing::GridEditor& e, const editing::Save
         const std::string masked = is_date ? Mod0000::MaskDate(typed) : Mod0000::MaskTime(typed);
         if (!typed.empty() && masked.empty()) {
           // What is no date or time is refused; the stored value stays and is shown again.
-          refused.push_back(typed);
           const DbValue& held = rec.Get(name);
           const auto* s = std::get_if<std::string>(&held);
-          restore.push_back({r, c, s ? *s : std::string()});
+          refused.Add(r, c, s ? *s : std::string(), typed);
           continue;
         }
         g.SetTextMatrix(r, c, masked);
@@ -273,11 +237,10 @@ bool TimeTableView::Update_TimeTable(editing::GridEditor& e, const editing::Save
       e.StepSaveProgress();
     }
     tx.Commit();
-    for (const Shown& s : restore) g.SetTextMatrix(s.row, s.col, s.text);
+    refused.ShowHeld(g);
     if (!refused.empty()) {
-      std::string list;
-      for (const std::string& t : refused) list += (list.empty() ? "" : ", ") + t;
-      MsgBox("日付は月/日、時刻は時:分の正しい値で入力してください。\n保存しなかった入力: " + list,
+      MsgBox("日付は月/日、時刻は時:分の正しい値で入力してください。\n保存しなかった入力: " +
+                 refused.Said(", "),
              MsgButtons::kOk, MsgIcon::kExclamation);
     }
     return true;
