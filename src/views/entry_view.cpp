@@ -34,12 +34,7 @@ std::string RoundTabCaption(int round, const std::optional<std::string>& name,
 
 RoundTabs EntryRoundTabs(const EntryEventRow& ev) {
   RoundTabs tabs;
-  for (int r = 0; r < 3; ++r) {
-    if (ev.heats[r] * ev.lanes[r] <= 0) continue;
-    tabs.emplace_back("K" + std::to_string(r),
-                      RoundTabCaption(r, ev.round_names[r], r < 2 ? ev.by_place[r] : std::nullopt,
-                                      r < 2 ? ev.by_time[r] : std::nullopt));
-  }
+  AddRoundTabs(tabs, ev);
   if (ev.time_display != 3) tabs.emplace_back("K9", "県出場＋");
   return tabs;
 }

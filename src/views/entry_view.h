@@ -30,6 +30,17 @@ struct EntryEventRow {
 // that are not B finals the qualification "[3着+2]" when either count is above 0.
 std::string RoundTabCaption(int round, const std::optional<std::string>& name,
                             std::optional<int64_t> by_place, std::optional<int64_t> by_time);
+// The tabs "K0".."K2" of an event's rounds that have heats and lanes, with their captions; for
+// the event rows of the entry and the track result views alike.
+template <typename EventRow>
+void AddRoundTabs(RoundTabs& tabs, const EventRow& ev) {
+  for (int r = 0; r < 3; ++r) {
+    if (ev.heats[r] * ev.lanes[r] <= 0) continue;
+    tabs.emplace_back("K" + std::to_string(r),
+                      RoundTabCaption(r, ev.round_names[r], r < 2 ? ev.by_place[r] : std::nullopt,
+                                      r < 2 ? ev.by_time[r] : std::nullopt));
+  }
+}
 // The tabs of an event, in strip order.
 RoundTabs EntryRoundTabs(const EntryEventRow& event);
 

@@ -7,6 +7,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "views/field_result_view.h"
+#include "views/grid_support.h"
 #include "views/meet_records.h"
 #include "views/table_record.h"
 
@@ -51,22 +52,14 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   clsCmptADO& lookup = ctx_.CmptLookup;
   const FieldGridColumns& c = cols_;
   const bool undo = b.undo_mode != 0;
-  // The editor hands blocks in either order, as for the other savers.
-  const int top = std::min(b.row_from, b.row_to);
-  const int bottom = std::max(b.row_from, b.row_to);
-  const int left = std::min(b.col_from, b.col_to);
-  const int right = std::max(b.col_from, b.col_to);
+  const auto [top, bottom, left, right] = BoundsOf(b);
   const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
 
   Transaction tx(db);
   RecordStatements rs(db, FieldTable());
   TableRecord rec(rs);
-  struct NewRow {
-    int row;
-    int64_t id;
-    int64_t order;
-  };
   std::vector<NewRow> new_rows;
+  std::vector<int64_t> new_orders;
 
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, field_col::kId);
@@ -81,15 +74,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
                     1;
       rec.Set("試技順", trial_order);
     } else {
-      int64_t id = 0;
-      try {
-        id = std::stoll(id_text);
-      } catch (const std::exception&) {
-      }
-      // Another user deleted the row since the drawing: say so rather than write elsewhere.
-      if (id <= 0 || !rec.Load(id)) {
-        throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-      }
+      LoadOrFail(rec, id_text);
       if (g.TextMatrix(r, field_col::kShigi).empty()) {
         const std::optional<int64_t> order = rec.GetInt("試技順");
         g.SetTextMatrix(r, field_col::kShigi, order ? std::to_string(*order) : "");
@@ -212,17 +197,18 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     const bool was_new = rec.IsNew();
     rec.Store();
     // A trial order typed into the new row wins over the next free one.
-    if (was_new) new_rows.push_back({r, rec.Id(), rec.GetInt("試技順").value_or(trial_order)});
+    if (was_new) {
+      new_rows.push_back({r, rec.Id()});
+      new_orders.push_back(rec.GetInt("試技順").value_or(trial_order));
+    }
     e.StepSaveProgress();
   }
   tx.Commit();
 
-  // New rows learn their IDs once stored, and the last one leaves a fresh new-entry row.
-  for (const NewRow& n : new_rows) {
-    g.SetTextMatrix(n.row, field_col::kId, std::to_string(n.id));
-    g.SetTextMatrix(n.row, field_col::kShigi, std::to_string(n.order));
-    if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
+  for (size_t i = 0; i < new_rows.size(); ++i) {
+    g.SetTextMatrix(new_rows[i].row, field_col::kShigi, std::to_string(new_orders[i]));
   }
+  ShowNewRows(g, field_col::kId, new_rows);
   return true;
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/error_handling.h"
-#include "core/master_propagation.h"
 #include "views/grid_layout.h"
+#include "views/grid_support.h"
 
 namespace ryvale::views {
 namespace {
@@ -16,9 +16,6 @@ using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
 using editing::GridColor::kBlue;
 using editing::GridColor::kRed;
-
-// The round of the selected tab: the key from its second character on.
-int TabRound(const std::string& key) { return key.size() > 1 ? LeadingNumber(key.substr(1)) : 0; }
 
 std::string Cell(const Statement& st, int col) { return st.Text(col); }
 
@@ -61,7 +58,6 @@ void Redraw_GroupStatus(ViewContext& ctx, int32_t event_id, int round, int col) 
 
 void IndividualEntryGrid::Redraw_EntryGrid0_SetGrid() {
   TracedVoid("Frm0000.Redraw_EntryGrid0_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const SchemaSizes sizes = SizesFor(Schema());
     const std::string& nb = sizes.name_bytes;
     const bool road = ctx_.globals.CurrentTimeDisplay == 3;
@@ -82,80 +78,52 @@ void IndividualEntryGrid::Redraw_EntryGrid0_SetGrid() {
         {"RCALL", "参考記録", "S", "10", "", "参加", 750, kLeftCenter},
         {"SUMSEC", "集計部門", "S", "20", "", "集計部門", 1320, kLeftCenter},
     };
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 5, editing::GridMetaRow::Count + 1, false},
-               columns, GridFont());
-    g.SetColComboList(entry_col::kRollCall, "|出場|欠場");
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutViewGrid(ctx_, 5, columns, entry_col::kRollCall, "|出場|欠場");
   });
 }
 
 void IndividualEntryGrid::Redraw_EntryGrid0(bool keep) {
   TracedVoid("Frm0000.Redraw_EntryGrid0", [&] {
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    ViewWindow& w = ctx_.window;
-    const ViewGlobals& v = ctx_.globals;
-    e.UndoStackClear();
-    const int round = std::clamp(TabRound(w.SelectedTabKey()), 0, 2);
-    const std::string& key = e.view.CurrentNodeKey;
-    const int32_t event_id = NodeRecordId(key);
-    // The copies are brought up to date first, so that the rest of the drawing only reads; the
-    // refresh never moves the entry counter, so the counter taken after it is the one read.
-    Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
-                             v.CurrentEventKind);
-    ReadSnapshot snapshot(ctx_.db);
-    if (!Mod0130::Lock_Set(ctx_.db, key, Mod0130::kEventCounterTable,
-                           Mod0130::EntryCounterColumn(round), ctx_.lock)) {
-      return;
-    }
-    const GridPosition pos = RememberPosition(g);
-    Redraw_EntryGrid0_SetGrid();
-    w.ShowControl("fraGrid1", false);
-    w.SizeControls();
-    g.SetRedraw(false);
-    struct RedrawOn {
-      GridModel& g;
-      ~RedrawOn() { g.SetRedraw(true); }
-    } on{g};
-    const int heats = std::max(0, v.RoundHeats[round]);
-    const int lanes = std::max(0, v.RoundLanes[round]);
-    const int first = g.FixedRows();
-    g.SetRows(first + heats * lanes);
-    ctx_.CmptLookup.Cmpt_Open(ctx_.db, v.CurrentMasterId);
+    const int round = SelectedRound(ctx_.window);
+    DrawEntryGrid(ctx_, round, true, [&](int32_t event_id, const GridPosition& pos) {
+      GridModel& g = ctx_.editor.vsgGrid(0);
+      ViewWindow& w = ctx_.window;
+      Redraw_EntryGrid0_SetGrid();
+      w.ShowControl("fraGrid1", false);
+      w.SizeControls();
+      g.SetRedraw(false);
+      RedrawOn on{g};
+      const HeatRows rows = SizeToHeats(g, ctx_.globals, round);
+      ctx_.CmptLookup.Cmpt_Open(ctx_.db, ctx_.globals.CurrentMasterId);
 
-    Statement st = ctx_.db.Prepare(
-        "SELECT [ID], [マスタ外], [組], [レーン], [ナンバー], [競技者名], [競技者名カナ], [学年],"
-        " [所属], [所属カナ], [都道府県], [参考記録], [集計部門]"
-        "  FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
-        " ORDER BY [組], [レーン]");
-    st.BindAll(event_id, round);
+      Statement st = ctx_.db.Prepare(
+          "SELECT [ID], [マスタ外], [組], [レーン], [ナンバー], [競技者名], [競技者名カナ], [学年],"
+          " [所属], [所属カナ], [都道府県], [参考記録], [集計部門]"
+          "  FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+          " ORDER BY [組], [レーン]");
+      st.BindAll(event_id, round);
 
-    for (int h = 1, r = first; h <= heats; ++h, r += lanes) {
-      if (lanes > 0)
-        g.SetCellBackColor(r, g.FixedCols(), r + lanes - 1, g.Cols() - 1, HeatBandColor(h));
-    }
-    // A round holding more slots than heats x lanes shows those it has rows for.
-    for (int r = first; r < g.Rows() && st.Step(); ++r) {
-      const bool out = st.OptInt64(1).value_or(0) != 0;
-      std::string line = Cell(st, 0);
-      line += out ? "\t×\t\t" : "\t\t\t";
-      line += st.IsNull(2) ? std::string("組") : st.Text(2) + "組";
-      for (int c = 3; c <= 12; ++c) {
-        line += '\t';
-        line += Cell(st, c);
+      PaintHeatBands(g, rows);
+      // A round holding more slots than heats x lanes shows those it has rows for.
+      for (int r = rows.first; r < g.Rows() && st.Step(); ++r) {
+        const bool out = st.OptInt64(1).value_or(0) != 0;
+        std::string line = Cell(st, 0);
+        line += out ? "\t×\t\t" : "\t\t\t";
+        line += st.IsNull(2) ? std::string("組") : st.Text(2) + "組";
+        for (int c = 3; c <= 12; ++c) {
+          line += '\t';
+          line += Cell(st, c);
+        }
+        g.SetRowText(r, entry_col::kId, line);
+        g.SetCellForeColor(r, entry_col::kName, r, entry_col::kCountry, out ? kRed : kBlue);
+        if (const std::optional<uint32_t> c = RollCallColor(st.Text(11))) {
+          g.SetCellBackColor(r, entry_col::kRollCall, r, entry_col::kRollCall, c);
+        }
       }
-      g.SetRowText(r, entry_col::kId, line);
-      g.SetCellForeColor(r, entry_col::kName, r, entry_col::kCountry, out ? kRed : kBlue);
-      if (const std::optional<uint32_t> c = RollCallColor(st.Text(11))) {
-        g.SetCellBackColor(r, entry_col::kRollCall, r, entry_col::kRollCall, c);
-      }
-    }
-    Redraw_GroupStatus(ctx_, event_id, round, entry_col::kKumi);
-    if (g.Rows() > first) RestorePosition(g, pos, keep);
-    w.SetCommandEnabled("mnuEditDelRow", false);
+      Redraw_GroupStatus(ctx_, event_id, round, entry_col::kKumi);
+      if (g.Rows() > rows.first) RestorePosition(g, pos, keep);
+      w.SetCommandEnabled("mnuEditDelRow", false);
+    });
   });
 }
 
@@ -163,7 +131,6 @@ void IndividualEntryGrid::Redraw_EntryGrid0(bool keep) {
 
 void IndividualEntryGrid::Redraw_EntryGrid2_SetGrid() {
   TracedVoid("Frm0000.Redraw_EntryGrid2_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const SchemaSizes sizes = SizesFor(Schema());
     const std::string& nb = sizes.name_bytes;
     const std::vector<GridColumn> columns = {
@@ -182,70 +149,47 @@ void IndividualEntryGrid::Redraw_EntryGrid2_SetGrid() {
         {"COUNTRY", "都道府県", "S", sizes.prefecture_bytes, "", "都道府県",
          sizes.wide_prefecture ? 1320 : 800, kLeftCenter},
     };
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 5, editing::GridMetaRow::Count + 1, false},
-               columns, GridFont());
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutViewGrid(ctx_, 5, columns);
   });
 }
 
 void IndividualEntryGrid::Redraw_EntryGrid2(bool keep) {
   TracedVoid("Frm0000.Redraw_EntryGrid2", [&] {
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    ViewWindow& w = ctx_.window;
-    const ViewGlobals& v = ctx_.globals;
-    e.UndoStackClear();
-    const std::string& key = e.view.CurrentNodeKey;
-    const int32_t event_id = NodeRecordId(key);
-    Mod0190::EntryCmptUpdate(ctx_.db, event_id, 9, v.CurrentMasterId, v.CurrentEventKind);
-    ReadSnapshot snapshot(ctx_.db);
-    if (!Mod0130::Lock_Set(ctx_.db, key, Mod0130::kEventCounterTable,
-                           Mod0130::EntryCounterColumn(9), ctx_.lock)) {
-      return;
-    }
-    const GridPosition pos = RememberPosition(g);
-    Redraw_EntryGrid2_SetGrid();
-    w.ShowControl("fraGrid1", false);
-    w.SizeControls();
-    g.SetRedraw(false);
-    struct RedrawOn {
-      GridModel& g;
-      ~RedrawOn() { g.SetRedraw(true); }
-    } on{g};
-    ctx_.CmptLookup.Cmpt_Open(ctx_.db, v.CurrentMasterId);
-    Statement st = ctx_.db.Prepare(
-        "SELECT [ID], [マスタ外], [組], [レーン], [順位], [ナンバー], [競技者名], [競技者名カナ],"
-        " [学年], [所属], [所属カナ], [都道府県]"
-        "  FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
-        " ORDER BY [組], [レーン]");
-    st.BindAll(event_id);
-    std::vector<std::string> lines;
-    std::vector<char> outs;
-    while (st.Step()) {
-      const bool out = st.OptInt64(1).value_or(0) != 0;
-      std::string line = Cell(st, 0);
-      line += out ? "\t×\t" : "\t\t";
-      line += Cell(st, 2) + "\t" + Cell(st, 3) + "\t";
-      for (int c = 4; c <= 11; ++c) {
-        line += '\t';
-        line += Cell(st, c);
+    DrawEntryGrid(ctx_, 9, true, [&](int32_t event_id, const GridPosition& pos) {
+      GridModel& g = ctx_.editor.vsgGrid(0);
+      ViewWindow& w = ctx_.window;
+      Redraw_EntryGrid2_SetGrid();
+      w.ShowControl("fraGrid1", false);
+      w.SizeControls();
+      g.SetRedraw(false);
+      RedrawOn on{g};
+      ctx_.CmptLookup.Cmpt_Open(ctx_.db, ctx_.globals.CurrentMasterId);
+      Statement st = ctx_.db.Prepare(
+          "SELECT [ID], [マスタ外], [組], [レーン], [順位], [ナンバー], [競技者名], [競技者名カナ],"
+          " [学年], [所属], [所属カナ], [都道府県]"
+          "  FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
+          " ORDER BY [組], [レーン]");
+      st.BindAll(event_id);
+      std::vector<std::string> lines;
+      std::vector<char> outs;
+      while (st.Step()) {
+        const bool out = st.OptInt64(1).value_or(0) != 0;
+        std::string line = Cell(st, 0);
+        line += out ? "\t×\t" : "\t\t";
+        line += Cell(st, 2) + "\t" + Cell(st, 3) + "\t";
+        for (int c = 4; c <= 11; ++c) {
+          line += '\t';
+          line += Cell(st, c);
+        }
+        lines.push_back(std::move(line));
+        outs.push_back(out);
       }
-      lines.push_back(std::move(line));
-      outs.push_back(out);
-    }
-    const int first = g.FixedRows();
-    g.SetRows(first + static_cast<int>(lines.size()) + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int r = first + static_cast<int>(i);
-      g.SetRowText(r, pool_col::kId, lines[i]);
-      g.SetCellForeColor(r, pool_col::kName, r, pool_col::kCountry, outs[i] ? kRed : kBlue);
-    }
-    w.SetTitleBackColor(ViewColor::kTitleGrey);
-    RestorePosition(g, pos, keep);
-    w.SetCommandEnabled("mnuEditDelRow", true);
+      ShowPoolList(ctx_, lines, pool_col::kId, pos, keep);
+      for (size_t i = 0; i < outs.size(); ++i) {
+        const int r = g.FixedRows() + static_cast<int>(i);
+        g.SetCellForeColor(r, pool_col::kName, r, pool_col::kCountry, outs[i] ? kRed : kBlue);
+      }
+    });
   });
 }
 

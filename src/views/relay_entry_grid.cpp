@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/error_handling.h"
-#include "core/master_propagation.h"
 #include "views/grid_layout.h"
+#include "views/grid_support.h"
 #include "views/individual_entry_grid.h"
 
 namespace ryvale::views {
@@ -16,13 +16,6 @@ using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
 using editing::GridColor::kBlue;
 using editing::GridColor::kRed;
-
-int TabRound(const std::string& key) { return key.size() > 1 ? LeadingNumber(key.substr(1)) : 0; }
-
-struct RedrawOn {
-  GridModel& g;
-  ~RedrawOn() { g.SetRedraw(true); }
-};
 
 // Stems of the hidden member blocks of the team grid, in column order from column 2.
 constexpr const char* kMemberStems[] = {"マスタ外", "ナンバー", "競技者名",
@@ -63,7 +56,6 @@ int NextFreeOrder(const GridModel& m) {
 
 void RelayEntryGrid::Redraw_EntryGrid1_SetGrid1() {
   TracedVoid("Frm0000.Redraw_EntryGrid1_SetGrid1", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const SchemaSizes sizes = SizesFor(Schema());
     // The team name grew with the prefecture, one schema date earlier than the person names.
     const std::string team_bytes = sizes.wide_prefecture ? "30" : "20";
@@ -82,14 +74,7 @@ void RelayEntryGrid::Redraw_EntryGrid1_SetGrid1() {
                        sizes.wide_prefecture ? 1200 : 600, kLeftCenter});
     columns.push_back({"RCALL", "参考記録", "S", "10", "", "参加", 750, kLeftCenter});
     columns.push_back({"SUMSEC", "集計部門", "S", "20", "", "集計部門", 1320, kLeftCenter});
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, relay_col::kTeam,
-                            editing::GridMetaRow::Count + 1, false},
-               columns, GridFont());
-    g.SetColComboList(relay_col::kRollCall, "|出場|欠場");
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutViewGrid(ctx_, relay_col::kTeam, columns, relay_col::kRollCall, "|出場|欠場");
   });
 }
 
@@ -117,79 +102,61 @@ void RelayEntryGrid::Redraw_EntryGrid1_SetGrid2() {
 
 void RelayEntryGrid::Redraw_EntryGrid1(bool keep) {
   TracedVoid("Frm0000.Redraw_EntryGrid1", [&] {
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    ViewWindow& w = ctx_.window;
-    const ViewGlobals& v = ctx_.globals;
-    e.UndoStackClear();
-    const int round = std::clamp(TabRound(w.SelectedTabKey()), 0, 2);
-    const std::string& key = e.view.CurrentNodeKey;
-    const int32_t event_id = NodeRecordId(key);
-    // The copies are refreshed before the counter is read; the refresh never moves it.
-    Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
-                             v.CurrentEventKind);
-    ReadSnapshot snapshot(ctx_.db);
-    if (!Mod0130::Lock_Set(ctx_.db, key, Mod0130::kEventCounterTable,
-                           Mod0130::EntryCounterColumn(round), ctx_.lock)) {
-      return;
-    }
-    const GridPosition pos = RememberPosition(g);
-    Redraw_EntryGrid1_SetGrid1();
-    Redraw_EntryGrid1_SetGrid2();
-    w.SetSubGridTitle("");
-    w.ShowControl("fraGrid1", true);
-    w.ShowOrderButtons(true);
-    w.SizeControls();
-    g.SetRedraw(false);
-    RedrawOn on{g};
-    const int heats = std::max(0, v.RoundHeats[round]);
-    const int lanes = std::max(0, v.RoundLanes[round]);
-    const int first = g.FixedRows();
-    g.SetRows(first + heats * lanes);
-    ctx_.CmptLookup.Cmpt_Open(ctx_.db, v.CurrentMasterId);
+    const int round = SelectedRound(ctx_.window);
+    DrawEntryGrid(ctx_, round, true, [&](int32_t event_id, const GridPosition& pos) {
+      GridModel& g = ctx_.editor.vsgGrid(0);
+      ViewWindow& w = ctx_.window;
+      Redraw_EntryGrid1_SetGrid1();
+      Redraw_EntryGrid1_SetGrid2();
+      w.SetSubGridTitle("");
+      w.ShowControl("fraGrid1", true);
+      w.ShowOrderButtons(true);
+      w.SizeControls();
+      g.SetRedraw(false);
+      RedrawOn on{g};
+      const HeatRows rows = SizeToHeats(g, ctx_.globals, round);
+      ctx_.CmptLookup.Cmpt_Open(ctx_.db, ctx_.globals.CurrentMasterId);
 
-    std::string sql = "SELECT [ID], [組], [レーン], [チーム名], [チーム名カナ], [都道府県],"
-                      " [参考記録], [集計部門]";
-    for (const char* stem : kMemberStems) {
-      for (int n = 1; n <= 8; ++n) sql += std::string(", [") + stem + std::to_string(n) + "]";
-    }
-    sql += " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]";
-    Statement st = ctx_.db.Prepare(sql);
-    st.BindAll(event_id, round);
+      std::string sql = "SELECT [ID], [組], [レーン], [チーム名], [チーム名カナ], [都道府県],"
+                        " [参考記録], [集計部門]";
+      for (const char* stem : kMemberStems) {
+        for (int n = 1; n <= 8; ++n) sql += std::string(", [") + stem + std::to_string(n) + "]";
+      }
+      sql += " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]";
+      Statement st = ctx_.db.Prepare(sql);
+      st.BindAll(event_id, round);
 
-    for (int h = 1, r = first; h <= heats; ++h, r += lanes) {
-      if (lanes > 0)
-        g.SetCellBackColor(r, g.FixedCols(), r + lanes - 1, g.Cols() - 1, HeatBandColor(h));
-    }
-    constexpr int kMembersAt = 8;  // first member column of the query
-    for (int r = first; r < g.Rows() && st.Step(); ++r) {
-      std::string line = st.Text(0) + "\t";
-      std::string orders;
-      for (int n = 0; n < 8; ++n) {
-        line += st.OptInt64(kMembersAt + n).value_or(0) != 0 ? "\t×" : "\t";
+      PaintHeatBands(g, rows);
+      constexpr int kMembersAt = 8;  // first member column of the query
+      for (int r = rows.first; r < g.Rows() && st.Step(); ++r) {
+        std::string line = st.Text(0) + "\t";
+        std::string orders;
+        for (int n = 0; n < 8; ++n) {
+          line += st.OptInt64(kMembersAt + n).value_or(0) != 0 ? "\t×" : "\t";
+        }
+        for (int i = 8; i < 48; ++i) {
+          line += '\t';
+          line += st.Text(kMembersAt + i);
+          if (i >= 32 && i < 40) orders += st.Text(kMembersAt + i);
+        }
+        line += '\t' + OrderCheckMark(orders);
+        line += '\t' + (st.IsNull(1) ? std::string("組") : st.Text(1) + "組");
+        for (int c = 2; c <= 7; ++c) {
+          line += '\t';
+          line += st.Text(c);
+        }
+        g.SetRowText(r, relay_col::kId, line);
+        if (const std::optional<uint32_t> c = RollCallColor(st.Text(6))) {
+          g.SetCellBackColor(r, relay_col::kRollCall, r, relay_col::kRollCall, c);
+        }
       }
-      for (int i = 8; i < 48; ++i) {
-        line += '\t';
-        line += st.Text(kMembersAt + i);
-        if (i >= 32 && i < 40) orders += st.Text(kMembersAt + i);
+      Redraw_GroupStatus(ctx_, event_id, round, relay_col::kKumi);
+      if (g.Rows() > rows.first) {
+        RestorePosition(g, pos, keep);
+        Disp_Order();
       }
-      line += '\t' + OrderCheckMark(orders);
-      line += '\t' + (st.IsNull(1) ? std::string("組") : st.Text(1) + "組");
-      for (int c = 2; c <= 7; ++c) {
-        line += '\t';
-        line += st.Text(c);
-      }
-      g.SetRowText(r, relay_col::kId, line);
-      if (const std::optional<uint32_t> c = RollCallColor(st.Text(6))) {
-        g.SetCellBackColor(r, relay_col::kRollCall, r, relay_col::kRollCall, c);
-      }
-    }
-    Redraw_GroupStatus(ctx_, event_id, round, relay_col::kKumi);
-    if (g.Rows() > first) {
-      RestorePosition(g, pos, keep);
-      Disp_Order();
-    }
-    w.SetCommandEnabled("mnuEditDelRow", false);
+      w.SetCommandEnabled("mnuEditDelRow", false);
+    });
   });
 }
 
@@ -301,7 +268,6 @@ void RelayEntryGrid::cmdOrderClear_Click() {
 
 void RelayEntryGrid::Redraw_EntryGrid3_SetGrid() {
   TracedVoid("Frm0000.Redraw_EntryGrid3_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
     const SchemaSizes sizes = SizesFor(Schema());
     const std::vector<GridColumn> columns = {
         {"", "", "", "", "", "", 0, std::nullopt},
@@ -314,53 +280,33 @@ void RelayEntryGrid::Redraw_EntryGrid3_SetGrid() {
         {"COUNTRY", "都道府県", "S", sizes.prefecture_bytes, "", "都道府県",
          sizes.wide_prefecture ? 1600 : 800, kLeftCenter},
     };
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 4, editing::GridMetaRow::Count + 1, false},
-               columns, GridFont());
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutViewGrid(ctx_, 4, columns);
   });
 }
 
 void RelayEntryGrid::Redraw_EntryGrid3(bool keep) {
   TracedVoid("Frm0000.Redraw_EntryGrid3", [&] {
-    editing::GridEditor& e = ctx_.editor;
-    GridModel& g = e.vsgGrid(0);
-    ViewWindow& w = ctx_.window;
-    e.UndoStackClear();
-    const std::string& key = e.view.CurrentNodeKey;
-    const int32_t event_id = NodeRecordId(key);
-    ReadSnapshot snapshot(ctx_.db);
-    if (!Mod0130::Lock_Set(ctx_.db, key, Mod0130::kEventCounterTable,
-                           Mod0130::EntryCounterColumn(9), ctx_.lock)) {
-      return;
-    }
-    const GridPosition pos = RememberPosition(g);
-    Redraw_EntryGrid3_SetGrid();
-    w.SetSubGridTitle("");
-    w.ShowControl("fraGrid1", false);
-    w.SizeControls();
-    g.SetRedraw(false);
-    RedrawOn on{g};
-    Statement st = ctx_.db.Prepare(
-        "SELECT [ID], [組], [レーン], [順位], [チーム名], [チーム名カナ], [都道府県]"
-        "  FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
-        " ORDER BY [組], [レーン]");
-    st.BindAll(event_id);
-    std::vector<std::string> lines;
-    while (st.Step()) {
-      lines.push_back(st.Text(0) + "\t" + st.Text(1) + "\t" + st.Text(2) + "\t\t" + st.Text(3) +
-                      "\t" + st.Text(4) + "\t" + st.Text(5) + "\t" + st.Text(6));
-    }
-    const int first = g.FixedRows();
-    g.SetRows(first + static_cast<int>(lines.size()) + 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      g.SetRowText(first + static_cast<int>(i), relay_pool_col::kId, lines[i]);
-    }
-    w.SetTitleBackColor(ViewColor::kTitleGrey);
-    RestorePosition(g, pos, keep);
-    w.SetCommandEnabled("mnuEditDelRow", true);
+    DrawEntryGrid(ctx_, 9, false, [&](int32_t event_id, const GridPosition& pos) {
+      GridModel& g = ctx_.editor.vsgGrid(0);
+      ViewWindow& w = ctx_.window;
+      Redraw_EntryGrid3_SetGrid();
+      w.SetSubGridTitle("");
+      w.ShowControl("fraGrid1", false);
+      w.SizeControls();
+      g.SetRedraw(false);
+      RedrawOn on{g};
+      Statement st = ctx_.db.Prepare(
+          "SELECT [ID], [組], [レーン], [順位], [チーム名], [チーム名カナ], [都道府県]"
+          "  FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = 9"
+          " ORDER BY [組], [レーン]");
+      st.BindAll(event_id);
+      std::vector<std::string> lines;
+      while (st.Step()) {
+        lines.push_back(st.Text(0) + "\t" + st.Text(1) + "\t" + st.Text(2) + "\t\t" + st.Text(3) +
+                        "\t" + st.Text(4) + "\t" + st.Text(5) + "\t" + st.Text(6));
+      }
+      ShowPoolList(ctx_, lines, relay_pool_col::kId, pos, keep);
+    });
   });
 }
 

@@ -8,6 +8,7 @@
 #include "core/error_handling.h"
 #include "core/result_values.h"
 #include "views/grid_layout.h"
+#include "views/grid_support.h"
 #include "views/relay_entry_grid.h"
 #include "views/table_record.h"
 
@@ -47,30 +48,12 @@ const TableLayout& RelayEntryTable() {
   return layout;
 }
 
-struct Bounds {
-  int top, bottom, left, right;
-};
-Bounds BoundsOf(const editing::SaveBlock& b) {
-  return {std::min(b.row_from, b.row_to), std::max(b.row_from, b.row_to),
-          std::min(b.col_from, b.col_to), std::max(b.col_from, b.col_to)};
-}
-
-void LoadOrFail(TableRecord& rec, const std::string& id_text) {
-  int64_t id = 0;
-  try {
-    id = id_text.empty() ? 0 : std::stoll(id_text);
-  } catch (const std::exception&) {
-    id = 0;
-  }
-  if (id <= 0 || !rec.Load(id)) throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-}
-
 }  // namespace
 
 bool RelayEntryGrid::Update_Entry1(editing::GridEditor& e, const editing::SaveBlock& b) {
   return Traced("Frm0000.Update_Entry1", false, [&] {
     GridModel& g = e.vsgGrid(b.grid);
-    const Bounds k = BoundsOf(b);
+    const BlockBounds k = BoundsOf(b);
     Transaction tx(e.db());
     RecordStatements rs(e.db(), RelayEntryTable());
     TableRecord rec(rs);
@@ -124,7 +107,7 @@ bool RelayEntryGrid::Update_Entry2(editing::GridEditor& e, const editing::SaveBl
     }
     clsCmptADO& lookup = ctx_.CmptLookup;
     const bool undo = b.undo_mode != 0;
-    const Bounds k = BoundsOf(b);
+    const BlockBounds k = BoundsOf(b);
     Transaction tx(e.db());
     RecordStatements rs(e.db(), RelayEntryTable());
     TableRecord rec(rs);
@@ -213,14 +196,10 @@ bool RelayEntryGrid::Update_Entry2(editing::GridEditor& e, const editing::SaveBl
 bool RelayEntryGrid::Update_Entry4(editing::GridEditor& e, const editing::SaveBlock& b) {
   return Traced("Frm0000.Update_Entry4", false, [&] {
     GridModel& g = e.vsgGrid(b.grid);
-    const Bounds k = BoundsOf(b);
+    const BlockBounds k = BoundsOf(b);
     Transaction tx(e.db());
     RecordStatements rs(e.db(), RelayEntryTable());
     TableRecord rec(rs);
-    struct NewRow {
-      int row;
-      int64_t id;
-    };
     std::vector<NewRow> new_rows;
     for (int r = k.top; r <= k.bottom; ++r) {
       const std::string id_text = g.TextMatrix(r, relay_pool_col::kId);
@@ -247,10 +226,7 @@ bool RelayEntryGrid::Update_Entry4(editing::GridEditor& e, const editing::SaveBl
       e.StepSaveProgress();
     }
     tx.Commit();
-    for (const NewRow& n : new_rows) {
-      g.SetTextMatrix(n.row, relay_pool_col::kId, std::to_string(n.id));
-      if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
-    }
+    ShowNewRows(g, relay_pool_col::kId, new_rows);
     return true;
   });
 }

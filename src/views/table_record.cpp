@@ -138,6 +138,16 @@ bool TableRecord::SameText(std::string_view field, const std::optional<std::stri
   return text && held && *held == *text;
 }
 
+void LoadOrFail(TableRecord& rec, const std::string& id_text) {
+  int64_t id = 0;
+  try {
+    id = id_text.empty() ? 0 : std::stoll(id_text);
+  } catch (const std::exception&) {
+    id = 0;
+  }
+  if (id <= 0 || !rec.Load(id)) throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
+}
+
 void TableRecord::Store() {
   Statement& s = id_ == 0 ? st_.insert_ : st_.update_;
   s.Reset();

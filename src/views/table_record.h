@@ -71,4 +71,8 @@ class TableRecord {
   std::vector<DbValue> values_;
 };
 
+// Loads the record whose ID a grid row's hidden ID cell holds. An empty or unreadable cell, or a
+// row another user has deleted since the drawing, is an error rather than a write elsewhere.
+void LoadOrFail(TableRecord& rec, const std::string& id_text);
+
 }  // namespace ryvale::views

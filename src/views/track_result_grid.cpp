@@ -6,6 +6,7 @@
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
 #include "editing/cell_values.h"
+#include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/heat_status.h"
 #include "views/track_result_view.h"
@@ -23,15 +24,9 @@ std::string Formatted(const Statement& st, int col, const std::string& format) {
 
 void TrackResultView::SetGrid(bool relay) {
   TracedVoid(relay ? "Frm0000.Redraw_TRecGrid1_SetGrid" : "Frm0000.Redraw_TRecGrid0_SetGrid", [&] {
-    GridModel& g = ctx_.editor.vsgGrid(0);
-    const bool redraw = g.Redraw();
-    g.SetRedraw(false);
-    LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 4, editing::GridMetaRow::Count + 1, false},
-               TrackResultColumns(relay, ctx_.globals.CurrentTimeDisplay == 3), GridFont());
-    g.SetColComboList(relay ? relay_result_col::kStatus : result_col::kStatus,
-                      " |記ﾅｼ|失格|途棄|棄権|欠場");
-    g.SetRedraw(redraw);
-    ctx_.window.ShowControl("chkKana", false);
+    LayOutViewGrid(ctx_, 4, TrackResultColumns(relay, ctx_.globals.CurrentTimeDisplay == 3),
+                   relay ? relay_result_col::kStatus : result_col::kStatus,
+                   " |記ﾅｼ|失格|途棄|棄権|欠場");
   });
 }
 
@@ -66,14 +61,9 @@ void TrackResultView::DrawHeats(bool relay, bool keep) {
     const GridPosition pos = RememberPosition(g);
     SetGrid(relay);
     g.SetRedraw(false);
-    struct RedrawOn {
-      GridModel& g;
-      ~RedrawOn() { g.SetRedraw(true); }
-    } on{g};
-    const int heats = std::max(0, v.RoundHeats[round]);
-    const int lanes = std::max(0, v.RoundLanes[round]);
-    const int first = g.FixedRows();
-    g.SetRows(first + heats * lanes);
+    RedrawOn on{g};
+    const HeatRows rows = SizeToHeats(g, v, round);
+    const int first = rows.first;
     const TimeFormats formats = TrackTimeFormats(relay, v.CurrentTimeDisplay, unit_);
     const int rec = relay ? relay_result_col::kRec : result_col::kRec;
     const int rec2 = relay ? relay_result_col::kRec2 : result_col::kRec2;
@@ -92,9 +82,7 @@ void TrackResultView::DrawHeats(bool relay, bool keep) {
     st.BindAll(event_id, round);
 
     lane_list_.clear();
-    for (int h = 1, r = first; h <= heats && lanes > 0; ++h, r += lanes) {
-      g.SetCellBackColor(r, g.FixedCols(), r + lanes - 1, g.Cols() - 1, HeatBandColor(h));
-    }
+    PaintHeatBands(g, rows);
     const int lane_at = relay ? 4 : 5;
     const int rec_at = lane_at + 1;
     const int rec2_at = rec_at + 3;

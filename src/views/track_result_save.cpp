@@ -11,6 +11,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/table_record.h"
 #include "views/track_result_view.h"
@@ -110,6 +111,29 @@ std::optional<int64_t> StoredInt(const TableRecord& rec, const char* field) {
   return rec.GetInt(field);
 }
 
+// The wind of the heat as the wind grid shows it; kNoWind when empty or the heat has no row.
+int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
+  const int row = wind_grid.FixedRows() + static_cast<int>(heat) - 1;
+  const std::string text = row >= wind_grid.FixedRows() && row < wind_grid.Rows()
+                               ? wind_grid.TextMatrix(row, wind_col::kWind)
+                               : std::string();
+  return text.empty() ? kNoWind : Number(Mod0000::DigitsOnly(text));
+}
+
+// The row's remark rebuilt from its time (`unit` 1: tenths), the wind and its ranking group (the
+// division on screen when it has none), on screen and in the record.
+void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records, int r,
+                      int rec_col, int remark_col, int unit, int64_t wind, int mode) {
+  int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
+  if (unit == 1) mark *= 10;
+  std::string group = g.TextMatrix(r, result_col::kGroup);
+  if (group.empty()) group = records.CurrentDivisionName;
+  const std::string remark =
+      records.RebuildRemark(g.TextMatrix(r, remark_col), group, mark, wind, mode);
+  g.SetTextMatrix(r, remark_col, remark);
+  rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
+}
+
 }  // namespace
 
 bool TrackResultView::Update_TRec0(editing::GridEditor& e, const editing::SaveBlock& b) {
@@ -159,10 +183,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   TableRecord rec(rs);
 
   for (int r = b.row_from; r <= b.row_to; ++r) {
-    const std::string id_text = g.TextMatrix(r, result_col::kId);
-    if (id_text.empty() || !rec.Load(Number(id_text))) {
-      throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-    }
+    LoadOrFail(rec, g.TextMatrix(r, result_col::kId));
     const std::string heat_text = g.TextMatrix(r, kumi);
     const int64_t heat = LeadingNumber(heat_text);
     bool rebuild = false, remark_typed = false, time_written = false;
@@ -289,34 +310,14 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
 
     if (rebuild && !remark_typed) {
-      int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, s.rec)));
-      if (unit_ == 1) mark *= 10;
-      int64_t wind = 0;
-      if (!relay && wind_) {
-        const int wind_row = wind_grid.FixedRows() + static_cast<int>(heat) - 1;
-        const std::string w =
-            wind_row >= wind_grid.FixedRows() && wind_row < wind_grid.Rows()
-                ? wind_grid.TextMatrix(wind_row, wind_col::kWind)
-                : std::string();
-        wind = w.empty() ? kNoWind : Number(Mod0000::DigitsOnly(w));
-      }
-      std::string group = g.TextMatrix(r, result_col::kGroup);
-      if (group.empty()) group = records.CurrentDivisionName;
-      const std::string remark =
-          records.RebuildRemark(g.TextMatrix(r, s.remark), group, mark, wind, 0);
-      g.SetTextMatrix(r, s.remark, remark);
-      rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
+      const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
+      RebuildRowRemark(g, rec, records, r, s.rec, s.remark, unit_, wind, 0);
     }
     rec.Store();
     e.StepSaveProgress();
   }
   tx.Commit();
-  if (!problems.empty()) {
-    std::string text;
-    for (const std::string& p : problems) text += p + "\n";
-    text.pop_back();
-    MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
-  }
+  ReportProblems(problems);
   return true;
 }
 
@@ -333,10 +334,7 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
       RecordStatements rs(db, TrackWindTable());
       TableRecord rec(rs);
       for (int r = b.row_from; r <= b.row_to; ++r) {
-        const std::string id_text = w.TextMatrix(r, wind_col::kId);
-        if (id_text.empty() || !rec.Load(Number(id_text))) {
-          throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-        }
+        LoadOrFail(rec, w.TextMatrix(r, wind_col::kId));
         for (int c = b.col_from; c <= b.col_to; ++c) {
           const std::string field = w.FieldName(c);
           if (field.empty() || w.IsDisplayOnly(c) || !HasColumn(TrackWindTable(), field)) continue;
@@ -366,27 +364,12 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
       if (heat > last_heat) break;
       const std::string id_text = g.TextMatrix(r, result_col::kId);
       if (id_text.empty() || !rec.Load(Number(id_text))) continue;  // gone meanwhile
-      int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, result_col::kRec)));
-      if (unit_ == 1) mark *= 10;
-      const int wind_row = w.FixedRows() + heat - 1;
-      const std::string wind_text =
-          wind_row >= w.FixedRows() && wind_row < w.Rows() ? w.TextMatrix(wind_row, wind_col::kWind)
-                                                           : std::string();
-      const int64_t wind = wind_text.empty() ? kNoWind : Number(Mod0000::DigitsOnly(wind_text));
-      std::string group = g.TextMatrix(r, result_col::kGroup);
-      if (group.empty()) group = records.CurrentDivisionName;
-      const std::string remark = records.RebuildRemark(g.TextMatrix(r, 9), group, mark, wind, 1);
-      g.SetTextMatrix(r, 9, remark);
-      rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
+      RebuildRowRemark(g, rec, records, r, result_col::kRec, kIndividual.remark, unit_,
+                       HeatWind(w, heat), 1);
       rec.Store();
     }
     tx.Commit();
-    if (!problems.empty()) {
-      std::string text;
-      for (const std::string& p : problems) text += p + "\n";
-      text.pop_back();
-      MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
-    }
+    ReportProblems(problems);
     return true;
   });
 }

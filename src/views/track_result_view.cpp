@@ -5,6 +5,7 @@
 #include "core/error_handling.h"
 #include "core/properties.h"
 #include "views/entry_view.h"
+#include "views/grid_support.h"
 
 namespace ryvale::views {
 namespace {
@@ -108,12 +109,7 @@ std::string OverallTabSuffix(int32_t time_display, int ranking_groups) {
 
 RoundTabs TrackRoundTabs(const TrackEventRow& ev, const std::array<int, 3>& groups) {
   RoundTabs tabs;
-  for (int r = 0; r < 3; ++r) {
-    if (ev.heats[r] * ev.lanes[r] <= 0) continue;
-    tabs.emplace_back("K" + std::to_string(r),
-                      RoundTabCaption(r, ev.round_names[r], r < 2 ? ev.by_place[r] : std::nullopt,
-                                      r < 2 ? ev.by_time[r] : std::nullopt));
-  }
+  AddRoundTabs(tabs, ev);
   for (int r = 0; r < 3; ++r) {
     if (ev.heats[r] * ev.lanes[r] <= 0) continue;
     tabs.emplace_back("S" + std::to_string(r),
@@ -216,9 +212,6 @@ void TrackResultView::DrawGrid(int routine, bool keep) {
   }
 }
 
-int TrackResultView::TabRoundNumber() const {
-  const std::string key = ctx_.window.SelectedTabKey();
-  return std::clamp(key.size() > 1 ? LeadingNumber(key.substr(1)) : 0, 0, 2);
-}
+int TrackResultView::TabRoundNumber() const { return SelectedRound(ctx_.window); }
 
 }  // namespace ryvale::views
