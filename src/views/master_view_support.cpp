@@ -1,6 +1,5 @@
 #include "views/master_view_support.h"
 
-#include "core/error.h"
 
 namespace ryvale::views {
 
@@ -72,9 +71,7 @@ bool OpenRowRecord(TableRecord& rec, const std::string& id_text) {
     rec.New();
     return false;
   }
-  if (!rec.Load(std::stoll(id_text))) {
-    throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
-  }
+  LoadOrFail(rec, id_text);
   return true;
 }
 
@@ -84,12 +81,7 @@ void NewRowIds::Store(TableRecord& rec, int row) {
   if (was_new) rows_.push_back({row, rec.Id()});
 }
 
-void NewRowIds::Show(GridModel& g, int id_col) const {
-  for (const NewRow& n : rows_) {
-    g.SetTextMatrix(n.row, id_col, std::to_string(n.id));
-    if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
-  }
-}
+void NewRowIds::Show(GridModel& g, int id_col) const { ShowNewRows(g, id_col, rows_); }
 
 void RefusedCells::Add(int row, int col, std::string held, std::string said) {
   held_.push_back({row, col, std::move(held)});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "views/grid_layout.h"
+#include "views/grid_support.h"
 #include "views/table_record.h"
 #include "views/view_context.h"
 
@@ -65,10 +66,6 @@ class NewRowIds {
   void Show(editing::GridModel& g, int id_col) const;
 
  private:
-  struct NewRow {
-    int row;
-    int64_t id;
-  };
   std::vector<NewRow> rows_;
 };
 
