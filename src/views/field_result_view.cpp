@@ -8,6 +8,7 @@
 #include "editing/cell_values.h"
 #include "ranking/field_ranking.h"
 #include "views/heat_status.h"
+#include "views/grid_support.h"
 
 namespace ryvale::views {
 namespace {
@@ -139,10 +140,7 @@ void FieldResultView::Redraw_Field_SetGrid(bool wind, int32_t time_display, bool
 
 void FieldResultView::Redraw_Field(const std::string& node_key, int sort, bool keep, bool kana) {
   GridModel& g = ctx_.editor.vsgGrid(0);
-  struct RedrawOn {
-    GridModel& g;
-    ~RedrawOn() { g.SetRedraw(true); }
-  } on{g};
+  const RedrawOn on{g};
   TracedVoid("Frm0000.Redraw_Field", [&] {
     ViewWindow& w = ctx_.window;
     editing::GridEditor& e = ctx_.editor;

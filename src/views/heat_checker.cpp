@@ -4,6 +4,7 @@
 
 #include "core/error_handling.h"
 #include "views/grid_layout.h"
+#include "views/grid_support.h"
 
 namespace ryvale::views {
 namespace {
@@ -78,10 +79,7 @@ void Redraw_Checker(ViewContext& ctx, GridModel& checker, int kind, int round,
   TracedVoid("Frm0000.Redraw_Checker", [&] {
     const GridModel& results = ctx.editor.vsgGrid(0);
     checker.SetRedraw(false);
-    struct RedrawOn {
-      GridModel& g;
-      ~RedrawOn() { g.SetRedraw(true); }
-    } on{checker};
+    const RedrawOn on{checker};
     const bool road = ctx.globals.CurrentTimeDisplay == 3;
     const bool relay = kind == 1;
     const std::vector<GridColumn> columns = {

@@ -8,6 +8,7 @@
 #include "views/grid_layout.h"
 #include "views/individual_entry_grid.h"
 #include "views/table_record.h"
+#include "views/grid_support.h"
 
 namespace ryvale::views {
 namespace {
@@ -44,20 +45,13 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
   Database& db = e.db();
   clsCmptADO& lookup = ctx_.CmptLookup;
   const bool undo = b.undo_mode != 0;
-  const int top = std::min(b.row_from, b.row_to);
-  const int bottom = std::max(b.row_from, b.row_to);
-  const int left = std::min(b.col_from, b.col_to);
-  const int right = std::max(b.col_from, b.col_to);
+  const auto [top, bottom, left, right] = BoundsOf(b);
   const int last_comp = s.first_comp_col + kCompetitorColumns - 1;
   const int out_col = entry_col::kOutMst;  // column 1 in both grids
 
   Transaction tx(db);
   RecordStatements rs(db, EntryTable());
   TableRecord rec(rs);
-  struct NewRow {
-    int row;
-    int64_t id;
-  };
   std::vector<NewRow> new_rows;
 
   for (int r = top; r <= bottom; ++r) {
@@ -141,11 +135,7 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
   }
   tx.Commit();
 
-  // New pool rows learn their IDs once they are stored, and the last one leaves an empty row.
-  for (const NewRow& n : new_rows) {
-    g.SetTextMatrix(n.row, 0, std::to_string(n.id));
-    if (n.row == g.Rows() - 1) g.SetRows(g.Rows() + 1);
-  }
+  ShowNewRows(g, 0, new_rows);
   return true;
 }
 

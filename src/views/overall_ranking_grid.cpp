@@ -8,6 +8,7 @@
 #include "core/named_queries.h"
 #include "editing/cell_values.h"
 #include "ranking/overall_ranking.h"
+#include "views/grid_support.h"
 #include "views/heat_status.h"
 #include "views/track_result_view.h"
 
@@ -67,10 +68,7 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     const GridPosition pos = RememberPosition(g);
     SetOverallGrid(relay);
     g.SetRedraw(false);
-    struct RedrawOn {
-      GridModel& g;
-      ~RedrawOn() { g.SetRedraw(true); }
-    } on{g};
+    const RedrawOn on{g};
     const int first = g.FixedRows();
     g.SetRows(first + std::max(0, v.RoundHeats[round]) * std::max(0, v.RoundLanes[round]));
     const TimeFormats formats = TrackTimeFormats(relay, v.CurrentTimeDisplay, unit_);

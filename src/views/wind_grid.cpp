@@ -4,6 +4,7 @@
 
 #include "core/error_handling.h"
 #include "editing/cell_values.h"
+#include "views/grid_support.h"
 #include "views/track_result_view.h"
 
 namespace ryvale::views {
@@ -28,10 +29,7 @@ void TrackResultView::Redraw_TRecGridW(bool keep) {
     LayOutGrid(g, GridShape{editing::GridMetaRow::Count, 2, editing::GridMetaRow::Count + 1, false},
                WindColumns(), GridFont());
     g.SetRedraw(false);
-    struct RedrawOn {
-      editing::GridModel& g;
-      ~RedrawOn() { g.SetRedraw(true); }
-    } on{g};
+    const RedrawOn on{g};
     const int first = g.FixedRows();
     g.SetRows(first + std::max(0, ctx_.globals.RoundHeats[round]));
     Statement st = ctx_.db.Prepare(
