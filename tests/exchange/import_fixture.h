@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/progress.h"
 #include "core/schema.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -30,6 +31,22 @@ inline std::string Csv(const std::vector<std::string>& fields) {
   for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
   return out;
 }
+
+// A progress panel that records each new bar value above 0, in order.
+struct ProgressRecorder : ProgressDisplay {
+  ProgressRecorder() { panel.SetDisplay(this); }
+  ProgressRecorder(const ProgressRecorder&) = delete;
+  ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+  void ProgressChanged() override {
+    if (panel.ProgressValue() == 0) return;
+    if (values.empty() || values.back() != panel.ProgressValue())
+      values.push_back(panel.ProgressValue());
+  }
+  void PaintNow() override {}
+
+  ProgressPanel panel;
+  std::vector<int> values;
+};
 
 class ImportTest : public ::testing::Test {
  protected:
