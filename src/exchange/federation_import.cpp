@@ -34,18 +34,8 @@ std::string TwoWide(const std::string& part) {
 }
 
 std::vector<std::string> SplitBlanks(const std::string& s) {
-  std::vector<std::string> parts;
-  if (s.empty()) return parts;
-  size_t start = 0;
-  for (;;) {
-    size_t b = s.find(' ', start);
-    if (b == std::string::npos) {
-      parts.push_back(s.substr(start));
-      return parts;
-    }
-    parts.push_back(s.substr(start, b - start));
-    start = b + 1;
-  }
+  if (s.empty()) return {};
+  return SplitAt(s, ' ');
 }
 
 // Month and day of a date text ("5月3日" -> " 5/ 3"); nothing without two runs of digits.
