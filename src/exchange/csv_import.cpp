@@ -1,6 +1,7 @@
 #include "exchange/csv_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <map>
@@ -61,8 +62,8 @@ MatchOptions EntryMatch() {
 }
 
 // An entry line's competitor into an individual or field slot, with the line's 集計部門.
-void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot,
-                          const EntryLine& l, const OptInt& bib, bool widen_affiliation) {
+void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot, const EntryLine& l,
+                          const OptInt& bib, bool widen_affiliation) {
   const CompetitorData d = LineCompetitor(l, bib);
   const bool outside = c.matcher.Match(c.master, d, EntryMatch());
   CompetitorData columns = d;
@@ -358,9 +359,7 @@ bool CsvImport::Data_Import(std::string_view bytes, const ImportHooks& hooks) {
 
 void CsvImport::Add_Shumoku0() {
   TraceScope trace("Frm9010.Add_Shumoku0");
-  const std::string names[3] = {Mod0140::Get_Property(db_, "第1ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第2ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第3ラウンド呼称")};
+  const std::array<std::string, 3> names = RoundNames(db_);
   Statement q = staging_->db().Prepare(kEventSettingsQuery);
   while (q.Step()) {
     const std::string division = q.Text(0);

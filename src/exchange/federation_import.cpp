@@ -1,6 +1,7 @@
 #include "exchange/federation_import.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "core/cp932.h"
@@ -108,8 +109,8 @@ void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
 
 // The file carries no reading of the affiliation.
 CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib) {
-  return {bib, Str(r.name), Str(r.reading), Str(r.grade), Str(r.affiliation), "",
-          Str(r.prefecture)};
+  return {bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
+          "",  Str(r.prefecture)};
 }
 
 // Individual track and road results (the road kind places by position in heat 1).
@@ -352,9 +353,7 @@ void FederationImport::Add_Shumoku(int kind) {
   TraceScope trace("Frm9450.Add_Shumoku");
   const std::string table = Q(FederationStagingTable(kind));
   Database& s = staging_.db();
-  const std::string names[3] = {Mod0140::Get_Property(db_, "第1ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第2ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第3ラウンド呼称")};
+  const std::array<std::string, 3> names = RoundNames(db_);
   Statement groups = s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
                                " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL"
                                " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
@@ -544,8 +543,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
         }
       }
       if (e.id != 0 && round_ok &&
-          std::find(to_rank.begin(), to_rank.end(), std::make_pair(e.id, round)) ==
-              to_rank.end()) {
+          std::find(to_rank.begin(), to_rank.end(), std::make_pair(e.id, round)) == to_rank.end()) {
         to_rank.emplace_back(e.id, round);
       }
     }

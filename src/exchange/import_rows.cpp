@@ -4,6 +4,7 @@
 
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
 
@@ -11,6 +12,12 @@ namespace ryvale::exchange {
 
 void CheckSlotService(bool ok) {
   if (!ok) throw LeaveProcedure{};
+}
+
+std::array<std::string, 3> RoundNames(Database& db) {
+  return {Mod0140::Get_Property(db, "第1ラウンド呼称"),
+          Mod0140::Get_Property(db, "第2ラウンド呼称"),
+          Mod0140::Get_Property(db, "第3ラウンド呼称")};
 }
 
 std::optional<std::string> NullIfEmpty(const std::string& text) {
@@ -79,7 +86,8 @@ void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>
   if (!wind) return;
   if (std::optional<int64_t> w = DigitsNumber(*wind)) {
     Statement& st = c.sql.Get(
-        "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?");
+        "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
+        "?");
     st.BindAll(*w, c.event_id, c.round, heat);
     st.Run();
   }
@@ -154,8 +162,7 @@ std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane
 
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
-                  const std::optional<std::string>& place,
-                  const std::optional<std::string>& record,
+                  const std::optional<std::string>& place, const std::optional<std::string>& record,
                   const std::function<void(TrackResult&)>& remark) {
   const char* t = "マスタ_Rエントリー";
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
@@ -210,10 +217,10 @@ std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order) {
 }
 
 void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d) {
-  WriteResultCompetitor(
-      c, "マスタ_フィールド", f.id, d,
-      ", [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?, [失格棄権] = ?", f.mark,
-      FitToColumn("マスタ_フィールド", "備考", f.remark.value_or("")), f.wind, f.place, f.status);
+  WriteResultCompetitor(c, "マスタ_フィールド", f.id, d,
+                        ", [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?, [失格棄権] = ?", f.mark,
+                        FitToColumn("マスタ_フィールド", "備考", f.remark.value_or("")), f.wind,
+                        f.place, f.status);
 }
 
 }  // namespace ryvale::exchange

@@ -20,6 +20,9 @@ namespace ryvale::exchange {
 // The slot services answer false only when the operator left them: the run is left too.
 void CheckSlotService(bool ok);
 
+// The competition's names of its three rounds (properties 第1..第3ラウンド呼称).
+std::array<std::string, 3> RoundNames(Database& db);
+
 // A text as a column takes it: empty as Null.
 std::optional<std::string> NullIfEmpty(const std::string& text);
 
@@ -100,8 +103,7 @@ std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane
 // `remark` sets the result's remark where the file carries one (the remark is then written).
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
-                  const std::optional<std::string>& place,
-                  const std::optional<std::string>& record,
+                  const std::optional<std::string>& place, const std::optional<std::string>& record,
                   const std::function<void(TrackResult&)>& remark = nullptr);
 
 // "UPDATE [table] SET" the competitor columns, [マスタ外], then `more` (", [x] = ?" each),
@@ -111,9 +113,8 @@ std::string CompetitorUpdateSql(std::string_view table, std::string_view more);
 // Writes a competitor into an entry or field row, each text cut to its column (empty as Null),
 // with the values of the columns `more` names.
 template <class... More>
-void WriteCompetitor(RowContext& c, const std::string& table, int64_t slot,
-                     const CompetitorData& d, bool outside, std::string_view more,
-                     const More&... values) {
+void WriteCompetitor(RowContext& c, const std::string& table, int64_t slot, const CompetitorData& d,
+                     bool outside, std::string_view more, const More&... values) {
   Statement& st = c.sql.Get(CompetitorUpdateSql(table, more));
   st.BindAll(d.bib, FitToColumn(table, "競技者名", d.name),
              FitToColumn(table, "競技者名カナ", d.reading), FitToColumn(table, "学年", d.grade),
