@@ -1,6 +1,7 @@
 #include "exchange/csv_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <map>
@@ -16,6 +17,7 @@
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
+#include "exchange/import_rows.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -24,55 +26,25 @@ using OptText = std::optional<std::string>;
 using OptInt = std::optional<int64_t>;
 
 std::string Str(const OptText& v) { return v.value_or(""); }
-OptText TextOrNull(const std::string& t) { return t.empty() ? OptText() : OptText(t); }
-
-void CheckSlotService(bool ok) {
-  if (!ok) throw LeaveProcedure{};
-}
 
 int16_t Count16(int64_t n) { return static_cast<int16_t>(std::clamp<int64_t>(n, 0, 899)); }
 
-// Raise rule: the larger of stored and wanted, at most `cap`; the count the slots get.
-int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap) {
-  if (stored < wanted) {
-    stored = std::min(wanted, cap);
-    return stored;
-  }
-  return stored > wanted ? stored : wanted;
-}
-
-struct EventRow {
-  int64_t id = 0;
-  int64_t heats[3] = {0, 0, 0};
-  int64_t lanes[3] = {0, 0, 0};
-  int kind = -1;
-  int64_t master = 0;
-};
-
-EventRow ReadEvent(Database& db, int64_t id) {
-  Statement st = db.Prepare(
-      "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類],"
-      " [使用マスタID] FROM [マスタ_実施競技] WHERE [ID] = ?");
-  st.BindAll(id);
-  EventRow e;
-  e.id = id;
-  if (st.Step()) {
-    for (int r = 0; r < 3; ++r) {
-      e.heats[r] = st.OptInt64(r).value_or(0);
-      e.lanes[r] = st.OptInt64(3 + r).value_or(0);
-    }
-    e.kind = static_cast<int>(st.OptInt64(6).value_or(-1));
-    e.master = st.OptInt64(7).value_or(0);
-  }
-  return e;
-}
-
-void MakeSlots(Database& db, const EventRow& e, int round, int64_t heats, int64_t lanes) {
-  const int32_t id = static_cast<int32_t>(e.id);
+void MakeSlots(Database& db, const ImportEvent& e, int round, int64_t heats, int64_t lanes) {
   const int16_t k = static_cast<int16_t>(e.kind);
-  CheckSlotService(Mod0120::Entry_Add0(db, id, round, k, Count16(heats), Count16(lanes)));
-  Mod0120::Entry_Add1(db, id, k, Count16(lanes));
-  if (k >= 0 && k <= 2) CheckSlotService(Mod0120::Entry_Clear0(db, id, round, k));
+  AddRoundSlots(db, e.id, round, k, Count16(heats), Count16(lanes));
+  Mod0120::Entry_Add1(db, static_cast<int32_t>(e.id), k, Count16(lanes));
+}
+
+// The competitor a line names (entry and result lines alike).
+template <class Line>
+CompetitorData LineCompetitor(const Line& l, const OptInt& bib) {
+  return {bib,
+          Str(l.name),
+          Str(l.reading),
+          Str(l.grade),
+          Str(l.affiliation),
+          Str(l.affiliation_reading),
+          Str(l.prefecture)};
 }
 
 // ---- entry rows -------------------------------------------------------------------------------
@@ -83,97 +55,54 @@ struct EntryLine {
   OptText bib, name, reading, grade, affiliation, affiliation_reading, prefecture, group;
 };
 
-struct EntryContext {
-  Database& db;
-  StatementCache& sql;
-  CompetitorMatcher& matcher;
-  std::string& errors;
-  int64_t event_id;
-  int round;
-  int64_t master;
-};
-
-bool LineBib(EntryContext& c, int64_t id, const OptText& text, OptInt& bib) {
-  bool ok = true;
-  bib = ParseBib(Str(text), ok);
-  if (!ok) AppendRowError(c.errors, id, kBibError);
-  return ok;
-}
-
-CompetitorData EntryCompetitor(const EntryLine& l, const OptInt& bib) {
-  return {bib,
-          Str(l.name),
-          Str(l.reading),
-          Str(l.grade),
-          Str(l.affiliation),
-          Str(l.affiliation_reading),
-          Str(l.prefecture)};
-}
-
 MatchOptions EntryMatch() {
   MatchOptions o;
   o.disabled_alone_is_missing = true;
   return o;
 }
 
-void EntryIndividual(EntryContext& c, const EntryLine& l) {
-  if (!l.heat || !l.lane) {
-    AppendRowError(c.errors, l.id, kHeatLaneError);
-    return;
-  }
-  OptInt bib;
-  if (!LineBib(c, l.id, l.bib, bib)) return;
-  Statement& find = c.sql.Get(
-      "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
-      " AND [レーン] = ? ORDER BY [ID] LIMIT 1");
-  find.BindAll(c.event_id, c.round, *l.heat, *l.lane);
-  if (!find.Step()) {
-    find.Reset();
-    AppendRowError(c.errors, l.id, kHeatLaneError);
-    return;
-  }
-  const int64_t slot = find.Int64(0);
-  find.Reset();
-  const CompetitorData d = EntryCompetitor(l, bib);
+// An entry line's competitor into an individual or field slot, with the line's 集計部門.
+void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot, const EntryLine& l,
+                          const OptInt& bib, bool widen_affiliation) {
+  const CompetitorData d = LineCompetitor(l, bib);
   const bool outside = c.matcher.Match(c.master, d, EntryMatch());
-  const char* t = "マスタ_エントリー";
-  Statement& up = c.sql.Get(
-      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
-      " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [集計部門] = ?, [マスタ外] = ?"
-      " WHERE [ID] = ?");
-  up.BindAll(bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-             FitToColumn(t, "学年", Mod0000::TrimSpaces(d.grade)),
-             FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
-             FitToColumn(t, "所属カナ", d.affiliation_reading),
-             FitToColumn(t, "都道府県", d.prefecture), FitToColumn(t, "集計部門", Str(l.group)),
-             outside, slot);
-  up.Run();
+  CompetitorData columns = d;
+  columns.grade = Mod0000::TrimSpaces(d.grade);
+  if (widen_affiliation) columns.affiliation = Mod0000::WidenShortText(d.affiliation);
+  WriteCompetitor(c, table, slot, columns, outside, ", [集計部門] = ?",
+                  FitToColumn(table, "集計部門", Str(l.group)));
 }
 
-void EntryRelay(EntryContext& c, const EntryLine& l) {
+void EntryIndividual(RowContext& c, const EntryLine& l) {
   if (!l.heat || !l.lane) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
   OptInt bib;
-  if (!LineBib(c, l.id, l.bib, bib)) return;
-  Statement& find = c.sql.Get(
-      "SELECT [ID], [チーム名], [競技者名1], [競技者名2], [競技者名3], [競技者名4], [競技者名5],"
-      " [競技者名6], [競技者名7], [競技者名8] FROM [マスタ_Rエントリー]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ? ORDER BY [ID] LIMIT 1");
-  find.BindAll(c.event_id, c.round, *l.heat, *l.lane);
-  if (!find.Step()) {
-    find.Reset();
+  if (!RowBib(c, l.id, l.bib, bib)) return;
+  const OptInt slot = FindEntrySlot(c, *l.heat, *l.lane);
+  if (!slot) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
-  const int64_t slot = find.Int64(0);
-  const bool has_team = !find.IsNull(1);
-  int free_position = 0;
-  for (int n = 1; n <= 8 && free_position == 0; ++n) {
-    if (find.IsNull(1 + n)) free_position = n;
+  WriteEntryCompetitor(c, "マスタ_エントリー", *slot, l, bib, true);
+}
+
+void EntryRelay(RowContext& c, const EntryLine& l) {
+  if (!l.heat || !l.lane) {
+    AppendRowError(c.errors, l.id, kHeatLaneError);
+    return;
   }
-  find.Reset();
+  OptInt bib;
+  if (!RowBib(c, l.id, l.bib, bib)) return;
+  const std::optional<RelaySlot> found = FindRelaySlot(c, *l.heat, *l.lane);
+  if (!found) {
+    AppendRowError(c.errors, l.id, kHeatLaneError);
+    return;
+  }
+  const int64_t slot = found->id;
+  const bool has_team = found->has_team;
+  const int free_position = found->FirstFree();
   const char* t = "マスタ_Rエントリー";
   const bool readings = SchemaAtLeast("2008/01/01");
   if (!has_team) {
@@ -201,7 +130,7 @@ void EntryRelay(EntryContext& c, const EntryLine& l) {
   MatchOptions o = EntryMatch();
   o.write_affiliation = false;
   o.write_prefecture = false;
-  const bool outside = c.matcher.Match(c.master, EntryCompetitor(l, bib), o);
+  const bool outside = c.matcher.Match(c.master, LineCompetitor(l, bib), o);
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [マスタ外" + k + "] = ? WHERE [ID] = ?", outside,
                slot);
   if (bib && c.master != 0) {
@@ -210,38 +139,22 @@ void EntryRelay(EntryContext& c, const EntryLine& l) {
   }
 }
 
-void EntryField(EntryContext& c, const EntryLine& l) {
+void EntryField(RowContext& c, const EntryLine& l) {
   if (!l.lane) {
     AppendRowError(c.errors, l.id, kTrialOrderError);
     return;
   }
   OptInt bib;
-  if (!LineBib(c, l.id, l.bib, bib)) return;
-  Statement& find = c.sql.Get(
-      "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] "
-      "LIMIT 1");
-  find.BindAll(c.event_id, *l.lane);
-  if (!find.Step()) {
-    find.Reset();
+  if (!RowBib(c, l.id, l.bib, bib)) return;
+  const std::optional<FieldResult> slot = FindFieldResult(c, *l.lane);
+  if (!slot) {
     AppendRowError(c.errors, l.id, kTrialOrderError);
     return;
   }
-  const int64_t slot = find.Int64(0);
-  find.Reset();
-  const CompetitorData d = EntryCompetitor(l, bib);
-  const bool outside = c.matcher.Match(c.master, d, EntryMatch());
-  const char* t = "マスタ_フィールド";
-  Statement& up = c.sql.Get(
-      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
-      " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [集計部門] = ?, [マスタ外] = ?"
-      " WHERE [ID] = ?");
-  up.BindAll(
-      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-      FitToColumn(t, "学年", Mod0000::TrimSpaces(d.grade)), FitToColumn(t, "所属", d.affiliation),
-      FitToColumn(t, "所属カナ", d.affiliation_reading), FitToColumn(t, "都道府県", d.prefecture),
-      FitToColumn(t, "集計部門", Str(l.group)), outside, slot);
-  up.Run();
+  WriteEntryCompetitor(c, "マスタ_フィールド", slot->id, l, bib, false);
 }
+
+constexpr KindRows<RowContext, EntryLine> kEntryRows = {EntryIndividual, EntryRelay, EntryField};
 
 // ---- result rows ------------------------------------------------------------------------------
 
@@ -253,161 +166,49 @@ struct ResultLine {
       wind;
 };
 
-struct ResultContext {
-  Database& db;
-  StatementCache& sql;
-  CompetitorMatcher& matcher;
-  std::string& errors;
-  HeatPositions& positions;
-  int64_t event_id;
-  int round;
-  int64_t master;
-};
-
-bool ResultBib(ResultContext& c, int64_t id, const OptText& text, OptInt& bib) {
-  bool ok = true;
-  bib = ParseBib(Str(text), ok);
-  if (!ok) AppendRowError(c.errors, id, kBibError);
-  return ok;
-}
-
-struct TrackResult {
-  int64_t id;
-  OptInt place;
-  OptText status;
-  OptInt lane;
-  OptInt time;
-};
-
-std::optional<TrackResult> FindTrackResult(ResultContext& c, int64_t heat, int position) {
-  Statement& st = c.sql.Get(
-      "SELECT [ID], [着順], [失格棄権], [レーン], [記録] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [画面表示順] = ?"
-      " ORDER BY [ID] LIMIT 1");
-  st.BindAll(c.event_id, c.round, heat, position);
-  std::optional<TrackResult> r;
-  if (st.Step()) {
-    r = TrackResult{st.Int64(0), st.OptInt64(1), st.OptText(2), st.OptInt64(3), st.OptInt64(4)};
-  }
-  st.Reset();
-  return r;
-}
-
-void SaveTrackResult(ResultContext& c, const TrackResult& r) {
-  Statement& up = c.sql.Get(
-      "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [レーン] = ?, [記録] = ?"
-      " WHERE [ID] = ?");
-  up.BindAll(r.place, r.status, r.lane, r.time, r.id);
-  up.Run();
-}
-
-void ApplyPlace(const OptText& place, TrackResult& r) {
-  if (!place) return;
-  std::string s = Mod0000::ParseStatus(*place);
-  if (!s.empty()) {
-    r.status = s;
-  } else if (OptInt d = DigitsNumber(*place)) {
-    r.place = d;
-  }
-}
-
-void ResultTrack(ResultContext& c, const ResultLine& l) {
+void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
-  if (pos == 1 && l.wind) {
-    if (OptInt w = DigitsNumber(*l.wind)) {
-      c.db.Execute(
-          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] "
-          "= ?",
-          *w, c.event_id, c.round, l.heat);
-    }
-  }
+  if (pos == 1) WriteHeatWind(c, l.heat, l.wind);
   std::optional<TrackResult> res = FindTrackResult(c, l.heat, pos);
   if (!res) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
-  ApplyPlace(l.place, *res);
+  ApplyPlace(l.place, res->status, res->place);
   res->lane = l.lane;
   if (!l.record) {
     res->time = std::nullopt;
   } else if (OptInt t = DigitsNumber(*l.record, 6)) {
     res->time = t;
   }
-  SaveTrackResult(c, *res);
+  SaveTrackResult(c, *res, false);
   if (Str(l.name).empty()) return;
   OptInt bib;
-  if (!ResultBib(c, l.id, l.bib, bib)) return;
-  Statement& find = c.sql.Get(
-      "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
-      " AND [レーン] = ? ORDER BY [ID] LIMIT 1");
-  find.BindAll(c.event_id, c.round, l.heat, l.lane);
-  OptInt slot;
-  if (find.Step()) slot = find.Int64(0);
-  find.Reset();
+  if (!RowBib(c, l.id, l.bib, bib)) return;
+  const OptInt slot = FindEntrySlot(c, l.heat, l.lane);
   if (!slot) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
-  CompetitorData d{bib,
-                   Str(l.name),
-                   Str(l.reading),
-                   Str(l.grade),
-                   Str(l.affiliation),
-                   Str(l.affiliation_reading),
-                   Str(l.prefecture)};
-  const bool outside = c.matcher.Match(c.master, d);
-  const char* t = "マスタ_エントリー";
-  c.db.Execute(
-      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
-      "?,"
-      " [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [マスタ外] = ? WHERE [ID] = ?",
-      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-      FitToColumn(t, "学年", d.grade),
-      FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
-      FitToColumn(t, "所属カナ", Mod0000::WidenShortText(d.affiliation_reading)),
-      FitToColumn(t, "都道府県", d.prefecture), outside, *slot);
+  WriteResultCompetitor(c, "マスタ_エントリー", *slot, LineCompetitor(l, bib), "");
 }
 
-void ResultRelay(ResultContext& c, const ResultLine& l) {
-  Statement st = c.db.Prepare(
-      "SELECT [ID], [チーム名], [競技者名1], [競技者名2], [競技者名3], [競技者名4], [競技者名5],"
-      " [競技者名6], [競技者名7], [競技者名8] FROM [マスタ_Rエントリー]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ? ORDER BY [ID] LIMIT 1");
-  st.BindAll(c.event_id, c.round, l.heat, l.lane);
-  if (!st.Step()) {
+void ResultRelay(RowContext& c, const ResultLine& l) {
+  const std::optional<RelaySlot> found = FindRelaySlot(c, l.heat, l.lane);
+  if (!found) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
-  const int64_t slot = st.Int64(0);
-  const bool has_team = !st.IsNull(1);
-  int free_position = 0;
-  for (int n = 1; n <= 8 && free_position == 0; ++n) {
-    if (st.IsNull(1 + n)) free_position = n;
-  }
-  st = Statement();
+  const int64_t slot = found->id;
+  const int free_position = found->FirstFree();
   OptInt bib;
-  if (!ResultBib(c, l.id, l.bib, bib)) return;
-  const char* t = "マスタ_Rエントリー";
-  if (!has_team) {
-    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
-                 FitToColumn(t, "チーム名", Mod0000::WidenShortText(Str(l.affiliation))),
-                 FitToColumn(t, "都道府県", Str(l.prefecture)), slot);
-    if (c.positions.FirstForSlot({c.event_id, c.round, l.heat, l.lane})) {
-      const int pos = c.positions.Next({c.event_id, c.round, l.heat});
-      if (std::optional<TrackResult> res = FindTrackResult(c, l.heat, pos)) {
-        ApplyPlace(l.place, *res);
-        res->lane = l.lane;
-        if (l.record) {
-          if (OptInt tm = DigitsNumber(*l.record, 18)) res->time = tm;
-        }
-        SaveTrackResult(c, *res);
-      } else {
-        // The team and its runners are still taken; only the result has no row.
-        AppendRowError(c.errors, l.id, kHeatLaneError);
-      }
-    }
+  if (!RowBib(c, l.id, l.bib, bib)) return;
+  if (!found->has_team) {
+    TeamFirstRow(c, l.id, slot, l.heat, l.lane, Str(l.affiliation), Str(l.prefecture), l.place,
+                 l.record);
   }
   if (!l.name || free_position == 0) return;
+  const char* t = "マスタ_Rエントリー";
   const std::string k = std::to_string(free_position);
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
                    "] = ?, [競技者名" + k + "] = ?, [学年" + k + "] = ? WHERE [ID] = ?",
@@ -425,67 +226,34 @@ void ResultRelay(ResultContext& c, const ResultLine& l) {
                slot);
 }
 
-void ResultField(ResultContext& c, const ResultLine& l) {
+void ResultField(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
   const int64_t order = l.lane == 0 ? pos : l.lane;
-  Statement st = c.db.Prepare(
-      "SELECT [ID], [記録], [備考], [風], [順位], [失格棄権] FROM [マスタ_フィールド]"
-      " WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] LIMIT 1");
-  st.BindAll(c.event_id, order);
-  if (!st.Step()) {
+  std::optional<FieldResult> f = FindFieldResult(c, order);
+  if (!f) {
     AppendRowError(c.errors, l.id, kTrialOrderError);
     return;
   }
-  const int64_t slot = st.Int64(0);
-  OptInt mark = st.OptInt64(1);
-  OptText remark = st.OptText(2);
-  OptInt wind = st.OptInt64(3);
-  OptInt place = st.OptInt64(4);
-  OptText status = st.OptText(5);
-  st = Statement();
   OptInt bib;
-  if (!ResultBib(c, l.id, l.bib, bib)) return;
+  if (!RowBib(c, l.id, l.bib, bib)) return;
   if (l.record) {
+    // A status word stays as the remark's text.
     const std::string& m = *l.record;
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
         m.find("記録") != std::string::npos) {
-      remark = m;
+      f->remark = m;
     } else if (OptInt v = DigitsNumber(m, 6)) {
-      mark = v;
+      f->mark = v;
     }
   }
   if (l.wind) {
-    if (OptInt w = DigitsNumber(*l.wind, 6)) wind = w;
+    if (OptInt w = DigitsNumber(*l.wind, 6)) f->wind = w;
   }
-  if (l.place) {
-    std::string s = Mod0000::ParseStatus(*l.place);
-    if (!s.empty()) {
-      status = s;
-    } else if (OptInt p = DigitsNumber(*l.place)) {
-      place = p;
-    }
-  }
-  CompetitorData d{bib,
-                   Str(l.name),
-                   Str(l.reading),
-                   Str(l.grade),
-                   Str(l.affiliation),
-                   Str(l.affiliation_reading),
-                   Str(l.prefecture)};
-  const bool outside = c.matcher.Match(c.master, d);
-  const char* t = "マスタ_フィールド";
-  c.db.Execute(
-      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
-      "?,"
-      " [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?,"
-      " [失格棄権] = ?, [マスタ外] = ? WHERE [ID] = ?",
-      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-      FitToColumn(t, "学年", d.grade),
-      FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
-      FitToColumn(t, "所属カナ", Mod0000::WidenShortText(d.affiliation_reading)),
-      FitToColumn(t, "都道府県", d.prefecture), mark, FitToColumn(t, "備考", Str(remark)), wind,
-      place, status, outside, slot);
+  ApplyPlace(l.place, f->status, f->place);
+  WriteFieldResult(c, *f, LineCompetitor(l, bib));
 }
+
+constexpr KindRows<RowContext, ResultLine> kResultRows = {ResultTrack, ResultRelay, ResultField};
 
 // The sort key of a place: numbers as numbers, a status word or a text without digits after
 // them.
@@ -591,9 +359,7 @@ bool CsvImport::Data_Import(std::string_view bytes, const ImportHooks& hooks) {
 
 void CsvImport::Add_Shumoku0() {
   TraceScope trace("Frm9010.Add_Shumoku0");
-  const std::string names[3] = {Mod0140::Get_Property(db_, "第1ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第2ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第3ラウンド呼称")};
+  const std::array<std::string, 3> names = RoundNames(db_);
   Statement q = staging_->db().Prepare(kEventSettingsQuery);
   while (q.Step()) {
     const std::string division = q.Text(0);
@@ -611,9 +377,9 @@ void CsvImport::Add_Shumoku0() {
         db_.Execute(
             "UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ?, [ラウンド呼称1] = ?,"
             " [ラウンド呼称2] = ? WHERE [ID] = ?",
-            TextOrNull(names[0]), TextOrNull(names[1]), TextOrNull(names[2]), id);
+            NullIfEmpty(names[0]), NullIfEmpty(names[1]), NullIfEmpty(names[2]), id);
       }
-      EventRow e = ReadEvent(db_, id);
+      ImportEvent e = ReadEvent(db_, id);
       const int r = e.heats[0] > 0 ? 0 : 2;
       const int64_t heats = RaiseCount(e.heats[r], wanted_heats, 99);
       const EventClass cls = ClassifyEventName(event);
@@ -659,7 +425,7 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
   RowSavepoint savepoint(db_);
   std::string prev_division, prev_event;
   bool started = false;
-  EventRow e;
+  ImportEvent e;
   int round = 2;
   int64_t done = 0;
   while (rows.Step()) {
@@ -669,8 +435,7 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       started = true;
       prev_division = division;
       prev_event = event;
-      e = EventRow();
-      if (std::optional<int64_t> id = FindEvent(db_, division, event)) e = ReadEvent(db_, *id);
+      e = FindImportEvent(db_, division, event);
       round = e.heats[0] > 0 ? 0 : 2;
     }
     EntryLine l{rows.Int64(0),    rows.OptInt64(3), rows.OptInt64(4), rows.OptText(5),
@@ -679,22 +444,8 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
     if (e.id == 0) {
       AppendRowError(error_text_, l.id, kRoundError);
     } else {
-      EntryContext c{db_, sql, *matcher_, error_text_, e.id, round, e.master};
-      GuardedRow(savepoint, l.id, error_text_, positions, [&] {
-        switch (e.kind) {
-          case 0:
-            EntryIndividual(c, l);
-            break;
-          case 1:
-            EntryRelay(c, l);
-            break;
-          case 2:
-            EntryField(c, l);
-            break;
-          default:
-            break;
-        }
-      });
+      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
+      GuardedKindRow(savepoint, l.id, e.kind, c, l, kEntryRows);
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
@@ -817,7 +568,7 @@ void CsvImport::Add_Shumoku1() {
         const std::string d = std::to_string(r);
         db_.Execute("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ? WHERE [ID] = ?",
                     std::min<int64_t>(q.heats, 99), id);
-        const OptText name = TextOrNull(q.round_name);
+        const OptText name = NullIfEmpty(q.round_name);
         switch (cls.category) {
           case EventClass::kRelay:
           case EventClass::kTrack:
@@ -842,15 +593,9 @@ void CsvImport::Add_Shumoku1() {
             break;
         }
       }
-      EventRow e = ReadEvent(db_, id);
+      ImportEvent e = ReadEvent(db_, id);
       for (int r = 0; r < 3; ++r) {
-        CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), r,
-                                             static_cast<int16_t>(e.kind), Count16(e.heats[r]),
-                                             Count16(e.lanes[r])));
-        if (e.kind >= 0 && e.kind <= 2) {
-          CheckSlotService(Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r,
-                                                 static_cast<int16_t>(e.kind)));
-        }
+        AddRoundSlots(db_, id, r, e.kind, Count16(e.heats[r]), Count16(e.lanes[r]));
       }
       Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), static_cast<int16_t>(e.kind),
                           Count16(e.lanes[2]));
@@ -908,16 +653,14 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   int64_t done = 0;
   bool started = false;
   std::string g_division, g_event, g_round;
-  EventRow e;
+  ImportEvent e;
   int round = 2;
   for (const ResultLine& l : lines) {
     if (!started || l.division != g_division || l.event != g_event || l.round_name != g_round) {
       const bool new_event = !started || l.division != g_division || l.event != g_event;
       started = true;
       if (new_event) {
-        e = EventRow();
-        if (std::optional<int64_t> id = FindEvent(db_, l.division, l.event))
-          e = ReadEvent(db_, *id);
+        e = FindImportEvent(db_, l.division, l.event);
       }
       if (new_event && ContainsLowerK(l.event)) {
         round = 2;
@@ -943,22 +686,8 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     if (e.id == 0 || extra_rounds_.count({l.division, l.event, l.round_name})) {
       AppendRowError(error_text_, l.id, kRoundError);
     } else {
-      ResultContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
-      GuardedRow(savepoint, l.id, error_text_, positions, [&] {
-        switch (e.kind) {
-          case 0:
-            ResultTrack(c, l);
-            break;
-          case 1:
-            ResultRelay(c, l);
-            break;
-          case 2:
-            ResultField(c, l);
-            break;
-          default:
-            break;
-        }
-      });
+      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
+      GuardedKindRow(savepoint, l.id, e.kind, c, l, kResultRows);
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));

@@ -1,6 +1,7 @@
 #include "exchange/federation_import.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "core/cp932.h"
@@ -13,6 +14,7 @@
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/federation_format.h"
+#include "exchange/import_rows.h"
 #include "ranking/overall_ranking.h"
 
 namespace ryvale::exchange {
@@ -33,18 +35,8 @@ std::string TwoWide(const std::string& part) {
 }
 
 std::vector<std::string> SplitBlanks(const std::string& s) {
-  std::vector<std::string> parts;
-  if (s.empty()) return parts;
-  size_t start = 0;
-  for (;;) {
-    size_t b = s.find(' ', start);
-    if (b == std::string::npos) {
-      parts.push_back(s.substr(start));
-      return parts;
-    }
-    parts.push_back(s.substr(start, b - start));
-    start = b + 1;
-  }
+  if (s.empty()) return {};
+  return SplitAt(s, ' ');
 }
 
 // Month and day of a date text ("5月3日" -> " 5/ 3"); nothing without two runs of digits.
@@ -52,11 +44,6 @@ OptText RoundDate(const std::string& text) {
   std::vector<std::string> p = SplitBlanks(Pick_Num(text));
   if (p.size() < 2) return std::nullopt;
   return TwoWide(p[0]) + "/" + TwoWide(p[1]);
-}
-
-void CheckSlotService(bool ok) {
-  // The slot services answer false only when the operator left them: the run is left too.
-  if (!ok) throw LeaveProcedure{};
 }
 
 // The staged values one section reads, by name; a column the kind lacks reads as Null.
@@ -105,32 +92,14 @@ class FedColumns {
   const Statement& st_;
 };
 
-struct FedContext {
-  Database& db;
-  CompetitorMatcher& matcher;
-  std::string& errors;
-  HeatPositions& positions;
+struct FedContext : RowContext {
   RunCounters& counters;
   int kind;
-  int64_t event_id;
-  int round;
-  int64_t master;
   int64_t heat;
   int64_t lane;
 };
 
 std::string Str(const OptText& v) { return v.value_or(""); }
-
-// The place text: a status word, or the digits of the place (nothing without digits).
-void ApplyPlace(const OptText& place, OptText& status, std::optional<int64_t>& number) {
-  if (!place) return;
-  std::string s = Mod0000::ParseStatus(*place);
-  if (!s.empty()) {
-    status = s;
-  } else if (auto d = DigitsNumber(*place)) {
-    number = d;
-  }
-}
 
 void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
   std::string s = RemarkStatus(Str(r.remark));
@@ -138,64 +107,18 @@ void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
   if (!Str(r.new_record).empty()) remark_column = LeftChars(*r.new_record, 30);
 }
 
-// Reads the bib of a row; a row error when it is no whole number.
-bool RowBib(FedContext& c, int64_t id, const OptText& text, std::optional<int64_t>& bib) {
-  bool ok = true;
-  bib = ParseBib(Str(text), ok);
-  if (!ok) AppendRowError(c.errors, id, kBibError);
-  return ok;
-}
-
-struct ResultRow {
-  int64_t id;
-  std::optional<int64_t> place;
-  OptText status;
-  OptText remark;
-  std::optional<int64_t> lane;
-  std::optional<int64_t> time;
-};
-
-std::optional<ResultRow> FindResultRow(Database& db, int64_t event_id, int round, int64_t heat,
-                                       int position) {
-  Statement st = db.Prepare(
-      "SELECT [ID], [着順], [失格棄権], [備考], [レーン], [記録] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [画面表示順] = ?"
-      " ORDER BY [ID] LIMIT 1");
-  st.BindAll(event_id, round, heat, position);
-  if (!st.Step()) return std::nullopt;
-  return ResultRow{st.Int64(0),   st.OptInt64(1), st.OptText(2),
-                   st.OptText(3), st.OptInt64(4), st.OptInt64(5)};
-}
-
-void SaveResultRow(Database& db, const ResultRow& r) {
-  db.Execute(
-      "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [備考] = ?, [レーン] = ?,"
-      " [記録] = ? WHERE [ID] = ?",
-      r.place, r.status, FitToColumn("マスタ_トラック記録", "備考", Str(r.remark)), r.lane, r.time,
-      r.id);
-}
-
-std::optional<int64_t> FindSlot(Database& db, const char* table, int64_t event_id, int round,
-                                int64_t heat, int64_t lane) {
-  return db.QueryInt("SELECT [ID] FROM " + std::string(table) +
-                         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?"
-                         " ORDER BY [ID] LIMIT 1",
-                     event_id, round, heat, lane);
+// The file carries no reading of the affiliation.
+CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib) {
+  return {bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
+          "",  Str(r.prefecture)};
 }
 
 // Individual track and road results (the road kind places by position in heat 1).
 void IndividualRow(FedContext& c, const FedRow& r) {
   const bool road = c.kind == 6;
   const int pos = c.positions.Next({c.event_id, c.round, c.heat});
-  if (pos == 1 && r.wind) {
-    if (auto w = DigitsNumber(*r.wind)) {
-      c.db.Execute(
-          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] "
-          "= ?",
-          *w, c.event_id, c.round, c.heat);
-    }
-  }
-  std::optional<ResultRow> res = FindResultRow(c.db, c.event_id, c.round, c.heat, pos);
+  if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
+  std::optional<TrackResult> res = FindTrackResult(c, c.heat, pos);
   if (!res) {
     AppendRowError(c.errors, r.id, kHeatLaneError);
     return;
@@ -212,7 +135,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   } else if (auto t = DigitsNumber(*r.time, 6)) {
     res->time = t;
   }
-  SaveResultRow(c.db, *res);
+  SaveTrackResult(c, *res, true);
   c.counters.Round(c.event_id, c.round);
 
   if (Str(r.name).empty()) return;
@@ -220,27 +143,15 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   if (!RowBib(c, r.id, r.bib, bib)) return;
   std::optional<int64_t> slot;
   if (road) {
-    slot = FindSlot(c.db, "[マスタ_エントリー]", c.event_id, c.round, 1, pos);
+    slot = FindEntrySlot(c, 1, pos);
   } else if (!r.heat_null && c.lane != 0) {
-    slot = FindSlot(c.db, "[マスタ_エントリー]", c.event_id, c.round, c.heat, c.lane);
+    slot = FindEntrySlot(c, c.heat, c.lane);
   }
   if (!slot) {
     AppendRowError(c.errors, r.id, kHeatLaneError);
     return;
   }
-  // The file carries no reading of the affiliation.
-  CompetitorData d{bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
-                   "",  Str(r.prefecture)};
-  const bool outside = c.matcher.Match(c.master, d);
-  const char* t = "マスタ_エントリー";
-  c.db.Execute(
-      "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
-      "?,"
-      " [所属] = ?, [所属カナ] = NULL, [都道府県] = ?, [マスタ外] = ? WHERE [ID] = ?",
-      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-      FitToColumn(t, "学年", d.grade),
-      FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
-      FitToColumn(t, "都道府県", d.prefecture), outside, *slot);
+  WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
 }
 
 // Relay results: the team's slot by heat and lane, its result once, up to four runners.
@@ -253,45 +164,21 @@ void RelayRow(FedContext& c, const FedRow& r) {
   for (int n = 0; n < 4; ++n) {
     if (!RowBib(c, r.id, r.runners[n].bib, bibs[n])) return;
   }
-  Statement st = c.db.Prepare(
-      "SELECT [ID], [チーム名], [競技者名1], [競技者名2], [競技者名3], [競技者名4]"
-      "  FROM [マスタ_Rエントリー]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ? ORDER BY [ID] LIMIT 1");
-  st.BindAll(c.event_id, c.round, c.heat, c.lane);
-  if (!st.Step()) {
+  const std::optional<RelaySlot> found = FindRelaySlot(c, c.heat, c.lane);
+  if (!found) {
     AppendRowError(c.errors, r.id, kHeatLaneError);
     return;
   }
-  const int64_t slot = st.Int64(0);
-  const bool has_team = !st.IsNull(1);
-  bool free_member[4];
-  for (int n = 0; n < 4; ++n) free_member[n] = st.IsNull(2 + n);
-  st = Statement();
+  const int64_t slot = found->id;
   const char* t = "マスタ_Rエントリー";
 
-  if (!has_team) {
-    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
-                 FitToColumn(t, "チーム名", Mod0000::WidenShortText(Str(r.name))),
-                 FitToColumn(t, "都道府県", Str(r.prefecture)), slot);
-    if (c.positions.FirstForSlot({c.event_id, c.round, c.heat, c.lane})) {
-      const int pos = c.positions.Next({c.event_id, c.round, c.heat});
-      if (std::optional<ResultRow> res = FindResultRow(c.db, c.event_id, c.round, c.heat, pos)) {
-        ApplyPlace(r.place, res->status, res->place);
-        ApplyRemark(r, res->status, res->remark);
-        res->lane = c.lane;
-        if (r.time) {
-          if (auto tm = DigitsNumber(*r.time, 18)) res->time = tm;
-        }
-        SaveResultRow(c.db, *res);
-      } else {
-        // The team and its runners are still taken; only the result has no row.
-        AppendRowError(c.errors, r.id, kHeatLaneError);
-      }
-    }
+  if (!found->has_team) {
+    TeamFirstRow(c, r.id, slot, c.heat, c.lane, Str(r.name), Str(r.prefecture), r.place, r.time,
+                 [&](TrackResult& res) { ApplyRemark(r, res.status, res.remark); });
   }
   for (int n = 0; n < 4; ++n) {
     const FedRow::Runner& runner = r.runners[n];
-    if (!free_member[n] || !runner.name) continue;
+    if (!found->free[n] || !runner.name) continue;
     const std::string k = std::to_string(n + 1);
     CompetitorData d{bibs[n], Str(runner.name), Str(runner.reading), Str(runner.grade), "",
                      "",      Str(r.prefecture)};
@@ -312,21 +199,11 @@ void RelayRow(FedContext& c, const FedRow& r) {
 void FieldRow(FedContext& c, const FedRow& r) {
   const int pos = c.positions.Next({c.event_id, c.round, c.heat});
   const int64_t order = c.lane > 0 ? c.lane : pos;
-  Statement st = c.db.Prepare(
-      "SELECT [ID], [記録], [失格棄権], [備考], [風], [順位] FROM [マスタ_フィールド]"
-      " WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] LIMIT 1");
-  st.BindAll(c.event_id, order);
-  if (!st.Step()) {
+  std::optional<FieldResult> f = FindFieldResult(c, order);
+  if (!f) {
     AppendRowError(c.errors, r.id, kTrialOrderError);
     return;
   }
-  const int64_t slot = st.Int64(0);
-  std::optional<int64_t> mark = st.OptInt64(1);
-  OptText status = st.OptText(2);
-  OptText remark = st.OptText(3);
-  std::optional<int64_t> wind = st.OptInt64(4);
-  std::optional<int64_t> place = st.OptInt64(5);
-  st = Statement();
   std::optional<int64_t> bib;
   if (!RowBib(c, r.id, r.bib, bib)) return;
 
@@ -335,43 +212,21 @@ void FieldRow(FedContext& c, const FedRow& r) {
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
         m.find("記録") != std::string::npos) {
       std::string s = Mod0000::ParseStatus(m);
-      if (!s.empty()) status = s;
+      if (!s.empty()) f->status = s;
     } else if (auto v = DigitsNumber(m, 6)) {
-      mark = v;
+      f->mark = v;
     }
   }
-  {
-    std::string s = RemarkStatus(Str(r.remark));
-    if (!s.empty()) status = s;
-    if (!Str(r.new_record).empty()) remark = LeftChars(*r.new_record, 30);
-  }
+  ApplyRemark(r, f->status, f->remark);
   if (r.wind) {
-    if (auto w = DigitsNumber(*r.wind, 6)) wind = w;
+    if (auto w = DigitsNumber(*r.wind, 6)) f->wind = w;
   }
-  if (r.place) {
-    std::string s = Mod0000::ParseStatus(*r.place);
-    if (!s.empty()) {
-      status = s;
-    } else if (auto p = DigitsNumber(*r.place)) {
-      place = p;
-    }
-  }
-  CompetitorData d{bib, Str(r.name),      Str(r.reading), Str(r.grade), Str(r.affiliation),
-                   "",  Str(r.prefecture)};
-  const bool outside = c.matcher.Match(c.master, d);
-  const char* t = "マスタ_フィールド";
-  c.db.Execute(
-      "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = "
-      "?,"
-      " [所属] = ?, [所属カナ] = NULL, [都道府県] = ?, [記録] = ?, [失格棄権] = ?, [備考] = ?,"
-      " [風] = ?, [順位] = ?, [マスタ外] = ? WHERE [ID] = ?",
-      bib, FitToColumn(t, "競技者名", d.name), FitToColumn(t, "競技者名カナ", d.reading),
-      FitToColumn(t, "学年", d.grade),
-      FitToColumn(t, "所属", Mod0000::WidenShortText(d.affiliation)),
-      FitToColumn(t, "都道府県", d.prefecture), mark, status, FitToColumn(t, "備考", Str(remark)),
-      wind, place, outside, slot);
+  ApplyPlace(r.place, f->status, f->place);
+  WriteFieldResult(c, *f, RowCompetitor(r, bib));
   c.counters.AllRounds(c.event_id);
 }
+
+constexpr KindRows<FedContext, FedRow> kFedRows = {IndividualRow, RelayRow, FieldRow};
 
 }  // namespace
 
@@ -468,7 +323,7 @@ void FederationImport::Update_Property(int kind) {
     // Update_Property_Sub: a property that cannot be written keeps its value.
     try {
       Transaction sp(db_);
-      OptText v = value.empty() ? OptText() : OptText(value);
+      const OptText v = NullIfEmpty(value);
       if (db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", v,
                       name) == 0) {
         db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
@@ -498,9 +353,7 @@ void FederationImport::Add_Shumoku(int kind) {
   TraceScope trace("Frm9450.Add_Shumoku");
   const std::string table = Q(FederationStagingTable(kind));
   Database& s = staging_.db();
-  const std::string names[3] = {Mod0140::Get_Property(db_, "第1ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第2ラウンド呼称"),
-                                Mod0140::Get_Property(db_, "第3ラウンド呼称")};
+  const std::array<std::string, 3> names = RoundNames(db_);
   Statement groups = s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
                                " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL"
                                " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
@@ -576,16 +429,7 @@ void FederationImport::Add_Shumoku(int kind) {
       }
       std::optional<int64_t> event_kind = cur.OptInt64(6);
       cur = Statement();
-      // The larger of stored and staged, at most 99.
-      auto raise = [](int64_t& stored, int64_t& place) {
-        if (stored < place) {
-          place = std::min<int64_t>(place, 99);
-          stored = place;
-        } else if (stored > place) {
-          place = stored;
-        }
-      };
-      for (int r = 0; r < 3; ++r) raise(heats[r], p[r].heats);
+      for (int r = 0; r < 3; ++r) p[r].heats = RaiseCount(heats[r], p[r].heats, 99);
       bool wind = wind_given;
       int display = 0;
       bool lanes_written = false;
@@ -596,7 +440,7 @@ void FederationImport::Add_Shumoku(int kind) {
           event_kind = 0;
           if (distance <= 200) wind = true;
           display = distance > 200 ? 1 : 0;
-          for (int r = 0; r < 3; ++r) raise(lanes[r], p[r].lanes);
+          for (int r = 0; r < 3; ++r) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
           lanes_written = true;
           break;
         }
@@ -604,7 +448,7 @@ void FederationImport::Add_Shumoku(int kind) {
           event_kind = 1;
           wind = false;
           display = 1;
-          for (int r = 0; r < 3; ++r) raise(lanes[r], p[r].lanes);
+          for (int r = 0; r < 3; ++r) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
           lanes_written = true;
           break;
         case 3:
@@ -623,14 +467,13 @@ void FederationImport::Add_Shumoku(int kind) {
         default:
           break;
       }
-      auto text_or_null = [](const std::string& t) { return t.empty() ? OptText() : OptText(t); };
       Statement up = db_.Prepare(
           "UPDATE [マスタ_実施競技] SET [規格] = ?, [風計測] = ?, [タイム表示] = ?, [種目種類] = ?,"
           " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
           " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
           " WHERE [ID] = ?");
-      up.BindAll(standard, wind, display, event_kind, text_or_null(p[0].text),
-                 text_or_null(p[1].text), text_or_null(p[2].text), heats[0], heats[1], heats[2],
+      up.BindAll(standard, wind, display, event_kind, NullIfEmpty(p[0].text),
+                 NullIfEmpty(p[1].text), NullIfEmpty(p[2].text), heats[0], heats[1], heats[2],
                  RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
       up.Run();
       if (lanes_written) {
@@ -642,12 +485,8 @@ void FederationImport::Add_Shumoku(int kind) {
       const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
       Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));
       for (int r = 0; r < 3; ++r) {
-        CheckSlotService(
-            Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), r, k,
-                                static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
-                                static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899))));
-        if (k >= 0 && k <= 2)
-          CheckSlotService(Mod0120::Entry_Clear0(db_, static_cast<int32_t>(id), r, k));
+        AddRoundSlots(db_, id, r, k, static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
+                      static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899)));
       }
       if (k == 2) {
         // The field rows are emptied like the track slots, so that a row the file no longer
@@ -674,13 +513,14 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
+  StatementCache sql(db_);
   HeatPositions positions;
   RowSavepoint savepoint(db_);
   std::vector<std::pair<int64_t, int>> to_rank;
   std::string prev_cls, prev_ev, prev_round;
   bool started = false;
-  int64_t event_id = 0, master = 0;
-  int event_kind = -1, round = 0;
+  ImportEvent e;
+  int round = 0;
   bool round_ok = false;
   int64_t done = 0;
   while (rows.Step()) {
@@ -688,18 +528,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
     const std::string ev = rows.Text("種目");
     const std::string rtext = rows.Text("ラウンド");
     if (!started || cls != prev_cls || ev != prev_ev || rtext != prev_round) {
-      if (!started || cls != prev_cls || ev != prev_ev) {
-        event_id = 0;
-        Statement e = db_.Prepare(
-            "SELECT [ID], [種目種類], [使用マスタID] FROM [マスタ_実施競技]"
-            " WHERE [部門名] = ? AND [種目名] = ? ORDER BY [ID] LIMIT 1");
-        e.BindAll(cls, ev);
-        if (e.Step()) {
-          event_id = e.Int64(0);
-          event_kind = static_cast<int>(e.OptInt64(1).value_or(-1));
-          master = e.OptInt64(2).value_or(0);
-        }
-      }
+      if (!started || cls != prev_cls || ev != prev_ev) e = FindImportEvent(db_, cls, ev);
       started = true;
       prev_cls = cls;
       prev_ev = ev;
@@ -713,36 +542,24 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
           round_ok = true;
         }
       }
-      if (event_id != 0 && round_ok &&
-          std::find(to_rank.begin(), to_rank.end(), std::make_pair(event_id, round)) ==
-              to_rank.end()) {
-        to_rank.emplace_back(event_id, round);
+      if (e.id != 0 && round_ok &&
+          std::find(to_rank.begin(), to_rank.end(), std::make_pair(e.id, round)) == to_rank.end()) {
+        to_rank.emplace_back(e.id, round);
       }
     }
     const FedRow r = cols.Read();
-    if (event_id == 0 || !round_ok) {
+    if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
       int64_t heat = rows.OptInt64("組").value_or(0);
       if (heat <= 0) heat = 1;
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
-      FedContext c{db_,      *matcher_, error_text_, positions, counters_, kind,
-                   event_id, round,     master,      heat,      lane};
-      GuardedRow(savepoint, r.id, error_text_, positions, [&] {
-        switch (event_kind) {
-          case 0:
-            IndividualRow(c, r);
-            break;
-          case 1:
-            RelayRow(c, r);
-            break;
-          case 2:
-            FieldRow(c, r);
-            break;
-          default:
-            break;
-        }
-      });
+      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master},
+                   counters_,
+                   kind,
+                   heat,
+                   lane};
+      GuardedKindRow(savepoint, r.id, e.kind, c, r, kFedRows);
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));

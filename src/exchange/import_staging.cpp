@@ -106,19 +106,21 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return out.str();
 }
 
-std::vector<std::string> SplitFields(std::string_view line) {
-  std::vector<std::string> fields;
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
-    size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields.emplace_back(line.substr(start));
-      return fields;
+    size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      parts.emplace_back(text.substr(start));
+      return parts;
     }
-    fields.emplace_back(line.substr(start, comma - start));
-    start = comma + 1;
+    parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
   }
 }
+
+std::vector<std::string> SplitFields(std::string_view line) { return SplitAt(line, ','); }
 
 const std::vector<StagingColumn>& StagingColumns(std::string_view table) {
   const auto& t = Tables();

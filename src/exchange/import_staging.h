@@ -22,6 +22,8 @@ std::vector<std::string> ReadCp932Lines(std::string_view bytes);
 // The whole file as bytes; an Error for a file that cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// Every separator separates: n separators give n + 1 parts.
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 // Every "," separates; quotes are plain characters.
 std::vector<std::string> SplitFields(std::string_view line);
 

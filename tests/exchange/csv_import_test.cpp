@@ -257,21 +257,9 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   EXPECT_EQ(Dump(), before);
   db_.ExecScript("DROP TRIGGER fail_last");
 
-  struct Display : ProgressDisplay {
-    std::vector<int> values;
-    ProgressPanel* panel = nullptr;
-    void ProgressChanged() override {
-      if (panel->ProgressValue() == 0) return;
-      if (values.empty() || values.back() != panel->ProgressValue())
-        values.push_back(panel->ProgressValue());
-    }
-    void PaintNow() override {}
-  } display;
-  ProgressPanel panel;
-  display.panel = &panel;
-  panel.SetDisplay(&display);
+  test::ProgressRecorder progress;
   ImportHooks hooks;
-  hooks.progress = &panel;
+  hooks.progress = &progress.panel;
   Database other(dir_.path() / "meet.qrl");
   int64_t seen = -1;
   hooks.before_commit = [&] {
@@ -281,7 +269,7 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   EXPECT_EQ(seen, 0);
   EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 3);
   // 0, 20, 40, 60, then 60 + 40 x done/7 for the seven rows, halves to even.
-  EXPECT_EQ(display.values, (std::vector<int>{20, 40, 60, 66, 71, 77, 83, 89, 94, 100}));
+  EXPECT_EQ(progress.values, (std::vector<int>{20, 40, 60, 66, 71, 77, 83, 89, 94, 100}));
 }
 
 }  // namespace

@@ -369,23 +369,11 @@ TEST_F(FederationImportTest, ProgressOfEightRows) {
   std::vector<Fields> rows;
   for (int i = 1; i <= 8; ++i)
     rows.push_back(Track("決勝", "1", std::to_string(i).c_str(), "1", "", "", "11"));
-  struct Display : ProgressDisplay {
-    std::vector<int> values;
-    ProgressPanel* panel = nullptr;
-    void ProgressChanged() override {
-      if (panel->ProgressValue() == 0) return;
-      if (values.empty() || values.back() != panel->ProgressValue())
-        values.push_back(panel->ProgressValue());
-    }
-    void PaintNow() override {}
-  } display;
-  ProgressPanel panel;
-  display.panel = &panel;
-  panel.SetDisplay(&display);
+  test::ProgressRecorder progress;
   ImportHooks hooks;
-  hooks.progress = &panel;
+  hooks.progress = &progress.panel;
   ASSERT_TRUE(Import({{1, FedFile(1, rows)}}, hooks));
-  EXPECT_EQ(display.values, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
+  EXPECT_EQ(progress.values, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
 }
 
 TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {

@@ -1,6 +1,6 @@
 #pragma once
-// A competition file for the import tests, Shift-JIS fixtures written from UTF-8 lines, and a
-// dump of every table that an import may write, to compare whole states.
+// A competition for the import tests (the meet-file fixture), Shift-JIS fixtures written from
+// UTF-8 lines, and a dump of every table that an import may write, to compare whole states.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,8 @@
 
 #include "core/cp932.h"
 #include "core/database.h"
-#include "core/error_handling.h"
-#include "core/globals.h"
-#include "core/schema.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
+#include "core/progress.h"
+#include "support/meet_file_test.h"
 
 namespace ryvale::test {
 
@@ -31,28 +28,30 @@ inline std::string Csv(const std::vector<std::string>& fields) {
   return out;
 }
 
-class ImportTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    SchemaVersion = schema::kCurrentSchemaDate;
-    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
-    schema::CreateTables(db_);
-    schema::FillTemplateRows(db_);
+// A progress panel that records each new bar value above 0, in order.
+struct ProgressRecorder : ProgressDisplay {
+  ProgressRecorder() { panel.SetDisplay(this); }
+  ProgressRecorder(const ProgressRecorder&) = delete;
+  ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+  void ProgressChanged() override {
+    if (panel.ProgressValue() == 0) return;
+    if (values.empty() || values.back() != panel.ProgressValue())
+      values.push_back(panel.ProgressValue());
   }
+  void PaintNow() override {}
+
+  ProgressPanel panel;
+  std::vector<int> values;
+};
+
+class ImportTest : public MeetFileTest {
+ protected:
   // A new empty competition in place of the current one.
   void Fresh() {
     db_.Close();
-    std::filesystem::remove(dir_.path() / "meet.qrl");
+    std::filesystem::remove(file());
+    TearDown();
     SetUp();
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
   }
 
   // Every row of the tables an import writes, one text per row, in a fixed order.
@@ -92,14 +91,6 @@ class ImportTest : public ::testing::Test {
           id, bib, name);
     }
   }
-
-  TempDir dir_;
-  Database db_;
-  ScriptedPrompter prompter_;
-
- private:
-  std::filesystem::path saved_folder_;
-  std::string saved_schema_;
 };
 
 }  // namespace ryvale::test

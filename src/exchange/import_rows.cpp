@@ -1,0 +1,226 @@
+#include "exchange/import_rows.h"
+
+#include <algorithm>
+
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/properties.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+
+namespace ryvale::exchange {
+
+void CheckSlotService(bool ok) {
+  if (!ok) throw LeaveProcedure{};
+}
+
+std::array<std::string, 3> RoundNames(Database& db) {
+  return {Mod0140::Get_Property(db, "第1ラウンド呼称"),
+          Mod0140::Get_Property(db, "第2ラウンド呼称"),
+          Mod0140::Get_Property(db, "第3ラウンド呼称")};
+}
+
+std::optional<std::string> NullIfEmpty(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap) {
+  if (stored < wanted) {
+    stored = std::min(wanted, cap);
+    return stored;
+  }
+  return stored > wanted ? stored : wanted;
+}
+
+void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
+                   int16_t lanes) {
+  const int32_t id = static_cast<int32_t>(event_id);
+  const int16_t k = static_cast<int16_t>(kind);
+  CheckSlotService(Mod0120::Entry_Add0(db, id, static_cast<int16_t>(round), k, heats, lanes));
+  if (kind >= 0 && kind <= 2) CheckSlotService(Mod0120::Entry_Clear0(db, id, round, k));
+}
+
+ImportEvent ReadEvent(Database& db, int64_t id) {
+  Statement st = db.Prepare(
+      "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類],"
+      " [使用マスタID] FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(id);
+  ImportEvent e;
+  e.id = id;
+  if (st.Step()) {
+    for (int r = 0; r < 3; ++r) {
+      e.heats[r] = st.OptInt64(r).value_or(0);
+      e.lanes[r] = st.OptInt64(3 + r).value_or(0);
+    }
+    e.kind = static_cast<int>(st.OptInt64(6).value_or(-1));
+    e.master = st.OptInt64(7).value_or(0);
+  }
+  return e;
+}
+
+ImportEvent FindImportEvent(Database& db, const std::string& division, const std::string& event) {
+  if (std::optional<int64_t> id = FindEvent(db, division, event)) return ReadEvent(db, *id);
+  return ImportEvent();
+}
+
+bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
+            std::optional<int64_t>& bib) {
+  bool ok = true;
+  bib = ParseBib(text.value_or(""), ok);
+  if (!ok) AppendRowError(c.errors, id, kBibError);
+  return ok;
+}
+
+void ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
+                std::optional<int64_t>& number) {
+  if (!place) return;
+  std::string s = Mod0000::ParseStatus(*place);
+  if (!s.empty()) {
+    status = s;
+  } else if (std::optional<int64_t> d = DigitsNumber(*place)) {
+    number = d;
+  }
+}
+
+void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind) {
+  if (!wind) return;
+  if (std::optional<int64_t> w = DigitsNumber(*wind)) {
+    Statement& st = c.sql.Get(
+        "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
+        "?");
+    st.BindAll(*w, c.event_id, c.round, heat);
+    st.Run();
+  }
+}
+
+std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, int position) {
+  Statement& st = c.sql.Get(
+      "SELECT [ID], [着順], [失格棄権], [備考], [レーン], [記録] FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [画面表示順] = ?"
+      " ORDER BY [ID] LIMIT 1");
+  st.BindAll(c.event_id, c.round, heat, position);
+  std::optional<TrackResult> r;
+  if (st.Step()) {
+    r = TrackResult{st.Int64(0),   st.OptInt64(1), st.OptText(2),
+                    st.OptText(3), st.OptInt64(4), st.OptInt64(5)};
+  }
+  st.Reset();
+  return r;
+}
+
+void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark) {
+  if (with_remark) {
+    Statement& up = c.sql.Get(
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [備考] = ?, [レーン] = ?,"
+        " [記録] = ? WHERE [ID] = ?");
+    up.BindAll(r.place, r.status, FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")),
+               r.lane, r.time, r.id);
+    up.Run();
+  } else {
+    Statement& up = c.sql.Get(
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [レーン] = ?, [記録] = ?"
+        " WHERE [ID] = ?");
+    up.BindAll(r.place, r.status, r.lane, r.time, r.id);
+    up.Run();
+  }
+}
+
+std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane) {
+  Statement& find = c.sql.Get(
+      "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+      " AND [レーン] = ? ORDER BY [ID] LIMIT 1");
+  find.BindAll(c.event_id, c.round, heat, lane);
+  std::optional<int64_t> slot;
+  if (find.Step()) slot = find.Int64(0);
+  find.Reset();
+  return slot;
+}
+
+int RelaySlot::FirstFree() const {
+  for (int n = 0; n < 8; ++n) {
+    if (free[n]) return n + 1;
+  }
+  return 0;
+}
+
+std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane) {
+  Statement& st = c.sql.Get(
+      "SELECT [ID], [チーム名], [競技者名1], [競技者名2], [競技者名3], [競技者名4], [競技者名5],"
+      " [競技者名6], [競技者名7], [競技者名8] FROM [マスタ_Rエントリー]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ? ORDER BY [ID] LIMIT 1");
+  st.BindAll(c.event_id, c.round, heat, lane);
+  std::optional<RelaySlot> slot;
+  if (st.Step()) {
+    slot.emplace();
+    slot->id = st.Int64(0);
+    slot->has_team = !st.IsNull(1);
+    for (int n = 0; n < 8; ++n) slot->free[n] = st.IsNull(2 + n);
+  }
+  st.Reset();
+  return slot;
+}
+
+void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
+                  const std::string& team, const std::string& prefecture,
+                  const std::optional<std::string>& place, const std::optional<std::string>& record,
+                  const std::function<void(TrackResult&)>& remark) {
+  const char* t = "マスタ_Rエントリー";
+  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
+               FitToColumn(t, "チーム名", Mod0000::WidenShortText(team)),
+               FitToColumn(t, "都道府県", prefecture), slot);
+  if (!c.positions.FirstForSlot({c.event_id, c.round, heat, lane})) return;
+  const int pos = c.positions.Next({c.event_id, c.round, heat});
+  std::optional<TrackResult> res = FindTrackResult(c, heat, pos);
+  if (!res) {
+    AppendRowError(c.errors, id, kHeatLaneError);
+    return;
+  }
+  ApplyPlace(place, res->status, res->place);
+  if (remark) remark(*res);
+  res->lane = lane;
+  if (record) {
+    if (std::optional<int64_t> tm = DigitsNumber(*record, 18)) res->time = tm;
+  }
+  SaveTrackResult(c, *res, static_cast<bool>(remark));
+}
+
+std::string CompetitorUpdateSql(std::string_view table, std::string_view more) {
+  std::string sql = "UPDATE [";
+  sql += table;
+  sql +=
+      "] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?, [所属] = ?,"
+      " [所属カナ] = ?, [都道府県] = ?, [マスタ外] = ?";
+  sql += more;
+  sql += " WHERE [ID] = ?";
+  return sql;
+}
+
+CompetitorData WidenedAffiliation(const CompetitorData& d) {
+  CompetitorData w = d;
+  w.affiliation = Mod0000::WidenShortText(d.affiliation);
+  w.affiliation_reading = Mod0000::WidenShortText(d.affiliation_reading);
+  return w;
+}
+
+std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order) {
+  Statement& st = c.sql.Get(
+      "SELECT [ID], [記録], [備考], [風], [順位], [失格棄権] FROM [マスタ_フィールド]"
+      " WHERE [種目ID] = ? AND [試技順] = ? ORDER BY [ID] LIMIT 1");
+  st.BindAll(c.event_id, order);
+  std::optional<FieldResult> f;
+  if (st.Step()) {
+    f = FieldResult{st.Int64(0),    st.OptInt64(1), st.OptText(2),
+                    st.OptInt64(3), st.OptInt64(4), st.OptText(5)};
+  }
+  st.Reset();
+  return f;
+}
+
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d) {
+  WriteResultCompetitor(c, "マスタ_フィールド", f.id, d,
+                        ", [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?, [失格棄権] = ?", f.mark,
+                        FitToColumn("マスタ_フィールド", "備考", f.remark.value_or("")), f.wind,
+                        f.place, f.status);
+}
+
+}  // namespace ryvale::exchange

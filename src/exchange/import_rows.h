@@ -1,0 +1,166 @@
+#pragma once
+// What the CSV import and the federation import share to write one staged row into the
+// competition: the row's event, its bib, the track result at a position in a heat, a relay
+// team's first row, and the competitor columns of an entry or field row. One place, so that a
+// fix to how a row is written reaches both imports.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database.h"
+#include "exchange/competitor_matching.h"
+#include "exchange/import_support.h"
+
+namespace ryvale::exchange {
+
+// The slot services answer false only when the operator left them: the run is left too.
+void CheckSlotService(bool ok);
+
+// The competition's names of its three rounds (properties 第1..第3ラウンド呼称).
+std::array<std::string, 3> RoundNames(Database& db);
+
+// A text as a column takes it: empty as Null.
+std::optional<std::string> NullIfEmpty(const std::string& text);
+
+// A heat or lane count an import asks for against the stored one: the stored count rises to the
+// wanted one, at most `cap`; the larger of the two is the count the slots get.
+int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap);
+
+// The slots of one round of an event, emptied of competitors where the kind has any.
+void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
+                   int16_t lanes);
+
+// The columns of an event the row steps read; id 0 when there is no such event.
+struct ImportEvent {
+  int64_t id = 0;
+  int64_t heats[3] = {0, 0, 0};
+  int64_t lanes[3] = {0, 0, 0};
+  int kind = -1;  // [種目種類]; -1 for Null
+  int64_t master = 0;
+};
+ImportEvent ReadEvent(Database& db, int64_t id);
+// The first event with this division and event name (by [ID]).
+ImportEvent FindImportEvent(Database& db, const std::string& division, const std::string& event);
+
+// What a staged row is written with: the event and round it goes to, and the run's state.
+struct RowContext {
+  Database& db;
+  StatementCache& sql;
+  CompetitorMatcher& matcher;
+  std::string& errors;
+  HeatPositions& positions;
+  int64_t event_id;
+  int round;
+  int64_t master;
+};
+
+// The bib of a row; a row error (false) when it is no whole number.
+bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
+            std::optional<int64_t>& bib);
+
+// The place text: a status word, or the digits of the place (nothing without digits).
+void ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
+                std::optional<int64_t>& number);
+
+// The heat's wind, from the row placed first in it; a text without digits leaves it.
+void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
+
+// A row of [マスタ_トラック記録].
+struct TrackResult {
+  int64_t id = 0;
+  std::optional<int64_t> place;
+  std::optional<std::string> status;
+  std::optional<std::string> remark;
+  std::optional<int64_t> lane;
+  std::optional<int64_t> time;
+};
+// The result row at this display position of a heat of the context's round.
+std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, int position);
+// Writes place, status, lane and time back, and the remark only when the file has one.
+void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark);
+
+// The individual entry slot at heat and lane of the context's round.
+std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane);
+
+// A relay slot: its row, whether it has a team, and which of its eight runner places are free.
+struct RelaySlot {
+  int64_t id = 0;
+  bool has_team = false;
+  bool free[8] = {};
+  // The first free runner place (1-based); 0 when all are taken.
+  int FirstFree() const;
+};
+// The relay slot at heat and lane of the context's round.
+std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane);
+
+// The first row of a relay team whose slot has no team yet: the team's name and prefecture, and
+// once per slot its result at the next position in the heat (its record up to 18 digits). A
+// heat without a row at that position is a row error; the team and its runners are still taken.
+// `remark` sets the result's remark where the file carries one (the remark is then written).
+void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
+                  const std::string& team, const std::string& prefecture,
+                  const std::optional<std::string>& place, const std::optional<std::string>& record,
+                  const std::function<void(TrackResult&)>& remark = nullptr);
+
+// "UPDATE [table] SET" the competitor columns, [マスタ外], then `more` (", [x] = ?" each),
+// " WHERE [ID] = ?".
+std::string CompetitorUpdateSql(std::string_view table, std::string_view more);
+
+// Writes a competitor into an entry or field row, each text cut to its column (empty as Null),
+// with the values of the columns `more` names.
+template <class... More>
+void WriteCompetitor(RowContext& c, const std::string& table, int64_t slot, const CompetitorData& d,
+                     bool outside, std::string_view more, const More&... values) {
+  Statement& st = c.sql.Get(CompetitorUpdateSql(table, more));
+  st.BindAll(d.bib, FitToColumn(table, "競技者名", d.name),
+             FitToColumn(table, "競技者名カナ", d.reading), FitToColumn(table, "学年", d.grade),
+             FitToColumn(table, "所属", d.affiliation),
+             FitToColumn(table, "所属カナ", d.affiliation_reading),
+             FitToColumn(table, "都道府県", d.prefecture), outside, values..., slot);
+  st.Run();
+}
+
+// The affiliation and its reading as a result row stores them (short texts widened).
+CompetitorData WidenedAffiliation(const CompetitorData& d);
+
+// A result file's competitor into an entry or field row: matched against the event's master,
+// affiliation and its reading widened.
+template <class... More>
+void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
+                           const CompetitorData& d, std::string_view more, const More&... values) {
+  const bool outside = c.matcher.Match(c.master, d);
+  WriteCompetitor(c, table, slot, WidenedAffiliation(d), outside, more, values...);
+}
+
+// A row of [マスタ_フィールド] as a result file writes it.
+struct FieldResult {
+  int64_t id = 0;
+  std::optional<int64_t> mark;
+  std::optional<std::string> remark;
+  std::optional<int64_t> wind;
+  std::optional<int64_t> place;
+  std::optional<std::string> status;
+};
+// The field row of the event with this trial order.
+std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order);
+// The result and the result file's competitor into the field row.
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d);
+
+// The writer of each event kind: 0 individual track, 1 relay, 2 field.
+template <class Context, class Row>
+using KindRows = std::array<void (*)(Context&, const Row&), 3>;
+
+// Runs the row under GuardedRow by its event's kind; a row of any other kind writes nothing.
+template <class Context, class Row>
+void GuardedKindRow(RowSavepoint& sp, int64_t id, int kind, Context& c, const Row& row,
+                    const KindRows<Context, Row>& writers) {
+  GuardedRow(sp, id, c.errors, c.positions, [&] {
+    if (kind >= 0 && kind <= 2) writers[kind](c, row);
+  });
+}
+
+}  // namespace ryvale::exchange
