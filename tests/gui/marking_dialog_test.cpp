@@ -55,11 +55,10 @@ void WhenMarkingDialog(std::function<void(ryvale::gui::Frm5040&)> answer, int tr
   });
 }
 
-class MarkingDialogTest : public ::testing::Test {
+class MarkingDialogTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
-    ryvale::Database db(file_);
+    ryvale::Database db = Prepare(2400);
     struct Event {
       int id;
       const char* name;
@@ -85,9 +84,6 @@ class MarkingDialogTest : public ::testing::Test {
       }
     }
   }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
-  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
   static void SelectTab(Frm0000& w, const char* key) {
     for (int i = 0; i < w.tabRound->count(); ++i) {
       if (w.tabRound->tabData(i).toString() == key) w.tabRound->setCurrentIndex(i);
@@ -103,10 +99,6 @@ class MarkingDialogTest : public ::testing::Test {
     return g.CellBackColor(row, col);
   }
   static QColor Bgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16); }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
 };
 
 TEST_F(MarkingDialogTest, DialogListsTheRoundsAndMarksTheChosenHeats) {
