@@ -68,25 +68,7 @@ using ryvale::test::Shot;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-// Answers the next modal dialog of type D once it is up (the command that opens it does not
-// return before it closes). A dialog of another type still up after some seconds is refused, so
-// that a test fails instead of hanging.
-template <typename D, typename F>
-void WhenModal(F answer, int tries = 300) {
-  QTimer::singleShot(10, [answer, tries]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<D*>(modal)) {
-      answer(*d);
-      return;
-    }
-    if (tries > 0) {
-      WhenModal<D>(std::move(answer), tries - 1);
-      return;
-    }
-    ADD_FAILURE() << "no " << D::staticMetaObject.className() << " came up";
-    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-  });
-}
+using ryvale::test::WhenModal;
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -39,20 +39,9 @@ using ryvale::views::HeatState;
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Runs `answer` on the marking dialog once it is up; fails instead of hanging without one.
-void WhenMarkingDialog(std::function<void(ryvale::gui::Frm5040&)> answer, int tries = 300) {
-  QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* d = dynamic_cast<ryvale::gui::Frm5040*>(modal)) {
-      answer(*d);
-      return;
-    }
-    if (tries > 0) {
-      WhenMarkingDialog(std::move(answer), tries - 1);
-      return;
-    }
-    ADD_FAILURE() << "no Frm5040 came up";
-    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-  });
+template <typename F>
+void WhenMarkingDialog(F answer) {
+  ryvale::test::WhenModal<ryvale::gui::Frm5040>(std::move(answer));
 }
 
 class MarkingDialogTest : public ryvale::test::MeetWindowTest {

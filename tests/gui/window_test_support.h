@@ -9,11 +9,15 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QString>
+#include <QTimer>
+#include <cxxabi.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "app/competition_file.h"
 #include "app/recent_files.h"
@@ -37,6 +41,49 @@ inline void SendKey(QWidget* target, int key, const QString& text = {}) {
 
 inline void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Answers the next modal dialog of type D once it is up (the command that opens it does not
+// return before it closes). A dialog of another type still up after some seconds is refused, so
+// that a test fails instead of hanging.
+template <typename D, typename F>
+void WhenModal(F answer, int tries = 300) {
+  QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* d = dynamic_cast<D*>(modal)) {
+      answer(*d);
+      return;
+    }
+    if (tries > 0) {
+      WhenModal<D>(std::move(answer), tries - 1);
+      return;
+    }
+    char* name = abi::__cxa_demangle(typeid(D).name(), nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "no " << (name ? name : typeid(D).name()) << " came up";
+    std::free(name);
+    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+  });
+}
+
+// Runs f on whatever modal dialog comes up first.
+inline void WhenAnyModal(std::function<void(QWidget*)> f) {
+  QTimer::singleShot(0, [f] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      WhenAnyModal(f);
+      return;
+    }
+    f(modal);
+  });
+}
+
+// The pixels of `area` in `img` darker than mid grey: text drawn there.
+inline int DarkPixels(const QImage& img, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y)
+    for (int x = area.left(); x <= area.right() && x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) ++n;
+  return n;
 }
 
 // Types text into cell (row, col) of the main grid as the operator does: the first key opens the
