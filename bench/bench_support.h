@@ -89,6 +89,15 @@ struct RatioTarget {
   const char* Verdict() const { return met ? "MET" : "NOT MET"; }
 };
 
+// The bytes of every text of every row `st` steps through, so that a read is not optimised away.
+inline int64_t ReadTexts(Statement& st) {
+  int64_t sum = 0;
+  while (st.Step()) {
+    for (int c = 0; c < st.ColumnCount(); ++c) sum += static_cast<int64_t>(st.Text(c).size());
+  }
+  return sum;
+}
+
 // A new competition `file` with the tables and template rows of the current schema, its folder
 // made the work folder; for BuildLargeMeet to fill.
 inline Database NewMeetFile(const std::filesystem::path& file) {

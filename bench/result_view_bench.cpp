@@ -98,11 +98,7 @@ void BM_ReadRoundRows(benchmark::State& state) {
   for (auto _ : state) {
     Statement st = m.db.Prepare(sql);
     st.BindAll(m.event_id, m.round);
-    size_t bytes = 0;
-    while (st.Step()) {
-      for (int c = 0; c < st.ColumnCount(); ++c) bytes += st.Text(c).size();
-    }
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(ryvale::bench::ReadTexts(st));
   }
   state.counters["rows"] = static_cast<double>(m.rows);
 }

@@ -80,14 +80,6 @@ Meet& TheMeet() {
   return meet;
 }
 
-int64_t ReadTexts(Statement& st, int columns) {
-  int64_t sum = 0;
-  while (st.Step()) {
-    for (int c = 0; c < columns; ++c) sum += static_cast<int64_t>(st.Text(c).size());
-  }
-  return sum;
-}
-
 void BM_ReadCompetitorRows(benchmark::State& state) {
   Meet& m = TheMeet();
   for (auto _ : state) {
@@ -96,7 +88,7 @@ void BM_ReadCompetitorRows(benchmark::State& state) {
         " [都道府県], [無効] FROM [マスタ_競技者詳細] WHERE [マスタID] = ?"
         " ORDER BY [ナンバー], [ID]");
     st.BindAll(m.master);
-    benchmark::DoNotOptimize(ReadTexts(st, 9));
+    benchmark::DoNotOptimize(ryvale::bench::ReadTexts(st));
   }
   state.counters["rows"] = static_cast<double>(m.competitors);
 }
@@ -117,7 +109,7 @@ void BM_ReadEntryRows(benchmark::State& state) {
         "  FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
         " ORDER BY [組], [レーン]");
     st.BindAll(m.event, m.round);
-    benchmark::DoNotOptimize(ReadTexts(st, 13));
+    benchmark::DoNotOptimize(ryvale::bench::ReadTexts(st));
   }
   state.counters["rows"] = static_cast<double>(m.slots);
 }

@@ -84,8 +84,7 @@ TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
   EXPECT_TRUE(w->Commands().Item("mnuViewCpt")->isEnabled());
-  w->Nav().treExplorer_NodeClick("C2000015");
-  Settle();
+  Select(*w, "C2000015");
   auto* list = OpenList(*w);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
@@ -111,8 +110,7 @@ TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
 
   // The relay event: the letters appear, and the list follows the view.
-  w->Nav().treExplorer_NodeClick("C2000016");
-  Settle();
+  Select(*w, "C2000016");
   EXPECT_TRUE(list->fraRelayTeam->isVisible());
   list->lstShozoku->setCurrentRow(0);
   Settle();
@@ -147,8 +145,7 @@ TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {
   auto w = Open();
   for (const auto& [item, node] : {std::pair{"mnuPup1Rec", "C4000015"}, {"mnuPup1Ent", "C2000015"}}) {
     SCOPED_TRACE(item);
-    w->Nav().treExplorer_NodeClick("C6000001");
-    Settle();
+    Select(*w, "C6000001");
     ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
     int row = -1;
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {

@@ -66,8 +66,7 @@ class FieldResultWindowTest : public ryvale::test::MeetWindowTest {
 TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C5000021");
-  Settle();
+  Select(*w, "C5000021");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   ASSERT_EQ(w->tabRound->count(), 2);
   EXPECT_EQ(w->tabRound->tabText(0).toStdString(), "試技順");

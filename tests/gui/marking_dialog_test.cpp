@@ -147,8 +147,7 @@ TEST_F(MarkingDialogTest, MenuCommandsOpenOnTheViewAndRecolourIt) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.node);
-    w->Nav().treExplorer_NodeClick(k.node);
-    Settle();
+    Select(*w, k.node);
     if (k.tab) SelectTab(*w, k.tab);
     QAction* item = c.Item(k.flag == 0 ? "mnuHanteiChecked0" : "mnuHanteiChecked1");
     ASSERT_TRUE(item->isEnabled());
@@ -176,8 +175,7 @@ TEST_F(MarkingDialogTest, MenuCommandsOpenOnTheViewAndRecolourIt) {
   }
 
   // Another view: round 0, and nothing is recoloured.
-  w->Nav().treExplorer_NodeClick("C6000001");
-  Settle();
+  Select(*w, "C6000001");
   const QColor title = w->lblTitle->palette().color(QPalette::Window);
   ASSERT_TRUE(c.Item("mnuHanteiChecked0")->isEnabled());
   {

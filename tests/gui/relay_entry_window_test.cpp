@@ -71,8 +71,7 @@ class RelayWindowTest : public ryvale::test::MeetWindowTest {
 TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C2000016");
-  Settle();
+  Select(*w, "C2000016");
   ryvale::editing::GridModel& teams = w->Editor().vsgGrid(0);
   ryvale::editing::GridModel& members = w->Editor().vsgGrid(1);
   ASSERT_EQ(teams.Rows(), 5 + 8);

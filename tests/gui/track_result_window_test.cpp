@@ -90,8 +90,7 @@ class TrackResultWindowTest : public ryvale::test::MeetWindowTest {
 TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C4000015");
-  Settle();
+  Select(*w, "C4000015");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   ASSERT_EQ(w->tabRound->count(), 2);
   EXPECT_EQ(w->tabRound->tabText(0).toStdString(), "予選[3着+2]");
@@ -121,8 +120,7 @@ TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
 TEST_F(TrackResultWindowTest, ABibAndATimeTypedIntoHeatTwoAreSaved) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C4000015");
-  Settle();
+  Select(*w, "C4000015");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   ASSERT_EQ(g.Rows(), 5 + 12);
   // Row 4 of heat 2 (grid row 14) is still empty: bib 205 and a time completed from 10.85 above.

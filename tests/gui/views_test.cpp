@@ -69,10 +69,6 @@ class ViewsWindowTest : public ryvale::test::MeetWindowTest {
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
     ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 3, 8));
   }
-  static void Select(Frm0000& w, const char* key) {
-    w.Nav().treExplorer_NodeClick(key);
-    Settle();
-  }
   static QString Shown(Frm0000& w, int row, int col) {
     return w.vsgGrid0->IndexOf(row, col).data().toString();
   }

@@ -163,6 +163,11 @@ class MeetWindowTest : public ::testing::Test {
   }
   void TearDown() override { app::DBDisConnect(); }
   std::unique_ptr<Frm0000> Open() { return OpenExpanded(env_, file_); }
+  // The view of node `key`, as a click on it in the explorer draws it.
+  static void Select(Frm0000& w, const char* key) {
+    w.Nav().treExplorer_NodeClick(key);
+    Settle();
+  }
 
   TempDir dir_;
   app::StartupEnv env_;
