@@ -29,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ryvale::test::SendKey;
 using ryvale::test::Settle;
 using ryvale::test::Shot;
 using ryvale::test::TypeInto;

@@ -1,7 +1,8 @@
 #pragma once
-// What the window tests share: keys sent to a widget, letting queued events run, screenshots, a
-// program folder (template and settings file) with a competition "県選手権.qrl" made from it, a
-// fixture on that competition, and the globals a window opened without the main window uses.
+// What the window tests share: keys sent to a widget, letting queued events run, answering modal
+// dialogs, screenshots, a program folder (template and settings file) with a competition
+// "県選手権.qrl" made from it, a fixture on that competition, and the globals a window opened
+// without the main window uses.
 
 #include <gtest/gtest.h>
 
