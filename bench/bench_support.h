@@ -2,14 +2,24 @@
 // What every benchmark program shares: several repetitions of each benchmark (nine by default), interleaved in random
 // order unless the command line asks otherwise, and the median time of each by function name, so
 // that the ratios a program prints compare medians taken over the same stretch of time (the load
-// of the machine drifts).
+// of the machine drifts). Also the empty meet file the large meet is built in, the silent host
+// and window the views draw for, and the tally of ratios against a target.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/database.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "editing/grid_editor.h"
+#include "views/main_views.h"
 
 namespace ryvale::bench {
 
@@ -63,5 +73,65 @@ inline double Median(const Medians& medians, const std::string& name) {
   auto it = medians.find(name);
   return it == medians.end() ? 0.0 : it->second;
 }
+
+// Ratios judged against one target (at most `most` times): the verdict counts every ratio judged.
+struct RatioTarget {
+  double most = 3.0;
+  bool judged = false;
+  bool met = true;
+
+  // "met" or "NOT met" for one ratio.
+  const char* Judge(double ratio) {
+    judged = true;
+    met = met && ratio <= most;
+    return ratio <= most ? "met" : "NOT met";
+  }
+  const char* Verdict() const { return met ? "MET" : "NOT MET"; }
+};
+
+// The bytes of every text of every row `st` steps through, so that a read is not optimised away.
+inline int64_t ReadTexts(Statement& st) {
+  int64_t sum = 0;
+  while (st.Step()) {
+    for (int c = 0; c < st.ColumnCount(); ++c) sum += static_cast<int64_t>(st.Text(c).size());
+  }
+  return sum;
+}
+
+// A new competition `file` with the tables and template rows of the current schema, its folder
+// made the work folder; for BuildLargeMeet to fill.
+inline Database NewMeetFile(const std::filesystem::path& file) {
+  WorkFolder = file.parent_path();
+  SchemaVersion = schema::kCurrentSchemaDate;
+  Database db(file, Database::Mode::kCreate);
+  schema::CreateTables(db);
+  schema::FillTemplateRows(db);
+  return db;
+}
+
+// The grid editor's host without a screen: grid 0 active, no clipboard.
+class QuietHost : public editing::GridEditorHost {
+ public:
+  int ActiveGrid() override { return 0; }
+  std::string ClipboardText() override { return {}; }
+  void SetClipboardText(const std::string&) override {}
+};
+
+// The views' window without a screen: it keeps only the round tab selected.
+class QuietWindow : public views::ViewWindow {
+ public:
+  std::string tab;
+  void MenuSetView(int) override {}
+  std::string SelectedTabKey() const override { return tab; }
+  void SetRoundTabs(const views::RoundTabs&, const std::string& selected) override {
+    tab = selected;
+  }
+  void SetCurrentEventKind(int16_t) override {}
+  void ShowControl(std::string_view, bool) override {}
+  void SetTitleText(const std::string&) override {}
+  void SetTitleBackColor(uint32_t) override {}
+  void SizeControls() override {}
+  void SetCommandEnabled(std::string_view, bool) override {}
+};
 
 }  // namespace ryvale::bench

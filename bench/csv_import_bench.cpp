@@ -43,13 +43,9 @@ struct Setup {
   std::string bytes;
 
   Setup() {
-    ryvale::WorkFolder = dir.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
     base = dir.path() / "base.qrl";
     csv = dir.path() / "entries.csv";
-    Database db(base, Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db);
-    ryvale::schema::FillTemplateRows(db);
+    Database db = ryvale::bench::NewMeetFile(base);
     ryvale::test::LargeMeetShape shape;
     shape.events = 225;
     shape.rounds = 1;

@@ -32,11 +32,7 @@ struct Meet {
   std::vector<Mod6001::ZipEntry> parts;  // the parts of one written package
 
   Meet() {
-    ryvale::WorkFolder = dir.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db);
-    ryvale::schema::FillTemplateRows(db);
+    db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
     ryvale::test::BuildLargeMeet(db);
     // One run first: the entries' copies are brought up to date once, as at any second print.
     Write();

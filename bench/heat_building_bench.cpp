@@ -35,11 +35,7 @@ struct Meet {
   Mod4000::UniformRandom random{20250214};
 
   Meet() {
-    ryvale::WorkFolder = dir.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db);
-    ryvale::schema::FillTemplateRows(db);
+    db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
     for (const ryvale::test::MeetRound& r : ryvale::test::BuildLargeMeet(db)) {
       if (r.round != 0) continue;
       events.push_back(r.event_id);

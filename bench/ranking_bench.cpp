@@ -34,11 +34,7 @@ struct Meet {
   int64_t rows = 0;
 
   Meet() {
-    ryvale::WorkFolder = dir.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db);
-    ryvale::schema::FillTemplateRows(db);
+    db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
     for (const MeetRound& r : ryvale::test::BuildLargeMeet(db)) {
       rounds.push_back({r.event_id, r.round});
     }
@@ -171,23 +167,19 @@ int main(int argc, char** argv) {
   std::printf("\nRanking time / time to read the result rows round by round (%.1f ms)", read);
   if (lean_read > 0) std::printf("; in brackets: / one reused statement (%.1f ms)", lean_read);
   std::printf("\n");
-  bool judged = false, met = true;
+  ryvale::bench::RatioTarget target;
   for (const Line& line : lines) {
     const double t = median(line.name);
     if (t <= 0) continue;
     const double ratio = t / read;
     std::printf("  %-40s %8.1f ms %6.2fx", line.what, t, ratio);
     if (lean_read > 0) std::printf("  (%.2fx)", t / lean_read);
-    if (line.judged) {
-      judged = true;
-      met = met && ratio <= 3.0;
-      std::printf("  target <= 3x: %s", ratio <= 3.0 ? "met" : "NOT met");
-    }
+    if (line.judged) std::printf("  target <= 3x: %s", target.Judge(ratio));
     std::printf("\n");
   }
-  if (judged) {
+  if (target.judged) {
     std::printf("Target (ranking the whole meet costs at most 3x reading it): %s\n",
-                met ? "MET" : "NOT MET");
+                target.Verdict());
   }
   return 0;
 }

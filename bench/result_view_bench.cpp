@@ -28,28 +28,8 @@ namespace {
 using ryvale::Database;
 using ryvale::Statement;
 
-class QuietHost : public ryvale::editing::GridEditorHost {
- public:
-  int ActiveGrid() override { return 0; }
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardText(const std::string&) override {}
-};
-
-class QuietWindow : public ryvale::views::ViewWindow {
- public:
-  std::string selected;
-  void MenuSetView(int) override {}
-  std::string SelectedTabKey() const override { return selected; }
-  void SetRoundTabs(const ryvale::views::RoundTabs&, const std::string& sel) override {
-    selected = sel;
-  }
-  void SetCurrentEventKind(int16_t) override {}
-  void ShowControl(std::string_view, bool) override {}
-  void SetTitleText(const std::string&) override {}
-  void SetTitleBackColor(uint32_t) override {}
-  void SizeControls() override {}
-  void SetCommandEnabled(std::string_view, bool) override {}
-};
+using ryvale::bench::QuietHost;
+using ryvale::bench::QuietWindow;
 
 struct Meet {
   ryvale::test::TempDir dir;
@@ -64,11 +44,7 @@ struct Meet {
   std::unique_ptr<ryvale::views::MainViews> views;
 
   Meet() {
-    ryvale::WorkFolder = dir.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db);
-    ryvale::schema::FillTemplateRows(db);
+    db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
     ryvale::test::BuildLargeMeet(db);
     // The largest round of an individual event, with what the slot generation would have made
     // for it: counters, wind rows and the photo-finish status.
@@ -122,18 +98,14 @@ void BM_ReadRoundRows(benchmark::State& state) {
   for (auto _ : state) {
     Statement st = m.db.Prepare(sql);
     st.BindAll(m.event_id, m.round);
-    size_t bytes = 0;
-    while (st.Step()) {
-      for (int c = 0; c < st.ColumnCount(); ++c) bytes += st.Text(c).size();
-    }
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(ryvale::bench::ReadTexts(st));
   }
   state.counters["rows"] = static_cast<double>(m.rows);
 }
 
 void Draw(benchmark::State& state, char tab) {
   Meet& m = TheMeet();
-  m.window.selected = std::string(1, tab) + std::to_string(m.round);
+  m.window.tab = std::string(1, tab) + std::to_string(m.round);
   for (auto _ : state) m.views->track().DrawGrid(0, false);
   state.counters["rows"] = static_cast<double>(m.editor->vsgGrid(0).Rows() - 5);
 }
@@ -163,16 +135,14 @@ int main(int argc, char** argv) {
   };
   std::printf("\nTrack result view: draw time / time to read the round's rows once (%.1f us)\n",
               read);
-  bool met = true;
+  ryvale::bench::RatioTarget target;
   for (const auto& line : lines) {
     const double t = median(line.name);
     if (t <= 0) continue;
     const double ratio = t / read;
-    met = met && ratio <= 3.0;
     std::printf("  %-42s %9.1f us %6.2fx  target <= 3x: %s\n", line.what, t, ratio,
-                ratio <= 3.0 ? "met" : "NOT met");
+                target.Judge(ratio));
   }
-  std::printf("Target (drawing a round costs at most 3x reading it): %s\n",
-              met ? "MET" : "NOT MET");
+  std::printf("Target (drawing a round costs at most 3x reading it): %s\n", target.Verdict());
   return 0;
 }

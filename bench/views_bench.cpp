@@ -28,28 +28,8 @@ namespace {
 using ryvale::Database;
 using ryvale::Statement;
 
-class QuietHost : public ryvale::editing::GridEditorHost {
- public:
-  int ActiveGrid() override { return 0; }
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardText(const std::string&) override {}
-};
-
-class QuietWindow : public ryvale::views::ViewWindow {
- public:
-  std::string tab;
-  void MenuSetView(int) override {}
-  std::string SelectedTabKey() const override { return tab; }
-  void SetRoundTabs(const ryvale::views::RoundTabs& tabs, const std::string& selected) override {
-    tab = selected;
-  }
-  void SetCurrentEventKind(int16_t) override {}
-  void ShowControl(std::string_view, bool) override {}
-  void SetTitleText(const std::string&) override {}
-  void SetTitleBackColor(uint32_t) override {}
-  void SizeControls() override {}
-  void SetCommandEnabled(std::string_view, bool) override {}
-};
+using ryvale::bench::QuietHost;
+using ryvale::bench::QuietWindow;
 
 std::string Key(const char* view, int64_t id) {
   char buf[16];
@@ -71,12 +51,8 @@ struct Meet {
   std::unique_ptr<ryvale::views::MainViews> views;
 
   Meet() {
-    ryvale::WorkFolder = dir.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
+    db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
     ryvale::GridFontSize = 9;
-    db = Database(dir.path() / "large.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db);
-    ryvale::schema::FillTemplateRows(db);
     ryvale::test::BuildLargeMeet(db);
     master = ryvale::test::BuildLargeCompetitorMaster(db);
     competitors = db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細]").value_or(0);
@@ -104,14 +80,6 @@ Meet& TheMeet() {
   return meet;
 }
 
-int64_t ReadTexts(Statement& st, int columns) {
-  int64_t sum = 0;
-  while (st.Step()) {
-    for (int c = 0; c < columns; ++c) sum += static_cast<int64_t>(st.Text(c).size());
-  }
-  return sum;
-}
-
 void BM_ReadCompetitorRows(benchmark::State& state) {
   Meet& m = TheMeet();
   for (auto _ : state) {
@@ -120,7 +88,7 @@ void BM_ReadCompetitorRows(benchmark::State& state) {
         " [都道府県], [無効] FROM [マスタ_競技者詳細] WHERE [マスタID] = ?"
         " ORDER BY [ナンバー], [ID]");
     st.BindAll(m.master);
-    benchmark::DoNotOptimize(ReadTexts(st, 9));
+    benchmark::DoNotOptimize(ryvale::bench::ReadTexts(st));
   }
   state.counters["rows"] = static_cast<double>(m.competitors);
 }
@@ -141,7 +109,7 @@ void BM_ReadEntryRows(benchmark::State& state) {
         "  FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
         " ORDER BY [組], [レーン]");
     st.BindAll(m.event, m.round);
-    benchmark::DoNotOptimize(ReadTexts(st, 13));
+    benchmark::DoNotOptimize(ryvale::bench::ReadTexts(st));
   }
   state.counters["rows"] = static_cast<double>(m.slots);
 }
@@ -175,18 +143,16 @@ int main(int argc, char** argv) {
       {"largest entry round", "BM_DrawEntryRound", "BM_ReadEntryRows"},
   };
   std::printf("\nDrawing a view / reading its rows with one prepared statement\n");
-  bool judged = false, met = true;
+  ryvale::bench::RatioTarget target;
   for (const Line& line : lines) {
     const double draw = median(line.draw);
     const double read = median(line.read);
     if (draw <= 0 || read <= 0) continue;
     const double ratio = draw / read;
-    judged = true;
-    met = met && ratio <= 3.0;
     std::printf("  %-40s %8.3f ms / %8.3f ms = %6.2fx  target <= 3x: %s\n", line.what, draw, read,
-                ratio, ratio <= 3.0 ? "met" : "NOT met");
+                ratio, target.Judge(ratio));
   }
-  if (judged)
-    std::printf("Target (a view draws in at most 3x its read): %s\n", met ? "MET" : "NOT MET");
+  if (target.judged)
+    std::printf("Target (a view draws in at most 3x its read): %s\n", target.Verdict());
   return 0;
 }

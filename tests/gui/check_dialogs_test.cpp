@@ -13,6 +13,7 @@
 
 #include "core/globals.h"
 #include "core/schema.h"
+#include "gui/window_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -41,13 +42,7 @@ void SaveShot(QWidget& w, const char* name) {
   if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
 }
 
-int DarkPixels(const QImage& img, const QRect& area) {
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y)
-    for (int x = area.left(); x <= area.right() && x < img.width(); ++x)
-      if (qGray(img.pixel(x, y)) < 128) ++n;
-  return n;
-}
+using ryvale::test::DarkPixels;
 
 TEST(CheckDialogs, WarningBoxAnswersThroughItsTwoButtonsOnly) {
   struct Case {

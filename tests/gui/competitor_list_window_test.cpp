@@ -37,13 +37,11 @@ namespace {
 namespace fs = std::filesystem;
 using ryvale::test::Settle;
 
-class CompetitorListWindowTest : public ::testing::Test {
+class CompetitorListWindowTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
-    ryvale::Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    ryvale::Database db = Prepare(2400);
+    ryvale::test::AddHighSchoolMaster(db);
     const struct {
       int bib;
       const char *name, *grade, *team;
@@ -64,8 +62,6 @@ class CompetitorListWindowTest : public ::testing::Test {
     ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
     ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 0, 1, 1, 4));
   }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
   ryvale::gui::CompetitorListWindow* OpenList(Frm0000& w) {
     w.Commands().Item("mnuViewCpt")->trigger();
     Settle();
@@ -82,21 +78,13 @@ class CompetitorListWindowTest : public ::testing::Test {
     delete mime;
     Settle();
   }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
 };
 
 TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   ryvale::test::ScriptedPrompter prompter;
-  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
-  w->ShowAsPlaced();
-  Settle();
+  auto w = Open();
   EXPECT_TRUE(w->Commands().Item("mnuViewCpt")->isEnabled());
-  w->treExplorer->expandAll();
-  w->Nav().treExplorer_NodeClick("C2000015");
-  Settle();
+  Select(*w, "C2000015");
   auto* list = OpenList(*w);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isVisible());
@@ -122,8 +110,7 @@ TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
 
   // The relay event: the letters appear, and the list follows the view.
-  w->Nav().treExplorer_NodeClick("C2000016");
-  Settle();
+  Select(*w, "C2000016");
   EXPECT_TRUE(list->fraRelayTeam->isVisible());
   list->lstShozoku->setCurrentRow(0);
   Settle();
@@ -155,14 +142,10 @@ TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {
     db.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/18', [開始時刻0] = '10:00'");
   }
   ryvale::test::ScriptedPrompter prompter;
-  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
-  w->ShowAsPlaced();
-  Settle();
-  w->treExplorer->expandAll();
+  auto w = Open();
   for (const auto& [item, node] : {std::pair{"mnuPup1Rec", "C4000015"}, {"mnuPup1Ent", "C2000015"}}) {
     SCOPED_TRACE(item);
-    w->Nav().treExplorer_NodeClick("C6000001");
-    Settle();
+    Select(*w, "C6000001");
     ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
     int row = -1;
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {

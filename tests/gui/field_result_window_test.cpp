@@ -27,14 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using ryvale::test::Settle;
+using ryvale::test::Shot;
 
-class FieldResultWindowTest : public ::testing::Test {
+class FieldResultWindowTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
-    ryvale::Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    ryvale::Database db = Prepare(2400);
+    ryvale::test::AddHighSchoolMaster(db);
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
         " [タイム表示], [風計測], [使用マスタID]) VALUES (21, 1, '男子', '走幅跳', 2, 0, 1, 3)");
@@ -62,26 +61,12 @@ class FieldResultWindowTest : public ::testing::Test {
           r.order, r.bib, r.name, r.team, r.mark, r.wind,
           r.status ? std::optional<std::string>(r.status) : std::nullopt, r.out ? 1 : 0);
     }
-  }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
-  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
-  static void Shot(QWidget& w, const char* name) {
-    const QImage img = w.grab().toImage();
-    ASSERT_FALSE(img.isNull());
-    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-  }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
-};
+  }};
 
 TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C5000021");
-  Settle();
+  Select(*w, "C5000021");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   ASSERT_EQ(w->tabRound->count(), 2);
   EXPECT_EQ(w->tabRound->tabText(0).toStdString(), "試技順");

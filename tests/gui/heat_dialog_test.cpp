@@ -54,6 +54,13 @@ class HeatDialogWidget : public ::testing::Test {
         ++order_, name, kind, h0, h1, h2, n0, n1, n2);
     return static_cast<int32_t>(db_.LastInsertId());
   }
+  // The dialog as the Tool menu opens it on round `round` of event `id`.
+  static void Load(Frm4010& dlg, int32_t id, int round) {
+    dlg.pmlngSelID = id;
+    dlg.pmlngSelRound = round;
+    dlg.Form_Load();
+    dlg.show();
+  }
 
   ryvale::test::TempDir dir_;
   ryvale::test::ScriptedPrompter prompter_;
@@ -66,10 +73,7 @@ class HeatDialogWidget : public ::testing::Test {
 
 TEST_F(HeatDialogWidget, BFinalEventWithItsCaptions) {
   Frm4010 dlg(db_);
-  dlg.pmlngSelID = b_final_;
-  dlg.pmlngSelRound = 0;
-  dlg.Form_Load();
-  dlg.show();
+  Load(dlg, b_final_, 0);
   EXPECT_EQ(dlg.windowTitle(), U("自動番組編成"));
   EXPECT_EQ(dlg.cboShumoku->count(), 2);  // the field event is not offered
   EXPECT_EQ(dlg.cboShumoku->currentText(), U("一般男子 100m"));
@@ -109,10 +113,7 @@ TEST_F(HeatDialogWidget, BFinalEventWithItsCaptions) {
 
 TEST_F(HeatDialogWidget, BuildWithoutAStepStaysOpen) {
   Frm4010 dlg(db_);
-  dlg.pmlngSelID = two_rounds_;
-  dlg.pmlngSelRound = 9;
-  dlg.Form_Load();
-  dlg.show();
+  Load(dlg, two_rounds_, 9);
   dlg.cmdOK->click();
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, "自動番組編成するラウンドを選択してください");
@@ -122,10 +123,7 @@ TEST_F(HeatDialogWidget, BuildWithoutAStepStaysOpen) {
 
 TEST_F(HeatDialogWidget, MaterialWithoutAStepAsksForTheRoundAndPrintsNothing) {
   Frm4010 dlg(db_);
-  dlg.pmlngSelID = two_rounds_;
-  dlg.pmlngSelRound = 9;
-  dlg.Form_Load();
-  dlg.show();
+  Load(dlg, two_rounds_, 9);
   EXPECT_TRUE(dlg.cmdShiryo->isEnabled());
   EXPECT_FALSE(dlg.chkDoc->isEnabled());
   dlg.cmdShiryo->click();

@@ -21,6 +21,7 @@
 #include "exchange/federation_format.h"
 #include "gui/core/progress_widget.h"
 #include "gui/ranking/check_dialogs.h"
+#include "gui/window_test_support.h"
 #include "ranking/result_checks.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -62,11 +63,7 @@ struct RecordedChecks : ryvale::CheckDialogs {
   ryvale::CheckDialogs* previous = nullptr;
 };
 
-void Shot(QWidget& w, const char* name) {
-  const QImage img = w.grab().toImage();
-  ASSERT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-}
+using ryvale::test::Shot;
 
 class ImportDialogsTest : public ::testing::Test {
  protected:

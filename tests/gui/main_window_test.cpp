@@ -55,6 +55,7 @@
 #include "gui/setup/competition_settings_dialog.h"
 #include "gui/setup/competitor_master_dialogs.h"
 #include "gui/setup/event_dialog.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -62,28 +63,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using ryvale::app::StartupEnv;
+using ryvale::test::Settle;
+using ryvale::test::Shot;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-// Answers the next modal dialog of type D once it is up (the command that opens it does not
-// return before it closes). A dialog of another type still up after some seconds is refused, so
-// that a test fails instead of hanging.
-template <typename D, typename F>
-void WhenModal(F answer, int tries = 300) {
-  QTimer::singleShot(10, [answer, tries]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<D*>(modal)) {
-      answer(*d);
-      return;
-    }
-    if (tries > 0) {
-      WhenModal<D>(std::move(answer), tries - 1);
-      return;
-    }
-    ADD_FAILURE() << "no " << D::staticMetaObject.className() << " came up";
-    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-  });
-}
+using ryvale::test::WhenModal;
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -158,10 +143,6 @@ class MainWindowTest : public ::testing::Test {
     Settle();
   }
 
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  }
-
   // The window on the competition of `file`, shown and active.
   std::unique_ptr<Frm0000> Open(const fs::path& file) {
     auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file.string()));
@@ -171,10 +152,34 @@ class MainWindowTest : public ::testing::Test {
     return w;
   }
 
-  static void Shot(QWidget& w, const char* name) {
-    const QImage img = w.grab().toImage();
-    ASSERT_FALSE(img.isNull());
-    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
+  // The window of Open, its explorer expanded.
+  std::unique_ptr<Frm0000> OpenExpanded(const fs::path& file) {
+    return ryvale::test::OpenExpanded(env_, file);
+  }
+
+  // Shows the window as placed, then expands its explorer.
+  static void ShowExpanded(Frm0000& w) {
+    w.ShowAsPlaced();
+    Settle();
+    w.treExplorer->expandAll();
+    Settle();
+  }
+
+  // The competition of AddEvents named 県選手権大会, with the statements `sql` run on it.
+  fs::path MeetWithEvents(std::initializer_list<const char*> sql = {}) {
+    const fs::path file = Competition("県選手権大会");
+    AddEvents(file);
+    ryvale::Database db(file);
+    for (const char* statement : sql) db.Execute(statement);
+    return file;
+  }
+
+  // The command `name`, which must be built, after a click on the node `key`.
+  static QAction* BuiltCommandOn(Frm0000& w, const char* name, const char* key) {
+    QAction* command = w.Commands().Item(name);
+    EXPECT_EQ(command->actionGroup(), nullptr) << name << " is no longer among the unbuilt commands";
+    ClickNode(w, key);
+    return command;
   }
 
   ryvale::test::TempDir dir_;
@@ -265,8 +270,7 @@ TEST_F(MainWindowTest, TheFirstExplorerWidthShowsEveryBranchWhole) {
   // No splitter saved yet: the explorer is wide enough for its widest branch at the default font.
   std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary)
       << "[Settings]\r\nMainLeft=0\r\nMainTop=0\r\nMainWidth=13500\r\nMainHeight=9000\r\n";
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(file);
   const QModelIndex condition = w->treExplorer->Model()->index(0, 0);
@@ -338,14 +342,10 @@ TEST_F(MainWindowTest, RecentFileItemsOpenTheirFiles) {
 
 // The Tool menu's heat building opens Frm4010 on the event of the entries view on screen.
 TEST_F(MainWindowTest, HeatBuildingOpensOnTheEventOnScreen) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(file.string()));
-  w.ShowAsPlaced();
-  Settle();
-  w.treExplorer->expandAll();
-  Settle();
+  ShowExpanded(w);
   ClickNode(w, "C2000015");
   const ryvale::gui::MainCommands& c = w.Commands();
   EXPECT_TRUE(c.Item("mnuToolBanhen")->isEnabled());
@@ -364,8 +364,7 @@ TEST_F(MainWindowTest, HeatBuildingOpensOnTheEventOnScreen) {
 }
 
 TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(file.string()));
   const ryvale::gui::MainCommands& c = w.Commands();
@@ -511,16 +510,12 @@ TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
 }
 
 TEST_F(MainWindowTest, OpeningAnotherCompetitionStartsWithAnEmptyHistory) {
-  const fs::path first = Competition("県選手権大会");
-  AddEvents(first);
+  const fs::path first = MeetWithEvents();
   const fs::path second = dir_.path() / "meets" / "市民大会.qrl";
   fs::copy_file(env_.program_folder / "Shell.qrl", second);
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(first.string()));
-  w.ShowAsPlaced();
-  Settle();
-  w.treExplorer->expandAll();
-  Settle();
+  ShowExpanded(w);
   ClickNode(w, "C2000015");
   ClickNode(w, "C2000021");
   ASSERT_TRUE(w.Commands().Button("戻る")->isEnabled());
@@ -609,8 +604,7 @@ TEST_F(MainWindowTest, OpeningAnotherCompetitionDisconnectsThePhotoFinishReceive
 }
 
 TEST_F(MainWindowTest, ARefusedOpenLeavesTheOpenCompetitionAsItWas) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   const fs::path notes = dir_.path() / "メモ.qrl";
   std::ofstream(notes, std::ios::binary) << "<b>not a competition</b>\r\n";
   const fs::path jet = dir_.path() / "old.mdb";
@@ -618,10 +612,7 @@ TEST_F(MainWindowTest, ARefusedOpenLeavesTheOpenCompetitionAsItWas) {
       << std::string("\0\x01\0\0", 4) + "Standard Jet DB" + std::string(100, '\0');
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(file.string()));
-  w.ShowAsPlaced();
-  Settle();
-  w.treExplorer->expandAll();
-  Settle();
+  ShowExpanded(w);
   ClickNode(w, "C2000015");
   ClickNode(w, "C1000003");
   const WindowLook before = LookOf(w);
@@ -646,14 +637,10 @@ TEST_F(MainWindowTest, ARefusedOpenLeavesTheOpenCompetitionAsItWas) {
 }
 
 TEST_F(MainWindowTest, ANewCompetitionThatCannotBeMadeLeavesNoCompetitionOnScreen) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(file.string()));
-  w.ShowAsPlaced();
-  Settle();
-  w.treExplorer->expandAll();
-  Settle();
+  ShowExpanded(w);
   ClickNode(w, "C2000015");
   fs::remove(env_.program_folder / "Shell.qrl");
   WhenModal<QFileDialog>([&](QFileDialog& d) {
@@ -683,9 +670,7 @@ TEST_F(MainWindowTest, NamesHoldingMarkupShowLiterally) {
                3, "<img src=x>", 1);
   }
   ryvale::test::ScriptedPrompter prompter;
-  auto w = Open(file);
-  w->treExplorer->expandAll();
-  Settle();
+  auto w = OpenExpanded(file);
   ClickNode(*w, "C1000003");
   EXPECT_EQ(w->lblTitle->text(), U("競技者マスタ : <img src=x>"));
   EXPECT_EQ(w->windowTitle(), U("<b>県選手権</b> - Ryvale"));
@@ -791,8 +776,7 @@ TEST_F(MainWindowTest, CompetitionSettingsRenameTheCaptionAndShowTheScoreboardMe
 }
 
 TEST_F(MainWindowTest, ANewFieldEventIsSelectedInTheTreeAndItsSettingsOpenFromTheToolbar) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(file);
   const ryvale::gui::MainCommands& c = w->Commands();
@@ -849,8 +833,7 @@ TEST_F(MainWindowTest, ANewFieldEventIsSelectedInTheTreeAndItsSettingsOpenFromTh
 }
 
 TEST_F(MainWindowTest, ANewCompetitorMasterIsSelectedAndItsSettingsOpenFromTheMenu) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
+  const fs::path file = MeetWithEvents();
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(file);
   const ryvale::gui::MainCommands& c = w->Commands();
@@ -926,14 +909,9 @@ TEST_F(MainWindowTest, TheAboutBoxOpensFromTheHelpMenuAndItsIconRevealsTheHidden
 }
 
 TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
-  {
-    ryvale::Database db(file);
-    db.Execute(
-        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
-        " VALUES (3, 101, '山田太郎', '東高'), (3, 102, '鈴木花子', '西高')");
-  }
+  const fs::path file = MeetWithEvents(
+      {"INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+       " VALUES (3, 101, '山田太郎', '東高'), (3, 102, '鈴木花子', '西高')"});
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(file);
   const ryvale::gui::MainCommands& c = w->Commands();
@@ -1008,22 +986,13 @@ TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
 }
 
 TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
-  {
-    ryvale::Database db(file);
-    db.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [開始時刻0] = '0:10'"
-               " WHERE [ID] = 15");
-  }
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [開始時刻0] = '0:10'"
+       " WHERE [ID] = 15"});
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(file.string()));
-  w.ShowAsPlaced();
-  Settle();
-  QAction* shoshu = w.Commands().Item("mnuToolShoshu");
-  EXPECT_EQ(shoshu->actionGroup(), nullptr) << "no longer among the unbuilt commands";
-  w.treExplorer->expandAll();
-  Settle();
-  ClickNode(w, "C6000001");
+  ShowExpanded(w);
+  QAction* shoshu = BuiltCommandOn(w, "mnuToolShoshu", "C6000001");
   ASSERT_TRUE(shoshu->isEnabled());
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<Frm4030*>(QApplication::activeModalWidget());
@@ -1040,24 +1009,15 @@ TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
 }
 
 TEST_F(MainWindowTest, F12OpensTheScoreboardOutputPresetFromTheViewShown) {
-  const fs::path file = Competition("県選手権大会");
-  AddEvents(file);
-  {
-    ryvale::Database db(file);
-    db.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数1] = 0,"
-               " [レーン数1] = 0, [組数2] = 0, [レーン数2] = 0");
-    db.Execute("UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [ラウンド呼称0] = '予選'"
-               " WHERE [ID] = 15");
-  }
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数1] = 0,"
+       " [レーン数1] = 0, [組数2] = 0, [レーン数2] = 0",
+       "UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [ラウンド呼称0] = '予選'"
+       " WHERE [ID] = 15"});
   ryvale::test::ScriptedPrompter prompter;
   Frm0000 w(env_, QString::fromStdString(file.string()));
-  w.ShowAsPlaced();
-  Settle();
-  QAction* denko = w.Commands().Item("mnuDenkoDenko");
-  EXPECT_EQ(denko->actionGroup(), nullptr) << "no longer among the unbuilt commands";
-  w.treExplorer->expandAll();
-  Settle();
-  ClickNode(w, "C2000015");
+  ShowExpanded(w);
+  QAction* denko = BuiltCommandOn(w, "mnuDenkoDenko", "C2000015");
   ASSERT_TRUE(denko->isEnabled());
   bool seen = false;
   QTimer::singleShot(0, [&] {

@@ -39,27 +39,15 @@ using ryvale::views::HeatState;
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Runs `answer` on the marking dialog once it is up; fails instead of hanging without one.
-void WhenMarkingDialog(std::function<void(ryvale::gui::Frm5040&)> answer, int tries = 300) {
-  QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* d = dynamic_cast<ryvale::gui::Frm5040*>(modal)) {
-      answer(*d);
-      return;
-    }
-    if (tries > 0) {
-      WhenMarkingDialog(std::move(answer), tries - 1);
-      return;
-    }
-    ADD_FAILURE() << "no Frm5040 came up";
-    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
-  });
+template <typename F>
+void WhenMarkingDialog(F answer) {
+  ryvale::test::WhenModal<ryvale::gui::Frm5040>(std::move(answer));
 }
 
-class MarkingDialogTest : public ::testing::Test {
+class MarkingDialogTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
-    ryvale::Database db(file_);
+    ryvale::Database db = Prepare(2400);
     struct Event {
       int id;
       const char* name;
@@ -85,9 +73,6 @@ class MarkingDialogTest : public ::testing::Test {
       }
     }
   }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
-  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
   static void SelectTab(Frm0000& w, const char* key) {
     for (int i = 0; i < w.tabRound->count(); ++i) {
       if (w.tabRound->tabData(i).toString() == key) w.tabRound->setCurrentIndex(i);
@@ -103,10 +88,6 @@ class MarkingDialogTest : public ::testing::Test {
     return g.CellBackColor(row, col);
   }
   static QColor Bgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, bgr >> 16); }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
 };
 
 TEST_F(MarkingDialogTest, DialogListsTheRoundsAndMarksTheChosenHeats) {
@@ -166,8 +147,7 @@ TEST_F(MarkingDialogTest, MenuCommandsOpenOnTheViewAndRecolourIt) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.node);
-    w->Nav().treExplorer_NodeClick(k.node);
-    Settle();
+    Select(*w, k.node);
     if (k.tab) SelectTab(*w, k.tab);
     QAction* item = c.Item(k.flag == 0 ? "mnuHanteiChecked0" : "mnuHanteiChecked1");
     ASSERT_TRUE(item->isEnabled());
@@ -195,8 +175,7 @@ TEST_F(MarkingDialogTest, MenuCommandsOpenOnTheViewAndRecolourIt) {
   }
 
   // Another view: round 0, and nothing is recoloured.
-  w->Nav().treExplorer_NodeClick("C6000001");
-  Settle();
+  Select(*w, "C6000001");
   const QColor title = w->lblTitle->palette().color(QPalette::Window);
   ASSERT_TRUE(c.Item("mnuHanteiChecked0")->isEnabled());
   {

@@ -21,6 +21,7 @@
 #include "gui/setup/competitor_master_dialogs.h"
 #include "gui/setup/display_order_dialog.h"
 #include "gui/setup/meet_record_master_dialog.h"
+#include "gui/window_test_support.h"
 #include "setup/master_window.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using ryvale::Database;
+using ryvale::test::WhenAnyModal;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -40,18 +42,6 @@ QImage SaveShot(QWidget& w, const char* name) {
   EXPECT_TRUE(img.save(QString::fromStdString((dir.path() / name).string())));
   if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
   return img;
-}
-
-// Runs f on the modal dialog once it is up.
-void WhenModal(std::function<void(QWidget*)> f) {
-  QTimer::singleShot(0, [f] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      WhenModal(f);
-      return;
-    }
-    f(modal);
-  });
 }
 
 class NoWindow : public ryvale::explorer::NavigationPort {
@@ -160,7 +150,7 @@ TEST_F(MasterDialogs, NameBoxTakesFiftyCp932Bytes) {
 }
 
 TEST_F(MasterDialogs, NewCompetitorMastersNodeIsSelectedInTheTreeAfterOk) {
-  WhenModal([](QWidget* w) {
+  WhenAnyModal([](QWidget* w) {
     auto* d = static_cast<Frm1020*>(w);
     d->txtCmptName->setText(U("  小学 "));
     d->cmdOK->click();
@@ -177,7 +167,7 @@ TEST_F(MasterDialogs, NewCompetitorMastersNodeIsSelectedInTheTreeAfterOk) {
 
 TEST_F(MasterDialogs, OkWithARefusedNameKeepsTheDialogOpen) {
   int attempts = 0;
-  WhenModal([&](QWidget* w) {
+  WhenAnyModal([&](QWidget* w) {
     auto* d = static_cast<Frm1020*>(w);
     d->txtCmptName->setText(U("一般"));
     d->cmdOK->click();
@@ -196,7 +186,7 @@ TEST_F(MasterDialogs, RenameCommandWritesTheNodeOnlyWhenTheNameWasStored) {
   nav_.treExplorer_NodeClick("C1000002");
   drawn_.clear();
 
-  WhenModal([](QWidget* w) {
+  WhenAnyModal([](QWidget* w) {
     auto* d = static_cast<Frm1010*>(w);
     EXPECT_EQ(d->txtCmptName->text(), U("高校"));
     d->txtCmptName->setText(U(" 高校生 "));
@@ -209,7 +199,7 @@ TEST_F(MasterDialogs, RenameCommandWritesTheNodeOnlyWhenTheNameWasStored) {
   // Deleted meanwhile by another user: the node keeps the caption the file still agrees with.
   Database other(path_);
   other.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [ID] = 2");
-  WhenModal([](QWidget* w) {
+  WhenAnyModal([](QWidget* w) {
     auto* d = static_cast<Frm1010*>(w);
     d->txtCmptName->setText(U("別名"));
     d->cmdOK->click();
@@ -232,7 +222,7 @@ TEST_F(MasterDialogs, MeetRecordDialogRendersAndCreatesAMasterWithItsRows) {
     SaveShot(edit, "Frm1070.png");
   }
   prompter_.message_answers = {ryvale::MsgAnswer::kYes};
-  WhenModal([](QWidget* w) {
+  WhenAnyModal([](QWidget* w) {
     auto* d = static_cast<Frm1070*>(w);
     EXPECT_EQ(d->txtMstName->text(), U("大会記録"));
     d->txtMstName->setText(U("県記録"));

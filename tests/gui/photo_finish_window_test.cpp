@@ -24,6 +24,7 @@
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/core/progress_widget.h"
 #include "gui/devices/race_event_gui.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -31,22 +32,11 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-void Keep(QWidget& w, const char* name) {
-  const QImage img = w.grab().toImage();
-  ASSERT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-}
+using ryvale::test::Shot;
 
 class PhotoFinishWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = ryvale::WorkFolder;
-    saved_ini_ = ryvale::SettingsFile.FileName();
-    saved_schema_ = ryvale::SchemaVersion;
-    ryvale::WorkFolder = dir_.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    ryvale::SettingsFile.SetFileName(dir_.path() / "QUARLE.ini");
     ryvale::schema::CreateTemplateFile(dir_.path() / "meet.qrl");
     ryvale::CompetitionDb = ryvale::Database(dir_.path() / "meet.qrl");
     int id = 1;
@@ -62,18 +52,11 @@ class PhotoFinishWindowTest : public ::testing::Test {
     ryvale::CompetitionDb.Execute(
         "UPDATE [マスタ_写真判定状況] SET [状況] = '100' WHERE [種目ID] = 1");
   }
-  void TearDown() override {
-    ryvale::CompetitionDb.Close();
-    ryvale::WorkFolder = saved_folder_;
-    ryvale::SettingsFile.SetFileName(saved_ini_);
-    ryvale::SchemaVersion = saved_schema_;
-    Mod0070::ResetForTesting();
-  }
+  void TearDown() override { ryvale::CompetitionDb.Close(); }
 
   ryvale::test::TempDir dir_;
+  ryvale::test::WorkFolderScope globals_{dir_.path()};
   ryvale::test::ScriptedPrompter prompter_;
-  std::filesystem::path saved_folder_, saved_ini_;
-  std::string saved_schema_;
 };
 
 TEST_F(PhotoFinishWindowTest, ConnectedStripShowsTheNextRaceAndStoresWhatArrives) {
@@ -113,7 +96,7 @@ TEST_F(PhotoFinishWindowTest, ConnectedStripShowsTheNextRaceAndStoresWhatArrives
   EXPECT_EQ(stored, 1);
   EXPECT_EQ(label->text(), U("男子 100m 予選 3組"));
   owner.show();
-  Keep(owner, "fraSlitVideo.png");
+  Shot(owner, "fraSlitVideo.png");
 
   // The back straight has no round: the label says so.
   strip->findChildren<QRadioButton*>()[1]->click();
@@ -164,7 +147,7 @@ TEST_F(PhotoFinishWindowTest, StatusDialogMarksSelectedHeats) {
   dlg.tabs()->setCurrentIndex(0);
   EXPECT_EQ(list->item(0)->text(), U("　　　 男子 100m 予選 1組"));
   dlg.show();
-  Keep(dlg, "Frm5020.png");
+  Shot(dlg, "Frm5020.png");
 }
 
 TEST_F(PhotoFinishWindowTest, RunningOrderDialogShowsTheStraight) {
@@ -175,7 +158,7 @@ TEST_F(PhotoFinishWindowTest, RunningOrderDialogShowsTheStraight) {
   EXPECT_EQ(list->item(0)->text(), U("05/10 10:00 男子 100m 予選"));
   list->setCurrentRow(2);
   dlg.show();
-  Keep(dlg, "Frm5010.png");
+  Shot(dlg, "Frm5010.png");
 }
 
 TEST_F(PhotoFinishWindowTest, ScoreboardSettingsDialogShowsTheDefaults) {
@@ -185,7 +168,7 @@ TEST_F(PhotoFinishWindowTest, ScoreboardSettingsDialogShowsTheDefaults) {
   EXPECT_EQ(edits[1]->text(), "st");
   EXPECT_EQ(edits[3]->text(), "re");
   dlg.show();
-  Keep(dlg, "Frm7010.png");
+  Shot(dlg, "Frm7010.png");
 }
 
 TEST_F(PhotoFinishWindowTest, EventSettingFileDialogOpensTheRunningOrderAndWritesTheStraight) {
@@ -211,7 +194,7 @@ TEST_F(PhotoFinishWindowTest, EventSettingFileDialogOpensTheRunningOrderAndWrite
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_NE(dlg.lblMessage->text().indexOf(U("RaceEvent_Home.csv")), -1);
   EXPECT_EQ(dlg.ctlProgress1->ProgressBar1->value(), dlg.ctlProgress1->ProgressBar1->maximum());
-  Keep(dlg, "Frm5050.png");
+  Shot(dlg, "Frm5050.png");
 
   // The back straight has no round: said, and no file.
   dlg.optBack->setChecked(true);

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 
 #include "core/progress.h"
+#include "gui/window_test_support.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,13 +22,7 @@ struct PaintCounter : QObject {
   int paints = 0;
 };
 
-int DarkPixels(const QImage& img, const QRect& area) {
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y)
-    for (int x = area.left(); x <= area.right() && x < img.width(); ++x)
-      if (qGray(img.pixel(x, y)) < 128) ++n;
-  return n;
-}
+using ryvale::test::DarkPixels;
 
 TEST(ProgressWidget, ShowsWhatTheJobReportsAndRendersIt) {
   ctlProgress w;

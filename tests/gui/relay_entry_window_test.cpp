@@ -31,13 +31,11 @@ using ryvale::test::Settle;
 namespace rc = ryvale::views::relay_col;
 namespace mc = ryvale::views::member_col;
 
-class RelayWindowTest : public ::testing::Test {
+class RelayWindowTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
-    ryvale::Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    ryvale::Database db = Prepare(2400);
+    ryvale::test::AddHighSchoolMaster(db);
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
         " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
@@ -68,22 +66,12 @@ class RelayWindowTest : public ::testing::Test {
                  t.team, t.pref, t.heat, t.lane);
     }
   }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
 };
 
 TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders) {
   ryvale::test::ScriptedPrompter prompter;
-  auto w = std::make_unique<Frm0000>(env_, QString::fromStdString(file_.string()));
-  w->ShowAsPlaced();
-  w->activateWindow();
-  Settle();
-  w->treExplorer->expandAll();
-  w->Nav().treExplorer_NodeClick("C2000016");
-  Settle();
+  auto w = Open();
+  Select(*w, "C2000016");
   ryvale::editing::GridModel& teams = w->Editor().vsgGrid(0);
   ryvale::editing::GridModel& members = w->Editor().vsgGrid(1);
   ASSERT_EQ(teams.Rows(), 5 + 8);
@@ -115,11 +103,7 @@ TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders
             std::optional<std::string>("4"));
   EXPECT_TRUE(w->fraGrid1->findChild<QPushButton*>("cmdOrderClear")->isVisible());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
-  const QImage img = w->grab().toImage();
-  ASSERT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
-    img.save(QString(keep) + "/relay_entry_round.png");
-  }
+  ryvale::test::Shot(*w, "relay_entry_round.png");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "gui/devices/scoreboard_gui.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "gui/window_test_support.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-void Keep(QWidget& w, const char* name) {
-  const QImage img = w.grab().toImage();
-  ASSERT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-}
+using ryvale::test::Shot;
 
 std::string Decoded(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -43,13 +40,6 @@ std::string Decoded(const fs::path& p) {
 class ScoreboardWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = ryvale::WorkFolder;
-    saved_ini_ = ryvale::SettingsFile.FileName();
-    saved_schema_ = ryvale::SchemaVersion;
-    ryvale::WorkFolder = dir_.path();
-    ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    ryvale::SettingsFile.SetFileName(dir_.path() / "QUARLE.ini");
     for (const char* f : {"st", "re"}) {
       fs::create_directories(dir_.path() / f);
     }
@@ -80,25 +70,26 @@ class ScoreboardWindowTest : public ::testing::Test {
         "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名])"
         " VALUES (9, 1, 901, '投擲')");
   }
-  void TearDown() override {
-    db_.Close();
-    ryvale::WorkFolder = saved_folder_;
-    ryvale::SettingsFile.SetFileName(saved_ini_);
-    ryvale::SchemaVersion = saved_schema_;
-    Mod0070::ResetForTesting();
+  void TearDown() override { db_.Close(); }
+
+  // The dialog preset as F12 presets it on the view `node`, round tab `tab`, with `grid` as the
+  // result grid on screen; then shown.
+  void ShowPreset(ryvale::gui::Frm7020& dlg, const char* node, const char* tab,
+                  const ryvale::editing::GridModel& grid = {}) {
+    ryvale::editing::MainViewState view;
+    view.CurrentNodeKey = node;
+    view.RoundTabKey = tab;
+    ryvale::gui::PresetFrm7020(dlg, db_, view, grid);
+    dlg.show();
   }
 
   ryvale::test::TempDir dir_;
+  ryvale::test::WorkFolderScope globals_{dir_.path()};
   ryvale::test::ScriptedPrompter prompter_;
   ryvale::Database db_;
-  fs::path saved_folder_, saved_ini_;
-  std::string saved_schema_;
 };
 
 TEST_F(ScoreboardWindowTest, F12OnATrackResultRowWritesThatHeat) {
-  ryvale::editing::MainViewState view;
-  view.CurrentNodeKey = "C4000007";
-  view.RoundTabKey = "K0";
   ryvale::editing::GridModel grid;
   grid.SetCols(6);
   grid.SetRows(12);
@@ -107,8 +98,7 @@ TEST_F(ScoreboardWindowTest, F12OnATrackResultRowWritesThatHeat) {
   grid.SetRow(8);
 
   ryvale::gui::Frm7020 dlg(db_, nullptr);
-  ryvale::gui::PresetFrm7020(dlg, db_, view, grid);
-  dlg.show();
+  ShowPreset(dlg, "C4000007", "K0", grid);
   EXPECT_TRUE(dlg.optSelect0->isChecked());
   EXPECT_EQ(dlg.cboShumoku->count(), 3);  // 400m 予選, 400m 決勝, 砲丸投 決勝
   EXPECT_EQ(dlg.cboShumoku->currentText(), U("男子 400m 予選"));
@@ -125,17 +115,12 @@ TEST_F(ScoreboardWindowTest, F12OnATrackResultRowWritesThatHeat) {
             "競技結果\t男子 400m\t予選\t2組\t");
   EXPECT_NE(Decoded(file).find("\t48.01\t"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "re"), fs::directory_iterator()), 1);
-  Keep(dlg, "Frm7020.png");
+  Shot(dlg, "Frm7020.png");
 }
 
 TEST_F(ScoreboardWindowTest, WithoutTheHeatCheckEveryHeatOfTheRoundIsWritten) {
-  ryvale::editing::MainViewState view;
-  view.CurrentNodeKey = "C2000007";
-  view.RoundTabKey = "K0";
-  ryvale::editing::GridModel grid;
   ryvale::gui::Frm7020 dlg(db_, nullptr);
-  ryvale::gui::PresetFrm7020(dlg, db_, view, grid);
-  dlg.show();
+  ShowPreset(dlg, "C2000007", "K0");
   EXPECT_TRUE(dlg.optSelect1->isChecked());
   EXPECT_FALSE(dlg.chkKumi->isChecked());
   EXPECT_FALSE(dlg.cboKumi->isEnabled());
@@ -155,13 +140,8 @@ TEST_F(ScoreboardWindowTest, WithoutTheHeatCheckEveryHeatOfTheRoundIsWritten) {
 }
 
 TEST_F(ScoreboardWindowTest, F12OnAFieldEventWithoutMarksOffersItsStartList) {
-  ryvale::editing::MainViewState view;
-  view.CurrentNodeKey = "C5000009";
-  view.RoundTabKey = "F0";
-  ryvale::editing::GridModel grid;
   ryvale::gui::Frm7020 dlg(db_, nullptr);
-  ryvale::gui::PresetFrm7020(dlg, db_, view, grid);
-  dlg.show();
+  ShowPreset(dlg, "C5000009", "F0");
   EXPECT_TRUE(dlg.optSelect1->isChecked());
   EXPECT_EQ(dlg.cboShumoku->currentText(), U("女子 砲丸投 決勝"));
   EXPECT_EQ(dlg.cboKumi->count(), 1);

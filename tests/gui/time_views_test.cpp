@@ -22,12 +22,16 @@
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/setup/event_dialog.h"
 #include "gui/views/time_views_binding.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/main_views.h"
 
 namespace ryvale::gui {
 namespace {
+
+using ryvale::test::Shot;
+using ryvale::test::WhenAnyModal;
 
 class NullViewWindow : public views::ViewWindow {
  public:
@@ -42,22 +46,7 @@ class NullViewWindow : public views::ViewWindow {
   void SetCommandEnabled(std::string_view, bool) override {}
 };
 
-void WhenModal(std::function<void(QWidget*)> f) {
-  QTimer::singleShot(0, [f] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      WhenModal(f);
-      return;
-    }
-    f(modal);
-  });
-}
 
-void Keep(QWidget* w, const char* name) {
-  const QImage img = w->grab().toImage();
-  EXPECT_FALSE(img.isNull());
-  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-}
 
 // A meet of two days with a few rounds, a meet-record master and the grid on screen.
 class TimeViewsTest : public ::testing::Test {
@@ -163,10 +152,10 @@ TEST_F(TimeViewsTest, RendersTheTimeTableAndOpensTheEventOfADoubleClickedRow) {
   Show("C6000001");
   ASSERT_EQ(G().Rows(), 5 + 3);
   EXPECT_EQ(view_->IndexOf(5, 4).data().toString(), QString::fromUtf8("100m"));
-  Keep(window_.get(), "time_table_view.png");
+  Shot(*window_, "time_table_view.png");
 
   int shown_event = 0;
-  WhenModal([&shown_event](QWidget* w) {
+  WhenAnyModal([&shown_event](QWidget* w) {
     auto* dialog = qobject_cast<Frm2010*>(w);
     ASSERT_NE(dialog, nullptr);
     shown_event = dialog->cboBumon->currentText() == QString::fromUtf8("女子") ? 2 : -1;
@@ -191,18 +180,18 @@ TEST_F(TimeViewsTest, RendersTheMeetRecordMaster) {
   Show("C7000005");
   ASSERT_EQ(G().Rows(), 5 + 3 + 1);
   EXPECT_EQ(view_->IndexOf(5, 5).data().toString(), "10.34");
-  Keep(window_.get(), "meet_record_view.png");
+  Shot(*window_, "meet_record_view.png");
 }
 
 TEST_F(TimeViewsTest, AnEmptyGroundConditionLogOpensTheBulkDialogFirst) {
-  WhenModal([](QWidget* w) {
+  WhenAnyModal([](QWidget* w) {
     auto* dialog = qobject_cast<Frm4050*>(w);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->cboDateFrom->currentText(), "05/18");
     EXPECT_EQ(dialog->cboDateTo->currentText(), "05/19");
     EXPECT_EQ(dialog->cboDateFrom->count(), 2);
     dialog->cboTimeTo->setEditText("11:00");
-    Keep(dialog, "Frm4050.png");
+    Shot(*dialog, "Frm4050.png");
     dialog->cmdOK->click();
   });
   Show("C8000000");
@@ -211,7 +200,7 @@ TEST_F(TimeViewsTest, AnEmptyGroundConditionLogOpensTheBulkDialogFirst) {
   ASSERT_TRUE(editor_->CommitEdit(0, 5, 7, "18.5"));
   ASSERT_TRUE(editor_->CommitEdit(0, 5, 6, "晴"));
   QApplication::processEvents();
-  Keep(window_.get(), "ground_condition_view.png");
+  Shot(*window_, "ground_condition_view.png");
 }
 
 TEST_F(TimeViewsTest, BulkCallTimesOfTheShownNode) {
@@ -225,7 +214,7 @@ TEST_F(TimeViewsTest, BulkCallTimesOfTheShownNode) {
   dialog.udnUp->click();
   EXPECT_EQ(dialog.txtMinute->text(), "120");
   dialog.txtMinute->setText("20");
-  Keep(&dialog, "Frm4030.png");
+  Shot(dialog, "Frm4030.png");
   dialog.cmdOK_Click();
   EXPECT_EQ(db_.QueryText("SELECT [招集時刻0] FROM [マスタ_実施競技] WHERE [ID] = 3"), "10:55");
   EXPECT_EQ(G().TextMatrix(7, 10), "10:55");

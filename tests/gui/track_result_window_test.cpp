@@ -29,16 +29,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ryvale::test::SendKey;
 using ryvale::test::Settle;
+using ryvale::test::Shot;
+using ryvale::test::TypeInto;
 
-class TrackResultWindowTest : public ::testing::Test {
+class TrackResultWindowTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 2400);
-    ryvale::Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    ryvale::Database db = Prepare(2400);
+    ryvale::test::AddHighSchoolMaster(db);
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
         "[タイム表示],"
@@ -85,26 +84,12 @@ class TrackResultWindowTest : public ::testing::Test {
     db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = 15 AND [組] = 1");
     db.Execute("UPDATE [マスタ_トラック風] SET [風] = -5 WHERE [種目ID] = 15 AND [組] = 2");
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '21' WHERE [種目ID] = 15");
-  }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
-  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
-  static void Shot(QWidget& w, const char* name) {
-    const QImage img = w.grab().toImage();
-    ASSERT_FALSE(img.isNull());
-    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-  }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
-};
+  }};
 
 TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C4000015");
-  Settle();
+  Select(*w, "C4000015");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   ASSERT_EQ(w->tabRound->count(), 2);
   EXPECT_EQ(w->tabRound->tabText(0).toStdString(), "予選[3着+2]");
@@ -134,25 +119,13 @@ TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
 TEST_F(TrackResultWindowTest, ABibAndATimeTypedIntoHeatTwoAreSaved) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  w->Nav().treExplorer_NodeClick("C4000015");
-  Settle();
+  Select(*w, "C4000015");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   ASSERT_EQ(g.Rows(), 5 + 12);
-  const auto type_into = [&](int row, int col, const QString& text) {
-    ryvale::gui::GridView* v = w->vsgGrid0;
-    v->setFocus();
-    v->setCurrentIndex(v->IndexOf(row, col));
-    SendKey(v, text[0].unicode(), text.left(1));
-    QWidget* editor = v->OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    for (QChar c : text.mid(1)) SendKey(editor, c.unicode(), c);
-    SendKey(editor, Qt::Key_Return);
-    Settle();
-  };
   // Row 4 of heat 2 (grid row 14) is still empty: bib 205 and a time completed from 10.85 above.
   const int row = 5 + 6 + 3;
-  type_into(row, 5, "205");
-  type_into(row, 7, "91");
+  TypeInto(*w, row, 5, "205");
+  TypeInto(*w, row, 7, "91");
   EXPECT_EQ(g.TextMatrix(row, 6), "5");
   EXPECT_EQ(g.TextMatrix(row, 7), "10.91");
   EXPECT_EQ(w->vsgGrid0->IndexOf(row, 7).data().toString().toStdString(), "10.91");

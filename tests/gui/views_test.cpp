@@ -28,18 +28,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ryvale::test::SendKey;
 using ryvale::test::Settle;
+using ryvale::test::Shot;
+using ryvale::test::TypeInto;
 namespace ec = ryvale::views::entry_col;
 namespace pc = ryvale::views::pool_col;
 
-class ViewsWindowTest : public ::testing::Test {
+class ViewsWindowTest : public ryvale::test::MeetWindowTest {
  protected:
   void SetUp() override {
-    file_ = ryvale::test::PrepareProgramFolder(env_, dir_.path(), 3000);
-    ryvale::Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+    ryvale::Database db = Prepare(3000);
+    ryvale::test::AddHighSchoolMaster(db);
     const struct {
       int bib;
       const char *name, *kana, *grade, *team, *team_kana, *pref;
@@ -70,38 +69,9 @@ class ViewsWindowTest : public ::testing::Test {
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
     ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 3, 8));
   }
-  void TearDown() override { ryvale::app::DBDisConnect(); }
-
-  std::unique_ptr<Frm0000> Open() { return ryvale::test::OpenExpanded(env_, file_); }
-  static void Select(Frm0000& w, const char* key) {
-    w.Nav().treExplorer_NodeClick(key);
-    Settle();
-  }
-  // Types text into the cell as the operator does: the first key opens the editor, Enter
-  // commits.
-  static void TypeInto(Frm0000& w, int row, int col, const QString& text) {
-    ryvale::gui::GridView* v = w.vsgGrid0;
-    v->setFocus();
-    v->setCurrentIndex(v->IndexOf(row, col));
-    SendKey(v, text[0].unicode() < 128 ? text[0].toUpper().unicode() : 0, text.left(1));
-    QWidget* editor = v->OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    for (QChar c : text.mid(1)) SendKey(editor, c.unicode() < 128 ? c.toUpper().unicode() : 0, c);
-    SendKey(editor, Qt::Key_Return);
-    Settle();
-  }
   static QString Shown(Frm0000& w, int row, int col) {
     return w.vsgGrid0->IndexOf(row, col).data().toString();
   }
-  static void Shot(QWidget& w, const char* name) {
-    const QImage img = w.grab().toImage();
-    ASSERT_FALSE(img.isNull());
-    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
-  }
-
-  ryvale::test::TempDir dir_;
-  ryvale::app::StartupEnv env_;
-  fs::path file_;
 };
 
 TEST_F(ViewsWindowTest, TheCompetitorMasterShowsInvalidCompetitorsInRed) {

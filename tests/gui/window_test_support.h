@@ -1,22 +1,35 @@
 #pragma once
-// What the main-window tests share: keys sent to a widget, letting queued events run, and a
-// program folder (template and settings file) with a competition "県選手権.qrl" made from it.
+// What the window tests share: keys sent to a widget, letting queued events run, answering modal
+// dialogs, screenshots, a program folder (template and settings file) with a competition
+// "県選手権.qrl" made from it, a fixture on that competition, and the globals a window opened
+// without the main window uses.
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QString>
+#include <QTimer>
+#include <cxxabi.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
+#include "app/competition_file.h"
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/ini_file.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
+#include "support/temp_dir.h"
 
 namespace ryvale::test {
 
@@ -29,6 +42,70 @@ inline void SendKey(QWidget* target, int key, const QString& text = {}) {
 
 inline void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Answers the next modal dialog of type D once it is up (the command that opens it does not
+// return before it closes). A dialog of another type still up after some seconds is refused, so
+// that a test fails instead of hanging.
+template <typename D, typename F>
+void WhenModal(F answer, int tries = 300) {
+  QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* d = dynamic_cast<D*>(modal)) {
+      answer(*d);
+      return;
+    }
+    if (tries > 0) {
+      WhenModal<D>(std::move(answer), tries - 1);
+      return;
+    }
+    char* name = abi::__cxa_demangle(typeid(D).name(), nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "no " << (name ? name : typeid(D).name()) << " came up";
+    std::free(name);
+    if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+  });
+}
+
+// Runs f on whatever modal dialog comes up first.
+inline void WhenAnyModal(std::function<void(QWidget*)> f) {
+  QTimer::singleShot(0, [f] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      WhenAnyModal(f);
+      return;
+    }
+    f(modal);
+  });
+}
+
+// The pixels of `area` in `img` darker than mid grey: text drawn there.
+inline int DarkPixels(const QImage& img, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y)
+    for (int x = area.left(); x <= area.right() && x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) ++n;
+  return n;
+}
+
+// Types text into cell (row, col) of the main grid as the operator does: the first key opens the
+// editor, Enter commits.
+inline void TypeInto(Frm0000& w, int row, int col, const QString& text) {
+  gui::GridView* v = w.vsgGrid0;
+  v->setFocus();
+  v->setCurrentIndex(v->IndexOf(row, col));
+  SendKey(v, text[0].unicode() < 128 ? text[0].toUpper().unicode() : 0, text.left(1));
+  QWidget* editor = v->OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  for (QChar c : text.mid(1)) SendKey(editor, c.unicode() < 128 ? c.toUpper().unicode() : 0, c);
+  SendKey(editor, Qt::Key_Return);
+  Settle();
+}
+
+// Renders `w`; kept as `name` in $RYVALE_SCREENSHOTS when that is set.
+inline void Shot(QWidget& w, const char* name) {
+  const QImage img = w.grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/" + name);
 }
 
 // Fills env with folders under root, writes the template and a settings file placing the window
@@ -69,5 +146,58 @@ inline std::unique_ptr<Frm0000> OpenExpanded(const app::StartupEnv& env,
   Settle();
   return w;
 }
+
+// The competitor master 3 "高校" the views' events use.
+inline void AddHighSchoolMaster(Database& db) {
+  db.Execute(
+      "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+}
+
+// A test of the main window on the competition file_ of PrepareProgramFolder; the competition
+// the window opened is closed after each test.
+class MeetWindowTest : public ::testing::Test {
+ protected:
+  // Prepares the folder with the given splitter; the connection is for the test's own rows.
+  Database Prepare(int splitter) {
+    file_ = PrepareProgramFolder(env_, dir_.path(), splitter);
+    return Database(file_);
+  }
+  void TearDown() override { app::DBDisConnect(); }
+  std::unique_ptr<Frm0000> Open() { return OpenExpanded(env_, file_); }
+  // The view of node `key`, as a click on it in the explorer draws it.
+  static void Select(Frm0000& w, const char* key) {
+    w.Nav().treExplorer_NodeClick(key);
+    Settle();
+  }
+
+  TempDir dir_;
+  app::StartupEnv env_;
+  std::filesystem::path file_;
+};
+
+// Points the work folder, the settings file "QUARLE.ini" and the schema version at `folder` for
+// a window tested without the main window, and puts them back at the end of the test.
+class WorkFolderScope {
+ public:
+  explicit WorkFolderScope(const std::filesystem::path& folder)
+      : folder_(WorkFolder), ini_(SettingsFile.FileName()), schema_(SchemaVersion) {
+    Mod0070::ResetForTesting();
+    WorkFolder = folder;
+    SchemaVersion = schema::kCurrentSchemaDate;
+    SettingsFile.SetFileName(folder / "QUARLE.ini");
+  }
+  ~WorkFolderScope() {
+    WorkFolder = folder_;
+    SettingsFile.SetFileName(ini_);
+    SchemaVersion = schema_;
+    Mod0070::ResetForTesting();
+  }
+  WorkFolderScope(const WorkFolderScope&) = delete;
+  WorkFolderScope& operator=(const WorkFolderScope&) = delete;
+
+ private:
+  std::filesystem::path folder_, ini_;
+  std::string schema_;
+};
 
 }  // namespace ryvale::test
