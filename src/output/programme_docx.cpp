@@ -64,6 +64,54 @@ std::string RightChars(std::string_view text, size_t n) {
   return ryvale::cp932::ToUtf8(u);
 }
 
+// Ends a statement's read at the end of a scope, so that a cached statement never keeps the
+// database's shared lock between uses.
+struct EndRead {
+  ryvale::Statement& st;
+  ~EndRead() { sqlite3_reset(st.handle()); }
+};
+
+// The columns of a competitor in a row of entries or results.
+struct PersonColumns {
+  explicit PersonColumns(const Statement& rows)
+      : bib(rows.ColumnIndex("ナンバー")),
+        name(rows.ColumnIndex("競技者名")),
+        kana(rows.ColumnIndex("競技者名カナ")),
+        grade(rows.ColumnIndex("学年")),
+        team(rows.ColumnIndex("所属")),
+        teamKana(rows.ColumnIndex("所属カナ")),
+        ken(rows.ColumnIndex("都道府県")) {}
+  int bib, name, kana, grade, team, teamKana, ken;
+};
+
+// The columns of the eight runners of a relay team (-1 where the row has none).
+struct RunnerColumns {
+  explicit RunnerColumns(const Statement& rows) {
+    for (int m = 0; m < 8; ++m) {
+      const std::string d = std::to_string(m + 1);
+      order[m] = rows.ColumnIndex("走順" + d);
+      bib[m] = rows.ColumnIndex("ナンバー" + d);
+      name[m] = rows.ColumnIndex("競技者名" + d);
+      kana[m] = rows.ColumnIndex("競技者名カナ" + d);
+      grade[m] = rows.ColumnIndex("学年" + d);
+    }
+  }
+  int order[8], bib[8], name[8], kana[8], grade[8];
+};
+
+// The rows of every heat (heats 0 to 99) from a "COUNT(*), [組] ... GROUP BY [組]" read; the
+// total of all heats.
+int64_t ReadHeatCounts(Statement& c, std::array<int64_t, 101>& heatRows) {
+  EndRead end{c};
+  int64_t total = 0;
+  while (c.Step()) {
+    const int64_t h = c.Int64(1);
+    if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
+    total += c.Int64(0);
+  }
+  return total;
+}
+
 int ToInt(const std::optional<int64_t>& v) { return v ? static_cast<int>(*v) : 0; }
 
 // Integer division of VB's "\" for the non-negative page figures used here.
@@ -179,15 +227,6 @@ ryvale::Statement& Writer::Sql(const std::string& sql) {
   }
   return it->second;
 }
-
-namespace {
-// Ends a statement's read at the end of a scope, so that a cached statement never keeps the
-// database's shared lock between uses.
-struct EndRead {
-  ryvale::Statement& st;
-  ~EndRead() { sqlite3_reset(st.handle()); }
-};
-}  // namespace
 
 namespace {
 // The reads of one table under one shared lock: a consistent picture of the table's rows, and
@@ -313,14 +352,22 @@ void Writer::OpenHeatCell(int heatsWritten, bool rightCell, double height, bool 
       pb = kPageBreakRun;
       msngPageFill = height;
     }
-    if (heatsWritten == 0) {
-      OutRoundHead(pb, eventHead);
-      Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-    } else if (!pb.empty()) {
-      BreakPage(kOuterWidths);
-    }
-    Line("<w:tr>");
+    OpenRow(heatsWritten == 0, pb, eventHead, kOuterWidths);
   }
+  OpenInnerTable(caption, layout);
+}
+
+void Writer::OpenRow(bool first, const std::string& pb, bool eventHead, std::string_view widths) {
+  if (first) {
+    OutRoundHead(pb, eventHead);
+    Line(Mod6001::MakeTableStart("T01", widths));
+  } else if (!pb.empty()) {
+    BreakPage(widths);
+  }
+  Line("<w:tr>");
+}
+
+void Writer::OpenInnerTable(const std::string& caption, std::string_view layout) {
   Line(kCellOpen);
   if (!caption.empty()) Line(parts::CaptionPara(caption));
   Line(Mod6001::MakeTableStart("T03", layout));
@@ -706,13 +753,7 @@ void Writer::OutEntry1(bool ablnEventHead) {
                                                     : "(  ) ′ ″ ";
     const int colNo = rows.ColumnIndex(field ? "試技順" : "レーン");
     const int colHeat = field ? -1 : rows.ColumnIndex("組");
-    const int colBib = rows.ColumnIndex("ナンバー");
-    const int colName = rows.ColumnIndex("競技者名");
-    const int colKana = rows.ColumnIndex("競技者名カナ");
-    const int colGrade = rows.ColumnIndex("学年");
-    const int colTeam = rows.ColumnIndex("所属");
-    const int colTeamKana = rows.ColumnIndex("所属カナ");
-    const int colKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     const int colAbsent = rows.ColumnIndex(field ? "失格棄権" : "参考記録");
     std::string row;
     while (rows.Step()) {
@@ -736,12 +777,9 @@ void Writer::OutEntry1(bool ablnEventHead) {
         } else {
           H = caption.empty() ? 3 : 17;
         }
-        for (int i = 3; i < 8; ++i) b[i] = N;
         k = 0;
-        if (!split) {
-          b[0] = b[1] = b[2] = N;
-        } else {
-          b[0] = (N + 1) / 2;
+        parts::StartColumns(b, N, split);
+        if (split) {
           if (msngPageFill + b[0] * 14 + H < kPageCapacity || N <= 50) {
             b[1] = b[2] = N;
           } else {
@@ -766,10 +804,10 @@ void Writer::OutEntry1(bool ablnEventHead) {
         ++k;
       }
       // The row.
-      const std::string team = rows.Text(colTeam);
-      const std::string ken = rows.Text(colKen);
+      const std::string team = rows.Text(person.team);
+      const std::string ken = rows.Text(person.ken);
       const bool noTeam = team.empty() && ken.empty();
-      const std::optional<int64_t> bib = rows.OptInt64(colBib);
+      const std::optional<int64_t> bib = rows.OptInt64(person.bib);
       std::string last = writeIn;
       switch (p_.pmbytTeamChk) {
         case 1:
@@ -790,11 +828,11 @@ void Writer::OutEntry1(bool ablnEventHead) {
       row += "<w:tr>";
       Mod6001::AppendCells(
           row, {parts::Para("P03", std::to_string(no), 11, w[0]), parts::BibPara(bib, w[1]), "<w:p/>",
-                MakeNameCell(p_.pmbytRubyName, rows.Text(colName), rows.Text(colKana), w[3]),
-                parts::Para("P06", rows.Text(colGrade), 11, w[4]),
+                MakeNameCell(p_.pmbytRubyName, rows.Text(person.name), rows.Text(person.kana), w[3]),
+                parts::Para("P06", rows.Text(person.grade), 11, w[4]),
                 parts::BracketPara(noTeam, "(", w[5] + 20)});
       row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
-                          rows.Text(colTeamKana), ken, teamWidth, kenWidth);
+                          rows.Text(person.teamKana), ken, teamWidth, kenWidth);
       Mod6001::AppendCells(
           row, {parts::BracketPara(noTeam, ")", w[closeIdx] + 20),
                 last == "欠場" ? parts::Para("P0A", last, 11, w[lastIdx])
@@ -1138,19 +1176,11 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
       parts::BindHeats(st, heats, 3);
     };
     std::array<int64_t, 101> heatRows{};
-    int64_t total = 0;
-    {
-      Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
-                         (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
-                         " GROUP BY [組]");
-      EndRead end{c};
-      bindWhere(c);
-      while (c.Step()) {
-        const int64_t h = c.Int64(1);
-        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
-        total += c.Int64(0);
-      }
-    }
+    Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
+                       (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
+                       " GROUP BY [組]");
+    bindWhere(c);
+    const int64_t total = ReadHeatCounts(c, heatRows);
     const bool withReadings = ryvale::SchemaVersion > "2007/01/02";
     std::string sql;
     if (ablnOrder) {
@@ -1177,15 +1207,7 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     const int cTeam = rows.ColumnIndex("チーム名");
     const int cTeamKana = rows.ColumnIndex("チーム名カナ");
     const int cKen = rows.ColumnIndex("都道府県");
-    int cOrder[8], cBib[8], cName[8], cKana[8], cGrade[8];
-    for (int m = 0; m < 8; ++m) {
-      const std::string d = std::to_string(m + 1);
-      cOrder[m] = rows.ColumnIndex("走順" + d);
-      cBib[m] = rows.ColumnIndex("ナンバー" + d);
-      cName[m] = rows.ColumnIndex("競技者名" + d);
-      cKana[m] = rows.ColumnIndex("競技者名カナ" + d);
-      cGrade[m] = rows.ColumnIndex("学年" + d);
-    }
+    const RunnerColumns runner(rows);
     int64_t current = 0;
     int64_t written = 0;
     bool first = true;
@@ -1216,16 +1238,8 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
           pb = kPageBreakRun;
           msngPageFill = rowsOfHeat * 14.0 + h;
         }
-        if (first) {
-          OutRoundHead(pb, ablnEventHead);
-          Line(Mod6001::MakeTableStart("T01", kSingleWidth));
-        } else if (!pb.empty()) {
-          BreakPage(kSingleWidth);
-        }
-        Line("<w:tr>");
-        Line(kCellOpen);
-        if (!headText.empty()) Line(parts::CaptionPara(headText));
-        Line(Mod6001::MakeTableStart("T03", layout));
+        OpenRow(first, pb, ablnEventHead, kSingleWidth);
+        OpenInnerTable(headText, layout);
         current = heat;
         first = false;
       }
@@ -1279,7 +1293,7 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
         const size_t base = kenCol ? 4 * i + 2 : 4 * i;
         int member = -1;
         for (int m = 0; m < 8; ++m) {
-          if (cOrder[m] >= 0 && rows.OptInt64(cOrder[m]).value_or(0) == i) {
+          if (runner.order[m] >= 0 && rows.OptInt64(runner.order[m]).value_or(0) == i) {
             member = m;
             break;
           }
@@ -1289,14 +1303,14 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
           if (i < 4) row += Mod6001::MakeCell("<w:p/>", 0);
           continue;
         }
-        const std::optional<int64_t> bib = rows.OptInt64(cBib[member]);
-        const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[member]), 0);
+        const std::optional<int64_t> bib = rows.OptInt64(runner.bib[member]);
+        const std::string name = Mod6001::NormalizeWidth(rows.Text(runner.name[member]), 0);
         // A runner without a reading column is shown without ruby.
         const std::string namePara =
-            parts::RubyParas(cKana[member] < 0 ? 0 : p_.pmbytRubyName, name,
-                             rows.Text(cKana[member]), w[base + 1]);
+            parts::RubyParas(runner.kana[member] < 0 ? 0 : p_.pmbytRubyName, name,
+                             rows.Text(runner.kana[member]), w[base + 1]);
         Mod6001::AppendCells(row, {parts::BibPara(bib, w[base]), namePara,
-                                   parts::Para("P06", rows.Text(cGrade[member]), 11, w[base + 2])});
+                                   parts::Para("P06", rows.Text(runner.grade[member]), 11, w[base + 2])});
         if (i < 4) row += Mod6001::MakeCell(parts::Para("P05R", "･", 9, w[base + 3]), 0);
       }
       Mod6001::AppendCells(row, {parts::BracketPara(noTeam, ")", w[n - 2]), recordCell});
@@ -1542,13 +1556,7 @@ void Writer::OutEntry4(bool ablnEventHead) {
     Line(Mod6001::MakeTableStart("T04", sheet->widths));
     Line(captionRow);
     const int cOrder = rows.ColumnIndex("試技順");
-    const int cBib = rows.ColumnIndex("ナンバー");
-    const int cName = rows.ColumnIndex("競技者名");
-    const int cKana = rows.ColumnIndex("競技者名カナ");
-    const int cGrade = rows.ColumnIndex("学年");
-    const int cTeam = rows.ColumnIndex("所属");
-    const int cTeamKana = rows.ColumnIndex("所属カナ");
-    const int cKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     const std::string blank = Mod6001::MakeCell("<w:p/>", 0);
     auto mCell = [&](int col) {
       std::string content = parts::Para("P05_09", "m", 9, w[col]);
@@ -1572,11 +1580,11 @@ void Writer::OutEntry4(bool ablnEventHead) {
       }
       row = "<w:tr>";
       Mod6001::AppendCells(
-          row, {parts::Para("P03", rows.Text(cOrder), 11, w[0]), parts::BibPara(rows.OptInt64(cBib), w[1]),
-                MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), w[2]),
-                parts::Para("P06", rows.Text(cGrade), 11, w[3])});
-      row += MakeTeamCell(false, p_.pmbytKenMae, p_.pmbytRubyTeam, rows.Text(cTeam), rows.Text(cTeamKana),
-                          rows.Text(cKen), w[4], w[4]);
+          row, {parts::Para("P03", rows.Text(cOrder), 11, w[0]), parts::BibPara(rows.OptInt64(person.bib), w[1]),
+                MakeNameCell(p_.pmbytRubyName, rows.Text(person.name), rows.Text(person.kana), w[2]),
+                parts::Para("P06", rows.Text(person.grade), 11, w[3])});
+      row += MakeTeamCell(false, p_.pmbytKenMae, p_.pmbytRubyTeam, rows.Text(person.team), rows.Text(person.teamKana),
+                          rows.Text(person.ken), w[4], w[4]);
       const int cols = static_cast<int>(caps.size());
       for (int col = 5; col < cols; ++col) {
         if (kind == "2A" && col == 5) {
@@ -1658,13 +1666,7 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
     const int cOfficialWind = rows.ColumnIndex("公認風");
     const int cStatus = rows.ColumnIndex("失格棄権");
     const int cRemark = rows.ColumnIndex("備考");
-    const int cBib = rows.ColumnIndex("ナンバー");
-    const int cName = rows.ColumnIndex("競技者名");
-    const int cKana = rows.ColumnIndex("競技者名カナ");
-    const int cGrade = rows.ColumnIndex("学年");
-    const int cTeam = rows.ColumnIndex("所属");
-    const int cTeamKana = rows.ColumnIndex("所属カナ");
-    const int cKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     std::string group(21, 'x');
     bool firstGroup = true;
     int64_t rowsDone = 0;
@@ -1687,17 +1689,9 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
           pb = kPageBreakRun;
           msngPageFill = height;
         }
-        if (firstGroup) {
-          // Field results always carry their event's heading.
-          OutRoundHead(pb, true);
-          Line(Mod6001::MakeTableStart("T01", kSingleWidth));
-        } else if (!pb.empty()) {
-          BreakPage(kSingleWidth);
-        }
-        Line("<w:tr>");
-        Line(kCellOpen);
-        if (!g.empty()) Line(parts::CaptionPara("【" + g + "】"));
-        Line(Mod6001::MakeTableStart("T03", layout));
+        // Field results always carry their event's heading.
+        OpenRow(firstGroup, pb, true, kSingleWidth);
+        OpenInnerTable(g.empty() ? std::string() : "【" + g + "】", layout);
         group = g;
         firstGroup = false;
       }
@@ -1735,21 +1729,21 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
           rows.IsNull(cRank) || !mark
               ? std::string("<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>")
               : parts::Para("P04", rows.Text(cRank), 10.5, 230);
-      const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
-      const std::string namePara = parts::RubyParas(p_.pmbytRubyName, name, rows.Text(cKana), nameW);
-      std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
-      const std::string ken = rows.Text(cKen);
+      const std::string name = Mod6001::NormalizeWidth(rows.Text(person.name), 0);
+      const std::string namePara = parts::RubyParas(p_.pmbytRubyName, name, rows.Text(person.kana), nameW);
+      std::string team = Mod6001::NormalizeWidth(rows.Text(person.team), 0);
+      const std::string ken = rows.Text(person.ken);
       if (!kenCol) team = parts::JoinKenTeam(team, ken, false);
       const std::string teamPara =
-          parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(cTeamKana), teamW);
+          parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(person.teamKana), teamW);
       const bool noTeam = team.empty();
       row.clear();
       row += "<w:tr>";
       Mod6001::AppendCells(
           row, {place, parts::Para("P03", parts::Bracketed(rows.Text(cOrder)), 11, 460),
-                parts::BibPara(rows.OptInt64(cBib), 440),
+                parts::BibPara(rows.OptInt64(person.bib), 440),
                 "<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>", namePara,
-                parts::Para("P06", rows.Text(cGrade), 11, gradeW),
+                parts::Para("P06", rows.Text(person.grade), 11, gradeW),
                 parts::BracketPara(noTeam, "(", bracketW)});
       if (kenCol) {
         row += parts::KenTeamCells(kenFirst, parts::Para("P05", ken, 11, kenW),
@@ -1916,14 +1910,7 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
     const int cTeamKana = rows.ColumnIndex("チーム名カナ");
     const int cKen = rows.ColumnIndex("都道府県");
     const int cRef = rows.ColumnIndex("参考記録");
-    int cName[8], cKana[8], cBib[8], cGrade[8];
-    for (int n = 0; n < 8; ++n) {
-      const std::string d = std::to_string(n + 1);
-      cName[n] = rows.ColumnIndex("競技者名" + d);
-      cKana[n] = rows.ColumnIndex("競技者名カナ" + d);
-      cBib[n] = rows.ColumnIndex("ナンバー" + d);
-      cGrade[n] = rows.ColumnIndex("学年" + d);
-    }
+    const RunnerColumns runner(rows);
     int64_t prevHeat = 0;
     int64_t rowsDone = 0;
     int U = 0;
@@ -2019,18 +2006,18 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
              "<w:tc><w:tcPr><w:gridSpan w:val=\"" + (four ? "4" : "3") + "\"/><w:noWrap/></w:tcPr>" +
              teamLine + "</w:tc></w:tr>");
         for (int n = 0; n < tierRows[tier]; ++n) {
-          const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[n]), 0);
+          const std::string name = Mod6001::NormalizeWidth(rows.Text(runner.name[n]), 0);
           line = "<w:tr>";
           line += Mod6001::MakeCell(
               Mod6001::MakeParagraph("P05", std::string("<w:r><w:t>") + (name.empty() ? "" : "()") +
                                                 "</w:t></w:r>",
                                      ""),
               0);
-          line += Mod6001::MakeCell(parts::BibPara(rows.OptInt64(cBib[n]), bibW), 0);
+          line += Mod6001::MakeCell(parts::BibPara(rows.OptInt64(runner.bib[n]), bibW), 0);
           if (four) line += Mod6001::MakeCell("<w:p/>", 0);
           Mod6001::AppendCells(
-              line, {parts::RubyParas(p_.pmbytRubyName, name, rows.Text(cKana[n]), nameW),
-                     parts::Para("P06", rows.Text(cGrade[n]), 11, gradeW)});
+              line, {parts::RubyParas(p_.pmbytRubyName, name, rows.Text(runner.kana[n]), nameW),
+                     parts::Para("P06", rows.Text(runner.grade[n]), 11, gradeW)});
           line += "</w:tr>";
           Line(line);
         }
@@ -2093,18 +2080,9 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
       parts::BindHeats(st, heats, 3);
     };
     std::array<int64_t, 101> heatRows{};
-    int64_t total = 0;
-    {
-      Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where +
-                         " GROUP BY [組]");
-      EndRead end{c};
-      bindWhere(c);
-      while (c.Step()) {
-        int64_t h = c.Int64(1);
-        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
-        total += c.Int64(0);
-      }
-    }
+    Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where + " GROUP BY [組]");
+    bindWhere(c);
+    const int64_t total = ReadHeatCounts(c, heatRows);
     Statement& rows = Sql("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
                                  where +
                                  (p_.pmbytDistOpen == 0
@@ -2130,13 +2108,7 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     const int cRemark = rows.ColumnIndex("備考");
     const int cNext = rows.ColumnIndex("次ラウンド進出");
     const int cHeatPlace = rows.ColumnIndex("番組編成着順");
-    const int cBib = rows.ColumnIndex("ナンバー");
-    const int cName = rows.ColumnIndex("競技者名");
-    const int cKana = rows.ColumnIndex("競技者名カナ");
-    const int cGrade = rows.ColumnIndex("学年");
-    const int cTeam = rows.ColumnIndex("所属");
-    const int cTeamKana = rows.ColumnIndex("所属カナ");
-    const int cKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     std::string row;
     while (rows.Step()) {
       const std::string laneCell =
@@ -2171,12 +2143,9 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
           H = headText.empty() ? 3 : 17;
         }
         const int R = static_cast<int>(heat >= 0 && heat <= 99 ? heatRows[heat] : 0);
-        for (int i = 3; i < 8; ++i) E[i] = R;
         seg = 0;
-        if (!longHeats) {
-          E[0] = E[1] = E[2] = R;
-        } else {
-          E[0] = (R + 1) / 2;
+        parts::StartColumns(E, R, longHeats);
+        if (longHeats) {
           if (msngPageFill + 14 * E[0] + H >= kPageCapacity) {
             const int rest = IDiv(kPageCapacity - (msngPageFill + H), 14);
             if (rest > 0 && mintLane[round] >= 50) {
@@ -2226,16 +2195,16 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
         }
       }
       const std::string place = PlaceText(rows, cPlace, cHeatPlace, record.has_value());
-      const std::string team = rows.Text(cTeam);
+      const std::string team = rows.Text(person.team);
       const bool noTeam = team.empty();
       row.clear();
       row += "<w:tr>";
       Mod6001::AppendCells(
-          row, {parts::Para("P04", place, 10.5, 230), laneCell, parts::BibPara(rows.OptInt64(cBib), 440),
-                "<w:p/>", MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), nameW),
-                parts::Para("P06", rows.Text(cGrade), 11, gradeW), parts::BracketPara(noTeam, "(", 125)});
+          row, {parts::Para("P04", place, 10.5, 230), laneCell, parts::BibPara(rows.OptInt64(person.bib), 440),
+                "<w:p/>", MakeNameCell(p_.pmbytRubyName, rows.Text(person.name), rows.Text(person.kana), nameW),
+                parts::Para("P06", rows.Text(person.grade), 11, gradeW), parts::BracketPara(noTeam, "(", 125)});
       row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
-                          rows.Text(cTeamKana), rows.Text(cKen), teamW, kenW);
+                          rows.Text(person.teamKana), rows.Text(person.ken), teamW, kenW);
       Mod6001::AppendCells(row, {parts::BracketPara(noTeam, ")", 125),
                                  parts::RecordParas(recordText, remark, recordW)});
       row += "</w:tr>";

@@ -159,6 +159,11 @@ class Writer {
   // figures, the heading for the first heat, the caption and the inner table.
   void OpenHeatCell(int heatsWritten, bool rightCell, double height, bool pageBreakAsked,
                     bool eventHead, const std::string& caption, std::string_view layout);
+  // The start of a row of an outer table of the given widths: the round's heading (and the table)
+  // before the first, a page break before a later one when pb holds one.
+  void OpenRow(bool first, const std::string& pb, bool eventHead, std::string_view widths);
+  // An outer cell with its caption, if any, and the start of its inner table.
+  void OpenInnerTable(const std::string& caption, std::string_view layout);
   // The move of a heat's rows on to column seg + 1 (a new page after every second column).
   void SwitchColumn(int seg, const int bounds[8], bool captioned, std::string_view layout);
   // The last row of an outer table, the spacer row when it still fits the page, and the table end.

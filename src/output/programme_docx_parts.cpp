@@ -94,6 +94,15 @@ void BindHeats(ryvale::Statement& st, const std::vector<int64_t>& heats, int fir
   for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + first, heats[i]);
 }
 
+void StartColumns(int b[8], int rows, bool split) {
+  for (int i = 3; i < 8; ++i) b[i] = rows;
+  if (split) {
+    b[0] = (rows + 1) / 2;
+  } else {
+    b[0] = b[1] = b[2] = rows;
+  }
+}
+
 void SpreadColumns(int b[8], double capacity) {
   b[1] = 2 * b[0];
   b[2] = b[1] + (b[3] - b[1] + 1) / 2;

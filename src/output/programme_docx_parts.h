@@ -55,6 +55,10 @@ std::vector<std::string> SplitList(const std::string& text);
 std::string HeatFilterSql(const std::vector<int64_t>& heats);
 void BindHeats(ryvale::Statement& st, const std::vector<int64_t>& heats, int first);
 
+// The column ends of a heat of `rows` rows before the page is looked at: one column for all, or
+// with split the first column half of them.
+void StartColumns(int b[8], int rows, bool split);
+
 // The row numbers that end the columns of a heat after the first (b[0] set, b[3..7] = the rows):
 // two columns on a page, the next pair on a following page of at most 55 rows a column.
 void SpreadColumns(int b[8], double capacity);
