@@ -406,6 +406,11 @@ void Writer::OutSpacerTable() {
   }
 }
 
+void Writer::BindRoundHeats(Statement& st, const std::vector<int64_t>& heats) {
+  st.BindAll(mlngEventID, mintRound);
+  parts::BindHeats(st, heats, 3);
+}
+
 void Writer::RowProgress(int64_t done, int64_t total) {
   if (total > 0 && mlngProgressMax > 0) {
     own_progress_.SetProgressValue(static_cast<int>(
@@ -723,13 +728,11 @@ void Writer::OutEntry1(bool ablnEventHead) {
       Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_エントリー]"
                          " WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
       EndRead end{c};
-      c.BindAll(mlngEventID, round);
-      parts::BindHeats(c, heats, 3);
+      BindRoundHeats(c, heats);
       if (c.Step()) count = c.Int64(0);
       rowsp = &Sql("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
                    " ORDER BY [組], [レーン]");
-      rowsp->BindAll(mlngEventID, round);
-      parts::BindHeats(*rowsp, heats, 3);
+      BindRoundHeats(*rowsp, heats);
     } else {
       count = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
                            mlngEventID)
@@ -1171,15 +1174,11 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     ReadScope read(db_);
     const std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL" +
                               parts::HeatFilterSql(heats);
-    auto bindWhere = [&](Statement& st) {
-      st.BindAll(mlngEventID, round);
-      parts::BindHeats(st, heats, 3);
-    };
     std::array<int64_t, 101> heatRows{};
     Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
                        (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
                        " GROUP BY [組]");
-    bindWhere(c);
+    BindRoundHeats(c, heats);
     const int64_t total = ReadHeatCounts(c, heatRows);
     const bool withReadings = ryvale::SchemaVersion > "2007/01/02";
     std::string sql;
@@ -1194,7 +1193,7 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     }
     Statement& rows = Sql(sql);
     EndRead endRows{rows};
-    bindWhere(rows);
+    BindRoundHeats(rows, heats);
     const int cHeat = rows.ColumnIndex("組");
     const int cLane = rows.ColumnIndex("レーン");
     const int cPlace = rows.ColumnIndex("着順");
@@ -1880,30 +1879,26 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
     if (none) return;
     ReadScope read(db_);
     const std::string f = parts::HeatFilterSql(heats);
-    auto bindWhere = [&](Statement& st) {
-      st.BindAll(mlngEventID, round);
-      parts::BindHeats(st, heats, 3);
-    };
     std::map<int64_t, int64_t> maxLane;
     {
       Statement& m = Sql("SELECT [組], MAX([レーン]) FROM [マスタ_Rエントリー]"
                          " WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" + f +
                          " GROUP BY [組]");
       EndRead end{m};
-      bindWhere(m);
+      BindRoundHeats(m, heats);
       while (m.Step()) maxLane[m.Int64(0)] = m.OptInt64(1).value_or(0);
     }
     int64_t count = 0;
     {
       Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
       EndRead end{c};
-      bindWhere(c);
+      BindRoundHeats(c, heats);
       if (c.Step()) count = c.Int64(0);
     }
     Statement& rows = Sql("SELECT * FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
                           " ORDER BY [組], [レーン]");
     EndRead endRows{rows};
-    bindWhere(rows);
+    BindRoundHeats(rows, heats);
     const int cHeat = rows.ColumnIndex("組");
     const int cLane = rows.ColumnIndex("レーン");
     const int cTeam = rows.ColumnIndex("チーム名");
@@ -2075,13 +2070,9 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     ReadScope read(db_);
     const std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL" +
                               parts::HeatFilterSql(heats);
-    auto bindWhere = [&](Statement& st) {
-      st.BindAll(mlngEventID, round);
-      parts::BindHeats(st, heats, 3);
-    };
     std::array<int64_t, 101> heatRows{};
     Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where + " GROUP BY [組]");
-    bindWhere(c);
+    BindRoundHeats(c, heats);
     const int64_t total = ReadHeatCounts(c, heatRows);
     Statement& rows = Sql("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
                                  where +
@@ -2089,7 +2080,7 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
                                       ? " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]"
                                       : " ORDER BY [組], [総合順補正], [画面表示順]"));
     EndRead endRows{rows};
-    bindWhere(rows);
+    BindRoundHeats(rows, heats);
     const std::map<int64_t, std::optional<int64_t>> wind = HeatWinds();
     const bool longHeats = (p_.pmintKbn == kResult ? mintLane[round] > 25 : mintLane[round] > 14) ||
                            (road && mintLane[round] > 3);

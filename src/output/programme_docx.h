@@ -170,6 +170,8 @@ class Writer {
   void CloseOuterTable(std::string_view spacer, bool spacerWanted);
   // The spacer table after a list, when it still fits the page.
   void OutSpacerTable();
+  // The event, round and asked heats into a statement's first parameters.
+  void BindRoundHeats(ryvale::Statement& st, const std::vector<int64_t>& heats);
   // The progress of a list after done of total rows.
   void RowProgress(int64_t done, int64_t total);
   // The wind of every heat of the round.
