@@ -1084,10 +1084,7 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
         }
         text += Mod0000::StatusDisplayText(rows.Text(cStatus));
         std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
-        if (text.empty()) {
-          text = remark;
-          remark.clear();
-        }
+        parts::RemarkForEmptyRecord(text, remark);
         record = parts::RecordParas(text, remark, recordW);
       }
       row = "<w:tr>";
@@ -1249,10 +1246,7 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
         std::string text = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
                            Mod0000::StatusDisplayText(rows.Text(cStatus));
         std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
-        if (text.empty()) {
-          text = remark;
-          remark.clear();
-        }
+        parts::RemarkForEmptyRecord(text, remark);
         if (p_.pmblnPassDisp) {
           if (const auto code = rows.OptInt64(cNext)) {
             if (*code == 0) {
@@ -2170,10 +2164,7 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
       std::string recordText = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
                                Mod0000::StatusDisplayText(rows.Text(cStatus));
       std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
-      if (recordText.empty()) {
-        recordText = remark;
-        remark.clear();
-      }
+      parts::RemarkForEmptyRecord(recordText, remark);
       if (p_.pmblnPassDisp) {
         if (const auto code = rows.OptInt64(cNext)) {
           if (*code == 0) {

@@ -35,6 +35,13 @@ std::string RecordParas(std::string_view text, std::string_view remark, int widt
          Para("P0A_07", remark, 7, width);
 }
 
+void RemarkForEmptyRecord(std::string& record, std::string& remark) {
+  if (record.empty()) {
+    record = remark;
+    remark.clear();
+  }
+}
+
 std::string BracketPara(bool none, std::string_view bracket, int width) {
   return none ? std::string("<w:p/>") : Para("", bracket, 10.5, width);
 }

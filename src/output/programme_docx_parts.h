@@ -28,6 +28,9 @@ std::string RubyParas(int ruby, std::string_view text, std::string_view kana, in
 // The record cell: the record alone, or the record with the remark in small type under it.
 std::string RecordParas(std::string_view text, std::string_view remark, int width);
 
+// A record left empty shows the remark in its place (the remark line is then empty).
+void RemarkForEmptyRecord(std::string& record, std::string& remark);
+
 // "(" or ")" around the affiliation; an empty paragraph when the row names none.
 std::string BracketPara(bool none, std::string_view bracket, int width);
 
