@@ -17,6 +17,7 @@
 #include "office/docx_package.h"
 #include "office/docx_text.h"
 #include "office/office_service.h"
+#include "output/programme_docx_parts.h"
 #include "core/named_queries.h"
 #include "ranking/field_ranking.h"
 #include "ranking/overall_ranking.h"
@@ -40,6 +41,11 @@ constexpr const char* kOuterWidths = "5020,53,5020";
 constexpr const char* kSpacerRow =
     "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
     "<w:gridSpan w:val=\"3\"/></w:tcPr><w:p/></w:tc></w:tr>";
+// The spacer row of a one-column outer table.
+constexpr const char* kSpacerRow1 =
+    "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+    "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>";
+constexpr const char* kSingleWidth = "10093";
 constexpr const char* kCellOpen = "<w:tc><w:tcPr><w:noWrap/></w:tcPr>";
 constexpr const char* kWindWriteIn = "(＋・－　　　　ｍ)";
 
@@ -56,6 +62,54 @@ std::string RightChars(std::string_view text, size_t n) {
   std::u32string u = ryvale::cp932::ToU32(text);
   if (u.size() > n) u = u.substr(u.size() - n);
   return ryvale::cp932::ToUtf8(u);
+}
+
+// Ends a statement's read at the end of a scope, so that a cached statement never keeps the
+// database's shared lock between uses.
+struct EndRead {
+  ryvale::Statement& st;
+  ~EndRead() { sqlite3_reset(st.handle()); }
+};
+
+// The columns of a competitor in a row of entries or results.
+struct PersonColumns {
+  explicit PersonColumns(const Statement& rows)
+      : bib(rows.ColumnIndex("ナンバー")),
+        name(rows.ColumnIndex("競技者名")),
+        kana(rows.ColumnIndex("競技者名カナ")),
+        grade(rows.ColumnIndex("学年")),
+        team(rows.ColumnIndex("所属")),
+        teamKana(rows.ColumnIndex("所属カナ")),
+        ken(rows.ColumnIndex("都道府県")) {}
+  int bib, name, kana, grade, team, teamKana, ken;
+};
+
+// The columns of the eight runners of a relay team (-1 where the row has none).
+struct RunnerColumns {
+  explicit RunnerColumns(const Statement& rows) {
+    for (int m = 0; m < 8; ++m) {
+      const std::string d = std::to_string(m + 1);
+      order[m] = rows.ColumnIndex("走順" + d);
+      bib[m] = rows.ColumnIndex("ナンバー" + d);
+      name[m] = rows.ColumnIndex("競技者名" + d);
+      kana[m] = rows.ColumnIndex("競技者名カナ" + d);
+      grade[m] = rows.ColumnIndex("学年" + d);
+    }
+  }
+  int order[8], bib[8], name[8], kana[8], grade[8];
+};
+
+// The rows of every heat (heats 0 to 99) from a "COUNT(*), [組] ... GROUP BY [組]" read; the
+// total of all heats.
+int64_t ReadHeatCounts(Statement& c, std::array<int64_t, 101>& heatRows) {
+  EndRead end{c};
+  int64_t total = 0;
+  while (c.Step()) {
+    const int64_t h = c.Int64(1);
+    if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
+    total += c.Int64(0);
+  }
+  return total;
 }
 
 int ToInt(const std::optional<int64_t>& v) { return v ? static_cast<int>(*v) : 0; }
@@ -129,13 +183,7 @@ int32_t chkLen(std::string_view astrString, double asngPoint, double asngWidth) 
 
 std::string MakeNameCell(int abytRuby, std::string_view astrName, std::string_view astrKana,
                          int aintWidth) {
-  const std::string name = Mod6001::NormalizeWidth(astrName, 1);
-  if (abytRuby == 0) {
-    return Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, aintWidth, 0), "");
-  }
-  const std::string reading = Mod0000::KanaNameNormalize(astrKana);
-  return Mod6001::MakeParagraph("P05R", Mod6001::MakeRun(reading, 5, aintWidth, 0), "") +
-         Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, aintWidth, 0), "");
+  return parts::RubyParas(abytRuby, Mod6001::NormalizeWidth(astrName, 1), astrKana, aintWidth);
 }
 
 std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::string_view astrTeam,
@@ -145,37 +193,15 @@ std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::st
   const std::string ken = Mod6001::NormalizeWidth(astrKen, 0);
   std::string ken_para, sep_para;
   if (ablnKenDisp) {
-    ken_para = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, aintKenWidth, 0), "");
-    sep_para = astrTeam.empty() && astrKen.empty()
-                   ? "<w:p/>"
-                   : Mod6001::MakeParagraph("P05_09", Mod6001::MakeRun("･", 9, 125, 0), "");
-  } else if (!Trim(ken).empty()) {
-    if (team.empty()) {
-      team = ken;
-    } else if (abytKenMae == 1) {
-      team = ken + "･" + team;
-    } else {
-      team = team + "･" + ken;
-    }
-  }
-  const double pt = abytRuby != 0 ? 10 : 11;
-  if (Mod6001::IsAsciiText(team)) {
-    std::string narrow = ryvale::widthkana::ToNarrow(team);
-    if (chkLen(narrow, pt, aintTeamWidth) > 68) team = narrow;
-  }
-  std::string team_paras;
-  if (abytRuby == 0) {
-    team_paras = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, aintTeamWidth, 0), "");
+    ken_para = parts::Para("P05", ken, 11, aintKenWidth);
+    sep_para = astrTeam.empty() && astrKen.empty() ? "<w:p/>" : parts::Para("P05_09", "･", 9, 125);
   } else {
-    team_paras =
-        Mod6001::MakeParagraph(
-            "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(astrTeamKana), 5, aintTeamWidth, 0),
-            "") +
-        Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, aintTeamWidth, 0), "");
+    team = parts::JoinKenTeam(team, ken, abytKenMae == 1);
   }
+  team = parts::NarrowIfLong(team, abytRuby != 0 ? 10 : 11, aintTeamWidth);
+  const std::string team_paras = parts::RubyParas(abytRuby, team, astrTeamKana, aintTeamWidth);
   if (!ablnKenDisp) return Mod6001::MakeCell(team_paras, 0);
-  if (abytKenMae == 1) return Mod6001::MakeCells({ken_para, sep_para, team_paras});
-  return Mod6001::MakeCells({team_paras, sep_para, ken_para});
+  return parts::KenTeamCells(abytKenMae == 1, ken_para, sep_para, team_paras);
 }
 
 std::string TeamNameChk(Database& db, int32_t alngEventID, int32_t alngRound, int32_t alngKumi,
@@ -201,15 +227,6 @@ ryvale::Statement& Writer::Sql(const std::string& sql) {
   }
   return it->second;
 }
-
-namespace {
-// Ends a statement's read at the end of a scope, so that a cached statement never keeps the
-// database's shared lock between uses.
-struct EndRead {
-  ryvale::Statement& st;
-  ~EndRead() { sqlite3_reset(st.handle()); }
-};
-}  // namespace
 
 namespace {
 // The reads of one table under one shared lock: a consistent picture of the table's rows, and
@@ -269,6 +286,154 @@ std::vector<int64_t> Writer::FilterHeats(bool* none) const {
   }
   *none = heats.empty();
   return heats;
+}
+
+bool Writer::StartForTesting(std::string& out, int32_t eventId, int round, double pageFill) {
+  out_ = &out;
+  if (!LoadEvent(eventId)) return false;
+  mintRound = round;
+  mintUnit = unit_[round];
+  msngPageFill = pageFill;
+  const std::string caption = Caption(round);
+  mstrEventTitle = event_text_;
+  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
+  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  return true;
+}
+
+int Writer::HeadHeight() {
+  int h = 0;
+  if (p_.pmblnDspTime) h += 11;
+  if (p_.pmblnPrtGR) h += Get_GR_COUNT();
+  return h;
+}
+
+void Writer::OutRoundHead(const std::string& pb, bool eventHead) {
+  if (eventHead || !p_.pmblnSepRound) {
+    Line(Mod6001::MakeParagraph(
+        "P01", pb + (p_.pmblnSepRound ? Run18(mstrEventTitle) : mstrHeading), ""));
+  }
+  if (eventHead) {
+    if (p_.pmblnDspTime) OutHeadTime();
+    if (p_.pmblnPrtGR) OutGR();
+  }
+  if (p_.pmblnSepRound) {
+    Line(Mod6001::MakeParagraph("P0E", (eventHead ? "" : pb) + mstrRoundTitle, ""));
+  }
+}
+
+void Writer::CloseCell() {
+  Line("</w:tbl>");
+  Line("<w:p/>");
+  Line("</w:tc>");
+}
+
+void Writer::BreakPage(std::string_view widths) {
+  Line("</w:tbl>");
+  Line(kPageBreakPara);
+  Line(Mod6001::MakeTableStart("T01", widths));
+}
+
+void Writer::OpenHeatCell(int heatsWritten, bool rightCell, double height, bool pageBreakAsked,
+                          bool eventHead, const std::string& caption, std::string_view layout) {
+  if (heatsWritten > 0) {
+    CloseCell();
+    if (!rightCell) {
+      Line("</w:tr>");
+      Line(kSpacerRow);
+    }
+  }
+  if (rightCell) {
+    Line(Mod6001::MakeCell("<w:p/>", 0));
+  } else {
+    msngPageFill += height;
+    std::string pb;
+    if (msngPageFill > kPageCapacity || pageBreakAsked) {
+      pb = kPageBreakRun;
+      msngPageFill = height;
+    }
+    OpenRow(heatsWritten == 0, pb, eventHead, kOuterWidths);
+  }
+  OpenInnerTable(caption, layout);
+}
+
+void Writer::OpenRow(bool first, const std::string& pb, bool eventHead, std::string_view widths) {
+  if (first) {
+    OutRoundHead(pb, eventHead);
+    Line(Mod6001::MakeTableStart("T01", widths));
+  } else if (!pb.empty()) {
+    BreakPage(widths);
+  }
+  Line("<w:tr>");
+}
+
+void Writer::OpenInnerTable(const std::string& caption, std::string_view layout) {
+  Line(kCellOpen);
+  if (!caption.empty()) Line(parts::CaptionPara(caption));
+  Line(Mod6001::MakeTableStart("T03", layout));
+}
+
+void Writer::SwitchColumn(int seg, const int bounds[8], bool captioned, std::string_view layout) {
+  CloseCell();
+  if (seg % 2 == 1) {
+    Line("</w:tr>");
+    BreakPage(kOuterWidths);
+    Line("<w:tr>");
+    msngPageFill = (bounds[seg + 1] - bounds[seg]) * 14 + 1;
+  } else {
+    Line(Mod6001::MakeCell("<w:p/>", 0));
+  }
+  Line(kCellOpen);
+  if (seg == 0 && captioned) Line(Mod6001::MakeParagraph("P02", "", ""));
+  Line(Mod6001::MakeTableStart("T03", layout));
+}
+
+void Writer::CloseOuterTable(std::string_view spacer, bool spacerWanted) {
+  Line("</w:tr>");
+  if (spacerWanted && msngPageFill + 3 <= kPageCapacity) {
+    Line(spacer);
+    msngPageFill += 3;
+  }
+  Line("</w:tbl>");
+}
+
+void Writer::OutSpacerTable() {
+  if (msngPageFill + 3 <= kPageCapacity) {
+    Line(Mod6001::MakeTableStart("T01", kSingleWidth));
+    Line(kSpacerRow1);
+    Line("</w:tbl>");
+    msngPageFill += 3;
+  }
+}
+
+void Writer::BindRoundHeats(Statement& st, const std::vector<int64_t>& heats) {
+  st.BindAll(mlngEventID, mintRound);
+  parts::BindHeats(st, heats, 3);
+}
+
+void Writer::RowProgress(int64_t done, int64_t total) {
+  if (total > 0 && mlngProgressMax > 0) {
+    own_progress_.SetProgressValue(static_cast<int>(
+        (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
+  }
+  SyncProgress();
+}
+
+std::map<int64_t, std::optional<int64_t>> Writer::HeatWinds() {
+  std::map<int64_t, std::optional<int64_t>> wind;
+  Statement& wr = Sql("SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                      " ORDER BY [組]");
+  EndRead end{wr};
+  wr.BindAll(mlngEventID, mintRound);
+  while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
+  return wind;
+}
+
+std::string Writer::PlaceText(Statement& rows, int cPlace, int cHeatPlace, bool hasRecord) const {
+  if (rows.IsNull(cPlace) || !hasRecord) return "";
+  if (p_.pmbytDistOpen != 1) return rows.Text(cPlace);
+  std::string place = rows.Text(cHeatPlace);
+  return place.empty() ? "OP" : place;
 }
 
 bool Writer::MakeXML_document(std::string& out) {
@@ -356,14 +521,7 @@ std::string Writer::Caption(int round) const {
 
 std::string Writer::OutEntry1ForTesting(int32_t eventId, int round, bool head, double pageFill) {
   std::string out;
-  out_ = &out;
-  if (!LoadEvent(eventId)) return out;
-  mintRound = round;
-  msngPageFill = pageFill;
-  const std::string caption = Caption(round);
-  mstrEventTitle = event_text_;
-  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
-  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  if (!StartForTesting(out, eventId, round, pageFill)) return out;
   OutEntry1(head);
   return out;
 }
@@ -403,6 +561,17 @@ void Writer::WriteEvent(int32_t eventId) {
   mlngRoundsDone = 0;
   eventRead.reset();
 
+  // The write-in block of the best eight of an individual event.
+  auto best8Block = [&] {
+    if (mblnWind) {
+      OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
+                "700,1000,2850,2850,1693,1000");
+    } else {
+      OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
+                "700,1100,3200,3200,1893");
+    }
+  };
+
   for (int s = 0; s < 3; ++s) {
     int round = s;
     if (mblnBFinal && s == 1) round = 2;
@@ -422,6 +591,9 @@ void Writer::WriteEvent(int32_t eventId) {
 
       const int kbn = p_.pmintKbn;
       const bool isLast = round == lastRound;
+      // The overall ranking (or the per-division ranking) follows the last round, or every round.
+      const bool withOverall =
+          (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
       if (kbn == kProgram || kbn == kStartList) {
         mstrEventTitle = eventText;
         mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
@@ -429,16 +601,7 @@ void Writer::WriteEvent(int32_t eventId) {
           mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
           if (mintEventKind == 0) {
             OutEntry1(head);
-            if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
-              if (mblnWind) {
-                OutEntry3("", 1, mintListPlaces, false,
-                          "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
-                          "700,1000,2850,2850,1693,1000");
-              } else {
-                OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
-                          "700,1100,3200,3200,1893");
-              }
-            }
+            if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) best8Block();
           } else if (mintEventKind == 1) {
             OutEntry2(head, p_.pmintRetsu);
             if (p_.pmblnBest8 && mintKumi[round] >= 2 && isLast) {
@@ -449,16 +612,7 @@ void Writer::WriteEvent(int32_t eventId) {
             OutEntry4(head);
           } else {
             OutEntry1(head);
-            if (p_.pmblnBest8) {
-              if (mblnWind) {
-                OutEntry3("", 1, mintListPlaces, false,
-                          "順位,ナンバー,氏　　名,所　　属,記　　録,風　速",
-                          "700,1000,2850,2850,1693,1000");
-              } else {
-                OutEntry3("", 1, mintListPlaces, false, "順位,ナンバー,氏　　名,所　　属,記　　録",
-                          "700,1100,3200,3200,1893");
-              }
-            }
+            if (p_.pmblnBest8) best8Block();
           }
         } else {
           mstrHeading = heading;
@@ -476,8 +630,6 @@ void Writer::WriteEvent(int32_t eventId) {
         const std::string caption = mstrRoundTitle;
         mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
         mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
-        const bool withOverall =
-            (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
         if (mintEventKind == 0) OutResult1(head, withOverall, isLast);
         if (mintEventKind == 2) OutResult4(head, false);
         if (mintEventKind == 1) OutResult2(head, false);
@@ -491,8 +643,6 @@ void Writer::WriteEvent(int32_t eventId) {
         const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
         if (requested) {
           mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
-          const bool withOverall =
-              (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
           if (mintEventKind == 0) OutResult1(head, withOverall && p_.pmblnSogo, isLast);
           if (mintEventKind == 2) OutResult4(head, p_.pmintShigijun);
           if (mintEventKind == 1) OutResult2(head, false);
@@ -508,8 +658,7 @@ void Writer::WriteEvent(int32_t eventId) {
       firstWritten = true;
       if (p_.pmblnSogo && mintEventKind != 2) {
         bool scratch = false;
-        if ((kbn == kDaily || kbn == kResult) && (isLast || all_rounds_) && !mblnListDone &&
-            (mintKumi[round] >= 2 || aggWord == "部門別")) {
+        if ((kbn == kDaily || kbn == kResult) && withOverall && !mblnListDone) {
           mstrHeading = p_.pmstrFilter == "0"
                             ? Run18(eventText + " " + Caption(round) + " " + aggWord)
                             : Run18(Trim(aggWord));
@@ -572,25 +721,18 @@ void Writer::OutEntry1(bool ablnEventHead) {
     std::vector<int64_t> heats = FilterHeats(&none);
     if (none) return;
     ReadScope read(db_);
-    std::string f;
-    if (!heats.empty()) {
-      f = " AND [組] IN (";
-      for (size_t i = 0; i < heats.size(); ++i) f += i ? ",?" : "?";
-      f += ")";
-    }
+    const std::string f = parts::HeatFilterSql(heats);
     int64_t count = 0;
     Statement* rowsp = nullptr;
     if (!field) {
       Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_エントリー]"
                          " WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
       EndRead end{c};
-      c.BindAll(mlngEventID, round);
-      for (size_t i = 0; i < heats.size(); ++i) c.Bind(static_cast<int>(i) + 3, heats[i]);
+      BindRoundHeats(c, heats);
       if (c.Step()) count = c.Int64(0);
       rowsp = &Sql("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
                    " ORDER BY [組], [レーン]");
-      rowsp->BindAll(mlngEventID, round);
-      for (size_t i = 0; i < heats.size(); ++i) rowsp->Bind(static_cast<int>(i) + 3, heats[i]);
+      BindRoundHeats(*rowsp, heats);
     } else {
       count = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
                            mlngEventID)
@@ -614,13 +756,7 @@ void Writer::OutEntry1(bool ablnEventHead) {
                                                     : "(  ) ′ ″ ";
     const int colNo = rows.ColumnIndex(field ? "試技順" : "レーン");
     const int colHeat = field ? -1 : rows.ColumnIndex("組");
-    const int colBib = rows.ColumnIndex("ナンバー");
-    const int colName = rows.ColumnIndex("競技者名");
-    const int colKana = rows.ColumnIndex("競技者名カナ");
-    const int colGrade = rows.ColumnIndex("学年");
-    const int colTeam = rows.ColumnIndex("所属");
-    const int colTeamKana = rows.ColumnIndex("所属カナ");
-    const int colKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     const int colAbsent = rows.ColumnIndex(field ? "失格棄権" : "参考記録");
     std::string row;
     while (rows.Step()) {
@@ -636,9 +772,7 @@ void Writer::OutEntry1(bool ablnEventHead) {
         int H;
         if (heatsWritten == 0) {
           if (ablnEventHead) {
-            H = caption.empty() ? 20 : 34;
-            if (p_.pmblnDspTime) H += 11;
-            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+            H = (caption.empty() ? 20 : 34) + HeadHeight();
           } else {
             H = caption.empty() ? 0 : 14;
           }
@@ -646,12 +780,9 @@ void Writer::OutEntry1(bool ablnEventHead) {
         } else {
           H = caption.empty() ? 3 : 17;
         }
-        for (int i = 3; i < 8; ++i) b[i] = N;
         k = 0;
-        if (!split) {
-          b[0] = b[1] = b[2] = N;
-        } else {
-          b[0] = (N + 1) / 2;
+        parts::StartColumns(b, N, split);
+        if (split) {
           if (msngPageFill + b[0] * 14 + H < kPageCapacity || N <= 50) {
             b[1] = b[2] = N;
           } else {
@@ -661,100 +792,25 @@ void Writer::OutEntry1(bool ablnEventHead) {
             } else if (b[0] * 14 + H >= kPageCapacity) {
               b[0] = IDiv(kPageCapacity - H, 14);
             }
-            b[1] = 2 * b[0];
-            b[2] = b[1] + (b[3] - b[1] + 1) / 2;
-            if (!((b[2] - b[1]) * 14 + 1 < kPageCapacity)) {
-              b[2] = b[1] + 55;
-              b[3] = b[2] + 55;
-              b[4] = b[3] + (b[5] - b[3] + 1) / 2;
-              if (!((b[4] - b[3]) * 14 + 1 < kPageCapacity)) {
-                b[4] = b[3] + 55;
-                b[5] = b[4] + 55;
-                b[6] = b[5] + (b[7] - b[5] + 1) / 2;
-              }
-            }
+            parts::SpreadColumns(b, kPageCapacity);
           }
         }
-        const bool rightCell = heatsWritten % 2 == 1 && !split;
-        if (heatsWritten > 0) {
-          Line("</w:tbl>");
-          Line("<w:p/>");
-          Line("</w:tc>");
-          if (!rightCell) {
-            Line("</w:tr>");
-            Line(kSpacerRow);
-          }
-        }
-        if (rightCell) {
-          Line(Mod6001::MakeCell("<w:p/>", 0));
-        } else {
-          msngPageFill += b[0] * 14 + H;
-          std::string pb;
-          if (msngPageFill > kPageCapacity ||
-              (p_.pmblnKaiPage && heatsWritten == 0 && mlngEventIdx > 0)) {
-            pb = kPageBreakRun;
-            msngPageFill = b[0] * 14 + H;
-          }
-          if (heatsWritten == 0) {
-            bool headingWritten = false;
-            if (ablnEventHead || !p_.pmblnSepRound) {
-              if (p_.pmblnSepRound) {
-                Line(Mod6001::MakeParagraph(
-                    "P01", pb + Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0), ""));
-              } else {
-                Line(Mod6001::MakeParagraph("P01", pb + mstrHeading, ""));
-              }
-              headingWritten = true;
-            }
-            if (ablnEventHead) {
-              if (p_.pmblnDspTime) OutHeadTime();
-              if (p_.pmblnPrtGR) OutGR();
-            }
-            if (p_.pmblnSepRound) {
-              Line(Mod6001::MakeParagraph("P0E", (headingWritten ? "" : pb) + mstrRoundTitle, ""));
-            }
-            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-          } else if (!pb.empty()) {
-            Line("</w:tbl>");
-            Line(kPageBreakPara);
-            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-          }
-          Line("<w:tr>");
-        }
-        Line(kCellOpen);
-        if (!caption.empty()) {
-          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" +
-               Mod6001::XmlEscape(caption) + "</w:t></w:r></w:p>");
-        }
-        Line(Mod6001::MakeTableStart("T03", widthList));
+        OpenHeatCell(heatsWritten, heatsWritten % 2 == 1 && !split, b[0] * 14 + H,
+                     p_.pmblnKaiPage && heatsWritten == 0 && mlngEventIdx > 0, ablnEventHead,
+                     caption, widthList);
         prevHeat = heat;
         ++heatsWritten;
       }
       // Column switch.
       if (k < 7 && no > b[k]) {
-        Line("</w:tbl>");
-        Line("<w:p/>");
-        Line("</w:tc>");
-        if (k % 2 == 1) {
-          Line("</w:tr>");
-          Line("</w:tbl>");
-          Line(kPageBreakPara);
-          Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-          Line("<w:tr>");
-          msngPageFill = (b[k + 1] - b[k]) * 14 + 1;
-        } else {
-          Line(Mod6001::MakeCell("<w:p/>", 0));
-        }
-        Line(kCellOpen);
-        if (k == 0 && !caption.empty()) Line(Mod6001::MakeParagraph("P02", "", ""));
-        Line(Mod6001::MakeTableStart("T03", widthList));
+        SwitchColumn(k, b, !caption.empty(), widthList);
         ++k;
       }
       // The row.
-      const std::string team = rows.Text(colTeam);
-      const std::string ken = rows.Text(colKen);
+      const std::string team = rows.Text(person.team);
+      const std::string ken = rows.Text(person.ken);
       const bool noTeam = team.empty() && ken.empty();
-      const std::optional<int64_t> bib = rows.OptInt64(colBib);
+      const std::optional<int64_t> bib = rows.OptInt64(person.bib);
       std::string last = writeIn;
       switch (p_.pmbytTeamChk) {
         case 1:
@@ -774,52 +830,33 @@ void Writer::OutEntry1(bool ablnEventHead) {
       row.clear();
       row += "<w:tr>";
       Mod6001::AppendCells(
-          row,
-          {Mod6001::MakeParagraph("P03", Mod6001::MakeRun(std::to_string(no), 11, w[0], 0), ""),
-           Mod6001::MakeParagraph(
-               "P04",
-               Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1], 0),
-               ""),
-           "<w:p/>",
-           MakeNameCell(p_.pmbytRubyName, rows.Text(colName), rows.Text(colKana), w[3]),
-           Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(colGrade), 11, w[4], 0), ""),
-           noTeam ? std::string("<w:p/>")
-                  : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, w[5] + 20, 0), "")});
+          row, {parts::Para("P03", std::to_string(no), 11, w[0]), parts::BibPara(bib, w[1]), "<w:p/>",
+                MakeNameCell(p_.pmbytRubyName, rows.Text(person.name), rows.Text(person.kana), w[3]),
+                parts::Para("P06", rows.Text(person.grade), 11, w[4]),
+                parts::BracketPara(noTeam, "(", w[5] + 20)});
       row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
-                          rows.Text(colTeamKana), ken, teamWidth, kenWidth);
+                          rows.Text(person.teamKana), ken, teamWidth, kenWidth);
       Mod6001::AppendCells(
-          row,
-          {noTeam ? std::string("<w:p/>")
-                  : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, w[closeIdx] + 20, 0),
-                                           ""),
-           last == "欠場"
-               ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(last, 11, w[lastIdx], 0), "")
-               : Mod6001::MakeParagraph("P09", Mod6001::MakeRun(last, 10.5, w[lastIdx], 0),
-                                        "<w:wordWrap w:val=\"0\"/>")});
+          row, {parts::BracketPara(noTeam, ")", w[closeIdx] + 20),
+                last == "欠場" ? parts::Para("P0A", last, 11, w[lastIdx])
+                               : Mod6001::MakeParagraph(
+                                     "P09", Mod6001::MakeRun(last, 10.5, w[lastIdx], 0),
+                                     "<w:wordWrap w:val=\"0\"/>")});
       row += "</w:tr>";
       Line(row);
       ++rowsWritten;
-      if (count > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(rowsWritten) / count + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(rowsWritten, count);
     }
     if (heatsWritten > 0) {
-      Line("</w:tbl>");
-      Line("<w:p/>");
-      Line("</w:tc>");
+      CloseCell();
       if ((heatsWritten % 2 == 1 && !split) || k == 2) {
         Line(Mod6001::MakeCell("<w:p/>", 0));
         Line(Mod6001::MakeCell("<w:p/>", 0));
       }
-      Line("</w:tr>");
-      if (msngPageFill + 3 <= kPageCapacity && !(field && p_.pmblnBest8)) {
-        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr>" +
-             Mod6001::MakeCell("<w:p/>", 3) + "</w:tr>");
-        msngPageFill += 3;
-      }
-      Line("</w:tbl>");
+      // This list's spacer row spans its three columns with the cell's no-wrap mark.
+      CloseOuterTable("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr>" +
+                          Mod6001::MakeCell("<w:p/>", 3) + "</w:tr>",
+                      !(field && p_.pmblnBest8));
     }
   });
 }
@@ -827,17 +864,7 @@ void Writer::OutEntry1(bool ablnEventHead) {
 void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool wind,
                        const std::string& captions, const std::string& widths) {
   ryvale::TracedVoid("Frm9460.OutEntry3", [&] {
-    std::vector<std::string> caps;
-    {
-      size_t pos = 0;
-      while (pos <= captions.size()) {
-        size_t comma = captions.find(',', pos);
-        caps.push_back(captions.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                       : comma - pos));
-        if (comma == std::string::npos) break;
-        pos = comma + 1;
-      }
-    }
+    const std::vector<std::string> caps = parts::SplitList(captions);
     const int total = rows * heats;
     for (int h = 1; h <= heats; ++h) {
       std::string heatText = heats > 1 ? "【" + std::to_string(h) + "組】" : std::string();
@@ -873,9 +900,7 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
             "P02", pb + "<w:r><w:t>" + Mod6001::XmlEscape(heatText) + "</w:t></w:r>", ""));
         pb.clear();
       }
-      if (!pb.empty()) {
-        Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
-      }
+      if (!pb.empty()) Line(kPageBreakPara);
       Line(Mod6001::MakeTableStart("T02", widths));
       std::string line = "<w:tr>";
       for (const std::string& c : caps) {
@@ -891,19 +916,9 @@ void Writer::OutEntry3(const std::string& caption, int heats, int rows, bool win
         Line(line);
       }
       Line("</w:tbl>");
-      if (total > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(h) / total + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(h, total);
     }
-    if (heats > 0 && msngPageFill + 3 <= kPageCapacity) {
-      Line(Mod6001::MakeTableStart("T01", "10093"));
-      Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
-           "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
-      Line("</w:tbl>");
-      msngPageFill += 3;
-    }
+    if (heats > 0) OutSpacerTable();
   });
 }
 
@@ -994,13 +1009,7 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
     int64_t total = 0;
     for (int k = 1; k <= divisions; ++k) total += lines[k];
     std::map<int64_t, std::optional<int64_t>> wind;
-    if (!relay && mblnWind && !ablnPrefList) {
-      Statement& wr = Sql("SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
-                          " ORDER BY [組]");
-      EndRead end{wr};
-      wr.BindAll(mlngEventID, mintRound);
-      while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
-    }
+    if (!relay && mblnWind && !ablnPrefList) wind = HeatWinds();
     const int cDiv = rows.ColumnIndex("集計部門0");
     const int cRank = rows.ColumnIndex(ablnPrefList ? "順位" : "総合順位");
     const int cHeat = rows.ColumnIndex("組");
@@ -1026,9 +1035,7 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
         if (k == 1) {
           block = mstrHeading.empty() ? 0 : 20;
         } else {
-          Line("</w:tbl>");
-          Line("<w:p/>");
-          Line("</w:tc>");
+          CloseCell();
           if (k % 2 == 1) {
             Line("</w:tr>");
             Line(kSpacerRow);
@@ -1051,29 +1058,23 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
             if (!mstrHeading.empty()) {
               Line("<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>" + pb + mstrHeading + "</w:p>");
             } else if (!pb.empty()) {
-              Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
+              Line(kPageBreakPara);
             }
             if (!ablnInCell) Line(Mod6001::MakeTableStart("T01", kOuterWidths));
           } else if (!pb.empty()) {
-            Line("</w:tbl>");
-            Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
-            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
+            BreakPage(kOuterWidths);
           }
           if (!ablnInCell) Line("<w:tr>");
         } else {
           Line(Mod6001::MakeCell("<w:p/>", 0));
         }
         if (!ablnInCell) Line(kCellOpen);
-        if (!div.empty()) {
-          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" + Mod6001::XmlEscape(div) +
-               "】</w:t></w:r></w:p>");
-        }
+        if (!div.empty()) Line(parts::CaptionPara("【" + div + "】"));
         Line(Mod6001::MakeTableStart("T03", layout));
         prev = div;
       }
       // Cells.
-      const std::string rank =
-          Mod6001::MakeParagraph("P04", Mod6001::MakeRun(rows.Text(cRank), 10.5, 230, 0), "");
+      const std::string rank = parts::Para("P04", rows.Text(cRank), 10.5, 230);
       std::string record = "<w:p/>";
       if (!ablnPrefList) {
         std::string text = Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit);
@@ -1083,34 +1084,19 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
         }
         text += Mod0000::StatusDisplayText(rows.Text(cStatus));
         std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
-        if (text.empty()) {
-          text = remark;
-          remark.clear();
-        }
-        record = remark.empty()
-                     ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(text, 11, recordW, 0), "")
-                     : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(text, 11, recordW, 9), "") +
-                           Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, recordW, 0), "");
+        parts::RemarkForEmptyRecord(text, remark);
+        record = parts::RecordParas(text, remark, recordW);
       }
       row = "<w:tr>";
       if (relay) {
         const std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
         const std::string teamPara =
-            p_.pmbytRubyTeam == 0
-                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, 1560, 0), "")
-                : Mod6001::MakeParagraph(
-                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, 1560, 0),
-                      "") +
-                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, 1560, 0), "");
-        const std::string kenPara =
-            Mod6001::MakeParagraph("P05", Mod6001::MakeRun(Trim(rows.Text(cKen)), 11, 680, 0), "");
-        const std::string sep = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, 125, 0), "");
+            parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(cTeamKana), 1560);
+        const std::string kenPara = parts::Para("P05", Trim(rows.Text(cKen)), 11, 680);
+        const std::string sep = parts::Para("P05R", "･", 9, 125);
         row += Mod6001::MakeCell(rank, 0) + Mod6001::MakeCell("<w:p/>", 0);
         if (kenCol) {
-          row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sep, 0) +
-                                Mod6001::MakeCell(teamPara, 0)
-                          : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sep, 0) +
-                                Mod6001::MakeCell(kenPara, 0);
+          row += parts::KenTeamCells(kenFirst, kenPara, sep, teamPara);
         } else {
           row += Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell("<w:p/>", 0) +
                  Mod6001::MakeCell("<w:p/>", 0);
@@ -1119,75 +1105,40 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
       } else {
         const std::optional<int64_t> bib = rows.OptInt64(cBib);
         const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
-        const std::string namePara =
-            p_.pmbytRubyName == 0
-                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
-                : Mod6001::MakeParagraph(
-                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana)), 5, nameW, 0), "") +
-                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+        const std::string namePara = parts::RubyParas(p_.pmbytRubyName, name, rows.Text(cKana), nameW);
         const std::string rawTeam = rows.Text(cTeam);
         std::string team = Mod6001::NormalizeWidth(rawTeam, 0);
         const std::string ken = rows.Text(cKen);
-        if (!kenCol && !Trim(ken).empty()) team = team.empty() ? ken : team + "･" + ken;
+        if (!kenCol) team = parts::JoinKenTeam(team, ken, false);
         const std::string teamPara =
-            p_.pmbytRubyTeam == 0
-                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
-                : Mod6001::MakeParagraph(
-                      "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
-                      "") +
-                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+            parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(cTeamKana), teamW);
         const bool noTeam = rawTeam.empty();
-        row += Mod6001::MakeCell(rank, 0);
-        row += Mod6001::MakeCell(
-            Mod6001::MakeParagraph(
-                "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, bibW, 0), ""),
-            0);
-        row += Mod6001::MakeCell("<w:p/>", 0) + Mod6001::MakeCell(namePara, 0);
-        row += Mod6001::MakeCell(
-            Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""), 0);
-        row += Mod6001::MakeCell(
-            noTeam ? std::string("<w:p/>") : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, 125, 0), ""),
-            0);
+        Mod6001::AppendCells(row, {rank, parts::BibPara(bib, bibW), "<w:p/>", namePara,
+                                   parts::Para("P06", rows.Text(cGrade), 11, gradeW),
+                                   parts::BracketPara(noTeam, "(", 125)});
         if (kenCol) {
-          const std::string kenPara = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, 350, 0), "");
-          const std::string sep = Mod6001::MakeParagraph(
-              "P05R", Mod6001::MakeRun("･", 9, kenFirst ? 1120 : 350, 0), "");
-          row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sep, 0) +
-                                Mod6001::MakeCell(teamPara, 0)
-                          : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sep, 0) +
-                                Mod6001::MakeCell(kenPara, 0);
+          row += parts::KenTeamCells(kenFirst, parts::Para("P05", ken, 11, 350),
+                                     parts::Para("P05R", "･", 9, kenFirst ? 1120 : 350), teamPara);
         } else {
           row += Mod6001::MakeCell(teamPara, 0);
         }
-        row += Mod6001::MakeCell(
-            noTeam ? std::string("<w:p/>") : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, 125, 0), ""),
-            0);
-        row += Mod6001::MakeCell(record, 0);
+        Mod6001::AppendCells(row, {parts::BracketPara(noTeam, ")", 125), record});
       }
       row += "</w:tr>";
       Line(row);
       ++done;
-      if (total > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(done, total);
     }
     if (k > 0) {
-      Line("</w:tbl>");
-      if (!ablnInCell) {
-        Line("<w:p/>");
-        Line("</w:tc>");
+      if (ablnInCell) {
+        Line("</w:tbl>");
+      } else {
+        CloseCell();
         if (k % 2 == 1) {
           Line(Mod6001::MakeCell("<w:p/>", 0));
           Line(Mod6001::MakeCell("<w:p/>", 0));
         }
-        Line("</w:tr>");
-        if (msngPageFill + 3 <= kPageCapacity) {
-          Line(kSpacerRow);
-          msngPageFill += 3;
-        }
-        Line("</w:tbl>");
+        CloseOuterTable(kSpacerRow, true);
       }
     }
     ablnDone = true;
@@ -1196,15 +1147,7 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
 
 std::string Writer::OutResult2ForTesting(int32_t eventId, int round, bool order, double pageFill) {
   std::string out;
-  out_ = &out;
-  if (!LoadEvent(eventId)) return out;
-  mintRound = round;
-  mintUnit = unit_[round];
-  msngPageFill = pageFill;
-  const std::string caption = Caption(round);
-  mstrEventTitle = event_text_;
-  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
-  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  if (!StartForTesting(out, eventId, round, pageFill)) return out;
   OutResult2(true, order);
   return out;
 }
@@ -1226,30 +1169,14 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     std::vector<int64_t> heats = FilterHeats(&none);
     if (none) return;
     ReadScope read(db_);
-    std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
-    if (!heats.empty()) {
-      where += " AND [組] IN (";
-      for (size_t i = 0; i < heats.size(); ++i) where += i ? ",?" : "?";
-      where += ")";
-    }
-    auto bindWhere = [&](Statement& st) {
-      st.BindAll(mlngEventID, round);
-      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
-    };
+    const std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL" +
+                              parts::HeatFilterSql(heats);
     std::array<int64_t, 101> heatRows{};
-    int64_t total = 0;
-    {
-      Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
-                         (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
-                         " GROUP BY [組]");
-      EndRead end{c};
-      bindWhere(c);
-      while (c.Step()) {
-        const int64_t h = c.Int64(1);
-        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
-        total += c.Int64(0);
-      }
-    }
+    Statement& c = Sql(std::string("SELECT COUNT(*), [組] FROM ") +
+                       (ablnOrder ? "[マスタ_Rエントリー]" : "[マスタ_トラック記録]") + where +
+                       " GROUP BY [組]");
+    BindRoundHeats(c, heats);
+    const int64_t total = ReadHeatCounts(c, heatRows);
     const bool withReadings = ryvale::SchemaVersion > "2007/01/02";
     std::string sql;
     if (ablnOrder) {
@@ -1263,7 +1190,7 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     }
     Statement& rows = Sql(sql);
     EndRead endRows{rows};
-    bindWhere(rows);
+    BindRoundHeats(rows, heats);
     const int cHeat = rows.ColumnIndex("組");
     const int cLane = rows.ColumnIndex("レーン");
     const int cPlace = rows.ColumnIndex("着順");
@@ -1276,22 +1203,13 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     const int cTeam = rows.ColumnIndex("チーム名");
     const int cTeamKana = rows.ColumnIndex("チーム名カナ");
     const int cKen = rows.ColumnIndex("都道府県");
-    int cOrder[8], cBib[8], cName[8], cKana[8], cGrade[8];
-    for (int m = 0; m < 8; ++m) {
-      const std::string d = std::to_string(m + 1);
-      cOrder[m] = rows.ColumnIndex("走順" + d);
-      cBib[m] = rows.ColumnIndex("ナンバー" + d);
-      cName[m] = rows.ColumnIndex("競技者名" + d);
-      cKana[m] = rows.ColumnIndex("競技者名カナ" + d);
-      cGrade[m] = rows.ColumnIndex("学年" + d);
-    }
+    const RunnerColumns runner(rows);
     int64_t current = 0;
     int64_t written = 0;
     bool first = true;
     std::string row;
     while (rows.Step()) {
-      const std::string laneCell = Mod6001::MakeParagraph(
-          "P03", Mod6001::MakeRun("[" + rows.Text(cLane) + "]", 11, w[1], 0), "");
+      const std::string laneCell = parts::Para("P03", "[" + rows.Text(cLane) + "]", 11, w[1]);
       const int64_t heat = rows.OptInt64(cHeat).value_or(0);
       if (heat != current) {
         const std::string headText =
@@ -1300,19 +1218,13 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
         if (first) {
           h = (ablnEventHead || !p_.pmblnSepRound) ? 34 : 14;
           if (headText.empty()) h -= 14;
-          if (ablnEventHead) {
-            if (p_.pmblnDspTime) h += 11;
-            if (p_.pmblnPrtGR) h += Get_GR_COUNT();
-          }
+          if (ablnEventHead) h += HeadHeight();
           if (p_.pmblnSepRound) h += 14;
         } else {
           h = headText.empty() ? 3 : 17;
-          Line("</w:tbl>");
-          Line("<w:p/>");
-          Line("</w:tc>");
+          CloseCell();
           Line("</w:tr>");
-          Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
-               "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
+          Line(kSpacerRow1);
         }
         const int64_t rowsOfHeat = heat >= 0 && heat <= 99 ? heatRows[heat] : 0;
         msngPageFill += rowsOfHeat * 14.0 + h;
@@ -1322,32 +1234,8 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
           pb = kPageBreakRun;
           msngPageFill = rowsOfHeat * 14.0 + h;
         }
-        if (first) {
-          if (ablnEventHead || !p_.pmblnSepRound) {
-            Line(Mod6001::MakeParagraph(
-                "P01",
-                pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading),
-                ""));
-          }
-          if (ablnEventHead) {
-            if (p_.pmblnDspTime) OutHeadTime();
-            if (p_.pmblnPrtGR) OutGR();
-          }
-          if (p_.pmblnSepRound) {
-            Line(Mod6001::MakeParagraph("P0E", (ablnEventHead ? "" : pb) + mstrRoundTitle, ""));
-          }
-          Line(Mod6001::MakeTableStart("T01", "10093"));
-        } else if (!pb.empty()) {
-          Line("</w:tbl>");
-          Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
-          Line(Mod6001::MakeTableStart("T01", "10093"));
-        }
-        Line("<w:tr>");
-        Line(kCellOpen);
-        if (!headText.empty()) {
-          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" + headText + "</w:t></w:r></w:p>");
-        }
-        Line(Mod6001::MakeTableStart("T03", layout));
+        OpenRow(first, pb, ablnEventHead, kSingleWidth);
+        OpenInnerTable(headText, layout);
         current = heat;
         first = false;
       }
@@ -1358,10 +1246,7 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
         std::string text = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
                            Mod0000::StatusDisplayText(rows.Text(cStatus));
         std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
-        if (text.empty()) {
-          text = remark;
-          remark.clear();
-        }
+        parts::RemarkForEmptyRecord(text, remark);
         if (p_.pmblnPassDisp) {
           if (const auto code = rows.OptInt64(cNext)) {
             if (*code == 0) {
@@ -1373,20 +1258,10 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
             }
           }
         }
-        recordCell = remark.empty()
-                         ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(text, 11, w[n - 1], 0), "")
-                         : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(text, 11, w[n - 1], 9), "") +
-                               Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, w[n - 1], 0), "");
-        if (!rows.IsNull(cPlace) && record) {
-          if (p_.pmbytDistOpen == 1) {
-            place = rows.Text(cHeatPlace);
-            if (place.empty()) place = "OP";
-          } else {
-            place = rows.Text(cPlace);
-          }
-        }
+        recordCell = parts::RecordParas(text, remark, w[n - 1]);
+        place = PlaceText(rows, cPlace, cHeatPlace, record.has_value());
       } else {
-        recordCell = Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(rows.Text(cRef), 11, w[n - 1], 0), "");
+        recordCell = parts::Para("P0A", rows.Text(cRef), 11, w[n - 1]);
       }
       // Team.
       std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
@@ -1395,34 +1270,23 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
       if (!kenCol && !ken.empty()) team += "･" + ken;
       const int teamW = !kenCol ? w[2] : kenFirst ? w[4] : w[2];
       const std::string teamPara =
-          p_.pmbytRubyTeam == 0
-              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
-              : Mod6001::MakeParagraph(
-                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0), "") +
-                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+          parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(cTeamKana), teamW);
       row = "<w:tr>";
-      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P04", Mod6001::MakeRun(place, 10.5, w[0], 0), ""), 0);
-      row += Mod6001::MakeCell(laneCell, 0);
+      Mod6001::AppendCells(row, {parts::Para("P04", place, 10.5, w[0]), laneCell});
       const int parenIdx = kenCol ? 5 : 3;
       if (kenCol) {
-        const std::string kenPara =
-            Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, kenFirst ? w[2] : w[4], 0), "");
-        const std::string dot = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, w[3], 0), "");
-        row += kenFirst ? Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(dot, 0) + Mod6001::MakeCell(teamPara, 0)
-                        : Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(dot, 0) + Mod6001::MakeCell(kenPara, 0);
+        row += parts::KenTeamCells(kenFirst, parts::Para("P05", ken, 11, kenFirst ? w[2] : w[4]),
+                                   parts::Para("P05R", "･", 9, w[3]), teamPara);
       } else {
         row += Mod6001::MakeCell(teamPara, 0);
       }
-      row += Mod6001::MakeCell(
-          noTeam ? std::string("<w:p/>")
-                 : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, w[parenIdx], 0), ""),
-          0);
+      row += Mod6001::MakeCell(parts::BracketPara(noTeam, "(", w[parenIdx]), 0);
       // Runners 1 to 4 in running order.
       for (int i = 1; i <= 4; ++i) {
         const size_t base = kenCol ? 4 * i + 2 : 4 * i;
         int member = -1;
         for (int m = 0; m < 8; ++m) {
-          if (cOrder[m] >= 0 && rows.OptInt64(cOrder[m]).value_or(0) == i) {
+          if (runner.order[m] >= 0 && rows.OptInt64(runner.order[m]).value_or(0) == i) {
             member = m;
             break;
           }
@@ -1432,54 +1296,25 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
           if (i < 4) row += Mod6001::MakeCell("<w:p/>", 0);
           continue;
         }
-        const std::optional<int64_t> bib = rows.OptInt64(cBib[member]);
-        const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[member]), 0);
+        const std::optional<int64_t> bib = rows.OptInt64(runner.bib[member]);
+        const std::string name = Mod6001::NormalizeWidth(rows.Text(runner.name[member]), 0);
+        // A runner without a reading column is shown without ruby.
         const std::string namePara =
-            p_.pmbytRubyName == 0 || cKana[member] < 0
-                ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, w[base + 1], 0), "")
-                : Mod6001::MakeParagraph(
-                      "P05R",
-                      Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana[member])), 5, w[base + 1], 0),
-                      "") +
-                      Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, w[base + 1], 0), "");
-        row += Mod6001::MakeCell(
-            Mod6001::MakeParagraph(
-                "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[base], 0),
-                ""),
-            0);
-        row += Mod6001::MakeCell(namePara, 0);
-        row += Mod6001::MakeCell(
-            Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade[member]), 11, w[base + 2], 0), ""), 0);
-        if (i < 4) {
-          row += Mod6001::MakeCell(
-              Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, w[base + 3], 0), ""), 0);
-        }
+            parts::RubyParas(runner.kana[member] < 0 ? 0 : p_.pmbytRubyName, name,
+                             rows.Text(runner.kana[member]), w[base + 1]);
+        Mod6001::AppendCells(row, {parts::BibPara(bib, w[base]), namePara,
+                                   parts::Para("P06", rows.Text(runner.grade[member]), 11, w[base + 2])});
+        if (i < 4) row += Mod6001::MakeCell(parts::Para("P05R", "･", 9, w[base + 3]), 0);
       }
-      row += Mod6001::MakeCell(
-          noTeam ? std::string("<w:p/>")
-                 : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, w[n - 2], 0), ""),
-          0);
-      row += Mod6001::MakeCell(recordCell, 0);
+      Mod6001::AppendCells(row, {parts::BracketPara(noTeam, ")", w[n - 2]), recordCell});
       row += "</w:tr>";
       Line(row);
       ++written;
-      if (total > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(written) / total + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(written, total);
     }
     if (!first) {
-      Line("</w:tbl>");
-      Line("<w:p/>");
-      Line("</w:tc>");
-      Line("</w:tr>");
-      if (msngPageFill + 3 <= kPageCapacity) {
-        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
-             "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
-        msngPageFill += 3;
-      }
-      Line("</w:tbl>");
+      CloseCell();
+      CloseOuterTable(kSpacerRow1, true);
     }
   });
 }
@@ -1579,17 +1414,14 @@ void Writer::OutShiryo() {
     const int cGrade = relay ? -1 : rows.ColumnIndex("学年");
     const int cTeam = relay ? -1 : rows.ColumnIndex("所属");
     const int cKen = rows.ColumnIndex("都道府県");
-    const std::string filler = Mod6001::MakeParagraph("P04", Mod6001::MakeRun("", 11, 105, 0), "");
+    const std::string filler = parts::Para("P04", "", 11, 105);
     Line("<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>" + mstrHeading + "</w:p>");
     Line(Mod6001::MakeTableStart("T01", layout));
-    auto para = [](const char* style, const std::string& text, double pt, int width) {
-      return Mod6001::MakeParagraph(style, Mod6001::MakeRun(text, pt, width, 0), "");
-    };
     int64_t done = 0;
     std::string row;
     while (rows.Step()) {
       const size_t n = w.size();
-      const std::string time = para("P0A", Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit),
+      const std::string time = parts::Para("P0A", Mod0000::FormatTime(rows.OptInt64(cRecord), mintTimeDisp, mintUnit),
                                     11, w[n - 6]);
       std::string mark;
       if (const auto code = rows.OptInt64(cNext)) {
@@ -1600,35 +1432,30 @@ void Writer::OutShiryo() {
         else if (*code == 1999) mark = "抽選B";
         else if (*code >= 1001 && *code <= 1998) mark = "q B";
       }
-      const std::string markCell = para("P0A", mark, 11, w[n - 5]);
+      const std::string markCell = parts::Para("P0A", mark, 11, w[n - 5]);
       const std::string finer =
-          para("P0A", Mod0000::FormatTime(rows.OptInt64(cFiner), mintTimeDisp, mintUnit - 1), 11, w[n - 1]);
-      const std::string rank = para("P04", rows.Text(cRank), 10.5, w[0]);
-      const std::string heat = para("P03", rows.Text(cHeat) + "組", 11, w[n - 4]);
-      const std::string place = para("P03", rows.Text(cPlace) + "着", 11, w[n - 3]);
-      const std::string dot = para("P05", "･", 9, 80);
+          parts::Para("P0A", Mod0000::FormatTime(rows.OptInt64(cFiner), mintTimeDisp, mintUnit - 1), 11, w[n - 1]);
+      const std::string rank = parts::Para("P04", rows.Text(cRank), 10.5, w[0]);
+      const std::string heat = parts::Para("P03", rows.Text(cHeat) + "組", 11, w[n - 4]);
+      const std::string place = parts::Para("P03", rows.Text(cPlace) + "着", 11, w[n - 3]);
+      const std::string dot = parts::Para("P05", "･", 9, 80);
       row = "<w:tr>" + Mod6001::MakeCell(rank, 0);
       if (relay) {
-        Mod6001::AppendCells(row, {filler, para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[2]),
-                                   dot, para("P05", rows.Text(cKen), 11, w[4]), filler});
+        Mod6001::AppendCells(row, {filler, parts::Para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[2]),
+                                   dot, parts::Para("P05", rows.Text(cKen), 11, w[4]), filler});
       } else {
-        const std::optional<int64_t> bib = rows.OptInt64(cBib);
         Mod6001::AppendCells(
-            row, {para("P04", bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1]), filler,
-                  para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[3]),
-                  para("P06", rows.Text(cGrade), 11, w[4]), para("", "(", 10.5, 125),
-                  para("P05", Mod6001::NormalizeWidth(rows.Text(cTeam), 0), 11, w[6]), dot,
-                  para("P05", rows.Text(cKen), 11, w[8]), para("", ")", 10.5, 125)});
+            row, {parts::BibPara(rows.OptInt64(cBib), w[1]), filler,
+                  parts::Para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, w[3]),
+                  parts::Para("P06", rows.Text(cGrade), 11, w[4]), parts::Para("", "(", 10.5, 125),
+                  parts::Para("P05", Mod6001::NormalizeWidth(rows.Text(cTeam), 0), 11, w[6]), dot,
+                  parts::Para("P05", rows.Text(cKen), 11, w[8]), parts::Para("", ")", 10.5, 125)});
       }
       Mod6001::AppendCells(row, {time, markCell, heat, place, filler, finer});
       row += "</w:tr>";
       Line(row);
       ++done;
-      if (mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(done) / total + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(done, total);
       if (p_.pmbln1Page && done >= 53) break;
     }
     Line("</w:tbl>");
@@ -1637,14 +1464,7 @@ void Writer::OutShiryo() {
 
 std::string Writer::OutEntry4ForTesting(int32_t eventId, double pageFill) {
   std::string out;
-  out_ = &out;
-  if (!LoadEvent(eventId)) return out;
-  mintRound = 2;
-  msngPageFill = pageFill;
-  const std::string caption = Caption(2);
-  mstrEventTitle = event_text_;
-  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
-  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  if (!StartForTesting(out, eventId, 2, pageFill)) return out;
   OutEntry4(true);
   return out;
 }
@@ -1703,17 +1523,7 @@ void Writer::OutEntry4(bool ablnEventHead) {
       if (kind == sh.kind) sheet = &sh;
     }
     const std::vector<int> w = Mod6001::SplitWidths(sheet->widths);
-    std::vector<std::string> caps;
-    {
-      const std::string c = sheet->captions;
-      size_t pos = 0;
-      while (pos <= c.size()) {
-        size_t comma = c.find(',', pos);
-        caps.push_back(c.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
-        if (comma == std::string::npos) break;
-        pos = comma + 1;
-      }
-    }
+    const std::vector<std::string> caps = parts::SplitList(sheet->captions);
     ReadScope read(db_);
     const int64_t N = db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?", mlngEventID)
                           .value_or(0);
@@ -1721,9 +1531,7 @@ void Writer::OutEntry4(bool ablnEventHead) {
     Statement& rows = Sql("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
     EndRead endRows{rows};
     rows.BindAll(mlngEventID);
-    int H = 37;
-    if (p_.pmblnDspTime) H += 11;
-    if (p_.pmblnPrtGR) H += Get_GR_COUNT();
+    int H = 37 + HeadHeight();
     if (p_.pmblnSepRound) H += 14;
     msngPageFill += H;
     std::string pb;
@@ -1731,31 +1539,20 @@ void Writer::OutEntry4(bool ablnEventHead) {
       pb = kPageBreakRun;
       msngPageFill = H;
     }
-    Line(Mod6001::MakeParagraph(
-        "P01", pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading), ""));
-    if (p_.pmblnDspTime) OutHeadTime();
-    if (p_.pmblnPrtGR) OutGR();
-    if (p_.pmblnSepRound) Line(Mod6001::MakeParagraph("P0E", mstrRoundTitle, ""));
+    // A field sheet always carries its event's heading.
+    OutRoundHead(pb, true);
     std::string captionRow = "<w:tr>";
     for (size_t i = 0; i < caps.size(); ++i) {
-      captionRow += Mod6001::MakeCell(
-          Mod6001::MakeParagraph("P06", Mod6001::MakeRun(caps[i], 11, i < w.size() ? w[i] : 500, 0), ""), 0);
+      captionRow += Mod6001::MakeCell(parts::Para("P06", caps[i], 11, i < w.size() ? w[i] : 500), 0);
     }
     captionRow += "</w:tr>";
     Line(Mod6001::MakeTableStart("T04", sheet->widths));
     Line(captionRow);
     const int cOrder = rows.ColumnIndex("試技順");
-    const int cBib = rows.ColumnIndex("ナンバー");
-    const int cName = rows.ColumnIndex("競技者名");
-    const int cKana = rows.ColumnIndex("競技者名カナ");
-    const int cGrade = rows.ColumnIndex("学年");
-    const int cTeam = rows.ColumnIndex("所属");
-    const int cTeamKana = rows.ColumnIndex("所属カナ");
-    const int cKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     const std::string blank = Mod6001::MakeCell("<w:p/>", 0);
     auto mCell = [&](int col) {
-      std::string content =
-          Mod6001::MakeParagraph("P05_09", Mod6001::MakeRun("m", 9, w[col], 0), "");
+      std::string content = parts::Para("P05_09", "m", 9, w[col]);
       if (kind == "H" && mblnWind) {
         content += Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("＋・－        ｍ", 5, w[col], 0),
                                           "<w:wordWrap w:val=\"0\"/>");
@@ -1767,32 +1564,28 @@ void Writer::OutEntry4(bool ablnEventHead) {
     while (rows.Step()) {
       if (msngPageFill > 790) {
         Line("</w:tbl>");
-        Line(Mod6001::MakeParagraph("", kPageBreakRun, "<w:spacing w:line=\"20\" w:lineRule=\"exact\"/>"));
+        Line(kPageBreakPara);
         Line(Mod6001::MakeTableStart("T04", sheet->widths));
         Line(captionRow);
         msngPageFill = 31;
       } else {
         msngPageFill += 15;
       }
-      const std::optional<int64_t> bib = rows.OptInt64(cBib);
       row = "<w:tr>";
       Mod6001::AppendCells(
-          row, {Mod6001::MakeParagraph("P03", Mod6001::MakeRun(rows.Text(cOrder), 11, w[0], 0), ""),
-                Mod6001::MakeParagraph(
-                    "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, w[1], 0),
-                    ""),
-                MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), w[2]),
-                Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, w[3], 0), "")});
-      row += MakeTeamCell(false, p_.pmbytKenMae, p_.pmbytRubyTeam, rows.Text(cTeam), rows.Text(cTeamKana),
-                          rows.Text(cKen), w[4], w[4]);
+          row, {parts::Para("P03", rows.Text(cOrder), 11, w[0]), parts::BibPara(rows.OptInt64(person.bib), w[1]),
+                MakeNameCell(p_.pmbytRubyName, rows.Text(person.name), rows.Text(person.kana), w[2]),
+                parts::Para("P06", rows.Text(person.grade), 11, w[3])});
+      row += MakeTeamCell(false, p_.pmbytKenMae, p_.pmbytRubyTeam, rows.Text(person.team), rows.Text(person.teamKana),
+                          rows.Text(person.ken), w[4], w[4]);
       const int cols = static_cast<int>(caps.size());
       for (int col = 5; col < cols; ++col) {
         if (kind == "2A" && col == 5) {
-          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("   .  (    m)[    ]", 11, w[col], 0), ""), 0);
+          row += Mod6001::MakeCell(parts::Para("P05", "   .  (    m)[    ]", 11, w[col]), 0);
         } else if ((kind == "2A" || kind == "2B") && col == 6) {
-          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("      m      [    ]", 11, w[col], 0), ""), 0);
+          row += Mod6001::MakeCell(parts::Para("P05", "      m      [    ]", 11, w[col]), 0);
         } else if (kind == "2B" && col == 5) {
-          row += Mod6001::MakeCell(Mod6001::MakeParagraph("P05", Mod6001::MakeRun("   m  (    m)[    ]", 11, w[col], 0), ""), 0);
+          row += Mod6001::MakeCell(parts::Para("P05", "   m  (    m)[    ]", 11, w[col]), 0);
         } else if (kind == "V" && col == 14) {
           row += mCell(col);
         } else if (kind == "H" && col >= 5 && col <= 13 && col != 9) {
@@ -1804,33 +1597,16 @@ void Writer::OutEntry4(bool ablnEventHead) {
       row += "</w:tr>";
       Line(row);
       ++done;
-      if (N > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(done) / N + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(done, N);
     }
     Line("</w:tbl>");
-    if (msngPageFill + 3 <= kPageCapacity) {
-      Line(Mod6001::MakeTableStart("T01", "10093"));
-      Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
-           "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
-      Line("</w:tbl>");
-      msngPageFill += 3;
-    }
+    OutSpacerTable();
   });
 }
 
 std::string Writer::OutResult4ForTesting(int32_t eventId, bool trialOrder, double pageFill) {
   std::string out;
-  out_ = &out;
-  if (!LoadEvent(eventId)) return out;
-  mintRound = 2;
-  msngPageFill = pageFill;
-  const std::string caption = Caption(2);
-  mstrEventTitle = event_text_;
-  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
-  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  if (!StartForTesting(out, eventId, 2, pageFill)) return out;
   OutResult4(true, trialOrder);
   return out;
 }
@@ -1883,13 +1659,7 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
     const int cOfficialWind = rows.ColumnIndex("公認風");
     const int cStatus = rows.ColumnIndex("失格棄権");
     const int cRemark = rows.ColumnIndex("備考");
-    const int cBib = rows.ColumnIndex("ナンバー");
-    const int cName = rows.ColumnIndex("競技者名");
-    const int cKana = rows.ColumnIndex("競技者名カナ");
-    const int cGrade = rows.ColumnIndex("学年");
-    const int cTeam = rows.ColumnIndex("所属");
-    const int cTeamKana = rows.ColumnIndex("所属カナ");
-    const int cKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     std::string group(21, 'x');
     bool firstGroup = true;
     int64_t rowsDone = 0;
@@ -1899,15 +1669,11 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
       if (g != group) {
         int height;
         if (firstGroup) {
-          height = 20 + (g.empty() ? 0 : 14);
-          if (p_.pmblnDspTime) height += 11;
-          if (p_.pmblnPrtGR) height += Get_GR_COUNT();
+          height = 20 + (g.empty() ? 0 : 14) + HeadHeight();
           if (p_.pmblnSepRound) height += 14;
         } else {
           height = g.empty() ? 0 : 14;
-          Line("</w:tbl>");
-          Line("<w:p/>");
-          Line("</w:tc>");
+          CloseCell();
           Line("</w:tr>");
         }
         msngPageFill += height;
@@ -1916,39 +1682,17 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
           pb = kPageBreakRun;
           msngPageFill = height;
         }
-        if (firstGroup) {
-          Line(Mod6001::MakeParagraph(
-              "P01",
-              pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0) : mstrHeading),
-              ""));
-          if (p_.pmblnDspTime) OutHeadTime();
-          if (p_.pmblnPrtGR) OutGR();
-          if (p_.pmblnSepRound) Line(Mod6001::MakeParagraph("P0E", mstrRoundTitle, ""));
-          Line(Mod6001::MakeTableStart("T01", "10093"));
-        } else if (!pb.empty()) {
-          Line("</w:tbl>");
-          Line("<w:p><w:pPr><w:spacing w:line=\"20\" w:lineRule=\"exact\"/></w:pPr>" + pb + "</w:p>");
-          Line(Mod6001::MakeTableStart("T01", "10093"));
-        }
-        Line("<w:tr>");
-        Line(kCellOpen);
-        if (!g.empty()) {
-          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" + Mod6001::XmlEscape(g) +
-               "】</w:t></w:r></w:p>");
-        }
-        Line(Mod6001::MakeTableStart("T03", layout));
+        // Field results always carry their event's heading.
+        OpenRow(firstGroup, pb, true, kSingleWidth);
+        OpenInnerTable(g.empty() ? std::string() : "【" + g + "】", layout);
         group = g;
         firstGroup = false;
       }
       msngPageFill += 14;
       if (msngPageFill > kPageCapacity) {
-        Line("</w:tbl>");
-        Line("<w:p/>");
-        Line("</w:tc>");
+        CloseCell();
         Line("</w:tr>");
-        Line("</w:tbl>");
-        Line(kPageBreakPara);
-        Line(Mod6001::MakeTableStart("T01", "10093"));
+        BreakPage(kSingleWidth);
         Line("<w:tr>");
         Line(kCellOpen);
         msngPageFill = 15;
@@ -1977,86 +1721,40 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
       const std::string place =
           rows.IsNull(cRank) || !mark
               ? std::string("<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>")
-              : Mod6001::MakeParagraph("P04", Mod6001::MakeRun(rows.Text(cRank), 10.5, 230, 0), "");
-      std::string orderText = rows.Text(cOrder);
-      if (ryvale::cp932::ToU32(orderText).size() < 3) {
-        orderText = "[" + std::string(2 - ryvale::cp932::ToU32(orderText).size(), ' ') + orderText + "]";
-      } else {
-        orderText = "[" + orderText + "]";
-      }
-      const std::optional<int64_t> bib = rows.OptInt64(cBib);
-      const std::string name = Mod6001::NormalizeWidth(rows.Text(cName), 0);
-      const std::string namePara =
-          p_.pmbytRubyName == 0
-              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
-              : Mod6001::MakeParagraph(
-                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana)), 5, nameW, 0), "") +
-                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
-      std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
-      const std::string ken = rows.Text(cKen);
-      if (!kenCol && !Trim(ken).empty()) team = team.empty() ? ken : team + "･" + ken;
+              : parts::Para("P04", rows.Text(cRank), 10.5, 230);
+      const std::string name = Mod6001::NormalizeWidth(rows.Text(person.name), 0);
+      const std::string namePara = parts::RubyParas(p_.pmbytRubyName, name, rows.Text(person.kana), nameW);
+      std::string team = Mod6001::NormalizeWidth(rows.Text(person.team), 0);
+      const std::string ken = rows.Text(person.ken);
+      if (!kenCol) team = parts::JoinKenTeam(team, ken, false);
       const std::string teamPara =
-          p_.pmbytRubyTeam == 0
-              ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(team, 11, teamW, 0), "")
-              : Mod6001::MakeParagraph(
-                    "P05R", Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
-                    "") +
-                    Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+          parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(person.teamKana), teamW);
       const bool noTeam = team.empty();
       row.clear();
       row += "<w:tr>";
-      row += Mod6001::MakeCell(place, 0);
-      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P03", Mod6001::MakeRun(orderText, 11, 460, 0), ""), 0);
-      row += Mod6001::MakeCell(
-          Mod6001::MakeParagraph(
-              "P04", Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, 440, 0), ""),
-          0);
-      row += "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p></w:tc>";
-      row += Mod6001::MakeCell(namePara, 0);
-      row += Mod6001::MakeCell(
-          Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""), 0);
-      row += Mod6001::MakeCell(
-          noTeam ? std::string("<w:p/>")
-                 : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, bracketW, 0), ""),
-          0);
+      Mod6001::AppendCells(
+          row, {place, parts::Para("P03", parts::Bracketed(rows.Text(cOrder)), 11, 460),
+                parts::BibPara(rows.OptInt64(person.bib), 440),
+                "<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>", namePara,
+                parts::Para("P06", rows.Text(person.grade), 11, gradeW),
+                parts::BracketPara(noTeam, "(", bracketW)});
       if (kenCol) {
-        const std::string kenPara = Mod6001::MakeParagraph("P05", Mod6001::MakeRun(ken, 11, kenW, 0), "");
-        const std::string sepPara = Mod6001::MakeParagraph("P05R", Mod6001::MakeRun("･", 9, 80, 0), "");
-        if (kenFirst) {
-          row += Mod6001::MakeCell(kenPara, 0) + Mod6001::MakeCell(sepPara, 0) + Mod6001::MakeCell(teamPara, 0);
-        } else {
-          row += Mod6001::MakeCell(teamPara, 0) + Mod6001::MakeCell(sepPara, 0) + Mod6001::MakeCell(kenPara, 0);
-        }
+        row += parts::KenTeamCells(kenFirst, parts::Para("P05", ken, 11, kenW),
+                                   parts::Para("P05R", "･", 9, 80), teamPara);
       } else {
         row += Mod6001::MakeCell(teamPara, 0);
       }
-      row += Mod6001::MakeCell(
-          noTeam ? std::string("<w:p/>")
-                 : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, bracketW, 0), ""),
-          0);
-      row += Mod6001::MakeCell(Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(markText, 11, markW, 0), ""), 0);
-      row += Mod6001::MakeCell(
-          Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(officialText, 11, officialW, 0), ""), 0);
+      Mod6001::AppendCells(row, {parts::BracketPara(noTeam, ")", bracketW),
+                                 parts::Para("P0A", markText, 11, markW),
+                                 parts::Para("P0A", officialText, 11, officialW)});
       row += "</w:tr>";
       Line(row);
       ++rowsDone;
-      if (count > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(rowsDone) / count + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(rowsDone, count);
     }
     if (rowsDone > 0) {
-      Line("</w:tbl>");
-      Line("<w:p/>");
-      Line("</w:tc>");
-      Line("</w:tr>");
-      if (msngPageFill + 3 <= kPageCapacity && !p_.pmblnBest8) {
-        Line("<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
-             "<w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>");
-        msngPageFill += 3;
-      }
-      Line("</w:tbl>");
+      CloseCell();
+      CloseOuterTable(kSpacerRow1, !p_.pmblnBest8);
     }
   });
 }
@@ -2080,33 +1778,21 @@ int32_t Writer::Get_GR_COUNT() {
 }
 
 std::string Writer::MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const {
-  std::string text = Mod6001::NormalizeWidth(team, 0);
-  const std::string k = Mod6001::NormalizeWidth(ken, 0);
-  if (!Trim(k).empty()) {
-    if (text.empty()) {
-      text = k;
-    } else {
-      text = p_.pmbytKenMae == 1 ? k + "･" + text : text + "･" + k;
-    }
-  }
-  if (Mod6001::IsAsciiText(text)) {
-    const std::string narrow = ryvale::widthkana::ToNarrow(text);
-    if (chkLen(narrow, 11, width) > 68) text = narrow;
-  }
-  return Mod6001::MakeCell(Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun(text, 11, width, 0), ""),
-                           0);
+  const std::string text = parts::JoinKenTeam(Mod6001::NormalizeWidth(team, 0),
+                                               Mod6001::NormalizeWidth(ken, 0), p_.pmbytKenMae == 1);
+  return Mod6001::MakeCell(parts::Para("P05_GR", parts::NarrowIfLong(text, 11, width), 11, width), 0);
 }
 
 void Writer::OutGR() {
   ryvale::TracedVoid("Frm9460.OutGR", [&] {
     const std::string spacer =
-        Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun("", 11, 105, 0), "");
+        parts::Para("P05_GR", "", 11, 105);
     const bool relay = mintEventKind == 1;
     const char* layout = relay ? "1340,105,920,105,1340,105,1120,105,1120,105,1120,105,1120,105,105,1140"
                                : "1340,105,920,105,1230,105,1340,105,105,1140";
     const std::vector<int> w = Mod6001::SplitWidths(layout);
     const std::string sep =
-        relay ? Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun("･", 10.5, w[7], 0), "") : "";
+        relay ? parts::Para("P05_GR", "･", 10.5, w[7]) : "";
     Statement& q = Sql(
         "SELECT H.[マスタ名称], H.[計測単位], B.[記録], B.[樹立日], B.[競技者名], B.[所属], B.[都道府県],"
         " B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3], B.[リレーオーダー4]"
@@ -2118,36 +1804,30 @@ void Writer::OutGR() {
     std::string line;
     while (q.Step()) {
       const std::string master =
-          Mod6001::MakeParagraph("P05_GR", Mod6001::MakeRun(q.Text(0), 11, w[0], 0), "");
+          parts::Para("P05_GR", q.Text(0), 11, w[0]);
       std::string record = mintEventKind == 2
                                ? Mod0000::FormatFieldMark(q.OptInt64(2), mintTimeDisp)
                                : Mod0000::FormatTime(q.OptInt64(2), mintTimeDisp, q.Int(1));
       while (!record.empty() && record.back() == ' ') record.pop_back();
       const std::string recordPara =
-          Mod6001::MakeParagraph("P0A_C", Mod6001::MakeRun(record, 11, w[2], 0), "");
+          parts::Para("P0A_C", record, 11, w[2]);
       const bool noTeam = q.Text(5).empty() && q.Text(6).empty();
-      const std::string open = Mod6001::MakeParagraph(
-          "P05_GR", Mod6001::MakeRun(noTeam ? "" : "(", 10.5, w[5], 0), "");
+      const std::string open = parts::Para("P05_GR", noTeam ? "" : "(", 10.5, w[5]);
       const std::string date =
-          Mod6001::MakeParagraph("P05_GR2", Mod6001::MakeRun(q.Text(3), 11, w[relay ? 15 : 9], 0), "");
+          parts::Para("P05_GR2", q.Text(3), 11, w[relay ? 15 : 9]);
       line = "<w:tr>";
       if (relay) {
-        const std::string close = Mod6001::MakeParagraph(
-            "P05_GR", Mod6001::MakeRun(noTeam ? "" : ")", 10.5, w[13], 0), "");
+        const std::string close = parts::Para("P05_GR", noTeam ? "" : ")", 10.5, w[13]);
         auto runner = [&](int i) {
-          return Mod6001::MakeParagraph(
-              "P05_GR", Mod6001::MakeRun(Mod6001::NormalizeWidth(q.Text(7 + i), 0), 11, w[6 + 2 * i], 0),
-              "");
+          return parts::Para("P05_GR", Mod6001::NormalizeWidth(q.Text(7 + i), 0), 11, w[6 + 2 * i]);
         };
         Mod6001::AppendCells(line, {master, spacer, recordPara, spacer});
         line += MakeGRTeamCell(q.Text(5), q.Text(6), w[4]);
         Mod6001::AppendCells(line, {open, runner(0), sep, runner(1), sep, runner(2), sep, runner(3),
                                     close, spacer, date});
       } else {
-        const std::string close = Mod6001::MakeParagraph(
-            "P05_GR", Mod6001::MakeRun(noTeam ? "" : ")", 10.5, w[7], 0), "");
-        const std::string holder = Mod6001::MakeParagraph(
-            "P05_GR", Mod6001::MakeRun(Mod6001::NormalizeWidth(q.Text(4), 0), 11, w[4], 0), "");
+        const std::string close = parts::Para("P05_GR", noTeam ? "" : ")", 10.5, w[7]);
+        const std::string holder = parts::Para("P05_GR", Mod6001::NormalizeWidth(q.Text(4), 0), 11, w[4]);
         Mod6001::AppendCells(line, {master, spacer, recordPara, spacer, holder, open});
         line += MakeGRTeamCell(q.Text(5), q.Text(6), w[6]);
         Mod6001::AppendCells(line, {close, spacer, date});
@@ -2162,14 +1842,7 @@ void Writer::OutGR() {
 std::string Writer::OutEntry2ForTesting(int32_t eventId, int round, bool head, int columns,
                                         double pageFill) {
   std::string out;
-  out_ = &out;
-  if (!LoadEvent(eventId)) return out;
-  mintRound = round;
-  msngPageFill = pageFill;
-  const std::string caption = Caption(round);
-  mstrEventTitle = event_text_;
-  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
-  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  if (!StartForTesting(out, eventId, round, pageFill)) return out;
   OutEntry2(head, columns);
   return out;
 }
@@ -2199,50 +1872,34 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
     std::vector<int64_t> heats = FilterHeats(&none);
     if (none) return;
     ReadScope read(db_);
-    std::string f;
-    if (!heats.empty()) {
-      f = " AND [組] IN (";
-      for (size_t i = 0; i < heats.size(); ++i) f += i ? ",?" : "?";
-      f += ")";
-    }
-    auto bindWhere = [&](Statement& st) {
-      st.BindAll(mlngEventID, round);
-      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
-    };
+    const std::string f = parts::HeatFilterSql(heats);
     std::map<int64_t, int64_t> maxLane;
     {
       Statement& m = Sql("SELECT [組], MAX([レーン]) FROM [マスタ_Rエントリー]"
                          " WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" + f +
                          " GROUP BY [組]");
       EndRead end{m};
-      bindWhere(m);
+      BindRoundHeats(m, heats);
       while (m.Step()) maxLane[m.Int64(0)] = m.OptInt64(1).value_or(0);
     }
     int64_t count = 0;
     {
       Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f);
       EndRead end{c};
-      bindWhere(c);
+      BindRoundHeats(c, heats);
       if (c.Step()) count = c.Int64(0);
     }
     Statement& rows = Sql("SELECT * FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?" + f +
                           " ORDER BY [組], [レーン]");
     EndRead endRows{rows};
-    bindWhere(rows);
+    BindRoundHeats(rows, heats);
     const int cHeat = rows.ColumnIndex("組");
     const int cLane = rows.ColumnIndex("レーン");
     const int cTeam = rows.ColumnIndex("チーム名");
     const int cTeamKana = rows.ColumnIndex("チーム名カナ");
     const int cKen = rows.ColumnIndex("都道府県");
     const int cRef = rows.ColumnIndex("参考記録");
-    int cName[8], cKana[8], cBib[8], cGrade[8];
-    for (int n = 0; n < 8; ++n) {
-      const std::string d = std::to_string(n + 1);
-      cName[n] = rows.ColumnIndex("競技者名" + d);
-      cKana[n] = rows.ColumnIndex("競技者名カナ" + d);
-      cBib[n] = rows.ColumnIndex("ナンバー" + d);
-      cGrade[n] = rows.ColumnIndex("学年" + d);
-    }
+    const RunnerColumns runner(rows);
     int64_t prevHeat = 0;
     int64_t rowsDone = 0;
     int U = 0;
@@ -2284,10 +1941,7 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
                         : msngPageFill + (tierRows[0] + 2) * 14 + 3 > kPageCapacity;
         };
         if (prevHeat == 0) {
-          if (ablnEventHead) {
-            if (p_.pmblnDspTime) H += 11;
-            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
-          }
+          if (ablnEventHead) H += HeadHeight();
           if (p_.pmblnSepRound) H += 14;
           msngPageFill += H + 20;
           std::string pb;
@@ -2295,29 +1949,12 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
             pb = kPageBreakRun;
             msngPageFill = H + 20;
           }
-          bool p01 = false;
-          if (ablnEventHead || !p_.pmblnSepRound) {
-            Line(Mod6001::MakeParagraph(
-                "P01",
-                pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0)
-                                       : mstrHeading),
-                ""));
-            p01 = true;
-          }
-          if (ablnEventHead) {
-            if (p_.pmblnDspTime) OutHeadTime();
-            if (p_.pmblnPrtGR) OutGR();
-          }
-          if (p_.pmblnSepRound) {
-            Line(Mod6001::MakeParagraph("P0E", (p01 ? "" : pb) + mstrRoundTitle, ""));
-          }
+          OutRoundHead(pb, ablnEventHead);
           Line(Mod6001::MakeTableStart("T01", gridWidths));
         } else {
           msngPageFill += H;
           if (overflow()) {
-            Line("</w:tbl>");
-            Line(kPageBreakPara);
-            Line(Mod6001::MakeTableStart("T01", gridWidths));
+            BreakPage(gridWidths);
             msngPageFill = H;
           }
         }
@@ -2328,9 +1965,7 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
         if (L % C == 1 % C) {
           msngPageFill += tierHeight(tier);
           if (msngPageFill > kPageCapacity) {
-            Line("</w:tbl>");
-            Line(kPageBreakPara);
-            Line(Mod6001::MakeTableStart("T01", gridWidths));
+            BreakPage(gridWidths);
             msngPageFill = tierHeight(tier);
           }
           if (L == 1) {
@@ -2350,14 +1985,8 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
         std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
         const std::string ken = Mod6001::NormalizeWidth(rows.Text(cKen), 0);
         if (!ken.empty()) team = p_.pmbytKenMae == 1 ? ken + "･" + team : team + "･" + ken;
-        const std::string teamLine =
-            p_.pmbytRubyTeam == 0
-                ? Mod6001::MakeParagraph("P08", Mod6001::MakeRun(team, 11, teamW, 0), "")
-                : Mod6001::MakeParagraph(
-                      "P05R",
-                      Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cTeamKana)), 5, teamW, 0),
-                      "") +
-                      Mod6001::MakeParagraph("P08_10", Mod6001::MakeRun(team, 10, teamW, 0), "");
+        const std::string teamLine = parts::RubyParas(p_.pmbytRubyTeam, team, rows.Text(cTeamKana),
+                                                      teamW, "P08", "P08_10");
         Line(kCellOpen);
         Line(Mod6001::MakeTableStart("T03", teamWidths) + "<w:tr>" +
              Mod6001::MakeCell(Mod6001::MakeParagraph(
@@ -2366,33 +1995,18 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
              "<w:tc><w:tcPr><w:gridSpan w:val=\"" + (four ? "4" : "3") + "\"/><w:noWrap/></w:tcPr>" +
              teamLine + "</w:tc></w:tr>");
         for (int n = 0; n < tierRows[tier]; ++n) {
-          const std::string name = Mod6001::NormalizeWidth(rows.Text(cName[n]), 0);
-          const std::optional<int64_t> bib = rows.OptInt64(cBib[n]);
-          const std::string namePara =
-              p_.pmbytRubyName == 0
-                  ? Mod6001::MakeParagraph("P05", Mod6001::MakeRun(name, 11, nameW, 0), "")
-                  : Mod6001::MakeParagraph(
-                        "P05R",
-                        Mod6001::MakeRun(Mod0000::KanaNameNormalize(rows.Text(cKana[n])), 5, nameW, 0),
-                        "") +
-                        Mod6001::MakeParagraph("P05_10", Mod6001::MakeRun(name, 10, nameW, 0), "");
+          const std::string name = Mod6001::NormalizeWidth(rows.Text(runner.name[n]), 0);
           line = "<w:tr>";
           line += Mod6001::MakeCell(
               Mod6001::MakeParagraph("P05", std::string("<w:r><w:t>") + (name.empty() ? "" : "()") +
                                                 "</w:t></w:r>",
                                      ""),
               0);
-          line += Mod6001::MakeCell(
-              Mod6001::MakeParagraph(
-                  "P04",
-                  Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, bibW, 0),
-                  ""),
-              0);
+          line += Mod6001::MakeCell(parts::BibPara(rows.OptInt64(runner.bib[n]), bibW), 0);
           if (four) line += Mod6001::MakeCell("<w:p/>", 0);
-          line += Mod6001::MakeCell(namePara, 0);
-          line += Mod6001::MakeCell(
-              Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade[n]), 11, gradeW, 0), ""),
-              0);
+          Mod6001::AppendCells(
+              line, {parts::RubyParas(p_.pmbytRubyName, name, rows.Text(runner.kana[n]), nameW),
+                     parts::Para("P06", rows.Text(runner.grade[n]), 11, gradeW)});
           line += "</w:tr>";
           Line(line);
         }
@@ -2410,11 +2024,7 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
         }
       }
       ++rowsDone;
-      if (count > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(rowsDone) / count + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(rowsDone, count);
     }
     if (prevHeat != 0) {
       if (msngPageFill + 3 <= kPageCapacity) {
@@ -2428,15 +2038,7 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
 
 std::string Writer::OutResult1ForTesting(int32_t eventId, int round, bool head, double pageFill) {
   std::string out;
-  out_ = &out;
-  if (!LoadEvent(eventId)) return out;
-  mintRound = round;
-  mintUnit = unit_[round];
-  msngPageFill = pageFill;
-  const std::string caption = Caption(round);
-  mstrEventTitle = event_text_;
-  mstrRoundTitle = Mod6001::MakeRun(caption, 14, kBodyWidth, 0);
-  mstrHeading = Run18(Trim(event_text_ + " " + caption + " " + p_.pmstrTitle));
+  if (!StartForTesting(out, eventId, round, pageFill)) return out;
   OutResult1(head, false, true);
   return out;
 }
@@ -2460,44 +2062,20 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     std::vector<int64_t> heats = FilterHeats(&none);
     if (none) return;
     ReadScope read(db_);
-    std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL";
-    if (!heats.empty()) {
-      where += " AND [組] IN (";
-      for (size_t i = 0; i < heats.size(); ++i) where += i ? ",?" : "?";
-      where += ")";
-    }
-    auto bindWhere = [&](Statement& st) {
-      st.BindAll(mlngEventID, round);
-      for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
-    };
+    const std::string where = " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL" +
+                              parts::HeatFilterSql(heats);
     std::array<int64_t, 101> heatRows{};
-    int64_t total = 0;
-    {
-      Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where +
-                         " GROUP BY [組]");
-      EndRead end{c};
-      bindWhere(c);
-      while (c.Step()) {
-        int64_t h = c.Int64(1);
-        if (h >= 0 && h <= 99) heatRows[h] = c.Int64(0);
-        total += c.Int64(0);
-      }
-    }
+    Statement& c = Sql("SELECT COUNT(*), [組] FROM [マスタ_トラック記録]" + where + " GROUP BY [組]");
+    BindRoundHeats(c, heats);
+    const int64_t total = ReadHeatCounts(c, heatRows);
     Statement& rows = Sql("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") + ")" +
                                  where +
                                  (p_.pmbytDistOpen == 0
                                       ? " ORDER BY [組], [着順補正], [総合順補正], [画面表示順]"
                                       : " ORDER BY [組], [総合順補正], [画面表示順]"));
     EndRead endRows{rows};
-    bindWhere(rows);
-    std::map<int64_t, std::optional<int64_t>> wind;
-    {
-      Statement& wr = Sql(
-          "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
-          " ORDER BY [組]");
-      wr.BindAll(mlngEventID, round);
-      while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
-    }
+    BindRoundHeats(rows, heats);
+    const std::map<int64_t, std::optional<int64_t>> wind = HeatWinds();
     const bool longHeats = (p_.pmintKbn == kResult ? mintLane[round] > 25 : mintLane[round] > 14) ||
                            (road && mintLane[round] > 3);
     int64_t rowsWritten = 0;
@@ -2515,23 +2093,11 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     const int cRemark = rows.ColumnIndex("備考");
     const int cNext = rows.ColumnIndex("次ラウンド進出");
     const int cHeatPlace = rows.ColumnIndex("番組編成着順");
-    const int cBib = rows.ColumnIndex("ナンバー");
-    const int cName = rows.ColumnIndex("競技者名");
-    const int cKana = rows.ColumnIndex("競技者名カナ");
-    const int cGrade = rows.ColumnIndex("学年");
-    const int cTeam = rows.ColumnIndex("所属");
-    const int cTeamKana = rows.ColumnIndex("所属カナ");
-    const int cKen = rows.ColumnIndex("都道府県");
+    const PersonColumns person(rows);
     std::string row;
     while (rows.Step()) {
-      std::string laneText = road ? std::string() : rows.Text(cLane);
-      if (ryvale::cp932::ToU32(laneText).size() < 3) {
-        laneText = "[" + std::string(2 - ryvale::cp932::ToU32(laneText).size(), ' ') + laneText + "]";
-      } else {
-        laneText = "[" + laneText + "]";
-      }
       const std::string laneCell =
-          Mod6001::MakeParagraph("P03", Mod6001::MakeRun(laneText, 11, 460, 0), "");
+          parts::Para("P03", parts::Bracketed(road ? std::string() : rows.Text(cLane)), 11, 460);
       const int64_t heat = rows.OptInt64(cGroup).value_or(0);
       if (heat != heatNo) {
         rowInHeat = 1;
@@ -2556,21 +2122,15 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
           } else {
             H = headText.empty() ? 0 : 14;
           }
-          if (ablnEventHead) {
-            if (p_.pmblnDspTime) H += 11;
-            if (p_.pmblnPrtGR) H += Get_GR_COUNT();
-          }
+          if (ablnEventHead) H += HeadHeight();
           if (p_.pmblnSepRound) H += 14;
         } else {
           H = headText.empty() ? 3 : 17;
         }
         const int R = static_cast<int>(heat >= 0 && heat <= 99 ? heatRows[heat] : 0);
-        for (int i = 3; i < 8; ++i) E[i] = R;
         seg = 0;
-        if (!longHeats) {
-          E[0] = E[1] = E[2] = R;
-        } else {
-          E[0] = (R + 1) / 2;
+        parts::StartColumns(E, R, longHeats);
+        if (longHeats) {
           if (msngPageFill + 14 * E[0] + H >= kPageCapacity) {
             const int rest = IDiv(kPageCapacity - (msngPageFill + H), 14);
             if (rest > 0 && mintLane[round] >= 50) {
@@ -2578,94 +2138,25 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
             } else if (14 * E[0] + H >= kPageCapacity) {
               E[0] = IDiv(kPageCapacity - H, 14);
             }
-            E[1] = 2 * E[0];
-            E[2] = E[1] + (E[3] - E[1] + 1) / 2;
-            if (14 * (E[2] - E[1]) + 1 >= kPageCapacity) {
-              E[2] = E[1] + 55;
-              E[3] = E[2] + 55;
-              E[4] = E[3] + (E[5] - E[3] + 1) / 2;
-              if (14 * (E[4] - E[3]) + 1 >= kPageCapacity) {
-                E[4] = E[3] + 55;
-                E[5] = E[4] + 55;
-                E[6] = E[5] + (E[7] - E[5] + 1) / 2;
-              }
-            }
+            parts::SpreadColumns(E, kPageCapacity);
           } else {
             E[1] = E[2] = R;
           }
         }
-        const bool rightCell = !longHeats && heatsWritten % 2 == 1;
-        if (heatsWritten > 0) {
-          Line("</w:tbl>");
-          Line("<w:p/>");
-          Line("</w:tc>");
-          if (!rightCell) {
-            Line("</w:tr>");
-            Line(kSpacerRow);
-          }
-        }
-        if (rightCell) {
-          Line(Mod6001::MakeCell("<w:p/>", 0));
-        } else {
-          int64_t next = heat + 1 >= 0 && heat + 1 <= 99 ? heatRows[heat + 1] : 0;
-          const double height = longHeats ? 14.0 * E[0] + H
-                                           : 14.0 * std::max<int64_t>(R, next) + H;
-          msngPageFill += height;
-          std::string pb;
-          if (msngPageFill > kPageCapacity || (p_.pmblnKaiPage && heatsWritten == 0 &&
-                                               mlngEventIdx > 0 && mlngRoundsDone == 0)) {
-            pb = kPageBreakRun;
-            msngPageFill = height;
-          }
-          if (heatsWritten == 0) {
-            if (ablnEventHead || !p_.pmblnSepRound) {
-              Line(Mod6001::MakeParagraph(
-                  "P01",
-                  pb + (p_.pmblnSepRound ? Mod6001::MakeRun(mstrEventTitle, 18, kBodyWidth, 0)
-                                         : mstrHeading),
-                  ""));
-            }
-            if (ablnEventHead) {
-              if (p_.pmblnDspTime) OutHeadTime();
-              if (p_.pmblnPrtGR) OutGR();
-            }
-            if (p_.pmblnSepRound) {
-              Line(Mod6001::MakeParagraph("P0E", (ablnEventHead ? "" : pb) + mstrRoundTitle, ""));
-            }
-            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-          } else if (!pb.empty()) {
-            Line("</w:tbl>");
-            Line(kPageBreakPara);
-            Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-          }
-          Line("<w:tr>");
-        }
-        Line(kCellOpen);
-        if (!headText.empty()) {
-          Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>" +
-               Mod6001::XmlEscape(headText) + "</w:t></w:r></w:p>");
-        }
-        Line(Mod6001::MakeTableStart("T03", layout));
+        // A heat that has the block to itself is as high as its first column; a heat of a pair
+        // as high as the longer of the two.
+        const int64_t next = heat + 1 >= 0 && heat + 1 <= 99 ? heatRows[heat + 1] : 0;
+        const double height =
+            longHeats ? 14.0 * E[0] + H : 14.0 * std::max<int64_t>(R, next) + H;
+        OpenHeatCell(heatsWritten, !longHeats && heatsWritten % 2 == 1, height,
+                     p_.pmblnKaiPage && heatsWritten == 0 && mlngEventIdx > 0 &&
+                         mlngRoundsDone == 0,
+                     ablnEventHead, headText, layout);
         heatNo = heat;
         ++heatsWritten;
       }
       if (seg < 7 && rowInHeat > E[seg]) {
-        Line("</w:tbl>");
-        Line("<w:p/>");
-        Line("</w:tc>");
-        if (seg % 2 == 1) {
-          Line("</w:tr>");
-          Line("</w:tbl>");
-          Line(kPageBreakPara);
-          Line(Mod6001::MakeTableStart("T01", kOuterWidths));
-          Line("<w:tr>");
-          msngPageFill = 14.0 * (E[seg + 1] - E[seg]) + 1;
-        } else {
-          Line(Mod6001::MakeCell("<w:p/>", 0));
-        }
-        Line(kCellOpen);
-        if (!headText.empty() && seg == 0) Line("<w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr></w:p>");
-        Line(Mod6001::MakeTableStart("T03", layout));
+        SwitchColumn(seg, E, !headText.empty(), layout);
         ++seg;
       }
       // Cells.
@@ -2673,10 +2164,7 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
       std::string recordText = Mod0000::FormatTime(record, mintTimeDisp, mintUnit) +
                                Mod0000::StatusDisplayText(rows.Text(cStatus));
       std::string remark = Mod0000::TrimSpaces(rows.Text(cRemark));
-      if (recordText.empty()) {
-        recordText = remark;
-        remark.clear();
-      }
+      parts::RemarkForEmptyRecord(recordText, remark);
       if (p_.pmblnPassDisp) {
         if (const auto code = rows.OptInt64(cNext)) {
           if (*code == 0) {
@@ -2688,56 +2176,27 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
           }
         }
       }
-      std::string place;
-      if (!rows.IsNull(cPlace) && record) {
-        if (p_.pmbytDistOpen == 1) {
-          place = rows.Text(cHeatPlace);
-          if (place.empty()) place = "OP";
-        } else {
-          place = rows.Text(cPlace);
-        }
-      }
-      const std::string recordCell =
-          remark.empty()
-              ? Mod6001::MakeParagraph("P0A", Mod6001::MakeRun(recordText, 11, recordW, 0), "")
-              : Mod6001::MakeParagraph("P0A_09", Mod6001::MakeRun(recordText, 11, recordW, 9), "") +
-                    Mod6001::MakeParagraph("P0A_07", Mod6001::MakeRun(remark, 7, recordW, 0), "");
-      const std::optional<int64_t> bib = rows.OptInt64(cBib);
-      const std::string team = rows.Text(cTeam);
+      const std::string place = PlaceText(rows, cPlace, cHeatPlace, record.has_value());
+      const std::string team = rows.Text(person.team);
       const bool noTeam = team.empty();
       row.clear();
       row += "<w:tr>";
       Mod6001::AppendCells(
-          row,
-          {Mod6001::MakeParagraph("P04", Mod6001::MakeRun(place, 10.5, 230, 0), ""), laneCell,
-           Mod6001::MakeParagraph(
-               "P04",
-               Mod6001::MakeRun(bib ? std::to_string(std::llabs(*bib)) : std::string(), 10.5, 440, 0),
-               ""),
-           "<w:p/>", MakeNameCell(p_.pmbytRubyName, rows.Text(cName), rows.Text(cKana), nameW),
-           Mod6001::MakeParagraph("P06", Mod6001::MakeRun(rows.Text(cGrade), 11, gradeW, 0), ""),
-           noTeam ? std::string("<w:p/>")
-                  : Mod6001::MakeParagraph("", Mod6001::MakeRun("(", 10.5, 125, 0), "")});
+          row, {parts::Para("P04", place, 10.5, 230), laneCell, parts::BibPara(rows.OptInt64(person.bib), 440),
+                "<w:p/>", MakeNameCell(p_.pmbytRubyName, rows.Text(person.name), rows.Text(person.kana), nameW),
+                parts::Para("P06", rows.Text(person.grade), 11, gradeW), parts::BracketPara(noTeam, "(", 125)});
       row += MakeTeamCell(p_.pmblnKenDisp, p_.pmbytKenMae, p_.pmbytRubyTeam, team,
-                          rows.Text(cTeamKana), rows.Text(cKen), teamW, kenW);
-      Mod6001::AppendCells(
-          row, {noTeam ? std::string("<w:p/>")
-                       : Mod6001::MakeParagraph("", Mod6001::MakeRun(")", 10.5, 125, 0), ""),
-                recordCell});
+                          rows.Text(person.teamKana), rows.Text(person.ken), teamW, kenW);
+      Mod6001::AppendCells(row, {parts::BracketPara(noTeam, ")", 125),
+                                 parts::RecordParas(recordText, remark, recordW)});
       row += "</w:tr>";
       Line(row);
       ++rowInHeat;
       ++rowsWritten;
-      if (total > 0 && mlngProgressMax > 0) {
-        own_progress_.SetProgressValue(static_cast<int>(
-            (static_cast<double>(rowsWritten) / total + mlngProgress) / mlngProgressMax * 100));
-      }
-      SyncProgress();
+      RowProgress(rowsWritten, total);
     }
     if (heatsWritten > 0) {
-      Line("</w:tbl>");
-      Line("<w:p/>");
-      Line("</w:tc>");
+      CloseCell();
       if ((!longHeats && heatsWritten % 2 == 1) || seg == 2) {
         // The free right block takes the overall ranking (or the prefectural-meet list) when it
         // fits there.
@@ -2753,12 +2212,7 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
         }
         Line("<w:p/></w:tc>");
       }
-      Line("</w:tr>");
-      if (msngPageFill + 3 <= kPageCapacity) {
-        Line(kSpacerRow);
-        msngPageFill += 3;
-      }
-      Line("</w:tbl>");
+      CloseOuterTable(kSpacerRow, true);
     }
   });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,42 @@ class Writer {
   void SyncProgress();
   std::string Run18(std::string_view text) const;
   std::vector<int64_t> FilterHeats(bool* none) const;
+
+  // The pieces the lists share.
+  // The run state a ForTesting entry point starts a list from; false when there is no such event.
+  bool StartForTesting(std::string& out, int32_t eventId, int round, double pageFill);
+  // The height the event head's start times and meet-record lines add.
+  int HeadHeight();
+  // The event heading, start times, meet records and round title ahead of a list; pb is the page
+  // break run that starts it, if any.
+  void OutRoundHead(const std::string& pb, bool eventHead);
+  // The end of a heat's inner table and of the cell that holds it.
+  void CloseCell();
+  // A page break between two parts of an outer table of the given column widths.
+  void BreakPage(std::string_view widths);
+  // The start of a heat's cell in the two-column outer table: the previous cell closed, the page
+  // figures, the heading for the first heat, the caption and the inner table.
+  void OpenHeatCell(int heatsWritten, bool rightCell, double height, bool pageBreakAsked,
+                    bool eventHead, const std::string& caption, std::string_view layout);
+  // The start of a row of an outer table of the given widths: the round's heading (and the table)
+  // before the first, a page break before a later one when pb holds one.
+  void OpenRow(bool first, const std::string& pb, bool eventHead, std::string_view widths);
+  // An outer cell with its caption, if any, and the start of its inner table.
+  void OpenInnerTable(const std::string& caption, std::string_view layout);
+  // The move of a heat's rows on to column seg + 1 (a new page after every second column).
+  void SwitchColumn(int seg, const int bounds[8], bool captioned, std::string_view layout);
+  // The last row of an outer table, the spacer row when it still fits the page, and the table end.
+  void CloseOuterTable(std::string_view spacer, bool spacerWanted);
+  // The spacer table after a list, when it still fits the page.
+  void OutSpacerTable();
+  // The event, round and asked heats into a statement's first parameters.
+  void BindRoundHeats(ryvale::Statement& st, const std::vector<int64_t>& heats);
+  // The progress of a list after done of total rows.
+  void RowProgress(int64_t done, int64_t total);
+  // The wind of every heat of the round.
+  std::map<int64_t, std::optional<int64_t>> HeatWinds();
+  // The place shown for a row with a record (the heat place or "OP" with the open-distance option).
+  std::string PlaceText(ryvale::Statement& rows, int cPlace, int cHeatPlace, bool hasRecord) const;
 
   // A statement of this run, prepared once and reset for each use (the SQL texts are fixed; only
   // the counts of bound heat numbers vary).
