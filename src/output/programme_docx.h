@@ -143,7 +143,7 @@ class Writer {
   std::string Run18(std::string_view text) const;
   std::vector<int64_t> FilterHeats(bool* none) const;
 
-  // The pieces the lists share.
+  // What the lists share.
   // The run state a ForTesting entry point starts a list from; false when there is no such event.
   bool StartForTesting(std::string& out, int32_t eventId, int round, double pageFill);
   // The height the event head's start times and meet-record lines add.

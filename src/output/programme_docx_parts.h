@@ -1,5 +1,5 @@
 #pragma once
-// The pieces the programme writer's start lists, results and lists build their rows from: the
+// What the programme writer's start lists, results and lists build their rows from: the
 // paragraphs of one cell, the heat filter of a query, and the column ends of a heat written in
 // several columns. One place for each, so that a change of layout lands in every list alike.
 
