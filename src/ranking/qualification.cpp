@@ -55,11 +55,8 @@ EventSettings ReadEvent(StatementCache& sql, int32_t event_id) {
   return ev;
 }
 
-// A qualification count must be set; an unset one is an error for the operator to see.
-int64_t CountOf(const std::optional<int64_t>& v) {
-  if (!v) throw Error(kInvalidUseOfNull, "Null の使い方が不正です。");
-  return *v;
-}
+// An unset qualification count is none: events made before the default of 0 carry Null there.
+int64_t CountOf(const std::optional<int64_t>& v) { return v.value_or(0); }
 
 bool HasCodeIn(const TrackResultRow& r, int64_t lo, int64_t hi) {
   return r.next_round && *r.next_round >= lo && *r.next_round < hi;

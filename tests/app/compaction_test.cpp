@@ -242,6 +242,7 @@ TEST_F(CompactionTest, TheNameHoldsAWholeCompetitionWhicheverStepOfTheReplacemen
         StepsStoppingAt steps(n, how, exchange);
         if (how == How::kFailFromHere) {
           ScriptedPrompter prompter;
+          prompter.ExpectErrorBoxes();  // each failed step is reported
           DatabaseCompress(file_, steps);
         } else {
           pid_t child = ::fork();

@@ -137,6 +137,7 @@ TEST_F(HeatMarkSettingTest, FieldEventIsOneLineMarkedInItsEventRow) {
 
 // Another user of the file sees a button's marks all at once, or not at all.
 TEST_F(HeatMarkSettingTest, OneButtonIsOneChangeForAnotherConnection) {
+  prompter_.ExpectErrorBoxes();  // the refused button below
   AddEvent(1, 0, 3);
   Database other(file());
   HeatMarkSetting dlg(db_, 0);

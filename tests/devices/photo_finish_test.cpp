@@ -281,6 +281,7 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
 }
 
 TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
+  prompter_.ExpectErrorBoxes();
   for (const char* bib : {"12a", "70000"}) {
     AddEvent(1, 1, 4);
     PhotoFinishLink link(db_);

@@ -252,6 +252,7 @@ TEST_F(ScoreboardFilesTest, FoldersAndSettingsThatCannotTakeTheFilesWriteNothing
 }
 
 TEST_F(ScoreboardFilesTest, ARaceThatCannotBeReadWritesNoFileOfTheRun) {
+  prompter_.ExpectErrorBoxes();
   // Event 77 does not exist: the error goes to the error box (answered "leave") and heat 1 of
   // event 12, read before it, is not written either.
   const Frm7030::Outcome out =

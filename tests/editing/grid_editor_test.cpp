@@ -408,6 +408,7 @@ TEST_F(GridEditorTest, PasteWithNothingToPasteRaisesNoCounter) {
 }
 
 TEST_F(GridEditorTest, PasteThatFailsPartWayIsReportedAndIsOneUndoableStep) {
+  prompter_.ExpectErrorBoxes();
   view_->fail_at_row = 6;
   host_.clipboard = "301\r302\r";
   G().Select(kFirst, kBib, kFirst, kBib);

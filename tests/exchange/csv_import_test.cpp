@@ -249,6 +249,7 @@ TEST_F(CsvImportTest, FourthRoundGivesRowErrors) {
 }
 
 TEST_F(CsvImportTest, AllOrNothingAndProgress) {
+  prompter_.ExpectErrorBoxes();
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
       "CREATE TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"

@@ -43,9 +43,6 @@ class ExplorerCompetition : public ::testing::Test {
     Event(42, 7, "共通", "道路", std::nullopt, 4);
   }
   void TearDown() override {
-    if (!expect_errors_) {
-      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
-    }
     Mod0070::ResetForTesting();
     WorkFolder = saved_folder_;
     SchemaVersion = saved_schema_;
@@ -77,7 +74,6 @@ class ExplorerCompetition : public ::testing::Test {
   std::filesystem::path path_;
   Database db_;
   ScriptedPrompter prompter_;
-  bool expect_errors_ = false;
 
  private:
   std::filesystem::path saved_folder_;

@@ -186,7 +186,7 @@ class RefusingTree : public MemoryTree {
 };
 
 TEST_F(ExplorerTree, GoingOnAfterAFailedAppendSkipsOnlyThatNode) {
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kContinue};
   RefusingTree tree("C2000021");
   BuildTree(tree, db_, SchemaVersion);

@@ -474,7 +474,7 @@ TEST_F(Navigation, TheTreeRebuildFollowsTheSchemaOfTheOpenFile) {
 }
 
 TEST_F(Navigation, ALookupOfAMissingNodeGoesToTheErrorHandler) {
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   Click("C2000015");
   tree_.Remove("C4000015");
   drawn_.clear();

@@ -92,7 +92,7 @@ TEST_F(ResultChecks, DateCheckLooksOnlyAtHeldRounds) {
 }
 
 TEST_F(ResultChecks, DateCheckHandsBadDatesToTheHandler) {
-  expect_error_boxes_ = true;
+  prompter_.ExpectErrorBoxes();
   SetProperty("期日1", "2024/05/03");
   AddEvent({.name = "100m", .dates = {"13/45", {}, {}}});
   AddEvent({.name = "200m", .dates = {"05/09", {}, {}}});

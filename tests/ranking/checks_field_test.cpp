@@ -184,7 +184,7 @@ TEST_F(ResultChecks, OfficialMarkCheckReportsWindAidedMarksWithoutOfficialMark) 
 }
 
 TEST_F(ResultChecks, FieldChecksLeftThroughTheHandler) {
-  expect_error_boxes_ = true;
+  prompter_.ExpectErrorBoxes();
   db_.ExecScript("DROP TABLE [マスタ_フィールド]");
   // The scripted handler answers "leave": the checks fail, except the official-mark check,
   // which fails only when it already reported something.

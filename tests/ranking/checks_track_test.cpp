@@ -262,7 +262,7 @@ TEST_F(ResultChecks, TrackChecksFindNothingWithoutRows) {
 }
 
 TEST_F(ResultChecks, FindingOfAVanishedEventGoesToTheErrorHandler) {
-  expect_error_boxes_ = true;
+  prompter_.ExpectErrorBoxes();
   AddTrack(777, {.heat = 1, .place = 2, .lane = 1, .time = 1100});
   // The handler's "leave" (the scripted default) ends the check with false.
   EXPECT_FALSE(Mod4060::IllegalRankCheck_Track(db_, {}, {}, {}));

@@ -68,7 +68,12 @@ class RankingMeet : public test::RankingTest {
         "  (SELECT [ID] FROM [マスタ_トラック記録] WHERE [ラウンド] = 0 ORDER BY [ID] LIMIT 2);"
         "UPDATE [マスタ_トラック記録] SET [種目ID] = '1x' WHERE [ID] IN"
         "  (SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = 2 ORDER BY [ID] LIMIT 2);");
-    // The seventh event.
+    // The seventh event without a count by place, as files of earlier versions hold it (Null).
+    db_.ExecScript(
+        "ALTER TABLE [マスタ_実施競技] RENAME COLUMN [通過着0] TO [通過着0_];"
+        "ALTER TABLE [マスタ_実施競技] ADD COLUMN [通過着0] INTEGER;"
+        "UPDATE [マスタ_実施競技] SET [通過着0] = [通過着0_];"
+        "ALTER TABLE [マスタ_実施競技] DROP COLUMN [通過着0_];");
     db_.Execute("UPDATE [マスタ_実施競技] SET [通過着0] = NULL WHERE [ID] = ?",
                 rounds_[18].eventId);
   }
@@ -87,6 +92,9 @@ class RankingMeetCases : public RankingMeet, public ::testing::WithParamInterfac
 
 TEST_P(RankingMeetCases, EndsAsRankingRoundByRoundDoes) {
   const Rounds rounds = GetParam().pick(rounds_);
+  for (const TrackRound& r : rounds) {
+    if (r.eventId == 4711) prompter_.ExpectErrorBoxes();  // the event that does not exist
+  }
   const auto untouched = DerivedColumns(db_);
   const auto copy_path = dir_.path() / "copy.qrl";
   std::filesystem::copy_file(db_.path(), copy_path);
@@ -132,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeetCase{"one round", [](const Rounds& meet) { return Rounds{meet[1]}; }},
         MeetCase{"the rounds of a few events, one of them twice",
                  [](const Rounds& meet) {
-                   // The first event, the failing seventh, the relay and the B final.
+                   // The first event, the seventh without a count, the relay and the B final.
                    Rounds some;
                    for (size_t e : {1, 7, 10, 15, 1}) {
                      for (size_t r = 0; r < 3; ++r) some.push_back(meet[(e - 1) * 3 + r]);

@@ -229,11 +229,12 @@ TEST_F(RankingOverallRows, ASecondCallWritesNothing) {
 }
 
 TEST_F(RankingOverallRows, AFailingQualificationKeepsTheRanksAndWritesNoCode) {
-  // A Null qualification count is an error the operator sees; here the box answers "leave".
-  int32_t event =
-      AddEvent({.heats0 = 1, .lanes0 = 8, .heats1 = 1, .lanes1 = 8, .place0 = std::nullopt});
+  // The qualification counts cannot be read: an error the operator sees; the box answers "leave".
+  int32_t event = AddEvent({.heats0 = 1, .lanes0 = 8, .heats1 = 1, .lanes1 = 8});
   int64_t a = AddRunner(event, 0, 1, 1, 1, 1000);
   int64_t unplaced = AddRunner(event, 0, 1, 2, nullopt, 1010);
+  db_.Execute("ALTER TABLE [マスタ_実施競技] RENAME COLUMN [通過着0] TO [通過着0_]");
+  prompter_.ExpectErrorBoxes();
 
   Mod0110::RankAll(db_, event, 0);
 

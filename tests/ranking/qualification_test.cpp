@@ -326,22 +326,27 @@ TEST_F(RankingQualificationRows, ASecondCallEndsWithTheSameCodesAndWritesNothing
   EXPECT_EQ(TotalChanges(), before);
 }
 
-TEST_F(RankingQualificationRows, AnUnsetCountIsReportedAndLeavesEveryCodeAsItWas) {
+// Files made before the columns defaulted to 0 hold Null there: no qualifier by time, no error.
+TEST_F(RankingQualificationRows, AnUnsetCountQualifiesNobodyThatWay) {
   EventSetup e = kThreeHeatsTo8;
   e.plus0 = nullopt;
   int32_t event = AddEvent(e);
+  // The column as files of earlier versions declare it, holding Null.
+  db_.Execute("ALTER TABLE [マスタ_実施競技] DROP COLUMN [通過プラス0]");
+  db_.Execute("ALTER TABLE [マスタ_実施競技] ADD COLUMN [通過プラス0] INTEGER");
   int64_t unplaced = AddResult(event, 0, 1, 1, nullopt, 1000, nullopt, {1, nullopt, nullopt, 0});
-  int64_t placed = AddResult(event, 0, 1, 2, 1, 1000, nullopt, {1, nullopt, 1, 7});
+  int64_t first = AddResult(event, 0, 1, 2, 1, 1000, nullopt, {1, nullopt, 1, 7});
+  int64_t third = AddResult(event, 0, 1, 3, 3, 1000, nullopt, {2, nullopt, 3, 7});
 
-  EXPECT_FALSE(Mod0110::Qualify(db_, event, 0));
+  EXPECT_TRUE(Mod0110::Qualify(db_, event, 0));
 
-  EXPECT_EQ(Get(unplaced).next_round, 0);
-  EXPECT_EQ(Get(placed).next_round, 7);
-  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
-  EXPECT_EQ(prompter_.error_boxes[0].rfind("94 ", 0), 0u) << prompter_.error_boxes[0];
+  EXPECT_EQ(Get(unplaced).next_round, OUT);
+  EXPECT_EQ(Get(first).next_round, Q);
+  EXPECT_EQ(Get(third).next_round, OUT);
 }
 
 TEST_F(RankingQualificationRows, AMissingEventIsReported) {
+  prompter_.ExpectErrorBoxes();
   EXPECT_FALSE(Mod0110::Qualify(db_, 4711, 0));
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);
 }

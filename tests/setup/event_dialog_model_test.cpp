@@ -512,7 +512,7 @@ TEST_F(EventDialog, OkAsksNothingWhenOnlyEmptySlotsGo) {
 }
 
 TEST_F(EventDialog, AFailedSaveIsReportedAndTheInputStays) {
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   EventDialogModel m = Load(0);
   m.form().cboBumon = "一般男子";
   m.form().cboShumoku = "100m";
@@ -535,7 +535,7 @@ TEST_F(EventDialog, AFailedSaveIsReportedAndTheInputStays) {
 }
 
 TEST_F(EventDialog, AFailedEditCanBeSavedAgainWithoutAFalseConflict) {
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   const int32_t id = Add(TrackForm("一般男子", "100m", 2, 8));
   EventDialogModel m = Load(id);
   m.form().cboBumon = "一般女子";

@@ -32,9 +32,6 @@ class EventCompetition : public ::testing::Test {
     SchemaVersion = schema::kCurrentSchemaDate;
   }
   void TearDown() override {
-    if (!expect_errors_ && !prompter_.error_boxes.empty()) {
-      ADD_FAILURE() << "unexpected error box: " << prompter_.error_boxes.front();
-    }
     Mod0070::ResetForTesting();
     WorkFolder = saved_folder_;
     SchemaVersion = saved_schema_;
@@ -89,7 +86,6 @@ class EventCompetition : public ::testing::Test {
   std::filesystem::path path_;
   Database db_;
   ScriptedPrompter prompter_;
-  bool expect_errors_ = false;
 
  private:
   std::filesystem::path saved_folder_;

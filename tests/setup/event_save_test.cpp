@@ -425,7 +425,7 @@ TEST_F(EventSave, TheDuplicateTestAndTheInsertAreOneTransaction) {
 }
 
 TEST_F(EventSave, AFailingSlotStepLeavesNothingBehind) {
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   db_.Execute("ALTER TABLE [マスタ_トラック風] RENAME TO [退避]");
   EventForm f = TrackForm("一般男子", "100m", 2, 8);
   prompter_.error_box_answers = {2};  // leave

@@ -209,7 +209,7 @@ TEST_F(CompetitorMaster_, ASaveLeftAfterADatabaseErrorIsAFailure) {
   db_.ExecScript(
       "CREATE TRIGGER [refuse] AFTER INSERT ON [マスタ_競技者M名称]"
       " BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kLeave};
   CompetitorMasterSettingsForm form(db_, &window_, 0);
   form.Form_Load();

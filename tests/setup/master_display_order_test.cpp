@@ -262,7 +262,7 @@ TEST_F(DisplayOrder_, ARowDeletedByAnotherUserLeavesEverythingUnwrittenWhenLeft)
   Select(form.List1, {"E"});
   form.cmdUp_Click();
 
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kLeave};
   EXPECT_FALSE(form.cmdApply_Click());
   EXPECT_FALSE(form.Saved());
@@ -281,7 +281,7 @@ TEST_F(DisplayOrder_, ARowDeletedByAnotherUserIsPassedOverOnContinue) {
   Database other(path_);
   other.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [マスタ名称] = 'B'");
 
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kContinue};
   EXPECT_TRUE(form.cmdApply_Click());
   EXPECT_EQ(CompetitorOrders(),
@@ -303,7 +303,7 @@ TEST_F(DisplayOrder_, AnotherUserReadsEitherTheOldOrTheNewOrder) {
     Statement reading =
         other.Prepare("SELECT [マスタ名称] FROM [マスタ_競技者M名称] ORDER BY [表示順]");
     ASSERT_TRUE(reading.Step());
-    expect_errors_ = true;
+    prompter_.ExpectErrorBoxes();
     prompter_.error_box_answers = {Mod0070::kLeave};
     EXPECT_FALSE(form.cmdApply_Click());
   }

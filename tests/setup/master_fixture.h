@@ -51,9 +51,6 @@ class MasterCompetition : public ::testing::Test {
     db_ = Database(path_);
   }
   void TearDown() override {
-    if (!expect_errors_) {
-      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
-    }
     Mod0070::ResetForTesting();
     WorkFolder = saved_folder_;
   }
@@ -99,7 +96,6 @@ class MasterCompetition : public ::testing::Test {
   Database db_;
   ScriptedPrompter prompter_;
   RecordingMasterWindow window_;
-  bool expect_errors_ = false;
 
  private:
   std::filesystem::path saved_folder_;

@@ -262,7 +262,7 @@ TEST_F(MeetRecordMaster_, AFailedGenerationKeepsTheNewMaster) {
   db_.ExecScript(
       "CREATE TRIGGER [refuse] BEFORE INSERT ON [マスタ_大会記録本体]"
       " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kLeave};
   prompter_.message_answers = {MsgAnswer::kYes};
   MeetRecordMasterForm form(db_, &window_, 0);

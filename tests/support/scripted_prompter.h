@@ -1,6 +1,8 @@
 #pragma once
 // A prompter that records what the program tells the operator and answers from a script.
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -12,7 +14,16 @@ namespace ryvale::test {
 class ScriptedPrompter : public Prompter {
  public:
   ScriptedPrompter() { previous_ = SetPrompter(this); }
-  ~ScriptedPrompter() override { SetPrompter(previous_); }
+  ~ScriptedPrompter() override {
+    SetPrompter(previous_);
+    // An error box the test did not ask for is a fault the test would otherwise pass over.
+    for (size_t i = unexpected_from_; i < error_boxes.size(); ++i)
+      if (!expect_error_boxes) ADD_FAILURE() << "unexpected error box: " << error_boxes[i];
+  }
+
+  // A test that provokes error boxes says so here (scripting error_box_answers says so too).
+  void ExpectErrorBoxes() { expect_error_boxes = true; }
+  bool expect_error_boxes = false;
 
   struct Shown {
     std::string text;
@@ -43,6 +54,7 @@ class ScriptedPrompter : public Prompter {
   int ErrorBox(const std::string& message_text) override {
     error_boxes.push_back(message_text);
     if (!error_box_answers.empty()) {
+      unexpected_from_ = error_boxes.size();
       int a = error_box_answers.front();
       error_box_answers.pop_front();
       return a;
@@ -52,6 +64,7 @@ class ScriptedPrompter : public Prompter {
 
  private:
   Prompter* previous_ = nullptr;
+  size_t unexpected_from_ = 0;  // boxes before this one were answered from the script
 };
 
 }  // namespace ryvale::test

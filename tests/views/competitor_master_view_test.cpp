@@ -150,7 +150,7 @@ TEST_F(CompetitorMasterViewTest, ATextIsCutToItsByteLimit) {
 }
 
 TEST_F(CompetitorMasterViewTest, AFailureHalfWayKeepsNothingOfTheBlock) {
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {2};  // leave
   // Both rows get a new name; the second row's competitor is gone by then.
   other_.Execute("DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?", c_);

@@ -470,7 +470,7 @@ TEST_F(FieldViewTest, ARowDeletedMeanwhileIsReportedNotWritten) {
   const int64_t kept = AddRow({2, 12, "山田", 650});
   ShowField(0);
   other_.Execute("DELETE FROM [マスタ_フィールド] WHERE [ID] = ?", gone);
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   // The block spans both rows: neither is written.
   const int r = First();
   G().SetTextMatrix(r + 1, C().REC, "700");

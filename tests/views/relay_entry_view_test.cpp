@@ -262,7 +262,7 @@ TEST_F(RelayViewTest, ByteLimitsAndWidthsFollowTheSchemaDate) {
 TEST_F(RelayViewTest, AFailedMemberSaveLeavesTheTeamRowAsStored) {
   AddRelay(1, 2);
   ShowEntries();
-  expect_errors_ = true;
+  prompter_.ExpectErrorBoxes();
   // The write of the team's record fails after the members were read and set.
   other_.Execute(
       "CREATE TRIGGER [refuse] BEFORE UPDATE ON [マスタ_Rエントリー]"

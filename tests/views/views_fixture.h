@@ -98,9 +98,6 @@ class ViewsTest : public ::testing::Test {
     host_.redraw = [this] { Redraw(true); };
   }
   void TearDown() override {
-    if (!expect_errors_) {
-      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
-    }
     Mod0070::ResetForTesting();
     WorkFolder = saved_folder_;
     SchemaVersion = saved_schema_;
@@ -189,7 +186,6 @@ class ViewsTest : public ::testing::Test {
   std::string saved_schema_;
   int32_t saved_font_ = 9;
   ScriptedPrompter prompter_;
-  bool expect_errors_ = false;
   Database db_;
   Database other_;
   Mod0130::Lock lock_;
