@@ -60,12 +60,13 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const int top = std::max(g.FixedRows(), std::min(g.Row(), g.RowSel()));
     const int bottom = std::min(g.Rows() - 1, std::max(g.Row(), g.RowSel()));
     const int64_t master_id = NodeRecordId(e.view.CurrentNodeKey);
-    const char* table = master       ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
-                        : field      ? "DELETE FROM [マスタ_フィールド] WHERE [ID] = ?"
-                        : records    ? "DELETE FROM [マスタ_大会記録本体] WHERE [ID] = ?"
-                        : conditions ? "DELETE FROM [マスタ_グラウンドコンディション] WHERE [ID] = ?"
-                        : relay      ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
-                                     : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
+    const char* table = master    ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
+                        : field   ? "DELETE FROM [マスタ_フィールド] WHERE [ID] = ?"
+                        : records ? "DELETE FROM [マスタ_大会記録本体] WHERE [ID] = ?"
+                        : conditions
+                            ? "DELETE FROM [マスタ_グラウンドコンディション] WHERE [ID] = ?"
+                        : relay ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
+                                : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
 
     const editing::GridEditor::ProgressScope progress = e.ShowProgressFor(bottom - top + 1);
     Transaction tx(db);
@@ -137,9 +138,10 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     std::vector<std::pair<std::string, std::string>> trials;  // ID text -> new trial order
     if (field && first_trial) {
       const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
-      int64_t next = db.QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド]"
-                                 " WHERE [種目ID] = ? AND [試技順] < ?",
-                                 event_id, *first_trial)
+      int64_t next = db.QueryInt(
+                           "SELECT MAX([試技順]) FROM [マスタ_フィールド]"
+                           " WHERE [種目ID] = ? AND [試技順] < ?",
+                           event_id, *first_trial)
                          .value_or(0);
       Statement later = db.Prepare(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] > ?"
@@ -179,6 +181,9 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     if (top_row < g.Rows()) g.SetTopRow(top_row);
     g.SetRedraw(true);
     deleted = !removed.empty();
+    // Undo entries point at grid rows, which have moved up: an undo would write over another
+    // record.
+    if (deleted) e.UndoStackClear();
   });
   return deleted;
 }
