@@ -137,7 +137,15 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     if (!saver) return true;
     const SaveBlock block{
         grid, route->takes_undo_mode ? undo_mode : int16_t{0}, row_from, row_to, col_from, col_to};
-    return (*saver)(*this, block);
+    const bool saved = (*saver)(*this, block);
+    // The failed block was rolled back, but the rows before the failure still show what the
+    // saver put into them (looked-up names, marks). Drawn again, they show what is stored. A
+    // caller that holds a transaction of its own settles its rows itself.
+    if (!saved && !db_.InTransaction()) {
+      host_.Redraw_Data(true);
+      UndoStackClear();
+    }
+    return saved;
   });
 }
 
@@ -612,7 +620,8 @@ void GridEditor::Paste(int16_t undo_mode) {
   if (!failure.empty() || !saved) {
     std::string text_shown = undo ? "元に戻す処理の途中でエラーが発生しました。"
                                   : "貼り付けの途中でエラーが発生しました。";
-    if (changed && !undo) text_shown += "\n貼り付けた分は「元に戻す」で取り消せます。";
+    // A failed save was rolled back and the view drawn again: nothing is left to take back.
+    if (changed && !undo && saved) text_shown += "\n貼り付けた分は「元に戻す」で取り消せます。";
     if (!failure.empty()) text_shown += "\n\n" + failure;
     MsgBox(text_shown, MsgButtons::kOk, MsgIcon::kExclamation);
   }
