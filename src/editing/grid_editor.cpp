@@ -221,7 +221,16 @@ void GridEditor::SetCommands(const EditCommandState& state) {
 
 void GridEditor::UndoStackAdd(int grid, const std::string& clip, int row, int col, int col_sel,
                               int g0_row) {
-  undo_.StackAdd(grid, clip, row, col, col_sel, g0_row);
+  // The rows at the end of the block that hold no record yet (column 0 is the record's ID): an
+  // undo takes away what the change creates there.
+  int new_from = 0;
+  if (grid == 0 && row > 0) {
+    const GridModel& g = vsgGrid(0);
+    const int bottom =
+        std::min(g.Rows() - 1, row + static_cast<int>(std::count(clip.begin(), clip.end(), '\r')));
+    for (int r = bottom; r >= row && g.TextMatrix(r, 0).empty(); --r) new_from = r;
+  }
+  undo_.StackAdd(grid, clip, row, col, col_sel, g0_row, new_from);
   EditCommandState s = commands_;
   s.undo = undo_.BakEnabled();
   SetCommands(s);
@@ -605,9 +614,29 @@ void GridEditor::Paste(int16_t undo_mode) {
     quiet([&] { UndoStackBack(); });
   }
 
+  // The rows where the undone change created records: those go again, rows and all.
+  const RowRemover* remover = nullptr;
+  int new_from = 0;
+  if (undo && grid == 0 && entry.NewFrom > 0 && entry.NewFrom <= plan.bottom) {
+    const auto route = RouteSave(grid, kind, view.RoundTabKey, view.CurrentEventKind);
+    if (route) remover = savers_.FindRemover(route->name);
+    if (remover) new_from = std::max(entry.NewFrom, plan.top);
+  }
   bool saved = true;
   if (changed) {
-    saved = Update_Row(grid, undo_mode, plan.top, plan.bottom, plan.left, plan.right);
+    const int save_to = remover ? new_from - 1 : plan.bottom;
+    if (save_to >= plan.top) {
+      saved = Update_Row(grid, undo_mode, plan.top, save_to, plan.left, plan.right);
+    }
+    if (saved && remover) {
+      saved = (*remover)(*this, new_from, plan.bottom);
+      // The block ends where the removed rows were.
+      quiet([&] {
+        const int last = g.Rows() - 1;
+        const int top = std::min(plan.top, last);
+        g.Select(top, entry.Col, std::clamp(new_from - 1, top, last), entry.ColSel);
+      });
+    }
   }
 
   g.SetRedraw(true);

@@ -19,6 +19,11 @@ namespace ryvale::views {
 // the undo stack, whose entries point at rows that have moved. False when nothing was deleted.
 bool mnuEditDelRow_Click(ViewContext& ctx);
 
+// The undo of a change that created records in rows first_row..last_row of a grid whose rows
+// are free records (those of mnuEditDelRow_Click): the records deleted and the rows taken out,
+// without a question, the list positions kept consecutive. False when it stopped on an error.
+bool RemoveCreatedRows(ViewContext& ctx, int first_row, int last_row);
+
 enum class MasterKind { kCompetitorMaster, kEvent, kMeetRecordMaster };
 
 // mnuEditDelMst / mnuEditDelEvent / mnuEditDelGameRec: the record of the node on screen with

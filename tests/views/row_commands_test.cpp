@@ -379,5 +379,103 @@ TEST_F(RowCommandsTest, DeletingRowsEmptiesTheUndoStack) {
   }
 }
 
+// Undo of a typed new row takes away the record the typing created, and the row is the empty
+// input row again: no blank record stays behind, and in a pool the next entrant takes the next
+// free position. The same holds for every grid whose rows are free records.
+TEST_F(RowCommandsTest, UndoOfATypedNewRowRemovesTheRecordItCreated) {
+  struct Case {
+    const char* view;
+    const char* table;
+    const char* column;
+    std::function<void(const std::string& text)> add;
+    std::function<void()> show;
+  } cases[] = {
+      {"round-9 pool", "マスタ_エントリー", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名],"
+             " [マスタ外]) VALUES (?, 9, 1, (SELECT COUNT(*) + 1 FROM [マスタ_エントリー] WHERE"
+             " [ラウンド] = 9), ?, 1)",
+             kEvent, t);
+       },
+       [&] {
+         ShowEntries();
+         ClickTab("K9");
+       }},
+      {"competitor master", "マスタ_競技者詳細", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (?, "
+             "(SELECT"
+             " COUNT(*) + 1 FROM [マスタ_競技者詳細]), ?)",
+             kMaster, t);
+       },
+       [&] { ShowMaster(); }},
+      {"meet records", "マスタ_大会記録本体", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [競技者名])"
+             " VALUES (?, '男子', '100m', ?)",
+             kRecMaster, t);
+       },
+       [&] {
+         node_ = "C7" + Id6(kRecMaster);
+         editor_->view.CurrentNodeKey = node_;
+         views_->meet_records().Redraw_GameRec(node_, false);
+       }},
+  };
+  AddEvent(1, 8);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [計測単位]) VALUES (?, '大会記録',"
+      " 0)",
+      kRecMaster);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    for (int i = 1; i <= 3; ++i) c.add("選手" + std::to_string(i));
+    c.show();
+    const int col = ColOfField(c.column);
+    ASSERT_GE(col, 0);
+    const int input = G().FixedRows() + 3;
+    ASSERT_EQ(G().Rows(), input + 1);
+    const std::string count =
+        std::string("SELECT COUNT(*) FROM [") + c.table + "]" +
+        (std::string(c.table) == "マスタ_エントリー" ? " WHERE [ラウンド] = 9" : "");
+    ASSERT_TRUE(Type(input, col, "追加"));
+    ASSERT_FALSE(T(input, 0).empty());
+    ASSERT_EQ(Count(count.c_str()), 4);
+    editor_->mnuEditUndo_Click();
+    EXPECT_EQ(Count(count.c_str()), 3) << "the record the typing made is gone";
+    EXPECT_EQ(G().Rows(), input + 1);
+    EXPECT_TRUE(T(input, 0).empty());
+    EXPECT_TRUE(T(input, col).empty());
+    EXPECT_FALSE(editor_->GridUndo().BakEnabled());
+    // The row takes a new entrant as before.
+    ASSERT_TRUE(Type(input, col, "次"));
+    EXPECT_EQ(Count(count.c_str()), 4);
+    EXPECT_EQ(G().Rows(), input + 2);
+    if (std::string(c.table) == "マスタ_エントリー") {
+      EXPECT_EQ(T(input, views::pool_col::kLane), "4");
+      EXPECT_EQ(
+          Count("SELECT COUNT(DISTINCT [レーン]) FROM [マスタ_エントリー] WHERE [ラウンド] = 9"),
+          4);
+    }
+    // A paste over the last stored row and into the input row: undo puts the stored row back
+    // and takes the created one away.
+    host_.clipboard = "甲\r乙\r";
+    G().Select(input, col, input, col);
+    editor_->mnuEditPaste_Click();
+    ASSERT_EQ(Count(count.c_str()), 5);
+    ASSERT_EQ(G().Rows(), input + 3);
+    editor_->mnuEditUndo_Click();
+    EXPECT_EQ(Count(count.c_str()), 4);
+    EXPECT_EQ(Stored(c.table, c.column, std::stoll(T(input, 0))), "次");
+    EXPECT_EQ(T(input, col), "次");
+    EXPECT_EQ(G().Rows(), input + 2);
+    EXPECT_TRUE(T(input + 1, 0).empty());
+    EXPECT_TRUE(prompter_.messages.empty() ||
+                prompter_.messages.back().text.find("エラー") == std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::test
