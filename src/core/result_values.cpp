@@ -141,6 +141,13 @@ std::string ParseStatus(std::string_view text) {
   return {};
 }
 
+bool IsTimeText(std::string_view text) {
+  const std::string narrow = ryvale::widthkana::ToNarrow(text);
+  return std::all_of(narrow.begin(), narrow.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == ':' || c == '\'' || c == '"' || c == ' ';
+  });
+}
+
 std::string ParseAttendance(std::string_view text) {
   std::string code = NarrowUpper(text);
   if (code == "+" || code == "0") return std::string(ryvale::attendance::kPresent);

@@ -137,7 +137,15 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     if (!saver) return true;
     const SaveBlock block{
         grid, route->takes_undo_mode ? undo_mode : int16_t{0}, row_from, row_to, col_from, col_to};
-    return (*saver)(*this, block);
+    const bool saved = (*saver)(*this, block);
+    // The failed block was rolled back, but the rows before the failure still show what the
+    // saver put into them (looked-up names, marks). Drawn again, they show what is stored. A
+    // caller that holds a transaction of its own settles its rows itself.
+    if (!saved && !db_.InTransaction()) {
+      host_.Redraw_Data(true);
+      UndoStackClear();
+    }
+    return saved;
   });
 }
 
@@ -213,7 +221,16 @@ void GridEditor::SetCommands(const EditCommandState& state) {
 
 void GridEditor::UndoStackAdd(int grid, const std::string& clip, int row, int col, int col_sel,
                               int g0_row) {
-  undo_.StackAdd(grid, clip, row, col, col_sel, g0_row);
+  // The rows at the end of the block that hold no record yet (column 0 is the record's ID): an
+  // undo takes away what the change creates there.
+  int new_from = 0;
+  if (grid == 0 && row > 0) {
+    const GridModel& g = vsgGrid(0);
+    const int bottom =
+        std::min(g.Rows() - 1, row + static_cast<int>(std::count(clip.begin(), clip.end(), '\r')));
+    for (int r = bottom; r >= row && g.TextMatrix(r, 0).empty(); --r) new_from = r;
+  }
+  undo_.StackAdd(grid, clip, row, col, col_sel, g0_row, new_from);
   EditCommandState s = commands_;
   s.undo = undo_.BakEnabled();
   SetCommands(s);
@@ -597,9 +614,29 @@ void GridEditor::Paste(int16_t undo_mode) {
     quiet([&] { UndoStackBack(); });
   }
 
+  // The rows where the undone change created records: those go again, rows and all.
+  const RowRemover* remover = nullptr;
+  int new_from = 0;
+  if (undo && grid == 0 && entry.NewFrom > 0 && entry.NewFrom <= plan.bottom) {
+    const auto route = RouteSave(grid, kind, view.RoundTabKey, view.CurrentEventKind);
+    if (route) remover = savers_.FindRemover(route->name);
+    if (remover) new_from = std::max(entry.NewFrom, plan.top);
+  }
   bool saved = true;
   if (changed) {
-    saved = Update_Row(grid, undo_mode, plan.top, plan.bottom, plan.left, plan.right);
+    const int save_to = remover ? new_from - 1 : plan.bottom;
+    if (save_to >= plan.top) {
+      saved = Update_Row(grid, undo_mode, plan.top, save_to, plan.left, plan.right);
+    }
+    if (saved && remover) {
+      saved = (*remover)(*this, new_from, plan.bottom);
+      // The block ends where the removed rows were.
+      quiet([&] {
+        const int last = g.Rows() - 1;
+        const int top = std::min(plan.top, last);
+        g.Select(top, entry.Col, std::clamp(new_from - 1, top, last), entry.ColSel);
+      });
+    }
   }
 
   g.SetRedraw(true);
@@ -612,7 +649,8 @@ void GridEditor::Paste(int16_t undo_mode) {
   if (!failure.empty() || !saved) {
     std::string text_shown = undo ? "元に戻す処理の途中でエラーが発生しました。"
                                   : "貼り付けの途中でエラーが発生しました。";
-    if (changed && !undo) text_shown += "\n貼り付けた分は「元に戻す」で取り消せます。";
+    // A failed save was rolled back and the view drawn again: nothing is left to take back.
+    if (changed && !undo && saved) text_shown += "\n貼り付けた分は「元に戻す」で取り消せます。";
     if (!failure.empty()) text_shown += "\n\n" + failure;
     MsgBox(text_shown, MsgButtons::kOk, MsgIcon::kExclamation);
   }

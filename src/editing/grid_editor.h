@@ -99,7 +99,8 @@ class GridEditor {
 
   // ---- write-back ------------------------------------------------------------------------------
   // Hands rows row_from..row_to (either order) and columns col_from..col_to to the saver of the
-  // view. False when the saver stopped on an error; true also where no saver writes.
+  // view. False when the saver stopped on an error; true also where no saver writes. After an
+  // error outside a caller's transaction the view is drawn again from the database.
   bool Update_Row(int grid, int16_t undo_mode, int row_from, int row_to, int col_from, int col_to);
   // The EditBlock of the grid, written back with UndoMode 0.
   bool Update_Data(int grid);

@@ -55,6 +55,20 @@ void SaverRegistry::Register(std::string_view name, Saver saver) {
 void SaverRegistry::Unregister(std::string_view name) {
   auto it = savers_.find(name);
   if (it != savers_.end()) savers_.erase(it);
+  auto r = removers_.find(name);
+  if (r != removers_.end()) removers_.erase(r);
+}
+
+void SaverRegistry::RegisterRemover(std::string_view name, RowRemover remover) {
+  bool known = false;
+  for (const Route& r : kRoutes) known = known || r.saver.name == name;
+  if (!known) throw std::invalid_argument("no grid routes to saver " + std::string(name));
+  removers_[std::string(name)] = std::move(remover);
+}
+
+const RowRemover* SaverRegistry::FindRemover(std::string_view name) const {
+  auto it = removers_.find(name);
+  return it == removers_.end() ? nullptr : &it->second;
 }
 
 const Saver* SaverRegistry::Find(std::string_view name) const {

@@ -27,6 +27,10 @@ struct SaveBlock {
 // has then been told by the error handler).
 using Saver = std::function<bool(GridEditor& editor, const SaveBlock& block)>;
 
+// Takes away the records of grid rows first_row..last_row that an undone change created, and
+// the rows with them; rows without a record stay. True when it went through.
+using RowRemover = std::function<bool(GridEditor& editor, int first_row, int last_row)>;
+
 struct SaverRoute {
   std::string_view name;  // "Frm0000.Update_Entry0"
   bool takes_undo_mode = false;
@@ -42,9 +46,14 @@ class SaverRegistry {
   void Register(std::string_view name, Saver saver);
   void Unregister(std::string_view name);
   const Saver* Find(std::string_view name) const;
+  // The remover of the rows a saver stores as free records (a pool, a master list); unregistered
+  // with the saver.
+  void RegisterRemover(std::string_view name, RowRemover remover);
+  const RowRemover* FindRemover(std::string_view name) const;
 
  private:
   std::map<std::string, Saver, std::less<>> savers_;
+  std::map<std::string, RowRemover, std::less<>> removers_;
 };
 
 }  // namespace ryvale::editing

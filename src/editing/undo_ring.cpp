@@ -3,9 +3,9 @@
 namespace ryvale::editing {
 
 void clsUndo::StackAdd(int32_t grid, const std::string& clip, int32_t row, int32_t col,
-                       int32_t col_sel, int32_t g0_row) {
+                       int32_t col_sel, int32_t g0_row, int32_t new_from) {
   bak_enabled_ = true;
-  slots_[p_] = UndoEntry{grid, clip, row, col, col_sel, g0_row};
+  slots_[p_] = UndoEntry{grid, clip, row, col, col_sel, g0_row, new_from};
   current_ = slots_[p_];
   p_ = (p_ + 1) % kMaxCount;
   // The slot after the newest stays empty; on a full ring this drops the oldest entry.
@@ -15,6 +15,7 @@ void clsUndo::StackAdd(int32_t grid, const std::string& clip, int32_t row, int32
   next.Col = 0;
   next.ColSel = 0;
   next.G0Row = 0;
+  next.NewFrom = 0;
 }
 
 void clsUndo::StackBack() {

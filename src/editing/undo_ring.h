@@ -17,6 +17,10 @@ struct UndoEntry {
   int32_t Col = 0;
   int32_t ColSel = 0;
   int32_t G0Row = 0;
+  // The first row of the block from which on no row held a record when the entry was made (the
+  // empty input row and rows a paste added); 0 for none. Undo takes away what the change
+  // created there.
+  int32_t NewFrom = 0;
 };
 
 class clsUndo {
@@ -35,7 +39,7 @@ class clsUndo {
   std::string UndoG0Row() const { return std::to_string(current_.G0Row); }
 
   void StackAdd(int32_t grid, const std::string& clip, int32_t row, int32_t col, int32_t col_sel,
-                int32_t g0_row = 0);
+                int32_t g0_row = 0, int32_t new_from = 0);
   // After the current entry was restored: the one before it becomes current.
   void StackBack();
   void StackClear();

@@ -107,4 +107,28 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
   });
 }
 
+int64_t TypedResultCount(const Database& db, int32_t eventId, const std::vector<int16_t>& rounds) {
+  int64_t count = 0;
+  for (const int16_t round : rounds) {
+    count +=
+        db.QueryInt(
+              "SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+              " AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL OR [失格棄権] IS NOT NULL)",
+              eventId, round)
+            .value_or(0);
+  }
+  return count;
+}
+
+std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask) {
+  if (!entries && results == 0) return {};
+  std::string what;
+  if (entries) what = "エントリー";
+  if (results > 0) {
+    if (entries) what += "と";
+    what += "記録（" + std::to_string(results) + "件）";
+  }
+  return "すでに" + what + "が入力されていますが、" + std::string(ask);
+}
+
 }  // namespace Mod4000

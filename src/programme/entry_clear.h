@@ -4,6 +4,8 @@
 // deleted outright.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database.h"
@@ -16,5 +18,14 @@ namespace Mod4000 {
 // caller's transaction when there is one; an empty event list clears nothing.
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);
+
+// The results typed into the rounds of a track or relay event (rows with a time, a detailed
+// time or a status): what clearing those rounds' results would take away.
+int64_t TypedResultCount(const ryvale::Database& db, int32_t eventId,
+                         const std::vector<int16_t>& rounds);
+
+// "すでに<what>が入力されていますが、<ask>" for the questions asked before entries (entries) or
+// typed results (results, a count) are overwritten; "" when there is neither.
+std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask);
 
 }  // namespace Mod4000

@@ -219,4 +219,34 @@ void Shuffle2(Database& db, int32_t eventId, int16_t round) {
   });
 }
 
+bool FirstDrawCommand(Database& db, int32_t eventId, int16_t round) {
+  return ryvale::Traced("Mod4000.FirstDrawCommand", false, [&] {
+    if (round < 0 || round > 2) return false;
+    const std::optional<int64_t> kind =
+        db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", eventId);
+    if (kind != 0 && kind != 1) return false;
+    const bool relay = kind == 1;
+    const bool entrants =
+        db.QueryInt(relay
+                        ? "SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                          " AND [チーム名] IS NOT NULL LIMIT 1"
+                        : "SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                          " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) LIMIT 1",
+                    eventId, round)
+            .has_value();
+    const int64_t results = TypedResultCount(db, eventId, {round});
+    const char* ask = !entrants ? "消去しますか？"
+                      : results > 0 ? "組とレーンを編成し直し、記録を消去しますか？"
+                                    : "組とレーンを編成し直しますか？";
+    const std::string question = OverwriteQuestion(entrants, results, ask);
+    if (!question.empty() &&
+        ryvale::MsgBox(question, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
+            ryvale::MsgAnswer::kYes) {
+      return false;
+    }
+    Shuffle2(db, eventId, round);
+    return true;
+  });
+}
+
 }  // namespace Mod4000

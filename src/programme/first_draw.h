@@ -15,6 +15,11 @@ namespace Mod4000 {
 // are refused with a message before anything is written.
 void Shuffle2(ryvale::Database& db, int32_t eventId, int16_t round);
 
+// The command "自動プログラム編成": when the round holds entrants or typed results, asks first,
+// naming them (the results are cleared, the entrants dealt again); then Shuffle2. False when
+// the operator said No or the event is no track or relay event.
+bool FirstDrawCommand(ryvale::Database& db, int32_t eventId, int16_t round);
+
 // The two kinds; true when the draw was committed.
 bool Shuffle2Track(ryvale::Database& db, int32_t eventId, int16_t round, int16_t heats,
                    int16_t lanes);

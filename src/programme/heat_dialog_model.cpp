@@ -9,6 +9,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "explorer/explorer_tree.h"
+#include "programme/entry_clear.h"
 #include "programme/heat_building.h"
 #include "programme/lane_draw.h"
 #include "ranking/result_checks.h"
@@ -152,9 +153,14 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
       }
       entered = entered || st.Step();
     }
-    if (entered && ryvale::MsgBox("すでにエントリーが入力されていますが、上書きしますか？",
-                                  ryvale::MsgButtons::kYesNo,
-                                  ryvale::MsgIcon::kExclamation) != ryvale::MsgAnswer::kYes) {
+    // Results typed into the target round are cleared by the build too: they are named.
+    std::vector<int16_t> target_rounds;
+    for (const int64_t r : round_values) target_rounds.push_back(static_cast<int16_t>(r));
+    const std::string question =
+        OverwriteQuestion(entered, TypedResultCount(db, id, target_rounds), "上書きしますか？");
+    if (!question.empty() &&
+        ryvale::MsgBox(question, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
+            ryvale::MsgAnswer::kYes) {
       return out;
     }
 

@@ -173,9 +173,14 @@ bool CompetitionSettingsForm::DateCheck(std::string_view key) {
 bool CompetitionSettingsForm::cmdOK_Click() {
   TraceScope trace("Frm0020.cmdOK_Click");
   result_ = {};
-  // In the order of the boxes' indexes: 期日1 is box 13, 期日2 box 14.
-  DateCheck(kFirstDayKey);
-  DateCheck(kLastDayKey);
+  // In the order of the boxes' indexes: 期日1 is box 13, 期日2 box 14. A date that is no date
+  // is never stored: the dialog stays open on the first such box, told once.
+  for (std::string_view key : {kFirstDayKey, kLastDayKey}) {
+    if (!DateCheck(key)) {
+      result_.unreadable_date_key = std::string(key);
+      return false;
+    }
+  }
 
   const bool saved = Traced("Frm0020.UpdateData", false, [&] {
     SaveProperties(db_, values_);
@@ -191,7 +196,8 @@ bool CompetitionSettingsForm::cmdOK_Click() {
   // Compared as texts: a first day stored in another notation counts as changed (a shift by 0
   // days then rewrites the round dates in their "MM/DD" form).
   if (!new_first_day.empty() && !old_first_day_.empty() && new_first_day != old_first_day_) {
-    if (MsgBox(kPropertyFirstDayChanged, MsgButtons::kYesNo, MsgIcon::kInformation) == MsgAnswer::kYes) {
+    if (MsgBox(kPropertyFirstDayChanged, MsgButtons::kYesNo, MsgIcon::kInformation) ==
+        MsgAnswer::kYes) {
       result_.dates_shifted = RoundDateAutoUpdate(db_, old_first_day_, new_first_day,
                                                   current_year_.value_or(CurrentYear()));
     }

@@ -97,6 +97,8 @@ struct CompetitionSettingsResult {
   bool record_application_enabled = true;
   // The event dates were shifted: a time-table view on screen is redrawn (keeping its selection).
   bool dates_shifted = false;
+  // The date box that does not read as a date, when OK stopped on it ("" otherwise).
+  std::string unreadable_date_key;
 };
 
 // The dialog's state and its load, date check and OK on the open competition. Messages and the
@@ -122,7 +124,8 @@ class CompetitionSettingsForm {
 
   // cmdOK_Click up to closing: checks the date boxes, saves in one transaction, offers the
   // shift of the event dates when the first day changed, and reads back what the main window
-  // shows. False when the save failed ("更新に失敗しました" was shown): the dialog stays open.
+  // shows. False when a date box does not read as a date ("日付エラー" was shown, nothing saved)
+  // or the save failed ("更新に失敗しました" was shown): the dialog stays open.
   bool cmdOK_Click();
   const CompetitionSettingsResult& Result() const { return result_; }
 

@@ -1,5 +1,7 @@
 #include "views/main_views.h"
 
+#include "views/row_commands.h"
+
 namespace ryvale::views {
 
 MainViews::MainViews(Database& db, editing::GridEditor& editor, Mod0130::Lock& lock,
@@ -66,15 +68,23 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
                       {"Frm0000.Update_Entry2", &RelayEntryGrid::Update_Entry2},
                       {"Frm0000.Update_Entry4", &RelayEntryGrid::Update_Entry4}};
   for (const auto& s : relay_savers) {
-    savers.Register(s.name, [this, save = s.save](editing::GridEditor& e,
-                                                  const editing::SaveBlock& b) {
-      return (relay_.*save)(e, b);
-    });
+    savers.Register(s.name,
+                    [this, save = s.save](editing::GridEditor& e, const editing::SaveBlock& b) {
+                      return (relay_.*save)(e, b);
+                    });
   }
   savers.Register("Frm0000.Update_Field",
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return field_.Update_Field(e, b);
                   });
+  // Undo of a typed new row in a list of free records takes away the record it created.
+  for (const char* name :
+       {"Frm0000.Update_Competitor", "Frm0000.Update_Entry3", "Frm0000.Update_Entry4",
+        "Frm0000.Update_Field", "Frm0000.Update_GameRec", "Frm0000.Update_Condition"}) {
+    savers.RegisterRemover(name, [this](editing::GridEditor&, int first_row, int last_row) {
+      return RemoveCreatedRows(ctx_, first_row, last_row);
+    });
+  }
   savers.Register("Frm0000.Update_TRec0",
                   [this](editing::GridEditor& e, const editing::SaveBlock& b) {
                     return track_.Update_TRec0(e, b);

@@ -35,9 +35,14 @@ std::optional<std::string> CellOrNull(const GridModel& g, int row, int col) {
 
 // ---- deleting grid rows -------------------------------------------------------------------
 
-bool mnuEditDelRow_Click(ViewContext& ctx) {
+namespace {
+
+// The records of grid rows top..bottom of the view on screen deleted and the rows taken out;
+// `rows` empty: the selected rows, after a Yes and the update-counter check. Rows without a
+// record stay. False when nothing was deleted.
+bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
   bool deleted = false;
-  TracedVoid("Frm0000.mnuEditDelRow_Click", [&] {
+  {
     editing::GridEditor& e = ctx.editor;
     const std::string kind = e.view.ViewKind();
     const bool master = kind == "1";
@@ -48,24 +53,27 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     const bool field = kind == "5";
     const bool records = kind == "7";
     const bool conditions = kind == "8";
-    if (!master && !pool && !field && !records && !conditions) return;
-    if (MsgBox("選択した行を削除しますか？", MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") !=
-        MsgAnswer::kYes) {
-      return;
+    if (!master && !pool && !field && !records && !conditions) return false;
+    if (!rows) {
+      if (MsgBox("選択した行を削除しますか？", MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") !=
+          MsgAnswer::kYes) {
+        return false;
+      }
+      if (!e.Lock_Check_Refresh(e.Lock_Check())) return false;
     }
-    if (!e.Lock_Check_Refresh(e.Lock_Check())) return;
 
     GridModel& g = e.vsgGrid(0);
     Database& db = ctx.db;
-    const int top = std::max(g.FixedRows(), std::min(g.Row(), g.RowSel()));
-    const int bottom = std::min(g.Rows() - 1, std::max(g.Row(), g.RowSel()));
+    const int top = std::max(g.FixedRows(), rows ? rows->first : std::min(g.Row(), g.RowSel()));
+    const int bottom = std::min(g.Rows() - 1, rows ? rows->second : std::max(g.Row(), g.RowSel()));
     const int64_t master_id = NodeRecordId(e.view.CurrentNodeKey);
-    const char* table = master       ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
-                        : field      ? "DELETE FROM [マスタ_フィールド] WHERE [ID] = ?"
-                        : records    ? "DELETE FROM [マスタ_大会記録本体] WHERE [ID] = ?"
-                        : conditions ? "DELETE FROM [マスタ_グラウンドコンディション] WHERE [ID] = ?"
-                        : relay      ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
-                                     : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
+    const char* table = master    ? "DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?"
+                        : field   ? "DELETE FROM [マスタ_フィールド] WHERE [ID] = ?"
+                        : records ? "DELETE FROM [マスタ_大会記録本体] WHERE [ID] = ?"
+                        : conditions
+                            ? "DELETE FROM [マスタ_グラウンドコンディション] WHERE [ID] = ?"
+                        : relay ? "DELETE FROM [マスタ_Rエントリー] WHERE [ID] = ?"
+                                : "DELETE FROM [マスタ_エントリー] WHERE [ID] = ?";
 
     const editing::GridEditor::ProgressScope progress = e.ShowProgressFor(bottom - top + 1);
     Transaction tx(db);
@@ -137,9 +145,10 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     std::vector<std::pair<std::string, std::string>> trials;  // ID text -> new trial order
     if (field && first_trial) {
       const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
-      int64_t next = db.QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド]"
-                                 " WHERE [種目ID] = ? AND [試技順] < ?",
-                                 event_id, *first_trial)
+      int64_t next = db.QueryInt(
+                           "SELECT MAX([試技順]) FROM [マスタ_フィールド]"
+                           " WHERE [種目ID] = ? AND [試技順] < ?",
+                           event_id, *first_trial)
                          .value_or(0);
       Statement later = db.Prepare(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] > ?"
@@ -179,8 +188,29 @@ bool mnuEditDelRow_Click(ViewContext& ctx) {
     if (top_row < g.Rows()) g.SetTopRow(top_row);
     g.SetRedraw(true);
     deleted = !removed.empty();
+  }
+  return deleted;
+}
+
+}  // namespace
+
+bool mnuEditDelRow_Click(ViewContext& ctx) {
+  bool deleted = false;
+  TracedVoid("Frm0000.mnuEditDelRow_Click", [&] {
+    deleted = DeleteRows(ctx, std::nullopt);
+    // Undo entries point at grid rows, which have moved up: an undo would write over another
+    // record.
+    if (deleted) ctx.editor.UndoStackClear();
   });
   return deleted;
+}
+
+bool RemoveCreatedRows(ViewContext& ctx, int first_row, int last_row) {
+  return Traced("Frm0000.RemoveCreatedRows", false, [&] {
+    // Such rows lie at the end of the list, so older undo entries still point at their rows.
+    DeleteRows(ctx, std::make_pair(first_row, last_row));
+    return true;
+  });
 }
 
 // ---- deleting a master ----------------------------------------------------------------------

@@ -15,9 +15,14 @@ namespace ryvale::views {
 
 // Frm0000.mnuEditDelRow_Click ("選択した行の削除"): the selected rows of the competitor master or
 // of the round-9 pool of an individual event or a relay, after a Yes and the update-counter
-// check. A pool keeps its list positions ([レーン]) consecutive and stored. False when nothing
-// was deleted.
+// check. A pool keeps its list positions ([レーン]) consecutive and stored. A deletion empties
+// the undo stack, whose entries point at rows that have moved. False when nothing was deleted.
 bool mnuEditDelRow_Click(ViewContext& ctx);
+
+// The undo of a change that created records in rows first_row..last_row of a grid whose rows
+// are free records (those of mnuEditDelRow_Click): the records deleted and the rows taken out,
+// without a question, the list positions kept consecutive. False when it stopped on an error.
+bool RemoveCreatedRows(ViewContext& ctx, int first_row, int last_row);
 
 enum class MasterKind { kCompetitorMaster, kEvent, kMeetRecordMaster };
 

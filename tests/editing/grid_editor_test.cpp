@@ -361,7 +361,8 @@ struct PastDownCase {
   const char* last_row_bib;
 };
 
-class GridPastTheLastRow : public GridEditorTest, public ::testing::WithParamInterface<PastDownCase> {};
+class GridPastTheLastRow : public GridEditorTest,
+                           public ::testing::WithParamInterface<PastDownCase> {};
 
 TEST_P(GridPastTheLastRow, GrowsOrDropsByView) {
   editor_->view.CurrentNodeKey = GetParam().node_key;
@@ -407,7 +408,9 @@ TEST_F(GridEditorTest, PasteWithNothingToPasteRaisesNoCounter) {
   EXPECT_TRUE(view_->saved_blocks.empty());
 }
 
-TEST_F(GridEditorTest, PasteThatFailsPartWayIsReportedAndIsOneUndoableStep) {
+// The failed save is rolled back whole; the rows are drawn again from the database, so the
+// screen shows what is stored and there is nothing left to take back.
+TEST_F(GridEditorTest, PasteThatFailsPartWayIsReportedAndTheRowsDrawnAgain) {
   prompter_.ExpectErrorBoxes();
   view_->fail_at_row = 6;
   host_.clipboard = "301\r302\r";
@@ -415,18 +418,13 @@ TEST_F(GridEditorTest, PasteThatFailsPartWayIsReportedAndIsOneUndoableStep) {
   editor_->mnuEditPaste_Click();
   ASSERT_EQ(prompter_.error_boxes.size(), 1u);  // the saver's error
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0],
-            "貼り付けの途中でエラーが発生しました。\n貼り付けた分は「元に戻す」で取り消せます。");
+  EXPECT_EQ(Messages()[0], "貼り付けの途中でエラーが発生しました。");
   EXPECT_EQ(Stored("ナンバー", 0), "101") << "the failed write left nothing half-done";
-  EXPECT_EQ(G().TextMatrix(6, kBib), "302");
-
-  view_->fail_at_row = -1;
-  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(host_.calls, std::vector<std::string>({"Redraw_Data(True)"}));
   EXPECT_EQ(G().TextMatrix(kFirst, kBib), "101");
   EXPECT_EQ(G().TextMatrix(6, kBib), "102");
-  EXPECT_EQ(Stored("ナンバー", 0), "101");
-  EXPECT_EQ(Stored("ナンバー", 1), "102");
   EXPECT_FALSE(editor_->GridUndo().BakEnabled());
+  EXPECT_FALSE(editor_->EditCommands().undo);
 }
 
 TEST_F(GridEditorTest, PasteAfterAnotherUsersChangeIsRefused) {
@@ -497,7 +495,8 @@ struct ProgressCase {
   int steps;
 };
 
-class GridSaveProgress : public GridEditorTest, public ::testing::WithParamInterface<ProgressCase> {};
+class GridSaveProgress : public GridEditorTest,
+                         public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(GridSaveProgress, MoreThanFiftyRowsShowThePopup) {
   const ProgressCase& c = GetParam();

@@ -292,6 +292,32 @@ TEST_F(SetupDialogs, CompetitionSettingsFailedSaveKeepsTheDialogOpen) {
   EXPECT_FALSE(d.Result().saved);
 }
 
+TEST_F(SetupDialogs, CompetitionSettingsOkOnAnUnreadableDateStaysOpenOnTheBox) {
+  Frm0020 d(db_);
+  d.show();
+  QApplication::setActiveWindow(&d);
+  d.txtProperty[0]->setText(U("市民大会"));
+  d.txtProperty[13]->setText("2025/13/45");
+  d.cmdOK->setFocus();
+  d.cmdOK->click();
+  ProcessEventsFor(50);
+  EXPECT_TRUE(d.isVisible());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].title, "日付エラー");
+  EXPECT_EQ(Stored("期日1"), std::nullopt);
+  EXPECT_EQ(Stored("競技会名"), std::nullopt);
+  EXPECT_EQ(d.focusWidget(), d.txtProperty[13]);
+  EXPECT_EQ(d.txtProperty[13]->text(), "2025/13/45");
+  EXPECT_EQ(d.txtProperty[13]->selectedText(), "2025/13/45");
+  Shoot(&d, "Frm0020_date_error");
+  // Corrected in the box, Enter saves and closes.
+  d.txtProperty[13]->setText("2025/5/3");
+  PressKey(d.txtProperty[13], Qt::Key_Return);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(Stored("期日1"), "2025/05/03");
+  EXPECT_EQ(Stored("競技会名"), "市民大会");
+}
+
 TEST_F(SetupDialogs, DateBoxIsNormalisedWhenItLosesTheFocus) {
   Frm0020 d(db_);
   d.show();

@@ -159,5 +159,71 @@ TEST(MarkSecondsTest, TimesInTheirUsualForms) {
   }
 }
 
+// The command asks before it redraws a round that holds entrants or results, naming what goes:
+// No keeps every heat, lane and result; a round holding nothing is drawn without a word.
+TEST_F(FirstDrawTest, TheCommandAsksBeforeARoundWithEntriesOrResultsIsDrawn) {
+  struct Case {
+    const char* what;
+    int kind;
+    int entrants;
+    int results;           // typed times of heat 1
+    const char* question;  // "" asks nothing
+  } cases[] = {
+      {"relay results", 1, 4, 4,
+       "すでにエントリーと記録（4件）が入力されていますが、組とレーンを編成し直し、記録を消去し"
+       "ますか？"},
+      {"entrants only", 0, 3, 0,
+       "すでにエントリーが入力されていますが、組とレーンを編成し直しますか？"},
+      {"results only", 0, 0, 2, "すでに記録（2件）が入力されていますが、消去しますか？"},
+      {"nothing", 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<int64_t, std::string>> marks;
+    for (int i = 0; i < c.entrants; ++i) marks.push_back({101 + i, ""});
+    const int32_t id = Typed(2, 8, marks, c.kind);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = NULL WHERE [種目ID] = ?", id);
+    for (int lane = 1; lane <= c.results; ++lane) SetResult(id, 0, 1, lane, 4000 + lane, lane);
+    const auto results = [&] {
+      return db_
+          .QueryInt(
+              "SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [記録] IS"
+              " NOT NULL",
+              id)
+          .value_or(-1);
+    };
+    const std::string table = c.kind == 1 ? "マスタ_Rエントリー" : "マスタ_エントリー";
+    const std::string key = c.kind == 1 ? "[チーム名]" : "[ナンバー]";
+    const auto placed = [&] {
+      std::string out;
+      Statement st = db_.Prepare("SELECT [組], [レーン], " + key + " FROM [" + table +
+                                 "] WHERE [種目ID] = ? AND [ラウンド] = 0 AND " + key +
+                                 " IS NOT NULL ORDER BY [組], [レーン]");
+      st.BindAll(id);
+      while (st.Step()) out += st.Text(0) + "-" + st.Text(1) + ":" + st.Text(2) + " ";
+      return out;
+    };
+    const std::string before = placed();
+    prompter_.messages.clear();
+    if (*c.question) {
+      prompter_.message_answers = {MsgAnswer::kNo};
+      EXPECT_FALSE(Mod4000::FirstDrawCommand(db_, id, 0));
+      ASSERT_EQ(prompter_.messages.size(), 1u);
+      EXPECT_EQ(prompter_.messages[0].text, c.question);
+      EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNo);
+      EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kExclamation);
+      EXPECT_EQ(results(), c.results);
+      EXPECT_EQ(placed(), before);
+      EXPECT_EQ(Counter(id, "エントリー更新回数0"), 0);
+      prompter_.message_answers = {MsgAnswer::kYes};
+      prompter_.messages.clear();
+    }
+    EXPECT_TRUE(Mod4000::FirstDrawCommand(db_, id, 0));
+    EXPECT_EQ(prompter_.messages.size(), *c.question ? 1u : 0u);
+    EXPECT_EQ(results(), 0);
+    EXPECT_EQ(Counter(id, "エントリー更新回数0"), 1);
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::test

@@ -154,6 +154,43 @@ TEST_F(HeatDialogTest, OverwriteQuestion) {
   EXPECT_EQ(prompter_.messages[1].text, "すでにエントリーが入力されていますが、上書きしますか？");
 }
 
+// Results already typed into the target round go with the build: the question names them.
+TEST_F(HeatDialogTest, OverwriteQuestionNamesResultsOfTheTargetRound) {
+  struct Case {
+    const char* what;
+    bool entrant;
+    int results;
+    const char* question;
+  } cases[] = {
+      {"entries and results", true, 2,
+       "すでにエントリーと記録（2件）が入力されていますが、上書きしますか？"},
+      {"results only", false, 1, "すでに記録（1件）が入力されていますが、上書きしますか？"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = Ready(3);
+    if (c.entrant) {
+      db_.Execute(
+          "UPDATE [マスタ_エントリー] SET [ナンバー] = 999 WHERE [種目ID] = ? AND [ラウンド] = 1"
+          " AND [レーン] = 8",
+          id);
+    }
+    for (int lane = 1; lane <= c.results; ++lane) SetResult(id, 1, 1, lane, 1100 + lane, lane);
+    Mod4000::HeatBuildChoice choice;
+    choice.step = 0;
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kNo};
+    EXPECT_FALSE(Build(id, choice).close);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, c.question);
+    EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                           " [ラウンド] = 1 AND [記録] IS NOT NULL",
+                           id)
+                  .value_or(-1),
+              c.results);
+  }
+}
+
 // The chosen rule's table draws the lanes when no seed order is typed (an empty one counts as
 // none); a rule other than the proposed one is remembered.
 TEST_F(HeatDialogTest, RuleOrSeedOrderAndTheRememberedRule) {

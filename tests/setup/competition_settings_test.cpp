@@ -266,20 +266,43 @@ TEST_F(CompetitionSettingsTest, ChangedFirstDayOffersTheShift) {
   }
 }
 
-TEST_F(CompetitionSettingsTest, MistypedFirstDayIsWarnedTwiceStoredAndShiftsNothing) {
-  AddProperty("期日1", "2010/05/01");
-  AddEvent("05/01", nullptr, nullptr);
-  prompter_.message_answers = {MsgAnswer::kOk, MsgAnswer::kOk, MsgAnswer::kYes};
-  auto form = LoadedForm();
-  form->SetValue("期日1", "2010/05/32");
-  EXPECT_FALSE(form->DateCheck("期日1"));  // the box loses the focus
-  ASSERT_TRUE(form->cmdOK_Click());
-  ASSERT_EQ(prompter_.messages.size(), 3u);
-  EXPECT_EQ(prompter_.messages[1].text, "日付を正しく入力してください");
-  EXPECT_EQ(prompter_.messages[2].buttons, MsgButtons::kYesNo);
-  EXPECT_EQ(Stored("期日1"), "2010/05/32");
-  EXPECT_EQ(EventDates()[0], "05/01");
-  EXPECT_FALSE(form->Result().dates_shifted);
+// A date that does not read as a date is never stored: OK tells the operator, keeps the
+// dialog open with the box to correct, and saves nothing until both boxes hold dates.
+TEST_F(CompetitionSettingsTest, OkWithAnUnreadableDateSavesNothingAndStaysOpen) {
+  struct Case {
+    const char* key;
+    const char* typed;
+  } cases[] = {{"期日1", "2025/13/45"}, {"期日2", "2010/05/32"}, {"期日1", "五月一日"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+    db_.Execute("DELETE FROM [マスタ_プロパティ]");
+    AddProperty("期日1", "2010/05/01");
+    AddProperty("期日2", "2010/05/02");
+    AddProperty("競技会名", "旧大会");
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    AddEvent("05/01", nullptr, nullptr);
+    prompter_.messages.clear();
+    auto form = LoadedForm();
+    form->SetValue("競技会名", "新大会");
+    form->SetValue(c.key, c.typed);
+    EXPECT_FALSE(form->DateCheck(c.key));  // the box loses the focus
+    EXPECT_FALSE(form->cmdOK_Click());
+    ASSERT_EQ(prompter_.messages.size(), 2u) << "told again at OK, and asked nothing more";
+    EXPECT_EQ(prompter_.messages[1].text, "日付を正しく入力してください");
+    EXPECT_EQ(prompter_.messages[1].title, "日付エラー");
+    EXPECT_EQ(form->Result().unreadable_date_key, c.key);
+    EXPECT_FALSE(form->Result().saved);
+    EXPECT_EQ(Stored("期日1"), "2010/05/01");
+    EXPECT_EQ(Stored("期日2"), "2010/05/02");
+    EXPECT_EQ(Stored("競技会名"), "旧大会") << "nothing of the dialog is stored";
+    EXPECT_EQ(form->Value(c.key), c.typed) << "the box keeps the text to correct";
+    // Corrected, OK saves.
+    form->SetValue(c.key, "2010/5/3");
+    ASSERT_TRUE(form->cmdOK_Click());
+    EXPECT_TRUE(form->Result().unreadable_date_key.empty());
+    EXPECT_EQ(Stored(c.key), "2010/05/03");
+    EXPECT_EQ(Stored("競技会名"), "新大会");
+  }
 }
 
 TEST_F(CompetitionSettingsTest, OkGivesTheCaptionAndTheRecordApplicationMenus) {

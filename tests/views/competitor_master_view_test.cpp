@@ -159,6 +159,25 @@ TEST_F(CompetitorMasterViewTest, AFailureHalfWayKeepsNothingOfTheBlock) {
   EXPECT_FALSE(editor_->Update_Row(0, 0, RowOf(a_), RowOf(c_), 3, 3));
   EXPECT_EQ(Stored("マスタ_競技者詳細", "競技者名", a_), "青木");
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  // The grid is drawn again from what is stored.
+  EXPECT_EQ(T(RowOf(a_), 3), "青木");
+  EXPECT_EQ(RowOf(c_), -1);
+}
+
+// A bib pasted over a valid holder's is marked red (invalid) as it is saved; when the block then
+// fails, the mark goes with the rollback.
+TEST_F(CompetitorMasterViewTest, AFailedPasteLeavesNoMarkThatIsNotStored) {
+  prompter_.ExpectErrorBoxes();
+  other_.Execute("DELETE FROM [マスタ_競技者詳細] WHERE [ID] = ?", b_);
+  G().Select(RowOf(a_), cc::kNumber, RowOf(a_), cc::kNumber);
+  host_.clipboard = "7\r8\r";  // A takes C's 7, then B's row fails
+  editor_->mnuEditPaste_Click();
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(Stored("マスタ_競技者詳細", "ナンバー", a_), "5");
+  EXPECT_EQ(Invalid(a_), "0");
+  EXPECT_EQ(T(RowOf(a_), cc::kNumber), "5");
+  EXPECT_FALSE(Red(a_));
+  EXPECT_EQ(RowOf(b_), -1);
 }
 
 TEST_F(CompetitorMasterViewTest, AnotherUsersChangeRefusesTheEditAndRedraws) {

@@ -212,6 +212,31 @@ TEST_F(EntryViewTest, EditingACompetitorColumnMarksTheRowButGroupsAndRollCallDoN
   EXPECT_EQ(Slot("マスタ外", 1, 5), "1");
 }
 
+// A paste whose save fails half-way is rolled back; the rows saved before the failure are drawn
+// again from the database, not left showing the names looked up for them.
+TEST_F(EntryViewTest, AFailedBlockSaveShowsWhatIsStored) {
+  prompter_.ExpectErrorBoxes();
+  AddEvent(1, 8);
+  ShowEntries();
+  ASSERT_TRUE(Type(Row(1, 3), ec::kNumber, "102"));
+  ASSERT_EQ(T(Row(1, 3), ec::kName), "鈴木花子");
+  // Lane 2's slot is gone (another user, no counter raised) when the paste reaches it.
+  other_.Execute("DELETE FROM [マスタ_エントリー] WHERE [ID] = ?", SlotId(1, 2));
+  host_.clipboard = "101\r101\r";
+  G().Select(Row(1, 1), ec::kNumber, Row(1, 1), ec::kNumber);
+  editor_->mnuEditPaste_Click();
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(Slot("ナンバー", 1, 1), "(null)");
+  EXPECT_EQ(T(Row(1, 1), ec::kNumber), "");
+  EXPECT_EQ(T(Row(1, 1), ec::kName), "") << "looked up, never stored";
+  // Lane 3 keeps its stored entrant, wherever the redraw puts the row.
+  int lane3 = G().FixedRows();
+  while (lane3 < G().Rows() && T(lane3, ec::kLane) != "3") ++lane3;
+  ASSERT_LT(lane3, G().Rows());
+  EXPECT_EQ(T(lane3, ec::kName), "鈴木花子");
+  EXPECT_FALSE(editor_->EditCommands().undo) << "nothing of the paste is left to take back";
+}
+
 TEST_F(EntryViewTest, RollCallWords) {
   AddEvent(2, 8);
   struct Case {

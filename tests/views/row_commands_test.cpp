@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "views/views_fixture.h"
 
 namespace ryvale::test {
@@ -26,6 +28,15 @@ class RowCommandsTest : public ViewsTest {
   }
   std::string Invalid(int64_t id) { return Stored("マスタ_競技者詳細", "無効", id); }
   int64_t Count(const char* sql) { return other_.QueryInt(sql).value_or(-1); }
+
+  static constexpr int kField = 21;
+  int ColOfField(const std::string& field) {
+    for (int c = 0; c < G().Cols(); ++c) {
+      if (G().FieldName(c) == field) return c;
+    }
+    return -1;
+  }
+  static constexpr int kRecMaster = 12;
 };
 
 TEST_F(RowCommandsTest, DeletingTheValidHolderOfABibRevivesTheUpperDuplicateOnly) {
@@ -269,6 +280,201 @@ TEST_F(RowCommandsTest, ThePoolOfAnotherUsersChangeIsRedrawnNotDeleted) {
                 "この種目のデータはほかのユーザによって更新されました", 0),
             0u);
   EXPECT_EQ(T(6, pc::kName), "二人目");
+}
+
+// Undo entries point at grid rows, and a deletion moves the rows below it up: an undo after a
+// deletion would write the old text of one record over another.
+TEST_F(RowCommandsTest, DeletingRowsEmptiesTheUndoStack) {
+  struct Case {
+    const char* view;
+    const char* table;
+    const char* column;  // a text column the test types into
+    std::function<void(const std::string& text)> add;
+    std::function<void()> show;
+  } cases[] = {
+      {"competitor master", "マスタ_競技者詳細", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute("INSERT INTO [マスタ_競技者詳細] ([マスタID], [競技者名]) VALUES (?, ?)",
+                     kMaster, t);
+       },
+       [&] { ShowMaster(); }},
+      {"round-9 pool", "マスタ_エントリー", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名],"
+             " [マスタ外]) VALUES (?, 9, 1, (SELECT COUNT(*) + 1 FROM [マスタ_エントリー] WHERE"
+             " [ラウンド] = 9), ?, 1)",
+             kEvent, t);
+       },
+       [&] {
+         ShowEntries();
+         ClickTab("K9");
+       }},
+      {"field rows", "マスタ_フィールド", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [競技者名], [マスタ外]) VALUES "
+             "(?,"
+             " (SELECT COUNT(*) + 1 FROM [マスタ_フィールド]), ?, 1)",
+             kField, t);
+       },
+       [&] {
+         node_ = "C5" + Id6(kField);
+         editor_->view.CurrentNodeKey = node_;
+         views_->field().Redraw_Field(node_, 0, false, true);
+       }},
+      {"meet records", "マスタ_大会記録本体", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [競技者名])"
+             " VALUES (?, '男子', '100m', ?)",
+             kRecMaster, t);
+       },
+       [&] {
+         node_ = "C7" + Id6(kRecMaster);
+         editor_->view.CurrentNodeKey = node_;
+         views_->meet_records().Redraw_GameRec(node_, false);
+       }},
+      {"ground conditions", "マスタ_グラウンドコンディション", "天候",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_グラウンドコンディション] ([月], [日], [時], [天候]) VALUES (5,"
+             " 1, (SELECT COUNT(*) + 9 FROM [マスタ_グラウンドコンディション]), ?)",
+             t);
+       },
+       [&] {
+         node_ = "C8000000";
+         editor_->view.CurrentNodeKey = node_;
+         views_->conditions().Redraw_Condition(false);
+       }},
+  };
+  AddEvent(1, 8);
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+      "[使用マスタID])"
+      " VALUES (?, 2, '男子', '走幅跳', 2, ?)",
+      kField, kMaster);
+  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kField);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [計測単位]) VALUES (?, '大会記録',"
+      " 0)",
+      kRecMaster);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    for (int i = 1; i <= 4; ++i) c.add("選手" + std::to_string(i));
+    c.show();
+    const int col = ColOfField(c.column);
+    ASSERT_GE(col, 0);
+    const int first = G().FixedRows();
+    ASSERT_EQ(T(first + 3, col), "選手4");
+    const std::string fourth = T(first + 3, 0);
+    ASSERT_TRUE(Type(first + 2, col, "改名"));
+    SelectRows(first, first);
+    ASSERT_TRUE(Delete());
+    EXPECT_FALSE(editor_->GridUndo().BakEnabled());
+    EXPECT_FALSE(editor_->EditCommands().undo);
+    editor_->mnuEditUndo_Click();
+    EXPECT_EQ(Stored(c.table, c.column, std::stoll(fourth)), "選手4");
+    EXPECT_EQ(T(first + 2, col), "選手4");
+  }
+}
+
+// Undo of a typed new row takes away the record the typing created, and the row is the empty
+// input row again: no blank record stays behind, and in a pool the next entrant takes the next
+// free position. The same holds for every grid whose rows are free records.
+TEST_F(RowCommandsTest, UndoOfATypedNewRowRemovesTheRecordItCreated) {
+  struct Case {
+    const char* view;
+    const char* table;
+    const char* column;
+    std::function<void(const std::string& text)> add;
+    std::function<void()> show;
+  } cases[] = {
+      {"round-9 pool", "マスタ_エントリー", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名],"
+             " [マスタ外]) VALUES (?, 9, 1, (SELECT COUNT(*) + 1 FROM [マスタ_エントリー] WHERE"
+             " [ラウンド] = 9), ?, 1)",
+             kEvent, t);
+       },
+       [&] {
+         ShowEntries();
+         ClickTab("K9");
+       }},
+      {"competitor master", "マスタ_競技者詳細", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (?, "
+             "(SELECT"
+             " COUNT(*) + 1 FROM [マスタ_競技者詳細]), ?)",
+             kMaster, t);
+       },
+       [&] { ShowMaster(); }},
+      {"meet records", "マスタ_大会記録本体", "競技者名",
+       [&](const std::string& t) {
+         db_.Execute(
+             "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [競技者名])"
+             " VALUES (?, '男子', '100m', ?)",
+             kRecMaster, t);
+       },
+       [&] {
+         node_ = "C7" + Id6(kRecMaster);
+         editor_->view.CurrentNodeKey = node_;
+         views_->meet_records().Redraw_GameRec(node_, false);
+       }},
+  };
+  AddEvent(1, 8);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [計測単位]) VALUES (?, '大会記録',"
+      " 0)",
+      kRecMaster);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    for (int i = 1; i <= 3; ++i) c.add("選手" + std::to_string(i));
+    c.show();
+    const int col = ColOfField(c.column);
+    ASSERT_GE(col, 0);
+    const int input = G().FixedRows() + 3;
+    ASSERT_EQ(G().Rows(), input + 1);
+    const std::string count =
+        std::string("SELECT COUNT(*) FROM [") + c.table + "]" +
+        (std::string(c.table) == "マスタ_エントリー" ? " WHERE [ラウンド] = 9" : "");
+    ASSERT_TRUE(Type(input, col, "追加"));
+    ASSERT_FALSE(T(input, 0).empty());
+    ASSERT_EQ(Count(count.c_str()), 4);
+    editor_->mnuEditUndo_Click();
+    EXPECT_EQ(Count(count.c_str()), 3) << "the record the typing made is gone";
+    EXPECT_EQ(G().Rows(), input + 1);
+    EXPECT_TRUE(T(input, 0).empty());
+    EXPECT_TRUE(T(input, col).empty());
+    EXPECT_FALSE(editor_->GridUndo().BakEnabled());
+    // The row takes a new entrant as before.
+    ASSERT_TRUE(Type(input, col, "次"));
+    EXPECT_EQ(Count(count.c_str()), 4);
+    EXPECT_EQ(G().Rows(), input + 2);
+    if (std::string(c.table) == "マスタ_エントリー") {
+      EXPECT_EQ(T(input, views::pool_col::kLane), "4");
+      EXPECT_EQ(
+          Count("SELECT COUNT(DISTINCT [レーン]) FROM [マスタ_エントリー] WHERE [ラウンド] = 9"),
+          4);
+    }
+    // A paste over the last stored row and into the input row: undo puts the stored row back
+    // and takes the created one away.
+    host_.clipboard = "甲\r乙\r";
+    G().Select(input, col, input, col);
+    editor_->mnuEditPaste_Click();
+    ASSERT_EQ(Count(count.c_str()), 5);
+    ASSERT_EQ(G().Rows(), input + 3);
+    editor_->mnuEditUndo_Click();
+    EXPECT_EQ(Count(count.c_str()), 4);
+    EXPECT_EQ(Stored(c.table, c.column, std::stoll(T(input, 0))), "次");
+    EXPECT_EQ(T(input, col), "次");
+    EXPECT_EQ(G().Rows(), input + 2);
+    EXPECT_TRUE(T(input + 1, 0).empty());
+    EXPECT_TRUE(prompter_.messages.empty() ||
+                prompter_.messages.back().text.find("エラー") == std::string::npos);
+  }
 }
 
 }  // namespace

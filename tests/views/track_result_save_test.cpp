@@ -20,12 +20,15 @@ TEST(AccessLike, WildcardsOfTheRecordGroups) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"一般", "*", true},          {"一般", "一*", true},      {"高校一般", "一*", false},
-      {"高校男子", "*男子", true},  {"一般", "一?", true},      {"一般", "?", false},
-      {"U18", "U##", true},         {"U1a", "U##", false},      {"abc", "ABC", true},
-      {"b", "[abc]", true},         {"d", "[!abc]", true},      {"b", "[!abc]", false},
-      {"m", "[a-z]", true},         {"一般", "一般", true},     {"一般", "", false},
-      {"", "*", true},              {"a%b", "a%b", true},       {"axb", "a%b", false},
+      {"一般", "*", true},        {"一般", "一*", true},
+      {"高校一般", "一*", false}, {"高校男子", "*男子", true},
+      {"一般", "一?", true},      {"一般", "?", false},
+      {"U18", "U##", true},       {"U1a", "U##", false},
+      {"abc", "ABC", true},       {"b", "[abc]", true},
+      {"d", "[!abc]", true},      {"b", "[!abc]", false},
+      {"m", "[a-z]", true},       {"一般", "一般", true},
+      {"一般", "", false},        {"", "*", true},
+      {"a%b", "a%b", true},       {"axb", "a%b", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(views::AccessLike(c.text, c.pattern), c.match) << c.text << " " << c.pattern;
@@ -181,7 +184,7 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
   const struct {
     const char* typed;
     const char* status;
-  } cases[] = {{"0", "記ﾅｼ"}, {"DNS", "欠場"}, {"-", "欠場"}, {"欠", "欠場"},
+  } cases[] = {{"0", "記ﾅｼ"},   {"DNS", "欠場"}, {"-", "欠場"},  {"欠", "欠場"},
                {"dnf", "途棄"}, {"/", "途棄"},   {"DQ", "失格"}, {"--", "棄権"}};
   int row = kHeat1;
   for (const auto& c : cases) {
@@ -211,7 +214,7 @@ TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
     const char* stored;
     const char* shown;
   } cases[] = {
-      {0, "1034", "1034", "10.34"},   {0, "10512", "6512", "65.12"},
+      {0, "1034", "1034", "10.34"},    {0, "10512", "6512", "65.12"},
       {0, "14012", "14012", "140.12"}, {1, "7530", "11530", "1:15.30"},
       {1, "5530", "5530", "0:55.30"},  {1, "10000", "10000", "1:00.00"},
   };
@@ -233,9 +236,9 @@ TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
     const char* typed;
     const char* stored;
   } steps[] = {
-      {kHeat1, "1034", "1034"},     {kHeat1 + 1, "56", "1056"},   {kHeat1 + 2, "5", "1005"},
-      {kHeat1 + 3, "1102", "1102"}, {kHeat2, "56", "56"},         // first row of heat 2
-      {kHeat1 + 5, "56", "56"},                                   // row above has no time
+      {kHeat1, "1034", "1034"},     {kHeat1 + 1, "56", "1056"}, {kHeat1 + 2, "5", "1005"},
+      {kHeat1 + 3, "1102", "1102"}, {kHeat2, "56", "56"},  // first row of heat 2
+      {kHeat1 + 5, "56", "56"},                            // row above has no time
   };
   for (const auto& s : steps) {
     ASSERT_TRUE(Type(s.row, rc::kRec, s.typed));
@@ -294,10 +297,55 @@ TEST_F(TrackResultSaveTest, ARefusedValueIsReportedAndTheStoredOneShown) {
   EXPECT_EQ(T(kHeat1, rc::kRec), "10.34");
 }
 
+// A time cell takes digits, the separators and, in the time column, the status words; a text
+// with anything else is no time: refused with a message, the stored time kept and shown.
+TEST_F(TrackResultSaveTest, ATimeWithLettersIsRefusedAndTheStoredTimeKept) {
+  MakeEvent();
+  ShowTrack();
+  const struct {
+    int col;
+    const char* typed;
+    bool refused;
+    const char* stored;  // 記録 or 記録詳細 afterwards
+    const char* shown;
+  } cases[] = {
+      {rc::kRec, "1o52", true, "1034", "10.34"},
+      {rc::kRec, "abc", true, "1034", "10.34"},
+      {rc::kRec, "10.5x", true, "1034", "10.34"},
+      {rc::kRec, "10秒52", true, "1034", "10.34"},
+      {rc::kRec, "10.52", false, "1052", "10.52"},
+      {rc::kRec, "１０．５２", false, "1052", "10.52"},
+      {rc::kRec, " 10:52 ", false, "1052", "10.52"},
+      {rc::kRec, "DNS", false, "(null)", ""},
+      {rc::kRec, "", false, "(null)", ""},
+      {rc::kRec2, "1o345", true, "10345", "10.345"},
+      {rc::kRec2, "DNS", true, "10345", "10.345"},  // no status is stored from this cell
+      {rc::kRec2, "10.346", false, "10346", "10.346"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const char* column = c.col == rc::kRec ? "記録" : "記録詳細";
+    ASSERT_TRUE(Type(kHeat2, rc::kRec, "1034"));
+    ASSERT_TRUE(Type(kHeat2, rc::kRec2, "10345"));
+    ASSERT_TRUE(Type(kHeat2, rc::kStatus, ""));
+    Messages();
+    ASSERT_TRUE(Type(kHeat2, c.col, c.typed));
+    const auto shown = Messages();
+    if (c.refused) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].find(std::string("「") + c.typed + "」"), std::string::npos) << shown[0];
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+    EXPECT_EQ(Rec(kHeat2, column), c.stored);
+    EXPECT_EQ(T(kHeat2, c.col), c.shown);
+  }
+}
+
 TEST_F(TrackResultSaveTest, MeetRecordRemarksFollowTimeAndWindOfTheHeat) {
   MakeEvent(0, true);
-  AddRecord("*", 1040);                   // electronic 10.40
-  AddRecord("一*", 105, 1, false, "県新", "県タイ");  // hand-timed 10.5 -> 1050
+  AddRecord("*", 1040);                                     // electronic 10.40
+  AddRecord("一*", 105, 1, false, "県新", "県タイ");        // hand-timed 10.5 -> 1050
   AddRecord("高校", 1000, 0, false, "高校新", "高校タイ");  // another group
   ShowTrack();
   const auto& entries = views_->globals().NewRecs.entries();
@@ -366,7 +414,6 @@ TEST_F(TrackResultSaveTest, HandTimedRoundComparesInHundredths) {
   ASSERT_TRUE(Type(kHeat2, rc::kRec, "104"));
   EXPECT_EQ(Rec(kHeat2, "備考"), "大会新 部門新");  // "*" applies to 男子 as well
 }
-
 
 TEST_F(TrackResultSaveTest, CheckerClicksPutLanesInAndTakeThemOut) {
   MakeEvent();
@@ -445,6 +492,12 @@ TEST_F(TrackResultSaveTest, RelayLaneBringsTheTeamAndTheTimeItsRemark) {
   EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
   ASSERT_TRUE(Type(kHeat2 + 1, rr::kRec, "00"));  // completed from the row above: 40.00
   EXPECT_EQ(Rec(kHeat2 + 1, "記録"), "4000");
+  EXPECT_TRUE(Messages().empty());
+  // Letters in a relay time are refused like an individual one.
+  ASSERT_TRUE(Type(kHeat2 + 1, rr::kRec, "4o01"));
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Rec(kHeat2 + 1, "記録"), "4000");
+  EXPECT_EQ(T(kHeat2 + 1, rr::kRec), "40.00");
   ASSERT_TRUE(Type(kHeat2, rr::kRec, "DQ"));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
   EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
@@ -463,8 +516,8 @@ TEST(OrHeatDigits, OnlyAddsTheBitAndNamesTheHeatsNewlyMarked) {
     const char* out;
     std::vector<int> logged;
   } cases[] = {
-      {"0000", 2, 2, 2, "0200", {2}},       {"0142", 2, 4, 2, "0362", {2, 3}},
-      {"0142", 4, 2, 2, "0142", {}},        {"1234", 1, 4, 4, "5674", {1, 2, 3}},
+      {"0000", 2, 2, 2, "0200", {2}}, {"0142", 2, 4, 2, "0362", {2, 3}},
+      {"0142", 4, 2, 2, "0142", {}},  {"1234", 1, 4, 4, "5674", {1, 2, 3}},
       {"2367", 1, 4, 2, "2367", {}},
   };
   for (const auto& c : cases) {
@@ -502,9 +555,10 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   };
   const auto logged = [&](int kind) {
     return other_
-        .QueryText("SELECT IFNULL(GROUP_CONCAT([ラウンド] || '-' || [組], ','), '') FROM"
-                   " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = ?",
-                   kEvent, kind)
+        .QueryText(
+            "SELECT IFNULL(GROUP_CONCAT([ラウンド] || '-' || [組], ','), '') FROM"
+            " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = ?",
+            kEvent, kind)
         .value_or("");
   };
   db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '10' WHERE [種目ID] = ?", kEvent);

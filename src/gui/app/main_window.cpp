@@ -822,8 +822,10 @@ void Frm0000::mnuSpecialAutoPG_Click() {
     const std::optional<Mod4000::HeatDialogStart> target =
         Mod4000::FirstDrawTarget(Nav().CurrentNodeKey(), tab);
     if (!target) return;
-    Mod4000::Shuffle2(ryvale::CompetitionDb, target->sel_id,
-                      static_cast<int16_t>(target->sel_round));
+    if (!Mod4000::FirstDrawCommand(ryvale::CompetitionDb, target->sel_id,
+                                   static_cast<int16_t>(target->sel_round))) {
+      return;
+    }
     // The same tab again, so that the view draws the new heats.
     navigation_->SelectRoundTab(tab);
     SyncEditorView();

@@ -288,7 +288,17 @@ void Frm0020::cmdOK_Click() {
     auto* box = static_cast<QLineEdit*>(ControlOf(key));
     ryvale::gui::ByteLimitValidator::SetText(box, QString::fromStdString(form_.Value(key)));
   }
-  if (saved) accept();
+  if (saved) {
+    accept();
+    return;
+  }
+  // The box whose text is no date gets the focus, to be corrected.
+  const std::string& bad = form_.Result().unreadable_date_key;
+  if (!bad.empty()) {
+    QWidget* box = ControlOf(bad);
+    box->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->selectAll();
+  }
 }
 
 void Frm0020::DateCheckLater(QLineEdit* box, std::string key) {
