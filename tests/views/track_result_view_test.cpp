@@ -418,6 +418,35 @@ TEST_F(TrackResultViewTest, OverallTabWithoutLinkedRowsShowsCaptionsOnly) {
   EXPECT_EQ(window_.title_color, views::TitleColor(views::TitleState::kPending));
 }
 
+// Files of earlier versions declare the qualification counts as plain INTEGER columns, which may
+// hold Null: the overall tab ranks and lists the round as for counts of 0, without an error box.
+TEST_F(TrackResultViewTest, OverallTabOfAnEventWithUnsetQualificationCounts) {
+  MakeEvent(2, 2, 0, false);
+  for (const char* column : {"通過着0", "通過プラス0"}) {
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] DROP COLUMN [") + column + "]");
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] ADD COLUMN [") + column + "] INTEGER");
+  }
+  db_.Execute("UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 8 WHERE [ID] = ?", kEvent);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = NULL WHERE [種目ID] = ?", kEvent);
+  ASSERT_FALSE(db_.QueryInt("SELECT [通過着0] FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent));
+  Result(1, 1, 1, 1040);
+  Result(1, 2, 2, 1050);
+  Result(2, 1, 1, 1030);
+  ShowTrack();
+  Tab("S0");
+  ASSERT_EQ(G().Rows(), 5 + 3);
+  EXPECT_EQ(T(5, 5), "201");
+  EXPECT_EQ(T(5, 4), "1");
+  EXPECT_EQ(T(7, 5), "102");
+  EXPECT_EQ(T(7, 4), "3");
+  // Nobody qualifies without counts.
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                         " AND [ラウンド] = 0 AND [次ラウンド進出] IS NOT 9999",
+                         kEvent),
+            0);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 TEST_F(TrackResultViewTest, ComingFromThePoolTabSelectsTheLastRound) {
   MakeEvent(1, 2, 0, false);
   db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 2 WHERE [ID] = ?", kEvent);
