@@ -49,8 +49,9 @@ struct Shape {
   int lane, rec, status, remark, rec2;
   std::vector<int> shown;  // competitor or team cells filled from the lane's slot, then column 1
 };
-const Shape kIndividual{result_col::kNumber, result_col::kLane, result_col::kRec,
-                        result_col::kStatus, 9, result_col::kRec2, {11, 12, 13, 14}};
+const Shape kIndividual{
+    result_col::kNumber, result_col::kLane, result_col::kRec, result_col::kStatus, 9,
+    result_col::kRec2,   {11, 12, 13, 14}};
 const Shape kRelay{-1,
                    relay_result_col::kLane,
                    relay_result_col::kRec,
@@ -144,8 +145,7 @@ bool TrackResultView::Update_TRec1(editing::GridEditor& e, const editing::SaveBl
   return Traced("Frm0000.Update_TRec1", false, [&] { return SaveResults(e, b, true); });
 }
 
-bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlock& b,
-                                  bool relay) {
+bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlock& b, bool relay) {
   // The overall-ranking tabs show only display-only cells: nothing there is stored.
   if (b.row_from > b.row_to || e.view.RoundTabKey.rfind("S", 0) == 0) return true;
   const Shape& s = relay ? kRelay : kIndividual;
@@ -254,7 +254,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           } else {
             // The row keeps its lane and competitor; the operator is told instead.
             unknown = true;
-            problems.push_back("ナンバー " + *value + " は " + heat_text + " のエントリーにありません。");
+            problems.push_back("ナンバー " + *value + " は " + heat_text +
+                               " のエントリーにありません。");
             g.SetTextMatrix(r, s.lane, old_lane ? std::to_string(*old_lane) : "");
           }
         }
@@ -262,8 +263,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         rec.SetText("レーン", lane_value);
         lane_rule(lane_value, old_lane);
         if (unknown) {
-          fill_from(old_lane ? FindFrom(slots, heat, [&](const Slot& x) { return x.lane == old_lane; })
-                             : nullptr);
+          fill_from(old_lane
+                        ? FindFrom(slots, heat, [&](const Slot& x) { return x.lane == old_lane; })
+                        : nullptr);
         }
       } else if (c == s.lane) {
         lane_rule(value, old);
@@ -287,7 +289,11 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           rec.Set("記録詳細", int64_t{t});
           g.SetTextMatrix(r, s.rec2, e.GetFormat(0, s.rec2, std::to_string(t)));
           if (round_up) {
-            const int32_t up = to_form(Mod0000::RoundUpTime(t, rec_digits, display == 1), rec_digits);
+            // Road times are whole seconds beside a detail in tenths, whatever the unit.
+            const bool road = !relay && display == ryvale::time_display::kRoad;
+            const int32_t up = to_form(road ? Mod0000::RoundUpTime(t, 0, false, true)
+                                            : Mod0000::RoundUpTime(t, rec_digits, display == 1),
+                                       rec_digits);
             rec.Set("記録", int64_t{up});
             g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(up)));
           }

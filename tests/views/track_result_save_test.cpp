@@ -20,12 +20,15 @@ TEST(AccessLike, WildcardsOfTheRecordGroups) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"一般", "*", true},          {"一般", "一*", true},      {"高校一般", "一*", false},
-      {"高校男子", "*男子", true},  {"一般", "一?", true},      {"一般", "?", false},
-      {"U18", "U##", true},         {"U1a", "U##", false},      {"abc", "ABC", true},
-      {"b", "[abc]", true},         {"d", "[!abc]", true},      {"b", "[!abc]", false},
-      {"m", "[a-z]", true},         {"一般", "一般", true},     {"一般", "", false},
-      {"", "*", true},              {"a%b", "a%b", true},       {"axb", "a%b", false},
+      {"一般", "*", true},        {"一般", "一*", true},
+      {"高校一般", "一*", false}, {"高校男子", "*男子", true},
+      {"一般", "一?", true},      {"一般", "?", false},
+      {"U18", "U##", true},       {"U1a", "U##", false},
+      {"abc", "ABC", true},       {"b", "[abc]", true},
+      {"d", "[!abc]", true},      {"b", "[!abc]", false},
+      {"m", "[a-z]", true},       {"一般", "一般", true},
+      {"一般", "", false},        {"", "*", true},
+      {"a%b", "a%b", true},       {"axb", "a%b", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(views::AccessLike(c.text, c.pattern), c.match) << c.text << " " << c.pattern;
@@ -181,7 +184,7 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
   const struct {
     const char* typed;
     const char* status;
-  } cases[] = {{"0", "記ﾅｼ"}, {"DNS", "欠場"}, {"-", "欠場"}, {"欠", "欠場"},
+  } cases[] = {{"0", "記ﾅｼ"},   {"DNS", "欠場"}, {"-", "欠場"},  {"欠", "欠場"},
                {"dnf", "途棄"}, {"/", "途棄"},   {"DQ", "失格"}, {"--", "棄権"}};
   int row = kHeat1;
   for (const auto& c : cases) {
@@ -211,7 +214,7 @@ TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
     const char* stored;
     const char* shown;
   } cases[] = {
-      {0, "1034", "1034", "10.34"},   {0, "10512", "6512", "65.12"},
+      {0, "1034", "1034", "10.34"},    {0, "10512", "6512", "65.12"},
       {0, "14012", "14012", "140.12"}, {1, "7530", "11530", "1:15.30"},
       {1, "5530", "5530", "0:55.30"},  {1, "10000", "10000", "1:00.00"},
   };
@@ -233,9 +236,9 @@ TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
     const char* typed;
     const char* stored;
   } steps[] = {
-      {kHeat1, "1034", "1034"},     {kHeat1 + 1, "56", "1056"},   {kHeat1 + 2, "5", "1005"},
-      {kHeat1 + 3, "1102", "1102"}, {kHeat2, "56", "56"},         // first row of heat 2
-      {kHeat1 + 5, "56", "56"},                                   // row above has no time
+      {kHeat1, "1034", "1034"},     {kHeat1 + 1, "56", "1056"}, {kHeat1 + 2, "5", "1005"},
+      {kHeat1 + 3, "1102", "1102"}, {kHeat2, "56", "56"},  // first row of heat 2
+      {kHeat1 + 5, "56", "56"},                            // row above has no time
   };
   for (const auto& s : steps) {
     ASSERT_TRUE(Type(s.row, rc::kRec, s.typed));
@@ -282,6 +285,37 @@ TEST_F(TrackResultSaveTest, RoundingUpFollowsTheDetailedTime) {
   EXPECT_EQ(T(kHeat2, rc::kRec), "2:00.0");
 }
 
+// The second gained by rounding up carries into the minutes and hours of every time form.
+TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
+  const struct {
+    int display;
+    int unit;
+    const char* detail;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {3, 0, "2:10:59.5", "21100", "2:11:00"},
+      {3, 0, "1:59:59.1", "20000", "2:00:00"},
+      {3, 1, "59:59.5", "10000", "1:00:00"},
+      {3, 0, "2:10:23.0", "21023", "2:10:23"},
+      // The seconds display shows every time in its one form.
+      {0, 0, "1:59.995", "20000", "200.00"},
+      {0, 0, "99.995", "14000", "140.00"},
+      {1, 0, "9:59.991", "100000", "10:00.00"},
+      {0, 1, "99.91", "1400", "140.0"},
+  };
+  MakeEvent();
+  SetProperty("自動切り上げ", "1");
+  for (const auto& c : cases) {
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ?, [計測単位0] = ? WHERE [ID] = ?",
+                c.display, c.unit, kEvent);
+    ShowTrack();
+    ASSERT_TRUE(Type(kHeat2, rc::kRec2, c.detail)) << c.detail;
+    EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.detail;
+    EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.detail;
+  }
+}
+
 TEST_F(TrackResultSaveTest, ARefusedValueIsReportedAndTheStoredOneShown) {
   MakeEvent();
   ShowTrack();
@@ -296,8 +330,8 @@ TEST_F(TrackResultSaveTest, ARefusedValueIsReportedAndTheStoredOneShown) {
 
 TEST_F(TrackResultSaveTest, MeetRecordRemarksFollowTimeAndWindOfTheHeat) {
   MakeEvent(0, true);
-  AddRecord("*", 1040);                   // electronic 10.40
-  AddRecord("一*", 105, 1, false, "県新", "県タイ");  // hand-timed 10.5 -> 1050
+  AddRecord("*", 1040);                                     // electronic 10.40
+  AddRecord("一*", 105, 1, false, "県新", "県タイ");        // hand-timed 10.5 -> 1050
   AddRecord("高校", 1000, 0, false, "高校新", "高校タイ");  // another group
   ShowTrack();
   const auto& entries = views_->globals().NewRecs.entries();
@@ -366,7 +400,6 @@ TEST_F(TrackResultSaveTest, HandTimedRoundComparesInHundredths) {
   ASSERT_TRUE(Type(kHeat2, rc::kRec, "104"));
   EXPECT_EQ(Rec(kHeat2, "備考"), "大会新 部門新");  // "*" applies to 男子 as well
 }
-
 
 TEST_F(TrackResultSaveTest, CheckerClicksPutLanesInAndTakeThemOut) {
   MakeEvent();
@@ -463,8 +496,8 @@ TEST(OrHeatDigits, OnlyAddsTheBitAndNamesTheHeatsNewlyMarked) {
     const char* out;
     std::vector<int> logged;
   } cases[] = {
-      {"0000", 2, 2, 2, "0200", {2}},       {"0142", 2, 4, 2, "0362", {2, 3}},
-      {"0142", 4, 2, 2, "0142", {}},        {"1234", 1, 4, 4, "5674", {1, 2, 3}},
+      {"0000", 2, 2, 2, "0200", {2}}, {"0142", 2, 4, 2, "0362", {2, 3}},
+      {"0142", 4, 2, 2, "0142", {}},  {"1234", 1, 4, 4, "5674", {1, 2, 3}},
       {"2367", 1, 4, 2, "2367", {}},
   };
   for (const auto& c : cases) {
@@ -502,9 +535,10 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   };
   const auto logged = [&](int kind) {
     return other_
-        .QueryText("SELECT IFNULL(GROUP_CONCAT([ラウンド] || '-' || [組], ','), '') FROM"
-                   " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = ?",
-                   kEvent, kind)
+        .QueryText(
+            "SELECT IFNULL(GROUP_CONCAT([ラウンド] || '-' || [組], ','), '') FROM"
+            " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = ?",
+            kEvent, kind)
         .value_or("");
   };
   db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '10' WHERE [種目ID] = ?", kEvent);
