@@ -169,6 +169,15 @@ TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
   EXPECT_EQ(Mark(kHeat2 + 2), CheckerMark::kOpen);
   EXPECT_EQ(Mark(kHeat2 + 6), CheckerMark::kEntered);
 
+  // A bib is a number: leading zeros and full-width digits find the same slot.
+  for (const char* bib : {"0204", "２０５"}) {
+    ASSERT_TRUE(Type(kHeat2, rc::kNumber, bib)) << bib;
+    EXPECT_TRUE(Messages().empty()) << bib;
+    EXPECT_EQ(T(kHeat2, rc::kNumber), bib[0] == '0' ? "204" : "205") << bib;
+    EXPECT_EQ(Rec(kHeat2, "レーン"), bib[0] == '0' ? "4" : "5") << bib;
+  }
+  ASSERT_TRUE(Type(kHeat2, rc::kNumber, "207"));
+
   // Clearing the bib clears the lane.
   ASSERT_TRUE(Type(kHeat2, rc::kNumber, ""));
   EXPECT_EQ(T(kHeat2, rc::kLane), "");
