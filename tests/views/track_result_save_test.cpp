@@ -599,6 +599,66 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   EXPECT_EQ(checks.warnings, warnings);
 }
 
+// On an overall-ranking tab the rows run by rank across the heats, with the ranking group where
+// a result tab has the heat: the heats marked are those the selected rows come from.
+class OverallTabRecordedTest : public TrackResultSaveTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverallTabRecordedTest, MarksTheHeatsOfTheSelectedRows) {
+  const bool relay = GetParam();
+  if (relay) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0]) VALUES (?, 1, '男子', '4x100mR', 1,"
+        " 0, ?, 2, 8)",
+        kEvent, kMaster);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 2, 8));
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
+        " [集計部門] = '一般' WHERE [種目ID] = ?",
+        kEvent);
+  } else {
+    MakeEvent();
+  }
+  const int heat_col = relay ? 9 : 12;
+  ScriptedCheckDialogs checks;
+  // Every runner of heat 2 is faster than every runner of heat 1.
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+      " [記録] = 1000 + [組] * -100 + 200 + [画面表示順] WHERE [種目ID] = ?",
+      kEvent);
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '00' WHERE [種目ID] = ?", kEvent);
+  ShowTrack();
+  window_.selected = "S0";
+  editor_->view.RoundTabKey = "S0";
+  views_->track().DrawGrid(relay ? 1 : 0, false);
+  ASSERT_EQ(G().Rows(), 5 + 16);
+  ASSERT_EQ(T(5, 3), "一般");
+  ASSERT_EQ(T(5, heat_col), "2組");
+  ASSERT_EQ(T(13, heat_col), "1組");
+  const auto flags = [&] {
+    return other_.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent)
+        .value_or("(no row)");
+  };
+  views::ViewContext& ctx = views_->context();
+  G().Select(6, 4, 7, 4);  // two runners of heat 2
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "02");
+  G().Select(12, 4, 13, 4);  // the last of heat 2 and the first of heat 1
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "22");
+  EXPECT_EQ(checks.warnings, 0);
+  // Each heat is logged once, when it is first marked.
+  EXPECT_EQ(other_.QueryText("SELECT GROUP_CONCAT([組], ',') FROM (SELECT [組] FROM"
+                             " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = 0"
+                             " ORDER BY [ID])",
+                             kEvent),
+            "2,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, OverallTabRecordedTest, ::testing::Bool());
+
 TEST_F(TrackResultSaveTest, ClearingAndUndoGoThroughTheSaver) {
   MakeEvent();
   ShowTrack();
