@@ -198,8 +198,8 @@ void Apply(StatementCache& sql, int32_t event_id, int32_t round,
   rows = std::move(coded);
 }
 
-// The lanes of the round that the round feeds (the final and the B final in B-final mode), and
-// whether any are filled by qualification: 0 when it feeds none or qualifies nobody.
+// The lanes the round's qualifiers go into (the final and the B final in B-final mode); 0 when
+// the round feeds no later round or its counts qualify nobody.
 int64_t QualifyingCapacity(const EventSettings& ev, int32_t round) {
   if (round < 0 || round > 1) return 0;
   const int64_t P = CountOf(ev.by_place[round]);
@@ -223,7 +223,7 @@ std::optional<std::string> TargetGroupNotice(Database& db, int32_t event_id, int
   StatementCache sql(db);
   const EventSettings ev = ReadEvent(sql, event_id);
   if (QualifyingCapacity(ev, round) <= 0) return std::nullopt;
-  std::vector<std::string> groups;  // of the ranked rows, in first-seen order
+  std::vector<std::string> groups;  // those of the ranked rows
   for (const TrackResultRow& r : LoadTrackRound(sql, event_id, round, false)) {
     if (!r.heat_place || !r.rank) continue;
     const std::string group = GroupKey(r.rank_group);
