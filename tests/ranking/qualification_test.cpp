@@ -392,7 +392,8 @@ TEST_F(RankingQualificationRows, ATargetGroupThatShutsOutEveryRankedEntrantIsTol
     const int32_t event = AddEvent(c.event);
     int lane = 0;
     for (const Group& g : c.groups) {
-      AddResult(event, 0, 1, ++lane, lane, 1000 + lane, nullopt, {lane, g, lane, OUT});
+      ++lane;  // also the place and the rank
+      AddResult(event, 0, 1, lane, lane, 1000 + lane, nullopt, {lane, g, lane, OUT});
     }
     AddResult(event, 0, 2, 1, nullopt, nullopt, nullopt, {nullopt, nullopt, nullopt, OUT});
     EXPECT_EQ(ranking::TargetGroupNotice(db_, event, 0), c.notice) << c.title;
