@@ -201,6 +201,25 @@ TEST_F(HeatDialogTest, ABuildThatWouldPlaceNobodyIsRefusedWithTheReason) {
   EXPECT_EQ(Seats(id, 1).size(), 3u);
 }
 
+// Files of earlier versions may hold Null qualification counts in plain INTEGER columns: the
+// dialog shows them as 0 and the build finds nobody to place, without an error box.
+TEST_F(HeatDialogTest, UnsetQualificationCountsReadAsNone) {
+  const int32_t id = Ready(3);
+  for (const char* column : {"通過着0", "通過プラス0"}) {
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] DROP COLUMN [") + column + "]");
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] ADD COLUMN [") + column + "] INTEGER");
+  }
+  const std::optional<HeatDialogEvent> ev = LoadHeatDialogEvent(db_, id);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->steps[0].qualify, "1組 0着＋0 → 1組");
+  Mod4000::HeatBuildChoice choice;
+  choice.step = 0;
+  EXPECT_FALSE(Build(id, choice).close);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("通過人数"), std::string::npos);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 // The chosen rule's table draws the lanes when no seed order is typed (an empty one counts as
 // none); a rule other than the proposed one is remembered.
 TEST_F(HeatDialogTest, RuleOrSeedOrderAndTheRememberedRule) {
