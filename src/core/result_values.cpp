@@ -74,13 +74,30 @@ std::string RightAligned(std::string text, size_t width) {
 
 }  // namespace
 
-std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry) {
-  std::int64_t v = (static_cast<std::int64_t>(time) + 9) / 10;
-  std::int64_t scale = fractionDigits == 0 ? 100 : fractionDigits == 1 ? 10 : 1;
-  v *= scale;
-  // v is now hours, minutes, seconds and hundredths.
-  if (carry && (v / 100) % 100 >= 60) v = v - 6000 + 10000;
-  return ToPackedTime(v / scale);
+std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool hours) {
+  const std::int64_t scale = fractionDigits == 0 ? 1 : fractionDigits == 1 ? 10 : 100;
+  if (time < 0) {
+    // No time is negative; keep the plain digit arithmetic for whatever a device sends.
+    return ToPackedTime((static_cast<std::int64_t>(time) + 9) / 10);
+  }
+  // The time's parts: fraction (one digit more than wanted), seconds pair, and above them the
+  // minutes (with hours: minutes pair and hours).
+  const std::int64_t t = time;
+  std::int64_t fraction = t % (scale * 10);
+  std::int64_t seconds = t / (scale * 10) % 100;
+  std::int64_t above = t / (scale * 1000);
+  fraction = (fraction + 9) / 10;
+  if (fraction == scale) {
+    fraction = 0;
+    ++seconds;
+  }
+  // A seconds pair holds two digits; one beside minutes is below 60.
+  if (seconds >= 100 || (seconds >= 60 && (carry || hours || above > 0))) {
+    seconds -= 60;
+    ++above;
+  }
+  if (hours && above % 100 >= 60) above += 100 - 60;
+  return ToPackedTime((above * 100 + seconds) * scale + fraction);
 }
 
 std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits) {

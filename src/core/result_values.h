@@ -54,8 +54,10 @@ namespace Mod0000 {
 
 // Drops the last fraction digit of time rounding up, leaving fractionDigits (0, 1 or 2) digits;
 // with carry a seconds pair of 60 or more becomes one more minute (65.001 -> 1:05.01), for times
-// shown with minutes.
-std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry);
+// shown with minutes. A second gained by the rounding carries into the minutes wherever the time
+// has minutes (1:59.995 -> 2:00.00), or would need them (99.995 -> 1:40.00); with hours (road
+// times, whole seconds) also 60 seconds and 60 minutes carry (2:10:59.5 -> 2:11:00).
+std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool hours = false);
 
 // 1:00 to 1:39.9... written with minutes -> 60 to 99.9... seconds; other times unchanged.
 // fractionDigits 0 to 3.

@@ -388,9 +388,11 @@ std::string WidenShortText(std::string_view text) {
 
 // ---- dates and times ----------------------------------------------------------------------------
 
-std::string MaskDate(std::string_view text) {
+std::string MaskDate(std::string_view text) { return MaskDateIn(text, CurrentYear()); }
+
+std::string MaskDateIn(std::string_view text, int year) {
   auto md = MaskedPair(text);
-  if (!md || !ValidDate(CurrentYear(), md->first, md->second)) return {};
+  if (!md || !ValidDate(year, md->first, md->second)) return {};
   return Padded(md->first, 2) + "/" + Padded(md->second, 2);
 }
 

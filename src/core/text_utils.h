@@ -68,6 +68,8 @@ std::string WidenShortText(std::string_view text);
 // "HH:MM" ("930" -> "09:30"); "" when they are no date or time. Never throw.
 std::string MaskDate(std::string_view text);
 std::string MaskTime(std::string_view text);
+// MaskDate with the month and day read in `year` (the meet's year: 02/29 of a leap-year meet).
+std::string MaskDateIn(std::string_view text, int year);
 // text read as a date and/or time ("2025/04/12", "05/03", "9:30", "2025年4月12日"), formatted with
 // format and, for width > 0, right-aligned in width characters (a longer result keeps its last
 // width characters). Text that is no date, or a format VbFormat does not know, comes back

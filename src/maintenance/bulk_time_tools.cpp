@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "core/error_handling.h"
+#include "core/properties.h"
 #include "core/text_utils.h"
+#include "setup/date_shift.h"
 
 namespace ryvale::maintenance {
 
@@ -112,8 +114,10 @@ std::optional<std::vector<MonthDayValue>> ConditionDays(std::string_view from, s
   const std::string b_text = Mod0000::TrimSpaces(to);
   std::vector<MonthDayValue> days;
   if (a_text.empty() && b_text.empty()) return days;
-  const std::string a_mask = a_text.empty() ? Mod0000::MaskDate(b_text) : Mod0000::MaskDate(a_text);
-  const std::string b_mask = b_text.empty() ? a_mask : Mod0000::MaskDate(b_text);
+  // Month and day only; which year holds them is decided below (a leap year reads 02/29).
+  const auto mask = [](const std::string& text) { return Mod0000::MaskDateIn(text, 2000); };
+  const std::string a_mask = a_text.empty() ? mask(b_text) : mask(a_text);
+  const std::string b_mask = b_text.empty() ? a_mask : mask(b_text);
   if (a_mask.empty() || b_mask.empty()) return std::nullopt;
   const auto a = DayIn(year, a_mask);
   if (!a) return std::nullopt;
@@ -155,6 +159,16 @@ std::optional<std::vector<int>> ConditionHours(std::string_view from, std::strin
   const int last = std::max(*a, *b);
   for (int t = first; t <= last; t += 60) hours.push_back(t / 60);
   return hours;
+}
+
+int MeetYear(Database& db) {
+  const std::chrono::year this_year = setup::CurrentYear();
+  for (const char* key : {"期日1", "期日2"}) {
+    if (const auto day = setup::ReadDate(Mod0140::Get_Property(db, key), this_year)) {
+      return static_cast<int>(day->year());
+    }
+  }
+  return static_cast<int>(this_year);
 }
 
 ConditionGenerate GenerateConditionRows(Database& db, std::string_view date_from,

@@ -48,6 +48,9 @@ std::optional<std::vector<MonthDayValue>> ConditionDays(std::string_view from, s
 // 12:00 gives 9, 10, 11. Empty when neither is given; nullopt when a given text is no time.
 std::optional<std::vector<int>> ConditionHours(std::string_view from, std::string_view to);
 
+// The year of the meet: that of its first day (期日1), else of its last (期日2), else this year.
+int MeetYear(Database& db);
+
 enum class ConditionGenerate { kDone, kNoDate, kNoTime, kBadDate, kBadTime };
 // Frm4050.cmdOK_Click: deletes the log and writes one row per day and hour, in one transaction.
 // Nothing is written unless it returns kDone.

@@ -338,6 +338,17 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
 
 }  // namespace
 
+int32_t PlacedQualifiers(Database& db, int32_t eventId, int16_t sourceRound) {
+  Mod0110::RankAll(db, eventId, sourceRound);
+  return static_cast<int32_t>(
+      db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"
+                  " WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL"
+                  "   AND ([次ラウンド進出] < 999"
+                  "     OR ([次ラウンド進出] >= 1000 AND [次ラウンド進出] < 1999))",
+                  eventId, sourceRound)
+          .value_or(0));
+}
+
 int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::string& laneText) {
   return ryvale::Traced("Mod4000.Banhen", int16_t{-1}, [&]() -> int16_t {
     if (sourceRound >= 2 || sourceRound < 0) return -1;

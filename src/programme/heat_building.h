@@ -37,6 +37,10 @@ struct Seat {
 std::vector<Seat> TraditionalSeats(int32_t heats, int32_t lanes, int32_t listed, int32_t count,
                                    int32_t& forced);
 
+// The qualifiers a build from sourceRound would place, the round ranked afresh: 0 when the
+// rounds built would stay empty (athletes tied at a cut wait for the draw and are not placed).
+int32_t PlacedQualifiers(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
+
 // Builds from sourceRound (0 or 1) and returns the round built: 1 or 2; 2 when a final and a
 // B final were built from round 0; 9 when only the prefecture-meet list was rebuilt from a B
 // final; -1 when there is nothing to build or the seed order cannot be used (then nothing is

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/cp932.h"
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/result_values.h"
@@ -197,7 +198,65 @@ void Apply(StatementCache& sql, int32_t event_id, int32_t round,
   rows = std::move(coded);
 }
 
+// The lanes the round's qualifiers go into (the final and the B final in B-final mode); 0 when
+// the round feeds no later round or its counts qualify nobody.
+int64_t QualifyingCapacity(const EventSettings& ev, int32_t round) {
+  if (round < 0 || round > 1) return 0;
+  const int64_t P = CountOf(ev.by_place[round]);
+  const int64_t T = CountOf(ev.by_time[round]);
+  if (Mod0000::IsBFinal(ev.round1_name)) {
+    if (round == 1) return 0;
+    const int64_t places = P + T + CountOf(ev.by_place[1]) + CountOf(ev.by_time[1]);
+    return places > 0 ? ev.heats[2] * ev.lanes[2] + ev.heats[1] * ev.lanes[1] : 0;
+  }
+  int64_t C = round == 0 ? ev.heats[1] * ev.lanes[1] : ev.heats[2] * ev.lanes[2];
+  if (C == 0 && round == 0) C = ev.heats[2] * ev.lanes[2];
+  return P + T > 0 ? C : 0;
+}
+
 }  // namespace
+
+std::optional<std::string> TargetGroupNotice(Database& db, int32_t event_id, int32_t round) {
+  if (!db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [ID] = ?", event_id).value_or(0)) {
+    return std::nullopt;
+  }
+  StatementCache sql(db);
+  const EventSettings ev = ReadEvent(sql, event_id);
+  if (QualifyingCapacity(ev, round) <= 0) return std::nullopt;
+  std::vector<std::string> groups;  // those of the ranked rows
+  for (const TrackResultRow& r : LoadTrackRound(sql, event_id, round, false)) {
+    if (!r.heat_place || !r.rank) continue;
+    const std::string group = GroupKey(r.rank_group);
+    if (SameGroupText(group, ev.target_group)) return std::nullopt;
+    if (std::none_of(groups.begin(), groups.end(),
+                     [&](const std::string& g) { return SameGroupText(g, group); })) {
+      groups.push_back(group);
+    }
+  }
+  if (groups.empty()) return std::nullopt;
+  std::sort(groups.begin(), groups.end(),
+            [](const std::string& a, const std::string& b) { return cp932::CompareJet(a, b) < 0; });
+  std::string list;
+  for (size_t i = 0; i < groups.size() && i < 5; ++i) {
+    list += (i ? "、" : "") + (groups[i].empty() ? std::string("なし") : groups[i]);
+  }
+  if (groups.size() > 5) list += " ほか";
+  std::string text = "次のラウンドに進む競技者がいません。\n";
+  if (ev.target_group.empty()) {
+    text +=
+        "種目設定の「番組編成対象部門」が空欄のため、集計部門のない競技者だけが進出の対象"
+        "ですが、このラウンドの競技者にはみな集計部門（" +
+        list +
+        "）があります。\n進出を決める集計部門を、種目設定の「番組編成対象部門」に入力して"
+        "ください。";
+  } else {
+    text += "種目設定の「番組編成対象部門」は「" + ev.target_group +
+            "」ですが、このラウンドに集計部門が「" + ev.target_group +
+            "」の競技者はいません（このラウンドの集計部門: " + list +
+            "）。\n種目設定の「番組編成対象部門」を確かめてください。";
+  }
+  return text;
+}
 
 bool QualifyRows(StatementCache& sql, int32_t event_id, int32_t round,
                  std::vector<TrackResultRow>& rows) {

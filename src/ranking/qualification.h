@@ -2,6 +2,8 @@
 // Next-round qualification of a track round (module Mod0110).
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/database.h"
@@ -33,5 +35,11 @@ namespace ryvale::ranking {
 // writes them. On failure the rows keep the codes they had.
 bool QualifyRows(StatementCache& sql, int32_t event_id, int32_t round,
                  std::vector<TrackResultRow>& rows);
+
+// What to tell the operator when the round, as last ranked, has ranked results but none of them
+// can go on because they all belong to ranking groups other than the event's 番組編成対象部門
+// (blank: only entrants without a group go on). nullopt when somebody can qualify, nobody is
+// ranked, or the round feeds no next round.
+std::optional<std::string> TargetGroupNotice(Database& db, int32_t event_id, int32_t round);
 
 }  // namespace ryvale::ranking

@@ -1,5 +1,7 @@
 #include "views/heat_marks.h"
 
+#include <set>
+
 #include "core/error_handling.h"
 #include "core/properties.h"
 #include "core/text_utils.h"
@@ -22,9 +24,27 @@ int TabRound(const ViewContext& ctx) {
   return key.size() > 1 ? LeadingNumber(key.substr(1)) : 2;
 }
 
+// The heats of the selected rows: from the top row's heat to the bottom row's, as the rows of a
+// result or entry grid run in heat order.
+std::vector<int> HeatRange(editing::GridModel& g, int top, int bottom, int col) {
+  std::vector<int> heats;
+  const int last = HeatOfRow(g, bottom, col);
+  for (int h = HeatOfRow(g, top, col); h <= last; ++h) heats.push_back(h);
+  return heats;
+}
+
+// The heats the selected rows of an overall-ranking grid come from; its rows run in rank order.
+std::vector<int> HeatsOfRows(editing::GridModel& g, int top, int bottom, int col) {
+  std::set<int> heats;
+  for (int r = top; r <= bottom; ++r) {
+    if (!Mod0000::DigitsOnly(g.TextMatrix(r, col)).empty()) heats.insert(HeatOfRow(g, r, col));
+  }
+  return {heats.begin(), heats.end()};
+}
+
 // Marks heats of the selected rows of vsgGrid(0) with `bit`; `check` may stop it before writing.
-template <typename Check>
-void MarkRoundHeats(ViewContext& ctx, int heat_col, int bit, CheckKind kind, Check check) {
+template <typename Heats, typename Check>
+void MarkRoundHeats(ViewContext& ctx, Heats heats_of, int bit, CheckKind kind, Check check) {
   Database& db = ctx.db;
   editing::GridModel& g = ctx.editor.vsgGrid(0);
   const int32_t event_id = NodeRecordId(ctx.editor.view.CurrentNodeKey);
@@ -40,19 +60,23 @@ void MarkRoundHeats(ViewContext& ctx, int heat_col, int bit, CheckKind kind, Che
   const int top = std::min(g.Row(), g.RowSel());
   const int bottom = std::max(g.Row(), g.RowSel());
   if (top < g.FixedRows() || bottom >= g.Rows()) return;
-  const int first = HeatOfRow(g, top, heat_col);
-  const int last = HeatOfRow(g, bottom, heat_col);
-  Mod4060::IdList heats{0};
-  for (int h = first; h <= last; ++h) heats.push_back(h);
-  if (!check(event_id, round, heats)) return;
-  const std::optional<MarkedHeats> marked = OrHeatDigits(flags, first, last, bit);
-  if (!marked) {
-    throw Error(errnum::kDbGeneral, "組の状況がありません: " + std::to_string(first) + "〜" +
-                                        std::to_string(last) + "組");
+  const std::vector<int> heats = heats_of(g, top, bottom);
+  Mod4060::IdList filter{0};
+  filter.insert(filter.end(), heats.begin(), heats.end());
+  if (!check(event_id, round, filter)) return;
+  MarkedHeats marked{flags, {}};
+  for (int h : heats) {
+    const std::optional<MarkedHeats> one = OrHeatDigits(marked.flags, h, h, bit);
+    if (!one) {
+      throw Error(errnum::kDbGeneral, "組の状況がありません: " + std::to_string(h) + "組");
+    }
+    marked.flags = one->flags;
+    marked.newly_marked.insert(marked.newly_marked.end(), one->newly_marked.begin(),
+                               one->newly_marked.end());
   }
   Transaction tx(db);
-  db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", marked->flags, row_id);
-  for (int h : marked->newly_marked) Mod5000::CheckDateInsert(db, event_id, round, h, kind);
+  db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", marked.flags, row_id);
+  for (int h : marked.newly_marked) Mod5000::CheckDateInsert(db, event_id, round, h, kind);
   tx.Commit();
   Redraw_GroupStatus_Current(ctx);
 }
@@ -75,10 +99,19 @@ void mnuPup1Kirokuzumi_Click(ViewContext& ctx) {
     if (kind != "4" && kind != "5") return;
     if (!ctx.editor.Lock_Check_Refresh(ctx.editor.Lock_Check())) return;
     if (kind == "4") {
-      MarkRoundHeats(ctx, 3, HeatStatusFlag::kRecorded, CheckKind::Recorded,
-                     [&](int32_t event_id, int round, const Mod4060::IdList& heats) {
-                       return Mod4060::RankCheck2(ctx.db, {event_id}, {round}, heats);
-                     });
+      // An overall-ranking tab lists the round by rank; its heat column is another one.
+      const bool overall = ctx.window.SelectedTabKey().rfind("S", 0) == 0;
+      const int overall_col = ctx.globals.CurrentEventKind == 1 ? 9 : 12;
+      MarkRoundHeats(
+          ctx,
+          [&](editing::GridModel& g, int top, int bottom) {
+            return overall ? HeatsOfRows(g, top, bottom, overall_col)
+                           : HeatRange(g, top, bottom, 3);
+          },
+          HeatStatusFlag::kRecorded, CheckKind::Recorded,
+          [&](int32_t event_id, int round, const Mod4060::IdList& heats) {
+            return Mod4060::RankCheck2(ctx.db, {event_id}, {round}, heats);
+          });
       return;
     }
     const int32_t event_id = NodeRecordId(ctx.editor.view.CurrentNodeKey);
@@ -102,8 +135,12 @@ void mnuPup1Entryzumi_Click(ViewContext& ctx) {
   TracedVoid("Frm0000.mnuPup1Entryzumi_Click", [&] {
     if (ctx.editor.view.ViewKind() != "2") return;
     if (!ctx.editor.Lock_Check_Refresh(ctx.editor.Lock_Check())) return;
-    MarkRoundHeats(ctx, ctx.globals.CurrentEventKind == 1 ? 51 : 3, HeatStatusFlag::kEntryDone,
-                   CheckKind::EntryDone, [](int32_t, int, const Mod4060::IdList&) { return true; });
+    const int col = ctx.globals.CurrentEventKind == 1 ? 51 : 3;
+    MarkRoundHeats(
+        ctx,
+        [&](editing::GridModel& g, int top, int bottom) { return HeatRange(g, top, bottom, col); },
+        HeatStatusFlag::kEntryDone, CheckKind::EntryDone,
+        [](int32_t, int, const Mod4060::IdList&) { return true; });
   });
 }
 

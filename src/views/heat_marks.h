@@ -21,8 +21,8 @@ struct MarkedHeats {
 };
 std::optional<MarkedHeats> OrHeatDigits(std::string_view flags, int first, int last, int bit);
 
-// Frm0000.mnuPup1Kirokuzumi_Click: track results (view 4) mark heats; the field view (5) marks
-// the event.
+// Frm0000.mnuPup1Kirokuzumi_Click: track results (view 4) mark heats (on an overall-ranking tab
+// the heats the selected rows come from); the field view (5) marks the event.
 void mnuPup1Kirokuzumi_Click(ViewContext& ctx);
 // Frm0000.mnuPup1Entryzumi_Click: track entries (view 2) only.
 void mnuPup1Entryzumi_Click(ViewContext& ctx);

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
 #include "views/grid_layout.h"
@@ -23,19 +24,28 @@ namespace gc = gamerec_col;
 
 const TableLayout& MeetRecordTable() {
   static const TableLayout layout{"マスタ_大会記録本体",
-                              {{"マスタID", true},
-                               {"適用部門", false},
-                               {"種目名", false},
-                               {"記録", true},
-                               {"樹立日", false},
-                               {"競技者名", false},
-                               {"所属", false},
-                               {"都道府県", false},
-                               {"リレーオーダー1", false},
-                               {"リレーオーダー2", false},
-                               {"リレーオーダー3", false},
-                               {"リレーオーダー4", false}}};
+                                  {{"マスタID", true},
+                                   {"適用部門", false},
+                                   {"種目名", false},
+                                   {"記録", true},
+                                   {"樹立日", false},
+                                   {"競技者名", false},
+                                   {"所属", false},
+                                   {"都道府県", false},
+                                   {"リレーオーダー1", false},
+                                   {"リレーオーダー2", false},
+                                   {"リレーオーダー3", false},
+                                   {"リレーオーダー4", false}}};
   return layout;
+}
+
+// An event of the meet by that name is run on the track and timed in seconds or minutes.
+bool TimedEvent(Database& db, const std::string& event_name) {
+  return db.QueryInt(
+               "SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [種目名] = ?"
+               " AND [種目種類] IN (0, 1) AND [タイム表示] IN (0, 1)",
+               event_name)
+             .value_or(0) > 0;
 }
 
 int64_t LeadingValue(std::string_view digits) {
@@ -63,10 +73,10 @@ std::string FormatRecord(std::string_view digits, std::string_view kind, int uni
   return editing::FormatDigits(digits, RecordFormat(kind, unit, LeadingValue(digits)));
 }
 
-std::string RecordDigits(std::string_view typed, std::string_view kind, int unit) {
-  const std::string digits = Mod0000::DigitsOnly(typed);
-  if (digits.empty() || !(kind.empty() || kind == "0" || kind == "1")) return digits;
-  // The decimals typed after the last point, in half-width form.
+namespace {
+
+// The number of decimals typed after the last point (half- or full-width); nullopt without one.
+std::optional<size_t> TypedDecimals(std::string_view typed) {
   const std::string t = Mod0000::TrimSpaces(typed);
   size_t point = t.rfind('.');
   size_t point_len = 1;
@@ -75,12 +85,31 @@ std::string RecordDigits(std::string_view typed, std::string_view kind, int unit
     point = wide;
     point_len = std::string_view("．").size();
   }
-  if (point == std::string::npos) return digits;
-  const std::string decimals = Mod0000::DigitsOnly(t.substr(point + point_len));
-  const size_t places = unit == 0 ? 2 : 1;
-  const size_t typed_places = t.size() == point + point_len ? 0 : decimals.size();
-  if (typed_places >= places) return digits;
-  return digits + std::string(places - typed_places, '0');
+  if (point == std::string::npos) return std::nullopt;
+  if (t.size() == point + point_len) return 0;
+  return Mod0000::DigitsOnly(t.substr(point + point_len)).size();
+}
+
+size_t UnitDecimals(int unit) { return unit == 0 ? 2 : 1; }
+
+}  // namespace
+
+std::string RecordDigits(std::string_view typed, std::string_view kind, int unit) {
+  const std::string digits = Mod0000::DigitsOnly(typed);
+  if (digits.empty() || !(kind.empty() || kind == "0" || kind == "1")) return digits;
+  const std::optional<size_t> typed_places = TypedDecimals(typed);
+  const size_t places = UnitDecimals(unit);
+  if (!typed_places || *typed_places >= places) return digits;
+  return digits + std::string(places - *typed_places, '0');
+}
+
+std::optional<std::string> FinerThanUnit(std::string_view typed, int unit) {
+  const std::optional<size_t> typed_places = TypedDecimals(typed);
+  if (!typed_places || *typed_places <= UnitDecimals(unit)) return std::nullopt;
+  return "記録「" + Mod0000::TrimSpaces(typed) + "」は保存できません。" +
+         (unit == 0 ? "この大会記録マスタは1/100秒単位のため、小数点以下は2桁まで"
+                    : "この大会記録マスタは1/10秒単位（手動計時）のため、小数点以下は1桁まで") +
+         "で入力してください。";
 }
 
 void MeetRecordView::Redraw_GameRec_SetGrid() {
@@ -158,6 +187,7 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
     RecordStatements rs(db, MeetRecordTable());
     TableRecord rec(rs);
     NewRowIds new_rows;
+    RefusedCells refused;
     for (int r = b.row_from; r <= b.row_to; ++r) {
       const std::string kind = g.TextMatrix(r, gc::kKind);
       bool changed = OpenRowRecord(rec, g.TextMatrix(r, gc::kId));
@@ -165,7 +195,15 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& field = g.FieldName(c);
         if (field == "記録") {
-          const std::string digits = RecordDigits(g.TextMatrix(r, c), kind, unit_);
+          const std::string typed = g.TextMatrix(r, c);
+          if (const std::optional<std::string> why = FinerThanUnit(typed, unit_)) {
+            if (TimedEvent(db, g.TextMatrix(r, gc::kEvent))) {
+              const auto* held = std::get_if<int64_t>(&rec.Get(field));
+              refused.Add(r, c, held ? FormatRecord(std::to_string(*held), kind, unit_) : "", *why);
+              continue;
+            }
+          }
+          const std::string digits = RecordDigits(typed, kind, unit_);
           g.SetTextMatrix(r, c, FormatRecord(digits, kind, unit_));
           changed = true;
           rec.SetText(field, digits.empty() ? std::nullopt : std::optional<std::string>(digits));
@@ -181,7 +219,9 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
       e.StepSaveProgress();
     }
     tx.Commit();
+    refused.ShowHeld(g);
     new_rows.Show(g, gc::kId);
+    if (!refused.empty()) MsgBox(refused.Said("\n"), MsgButtons::kOk, MsgIcon::kExclamation);
     return true;
   });
 }

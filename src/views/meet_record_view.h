@@ -4,6 +4,7 @@
 // in a format chosen by the event's time display and the master's timing unit.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ std::string FormatRecord(std::string_view digits, std::string_view kind, int uni
 // 1030 in hundredths, 103 in tenths. Other input is its digits as typed ("10.34" -> 1034); ""
 // when no digit was typed.
 std::string RecordDigits(std::string_view typed, std::string_view kind, int unit);
+// The message refusing a time typed with more decimals than the master's unit holds (10.34 in
+// tenths would be stored as 1:03.4); nullopt when it fits.
+std::optional<std::string> FinerThanUnit(std::string_view typed, int unit);
 
 class MeetRecordView {
  public:
@@ -41,6 +45,8 @@ class MeetRecordView {
   void Redraw_GameRec(const std::string& node_key, bool keep_position);
   void Redraw_GameRec_SetGrid();
   // Frm0000.Update_GameRec: one transaction for the block; new records take the ID SQLite gives.
+  // A time of a timed event of the meet typed finer than the master's unit is refused with a
+  // message, and the stored record is shown again.
   bool Update_GameRec(editing::GridEditor& editor, const editing::SaveBlock& block);
 
   // CurrentUnit: the timing unit of the master drawn last.

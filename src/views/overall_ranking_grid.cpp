@@ -2,12 +2,17 @@
 // group and rank, banded by group.
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
+#include "core/prompter.h"
 #include "editing/cell_values.h"
 #include "ranking/overall_ranking.h"
+#include "ranking/qualification.h"
 #include "views/grid_support.h"
 #include "views/heat_status.h"
 #include "views/track_result_view.h"
@@ -51,6 +56,7 @@ void TrackResultView::Redraw_SogoGrid0(bool keep) { DrawOverall(false, keep); }
 void TrackResultView::Redraw_SogoGrid1(bool keep) { DrawOverall(true, keep); }
 
 void TrackResultView::DrawOverall(bool relay, bool keep) {
+  std::optional<std::string> notice;
   TracedVoid(relay ? "Frm0000.Redraw_SogoGrid1" : "Frm0000.Redraw_SogoGrid0", [&] {
     editing::GridEditor& e = ctx_.editor;
     ViewWindow& w = ctx_.window;
@@ -118,7 +124,18 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     w.ShowControl("vsgChecker", false);
     e.view.CheckerVisible = false;
     w.SizeControls();
+    // A target group that shuts every ranked entrant out is told once while it lasts, when the
+    // operator opens the tab: not at each draw, nor at a reception's redraw (keep).
+    const std::pair<int32_t, int> key{event_id, round};
+    notice = ranking::TargetGroupNotice(ctx_.db, event_id, round);
+    if (!notice) {
+      told_.erase(key);
+    } else if (keep || !told_.insert(key).second) {
+      notice.reset();
+    }
   });
+  // After the draw, so that the grid is painted behind the box.
+  if (notice) MsgBox(*notice, MsgButtons::kOk, MsgIcon::kExclamation);
 }
 
 }  // namespace ryvale::views

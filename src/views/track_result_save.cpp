@@ -65,7 +65,8 @@ struct Slot {
   int64_t heat = 0;
   std::optional<int64_t> lane;
   std::string bib;
-  std::vector<std::string> shown;  // in the order of Shape::shown
+  std::optional<int64_t> bib_number;  // bibs are compared as numbers: 0203 is 203
+  std::vector<std::string> shown;     // in the order of Shape::shown
   std::string group;
 };
 
@@ -84,6 +85,7 @@ std::vector<Slot> ReadSlots(Database& db, bool relay, int32_t event_id, int roun
     s.heat = st.OptInt64(0).value_or(0);
     s.lane = st.OptInt64(1);
     s.bib = st.Text(2);
+    if (!relay) s.bib_number = st.OptInt64(2);
     s.group = st.Text(3);
     for (int c = 4; c < st.ColumnCount(); ++c) s.shown.push_back(st.Text(c));
     slots.push_back(std::move(s));
@@ -98,6 +100,16 @@ const Slot* FindFrom(const std::vector<Slot>& slots, int64_t heat, Hit hit) {
   auto it = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.heat == heat; });
   it = std::find_if(it, slots.end(), hit);
   return it == slots.end() ? nullptr : &*it;
+}
+
+std::optional<int64_t> BibNumber(const std::string& digits) {
+  try {
+    size_t used = 0;
+    const int64_t n = std::stoll(digits, &used);
+    if (used == digits.size()) return n;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
 }
 
 int64_t Number(const std::string& digits) {
@@ -257,7 +269,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         if (!value) {
           g.SetTextMatrix(r, s.lane, "");
         } else {
-          const Slot* slot = FindFrom(slots, heat, [&](const Slot& x) { return x.bib == *value; });
+          const std::optional<int64_t> bib = BibNumber(*value);
+          const Slot* slot =
+              FindFrom(slots, heat, [&](const Slot& x) { return bib && x.bib_number == bib; });
           if (slot && slot->heat == heat && slot->lane) {
             g.SetTextMatrix(r, s.lane, std::to_string(*slot->lane));
           } else {
@@ -298,8 +312,11 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           rec.Set("記録詳細", int64_t{t});
           g.SetTextMatrix(r, s.rec2, e.GetFormat(0, s.rec2, std::to_string(t)));
           if (round_up) {
-            const int32_t up =
-                to_form(Mod0000::RoundUpTime(t, rec_digits, display == 1), rec_digits);
+            // Road times are whole seconds beside a detail in tenths, whatever the unit.
+            const bool road = !relay && display == ryvale::time_display::kRoad;
+            const int32_t up = to_form(road ? Mod0000::RoundUpTime(t, 0, false, true)
+                                            : Mod0000::RoundUpTime(t, rec_digits, display == 1),
+                                       rec_digits);
             rec.Set("記録", int64_t{up});
             g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(up)));
           }

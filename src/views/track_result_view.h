@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/grid_model.h"
@@ -127,6 +129,9 @@ class TrackResultView {
   std::array<int32_t, 3> units_{};
   int32_t unit_ = 0;
   std::string lane_list_;
+  // The (event, round) pairs whose overall tab has told that the target group shuts everybody
+  // out, while that lasts.
+  std::set<std::pair<int32_t, int>> told_;
 };
 
 }  // namespace ryvale::views

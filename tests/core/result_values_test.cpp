@@ -47,6 +47,35 @@ TEST(PackedTime, RoundUpTimeDropsOneDigitRoundingUpAndCarriesSixtySeconds) {
   }
 }
 
+// A second gained by rounding up never leaves a seconds pair of 60 beside minutes, nor a minutes
+// pair of 60 beside hours (road times).
+TEST(PackedTime, RoundUpTimeCarriesIntoMinutesAndHours) {
+  struct Case {
+    std::int32_t time;
+    int digits;
+    bool carry;
+    bool hours;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {210595, 0, false, true, 21100},    // road 2:10:59.5 -> 2:11:00
+      {159591, 0, false, true, 20000},    // road 1:59:59.1 -> 2:00:00
+      {59595, 0, false, true, 10000},     // road 59:59.5 -> 1:00:00
+      {9595, 0, false, true, 1000},       // road 9:59.5 -> 10:00
+      {599, 0, false, true, 100},         // road 59.9 -> 1:00
+      {210230, 0, false, true, 21023},    // exact: unchanged
+      {159995, 2, false, false, 20000},   // seconds display: 1:59.995 -> 2:00.00
+      {99995, 2, false, false, 14000},    // seconds display: 99.995 -> 100.00 written 1:40.00
+      {9991, 1, false, false, 1400},      // hand timing: 99.91 -> 100.0 written 1:40.0
+      {5959995, 2, true, false, 600000},  // minutes display has no hours: 60:00.00
+      {155991, 1, true, false, 16000},    // hand timing, minutes display: 15:59.91 -> 16:00.0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mod0000::RoundUpTime(c.time, c.digits, c.carry, c.hours), c.expected)
+        << c.time << " digits " << c.digits << " carry " << c.carry << " hours " << c.hours;
+  }
+}
+
 TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
   struct Case {
     std::int32_t time;
@@ -230,10 +259,19 @@ TEST(StatusWords, ParseAttendanceReadsTheFourCodesAndKeepsAnythingElse) {
     const char* expected;
   };
   const Case cases[] = {
-      {"+", "出場"},  {"0", "出場"},    {"-", "欠場"}, {"1", "欠場"}, {"＋", "出場"},
-      {"１", "欠場"}, {"０", "出場"},   {"Ａ", "Ａ"},  // a reference mark stays as typed,
-                                                       // full-width included
-      {"2", "2"},     {"参考", "参考"}, {"", ""},      {" +", " +"},
+      {"+", "出場"},
+      {"0", "出場"},
+      {"-", "欠場"},
+      {"1", "欠場"},
+      {"＋", "出場"},
+      {"１", "欠場"},
+      {"０", "出場"},
+      {"Ａ", "Ａ"},  // a reference mark stays as typed,
+                     // full-width included
+      {"2", "2"},
+      {"参考", "参考"},
+      {"", ""},
+      {" +", " +"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mod0000::ParseAttendance(c.typed), c.expected) << "typed \"" << c.typed << "\"";

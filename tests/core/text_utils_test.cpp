@@ -216,6 +216,10 @@ TEST(TextUtils, MaskDateReadsTypedDigitsAsMonthAndDay) {
                {"", ""},          {"12345", ""},     {"-325", ""}};
   for (const auto& c : cases) EXPECT_EQ(Mod0000::MaskDate(c.in), c.out) << c.in;
   EXPECT_EQ(Mod0000::MaskDate("229"), CurrentYearIsLeap() ? "02/29" : "");
+  // In a given year: the meet's.
+  EXPECT_EQ(Mod0000::MaskDateIn("229", 2024), "02/29");
+  EXPECT_EQ(Mod0000::MaskDateIn("2/29", 2025), "");
+  EXPECT_EQ(Mod0000::MaskDateIn("1231", 2025), "12/31");
 }
 
 TEST(TextUtils, MaskTimeReadsTypedDigitsAsHoursAndMinutes) {
@@ -266,8 +270,8 @@ TEST(TextUtils, FormatDateTextRefusesWidthsBeyondItsLimit) {
   const std::string wide = Mod0000::FormatDateText("9:05", "h:mm", Mod0000::kMaxDateTextWidth);
   EXPECT_EQ(wide.size(), static_cast<size_t>(Mod0000::kMaxDateTextWidth));
   EXPECT_EQ(wide.substr(wide.size() - 5), " 9:05");
-  for (int32_t width : {Mod0000::kMaxDateTextWidth + 1, 600'000'000,
-                        std::numeric_limits<int32_t>::max()}) {
+  for (int32_t width :
+       {Mod0000::kMaxDateTextWidth + 1, 600'000'000, std::numeric_limits<int32_t>::max()}) {
     const std::string out = Mod0000::FormatDateText("9:05", "h:mm", width);
     EXPECT_TRUE(out == "9:05") << width << ": " << out.size() << " bytes";
   }

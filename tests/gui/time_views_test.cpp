@@ -46,8 +46,6 @@ class NullViewWindow : public views::ViewWindow {
   void SetCommandEnabled(std::string_view, bool) override {}
 };
 
-
-
 // A meet of two days with a few rounds, a meet-record master and the grid on screen.
 class TimeViewsTest : public ::testing::Test {
  protected:
@@ -247,9 +245,29 @@ TEST_F(TimeViewsTest, BulkConditionRowsNeedADateAndOfferTheMeetDays) {
   dialog.cmdOK_Click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]"), 12);
+  EXPECT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(db_.QueryText("SELECT [月] || '/' || [日] FROM [マスタ_グラウンドコンディション]"
                           " ORDER BY [ID] DESC LIMIT 1"),
             "1/6");
+  // A meet on 29 February, whatever year the clock shows; its day may be given as the last day
+  // alone.
+  for (const char* column : {"期日1", "期日2"}) {
+    db_.Execute("DELETE FROM [マスタ_プロパティ]");
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, '2024/02/29')",
+                column);
+    Frm4050 leap(db_, nullptr, window_.get());
+    EXPECT_EQ(leap.cboDateFrom->currentText(), "02/29") << column;
+    leap.cboDateTo->lineEdit()->setText("229");  // typed: read in the meet's year
+    emit leap.cboDateTo->lineEdit()->editingFinished();
+    EXPECT_EQ(leap.cboDateTo->currentText(), "02/29") << column;
+    leap.cboTimeTo->setEditText("9:00");
+    leap.cmdOK_Click();
+    EXPECT_EQ(leap.result(), QDialog::Accepted) << column;
+    EXPECT_EQ(db_.QueryText("SELECT [月] || '/' || [日] FROM [マスタ_グラウンドコンディション]"),
+              "2/29")
+        << column;
+  }
+  EXPECT_EQ(prompter_.messages.size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/error_handling.h"
 #include "core/schema.h"
+#include "setup/date_shift.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -116,6 +117,31 @@ TEST(BulkConditionRows, DaysRunInDateOrderOverTheNewYear) {
   EXPECT_EQ(maintenance::ConditionDays("02/28", "03/01", 2024)->size(), 3u);
 }
 
+// 29 February is a day of the meet's year, whatever year the clock shows.
+TEST(BulkConditionRows, TheMeetsYearPlacesTheLeapDay) {
+  using Days = std::vector<MonthDayValue>;
+  const struct {
+    const char* from;
+    const char* to;
+    int year;
+    std::optional<Days> days;
+  } cases[] = {
+      {"02/29", "", 2024, Days{{2, 29}}},
+      {"0229", "03/01", 2024, Days{{2, 29}, {3, 1}}},
+      {"", "02/29", 2024, Days{{2, 29}}},
+      {"02/29", "", 2025, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(maintenance::ConditionDays(c.from, c.to, c.year), c.days)
+        << c.from << " " << c.to << " " << c.year;
+  }
+  // Over the new year into a leap year.
+  const auto over = maintenance::ConditionDays("12/31", "02/29", 2027);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->size(), 61u);
+  EXPECT_EQ(over->back(), (MonthDayValue{2, 29}));
+}
+
 TEST(BulkConditionRows, HoursAreWholeHoursOfTheRange) {
   using Hours = std::vector<int>;
   const struct {
@@ -134,6 +160,26 @@ TEST(BulkConditionRows, HoursAreWholeHoursOfTheRange) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(maintenance::ConditionHours(c.from, c.to), c.hours) << c.from << " " << c.to;
+  }
+}
+
+TEST_F(BulkToolsDbTest, TheMeetsYearIsThatOfItsFirstOrLastDay) {
+  const int this_year = static_cast<int>(setup::CurrentYear());
+  const struct {
+    const char* first;
+    const char* last;
+    int year;
+  } cases[] = {
+      {"2024/02/29", "2024/03/01", 2024}, {"", "2024/02/29", 2024},
+      {"2023/12/30", "2024/01/02", 2023}, {"2019年5月3日", "", 2019},
+      {"いつか", "2021/5/3", 2021},       {"", "", this_year},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] IN ('期日1', '期日2')");
+    db_.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('期日1', ?), ('期日2', ?)",
+        c.first, c.last);
+    EXPECT_EQ(maintenance::MeetYear(db_), c.year) << c.first << " " << c.last;
   }
 }
 

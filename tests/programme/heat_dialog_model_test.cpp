@@ -191,6 +191,72 @@ TEST_F(HeatDialogTest, OverwriteQuestionNamesResultsOfTheTargetRound) {
   }
 }
 
+// A build that would place nobody is not run: the dialog says why and stays open, and the next
+// round keeps what it holds.
+TEST_F(HeatDialogTest, ABuildThatWouldPlaceNobodyIsRefusedWithTheReason) {
+  const int32_t id = Ready(3);
+  // The entry list carried a ranking group; the event's target group is blank.
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '一般' WHERE [種目ID] = ?", id);
+  Run(id, 1, 1, 8, 999, std::nullopt, std::nullopt);  // an entry of an earlier build
+  Mod4000::HeatBuildChoice choice;
+  choice.step = 0;
+  const std::map<int64_t, std::pair<int, int>> earlier{{999, {1, 8}}};
+
+  Mod4000::HeatBuildOutcome out = Build(id, choice);
+  EXPECT_FALSE(out.close);
+  EXPECT_EQ(out.next_round, -1);
+  EXPECT_FALSE(hidden_);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "次のラウンドに進む競技者がいません。\n"
+            "種目設定の「番組編成対象部門」が空欄のため、集計部門のない競技者だけが進出の対象"
+            "ですが、このラウンドの競技者にはみな集計部門（一般）があります。\n"
+            "進出を決める集計部門を、種目設定の「番組編成対象部門」に入力してください。");
+  EXPECT_EQ(prompter_.messages[0].title, "自動番組編成");
+  EXPECT_EQ(SeatOf(id, 1), earlier);
+  EXPECT_EQ(Counter(id, "エントリー更新回数1"), 0);
+
+  // No qualification counts: nobody goes on whatever the groups.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [番編対象部門] = '一般', [通過着0] = 0 WHERE [ID] = ?",
+              id);
+  prompter_.messages.clear();
+  out = Build(id, choice);
+  EXPECT_FALSE(out.close);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "次のラウンドに進む競技者がいないため、自動番組編成を行いませんでした。\n"
+            "種目設定の通過人数（着・プラス）と、このラウンドの記録と着順を確かめてください。");
+  EXPECT_EQ(SeatOf(id, 1), earlier);
+
+  // With the group named and the counts set, the build runs.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [通過着0] = 3 WHERE [ID] = ?", id);
+  prompter_.messages.clear();
+  prompter_.message_answers = {MsgAnswer::kYes};
+  out = Build(id, choice);
+  EXPECT_TRUE(out.close);
+  EXPECT_EQ(out.next_round, 1);
+  EXPECT_EQ(Seats(id, 1).size(), 3u);
+}
+
+// Files of earlier versions may hold Null qualification counts in plain INTEGER columns: the
+// dialog shows them as 0 and the build finds nobody to place, without an error box.
+TEST_F(HeatDialogTest, UnsetQualificationCountsReadAsNone) {
+  const int32_t id = Ready(3);
+  for (const char* column : {"通過着0", "通過プラス0"}) {
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] DROP COLUMN [") + column + "]");
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] ADD COLUMN [") + column + "] INTEGER");
+  }
+  const std::optional<HeatDialogEvent> ev = LoadHeatDialogEvent(db_, id);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->steps[0].qualify, "1組 0着＋0 → 1組");
+  Mod4000::HeatBuildChoice choice;
+  choice.step = 0;
+  EXPECT_FALSE(Build(id, choice).close);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("通過人数"), std::string::npos);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 // The chosen rule's table draws the lanes when no seed order is typed (an empty one counts as
 // none); a rule other than the proposed one is remembered.
 TEST_F(HeatDialogTest, RuleOrSeedOrderAndTheRememberedRule) {

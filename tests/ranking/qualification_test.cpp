@@ -345,6 +345,61 @@ TEST_F(RankingQualificationRows, AnUnsetCountQualifiesNobodyThatWay) {
   EXPECT_EQ(Get(third).next_round, OUT);
 }
 
+// When every ranked entrant is in another ranking group than the event's target group, nobody
+// goes on; the operator is told so, with the setting to change.
+TEST_F(RankingQualificationRows, ATargetGroupThatShutsOutEveryRankedEntrantIsTold) {
+  const std::string blank =
+      "次のラウンドに進む競技者がいません。\n"
+      "種目設定の「番組編成対象部門」が空欄のため、集計部門のない競技者だけが進出の対象ですが、"
+      "このラウンドの競技者にはみな集計部門（一般、高校）があります。\n"
+      "進出を決める集計部門を、種目設定の「番組編成対象部門」に入力してください。";
+  const std::string named =
+      "次のラウンドに進む競技者がいません。\n"
+      "種目設定の「番組編成対象部門」は「中学」ですが、このラウンドに集計部門が「中学」の競技者"
+      "はいません（このラウンドの集計部門: なし、一般）。\n"
+      "種目設定の「番組編成対象部門」を確かめてください。";
+  struct Case {
+    const char* title;
+    EventSetup event;
+    std::vector<Group> groups;  // of the ranked rows
+    std::optional<std::string> notice;
+  };
+  EventSetup to_final = kThreeHeatsTo8;
+  to_final.heats1 = to_final.lanes1 = 0;
+  to_final.heats2 = 1;
+  to_final.lanes2 = 8;
+  EventSetup single = kThreeHeatsTo8;
+  single.heats1 = single.lanes1 = 0;
+  EventSetup no_counts = kThreeHeatsTo8;
+  no_counts.place0 = no_counts.plus0 = 0;
+  EventSetup junior = kThreeHeatsTo8;
+  junior.target_group = "中学";
+  EventSetup open = kThreeHeatsTo8;
+  open.target_group = "Open";
+  EventSetup b_final = kBFinal;
+  const Case cases[] = {
+      {"blank target, every entrant grouped", kThreeHeatsTo8, {"高校", "一般", "高校"}, blank},
+      {"blank target, one without group", kThreeHeatsTo8, {"高校", nullopt}, nullopt},
+      {"blank target into the final", to_final, {"一般", "高校"}, blank},
+      {"B final", b_final, {"一般", "高校"}, blank},
+      {"no next round", single, {"一般"}, nullopt},
+      {"nobody qualifies by the counts anyway", no_counts, {"一般"}, nullopt},
+      {"named target nobody has", junior, {"一般", nullopt}, named},
+      {"named target, letters without case", open, {"OPEN"}, nullopt},
+      {"nobody ranked", kThreeHeatsTo8, {}, nullopt},
+  };
+  for (const Case& c : cases) {
+    const int32_t event = AddEvent(c.event);
+    int lane = 0;
+    for (const Group& g : c.groups) {
+      ++lane;  // also the place and the rank
+      AddResult(event, 0, 1, lane, lane, 1000 + lane, nullopt, {lane, g, lane, OUT});
+    }
+    AddResult(event, 0, 2, 1, nullopt, nullopt, nullopt, {nullopt, nullopt, nullopt, OUT});
+    EXPECT_EQ(ranking::TargetGroupNotice(db_, event, 0), c.notice) << c.title;
+  }
+}
+
 TEST_F(RankingQualificationRows, AMissingEventIsReported) {
   prompter_.ExpectErrorBoxes();
   EXPECT_FALSE(Mod0110::Qualify(db_, 4711, 0));

@@ -136,6 +136,55 @@ TEST_F(MeetRecordViewTest, SavesRecordsAsTheirDigitsInTheMastersUnit) {
   EXPECT_EQ(T(5, gc::kRecord), "10.3");
 }
 
+// A time typed with more decimals than the master's unit would be stored as another time (10.34
+// in tenths is 1:03.4): it is refused, and the stored record stays. Field marks keep their
+// centimetres whatever the unit.
+TEST_F(MeetRecordViewTest, ATimeFinerThanTheMastersUnitIsRefused) {
+  const struct {
+    int unit;
+    int row;
+    const char* typed;
+    const char* stored;  // after the typing; r1_ (100m) holds 1034 and r3_ (走幅跳) 785 before
+    const char* shown;
+    const char* message;  // "" when accepted
+  } cases[] = {
+      {1, 5, "10.34", "1034", "1:03.4",
+       "記録「10.34」は保存できません。この大会記録マスタは1/10秒単位（手動計時）のため、"
+       "小数点以下は1桁までで入力してください。"},
+      {1, 5, "1:02.34", "1034", "1:03.4",
+       "記録「1:02.34」は保存できません。この大会記録マスタは1/10秒単位（手動計時）のため、"
+       "小数点以下は1桁までで入力してください。"},
+      {1, 5, "10.3", "103", "10.3", ""},
+      {1, 7, "7.86", "786", "78.6", ""},
+      {0, 5, "10.345", "103", "1.03",
+       "記録「10.345」は保存できません。この大会記録マスタは1/100秒単位のため、"
+       "小数点以下は2桁までで入力してください。"},
+      {0, 5, "10.35", "1035", "10.35", ""},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("UPDATE [マスタ_大会記録ヘッダ] SET [計測単位] = ? WHERE [ID] = ?", c.unit,
+                kRecMaster);
+    Show();
+    ASSERT_TRUE(Type(c.row, gc::kRecord, c.typed)) << c.typed;
+    EXPECT_EQ(Rec(c.row == 5 ? r1_ : r3_, "記録"), c.stored) << c.typed;
+    EXPECT_EQ(T(c.row, gc::kRecord), c.shown) << c.typed;
+    if (*c.message) {
+      ASSERT_EQ(prompter_.messages.size(), 1u) << c.typed;
+      EXPECT_EQ(prompter_.messages[0].text, c.message);
+    } else {
+      EXPECT_TRUE(prompter_.messages.empty()) << c.typed;
+    }
+    prompter_.messages.clear();
+  }
+  // A new record of an event of the meet is checked before the view is drawn again.
+  ASSERT_TRUE(Type(8, gc::kEvent, "100m"));
+  const int64_t added = std::stoll(T(8, gc::kId));
+  ASSERT_TRUE(Type(8, gc::kRecord, "9.876"));
+  EXPECT_EQ(Rec(added, "記録"), "(null)");
+  EXPECT_EQ(T(8, gc::kRecord), "");
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+}
+
 TEST_F(MeetRecordViewTest, TheBlankRowBecomesANewRecordOfTheMaster) {
   const int64_t before = db_.QueryInt("SELECT MAX([ID]) FROM [マスタ_大会記録本体]").value_or(0);
   ASSERT_TRUE(Type(8, gc::kEvent, "200m"));

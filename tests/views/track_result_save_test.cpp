@@ -169,6 +169,15 @@ TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
   EXPECT_EQ(Mark(kHeat2 + 2), CheckerMark::kOpen);
   EXPECT_EQ(Mark(kHeat2 + 6), CheckerMark::kEntered);
 
+  // A bib is a number: leading zeros and full-width digits find the same slot.
+  for (const char* bib : {"0204", "２０５"}) {
+    ASSERT_TRUE(Type(kHeat2, rc::kNumber, bib)) << bib;
+    EXPECT_TRUE(Messages().empty()) << bib;
+    EXPECT_EQ(T(kHeat2, rc::kNumber), bib[0] == '0' ? "204" : "205") << bib;
+    EXPECT_EQ(Rec(kHeat2, "レーン"), bib[0] == '0' ? "4" : "5") << bib;
+  }
+  ASSERT_TRUE(Type(kHeat2, rc::kNumber, "207"));
+
   // Clearing the bib clears the lane.
   ASSERT_TRUE(Type(kHeat2, rc::kNumber, ""));
   EXPECT_EQ(T(kHeat2, rc::kLane), "");
@@ -283,6 +292,37 @@ TEST_F(TrackResultSaveTest, RoundingUpFollowsTheDetailedTime) {
   ASSERT_TRUE(Type(kHeat2, rc::kRec2, "15999"));
   EXPECT_EQ(Rec(kHeat2, "記録"), "2000");
   EXPECT_EQ(T(kHeat2, rc::kRec), "2:00.0");
+}
+
+// The second gained by rounding up carries into the minutes and hours of every time form.
+TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
+  const struct {
+    int display;
+    int unit;
+    const char* detail;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {3, 0, "2:10:59.5", "21100", "2:11:00"},
+      {3, 0, "1:59:59.1", "20000", "2:00:00"},
+      {3, 1, "59:59.5", "10000", "1:00:00"},
+      {3, 0, "2:10:23.0", "21023", "2:10:23"},
+      // The seconds display shows every time in its one form.
+      {0, 0, "1:59.995", "20000", "200.00"},
+      {0, 0, "99.995", "14000", "140.00"},
+      {1, 0, "9:59.991", "100000", "10:00.00"},
+      {0, 1, "99.91", "1400", "140.0"},
+  };
+  MakeEvent();
+  SetProperty("自動切り上げ", "1");
+  for (const auto& c : cases) {
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ?, [計測単位0] = ? WHERE [ID] = ?",
+                c.display, c.unit, kEvent);
+    ShowTrack();
+    ASSERT_TRUE(Type(kHeat2, rc::kRec2, c.detail)) << c.detail;
+    EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.detail;
+    EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.detail;
+  }
 }
 
 TEST_F(TrackResultSaveTest, ARefusedValueIsReportedAndTheStoredOneShown) {
@@ -609,6 +649,66 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   EXPECT_EQ(logged(0), "0-1,0-2,2-1");
   EXPECT_EQ(checks.warnings, warnings);
 }
+
+// On an overall-ranking tab the rows run by rank across the heats, with the ranking group where
+// a result tab has the heat: the heats marked are those the selected rows come from.
+class OverallTabRecordedTest : public TrackResultSaveTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverallTabRecordedTest, MarksTheHeatsOfTheSelectedRows) {
+  const bool relay = GetParam();
+  if (relay) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0]) VALUES (?, 1, '男子', '4x100mR', 1,"
+        " 0, ?, 2, 8)",
+        kEvent, kMaster);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 2, 8));
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
+        " [集計部門] = '一般' WHERE [種目ID] = ?",
+        kEvent);
+  } else {
+    MakeEvent();
+  }
+  const int heat_col = relay ? 9 : 12;
+  ScriptedCheckDialogs checks;
+  // Every runner of heat 2 is faster than every runner of heat 1.
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+      " [記録] = 1000 + [組] * -100 + 200 + [画面表示順] WHERE [種目ID] = ?",
+      kEvent);
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '00' WHERE [種目ID] = ?", kEvent);
+  ShowTrack();
+  window_.selected = "S0";
+  editor_->view.RoundTabKey = "S0";
+  views_->track().DrawGrid(relay ? 1 : 0, false);
+  ASSERT_EQ(G().Rows(), 5 + 16);
+  ASSERT_EQ(T(5, 3), "一般");
+  ASSERT_EQ(T(5, heat_col), "2組");
+  ASSERT_EQ(T(13, heat_col), "1組");
+  const auto flags = [&] {
+    return other_.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent)
+        .value_or("(no row)");
+  };
+  views::ViewContext& ctx = views_->context();
+  G().Select(6, 4, 7, 4);  // two runners of heat 2
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "02");
+  G().Select(12, 4, 13, 4);  // the last of heat 2 and the first of heat 1
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  EXPECT_EQ(flags(), "22");
+  EXPECT_EQ(checks.warnings, 0);
+  // Each heat is logged once, when it is first marked.
+  EXPECT_EQ(other_.QueryText("SELECT GROUP_CONCAT([組], ',') FROM (SELECT [組] FROM"
+                             " [ログ_チェック日時] WHERE [種目ID] = ? AND [チェック種類] = 0"
+                             " ORDER BY [ID])",
+                             kEvent),
+            "2,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, OverallTabRecordedTest, ::testing::Bool());
 
 TEST_F(TrackResultSaveTest, ClearingAndUndoGoThroughTheSaver) {
   MakeEvent();

@@ -418,6 +418,82 @@ TEST_F(TrackResultViewTest, OverallTabWithoutLinkedRowsShowsCaptionsOnly) {
   EXPECT_EQ(window_.title_color, views::TitleColor(views::TitleState::kPending));
 }
 
+// Files of earlier versions declare the qualification counts as plain INTEGER columns, which may
+// hold Null: the overall tab ranks and lists the round as for counts of 0, without an error box.
+TEST_F(TrackResultViewTest, OverallTabOfAnEventWithUnsetQualificationCounts) {
+  MakeEvent(2, 2, 0, false);
+  for (const char* column : {"通過着0", "通過プラス0"}) {
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] DROP COLUMN [") + column + "]");
+    db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] ADD COLUMN [") + column + "] INTEGER");
+  }
+  db_.Execute("UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 8 WHERE [ID] = ?", kEvent);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = NULL WHERE [種目ID] = ?", kEvent);
+  ASSERT_FALSE(db_.QueryInt("SELECT [通過着0] FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent));
+  Result(1, 1, 1, 1040);
+  Result(1, 2, 2, 1050);
+  Result(2, 1, 1, 1030);
+  ShowTrack();
+  Tab("S0");
+  ASSERT_EQ(G().Rows(), 5 + 3);
+  EXPECT_EQ(T(5, 5), "201");
+  EXPECT_EQ(T(5, 4), "1");
+  EXPECT_EQ(T(7, 5), "102");
+  EXPECT_EQ(T(7, 4), "3");
+  // Nobody qualifies without counts.
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                         " AND [ラウンド] = 0 AND [次ラウンド進出] IS NOT 9999",
+                         kEvent),
+            0);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// Entrants of the ranking group 一般 and a blank 番組編成対象部門: nobody goes on. The overall tab
+// says so once when the operator opens it, not at every draw.
+TEST_F(TrackResultViewTest, OverallTabTellsOnceThatTheTargetGroupShutsEverybodyOut) {
+  MakeEvent(2, 2, 0, false);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 8 WHERE [ID] = ?", kEvent);
+  Result(1, 1, 1, 1040);
+  Result(1, 2, 2, 1050);
+  Result(2, 1, 1, 1030);
+  const auto going_on = [&] {
+    return db_
+        .QueryInt(
+            "SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+            " AND [ラウンド] = 0 AND [次ラウンド進出] < 999",
+            kEvent)
+        .value_or(-1);
+  };
+  const auto told = [&] {
+    std::vector<std::string> texts;
+    for (const auto& m : prompter_.messages) texts.push_back(m.text);
+    prompter_.messages.clear();
+    return texts;
+  };
+  ShowTrack();
+  EXPECT_TRUE(told().empty()) << "a result tab says nothing";
+  Tab("S0");
+  EXPECT_EQ(G().Rows(), 5 + 3);
+  EXPECT_EQ(going_on(), 0);
+  const std::vector<std::string> first = told();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(first[0].find("「番組編成対象部門」が空欄"), std::string::npos) << first[0];
+  EXPECT_NE(first[0].find("（一般）"), std::string::npos) << first[0];
+  Tab("S0");
+  views_->track().Redraw_SogoGrid0(true);
+  EXPECT_TRUE(told().empty()) << "told once";
+
+  db_.Execute("UPDATE [マスタ_実施競技] SET [番編対象部門] = '一般' WHERE [ID] = ?", kEvent);
+  Tab("S0");
+  EXPECT_TRUE(told().empty());
+  EXPECT_EQ(going_on(), 3);
+  // Back to blank: told again.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [番編対象部門] = NULL WHERE [ID] = ?", kEvent);
+  Tab("S0");
+  EXPECT_EQ(told().size(), 1u);
+  EXPECT_EQ(going_on(), 0);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 TEST_F(TrackResultViewTest, ComingFromThePoolTabSelectsTheLastRound) {
   MakeEvent(1, 2, 0, false);
   db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 2 WHERE [ID] = ?", kEvent);

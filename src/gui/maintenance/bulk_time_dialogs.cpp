@@ -1,7 +1,6 @@
 #include "gui/maintenance/bulk_time_dialogs.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/prompter.h"
 #include "core/properties.h"
@@ -33,7 +33,7 @@ QHBoxLayout* Buttons(QPushButton* ok, QPushButton* cancel) {
 }
 
 // A combo box with free text whose text is masked when it loses the focus.
-QComboBox* MaskedCombo(QWidget* parent, std::string (*mask)(std::string_view)) {
+QComboBox* MaskedCombo(QWidget* parent, std::function<std::string(std::string_view)> mask) {
   auto* box = new QComboBox(parent);
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
@@ -114,8 +114,11 @@ Frm4050::Frm4050(ryvale::Database& db, std::function<void()> redraw, QWidget* ow
   setWindowTitle(Q("グラウンドコンディション一括生成"));
   ryvale::gui::ApplyDialogFont(this, 9);
   lblMsg = new QLabel(Q("グラウンドコンディションのデータを一括生成します"), this);
-  cboDateFrom = MaskedCombo(this, &Mod0000::MaskDate);
-  cboDateTo = MaskedCombo(this, &Mod0000::MaskDate);
+  // Typed days are days of the meet's year (02/29 of a leap-year meet).
+  const int year = ryvale::maintenance::MeetYear(db_);
+  const auto mask_date = [year](std::string_view t) { return Mod0000::MaskDateIn(t, year); };
+  cboDateFrom = MaskedCombo(this, mask_date);
+  cboDateTo = MaskedCombo(this, mask_date);
   cboTimeFrom = MaskedCombo(this, &Mod0000::MaskTime);
   cboTimeTo = MaskedCombo(this, &Mod0000::MaskTime);
   for (QComboBox* box : {cboTimeFrom, cboTimeTo}) {
@@ -163,14 +166,9 @@ void Frm4050::Redraw_cboDate() {
 void Frm4050::cmdOK_Click() {
   using namespace ryvale;
   // The meet's own year places the days (February 29 of a leap-year meet).
-  const std::string first = Mod0000::TrimSpaces(Mod0140::Get_Property(db_, "期日1"));
-  int year = QDate::currentDate().year();
-  if (first.size() >= 4 && std::isdigit(static_cast<unsigned char>(first[0]))) {
-    year = std::atoi(first.substr(0, 4).c_str());
-  }
   const maintenance::ConditionGenerate r = maintenance::GenerateConditionRows(
       db_, S(cboDateFrom->currentText()), S(cboDateTo->currentText()),
-      S(cboTimeFrom->currentText()), S(cboTimeTo->currentText()), year);
+      S(cboTimeFrom->currentText()), S(cboTimeTo->currentText()), maintenance::MeetYear(db_));
   if (r == maintenance::ConditionGenerate::kDone) {
     if (redraw_) redraw_();
     accept();
