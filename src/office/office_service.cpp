@@ -95,10 +95,9 @@ size_t Utf8Length(std::string_view text, size_t i) {
   return len;
 }
 
-// A few lines of what a program said, fit for a message box: the lines that name an error when
-// there are any, without the warning about Java that LibreOffice gives on every run; control
-// characters and broken UTF-8 as "?"; no more than a few short lines.
-std::string Answer(std::string_view said) {
+}  // namespace
+
+std::string ProgramAnswer(std::string_view said) {
   std::vector<std::string> lines, errors;
   while (!said.empty()) {
     const size_t end = said.find('\n');
@@ -136,6 +135,8 @@ std::string Answer(std::string_view said) {
   return text;
 }
 
+namespace {
+
 std::string Message(const char* headline, const Failure& f) {
   if (f.alone) return f.reason;
   std::string m = headline;
@@ -171,7 +172,7 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
     return true;
   }
   why->program = "LibreOffice";
-  why->answer = Answer(run.error_output);
+  why->answer = ProgramAnswer(run.error_output);
   if (!run.finished) {
     why->reason = "LibreOfficeでのPDF変換が" + std::to_string(kConvertTimeout.count() / 1000) +
                   "秒たっても終わりませんでした。";
@@ -191,7 +192,7 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
 Failure LpFailure(const ProgramRun& run, const std::string& printer) {
   Failure f;
   f.program = "lp";
-  f.answer = Answer(run.error_output);
+  f.answer = ProgramAnswer(run.error_output);
   const std::string named = printer.empty() ? "既定のプリンタ" : "プリンタ「" + printer + "」";
   const std::string& said = run.error_output;
   if (!run.started) {
@@ -227,7 +228,7 @@ bool Opened(const fs::path& file, bool pdf, const WaitHook& waiting, Failure* wh
   if (run.started && (!run.finished || (run.exit_code == 0 && run.signal == 0))) return true;
   const std::string what = pdf ? "PDFを表示するプログラム" : "ファイルを開くプログラム";
   why->program = "xdg-open";
-  why->answer = Answer(run.error_output);
+  why->answer = ProgramAnswer(run.error_output);
   why->where = (pdf ? "PDFの場所: " : "ファイル: ") + file.string();
   if (!run.started) {
     why->reason = what + "（xdg-open）が見つかりません。";

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/office_probes.h"
 
@@ -41,6 +42,11 @@ ActionResult Preview(const std::filesystem::path& document, const WaitHook& wait
 // Opens the file with the program the desktop has for its type (xdg-open). A viewer that stays
 // open is left open; only one that fails at once is reported.
 ActionResult Open(const std::filesystem::path& file, const WaitHook& waiting = {});
+
+// A few lines of what a program said, fit for a message box: the lines that name an error when
+// there are any, without the warning about Java that LibreOffice gives on every run; control
+// characters and broken UTF-8 as "?"; at most three lines joined on one, about 200 bytes.
+std::string ProgramAnswer(std::string_view said);
 
 // Programs run; tests point them at stand-ins ("" restores the default).
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
