@@ -1,6 +1,6 @@
 // The after-actions through stand-in programs: what the operator is told when a conversion, lp
-// or the viewer fails (the reason, what to do, and a bounded piece of what the program said), and
-// that a viewer which stays open does not hold the caller.
+// or the viewer fails (the reason, what to do, and a few bounded lines of what the program said),
+// and that a viewer which stays open does not hold the caller.
 
 #include "office/office_service.h"
 
