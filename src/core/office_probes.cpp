@@ -20,6 +20,9 @@ namespace ryvale {
 namespace {
 
 constexpr size_t kMaxOutput = 64 * 1024;
+constexpr size_t kMaxErrorOutput = 16 * 1024;
+// How often a caller's wait hook turns while a program runs.
+constexpr std::chrono::milliseconds kWaitSlice{20};
 
 class SpawnSetup {
  public:
@@ -43,22 +46,41 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-}  // namespace
+// How long one wait may block: the whole time left, or one slice when a hook wants its turns.
+int WaitMs(std::chrono::steady_clock::time_point deadline, const WaitHook& waiting) {
+  const int left = RemainingMs(deadline);
+  return waiting ? std::min(left, static_cast<int>(kWaitSlice.count())) : left;
+}
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                      const std::vector<std::string>& extra_env) {
-  ProgramRun run;
-  if (argv.empty() || argv[0].empty()) return run;
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return run;
+// A started program: its id and the reading ends of its standard output and error (-1 = closed).
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
 
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
+           Child* child) {
+  if (argv.empty() || argv[0].empty()) return false;
+  int out_fds[2], err_fds[2];
+  if (::pipe2(out_fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(err_fds, O_CLOEXEC) != 0) {
+    ::close(out_fds[0]);
+    ::close(out_fds[1]);
+    return false;
+  }
   pid_t pid = -1;
   int rc;
   {
     SpawnSetup s;
     posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&s.actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addopen(&s.actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&s.actions, out_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&s.actions, err_fds[1], 2);
     // Its own process group, so that a timeout kills whatever it started too; and the signal
     // state of a plain process, whatever the GUI has blocked or ignored.
     sigset_t none, defaults;
@@ -92,47 +114,134 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::millise
     env.push_back(nullptr);
     rc = posix_spawnp(&pid, argv[0].c_str(), &s.actions, &s.attr, args.data(), env.data());
   }
-  ::close(pipe_fds[1]);
+  ::close(out_fds[1]);
+  ::close(err_fds[1]);
   if (rc != 0) {
-    ::close(pipe_fds[0]);
-    return run;
+    ::close(out_fds[0]);
+    ::close(err_fds[0]);
+    return false;
   }
+  *child = {pid, out_fds[0], err_fds[0]};
+  return true;
+}
+
+// Reads what is there on the child's open pipes, waiting at most wait_ms; a pipe at its end is
+// closed. Text beyond the bounds is read and dropped, so the child never stalls on a full pipe.
+void ReadSome(Child& child, ProgramRun* run, int wait_ms) {
+  pollfd fds[2];
+  int* owners[2];
+  nfds_t n = 0;
+  if (child.out >= 0) {
+    fds[n] = {child.out, POLLIN, 0};
+    owners[n++] = &child.out;
+  }
+  if (child.err >= 0) {
+    fds[n] = {child.err, POLLIN, 0};
+    owners[n++] = &child.err;
+  }
+  if (n == 0) return;
+  int ready = ::poll(fds, n, wait_ms);
+  if (ready <= 0) return;  // nothing yet (or interrupted: the caller comes back)
+  char buf[4096];
+  for (nfds_t i = 0; i < n; ++i) {
+    if (fds[i].revents == 0) continue;
+    ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) {
+      CloseFd(*owners[i]);
+      continue;
+    }
+    if (!run) continue;
+    const bool is_out = owners[i] == &child.out;
+    std::string& text = is_out ? run->output : run->error_output;
+    const size_t limit = is_out ? kMaxOutput : kMaxErrorOutput;
+    text.append(buf, std::min(limit - text.size(), static_cast<size_t>(got)));
+  }
+}
+
+// True when the child has ended (its end written into run).
+bool Reaped(pid_t pid, ProgramRun* run) {
+  int status = 0;
+  pid_t w;
+  do {
+    w = ::waitpid(pid, &status, WNOHANG);
+  } while (w < 0 && errno == EINTR);
+  if (w == pid) {
+    run->finished = true;
+    if (WIFEXITED(status)) run->exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run->signal = WTERMSIG(status);
+    return true;
+  }
+  return w < 0;  // no such child any more: nothing left to wait for
+}
+
+// A program left running: its output is drained (so it never blocks on it, nor dies writing to
+// a closed pipe) and its end collected, so it leaves no zombie behind.
+void LeaveRunning(Child child, bool reaped) {
+  std::thread([child, reaped]() mutable {
+    while (child.out >= 0 || child.err >= 0) ReadSome(child, nullptr, -1);
+    if (!reaped) {
+      while (::waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }).detach();
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                      const std::vector<std::string>& extra_env, const WaitHook& waiting) {
+  ProgramRun run;
+  Child child;
+  if (!Spawn(argv, extra_env, &child)) return run;
   run.started = true;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
 
-  char buf[4096];
-  for (;;) {
-    pollfd p{pipe_fds[0], POLLIN, 0};
-    int ready = ::poll(&p, 1, RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;  // timed out
-    ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of output
-    size_t room = kMaxOutput - run.output.size();
-    run.output.append(buf, std::min(room, static_cast<size_t>(n)));
+  // Its output to the end (or to the timeout), then its end.
+  while ((child.out >= 0 || child.err >= 0) && RemainingMs(deadline) > 0) {
+    ReadSome(child, &run, WaitMs(deadline, waiting));
+    if (waiting) waiting();
   }
-  ::close(pipe_fds[0]);
-
-  int status = 0;
+  CloseFd(child.out);
+  CloseFd(child.err);
   for (;;) {
-    pid_t w = ::waitpid(pid, &status, WNOHANG);
-    if (w == pid) {
-      run.finished = true;
-      if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-      break;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) break;
+    if (Reaped(child.pid, &run)) break;
     if (RemainingMs(deadline) == 0) {
-      ::kill(-pid, SIGKILL);
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      ::kill(-child.pid, SIGKILL);
+      ::kill(child.pid, SIGKILL);
+      while (::waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
       }
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(WaitMs(deadline, waiting), 5)));
+    if (waiting) waiting();
   }
+  return run;
+}
+
+ProgramRun StartProgram(const std::vector<std::string>& argv, std::chrono::milliseconds grace,
+                        const WaitHook& waiting) {
+  ProgramRun run;
+  Child child;
+  if (!Spawn(argv, {}, &child)) return run;
+  run.started = true;
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  bool ended = false;
+  while (!(ended = Reaped(child.pid, &run)) && RemainingMs(deadline) > 0) {
+    if (child.out >= 0 || child.err >= 0) {
+      ReadSome(child, &run, std::min(WaitMs(deadline, waiting), 5));
+    } else {
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::min(WaitMs(deadline, waiting), 5)));
+    }
+    if (waiting) waiting();
+  }
+  if (ended) {
+    // What it said before it ended; a program it started may hold its output open, so no more
+    // than what is already there.
+    for (int i = 0; i < 64 && (child.out >= 0 || child.err >= 0); ++i) ReadSome(child, &run, 0);
+  }
+  LeaveRunning(child, ended);
   return run;
 }
 

@@ -4,25 +4,38 @@
 // LibreOffice ("soffice --version"); Access does not exist on this platform. No probe raises.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ryvale {
 
-// A program run with an argument vector (never a shell), its standard output captured.
+// A program run with an argument vector (never a shell), its output captured.
 struct ProgramRun {
-  bool started = false;   // the program was found and started
-  bool finished = false;  // it ended by itself within the time allowed
-  int exit_code = -1;     // when finished
-  std::string output;     // standard output (at most 64 KiB); standard error is discarded
+  bool started = false;      // the program was found and started
+  bool finished = false;     // it ended by itself within the time allowed
+  int exit_code = -1;        // when it finished with an exit status
+  int signal = 0;            // when it finished through a signal it did not get from us
+  std::string output;        // standard output (at most 64 KiB)
+  std::string error_output;  // standard error (at most 16 KiB)
 };
+
+// Called again and again (every few milliseconds) while a program runs, so that a caller with
+// windows can keep them painted instead of freezing until the program ends.
+using WaitHook = std::function<void()>;
 
 // argv[0] is looked up in PATH unless it holds a "/". A program still running at the timeout is
 // killed together with the processes it started, so a hanging program never hangs the caller.
 // extra_env entries ("NAME=value") are set for the program on top of this process's environment.
 ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                      const std::vector<std::string>& extra_env = {});
+                      const std::vector<std::string>& extra_env = {}, const WaitHook& waiting = {});
+
+// For a program that may stay open (a viewer): waits at most grace for it to end. One that is
+// still running then is left running (finished false), its output drained and its end collected
+// in the background; one that ended is reported as RunProgram reports it.
+ProgramRun StartProgram(const std::vector<std::string>& argv, std::chrono::milliseconds grace,
+                        const WaitHook& waiting = {});
 
 namespace probes {
 

@@ -51,51 +51,240 @@ void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
   Progs().opener = opener.empty() ? "xdg-open" : opener;
 }
 
-ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::path* pdf) {
-  ActionResult r;
-  try {
-    fs::path target = outDir / document.filename();
-    target.replace_extension(".pdf");
-    std::error_code ec;
-    fs::remove(target, ec);
-    ProgramRun run = RunProgram(
-        {Progs().soffice, "-env:UserInstallation=" + ProfileUrl(), "--headless", "--norestore",
-         "--nologo", "--convert-to", "pdf", "--outdir", outDir.string(), document.string()},
-        kConvertTimeout, ConverterEnvironment());
-    if (!run.started) return {false, kLibreOfficeMissing};
-    if (!run.finished || run.exit_code != 0 || !fs::exists(target)) {
-      return {false, "PDFに変換できませんでした: " + document.filename().string()};
-    }
-    if (pdf) *pdf = target;
-  } catch (const std::exception& e) {
-    return {false, std::string("PDFに変換できませんでした: ") + e.what()};
+namespace {
+
+constexpr const char* kConvertFailed = "PDFに変換できませんでした。";
+constexpr const char* kPrintFailed = "印刷できませんでした。";
+constexpr const char* kPreviewFailed = "印刷プレビューを表示できませんでした。";
+constexpr const char* kOpenFailed = "ファイルを開けませんでした。";
+constexpr const char* kPrinterChoice = "［設定］メニューの「プリンタ設定」";
+// A viewer may stay open as long as the operator reads; this long it has to fail at once.
+constexpr std::chrono::milliseconds kViewerGrace{2000};
+// What the operator gets to see of a program's own words.
+constexpr size_t kAnswerLines = 3;
+constexpr size_t kAnswerBytes = 200;
+
+// Why a program failed, what to do about it, and what the program itself said.
+struct Failure {
+  std::string reason;
+  std::string advice;
+  std::string where;    // a file the operator may want
+  std::string program;  // whose answer follows
+  std::string answer;
+  bool alone = false;  // the reason is the whole message
+};
+
+bool HasNoCase(std::string_view text, std::string_view word) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && lower(text[i + k]) == lower(word[k])) ++k;
+    if (k == word.size()) return true;
   }
-  return r;
+  return false;
 }
 
-ActionResult Print(const fs::path& document, const std::string& printer, int copies) {
-  fs::path pdf;
-  ActionResult conv = ConvertToPdf(document, document.parent_path(), &pdf);
-  if (!conv.ok) return conv;
-  std::vector<std::string> argv{Progs().lp};
-  if (!printer.empty()) {
-    argv.push_back("-d");
-    argv.push_back(printer);
+// The length of the well-formed UTF-8 character at text[i], 0 when there is none.
+size_t Utf8Length(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return 0;
   }
-  argv.push_back("-n");
-  argv.push_back(std::to_string(copies < 1 ? 1 : copies));
-  argv.push_back("--");
-  argv.push_back(pdf.string());
-  ProgramRun run = RunProgram(argv, kShortTimeout);
-  if (!run.started) return {false, "印刷できませんでした（lp が見つかりません）"};
-  if (!run.finished || run.exit_code != 0) {
-    return {false, "印刷できませんでした" +
-                       (printer.empty() ? std::string() : "（プリンタ " + printer + "）")};
+  return len;
+}
+
+}  // namespace
+
+std::string ProgramAnswer(std::string_view said) {
+  std::vector<std::string> lines, errors;
+  while (!said.empty()) {
+    const size_t end = said.find('\n');
+    std::string_view raw = said.substr(0, end);
+    said = end == std::string_view::npos ? std::string_view() : said.substr(end + 1);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string line;
+    for (size_t i = 0; i < raw.size();) {
+      const size_t len = Utf8Length(raw, i);
+      const unsigned char c = static_cast<unsigned char>(raw[i]);
+      if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7f))) {
+        line += c == '\t' ? ' ' : '?';
+        ++i;
+      } else {
+        line.append(raw.substr(i, len));
+        i += len;
+      }
+    }
+    const size_t first = line.find_first_not_of(" ?");
+    if (first == std::string::npos || HasNoCase(line, "javaldx")) continue;
+    line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+    (HasNoCase(line, "error") ? errors : lines).push_back(line);
+  }
+  const std::vector<std::string>& shown = errors.empty() ? lines : errors;
+  std::string text;
+  for (size_t n = 0; n < shown.size() && n < kAnswerLines; ++n) {
+    text += (n ? " / " : "") + shown[n];
+  }
+  if (shown.size() > kAnswerLines) text += " …";
+  if (text.size() > kAnswerBytes) {
+    size_t cut = kAnswerBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) >> 6) == 2) --cut;
+    text = text.substr(0, cut) + " …";
+  }
+  return text;
+}
+
+namespace {
+
+std::string Message(const char* headline, const Failure& f) {
+  if (f.alone) return f.reason;
+  std::string m = headline;
+  for (const std::string* part : {&f.reason, &f.advice, &f.where}) {
+    if (!part->empty()) m += "\n" + *part;
+  }
+  if (!f.answer.empty()) m += "\n" + f.program + " の応答: " + f.answer;
+  return m;
+}
+
+std::string Ended(const ProgramRun& run) {
+  return run.signal ? "シグナル " + std::to_string(run.signal)
+                    : "終了コード " + std::to_string(run.exit_code);
+}
+
+// The document as PDF in outDir; false with the failure when there is none.
+bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
+             const WaitHook& waiting, Failure* why) {
+  fs::path target = outDir / document.filename();
+  target.replace_extension(".pdf");
+  std::error_code ec;
+  fs::remove(target, ec);
+  ProgramRun run = RunProgram(
+      {Progs().soffice, "-env:UserInstallation=" + ProfileUrl(), "--headless", "--norestore",
+       "--nologo", "--convert-to", "pdf", "--outdir", outDir.string(), document.string()},
+      kConvertTimeout, ConverterEnvironment(), waiting);
+  if (!run.started) {
+    *why = {kLibreOfficeMissing, "", "", "", "", true};
+    return false;
+  }
+  if (run.finished && run.exit_code == 0 && fs::exists(target)) {
+    if (pdf) *pdf = target;
+    return true;
+  }
+  why->program = "LibreOffice";
+  why->answer = ProgramAnswer(run.error_output);
+  if (!run.finished) {
+    why->reason = "LibreOfficeでのPDF変換が" + std::to_string(kConvertTimeout.count() / 1000) +
+                  "秒たっても終わりませんでした。";
+  } else if (run.signal) {
+    why->reason = "LibreOfficeが途中で止まりました（" + Ended(run) + "）。";
+  } else if (run.exit_code != 0) {
+    why->reason = "LibreOfficeでPDFに変換できませんでした（" + Ended(run) + "）。";
+  } else {
+    why->reason = "LibreOfficeでPDFに変換できませんでした。";
+  }
+  why->advice = "もう一度試してください。";
+  return false;
+}
+
+// Why lp refused, from its answer. It is asked in English (LC_ALL) so that its answer can be
+// read here whatever the desktop's language.
+Failure LpFailure(const ProgramRun& run, const std::string& printer) {
+  Failure f;
+  f.program = "lp";
+  f.answer = ProgramAnswer(run.error_output);
+  const std::string named = printer.empty() ? "既定のプリンタ" : "プリンタ「" + printer + "」";
+  const std::string& said = run.error_output;
+  if (!run.started) {
+    f.reason = "印刷のコマンド lp が見つかりません。";
+    f.advice = "CUPSのクライアント（cups-client）をインストールしてください。";
+  } else if (!run.finished) {
+    f.reason =
+        "lp が" + std::to_string(kShortTimeout.count() / 1000) + "秒たっても終わりませんでした。";
+    f.advice = "プリンタと印刷サービス（CUPS）の状態を確かめてください。";
+  } else if (HasNoCase(said, "no default destination")) {
+    f.reason = "プリンタが設定されていません（既定のプリンタがありません）。";
+    f.advice = std::string(kPrinterChoice) +
+               "でプリンタを選ぶか、システムに既定のプリンタを設定してください。";
+  } else if (HasNoCase(said, "does not exist") || HasNoCase(said, "unknown destination")) {
+    f.reason = named + "が見つかりません。";
+    f.advice = std::string(kPrinterChoice) + "でプリンタを選び直してください。";
+  } else if (HasNoCase(said, "not accepting jobs")) {
+    f.reason = named + "が印刷を受け付けていません。";
+    f.advice = "プリンタの状態を確かめ、印刷の受け付けを再開してください。";
+  } else if (HasNoCase(said, "scheduler not responding") || HasNoCase(said, "unable to connect")) {
+    f.reason = "印刷サービス（CUPS）が応答しません。";
+    f.advice = "印刷サービスが動いているか確かめてください。";
+  } else {
+    f.reason = "lp が印刷を受け付けませんでした（" + Ended(run) + "）。";
+    f.advice = "プリンタの設定を確かめてください。";
+  }
+  return f;
+}
+
+// Why the desktop's opener failed on file; false when it did not (a viewer still open is fine).
+bool Opened(const fs::path& file, bool pdf, const WaitHook& waiting, Failure* why) {
+  ProgramRun run = StartProgram({Progs().opener, file.string()}, kViewerGrace, waiting);
+  if (run.started && (!run.finished || (run.exit_code == 0 && run.signal == 0))) return true;
+  const std::string what = pdf ? "PDFを表示するプログラム" : "ファイルを開くプログラム";
+  why->program = "xdg-open";
+  why->answer = ProgramAnswer(run.error_output);
+  why->where = (pdf ? "PDFの場所: " : "ファイル: ") + file.string();
+  if (!run.started) {
+    why->reason = what + "（xdg-open）が見つかりません。";
+    why->advice = pdf ? "xdg-utils とPDFビューアをインストールしてください。"
+                      : "xdg-utils をインストールしてください。";
+  } else {
+    why->reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
+    why->advice =
+        pdf ? "PDFビューアがインストールされているか確かめてください。"
+            : "この種類のファイルを開くプログラムがインストールされているか確かめてください。";
+  }
+  return false;
+}
+
+}  // namespace
+
+ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::path* pdf,
+                          const WaitHook& waiting) {
+  try {
+    Failure why;
+    if (!Convert(document, outDir, pdf, waiting, &why))
+      return {false, Message(kConvertFailed, why)};
+  } catch (const std::exception& e) {
+    return {false, std::string(kConvertFailed) + "\n" + e.what()};
   }
   return {};
 }
 
-ActionResult Preview(const fs::path& document) {
+ActionResult Print(const fs::path& document, const std::string& printer, int copies,
+                   const WaitHook& waiting) {
+  try {
+    fs::path pdf;
+    Failure why;
+    if (!Convert(document, document.parent_path(), &pdf, waiting, &why)) {
+      return {false, Message(kPrintFailed, why)};
+    }
+    std::vector<std::string> argv{Progs().lp};
+    if (!printer.empty()) {
+      argv.push_back("-d");
+      argv.push_back(printer);
+    }
+    argv.push_back("-n");
+    argv.push_back(std::to_string(copies < 1 ? 1 : copies));
+    argv.push_back("--");
+    argv.push_back(pdf.string());
+    ProgramRun run = RunProgram(argv, kShortTimeout, {"LC_ALL=C.UTF-8"}, waiting);
+    if (!run.started || !run.finished || run.exit_code != 0) {
+      return {false, Message(kPrintFailed, LpFailure(run, printer))};
+    }
+  } catch (const std::exception& e) {
+    return {false, std::string(kPrintFailed) + "\n" + e.what()};
+  }
+  return {};
+}
+
+ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
   try {
     // A fresh TEMPnnnn.pdf name of the work folder; the converter writes name.pdf beside it.
     fs::path reserved = Mod0000::NewTempFileName("pdf");
@@ -103,28 +292,24 @@ ActionResult Preview(const fs::path& document) {
     staged.replace_extension(".docx");
     fs::copy_file(document, staged, fs::copy_options::overwrite_existing);
     fs::path pdf;
-    ActionResult conv = ConvertToPdf(staged, staged.parent_path(), &pdf);
+    Failure why;
+    const bool converted = Convert(staged, staged.parent_path(), &pdf, waiting, &why);
     std::error_code ec;
     fs::remove(staged, ec);
-    if (!conv.ok) {
+    if (!converted) {
       fs::remove(reserved, ec);
-      return conv;
+      return {false, Message(kPreviewFailed, why)};
     }
-    ProgramRun run = RunProgram({Progs().opener, pdf.string()}, kShortTimeout);
-    if (!run.started || !run.finished || run.exit_code != 0) {
-      return {false, "PDFを表示するプログラムを起動できませんでした: " + pdf.string()};
-    }
+    if (!Opened(pdf, true, waiting, &why)) return {false, Message(kPreviewFailed, why)};
   } catch (const std::exception& e) {
-    return {false, std::string("印刷プレビューを表示できませんでした: ") + e.what()};
+    return {false, std::string(kPreviewFailed) + "\n" + e.what()};
   }
   return {};
 }
 
-ActionResult Open(const fs::path& file) {
-  ProgramRun run = RunProgram({Progs().opener, file.string()}, kShortTimeout);
-  if (!run.started || !run.finished || run.exit_code != 0) {
-    return {false, "ファイルを開くプログラムを起動できませんでした: " + file.string()};
-  }
+ActionResult Open(const fs::path& file, const WaitHook& waiting) {
+  Failure why;
+  if (!Opened(file, false, waiting, &why)) return {false, Message(kOpenFailed, why)};
   return {};
 }
 

@@ -3,10 +3,14 @@
 // designed for: LibreOffice (headless) converts to PDF, CUPS's lp prints, the desktop opens and
 // previews. Every program is started with an argument vector, never through a shell, so a file or
 // printer name can never become part of a command. No call raises: each returns whether it
-// worked and, when not, the message to show.
+// worked and, when not, the message to show: what failed, why, what to do, and a few lines of
+// what the program answered. `waiting` is called again and again while a program runs.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "core/office_probes.h"
 
 namespace ryvale::office {
 
@@ -23,18 +27,26 @@ enum AfterAction { kSaveOnly = 0, kOpen = 1, kPrint = 2, kPreview = 3 };
 
 // Converts a document to PDF in outDir ("name.docx" gives outDir/"name.pdf").
 ActionResult ConvertToPdf(const std::filesystem::path& document,
-                          const std::filesystem::path& outDir, std::filesystem::path* pdf);
+                          const std::filesystem::path& outDir, std::filesystem::path* pdf,
+                          const WaitHook& waiting = {});
 
 // Prints `copies` copies on printer ("" = the system's default printer): converted to PDF
 // beside the document, then "lp [-d printer] -n copies file.pdf".
-ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies);
+ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies,
+                   const WaitHook& waiting = {});
 
 // Shows the document as PDF in the desktop's viewer. The PDF is a TEMPnnnn.pdf file of the work
 // folder, so that it outlives the writer's work folder and is cleared at the next start.
-ActionResult Preview(const std::filesystem::path& document);
+ActionResult Preview(const std::filesystem::path& document, const WaitHook& waiting = {});
 
-// Opens the file with the program the desktop has for its type (xdg-open).
-ActionResult Open(const std::filesystem::path& file);
+// Opens the file with the program the desktop has for its type (xdg-open). A viewer that stays
+// open is left open; only one that fails at once is reported.
+ActionResult Open(const std::filesystem::path& file, const WaitHook& waiting = {});
+
+// A few lines of what a program said, fit for a message box: the lines that name an error when
+// there are any, without the warning about Java that LibreOffice gives on every run; control
+// characters and broken UTF-8 as "?"; at most three lines joined on one, about 200 bytes.
+std::string ProgramAnswer(std::string_view said);
 
 // Programs run; tests point them at stand-ins ("" restores the default).
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,

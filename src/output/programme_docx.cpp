@@ -2274,13 +2274,15 @@ RunOutcome Writer::Timer1_Timer() {
     office::ActionResult act;
     switch (p_.pmintAfterAction) {
       case office::kOpen:
-        if (!p_.pmstrFileName.empty()) act = office::Open(target);
+        if (!p_.pmstrFileName.empty()) act = office::Open(target, p_.waiting);
         break;
       case office::kPrint:
-        if (p_.pmstrFileName.empty()) act = office::Print(target, p_.printer, p_.pmintBusu);
+        if (p_.pmstrFileName.empty()) {
+          act = office::Print(target, p_.printer, p_.pmintBusu, p_.waiting);
+        }
         break;
       case office::kPreview:
-        if (p_.pmstrFileName.empty()) act = office::Preview(target);
+        if (p_.pmstrFileName.empty()) act = office::Preview(target, p_.waiting);
         break;
       default:
         break;
@@ -2288,7 +2290,9 @@ RunOutcome Writer::Timer1_Timer() {
     outcome.after_action_ok = act.ok;
     outcome.message = act.message;
     removeWork();
-    own_progress_.SetMsg("処理が終了しました");
+    // A failed print ends with what failed (its first line; the caller shows the whole of it).
+    own_progress_.SetMsg(act.ok ? std::string("処理が終了しました")
+                                : act.message.substr(0, act.message.find('\n')));
     own_progress_.Refresh();
     SyncProgress();
   } catch (const ryvale::LeaveProcedure&) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/office_probes.h"
 #include "core/progress.h"
 
 namespace Frm9460 {
@@ -52,7 +53,8 @@ struct Params {
   bool pmblnField = false;
   bool pmblnPassDisp = false;
   ryvale::ProgressPanel* pmOwnerProgress = nullptr;
-  std::string printer;  // PrinterName at the time of the run
+  std::string printer;       // PrinterName at the time of the run
+  ryvale::WaitHook waiting;  // called again and again while a program of the after-action runs
 };
 
 // What a run did.

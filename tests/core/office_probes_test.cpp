@@ -1,6 +1,7 @@
 #include "core/office_probes.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,6 +57,61 @@ TEST(OfficeProbes, ArgumentsReachTheProgramUnchangedWithNoShell) {
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output, "a b|$(echo x);*|'q'|");
+}
+
+TEST(OfficeProbes, StandardErrorIsKeptApartAndBounded) {
+  // 100 000 bytes on standard error must neither stall the program nor be kept whole.
+  ProgramRun run = RunProgram(
+      {"sh", "-c", "echo out; echo first >&2; head -c 100000 /dev/zero | tr '\\0' x >&2; exit 3"},
+      10s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.output, "out\n");
+  EXPECT_EQ(run.error_output.substr(0, 6), "first\n");
+  EXPECT_LE(run.error_output.size(), 16u * 1024);
+
+  ProgramRun killed = RunProgram({"sh", "-c", "kill -9 $$"}, 10s);
+  EXPECT_TRUE(killed.finished);
+  EXPECT_EQ(killed.exit_code, -1);
+  EXPECT_EQ(killed.signal, 9);
+}
+
+TEST(OfficeProbes, TheWaitHookTurnsWhileTheProgramRuns) {
+  // While it writes nothing, and after it has closed its output but not yet ended.
+  for (const char* script : {"sleep 0.5", "exec >&- 2>&-; sleep 0.5"}) {
+    int turns = 0;
+    ProgramRun run = RunProgram({"sh", "-c", script}, 10s, {}, [&] { ++turns; });
+    EXPECT_TRUE(run.finished) << script;
+    EXPECT_GE(turns, 5) << script;
+  }
+}
+
+TEST(OfficeProbes, AStartedViewerIsLeftRunningAndAQuickFailureIsAnswered) {
+  test::TempDir dir;
+  const fs::path pid_file = dir.path() / "pid";
+  auto start = std::chrono::steady_clock::now();
+  int turns = 0;
+  ProgramRun viewer =
+      StartProgram({"sh", "-c", "echo $$ > '" + pid_file.string() + "'; echo noise >&2; sleep 20"},
+                   300ms, [&] { ++turns; });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(viewer.started);
+  EXPECT_FALSE(viewer.finished);
+  EXPECT_GT(turns, 0);
+  std::ifstream in(pid_file);
+  pid_t pid = 0;
+  in >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(::kill(pid, 0), 0);  // still there
+  ::kill(pid, SIGTERM);
+
+  start = std::chrono::steady_clock::now();
+  ProgramRun failed = StartProgram({"sh", "-c", "echo 'no method' >&2; exit 3"}, 10s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the whole grace
+  EXPECT_TRUE(failed.finished);
+  EXPECT_EQ(failed.exit_code, 3);
+  EXPECT_EQ(failed.error_output, "no method\n");
+  EXPECT_FALSE(StartProgram({"ryvale-no-such-program"}, 1s).started);
 }
 
 class OfficeProbesWithFakeSoffice : public ::testing::Test {

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QImage>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/print_dialog.h"
+#include "gui/window_test_support.h"
 #include "office/office_service.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -107,6 +113,86 @@ TEST_F(ProgrammeWriterWindowTest, ThePrintDialogRunsTheWriterForTheChosenDocumen
   // The list was built; only the missing LibreOffice stopped the preview, and the operator was told.
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_NE(prompter_.messages[0].text.find("LibreOffice"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Stand-in programs found on PATH, as the real ones are, for one test.
+class StandInPath {
+ public:
+  explicit StandInPath(const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    const char* old = std::getenv("PATH");
+    saved_ = old ? old : "";
+    ::setenv("PATH", (folder_.string() + ":" + saved_).c_str(), 1);
+  }
+  ~StandInPath() { ::setenv("PATH", saved_.c_str(), 1); }
+  void Add(const std::string& name, const std::string& body) {
+    const fs::path p = folder_ / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+  }
+
+ private:
+  fs::path folder_;
+  std::string saved_;
+};
+
+// A slow conversion must not freeze the program: while it runs the event loop turns (timers
+// fire, the progress window paints), and the progress window cannot be closed by the operator.
+TEST_F(ProgrammeWriterWindowTest, TheEventLoopTurnsWhileASlowConversionRuns) {
+  const fs::path busy = dir_.path() / "converting";
+  StandInPath path(dir_.path() / "bin");
+  path.Add("soffice", "touch '" + busy.string() +
+                          "'; sleep 1.5\n"
+                          "for a; do last2=$last1; last1=$a; done\n"
+                          "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"\n"
+                          "rm '" +
+                          busy.string() + "'");
+  path.Add("lp", "exit 0");
+
+  int ticks = 0;
+  bool closeTried = false, stayedOpen = true;
+  QImage shot;
+  QString shownMsg;
+  QPointer<QWidget> window;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!fs::exists(busy)) return;
+    ++ticks;
+    if (!window) window = QApplication::activeModalWidget();
+    QWidget* w = window;
+    if (!w) return;
+    if (ticks == 3) {
+      shot = w->grab().toImage();
+      if (auto* msg = w->findChild<QLabel*>("lblMsg")) shownMsg = msg->text();
+    } else if (ticks == 5) {
+      closeTried = true;
+      ryvale::test::SendKey(w, Qt::Key_Escape);
+      w->close();
+    } else if (closeTried) {
+      stayedOpen = stayedOpen && w->isVisible();
+    }
+  });
+  timer.start();
+  Frm9460::Params p = Params();
+  p.pmintAfterAction = ryvale::office::kPrint;
+  Frm9460::RunOutcome r = ryvale::gui::RunProgrammeWriter(nullptr, p);
+  timer.stop();
+  EXPECT_TRUE(r.after_action_ok) << r.message;
+  EXPECT_GE(ticks, 10);
+  ASSERT_FALSE(shot.isNull());
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    shot.save(QString(keep) + "/Frm9460_converting.png");
+  }
+  EXPECT_EQ(shownMsg, QString::fromUtf8("データ出力中..."));
+  EXPECT_GT(ryvale::test::DarkPixels(shot, QRect(8, 8, 150, 16)), 30);  // the message is painted
+  EXPECT_TRUE(closeTried);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(prompter_.messages.empty());
 }
 
 }  // namespace

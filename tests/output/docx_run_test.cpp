@@ -147,5 +147,60 @@ TEST_F(DocxRunTest, AfterActionFailuresAreReported) {
   EXPECT_NE(r.message.find("PDFに変換できませんでした"), std::string::npos);
 }
 
+// A failed after-action is what the run ends with, in its own panel and in its owner's: the
+// operator is never told that a refused print went well.
+TEST_F(DocxRunTest, AFailedAfterActionDoesNotEndWithTheFinishedMessage) {
+  WriteScript(dir_.path() / "soffice",
+              "for a; do last2=$last1; last1=$a; done\n"
+              "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"\n");
+  WriteScript(dir_.path() / "lp", "echo 'lp: Error - No default destination.' >&2; exit 1\n");
+  struct Case {
+    int action;
+    std::string soffice;
+    std::string shown;
+  } cases[] = {
+      {office::kPrint, (dir_.path() / "soffice").string(), "印刷できませんでした。"},
+      {office::kPreview, (dir_.path() / "no-soffice").string(), office::kLibreOfficeMissing},
+  };
+  for (const Case& c : cases) {
+    office::SetProgramsForTesting(c.soffice, (dir_.path() / "lp").string(), "");
+    ProgressPanel owner;
+    Frm9460::Params p = StartList();
+    p.pmintAfterAction = c.action;
+    p.pmOwnerProgress = &owner;
+    Frm9460::Writer w(db_, p);
+    Frm9460::RunOutcome r = w.Timer1_Timer();
+    EXPECT_TRUE(r.written);
+    EXPECT_FALSE(r.after_action_ok);
+    EXPECT_EQ(w.Progress().Msg(), c.shown) << c.action;
+    EXPECT_EQ(owner.Msg(), c.shown) << c.action;
+    EXPECT_TRUE(NoTempLeft(dir_.path()));
+  }
+}
+
+// The caller's wait hook keeps turning while LibreOffice converts, so a window can stay alive.
+TEST_F(DocxRunTest, TheWaitHookTurnsWhileTheConversionRuns) {
+  const fs::path busy = dir_.path() / "converting";
+  WriteScript(dir_.path() / "soffice",
+              "touch '" + busy.string() +
+                  "'; sleep 1\n"
+                  "for a; do last2=$last1; last1=$a; done\n"
+                  "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"\n"
+                  "rm '" +
+                  busy.string() + "'\n");
+  WriteScript(dir_.path() / "lp", "exit 0\n");
+  office::SetProgramsForTesting((dir_.path() / "soffice").string(), (dir_.path() / "lp").string(),
+                                "");
+  int turnsWhileConverting = 0;
+  Frm9460::Params p = StartList();
+  p.pmintAfterAction = office::kPrint;
+  p.waiting = [&] {
+    if (fs::exists(busy)) ++turnsWhileConverting;
+  };
+  Frm9460::RunOutcome r = Frm9460::Writer(db_, p).Timer1_Timer();
+  EXPECT_TRUE(r.after_action_ok) << r.message;
+  EXPECT_GE(turnsWhileConverting, 5);
+}
+
 }  // namespace
 }  // namespace ryvale::test

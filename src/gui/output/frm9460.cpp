@@ -1,6 +1,7 @@
 #include "gui/output/frm9460.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTimer>
 
 #include "core/globals.h"
@@ -28,10 +29,24 @@ void Frm9460::Timer1_Timer() {
   ::Frm9460::Params p = params_;
   // The writer mirrors into this window's panel unless a caller's panel was given.
   if (!p.pmOwnerProgress) p.pmOwnerProgress = &ctlProgress1->progress();
+  p.waiting = [] { QApplication::processEvents(); };
   ::Frm9460::Writer writer(CompetitionDb, std::move(p));
   outcome_ = writer.Timer1_Timer();
   QApplication::restoreOverrideCursor();
+  done_ = true;
   accept();
+}
+
+void Frm9460::reject() {
+  if (done_) QDialog::reject();
+}
+
+void Frm9460::closeEvent(QCloseEvent* event) {
+  if (!done_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 ::Frm9460::RunOutcome RunProgrammeWriter(QWidget* owner, ::Frm9460::Params params) {

@@ -19,13 +19,21 @@ class Frm9460 : public QDialog {
   ctlProgress* ctlProgress1 = nullptr;
   const ::Frm9460::RunOutcome& Outcome() const { return outcome_; }
 
-  // The one-shot run (started by the window's timer after it has painted).
+  // The one-shot run (started by the window's timer after it has painted). While LibreOffice or
+  // lp runs, the event loop keeps turning: this window and the ones under it repaint, and input
+  // to other windows is held off by this modal one.
   void Timer1_Timer();
+
+ protected:
+  // The operator cannot close it (Escape, the window manager's close): the run ends it.
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   ::Frm9460::Params params_;
   ::Frm9460::RunOutcome outcome_;
   bool ran_ = false;
+  bool done_ = false;  // the run has ended: the window may close
 };
 
 // Shows the window modally over owner for one run; an after-action that failed is reported in a

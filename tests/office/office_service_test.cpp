@@ -1,0 +1,195 @@
+// The after-actions through stand-in programs: what the operator is told when a conversion, lp
+// or the viewer fails (the reason, what to do, and a few bounded lines of what the program said),
+// and that a viewer which stays open does not hold the caller.
+
+#include "office/office_service.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <vector>
+
+#include "core/globals.h"
+#include "office/docx_package.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// True when text is well-formed UTF-8 (what a message box can show as it is).
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t len = c < 0x80         ? 1
+                       : (c >> 5) == 6  ? 2
+                       : (c >> 4) == 14 ? 3
+                       : (c >> 3) == 30 ? 4
+                                        : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+class OfficeServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_folder_ = WorkFolder;
+    WorkFolder = dir_.path();
+    document_ = dir_.path() / "pro.docx";
+    std::ofstream(document_) << "docx";
+  }
+  void TearDown() override {
+    office::SetProgramsForTesting("", "", "");
+    WorkFolder = saved_folder_;
+  }
+  std::string Script(const std::string& name, const std::string& body) {
+    const fs::path p = dir_.path() / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    return p.string();
+  }
+  // A converter that writes DIR/name.pdf (--outdir DIR FILE are its last three arguments).
+  std::string GoodSoffice() {
+    return Script("soffice",
+                  "for a; do last2=$last1; last1=$a; done\n"
+                  "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"");
+  }
+  TempDir dir_;
+  ScriptedPrompter prompter_;
+  fs::path saved_folder_;
+  fs::path document_;
+};
+
+TEST_F(OfficeServiceTest, APrintFailureSaysWhatLpAnsweredAndWhatToDo) {
+  struct Case {
+    const char* printer;
+    const char* lp;  // body of the stand-in lp
+    std::vector<std::string> told;
+  } cases[] = {
+      {"",
+       "echo 'lp: Error - No default destination.' >&2; exit 1",
+       {"印刷できませんでした。\nプリンタが設定されていません（既定のプリンタがありません）。\n"
+        "［設定］メニューの「プリンタ設定」でプリンタを選ぶか、システムに既定のプリンタを設定して"
+        "ください。\nlp の応答: lp: Error - No default destination."}},
+      {"Office",
+       "echo 'lp: Error - The printer or class does not exist.' >&2; exit 1",
+       {"印刷できませんでした。\nプリンタ「Office」が見つかりません。\n"
+        "［設定］メニューの「プリンタ設定」でプリンタを選び直してください。\n"
+        "lp の応答: lp: Error - The printer or class does not exist."}},
+      {"Office",
+       "echo 'lp: Error - Destination \"Office\" is not accepting jobs.' >&2; exit 1",
+       {"印刷できませんでした。\nプリンタ「Office」が印刷を受け付けていません。\n"
+        "プリンタの状態を確かめ、印刷の受け付けを再開してください。\n"
+        "lp の応答: lp: Error - Destination \"Office\" is not accepting jobs."}},
+      {"",
+       "echo 'lp: Error - scheduler not responding.' >&2; exit 1",
+       {"印刷できませんでした。\n印刷サービス（CUPS）が応答しません。\n"
+        "印刷サービスが動いているか確かめてください。\n"
+        "lp の応答: lp: Error - scheduler not responding."}},
+      {"",
+       "exit 2",
+       {"印刷できませんでした。\nlp が印刷を受け付けませんでした（終了コード 2）。\n"
+        "プリンタの設定を確かめてください。"}},
+      // Whatever lp says, the box gets a few lines of it, as well-formed text.
+      {"",
+       "{ printf 'lp: Error - \\033[1mbad\\377\\n'; head -c 100000 /dev/urandom; } >&2; exit 1",
+       {"印刷できませんでした。\nlp が印刷を受け付けませんでした（終了コード 1）。\n",
+        "lp の応答: "}},
+  };
+  for (const Case& c : cases) {
+    office::SetProgramsForTesting(GoodSoffice(), Script("lp", c.lp), "");
+    office::ActionResult r = office::Print(document_, c.printer, 1);
+    EXPECT_FALSE(r.ok) << c.lp;
+    for (const std::string& part : c.told) {
+      EXPECT_NE(r.message.find(part), std::string::npos) << r.message;
+    }
+    EXPECT_LE(r.message.size(), 600u) << c.lp;
+    EXPECT_TRUE(IsUtf8(r.message)) << c.lp;
+    EXPECT_EQ(r.message.find('\033'), std::string::npos) << c.lp;
+  }
+}
+
+TEST_F(OfficeServiceTest, LpIsAskedInEnglishSoItsAnswerCanBeRead) {
+  const fs::path log = dir_.path() / "lp.log";
+  office::SetProgramsForTesting(GoodSoffice(),
+                                Script("lp", "echo \"$LC_ALL\" > '" + log.string() + "'"), "");
+  EXPECT_TRUE(office::Print(document_, "", 2).ok);
+  EXPECT_EQ(Mod6001::ReadFileBytes(log), "C.UTF-8\n");
+}
+
+TEST_F(OfficeServiceTest, AConversionFailureSaysWhatLibreOfficeAnswered) {
+  struct Case {
+    const char* soffice;
+    std::string told;
+  } cases[] = {
+      // It ends well but writes nothing; the Java warning it always prints is left out.
+      {"echo 'Warning: failed to launch javaldx - java may not function correctly' >&2\n"
+       "echo 'Error: source file could not be loaded' >&2",
+       "印刷できませんでした。\nLibreOfficeでPDFに変換できませんでした。\nもう一度試してください。"
+       "\n"
+       "LibreOffice の応答: Error: source file could not be loaded"},
+      {"echo 'broken' >&2; exit 81",
+       "印刷できませんでした。\nLibreOfficeでPDFに変換できませんでした（終了コード 81）。\n"
+       "もう一度試してください。\nLibreOffice の応答: broken"},
+      {"kill -9 $$", "印刷できませんでした。\nLibreOfficeが途中で止まりました（シグナル 9）。"},
+  };
+  for (const Case& c : cases) {
+    office::SetProgramsForTesting(Script("soffice", c.soffice), Script("lp", "exit 0"), "");
+    office::ActionResult r = office::Print(document_, "", 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.substr(0, c.told.size()), c.told) << r.message;
+  }
+  office::SetProgramsForTesting((dir_.path() / "not-installed").string(), "", "");
+  EXPECT_EQ(office::Print(document_, "", 1).message, office::kLibreOfficeMissing);
+}
+
+TEST_F(OfficeServiceTest, APreviewViewerThatStaysOpenDoesNotHoldTheCaller) {
+  const fs::path pid_file = dir_.path() / "viewer.pid";
+  office::SetProgramsForTesting(
+      GoodSoffice(), "", Script("viewer", "echo $$ > '" + pid_file.string() + "'\nsleep 20"));
+  const auto start = std::chrono::steady_clock::now();
+  office::ActionResult r = office::Preview(document_);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  pid_t pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(::kill(pid, 0), 0);  // the viewer is still open
+  ::kill(pid, SIGTERM);
+}
+
+TEST_F(OfficeServiceTest, APreviewFailureSaysWhyAndWhereThePdfIs) {
+  office::SetProgramsForTesting(
+      GoodSoffice(), "",
+      Script("viewer", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3"));
+  office::ActionResult r = office::Preview(document_);
+  EXPECT_FALSE(r.ok);
+  const std::string head =
+      "印刷プレビューを表示できませんでした。\n"
+      "PDFを表示するプログラムがエラーで終わりました（終了コード 3）。\n"
+      "PDFビューアがインストールされているか確かめてください。\nPDFの場所: ";
+  EXPECT_EQ(r.message.substr(0, head.size()), head) << r.message;
+  EXPECT_NE(r.message.find("xdg-open の応答: xdg-open: no method available"), std::string::npos)
+      << r.message;
+
+  office::SetProgramsForTesting(GoodSoffice(), "", (dir_.path() / "no-viewer").string());
+  r = office::Preview(document_);
+  EXPECT_EQ(r.message.substr(0, r.message.find("\nPDFの場所")),
+            "印刷プレビューを表示できませんでした。\n"
+            "PDFを表示するプログラム（xdg-open）が見つかりません。\n"
+            "xdg-utils とPDFビューアをインストールしてください。");
+}
+
+}  // namespace
+}  // namespace ryvale::test
