@@ -637,9 +637,14 @@ void Writer::WriteEvent(int32_t eventId) {
         mstrHeading = Run18(OutShiryo_Head());
         OutShiryo();
       } else if (kbn == kOrder) {
+        // The split heading's texts as runs, as in every other document.
+        mstrEventTitle = eventText;
+        mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
         mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
         OutResult2(p_.pmblnPrtGR, true);
       } else if (kbn == kResult) {
+        mstrEventTitle = eventText;
+        mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
         const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
         if (requested) {
           mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
