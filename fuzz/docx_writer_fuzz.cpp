@@ -1,6 +1,7 @@
 // Database texts through the programme and results writer: whatever a text column holds
 // (control characters, broken UTF-8, markup, anything an import or an old file let in), the body
-// of every kind of document is XML that a strict reader takes. The input is a list of texts,
+// of every kind of document is XML that a strict reader takes (with its property elements in the
+// standard's order and no table without rows). The input is a list of texts,
 // each a length byte and that many bytes; they fill the text columns of a small competition in
 // turn (a missing text reads as empty).
 
@@ -159,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string problem = test::XmlProblem(body);
     if (!problem.empty()) std::fprintf(stderr, "kind %d: %s\n", r.kind, problem.c_str());
     IMPORT_FUZZ_CHECK(problem.empty(), "a body part a strict XML reader refuses");
+    const std::string order = test::OoxmlProblem(body);
+    if (!order.empty()) std::fprintf(stderr, "kind %d: %s\n", r.kind, order.c_str());
+    IMPORT_FUZZ_CHECK(order.empty(), "properties out of order or a table without rows");
   }
   return 0;
 }

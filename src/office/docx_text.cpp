@@ -299,7 +299,7 @@ std::string MakeCell(std::string_view content, int span) {
   std::string out;
   out.reserve(content.size() + 64);
   if (span != 0) {
-    out += "<w:tc><w:tcPr><w:noWrap/><w:gridSpan w:val=\"" + std::to_string(span) + "\"/></w:tcPr>";
+    out += "<w:tc><w:tcPr><w:gridSpan w:val=\"" + std::to_string(span) + "\"/><w:noWrap/></w:tcPr>";
   } else {
     out += "<w:tc><w:tcPr><w:noWrap/></w:tcPr>";
   }

@@ -45,7 +45,8 @@ std::string MakeRun(std::string_view text, double points, double widthTwips, dou
 std::string MakeParagraph(std::string_view style, std::string_view content,
                           std::string_view properties);
 
-// "<w:tc><w:tcPr><w:noWrap/>", a gridSpan for span != 0, "</w:tcPr>", content, "</w:tc>".
+// "<w:tc><w:tcPr>", a gridSpan for span != 0, "<w:noWrap/></w:tcPr>", content, "</w:tc>" (the
+// span first, as the standard orders a cell's properties).
 std::string MakeCell(std::string_view content, int span);
 // MakeCell(c, 0) of every non-empty content, in order.
 std::string MakeCells(const std::vector<std::string>& contents);

@@ -158,15 +158,15 @@ std::string DocumentProlog() {
 std::string DocumentEpilog(bool withPageNumbers, int pageStart) {
   std::string s;
   s += "<w:p><w:pPr><w:spacing w:line=\"60\" w:lineRule=\"exact\"/></w:pPr></w:p>\r\n";
+  // The children in the order the standard gives them: references, type, size, margins, page
+  // numbers, columns.
   s += "<w:sectPr>\r\n";
+  if (withPageNumbers) s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/>\r\n";
   s += "<w:type w:val=\"continuous\"/>\r\n";
-  if (withPageNumbers) {
-    s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/><w:pgNumType w:start=\"" +
-         std::to_string(pageStart) + "\"/>\r\n";
-  }
   s += "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/>\r\n";
   s += "<w:pgMar w:top=\"617\" w:right=\"907\" w:bottom=\"660\" w:left=\"907\" w:header=\"284\" "
        "w:footer=\"380\" w:gutter=\"0\"/>\r\n";
+  if (withPageNumbers) s += "<w:pgNumType w:start=\"" + std::to_string(pageStart) + "\"/>\r\n";
   s += "<w:cols w:space=\"720\"/>\r\n";
   s += "</w:sectPr>\r\n";
   s += "</w:body>\r\n";
@@ -1805,9 +1805,12 @@ void Writer::OutGR() {
         " WHERE B.[種目名] = ? AND B.[適用部門] = ? ORDER BY H.[表示順], B.[樹立日]");
     EndRead end{q};
     q.BindAll(mstrEvent, mstrDivision);
-    Line(Mod6001::MakeTableStart("T03", layout));
     std::string line;
+    bool tableOpen = false;
     while (q.Step()) {
+      // The table opens with its first line: an event without records gets none.
+      if (!tableOpen) Line(Mod6001::MakeTableStart("T03", layout));
+      tableOpen = true;
       const std::string master =
           parts::Para("P05_GR", q.Text(0), 11, w[0]);
       std::string record = mintEventKind == 2
@@ -1840,7 +1843,7 @@ void Writer::OutGR() {
       line += "</w:tr>";
       Line(line);
     }
-    Line("</w:tbl>");
+    if (tableOpen) Line("</w:tbl>");
   });
 }
 

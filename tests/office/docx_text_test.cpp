@@ -131,7 +131,7 @@ TEST(DocxText, ParagraphsCellsAndTables) {
   EXPECT_EQ(Mod6001::MakeParagraph("", "<w:r/>", ""), "<w:p><w:r/></w:p>");
   EXPECT_EQ(Mod6001::MakeCell("<w:p/>", 0), "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>");
   EXPECT_EQ(Mod6001::MakeCell("<w:p/>", 3),
-            "<w:tc><w:tcPr><w:noWrap/><w:gridSpan w:val=\"3\"/></w:tcPr><w:p/></w:tc>");
+            "<w:tc><w:tcPr><w:gridSpan w:val=\"3\"/><w:noWrap/></w:tcPr><w:p/></w:tc>");
   EXPECT_EQ(Mod6001::MakeCells({"a", "", "b"}),
             "<w:tc><w:tcPr><w:noWrap/></w:tcPr>a</w:tc><w:tc><w:tcPr><w:noWrap/></w:tcPr>b</w:tc>");
   EXPECT_EQ(Mod6001::MakeTableStart("T03", "240,495"),

@@ -63,6 +63,7 @@ TEST_F(DocxConversionTest, StartListPassesXmllintAndConvertsToPdf) {
     ProgramRun run = RunProgram({"xmllint", "--noout", part.string()}, std::chrono::seconds(30));
     ASSERT_TRUE(run.started) << "xmllint is missing (scripts/install-deps installs it)";
     EXPECT_EQ(run.exit_code, 0) << st.name;
+    EXPECT_EQ(OoxmlProblem(bytes), "") << st.name;
   }
   zip_close(za);
 

@@ -98,6 +98,11 @@ TEST_F(DocxRunTest, SavesThePackageAndLeavesNoWorkFolder) {
                                 "_rels/.rels",       "[Content_Types].xml"};
     if (pages) names.insert("word/footer.xml");
     EXPECT_EQ(ZipNames(p.pmstrFileName), names) << pages;
+    // Every part as a strict reader, and one that checks the order of property elements, takes it.
+    for (const auto& [name, bytes] : ZipParts(p.pmstrFileName)) {
+      EXPECT_EQ(XmlProblem(bytes), "") << name;
+      EXPECT_EQ(OoxmlProblem(bytes), "") << name;
+    }
     EXPECT_TRUE(NoTempLeft(dir_.path()));
     EXPECT_EQ(w.Progress().Msg(), "処理が終了しました");
   }
@@ -149,8 +154,10 @@ TEST_F(DocxRunTest, ControlCharactersInTheDatabaseLeaveEveryPartReadable) {
     ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written) << k.kind;
     const auto parts = ZipParts(p.pmstrFileName);
     EXPECT_EQ(parts.size(), 7u) << k.kind;
-    for (const auto& [name, bytes] : parts)
+    for (const auto& [name, bytes] : parts) {
       EXPECT_EQ(XmlProblem(bytes), "") << k.kind << " " << name;
+      EXPECT_EQ(OoxmlProblem(bytes), "") << k.kind << " " << name;
+    }
   }
 }
 

@@ -114,9 +114,11 @@ class OutputTest : public ::testing::Test {
 
   // Also used outside the fixture.
  public:
-  // Well-formed, and nothing in it that a strict reader refuses (see support/xml_check.h).
+  // Well-formed, nothing in it that a strict reader refuses, property children in the standard's
+  // order and no table without rows (see support/xml_check.h).
   static bool WellFormed(const std::string& xml) {
-    const std::string problem = XmlProblem(xml);
+    std::string problem = XmlProblem(xml);
+    if (problem.empty()) problem = OoxmlProblem(xml);
     if (!problem.empty()) ADD_FAILURE() << problem;
     return problem.empty();
   }
