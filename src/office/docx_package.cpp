@@ -35,7 +35,7 @@ struct ParaStyle {
   int half_points;      // 0: inherited
   int line_twips;       // exact line height; 0: inherited
   const char* jc;       // nullptr: inherited
-  const char* extra_r;  // further run properties
+  const char* extra_r;  // further run properties, after the size (colour: no size; underline)
 };
 
 // Sizes in half points, lines in twips (exact).
@@ -154,11 +154,11 @@ std::string StylesXml() {
     if (p.jc) s += std::string("<w:jc w:val=\"") + p.jc + "\"/>";
     s += "</w:pPr><w:rPr>";
     if (p.font) s += Fonts(p.font);
-    s += p.extra_r;
     if (p.half_points) {
       s += "<w:sz w:val=\"" + std::to_string(p.half_points) + "\"/><w:szCs w:val=\"" +
            std::to_string(p.half_points) + "\"/>";
     }
+    s += p.extra_r;
     s += "</w:rPr></w:style>";
   }
   s += "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\"><w:name "

@@ -57,8 +57,8 @@ std::string JoinParts(const std::string& s) {
   size_t pos = 0;
   while (pos <= s.size()) {
     size_t next = s.find(kWideSpace, pos);
-    std::string_view part = std::string_view(s).substr(
-        pos, next == std::string::npos ? std::string::npos : next - pos);
+    std::string_view part =
+        std::string_view(s).substr(pos, next == std::string::npos ? std::string::npos : next - pos);
     if (!part.empty()) {
       if (!out.empty()) out += ' ';
       out += part;
@@ -69,30 +69,114 @@ std::string JoinParts(const std::string& s) {
   return TrimHalf(out);
 }
 
-bool NeedsEscape(std::string_view text) {
-  for (char c : text) {
-    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return true;
+// The length of the well-formed UTF-8 sequence at text[i] (no overlong form, surrogate, code
+// point above U+10FFFF or sequence cut short) and its code point; 0 when there is none.
+size_t Utf8Sequence(std::string_view text, size_t i, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
   }
-  return false;
+  if (i + len > text.size()) return 0;
+  const auto b1 = static_cast<unsigned char>(text[i + 1]);
+  if (b1 < lo || b1 > hi) return 0;
+  cp = b0 & (0xFF >> (len + 1));
+  for (size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return len;
+}
+
+// Characters XML 1.0 cannot hold at all (in text or as references): C0 controls other than tab,
+// line feed and carriage return, and the non-characters U+FFFE and U+FFFF.
+bool NotXmlChar(char32_t cp) {
+  return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || cp == 0xFFFE || cp == 0xFFFF;
+}
+
+bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }
+
+// True when the text goes into a part as it is: well-formed UTF-8 of XML characters, no markup.
+bool PlainXmlText(std::string_view text, bool markupCounts) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x80) {
+      if (markupCounts && IsMarkup(text[i])) return false;
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const size_t len = Utf8Sequence(text, i, cp);
+    if (len == 0 || NotXmlChar(cp)) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The text with what XML cannot hold taken out: those characters dropped, each byte of malformed
+// UTF-8 replaced by U+FFFD (as the Shift-JIS conversion reads it); markup escaped when asked.
+std::string CleanXmlText(std::string_view text, bool escape) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const size_t len = Utf8Sequence(text, i, cp);
+    if (len == 0) {
+      out += "\uFFFD";
+      ++i;
+      continue;
+    }
+    if (!NotXmlChar(cp)) {
+      switch (escape ? cp : 0) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        default:
+          out.append(text.data() + i, len);
+      }
+    }
+    i += len;
+  }
+  return out;
 }
 
 }  // namespace
 
+std::string XmlText(std::string_view text) {
+  if (PlainXmlText(text, false)) return std::string(text);
+  return CleanXmlText(text, false);
+}
+
 std::string XmlEscape(std::string_view text) {
-  if (!NeedsEscape(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  if (PlainXmlText(text, true)) return std::string(text);
+  return CleanXmlText(text, true);
 }
 
 bool IsAsciiText(std::string_view text) {
@@ -105,9 +189,10 @@ bool IsAsciiText(std::string_view text) {
       continue;
     }
     if (b >= 0xE3 && b <= 0xEF && i + 2 < text.size()) {
-      const char32_t cp = (static_cast<char32_t>(b & 0x0F) << 12) |
-                          (static_cast<char32_t>(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
-                          (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+      const char32_t cp =
+          (static_cast<char32_t>(b & 0x0F) << 12) |
+          (static_cast<char32_t>(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+          (static_cast<unsigned char>(text[i + 2]) & 0x3F);
       if (cp >= 0x3040 && cp <= 0xFEFF) return false;
     }
     break;
@@ -159,7 +244,11 @@ std::string NormalizeWidthBrackets(std::string_view text) {
   return s;
 }
 
-std::string MakeRun(std::string_view text, double points, double widthTwips, double refPoints) {
+std::string MakeRun(std::string_view rawText, double points, double widthTwips, double refPoints) {
+  // Measured and written as the part will hold it.
+  std::string cleaned;
+  std::string_view text = rawText;
+  if (!PlainXmlText(rawText, false)) text = cleaned = CleanXmlText(rawText, false);
   const int n = Mod0000::LenAnsi(Mod6000::EntitiesToDots(text));
   const double needed = points * n * 20.0 / 2.0;
   const double available = widthTwips - 20.0;
@@ -170,12 +259,12 @@ std::string MakeRun(std::string_view text, double points, double widthTwips, dou
     // Single precision, as the condensing percentage was always worked out.
     float pct = static_cast<float>(available) / static_cast<float>(needed) *
                 static_cast<float>(ratio) * 100.0f;
-    out += "<w:rPr><w:w w:val=\"" + std::to_string(static_cast<int>(std::floor(pct))) +
-           "\"/></w:rPr>";
+    out +=
+        "<w:rPr><w:w w:val=\"" + std::to_string(static_cast<int>(std::floor(pct))) + "\"/></w:rPr>";
   } else if (ratio > 1) {
     float pct = static_cast<float>(ratio) * 100.0f;
-    out += "<w:rPr><w:w w:val=\"" + std::to_string(static_cast<int>(std::floor(pct))) +
-           "\"/></w:rPr>";
+    out +=
+        "<w:rPr><w:w w:val=\"" + std::to_string(static_cast<int>(std::floor(pct))) + "\"/></w:rPr>";
   }
   const bool padded = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   out += padded ? "<w:t xml:space=\"preserve\">" : "<w:t>";
@@ -210,8 +299,7 @@ std::string MakeCell(std::string_view content, int span) {
   std::string out;
   out.reserve(content.size() + 64);
   if (span != 0) {
-    out += "<w:tc><w:tcPr><w:noWrap/><w:gridSpan w:val=\"" + std::to_string(span) +
-           "\"/></w:tcPr>";
+    out += "<w:tc><w:tcPr><w:gridSpan w:val=\"" + std::to_string(span) + "\"/><w:noWrap/></w:tcPr>";
   } else {
     out += "<w:tc><w:tcPr><w:noWrap/></w:tcPr>";
   }

@@ -2,7 +2,8 @@
 // Building blocks of WordprocessingML text (modules Mod6000 and Mod6001): runs fitted to a column
 // width, paragraphs, cells, table starts, XML escaping and the width normalisation of names.
 // Every text that comes from the database or the properties reaches a part through MakeRun or
-// XmlEscape, so that a name holding "<" or "&" can never change the markup.
+// XmlEscape, so that a name holding "<" or "&" can never change the markup and a control
+// character never makes the part unreadable.
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,12 @@ std::string EntitiesToDots(std::string_view text);
 
 namespace Mod6001 {
 
-// "&" first, then "<", ">", the double quote and the apostrophe.
+// The text as a part can hold it: characters XML 1.0 cannot hold (C0 controls other than tab,
+// line feed and carriage return; U+FFFE, U+FFFF) dropped, each byte of malformed UTF-8 replaced
+// by U+FFFD. A text from the database may hold anything; a part that is no XML is unreadable.
+std::string XmlText(std::string_view text);
+
+// XmlText with "&" first, then "<", ">", the double quote and the apostrophe escaped.
 std::string XmlEscape(std::string_view text);
 
 // True when every character of the half-width form has a code below 128 ("" gives true).
@@ -39,7 +45,8 @@ std::string MakeRun(std::string_view text, double points, double widthTwips, dou
 std::string MakeParagraph(std::string_view style, std::string_view content,
                           std::string_view properties);
 
-// "<w:tc><w:tcPr><w:noWrap/>", a gridSpan for span != 0, "</w:tcPr>", content, "</w:tc>".
+// "<w:tc><w:tcPr>", a gridSpan for span != 0, "<w:noWrap/></w:tcPr>", content, "</w:tc>" (the
+// span first, as the standard orders a cell's properties).
 std::string MakeCell(std::string_view content, int span);
 // MakeCell(c, 0) of every non-empty content, in order.
 std::string MakeCells(const std::vector<std::string>& contents);

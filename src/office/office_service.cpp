@@ -36,10 +36,25 @@ fs::path ProfileFolder() {
 
 std::string ProfileUrl() { return "file://" + ProfileFolder().generic_string(); }
 
+// The fontconfig file shipped beside the executable: the documents' Japanese office faces mapped
+// onto the installed IPA faces, then the system's configuration. Without it the Latin letters and
+// digits come out in a wider face than the writers' fit rule reckons with, and numbers wrap.
+fs::path FontMappingFile() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  fs::path file = exe.parent_path() / kFontMappingFileName;
+  return fs::is_regular_file(file, ec) ? file : fs::path();
+}
+
 // Its caches (fontconfig's among them) inside the profile too: a converter writing the shared
 // user caches while this program draws text could hand the program half-written cache files.
+// The font mapping reaches the converter alone; the operator's own configuration stays as it is.
 std::vector<std::string> ConverterEnvironment() {
-  return {"XDG_CACHE_HOME=" + (ProfileFolder() / "cache").string()};
+  std::vector<std::string> env{"XDG_CACHE_HOME=" + (ProfileFolder() / "cache").string()};
+  const fs::path fonts = FontMappingFile();
+  if (!fonts.empty()) env.push_back("FONTCONFIG_FILE=" + fonts.string());
+  return env;
 }
 
 }  // namespace

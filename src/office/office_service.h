@@ -17,6 +17,10 @@ namespace ryvale::office {
 inline constexpr const char* kLibreOfficeMissing =
     "LibreOfficeがインストールされていないため、処理できませんでした。";
 
+// The fontconfig file of the conversions, looked for beside the executable (the build copies
+// src/office/ryvale-fonts.conf there).
+inline constexpr const char* kFontMappingFileName = "ryvale-fonts.conf";
+
 struct ActionResult {
   bool ok = true;
   std::string message;  // what went wrong, for the operator; empty when ok

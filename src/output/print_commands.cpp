@@ -1,5 +1,7 @@
 #include "output/print_commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/properties.h"
@@ -10,21 +12,28 @@ namespace Frm0000Print {
 
 namespace {
 
-// The whole number a copies text begins with, rounded (blanks skipped; 0 when it begins with
-// none); digits beyond a sane count of copies are not read.
+// The number a copies text begins with (blanks skipped; 0 when it begins with none), rounded
+// half to even as every number typed into the program is ("2.5" gives 2, "3.5" 4); a count
+// beyond any sane number of copies is held at it.
 int LeadingCopies(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  long whole = 0;
-  size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (++digits <= 6) whole = whole * 10 + (text[i] - '0');
+  constexpr double kMostCopies = 999999;
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  auto digitsFrom = [&](size_t i) {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i;
+  };
+  size_t end = digitsFrom(start);
+  bool digits = end > start;
+  if (end < text.size() && text[end] == '.') {
+    const size_t fraction = digitsFrom(end + 1);
+    digits = digits || fraction > end + 1;
+    end = fraction;
   }
-  if (digits > 0 && i + 1 < text.size() && text[i] == '.' && text[i + 1] >= '5' &&
-      text[i + 1] <= '9') {
-    ++whole;
-  }
-  return static_cast<int>(whole);
+  if (!digits) return 0;
+  const double value =
+      std::nearbyint(std::strtod(text.substr(start, end - start).c_str(), nullptr));
+  return static_cast<int>(std::min(value, kMostCopies));
 }
 
 }  // namespace

@@ -158,15 +158,15 @@ std::string DocumentProlog() {
 std::string DocumentEpilog(bool withPageNumbers, int pageStart) {
   std::string s;
   s += "<w:p><w:pPr><w:spacing w:line=\"60\" w:lineRule=\"exact\"/></w:pPr></w:p>\r\n";
+  // The children in the order the standard gives them: references, type, size, margins, page
+  // numbers, columns.
   s += "<w:sectPr>\r\n";
+  if (withPageNumbers) s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/>\r\n";
   s += "<w:type w:val=\"continuous\"/>\r\n";
-  if (withPageNumbers) {
-    s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/><w:pgNumType w:start=\"" +
-         std::to_string(pageStart) + "\"/>\r\n";
-  }
   s += "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/>\r\n";
   s += "<w:pgMar w:top=\"617\" w:right=\"907\" w:bottom=\"660\" w:left=\"907\" w:header=\"284\" "
        "w:footer=\"380\" w:gutter=\"0\"/>\r\n";
+  if (withPageNumbers) s += "<w:pgNumType w:start=\"" + std::to_string(pageStart) + "\"/>\r\n";
   s += "<w:cols w:space=\"720\"/>\r\n";
   s += "</w:sectPr>\r\n";
   s += "</w:body>\r\n";
@@ -637,9 +637,14 @@ void Writer::WriteEvent(int32_t eventId) {
         mstrHeading = Run18(OutShiryo_Head());
         OutShiryo();
       } else if (kbn == kOrder) {
+        // The split heading's texts as runs, as in every other document.
+        mstrEventTitle = eventText;
+        mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
         mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
         OutResult2(p_.pmblnPrtGR, true);
       } else if (kbn == kResult) {
+        mstrEventTitle = eventText;
+        mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
         const bool requested = round == p_.pmlngRound || p_.pmlngRound == -1;
         if (requested) {
           mstrHeading = Run18(Trim(heading + " " + p_.pmstrTitle));
@@ -1800,9 +1805,12 @@ void Writer::OutGR() {
         " WHERE B.[種目名] = ? AND B.[適用部門] = ? ORDER BY H.[表示順], B.[樹立日]");
     EndRead end{q};
     q.BindAll(mstrEvent, mstrDivision);
-    Line(Mod6001::MakeTableStart("T03", layout));
     std::string line;
+    bool tableOpen = false;
     while (q.Step()) {
+      // The table opens with its first line: an event without records gets none.
+      if (!tableOpen) Line(Mod6001::MakeTableStart("T03", layout));
+      tableOpen = true;
       const std::string master =
           parts::Para("P05_GR", q.Text(0), 11, w[0]);
       std::string record = mintEventKind == 2
@@ -1835,7 +1843,7 @@ void Writer::OutGR() {
       line += "</w:tr>";
       Line(line);
     }
-    Line("</w:tbl>");
+    if (tableOpen) Line("</w:tbl>");
   });
 }
 

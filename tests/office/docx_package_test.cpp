@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "office/docx_package.h"
 #include "support/temp_dir.h"
+#include "support/xml_check.h"
 
 namespace {
 
@@ -19,12 +20,15 @@ bool WellFormed(const std::string& xml) {
   return doc.load_string(xml.c_str());
 }
 
+// Well-formed for a strict reader, and the styles' run, paragraph, table and cell properties in
+// the standard's order.
 TEST(DocxPackage, FixedPartsAreWellFormed) {
   for (const std::string& part :
        {Mod6001::FontTableXml(), Mod6001::StylesXml(), Mod6001::FooterXml(),
         Mod6001::DocumentRelsXml(true), Mod6001::DocumentRelsXml(false), Mod6001::RelsXml(),
         Mod6001::ContentTypesXml(true), Mod6001::ContentTypesXml(false)}) {
-    EXPECT_TRUE(WellFormed(part)) << part.substr(0, 200);
+    EXPECT_EQ(ryvale::test::XmlProblem(part), "") << part.substr(0, 200);
+    EXPECT_EQ(ryvale::test::OoxmlProblem(part), "") << part.substr(0, 200);
   }
 }
 

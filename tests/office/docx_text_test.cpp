@@ -1,11 +1,11 @@
 // The WordprocessingML building blocks: the fit rule of runs, escaping, width normalisation and
 // the fixed pieces of paragraphs, cells and tables, byte for byte.
 
+#include "office/docx_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "office/docx_text.h"
 
 namespace {
 
@@ -53,6 +53,52 @@ TEST(DocxText, EscapingAndEntities) {
   EXPECT_EQ(Mod6000::EntitiesToDots("&"), "&");
 }
 
+// What XML 1.0 cannot hold never reaches a part: control characters other than tab, line feed
+// and carriage return, U+FFFE and U+FFFF are dropped; each byte of malformed UTF-8 becomes U+FFFD.
+TEST(DocxText, EscapingKeepsOnlyWhatXmlCanHold) {
+  const std::string kBad = "\uFFFD";
+  const struct {
+    const char* title;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"substitute in a name", "山田\x1A太郎", "山田太郎"},
+      {"vertical tab from an import", "東\x0B高", "東高"},
+      {"form feed", "A\x0C", "A"},
+      {"NUL", std::string("A\0B", 3), "AB"},
+      {"escape and unit separator", "\x1B[1m\x1F", "[1m"},
+      {"tab, line feed and carriage return stay", "a\tb\nc\rd", "a\tb\nc\rd"},
+      {"U+FFFE and U+FFFF", "x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},
+      {"U+FFFD itself stays", "\xEF\xBF\xBD", kBad},
+      {"stray byte",
+       "A\xFF"
+       "B",
+       "A" + kBad + "B"},
+      {"overlong line feed", "\xC0\x8A", kBad + kBad},
+      {"surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+      {"cut short at the end", "山\xE7\x94", "山" + kBad + kBad},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},
+      {"four-byte character stays", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"markup and a control character", "<\x01&>", "&lt;&amp;&gt;"},
+      {"DEL and C1 controls are XML characters", "\x7F\xC2\x85", "\x7F\xC2\x85"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Mod6001::XmlEscape(c.text), c.expected) << c.title;
+  // Every C0 control but tab, line feed and carriage return.
+  for (int b = 0; b < 0x20; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    const bool kept = b == '\t' || b == '\n' || b == '\r';
+    EXPECT_EQ(Mod6001::XmlEscape(one), kept ? one : "") << b;
+  }
+}
+
+// A run measures and writes the text as the part holds it.
+TEST(DocxMakeRun, ControlCharactersAreNeitherWrittenNorMeasured) {
+  EXPECT_EQ(Mod6001::MakeRun("\x1A長谷川\x0B 健太郎\x1A", 11, 1120, 0),
+            Mod6001::MakeRun("長谷川 健太郎", 11, 1120, 0));
+  EXPECT_EQ(Mod6001::MakeRun("\x1A 山田", 11, 1120, 0),
+            "<w:r><w:t xml:space=\"preserve\"> 山田</w:t></w:r>");
+}
+
 TEST(DocxText, NormalizeWidth) {
   struct Case {
     const char* text;
@@ -80,11 +126,12 @@ TEST(DocxText, NormalizeWidth) {
 TEST(DocxText, ParagraphsCellsAndTables) {
   EXPECT_EQ(Mod6001::MakeParagraph("P05", "<w:r/>", "<w:x/>"),
             "<w:p><w:pPr><w:pStyle w:val=\"P05\"/><w:x/></w:pPr><w:r/></w:p>");
-  EXPECT_EQ(Mod6001::MakeParagraph("", "<w:r/>", "<w:x/>"), "<w:p><w:pPr><w:x/></w:pPr><w:r/></w:p>");
+  EXPECT_EQ(Mod6001::MakeParagraph("", "<w:r/>", "<w:x/>"),
+            "<w:p><w:pPr><w:x/></w:pPr><w:r/></w:p>");
   EXPECT_EQ(Mod6001::MakeParagraph("", "<w:r/>", ""), "<w:p><w:r/></w:p>");
   EXPECT_EQ(Mod6001::MakeCell("<w:p/>", 0), "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>");
   EXPECT_EQ(Mod6001::MakeCell("<w:p/>", 3),
-            "<w:tc><w:tcPr><w:noWrap/><w:gridSpan w:val=\"3\"/></w:tcPr><w:p/></w:tc>");
+            "<w:tc><w:tcPr><w:gridSpan w:val=\"3\"/><w:noWrap/></w:tcPr><w:p/></w:tc>");
   EXPECT_EQ(Mod6001::MakeCells({"a", "", "b"}),
             "<w:tc><w:tcPr><w:noWrap/></w:tcPr>a</w:tc><w:tc><w:tcPr><w:noWrap/></w:tcPr>b</w:tc>");
   EXPECT_EQ(Mod6001::MakeTableStart("T03", "240,495"),

@@ -28,6 +28,25 @@ std::set<std::string> ZipNames(const fs::path& file) {
   return names;
 }
 
+std::vector<std::pair<std::string, std::string>> ZipParts(const fs::path& file) {
+  std::vector<std::pair<std::string, std::string>> parts;
+  int err = 0;
+  zip_t* za = zip_open(file.c_str(), ZIP_RDONLY, &err);
+  if (!za) return parts;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, i, 0, &st);
+    std::string bytes(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(za, i, 0);
+    if (f && zip_fread(f, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size)) {
+      parts.emplace_back(st.name, bytes);
+    }
+    if (f) zip_fclose(f);
+  }
+  zip_close(za);
+  return parts;
+}
+
 bool NoTempLeft(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder)) {
     const std::string n = e.path().filename().string();
@@ -74,13 +93,71 @@ TEST_F(DocxRunTest, SavesThePackageAndLeavesNoWorkFolder) {
     Frm9460::RunOutcome r = w.Timer1_Timer();
     EXPECT_TRUE(r.written);
     EXPECT_EQ(r.file, fs::path(p.pmstrFileName));
-    std::set<std::string> names{"word/document.xml", "word/fontTable.xml", "word/styles.xml",
-                                "word/_rels/document.xml.rels", "_rels/.rels",
-                                "[Content_Types].xml"};
+    std::set<std::string> names{"word/document.xml", "word/fontTable.xml",
+                                "word/styles.xml",   "word/_rels/document.xml.rels",
+                                "_rels/.rels",       "[Content_Types].xml"};
     if (pages) names.insert("word/footer.xml");
     EXPECT_EQ(ZipNames(p.pmstrFileName), names) << pages;
+    // Every part as a strict reader, and one that checks the order of property elements, takes it.
+    for (const auto& [name, bytes] : ZipParts(p.pmstrFileName)) {
+      EXPECT_EQ(XmlProblem(bytes), "") << name;
+      EXPECT_EQ(OoxmlProblem(bytes), "") << name;
+    }
     EXPECT_TRUE(NoTempLeft(dir_.path()));
     EXPECT_EQ(w.Progress().Msg(), "処理が終了しました");
+  }
+}
+
+// Texts from the database that XML cannot hold (a name with U+001A, a team with U+000B from an
+// import, broken UTF-8) leave every part of every kind of document readable.
+TEST_F(DocxRunTest, ControlCharactersInTheDatabaseLeaveEveryPartReadable) {
+  const std::string junk = "\x1A\x0B\x01\xFF\xEF\xBF\xBE";
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [部門名] = ?, [種目名] = ?, [ラウンド呼称0] = ?, [日付0] = ?,"
+      " [開始時刻0] = ?, [組数2] = 1, [レーン数2] = 8, [風計測] = 1 WHERE [ID] = ?",
+      "一般" + junk, "100m" + junk, "予選" + junk, junk, "10:00" + junk, event_);
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?, [所属] = ?,"
+      " [所属カナ] = ?, [都道府県] = ?, [参考記録] = ? WHERE [種目ID] = ?",
+      "山田\x1A太郎", "やまだ" + junk, junk, "東\x0B高", junk, junk, junk, event_);
+  db_.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+      " [着順], [記録], [備考]) VALUES (?, 0, 1, 1, 1, 1, 1034, ?)",
+      event_, "大会新" + junk);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [表示順], [計測単位]) VALUES (?, 1, 0)",
+      "大会記録" + junk);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録], [樹立日],"
+      " [競技者名], [所属], [都道府県]) VALUES (?, ?, ?, 1000, ?, ?, ?, ?)",
+      db_.LastInsertId(), "一般" + junk, "100m" + junk, junk, junk, junk, junk);
+  const struct {
+    int kind;
+    const char* title;
+  } kinds[] = {{Frm9460::kProgram, ""},
+               {Frm9460::kDaily, ""},
+               {Frm9460::kResult, "競技結果"},
+               {Frm9460::kStartList, "スタートリスト"},
+               {Frm9460::kShiryo, "番組編成資料"}};
+  for (const auto& k : kinds) {
+    Frm9460::Params p;
+    p.pmintKbn = k.kind;
+    p.pmstrTitle = k.title;
+    p.pmlngRound = k.kind == Frm9460::kProgram || k.kind == Frm9460::kDaily ? -1 : 0;
+    p.pmblnPrtGR = true;
+    p.pmblnDspTime = true;
+    p.pmblnSogo = true;
+    p.pmbytRubyName = p.pmbytRubyTeam = 1;
+    p.pmblnPage = true;
+    p.pmintPageStart = 1;
+    p.pmstrFileName = (dir_.path() / "junk.docx").string();
+    ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written) << k.kind;
+    const auto parts = ZipParts(p.pmstrFileName);
+    EXPECT_EQ(parts.size(), 7u) << k.kind;
+    for (const auto& [name, bytes] : parts) {
+      EXPECT_EQ(XmlProblem(bytes), "") << k.kind << " " << name;
+      EXPECT_EQ(OoxmlProblem(bytes), "") << k.kind << " " << name;
+    }
   }
 }
 

@@ -95,5 +95,26 @@ TEST_F(MeetRecordLinesTest, UnderTheStartListHeading) {
   EXPECT_LT(record, list);
 }
 
+// An event without meet records gets no lines and no table: a table without rows is one that Word
+// may refuse.
+TEST_F(MeetRecordLinesTest, NoRecordsNoTable) {
+  OutEvent e;
+  int32_t ev = AddEvent(e);
+  AddEntry(ev, 0, {1, 1, 1, "選手", "", "", "", "", "", ""});
+  Record(Master("大会記録", 1, 0), "一般女子", "100m", 1134, "2019/05/03", "別部門", "", "");
+  Frm9460::Params p;
+  int32_t height = -1;
+  EXPECT_EQ(Frm9460::Writer(db_, p).OutGRForTesting(ev, &height), "");
+  EXPECT_EQ(height, 0);
+  for (int kind : {Frm9460::kProgram, Frm9460::kResult}) {
+    p.pmintKbn = kind;
+    p.pmlngEventID = ev;
+    p.pmblnPrtGR = true;
+    const std::string body = Body(p);
+    EXPECT_TRUE(WellFormed(body)) << kind;
+    EXPECT_EQ(body.find("大会記録"), std::string::npos) << kind;
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::test

@@ -16,6 +16,7 @@
 #include "output/programme_docx.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/xml_check.h"
 
 namespace ryvale::test {
 
@@ -62,7 +63,8 @@ class OutputTest : public ::testing::Test {
   int32_t AddEvent(const OutEvent& e) {
     static int order = 0;
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類], [タイム表示],"
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類], "
+        "[タイム表示],"
         " [風計測], [県出場人数], [組数0], [レーン数0], [組数1], [レーン数1], [組数2], [レーン数2],"
         " [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2], [日付0], [開始時刻0], [日付2],"
         " [開始時刻2]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -74,7 +76,8 @@ class OutputTest : public ::testing::Test {
 
   void AddEntry(int32_t event, int round, const OutEntry& e) {
     db_.Execute(
-        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], [競技者名],"
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+        "[競技者名],"
         " [競技者名カナ], [学年], [所属], [所属カナ], [都道府県], [参考記録])"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         event, round, e.heat, e.lane, e.bib, e.name, e.kana, e.grade, e.team, e.team_kana, e.ken,
@@ -91,8 +94,7 @@ class OutputTest : public ::testing::Test {
         "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
         " [着順], [記録], [失格棄権], [備考]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         event, round, heat, lane, lane, place, time,
-        status.empty() ? std::optional<std::string>() : std::optional<std::string>(status),
-        remark);
+        status.empty() ? std::optional<std::string>() : std::optional<std::string>(status), remark);
   }
 
   void AddFieldRow(int32_t event, int order, const std::string& name) {
@@ -112,12 +114,13 @@ class OutputTest : public ::testing::Test {
 
   // Also used outside the fixture.
  public:
+  // Well-formed, nothing in it that a strict reader refuses, property children in the standard's
+  // order and no table without rows (see support/xml_check.h).
   static bool WellFormed(const std::string& xml) {
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_string(xml.c_str());
-    if (!r) ADD_FAILURE() << r.description() << " at " << r.offset << ": "
-                          << xml.substr(r.offset > 80 ? r.offset - 80 : 0, 160);
-    return static_cast<bool>(r);
+    std::string problem = XmlProblem(xml);
+    if (problem.empty()) problem = OoxmlProblem(xml);
+    if (!problem.empty()) ADD_FAILURE() << problem;
+    return problem.empty();
   }
 
   static int Count(const std::string& text, const std::string& piece) {
@@ -127,7 +130,6 @@ class OutputTest : public ::testing::Test {
     }
     return n;
   }
-
 
  protected:
   TempDir dir_;

@@ -80,7 +80,7 @@ TEST(MaterialPrint, TheStartRoundComesFromTheStepOrTheBFinalAndTheCopiesFromTheT
     std::optional<int> round;
     int busu;
   } cases[] = {
-      {true, false, false, "1", 0, 1},   // B final: round 0 whatever the steps
+      {true, false, false, "1", 0, 1},  // B final: round 0 whatever the steps
       {true, false, true, "2", 0, 2},
       {false, true, false, "3", 0, 3},
       {false, false, true, "2", 1, 2},
@@ -88,6 +88,14 @@ TEST(MaterialPrint, TheStartRoundComesFromTheStepOrTheBFinalAndTheCopiesFromTheT
       {false, false, true, " 2部", 1, 2},
       {false, false, true, "部数", 1, 0},
       {false, false, true, "1.6", 1, 2},
+      // Halves go to the even number, as every number of the program is rounded.
+      {false, false, true, "2.5", 1, 2},
+      {false, false, true, "3.5", 1, 4},
+      {false, false, true, "0.5", 1, 0},
+      {false, false, true, "2.50", 1, 2},
+      {false, false, true, "2.51", 1, 3},
+      {false, false, true, "2.49", 1, 2},
+      {false, false, true, "1.5部", 1, 2},
   };
   for (const auto& c : cases) {
     const std::optional<Frm9460::Params> p =

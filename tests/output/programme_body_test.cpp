@@ -36,9 +36,15 @@ TEST(ProgrammeBodyFixed, PrologAndSectionProperties) {
             "w:header=\"284\" w:footer=\"380\" w:gutter=\"0\"/>\r\n"
             "<w:cols w:space=\"720\"/>\r\n</w:sectPr>\r\n</w:body>\r\n</w:document>\r\n");
   const std::string numbered = Frm9460::DocumentEpilog(true, 5);
-  EXPECT_NE(numbered.find("<w:type w:val=\"continuous\"/>\r\n<w:footerReference w:type=\"default\" "
-                          "r:id=\"rId9\"/><w:pgNumType w:start=\"5\"/>\r\n<w:pgSz "),
+  // The footer reference first and the page numbers after the margins, in the standard's order.
+  EXPECT_NE(numbered.find("<w:sectPr>\r\n<w:footerReference w:type=\"default\" r:id=\"rId9\"/>\r\n"
+                          "<w:type w:val=\"continuous\"/>\r\n<w:pgSz "),
             std::string::npos);
+  EXPECT_NE(numbered.find("w:gutter=\"0\"/>\r\n<w:pgNumType w:start=\"5\"/>\r\n<w:cols "),
+            std::string::npos);
+  EXPECT_EQ(OoxmlProblem("<w:document xmlns:w=\"w\" xmlns:r=\"r\"><w:body>" +
+                         numbered.substr(0, numbered.find("</w:body>")) + "</w:body></w:document>"),
+            "");
 }
 
 TEST(ProgrammeCells, ChkLenFigures) {
@@ -156,8 +162,8 @@ TEST_F(StartListTest, OneHeatTableGolden) {
       "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>\r\n"
       "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>\r\n"
       "</w:tr>\r\n"
-      "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr><w:noWrap/>"
-      "<w:gridSpan w:val=\"3\"/></w:tcPr><w:p/></w:tc></w:tr>\r\n"
+      "<w:tr><w:trPr><w:trHeight w:hRule=\"exact\" w:val=\"60\"/></w:trPr><w:tc><w:tcPr>"
+      "<w:gridSpan w:val=\"3\"/><w:noWrap/></w:tcPr><w:p/></w:tc></w:tr>\r\n"
       "</w:tbl>\r\n";
   EXPECT_EQ(body, Frm9460::DocumentProlog() + expected + Frm9460::DocumentEpilog(false, -1));
 }

@@ -61,9 +61,10 @@ TEST_F(TrackResultsTest, RecordsPlacesAndMarks) {
   AddResult(ev, 0, 1, 7, 3, std::nullopt, "", "R168-7");
   AddResult(ev, 0, 2, 3, 1, 1100, "", "", "選手", "");
   AddResult(ev, 0, 3, 3, 1, 1200);
-  db_.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, 0, 1, 12),"
-              " (?, 0, 2, -3)",
-              ev, ev);
+  db_.Execute(
+      "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, 0, 1, 12),"
+      " (?, 0, 2, -3)",
+      ev, ev);
   Frm9460::Params p;
   p.pmintKbn = Frm9460::kResult;
   p.pmblnPassDisp = true;
@@ -109,15 +110,60 @@ TEST_F(TrackResultsTest, QualificationMarksAndOpenCompetitors) {
   std::string out = w.OutResult1ForTesting(ev, 0, true, 0);
   // RankAll ran: no qualification set up, so no marks; every row ranked.
   EXPECT_EQ(Count(out, " Q<"), 0);
-  db_.Execute("UPDATE [マスタ_実施競技] SET [通過着0] = 1, [通過プラス0] = 0, [組数1] = 1, [レーン数1] = 8 WHERE [ID] = ?",
-              ev);
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [通過着0] = 1, [通過プラス0] = 0, [組数1] = 1, [レーン数1] = 8 "
+      "WHERE [ID] = ?",
+      ev);
   out = Frm9460::Writer(db_, p).OutResult1ForTesting(ev, 0, true, 0);
   EXPECT_NE(out.find("<w:t>10.01 Q</w:t>"), std::string::npos);
-  db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('集計除外部門', 'OPN')");
+  db_.Execute(
+      "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('集計除外部門', 'OPN')");
   db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = 'OPN' WHERE [レーン] = 1");
   p.pmbytDistOpen = 1;
   out = Frm9460::Writer(db_, p).OutResult1ForTesting(ev, 0, true, 0);
   EXPECT_NE(out.find("<w:t>OP</w:t>"), std::string::npos);
+}
+
+// A split heading (event title, then the round caption on a line of its own) of results and
+// order lists names the event and holds the caption as a run, as the programme's does: a bare
+// caption in the paragraph would be no text to a reader, and a control character in the round's
+// name would reach the part.
+TEST_F(TrackResultsTest, SplitHeadingsOfResultsAndOrderListsHoldRuns) {
+  OutEvent track;
+  track.round0 = "予選\x1A";
+  const int32_t trackEvent = AddEvent(track);
+  AddResult(trackEvent, 0, 1, 1, 1, 1001);
+  OutEvent relay = track;
+  relay.kind = 1;
+  relay.name = "4x100mR";
+  const int32_t relayEvent = AddEvent(relay);
+  db_.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
+      " VALUES (?, 0, 1, 1, '東高')",
+      relayEvent);
+  const struct {
+    int kind;
+    int32_t event;
+    const char* title;
+  } cases[] = {{Frm9460::kResult, trackEvent, "一般男子 １００ｍ"},
+               {Frm9460::kOrder, relayEvent, "一般男子 ４ｘ１００ｍＲ"}};
+  for (const auto& c : cases) {
+    Frm9460::Params p;
+    p.pmintKbn = c.kind;
+    p.pmlngEventID = c.event;
+    p.pmlngRound = 0;
+    p.pmblnSepRound = true;
+    p.pmblnPrtGR = true;  // the order list's event head comes with the meet records
+    const std::string body = Body(p);
+    ASSERT_TRUE(WellFormed(body)) << c.kind;
+    EXPECT_NE(
+        body.find(std::string("<w:pStyle w:val=\"P01\"/></w:pPr><w:r><w:t>") + c.title + "</w:t>"),
+        std::string::npos)
+        << c.kind;
+    EXPECT_NE(body.find("<w:pStyle w:val=\"P0E\"/></w:pPr><w:r><w:t>予選</w:t></w:r></w:p>"),
+              std::string::npos)
+        << c.kind;
+  }
 }
 
 }  // namespace
