@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTabBar>
@@ -60,6 +61,13 @@ class FieldResultWindowTest : public ryvale::test::MeetWindowTest {
           " ?, ?)",
           r.order, r.bib, r.name, r.team, r.mark, r.wind,
           r.status ? std::optional<std::string>(r.status) : std::nullopt, r.out ? 1 : 0);
+      // The master holds everyone not marked out of it, so a refresh of the copies keeps them.
+      if (!r.out) {
+        db.Execute(
+            "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属],"
+            " [都道府県]) VALUES (3, ?, ?, ?, '東京')",
+            r.bib, r.name, r.team);
+      }
     }
   }};
 
@@ -87,6 +95,59 @@ TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   EXPECT_EQ(g.TextMatrix(10, g.ColIndex("SHIGI")), "6");
   Shot(*w, "field_result_ranking_order.png");
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// Tool > "フィールド順位付け": after a Yes the event's places are set afresh from the marks and the
+// view is drawn again in the order of its tab; a No changes nothing, the undo history included.
+TEST_F(FieldResultWindowTest, FieldRankingSetsThePlacesAfterAYes) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C5000021");
+  QAction* rank = w->Commands().Item("mnuToolRankField");
+  ASSERT_TRUE(rank->isEnabled());
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int place = g.ColIndex("CHAKU");
+  const auto places = [&] {
+    return ryvale::Database(file_)
+        .QueryText(
+            "SELECT GROUP_CONCAT(IFNULL([順位], '-'), ',') FROM (SELECT [順位]"
+            " FROM [マスタ_フィールド] WHERE [種目ID] = 21 ORDER BY [試技順])")
+        .value_or("");
+  };
+  ryvale::test::TypeInto(*w, 5, g.ColIndex("BIKO"), "メモ");
+  ASSERT_TRUE(w->Commands().Item("mnuEditUndo")->isEnabled());
+
+  prompter.message_answers = {ryvale::MsgAnswer::kNo};
+  rank->trigger();
+  Settle();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "順位を付け直します。\rよろしいですか？");
+  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNo);
+  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kInformation);
+  EXPECT_EQ(places(), "-,-,-,-,-,-");
+  EXPECT_TRUE(w->Commands().Item("mnuEditUndo")->isEnabled());
+
+  w->tabRound->setCurrentIndex(1);  // ranking order
+  Settle();
+  g.Select(7, place, 7, place);
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  rank->trigger();
+  Settle();
+  // 745 twice share 1st, 712 3rd, 698 4th; no place without a mark.
+  EXPECT_EQ(places(), "3,1,-,4,1,-");
+  EXPECT_EQ(w->tabRound->currentIndex(), 1);
+  EXPECT_EQ(g.TextMatrix(5, g.ColIndex("REC")), "7m45");
+  EXPECT_EQ(g.TextMatrix(5, place), "1");
+  EXPECT_EQ(g.TextMatrix(7, place), "3");
+  EXPECT_EQ(g.Row(), 7) << "the cursor stays where it was";
+  EXPECT_FALSE(w->Commands().Item("mnuEditUndo")->isEnabled());
+  Shot(*w, "field_result_ranked.png");
+
+  // Anywhere else the command does nothing.
+  Select(*w, "C1000003");
+  rank->trigger();
+  Settle();
+  EXPECT_EQ(prompter.messages.size(), 2u);
 }
 
 }  // namespace

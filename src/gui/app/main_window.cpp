@@ -364,6 +364,7 @@ void Frm0000::ConnectCommands() {
       {"mnuSettingProperties", &Frm0000::mnuSettingProperties_Click},
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
       {"mnuToolBanhen", &Frm0000::mnuToolBanhen_Click},
+      {"mnuToolRankField", &Frm0000::mnuToolRankField_Click},
       {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
       {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
       {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
@@ -813,6 +814,12 @@ void Frm0000::mnuToolBanhen_Click() {
     navigation_->SelectRoundTab("K" + std::to_string(dlg.NextRound()));
     SyncEditorView();
   });
+}
+
+void Frm0000::mnuToolRankField_Click() {
+  if (!ryvale::CompetitionDb.IsOpen()) return;
+  app::mnuToolRankField_Click(Nav(), ryvale::CompetitionDb, [this] { editor_->UndoStackClear(); });
+  SyncEditorView();
 }
 
 void Frm0000::mnuSpecialAutoPG_Click() {
