@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -104,6 +105,26 @@ TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders
   EXPECT_TRUE(w->fraGrid1->findChild<QPushButton*>("cmdOrderClear")->isVisible());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   ryvale::test::Shot(*w, "relay_entry_round.png");
+}
+
+// "競技者マスタへ登録" from the member grid: the selected runner goes into the competitor master
+// with the affiliation of the team on screen.
+TEST_F(RelayWindowTest, ARunnerIsRegisteredFromTheMemberGrid) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000016");
+  QAction* add = w->Commands().Item("mnuEditMstAdd");
+  w->vsgGrid1->setFocus();
+  w->vsgGrid1->setCurrentIndex(w->vsgGrid1->IndexOf(8, mc::kNumber));
+  Settle();
+  ASSERT_TRUE(add->isEnabled());
+  add->trigger();
+  Settle();
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT [競技者名] || ',' || [所属] || ',' || [都道府県]"
+                            " FROM [マスタ_競技者詳細] WHERE [マスタID] = 3 AND [ナンバー] = 104"),
+            std::optional<std::string>("加藤六郎,東高校,東京"));
+  EXPECT_EQ(w->Editor().vsgGrid(1).TextMatrix(8, mc::kOutMst), "");
 }
 
 }  // namespace

@@ -101,7 +101,10 @@ void Frm0000::ConnectViews() {
       {"mnuEditMstAdd", 0}, {"mnuPup1MstAdd", 0}, {"mnuEditMstEdit", 1}, {"mnuPup1MstEdit", 1}};
   for (const auto& r : registers) {
     wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
-      ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
+      // The grid the operator works in: an open menu holds the focus, the window remembers it.
+      QWidget* active = focusWidget();
+      const bool members = active && (active == vsgGrid1 || vsgGrid1->isAncestorOf(active));
+      ryvale::views::CmptMstAutoEdit(ctx, mode, members ? 1 : 0);
     });
   }
 
