@@ -837,12 +837,25 @@ void Frm0000::mnuSpecialAutoPG_Click() {
   });
 }
 
-// The imports create events and competitors: the tree is rebuilt after the dialog, whatever it did.
+// The imports create events and competitors: the tree is rebuilt after the dialog, whatever it did,
+// and the view on screen comes back.
+void Frm0000::Redraw_TreeAfterImport() {
+  const std::string tab = navigation_->SelectedTabKey();
+  Nav().Redraw_Tree_KeepView();
+  // The entry view comes back on its first tab: the round the operator was on is chosen again.
+  const std::string& node = Nav().CurrentNodeKey();
+  if (!node.empty() && Nav().tree().Exists(node) && !tab.empty() &&
+      navigation_->SelectedTabKey() != tab) {
+    navigation_->SelectRoundTab(tab);
+  }
+  SyncEditorView();
+}
+
 void Frm0000::mnuSpecialImportRikuren_Click() {
   ryvale::TracedVoid("Frm0000.mnuSpecialImportRikuren_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowFederationImport(this);
-    Nav().Redraw_Tree();
+    Redraw_TreeAfterImport();
   });
 }
 
@@ -850,7 +863,7 @@ void Frm0000::mnuSpecialImportData_Click() {
   ryvale::TracedVoid("Frm0000.mnuSpecialImportData_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowCsvImport(this);
-    Nav().Redraw_Tree();
+    Redraw_TreeAfterImport();
   });
 }
 

@@ -147,6 +147,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // The explorer width at which every top-level caption shows whole at the explorer's font.
   int FirstExplorerWidthTwips() const;
   void Form_Activate();
+  // After an import: the tree built again and the view on screen drawn again on its tab.
+  void Redraw_TreeAfterImport();
   // The toolbar's "設定": the settings of what the view shows.
   void tlbMain_SettingsClick();
   // The view on screen, as the grid editor keeps it.
