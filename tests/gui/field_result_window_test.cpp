@@ -150,4 +150,44 @@ TEST_F(FieldResultWindowTest, FieldRankingSetsThePlacesAfterAYes) {
   EXPECT_EQ(prompter.messages.size(), 2u);
 }
 
+// At the grid's font every column shows its caption and its widest usual value (a long throw
+// with its wind, a wind against, a four-digit bib), and the operator can widen a column by
+// dragging its edge; the width holds while the view is edited.
+TEST_F(FieldResultWindowTest, MarksAndWindsShowWholeAndColumnsCanBeWidened) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+        " [記録], [風], [マスタ外]) VALUES (21, 7, 1234, '三段跳子', '東高校', 1542, -3, 1)");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C5000021");
+  ryvale::gui::GridView& v = *w->vsgGrid0;
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int row = 5 + 6;
+  ASSERT_EQ(g.TextMatrix(row, g.ColIndex("REC")), "15m42");
+  ASSERT_EQ(g.TextMatrix(row, g.ColIndex("WIND")), "-0.3");
+  for (const char* key : {"NUMBER", "REC", "WIND"}) {
+    EXPECT_TRUE(ryvale::test::ShowsWhole(v, row, g.ColIndex(key))) << key;
+  }
+  EXPECT_TRUE(ryvale::test::ShowsWhole(v, 5, g.ColIndex("WIND"))) << "+1.2";
+  for (int c = 0; c < g.Cols(); ++c) {
+    if (g.ColWidth(c) != 0) EXPECT_TRUE(ryvale::test::CaptionWhole(v, c)) << g.ColKey(c);
+  }
+  Shot(*w, "field_result_widths.png");
+
+  const int biko = g.ColIndex("BIKO");
+  QHeaderView* header = v.horizontalHeader();
+  EXPECT_EQ(header->sectionResizeMode(biko), QHeaderView::Interactive);
+  const int frame = w->fraGrid0->width();
+  const int wider = v.columnWidth(biko) + 60;
+  header->resizeSection(biko, wider);  // as a drag of the caption's edge ends
+  Settle();
+  EXPECT_EQ(g.ColWidth(biko), wider * 15);
+  ryvale::test::TypeInto(*w, 5, biko, "メモ");
+  EXPECT_EQ(v.columnWidth(biko), wider);
+  EXPECT_GT(w->fraGrid0->width(), frame) << "the frame grows with the grid";
+}
+
 }  // namespace

@@ -103,6 +103,12 @@ TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders
                             " [ラウンド] = 0 AND [組] = 1 AND [レーン] = 2"),
             std::optional<std::string>("4"));
   EXPECT_TRUE(w->fraGrid1->findChild<QPushButton*>("cmdOrderClear")->isVisible());
+  // Every member column shows whole, its caption included, and the frame holds the whole grid.
+  for (int c = mc::kSelect; c < mc::kCount; ++c) {
+    EXPECT_TRUE(ryvale::test::CaptionWhole(*w->vsgGrid1, c)) << c;
+  }
+  EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid1, 5, mc::kName));
+  EXPECT_LE(w->vsgGrid1->horizontalHeader()->length(), w->vsgGrid1->viewport()->width());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   ryvale::test::Shot(*w, "relay_entry_round.png");
 }

@@ -206,6 +206,12 @@ void Frm0000::BuildControls() {
   vsgGrid1 = new ryvale::gui::GridView(*editor_, 1, fraGrid1);
   vsgGrid1->setObjectName("vsgGrid(1)");
   vsgGrid0->SetScrollCompanion(vsgChecker);
+  // The frames follow the grids' columns as they widen; after the drawing that widened them.
+  for (ryvale::gui::GridView* grid : {vsgGrid0, vsgGrid1}) {
+    connect(
+        grid, &ryvale::gui::GridView::columnsSized, this, [this] { SizeControls(splitter_); },
+        Qt::QueuedConnection);
+  }
   grid_host_->SetGridViews(vsgGrid0, vsgGrid1);
   grid_host_->SetCommands(&cmds_);
 
