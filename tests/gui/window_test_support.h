@@ -4,7 +4,6 @@
 // "県選手権.qrl" made from it, a fixture on that competition, and the globals a window opened
 // without the main window uses.
 
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QString>
 #include <QStyle>
 #include <QTimer>
+#include <cxxabi.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
