@@ -119,7 +119,8 @@ TEST_F(RelayWindowTest, ARunnerIsRegisteredFromTheMemberGrid) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
   Select(*w, "C2000016");
-  QAction* add = w->Commands().Item("mnuEditMstAdd");
+  // The grid pop-up's item, as a right click over the runner offers it.
+  QAction* add = w->Commands().Item("mnuPup1MstAdd");
   w->vsgGrid1->setFocus();
   w->vsgGrid1->setCurrentIndex(w->vsgGrid1->IndexOf(8, mc::kNumber));
   Settle();

@@ -390,6 +390,10 @@ void Frm0000::ConnectCommands() {
   });
   // The grids' undo and clipboard commands; the editor keeps their state.
   ryvale::gui::ConnectEditCommands(cmds_, *editor_);
+  // The pop-up's row deletion and master registration repeat commands the views wired.
+  for (const char* item : {"mnuPup1DelCpt", "mnuPup1MstAdd", "mnuPup1MstEdit"}) {
+    cmds_.Item(item)->setEnabled(true);
+  }
   for (const ryvale::editing::EditCommandControl& c :
        ryvale::editing::EditCommandControls(editor_->EditCommands())) {
     wired.insert(cmds_.Item(std::string(c.menu_item)));
