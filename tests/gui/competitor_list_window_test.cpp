@@ -161,7 +161,8 @@ TEST_F(CompetitorListWindowTest, TheListIsRefilledOnlyForAnotherMaster) {
   auto* list = OpenList(*w);
   ASSERT_NE(list, nullptr);
   list->cboKeyWord->setEditText(QString::fromUtf8("東"));
-  ryvale::test::SendKey(list->cboKeyWord->lineEdit(), Qt::Key_Return);
+  // The combo box holds the focus of its line edit: the keys reach it first.
+  ryvale::test::SendKey(list->cboKeyWord, Qt::Key_Return);
   Settle();
   ASSERT_EQ(list->lstShozoku->count(), 1);
   list->vsgNameList->setCurrentCell(1, 1);

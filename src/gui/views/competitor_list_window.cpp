@@ -117,6 +117,9 @@ CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()
   layout->addWidget(split, 1);
   lstShozoku->viewport()->installEventFilter(this);
   vsgNameList->viewport()->installEventFilter(this);
+  // The combo box is the focus proxy of its line edit: typed keys reach the combo first, and
+  // it hands them to the line edit past any filter there.
+  cboKeyWord->installEventFilter(this);
   cboKeyWord->lineEdit()->installEventFilter(this);
 
   connect(cboKeyWord, &QComboBox::activated, this,
@@ -233,7 +236,8 @@ void CompetitorListWindow::StartDrag(QWidget* source, views::DragCarrier carrier
 }
 
 bool CompetitorListWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cboKeyWord->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == cboKeyWord || watched == cboKeyWord->lineEdit()) &&
+      event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       Redraw_PaneShozoku(cboKeyWord->currentText().toStdString());
