@@ -6,8 +6,12 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "core/prompter.h"
 #include "core/text_utils.h"
 #include "editing/grid_model.h"
+#include "explorer/explorer_tree.h"
+#include "explorer/navigation.h"
+#include "ranking/field_ranking.h"
 
 namespace ryvale::app {
 
@@ -25,6 +29,22 @@ std::optional<int32_t> CurrentRowEvent(const editing::GridModel& grid) {
   // An empty grid has no current row either.
   if (grid.Rows() == 0 || grid.Cols() == 0 || grid.Row() < grid.FixedRows()) return std::nullopt;
   return SettingInt32(grid.TextMatrix(grid.Row(), 0));
+}
+
+void mnuToolRankField_Click(explorer::Navigator& nav, Database& db,
+                            const std::function<void()>& undo_stack_clear) {
+  TracedVoid("Frm0000.mnuToolRankField_Click", [&] {
+    const std::string key = nav.CurrentNodeKey();
+    if (Mod0000::KeyKind(key) != "5") return;
+    if (MsgBox("順位を付け直します。\rよろしいですか？", MsgButtons::kYesNo, MsgIcon::kInformation,
+               kAppTitle) != MsgAnswer::kYes) {
+      return;
+    }
+    Mod0110::RankFieldAuto(db, static_cast<int32_t>(explorer::RecordId(key).value_or(0)));
+    // The field view draws in the order of the selected tab, with the readings as chkKana says.
+    nav.Redraw_Data(true);
+    undo_stack_clear();
+  });
 }
 
 MainWindowLogic::MainWindowLogic(MainWindowPort& window, StartupEnv env,

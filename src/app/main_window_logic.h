@@ -13,8 +13,14 @@
 #include "app/recent_files.h"
 #include "app/startup.h"
 
+namespace ryvale {
+class Database;
+}
 namespace ryvale::editing {
 class GridModel;
+}
+namespace ryvale::explorer {
+class Navigator;
 }
 
 namespace ryvale::app {
@@ -27,6 +33,12 @@ SettingsTarget SettingsButtonTarget(std::string_view current_node_key);
 // row; nullopt while the cursor stands in the fixed rows or the grid is empty. Throws Error 13
 // for a text that is no number and Error 6 for one out of range.
 std::optional<int32_t> CurrentRowEvent(const editing::GridModel& grid);
+
+// Tool menu "フィールド順位付け(&R)": only while a field event is shown. After a Yes the event's
+// places are set afresh from the marks, the view is drawn again in the order of its tab with the
+// cursor kept, and the undo history is emptied (it held places typed before).
+void mnuToolRankField_Click(explorer::Navigator& nav, Database& db,
+                            const std::function<void()>& undo_stack_clear);
 
 class MainWindowLogic {
  public:

@@ -32,6 +32,44 @@ int ScaledTwips(int base_twips, int grid_font_size) {
   return static_cast<int>(std::lround(static_cast<double>(base_twips) * grid_font_size / 9.0));
 }
 
+std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
+  std::vector<std::string> out;
+  if (col < 0 || col >= g.Cols() || g.Rows() <= GridMetaRow::Caption ||
+      g.FixedRows() < GridMetaRow::Count) {
+    return out;
+  }
+  const std::string& format = g.Format(col);
+  if (!format.empty()) {
+    // Digit placeholders at their widest; a backslash shows the next character as it is.
+    std::string text;
+    for (size_t i = 0; i <= format.size(); ++i) {
+      if (i == format.size() || format[i] == ';') {
+        if (!text.empty()) out.push_back(text);
+        text.clear();
+      } else if (format[i] == '\\' && i + 1 < format.size()) {
+        text += format[++i];
+      } else {
+        text += format[i] == '#' || format[i] == '0' ? '8' : format[i];
+      }
+    }
+    return out;
+  }
+  if (g.InputType(col) == CellInputType::Numeric) {
+    int digits = 0;
+    const std::string& bytes = g.MaxBytesText(col);
+    std::from_chars(bytes.data(), bytes.data() + bytes.size(), digits);
+    if (digits > 0) out.push_back(std::string(static_cast<size_t>(std::min(digits, 4)), '8'));
+    return out;
+  }
+  const std::string& field = g.FieldName(col);
+  constexpr std::string_view kReading = "カナ";
+  if (field.size() >= kReading.size() &&
+      std::string_view(field).substr(field.size() - kReading.size()) == kReading) {
+    out.push_back("ヤマモト　タロウ");
+  }
+  return out;
+}
+
 GridModel::GridModel() = default;
 
 // ---- shape ----------------------------------------------------------------------------------

@@ -50,6 +50,13 @@ inline constexpr int kRightCenter = 7;
 // base twips at grid font size 9 scaled to the grid font, rounded to the nearest twip.
 int ScaledTwips(int base_twips, int grid_font_size);
 
+class GridModel;
+// The texts a column of a main-window grid usually shows at their widest, read from its metadata
+// rows: a formatted number by its format ("#0m00" -> "88m88"; each section of a signed format), a
+// bib or another plain number of up to four digits, a full name in kana in a reading column.
+// The view widens a column that cannot show them whole at its font.
+std::vector<std::string> UsualWidestTexts(const GridModel& grid, int col);
+
 class GridModel {
  public:
   // What a change touched; the Qt view rebuilds on kLayout and repaints the cells on kCells.

@@ -84,6 +84,29 @@ void Navigator::Redraw_Tree() {
   });
 }
 
+void Navigator::Redraw_Tree_KeepView() {
+  std::vector<std::pair<std::string, bool>> open;
+  for (const TreeNode& top : TopLevelNodes(SchemaVersion)) {
+    if (tree_.Exists(top.key)) open.emplace_back(top.key, tree_.Expanded(top.key));
+  }
+  Redraw_Tree();
+  TracedVoid("Frm0000.Redraw_Tree", [&] {
+    for (const auto& [key, expanded] : open) {
+      if (tree_.Exists(key)) tree_.SetExpanded(key, expanded);
+    }
+    if (current_node_key_.empty()) return;
+    if (!tree_.Exists(current_node_key_)) {
+      window_.SetTitle("");
+      return;
+    }
+    tree_.Select(current_node_key_);
+    RetitleCurrentView();
+    last_node_key_ = current_node_key_;
+    // The tab strip kept its tabs; the view draws the one selected.
+    Redraw_Data(false);
+  });
+}
+
 void Navigator::Redraw_Tree_Cmpt() {
   explorer::Redraw_Tree_Cmpt(tree_, db_);
   RetitleCurrentView();

@@ -132,6 +132,10 @@ class Navigator {
   // tree for SchemaVersion, the grid area reset. The node drawn last is drawn again at its next
   // click, since its view has been cleared.
   void Redraw_Tree();
+  // The whole tree built again after a command that may have added to any branch (the imports):
+  // the branches open before stay open, and the view on screen is selected and drawn again when
+  // its node is still there; otherwise the grid area stays empty without a title.
+  void Redraw_Tree_KeepView();
   void Redraw_Tree_Cmpt();
   void Redraw_Tree_Shmk();
   void Redraw_Tree_TimeTable();

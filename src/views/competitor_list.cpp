@@ -62,11 +62,38 @@ std::vector<CompetitorListRow> TeamSelect(Database& db, int32_t master_id,
 void CompetitorList::Redraw_PaneShozoku(int32_t master_id, const std::string& keyword) {
   TracedVoid("Frm0060.Redraw_PaneShozoku", [&] {
     if (!keyword.empty()) AddKeyWord(keyword);
+    filled_ = true;
     master_id_ = master_id;
+    counter_ = Counter(master_id);
+    keyword_ = keyword;
     affiliations_ = ListAffiliations(db_, master_id, keyword);
     selected_ = affiliations_.empty() ? -1 : 0;
     Refill();
   });
+}
+
+CompetitorList::FollowResult CompetitorList::Follow(int32_t master_id) {
+  if (!filled_ || master_id != master_id_) {
+    Redraw_PaneShozoku(master_id, "");
+    return FollowResult::kRefilled;
+  }
+  return Traced("Frm0060.Redraw_PaneShozoku", FollowResult::kUnchanged, [&] {
+    const std::optional<int64_t> now = Counter(master_id);
+    if (now == counter_) return FollowResult::kUnchanged;
+    counter_ = now;
+    const std::string chosen = SelectedAffiliationText();
+    affiliations_ = ListAffiliations(db_, master_id, keyword_);
+    const auto at = std::find(affiliations_.begin(), affiliations_.end(), chosen);
+    selected_ = affiliations_.empty()       ? -1
+                : at == affiliations_.end() ? 0
+                                            : static_cast<int>(at - affiliations_.begin());
+    Refill();
+    return FollowResult::kRefreshed;
+  });
+}
+
+std::optional<int64_t> CompetitorList::Counter(int32_t master_id) {
+  return db_.QueryInt("SELECT [更新回数] FROM [マスタ_競技者M名称] WHERE [ID] = ?", master_id);
 }
 
 void CompetitorList::AddKeyWord(const std::string& keyword) {

@@ -40,6 +40,12 @@ class CompetitorList {
   // Frm0060.Redraw_PaneShozoku: the list for the key word (recorded when not empty), its first
   // affiliation selected, the grid for it and the current grade tab.
   void Redraw_PaneShozoku(int32_t master_id, const std::string& keyword = "");
+  // After a drawing of the main window. Another master than the one listed is listed afresh as
+  // Redraw_PaneShozoku with the empty key word does; the same master is left as the operator set
+  // it up (key word, affiliation, grade), only read again under those choices when it changed
+  // since (its update counter moved), so its new rows appear.
+  enum class FollowResult { kUnchanged, kRefreshed, kRefilled };
+  FollowResult Follow(int32_t master_id);
   // Frm0060.AddKeyWord: most recent first, each text once.
   void AddKeyWord(const std::string& keyword);
   // Frm0060.lstShozoku_ItemClick.
@@ -57,8 +63,13 @@ class CompetitorList {
 
  private:
   void Refill();
+  // The master's update counter; nullopt when it has no row.
+  std::optional<int64_t> Counter(int32_t master_id);
   Database& db_;
+  bool filled_ = false;
   int32_t master_id_ = 0;
+  std::optional<int64_t> counter_;
+  std::string keyword_;  // the key word the affiliations were listed for
   std::vector<std::string> affiliations_;
   int selected_ = -1;
   int grade_tab_ = 0;

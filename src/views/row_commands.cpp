@@ -275,30 +275,67 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
 
 // ---- carrying entrants into the competitor master ------------------------------------------
 
+namespace {
+
+// A relay team dragged from the competitor list is its affiliation, a blank and the team's
+// letter ("東高 A"); the runners belong to the affiliation.
+std::string TeamAffiliation(const std::string& team) {
+  const size_t n = team.size();
+  if (n >= 3 && team[n - 2] == ' ' && team[n - 1] >= 'A' && team[n - 1] <= 'I') {
+    return Mod0000::TrimSpaces(team.substr(0, n - 2));
+  }
+  return team;
+}
+
+}  // namespace
+
 void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
   TracedVoid("Frm0000.CmptMstAutoEdit", [&] {
     editing::GridEditor& e = ctx.editor;
     if (!e.Lock_Check_Refresh(e.Lock_Check())) return;
     const int64_t master = ctx.globals.CurrentMasterId;
     if (master == 0) return;
-    // Individual entries only: the round grids and the pool, their columns found by key.
-    if (e.view.ViewKind() != "2" || ctx.globals.CurrentEventKind != 0 || grid != 0) return;
+    // Where the seven fields are: the grid's own columns, found by key (the individual round
+    // grids, their pool and the field grid with or without readings), except that relay runners
+    // take their affiliation from their team's row in the team grid.
+    const std::string view = e.view.ViewKind();
+    const bool relay = view == "2" && ctx.globals.CurrentEventKind == 1;
+    if (view == "2" && ctx.globals.CurrentEventKind == 0) {
+      if (grid != 0) return;
+    } else if (relay) {
+      if (grid != 1) return;
+    } else if (view != "5" || grid != 0) {
+      return;
+    }
     GridModel& g = e.vsgGrid(grid);
     static constexpr const char* kKeys[] = {"NUMBER", "NAME",   "NAMEKN", "GRADE",
                                             "TEAM",   "TEAMKN", "COUNTRY"};
     int col[7];
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < (relay ? 4 : 7); ++i) {
       col[i] = g.ColIndex(kKeys[i]);
       if (col[i] < 0) return;
+    }
+    std::optional<std::string> team[3];  // 所属, 所属カナ, 都道府県 of a relay runner
+    if (relay) {
+      const GridModel& t = e.vsgGrid(0);
+      if (t.Cols() < relay_col::kCount || t.Row() < t.FixedRows() || t.Row() >= t.Rows()) return;
+      const std::string name = TeamAffiliation(t.TextMatrix(t.Row(), relay_col::kTeam));
+      if (!name.empty()) team[0] = name;
+      team[1] = CellOrNull(t, t.Row(), relay_col::kTeamKana);
+      team[2] = CellOrNull(t, t.Row(), relay_col::kCountry);
     }
     Database& db = ctx.db;
     Transaction tx(db);
     Statement find = db.Prepare(
-        "SELECT [ID], [競技者名], [学年], [所属], [都道府県] FROM [マスタ_競技者詳細]"
+        "SELECT [ID], IFNULL([競技者名], ''), IFNULL([学年], ''), IFNULL([所属], ''),"
+        " IFNULL([都道府県], ''), [所属] IS NULL FROM [マスタ_競技者詳細]"
         " WHERE [マスタID] = ? AND [無効] = 0 AND [ナンバー] = ? ORDER BY [ID] LIMIT 1");
     Statement update = db.Prepare(
         "UPDATE [マスタ_競技者詳細] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
         " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?");
+    Statement update_runner = db.Prepare(
+        "UPDATE [マスタ_競技者詳細] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
+        " [学年] = ? WHERE [ID] = ?");
     Statement insert = db.Prepare(
         "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ], "
         "[学年],"
@@ -313,12 +350,18 @@ void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
       find.Reset();
       find.BindAll(master, *bib);
       std::optional<int64_t> match;
+      bool affiliation_unset = true;
       if (find.Step()) {
         match = find.Int64(0);
+        affiliation_unset = find.Int64(5) != 0;
         if (mode == 0) {
-          const bool same =
-              find.Text(1) == g.TextMatrix(r, col[1]) && find.Text(2) == g.TextMatrix(r, col[3]) &&
-              find.Text(3) == g.TextMatrix(r, col[4]) && find.Text(4) == g.TextMatrix(r, col[6]);
+          // The bib of somebody else: the master row stays as it is.
+          bool same =
+              find.Text(1) == g.TextMatrix(r, col[1]) && find.Text(2) == g.TextMatrix(r, col[3]);
+          if (!relay) {
+            same = same && find.Text(3) == g.TextMatrix(r, col[4]) &&
+                   find.Text(4) == g.TextMatrix(r, col[6]);
+          }
           if (!same) {
             find.Reset();
             continue;
@@ -327,13 +370,22 @@ void CmptMstAutoEdit(ViewContext& ctx, int mode, int grid) {
       }
       find.Reset();
       if (mode == 1 && !match) continue;
-      if (match) {
+      // A runner's affiliation is the team's only while the master has none for it.
+      std::optional<std::string> affiliation[3];
+      for (int i = 0; i < 3; ++i) affiliation[i] = relay ? team[i] : cell(4 + i);
+      if (match && relay && !affiliation_unset) {
+        update_runner.Reset();
+        update_runner.BindAll(*bib, cell(1), cell(2), cell(3), *match);
+        update_runner.Run();
+      } else if (match) {
         update.Reset();
-        update.BindAll(*bib, cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), *match);
+        update.BindAll(*bib, cell(1), cell(2), cell(3), affiliation[0], affiliation[1],
+                       affiliation[2], *match);
         update.Run();
       } else {
         insert.Reset();
-        insert.BindAll(master, *bib, cell(1), cell(2), cell(3), cell(4), cell(5), cell(6));
+        insert.BindAll(master, *bib, cell(1), cell(2), cell(3), affiliation[0], affiliation[1],
+                       affiliation[2]);
         insert.Run();
       }
       written = true;

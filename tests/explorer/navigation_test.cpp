@@ -376,6 +376,30 @@ TEST_F(Navigation, AfterAFullRebuildTheLastNodeIsDrawnAgain) {
   EXPECT_EQ(Click("C2000015"), (std::vector<Drawn>{View(2, "C2000015")}));
 }
 
+// After an import the tree is built anew: the view on screen is drawn again under its node and
+// title with the branches open as they were; a view whose event went meanwhile loses its title.
+TEST_F(Navigation, RebuildingTheTreeKeepsTheViewOnScreen) {
+  tree_.SetExpanded("R2", true);
+  tree_.Select("C2000015");
+  Click("C2000015");
+  const std::string title = window_.title;
+  drawn_.clear();
+  nav_.Redraw_Tree_KeepView();
+  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(2, "C2000015")}));
+  EXPECT_EQ(tree_.SelectedKey(), "C2000015");
+  EXPECT_TRUE(tree_.Expanded("R2"));
+  EXPECT_FALSE(tree_.Expanded("R4"));
+  EXPECT_EQ(window_.title, title);
+  EXPECT_EQ(Click("C2000015"), std::vector<Drawn>{}) << "drawn already";
+
+  db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = 15");
+  drawn_.clear();
+  nav_.Redraw_Tree_KeepView();
+  EXPECT_EQ(drawn_, std::vector<Drawn>{});
+  EXPECT_EQ(window_.title, "");
+  EXPECT_EQ(window_.grid_resets, 3);
+}
+
 TEST_F(Navigation, OpeningACompetitionForgetsTheViewAndTheHistory) {
   Click("C2000015");
   Click("C4000015");

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTabBar>
@@ -134,6 +136,61 @@ TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
     both.save(QString(keep) + "/competitor_list_relay.png");
   }
+}
+
+// The operator's key word, affiliation and competitor stay while the views on screen use the same
+// master (round tabs, another event); a view of another master lists that master afresh.
+TEST_F(CompetitorListWindowTest, TheListIsRefilledOnlyForAnotherMaster) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (4, '中学', 2)");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [学年], [所属],"
+        " [無効]) VALUES (4, 501, '北一', '2', '北中学', 0)");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (17, 3, '中学男子', '100m', 0, 1, 4, 1, 8, '予選')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (17)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 17, 0, 0, 1, 8));
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000015");
+  auto* list = OpenList(*w);
+  ASSERT_NE(list, nullptr);
+  list->cboKeyWord->setEditText(QString::fromUtf8("東"));
+  // The combo box holds the focus of its line edit: the keys reach it first.
+  ryvale::test::SendKey(list->cboKeyWord, Qt::Key_Return);
+  Settle();
+  ASSERT_EQ(list->lstShozoku->count(), 1);
+  list->vsgNameList->setCurrentCell(1, 1);
+  const auto kept = [&] {
+    EXPECT_EQ(list->cboKeyWord->currentText(), QString::fromUtf8("東"));
+    ASSERT_EQ(list->lstShozoku->count(), 1);
+    EXPECT_EQ(list->lstShozoku->currentItem()->text(), QString::fromUtf8("東高校"));
+    EXPECT_EQ(list->vsgNameList->currentRow(), 1);
+  };
+
+  w->tabRound->setCurrentIndex(1);  // the pool
+  Settle();
+  w->tabRound->setCurrentIndex(0);
+  Settle();
+  kept();
+  Select(*w, "C2000016");  // the relay, same master
+  EXPECT_TRUE(list->fraRelayTeam->isVisible());
+  kept();
+  w->Commands().Item("mnuViewRedraw")->trigger();
+  Settle();
+  kept();
+
+  Select(*w, "C2000017");
+  ASSERT_EQ(list->lstShozoku->count(), 1);
+  EXPECT_EQ(list->lstShozoku->item(0)->text(), QString::fromUtf8("北中学"));
+  EXPECT_EQ(list->vsgNameList->rowCount(), 1);
+  EXPECT_FALSE(list->fraRelayTeam->isVisible());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {

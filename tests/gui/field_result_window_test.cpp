@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTabBar>
@@ -60,6 +61,13 @@ class FieldResultWindowTest : public ryvale::test::MeetWindowTest {
           " ?, ?)",
           r.order, r.bib, r.name, r.team, r.mark, r.wind,
           r.status ? std::optional<std::string>(r.status) : std::nullopt, r.out ? 1 : 0);
+      // The master holds everyone not marked out of it, so a refresh of the copies keeps them.
+      if (!r.out) {
+        db.Execute(
+            "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属],"
+            " [都道府県]) VALUES (3, ?, ?, ?, '東京')",
+            r.bib, r.name, r.team);
+      }
     }
   }};
 
@@ -87,6 +95,99 @@ TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   EXPECT_EQ(g.TextMatrix(10, g.ColIndex("SHIGI")), "6");
   Shot(*w, "field_result_ranking_order.png");
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// Tool > "フィールド順位付け": after a Yes the event's places are set afresh from the marks and the
+// view is drawn again in the order of its tab; a No changes nothing, the undo history included.
+TEST_F(FieldResultWindowTest, FieldRankingSetsThePlacesAfterAYes) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C5000021");
+  QAction* rank = w->Commands().Item("mnuToolRankField");
+  ASSERT_TRUE(rank->isEnabled());
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int place = g.ColIndex("CHAKU");
+  const auto places = [&] {
+    return ryvale::Database(file_)
+        .QueryText(
+            "SELECT GROUP_CONCAT(IFNULL([順位], '-'), ',') FROM (SELECT [順位]"
+            " FROM [マスタ_フィールド] WHERE [種目ID] = 21 ORDER BY [試技順])")
+        .value_or("");
+  };
+  ryvale::test::TypeInto(*w, 5, g.ColIndex("BIKO"), "メモ");
+  ASSERT_TRUE(w->Commands().Item("mnuEditUndo")->isEnabled());
+
+  prompter.message_answers = {ryvale::MsgAnswer::kNo};
+  rank->trigger();
+  Settle();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "順位を付け直します。\rよろしいですか？");
+  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNo);
+  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kInformation);
+  EXPECT_EQ(places(), "-,-,-,-,-,-");
+  EXPECT_TRUE(w->Commands().Item("mnuEditUndo")->isEnabled());
+
+  w->tabRound->setCurrentIndex(1);  // ranking order
+  Settle();
+  g.Select(7, place, 7, place);
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  rank->trigger();
+  Settle();
+  // 745 twice share 1st, 712 3rd, 698 4th; no place without a mark.
+  EXPECT_EQ(places(), "3,1,-,4,1,-");
+  EXPECT_EQ(w->tabRound->currentIndex(), 1);
+  EXPECT_EQ(g.TextMatrix(5, g.ColIndex("REC")), "7m45");
+  EXPECT_EQ(g.TextMatrix(5, place), "1");
+  EXPECT_EQ(g.TextMatrix(7, place), "3");
+  EXPECT_EQ(g.Row(), 7) << "the cursor stays where it was";
+  EXPECT_FALSE(w->Commands().Item("mnuEditUndo")->isEnabled());
+  Shot(*w, "field_result_ranked.png");
+
+  // Anywhere else the command does nothing.
+  Select(*w, "C1000003");
+  rank->trigger();
+  Settle();
+  EXPECT_EQ(prompter.messages.size(), 2u);
+}
+
+// At the grid's font every column shows its caption and its widest usual value (a long throw
+// with its wind, a wind against, a four-digit bib), and the operator can widen a column by
+// dragging its edge; the width holds while the view is edited.
+TEST_F(FieldResultWindowTest, MarksAndWindsShowWholeAndColumnsCanBeWidened) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+        " [記録], [風], [マスタ外]) VALUES (21, 7, 1234, '三段跳子', '東高校', 1542, -3, 1)");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C5000021");
+  ryvale::gui::GridView& v = *w->vsgGrid0;
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int row = 5 + 6;
+  ASSERT_EQ(g.TextMatrix(row, g.ColIndex("REC")), "15m42");
+  ASSERT_EQ(g.TextMatrix(row, g.ColIndex("WIND")), "-0.3");
+  for (const char* key : {"NUMBER", "REC", "WIND"}) {
+    EXPECT_TRUE(ryvale::test::ShowsWhole(v, row, g.ColIndex(key))) << key;
+  }
+  EXPECT_TRUE(ryvale::test::ShowsWhole(v, 5, g.ColIndex("WIND"))) << "+1.2";
+  for (int c = 0; c < g.Cols(); ++c) {
+    if (g.ColWidth(c) != 0) EXPECT_TRUE(ryvale::test::CaptionWhole(v, c)) << g.ColKey(c);
+  }
+  Shot(*w, "field_result_widths.png");
+
+  const int biko = g.ColIndex("BIKO");
+  QHeaderView* header = v.horizontalHeader();
+  EXPECT_EQ(header->sectionResizeMode(biko), QHeaderView::Interactive);
+  const int frame = w->fraGrid0->width();
+  const int wider = v.columnWidth(biko) + 60;
+  header->resizeSection(biko, wider);  // as a drag of the caption's edge ends
+  Settle();
+  EXPECT_EQ(g.ColWidth(biko), wider * 15);
+  ryvale::test::TypeInto(*w, 5, biko, "メモ");
+  EXPECT_EQ(v.columnWidth(biko), wider);
+  EXPECT_GT(w->fraGrid0->width(), frame) << "the frame grows with the grid";
 }
 
 }  // namespace

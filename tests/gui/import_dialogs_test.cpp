@@ -3,23 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "exchange/federation_format.h"
+#include "explorer/explorer_tree.h"
+#include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
+#include "gui/explorer/explorer_tree_view.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/window_test_support.h"
 #include "ranking/result_checks.h"
@@ -190,6 +197,130 @@ TEST_F(ImportDialogsTest, CsvDialogRefusesAMissingFileAndCloses) {
                 (dir_.path() / "in" / "missing.csv").string());
   EXPECT_EQ(w.result(), QDialog::Rejected);
   EXPECT_EQ(Events(), 0);
+}
+
+// The Special menu's imports from the main window: whether the dialog imported or was cancelled,
+// the tree is built again with the branches open as before, and the view on screen is drawn
+// again under its title, on the tab it showed.
+class ImportCommandsTest : public ryvale::test::MeetWindowTest {
+ protected:
+  void SetUp() override {
+    Database db = Prepare(2400);
+    ryvale::test::AddHighSchoolMaster(db);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID]) VALUES (21, 1, '男子', '走幅跳', 2, 0, 1, 3)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名])"
+        " VALUES (3, 101, '山田太郎')");
+    db.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [記録])"
+        " VALUES (21, 1, 101, '山田太郎', 712)");
+  }
+  // What a look at the window shows of the view and the tree.
+  struct Seen {
+    std::string title, node;
+    int tab = -1, rows = 0, cols = 0;
+    bool grid = false, r2_open = false, r5_open = false;
+    bool operator==(const Seen&) const = default;
+    friend void PrintTo(const Seen& s, std::ostream* os) {
+      *os << s.title << " / " << s.node << " tab " << s.tab << " rows " << s.rows << " cols "
+          << s.cols << " grid " << s.grid << " R2 " << s.r2_open << " R5 " << s.r5_open;
+    }
+  };
+  static Seen Look(Frm0000& w) {
+    auto& tree = *w.treExplorer;
+    return {w.lblTitle->text().toStdString(),
+            tree.SelectedKey(),
+            w.tabRound->currentIndex(),
+            w.Editor().vsgGrid(0).Rows(),
+            w.Editor().vsgGrid(0).Cols(),
+            w.fraGrid0->isVisible(),
+            tree.Expanded("R2"),
+            tree.Expanded("R5")};
+  }
+};
+
+TEST_F(ImportCommandsTest, TheViewOnScreenIsDrawnAgainAfterTheDialog) {
+  RecordedChecks checks;
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  w->treExplorer->SetExpanded("R2", false);
+  w->treExplorer->Select("C5000021");
+  Select(*w, "C5000021");
+  w->tabRound->setCurrentIndex(1);
+  ryvale::test::Settle();
+  const Seen before = Look(*w);
+  ASSERT_EQ(before.title, "フィールド･混成 : 男子 走幅跳");
+  ASSERT_TRUE(before.grid);
+  ASSERT_FALSE(before.r2_open);
+
+  // Cancelled.
+  ryvale::test::WhenModal<Frm9450>([](Frm9450& d) { d.reject(); });
+  w->Commands().Item("mnuSpecialImportRikuren")->trigger();
+  ryvale::test::Settle();
+  EXPECT_EQ(Look(*w), before);
+
+  // An entry file that brings a new event: it shows in the tree, the view stays.
+  const fs::path csv = dir_.path() / "entry.csv";
+  std::ofstream(csv, std::ios::binary)
+      << Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,"});
+  bool chosen = false;
+  std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      chosen = true;
+      files->setDirectory(QString::fromStdString(csv.parent_path().string()));
+      if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) {
+        name->setText(QString::fromStdString(csv.filename().string()));
+      }
+      QMetaObject::invokeMethod(files, "accept");
+    } else if (auto* d = qobject_cast<Frm9010*>(modal); d && chosen && d->cmdCancel->isEnabled()) {
+      d->cmdCancel->click();
+      return;
+    }
+    QTimer::singleShot(10, [&] { ryvale::test::WhenAnyModal(answer); });
+  };
+  ryvale::test::WhenAnyModal(answer);
+  w->Commands().Item("mnuSpecialImportData")->trigger();
+  ryvale::test::Settle();
+  EXPECT_EQ(Look(*w), before);
+  const int64_t added =
+      Database(file_).QueryInt("SELECT MAX([ID]) FROM [マスタ_実施競技]").value_or(0);
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  ASSERT_GT(added, 21);
+  EXPECT_TRUE(w->treExplorer->Exists(ryvale::explorer::ViewKey(2, added)));
+  Shot(*w, "Frm0000_after_import.png");
+}
+
+TEST_F(ImportCommandsTest, TheEntryViewComesBackOnItsRound) {
+  ryvale::test::ScriptedPrompter prompter;
+  {
+    Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [組数2],"
+        " [レーン数2], [ラウンド呼称2]) VALUES (15, 2, '男子', '100m', 0, 1, 3, 2, 8, '予選',"
+        " 1, 8, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (15)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 2, 8));
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 2, 0, 1, 8));
+  }
+  auto w = Open();
+  Select(*w, "C2000015");
+  ASSERT_GE(w->tabRound->count(), 2);
+  w->tabRound->setCurrentIndex(1);
+  ryvale::test::Settle();
+  const std::string tab = w->tabRound->tabData(1).toString().toStdString();
+  const int rows = w->Editor().vsgGrid(0).Rows();
+  ryvale::test::WhenModal<Frm9450>([](Frm9450& d) { d.reject(); });
+  w->Commands().Item("mnuSpecialImportRikuren")->trigger();
+  ryvale::test::Settle();
+  EXPECT_EQ(w->tabRound->currentIndex(), 1);
+  EXPECT_EQ(w->Nav().CurrentNodeKey(), "C2000015");
+  EXPECT_EQ(w->Editor().view.RoundTabKey, tab);
+  EXPECT_EQ(w->Editor().vsgGrid(0).Rows(), rows);
+  EXPECT_TRUE(w->tabRound->isVisible());
 }
 
 }  // namespace

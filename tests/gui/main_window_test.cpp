@@ -962,11 +962,11 @@ TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
             "101");
   EXPECT_FALSE(c.Item("mnuEditUndo")->isEnabled());
 
-  // The grid pop-up: its clipboard items repeat the commands, the others wait for their work.
+  // The grid pop-up: its items repeat the Edit menu's commands.
   emit c.menus.at("mnuPup1")->aboutToShow();
   EXPECT_TRUE(c.Item("mnuPup1Paste")->isEnabled());
   EXPECT_TRUE(c.Item("mnuPup1Copy")->isEnabled());
-  EXPECT_FALSE(c.Item("mnuPup1DelCpt")->isEnabled());
+  EXPECT_TRUE(c.Item("mnuPup1DelCpt")->isEnabled());
   w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(6, kName));
   c.Item("mnuPup1Copy")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), U("鈴木花子\r"));

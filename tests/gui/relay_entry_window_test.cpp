@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -102,8 +103,35 @@ TEST_F(RelayWindowTest, TheMemberGridFollowsTheCurrentTeamAndTheButtonsSetOrders
                             " [ラウンド] = 0 AND [組] = 1 AND [レーン] = 2"),
             std::optional<std::string>("4"));
   EXPECT_TRUE(w->fraGrid1->findChild<QPushButton*>("cmdOrderClear")->isVisible());
+  // Every member column shows whole, its caption included, and the frame holds the whole grid.
+  for (int c = mc::kSelect; c < mc::kCount; ++c) {
+    EXPECT_TRUE(ryvale::test::CaptionWhole(*w->vsgGrid1, c)) << c;
+  }
+  EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid1, 5, mc::kName));
+  EXPECT_LE(w->vsgGrid1->horizontalHeader()->length(), w->vsgGrid1->viewport()->width());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   ryvale::test::Shot(*w, "relay_entry_round.png");
+}
+
+// "競技者マスタへ登録" from the member grid: the selected runner goes into the competitor master
+// with the affiliation of the team on screen.
+TEST_F(RelayWindowTest, ARunnerIsRegisteredFromTheMemberGrid) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000016");
+  // The grid pop-up's item, as a right click over the runner offers it.
+  QAction* add = w->Commands().Item("mnuPup1MstAdd");
+  w->vsgGrid1->setFocus();
+  w->vsgGrid1->setCurrentIndex(w->vsgGrid1->IndexOf(8, mc::kNumber));
+  Settle();
+  ASSERT_TRUE(add->isEnabled());
+  add->trigger();
+  Settle();
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT [競技者名] || ',' || [所属] || ',' || [都道府県]"
+                            " FROM [マスタ_競技者詳細] WHERE [マスタID] = 3 AND [ナンバー] = 104"),
+            std::optional<std::string>("加藤六郎,東高校,東京"));
+  EXPECT_EQ(w->Editor().vsgGrid(1).TextMatrix(8, mc::kOutMst), "");
 }
 
 }  // namespace

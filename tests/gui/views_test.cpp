@@ -130,6 +130,32 @@ TEST_F(ViewsWindowTest, TypingBibsIntoAnEntryRoundFillsTheNamesFromTheMaster) {
   Shot(*w, "entry_round_3x8.png");
 }
 
+// At the grid's font a four-digit bib, a full name in kana and an affiliation's reading show
+// whole in the entry grid, and so does every caption.
+TEST_F(ViewsWindowTest, EntryColumnsShowTheirWidestUsualValues) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ],"
+        " [学年], [所属], [所属カナ], [都道府県], [無効]) VALUES (3, 1234, '山本太郎',"
+        " 'ヤマモト　タロウ', '3', '東高校', 'ヒガシコウコウ', '東京', 0)");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000015");
+  TypeInto(*w, 5, ec::kNumber, "1234");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(g.TextMatrix(5, g.ColIndex("NAMEKN")), "ヤマモト　タロウ");
+  for (const char* key : {"NUMBER", "NAME", "NAMEKN", "TEAMKN"}) {
+    EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, 5, g.ColIndex(key))) << key;
+  }
+  for (int c = 0; c < g.Cols(); ++c) {
+    if (g.ColWidth(c) != 0) EXPECT_TRUE(ryvale::test::CaptionWhole(*w->vsgGrid0, c)) << c;
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  Shot(*w, "entry_round_widths.png");
+}
+
 TEST_F(ViewsWindowTest, ThePoolTabTakesEntrantsTypedIntoItsEmptyRow) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();

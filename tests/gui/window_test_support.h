@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QString>
+#include <QStyle>
 #include <QTimer>
 #include <cxxabi.h>
 #include <cstdlib>
@@ -99,6 +102,19 @@ inline void TypeInto(Frm0000& w, int row, int col, const QString& text) {
   for (QChar c : text.mid(1)) SendKey(editor, c.unicode() < 128 ? c.toUpper().unicode() : 0, c);
   SendKey(editor, Qt::Key_Return);
   Settle();
+}
+
+// Whether cell (row, col) of a grid shows its text whole, as the table view paints it: the column
+// less its grid line and the item's text margins on both sides.
+inline bool ShowsWhole(gui::GridView& v, int row, int col) {
+  const QString text = v.IndexOf(row, col).data().toString();
+  const int margin = v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1;
+  const int room = v.columnWidth(col) - (v.showGrid() ? 1 : 0) - 2 * margin;
+  return QFontMetricsF(v.font()).horizontalAdvance(text) <= room;
+}
+// Whether the caption of column col shows whole.
+inline bool CaptionWhole(gui::GridView& v, int col) {
+  return v.horizontalHeader()->sectionSizeHint(col) <= v.columnWidth(col);
 }
 
 // Renders `w`; kept as `name` in $RYVALE_SCREENSHOTS when that is set.

@@ -82,6 +82,40 @@ TEST_F(CompetitorListTest, KeyWordHistoryMostRecentFirstEachOnce) {
   EXPECT_EQ(list.History(), (Strings{"A", "100", "西"}));
 }
 
+// The main window's redraws: the list is filled afresh only for another master; a change of the
+// master on screen (its counter) brings the new rows in under the same key word and choices.
+TEST_F(CompetitorListTest, FollowsTheMasterOnScreenKeepingTheOperatorsChoices) {
+  views::CompetitorList list(db_);
+  list.Redraw_PaneShozoku(kMaster, "高");
+  list.SelectAffiliation(2);  // 西高
+  list.SelectGradeTab(2);
+  const Strings narrowed{"100%高", "A高校", "西高", "名無し高"};
+  ASSERT_EQ(list.Affiliations(), narrowed);
+  EXPECT_EQ(list.Follow(kMaster), views::CompetitorList::FollowResult::kUnchanged);
+  EXPECT_EQ(list.Affiliations(), narrowed);
+  EXPECT_EQ(list.SelectedAffiliationText(), "西高");
+  EXPECT_EQ(list.GradeTab(), 2);
+  ASSERT_EQ(list.Names().size(), 1u);
+
+  // Another user adds to the master and counts the change.
+  AddPerson({106, "西二", "ニシニ", "2", "西高", "ニシコウ", "大阪"});
+  AddPerson({107, "北一", "キタ", "2", "北高", "", "大阪"});
+  db_.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?",
+              kMaster);
+  EXPECT_EQ(list.Follow(kMaster), views::CompetitorList::FollowResult::kRefreshed);
+  EXPECT_EQ(list.Affiliations(), (Strings{"100%高", "A高校", "西高", "北高", "名無し高"}));
+  EXPECT_EQ(list.SelectedAffiliationText(), "西高");
+  EXPECT_EQ(list.GradeTab(), 2);
+  EXPECT_EQ(list.Names().size(), 2u);
+  EXPECT_EQ(list.Follow(kMaster), views::CompetitorList::FollowResult::kUnchanged);
+
+  // Another master: every affiliation of it, the first chosen.
+  EXPECT_EQ(list.Follow(kMaster + 1), views::CompetitorList::FollowResult::kRefilled);
+  EXPECT_EQ(list.Affiliations(), (Strings{"AB高"}));
+  EXPECT_EQ(list.SelectedAffiliationText(), "AB高");
+  EXPECT_EQ(list.History(), (Strings{"高"}));
+}
+
 // The drop mapping, on grids carrying every key.
 TEST(DropPlan, CellsByEventKindCarrierAndGrid) {
   editing::GridModel g;

@@ -491,5 +491,35 @@ TEST_F(FieldViewTest, RouteReachesTheFieldSaver) {
   EXPECT_NE(dispatch_.Find(5), nullptr);
 }
 
+// Jumpers typed into the field grid are carried into the competitor master, with readings shown
+// or hidden (the columns move), and the row is then linked to the master.
+TEST_F(FieldViewTest, RowsAreRegisteredIntoTheCompetitorMaster) {
+  AddFieldEvent(true);
+  for (const bool kana : {true, false}) {
+    SCOPED_TRACE(kana ? "readings shown" : "readings hidden");
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    db_.Execute("DELETE FROM [マスタ_競技者詳細]");
+    const int64_t id = AddRow({1, 401, "跳躍者", 712, 5, nullptr, nullptr, true});
+    db_.Execute(
+        "UPDATE [マスタ_フィールド] SET [競技者名カナ] = 'チョウヤクシャ', [学年] = '2',"
+        " [所属] = '北高', [所属カナ] = 'キタコウ', [都道府県] = '東京' WHERE [ID] = ?",
+        id);
+    AddRow({2, std::nullopt, "番号なし", nullopt, nullopt, nullptr, nullptr, true});
+    ShowField(0, kana);
+    G().Select(First(), C().NUMBER, First() + 1, C().NUMBER);
+    views::CmptMstAutoEdit(views_->context(), 0, 0);
+    EXPECT_EQ(other_
+                  .QueryText("SELECT [マスタID] || ',' || [競技者名] || ',' || [競技者名カナ]"
+                             " || ',' || [学年] || ',' || [所属] || ',' || [所属カナ] || ','"
+                             " || [都道府県] FROM [マスタ_競技者詳細] WHERE [ナンバー] = 401")
+                  .value_or("(no row)"),
+              std::to_string(kMaster) + ",跳躍者,チョウヤクシャ,2,北高,キタコウ,東京");
+    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細]").value(), 1);
+    EXPECT_EQ(Field("マスタ外", id), "0");
+    EXPECT_EQ(T(First(), fc::kOutMst), "");
+    EXPECT_EQ(T(First(), C().REC), "7m12");
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::test

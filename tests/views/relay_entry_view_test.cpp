@@ -232,6 +232,64 @@ TEST_F(RelayViewTest, UndoOfABibLooksTheMasterUpAgainWithoutMarking) {
   EXPECT_EQ(T(5, rc::kName1), "走者一");
 }
 
+// Members typed into the member grid are carried into the competitor master: a new runner takes
+// the team row's affiliation (without the relay letter a drag puts after it), a runner the master
+// knows keeps its own; the team grid itself registers nobody.
+TEST_F(RelayViewTest, MembersAreRegisteredWithTheTeamsAffiliation) {
+  AddRelay(1, 2);
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '西高 B', [チーム名カナ] = 'ニシコウ',"
+      " [都道府県] = '大阪', [ナンバー1] = 305, [競技者名1] = '新走者', [競技者名カナ1] ="
+      " 'シンソウシャ', [学年1] = '1', [マスタ外1] = 1, [ナンバー2] = 201, [競技者名2] ="
+      " '走者壱', [学年2] = '3', [マスタ外2] = 1, [競技者名3] = '番号なし', [マスタ外3] = 1"
+      " WHERE [ID] = ?",
+      TeamId(1, 1));
+  const auto master = [&](const char* column, int bib) {
+    return other_
+        .QueryText(std::string("SELECT IFNULL([") + column +
+                       "], '(null)') FROM [マスタ_競技者詳細] WHERE [ナンバー] = ?",
+                   bib)
+        .value_or("(no row)");
+  };
+  const auto counter = [&] {
+    return other_.QueryInt("SELECT [更新回数] FROM [マスタ_競技者M名称]").value_or(-1);
+  };
+  ShowEntries();
+  GoTeam(5);
+
+  // The team grid active: nothing.
+  G().Select(5, rc::kTeam, 6, rc::kTeam);
+  views::CmptMstAutoEdit(views_->context(), 0, 0);
+  EXPECT_EQ(master("競技者名", 305), "(no row)");
+  EXPECT_EQ(counter(), 0);
+
+  M().Select(5, mc::kNumber, 7, mc::kNumber);
+  views::CmptMstAutoEdit(views_->context(), 0, 1);
+  EXPECT_EQ(master("競技者名", 305), "新走者");
+  EXPECT_EQ(master("競技者名カナ", 305), "シンソウシャ");
+  EXPECT_EQ(master("学年", 305), "1");
+  EXPECT_EQ(master("所属", 305), "西高");
+  EXPECT_EQ(master("所属カナ", 305), "ニシコウ");
+  EXPECT_EQ(master("都道府県", 305), "大阪");
+  EXPECT_EQ(master("マスタID", 305), std::to_string(kMaster));
+  // 201 belongs to 走者一 in the master: register leaves it alone.
+  EXPECT_EQ(master("競技者名", 201), "走者一");
+  EXPECT_EQ(counter(), 1);
+  // The new runner is now linked to the master.
+  EXPECT_EQ(MT(5, mc::kOutMst), "");
+  EXPECT_EQ(Team("マスタ外1", 1, 1), "0");
+  EXPECT_EQ(Team("マスタ外2", 1, 1), "1");
+
+  // Update: the master's runner takes the typed name and grade, and keeps its affiliation.
+  M().Select(6, mc::kNumber, 6, mc::kNumber);
+  views::CmptMstAutoEdit(views_->context(), 1, 1);
+  EXPECT_EQ(master("競技者名", 201), "走者壱");
+  EXPECT_EQ(master("所属", 201), "東高");
+  EXPECT_EQ(master("都道府県", 201), "東京");
+  EXPECT_EQ(Team("マスタ外2", 1, 1), "0");
+  EXPECT_EQ(counter(), 2);
+}
+
 TEST_F(RelayViewTest, ByteLimitsAndWidthsFollowTheSchemaDate) {
   AddRelay(1, 2);
   const struct {

@@ -206,6 +206,12 @@ void Frm0000::BuildControls() {
   vsgGrid1 = new ryvale::gui::GridView(*editor_, 1, fraGrid1);
   vsgGrid1->setObjectName("vsgGrid(1)");
   vsgGrid0->SetScrollCompanion(vsgChecker);
+  // The frames follow the grids' columns as they widen; after the drawing that widened them.
+  for (ryvale::gui::GridView* grid : {vsgGrid0, vsgGrid1}) {
+    connect(
+        grid, &ryvale::gui::GridView::columnsSized, this, [this] { SizeControls(splitter_); },
+        Qt::QueuedConnection);
+  }
   grid_host_->SetGridViews(vsgGrid0, vsgGrid1);
   grid_host_->SetCommands(&cmds_);
 
@@ -364,6 +370,7 @@ void Frm0000::ConnectCommands() {
       {"mnuSettingProperties", &Frm0000::mnuSettingProperties_Click},
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
       {"mnuToolBanhen", &Frm0000::mnuToolBanhen_Click},
+      {"mnuToolRankField", &Frm0000::mnuToolRankField_Click},
       {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
       {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
       {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
@@ -383,6 +390,10 @@ void Frm0000::ConnectCommands() {
   });
   // The grids' undo and clipboard commands; the editor keeps their state.
   ryvale::gui::ConnectEditCommands(cmds_, *editor_);
+  // The pop-up's row deletion and master registration repeat commands the views wired.
+  for (const char* item : {"mnuPup1DelCpt", "mnuPup1MstAdd", "mnuPup1MstEdit"}) {
+    cmds_.Item(item)->setEnabled(true);
+  }
   for (const ryvale::editing::EditCommandControl& c :
        ryvale::editing::EditCommandControls(editor_->EditCommands())) {
     wired.insert(cmds_.Item(std::string(c.menu_item)));
@@ -815,6 +826,12 @@ void Frm0000::mnuToolBanhen_Click() {
   });
 }
 
+void Frm0000::mnuToolRankField_Click() {
+  if (!ryvale::CompetitionDb.IsOpen()) return;
+  app::mnuToolRankField_Click(Nav(), ryvale::CompetitionDb, [this] { editor_->UndoStackClear(); });
+  SyncEditorView();
+}
+
 void Frm0000::mnuSpecialAutoPG_Click() {
   ryvale::TracedVoid("Frm0000.mnuSpecialAutoPG_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
@@ -832,12 +849,25 @@ void Frm0000::mnuSpecialAutoPG_Click() {
   });
 }
 
-// The imports create events and competitors: the tree is rebuilt after the dialog, whatever it did.
+// The imports create events and competitors: the tree is rebuilt after the dialog, whatever it did,
+// and the view on screen comes back.
+void Frm0000::Redraw_TreeAfterImport() {
+  const std::string tab = navigation_->SelectedTabKey();
+  Nav().Redraw_Tree_KeepView();
+  // The entry view comes back on its first tab: the round the operator was on is chosen again.
+  const std::string& node = Nav().CurrentNodeKey();
+  if (!node.empty() && Nav().tree().Exists(node) && !tab.empty() &&
+      navigation_->SelectedTabKey() != tab) {
+    navigation_->SelectRoundTab(tab);
+  }
+  SyncEditorView();
+}
+
 void Frm0000::mnuSpecialImportRikuren_Click() {
   ryvale::TracedVoid("Frm0000.mnuSpecialImportRikuren_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowFederationImport(this);
-    Nav().Redraw_Tree();
+    Redraw_TreeAfterImport();
   });
 }
 
@@ -845,7 +875,7 @@ void Frm0000::mnuSpecialImportData_Click() {
   ryvale::TracedVoid("Frm0000.mnuSpecialImportData_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowCsvImport(this);
-    Nav().Redraw_Tree();
+    Redraw_TreeAfterImport();
   });
 }
 

@@ -102,6 +102,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuHelpAbout_Click();
   // Tool menu "自動番組編成(&B)" and the toolbar's "自動番編": the heat-building dialog.
   void mnuToolBanhen_Click();
+  // Tool menu "フィールド順位付け(&R)": the places of the field event on screen.
+  void mnuToolRankField_Click();
   // Special menu "自動プログラム編成": the first draw of the entry list on screen.
   void mnuSpecialAutoPG_Click();
   void mnuSpecialImportRikuren_Click();
@@ -145,6 +147,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // The explorer width at which every top-level caption shows whole at the explorer's font.
   int FirstExplorerWidthTwips() const;
   void Form_Activate();
+  // After an import: the tree built again and the view on screen drawn again on its tab.
+  void Redraw_TreeAfterImport();
   // The toolbar's "設定": the settings of what the view shows.
   void tlbMain_SettingsClick();
   // The view on screen, as the grid editor keeps it.

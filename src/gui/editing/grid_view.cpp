@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 #include "gui/core/twips.h"
 
@@ -124,7 +126,8 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   setWordWrap(false);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // A column can be widened by dragging the edge of its caption.
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
   SetEditByMouse(false);
@@ -164,6 +167,7 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
     editor_.vsgGrid_AfterScroll(index_, top);
   });
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::OnHeaderClicked);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, &GridView::OnSectionResized);
 
   connect(model_, &GridTableModel::layoutRebuilt, this, &GridView::Rebuild);
   connect(model_, &GridTableModel::cellsChanged, this, [this](int r1, int c1, int r2, int c2) {
@@ -241,8 +245,10 @@ void GridView::Rebuild() {
     v->horizontalHeader()->setFixedHeight(row_px + 2);
     v->horizontalHeader()->setVisible(g.FixedRows() > 0);
   }
+  std::vector<int> widths;
   for (int c = 0; c < g.Cols(); ++c) {
-    const int px = ColPixels(g, c);
+    const int px = ShownColumnWidth(c);
+    widths.push_back(px);
     setColumnWidth(c, px);
     setColumnHidden(c, px == 0);
     frozen_->setColumnWidth(c, px);
@@ -258,6 +264,51 @@ void GridView::Rebuild() {
   ApplyCursor();
   ApplyTopRow();
   UpdateFrozenGeometry();
+  if (widths != shown_widths_) {
+    shown_widths_ = std::move(widths);
+    emit columnsSized();
+  }
+}
+
+int GridView::NeededWidth(int col) const {
+  auto& g = const_cast<GridView*>(this)->grid();
+  int need = 0;
+  if (g.FixedRows() > 0) need = horizontalHeader()->sectionSizeHint(col);
+  // The item's text margin on both sides and the grid line, as the cells are painted.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
+  const QFontMetricsF fm(font());
+  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
+    const int advance =
+        static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
+    need = std::max(need, advance + 1 + 2 * margin + (showGrid() ? 1 : 0));
+  }
+  return need;
+}
+
+int GridView::ShownColumnWidth(int col) const {
+  const editing::GridModel& g = const_cast<GridView*>(this)->grid();
+  const int px = ColPixels(g, col);
+  if (px == 0) return 0;
+  return std::max(px, NeededWidth(col));
+}
+
+int GridView::ShownWidth() const {
+  const editing::GridModel& g = const_cast<GridView*>(this)->grid();
+  int width = 2 * frameWidth();
+  for (int c = 0; c < g.Cols(); ++c) width += ShownColumnWidth(c);
+  return width;
+}
+
+void GridView::OnSectionResized(int section, int, int new_size) {
+  if (syncing_) return;
+  editing::GridModel& g = grid();
+  if (section < 0 || section >= g.Cols() || new_size <= 0) return;
+  // Kept in the grid, so that the next rebuild of the view keeps it too.
+  syncing_ = true;
+  frozen_->setColumnWidth(section, new_size);
+  syncing_ = false;
+  g.SetColWidth(section, new_size * kTwipsPerPixel);
 }
 
 void GridView::ApplySpans() {
@@ -336,7 +387,7 @@ void GridView::selectionChanged(const QItemSelection& selected, const QItemSelec
 int GridView::FrozenWidth() const {
   const editing::GridModel& g = const_cast<GridView*>(this)->grid();
   int width = 0;
-  for (int c = 0; c < g.FixedCols() && c < g.Cols(); ++c) width += ColPixels(g, c);
+  for (int c = 0; c < g.FixedCols() && c < g.Cols(); ++c) width += ShownColumnWidth(c);
   return width;
 }
 

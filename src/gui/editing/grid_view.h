@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <vector>
 
 #include "editing/grid_editor.h"
 #include "gui/editing/grid_table_model.h"
@@ -61,6 +62,15 @@ class GridView : public QTableView {
   void SetScrollCompanion(QAbstractItemView* companion);
   // Shape, widths, hidden rows, spans, cursor and first row taken afresh from the grid.
   void Rebuild();
+  // The width a column is shown at: its width in the grid, widened where that cannot show its
+  // caption or its usual widest value whole at the grid's font; 0 for a hidden column.
+  int ShownColumnWidth(int col) const;
+  // Every shown column with the frame: what the grid needs to show without scrolling sideways.
+  int ShownWidth() const;
+
+ signals:
+  // The columns' widths on screen changed (a layout, a font, the operator's drag).
+  void columnsSized();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +97,10 @@ class GridView : public QTableView {
   int FrozenWidth() const;
   void RightButton(const QPoint& viewport_pos, QTableView& source);
   void OnHeaderClicked(int section);
+  // The operator dragged the edge of a caption: the grid keeps the width.
+  void OnSectionResized(int section, int old_size, int new_size);
+  // The room the texts of a column need, the caption's included.
+  int NeededWidth(int col) const;
 
   editing::GridEditor& editor_;
   int index_;
@@ -101,6 +115,7 @@ class GridView : public QTableView {
   bool syncing_ = false;
   int sort_column_ = -1;
   bool sort_ascending_ = true;
+  std::vector<int> shown_widths_;  // as last told by columnsSized
 };
 
 }  // namespace ryvale::gui

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/error_handling.h"
@@ -116,6 +117,9 @@ CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()
   layout->addWidget(split, 1);
   lstShozoku->viewport()->installEventFilter(this);
   vsgNameList->viewport()->installEventFilter(this);
+  // The combo box is the focus proxy of its line edit: typed keys reach the combo first, and
+  // it hands them to the line edit past any filter there.
+  cboKeyWord->installEventFilter(this);
   cboKeyWord->lineEdit()->installEventFilter(this);
 
   connect(cboKeyWord, &QComboBox::activated, this,
@@ -150,6 +154,28 @@ void CompetitorListWindow::Redraw_PaneShozoku(const std::string& keyword) {
     model_.Redraw_PaneShozoku(master_id_(), keyword);
     FillList();
     FillNames();
+    fraRelayTeam->setVisible(event_kind_() == 1);
+  });
+}
+
+void CompetitorListWindow::FollowMainWindow() {
+  TracedVoid("Frm0060.Redraw_PaneShozoku", [&] {
+    const int row = vsgNameList->currentRow();
+    const views::CompetitorListRow chosen =
+        row >= 0 && row < static_cast<int>(model_.Names().size()) ? model_.Names()[row]
+                                                                  : views::CompetitorListRow{};
+    const views::CompetitorList::FollowResult result = model_.Follow(master_id_());
+    if (result != views::CompetitorList::FollowResult::kUnchanged) {
+      FillList();
+      FillNames();
+    }
+    if (result == views::CompetitorList::FollowResult::kRefreshed && row >= 0) {
+      const auto& names = model_.Names();
+      const auto at = std::find_if(names.begin(), names.end(), [&](const auto& n) {
+        return n.number == chosen.number && n.name == chosen.name;
+      });
+      if (at != names.end()) vsgNameList->setCurrentCell(static_cast<int>(at - names.begin()), 1);
+    }
     fraRelayTeam->setVisible(event_kind_() == 1);
   });
 }
@@ -210,7 +236,8 @@ void CompetitorListWindow::StartDrag(QWidget* source, views::DragCarrier carrier
 }
 
 bool CompetitorListWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cboKeyWord->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == cboKeyWord || watched == cboKeyWord->lineEdit()) &&
+      event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       Redraw_PaneShozoku(cboKeyWord->currentText().toStdString());

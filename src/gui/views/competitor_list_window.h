@@ -35,6 +35,10 @@ class CompetitorListWindow : public QWidget {
 
   // Frm0060.Redraw_PaneShozoku.
   void Redraw_PaneShozoku(const std::string& keyword = "");
+  // After each drawing of the main window: another master is listed afresh; the same one keeps
+  // the operator's key word, affiliation, grade and competitor (read again when it changed).
+  // The relay letters follow the event on screen.
+  void FollowMainWindow();
   // Right edges with the owner, just below its toolbar, as tall as its client area below it.
   void PlaceBeside(QWidget& owner, int toolbar_height);
   // What a drop of `mime` carries, read from the window now; nullopt for other data.

@@ -41,10 +41,11 @@ void Frm0000::ConnectViews() {
                 {"chkKana", chkKana}};
   // Frm0060 lives while it is open; its history goes with it.
   auto frm0060 = std::make_shared<QPointer<ryvale::gui::CompetitorListWindow>>();
-  // Every view redraw ends by laying the window out: the open competitor list follows it.
+  // Every view redraw and tab click ends by laying the window out: the open competitor list
+  // follows the master on screen there, keeping what the operator chose in it.
   w.size_controls = [this, frm0060] {
     SizeControls(splitter_);
-    if (*frm0060 && (*frm0060)->isVisible()) (*frm0060)->Redraw_PaneShozoku();
+    if (*frm0060 && (*frm0060)->isVisible()) (*frm0060)->FollowMainWindow();
   };
   view_window_ = std::make_unique<ryvale::gui::QtViewWindow>(std::move(w));
   views_ = std::make_unique<ryvale::views::MainViews>(ryvale::CompetitionDb, *editor_,
@@ -67,6 +68,9 @@ void Frm0000::ConnectViews() {
             [&g] { return g.CurrentEventKind; }, this);
         (*frm0060)->PlaceBeside(*this, cmds_.toolbar ? cmds_.toolbar->height() : 0);
         (*frm0060)->Redraw_PaneShozoku();
+      } else {
+        // Hidden meanwhile, it may show another master than the view's.
+        (*frm0060)->FollowMainWindow();
       }
       (*frm0060)->show();
       (*frm0060)->raise();
@@ -101,7 +105,10 @@ void Frm0000::ConnectViews() {
       {"mnuEditMstAdd", 0}, {"mnuPup1MstAdd", 0}, {"mnuEditMstEdit", 1}, {"mnuPup1MstEdit", 1}};
   for (const auto& r : registers) {
     wire(cmds_.Item(r.item), [this, &ctx, mode = r.mode] {
-      ryvale::views::CmptMstAutoEdit(ctx, mode, vsgGrid1->hasFocus() ? 1 : 0);
+      // The grid the operator works in: an open menu holds the focus, the window remembers it.
+      QWidget* active = focusWidget();
+      const bool members = active && (active == vsgGrid1 || vsgGrid1->isAncestorOf(active));
+      ryvale::views::CmptMstAutoEdit(ctx, mode, members ? 1 : 0);
     });
   }
 

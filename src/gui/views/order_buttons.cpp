@@ -41,19 +41,17 @@ OrderButtons::OrderButtons(QWidget* frame, GridView* members, views::RelayEntryG
     relay.cmdOrderClear_Click();
     if (members_) members_->setFocus();
   });
-  if (members_) members_->installEventFilter(this);
+  if (members_) {
+    members_->installEventFilter(this);
+    // A column widened by the operator or the font widens the frame with it.
+    QObject::connect(members_, &GridView::columnsSized, this, [this] { SizeFrame(); });
+  }
   SetVisible(false);
 }
 
 void OrderButtons::SetVisible(bool visible) {
   visible_ = visible;
-  // The relay member grid shows whole: frame as wide as the grid, no scroll bars.
-  const int font = views::GridFont();
-  if (frame_) {
-    const int border = frame_->contentsMargins().left() * kTwipsPerPixel;
-    frame_->setProperty("subGridWidthTwips",
-                        visible ? editing::ScaledTwips(4740, font) + 2 * border + 60 : 0);
-  }
+  SizeFrame();
   if (members_) {
     const Qt::ScrollBarPolicy policy = visible ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     members_->setHorizontalScrollBarPolicy(policy);
@@ -63,6 +61,18 @@ void OrderButtons::SetVisible(bool visible) {
   for (QPushButton* b : order_no_) b->setVisible(visible);
   clear_->setVisible(visible);
   if (visible) Place();
+}
+
+void OrderButtons::SizeFrame() {
+  // The relay member grid shows whole: frame as wide as its columns as shown, no scroll bars.
+  if (!frame_) return;
+  int width = 0;
+  if (visible_ && members_) {
+    const int border = frame_->contentsMargins().left() * kTwipsPerPixel;
+    const int columns = (members_->ShownWidth() - 2 * members_->frameWidth()) * kTwipsPerPixel;
+    width = columns + 2 * border + 260;
+  }
+  frame_->setProperty("subGridWidthTwips", width);
 }
 
 bool OrderButtons::eventFilter(QObject* watched, QEvent* event) {

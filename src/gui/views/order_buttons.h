@@ -24,6 +24,8 @@ class OrderButtons final : public QObject {
   void SetVisible(bool visible);
   bool Visible() const { return visible_; }
   void Place();
+  // fraGrid1's width for the layout: the member grid's columns as shown (0 while hidden).
+  void SizeFrame();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

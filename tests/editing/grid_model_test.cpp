@@ -1,0 +1,49 @@
+#include "editing/grid_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ryvale::editing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// What a column must show whole, read from its metadata rows as the views lay them out.
+TEST(UsualWidestTexts, FollowTheFormatTheTypeAndTheField) {
+  const struct {
+    const char *type, *bytes, *format, *field;
+    Strings texts;
+  } cases[] = {
+      {"N", "6", "#0m00", "記録", {"88m88"}},                            // field mark
+      {"N", "3", "+0\\.0;-0\\.0;0\\.0", "風", {"+8.8", "-8.8", "8.8"}},  // wind
+      {"N", "6", "###0", "記録", {"8888"}},                              // points
+      {"N", "2", "#組", "組", {"8組"}},
+      {"N", "4", "0\\.0", "気温", {"8.8"}},
+      {"N", "6", "", "ナンバー", {"8888"}},  // a bib: four digits
+      {"N", "2", "", "着順", {"88"}},
+      {"N", "1", "", "走順", {"8"}},
+      {"S", "30", "", "競技者名カナ", {"ヤマモト　タロウ"}},
+      {"S", "20", "", "所属カナ", {"ヤマモト　タロウ"}},
+      {"S", "30", "", "チーム名カナ", {"ヤマモト　タロウ"}},
+      {"S", "30", "", "競技者名", {}},
+      {"X", "", "", "", {}},
+  };
+  GridModel g;
+  g.SetCols(1);
+  g.SetRows(GridMetaRow::Count + 1);
+  g.SetFixedRows(GridMetaRow::Count);
+  for (const auto& c : cases) {
+    g.SetColumnMeta(0, c.field, c.type, c.bytes, c.format, "見出し");
+    EXPECT_EQ(UsualWidestTexts(g, 0), c.texts) << c.field << " " << c.format;
+  }
+  // A grid without the metadata rows has nothing to say.
+  GridModel plain;
+  plain.SetCols(1);
+  plain.SetRows(3);
+  EXPECT_EQ(UsualWidestTexts(plain, 0), Strings{});
+}
+
+}  // namespace
+}  // namespace ryvale::editing
