@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
@@ -243,6 +244,15 @@ void PhotoFinishLink::optBack_Click() {
 void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
   TracedVoid("Frm0000.ctlSlitVideo1_DataGet", [&] {
     GetNextShumoku();
+    if (!block.Refused.empty()) {
+      // Nothing of a damaged block is stored; the operator has the device send it again.
+      WriteHanteiLog("受信データ破棄 " + block.Refused);
+      const std::string text =
+          "判定機から受信したデータが壊れているため、取り込みませんでした。\r次の種目: " + label +
+          "\r" + block.Refused + "\r判定機からもう一度送信してください。";
+      MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+      return;
+    }
     if (next.EventId == 0) return;
     GetNextNewRecs();
     WriteHanteiLog("取得開始");

@@ -78,7 +78,8 @@ class PhotoFinishLink {
   void optBack_Click();
 
   // Stores one block into the next race. A bib that is not a 16-bit number or a time without
-  // digits is reported through the central handler and nothing of the block is stored.
+  // digits is reported through the central handler and nothing of the block is stored. A refused
+  // block (ReceivedBlock::Refused) stores nothing: it is logged and shown to the operator.
   void ctlSlitVideo1_DataGet(const ReceivedBlock& block);
 
  private:
