@@ -5,7 +5,9 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "core/cp932.h"
@@ -64,6 +66,13 @@ int32_t TimeDigits(std::string_view text) {
       throw Error(errnum::kOverflow, "記録 '" + std::string(text) + "' が大きすぎます");
   }
   return static_cast<int32_t>(neg ? -v : v);
+}
+
+// A runner who did not start or did not finish, or has no mark, cannot have a time; a
+// disqualified runner keeps his time beside the status.
+bool ContradictsATime(std::string_view status) {
+  return status == result_status::kAbsent || status == result_status::kWithdrawn ||
+         status == result_status::kDidNotFinish || status == result_status::kNoRecord;
 }
 
 std::string Stamp() {
@@ -289,24 +298,46 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     }
   }
 
+  // What the rows held before: a remark and a status belong to the athlete of the row's lane
+  // and follow that lane to whichever row it lands on now.
   struct Row {
     int64_t id;
     int64_t order;
+    std::optional<int64_t> lane;
     std::string remark;
+    std::optional<std::string> status;
   };
   std::vector<Row> rows;
   {
     Statement st = db_.Prepare(
-        "SELECT [ID], IFNULL([画面表示順], 0), IFNULL([備考], '') FROM [マスタ_トラック記録]"
+        "SELECT [ID], IFNULL([画面表示順], 0), [レーン], IFNULL([備考], ''), [失格棄権]"
+        " FROM [マスタ_トラック記録]"
         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? ORDER BY [画面表示順], [ID]");
     st.BindAll(ev, rd, ht);
-    while (st.Step()) rows.push_back({st.Int64(0), st.Int64(1), st.Text(2)});
+    while (st.Step())
+      rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), st.Text(3), st.OptText(4)});
   }
   const int32_t n = block.UBoundRec();
   if (n < 0) {
     tx.Commit();
     return;
   }
+  struct Held {
+    std::string remark;
+    std::optional<std::string> status;
+  };
+  // The first row holding a lane speaks for its athlete.
+  std::map<int64_t, Held> by_lane;
+  for (const Row& row : rows)
+    if (row.lane) by_lane.emplace(*row.lane, Held{row.remark, row.status});
+  // The athlete data the row takes with the lane it now holds. A row that held no lane keeps its
+  // own: it belonged to no athlete.
+  auto held_for = [&](const Row& row, const std::optional<int64_t>& lane) {
+    if (lane) {
+      if (auto it = by_lane.find(*lane); it != by_lane.end()) return it->second;
+    }
+    return row.lane ? Held{} : Held{row.remark, row.status};
+  };
 
   // A hand-timed round stores tenths; meet records compare in hundredths.
   const bool hand_timed =
@@ -321,6 +352,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   }
   const std::string table = EntryTable(next.EventKind);
 
+  std::set<int64_t> received_lanes;
   size_t r = 0;
   for (int32_t i = 0; r < rows.size() && i <= n; ++i) {
     const ReceivedRecord& rec = block.records[static_cast<size_t>(i)];
@@ -346,48 +378,66 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         group = st.Text(1);
       }
     }
-    const ReceivedTime time = ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
+    const ReceivedTime time =
+        ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
     if (group.empty()) group = next.DivisionName;
     const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
-    const std::string remark = next.NewRecs.RebuildRemark(
-        rows[r].remark, group, mark, wind, static_cast<int16_t>(next.EventKind));
+    Held held = held_for(rows[r], row_lane);
+    if (held.status && ContradictsATime(*held.status)) held.status.reset();
+    const std::string remark = next.NewRecs.RebuildRemark(held.remark, group, mark, wind,
+                                                          static_cast<int16_t>(next.EventKind));
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [記録詳細] = ?,"
-        " [備考] = ? WHERE [ID] = ?",
-        place, row_lane, time.record, time.detail,
+        " [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",
+        place, row_lane, time.record, time.detail, held.status,
         remark.empty() ? std::nullopt : std::optional<std::string>(remark), rows[r].id);
+    if (row_lane) received_lanes.insert(*row_lane);
     ++r;
   }
 
   if (r < rows.size()) {
+    // Every roll-called entrant of the heat whom this block did not bring: "欠場" first, then
+    // "出場", each by lane.
     struct Entrant {
       std::optional<int64_t> lane;
       std::string attendance;
     };
     std::vector<Entrant> entrants;
-    Statement st = db_.Prepare(
-        "SELECT e.[レーン], e.[参考記録] FROM " + table +
-        " AS e LEFT JOIN [マスタ_トラック記録] AS t"
-        "   ON t.[種目ID] = e.[種目ID] AND t.[ラウンド] = e.[ラウンド] AND t.[組] = e.[組]"
-        "  AND t.[レーン] = e.[レーン]"
-        " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = ?"
-        "   AND e.[参考記録] IN (?, ?) AND t.[ID] IS NULL"
-        " ORDER BY e.[参考記録], e.[レーン]");
+    Statement st =
+        db_.Prepare("SELECT [レーン], [参考記録] FROM " + table +
+                    " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [参考記録] IN (?, ?)"
+                    " ORDER BY [参考記録], [レーン]");
     st.BindAll(ev, rd, ht, attendance::kPresent, attendance::kAbsent);
-    while (st.Step()) entrants.push_back({st.OptInt64(0), st.Text(1)});
+    while (st.Step()) {
+      const std::optional<int64_t> lane = st.OptInt64(0);
+      if (lane && received_lanes.count(*lane)) continue;
+      entrants.push_back({lane, st.Text(1)});
+    }
     size_t k = 0;
     for (; r < rows.size(); ++r) {
       std::optional<int64_t> lane;
-      std::optional<std::string> status;
+      Held held;
       if (k < entrants.size()) {
         lane = entrants[k].lane;
-        if (entrants[k].attendance == attendance::kAbsent) status = std::string(result_status::kAbsent);
+        held = held_for(rows[r], lane);
+        // Absence is the roll call's word; another status the athlete was given before (an
+        // operator's "棄権" or "失格") stays with him.
+        const bool lane_held = lane && by_lane.count(*lane) > 0;
+        if (entrants[k].attendance == attendance::kAbsent) {
+          held.status = std::string(result_status::kAbsent);
+        } else if (!lane_held || held.status == result_status::kAbsent) {
+          held.status.reset();
+        }
         ++k;
+      } else {
+        held = held_for(rows[r], std::nullopt);
+        held.status.reset();
       }
       db_.Execute(
-          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?, [記録] = NULL,"
-          " [記録詳細] = NULL WHERE [ID] = ?",
-          rows[r].order, lane, status, rows[r].id);
+          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?,"
+          " [記録] = NULL, [記録詳細] = NULL, [備考] = ? WHERE [ID] = ?",
+          rows[r].order, lane, held.status,
+          held.remark.empty() ? std::nullopt : std::optional<std::string>(held.remark), rows[r].id);
     }
   }
 

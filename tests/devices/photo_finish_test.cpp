@@ -280,6 +280,105 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [ログ_チェック日時]"), 1);
 }
 
+// The heat is received, the operator adds a remark and a disqualification, clears the received
+// mark and the device sends the heat again in another order: the entrant of lane 7, roll-called
+// absent, ran after all and lane 3 did not arrive. Rows are matched to athletes by lane.
+TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
+  AddEvent(1, 1, 8);
+  db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = 1"
+      " AND [レーン] IN (7, 8)");
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(
+      Block("S\nR,1,4,,10.11\nR,2,5,,10.22\nR,3,3,,10.33\n"
+            "R,4,6,,10.44\nR,5,2,,10.55\nR,6,1,,10.66\nE,6\n"));
+  {
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[4].lane, 2);
+    EXPECT_EQ(rows[6].lane, 7);
+    EXPECT_EQ(rows[6].status, "欠場");
+    EXPECT_EQ(rows[7].lane, 8);
+    EXPECT_EQ(rows[7].status, "欠場");
+  }
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [備考] = '写真判定' WHERE [種目ID] = 1"
+      " AND [レーン] = 2");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [種目ID] = 1"
+      " AND [レーン] = 6");
+  SetStatus(1, "0");
+
+  link.ctlSlitVideo1_DataGet(
+      Block("S\nR,1,2,,10.10\nR,2,4,,10.20\nR,3,6,,10.30\n"
+            "R,4,5,,10.40\nR,5,1,,10.50\nR,6,7,,10.60\nE,6\n"));
+  const auto rows = Rows(1, 1);
+  ASSERT_EQ(rows.size(), 8u);
+  struct Want {
+    std::optional<int64_t> place, lane, record;
+    std::optional<std::string> status, remark;
+  } want[] = {
+      {1, 2, 1010, std::nullopt, "写真判定"},  // the remark stays with lane 2
+      {2, 4, 1020, std::nullopt, std::nullopt},
+      {3, 6, 1030, "失格", std::nullopt},  // a disqualification does not contradict a time
+      {4, 5, 1040, std::nullopt, std::nullopt},
+      {5, 1, 1050, std::nullopt, std::nullopt},
+      {6, 7, 1060, std::nullopt, std::nullopt},          // has a time: no longer absent
+      {7, 8, std::nullopt, "欠場", std::nullopt},        // the absentee still shows
+      {8, 3, std::nullopt, std::nullopt, std::nullopt},  // and so does lane 3, without a time
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(rows[i].place, want[i].place);
+    EXPECT_EQ(rows[i].lane, want[i].lane);
+    EXPECT_EQ(rows[i].record, want[i].record);
+    EXPECT_EQ(rows[i].status, want[i].status);
+    EXPECT_EQ(rows[i].remark, want[i].remark);
+  }
+  EXPECT_EQ(Status(1), "1");
+}
+
+// A time contradicts the statuses of a runner who did not start or finish; the one of a
+// disqualified runner stays. A row that held no lane keeps what it held.
+TEST_F(PhotoFinishTest, ATimeClearsTheStatusesItContradicts) {
+  db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
+  struct Case {
+    const char* status;
+    std::optional<int64_t> lane_before;
+    std::optional<std::string> after;
+  } cases[] = {
+      {"欠場", 1, std::nullopt},
+      {"棄権", 1, std::nullopt},
+      {"途棄", 1, std::nullopt},
+      {"記ﾅｼ", 1, std::nullopt},
+      {"失格", 1, "失格"},
+      {"欠場", std::nullopt, std::nullopt},
+      {"失格", std::nullopt, "失格"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.status) + (c.lane_before ? " lane 1" : " no lane"));
+    AddEvent(1, 1, 2);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [失格棄権] = ?, [レーン] = ?, [備考] = 'メモ'"
+        " WHERE [種目ID] = 1 AND [画面表示順] = 1",
+        c.status, c.lane_before);
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nR,2,2,,10.10\nE,2\n"));
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].lane, 1);
+    EXPECT_EQ(rows[0].record, 1000);
+    EXPECT_EQ(rows[0].status, c.after);
+    EXPECT_EQ(rows[0].remark, "メモ");
+    EXPECT_EQ(rows[1].status, std::nullopt);
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
 TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
   prompter_.ExpectErrorBoxes();
   for (const char* bib : {"12a", "70000"}) {
