@@ -156,6 +156,19 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
   return out;
 }
 
+bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
+  // Not negative, within the digits the result grid takes (6 for the time, 7 for the detail),
+  // and with minutes shown a seconds pair below 60.
+  auto fits = [&](int64_t v, int fraction_digits, int64_t limit) {
+    if (v < 0 || v >= limit) return false;
+    if (time_display != 1) return true;
+    for (int i = 0; i < fraction_digits; ++i) v /= 10;
+    return v < 100 || v % 100 < 60;
+  };
+  return fits(time.record, hand_timed ? 1 : 2, 1000000) &&
+         (!time.detail || fits(*time.detail, hand_timed ? 2 : 3, 10000000));
+}
+
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "C4%06d", event_id);
@@ -380,6 +393,9 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     }
     const ReceivedTime time =
         ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
+    if (!IsTimeOfEvent(time, next.TimeDisplay, hand_timed))
+      throw Error(errnum::kInvalidArgument,
+                  "記録 '" + rec.Record + "' は時間として正しくありません");
     if (group.empty()) group = next.DivisionName;
     const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
     Held held = held_for(rows[r], row_lane);

@@ -398,6 +398,41 @@ TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
   }
 }
 
+// A received time the event cannot hold as a time is reported like a bib that is no number,
+// and nothing of the block is stored; the largest times that fit are stored.
+TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
+  struct Case {
+    const char* time;
+    int display;
+    std::optional<int64_t> stored;  // nullopt: refused
+  } cases[] = {
+      {"-10.23", 0, std::nullopt}, {"10234", 0, std::nullopt},  // 10234 whole seconds
+      {"9999.99", 0, 999999},      {"1:75.00", 1, std::nullopt},   {"175.00", 1, std::nullopt},
+      {"99:59.99", 1, 995999},     {"99:59.999", 1, std::nullopt},  // rounds up to 100 minutes
+      {"1:05.12", 1, 10512},
+  };
+  prompter_.ExpectErrorBoxes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    AddEvent(1, 1, 2, c.display);
+    PhotoFinishLink link(db_);
+    prompter_.error_boxes.clear();
+    link.ctlSlitVideo1_DataGet(
+        Block(std::string("S\nW,+0.5\nR,1,1,,10.00\nR,2,2,,") + c.time + "\nE,2\n"));
+    EXPECT_EQ(Rows(1, 1)[1].record, c.stored);
+    ASSERT_EQ(prompter_.error_boxes.size(), c.stored ? 0u : 1u);
+    if (!c.stored) {
+      EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt);
+      EXPECT_EQ(Status(1), "0");
+      EXPECT_NE(prompter_.error_boxes[0].find(c.time), std::string::npos);
+    }
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
 TEST_F(PhotoFinishTest, EmptyBlockStoresOnlyTheWindAndNoRaceDropsTheBlock) {
   AddEvent(1, 1, 4);
   PhotoFinishLink link(db_);
