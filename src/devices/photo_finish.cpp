@@ -175,6 +175,12 @@ bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id) {
   return node_key == buf;
 }
 
+bool ShowsWindGrid(std::string_view node_key, std::string_view tab_key, int32_t event_kind,
+                   bool wind_measured) {
+  return node_key.substr(0, 2) == "C4" && tab_key.substr(0, 1) == "K" && event_kind == 0 &&
+         wind_measured;
+}
+
 void PhotoFinishLink::GetNextShumoku() {
   TracedVoid("Frm0000.GetNextShumoku", [&] {
     Statement st = db_.Prepare(

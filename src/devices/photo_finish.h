@@ -55,6 +55,10 @@ bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_tim
 
 // True when the node key is the track-result view of the event ("C4" + six digits).
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id);
+// True when the main window shows a wind grid: the result tab ("K...") of the track-result view
+// ("C4...") of an individual event (kind 0) that measures wind.
+bool ShowsWindGrid(std::string_view node_key, std::string_view tab_key, int32_t event_kind,
+                   bool wind_measured);
 
 class PhotoFinishLink {
  public:
