@@ -79,7 +79,8 @@ void LineFrameParser::Feed(std::string_view bytes) {
       line_.clear();
       overlong_ = false;
     } else if (!overlong_) {
-      if (line_.size() >= kMaxLine) {
+      // The limit counts the line without the CR that may end it.
+      if (line_.size() >= kMaxLine && !(c == '\r' && line_.size() == kMaxLine)) {
         overlong_ = true;
         line_.clear();
       } else {

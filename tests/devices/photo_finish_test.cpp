@@ -636,6 +636,27 @@ TEST(LineFrameParserTest, BlocksAcrossFeedsAndJunkOutsideThem) {
   EXPECT_EQ(b.UBoundRec(), -1);
 }
 
+// The longest line counts without its line end: with LF or CR LF it reads alike; one byte more
+// refuses the block.
+TEST(LineFrameParserTest, TheLongestLineReadsAlikeWithEitherLineEnd) {
+  const std::string head = "R,1,2,3,";
+  const std::string longest = head + std::string(LineFrameParser::kMaxLine - head.size(), '9');
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    for (const bool longer : {false, true}) {
+      LineFrameParser p;
+      p.Feed("S" + std::string(end) + longest + (longer ? "9" : "") + end + "E,1" + end);
+      ReceivedBlock b;
+      ASSERT_TRUE(p.TakeBlock(b));
+      EXPECT_EQ(b.Refused.empty(), !longer) << b.Refused;
+      if (!longer) {
+        ASSERT_EQ(b.records.size(), 1u);
+        EXPECT_EQ(b.records[0].Record.size(), LineFrameParser::kMaxLine - head.size());
+      }
+    }
+  }
+}
+
 // A damaged block comes out refused whole, with its reason and nothing of its content; the
 // block after it is read as usual.
 TEST(LineFrameParserTest, DamagedBlocksAreRefusedWhole) {
