@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "fuzz_support.h"
-#include "support/scripted_prompter.h"
+#include "import_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale;
@@ -38,10 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool opened = false;
   {
-    // Every question is answered No, every message OK, the error box "leave".
-    test::ScriptedPrompter prompter;
+    // Every question is answered No, every message OK, the error box "leave" (the test
+    // prompter would need GoogleTest, which the harnesses do not link).
+    fuzz_import::LeavingOperator op;
+    Prompter* previous = SetPrompter(&op);
     test::FakeMainWindow window;
     opened = app::FileOpen(window, file.string(), folders);
+    SetPrompter(previous);
   }
   app::DBDisConnect();
   CompetitionDbPath.clear();
