@@ -5,8 +5,9 @@
 // box or no race leaves every row as it was; a stored block fills a row for every placed record
 // while rows last and marks the heat received); every stored time is a time of its event that
 // reads back as the same value where the result grid takes it and in the scoreboard file; a time
-// never stands beside a status that says the runner has none; every roll-called entrant still
-// shows when rows are left for them; the texts hold no control character and encode to CP932.
+// never stands beside a status that says the runner has none; every entrant roll-called or
+// shown before still shows when rows are left for them; the texts hold no control character and
+// encode to CP932.
 
 #include <cstddef>
 #include <cstdint>
@@ -198,7 +199,7 @@ std::vector<RowState> HeatRows(Database& db, int32_t ev, int32_t ht) {
 }
 
 void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
-                     const devices::ReceivedBlock& block) {
+                     const devices::ReceivedBlock& block, const std::set<int64_t>& shown_before) {
   const std::vector<RowState> rows = HeatRows(db, e.id, ht);
   size_t placed = 0;
   for (const auto& r : block.records)
@@ -224,18 +225,26 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
   }
   FUZZ_CHECK(timed == std::min(placed, rows.size()), "a block was stored in part");
 
-  // Every roll-called entrant the block did not bring shows when rows are left for them.
-  std::set<int64_t> unreceived;
-  Statement st = db.Prepare(std::string("SELECT [レーン] FROM ") +
+  // Every entrant the block did not bring, roll-called or shown before, shows when rows are
+  // left for them.
+  std::set<int64_t> received;
+  for (const RowState& r : rows)
+    if (r.record && r.lane) received.insert(*r.lane);
+  Statement st = db.Prepare(std::string("SELECT [レーン], IFNULL([参考記録], '') FROM ") +
                             (e.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
                             " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ?"
-                            "   AND [参考記録] IN ('出場', '欠場') AND [レーン] IS NOT NULL");
+                            "   AND [レーン] IS NOT NULL");
   st.BindAll(e.id, ht);
-  std::set<int64_t> roll_called;
-  while (st.Step()) roll_called.insert(st.Int64(0));
-  if (rows.size() - timed >= roll_called.size()) {
-    for (const int64_t lane : roll_called)
-      FUZZ_CHECK(lanes_shown.count(lane) > 0, "a roll-called entrant no longer shows");
+  std::set<int64_t> due;
+  while (st.Step()) {
+    const int64_t lane = st.Int64(0);
+    const std::string called = st.Text(1);
+    if (received.count(lane)) continue;
+    if (called == "出場" || called == "欠場" || shown_before.count(lane)) due.insert(lane);
+  }
+  if (rows.size() - timed >= due.size()) {
+    for (const int64_t lane : due)
+      FUZZ_CHECK(lanes_shown.count(lane) > 0, "an entrant no longer shows");
   }
 }
 
@@ -316,6 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t ev = link.next.EventId;
     const int32_t ht = link.next.Heat;
     const std::vector<std::string> before = Dump(db);
+    std::set<int64_t> shown_before;
+    for (const RowState& r : HeatRows(db, ev, ht))
+      if (r.lane) shown_before.insert(*r.lane);
     const size_t boxes = Operator().error_boxes;
     const size_t messages = Operator().messages;
     link.ctlSlitVideo1_DataGet(block);
@@ -347,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             .value_or("");
     FUZZ_CHECK(static_cast<size_t>(ht) <= flags.size() && ((flags[ht - 1] - '0') & 1) != 0,
                "a stored heat is not marked received");
-    CheckStoredHeat(db, *e, ht, block);
+    CheckStoredHeat(db, *e, ht, block, shown_before);
     CheckTexts(db, *e, ht);
     FUZZ_CHECK(Operator().error_boxes == boxes, "ranking or a text raised an error box");
   }

@@ -418,22 +418,25 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   }
 
   if (r < rows.size()) {
-    // Every roll-called entrant of the heat whom this block did not bring: "欠場" first, then
-    // "出場", each by lane.
+    // Every entrant of the heat whom this block did not bring, when roll-called or shown before:
+    // "欠場" first, then "出場", then the others, each by lane.
     struct Entrant {
       std::optional<int64_t> lane;
       std::string attendance;
     };
     std::vector<Entrant> entrants;
-    Statement st =
-        db_.Prepare("SELECT [レーン], [参考記録] FROM " + table +
-                    " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [参考記録] IN (?, ?)"
-                    " ORDER BY [参考記録], [レーン]");
-    st.BindAll(ev, rd, ht, attendance::kPresent, attendance::kAbsent);
+    Statement st = db_.Prepare("SELECT [レーン], IFNULL([参考記録], '') FROM " + table +
+                               " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+                               " ORDER BY CASE [参考記録] WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END,"
+                               " [レーン]");
+    st.BindAll(ev, rd, ht, attendance::kAbsent, attendance::kPresent);
     while (st.Step()) {
       const std::optional<int64_t> lane = st.OptInt64(0);
+      const std::string called = st.Text(1);
+      const bool roll_called = called == attendance::kPresent || called == attendance::kAbsent;
       if (lane && received_lanes.count(*lane)) continue;
-      entrants.push_back({lane, st.Text(1)});
+      if (!roll_called && !(lane && by_lane.count(*lane))) continue;
+      entrants.push_back({lane, called});
     }
     size_t k = 0;
     for (; r < rows.size(); ++r) {
@@ -442,12 +445,13 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
       if (k < entrants.size()) {
         lane = entrants[k].lane;
         held = held_for(rows[r], lane);
-        // Absence is the roll call's word; another status the athlete was given before (an
+        // The roll call decides absence; another status the athlete was given before (an
         // operator's "棄権" or "失格") stays with him.
         const bool lane_held = lane && by_lane.count(*lane) > 0;
         if (entrants[k].attendance == attendance::kAbsent) {
           held.status = std::string(result_status::kAbsent);
-        } else if (!lane_held || held.status == result_status::kAbsent) {
+        } else if (!lane_held || (entrants[k].attendance == attendance::kPresent &&
+                                  held.status == result_status::kAbsent)) {
           held.status.reset();
         }
         ++k;

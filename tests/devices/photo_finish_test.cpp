@@ -339,6 +339,32 @@ TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
   EXPECT_EQ(Status(1), "1");
 }
 
+// Without a roll call, an athlete shown by the first reception still shows when the device
+// sends the heat again without him; an entrant never shown does not come in.
+TEST_F(PhotoFinishTest, AnAthleteShownBeforeStillShowsWithoutARollCall) {
+  AddEvent(1, 1, 4);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = NULL WHERE [種目ID] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 1000 + [画面表示順],"
+      " [備考] = IIF([画面表示順] = 3, '腰痛', NULL) WHERE [種目ID] = 1 AND [画面表示順] <= 3");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [失格棄権] = '途棄' WHERE [種目ID] = 1"
+      " AND [画面表示順] = 3");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [記録] = NULL WHERE [種目ID] = 1 AND [画面表示順] = 3");
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(Block("S\nR,1,2,,10.10\nR,2,1,,10.20\nE,2\n"));
+  const auto rows = Rows(1, 1);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].lane, 2);
+  EXPECT_EQ(rows[1].lane, 1);
+  EXPECT_EQ(rows[2].lane, 3);  // shown before: still there, with what the operator gave him
+  EXPECT_EQ(rows[2].status, "途棄");
+  EXPECT_EQ(rows[2].remark, "腰痛");
+  EXPECT_EQ(rows[2].record, std::nullopt);
+  EXPECT_EQ(rows[3].lane, std::nullopt);  // lane 4 was never shown and is not roll-called
+}
+
 // A time contradicts the statuses of a runner who did not start or finish; the one of a
 // disqualified runner stays. A row that held no lane keeps what it held.
 TEST_F(PhotoFinishTest, ATimeClearsTheStatusesItContradicts) {
