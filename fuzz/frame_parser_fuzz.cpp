@@ -1,6 +1,8 @@
 // The photo-finish frame parser: whatever bytes arrive, feeding them in pieces gives the same
 // blocks as feeding them at once, every block stays within the parser's bounds, and each record's
-// fraction-digit count agrees with its time field.
+// fraction-digit count agrees with its time field. A refused block holds nothing but its reason,
+// which is printable; a delivered block holds no control character, and written out again in the
+// line format it reads back as the same block.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,8 @@ std::vector<devices::ReceivedBlock> Drain(devices::LineFrameParser& p) {
 }
 
 bool Same(const devices::ReceivedBlock& a, const devices::ReceivedBlock& b) {
-  if (a.Wind != b.Wind || a.records.size() != b.records.size()) return false;
+  if (a.Wind != b.Wind || a.Refused != b.Refused || a.records.size() != b.records.size())
+    return false;
   for (size_t i = 0; i < a.records.size(); ++i) {
     const auto &x = a.records[i], &y = b.records[i];
     if (x.Chaku != y.Chaku || x.Lane != y.Lane || x.Number != y.Number || x.Record != y.Record ||
@@ -30,6 +33,23 @@ bool Same(const devices::ReceivedBlock& a, const devices::ReceivedBlock& b) {
       return false;
   }
   return true;
+}
+
+bool HasControl(std::string_view s) {
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  return false;
+}
+
+// The block in the line format.
+std::string Written(const devices::ReceivedBlock& b) {
+  std::string out = "S\r\n";
+  if (!b.Wind.empty()) out += "W," + b.Wind + "\r\n";
+  for (const auto& r : b.records)
+    out += "R," + r.Chaku + "," + r.Lane + "," + r.Number + "," + r.Record + "\r\n";
+  return out + "E," + std::to_string(b.records.size()) + "\r\n";
 }
 
 }  // namespace
@@ -51,8 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::Same(a[i], b[i]), "split feeding changed a block");
     FUZZ_CHECK(a[i].records.size() <= devices::LineFrameParser::kMaxRecords, "too many records");
     FUZZ_CHECK(a[i].Wind.size() < devices::LineFrameParser::kMaxLine, "wind beyond a line");
+    if (!a[i].Refused.empty()) {
+      FUZZ_CHECK(a[i].records.empty() && a[i].Wind.empty(), "a refused block holds data");
+      FUZZ_CHECK(fuzz::IsValidUtf8(a[i].Refused) && !fuzz::HasControl(a[i].Refused),
+                 "a reason that cannot be shown");
+      continue;
+    }
+    FUZZ_CHECK(!fuzz::HasControl(a[i].Wind), "a control character in the wind");
+    devices::LineFrameParser again;
+    again.Feed(fuzz::Written(a[i]));
+    const auto back = fuzz::Drain(again);
+    FUZZ_CHECK(back.size() == 1 && fuzz::Same(back[0], a[i]),
+               "a block written out reads back otherwise");
     for (const auto& r : a[i].records) {
-      FUZZ_CHECK(r.Record.find('\n') == std::string::npos, "a field holds a line end");
+      FUZZ_CHECK(!fuzz::HasControl(r.Chaku + r.Lane + r.Number + r.Record),
+                 "a control character in a record");
       const size_t dot = r.Record.rfind('.');
       int16_t digits = 0;
       if (dot != std::string::npos)

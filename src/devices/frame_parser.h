@@ -4,14 +4,20 @@
 // Until the layouts of the real devices are known every model uses the line format below.
 // Lines end with LF (a CR before it is dropped); fields are separated by commas; blanks are kept
 // as they stand in the fields:
-//   "S"                                       starts a block (drops an unfinished one)
+//   "S"                                       starts a block
 //   "W,<wind>"                                wind of the race, e.g. "W,+1.2"
 //   "R,<place>,<lane>,<bib>,<time>"           one record, e.g. "R, 1, 4,1234,10.234"
-//   "E"                                       ends the block: it is delivered
+//   "E,<count>"                               ends the block; count is its number of "R" lines
+//                                             in decimal digits (blanks around it allowed),
+//                                             e.g. "E,8"
 // The number of fraction digits of a record is the count of digits after the last "." of its
-// time. Any other line, an over-long line, a record line with a wrong field count and records
-// beyond kMaxRecords are dropped; bytes outside a block are ignored.
-
+// time. A block is delivered whole or refused whole: it is refused (delivered with the reason in
+// Refused and nothing else) when its end line does not give the number of its record lines, or
+// when it holds any other line, an over-long line, a record line with a wrong field count, a
+// byte below 0x20 or 0x7F (a byte with a parity error arrives as NUL), a second wind line or
+// more than kMaxRecords records. Any line starting with "E" ends a block. A block that a new "S"
+// cuts short is refused, and so are "W" and "R" lines outside a block (their start line was
+// damaged) when an end line follows them; other bytes outside a block are ignored.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,6 +39,8 @@ struct ReceivedRecord {
 struct ReceivedBlock {
   std::vector<ReceivedRecord> records;
   std::string Wind;
+  // Why a damaged block was refused ("" for a sound block); a refused block holds nothing else.
+  std::string Refused;
   int32_t UBoundRec() const { return static_cast<int32_t>(records.size()) - 1; }
 };
 
@@ -56,10 +64,18 @@ class LineFrameParser : public FrameParser {
 
  private:
   void Line(std::string_view line);
+  // Keeps the first damage of the open block.
+  void Damage(std::string why);
+  void Deliver(ReceivedBlock block);
+  void Refuse();
 
   std::string line_;
   bool overlong_ = false;
   bool in_block_ = false;
+  bool wind_seen_ = false;
+  bool orphan_ = false;  // lines of a block seen outside one
+  size_t records_seen_ = 0;
+  std::string damage_;
   ReceivedBlock current_;
   std::deque<ReceivedBlock> done_;
 };

@@ -5,13 +5,16 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "core/cp932.h"
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
@@ -63,6 +66,13 @@ int32_t TimeDigits(std::string_view text) {
       throw Error(errnum::kOverflow, "記録 '" + std::string(text) + "' が大きすぎます");
   }
   return static_cast<int32_t>(neg ? -v : v);
+}
+
+// A runner who did not start or did not finish, or has no mark, cannot have a time; a
+// disqualified runner keeps his time beside the status.
+bool ContradictsATime(std::string_view status) {
+  return status == result_status::kAbsent || status == result_status::kWithdrawn ||
+         status == result_status::kDidNotFinish || status == result_status::kNoRecord;
 }
 
 std::string Stamp() {
@@ -146,10 +156,29 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
   return out;
 }
 
+bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
+  // Not negative, within the digits the result grid takes (6 for the time, 7 for the detail),
+  // and with minutes shown a seconds pair below 60.
+  auto fits = [&](int64_t v, int fraction_digits, int64_t limit) {
+    if (v < 0 || v >= limit) return false;
+    if (time_display != 1) return true;
+    for (int i = 0; i < fraction_digits; ++i) v /= 10;
+    return v < 100 || v % 100 < 60;
+  };
+  return fits(time.record, hand_timed ? 1 : 2, 1000000) &&
+         (!time.detail || fits(*time.detail, hand_timed ? 2 : 3, 10000000));
+}
+
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "C4%06d", event_id);
   return node_key == buf;
+}
+
+bool ShowsWindGrid(std::string_view node_key, std::string_view tab_key, int32_t event_kind,
+                   bool wind_measured) {
+  return node_key.substr(0, 2) == "C4" && tab_key.substr(0, 1) == "K" && event_kind == 0 &&
+         wind_measured;
 }
 
 void PhotoFinishLink::GetNextShumoku() {
@@ -243,6 +272,15 @@ void PhotoFinishLink::optBack_Click() {
 void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
   TracedVoid("Frm0000.ctlSlitVideo1_DataGet", [&] {
     GetNextShumoku();
+    if (!block.Refused.empty()) {
+      // Nothing of a damaged block is stored; the operator has the device send it again.
+      WriteHanteiLog("受信データ破棄 " + block.Refused);
+      const std::string text =
+          "判定機から受信したデータが壊れているため、取り込みませんでした。\r次の種目: " + label +
+          "\r" + block.Refused + "\r判定機からもう一度送信してください。";
+      MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+      return;
+    }
     if (next.EventId == 0) return;
     GetNextNewRecs();
     WriteHanteiLog("取得開始");
@@ -279,24 +317,46 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     }
   }
 
+  // What the rows held before: a remark and a status belong to the athlete of the row's lane
+  // and follow that lane to whichever row it lands on now.
   struct Row {
     int64_t id;
     int64_t order;
+    std::optional<int64_t> lane;
     std::string remark;
+    std::optional<std::string> status;
   };
   std::vector<Row> rows;
   {
     Statement st = db_.Prepare(
-        "SELECT [ID], IFNULL([画面表示順], 0), IFNULL([備考], '') FROM [マスタ_トラック記録]"
+        "SELECT [ID], IFNULL([画面表示順], 0), [レーン], IFNULL([備考], ''), [失格棄権]"
+        " FROM [マスタ_トラック記録]"
         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? ORDER BY [画面表示順], [ID]");
     st.BindAll(ev, rd, ht);
-    while (st.Step()) rows.push_back({st.Int64(0), st.Int64(1), st.Text(2)});
+    while (st.Step())
+      rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), st.Text(3), st.OptText(4)});
   }
   const int32_t n = block.UBoundRec();
   if (n < 0) {
     tx.Commit();
     return;
   }
+  struct Held {
+    std::string remark;
+    std::optional<std::string> status;
+  };
+  // The first row holding a lane speaks for its athlete.
+  std::map<int64_t, Held> by_lane;
+  for (const Row& row : rows)
+    if (row.lane) by_lane.emplace(*row.lane, Held{row.remark, row.status});
+  // The athlete data the row takes with the lane it now holds. A row that held no lane keeps its
+  // own: it belonged to no athlete.
+  auto held_for = [&](const Row& row, const std::optional<int64_t>& lane) {
+    if (lane) {
+      if (auto it = by_lane.find(*lane); it != by_lane.end()) return it->second;
+    }
+    return row.lane ? Held{} : Held{row.remark, row.status};
+  };
 
   // A hand-timed round stores tenths; meet records compare in hundredths.
   const bool hand_timed =
@@ -311,6 +371,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   }
   const std::string table = EntryTable(next.EventKind);
 
+  std::set<int64_t> received_lanes;
   size_t r = 0;
   for (int32_t i = 0; r < rows.size() && i <= n; ++i) {
     const ReceivedRecord& rec = block.records[static_cast<size_t>(i)];
@@ -336,48 +397,73 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         group = st.Text(1);
       }
     }
-    const ReceivedTime time = ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
+    const ReceivedTime time =
+        ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
+    if (!IsTimeOfEvent(time, next.TimeDisplay, hand_timed))
+      throw Error(errnum::kInvalidArgument,
+                  "記録 '" + rec.Record + "' は時間として正しくありません");
     if (group.empty()) group = next.DivisionName;
     const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
-    const std::string remark = next.NewRecs.RebuildRemark(
-        rows[r].remark, group, mark, wind, static_cast<int16_t>(next.EventKind));
+    Held held = held_for(rows[r], row_lane);
+    if (held.status && ContradictsATime(*held.status)) held.status.reset();
+    const std::string remark = next.NewRecs.RebuildRemark(held.remark, group, mark, wind,
+                                                          static_cast<int16_t>(next.EventKind));
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [記録詳細] = ?,"
-        " [備考] = ? WHERE [ID] = ?",
-        place, row_lane, time.record, time.detail,
+        " [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",
+        place, row_lane, time.record, time.detail, held.status,
         remark.empty() ? std::nullopt : std::optional<std::string>(remark), rows[r].id);
+    if (row_lane) received_lanes.insert(*row_lane);
     ++r;
   }
 
   if (r < rows.size()) {
+    // Every entrant of the heat whom this block did not bring, when roll-called or shown before:
+    // "欠場" first, then "出場", then the others, each by lane.
     struct Entrant {
       std::optional<int64_t> lane;
       std::string attendance;
     };
     std::vector<Entrant> entrants;
-    Statement st = db_.Prepare(
-        "SELECT e.[レーン], e.[参考記録] FROM " + table +
-        " AS e LEFT JOIN [マスタ_トラック記録] AS t"
-        "   ON t.[種目ID] = e.[種目ID] AND t.[ラウンド] = e.[ラウンド] AND t.[組] = e.[組]"
-        "  AND t.[レーン] = e.[レーン]"
-        " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = ?"
-        "   AND e.[参考記録] IN (?, ?) AND t.[ID] IS NULL"
-        " ORDER BY e.[参考記録], e.[レーン]");
-    st.BindAll(ev, rd, ht, attendance::kPresent, attendance::kAbsent);
-    while (st.Step()) entrants.push_back({st.OptInt64(0), st.Text(1)});
+    Statement st = db_.Prepare("SELECT [レーン], IFNULL([参考記録], '') FROM " + table +
+                               " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+                               " ORDER BY CASE [参考記録] WHEN ? THEN 0 WHEN ? THEN 1 ELSE 2 END,"
+                               " [レーン]");
+    st.BindAll(ev, rd, ht, attendance::kAbsent, attendance::kPresent);
+    while (st.Step()) {
+      const std::optional<int64_t> lane = st.OptInt64(0);
+      const std::string called = st.Text(1);
+      const bool roll_called = called == attendance::kPresent || called == attendance::kAbsent;
+      if (lane && received_lanes.count(*lane)) continue;
+      if (!roll_called && !(lane && by_lane.count(*lane))) continue;
+      entrants.push_back({lane, called});
+    }
     size_t k = 0;
     for (; r < rows.size(); ++r) {
       std::optional<int64_t> lane;
-      std::optional<std::string> status;
+      Held held;
       if (k < entrants.size()) {
         lane = entrants[k].lane;
-        if (entrants[k].attendance == attendance::kAbsent) status = std::string(result_status::kAbsent);
+        held = held_for(rows[r], lane);
+        // The roll call decides absence; another status the athlete was given before (an
+        // operator's "棄権" or "失格") stays with him.
+        const bool lane_held = lane && by_lane.count(*lane) > 0;
+        if (entrants[k].attendance == attendance::kAbsent) {
+          held.status = std::string(result_status::kAbsent);
+        } else if (!lane_held || (entrants[k].attendance == attendance::kPresent &&
+                                  held.status == result_status::kAbsent)) {
+          held.status.reset();
+        }
         ++k;
+      } else {
+        held = held_for(rows[r], std::nullopt);
+        held.status.reset();
       }
       db_.Execute(
-          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?, [記録] = NULL,"
-          " [記録詳細] = NULL WHERE [ID] = ?",
-          rows[r].order, lane, status, rows[r].id);
+          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?,"
+          " [記録] = NULL, [記録詳細] = NULL, [備考] = ? WHERE [ID] = ?",
+          rows[r].order, lane, held.status,
+          held.remark.empty() ? std::nullopt : std::optional<std::string>(held.remark), rows[r].id);
     }
   }
 

@@ -49,8 +49,16 @@ struct ReceivedTime {
 };
 ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t time_display, bool hand_timed = false);
 
+// True when the time is one the event can hold: not negative, within the digits of the result
+// grid, and with minutes shown (time display 1) a seconds pair below 60.
+bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed);
+
 // True when the node key is the track-result view of the event ("C4" + six digits).
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id);
+// True when the main window shows a wind grid: the result tab ("K...") of the track-result view
+// ("C4...") of an individual event (kind 0) that measures wind.
+bool ShowsWindGrid(std::string_view node_key, std::string_view tab_key, int32_t event_kind,
+                   bool wind_measured);
 
 class PhotoFinishLink {
  public:
@@ -77,8 +85,10 @@ class PhotoFinishLink {
   void optHome_Click();
   void optBack_Click();
 
-  // Stores one block into the next race. A bib that is not a 16-bit number or a time without
-  // digits is reported through the central handler and nothing of the block is stored.
+  // Stores one block into the next race. A bib that is not a 16-bit number, a time without
+  // digits or one that is no time of the event (IsTimeOfEvent) is reported through the central
+  // handler and nothing of the block is stored. A refused block (ReceivedBlock::Refused) stores
+  // nothing: it is logged and shown to the operator.
   void ctlSlitVideo1_DataGet(const ReceivedBlock& block);
 
  private:

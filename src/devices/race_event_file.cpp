@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string CsvField(const std::string& value) {
-  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+  if (value.find_first_of(",\"") == std::string::npos) return value;
   std::string out = "\"";
   for (const char c : value) {
     if (c == '"') out += '"';
@@ -29,6 +29,7 @@ std::string CsvField(const std::string& value) {
 void AppendLine(std::string& out, std::initializer_list<std::string> fields) {
   bool first = true;
   for (const std::string& f : fields) {
+    if (HasControlCharacter(f)) throw ControlCharacterInText(f);
     if (!first) out += ',';
     out += CsvField(f);
     first = false;
@@ -89,12 +90,22 @@ Outcome Output(Database& db, const fs::path& folder, int straight,
     return outcome;
   }
   std::string text;
+  std::string refused;
   const bool read = Traced("Frm5050.OutputFile", false, [&] {
-    text = FileText(db, straight, progress);
+    refused.clear();
+    try {
+      text = FileText(db, straight, progress);
+    } catch (const ControlCharacterInText& e) {
+      refused = ControlCharacterMessage(e);
+    }
     return true;
   });
   if (!read) {
     outcome.message = "データを読めなかったため、出力しませんでした";
+    return outcome;
+  }
+  if (!refused.empty()) {
+    outcome.message = refused;
     return outcome;
   }
   if (text.empty()) {

@@ -6,8 +6,9 @@
 // File name: "RaceEvent_Home.csv" for the home straight (ホーム), "RaceEvent_Back.csv" for the
 //   back straight (バック), in the chosen folder; written whole (a temporary file beside it,
 //   renamed over it), so the device never reads half a file.
-// Text: CP932, every line ends with CR LF, comma-separated; a field holding a comma, a double
-//   quote, CR or LF is put in double quotes with its quotes doubled.
+// Text: CP932, every line ends with CR LF, comma-separated; a field holding a comma or a double
+//   quote is put in double quotes with its quotes doubled. A value holding a control character
+//   (a byte below 0x20, CR and LF among them, or 0x7F) is refused: nothing is written.
 // One line per entrant, races in the running order of the straight (順序設定), every heat of
 // each track and relay round run there, entrants by lane:
 //   <race number>,<event ID>,<round>,<heat>,<race>,<lane>,<bib>,<name>,<team>
@@ -38,7 +39,8 @@ std::vector<Race> StraightRaces(Database& db, int straight);
 std::string FileName(int straight);
 
 // The file's text in UTF-8, read in one snapshot with one query per race. progress(done, total)
-// is told after each race.
+// is told after each race. Raises ControlCharacterInText (devices/scoreboard_files.h) for a
+// value holding a control character.
 std::string FileText(Database& db, int straight,
                      const std::function<void(size_t, size_t)>& progress = {});
 
@@ -49,7 +51,8 @@ struct Outcome {
 };
 
 // Writes the file of the straight into folder. A folder that is missing or cannot be written, a
-// straight without races and a name CP932 cannot hold write nothing and say why.
+// straight without races, a name CP932 cannot hold and a control character write nothing and
+// say why.
 Outcome Output(Database& db, const std::filesystem::path& folder, int straight,
                const std::function<void(size_t, size_t)>& progress = {});
 

@@ -39,20 +39,14 @@ bool PlainExtension(std::string_view ext) {
   return true;
 }
 
-// A value as one field: the separators of the layout cannot occur inside it.
-std::string Field(std::string_view value) {
-  std::string out(value);
-  for (char& c : out) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  }
-  return out;
-}
-
+// A control character inside a value would break the layout's fields and lines, or reach the
+// scoreboard as it stands.
 void AppendLine(std::string& out, std::initializer_list<std::string_view> fields) {
   bool first = true;
   for (const std::string_view f : fields) {
+    if (HasControlCharacter(f)) throw ControlCharacterInText(f);
     if (!first) out += '\t';
-    out += Field(f);
+    out += f;
     first = false;
   }
   out += "\r\n";
@@ -177,6 +171,32 @@ std::string WriteWhole(const fs::path& target, std::string_view bytes) {
 
 }  // namespace
 
+bool HasControlCharacter(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
+std::string ShowControlCharacters(std::string_view value) {
+  std::string out;
+  for (const char c : value) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ControlCharacterMessage(const ControlCharacterInText& e) {
+  return "制御文字を含むため、出力しませんでした: " + e.shown;
+}
+
 namespace Frm7030 {
 
 std::string FileName(const ScoreboardRace& race, std::string_view ext) {
@@ -292,18 +312,29 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
 
   // Every text first, so that a failing read leaves no file of the run written.
   std::vector<std::pair<fs::path, std::string>> files;
+  std::string control;
   const bool read = Traced("Frm7030.OutRec1", false, [&] {
     files.clear();
+    control.clear();
     views::ReadSnapshot snapshot(db);
     for (const ScoreboardRace& race : races) {
       const std::string name = FileName(race, ext);
       if (name.empty()) throw Error(errnum::kInvalidArgument, "組の番号が範囲外です");
-      files.emplace_back(folder / name, RaceText(db, kind, race));
+      try {
+        files.emplace_back(folder / name, RaceText(db, kind, race));
+      } catch (const ControlCharacterInText& e) {
+        control = ControlCharacterMessage(e);
+        return true;
+      }
     }
     return true;
   });
   if (!read) {
     outcome.message = "データを読めなかったため、出力しませんでした";
+    return outcome;
+  }
+  if (!control.empty()) {
+    outcome.message = control;
     return outcome;
   }
   for (auto& [path, text] : files) {

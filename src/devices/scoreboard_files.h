@@ -6,9 +6,10 @@
 // File name: <event ID, 6 digits>_<round, 1 digit>_<heat, 2 digits>.<extension of the kind>,
 //   e.g. "000012_0_03.re" (event 12, round 0, heat 3). Only numbers go into the name. A field
 //   event is round 2, heat 1.
-// Text: CP932, every line ends with CR LF, fields are separated by TAB; a TAB, CR or LF inside a
-//   value becomes a blank. The file is written whole (a temporary file in the same folder
-//   renamed over it), so a reader never sees half a file.
+// Text: CP932, every line ends with CR LF, fields are separated by TAB. A value holding a
+//   control character (a byte below 0x20, TAB, CR and LF among them, or 0x7F) is refused, as a
+//   character CP932 cannot hold is: the run writes nothing. The file is written whole (a
+//   temporary file in the same folder renamed over it), so a reader never sees half a file.
 // Line 1, the race:
 //   <kind>\t<event>\t<round name>\t<heat>組\t<wind>
 //   kind "競技結果" or "スタートリスト"; event "部門名 種目名[規格]" as the event lists show it;
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,20 @@ struct ScoreboardRace {
   bool operator==(const ScoreboardRace&) const = default;
 };
 
+// The device files refuse a value holding a control character: a byte below 0x20, or 0x7F.
+bool HasControlCharacter(std::string_view value);
+// The value with each control character written <XX> (hexadecimal), for the operator.
+std::string ShowControlCharacters(std::string_view value);
+// Raised by the text builders of the device files for such a value; `shown` is the value
+// through ShowControlCharacters.
+struct ControlCharacterInText : std::runtime_error {
+  explicit ControlCharacterInText(std::string_view value)
+      : std::runtime_error("control character"), shown(ShowControlCharacters(value)) {}
+  std::string shown;
+};
+// The message of a run refused for such a value.
+std::string ControlCharacterMessage(const ControlCharacterInText& e);
+
 namespace Frm7030 {
 
 // "000012_0_03.re"; "" when a number is out of range or the extension is not letters and digits.
@@ -64,7 +80,8 @@ struct StartListLine {
 };
 std::vector<StartListLine> StartListLines(Database& db, const ScoreboardRace& race);
 
-// The text of one file in UTF-8 (the layout above), read with one query for the rows.
+// The text of one file in UTF-8 (the layout above), read with one query for the rows. Raises
+// ControlCharacterInText for a value holding a control character.
 std::string RaceText(Database& db, ScoreboardKind kind, const ScoreboardRace& race);
 
 struct Outcome {

@@ -48,6 +48,10 @@ void ApplySerialSettings(termios& t, const SerialSettings& s) {
   t.c_cflag |= s.data_bits == 7 ? CS7 : CS8;
   if (s.parity == 'E') t.c_cflag |= PARENB;
   if (s.parity == 'O') t.c_cflag |= PARENB | PARODD;
+  // A byte that fails the parity check arrives as NUL, which refuses its block; dropping or
+  // stripping it would change a time without a trace.
+  t.c_iflag &= ~(IGNPAR | PARMRK | ISTRIP | INPCK);
+  if (t.c_cflag & PARENB) t.c_iflag |= INPCK;
   if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;

@@ -27,7 +27,7 @@ std::optional<SerialSettings> SerialSettingsOfModel(int model);
 std::string PortDevicePath(std::string_view com_port);
 
 // Raw mode with the settings' speed, parity, data and stop bits, no flow control, reads that
-// return at once.
+// return at once. With parity the input is checked: a byte that fails arrives as NUL.
 void ApplySerialSettings(termios& t, const SerialSettings& settings);
 
 class SerialPort {

@@ -23,7 +23,14 @@ void ctlSlitVideo::SetEnabled(bool on) {
 }
 
 void ctlSlitVideo::Poll() {
-  if (!enabled_) return;
+  // A message box shown while a block is handed out runs the poll timer again; that poll waits
+  // for the next tick, and what arrived stays in the port until then.
+  if (!enabled_ || polling_) return;
+  polling_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{polling_};
   bool failed = false;
   const std::string bytes = port_handle_.ReadAvailable(failed);
   if (failed) {
@@ -34,10 +41,15 @@ void ctlSlitVideo::Poll() {
       ReportError("シリアルポート '" + port_ + "' が無効です\r判定機からの受信ができません");
     return;
   }
-  parser_->Feed(bytes);
-  while (parser_->TakeBlock(block_)) {
-    if (DataGet) DataGet();
-    if (!enabled_) break;
+  // Fed in pieces too short to complete more blocks than the parser queues (a line of two
+  // bytes at least completes one at most), so that no block of a long read is dropped.
+  constexpr size_t kPiece = 2 * LineFrameParser::kMaxQueued;
+  for (size_t at = 0; at < bytes.size() && enabled_; at += kPiece) {
+    parser_->Feed(std::string_view(bytes).substr(at, kPiece));
+    while (parser_->TakeBlock(block_)) {
+      if (DataGet) DataGet();
+      if (!enabled_) break;
+    }
   }
 }
 

@@ -33,6 +33,7 @@ class ctlSlitVideo {
   bool PortOpen() const { return port_handle_.IsOpen(); }
 
   // One tick of the poll timer: reads what arrived and raises DataGet once per completed block.
+  // A poll started while one runs (from a message box's event loop) does nothing.
   void Poll();
 
   // The block being handed out.
@@ -60,6 +61,7 @@ class ctlSlitVideo {
   std::unique_ptr<FrameParser> parser_;
   ReceivedBlock block_;
   std::string status_;
+  bool polling_ = false;
 };
 
 }  // namespace ryvale::devices

@@ -244,7 +244,7 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   link.ResultsStored = [&](int32_t ev) { results_told = ev == 1; };
   const ReceivedBlock block = Block(
       "S\r\nW,+1.25\r\nR, 1, 4,,10.234\r\nR, 0, 9,,10.300\r\nR, 2, 3,,10.401\r\n"
-      "R, 3,  ,205,10.502\r\nR, 4, 6,,10.600\r\nR, 5, 2,,10.7\r\nR, 6, 7,,1:05.123\r\nE\r\n");
+      "R, 3,  ,205,10.502\r\nR, 4, 6,,10.600\r\nR, 5, 2,,10.7\r\nR, 6, 7,,1:05.123\r\nE,7\r\n");
   link.ctlSlitVideo1_DataGet(block);
   EXPECT_TRUE(prompter_.error_boxes.empty());
   EXPECT_TRUE(results_told);
@@ -280,6 +280,131 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [ログ_チェック日時]"), 1);
 }
 
+// The heat is received, the operator adds a remark and a disqualification, clears the received
+// mark and the device sends the heat again in another order: the entrant of lane 7, roll-called
+// absent, ran after all and lane 3 did not arrive. Rows are matched to athletes by lane.
+TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
+  AddEvent(1, 1, 8);
+  db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = 1"
+      " AND [レーン] IN (7, 8)");
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(
+      Block("S\nR,1,4,,10.11\nR,2,5,,10.22\nR,3,3,,10.33\n"
+            "R,4,6,,10.44\nR,5,2,,10.55\nR,6,1,,10.66\nE,6\n"));
+  {
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[4].lane, 2);
+    EXPECT_EQ(rows[6].lane, 7);
+    EXPECT_EQ(rows[6].status, "欠場");
+    EXPECT_EQ(rows[7].lane, 8);
+    EXPECT_EQ(rows[7].status, "欠場");
+  }
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [備考] = '写真判定' WHERE [種目ID] = 1"
+      " AND [レーン] = 2");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [種目ID] = 1"
+      " AND [レーン] = 6");
+  SetStatus(1, "0");
+
+  link.ctlSlitVideo1_DataGet(
+      Block("S\nR,1,2,,10.10\nR,2,4,,10.20\nR,3,6,,10.30\n"
+            "R,4,5,,10.40\nR,5,1,,10.50\nR,6,7,,10.60\nE,6\n"));
+  const auto rows = Rows(1, 1);
+  ASSERT_EQ(rows.size(), 8u);
+  struct Want {
+    std::optional<int64_t> place, lane, record;
+    std::optional<std::string> status, remark;
+  } want[] = {
+      {1, 2, 1010, std::nullopt, "写真判定"},  // the remark stays with lane 2
+      {2, 4, 1020, std::nullopt, std::nullopt},
+      {3, 6, 1030, "失格", std::nullopt},  // a disqualification does not contradict a time
+      {4, 5, 1040, std::nullopt, std::nullopt},
+      {5, 1, 1050, std::nullopt, std::nullopt},
+      {6, 7, 1060, std::nullopt, std::nullopt},          // has a time: no longer absent
+      {7, 8, std::nullopt, "欠場", std::nullopt},        // the absentee still shows
+      {8, 3, std::nullopt, std::nullopt, std::nullopt},  // and so does lane 3, without a time
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(rows[i].place, want[i].place);
+    EXPECT_EQ(rows[i].lane, want[i].lane);
+    EXPECT_EQ(rows[i].record, want[i].record);
+    EXPECT_EQ(rows[i].status, want[i].status);
+    EXPECT_EQ(rows[i].remark, want[i].remark);
+  }
+  EXPECT_EQ(Status(1), "1");
+}
+
+// Without a roll call, an athlete shown by the first reception still shows when the device
+// sends the heat again without him; an entrant never shown does not come in.
+TEST_F(PhotoFinishTest, AnAthleteShownBeforeStillShowsWithoutARollCall) {
+  AddEvent(1, 1, 4);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = NULL WHERE [種目ID] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 1000 + [画面表示順],"
+      " [備考] = IIF([画面表示順] = 3, '腰痛', NULL) WHERE [種目ID] = 1 AND [画面表示順] <= 3");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [失格棄権] = '途棄' WHERE [種目ID] = 1"
+      " AND [画面表示順] = 3");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [記録] = NULL WHERE [種目ID] = 1 AND [画面表示順] = 3");
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(Block("S\nR,1,2,,10.10\nR,2,1,,10.20\nE,2\n"));
+  const auto rows = Rows(1, 1);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].lane, 2);
+  EXPECT_EQ(rows[1].lane, 1);
+  EXPECT_EQ(rows[2].lane, 3);  // shown before: still there, with what the operator gave him
+  EXPECT_EQ(rows[2].status, "途棄");
+  EXPECT_EQ(rows[2].remark, "腰痛");
+  EXPECT_EQ(rows[2].record, std::nullopt);
+  EXPECT_EQ(rows[3].lane, std::nullopt);  // lane 4 was never shown and is not roll-called
+}
+
+// A time contradicts the statuses of a runner who did not start or finish; the one of a
+// disqualified runner stays. A row that held no lane keeps what it held.
+TEST_F(PhotoFinishTest, ATimeClearsTheStatusesItContradicts) {
+  db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
+  struct Case {
+    const char* status;
+    std::optional<int64_t> lane_before;
+    std::optional<std::string> after;
+  } cases[] = {
+      {"欠場", 1, std::nullopt},
+      {"棄権", 1, std::nullopt},
+      {"途棄", 1, std::nullopt},
+      {"記ﾅｼ", 1, std::nullopt},
+      {"失格", 1, "失格"},
+      {"欠場", std::nullopt, std::nullopt},
+      {"失格", std::nullopt, "失格"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.status) + (c.lane_before ? " lane 1" : " no lane"));
+    AddEvent(1, 1, 2);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [失格棄権] = ?, [レーン] = ?, [備考] = 'メモ'"
+        " WHERE [種目ID] = 1 AND [画面表示順] = 1",
+        c.status, c.lane_before);
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nR,2,2,,10.10\nE,2\n"));
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].lane, 1);
+    EXPECT_EQ(rows[0].record, 1000);
+    EXPECT_EQ(rows[0].status, c.after);
+    EXPECT_EQ(rows[0].remark, "メモ");
+    EXPECT_EQ(rows[1].status, std::nullopt);
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
 TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
   prompter_.ExpectErrorBoxes();
   for (const char* bib : {"12a", "70000"}) {
@@ -287,7 +412,7 @@ TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
     PhotoFinishLink link(db_);
     prompter_.error_boxes.clear();
     link.ctlSlitVideo1_DataGet(
-        Block(std::string("S\nW,+0.5\nR,1,2,,10.11\nR,2,,") + bib + ",10.22\nE\n"));
+        Block(std::string("S\nW,+0.5\nR,1,2,,10.11\nR,2,,") + bib + ",10.22\nE,2\n"));
     EXPECT_EQ(prompter_.error_boxes.size(), 1u) << bib;
     EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt) << bib;
     EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1"), std::nullopt);
@@ -299,17 +424,86 @@ TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
   }
 }
 
+// A received time the event cannot hold as a time is reported like a bib that is no number,
+// and nothing of the block is stored; the largest times that fit are stored.
+TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
+  struct Case {
+    const char* time;
+    int display;
+    std::optional<int64_t> stored;  // nullopt: refused
+  } cases[] = {
+      {"-10.23", 0, std::nullopt}, {"10234", 0, std::nullopt},  // 10234 whole seconds
+      {"9999.99", 0, 999999},      {"1:75.00", 1, std::nullopt},   {"175.00", 1, std::nullopt},
+      {"99:59.99", 1, 995999},     {"99:59.999", 1, std::nullopt},  // rounds up to 100 minutes
+      {"1:05.12", 1, 10512},
+  };
+  prompter_.ExpectErrorBoxes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    AddEvent(1, 1, 2, c.display);
+    PhotoFinishLink link(db_);
+    prompter_.error_boxes.clear();
+    link.ctlSlitVideo1_DataGet(
+        Block(std::string("S\nW,+0.5\nR,1,1,,10.00\nR,2,2,,") + c.time + "\nE,2\n"));
+    EXPECT_EQ(Rows(1, 1)[1].record, c.stored);
+    ASSERT_EQ(prompter_.error_boxes.size(), c.stored ? 0u : 1u);
+    if (!c.stored) {
+      EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt);
+      EXPECT_EQ(Status(1), "0");
+      EXPECT_NE(prompter_.error_boxes[0].find(c.time), std::string::npos);
+    }
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+  }
+}
+
 TEST_F(PhotoFinishTest, EmptyBlockStoresOnlyTheWindAndNoRaceDropsTheBlock) {
   AddEvent(1, 1, 4);
   PhotoFinishLink link(db_);
-  link.ctlSlitVideo1_DataGet(Block("S\nW,-0.3\nE\n"));
+  link.ctlSlitVideo1_DataGet(Block("S\nW,-0.3\nE,0\n"));
   EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1"), -3);
   EXPECT_EQ(Status(1), "0");
   EXPECT_EQ(LogSteps(), std::vector<std::string>{"取得開始"});
   SetStatus(1, "1");
-  link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nE\n"));
+  link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nE,1\n"));
   EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt);
   EXPECT_EQ(LogSteps().size(), 1u);
+}
+
+// A damaged block stores nothing, not even its wind; the reception log and the operator are
+// told, and the race is still the one waited for.
+TEST_F(PhotoFinishTest, RefusedBlockStoresNothingAndIsLoggedAndShown) {
+  AddEvent(1, 2, 4);
+  PhotoFinishLink link(db_);
+  LineFrameParser p;
+  p.Feed("S\nW,+1.2\nR,1,3,,10.23\nR,2,4,,10.31\nR,3,1,10.40\nE,3\n");
+  ReceivedBlock block;
+  ASSERT_TRUE(p.TakeBlock(block));
+  link.ctlSlitVideo1_DataGet(block);
+  for (const Row& r : Rows(1, 1)) {
+    EXPECT_EQ(r.record, std::nullopt);
+    EXPECT_EQ(r.lane, std::nullopt);
+  }
+  EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1 AND [組] = 1"),
+            std::nullopt);
+  EXPECT_EQ(Status(1), "00");
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [ログ_チェック日時]"), 0);
+  EXPECT_EQ(link.next.Heat, 1);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kExclamation);
+  EXPECT_NE(prompter_.messages[0].text.find("男子 100m 予選 1組"), std::string::npos)
+      << prompter_.messages[0].text;
+  EXPECT_NE(prompter_.messages[0].text.find(block.Refused), std::string::npos);
+  const auto steps = LogSteps();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0], "受信データ破棄 " + block.Refused);
+
+  // Sent again whole, it is stored.
+  link.ctlSlitVideo1_DataGet(Block("S\nW,+1.2\nR,1,3,,10.23\nR,2,4,,10.31\nE,2\n"));
+  EXPECT_EQ(Rows(1, 1)[1].record, 1031);
+  EXPECT_EQ(Status(1), "10");
 }
 
 // The receiver on a pseudo-terminal: the line settings per model, and frames written to the
@@ -322,11 +516,16 @@ TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
   } models[] = {{0, true, false}, {6, true, false}, {7, false, true}, {8, false, false},
                 {10, false, false}};
   for (const Model& m : models) {
-    // Parity is what the receiver asks of the line; a pseudo-terminal does not keep it.
+    // Parity is what the receiver asks of the line; a pseudo-terminal does not keep it. With
+    // parity the input is checked and a byte that fails arrives as NUL, which refuses its
+    // block: never dropped or stripped, which would change a time unseen.
     termios wanted{};
+    wanted.c_iflag = IGNPAR | PARMRK | ISTRIP;
     ApplySerialSettings(wanted, *SerialSettingsOfModel(m.model));
     EXPECT_EQ((wanted.c_cflag & PARENB) != 0, m.parity) << m.model;
     EXPECT_EQ((wanted.c_cflag & PARODD) != 0, false) << m.model;
+    EXPECT_EQ((wanted.c_iflag & INPCK) != 0, m.parity) << m.model;
+    EXPECT_EQ(wanted.c_iflag & (IGNPAR | PARMRK | ISTRIP), 0u) << m.model;
 
     int pm = -1, ps = -1;
     char pname[128] = {};
@@ -364,7 +563,7 @@ TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
   const std::string frames = "S\r\nW,+1.0\r\nR,1,3,,10.234\r\nR,2,1,,10.5";
   ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
   rx.Poll();
-  const std::string rest = "01\r\nE\r\nS\r\nR,1,2,,11.00\r\nE\r\n";
+  const std::string rest = "01\r\nE,2\r\nS\r\nR,1,2,,11.00\r\nE,1\r\n";
   ASSERT_EQ(write(master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   for (int i = 0; i < 100 && blocks < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -376,6 +575,40 @@ TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
   EXPECT_EQ(Rows(1, 1)[1].record, 1051);
   EXPECT_EQ(Rows(1, 2)[0].record, 1100);
   EXPECT_EQ(Status(1), "11");
+  rx.SetEnabled(false);
+  close(slave);
+  close(master);
+}
+
+// While a block is handed out, a message box may run the poll timer again: that poll waits,
+// and what arrived meanwhile is read at the next tick. Many blocks read at once all arrive.
+TEST(ReceiverTest, APollDuringABlockWaitsAndNoBlockIsLost) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ctlSlitVideo rx;
+  rx.SetSlitVideo(8);
+  rx.SetCommPort(name);
+  std::vector<std::string> got;
+  int depth = 0, deepest = 0;
+  rx.DataGet = [&] {
+    deepest = std::max(deepest, ++depth);
+    got.push_back(rx.Block().records.at(0).Record);
+    rx.Poll();
+
+    --depth;
+  };
+  rx.SetEnabled(true);
+  std::string frames;
+  for (int i = 0; i < 40; ++i) frames += "S\nR,1,1,," + std::to_string(10 + i) + ".00\nE,1\n";
+  ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+  for (int i = 0; i < 100 && got.size() < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rx.Poll();
+  }
+  EXPECT_EQ(deepest, 1);
+  ASSERT_EQ(got.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(got[i], std::to_string(10 + i) + ".00");
   rx.SetEnabled(false);
   close(slave);
   close(master);
@@ -407,13 +640,14 @@ TEST(PortPathTest, NumbersAndDevicePaths) {
   EXPECT_EQ(PortDevicePath("abc"), "");
 }
 
-TEST(LineFrameParserTest, BlocksAcrossFeedsAndJunk) {
+TEST(LineFrameParserTest, BlocksAcrossFeedsAndJunkOutsideThem) {
   LineFrameParser p;
   ReceivedBlock b;
-  p.Feed("garbage\nR,1,2,3,4\nS\nR,1,2\nR, 1, 4,12,1:05.123\nX\nW,+0.4");
+  p.Feed("garbage\nE,1\n\x01\xff\nS\nR, 1, 4,12,1:05.123\nW,+0.4");
   EXPECT_FALSE(p.TakeBlock(b));
-  p.Feed("\r\n" + std::string(300, 'R') + "\nR,2,5,,10.5\nE\n");
+  p.Feed("\r\nR,2,5,,10.5\nE, 2 \r\n" + std::string(300, 'R') + "\n");
   ASSERT_TRUE(p.TakeBlock(b));
+  EXPECT_EQ(b.Refused, "");
   ASSERT_EQ(b.records.size(), 2u);
   EXPECT_EQ(b.records[0].Chaku, " 1");
   EXPECT_EQ(b.records[0].Number, "12");
@@ -422,11 +656,93 @@ TEST(LineFrameParserTest, BlocksAcrossFeedsAndJunk) {
   EXPECT_EQ(b.records[1].Unit, 1);
   EXPECT_EQ(b.Wind, "+0.4");
   EXPECT_FALSE(p.TakeBlock(b));
-  p.Feed("S\nE\n");
+  p.Feed("S\nE,0\n");
   ASSERT_TRUE(p.TakeBlock(b));
+  EXPECT_EQ(b.Refused, "");
   EXPECT_EQ(b.UBoundRec(), -1);
 }
 
+// The longest line counts without its line end: with LF or CR LF it reads alike; one byte more
+// refuses the block.
+TEST(LineFrameParserTest, TheLongestLineReadsAlikeWithEitherLineEnd) {
+  const std::string head = "R,1,2,3,";
+  const std::string longest = head + std::string(LineFrameParser::kMaxLine - head.size(), '9');
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    for (const bool longer : {false, true}) {
+      LineFrameParser p;
+      p.Feed("S" + std::string(end) + longest + (longer ? "9" : "") + end + "E,1" + end);
+      ReceivedBlock b;
+      ASSERT_TRUE(p.TakeBlock(b));
+      EXPECT_EQ(b.Refused.empty(), !longer) << b.Refused;
+      if (!longer) {
+        ASSERT_EQ(b.records.size(), 1u);
+        EXPECT_EQ(b.records[0].Record.size(), LineFrameParser::kMaxLine - head.size());
+      }
+    }
+  }
+}
+
+// A damaged block comes out refused whole, with its reason and nothing of its content; the
+// block after it is read as usual.
+TEST(LineFrameParserTest, DamagedBlocksAreRefusedWhole) {
+  const std::string good = "R,1,4,,10.23\nR,2,5,,10.31\n";
+  struct Case {
+    const char* what;
+    std::string block;
+    const char* reason;  // a part of the reason
+  } cases[] = {
+      {"a record line lost", "S\nW,+1.0\nR,1,4,,10.23\nE,2\n", "2"},
+      {"a record line too many", "S\n" + good + "R,3,6,,10.40\nE,2\n", "3"},
+      {"a record with a field lost", "S\nR,1,4,,10.23\nR,2,10.31\nE,2\n", "R,2,10.31"},
+      {"a record with a field too many", "S\nR,1,4,,10.23\nR,2,5,,,10.31\nE,2\n", "R,2"},
+      {"an end line without its count", "S\n" + good + "E\n", "E"},
+      {"a count that is not a number", "S\n" + good + "E,2x\n", "E,2x"},
+      {"a garbled line", "S\nR,1,4,,10.23\nQ,2,5,,10.31\nE,1\n", "Q,2"},
+      {"a byte lost to a parity error",
+       "S\nR,1,4,,10.23\nR,2,5,,10.3" + std::string(1, '\0') + "1\nE,2\n", "R,2"},
+      {"a control character", "S\nW,+1\x7f.0\n" + good + "E,2\n", "W,"},
+      {"two wind lines", "S\nW,+1.0\nW,-0.2\n" + good + "E,2\n", "W,-0.2"},
+      {"an over-long line", "S\n" + good + std::string(300, 'R') + "\nE,2\n", ""},
+      {"cut short by the next start", "S\n" + good + "S\nR,1,1,,11.00\nE,1\n", ""},
+      {"a damaged end line", "S\n" + good + "E,2" + std::string(1, '\0') + "\n", "E,2<00>"},
+      {"a damaged start line", "S\x7f\n" + good + "E,2\n", "開始行"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineFrameParser p;
+    p.Feed("S\nR,1,1,,11.00\nE,1\n" + c.block + "S\nR,1,2,,12.00\nE,1\n");
+    ReceivedBlock before, damaged, after;
+    ASSERT_TRUE(p.TakeBlock(before));
+    EXPECT_EQ(before.Refused, "");
+    ASSERT_TRUE(p.TakeBlock(damaged));
+    EXPECT_NE(damaged.Refused, "");
+    EXPECT_NE(damaged.Refused.find(c.reason), std::string::npos) << damaged.Refused;
+    EXPECT_TRUE(damaged.records.empty());
+    EXPECT_EQ(damaged.Wind, "");
+    if (std::string_view(c.what) == "cut short by the next start") {
+      // The block that cut it short is whole and comes next.
+      ASSERT_TRUE(p.TakeBlock(after));
+      EXPECT_EQ(after.Refused, "");
+      ASSERT_EQ(after.records.size(), 1u);
+      EXPECT_EQ(after.records[0].Record, "11.00");
+    }
+    ASSERT_TRUE(p.TakeBlock(after));
+    EXPECT_EQ(after.Refused, "");
+    ASSERT_EQ(after.records.size(), 1u);
+    EXPECT_EQ(after.records[0].Record, "12.00");
+    EXPECT_FALSE(p.TakeBlock(after));
+  }
+  // Records beyond the limit refuse the block as well.
+  LineFrameParser p;
+  std::string many = "S\n";
+  for (size_t i = 0; i <= LineFrameParser::kMaxRecords; ++i) many += "R,1,1,,10.00\n";
+  p.Feed(many + "E," + std::to_string(LineFrameParser::kMaxRecords + 1) + "\n");
+  ReceivedBlock b;
+  ASSERT_TRUE(p.TakeBlock(b));
+  EXPECT_NE(b.Refused, "");
+  EXPECT_TRUE(b.records.empty());
+}
 
 TEST_F(PhotoFinishTest, StatusDialogSetsAndClearsOnlyTheReceivedBit) {
   AddEvent(1, 3, 4);
@@ -501,7 +817,6 @@ TEST_F(PhotoFinishTest, RunningOrderMovesSortsAndAppliesOneStraight) {
   EXPECT_FALSE(single.ButtonsFor(0).up || single.ButtonsFor(0).down);
 }
 
-
 class FakeStripWindow : public PhotoFinishWindow {
  public:
   bool strip = false;
@@ -570,7 +885,6 @@ TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
   SettingsFile.SetFileName(saved);
 }
 
-
 // Remarks judge the received mark in the scale of the received round: a hand-timed round stores
 // tenths, compared in hundredths, whatever the window shows. Two records beaten: both remarks,
 // best first.
@@ -585,7 +899,7 @@ TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
     AddEvent(1, 1, 2, 0, false);
     db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = 1", unit);
     PhotoFinishLink link(db_);
-    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.40\nR,2,2,,105\nE\n"));
+    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.40\nR,2,2,,105\nE,2\n"));
     const auto rows = Rows(1, 1);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].remark, "県新 大会新");

@@ -49,7 +49,7 @@ class RaceEventFileTest : public test::MeetFileTest {
     db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ?, [順序] = ? WHERE [種目ID] = ?",
                 std::string(static_cast<size_t>(heats), '0'), order, id);
   }
-  void Slot(int id, int heat, int lane, const char* name, const char* team) {
+  void Slot(int id, int heat, int lane, const std::string& name, const std::string& team) {
     db_.Execute(
         "UPDATE [マスタ_エントリー] SET [競技者名] = ?, [所属] = ?"
         " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
@@ -102,21 +102,32 @@ TEST_F(RaceEventFileTest, WhatCannotBeWrittenWritesNothing) {
     fs::path folder;
     int straight;
     std::function<void()> prepare;
+    const char* message;  // a part of the message
   } cases[] = {
-      {"missing folder", dir_.path() / "none", 0, [] {}},
-      {"relative folder", "device", 0, [] {}},
-      {"a file, not a folder", dir_.path() / "meet.qrl", 0, [] {}},
+      {"missing folder", dir_.path() / "none", 0, [] {}, "フォルダがありません"},
+      {"relative folder", "device", 0, [] {}, "フォルダがありません"},
+      {"a file, not a folder", dir_.path() / "meet.qrl", 0, [] {}, "フォルダがありません"},
       {"no race on the straight", out_, 1,
-       [&] { db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = 0"); }},
-      {"a name CP932 cannot hold", out_, 0,
-       [&] { Slot(2, 1, 1, "😀", "西高"); }},
+       [&] { db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = 0"); }, "競技がありません"},
+      {"a name CP932 cannot hold", out_, 0, [&] { Slot(2, 1, 1, "😀", "西高"); }, "Shift-JIS"},
+      {"NUL in a name", out_, 0, [&] { Slot(2, 1, 1, std::string("鈴\0木", 7), "西高"); },
+       "制御文字を含むため、出力しませんでした: 鈴<00>木"},
+      {"a line end in a team", out_, 0, [&] { Slot(2, 1, 1, "鈴木", "西\r\n高"); }, "西<0D><0A>高"},
+      {"a control character in an event name", out_, 0,
+       [&] {
+         db_.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '100m' || CHAR(1) WHERE [ID] = 1");
+       },
+       "男子 100m<01> 予選 1組"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("SAVEPOINT c");
     c.prepare();
     const Frm5050::Outcome out = Frm5050::Output(db_, c.folder, c.straight);
-    EXPECT_FALSE(out.ok) << c.what;
-    EXPECT_FALSE(out.message.empty()) << c.what;
-    EXPECT_TRUE(Names().empty()) << c.what;
+    db_.ExecScript("ROLLBACK TO c; RELEASE c");
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.message.find(c.message), std::string::npos) << out.message;
+    EXPECT_TRUE(Names().empty());
   }
 }
 

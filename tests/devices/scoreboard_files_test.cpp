@@ -54,7 +54,7 @@ class ScoreboardFilesTest : public test::MeetFileTest {
     EXPECT_TRUE(Mod0120::Entry_Add0(db_, 12, 0, 0, 2, 3));
     Slot(12, 1, 1, 101, "山田　太郎", "東京高");
     Slot(12, 1, 2, 102, "佐藤　次郎", "大阪・北高");
-    Slot(12, 1, 3, 103, "鈴木\t三郎", "京都高");
+    Slot(12, 1, 3, 103, "鈴木 三郎", "京都高");
     Slot(12, 2, 2, 202, "髙橋　①", "那覇高");
     // Heat 1 arrived: lane 2 first, lane 3 second, lane 1 disqualified.
     Result(12, 1, 1, 1, 2, 1398);
@@ -110,7 +110,7 @@ TEST_F(ScoreboardFilesTest, ResultFileOfAHeatIsExactCp932) {
   ASSERT_EQ(out.written.size(), 1u);
   EXPECT_EQ(out.written[0], dir_.path() / "re" / "000012_0_01.re");
   EXPECT_NE(out.message.find("000012_0_01.re"), std::string::npos);
-  // Placed rows by place, then the disqualified one; a TAB in a name became a blank.
+  // Placed rows by place, then the disqualified one.
   const std::string expected = cp932::Encode(
       "競技結果\t男子 110mH[1.067m]\t予選\t1組\t-0.3\r\n"
       "1\t2\t102\t佐藤　次郎\t大阪・北高\t13.98\t\r\n"
@@ -283,6 +283,44 @@ TEST_F(ScoreboardFilesTest, RelayFilesNameTheTeamAndItsPrefecture) {
   EXPECT_EQ(cp932::Decode(Bytes(dir_.path() / "st" / "000021_1_01.st")),
             "スタートリスト\t女子 4x100mR\t決勝\t1組\t\r\n"
             "2\t\t青森高\t青森\r\n");
+}
+
+// A control character in any text of a race refuses the run with the value shown, as a
+// character CP932 cannot hold does; no file of the run is written.
+TEST_F(ScoreboardFilesTest, AControlCharacterInATextWritesNothing) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    std::string value;
+    ScoreboardKind kind;
+    const char* shown;
+  } cases[] = {
+      {"NUL in a name", "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [ナンバー] = 103",
+       std::string("鈴木\0三郎", 13), ScoreboardKind::kResult, "鈴木<00>三郎"},
+      {"TAB in a name", "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [ナンバー] = 103",
+       "鈴木\t三郎", ScoreboardKind::kStartList, "鈴木<09>三郎"},
+      {"CR LF in a team", "UPDATE [マスタ_エントリー] SET [所属] = ? WHERE [ナンバー] = 102",
+       "大阪\r\n北高", ScoreboardKind::kStartList, "大阪<0D><0A>北高"},
+      {"unit separator in a round name",
+       "UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ? WHERE [ID] = 12", "予\x1f選",
+       ScoreboardKind::kResult, "予<1F>選"},
+      {"DEL in a status", "UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [レーン] = 1",
+       "失格\x7f", ScoreboardKind::kResult, "失格<7F>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("SAVEPOINT c");
+    db_.Execute(c.sql, c.value);
+    const Frm7030::Outcome out =
+        Frm7030::ExecOutput(db_, settings_, c.kind, {{12, 0, 2}, {12, 0, 1}});
+    db_.ExecScript("ROLLBACK TO c; RELEASE c");
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.written.empty());
+    EXPECT_NE(out.message.find("制御文字"), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find(c.shown), std::string::npos) << out.message;
+    EXPECT_TRUE(Names(dir_.path() / "re").empty());
+    EXPECT_TRUE(Names(dir_.path() / "st").empty());
+  }
 }
 
 TEST(ScoreboardFileNameTest, OnlyNumbersAndAPlainExtension) {

@@ -86,7 +86,7 @@ TEST_F(PhotoFinishWindowTest, ConnectedStripShowsTheNextRaceAndStoresWhatArrives
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), U("男子 100m 予選 2組"));
 
-  const std::string frames = "S\r\nR,1,3,,10.234\r\nE\r\n";
+  const std::string frames = "S\r\nR,1,3,,10.234\r\nE,1\r\n";
   ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
   for (int i = 0; i < 100 && stored == 0; ++i) {
     usleep(10000);
@@ -95,6 +95,22 @@ TEST_F(PhotoFinishWindowTest, ConnectedStripShowsTheNextRaceAndStoresWhatArrives
   }
   EXPECT_EQ(stored, 1);
   EXPECT_EQ(label->text(), U("男子 100m 予選 3組"));
+
+  // A block that lost a record line on the way is refused and shown; the race stays due.
+  const std::string damaged = "S\r\nR,1,3,,10.51\r\nE,2\r\n";
+  ASSERT_EQ(write(master, damaged.data(), damaged.size()), static_cast<ssize_t>(damaged.size()));
+  for (int i = 0; i < 100 && prompter_.messages.empty(); ++i) {
+    usleep(10000);
+    QApplication::processEvents();
+    pf->receiver().Poll();
+  }
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  EXPECT_EQ(label->text(), U("男子 100m 予選 3組"));
+  EXPECT_EQ(
+      ryvale::CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"
+                                     " WHERE [種目ID] = 1 AND [組] = 3 AND [記録] IS NOT NULL"),
+      0);
   owner.show();
   Shot(owner, "fraSlitVideo.png");
 

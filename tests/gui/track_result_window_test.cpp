@@ -2,6 +2,8 @@
 // its overall ranking banded by group, drawn from the explorer and rendered.
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -21,10 +23,12 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
+#include "gui/devices/photo_finish_gui.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/heat_checker.h"
 #include "views/main_views.h"
+#include "views/track_result_view.h"
 
 namespace {
 
@@ -141,6 +145,108 @@ TEST_F(TrackResultWindowTest, ABibAndATimeTypedIntoHeatTwoAreSaved) {
   Shot(*w, "track_result_typed.png");
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A block holding only a wind shows in the wind grid of the track result view at once; a view
+// without the wind grid does not get one.
+TEST_F(TrackResultWindowTest, AReceivedWindShowsInTheWindGridAtOnce) {
+  int master = -1, slave = -1;
+  char port[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
+      << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  ryvale::editing::GridModel& wind = w->Editor().vsgGrid(1);
+  ASSERT_TRUE(w->fraGrid1->isVisible());
+  ASSERT_EQ(wind.TextMatrix(5, 2), "+1.2");
+  w->Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
+  // Heat 1 is the next race: its digit has no received mark.
+  auto receive_wind = [&](const std::string& text, int64_t stored) {
+    const std::string frames = "S\r\nW," + text + "\r\nE,0\r\n";
+    ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    for (int i = 0; i < 200; ++i) {
+      usleep(10000);
+      w->PhotoFinish().receiver().Poll();
+      Settle();
+      if (ryvale::CompetitionDb.QueryInt("SELECT [風] FROM [マスタ_トラック風]"
+                                         " WHERE [種目ID] = 15 AND [組] = 1") == stored)
+        return;
+    }
+    FAIL() << "the wind " << text << " was not stored";
+  };
+  receive_wind("-0.7", -7);
+  EXPECT_EQ(wind.TextMatrix(5, 2), "-0.7");
+  EXPECT_EQ(wind.TextMatrix(6, 2), "-0.5");
+  Shot(*w, "track_result_wind_received.png");
+
+  w->tabRound->setCurrentIndex(1);
+  Settle();
+  ASSERT_FALSE(w->fraGrid1->isVisible());
+  receive_wind("+0.3", 3);
+  EXPECT_FALSE(w->fraGrid1->isVisible());
+  w->tabRound->setCurrentIndex(0);
+  Settle();
+  EXPECT_EQ(wind.TextMatrix(5, 2), "+0.3");
+
+  Select(*w, "C2000015");
+  ASSERT_FALSE(w->fraGrid1->isVisible());
+  receive_wind("+1.9", 19);
+  EXPECT_FALSE(w->fraGrid1->isVisible());
+  w->Commands().Item("mnuHanteiOffline")->trigger();
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  EXPECT_TRUE(prompter.messages.empty());
+  close(slave);
+  close(master);
+}
+
+// Results received for the relay on screen redraw its grid, which has no wind grid beside it.
+TEST_F(TrackResultWindowTest, ReceivedRelayResultsShowWithoutAWindGrid) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [組数0], [レーン数0], [ラウンド呼称0]) VALUES (21, 2, '女子', '4x100mR', 1, 0,"
+        " 0, 1, 4, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 4));
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高', [参考記録] = '出場'"
+        " WHERE [種目ID] = 21");
+    db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '31' WHERE [種目ID] = 15");
+  }
+  int master = -1, slave = -1;
+  char port[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
+      << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000021");
+  ASSERT_FALSE(w->fraGrid1->isVisible());
+  w->Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  const std::string frames = "S\r\nR,1,2,,48.21\r\nR,2,4,,48.90\r\nE,2\r\n";
+  ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+  for (int i = 0; i < 200; ++i) {
+    usleep(10000);
+    w->PhotoFinish().receiver().Poll();
+    Settle();
+    if (ryvale::CompetitionDb.QueryText("SELECT [状況] FROM [マスタ_写真判定状況]"
+                                        " WHERE [種目ID] = 21") == "1")
+      break;
+  }
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  EXPECT_EQ(g.TextMatrix(5, ryvale::views::relay_result_col::kRec), "48.21");
+  EXPECT_FALSE(w->fraGrid1->isVisible());
+  w->Commands().Item("mnuHanteiOffline")->trigger();
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  close(slave);
+  close(master);
 }
 
 }  // namespace

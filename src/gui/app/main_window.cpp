@@ -277,12 +277,21 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
     cmds_.Item(std::string(item))->setEnabled(on);
   };
   hooks.recolour = [this] { ryvale::views::Redraw_GroupStatus_Current(views_->context()); };
+  // The individual grid redraws its wind grid with it; a relay has none.
   hooks.results_stored = [this](int32_t event_id) {
     if (!ryvale::devices::ShowsTrackResultsOf(editor_->view.CurrentNodeKey, event_id)) return;
     if (views_->context().globals.CurrentEventKind == 1) {
       views_->track().Redraw_TRecGrid1(true);
     } else {
       views_->track().Redraw_TRecGrid0(true);
+    }
+  };
+  // The wind grid of whichever event is shown, as long as the view shows one.
+  hooks.redraw_wind = [this] {
+    if (!ryvale::devices::ShowsWindGrid(editor_->view.CurrentNodeKey, navigation_->SelectedTabKey(),
+                                        views_->context().globals.CurrentEventKind,
+                                        views_->track().CurrentWindMeasured())) {
+      return;
     }
     views_->track().Redraw_TRecGridW(true);
   };

@@ -355,6 +355,9 @@ PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHoo
   link_->ResultsStored = [this](int32_t ev) {
     if (hooks_.results_stored) hooks_.results_stored(ev);
   };
+  link_->RedrawWind = [this] {
+    if (hooks_.redraw_wind) hooks_.redraw_wind();
+  };
   rx_.DataGet = [this] {
     link_->ctlSlitVideo1_DataGet(rx_.Block());
     Refresh();

@@ -111,6 +111,8 @@ struct PhotoFinishHooks {
   std::function<void()> recolour;
   // The results of the event were stored (the window redraws it when shown).
   std::function<void(int32_t)> results_stored;
+  // A wind was stored (the window redraws its wind grid when it shows one).
+  std::function<void()> redraw_wind;
 };
 
 class PhotoFinishStrip : public QObject, public devices::PhotoFinishWindow {
