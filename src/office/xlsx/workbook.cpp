@@ -1838,6 +1838,10 @@ void Sheet::SetText(int row, int col, std::string_view text) {
 }
 
 void Sheet::SetTextWithReading(int row, int col, std::string_view text, std::string_view reading) {
+  if (text.empty() && reading.empty()) {
+    ClearValue(row, col);
+    return;
+  }
   Cell& c = Touch(row, col);
   c.kind = CellKind::kText;
   c.formula.clear();

@@ -81,7 +81,8 @@ class Sheet {
   const std::string& Name() const { return name_; }
   int Index() const;
 
-  // ---- cells. Setting a value keeps the cell's style and drops its formula.
+  // ---- cells. Setting a value keeps the cell's style and drops its formula; an empty text
+  // clears the cell's value.
   const Cell* CellAt(int row, int col) const;
   void SetText(int row, int col, std::string_view text);
   // Text with its reading as the cell's phonetic run (over the whole text); "" reading: none.
