@@ -167,16 +167,17 @@ std::string Ended(const ProgramRun& run) {
                     : "終了コード " + std::to_string(run.exit_code);
 }
 
-// The document as PDF in outDir; false with the failure when there is none.
+// The document as PDF (or another format LibreOffice writes) in outDir; false with the failure
+// when there is none.
 bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
-             const WaitHook& waiting, Failure* why) {
+             const WaitHook& waiting, Failure* why, const std::string& format = "pdf") {
   fs::path target = outDir / document.filename();
-  target.replace_extension(".pdf");
+  target.replace_extension("." + format);
   std::error_code ec;
   fs::remove(target, ec);
   ProgramRun run = RunProgram(
       {Progs().soffice, "-env:UserInstallation=" + ProfileUrl(), "--headless", "--norestore",
-       "--nologo", "--convert-to", "pdf", "--outdir", outDir.string(), document.string()},
+       "--nologo", "--convert-to", format, "--outdir", outDir.string(), document.string()},
       kConvertTimeout, ConverterEnvironment(), waiting);
   if (!run.started) {
     *why = {kLibreOfficeMissing, "", "", "", "", true};
@@ -188,15 +189,16 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   }
   why->program = "LibreOffice";
   why->answer = ProgramAnswer(run.error_output);
+  const std::string kind = format == "pdf" ? "PDF" : format;
   if (!run.finished) {
-    why->reason = "LibreOfficeでのPDF変換が" + std::to_string(kConvertTimeout.count() / 1000) +
-                  "秒たっても終わりませんでした。";
+    why->reason = "LibreOfficeでの" + kind + "変換が" +
+                  std::to_string(kConvertTimeout.count() / 1000) + "秒たっても終わりませんでした。";
   } else if (run.signal) {
     why->reason = "LibreOfficeが途中で止まりました（" + Ended(run) + "）。";
   } else if (run.exit_code != 0) {
-    why->reason = "LibreOfficeでPDFに変換できませんでした（" + Ended(run) + "）。";
+    why->reason = "LibreOfficeで" + kind + "に変換できませんでした（" + Ended(run) + "）。";
   } else {
-    why->reason = "LibreOfficeでPDFに変換できませんでした。";
+    why->reason = "LibreOfficeで" + kind + "に変換できませんでした。";
   }
   why->advice = "もう一度試してください。";
   return false;
@@ -268,6 +270,19 @@ ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::
       return {false, Message(kConvertFailed, why)};
   } catch (const std::exception& e) {
     return {false, std::string(kConvertFailed) + "\n" + e.what()};
+  }
+  return {};
+}
+
+ActionResult ConvertToXlsx(const fs::path& workbook, const fs::path& outDir, fs::path* xlsx,
+                           const WaitHook& waiting) {
+  try {
+    Failure why;
+    if (!Convert(workbook, outDir, xlsx, waiting, &why, "xlsx")) {
+      return {false, Message("Excelファイル(.xlsx)に変換できませんでした。", why)};
+    }
+  } catch (const std::exception& e) {
+    return {false, std::string("Excelファイル(.xlsx)に変換できませんでした。\n") + e.what()};
   }
   return {};
 }
