@@ -33,8 +33,9 @@ class ResultListTest : public OutputTest {
   }
 
   void Property(const std::string& name, const std::string& value) {
-    db_.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
-                name, value);
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                value);
   }
 
   // A runner of a track round: slot and result row.

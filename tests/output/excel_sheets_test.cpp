@@ -28,8 +28,9 @@ class ExcelSheetsTest : public OutputTest {
     OutputTest::TearDown();
   }
   void Property(const std::string& name, const std::string& value) {
-    db_.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
-                name, value);
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                value);
   }
   void Slots(int32_t event, int count) {
     for (int n = 1; n <= count; ++n) {

@@ -467,7 +467,7 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
       const std::string team = Text(st, "チーム名");
       const std::string ken = Text(st, "都道府県");
       Mod0160::Set_OrderTbl(st);
-      std::array<std::array<std::string, 3>, 5> runner{};  // [leg] = bib, name, grade
+      std::vector<std::array<std::string, 3>> runner(5);  // [leg] = bib, name, grade
       for (int leg = 1; leg <= 4; ++leg) {
         const int m = Mod0160::Get_MemberIdx(leg);
         if (m <= 0) continue;
