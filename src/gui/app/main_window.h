@@ -108,6 +108,15 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialAutoPG_Click();
   void mnuSpecialImportRikuren_Click();
   void mnuSpecialImportData_Click();
+  // The Excel outputs of the Tool and Special menus, and the read-back of a field input workbook
+  // (the tree then shows the field results of the event read).
+  void mnuToolList_Click();
+  void mnuToolField_Click();
+  void mnuToolOrder_Click();
+  void mnuToolTimeTable_Click();
+  void mnuToolTrackWind_Click();
+  void mnuSpecialFieldExcel_Click();
+  void mnuSpecialImpExcel_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
