@@ -118,6 +118,20 @@ TEST_F(CompactionTest, RefusedWhileAnotherConnectionHoldsTheFile) {
   EXPECT_TRUE(DatabaseCompress(file_));
 }
 
+TEST_F(CompactionTest, StatementsAnotherConnectionKeepsDoNotHoldItUp) {
+  Database other(file_);
+  // Reads left half-way; their statements stay with the connection.
+  ASSERT_TRUE(other.QueryText("SELECT [値] FROM [マスタ_プロパティ] ORDER BY [プロパティ名]"));
+  {
+    Statement st = other.Prepare("SELECT * FROM [マスタ_プロパティ]");
+    ASSERT_TRUE(st.Step());
+  }
+  ASSERT_NE(sqlite3_next_stmt(other.handle(), nullptr), nullptr);
+  ScriptedPrompter prompter;
+  EXPECT_TRUE(DatabaseCompress(file_));
+  EXPECT_TRUE(prompter.messages.empty());
+}
+
 TEST_F(CompactionTest, CommandReopensAndReportsOnlyAFinishedCompaction) {
   FakeMainWindow window;
   ScriptedPrompter prompter;
