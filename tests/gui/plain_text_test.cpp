@@ -13,6 +13,7 @@
 
 #include "gui/core/progress_widget.h"
 #include "gui/core/qt_prompter.h"
+#include "gui/window_test_support.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(PlainText, MessageBoxesShowMarkupLiterally) {
       ASSERT_NE(label, nullptr);
       format = label->textFormat();
       shown = label->text();
+      ryvale::test::Shot(*box, "plain_message_box.png");
       box->accept();
     });
     prompter.Message(text, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, "");
