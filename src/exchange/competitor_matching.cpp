@@ -34,29 +34,34 @@ std::string CompetitorNameKey(std::string_view name) {
   return cp932::ToUtf8(out);
 }
 
-CompetitorMatcher::CompetitorMatcher(Database& db)
-    : db_(db),
-      find_(db.Prepare(
-          "SELECT [ID], [無効], [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県]"
-          "  FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
-          " ORDER BY [無効], [ID]")),
-      insert_(
-          db.Prepare("INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [無効], [競技者名],"
-                     " [競技者名カナ], [学年], [所属], [所属カナ], [都道府県])"
-                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-      update_(db.Prepare(
-          "UPDATE [マスタ_競技者詳細] SET [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
-          " [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?")),
-      team_count_(db.Prepare(
-          "SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] IS NULL"
-          "   AND [競技者名] IS NULL AND [競技者名カナ] IS NULL AND [学年] IS NULL"
-          "   AND [所属] = ? AND [所属カナ] = ?")),
-      team_insert_(db.Prepare(
-          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [所属], [所属カナ]) VALUES (?, ?, ?)")) {}
+CompetitorMatcher::CompetitorMatcher(Database& db) : db_(db) {}
+
+void CompetitorMatcher::Prepare() {
+  if (prepared_) return;
+  find_ = db_.Prepare(
+      "SELECT [ID], [無効], [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県]"
+      "  FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?"
+      " ORDER BY [無効], [ID]");
+  insert_ = db_.Prepare(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [無効], [競技者名],"
+      " [競技者名カナ], [学年], [所属], [所属カナ], [都道府県])"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  update_ = db_.Prepare(
+      "UPDATE [マスタ_競技者詳細] SET [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?,"
+      " [所属] = ?, [所属カナ] = ?, [都道府県] = ? WHERE [ID] = ?");
+  team_count_ = db_.Prepare(
+      "SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] IS NULL"
+      "   AND [競技者名] IS NULL AND [競技者名カナ] IS NULL AND [学年] IS NULL"
+      "   AND [所属] = ? AND [所属カナ] = ?");
+  team_insert_ = db_.Prepare(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [所属], [所属カナ]) VALUES (?, ?, ?)");
+  prepared_ = true;
+}
 
 bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
                               const MatchOptions& options) {
   if (!d.bib || master == 0) return true;
+  Prepare();
 
   // The texts as the master keeps them; nothing where the file gave nothing.
   std::optional<std::string> incoming[6] = {
@@ -124,6 +129,7 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
 void CompetitorMatcher::EnsureTeamRow(int64_t master, const std::string& affiliation,
                                       const std::string& reading) {
   if (master == 0 || reading.empty()) return;
+  Prepare();
   const std::string a = CutBytes(affiliation, kNameBytes);
   const std::string k = CutBytes(reading, kNameBytes);
   team_count_.Reset();

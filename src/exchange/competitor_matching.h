@@ -54,7 +54,10 @@ class CompetitorMatcher {
   const std::set<int64_t>& ChangedMasters() const { return changed_; }
 
  private:
+  // The statements, prepared when first needed (a run without a master needs none).
+  void Prepare();
   Database& db_;
+  bool prepared_ = false;
   Statement find_;
   Statement insert_;
   Statement update_;

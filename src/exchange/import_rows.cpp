@@ -58,8 +58,9 @@ ImportEvent ReadEvent(Database& db, int64_t id) {
   return e;
 }
 
-ImportEvent FindImportEvent(Database& db, const std::string& division, const std::string& event) {
-  if (std::optional<int64_t> id = FindEvent(db, division, event)) return ReadEvent(db, *id);
+ImportEvent FindImportEvent(Database& db, const EventIndex& events, std::string_view division,
+                            std::string_view event) {
+  if (std::optional<int64_t> id = events.Find(division, event)) return ReadEvent(db, *id);
   return ImportEvent();
 }
 

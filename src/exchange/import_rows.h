@@ -44,7 +44,8 @@ struct ImportEvent {
 };
 ImportEvent ReadEvent(Database& db, int64_t id);
 // The first event with this division and event name (by [ID]).
-ImportEvent FindImportEvent(Database& db, const std::string& division, const std::string& event);
+ImportEvent FindImportEvent(Database& db, const EventIndex& events, std::string_view division,
+                            std::string_view event);
 
 // What a staged row is written with: the event and round it goes to, and the run's state.
 struct RowContext {
@@ -156,9 +157,9 @@ using KindRows = std::array<void (*)(Context&, const Row&), 3>;
 
 // Runs the row under GuardedRow by its event's kind; a row of any other kind writes nothing.
 template <class Context, class Row>
-void GuardedKindRow(RowSavepoint& sp, int64_t id, int kind, Context& c, const Row& row,
+void GuardedKindRow(int64_t id, int kind, Context& c, const Row& row,
                     const KindRows<Context, Row>& writers) {
-  GuardedRow(sp, id, c.errors, c.positions, [&] {
+  GuardedRow(id, c.errors, c.positions, [&] {
     if (kind >= 0 && kind <= 2) writers[kind](c, row);
   });
 }
