@@ -67,7 +67,7 @@ void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot,
   const CompetitorData d = LineCompetitor(l, bib);
   const bool outside = c.matcher.Match(c.master, d, EntryMatch());
   CompetitorData columns = d;
-  columns.grade = Mod0000::TrimSpaces(d.grade);
+  columns.grade = std::string(TrimBlankView(d.grade));
   if (widen_affiliation) columns.affiliation = Mod0000::WidenShortText(d.affiliation);
   WriteCompetitor(c, table, slot, columns, outside, ", [集計部門] = ?",
                   FitToColumn(table, "集計部門", Str(l.group)));
@@ -398,6 +398,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     reader.reset();
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
+    event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
@@ -422,6 +423,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     return true;
   });
   matcher_.reset();
+  event_reader_.reset();
   events_.reset();
   return committed;
 }
@@ -455,6 +457,10 @@ void CsvImport::Add_Shumoku0() {
   }
 
   const std::array<std::string, 3> names = RoundNames(db_);
+  Statement update = db_.Prepare(
+      "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ?,"
+      " [組数0] = ?, [組数1] = ?, [組数2] = ?, [レーン数0] = ?, [レーン数1] = ?,"
+      " [レーン数2] = ? WHERE [ID] = ?");
   for (const auto& key : order) {
     const GroupSize& g = groups[key];
     const std::string division(key.first);
@@ -472,7 +478,7 @@ void CsvImport::Add_Shumoku0() {
           " [ラウンド呼称2] = ? WHERE [ID] = ?",
           NullIfEmpty(names[0]), NullIfEmpty(names[1]), NullIfEmpty(names[2]), id);
     }
-    ImportEvent e = ReadEvent(db_, id);
+    ImportEvent e = event_reader_->Read(id);
     const int r = e.heats[0] > 0 ? 0 : 2;
     const int64_t heats = RaiseCount(e.heats[r], wanted_heats, 99);
     const EventClass cls = ClassifyEventName(event);
@@ -484,12 +490,10 @@ void CsvImport::Add_Shumoku0() {
       e.lanes[2] = lanes;
       e.heats[2] = 1;
     }
-    db_.Execute(
-        "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ?,"
-        " [組数0] = ?, [組数1] = ?, [組数2] = ?, [レーン数0] = ?, [レーン数1] = ?,"
-        " [レーン数2] = ? WHERE [ID] = ?",
-        cls.kind, cls.wind, cls.display, e.heats[0], e.heats[1], e.heats[2], e.lanes[0], e.lanes[1],
-        e.lanes[2], id);
+    update.Reset();
+    update.BindAll(cls.kind, cls.wind, cls.display, e.heats[0], e.heats[1], e.heats[2], e.lanes[0],
+                   e.lanes[1], e.lanes[2], id);
+    update.Run();
     e.kind = cls.kind;
     MakeSlots(db_, e, r, heats, lanes);
     if (cls.kind == 2) {
@@ -511,13 +515,22 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       order.push_back(i);
     }
   }
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return std::make_tuple(rows.Text(a, col::kDivision), rows.Text(a, col::kEvent), rows.Id(a)) <
-           std::make_tuple(rows.Text(b, col::kDivision), rows.Text(b, col::kEvent), rows.Id(b));
-  });
+  // By division and event, then line: the few names are ranked once, the lines sorted by rank.
+  std::map<std::pair<std::string_view, std::string_view>, size_t> ranks;
+  for (size_t i : order)
+    ranks.try_emplace({rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)});
+  size_t next_rank = 0;
+  for (auto& [names, rank] : ranks) rank = next_rank++;
+  std::vector<std::pair<size_t, int64_t>> keys(rows.size());
+  for (size_t i : order) {
+    keys[i] = {ranks[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)}], rows.Id(i)};
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   const auto total = static_cast<int64_t>(order.size());
   StatementCache sql(db_);
   HeatPositions positions;
+  Statement slots_query = db_.Prepare(kEntrySlotsQuery);
+  std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   std::string_view prev_division, prev_event;
   bool started = false;
   ImportEvent e;
@@ -530,8 +543,9 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       started = true;
       prev_division = division;
       prev_event = event;
-      e = FindImportEvent(db_, *events_, division, event);
+      e = event_reader_->Find(*events_, division, event);
       round = e.heats[0] > 0 ? 0 : 2;
+      if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
     if (const char* refused = Refusal(i)) {
@@ -550,7 +564,9 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
                   Opt(rows.Text(i, col::kAffiliationReading)),
                   Opt(rows.Text(i, col::kPrefecture)),
                   Opt(rows.Text(i, col::kGroup))};
-      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
+      RowContext c{db_,         sql,       *matcher_,
+                   error_text_, positions, e.id,
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
       GuardedKindRow(l.id, e.kind, c, l, kEntryRows);
     }
     ++done;
@@ -715,7 +731,7 @@ void CsvImport::Add_Shumoku1() {
           break;
       }
     }
-    ImportEvent e = ReadEvent(db_, id);
+    ImportEvent e = event_reader_->Read(id);
     for (int r = 0; r < 3; ++r) {
       AddRoundSlots(db_, id, r, e.kind, Count16(e.heats[r]), Count16(e.lanes[r]));
     }
@@ -754,6 +770,8 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
       "[ID] = ?");
   HeatPositions positions;
+  Statement slots_query = db_.Prepare(kEntrySlotsQuery);
+  std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   const auto total = static_cast<int64_t>(order.size());
   int64_t done = 0;
   bool started = false;
@@ -767,7 +785,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     if (!started || division != g_division || event != g_event || round_name != g_round) {
       const bool new_event = !started || division != g_division || event != g_event;
       started = true;
-      if (new_event) e = FindImportEvent(db_, *events_, division, event);
+      if (new_event) e = event_reader_->Find(*events_, division, event);
       round = 2;
       if (!new_event || !ContainsLowerK(event)) {
         round_names.Reset();
@@ -785,6 +803,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       g_division = division;
       g_event = event;
       g_round = round_name;
+      if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
     if (const char* refused = Refusal(i)) {
@@ -810,7 +829,9 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.prefecture = Opt(rows.Text(i, col::kPrefecture));
       l.record = Opt(rows.Text(i, col::kRecord));
       l.wind = Opt(rows.Text(i, col::kWind));
-      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
+      RowContext c{db_,         sql,       *matcher_,
+                   error_text_, positions, e.id,
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
     }
     ++done;

@@ -28,6 +28,7 @@
 namespace ryvale::exchange {
 
 class CompetitorMatcher;
+class EventReader;
 
 // What an event's name makes of it (entry and result files alike).
 struct EventClass {
@@ -78,6 +79,7 @@ class CsvImport {
   std::unique_ptr<StagedRows> rows_;
   std::vector<const char*> refusals_;
   std::unique_ptr<EventIndex> events_;
+  std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::string error_text_;
   int layout_ = 0;

@@ -545,6 +545,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
   StatementCache sql(db_);
+  EventReader events_read(db_);
   HeatPositions positions;
   std::vector<std::pair<int64_t, int>> to_rank;
   std::string prev_cls, prev_ev, prev_round;
@@ -558,7 +559,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
     const std::string ev = rows.Text("種目");
     const std::string rtext = rows.Text("ラウンド");
     if (!started || cls != prev_cls || ev != prev_ev || rtext != prev_round) {
-      if (!started || cls != prev_cls || ev != prev_ev) e = FindImportEvent(db_, *events_, cls, ev);
+      if (!started || cls != prev_cls || ev != prev_ev) e = events_read.Find(*events_, cls, ev);
       started = true;
       prev_cls = cls;
       prev_ev = ev;

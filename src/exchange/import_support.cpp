@@ -88,6 +88,11 @@ std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars) {
 
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {
   ok = true;
+  const std::string_view plain = TrimBlankView(text);
+  if (!plain.empty() && plain.size() <= 9 &&
+      plain.find_first_not_of("0123456789") == std::string_view::npos) {
+    return std::stoll(std::string(plain));  // the usual bib: no width to narrow
+  }
   std::string t = widthkana::ToNarrow(Mod0000::TrimSpaces(text));
   if (t.empty()) return std::nullopt;
   if (t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) {
