@@ -655,7 +655,9 @@ void CsvImport::Add_Shumoku1() {
     const EventClass cls = ClassifyEventName(event);
     const OptInt heat = rows.Int(i, col::kHeat);
     const OptInt lane = rows.Int(i, col::kLane);
-    if ((heat && (*heat < 1 || *heat > kMostHeats)) || (lane && *lane > MostLanes(cls))) {
+    // A field event places a row by its trial order alone: its heat holds nothing.
+    const bool heat_beyond = cls.kind != 2 && heat && (*heat < 1 || *heat > kMostHeats);
+    if (heat_beyond || (lane && *lane > MostLanes(cls))) {
       refusals_[i] = cls.kind == 2 ? kTrialOrderError : kHeatLaneError;
     } else if ((cls.kind != 0 || !rows.Text(i, col::kName).empty()) &&
                BibRefused(rows.Text(i, col::kBib))) {

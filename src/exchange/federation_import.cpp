@@ -106,10 +106,20 @@ using OptInt = std::optional<int64_t>;
 constexpr int64_t kMostHeats = 99;
 int64_t MostLanes(int kind) { return kind == 1 || kind == 2 ? 99 : 899; }
 
+// Field kinds place a row by its trial order alone: their heat holds nothing.
+bool HeatsHoldRows(int kind) { return kind < 3 || kind > 5; }
+
 // The staged rows whose heat and lane an event of the kind can hold (SQL condition).
 std::string AcceptedRows(int kind) {
-  return "IFNULL([組], 0) <= " + std::to_string(kMostHeats) +
-         " AND IFNULL([レーン／試技順], 0) <= " + std::to_string(MostLanes(kind));
+  std::string sql = "IFNULL([レーン／試技順], 0) <= " + std::to_string(MostLanes(kind));
+  if (HeatsHoldRows(kind)) sql += " AND IFNULL([組], 0) <= " + std::to_string(kMostHeats);
+  return sql;
+}
+
+// True when a staged heat and lane are beyond what an event of the kind can hold.
+bool Beyond(int kind, const std::optional<int64_t>& heat, const std::optional<int64_t>& lane) {
+  return lane.value_or(0) > MostLanes(kind) ||
+         (HeatsHoldRows(kind) && heat.value_or(0) > kMostHeats);
 }
 
 void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
@@ -581,8 +591,8 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
     const FedRow r = cols.Read();
     const OptInt staged_heat = rows.OptInt64("組");
     const OptInt staged_lane = rows.OptInt64("レーン／試技順");
-    if (staged_heat.value_or(0) > kMostHeats || staged_lane.value_or(0) > MostLanes(kind)) {
-      AppendRowError(error_text_, r.id, kind >= 3 && kind <= 5 ? kTrialOrderError : kHeatLaneError);
+    if (Beyond(kind, staged_heat, staged_lane)) {
+      AppendRowError(error_text_, r.id, HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError);
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
