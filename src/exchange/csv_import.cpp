@@ -690,6 +690,13 @@ void CsvImport::Add_Shumoku1() {
     }
     events.back().push_back(std::move(r));
   }
+  // The statements run for every event, prepared once.
+  StatementCache sql(db_);
+  auto run = [&sql](const std::string& text, const auto&... values) {
+    Statement& st = sql.Get(text);
+    st.BindAll(values...);
+    st.Run();
+  };
   for (const std::vector<QRow>& rounds_of : events) {
     // A fourth round has no columns: its rows become row errors.
     for (size_t i = 3; i < rounds_of.size(); ++i) {
@@ -699,35 +706,33 @@ void CsvImport::Add_Shumoku1() {
     std::optional<int64_t> found = events_->Find(first.division, first.event);
     const int64_t id = found ? *found : events_->Add(first.division, first.event);
     const EventClass cls = ClassifyEventName(first.event);
-    db_.Execute(
-        "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
+    run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
         "= ?",
         cls.kind, cls.wind, cls.display, id);
     for (size_t r = 0; r < rounds_of.size() && r < 3; ++r) {
       const QRow& q = rounds_of[r];
       const std::string d = std::to_string(r);
-      db_.Execute("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ? WHERE [ID] = ?",
-                  std::min<int64_t>(q.heats, 99), id);
+      run("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ? WHERE [ID] = ?",
+          std::min<int64_t>(q.heats, 99), id);
       const OptText name = NullIfEmpty(q.round_name);
       switch (cls.category) {
         case EventClass::kRelay:
         case EventClass::kTrack:
-          db_.Execute("UPDATE [マスタ_実施競技] SET [レーン数" + d + "] = ?, [ラウンド呼称" + d +
-                          "] = ? WHERE [ID] = ?",
-                      std::min<int64_t>(q.lanes, 99), name, id);
+          run("UPDATE [マスタ_実施競技] SET [レーン数" + d + "] = ?, [ラウンド呼称" + d +
+                  "] = ? WHERE [ID] = ?",
+              std::min<int64_t>(q.lanes, 99), name, id);
           if (cls.category == EventClass::kTrack) {
-            db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
-                        TimingUnitOf(q.record), id);
+            run("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
+                TimingUnitOf(q.record), id);
           }
           break;
         case EventClass::kRoad:
         case EventClass::kCombined:
-          db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
-                      std::min<int64_t>(q.lanes, 899), id);
+          run("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
+              std::min<int64_t>(q.lanes, 899), id);
           break;
         case EventClass::kField:
-          db_.Execute(
-              "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ?, [ラウンド呼称2] = ?"
+          run("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ?, [ラウンド呼称2] = ?"
               " WHERE [ID] = ?",
               std::min<int64_t>(q.lanes, 899), name, id);
           break;

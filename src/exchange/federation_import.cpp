@@ -398,6 +398,19 @@ void FederationImport::Add_Shumoku(int kind) {
   Statement groups = s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
                                " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " +
                                accepted + " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
+  // The statements run for every event, prepared once.
+  Statement rounds = s.Prepare(
+      "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
+      "FROM " +
+      table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
+      " GROUP BY [ラウンド]"
+      " ORDER BY MAX([組]) DESC, MIN([ID])");
+  StatementCache sql(db_);
+  auto run = [&sql](const char* text, const auto&... values) {
+    Statement& st = sql.Get(text);
+    st.BindAll(values...);
+    st.Run();
+  };
   while (groups.Step()) {
     const std::string cls = groups.Text(0);
     const std::string ev = groups.Text(1);
@@ -411,12 +424,7 @@ void FederationImport::Add_Shumoku(int kind) {
         std::string date;
       } p[3];
       std::vector<std::string> texts;
-      Statement rounds = s.Prepare(
-          "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
-          "FROM " +
-          table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
-          " GROUP BY [ラウンド]"
-          " ORDER BY MAX([組]) DESC, MIN([ID])");
+      rounds.Reset();
       rounds.BindAll(cls, ev);
       while (rounds.Step()) {
         texts.push_back(rounds.Text(0));
@@ -458,7 +466,7 @@ void FederationImport::Add_Shumoku(int kind) {
 
       std::optional<int64_t> found = events_->Find(cls, ev);
       const int64_t id = found ? *found : events_->Add(cls, ev);
-      Statement cur = db_.Prepare(
+      Statement& cur = sql.Get(
           "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類]"
           "  FROM [マスタ_実施競技] WHERE [ID] = ?");
       cur.BindAll(id);
@@ -469,7 +477,7 @@ void FederationImport::Add_Shumoku(int kind) {
         lanes[r] = cur.OptInt64(3 + r).value_or(0);
       }
       std::optional<int64_t> event_kind = cur.OptInt64(6);
-      cur = Statement();
+      cur.Reset();
       for (int r = 0; r < 3; ++r) p[r].heats = RaiseCount(heats[r], p[r].heats, 99);
       bool wind = wind_given;
       int display = 0;
@@ -508,7 +516,7 @@ void FederationImport::Add_Shumoku(int kind) {
         default:
           break;
       }
-      Statement up = db_.Prepare(
+      Statement& up = sql.Get(
           "UPDATE [マスタ_実施競技] SET [規格] = ?, [風計測] = ?, [タイム表示] = ?, [種目種類] = ?,"
           " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
           " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
@@ -518,8 +526,7 @@ void FederationImport::Add_Shumoku(int kind) {
                  RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
       up.Run();
       if (lanes_written) {
-        db_.Execute(
-            "UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
+        run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
             " WHERE [ID] = ?",
             lanes[0], lanes[1], lanes[2], id);
       }
@@ -532,8 +539,7 @@ void FederationImport::Add_Shumoku(int kind) {
       if (k == 2) {
         // The field rows are emptied like the track slots, so that a row the file no longer
         // names keeps no earlier competitor.
-        db_.Execute(
-            "UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
+        run("UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
             " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [所属カナ] = NULL,"
             " [都道府県] = NULL, [マスタ外] = 0 WHERE [種目ID] = ?",
             id);

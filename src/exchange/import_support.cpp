@@ -119,12 +119,21 @@ std::string LeftChars(std::string_view text, size_t n) {
 }
 
 void RunCounters::Raise(Database& db, const std::set<int64_t>& masters) const {
+  std::map<int, Statement> by_round;  // one statement per round's columns
   for (const auto& [event_id, round] : rounds_) {
-    const std::string e = Mod0130::EntryCounterColumn(round);
-    const std::string r = Mod0130::ResultCounterColumn(round);
-    db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" + e + "] = [" + e + "] + 1, [" + r +
-                   "] = [" + r + "] + 1 WHERE [ID] = ?",
-               event_id);
+    auto it = by_round.find(round);
+    if (it == by_round.end()) {
+      const std::string e = Mod0130::EntryCounterColumn(round);
+      const std::string r = Mod0130::ResultCounterColumn(round);
+      it =
+          by_round
+              .emplace(round, db.Prepare("UPDATE [マスタ_実施競技_更新回数] SET [" + e + "] = [" +
+                                         e + "] + 1, [" + r + "] = [" + r + "] + 1 WHERE [ID] = ?"))
+              .first;
+    }
+    it->second.Reset();
+    it->second.BindAll(event_id);
+    it->second.Run();
   }
   for (int64_t m : masters) {
     db.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?", m);
@@ -156,14 +165,15 @@ std::optional<int64_t> FindEvent(Database& db, const std::string& division,
 
 namespace {
 
+// The qualifier counts as the event dialog saves an empty box: 0, never Null (a file made under
+// an older schema has no column default to give them).
+constexpr const char* kInsertEvent =
+    "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [通過着0],"
+    " [通過着1], [通過プラス0], [通過プラス1]) VALUES (?, ?, ?, 0, 0, 0, 0, 0)";
+
 int64_t InsertEvent(Database& db, const std::string& division, const std::string& event,
                     int64_t order) {
-  // The qualifier counts as the event dialog saves an empty box: 0, never Null (a file made
-  // under an older schema has no column default to give them).
-  db.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [通過着0],"
-      " [通過着1], [通過プラス0], [通過プラス1]) VALUES (?, ?, ?, 0, 0, 0, 0, 0)",
-      division, event, order);
+  db.Execute(kInsertEvent, division, event, order);
   return db.LastInsertId();
 }
 
@@ -199,7 +209,11 @@ std::optional<int64_t> EventIndex::Find(std::string_view division, std::string_v
 }
 
 int64_t EventIndex::Add(const std::string& division, const std::string& event) {
-  const int64_t id = InsertEvent(db_, division, event, ++last_order_);
+  if (!insert_.handle()) insert_ = db_.Prepare(kInsertEvent);
+  insert_.Reset();
+  insert_.BindAll(division, event, ++last_order_);
+  insert_.Run();
+  const int64_t id = db_.LastInsertId();
   ids_.emplace(Key(division, event), id);
   return id;
 }

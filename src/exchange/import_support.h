@@ -135,6 +135,7 @@ class EventIndex {
   Database& db_;
   std::unordered_map<std::string, int64_t> ids_;
   int64_t last_order_ = 0;
+  Statement insert_;
 };
 
 // The text without leading and trailing blanks of either width (Mod0000::TrimSpaces for the
