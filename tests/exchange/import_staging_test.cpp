@@ -119,6 +119,37 @@ TEST(ImportStagingTest, StagedValuesByColumnType) {
   EXPECT_EQ(s.db().QueryInt("SELECT COUNT(*) FROM [一時_CSVインポート1]"), 0);
 }
 
+TEST(ImportStagingTest, RowsStagedInMemoryHoldWhatTheStagingTableHolds) {
+  // The CSV import stages in memory; each value must be the one the staging table stores
+  // (Null as an empty text), for both layouts, cut texts and digits included.
+  const std::vector<std::string> lines = {
+      "  一般男子 ,,100m,１２３４５,+3.5,,  ,山田", ",,", "a,b,c,x,y",
+      "一般男子,100m,決勝,1,DNS,3,103,ｶﾀｶﾅﾉﾅﾏｴｶﾞﾄﾃﾓﾅｶﾞｲﾅﾏｴﾃﾞｽ" + std::string(300, 'x') +
+          ",,,,,,10.5,+1.2",
+      "一般男子,4×100mR,決勝,-12,1,4,201,走者A,,,XYZ,,岡山,40.12,,余り,余り"};
+  for (const char* table : {kCsvEntryTable, kCsvResultTable}) {
+    StagingDb db;
+    db.StageLines(table, lines);
+    StagedRows rows(table);
+    for (size_t i = 0; i < lines.size(); ++i) rows.Add(static_cast<int64_t>(i + 1), lines[i]);
+    ASSERT_EQ(rows.size(), lines.size());
+    const std::vector<StagingColumn>& cols = StagingColumns(table);
+    Statement st = db.db().Prepare(std::string("SELECT * FROM [") + table + "] ORDER BY [ID]");
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_TRUE(st.Step());
+      EXPECT_EQ(rows.Id(i), st.Int64("ID"));
+      for (size_t c = 0; c < cols.size(); ++c) {
+        const int col = static_cast<int>(c);
+        if (cols[c].type == StagingColumn::Type::kText) {
+          EXPECT_EQ(std::string(rows.Text(i, col)), st.Text(col)) << table << " " << cols[c].name;
+        } else {
+          EXPECT_EQ(rows.Int(i, col), st.OptInt64(col)) << table << " " << cols[c].name;
+        }
+      }
+    }
+  }
+}
+
 TEST(ImportStagingTest, TheSameLinesWithLfOrCrLfStageTheSameRows) {
   const std::vector<std::string> lines = {"一般男子,男,100m,1,3,0,101,山田 太郎",
                                           "一般女子,女,走幅跳,,2,1,\"7,5\",佐藤"};
