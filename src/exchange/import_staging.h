@@ -1,9 +1,11 @@
 #pragma once
 // What the two imports share before anything reaches the competition: the one reader of
-// Shift-JIS text lines, the plain comma split, and the scratch database of staging tables
-// (in memory, made from DDL here) with the queries the import steps read.
+// Shift-JIS text lines, the plain comma split, the scratch database of staging tables (in
+// memory, made from DDL here) that the federation import reads, and the compact in-memory rows
+// the CSV import stages into.
 //
-// The readers take bytes, not files, so that anything may be fed to them.
+// The readers take bytes or read a file line by line, so that anything may be fed to them and
+// no file is held whole.
 
 #include <cstdint>
 #include <deque>
@@ -166,30 +168,5 @@ class StagedRows {
   size_t block_used_ = 0;
   std::string scratch_;
 };
-
-// The division/event rows of staged entry lines ("クエリ_種目設定"): 部門名, 種目, 組数 (max heat),
-// レーン数 (max lane, or the row count when no row has a lane), in order of first row.
-inline constexpr const char* kEventSettingsQuery =
-    "SELECT [部門名], [種目], MAX([組]) AS [組数],"
-    "       IFNULL(MAX([レーン]), COUNT(*)) AS [レーン数]"
-    "  FROM [一時_CSVインポート1]"
-    " WHERE [部門名] IS NOT NULL AND [種目] IS NOT NULL"
-    " GROUP BY [部門名], [種目]"
-    " ORDER BY MIN([ID])";
-
-// The rounds of staged result lines ("クエリ_2種目設定"): one row per division, event and round
-// name with 組数, レーン数 as above and 記録参考 (the round's first non-empty record); events in
-// order of their first row, the rounds of an event together in order of their first row.
-inline constexpr const char* kRoundSettingsQuery =
-    "SELECT [部門名], [種目名], [ラウンド名], MAX([組]) AS [組数],"
-    "       IFNULL(MAX([レーン]), COUNT(*)) AS [レーン数],"
-    "       (SELECT s.[記録] FROM [一時_CSVインポート2] AS s"
-    "         WHERE s.[部門名] = t.[部門名] AND s.[種目名] = t.[種目名]"
-    "           AND s.[ラウンド名] IS t.[ラウンド名] AND s.[記録] IS NOT NULL"
-    "         ORDER BY s.[ID] LIMIT 1) AS [記録参考]"
-    "  FROM [一時_CSVインポート2] AS t"
-    " WHERE [部門名] IS NOT NULL AND [種目名] IS NOT NULL"
-    " GROUP BY [部門名], [種目名], [ラウンド名]"
-    " ORDER BY MIN(MIN([ID])) OVER (PARTITION BY [部門名], [種目名]), MIN([ID])";
 
 }  // namespace ryvale::exchange
