@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -196,11 +197,19 @@ void UnwrapMergeFields(pugi::xml_node body, const Names& w) {
     parent.remove_child(n);
   }
   // Complex fields: the runs of begin, code and separator, and the end, within one paragraph.
+  // Only runs that hold nothing but the field's own pieces go (so that nothing else is lost).
+  auto pure = [&](pugi::xml_node r) {
+    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      if (!w.Is(c, "rPr") && !w.Is(c, "fldChar") && !w.Is(c, "instrText")) return false;
+    }
+    return true;
+  };
+  std::vector<pugi::xml_node> drop;
   for (pugi::xml_node p : Descendants(body, [](pugi::xml_node) { return false; })) {
     if (!w.Is(p, "p")) continue;
     std::vector<pugi::xml_node> field;  // runs of the field being read
-    bool inCode = false, merge = false, inField = false;
-    std::vector<pugi::xml_node> drop;
+    bool inCode = false, merge = false, inField = false, clean = true;
     for (pugi::xml_node r = p.first_child(); r; r = r.next_sibling()) {
       if (!w.Is(r, "r")) continue;
       pugi::xml_node fc = r.child(w("fldChar").c_str());
@@ -209,22 +218,26 @@ void UnwrapMergeFields(pugi::xml_node body, const Names& w) {
         inField = inCode = true;
         merge = false;
         field = {r};
+        clean = pure(r);
       } else if (inField && inCode && type == "separate") {
         field.push_back(r);
+        clean = clean && pure(r);
         inCode = false;
       } else if (inField && type == "end") {
         field.push_back(r);
-        if (merge) drop.insert(drop.end(), field.begin(), field.end());
+        clean = clean && pure(r);
+        if (merge && clean) drop.insert(drop.end(), field.begin(), field.end());
         inField = inCode = false;
         field.clear();
       } else if (inField && inCode) {
         field.push_back(r);
+        clean = clean && pure(r);
         pugi::xml_node it = r.child(w("instrText").c_str());
         if (it && TextOf(it).find("MERGEFIELD") != std::string::npos) merge = true;
       }
     }
-    for (pugi::xml_node r : drop) p.remove_child(r);
   }
+  for (pugi::xml_node r : drop) r.parent().remove_child(r);
 }
 
 // A private-use pair that the document does not hold, for the places values go.
@@ -297,6 +310,37 @@ size_t Utf8Length(std::string_view s, size_t i, char32_t* cp) {
   if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
   *cp = v;
   return len;
+}
+
+// Text XML 1.0 can carry as it is: well-formed UTF-8 without the characters XML forbids (the
+// parser writes those back as character references, which no reader takes).
+bool XmlAllowed(char32_t cp) {
+  return (cp >= 0x20 || cp == '\t' || cp == '\n' || cp == '\r') && cp != 0xFFFE && cp != 0xFFFF;
+}
+
+bool XmlSafe(std::string_view s) {
+  for (size_t at = s.find("&#"); at != std::string_view::npos; at = s.find("&#", at + 2)) {
+    const bool hex = at + 2 < s.size() && s[at + 2] == 'x';
+    const size_t digits = at + (hex ? 3 : 2);
+    char32_t cp = 0;
+    size_t i = digits;
+    for (; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])) && i - digits < 8; ++i) {
+      if (!hex && !std::isdigit(static_cast<unsigned char>(s[i]))) break;
+      cp = cp * (hex ? 16 : 10) +
+           static_cast<char32_t>(std::isdigit(static_cast<unsigned char>(s[i]))
+                                     ? s[i] - '0'
+                                     : std::tolower(static_cast<unsigned char>(s[i])) - 'a' + 10);
+    }
+    if (i == digits || i >= s.size() || s[i] != ';' || !XmlAllowed(cp)) return false;
+  }
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    const size_t len = Utf8Length(s, i, &cp);
+    if (len == 0) return false;
+    if (!XmlAllowed(cp)) return false;
+    i += len;
+  }
+  return true;
 }
 
 }  // namespace
@@ -398,7 +442,8 @@ std::optional<CertificateTemplate> CertificateTemplate::FromBytes(std::string_vi
   UnwrapMergeFields(body, w);
 
   std::string open, close;
-  if (!FreeSentinel(Serialize(xml), &open, &close)) {
+  const std::string serialized = Serialize(xml);
+  if (!XmlSafe(serialized) || !FreeSentinel(serialized, &open, &close)) {
     *why = "記録証のひな形の本文（" + docName + "）が読めません。\n" + name;
     return std::nullopt;
   }
@@ -410,7 +455,11 @@ std::optional<CertificateTemplate> CertificateTemplate::FromBytes(std::string_vi
     if (!isP(p)) continue;
     std::vector<pugi::xml_node> texts;
     for (pugi::xml_node n : Descendants(p, isP)) {
-      if (w.Is(n, "t")) texts.push_back(n);
+      // A text element is text only; one holding elements is not Word's and is left alone.
+      if (w.Is(n, "t") &&
+          !n.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) {
+        texts.push_back(n);
+      }
     }
     if (texts.empty()) continue;
     std::string joined;

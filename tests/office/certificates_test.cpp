@@ -330,6 +330,11 @@ TEST_F(CertificatesTest, TemplatesThatCannotBeUsedAreToldAndNothingIsPrinted) {
   Package(noMarker, "<w:p><w:r><w:t>記録証</w:t></w:r></w:p>");
   const fs::path unknown = dir_.path() / "unknown.docx";
   Package(unknown, "<w:p><w:r><w:t>«名前»</w:t></w:r></w:p>");
+  // Bytes that are no UTF-8, and a character XML forbids, would reach the printed document.
+  const fs::path badBytes = dir_.path() / "bytes.docx";
+  Package(badBytes, "<w:p><w:r><w:t>\xff«競技者名»</w:t></w:r></w:p>");
+  const fs::path control = dir_.path() / "control.docx";
+  Package(control, "<w:p><w:r><w:t>&#1;«競技者名»</w:t></w:r></w:p>");
   const fs::path brokenBody = dir_.path() / "broken.docx";
   Mod6001::ZipEntries(brokenBody, {{"_rels/.rels", kRels}, {"word/document.xml", "<w:document"}});
   struct Case {
@@ -340,6 +345,8 @@ TEST_F(CertificatesTest, TemplatesThatCannotBeUsedAreToldAndNothingIsPrinted) {
       {mdb, "Accessのデータベースは記録証のひな形に使えません。"},
       {text, "記録証のひな形をWord文書（.docx）として読めません。"},
       {brokenBody, "記録証のひな形の本文（word/document.xml）が読めません。"},
+      {badBytes, "記録証のひな形の本文（word/document.xml）が読めません。"},
+      {control, "記録証のひな形の本文（word/document.xml）が読めません。"},
       {noMarker, "記録証のひな形に差し込み項目（«競技者名» など）がありません。"},
       {unknown, "記録証のひな形に使えない差し込み項目があります: «名前»"},
   };
