@@ -13,3 +13,7 @@ add_custom_command(
   COMMENT "Packing the sample certificate template Kirokusho.docx"
   VERBATIM)
 add_custom_target(certificate_template ALL DEPENDS ${RYVALE_CERTIFICATE_TEMPLATE})
+# The certificate benchmark merges into the sample template.
+if(TARGET bench)
+  add_dependencies(bench certificate_template)
+endif()
