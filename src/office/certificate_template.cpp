@@ -398,6 +398,10 @@ std::optional<CertificateTemplate> CertificateTemplate::Load(const fs::path& pat
            "\n基本設定の「記録証・賞状ファイル」にWord文書（.docx）のひな形を指定してください。";
     return std::nullopt;
   }
+  if (fs::file_size(path, ec) > kMaxPackageBytes) {
+    *why = Unreadable(path.string());
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
