@@ -47,8 +47,11 @@
 #include "gui/exchange/import_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
+#include "gui/output/affiliation_dialog.h"
+#include "gui/output/certificate_dialogs.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/print_dialog.h"
+#include "gui/output/programme_dialog.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -383,6 +386,10 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
       {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
       {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
+      {"mnuToolProg", &Frm0000::mnuToolProg_Click},
+      {"mnuSpecialProgOld", &Frm0000::mnuSpecialProgOld_Click},
+      {"mnuToolTeamWord", &Frm0000::mnuToolTeamWord_Click},
+      {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -703,6 +710,47 @@ void Frm0000::mnuToolPrint_Click() {
         static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
     dialog.pmlngRound = round;
     (kind == "2" ? dialog.optSelect1 : dialog.optSelect0)->setChecked(true);
+    dialog.exec();
+  });
+}
+
+void Frm0000::mnuToolProg_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolProg_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    if (!frm3010_) frm3010_ = std::make_unique<ryvale::gui::Frm3010>(ryvale::CompetitionDb, this);
+    frm3010_->pmintOldKbn = 0;
+    frm3010_->exec();
+  });
+}
+
+void Frm0000::mnuSpecialProgOld_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialProgOld_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    if (!frm3010_) frm3010_ = std::make_unique<ryvale::gui::Frm3010>(ryvale::CompetitionDb, this);
+    frm3010_->pmintOldKbn = 1;
+    frm3010_->exec();
+  });
+}
+
+void Frm0000::mnuToolTeamWord_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolTeamWord_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm3090 dialog(ryvale::CompetitionDb, this);
+    dialog.exec();
+  });
+}
+
+void Frm0000::mnuSpecialCertif_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialCertif_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm9110 dialog(ryvale::CompetitionDb, this);
+    const std::string kind = Mod0000::KeyKind(Nav().CurrentNodeKey());
+    if (kind == "2" || kind == "4" || kind == "5") {
+      dialog.pmlngSelID =
+          static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+      dialog.pmlngSelRound =
+          kind == "5" ? 2 : Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey());
+    }
     dialog.exec();
   });
 }
