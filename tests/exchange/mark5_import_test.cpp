@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_slots.h"
 #include "core/update_counters.h"
 #include "exchange/mark5_fixture.h"
 
@@ -182,6 +183,46 @@ TEST_F(Mark5ImportTest, ASecondImportAddsNoEventAndKeepsDisplayOrders) {
   std::vector<std::string> sorted_first = first;
   std::sort(sorted_first.begin(), sorted_first.end());
   EXPECT_EQ(second, sorted_first);
+}
+
+TEST_F(Mark5ImportTest, TheScheduleUpdatesAnExistingEventInPlace) {
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [規格], [表示順], [使用マスタID],"
+      " [種目種類], [タイム表示], [風計測], [ラウンド呼称1], [組数1], [レーン数1], [組数0],"
+      " [レーン数0], [組数2], [レーン数2]) VALUES ('一般男子', '1500m', '-', 3, 5, 0, 0, 1,"
+      " '準決勝', 2, 8, 3, 8, 0, 0)");
+  const int64_t id = db_.LastInsertId();
+  test::Mark5Export files = test::SampleExport();
+  files["種目.txt"] = {"種目コード,種目名,種目種類,記録最大", "008,1500m,2,4:10.00",
+                       "900,O'Brien's 走,5,", "901,800m,2,1.59.99"};
+  files["クラス.txt"].push_back("3,O'Brien's");
+  files["スケジュール.txt"] = {
+      "header",
+      // Fewer heats than the event has: the slots of heat 3 stay.
+      "2009/05/03,1,008,1,予選,2,12,1,4,10:00,09:40",
+      "2009/05/04,1,008,4,決勝,1,12,,,14:00,13:40",
+      "2009/05/04,3,900,4,決勝,1,8,,,,",
+      "2009/05/04,1,901,4,決勝,1,8,,,,",
+  };
+  files.erase("記録.txt");
+  Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), 0, 0, 3, 8);
+  ASSERT_TRUE(Run(files));
+  EXPECT_EQ(Row("SELECT [表示順], [規格], [使用マスタID], [種目種類], [タイム表示], [風計測],"
+                " [ラウンド呼称1], [組数1], [レーン数1], [組数0], [レーン数0], [通過着0],"
+                " [通過プラス0], [組数2], [レーン数2] FROM [マスタ_実施競技] WHERE [ID] = ?",
+                id),
+            "3|-|0|0|1|0|準決勝|2|8|2|12|1|4|1|12");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ラウンド] = 0 AND [種目ID] = " +
+                  std::to_string(id)),
+            3 * 8 + 2 * 4);
+  // A kind this program does not map leaves the kind columns as a new row has them; a name with
+  // an apostrophe is found like any other.
+  EXPECT_EQ(Row("SELECT [種目種類], [表示順] FROM [マスタ_実施競技] WHERE [ID] = ?",
+                EventId("O'Brien's", "O'Brien's 走")),
+            "<null>|4");
+  EXPECT_EQ(
+      Row("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = ?", EventId("一般男子", "800m")),
+      "0");
 }
 
 TEST_F(Mark5ImportTest, FilesThatGiveNothingKeepTheirProperties) {
