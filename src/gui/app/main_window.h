@@ -106,6 +106,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialAutoPG_Click();
   void mnuSpecialImportRikuren_Click();
   void mnuSpecialImportData_Click();
+  void mnuSpecialMark5_Click();
+  void mnuSpecialImportMark5_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
