@@ -119,7 +119,8 @@ Mark5Source FolderSource(const fs::path& folder) {
   };
 }
 
-Mark5Import::Mark5Import(Database& competition) : db_(competition) {}
+Mark5Import::Mark5Import(Database& competition)
+    : db_(competition), staging_(std::make_unique<Mark5StagingDb>()) {}
 Mark5Import::~Mark5Import() = default;
 
 bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hooks) {
@@ -130,7 +131,7 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     events_.clear();
     if (hooks.progress) hooks.progress->SetMax(100);
     SetProgress(hooks, 0);
-    staging_ = std::make_unique<Mark5StagingDb>();
+    if (used_) staging_ = std::make_unique<Mark5StagingDb>();
     // The files are staged before the competition is locked: reading them takes no one's time.
     Read_Text(source, hooks);
     SetProgress(hooks, 30);
@@ -150,6 +151,7 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
 
 void Mark5Import::Read_Text(const Mark5Source& source, const ImportHooks& hooks) {
   TraceScope trace("Frm9260.Read_Text");
+  used_ = true;
   Transaction tx(staging_->db());
   int position = 0;
   for (const Mark5FileLayout& file : Mark5Files()) {

@@ -50,7 +50,8 @@ class Mark5Import {
     return Data_Import(FolderSource(folder), hooks);
   }
 
-  // The steps; all but Read_Text run inside the run's transaction.
+  // The steps; all but Read_Text run inside the run's transaction. A run starts from an empty
+  // staging database; Read_Text alone stages into the current one.
   void Read_Text(const Mark5Source& source, const ImportHooks& hooks);
   void Exchange0(const ImportHooks& hooks);
   void Set_Events(const ImportHooks& hooks);
@@ -78,6 +79,7 @@ class Mark5Import {
 
   Database& db_;
   std::unique_ptr<Mark5StagingDb> staging_;
+  bool used_ = false;  // staging_ has been staged into
   RunCounters counters_;
   std::string skipped_;
   // Events by division and event name, looked up once per run.
