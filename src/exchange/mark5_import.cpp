@@ -251,6 +251,12 @@ void Mark5Import::Set_Events(const ImportHooks& hooks) {
     state.next_order = *top + 1;
   }
   Statement rows = s.Prepare(kScheduleQuery);
+  StatementCache cache(db_);
+  sql_ = &cache;
+  struct Forget {
+    StatementCache*& p;
+    ~Forget() { p = nullptr; }
+  } forget{sql_};
   int64_t done = 0;
   // A refused row is undone whole, with what it did to the state of the event being filled.
   auto guarded = [&](const std::function<void()>& work) {
@@ -270,6 +276,13 @@ void Mark5Import::Set_Events(const ImportHooks& hooks) {
   }
   guarded([&] { FinishEvent(state); });
   AddMissingCounterRows(db_);
+}
+
+template <class... Args>
+void Mark5Import::Run(const std::string& sql, const Args&... args) {
+  Statement& st = sql_->Get(sql);
+  st.BindAll(args...);
+  st.Run();
 }
 
 void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
@@ -292,23 +305,27 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
 
   if (!s.open || *division != s.division || *event != s.event) {
     FinishEvent(s);
-    std::optional<int64_t> id = FindEvent(db_, *division, *event);
+    Statement& find = sql_->Get(
+        "SELECT [ID] FROM [マスタ_実施競技] WHERE [部門名] = ? AND [種目名] = ? ORDER BY [ID]"
+        " LIMIT 1");
+    find.BindAll(*division, *event);
+    std::optional<int64_t> id;
+    if (find.Step()) id = find.Int64(0);
+    find.Reset();
     if (!id) {
       if (s.next_order > 32767) {
         throw Error(errnum::kOverflow, where + "表示順が32767を超えるため種目を追加できません");
       }
-      db_.Execute(
-          "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [組数0],"
+      Run("INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [組数0],"
           " [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2])"
           " VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0, 0)",
           *division, *event, s.next_order);
       id = db_.LastInsertId();
       ++s.next_order;
     }
-    db_.Execute("UPDATE [マスタ_実施競技] SET [使用マスタID] = 0 WHERE [ID] = ?", *id);
+    Run("UPDATE [マスタ_実施競技] SET [使用マスタID] = 0 WHERE [ID] = ?", *id);
     if (std::optional<Mark5Kind> k = KindOfMark5(row.OptInt64("種目種類"), row.Text("記録最大"))) {
-      db_.Execute(
-          "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [タイム表示] = ?, [風計測] = ?"
+      Run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [タイム表示] = ?, [風計測] = ?"
           " WHERE [ID] = ?",
           k->event_kind, k->time_display, k->wind, *id);
     }
@@ -316,8 +333,10 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
     s.division = *division;
     s.event = *event;
     s.id = *id;
-    s.kind = static_cast<int>(
-        db_.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", *id).value_or(-1));
+    Statement& kind = sql_->Get("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    kind.BindAll(*id);
+    s.kind = kind.Step() ? static_cast<int>(kind.OptInt64(0).value_or(-1)) : -1;
+    kind.Reset();
     counters_.AllRounds(*id);
   }
 
@@ -350,10 +369,10 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
   const int64_t heats = count("組数", 99);
   OptText date;
   if (OptText day = row.OptText("競技日")) date = day->substr(5);  // "YYYY/MM/DD" -> "MM/DD"
-  db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ?, [レーン数" + d +
-                  "] = ?, [組数" + d + "] = ?, [日付" + d + "] = ?, [開始時刻" + d +
-                  "] = ?, [招集時刻" + d + "] = ?, [計測単位" + d + "] = 0 WHERE [ID] = ?",
-              name, lanes, heats, date, start, call, s.id);
+  Run("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ?, [レーン数" + d + "] = ?, [組数" +
+          d + "] = ?, [日付" + d + "] = ?, [開始時刻" + d + "] = ?, [招集時刻" + d +
+          "] = ?, [計測単位" + d + "] = 0 WHERE [ID] = ?",
+      name, lanes, heats, date, start, call, s.id);
   if (r < 2) {
     auto qualifiers = [&](const char* column) {
       const int64_t v = ValWhole(row.Text(column));
@@ -363,31 +382,34 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
       }
       return v;
     };
-    db_.Execute("UPDATE [マスタ_実施競技] SET [通過着" + d + "] = ?, [通過プラス" + d +
-                    "] = ? WHERE [ID] = ?",
-                qualifiers("基準１"), qualifiers("基準２"), s.id);
+    Run("UPDATE [マスタ_実施競技] SET [通過着" + d + "] = ?, [通過プラス" + d +
+            "] = ? WHERE [ID] = ?",
+        qualifiers("基準１"), qualifiers("基準２"), s.id);
   }
 }
 
 void Mark5Import::FinishEvent(EventState& s) {
   if (!s.open) return;
   s.open = false;
-  Statement st = db_.Prepare(
+  Statement& st = sql_->Get(
       "SELECT [種目種類], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2]"
       "  FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(s.id);
   if (!st.Step()) return;
   const int kind = static_cast<int>(st.OptInt64(0).value_or(-1));
-  auto count = [&](int col) {
-    return static_cast<int16_t>(std::clamp<int64_t>(st.OptInt64(col).value_or(0), 0, 899));
-  };
+  int16_t counts[7] = {};
+  for (int col = 1; col < 7; ++col) {
+    counts[col] = static_cast<int16_t>(std::clamp<int64_t>(st.OptInt64(col).value_or(0), 0, 899));
+  }
+  st.Reset();
   const int32_t id = static_cast<int32_t>(s.id);
   if (kind == 2) {
-    CheckSlotService(Mod0120::Entry_Add1(db_, id, 2, count(6)));
+    CheckSlotService(Mod0120::Entry_Add1(db_, id, 2, counts[6]));
   } else if (kind == 0 || kind == 1) {
     for (int r = 0; r < 3; ++r) {
       CheckSlotService(Mod0120::Entry_Add0(db_, id, static_cast<int16_t>(r),
-                                           static_cast<int16_t>(kind), count(1 + r), count(4 + r)));
+                                           static_cast<int16_t>(kind), counts[1 + r],
+                                           counts[4 + r]));
     }
   }
 }

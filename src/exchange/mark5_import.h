@@ -71,6 +71,8 @@ class Mark5Import {
   };
   void ScheduleRow(EventState& s, const Statement& row);
   void FinishEvent(EventState& s);
+  template <class... Args>
+  void Run(const std::string& sql, const Args&... args);
   struct FoundEvent {
     int64_t id = 0;
     int kind = -1;
@@ -79,7 +81,8 @@ class Mark5Import {
 
   Database& db_;
   std::unique_ptr<Mark5StagingDb> staging_;
-  bool used_ = false;  // staging_ has been staged into
+  StatementCache* sql_ = nullptr;  // the schedule step's statements
+  bool used_ = false;              // staging_ has been staged into
   RunCounters counters_;
   std::string skipped_;
   // Events by division and event name, looked up once per run.

@@ -12,6 +12,7 @@
 #include "core/properties.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "exchange/import_support.h"
 #include "exchange/mark5_codes.h"
 
 namespace ryvale::exchange {
@@ -137,10 +138,12 @@ std::string Mark5DefaultFileName(int kind, std::string_view first_day) {
 
 Mark5Output::Mark5Output(Database& db, ProgressPanel* progress) : db_(db), progress_(progress) {}
 
-void Mark5Output::Line(const std::vector<std::string>& fields) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) OutputFileNo += '\t';
-    OutputFileNo += fields[i];
+void Mark5Output::Line(std::initializer_list<std::string_view> fields) {
+  bool first = true;
+  for (std::string_view f : fields) {
+    if (!first) OutputFileNo += '\t';
+    first = false;
+    OutputFileNo += f;
   }
   OutputFileNo += "\r\n";
 }
@@ -383,6 +386,15 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
     SetClassTable();
     SetEventsTable();
     OutputFileNo.clear();
+    // The refreshes of all events in one transaction, ended before the file is written.
+    Transaction tx(db_);
+    // The line writers' queries, prepared once for all events.
+    StatementCache cache(db_);
+    sql_ = &cache;
+    struct Forget {
+      StatementCache*& p;
+      ~Forget() { p = nullptr; }
+    } forget{sql_};
     int done = 0;
     for (const Event& e : events) {
       OutputEventId = e.id;
@@ -401,6 +413,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
       Value(++done);
     }
     OutputMark5Entry3();
+    tx.Commit();
     return WriteOrTell(path, OutputFileNo);
   });
 }
@@ -408,7 +421,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
 void Mark5Output::OutputMark5Entry1(int first_round, int last_round) {
   TracedVoid("Frm9250.OutputMark5Entry1", [&] {
     const bool track = OutputEventKind == 0;
-    Statement st = db_.Prepare(
+    Statement& st = sql_->Get(
         track ? "SELECT [組], [レーン], [ナンバー], [競技者名], [競技者名カナ], [学年], [所属],"
                 " [所属カナ], [都道府県] FROM [マスタ_エントリー]"
                 " WHERE [種目ID] = ? AND [ラウンド] = ? AND [競技者名] IS NOT NULL"
@@ -468,7 +481,7 @@ void Mark5Output::OutputMark5Entry2(int first_round, int last_round) {
     sql +=
         " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
         " ORDER BY [組], [レーン], [ID]";
-    Statement st = db_.Prepare(sql);
+    Statement& st = sql_->Get(sql);
     st.BindAll(OutputEventId, first_round);
     const std::string class_code = std::to_string(GetClassCode(OutputDivision));
     const std::string event_code = GetEventCode(OutputDivision, OutputEventName, OutputSpec);
@@ -519,10 +532,8 @@ void Mark5Output::OutputMark5Entry3() {
         " ORDER BY [チーム名], [チーム名カナ], [都道府県]");
     while (st.Step()) {
       const std::string team = st.Text(0);
-      std::vector<std::string> f(9);
-      f.insert(f.end(), {team, st.Text(1), "", NarrowLongText(team), "", "0"});
-      f.resize(24);
-      Line(f);
+      Line({"", "",  "", "", "", "", "", "", "", team, st.Text(1), "", NarrowLongText(team),
+            "", "0", "", "", "", "", "", "", "", "",   ""});
     }
   });
 }

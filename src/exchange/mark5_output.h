@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "core/progress.h"
 
 namespace ryvale::exchange {
+
+class StatementCache;
 
 // The dialog's caption, the title of its messages.
 inline constexpr const char* kMark5OutputCaption = "ＭＡＲＫ５データ出力";
@@ -81,12 +84,13 @@ class Mark5Output {
   void OutputMark5Entry1(int first_round, int last_round);
   void OutputMark5Entry2(int first_round, int last_round);
   void OutputMark5Entry3();
-  void Line(const std::vector<std::string>& fields);
+  void Line(std::initializer_list<std::string_view> fields);
   void Max(int n);
   void Value(int v);
 
   Database& db_;
   ProgressPanel* progress_;
+  StatementCache* sql_ = nullptr;  // the line writers' queries while the entry file is written
   // The lines of the file being written (UTF-8, each with CR LF); written whole at the end.
   std::string OutputFileNo;
   // The event the entry line writers are writing.

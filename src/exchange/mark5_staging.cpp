@@ -1,5 +1,6 @@
 #include "exchange/mark5_staging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,9 +80,10 @@ std::string Views() {
        "   LEFT JOIN [B_都道府県] AS pp ON pp.[都道府県コード] = p.[都道府県コード]";
   for (int n = 1; n <= 4; ++n) {
     const std::string d = "d" + std::to_string(n), p = "p" + std::to_string(n);
-    v += "   LEFT JOIN [B_リレー詳細] AS " + d + " ON " + d + ".[走者番号] = " + std::to_string(n) +
-         SameRound(d.c_str(), "r") + "   LEFT JOIN [B_選手] AS " + p + " ON " + p +
-         ".[選手コード] = " + d + ".[選手コード]";
+    // Only a team's line (no competitor code) has runners to look for.
+    v += "   LEFT JOIN [B_リレー詳細] AS " + d + " ON r.[選手コード] IS NULL AND " + d +
+         ".[走者番号] = " + std::to_string(n) + SameRound(d.c_str(), "r") +
+         "   LEFT JOIN [B_選手] AS " + p + " ON " + p + ".[選手コード] = " + d + ".[選手コード]";
   }
   v += ";\n";
 
@@ -127,8 +129,11 @@ bool IsDigits(std::string_view s) {
 }
 
 std::optional<int64_t> WholeNumber(std::string_view text) {
-  std::string s = widthkana::ToNarrow(text);
-  std::string_view v = s;
+  // Full-width digits are made half-width; plain ASCII, the usual case, is taken as it is.
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string s = ascii ? std::string() : widthkana::ToNarrow(text);
+  std::string_view v = ascii ? text : std::string_view(s);
   const bool minus = !v.empty() && v[0] == '-';
   if (!v.empty() && (v[0] == '-' || v[0] == '+')) v.remove_prefix(1);
   if (!IsDigits(v) || v.size() > 9) return std::nullopt;

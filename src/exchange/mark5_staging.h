@@ -99,11 +99,11 @@ inline constexpr const char* kScheduleQuery = "SELECT * FROM [Q_スケジュー�
 // Q_記録: one row per line of the records with what the result step reads by name (division and
 // event by the codes, the competitor by 選手コード, a team's name from the line itself, the
 // prefecture of the line or else of the competitor, relay members 1 to 4 from リレー詳細). The rows
-// of an event round follow one another; within a heat the placed rows come first by 順位, then
-// the rest by レーン, then in file order.
+// of an event round follow one another (by the codes, so that the index orders them); within a
+// heat the placed rows come first by 順位, then the rest by レーン, then in file order.
 inline constexpr const char* kRecordQuery =
     "SELECT * FROM [Q_記録]"
-    " ORDER BY [部門名], [種目名], [ラウンド番号], [組],"
+    " ORDER BY [クラスコード], [種目コード], [ラウンド番号], [組],"
     "          CASE WHEN [順位] < 999 THEN 0 ELSE 1 END, [順位], [レーン], [行]";
 
 // Q_幅投詳細: per division, event, round, heat and trial order, [記録数値の最大] = the best of
