@@ -15,12 +15,12 @@ constexpr unsigned kWomen = 1u << 2;
 constexpr unsigned kBoth = 1u << 3;
 constexpr unsigned kAnySex = kNeither | kMen | kWomen | kBoth;
 
-// One row of the standard table: the first row whose key, sex and specification match gives the
-// code. An empty spec matches any specification; an empty code means the table gives none.
+// One row of the standard table: the first row whose key, sex and 規格 match gives the code. An
+// empty 規格 matches any; an empty code means the table gives none.
 struct StandardRow {
   std::string_view key;
   unsigned sexes;
-  std::string_view spec;
+  std::string_view standard;
   std::string_view code;
 };
 
@@ -100,13 +100,13 @@ std::string Mark5Key(std::string_view text) {
   return key;
 }
 
-std::string StandardEventCode(std::string_view event_name, std::string_view spec, int sex) {
+std::string StandardEventCode(std::string_view event_name, std::string_view standard, int sex) {
   const std::string key = Mark5Key(event_name);
-  const std::string spec_key = Mark5Key(spec);
+  const std::string standard_key = Mark5Key(standard);
   const unsigned sex_bit = 1u << (sex & 3);
   for (const StandardRow& row : kStandardCodes) {
     if (row.key != key || (row.sexes & sex_bit) == 0) continue;
-    if (!row.spec.empty() && row.spec != spec_key) continue;
+    if (!row.standard.empty() && row.standard != standard_key) continue;
     return std::string(row.code);
   }
   return {};

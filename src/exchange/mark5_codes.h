@@ -13,14 +13,14 @@ namespace ryvale::exchange {
 // SexCode of a division: 1 when its name holds "男", 2 when it holds "女", 3 both, 0 neither.
 int SexCode(std::string_view division);
 
-// The key an event name or a specification is compared by: half-width, ASCII in lower case
+// The key an event name or a 規格 is compared by: half-width, ASCII in lower case
 // ("１１０ｍＨ" -> "110mh", "ハンマー投" -> "ﾊﾝﾏｰ投").
 std::string Mark5Key(std::string_view text);
 
-// The standard code of an event ("002", "081"...), by its name, specification and the sex code of
-// its division; empty when the table gives none (an unknown name, or a known name whose
-// specification or sex the table does not list).
-std::string StandardEventCode(std::string_view event_name, std::string_view spec, int sex);
+// The standard code of an event ("002", "081"...), by its name, 規格 (hurdle height or implement
+// weight) and the sex code of its division; empty when the table gives none (an unknown name, or a
+// known name whose 規格 or sex the table does not list).
+std::string StandardEventCode(std::string_view event_name, std::string_view standard, int sex);
 
 // Type and format code ("1".."11", "0".."2") of an event written to the event file, from its
 // [種目種類], [風計測] and [タイム表示] (Null as nullopt) and its name. Both empty for a kind

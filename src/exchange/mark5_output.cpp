@@ -222,8 +222,8 @@ std::string Mark5Output::GetEventsTableCode(std::string_view event_name) const {
 }
 
 std::string Mark5Output::GetEventCode(std::string_view division, std::string_view event_name,
-                                      std::string_view spec) const {
-  std::string code = StandardEventCode(event_name, spec, SexCode(division));
+                                      std::string_view standard) const {
+  std::string code = StandardEventCode(event_name, standard, SexCode(division));
   if (!code.empty()) return code;
   return GetEventsTableCode(event_name);
 }
@@ -274,7 +274,7 @@ bool Mark5Output::OutputMark5Scedule(const fs::path& path) {
       std::string date, name, start, call;
     };
     struct Event {
-      std::string division, name, spec;
+      std::string division, name, standard;
       int kind = -1;
       Round rounds[3];
     };
@@ -324,7 +324,7 @@ bool Mark5Output::OutputMark5Scedule(const fs::path& path) {
       }
       const HeldRounds h = RoundsOf(heats, lanes, 0, 2);
       const std::string class_code = std::to_string(GetClassCode(e.division));
-      const std::string event_code = GetEventCode(e.division, e.name, e.spec);
+      const std::string event_code = GetEventCode(e.division, e.name, e.standard);
       for (int r = 0; r < 3; ++r) {
         if (field ? r != 2 : !h.held[r]) continue;
         const Round& x = e.rounds[r];
@@ -351,7 +351,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
   return Traced("Frm9250.OutputMark5EntryMain", false, [&] {
     struct Event {
       int64_t id;
-      std::string division, name, spec;
+      std::string division, name, standard;
       int kind;
       int64_t master;
       OptInt heats[3], lanes[3];
@@ -401,7 +401,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
       OutputEventKind = e.kind;
       OutputDivision = e.division;
       OutputEventName = e.name;
-      OutputSpec = e.spec;
+      OutputSpec = e.standard;
       const HeldRounds h = RoundsOf(e.heats, e.lanes, 2, 0);
       Mod0190::EntryCmptUpdate(db_, static_cast<int32_t>(e.id), static_cast<int16_t>(h.first),
                                static_cast<int32_t>(e.master), static_cast<int16_t>(e.kind));

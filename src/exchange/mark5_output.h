@@ -66,7 +66,7 @@ class Mark5Output {
   void SetEventsTable();
   // The standard code, else the code of EventsTable; "" when neither knows the event.
   std::string GetEventCode(std::string_view division, std::string_view event_name,
-                           std::string_view spec) const;
+                           std::string_view standard) const;
   // The code of the EventsTable entry with exactly this name; "".
   std::string GetEventsTableCode(std::string_view event_name) const;
 

@@ -44,13 +44,13 @@ struct Round {
 
 class Mark5OutputTest : public test::ImportTest {
  protected:
-  int64_t Event(int order, const char* division, const char* name, const char* spec, int kind,
+  int64_t Event(int order, const char* division, const char* name, const char* standard, int kind,
                 bool wind, int display, Round r0 = {}, Round r1 = {}, Round r2 = {}) {
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類],"
         " [風計測], [タイム表示], [使用マスタID]) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
-        order, division, name, spec ? std::optional<std::string>(spec) : std::nullopt, kind, wind,
-        display);
+        order, division, name, standard ? std::optional<std::string>(standard) : std::nullopt, kind,
+        wind, display);
     const int64_t id = db_.LastInsertId();
     const Round rounds[3] = {r0, r1, r2};
     for (int r = 0; r < 3; ++r) {
@@ -328,7 +328,7 @@ TEST(Mark5Codes, StandardEventCodes) {
   struct Case {
     const char* division;
     const char* name;
-    const char* spec;
+    const char* standard;
     const char* code;
   } cases[] = {
       {"一般男子", "100m", "", "002"},
@@ -365,8 +365,8 @@ TEST(Mark5Codes, StandardEventCodes) {
       {"共通", "100mH", "0.838m", "044"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StandardEventCode(c.name, c.spec, SexCode(c.division)), c.code)
-        << c.division << " " << c.name << " " << c.spec;
+    EXPECT_EQ(StandardEventCode(c.name, c.standard, SexCode(c.division)), c.code)
+        << c.division << " " << c.name << " " << c.standard;
   }
 }
 
