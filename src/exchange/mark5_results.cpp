@@ -477,11 +477,12 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
                         "」がありません（スケジュール.txtにない種目です）");
     }
     if (e.kind == 2 && *r.round_no < last_round[{*r.division, *r.event}]) return;
+    // An event of a kind without entry rows takes nothing.
+    if (e.kind < 0 || e.kind > 2) return;
     const int round = *r.round_no == 1 ? 0 : *r.round_no == 3 ? 1 : *r.round_no == 4 ? 2 : -1;
     if (r.code && !r.known_code) {
       Refuse(where, "選手コード" + Quoted(r.code) + "が選手.txtにありません");
     }
-    if (e.kind < 0 || e.kind > 2) return;
     if (e.kind != 2 && round < 0) {
       Refuse(where, "ラウンド番号" + std::to_string(*r.round_no) +
                         "の記録は取り込めません（1, 3, 4のみ）");
