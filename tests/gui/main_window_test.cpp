@@ -48,6 +48,7 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "gui/exchange/mark5_dialogs.h"
 #include "gui/programme/heat_dialog.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
@@ -1081,6 +1082,39 @@ TEST_F(MainWindowTest, TheDocumentDialogsOpenFromTheirMenus) {
   });
   teams->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
+TEST_F(MainWindowTest, TheMark5CommandsOpenTheirWindowsAndTheImportRebuildsTheTree) {
+  const fs::path file = MeetWithEvents();
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  QAction* output = BuiltCommandOn(w, "mnuSpecialMark5", "C2000015");
+  QAction* import = BuiltCommandOn(w, "mnuSpecialImportMark5", "C2000015");
+  ASSERT_TRUE(output->isEnabled());
+  ASSERT_TRUE(import->isEnabled());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<Frm9250*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    dialog->cmdCancel->click();
+  });
+  output->trigger();
+  EXPECT_TRUE(seen);
+
+  // An event stored meanwhile shows once the import window has closed, also when its folder
+  // choice was cancelled.
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類])"
+      " VALUES (50, 9, '女子', '走幅跳', 2)");
+  EXPECT_FALSE(w.treExplorer->Exists("C5000050"));
+  ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) { d.reject(); });
+  import->trigger();
+  Settle();
+  EXPECT_TRUE(w.treExplorer->Exists("C5000050"));
   EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();
 }

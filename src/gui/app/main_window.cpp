@@ -45,6 +45,7 @@
 #include "gui/programme/heat_dialog.h"
 #include "programme/first_draw.h"
 #include "gui/exchange/import_dialogs.h"
+#include "gui/exchange/mark5_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
@@ -390,6 +391,8 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialProgOld", &Frm0000::mnuSpecialProgOld_Click},
       {"mnuToolTeamWord", &Frm0000::mnuToolTeamWord_Click},
       {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
+      {"mnuSpecialMark5", &Frm0000::mnuSpecialMark5_Click},
+      {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -933,6 +936,21 @@ void Frm0000::mnuSpecialImportData_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowCsvImport(this);
     Redraw_TreeAfterImport();
+  });
+}
+
+void Frm0000::mnuSpecialMark5_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialMark5_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowMark5Output(this);
+  });
+}
+
+void Frm0000::mnuSpecialImportMark5_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImportMark5_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowMark5Import(this);
+    Nav().Redraw_Tree();
   });
 }
 

@@ -115,6 +115,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialProgOld_Click();
   void mnuToolTeamWord_Click();
   void mnuSpecialCertif_Click();
+  void mnuSpecialMark5_Click();
+  void mnuSpecialImportMark5_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
