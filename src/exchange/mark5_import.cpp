@@ -126,6 +126,8 @@ Mark5Import::~Mark5Import() = default;
 bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hooks) {
   skipped_.clear();
   return Traced("Frm9260.Data_Import", false, [&] {
+    // A retry runs the whole run again: its transaction has undone the failed attempt.
+    const int64_t abandoned = Mod0070::AbandonedStepCount();
     skipped_.clear();
     counters_ = RunCounters();
     events_.clear();
@@ -142,6 +144,8 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     SetProgress(hooks, 50);
     Upd_Entry(hooks);
     counters_.Raise(db_, {});
+    // A line, file or row passed over at its error box leaves the run incomplete: nothing is kept.
+    if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
     SetProgress(hooks, 100);

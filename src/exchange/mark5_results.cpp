@@ -264,7 +264,6 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Statement rows = s.Prepare(kRecordQuery);
   const RecordColumns columns(rows);
   HeatPositions positions;
-  RowSavepoint savepoint(db_);
   Statement official_query = s.Prepare(kOfficialMarkQuery);
 
   // Each write is one statement; a column the row leaves unchanged keeps its value through IIF.
@@ -507,55 +506,14 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     counters_.Round(e.id, round);
   };
 
-  // Rows go in batches under one savepoint, without a savepoint each: a batch where a row fails is
-  // undone and run again row by row, so that the failing row meets the error box on its own and
-  // the rows around it are written as if it had been so from the start.
-  constexpr size_t kBatch = 256;
-  Statement batch_begin = db_.Prepare("SAVEPOINT mark5_batch");
-  Statement batch_release = db_.Prepare("RELEASE mark5_batch");
-  Statement batch_rollback = db_.Prepare("ROLLBACK TO mark5_batch");
-  std::vector<RecordRow> batch;
+  // A row that fails ends the run at its error box: retry runs the whole import again, anything
+  // else keeps nothing of it, so no row needs a savepoint of its own.
   int64_t done = 0;
-  auto flush = [&] {
-    if (batch.empty()) return;
-    const HeatPositions saved_positions = positions;
-    const RunCounters saved_counters = counters_;
-    const RoundRows saved_current = current;
-    batch_begin.Reset();
-    batch_begin.Run();
-    bool whole = true;
-    try {
-      for (const RecordRow& r : batch) {
-        positions.BeginRow();
-        write_row(r);
-      }
-    } catch (...) {
-      whole = false;
-    }
-    if (!whole) {
-      batch_rollback.Reset();
-      batch_rollback.Run();
-    }
-    batch_release.Reset();
-    batch_release.Run();
-    if (!whole) {
-      positions = saved_positions;
-      counters_ = saved_counters;
-      current = saved_current;
-      for (const RecordRow& r : batch) {
-        GuardedRow(savepoint, r.line, skipped_, positions, [&] { write_row(r); });
-      }
-    }
-    for (size_t i = 0; i < batch.size(); ++i) {
-      SetProgress(hooks, ProgressValue(++done, total, 50, 50));
-    }
-    batch.clear();
-  };
   while (rows.Step()) {
-    batch.push_back(columns.Read());
-    if (batch.size() == kBatch) flush();
+    positions.BeginRow();
+    write_row(columns.Read());
+    SetProgress(hooks, ProgressValue(++done, total, 50, 50));
   }
-  flush();
 }
 
 }  // namespace ryvale::exchange

@@ -342,49 +342,31 @@ TEST_F(Mark5ImportTest, BadFilesAreRefusedByFileAndLineAndChangeNothing) {
   }
 }
 
-TEST_F(Mark5ImportTest, ContinuingPastARefusedLineImportsTheRest) {
-  test::Mark5Export files = test::SampleExport();
-  files["記録.txt"][1] = "1,002,1,1,5,A3,,,,10.80,一位,1080,,,+0.4";
-  prompter_.error_box_answers = {1};  // continue
-  ASSERT_TRUE(Run(files));
-  const int64_t m100 = EventId("一般男子", "100m");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL AND "
-                  "[種目ID] = " +
-                  std::to_string(m100)),
-            3);  // A1 twice (heats, final) and A2
-}
-
-TEST_F(Mark5ImportTest, ARecordSkippedAtTheErrorBoxLeavesNothingOfItselfAndTheRestIsWritten) {
-  test::Mark5Export files = test::SampleExport();
-  // A3 (heat 1, place 2) with a remark longer than the column takes.
-  files["記録.txt"][1] =
-      "1,002,1,1,5,A3,,,,10.80,2,1080,,大会新記録かつ県新記録かつ日本新記録,+0.4";
-  prompter_.error_box_answers = {1};  // continue
-  ASSERT_TRUE(Run(files));
-  const int64_t m100 = EventId("一般男子", "100m");
-  EXPECT_EQ(Row("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 0"
-                " AND [組] = 1 AND [レーン] = 5",
-                m100),
-            "<null>");
-  EXPECT_EQ(Row("SELECT [レーン], [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
-                " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = 1",
-                m100),
-            "4|1050");
-  EXPECT_EQ(Row("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
-                " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = 2",
-                m100),
-            "<null>");
-  // The rows after it, in the same batch, are all written.
-  EXPECT_EQ(Row("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
-                " [ラウンド] = 0 AND [組] = 2 AND [画面表示順] = 1",
-                m100),
-            "欠場");
-  EXPECT_EQ(Row("SELECT [公認記録] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = 1",
-                EventId("一般女子", "走幅跳")),
-            "610");
-  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
-  EXPECT_NE(prompter_.error_boxes[0].find("記録.txt 2行目: [備考]に入りきりません（30バイトまで）"),
-            std::string::npos);
+// Passing over a refused line or record at its error box leaves the run incomplete, as every
+// import does: nothing of it is kept.
+TEST_F(Mark5ImportTest, ContinuingPastAnErrorBoxKeepsNothing) {
+  struct Case {
+    const char* what;
+    const char* record;
+    const char* box;
+  } cases[] = {
+      {"a line refused while staged", "1,002,1,1,5,A3,,,,10.80,一位,1080,,,+0.4", "記録.txt 2行目"},
+      {"a record refused while written",
+       "1,002,1,1,5,A3,,,,10.80,2,1080,,大会新記録かつ県新記録かつ日本新記録,+0.4",
+       "記録.txt 2行目: [備考]に入りきりません（30バイトまで）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before = Dump();
+    test::Mark5Export files = test::SampleExport();
+    files["記録.txt"][1] = c.record;
+    prompter_.error_boxes.clear();
+    prompter_.error_box_answers = {1};  // continue
+    EXPECT_FALSE(Run(files));
+    EXPECT_EQ(Dump(), before);
+    ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+    EXPECT_NE(prompter_.error_boxes[0].find(c.box), std::string::npos) << prompter_.error_boxes[0];
+  }
 }
 
 TEST_F(Mark5ImportTest, AnotherUsersViewTakenBeforeTheImportIsRefusedAfterIt) {
