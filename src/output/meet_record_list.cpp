@@ -11,6 +11,7 @@ namespace Frm9480 {
 namespace {
 
 constexpr double kPageCapacity = 775;
+constexpr int kBorder = 20;  // twips: the 1-point outer border of the table style T04
 constexpr const char* kCaptions[] = {"日付",     "部門", "種目", "ラウンド", "記録",       "風速",
                                      "競技者名", "学年", "所属", "都道府県", "従来の記録", "備考"};
 constexpr const char* kWidths = "570,1340,1340,570,790,460,1230,240,1230,570,790,900";
@@ -23,8 +24,11 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
+// A text fitted to its column less the line of the table's borders: the conversion to PDF takes
+// the borders out of the cell, and a text that fills the column to its last character ("05/03")
+// would wrap onto a second line and push the rows of the page onto the next one.
 std::string Para(std::string_view style, std::string_view text, int width) {
-  return Mod6001::MakeParagraph(style, Mod6001::MakeRun(text, 11, width, 0), "");
+  return Mod6001::MakeParagraph(style, Mod6001::MakeRun(text, 11, width - kBorder, 0), "");
 }
 
 std::string MarkText(int kind, int64_t mark, int timeDisplay, int unit) {
