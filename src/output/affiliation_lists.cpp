@@ -685,6 +685,18 @@ bool Writer::OutCheck() {
       Line("<w:p/>");
       Line("</w:tc>");
     };
+    // The end of a page's row of columns. The columns left unused get empty cells (each ending
+    // with a paragraph), so the ones in use keep their widths in the converted page.
+    auto closeRow = [&] {
+      closeColumn();
+      for (int32_t c = (column - 1) % 4 + 1; c < 4; ++c) {
+        Line(kGapCell);
+        Line(kFillerCell);
+      }
+      Line("</w:tr>");
+      Line("</w:tbl>");
+      frameOpen = false;
+    };
     // KaiPage_Check: the next column of the page, or a head (on a new page with the header
     // line, or stacked under the affiliation before it).
     auto kaiPage = [&](const std::string& shown, const std::string& stored, int32_t col,
@@ -698,11 +710,7 @@ bool Writer::OutCheck() {
         return;
       }
       std::string pb;
-      if (pageOpen && frameOpen) {
-        closeColumn();
-        Line("</w:tr>");
-        Line("</w:tbl>");
-      }
+      if (pageOpen && frameOpen) closeRow();
       if (pageOpen && pageBreak) pb = kPageBreakRun;
       if (!pageOpen || pageBreak) {
         Line(Mod6001::MakeParagraph("P02", pb + Mod6001::MakeRun(header, 11, kBodyWidth, 0), ""));
@@ -741,15 +749,8 @@ bool Writer::OutCheck() {
         key = rowKey;
         flush();
         if (!team || rowTeam != *team) {
-          if (frameOpen && column % 4 != 0) {
-            // The page's last column in use ends the row: a cell ends with a paragraph, and a
-            // table without rows is refused by the word processors.
-            closeColumn();
-            Line(kFillerCell);
-            Line("</w:tr>");
-            Line("</w:tbl>");
-            frameOpen = false;
-          }
+          // The page's row ends with the last column in use; a stacked head opens a new one.
+          if (frameOpen) closeRow();
           const int64_t entries = rows.Int64(cCount);
           if ((entries <= 2 && onPage < 8) || (entries <= 4 && onPage < 4) ||
               (entries <= 8 && onPage < 2)) {
@@ -784,9 +785,7 @@ bool Writer::OutCheck() {
     }
     if (column != 0) {
       flush();
-      closeColumn();
-      Line("</w:tr>");
-      Line("</w:tbl>");
+      closeRow();
     }
     return true;
   });

@@ -131,6 +131,14 @@ TEST_F(EntryCheckListTest, OneNameInTwoAffiliationsMakesTwoBlocks) {
   EXPECT_EQ(pages[0], (std::vector<std::string>{"Ａ高", "Ｂ高"}));
   EXPECT_EQ(Count(body, "<w:t>山田 太郎</w:t>"), 3);
   EXPECT_LT(body.find("<w:t>Ｂ高</w:t>"), body.find("<w:t>5</w:t>"));
+  // Ｂ高 is stacked under Ａ高: Ａ高's row of columns ends (a paragraph in every cell, the unused
+  // columns empty), and Ｂ高's head follows without header line or page break.
+  const std::string gap = "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>\r\n";
+  const std::string filler = gap + "<w:tc><w:p/></w:tc>\r\n";
+  EXPECT_NE(body.find("</w:tr>\r\n</w:tbl>\r\n<w:p/>\r\n</w:tc>\r\n" + filler + filler + filler +
+                      "</w:tr>\r\n</w:tbl>\r\n" + P("P01", "Ｂ高") + "\r\n" +
+                      P("P0A", "個人種目:2 リレー種目:0") + "\r\n<w:tbl>"),
+            std::string::npos);
   EXPECT_TRUE(WellFormed(body));
 }
 
@@ -167,8 +175,10 @@ TEST_F(EntryCheckListTest, ColumnsThenPagesOfOneAffiliation) {
   Relay(r, 0, 1, 1, "東高 Ａ", "東高", {{"選手1", "", 1, 1}, {"走者", "", 2}}, std::nullopt);
   tx.Commit();
   const std::string body = AffiliationBody(Frm9470::kCheck);
-  // 51 after the head, 28 a block: 25 blocks a column, 100 a page.
-  EXPECT_EQ(Count(body, "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>"), 3);
+  // 51 after the head, 28 a block: 25 blocks a column, 100 a page; the second page's row has
+  // its one column and empty cells for the three others.
+  EXPECT_EQ(Count(body, "<w:tc><w:tcPr><w:noWrap/></w:tcPr><w:p/></w:tc>"), 6);
+  EXPECT_EQ(Count(body, "<w:tc><w:p/></w:tc>"), 3);
   const auto pages = HeadsByPage(body);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[1], std::vector<std::string>{"東高"});
