@@ -1,5 +1,6 @@
 #include "output/affiliation_lists.h"
 
+#include <array>
 #include <tuple>
 
 #include "core/cp932.h"
@@ -7,7 +8,6 @@
 #include "core/globals.h"
 #include "core/master_propagation.h"
 #include "core/properties.h"
-#include "core/relay_order.h"
 #include "core/result_values.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
@@ -57,13 +57,22 @@ std::string LastChars(std::string_view text, size_t n) {
   return ryvale::cp932::ToUtf8(u);
 }
 
-// A cell of the given grid span; the cell properties in the order of the schema.
+// A cell of the given grid span appended to `to`; the cell properties in the order of the schema.
+void AppendCell(std::string& to, std::string_view content, int span) {
+  to += "<w:tc><w:tcPr>";
+  if (span != 0) {
+    to += "<w:gridSpan w:val=\"";
+    to += std::to_string(span);
+    to += "\"/>";
+  }
+  to += "<w:noWrap/></w:tcPr>";
+  to += content;
+  to += "</w:tc>";
+}
+
 std::string Cell(std::string_view content, int span) {
-  std::string out = "<w:tc><w:tcPr>";
-  if (span != 0) out += "<w:gridSpan w:val=\"" + std::to_string(span) + "\"/>";
-  out += "<w:noWrap/></w:tcPr>";
-  out += content;
-  out += "</w:tc>";
+  std::string out;
+  AppendCell(out, content, span);
   return out;
 }
 
@@ -95,6 +104,17 @@ std::string Members(std::string_view source, std::string_view name, std::string_
 }
 
 bool OldSchema() { return ryvale::SchemaVersion <= "2006/01/26"; }
+
+// The member (1 to 8) who runs each leg 1 to 4 of a relay row, 0 for none, from its running
+// orders [走順1] to [走順8] at columns order1.. (Mod0160's rule: the lowest member of the leg).
+std::array<int, 5> LegMembers(const Statement& row, int order1) {
+  std::array<int, 5> member{};
+  for (int m = 8; m >= 1; --m) {
+    const int64_t leg = row.OptInt64(order1 + m - 1).value_or(0);
+    if (leg >= 1 && leg <= 4) member[leg] = m;
+  }
+  return member;
+}
 
 // Ends a statement's read at the end of a scope.
 struct EndRead {
@@ -183,6 +203,10 @@ void KaiFrame::End() {
 
 // ---- the writer --------------------------------------------------------------------------
 
+bool Writer::JetLess::operator()(const std::string& a, const std::string& b) const {
+  return ryvale::cp932::CompareJet(a, b) < 0;
+}
+
 Writer::Writer(Database& db, Params params) : db_(db), p_(std::move(params)) {}
 
 void Writer::Line(std::string_view text) {
@@ -195,6 +219,11 @@ void Writer::SyncProgress() { ryvale::SyncOwnerProgress(own_progress_, p_.pmOwne
 void Writer::StartProgress(int64_t rows) {
   if (rows > 0) own_progress_.SetMax(rows > INT32_MAX ? INT32_MAX : static_cast<int>(rows));
   SyncProgress();
+}
+
+void Writer::Reserve(int64_t rows, size_t bytesPerRow) {
+  // Room for the whole list at once: growing a long document copies it again and again.
+  out_->reserve(out_->size() + static_cast<size_t>(rows) * bytesPerRow + 65536);
 }
 
 void Writer::RowDone(int64_t done) {
@@ -345,7 +374,9 @@ bool Writer::OutResult(int noDNS) {
     {
       Statement count = db_.Prepare("SELECT COUNT(*) FROM (" + GetResultSQL() + ")" + filter);
       BindTeams(count, 1);
-      StartProgress(count.Step() ? count.Int64(0) : 0);
+      const int64_t total = count.Step() ? count.Int64(0) : 0;
+      StartProgress(total);
+      Reserve(total, 1400);
     }
     std::string sql = "SELECT * FROM (" + GetResultSQL() + ")" + filter;
     if (noDNS == 1) sql += " AND ([失棄表示順] IS NULL OR [失棄表示順] < 4)";
@@ -363,13 +394,14 @@ bool Writer::OutResult(int noDNS) {
               cRemark = rows.ColumnIndex("備考"), cRank = rows.ColumnIndex("総合順位"),
               cGroup = rows.ColumnIndex("集計部門"), cRelayTeam = rows.ColumnIndex("リレーチーム"),
               cName1 = rows.ColumnIndex("競技者名1"), cGrade1 = rows.ColumnIndex("学年1"),
-              cRelay = rows.ColumnIndex("リレー"), cField = rows.ColumnIndex("フィールド"),
+              cOrder1 = rows.ColumnIndex("走順1"), cRelay = rows.ColumnIndex("リレー"),
+              cField = rows.ColumnIndex("フィールド"),
               cTimeDisplay = rows.ColumnIndex("タイム表示"), cUnit = rows.ColumnIndex("計測単位");
 
     KaiFrame frame(*out_, kResultWidths, heads_);
     // No row has an affiliation it cannot show, so the first row always starts a page.
     std::optional<std::string> team;
-    std::string lastHeading;
+    std::string lastHeading, row;
     int64_t done = 0;
     while (rows.Step()) {
       const std::string rowTeam = TeamText(rows.Text(cTeam));
@@ -384,12 +416,14 @@ bool Writer::OutResult(int noDNS) {
       std::string heading = rows.Text(cDivision) + " " + rows.Text(cEvent);
       if (!group.empty()) heading += "(" + group + ")";
       heading = Trim(heading + " " + rows.Text(cRoundName) + " " + rows.Text(cDate));
-      const std::string headingPara = Para("P02", heading, 11, 5000);
-      if (headingPara != lastHeading) {
+      if (heading != lastHeading) {
         frame.MakeRoom(relay ? 50 : 28);
         frame.height += 14;
-        Line("<w:tr>" + Cell(headingPara, 10) + "</w:tr>");
-        lastHeading = headingPara;
+        row = "<w:tr>";
+        AppendCell(row, Para("P02", heading, 11, 5000), 10);
+        row += "</w:tr>";
+        Line(row);
+        lastHeading = heading;
       }
       const double need = relay ? 36 : 14;
       frame.MakeRoom(need);
@@ -404,35 +438,45 @@ bool Writer::OutResult(int noDNS) {
       }
       markText += Mod0000::StatusDisplayText(rows.Text(cStatus));
       markText += Trim(rows.Text(cRemark));
-      const std::string heatCell =
-          timeDisplay == ryvale::time_display::kRoad
-              ? Cell("<w:p/>", 2)
-              : Cell(Para("P03", rows.IsNull(cHeat) ? "" : rows.Text(cHeat) + "組-", 11, 720), 2);
-      const std::string tail = Cell(Para("P03", rows.Text(cPlace), 11, 240), 1) +
-                               Cell(Para("P05", "(" + rows.Text(cRank) + ")", 11, 480), 2) +
-                               Cell(Para("P0A", markText, 11, 1890), 1) + "</w:tr>";
+      row = "<w:tr>";
+      row += kEmptyCell;
       if (!relay) {
-        Line("<w:tr>" + std::string(kEmptyCell) +
-             Cell(Para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, 1230), 2) +
-             Cell(Para("P05", rows.Text(cGrade), 11, 240), 1) + heatCell + tail);
+        AppendCell(row, Para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, 1230), 2);
+        AppendCell(row, Para("P05", rows.Text(cGrade), 11, 240), 1);
       } else {
-        Line("<w:tr>" + std::string(kEmptyCell) +
-             Cell(Para("P05", rows.Text(cRelayTeam), 11, 1470), 3) + heatCell + tail);
-        Mod0160::Set_OrderTbl(rows);
+        AppendCell(row, Para("P05", rows.Text(cRelayTeam), 11, 1470), 3);
+      }
+      if (timeDisplay == ryvale::time_display::kRoad) {
+        AppendCell(row, "<w:p/>", 2);
+      } else {
+        AppendCell(row, Para("P03", rows.IsNull(cHeat) ? "" : rows.Text(cHeat) + "組-", 11, 720),
+                   2);
+      }
+      AppendCell(row, Para("P03", rows.Text(cPlace), 11, 240), 1);
+      AppendCell(row, Para("P05", "(" + rows.Text(cRank) + ")", 11, 480), 2);
+      AppendCell(row, Para("P0A", markText, 11, 1890), 1);
+      row += "</w:tr>";
+      Line(row);
+      if (relay) {
+        const std::array<int, 5> member = LegMembers(rows, cOrder1);
         std::string legName[5], legGrade[5];
         for (int leg = 1; leg <= 4; ++leg) {
-          const int m = Mod0160::Get_MemberIdx(leg);
+          const int m = member[leg];
           if (m == 0) continue;
           legName[leg] = Mod6001::NormalizeWidth(rows.Text(cName1 + m - 1), 0);
           legGrade[leg] = rows.Text(cGrade1 + m - 1);
         }
         for (int first : {1, 3}) {
-          Line("<w:tr>" + Cell(Para("P0B", "", 9, 240), 2) +
-               Cell(Para("P0B", legName[first], 9, 1010), 1) +
-               Cell(Para("P0B", legGrade[first], 9, 240), 1) + Cell(Para("P0B", "-", 9, 190), 1) +
-               Cell(Para("P0B", legName[first + 1], 9, 1010), 3) +
-               Cell(Para("P0B", legGrade[first + 1], 9, 240), 1) +
-               Cell(Para("P0B", "", 9, 480), 1) + "</w:tr>");
+          row = "<w:tr>";
+          AppendCell(row, Para("P0B", "", 9, 240), 2);
+          AppendCell(row, Para("P0B", legName[first], 9, 1010), 1);
+          AppendCell(row, Para("P0B", legGrade[first], 9, 240), 1);
+          AppendCell(row, Para("P0B", "-", 9, 190), 1);
+          AppendCell(row, Para("P0B", legName[first + 1], 9, 1010), 3);
+          AppendCell(row, Para("P0B", legGrade[first + 1], 9, 240), 1);
+          AppendCell(row, Para("P0B", "", 9, 480), 1);
+          row += "</w:tr>";
+          Line(row);
         }
       }
       RowDone(++done);
@@ -510,6 +554,7 @@ bool Writer::OutEntry() {
         if (count.Step()) total += count.Int64(0);
       }
       StartProgress(total);
+      Reserve(total, 1300);
     }
     Statement rows =
         db_.Prepare("SELECT * FROM (" + GetEntrySQL() + ")" + TeamFilter("[所属]", "") +
@@ -530,7 +575,7 @@ bool Writer::OutEntry() {
 
     KaiFrame frame(*out_, kEntryWidths, heads_);
     std::optional<std::string> team;
-    std::string lastHeading;
+    std::string lastHeading, row;
     int64_t done = 0;
     while (rows.Step()) {
       const std::string rowTeam = TeamText(rows.Text(cTeam));
@@ -563,24 +608,34 @@ bool Writer::OutEntry() {
       }
       frame.MakeRoom(block);
       frame.height += block;
+      row = "<w:tr>";
+      row += kEmptyCell;
       if (!relay) {
-        Line("<w:tr>" + std::string(kEmptyCell) + Cell(Para("P04", rows.Text(cBib), 11, 480), 2) +
-             Cell(Para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, 1230), 2) +
-             Cell(Para("P05", rows.Text(cGrade), 11, 240), 0) +
-             Cell(Para("P03", heatLane, 11, 1120), 2) + writeIn + "</w:tr>");
+        AppendCell(row, Para("P04", rows.Text(cBib), 11, 480), 2);
+        AppendCell(row, Para("P05", Mod6001::NormalizeWidth(rows.Text(cName), 0), 11, 1230), 2);
+        AppendCell(row, Para("P05", rows.Text(cGrade), 11, 240), 0);
       } else {
-        Line("<w:tr>" + std::string(kEmptyCell) +
-             Cell(Para("P05", Mod6001::NormalizeWidth(rows.Text(cRelayTeam), 0), 11, 1710), 4) +
-             Cell(Para("P05", "", 11, 240), 0) + Cell(Para("P03", heatLane, 11, 1120), 2) +
-             writeIn + "</w:tr>");
-        for (int n = 0; n < 8; ++n) {
-          if (rows.Text(cName1 + n).empty()) continue;
-          Line("<w:tr>" + std::string(kEmptyCell) + kEmptyCell +
-               Cell(Para("P04", rows.Text(cBib1 + n), 11, 480), 2) +
-               Cell(Para("P05", Mod6001::NormalizeWidth(rows.Text(cName1 + n), 0), 11, 1230), 2) +
-               Cell(Para("P05", rows.Text(cGrade1 + n), 11, 240), 0) + kEmptyCell + kEmptyCell +
-               "</w:tr>");
-        }
+        AppendCell(row, Para("P05", Mod6001::NormalizeWidth(rows.Text(cRelayTeam), 0), 11, 1710),
+                   4);
+        AppendCell(row, Para("P05", "", 11, 240), 0);
+      }
+      AppendCell(row, Para("P03", heatLane, 11, 1120), 2);
+      row += writeIn;
+      row += "</w:tr>";
+      Line(row);
+      for (int n = 0; relay && n < 8; ++n) {
+        if (rows.Text(cName1 + n).empty()) continue;
+        row = "<w:tr>";
+        row += kEmptyCell;
+        row += kEmptyCell;
+        AppendCell(row, Para("P04", rows.Text(cBib1 + n), 11, 480), 2);
+        AppendCell(row, Para("P05", Mod6001::NormalizeWidth(rows.Text(cName1 + n), 0), 11, 1230),
+                   2);
+        AppendCell(row, Para("P05", rows.Text(cGrade1 + n), 11, 240), 0);
+        row += kEmptyCell;
+        row += kEmptyCell;
+        row += "</w:tr>";
+        Line(row);
       }
       RowDone(++done);
     }
@@ -607,40 +662,54 @@ std::string Writer::GetCheckEntrySQL() {
 }
 
 std::string Writer::GetCheckSQL() {
-  // An entry without an affiliation belongs to the group "" (as in the entries list), so it is
-  // neither dropped by the join with the counts nor counted apart from the ones stored as "".
-  return "SELECT Q.[件数] AS [件数], IFNULL(E.[所属], '') AS [所属], E.[ナンバー] AS [ナンバー],"
+  // The entry rows, the counts per affiliation and the competitor masters are each made once
+  // (a join into the union would make them again for each of its ten parts). An entry without
+  // an affiliation belongs to the group "" (as in the entries list), so it is neither dropped by
+  // the join with the counts nor counted apart from the ones stored as "".
+  return "WITH E AS MATERIALIZED (" + GetCheckEntrySQL() +
+         "),"
+         " Q AS MATERIALIZED (SELECT IFNULL([所属], '') COLLATE JET AS [所属], COUNT(*) AS [件数]"
+         " FROM E GROUP BY 1),"
+         " C AS MATERIALIZED (SELECT [ナンバー], [競技者名], MIN([マスタID]) AS [部門ID]"
+         " FROM [マスタ_競技者詳細] GROUP BY [ナンバー], [競技者名])"
+         " SELECT Q.[件数] AS [件数], IFNULL(E.[所属], '') AS [所属], E.[ナンバー] AS [ナンバー],"
          " E.[競技者名] AS [競技者名], E.[競技者名カナ] AS [競技者名カナ], E.[学年] AS [学年],"
          " C.[部門ID] AS [部門ID], S.[部門名] AS [部門名], S.[種目名] AS [種目名],"
          " S.[表示順] AS [表示順]"
-         " FROM (" +
-         GetCheckEntrySQL() +
-         ") AS E"
-         " INNER JOIN [マスタ_実施競技] AS S ON E.[種目ID] = S.[ID]"
-         " LEFT JOIN (SELECT [ナンバー], [競技者名], MIN([マスタID]) AS [部門ID]"
-         " FROM [マスタ_競技者詳細] GROUP BY [ナンバー], [競技者名]) AS C"
-         " ON E.[競技者名] = C.[競技者名] AND E.[ナンバー] = C.[ナンバー]"
-         " INNER JOIN (SELECT IFNULL([所属], '') COLLATE JET AS [所属], COUNT(*) AS [件数]"
-         " FROM (" +
-         GetCheckEntrySQL() +
-         ") GROUP BY 1) AS Q"
-         " ON IFNULL(E.[所属], '') = Q.[所属] COLLATE JET";
+         " FROM E INNER JOIN [マスタ_実施競技] AS S ON E.[種目ID] = S.[ID]"
+         " LEFT JOIN C ON E.[競技者名] = C.[競技者名] AND E.[ナンバー] = C.[ナンバー]"
+         " INNER JOIN Q ON IFNULL(E.[所属], '') = Q.[所属]";
+}
+
+void Writer::ReadEntryCounts() {
+  entry_counts_.clear();
+  auto add = [&](const char* sql, bool relay) {
+    Statement st = db_.Prepare(sql);
+    while (st.Step()) {
+      EntryCounts& c = entry_counts_[st.Text(0)];
+      (relay ? c.relay : c.individual) += st.Int64(1);
+    }
+  };
+  add("SELECT IFNULL([所属], '') COLLATE JET, COUNT(*) FROM [マスタ_エントリー]"
+      " WHERE [ラウンド] <= 2 AND [競技者名] IS NOT NULL GROUP BY 1",
+      false);
+  add("SELECT IFNULL([所属], '') COLLATE JET, COUNT(*) FROM [マスタ_フィールド]"
+      " WHERE [競技者名] IS NOT NULL GROUP BY 1",
+      false);
+  add("SELECT IFNULL([集計所属名], '') COLLATE JET, COUNT(*) FROM [マスタ_Rエントリー]"
+      " WHERE [ラウンド] <= 2 AND [チーム名] IS NOT NULL GROUP BY 1",
+      true);
+  entry_counts_read_ = true;
 }
 
 std::string Writer::ShumokuCount(const std::string& affiliation) {
   return ryvale::Traced("Frm9470.ShumokuCount", std::string(), [&] {
-    auto count = [&](const char* sql) { return db_.QueryInt(sql, affiliation).value_or(0); };
-    const int64_t individual = count(
-        "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ラウンド] <= 2 AND [競技者名] IS NOT NULL"
-        " AND IFNULL([所属], '') = ? COLLATE JET");
-    const int64_t field = count(
-        "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [競技者名] IS NOT NULL"
-        " AND IFNULL([所属], '') = ? COLLATE JET");
-    const int64_t relay = count(
-        "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [ラウンド] <= 2 AND [チーム名] IS NOT NULL"
-        " AND IFNULL([集計所属名], '') = ? COLLATE JET");
-    return "個人種目:" + std::to_string(individual + field) +
-           " リレー種目:" + std::to_string(relay);
+    // The counts of every affiliation are read in one go: a head per affiliation and page would
+    // otherwise read the entry tables three times each.
+    if (!entry_counts_read_) ReadEntryCounts();
+    const auto it = entry_counts_.find(affiliation);
+    const EntryCounts c = it == entry_counts_.end() ? EntryCounts{} : it->second;
+    return "個人種目:" + std::to_string(c.individual) + " リレー種目:" + std::to_string(c.relay);
   });
 }
 
@@ -651,11 +720,14 @@ bool Writer::OutCheck() {
     if (refresh_) Mod0190::ReNewEntryRank(db_);
     ryvale::views::ReadSnapshot snapshot(db_);
     ReadHeads();
+    entry_counts_read_ = false;  // read again inside this read transaction
     {
       Statement count = db_.Prepare("SELECT COUNT(*) FROM (" + GetCheckEntrySQL() + ")" +
                                     TeamFilter("IFNULL([所属], '')", ""));
       BindTeams(count, 1);
-      StartProgress(count.Step() ? count.Int64(0) : 0);
+      const int64_t total = count.Step() ? count.Int64(0) : 0;
+      StartProgress(total);
+      Reserve(total, 800);
     }
     Statement rows =
         db_.Prepare("SELECT * FROM (" + GetCheckSQL() + ")" + TeamFilter("[所属]", "") +

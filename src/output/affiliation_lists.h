@@ -12,6 +12,7 @@
 // while another user saves results.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,17 @@ class Writer {
   void BindTeams(ryvale::Statement& st, int first) const;
   void StartProgress(int64_t rows);
   void RowDone(int64_t done);
+  void Reserve(int64_t rows, size_t bytesPerRow);
+
+  // The entry rows of every stored affiliation (affiliations equal as the database compares
+  // them), for the counts lines.
+  struct EntryCounts {
+    int64_t individual = 0, relay = 0;
+  };
+  struct JetLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  void ReadEntryCounts();
 
   ryvale::Database& db_;
   Params p_;
@@ -125,6 +137,8 @@ class Writer {
   bool refresh_ = true;
   std::string* out_ = nullptr;
   KaiFrame::Heads heads_;
+  std::map<std::string, EntryCounts, JetLess> entry_counts_;
+  bool entry_counts_read_ = false;
 };
 
 }  // namespace Frm9470
