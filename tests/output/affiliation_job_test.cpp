@@ -193,6 +193,8 @@ TEST_F(AffiliationJobTest, ABadTargetKeepsTheEarlierFile) {
       {dir_.path() / "missing" / "list.docx", "保存先のフォルダーがありません。"},
       {folder / "file" / "list.docx", "保存先のフォルダーがありません。"},
       {folder / "a folder.docx", "同じ名前のフォルダーがあります。"},
+      // Refused even to root.
+      {"/sys/list.docx", "書き込みが許可されていません。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.string());
