@@ -283,8 +283,7 @@ void ZipEntries(const fs::path& zipPath, const std::vector<ZipEntry>& entries) {
       zip_discard(za);
       throw ryvale::Error(ryvale::errnum::kOverflow, "zip に追加できません: " + e.first);
     }
-    // The fastest level: a long list packs three times as fast, for a file about 1.6x as large.
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
   }
   if (zip_close(za) != 0) {
     std::string why = zip_strerror(za);
