@@ -16,6 +16,8 @@
 namespace ryvale::test {
 
 struct Runner {
+  Runner(std::string n, std::string g, std::optional<int> o = std::nullopt, int b = 0)
+      : name(std::move(n)), grade(std::move(g)), order(o), bib(b) {}
   std::string name, grade;
   std::optional<int> order;
   int bib = 0;  // 0: 200 + the member's index

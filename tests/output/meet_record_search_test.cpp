@@ -51,6 +51,9 @@ class MeetRecordSearchTest : public AffiliationTest {
 };
 
 struct Row {
+  Row(std::optional<int> m, std::optional<int> w = std::nullopt, std::string s = "",
+      std::optional<int> l = std::nullopt, std::optional<int> lw = std::nullopt)
+      : mark(m), wind(w), status(std::move(s)), legal(l), legalWind(lw) {}
   std::optional<int> mark, wind;
   std::string status;
   std::optional<int> legal, legalWind;

@@ -142,7 +142,9 @@ TEST_F(ResultsByAffiliationTest, AHeadingThatDoesNotFitStartsTheRightColumn) {
     const size_t at = body.find(Heading("一般男子 次 予選"));
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(body.find(switched) != std::string::npos, c.moves);
-    if (!c.moves) EXPECT_EQ(body.substr(at - 9, 9), "</w:tr>\r\n");
+    if (!c.moves) {
+      EXPECT_EQ(body.substr(at - 9, 9), "</w:tr>\r\n");
+    }
     // The right column in use at the end needs no filler; the left one gets gap and right cell.
     EXPECT_EQ(Count(body, kGap), c.moves ? 1 : 2);
     EXPECT_TRUE(WellFormed(body));
