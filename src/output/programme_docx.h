@@ -16,6 +16,7 @@
 #include "core/database.h"
 #include "core/office_probes.h"
 #include "core/progress.h"
+#include "output/docx_job.h"
 
 namespace Frm9460 {
 
@@ -58,12 +59,7 @@ struct Params {
 };
 
 // What a run did.
-struct RunOutcome {
-  bool written = false;  // the package was built and copied to its place
-  std::filesystem::path file;  // the target file, when one was given and written
-  bool after_action_ok = true;
-  std::string message;  // an after-action failure, for the operator
-};
+using RunOutcome = ryvale::output::DocxRunOutcome;
 
 // The share of a width a text needs at asngPoint points, in percent (entities count as one
 // full-width character).
