@@ -403,12 +403,23 @@ TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
   EXPECT_EQ(old.calls[0].second.pmintBusu, 1);
 }
 
-TEST_F(OutputDialogs, ByAffiliationDialogWithoutItsWriterSaysSo) {
+TEST_F(OutputDialogs, ByAffiliationDialogWritesTheFileWithTheProgramsWriter) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
+      track_);
   ryvale::gui::Frm3090 d(ryvale::CompetitionDb);
-  d.cmdPrint->click();
-  ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].text, ryvale::gui::kWriterMissing);
-  EXPECT_FALSE(d.cmdOpen->isEnabled());
+  d.show();
+  d.optKind[1]->setChecked(true);
+  const fs::path file = dir_.path() / "所属別エントリー.docx";
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.cmdSave->click();
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_EQ(d.ctlProgress1->lblMsg->text(), U("処理が終了しました"));
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
 }
 
 TEST_F(OutputDialogs, WebPageDialogStartsFromAllEventsAndRunsTheWebWriter) {

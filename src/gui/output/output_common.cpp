@@ -7,8 +7,10 @@
 
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/selection_helpers.h"
 #include "gui/output/frm9460.h"
 #include "office/office_service.h"
+#include "output/affiliation_lists.h"
 
 namespace ryvale::gui {
 
@@ -96,8 +98,21 @@ output::WriterOutcome WindowProgrammeWriters::Frm6100(const ::Frm9460::Params&) 
   return Missing();
 }
 
-output::WriterOutcome ProgramAffiliationWriters::Frm9470(const output::AffiliationParams&) {
-  return Missing();
+output::WriterOutcome ProgramAffiliationWriters::Frm9470(const output::AffiliationParams& p) {
+  if (!CompetitionDb.IsOpen()) return {};
+  ::Frm9470::Params run;
+  run.pmintKbn = p.pmintKbn;
+  run.pmstrFileName = p.pmstrFileName;
+  run.pmintAfterAction = p.pmintAfterAction;
+  run.pmintBusu = p.pmintBusu;
+  run.pmbytNoDNS = p.pmbytNoDNS;
+  run.pmOwnerProgress = p.pmOwnerProgress;
+  run.printer = p.printer;
+  run.waiting = p.waiting ? p.waiting : [] { QApplication::processEvents(); };
+  // The run reads the choice from SelectedTeams, which the dialog set from the same list.
+  ryvale::SelectedTeams = p.pmstrSelTeam;
+  ::Frm9470::Writer writer(CompetitionDb, std::move(run));
+  return writer.Timer1_Timer();
 }
 
 output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::AffiliationParams&) {
