@@ -30,7 +30,7 @@ struct MeetRecordHit {
   int kind = 0;          // 0 individual track, 1 relay, 2 field
   std::string date;      // "MM/DD": the round's date, else the meet's first day
   std::string division;  // the ranking group, else the event's division
-  std::string event;     // event name followed by its specification
+  std::string event;     // event name followed by its 規格 (implement weight, hurdle height)
   std::string event_name, kikaku;
   std::string round;  // the round's name
   int time_display = 0;

@@ -260,7 +260,7 @@ TEST_F(MeetRecordSearchTest, RelayRunnersAndOrder) {
 }
 
 // What a hit names: the round's date or the meet's first day, the round, the event with its
-// specification, the competitor.
+// 規格, the competitor.
 TEST_F(MeetRecordSearchTest, TheHitNamesItsRound) {
   OutEvent e;
   e.kikaku = "(0.914m)";
