@@ -33,7 +33,7 @@ namespace ryvale::gui {
 class QtGridEditorHost;
 class QtViewWindow;
 class OrderButtons;
-}
+}  // namespace ryvale::gui
 namespace ryvale::views {
 class MainViews;
 }
@@ -107,6 +107,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Special menu "自動プログラム編成": the first draw of the entry list on screen.
   void mnuSpecialAutoPG_Click();
   void mnuSpecialImportRikuren_Click();
+  // Special menu "速報HTML自動出力(お試し中)(&Q)": the quick-results watcher.
+  void mnuSpecialSokuho_Click();
   void mnuSpecialImportData_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
