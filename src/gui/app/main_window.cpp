@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -27,9 +27,10 @@
 #include "app/startup.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
-#include "core/prompter.h"
 #include "core/schema.h"
+#include "core/prompter.h"
 #include "core/text_utils.h"
+#include "output/print_commands.h"
 #include "core/update_counters.h"
 #include "core/version.h"
 #include "editing/edit_menus.h"
@@ -39,14 +40,16 @@
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "views/heat_status.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/programme/heat_dialog.h"
+#include "programme/first_draw.h"
 #include "gui/exchange/import_dialogs.h"
+#include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/frm9490.h"
 #include "gui/output/print_dialog.h"
-#include "gui/programme/heat_dialog.h"
-#include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -56,10 +59,7 @@
 #include "gui/setup/meet_record_master_dialog.h"
 #include "gui/setup/printer_dialog.h"
 #include "gui/views/view_window_binding.h"
-#include "output/print_commands.h"
-#include "programme/first_draw.h"
 #include "setup/event_dialog_model.h"
-#include "views/heat_status.h"
 #include "views/main_views.h"
 
 using ryvale::gui::Px;
@@ -342,9 +342,8 @@ void Frm0000::ConnectCommands() {
   // Frm0000.mnuToolShoshu_Click: only while a time-table node is shown.
   wire(cmds_.Item("mnuToolShoshu"), [this] {
     if (editor_->view.ViewKind() != "6") return;
-    Frm4030 dialog(
-        ryvale::CompetitionDb, editor_->view.CurrentNodeKey, [this] { Nav().Redraw_Data(false); },
-        this);
+    Frm4030 dialog(ryvale::CompetitionDb, editor_->view.CurrentNodeKey,
+                   [this] { Nav().Redraw_Data(false); }, this);
     dialog.exec();
   });
   wire(cmds_.Item("mnuSpetialGetData"), [this] { logic_.mnuSpetialGetData_Click(); });
@@ -712,8 +711,7 @@ void Frm0000::mnuToolPrint_Click() {
 
 void Frm0000::ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) {
   ryvale::TracedVoid("Frm0000.ResultPrintOut", [&] {
-    const int32_t event =
-        static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
     const int round = Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey());
     ryvale::gui::RunProgrammeWriter(
         this, Frm0000Print::ResultPrintParams(ryvale::CompetitionDb, kind, event, round, preview,
@@ -723,11 +721,9 @@ void Frm0000::ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) 
 
 void Frm0000::NextStLstPrintOut(bool preview, int copies) {
   ryvale::TracedVoid("Frm0000.NextStLstPrintOut", [&] {
-    const int32_t event =
-        static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
     std::vector<std::string> keys;
-    for (int i = 0; i < tabRound->count(); ++i)
-      keys.push_back(tabRound->tabData(i).toString().toStdString());
+    for (int i = 0; i < tabRound->count(); ++i) keys.push_back(tabRound->tabData(i).toString().toStdString());
     if (auto p = Frm0000Print::NextStartListParams(event, keys, tabRound->currentIndex(), preview,
                                                    copies)) {
       ryvale::gui::RunProgrammeWriter(this, std::move(*p));

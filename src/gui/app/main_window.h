@@ -33,7 +33,7 @@ namespace ryvale::gui {
 class QtGridEditorHost;
 class QtViewWindow;
 class OrderButtons;
-}  // namespace ryvale::gui
+}
 namespace ryvale::views {
 class MainViews;
 }
