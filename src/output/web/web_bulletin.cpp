@@ -53,7 +53,7 @@ static std::optional<std::string> RoundFlags(ryvale::Database& db, int32_t event
 
 int16_t Writer::OutSoku1(int32_t eventId, int32_t round) {
   return ryvale::Traced("Frm6120.OutSoku1", int16_t{0}, [&]() -> int16_t {
-    Mod0110::RankAll(db_, eventId, round);
+    RankRound(eventId, round);
     const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
     if (!flags) {
       Line(kBackLink);
@@ -93,14 +93,13 @@ void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool 
     std::string label = mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : "";
     label += "<font color='red'><b>結果</b></font>";
     if (mblnWind) {
-      Statement wind = db_.Prepare(
-          "SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
-          " ORDER BY [ID]");
-      wind.BindAll(eventId, round, heat);
       // A heat without a wind row shows no wind.
-      if (wind.Step() && !wind.IsNull(0)) {
-        label += "(" + ryvale::web::WindText(wind.Int64(0)) + "ｍ)";
+      if (wind_round_ != std::make_pair(eventId, round)) {
+        winds_ = HeatWinds(eventId, round);
+        wind_round_ = {eventId, round};
       }
+      auto w = winds_.find(heat);
+      if (w != winds_.end() && w->second) label += "(" + ryvale::web::WindText(*w->second) + "ｍ)";
     }
     Line(label + "<br>");
     Line("<table border=1>");
@@ -163,7 +162,7 @@ void Writer::OutSoku1_Entry(int32_t eventId, int32_t round, int32_t heat) {
 
 int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
   return ryvale::Traced("Frm6120.OutSoku2", int16_t{0}, [&]() -> int16_t {
-    Mod0110::RankAll(db_, eventId, round);
+    RankRound(eventId, round);
     const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
     if (!flags) {
       Line(kBackLink);
@@ -292,7 +291,7 @@ void Writer::OutSoku2_Entry(int32_t eventId, int32_t round, int32_t heat) {
 
 void Writer::OutSoku3(int32_t eventId, int32_t round) {
   ryvale::TracedVoid("Frm6120.OutSoku3", [&] {
-    Mod0110::RankAll(db_, eventId, round);
+    RankRound(eventId, round);
     Statement st = db_.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(eventId);
     if (!st.Step()) {
@@ -317,7 +316,7 @@ void Writer::OutSoku3(int32_t eventId, int32_t round) {
 
 void Writer::OutSoku3_Result(int32_t eventId) {
   ryvale::TracedVoid("Frm6120.OutSoku3_Result", [&] {
-    Mod0110::RankField(db_, eventId);
+    RankFieldEvent(eventId);
     const bool byDivision = ryvale::SchemaVersion >= "2007/01/02";
     Statement st = db_.Prepare(
         "SELECT * FROM (" + Mod0200::QuerySql("フィールド記録") + ") WHERE [種目ID] = ?" +

@@ -121,7 +121,7 @@ void Writer::OutRec1() {
     std::map<int64_t, std::optional<int64_t>> winds;
     double expected = 0;
     if (track) {
-      Mod0110::RankAll(db_, mlngEventID, mintRound);
+      RankRound(mlngEventID, mintRound);
       rows.emplace(
           db_.Prepare("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") +
                       ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL" +
@@ -131,7 +131,7 @@ void Writer::OutRec1() {
       expected = static_cast<double>(mintHeats[mintRound]) * mintLanes[mintRound];
       winds = HeatWinds(mlngEventID, mintRound);
     } else {
-      Mod0110::RankField(db_, mlngEventID);
+      RankFieldEvent(mlngEventID);
       const std::string records = "SELECT * FROM (" + Mod0200::QuerySql("フィールド記録") + ")";
       {
         Statement last = db_.Prepare(records + " WHERE [種目ID] = ? ORDER BY [試技順] DESC");
@@ -203,7 +203,7 @@ void Writer::OutRec1() {
 
 void Writer::OutRec2() {
   ryvale::TracedVoid("Frm6120.OutRec2", [&] {
-    Mod0110::RankAll(db_, mlngEventID, mintRound);
+    RankRound(mlngEventID, mintRound);
     Statement st =
         db_.Prepare("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出リレー") +
                     ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" +
@@ -264,7 +264,7 @@ void Writer::OutRec2() {
 void Writer::OutRec3() {
   ryvale::TracedVoid("Frm6120.OutRec3", [&] {
     const bool individual = mintEventKind == 0;
-    Mod0110::RankAll(db_, mlngEventID, mintRound);
+    RankRound(mlngEventID, mintRound);
     const std::string from =
         " FROM (" +
         Mod0200::QuerySql(individual ? "トラック記録抽出個人" : "トラック記録抽出リレー") +

@@ -20,6 +20,8 @@
 #include "core/width_kana.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
+#include "ranking/field_ranking.h"
+#include "ranking/overall_ranking.h"
 
 namespace fs = std::filesystem;
 using ryvale::Statement;
@@ -182,6 +184,9 @@ RunOutcome Writer::Timer1_Timer() {
 bool Writer::WritePage(std::string& page) {
   page.clear();
   page_ = &page;
+  ranked_.clear();
+  field_ranked_.clear();
+  wind_round_ = {-1, -1};
   mlngStepsDone = 0;
   mlngStepsTotal = 0;
   switch (p_.pmintKbn) {
@@ -438,6 +443,14 @@ void Writer::OutputIndex() {
     }
     Line("<br>");
   });
+}
+
+void Writer::RankRound(int32_t eventId, int32_t round) {
+  if (ranked_.insert({eventId, round}).second) Mod0110::RankAll(db_, eventId, round);
+}
+
+void Writer::RankFieldEvent(int32_t eventId) {
+  if (field_ranked_.insert(eventId).second) Mod0110::RankField(db_, eventId);
 }
 
 std::map<int64_t, std::optional<int64_t>> Writer::HeatWinds(int32_t eventId, int32_t round) {

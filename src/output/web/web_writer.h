@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,10 @@ class Writer {
   void StepDone();
   void RowProgress(double fraction);
   void SyncProgress();
+  // The ranking of a round (Mod0110.RankAll) or a field event (Mod0110.RankField), once per
+  // page: a section that follows another on the same round finds it ranked already.
+  void RankRound(int32_t eventId, int32_t round);
+  void RankFieldEvent(int32_t eventId);
   // The wind of each heat of the round that has a wind row.
   std::map<int64_t, std::optional<int64_t>> HeatWinds(int32_t eventId, int32_t round);
 
@@ -131,6 +136,11 @@ class Writer {
   Params p_;
   ryvale::ProgressPanel own_progress_;
   std::string* page_ = nullptr;
+  std::set<std::pair<int32_t, int32_t>> ranked_;
+  std::set<int32_t> field_ranked_;
+  // The winds of the round whose heats the bulletin is writing.
+  std::pair<int32_t, int32_t> wind_round_{-1, -1};
+  std::map<int64_t, std::optional<int64_t>> winds_;
 
   // Shared by the page procedures and the sections.
   int32_t mlngEventID = 0;
