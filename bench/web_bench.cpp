@@ -34,21 +34,29 @@ struct Meet {
     db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
     rounds = ryvale::test::BuildLargeMeet(db);
     ryvale::Transaction tx(db);
-    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '大記録会')");
-    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('ラウンド通過表示', '1')");
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', '大記録会')");
+    db.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('ラウンド通過表示', '1')");
     // Every round timed, recorded heat by heat, with its wind rows.
-    db.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1, [開始時刻0] = '10:00', [開始時刻1] = '13:00',"
-               " [開始時刻2] = '16:00', [日付0] = '05/03', [日付1] = '05/03', [日付2] = '05/04'");
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [風計測] = 1, [開始時刻0] = '10:00', [開始時刻1] = '13:00',"
+        " [開始時刻2] = '16:00', [日付0] = '05/03', [日付1] = '05/03', [日付2] = '05/04'");
     for (const auto& r : rounds) {
       const int heats = static_cast<int>(
-          db.QueryInt("SELECT MAX([組]) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?",
-                      r.event_id, r.round)
+          db.QueryInt(
+                "SELECT MAX([組]) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?",
+                r.event_id, r.round)
               .value_or(0));
-      db.Execute("INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES (?, ?, 0, ?)",
-                 r.event_id, r.round, std::string(heats, '2'));
+      db.Execute(
+          "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES (?, ?, "
+          "0, ?)",
+          r.event_id, r.round, std::string(heats, '2'));
       for (int h = 1; h <= heats; ++h) {
-        db.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, ?, ?, ?)",
-                   r.event_id, r.round, h, h * 3 - 7);
+        db.Execute(
+            "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, ?, ?, "
+            "?)",
+            r.event_id, r.round, h, h * 3 - 7);
       }
     }
     tx.Commit();
@@ -114,8 +122,9 @@ int main(int argc, char** argv) {
   if (read <= 0 || page <= 0) return 0;
   ryvale::bench::RatioTarget target;
   const double ratio = page / read;
-  std::printf("\nQuick-results page of the large meet: %.1f ms, reading its result rows once: %.1f ms\n",
-              page, read);
+  std::printf(
+      "\nQuick-results page of the large meet: %.1f ms, reading its result rows once: %.1f ms\n",
+      page, read);
   std::printf("  %-42s %6.2fx  target <= 3x: %s\n", "page / read", ratio, target.Judge(ratio));
   std::printf("Target (the page costs at most 3x reading its rows): %s\n", target.Verdict());
   return 0;
