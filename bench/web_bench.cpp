@@ -15,6 +15,7 @@
 #include "core/named_queries.h"
 #include "core/selection_helpers.h"
 #include "output/web/web_writer.h"
+#include "ranking/overall_ranking.h"
 #include "support/large_meet.h"
 #include "support/temp_dir.h"
 
@@ -109,8 +110,17 @@ void BM_QuickResultsPage(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(m.page_bytes);
 }
 
+// The ranking of every round, which the page runs before it reads a round (for the figure).
+void BM_RankRounds(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) {
+    for (const auto& r : m.rounds) Mod0110::RankAll(m.db, r.event_id, r.round);
+  }
+}
+
 BENCHMARK(BM_ReadResultRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickResultsPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankRounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -126,6 +136,8 @@ int main(int argc, char** argv) {
       "\nQuick-results page of the large meet: %.1f ms, reading its result rows once: %.1f ms\n",
       page, read);
   std::printf("  %-42s %6.2fx  target <= 3x: %s\n", "page / read", ratio, target.Judge(ratio));
+  const double rank = ryvale::bench::Median(*medians, "BM_RankRounds");
+  if (rank > 0) std::printf("  of which ranking every round: %.1f ms\n", rank);
   std::printf("Target (the page costs at most 3x reading its rows): %s\n", target.Verdict());
   return 0;
 }

@@ -42,6 +42,43 @@ std::string Team(const Statement& st, int team, int ken) {
 
 }  // namespace
 
+// The result rows of a round ordered by heat, opened at the first heat that shows results and
+// handed out heat by heat: one read of the round instead of one per heat, the same rows.
+struct Writer::RoundRows {
+  ryvale::Database& db;
+  std::string sql;
+  int32_t eventId = 0, round = 0;
+  std::optional<Statement> st;
+  int heatCol = 0;
+  bool onRow = false, done = false;
+
+  // Calls f with each row of `heat`, in order; rows of lower heats are passed over.
+  template <typename F>
+  void ForHeat(int64_t heat, F f) {
+    if (!st) {
+      st.emplace(db.Prepare(sql));
+      st->BindAll(eventId, round);
+      heatCol = st->ColumnIndex("組");
+    }
+    while (!done) {
+      if (!onRow) {
+        if (!st->Step()) {
+          done = true;
+          break;
+        }
+        onRow = true;
+      }
+      if (st->IsNull(heatCol) || st->Int64(heatCol) < heat) {
+        onRow = false;
+        continue;
+      }
+      if (st->Int64(heatCol) > heat) break;
+      f(*st);
+      onRow = false;
+    }
+  }
+};
+
 // The round's [状況]: nullopt when the round has no status row; a Null text reads as "".
 static std::optional<std::string> RoundFlags(ryvale::Database& db, int32_t eventId, int32_t round) {
   Statement st =
@@ -63,12 +100,19 @@ int16_t Writer::OutSoku1(int32_t eventId, int32_t round) {
     // Complete only when there are heats and every one is recorded.
     int16_t status = flags->empty() ? 0 : 2;
     for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
+    RoundRows rows{
+        db_,
+        ryvale::web::IndividualResultColumns() + Mod0200::QuerySql("トラック記録抽出個人") +
+            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL" +
+            (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
+                                   : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
+        eventId, round};
     const size_t n = flags->size();
     for (size_t i = 1; i <= n; ++i) {
       const int d = DigitValue((*flags)[i - 1]);
       const int32_t heat = static_cast<int32_t>(i);
       if (d & 2) {
-        OutSoku1_Result(eventId, round, heat, status == 2 && mblnPassDisp);
+        OutSoku1_Result(eventId, round, heat, status == 2 && mblnPassDisp, rows);
       } else if (d & 4) {
         OutSoku1_Entry(eventId, round, heat);
       } else {
@@ -82,14 +126,9 @@ int16_t Writer::OutSoku1(int32_t eventId, int32_t round) {
   });
 }
 
-void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass) {
+void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
+                             RoundRows& rows) {
   ryvale::TracedVoid("Frm6120.OutSoku1_Result", [&] {
-    Statement st = db_.Prepare(
-        "SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") +
-        ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [マスタ外] IS NOT NULL" +
-        (p_.pmbytDistOpen != 0 ? " ORDER BY [総合順補正],[画面表示順]"
-                               : " ORDER BY [着順補正],[総合順補正],[画面表示順]"));
-    st.BindAll(eventId, round, heat);
     std::string label = mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : "";
     label += "<font color='red'><b>結果</b></font>";
     if (mblnWind) {
@@ -104,33 +143,44 @@ void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool 
     Line(label + "<br>");
     Line("<table border=1>");
     Line(ryvale::web::kResultCols);
-    const int place = st.ColumnIndex("着順"), time = st.ColumnIndex("記録"),
-              status = st.ColumnIndex("失格棄権"), remark = st.ColumnIndex("備考"),
-              next = st.ColumnIndex("次ラウンド進出"), heatPlace = st.ColumnIndex("番組編成着順"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県");
-    while (st.Step()) {
-      std::string result = Mod0000::FormatTime(st.OptInt64(time), mintTimeDisplay, mintUnit);
-      if (showPass) result += ryvale::web::PassMark(st.OptInt64(next));
+    // The columns of IndividualResultColumns, in its order.
+    enum {
+      kHeat,
+      kPlace,
+      kTime,
+      kStatus,
+      kRemark,
+      kNext,
+      kHeatPlace,
+      kRank,
+      kGroup,
+      kName,
+      kGrade,
+      kTeam,
+      kKen
+    };
+    rows.ForHeat(heat, [&](const Statement& st) {
+      std::string result = Mod0000::FormatTime(st.OptInt64(kTime), mintTimeDisplay, mintUnit);
+      if (showPass) result += ryvale::web::PassMark(st.OptInt64(kNext));
       result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(status))));
+      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(kStatus))));
       result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(remark))));
+      AppendCell(result, HtmlText(Trim(st.Text(kRemark))));
       std::string placeText;
-      if (!st.IsNull(place) && !st.IsNull(time)) {
+      if (!st.IsNull(kPlace) && !st.IsNull(kTime)) {
         if (p_.pmbytDistOpen == 1) {
-          placeText = Cell(st, heatPlace);
+          placeText = Cell(st, kHeatPlace);
           if (placeText.empty()) placeText = "OP";
         } else {
-          placeText = Cell(st, place);
+          placeText = Cell(st, kPlace);
         }
       }
-      const std::string who = Person(st, name);
-      if (who.empty()) continue;
+      const std::string who = Person(st, kName);
+      if (who.empty()) return;
       Line("<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) + "</td><td>" + who +
-           "</td><td>" + OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) +
+           "</td><td>" + OrNbsp(Cell(st, kGrade)) + "</td><td>" + OrNbsp(Team(st, kTeam, kKen)) +
            "</td></tr>");
-    }
+    });
     Line("</table>");
   });
 }
@@ -171,12 +221,19 @@ int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
     Line("<H2>" + mstrCaption + "</H2>");
     int16_t status = flags->empty() ? 0 : 2;
     for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
+    RoundRows rows{
+        db_,
+        ryvale::web::RelayResultColumns() + Mod0200::QuerySql("トラック記録抽出リレー") +
+            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" +
+            (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
+                                   : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
+        eventId, round};
     const size_t n = flags->size();
     for (size_t i = 1; i <= n; ++i) {
       const int d = DigitValue((*flags)[i - 1]);
       const int32_t heat = static_cast<int32_t>(i);
       if (d & 2) {
-        OutSoku2_Result(eventId, round, heat, status == 2 && mblnPassDisp);
+        OutSoku2_Result(eventId, round, heat, status == 2 && mblnPassDisp, rows);
       } else if (d & 4) {
         OutSoku2_Entry(eventId, round, heat);
       } else {
@@ -190,58 +247,61 @@ int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
   });
 }
 
-void Writer::OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass) {
+void Writer::OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
+                             RoundRows& rows) {
   ryvale::TracedVoid("Frm6120.OutSoku2_Result", [&] {
-    Statement st = db_.Prepare(
-        "SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出リレー") +
-        ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [チーム名] IS NOT NULL" +
-        (p_.pmbytDistOpen != 0 ? " ORDER BY [総合順補正],[画面表示順]"
-                               : " ORDER BY [着順補正],[総合順補正],[画面表示順]"));
-    st.BindAll(eventId, round, heat);
     Line((mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : std::string()) +
          "<font color='red'><b>結果</b></font><br>");
     Line("<table border=1>");
     Line(
         "<col align=center width=30><col width=80><col width=150><col width=120><col width=120>"
         "<col width=120><col width=120>");
-    const int place = st.ColumnIndex("着順"), time = st.ColumnIndex("記録"),
-              status = st.ColumnIndex("失格棄権"), remark = st.ColumnIndex("備考"),
-              next = st.ColumnIndex("次ラウンド進出"), heatPlace = st.ColumnIndex("番組編成着順"),
-              team = st.ColumnIndex("チーム名"), ken = st.ColumnIndex("都道府県");
-    int names[8], grades[8];
-    for (int m = 0; m < 8; ++m) {
-      names[m] = st.ColumnIndex("競技者名" + std::to_string(m + 1));
-      grades[m] = st.ColumnIndex("学年" + std::to_string(m + 1));
-    }
-    while (st.Step()) {
-      std::string result = Mod0000::FormatTime(st.OptInt64(time), mintTimeDisplay, mintUnit);
-      if (showPass) result += ryvale::web::PassMark(st.OptInt64(next));
+    // The columns of RelayResultColumns, in its order: then names 1-8, grades 1-8, legs 1-8.
+    enum {
+      kHeat,
+      kPlace,
+      kTime,
+      kStatus,
+      kRemark,
+      kNext,
+      kHeatPlace,
+      kRank,
+      kGroup,
+      kTeam,
+      kKen,
+      kNames
+    };
+    constexpr int kGrades = kNames + 8;
+    rows.ForHeat(heat, [&](const Statement& st) {
+      std::string result = Mod0000::FormatTime(st.OptInt64(kTime), mintTimeDisplay, mintUnit);
+      if (showPass) result += ryvale::web::PassMark(st.OptInt64(kNext));
       result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(status))));
+      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(kStatus))));
       result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(remark))));
+      AppendCell(result, HtmlText(Trim(st.Text(kRemark))));
       std::string placeText;
-      if (!st.IsNull(place) && !st.IsNull(time)) {
+      if (!st.IsNull(kPlace) && !st.IsNull(kTime)) {
         if (p_.pmbytDistOpen == 1) {
-          placeText = Cell(st, heatPlace);
+          placeText = Cell(st, kHeatPlace);
           if (placeText.empty()) placeText = "OP";
         } else {
-          placeText = Cell(st, place);
+          placeText = Cell(st, kPlace);
         }
       }
       Mod0160::Set_OrderTbl(st);
       std::string line = "<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) +
-                         "</td><td>" + OrNbsp(Team(st, team, ken)) + "</td>";
+                         "</td><td>" + OrNbsp(Team(st, kTeam, kKen)) + "</td>";
       for (int leg = 1; leg <= 4; ++leg) {
         const int m = Mod0160::Get_MemberIdx(leg);
         std::string runner;
         if (m > 0) {
-          runner = HtmlText(Mod0000::SqueezeSpaces(st.Text(names[m - 1])) + st.Text(grades[m - 1]));
+          runner =
+              HtmlText(Mod0000::SqueezeSpaces(st.Text(kNames + m - 1)) + st.Text(kGrades + m - 1));
         }
         line += "<td>" + OrNbsp(runner) + "</td>";
       }
       Line(line + "</tr>");
-    }
+    });
     Line("</table>");
   });
 }

@@ -122,11 +122,11 @@ void Writer::OutRec1() {
     double expected = 0;
     if (track) {
       RankRound(mlngEventID, mintRound);
-      rows.emplace(
-          db_.Prepare("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出個人") +
-                      ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL" +
-                      (p_.pmbytDistOpen == 0 ? " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"
-                                             : " ORDER BY [組],[総合順補正],[画面表示順]")));
+      rows.emplace(db_.Prepare(
+          ryvale::web::IndividualResultColumns() + Mod0200::QuerySql("トラック記録抽出個人") +
+          ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL" +
+          (p_.pmbytDistOpen == 0 ? " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"
+                                 : " ORDER BY [組],[総合順補正],[画面表示順]")));
       rows->BindAll(mlngEventID, mintRound);
       expected = static_cast<double>(mintHeats[mintRound]) * mintLanes[mintRound];
       winds = HeatWinds(mlngEventID, mintRound);
@@ -204,11 +204,11 @@ void Writer::OutRec1() {
 void Writer::OutRec2() {
   ryvale::TracedVoid("Frm6120.OutRec2", [&] {
     RankRound(mlngEventID, mintRound);
-    Statement st =
-        db_.Prepare("SELECT * FROM (" + Mod0200::QuerySql("トラック記録抽出リレー") +
-                    ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" +
-                    (p_.pmbytDistOpen == 0 ? " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"
-                                           : " ORDER BY [組],[総合順補正],[画面表示順]"));
+    Statement st = db_.Prepare(
+        ryvale::web::RelayResultColumns() + Mod0200::QuerySql("トラック記録抽出リレー") +
+        ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" +
+        (p_.pmbytDistOpen == 0 ? " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"
+                               : " ORDER BY [組],[総合順補正],[画面表示順]"));
     st.BindAll(mlngEventID, mintRound);
     const double expected = static_cast<double>(mintHeats[mintRound]) * mintLanes[mintRound];
     const TrackCols tc(st);
@@ -266,16 +266,17 @@ void Writer::OutRec3() {
     const bool individual = mintEventKind == 0;
     RankRound(mlngEventID, mintRound);
     const std::string from =
-        " FROM (" +
         Mod0200::QuerySql(individual ? "トラック記録抽出個人" : "トラック記録抽出リレー") +
         ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= ?";
     int64_t count = 0;
     {
-      Statement c = db_.Prepare("SELECT COUNT(*)" + from);
+      Statement c = db_.Prepare("SELECT COUNT(*) FROM (" + from);
       c.BindAll(mlngEventID, mintRound, mintKenCount);
       if (c.Step()) count = c.Int64(0);
     }
-    Statement st = db_.Prepare("SELECT *" + from + " ORDER BY [集計部門],[総合順位]");
+    Statement st = db_.Prepare(
+        (individual ? ryvale::web::IndividualResultColumns() : ryvale::web::RelayResultColumns()) +
+        from + " ORDER BY [集計部門],[総合順位]");
     st.BindAll(mlngEventID, mintRound, mintKenCount);
     const std::map<int64_t, std::optional<int64_t>> winds =
         individual && mblnWind ? HeatWinds(mlngEventID, mintRound)

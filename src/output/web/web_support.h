@@ -21,6 +21,27 @@ inline constexpr const char* kEntryCols =
     "<col align=center width=30><col align='right' width=50><col width=150>"
     "<col align=center width=30><col width=150>";
 
+// The columns the result tables read of the named track queries (a narrower read than "*").
+inline const std::string& IndividualResultColumns() {
+  static const std::string cols =
+      "SELECT [組], [着順], [記録], [失格棄権], [備考], [次ラウンド進出], [番組編成着順], "
+      "[総合順位],"
+      " [集計部門], [競技者名], [学年], [所属], [都道府県] FROM (";
+  return cols;
+}
+inline const std::string& RelayResultColumns() {
+  static const std::string cols = [] {
+    std::string c =
+        "SELECT [組], [着順], [記録], [失格棄権], [備考], [次ラウンド進出], [番組編成着順],"
+        " [総合順位], [集計部門], [チーム名], [都道府県]";
+    for (const char* stem : {"競技者名", "学年", "走順"}) {
+      for (int m = 1; m <= 8; ++m) c += std::string(", [") + stem + std::to_string(m) + "]";
+    }
+    return c + " FROM (";
+  }();
+  return cols;
+}
+
 // Trim of half-width blanks only, as the cells always were trimmed.
 inline std::string Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -101,9 +101,13 @@ class Writer {
   int16_t OutSoku1(int32_t eventId, int32_t round);
   int16_t OutSoku2(int32_t eventId, int32_t round);
   void OutSoku3(int32_t eventId, int32_t round);
-  void OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass);
+  // The results of one heat from the round's rows, read once per round (heats come in order).
+  struct RoundRows;
+  void OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
+                       RoundRows& rows);
   void OutSoku1_Entry(int32_t eventId, int32_t round, int32_t heat);
-  void OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass);
+  void OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
+                       RoundRows& rows);
   void OutSoku2_Entry(int32_t eventId, int32_t round, int32_t heat);
   void OutSoku3_Result(int32_t eventId);
   void OutSoku3_Entry(int32_t eventId);
