@@ -434,6 +434,23 @@ TEST_F(WebPagesTest, BulletinByStatusOfTheRound) {
   }
 }
 
+TEST_F(WebPagesTest, OnlyACompleteRoundGetsItsOverallRankingAndPrefectureList) {
+  const WebMeet m = BuildWebMeet(*this);
+  const struct {
+    std::optional<std::string> flags;
+    bool complete;
+  } cases[] = {{std::string(""), false},  {std::nullopt, false},    {std::string("0"), false},
+               {std::string("4"), false}, {std::string("2"), true}, {std::string("7"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags ? "'" + *c.flags + "'" : std::string("Null"));
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [種目ID] = ? AND [ラウンド] = 2",
+                c.flags, m.sprint);
+    const std::string page = Page(Kind(Frm6120::kTimeTableResult, m.sprint));
+    EXPECT_EQ(page.find("<H2>部門別</H2>") != std::string::npos, c.complete);
+    EXPECT_EQ(page.find("【県大会出場】<br>") != std::string::npos, c.complete);
+  }
+}
+
 TEST_F(WebPagesTest, TimeTableStatusCellByPhotoFinishText) {
   const struct {
     std::optional<std::string> flags;

@@ -153,7 +153,13 @@ RunOutcome Writer::Timer1_Timer() {
 
     std::string page;
     page.reserve(std::size_t{1} << 20);
-    if (!WritePage(page)) return outcome;
+    if (!WritePage(page)) {
+      // Nothing to publish nor to keep: the page was abandoned or the kind is none of 0 to 4.
+      std::error_code ec;
+      fs::remove(outcome.work_file, ec);
+      outcome.work_file.clear();
+      return outcome;
+    }
     {
       std::ofstream out(outcome.work_file, std::ios::binary | std::ios::trunc);
       out.write(page.data(), static_cast<std::streamsize>(page.size()));
