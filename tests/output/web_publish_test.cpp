@@ -106,6 +106,16 @@ TEST_F(WebPublishTest, FailuresReportInTheOwnersProgressAndKeepTheOldPage) {
   EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 }
 
+TEST_F(WebPublishTest, AKindOutsideZeroToFourWritesNothing) {
+  const fs::path target = dir_.path() / "site.htm";
+  Frm6120::Params p = Kind(5);
+  p.pmstrFileName = target.string();
+  const Frm6120::RunOutcome r = Frm6120::Writer(db_, p).Timer1_Timer();
+  EXPECT_FALSE(r.written);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(Temps(dir_.path()), 0);
+}
+
 TEST_F(WebPublishTest, AReaderPollingTheTargetNeverSeesHalfAPage) {
   const fs::path target = dir_.path() / "Sokuho.htm";
   ASSERT_TRUE(Run(target).written);
