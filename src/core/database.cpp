@@ -268,7 +268,9 @@ std::string Statement::ColumnName(int col) const {
 int Statement::ColumnIndex(std::string_view name) const {
   int n = ColumnCount();
   for (int i = 0; i < n; ++i) {
-    if (EqualsNoCase(ColumnName(i), name)) return i;
+    // The name as SQLite keeps it: no copy per column, rows of wide queries look names up often.
+    const char* c = sqlite3_column_name(stmt_, i);
+    if (c && EqualsNoCase(std::string_view(c), name)) return i;
   }
   return -1;
 }

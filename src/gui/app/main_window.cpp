@@ -51,6 +51,7 @@
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/frm9460.h"
+#include "gui/output/frm9490.h"
 #include "gui/output/print_dialog.h"
 #include "gui/output/programme_dialog.h"
 #include "gui/setup/about_dialog.h"
@@ -393,6 +394,7 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
       {"mnuSpecialMark5", &Frm0000::mnuSpecialMark5_Click},
       {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
+      {"mnuSpecialSokuho", &Frm0000::mnuSpecialSokuho_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -951,6 +953,13 @@ void Frm0000::mnuSpecialImportMark5_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowMark5Import(this);
     Nav().Redraw_Tree();
+  });
+}
+
+void Frm0000::mnuSpecialSokuho_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialSokuho_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowQuickResultsWatcher(this, [this] { SizeControls(splitter_); });
   });
 }
 

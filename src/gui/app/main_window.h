@@ -108,6 +108,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Special menu "自動プログラム編成": the first draw of the entry list on screen.
   void mnuSpecialAutoPG_Click();
   void mnuSpecialImportRikuren_Click();
+  // Special menu "速報HTML自動出力(お試し中)(&Q)": the quick-results watcher.
+  void mnuSpecialSokuho_Click();
   void mnuSpecialImportData_Click();
   // The document dialogs: the programme manuscript of the Tool menu (and its old-style variant
   // of the Special menu), the lists by affiliation, and the certificates of the event on screen.
