@@ -4,14 +4,13 @@
 #include <string>
 
 #include "core/progress.h"
+#include "output/web/web_writer.h"
 #include "output/writer_ports.h"
 
 namespace Frm3050 {
 
 // HtmlKbn 0 to 4, as the option buttons read.
-inline constexpr const char* kKindCaptions[] = {"競技結果", "スタートリスト", "タイムテーブル",
-                                                "タイムテーブル＋スタートリスト",
-                                                "タイムテーブル＋競技結果"};
+inline constexpr const auto& kKindCaptions = ::Frm6120::kHtmlKbnCaptions;
 inline constexpr const char* kHtmlFilter = "HTMLファイル(*.htm)|*.htm|すべてのファイル(*.*)|*.*";
 
 // "先頭に各種目へのリンクをつける" exists for the results and start-list pages only.

@@ -53,6 +53,7 @@
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
+#include "gui/output/html_dialog.h"
 #include "gui/output/programme_dialog.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
@@ -1081,6 +1082,15 @@ TEST_F(MainWindowTest, TheDocumentDialogsOpenFromTheirMenus) {
     d.cmdClose->click();
   });
   teams->trigger();
+  EXPECT_TRUE(seen);
+
+  QAction* web = BuiltCommandOn(w, "mnuToolHTML", "C2000015");
+  seen = false;
+  WhenModal<ryvale::gui::Frm3050>([&](ryvale::gui::Frm3050& d) {
+    seen = true;
+    d.cmdClose->click();
+  });
+  web->trigger();
   EXPECT_TRUE(seen);
   EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();

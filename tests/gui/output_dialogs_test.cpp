@@ -422,6 +422,24 @@ TEST_F(OutputDialogs, ByAffiliationDialogWritesTheFileWithTheProgramsWriter) {
   EXPECT_TRUE(d.cmdOpen->isEnabled());
 }
 
+TEST_F(OutputDialogs, WebPageDialogWritesThePageWithTheProgramsWriter) {
+  ryvale::gui::Frm3050 d(ryvale::CompetitionDb);
+  d.show();
+  d.optKind[2]->setChecked(true);  // the time table
+  const fs::path file = dir_.path() / "timetable.htm";
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.cmdOutput->click();
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("charset=shift_jis"), std::string::npos);
+  EXPECT_NE(page.rfind("</HTML>"), std::string::npos);
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
 TEST_F(OutputDialogs, WebPageDialogStartsFromAllEventsAndRunsTheWebWriter) {
   ryvale::SelectedEvents = {track_, 0};
   RecordingHtmlWriters writers;

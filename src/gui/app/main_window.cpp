@@ -51,6 +51,7 @@
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/frm9460.h"
+#include "gui/output/html_dialog.h"
 #include "gui/output/frm9490.h"
 #include "gui/output/print_dialog.h"
 #include "gui/output/programme_dialog.h"
@@ -391,6 +392,7 @@ void Frm0000::ConnectCommands() {
       {"mnuToolProg", &Frm0000::mnuToolProg_Click},
       {"mnuSpecialProgOld", &Frm0000::mnuSpecialProgOld_Click},
       {"mnuToolTeamWord", &Frm0000::mnuToolTeamWord_Click},
+      {"mnuToolHTML", &Frm0000::mnuToolHTML_Click},
       {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
       {"mnuSpecialMark5", &Frm0000::mnuSpecialMark5_Click},
       {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
@@ -741,6 +743,14 @@ void Frm0000::mnuToolTeamWord_Click() {
   ryvale::TracedVoid("Frm0000.mnuToolTeamWord_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::Frm3090 dialog(ryvale::CompetitionDb, this);
+    dialog.exec();
+  });
+}
+
+void Frm0000::mnuToolHTML_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolHTML_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm3050 dialog(ryvale::CompetitionDb, this);
     dialog.exec();
   });
 }

@@ -116,6 +116,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuToolProg_Click();
   void mnuSpecialProgOld_Click();
   void mnuToolTeamWord_Click();
+  void mnuToolHTML_Click();
   void mnuSpecialCertif_Click();
   void mnuSpecialMark5_Click();
   void mnuSpecialImportMark5_Click();

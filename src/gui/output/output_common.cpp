@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "core/selection_helpers.h"
+#include "gui/output/frm6120.h"
 #include "gui/output/frm9460.h"
 #include "office/office_service.h"
 #include "output/affiliation_lists.h"
@@ -123,6 +124,21 @@ output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::Affiliati
   return Missing();
 }
 
-output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams&) { return Missing(); }
+output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams& p) {
+  ::Frm6120::Params run;
+  run.pmintKbn = p.pmintKbn;
+  run.pmstrFileName = p.pmstrFileName;
+  run.pmlngEventID = p.pmlngEventID;
+  run.pmlngRound = p.pmlngRound;
+  run.pmblnIndex = p.pmblnIndex;
+  run.pmbytDistOpen = p.pmbytDistOpen;
+  run.pmOwnerProgress = p.pmOwnerProgress;
+  // A failure to publish is told in the dialog's own progress control, as the writer says it.
+  const ::Frm6120::RunOutcome r = RunWebWriterDirect(std::move(run));
+  output::WriterOutcome o;
+  o.written = r.written;
+  if (r.written) o.file = p.pmstrFileName;
+  return o;
+}
 
 }  // namespace ryvale::gui
