@@ -573,6 +573,44 @@ std::string SectionProps(const wh::SectionClass& sc, bool first, int pageStart) 
   return s;
 }
 
+// Whether LibreOffice sets a character apart from its neighbours of the other script: Japanese
+// (ideographs, kana, full-width forms, half-width kana) against Latin letters and digits; 0 for
+// the characters that take their neighbour's side (spaces, punctuation).
+int ScriptOf(char32_t c) {
+  if (c >= 0x2E80 || (c >= 0xFF61 && c <= 0xFF9F)) return 1;
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return 2;
+  return 0;
+}
+
+// The width in twips LibreOffice gives a paragraph's text on one line: a half-width character
+// half its font size, any other the whole, each at its run's character width, and a fifth of
+// the font size wherever Japanese and Latin text meet (LibreOffice spaces them apart whatever
+// the document asks).
+double LaidOutWidth(const Para& p) {
+  const double size = (p.cls ? p.cls->size_pt : 1) * 20.0;
+  double width = 0;
+  int previous = 0;
+  for (const Run& r : p.runs) {
+    for (char32_t c : cp932::ToU32(r.text)) {
+      width += (cp932::ByteWidth(c) == 1 ? 0.5 : 1.0) * size * r.width / 100.0;
+      const int script = ScriptOf(c);
+      if (script && previous && script != previous) width += size / 5.0;
+      if (script) previous = script;
+    }
+  }
+  return width;
+}
+
+// A text the writer fitted to its width can still be too wide on LibreOffice's line (see
+// LaidOutWidth): narrowed further, it stays on its one line instead of wrapping.
+Para FittedTo(Para p, double width) {
+  const double laid = LaidOutWidth(p);
+  if (width <= 0 || laid <= width) return p;
+  const double scale = width / laid;
+  for (Run& r : p.runs) r.width = std::max(1, static_cast<int>(std::floor(r.width * scale)));
+  return p;
+}
+
 void WritePara(std::string& out, const Para& p, const std::string& sectPr) {
   out += "<w:p><w:pPr><w:pStyle w:val=\"";
   out += p.cls ? p.cls->name : "clsOnePt";
@@ -708,7 +746,7 @@ void WriteTable(std::string& out, const Table& t) {
       if (c.paras.empty()) {
         out += "<w:p><w:pPr><w:pStyle w:val=\"MsoNormal\"/></w:pPr></w:p>";
       }
-      for (const Para& p : c.paras) WritePara(out, p, "");
+      for (const Para& p : c.paras) WritePara(out, FittedTo(p, static_cast<double>(width)), "");
       out += "</w:tc>";
     }
     out += "</w:tr>";
@@ -716,6 +754,13 @@ void WriteTable(std::string& out, const Table& t) {
   }
   out += "</w:tbl>";
   out += kCrLf;
+}
+
+// The width of one column of a section of that class, in twips.
+double ColumnWidth(const wh::SectionClass& sc) {
+  const wh::PageSetup& pg = wh::Page();
+  const double text = pg.width_mm - pg.left_mm - pg.right_mm;
+  return (text - (sc.columns - 1) * pg.column_gap_mm) / sc.columns * 1440.0 / 25.4;
 }
 
 std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
@@ -734,7 +779,7 @@ std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
     for (size_t b = 0; b < sec.blocks.size(); ++b) {
       const bool carries = !last && !needsPara && b + 1 == sec.blocks.size();
       if (const Para* p = std::get_if<Para>(&sec.blocks[b])) {
-        WritePara(out, *p, carries ? sectPr : "");
+        WritePara(out, FittedTo(*p, ColumnWidth(*sec.cls)), carries ? sectPr : "");
         out += kCrLf;
       } else {
         WriteTable(out, std::get<Table>(sec.blocks[b]));
