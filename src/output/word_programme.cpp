@@ -46,6 +46,8 @@ bool PropertyFlag(std::string_view v) {
 std::string TeamNameChk(Database& db, int32_t eventId, int32_t round, int32_t heat,
                         std::string_view team) {
   return ryvale::Traced("Frm6100.TeamNameChk", std::string(kEmpty), [&] {
+    // Competitors without an affiliation share none, also where the file keeps "" for it.
+    if (team.empty()) return std::string(kEmpty);
     return Frm9460::SameTeamCount(db, eventId, round, heat, team) >= 2 ? std::string("所属重複")
                                                                        : std::string(kEmpty);
   });
