@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // One word of a PDF page with its box.
 struct Word {
   std::string text;
-  double x = 0, y = 0;
+  double x = 0, y = 0, x1 = 0;
   int page = 0;
 };
 
@@ -49,6 +49,7 @@ std::vector<Word> PdfWords(const fs::path& pdf, const fs::path& work) {
       w.text = wn.node().text().get();
       w.x = wn.node().attribute("xMin").as_double();
       w.y = wn.node().attribute("yMin").as_double();
+      w.x1 = wn.node().attribute("xMax").as_double();
       w.page = page;
       words.push_back(w);
     }
@@ -191,6 +192,26 @@ class WordConversionTest : public OutputTest {
 
   static int PlannedPages(const std::string& body) { return 1 + Count(body, Frm6100::kPageBreak); }
 
+  // The first word that ends with text.
+  static const Word* Find(const std::vector<Word>& words, const std::string& text) {
+    for (const Word& w : words) {
+      if (w.text.size() >= text.size() &&
+          w.text.compare(w.text.size() - text.size(), text.size(), text) == 0) {
+        return &w;
+      }
+    }
+    return nullptr;
+  }
+
+  // Whether the page's lowest word (the footer) is the number.
+  static bool PageNumbered(const std::vector<Word>& words, int page, const std::string& number) {
+    const Word* lowest = nullptr;
+    for (const Word& w : words) {
+      if (w.page == page && (!lowest || w.y > lowest->y)) lowest = &w;
+    }
+    return lowest && lowest->text == number && lowest->y > 800;
+  }
+
   static bool OnOneLine(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& l : lines) {
       if ((" " + l + " ").find(" " + text + " ") != std::string::npos) return true;
@@ -232,6 +253,64 @@ class WordConversionTest : public OutputTest {
   int32_t sprint_ = 0, distance_ = 0, relay_ = 0, jump_ = 0;
 };
 
+// What decided the converter: LibreOffice's own HTML import of a two-column work file loses the
+// column break, the narrowing of a text too wide for its cell and each section's page set-up.
+// Should a LibreOffice keep all three one day, this test says so, and the work file could go to
+// it as it is. The same file through the converter keeps them.
+TEST_F(WordConversionTest, LibreOfficeImportsTheWorkFileWithoutItsLayout) {
+  const std::string body =
+      "<body lang=JA>\r\n<div class=Detail1New>\r\n<p class=MsoNormal>LEFTCOLUMN</p>\r\n"
+      "<table border=0 cellspacing=0 cellpadding=0 style='width:60.0mm'>\r\n"
+      "<tr><td nowrap style='width:60.0mm'><p class=clsName><span style='mso-font-width:50%'>"
+      "NARROWTEXT</span></p></td></tr>\r\n<tr><td nowrap><p class=clsName>PLAINTEXTS</p></td>"
+      "</tr>\r\n</table>\r\n<br clear=all style='mso-column-break-before:always'>\r\n"
+      "<p class=MsoNormal>RIGHTCOLUMN</p>\r\n</div>\r\n"
+      "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>\r\n"
+      "<div class=Header1New></div>\r\n</body>\r\n";
+  const std::string work =
+      Mod6001::ReadFileBytes(Mod6000::HeadTemplatePath()) + cp932::Encode(body);
+  struct Layout {
+    bool sideBySide, narrowed, margins;
+  };
+  auto layoutOf = [&](const fs::path& pdf) {
+    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    const Word *left = Find(words, "LEFTCOLUMN"), *right = Find(words, "RIGHTCOLUMN"),
+               *narrow = Find(words, "NARROWTEXT"), *plain = Find(words, "PLAINTEXTS");
+    EXPECT_TRUE(left && right && narrow && plain);
+    if (!(left && right && narrow && plain)) return Layout{};
+    return Layout{
+        right->page == left->page && std::abs(right->y - left->y) < 2 && right->x > left->x + 100,
+        narrow->x1 - narrow->x < 0.7 * (plain->x1 - plain->x),
+        std::abs(left->x - 14.0 / 25.4 * 72) < 3};
+  };
+  // LibreOffice alone, with its Writer HTML import.
+  const fs::path htm = dir_.path() / "direct.htm";
+  Mod6001::WriteFileBytes(htm, work);
+  const ProgramRun run = RunProgram(
+      {"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(),
+       "--headless", "--norestore", "--infilter=HTML (StarWriter)", "--convert-to",
+       "pdf:writer_pdf_Export", "--outdir", dir_.path().string(), htm.string()},
+      std::chrono::seconds(180),
+      {"FONTCONFIG_FILE=" + (fs::path(RYVALE_BUILD_DIR) / "ryvale-fonts.conf").string()});
+  ASSERT_TRUE(run.started && run.exit_code == 0) << run.error_output;
+  const Layout direct = layoutOf(dir_.path() / "direct.pdf");
+  EXPECT_FALSE(direct.sideBySide) << "LibreOffice now keeps the column break";
+  EXPECT_FALSE(direct.narrowed) << "LibreOffice now narrows by mso-font-width";
+  EXPECT_FALSE(direct.margins) << "LibreOffice now keeps the section's page set-up";
+  // Through the converter.
+  std::vector<Mod6001::ZipEntry> parts;
+  std::string why;
+  ASSERT_TRUE(office::WordHtmlToDocxParts(work, "", -1, &parts, &why)) << why;
+  const fs::path docx = dir_.path() / "converted.docx";
+  Mod6001::ZipEntries(docx, parts);
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(docx, dir_.path(), &pdf).ok);
+  const Layout converted = layoutOf(pdf);
+  EXPECT_TRUE(converted.sideBySide);
+  EXPECT_TRUE(converted.narrowed);
+  EXPECT_TRUE(converted.margins);
+}
+
 TEST_F(WordConversionTest, Programme) {
   Frm6100::Params p;
   p.pmintKbn = Frm6100::kProgram;
@@ -243,6 +322,30 @@ TEST_F(WordConversionTest, Programme) {
   p.pmstrTitle = "プログラム";
   const Printed doc = Print(p, "doc_programme");
   EXPECT_EQ(doc.pages, PlannedPages(doc.body));
+  // Heats 1 and 2 side by side, heat 3 under heat 1: the column breaks are honoured. (The lane
+  // and the bib read as one word; the bib ends it.)
+  const Word* h1 = Find(doc.words, "1101");
+  const Word* h2 = Find(doc.words, "1201");
+  const Word* h3 = Find(doc.words, "1301");
+  ASSERT_TRUE(h1 && h2 && h3);
+  EXPECT_EQ(h1->page, h2->page);
+  EXPECT_NEAR(h1->y, h2->y, 1.0);
+  EXPECT_GT(h2->x, h1->x + 200);
+  EXPECT_NEAR(h3->x, h1->x, 1.0);
+  EXPECT_GT(h3->y, h1->y);
+  // The 30 lanes of one heat: 1 to 15 in the left column, 16 to 30 beside them.
+  const Word* l15 = Find(doc.words, "2115");
+  const Word* l16 = Find(doc.words, "2116");
+  ASSERT_TRUE(l15 && l16);
+  EXPECT_GT(l16->x, l15->x + 200);
+  EXPECT_LT(l16->y, l15->y);
+  // Long names and affiliations narrowed, never cut or wrapped.
+  EXPECT_TRUE(OnOneLine(doc.lines, "長谷川原健太郎左衛門")) << "name";
+  EXPECT_TRUE(OnOneLine(doc.lines, "(東京都立大学附属高等学校･東京"));
+  // Pages numbered from 5, the first page included.
+  for (int page = 1; page <= doc.pages; ++page) {
+    EXPECT_TRUE(PageNumbered(doc.words, page, std::to_string(4 + page))) << page;
+  }
 }
 
 TEST_F(WordConversionTest, Results) {
@@ -294,11 +397,30 @@ TEST_F(WordConversionTest, ListsByAffiliation) {
     fs::path pdf;
     const office::ActionResult r = office::ConvertToPdf(docx, dir_.path(), &pdf);
     ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << name;
     if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
       RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
                  std::chrono::seconds(60));
     }
   }
+}
+
+// The whole job with the real LibreOffice: a Word 97 document at the name asked for.
+TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
+  AddResults();
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kResult;
+  p.pmlngEventID = sprint_;
+  p.pmstrTitle = "競技結果";
+  p.pmstrFileName = (dir_.path() / "結果.doc").string();
+  const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+  ASSERT_TRUE(out.after_action_ok) << out.message;
+  const std::string bytes = Mod6001::ReadFileBytes(p.pmstrFileName);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  // LibreOffice reads it back with the results in it.
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  EXPECT_TRUE(OnOneLine(PdfLines(pdf, dir_.path()), "10.50"));
 }
 
 }  // namespace
