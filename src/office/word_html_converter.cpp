@@ -50,6 +50,14 @@ bool IsBlank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return IsSpace(c); });
 }
 
+// A name from the file as a refusal quotes it: at most 40 characters.
+std::string Shown(std::string_view name) {
+  std::u32string u = cp932::ToU32(name);
+  if (u.size() <= 40) return std::string(name);
+  u.resize(40);
+  return cp932::ToUtf8(u) + "…";
+}
+
 // Appends the character a reference stands for; characters XML cannot hold are dropped.
 void AppendChar(std::string& out, long cp) {
   if (cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
@@ -295,7 +303,8 @@ class Reader {
         const std::string* cls = t.tag.Attr("class");
         const wh::SectionClass* sc = cls ? wh::FindSectionClass(*cls) : nullptr;
         if (!sc)
-          throw Refusal{"知らないセクション（div class=" + (cls ? *cls : "") + "）があります。"};
+          throw Refusal{"知らないセクション（div class=" + Shown(cls ? *cls : "") +
+                        "）があります。"};
         // A div of the open section's class without a section break between continues that
         // section (in its next column or on the next page, as the breaks between them say).
         if (sections_.empty() || break_pending_ || sections_.back().cls != sc) {
@@ -317,7 +326,7 @@ class Reader {
       } else if (n == "/body") {
         ended = true;
       } else {
-        throw Refusal{"知らないタグ <" + n + "> があります。"};
+        throw Refusal{"知らないタグ <" + Shown(n) + "> があります。"};
       }
     }
     if (!ended) throw Refusal{"本文が終わっていません（</body> がありません）。"};
@@ -393,7 +402,7 @@ class Reader {
     const std::string* cls = tag.Attr("class");
     const wh::TextClass* tc = cls ? wh::FindTextClass(*cls) : nullptr;
     if (!tc || tc->span)
-      throw Refusal{"知らない段落（p class=" + (cls ? *cls : "") + "）があります。"};
+      throw Refusal{"知らない段落（p class=" + Shown(cls ? *cls : "") + "）があります。"};
     return tc;
   }
 
@@ -439,7 +448,8 @@ class Reader {
         }
         if (const std::string* cls = t.tag.Attr("class")) {
           const wh::TextClass* tc = wh::FindTextClass(*cls);
-          if (!tc || !tc->span) throw Refusal{"知らない span（class=" + *cls + "）があります。"};
+          if (!tc || !tc->span)
+            throw Refusal{"知らない span（class=" + Shown(*cls) + "）があります。"};
           s.style = tc->name;
         }
         spans.push_back(s);
@@ -450,7 +460,7 @@ class Reader {
         spans.pop_back();
         continue;
       }
-      throw Refusal{"段落の中に知らないタグ <" + n + "> があります。"};
+      throw Refusal{"段落の中に知らないタグ <" + Shown(n) + "> があります。"};
     }
     throw Refusal{"閉じていない段落があります。"};
   }
@@ -497,7 +507,7 @@ class Reader {
         c.paras.push_back(ReadPara(t.tag));
         continue;
       }
-      throw Refusal{"表のセルの中に知らないタグ <" + t.tag.name + "> があります。"};
+      throw Refusal{"表のセルの中に知らないタグ <" + Shown(t.tag.name) + "> があります。"};
     }
     throw Refusal{"閉じていない表のセルがあります。"};
   }
@@ -530,7 +540,7 @@ class Reader {
         std::erase_if(tbl.rows, [](const std::vector<Cell>& r) { return r.empty(); });
         return tbl;
       } else {
-        throw Refusal{"表の中に知らないタグ <" + n + "> があります。"};
+        throw Refusal{"表の中に知らないタグ <" + Shown(n) + "> があります。"};
       }
     }
     throw Refusal{"閉じていない表があります。"};
