@@ -22,6 +22,10 @@ inline constexpr const char* kFontWidthSpan = "<span style='mso-font-width:";
 // as it is ("<o:p></o:p>" when empty); otherwise it is wrapped in a span of the whole per cent.
 std::string FitWidthSpan(std::string_view text, double fontPt, double widthMm, double refPt);
 
+// A text from the database escaped (HtmlText) and fitted (FitWidthSpan), appended to out.
+void AppendFitted(std::string& out, std::string_view raw, double fontPt, double widthMm,
+                  double refPt = 0);
+
 // Every half-width space as "&nbsp;"; in a text that holds a width-scaling span, only the spaces
 // after the span's opening.
 std::string SpacesToNbsp(std::string_view html);
@@ -30,6 +34,10 @@ std::string SpacesToNbsp(std::string_view html);
 // break or tab as a space, a character XML cannot hold dropped, and a character Shift-JIS cannot
 // hold as a numeric reference (which the reader of the file turns back into the character).
 std::string HtmlText(std::string_view text);
+
+// The text's Shift-JIS bytes appended to out (long runs of ASCII markup copied as they are);
+// throws ryvale::cp932::EncodingError for a character Shift-JIS cannot hold.
+void AppendShiftJis(std::string& out, std::string_view utf8);
 
 // The head template "HEAD.TXT" beside the executable (the build writes it there).
 std::filesystem::path HeadTemplatePath();

@@ -614,7 +614,9 @@ RunOutcome Writer::Timer1_Timer() {
   if (written) {
     try {
       appended = ryvale::Step([&] {
-        const std::string bytes = ryvale::cp932::Encode(body);
+        std::string bytes;
+        bytes.reserve(body.size());
+        Mod6000::AppendShiftJis(bytes, body);
         std::ofstream file(work, std::ios::binary | std::ios::app);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();

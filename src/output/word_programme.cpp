@@ -66,7 +66,11 @@ Statement& Writer::Sql(const std::string& sql) {
 }
 
 void Writer::Line(std::string_view text) {
-  out_->append(text);
+  if (shift_jis_) {
+    Mod6000::AppendShiftJis(*out_, text);
+  } else {
+    out_->append(text);
+  }
   out_->append("\r\n");
 }
 
@@ -92,6 +96,16 @@ std::string Writer::KanaPair(bool withKana, const std::string& kana, const std::
                              std::string_view plainClass, std::string_view smallClass) {
   if (!withKana) return "<p class=" + std::string(plainClass) + ">" + text;
   return "<p class=clsNameRuby>" + kana + "</p><p class=" + std::string(smallClass) + ">" + text;
+}
+
+void Writer::AddKanaPair(std::string& out, bool withKana, const std::string& kana,
+                         const std::string& text, std::string_view plainClass,
+                         std::string_view smallClass) {
+  if (withKana) {
+    Add(out, "<p class=clsNameRuby>", kana, "</p><p class=", smallClass, ">", text);
+  } else {
+    Add(out, "<p class=", plainClass, ">", text);
+  }
 }
 
 std::string Writer::QualificationMark(const std::optional<int64_t>& code) const {
@@ -309,6 +323,13 @@ void Writer::Prepare() {
   }
 }
 
+bool Writer::WriteBodyShiftJis(std::string& out) {
+  shift_jis_ = true;
+  const bool written = WriteBody(out);
+  shift_jis_ = false;
+  return written;
+}
+
 bool Writer::WriteBody(std::string& out) {
   out_ = &out;
   return ryvale::Traced("Frm6100.Timer1_Timer", false, [&] {
@@ -386,13 +407,12 @@ RunOutcome Writer::Timer1_Timer() {
     fs::remove(work, ec);
     return outcome;
   }
-  std::string body;
-  body.reserve(std::size_t{1} << 20);
+  std::string bytes;
+  bytes.reserve(std::size_t{1} << 22);
   bool appended = false;
-  if (WriteBody(body)) {
+  if (WriteBodyShiftJis(bytes)) {
     try {
       appended = ryvale::Step([&] {
-        const std::string bytes = ryvale::cp932::Encode(body);
         std::ofstream file(work, std::ios::binary | std::ios::app);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();

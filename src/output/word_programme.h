@@ -24,6 +24,21 @@
 
 namespace Frm6100 {
 
+// Appends every piece to out, in order.
+template <typename... Pieces>
+void Add(std::string& out, const Pieces&... pieces) {
+  (out.append(pieces), ...);
+}
+
+// A column's text as the row holds it ("" for Null), valid until the statement steps on; the
+// lists read many columns a row and keep none of them.
+inline std::string_view TextOf(const ryvale::Statement& st, int col) {
+  const unsigned char* t = sqlite3_column_text(st.handle(), col);
+  return t ? std::string_view(reinterpret_cast<const char*>(t),
+                              static_cast<size_t>(sqlite3_column_bytes(st.handle(), col)))
+           : std::string_view();
+}
+
 // PrgKbn: the document kind.
 enum PrgKbn { kProgram = 0, kDaily = 1, kResult = 2, kStartList = 3, kShiryo = 4, kOrder = 5 };
 
@@ -90,6 +105,8 @@ class Writer {
   // The body (from the body line to "</body>", UTF-8, CR LF lines) as the job writes it; false
   // when the operator left the job.
   bool WriteBody(std::string& out);
+  // The same as the work file holds it: Shift-JIS, encoded line by line as it is written.
+  bool WriteBodyShiftJis(std::string& out);
 
   // The sections of one event and round from a given page fill, for the tests of their figures:
   // the event is loaded and the heading set as the job would, then the routine runs alone.
@@ -145,6 +162,10 @@ class Writer {
   static std::string KanaPair(bool withKana, const std::string& kana, const std::string& text,
                               std::string_view plainClass = "clsName",
                               std::string_view smallClass = "clsName10pt");
+  // The same appended to out, without the temporaries of the rows written most.
+  static void AddKanaPair(std::string& out, bool withKana, const std::string& kana,
+                          const std::string& text, std::string_view plainClass = "clsName",
+                          std::string_view smallClass = "clsName10pt");
   // The time or mark text with its status, qualification mark and remark (the results rules).
   std::string QualificationMark(const std::optional<int64_t>& code) const;
   // The write-in tables of Part "write-in" (caption row and numbered rows).
@@ -155,6 +176,8 @@ class Writer {
   std::map<std::string, ryvale::Statement> statements_;
   ryvale::ProgressPanel own_progress_;
   std::string* out_ = nullptr;
+  bool shift_jis_ = false;  // out_ takes Shift-JIS
+  std::string row_;         // the row being built, its capacity kept between rows
 
   // Form-level state shared with the sections.
   int64_t mlngProgressMax = 0;

@@ -199,68 +199,77 @@ void Writer::OutPrg1() {
       }
 
       // The cells.
-      const std::string team = rows.Text(6);
-      const std::string pref = rows.Text(8);
-      const std::string reference = rows.Text(9);
+      const std::string_view team = TextOf(rows, 6);
+      const std::string_view pref = TextOf(rows, 8);
+      const std::string_view reference = TextOf(rows, 9);
       std::string cellWriteIn = writeIn;
       if (p_.pmbytTeamChk == 1) {
         if (mintHeatCount[r] >= 2) {
           cellWriteIn = TeamNameChk(db_, mlngEventID, r, static_cast<int32_t>(prevHeat), team);
         }
       } else if (p_.pmbytTeamChk == 2) {
-        cellWriteIn =
-            "(" + Mod6000::SpacesToNbsp(Mod6000::HtmlText(RightChars("         " + reference, 9))) +
-            ")";
+        cellWriteIn = "(" +
+                      Mod6000::SpacesToNbsp(
+                          Mod6000::HtmlText(RightChars("         " + std::string(reference), 9))) +
+                      ")";
       } else if (p_.pmbytTeamChk == 3 && reference == "欠場") {
         cellWriteIn = "欠場";
       }
-      const std::string number =
-          Mod6000::FitWidthSpan(rows.IsNull(0) ? "" : std::to_string(rowNo), 11, 3.9, 0);
-      const std::string bib = FitText(AbsBib(rows.OptInt64(2)), 11, 7.8);
       const double nameMm = ken ? 19.5 : 20.5;
-      const std::string rawName = rows.Text(3);
-      std::string name, kana;
-      if (rubyName) {
-        name = FitText(Mod0000::AlignName(rawName, ken ? 10 : 11), 10, nameMm);
-        kana = FitText(Mod0000::KanaNameNormalize(rows.Text(4)), 5, nameMm);
-      } else {
-        name = FitText(Mod0000::AlignName(rawName, ken ? 9 : 10), 11, nameMm);
-      }
-      const std::string grade = FitText(rows.Text(5), 11, ken ? 3.4 : 4.0);
       const double teamMm = ken ? 17.5 : 20.8;
-      std::string teamText = team;
-      if (!ken && !Trim(pref).empty()) teamText = team.empty() ? pref : team + "･" + pref;
-      const std::string teamFit = FitText(teamText, rubyTeam ? 10 : 11, teamMm);
-      const std::string teamKana =
-          rubyTeam ? FitText(Mod0000::KanaNameNormalize(rows.Text(7)), 5, teamMm) : "";
-      const std::string prefFit = FitText(pref, 11, 6.0);
-      const bool none = name == kEmpty;
-      const std::string open = none ? kEmpty : "(";
-      const std::string close = none ? kEmpty : ")";
-      const std::string sep = none ? kEmpty : "･";
-
-      std::string row = "<tr>";
-      row += "<td nowrap style='width:3.9mm'><p class=clsLane>" + number + "</p></td>";
-      row += "<td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>";
-      row += "<td nowrap style='width:7.8mm'><p class=clsNumber>" + bib + "</p></td>";
-      row += "<td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>";
-      row += std::string("<td nowrap style='width:") + (ken ? "19.5" : "20.5") + "mm'>" +
-             KanaPair(rubyName, kana, name) + "</p></td>";
-      row += std::string("<td nowrap style='width:") + (ken ? "3.4" : "4.0") +
-             "mm'><p class=clsGrade>" + grade + "</p></td>";
-      row += "<td style='width:2.0mm'><p class=MsoNormal>" + open + "</p></td>";
-      if (ken) {
-        row += "<td nowrap style='width:17.5mm'>" + KanaPair(rubyTeam, teamKana, teamFit) +
-               "</p></td>";
-        row += "<td style='width:1.6mm'><p class=clsName09pt>" + sep + "</p></td>";
-        row += "<td nowrap style='width:6.0mm'><p class=clsName>" + prefFit + "</p></td>";
-      } else {
-        row += "<td nowrap style='width:20.8mm'>" + KanaPair(rubyTeam, teamKana, teamFit) +
-               "</p></td>";
+      const std::string name = Mod0000::AlignName(
+          TextOf(rows, 3), static_cast<int16_t>((ken ? 9 : 10) + (rubyName ? 1 : 0)));
+      const bool none = name.empty();
+      std::string teamText(team);
+      if (!ken && !Trim(pref).empty()) {
+        teamText = team.empty() ? std::string(pref) : teamText + "･" + std::string(pref);
       }
-      row += "<td style='width:2.0mm'><p class=MsoNormal>" + close + "</p></td>";
-      row += "<td nowrap style='width:21.4mm'><p class=clsKinyu>" + cellWriteIn + "</p></td>";
-      row += "</tr>";
+      // The row straight into one buffer: the lists are the longest part of a programme.
+      using Mod6000::AppendFitted;
+      std::string& row = row_;
+      row.clear();
+      row += "<tr><td nowrap style='width:3.9mm'><p class=clsLane>";
+      AppendFitted(row, rows.IsNull(0) ? std::string() : std::to_string(rowNo), 11, 3.9);
+      row +=
+          "</p></td><td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>"
+          "<td nowrap style='width:7.8mm'><p class=clsNumber>";
+      AppendFitted(row, AbsBib(rows.OptInt64(2)), 11, 7.8);
+      Add(row,
+          "</p></td><td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>"
+          "<td nowrap style='width:",
+          ken ? "19.5" : "20.5", "mm'>");
+      if (rubyName) {
+        row += "<p class=clsNameRuby>";
+        AppendFitted(row, Mod0000::KanaNameNormalize(TextOf(rows, 4)), 5, nameMm);
+        row += "</p><p class=clsName10pt>";
+        AppendFitted(row, name, 10, nameMm);
+      } else {
+        row += "<p class=clsName>";
+        AppendFitted(row, name, 11, nameMm);
+      }
+      Add(row, "</p></td><td nowrap style='width:", ken ? "3.4" : "4.0", "mm'><p class=clsGrade>");
+      AppendFitted(row, TextOf(rows, 5), 11, ken ? 3.4 : 4.0);
+      Add(row, "</p></td><td style='width:2.0mm'><p class=MsoNormal>", none ? kEmpty : "(",
+          "</p></td><td nowrap style='width:", ken ? "17.5" : "20.8", "mm'>");
+      if (rubyTeam) {
+        row += "<p class=clsNameRuby>";
+        AppendFitted(row, Mod0000::KanaNameNormalize(TextOf(rows, 7)), 5, teamMm);
+        row += "</p><p class=clsName10pt>";
+        AppendFitted(row, teamText, 10, teamMm);
+      } else {
+        row += "<p class=clsName>";
+        AppendFitted(row, teamText, 11, teamMm);
+      }
+      row += "</p></td>";
+      if (ken) {
+        Add(row, "<td style='width:1.6mm'><p class=clsName09pt>", none ? kEmpty : "･",
+            "</p></td><td nowrap style='width:6.0mm'><p class=clsName>");
+        AppendFitted(row, pref, 11, 6.0);
+        row += "</p></td>";
+      }
+      Add(row, "<td style='width:2.0mm'><p class=MsoNormal>", none ? kEmpty : ")",
+          "</p></td><td nowrap style='width:21.4mm'><p class=clsKinyu>", cellWriteIn,
+          "</p></td></tr>");
       Line(row);
       ++written;
       RowProgress(written, rowCount);
@@ -416,15 +425,15 @@ void Writer::OutPrg2() {
         for (int m = 1; m <= runners; ++m) {
           const int base = 6 + (m - 1) * 4;
           const std::string bib = FitText(AbsBib(rows.OptInt64(base)), 11, 7.8);
-          const std::string rawName = rows.Text(base + 1);
+          const std::string_view rawName = TextOf(rows, base + 1);
           std::string name, kana;
           if (runnerKana) {
             name = FitText(Mod0000::AlignName(rawName, 11), 10, 20.0);
-            kana = FitText(Mod0000::KanaNameNormalize(rows.Text(base + 2)), 5, 20.0);
+            kana = FitText(Mod0000::KanaNameNormalize(TextOf(rows, base + 2)), 5, 20.0);
           } else {
             name = FitText(Mod0000::AlignName(rawName, 10), 11, 20.0);
           }
-          const std::string grade = FitText(rows.Text(base + 3), 11, 4.0);
+          const std::string grade = FitText(TextOf(rows, base + 3), 11, 4.0);
           const bool none = name == kEmpty;
           const std::string order = std::string(none ? "" : "(") + "　" + (none ? "" : ")");
           if (m == 1) {

@@ -30,28 +30,35 @@ void Writer::WriteInTable(const Columns& columns, int rows) {
            ? " style='width:504.5pt;border-collapse:collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>"
            : " style='width:487.5pt;border-collapse:collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>");
   const size_t last = columns.size() - 1;
-  auto close = [&](size_t c, bool lastRow) {
-    return std::string("border-bottom:") + (lastRow ? "1.5pt" : "1.0pt") +
-           ";border-right:" + (c == last ? "1.5pt" : "1.0pt") +
-           ";border-color:windowtext;border-style:solid'>";
+  // The closing of a cell's style and its paragraph, by column and by whether the row is the
+  // table's last (a table without body rows closes its frame under the caption row).
+  auto close = [&](std::string& out, size_t c, bool lastRow) {
+    Add(out, "border-bottom:", lastRow ? "1.5pt" : "1.0pt",
+        ";border-right:", c == last ? "1.5pt" : "1.0pt",
+        ";border-color:windowtext;border-style:solid'>");
   };
-  // A table without body rows closes its frame under the caption row.
-  std::string head = "<tr>";
+  std::string& row = row_;
+  row.clear();
+  row += "<tr>";
   for (size_t c = 0; c < columns.size(); ++c) {
-    head += "<td width='" + std::to_string(columns[c].first) +
-            "%' style='border-top:1.5pt;border-left:" + (c == 0 ? "1.5pt" : "1.0pt") + ";" +
-            close(c, rows <= 0) + "<p class=clsTableFontNew>" + columns[c].second + "</p></td>";
+    Add(row, "<td width='", std::to_string(columns[c].first),
+        "%' style='border-top:1.5pt;border-left:", c == 0 ? "1.5pt" : "1.0pt", ";");
+    close(row, c, rows <= 0);
+    Add(row, "<p class=clsTableFontNew>", columns[c].second, "</p></td>");
   }
-  Line(head + "</tr>");
+  row += "</tr>";
+  Line(row);
   for (int n = 1; n <= rows; ++n) {
-    std::string row = "<tr>";
+    row.clear();
+    row += "<tr>";
     for (size_t c = 0; c < columns.size(); ++c) {
-      row += std::string("<td style='border-top:1.0pt;border-left:") +
-             (c == 0 ? "1.5pt" : "1.0pt") + ";" + close(c, n == rows) +
-             "<p class=clsTableFontNew>" + (c == 0 ? std::to_string(n) : std::string(kEmpty)) +
-             "</p></td>";
+      Add(row, "<td style='border-top:1.0pt;border-left:", c == 0 ? "1.5pt" : "1.0pt", ";");
+      close(row, c, n == rows);
+      Add(row, "<p class=clsTableFontNew>", c == 0 ? std::to_string(n) : std::string(kEmpty),
+          "</p></td>");
     }
-    Line(row + "</tr>");
+    row += "</tr>";
+    Line(row);
   }
   Line("</table>");
 }

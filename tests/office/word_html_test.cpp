@@ -82,6 +82,20 @@ TEST(WordHtmlFitTest, OutsideTextCannotChangeTheMarkup) {
             "<span style='mso-font-width:40%'>A&amp;B&lt;高&gt;</span>");
 }
 
+TEST(WordHtmlFitTest, ShiftJisAsTheEncoderWritesIt) {
+  for (const std::string text :
+       {std::string("<p class=clsName>山田 太郎</p>\r\n"), std::string("ｶﾞ①～髙＋－･"),
+        std::string(5000, 'a') + "終" + std::string(3, 'b'), std::string(""),
+        std::string("0123456789abcdef東")}) {
+    std::string out = "head";
+    Mod6000::AppendShiftJis(out, text);
+    EXPECT_EQ(out, "head" + cp932::Encode(text)) << text;
+  }
+  std::string out;
+  EXPECT_THROW(Mod6000::AppendShiftJis(out, "abc\xF0\xA0\xAE\xB7"), std::exception);
+  EXPECT_THROW(Mod6000::AppendShiftJis(out, "abc\xFF"), std::exception);
+}
+
 // ---- the head template and the converter's styles -------------------------------------------
 
 // The declarations of each selector of a style sheet: "p.clsShmk" -> {"font-size": "18.0pt", ...}.
