@@ -391,6 +391,13 @@ TEST_F(WordConversionTest, ListsByAffiliation) {
     std::vector<Mod6001::ZipEntry> parts;
     std::string why;
     ASSERT_TRUE(office::WordHtmlToDocxParts(work, "所属別競技結果", -1, &parts, &why)) << why;
+    for (const auto& [part, xml] : parts) {
+      const fs::path file = dir_.path() / "part.xml";
+      Mod6001::WriteFileBytes(file, xml);
+      ProgramRun run = RunProgram({"xmllint", "--noout", file.string()}, std::chrono::seconds(30));
+      EXPECT_EQ(run.exit_code, 0) << part << ": " << run.error_output;
+      EXPECT_EQ(OoxmlProblem(xml), "") << part;
+    }
     const std::string name = kind == 0 ? "doc_team_results" : "doc_team_entries";
     const fs::path docx = dir_.path() / (name + ".docx");
     Mod6001::ZipEntries(docx, parts);
