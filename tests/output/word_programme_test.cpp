@@ -318,6 +318,17 @@ TEST_F(WordWriterTest, PageModelFigures) {
        186 + 166 + 3,
        1,
        true},
+      // A field event's later round without field rows: the caption row alone, no row 0.
+      {"later round of a field event without rows",
+       "OutPrg3",
+       fieldEvent(0),
+       2,
+       0,
+       false,
+       {1},
+       34 + 3 + 3,
+       0,
+       false},
       // 700 + 20 + 70 passes the page: the break precedes the title, the page restarts at 90.
       {"overall ranking from 700", "OutRec3", ov, 0, 700, false, {4, 4}, 90 + 3, 1, true},
   };
