@@ -34,6 +34,11 @@ ActionResult ConvertToPdf(const std::filesystem::path& document,
                           const std::filesystem::path& outDir, std::filesystem::path* pdf,
                           const WaitHook& waiting = {});
 
+// Converts a document to the Word 97 format in outDir ("name.docx" gives outDir/"name.doc").
+ActionResult ConvertToDoc(const std::filesystem::path& document,
+                          const std::filesystem::path& outDir, std::filesystem::path* doc,
+                          const WaitHook& waiting = {});
+
 // Prints `copies` copies on printer ("" = the system's default printer): converted to PDF
 // beside the document, then "lp [-d printer] -n copies file.pdf".
 ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies,

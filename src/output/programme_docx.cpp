@@ -204,14 +204,20 @@ std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::st
   return parts::KenTeamCells(abytKenMae == 1, ken_para, sep_para, team_paras);
 }
 
+int64_t SameTeamCount(Database& db, int32_t eventId, int32_t round, int32_t heat,
+                      std::string_view team) {
+  return db
+      .QueryInt(
+          "SELECT COUNT(*) FROM [マスタ_エントリー]"
+          " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [所属] = ?",
+          eventId, round, heat, std::string(team))
+      .value_or(0);
+}
+
 std::string TeamNameChk(Database& db, int32_t alngEventID, int32_t alngRound, int32_t alngKumi,
                         std::string_view astrTeam) {
   return ryvale::Traced("Frm9460.TeamNameChk", std::string(), [&] {
-    int64_t n = db.QueryInt(
-                      "SELECT COUNT(*) FROM [マスタ_エントリー]"
-                      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [所属] = ?",
-                      alngEventID, alngRound, alngKumi, std::string(astrTeam))
-                    .value_or(0);
+    const int64_t n = SameTeamCount(db, alngEventID, alngRound, alngKumi, astrTeam);
     return n < 2 ? std::string() : std::string("所属重複");
   });
 }

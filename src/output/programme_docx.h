@@ -73,6 +73,10 @@ std::string MakeNameCell(int abytRuby, std::string_view astrName, std::string_vi
 std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::string_view astrTeam,
                          std::string_view astrTeamKana, std::string_view astrKen,
                          int aintTeamWidth, int aintKenWidth);
+// The entry slots of the heat that hold the affiliation, compared as the database compares
+// text (the .doc writer's check counts the same way).
+int64_t SameTeamCount(ryvale::Database& db, int32_t eventId, int32_t round, int32_t heat,
+                      std::string_view team);
 // "所属重複" when two or more slots of the heat hold the affiliation, else "".
 std::string TeamNameChk(ryvale::Database& db, int32_t alngEventID, int32_t alngRound,
                         int32_t alngKumi, std::string_view astrTeam);
