@@ -328,6 +328,27 @@ TEST_F(OutputDialogs, ProgrammeDialogWritesTheFileWithTheProgramsWriter) {
   EXPECT_TRUE(prompter_.messages.empty());
 }
 
+// The old-style programme goes through the .doc writer: a Word 97 file (an OLE compound file).
+TEST_F(OutputDialogs, OldStyleProgrammeDialogWritesADocWithTheProgramsWriter) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+      "[競技者名]) VALUES (?, 0, 1, 1, 10, '山田 太郎')",
+      track_);
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb);
+  d.pmintOldKbn = 1;
+  d.show();
+  const fs::path file = dir_.path() / "プログラム.doc";
+  d.txtFileName->setText(QString::fromStdString(file.string()));
+  d.cmdOutput->click();
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file, std::ios::binary);
+  char magic[8] = {};
+  in.read(magic, sizeof magic);
+  EXPECT_EQ(std::string(magic, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
 TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
   ryvale::CompetitionDb.Execute(
       "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [所属]) VALUES"

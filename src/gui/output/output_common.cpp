@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "core/selection_helpers.h"
+#include "gui/output/frm6100.h"
 #include "gui/output/frm6120.h"
 #include "gui/output/frm9460.h"
 #include "office/office_service.h"
@@ -77,6 +78,43 @@ output::WriterOutcome Missing() {
   return o;
 }
 
+// The .doc writer takes the .docx writer's parameters it knows; the rest are its defaults.
+::Frm6100::Params WordParams(const ::Frm9460::Params& p) {
+  ::Frm6100::Params w;
+  w.pmintKbn = p.pmintKbn;
+  w.pmstrFileName = p.pmstrFileName;
+  w.pmlngEventID = p.pmlngEventID;
+  w.pmlngRound = p.pmlngRound;
+  w.pmblnKaiPage = p.pmblnKaiPage;
+  w.pmblnBest8 = p.pmblnBest8;
+  w.pmblnKenDisp = p.pmblnKenDisp;
+  w.pmintAfterAction = p.pmintAfterAction;
+  w.pmintBusu = p.pmintBusu;
+  w.pmblnNextDisp = p.pmblnNextDisp;
+  w.pmstrFilter = p.pmstrFilter;
+  w.pmblnSogo = p.pmblnSogo;
+  w.pmintShigijun = p.pmintShigijun;
+  w.pmstrTitle = p.pmstrTitle;
+  w.pmblnPage = p.pmblnPage;
+  w.pmintPageStart = p.pmintPageStart;
+  w.pmbytRubyName = p.pmbytRubyName;
+  w.pmbytRubyTeam = p.pmbytRubyTeam;
+  w.pmbytTeamChk = p.pmbytTeamChk;
+  w.pmbytDistOpen = p.pmbytDistOpen;
+  w.pmbln1Page = p.pmbln1Page;
+  w.pmOwnerProgress = p.pmOwnerProgress;
+  return w;
+}
+
+// The .doc runs tell their own failure; the dialog only learns what was written.
+template <typename WordOutcome>
+output::WriterOutcome FromWord(const WordOutcome& r, const std::string& file) {
+  output::WriterOutcome o;
+  o.written = r.converted;
+  if (r.converted && r.after_action_ok && !file.empty()) o.file = file;
+  return o;
+}
+
 }  // namespace
 
 output::WriterOutcome DirectProgrammeWriters::Frm9460(const ::Frm9460::Params& p) {
@@ -87,16 +125,16 @@ output::WriterOutcome DirectProgrammeWriters::Frm9460(const ::Frm9460::Params& p
   return writer.Timer1_Timer();
 }
 
-output::WriterOutcome DirectProgrammeWriters::Frm6100(const ::Frm9460::Params&) {
-  return Missing();
+output::WriterOutcome DirectProgrammeWriters::Frm6100(const ::Frm9460::Params& p) {
+  return FromWord(RunWordProgrammeDirect(WordParams(p)), p.pmstrFileName);
 }
 
 output::WriterOutcome WindowProgrammeWriters::Frm9460(const ::Frm9460::Params& p) {
   return RunProgrammeWriter(owner_, p);
 }
 
-output::WriterOutcome WindowProgrammeWriters::Frm6100(const ::Frm9460::Params&) {
-  return Missing();
+output::WriterOutcome WindowProgrammeWriters::Frm6100(const ::Frm9460::Params& p) {
+  return FromWord(RunWordProgrammeWriter(owner_, WordParams(p)), p.pmstrFileName);
 }
 
 output::WriterOutcome ProgramAffiliationWriters::Frm9470(const output::AffiliationParams& p) {
@@ -116,8 +154,16 @@ output::WriterOutcome ProgramAffiliationWriters::Frm9470(const output::Affiliati
   return writer.Timer1_Timer();
 }
 
-output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::AffiliationParams&) {
-  return Missing();
+output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::AffiliationParams& p) {
+  ::Frm6110::Params w;
+  w.pmintKbn = p.pmintKbn;
+  w.pmstrFileName = p.pmstrFileName;
+  w.pmintAfterAction = p.pmintAfterAction;
+  w.pmintBusu = p.pmintBusu;
+  w.selectedTeams = p.pmstrSelTeam;
+  w.pmbytNoDNS = p.pmbytNoDNS;
+  w.pmOwnerProgress = p.pmOwnerProgress;
+  return FromWord(RunWordAffiliationDirect(std::move(w)), p.pmstrFileName);
 }
 
 output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams&) {

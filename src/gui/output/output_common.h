@@ -50,7 +50,7 @@ class DirectProgrammeWriters : public output::ProgrammeWriters {
  public:
   output::WriterOutcome Frm9460(const ::Frm9460::Params& p) override;
   output::WriterOutcome Frm6100(const ::Frm9460::Params& p) override;
-  bool Frm6100Built() const override { return false; }
+  bool Frm6100Built() const override { return true; }
 };
 
 // The same writer in its own "出力中" window, shown modally over owner.
@@ -59,7 +59,7 @@ class WindowProgrammeWriters : public output::ProgrammeWriters {
   explicit WindowProgrammeWriters(QWidget* owner) : owner_(owner) {}
   output::WriterOutcome Frm9460(const ::Frm9460::Params& p) override;
   output::WriterOutcome Frm6100(const ::Frm9460::Params& p) override;
-  bool Frm6100Built() const override { return false; }
+  bool Frm6100Built() const override { return true; }
 
  private:
   QWidget* owner_;
