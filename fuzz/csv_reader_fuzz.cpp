@@ -2,6 +2,7 @@
 // join back to it; the layout is 1 or 2; the same lines with LF, CR LF or lone CR ends stage the
 // same rows, one per line, numbered from 1.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,30 @@
 
 namespace {
 
+// The staged rows of the lines, every column as text ("<null>" for Null), with the [ID].
 std::vector<std::string> Staged(const std::string& bytes, const char* table) {
-  ryvale::exchange::StagingDb s;
-  s.StageLines(table, ryvale::exchange::ReadCp932Lines(bytes));
-  return ryvale::fuzz_import::Rows(s.db(),
-                                   std::string("SELECT * FROM [") + table + "] ORDER BY [ID]");
+  using ryvale::exchange::StagingColumn;
+  const std::vector<StagingColumn>& cols = ryvale::exchange::StagingColumns(table);
+  ryvale::exchange::StagedRows rows(table);
+  ryvale::exchange::Cp932LineReader reader(bytes);
+  std::string line;
+  while (reader.Next(line)) rows.Add(static_cast<int64_t>(reader.LineNumber()), line);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string r = std::to_string(rows.Id(i));
+    for (size_t c = 0; c < cols.size(); ++c) {
+      const int col = static_cast<int>(c);
+      if (cols[c].type == StagingColumn::Type::kText) {
+        const std::string_view v = rows.Text(i, col);
+        r += "\x1f" + (v.empty() ? std::string("<null>") : std::string(v));
+      } else {
+        const std::optional<int64_t> v = rows.Int(i, col);
+        r += "\x1f" + (v ? std::to_string(*v) : std::string("<null>"));
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
 }
 
 }  // namespace
@@ -39,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> fields = SplitFields(line);
     for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "," : "") + fields[i];
     IMPORT_FUZZ_CHECK(joined == line, "fields do not join back to the line");
+    IMPORT_FUZZ_CHECK(cp932::Encode(line).size() <= kMaxLineBytes, "a line past the limit read");
   }
   const int layout = Get_Rayout(lines.empty() ? std::string() : lines[0]);
   IMPORT_FUZZ_CHECK(layout == 1 || layout == 2, "layout out of range");

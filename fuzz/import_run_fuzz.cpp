@@ -1,7 +1,12 @@
 // A whole import into an in-memory competition: the CSV import or the federation import of one
-// file (the first byte chooses which), answered "leave" at every error box. Whatever the bytes,
-// the run either commits or leaves the competition exactly as it was.
+// file (the first byte chooses which, and whether the operator answers an error box with
+// "continue" or "leave"). The competition is built once and kept; each input runs inside a
+// savepoint that is rolled back after it, so no input sees another's rows and none pays for a
+// schema. Whatever the bytes, the run either commits or leaves the competition exactly as it
+// was; a run that showed an error box does not commit; nothing it commits holds a control
+// character.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,19 +19,84 @@
 
 namespace {
 
-std::vector<std::string> Dump(ryvale::Database& db) {
-  std::vector<std::string> out;
-  for (const char* t :
-       {"マスタ_実施競技", "マスタ_実施競技_更新回数", "マスタ_エントリー", "マスタ_Rエントリー",
-        "マスタ_フィールド", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_競技者詳細",
-        "マスタ_競技者M名称", "マスタ_プロパティ", "マスタ_写真判定状況"}) {
-    for (std::string& r :
-         ryvale::fuzz_import::Rows(db, std::string("SELECT * FROM [") + t + "] ORDER BY rowid")) {
-      out.push_back(std::string(t) + ":" + r);
+using ryvale::Database;
+
+const char* const kTables[] = {
+    "マスタ_実施競技",    "マスタ_実施競技_更新回数", "マスタ_エントリー",  "マスタ_Rエントリー",
+    "マスタ_フィールド",  "マスタ_トラック記録",      "マスタ_トラック風",  "マスタ_競技者詳細",
+    "マスタ_競技者M名称", "マスタ_プロパティ",        "マスタ_写真判定状況"};
+
+// Every row of the tables an import writes, through statements prepared once.
+class Dumper {
+ public:
+  explicit Dumper(Database& db) {
+    for (const char* t : kTables) {
+      tables_.push_back(t);
+      queries_.push_back(db.Prepare(std::string("SELECT * FROM [") + t + "] ORDER BY rowid"));
     }
   }
-  return out;
-}
+  std::vector<std::string> Dump() {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < queries_.size(); ++i) {
+      ryvale::Statement& st = queries_[i];
+      st.Reset();
+      while (st.Step()) {
+        std::string r = tables_[i] + ":";
+        for (int c = 0; c < st.ColumnCount(); ++c) {
+          r += (st.IsNull(c) ? "<null>" : st.Text(c)) + "\x1f";
+        }
+        out.push_back(std::move(r));
+      }
+      st.Reset();
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::string> tables_;
+  std::vector<ryvale::Statement> queries_;
+};
+
+// Answers every error box as told and counts them; messages silently with their first button.
+class CountingOperator : public ryvale::Prompter {
+ public:
+  ryvale::MsgAnswer Message(const std::string&, ryvale::MsgButtons b, ryvale::MsgIcon,
+                            const std::string&) override {
+    return b == ryvale::MsgButtons::kYesNo ? ryvale::MsgAnswer::kNo : ryvale::MsgAnswer::kOk;
+  }
+  int ErrorBox(const std::string&) override {
+    ++boxes;
+    return answer;
+  }
+  int answer = 2;
+  int boxes = 0;
+};
+
+// The competition every input starts from, built once: the tables, and a competitor master with
+// an event that takes from it, so that matching runs too.
+struct Base {
+  Database db{":memory:", Database::Mode::kCreate};
+  std::vector<std::string> rows;
+  CountingOperator op;
+  ryvale::exchange::FederationImport federation{db};
+  std::unique_ptr<Dumper> dumper;
+
+  Base() {
+    ryvale::schema::CreateTables(db);
+    ryvale::schema::FillTemplateRows(db);
+    db.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, 'M', 1)");
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (1, 1, 'A "
+        "B')");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+        "('A', '100m', 1, 1)");
+    dumper = std::make_unique<Dumper>(db);
+    rows = dumper->Dump();
+    ryvale::SetPrompter(&op);
+  }
+};
 
 }  // namespace
 
@@ -34,30 +104,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale;
   using namespace ryvale::exchange;
   fuzz_import::SetUpOnce();
+  static Base base;
   if (size == 0 || size > 64 * 1024) return 0;
-  Database db(":memory:", Database::Mode::kCreate);
-  schema::CreateTables(db);
-  schema::FillTemplateRows(db);
-  // A competitor master and an event that takes from it, so that matching runs too.
-  db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, 'M', 1)");
-  db.Execute(
-      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名]) VALUES (1, 1, 'A B')");
-  db.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES ('A', "
-      "'100m', 1, 1)");
-  const std::vector<std::string> before = Dump(db);
+  Database& db = base.db;
+  base.op.boxes = 0;
+  base.op.answer = (data[0] / (kFederationKinds + 1)) % 2 == 0 ? 2 : 1;
 
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int choice = data[0] % (kFederationKinds + 1);
+  db.ExecScript("SAVEPOINT fuzz_input");
   bool committed = false;
   if (choice == 0) {
     CsvImport imp(db);
     committed = imp.Data_Import(bytes);
   } else {
-    FederationImport imp(db);
-    committed = imp.RunBytes({{choice, bytes}});
+    committed = base.federation.RunBytes({{choice, bytes}});
   }
+  IMPORT_FUZZ_CHECK(!(committed && base.op.boxes > 0), "a run that showed an error box committed");
+  if (committed) {
+    for (const std::string& row : base.dumper->Dump()) {
+      for (char c : row) {
+        // 0x1f separates the columns of a dumped row.
+        const auto b = static_cast<unsigned char>(c);
+        IMPORT_FUZZ_CHECK((b >= 0x20 && b != 0x7f) || b == 0x1f,
+                          "a committed run stored a control character");
+      }
+    }
+  } else {
+    IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
+  }
+  db.ExecScript("ROLLBACK TO fuzz_input; RELEASE fuzz_input");
   IMPORT_FUZZ_CHECK(!db.InTransaction(), "a transaction was left open");
-  if (!committed) IMPORT_FUZZ_CHECK(Dump(db) == before, "a run that did not commit changed rows");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/compaction.h"
 #include "app/file_open_mark.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
@@ -278,6 +279,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       // The new connection first: when it cannot be had, the open competition stays.
       FileOpenMark mark;
       mark.AcquireShared(target, kMarkWaitMs);
+      // With the mark held no compaction of the file runs: what one stopped half-way left goes.
+      RemoveCompactionLeftovers(target);
       Database db(target);
       window.MenuSet00();
       CompetitionDb = std::move(db);

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCertificateDbName = "Kirokusho.mdb";
+constexpr const char* kCertificateDbName = "Kirokusho.docx";
 
 bool WritableFolder(const fs::path& folder) {
   std::error_code ec;

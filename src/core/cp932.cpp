@@ -251,19 +251,39 @@ size_t ByteLength(std::string_view utf8) {
   return n;
 }
 
+namespace {
+
+// Sort key of one character: its CP932 bytes (single-byte codes sort before double-byte lead
+// bytes of the same first byte, as a byte-wise compare does), ASCII letters folded to upper case.
+uint32_t JetCharKey(char32_t cp) {
+  if (cp < 0x80) {
+    if (cp >= 'a' && cp <= 'z') cp -= 32;
+    return static_cast<uint32_t>(cp) << 8;
+  }
+  int c = CodeOf(cp);
+  if (c < 0) return 0x1000000u + cp;  // unencodable: after everything, by code point
+  if (c < 0x100) return static_cast<uint32_t>(c) << 8;
+  return static_cast<uint32_t>(c);
+}
+
+}  // namespace
+
+std::string JetKey(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    // Plain ASCII needs no decoding.
+    const uint32_t k = b < 0x80 ? JetCharKey(text[i++]) : JetCharKey(NextCodePoint(text, i));
+    out.append({static_cast<char>(k >> 24), static_cast<char>(k >> 16), static_cast<char>(k >> 8),
+                static_cast<char>(k)});
+  }
+  return out;
+}
+
 int CompareJet(std::string_view a, std::string_view b) {
-  // Sort key of one character: its CP932 bytes (single-byte codes sort before double-byte lead
-  // bytes of the same first byte, as a byte-wise compare does), ASCII letters folded to upper case.
-  auto key = [](char32_t cp) -> uint32_t {
-    if (cp < 0x80) {
-      if (cp >= 'a' && cp <= 'z') cp -= 32;
-      return static_cast<uint32_t>(cp) << 8;
-    }
-    int c = CodeOf(cp);
-    if (c < 0) return 0x1000000u + cp;  // unencodable: after everything, by code point
-    if (c < 0x100) return static_cast<uint32_t>(c) << 8;
-    return static_cast<uint32_t>(c);
-  };
+  auto key = JetCharKey;
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     uint32_t ka = key(NextCodePoint(a, i));

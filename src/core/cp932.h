@@ -43,5 +43,8 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Compare two UTF-8 texts as the competition database orders text: ASCII letters without case,
 // everything else by CP932 code. Returns <0, 0, >0.
 int CompareJet(std::string_view a, std::string_view b);
+// A key of the text under that order: two texts have equal keys exactly when CompareJet finds
+// them equal (for lookups in a map instead of a scan with the collation).
+std::string JetKey(std::string_view text);
 
 }  // namespace ryvale::cp932

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/cp932.h"
 
@@ -35,6 +38,10 @@ int JetCompare(void*, int la, const void* a, int lb, const void* b) {
                            std::string_view(static_cast<const char*>(b), lb));
 }
 
+DbError PrepareError(sqlite3* db, int rc, std::string_view sql) {
+  return DbError(rc, Message(db, rc) + " [" + std::string(sql.substr(0, 200)) + "]");
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -61,29 +68,147 @@ void RegisterJetCollation(sqlite3* db) {
   if (rc != SQLITE_OK) throw DbError(rc, Message(db, rc));
 }
 
+// ---- The statements a connection keeps -------------------------------------------------
+
+namespace detail {
+
+struct PooledStatement {
+  std::string sql;
+  sqlite3_stmt* stmt = nullptr;
+  bool in_use = false;
+};
+
+class StatementPool {
+ public:
+  explicit StatementPool(sqlite3* db) : db_(db) {}
+  ~StatementPool() {
+    for (PooledStatement& s : slots_) sqlite3_finalize(s.stmt);
+  }
+  StatementPool(const StatementPool&) = delete;
+  StatementPool& operator=(const StatementPool&) = delete;
+
+  // A free statement of `sql`, or a new one; nullptr when the text holds no statement.
+  PooledStatement* Take(std::string_view sql) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto [first, last] = index_.equal_range(sql);
+    for (auto it = first; it != last; ++it) {
+      Slots::iterator node = it->second;
+      if (node->in_use) continue;
+      node->in_use = true;
+      --idle_;
+      slots_.splice(slots_.begin(), slots_, node);
+      return &*node;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) throw PrepareError(db_, rc, sql);
+    if (!stmt) return nullptr;
+    slots_.push_front(PooledStatement{std::string(sql), stmt, true});
+    index_.emplace(std::string_view(slots_.front().sql), slots_.begin());
+    return &slots_.front();
+  }
+
+  // Reset and cleared, so that a kept statement holds neither a read of the file nor a value.
+  void GiveBack(PooledStatement* slot) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) {
+      Drop(slot);
+      return;
+    }
+    sqlite3_reset(slot->stmt);
+    sqlite3_clear_bindings(slot->stmt);
+    slot->in_use = false;
+    ++idle_;
+    while (idle_ > Database::kPooledStatements) {
+      auto it = slots_.end();
+      do {
+        --it;
+      } while (it->in_use);
+      --idle_;
+      Drop(&*it);
+    }
+  }
+
+  // Finalizes the free statements; those still in use follow when their handles go.
+  void Close() noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    for (auto it = slots_.begin(); it != slots_.end();) {
+      PooledStatement& s = *it++;
+      if (!s.in_use) Drop(&s);
+    }
+    idle_ = 0;
+  }
+
+ private:
+  using Slots = std::list<PooledStatement>;
+
+  void Drop(PooledStatement* slot) noexcept {
+    auto [first, last] = index_.equal_range(slot->sql);
+    for (auto it = first; it != last; ++it) {
+      if (&*it->second != slot) continue;
+      Slots::iterator node = it->second;
+      index_.erase(it);
+      sqlite3_finalize(node->stmt);
+      slots_.erase(node);
+      return;
+    }
+  }
+
+  std::mutex mutex_;
+  sqlite3* db_;
+  bool closed_ = false;
+  Slots slots_;  // the most recently handed out first
+  // Keys are views of the texts in slots_.
+  std::unordered_multimap<std::string_view, Slots::iterator> index_;
+  size_t idle_ = 0;
+};
+
+}  // namespace detail
+
 // ---- Statement ------------------------------------------------------------------------
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
-    std::string msg = Message(db, rc);
     stmt_ = nullptr;
-    throw DbError(rc, msg + " [" + std::string(sql.substr(0, 200)) + "]");
+    throw PrepareError(db, rc, sql);
   }
 }
 
-Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+Statement::Statement(std::shared_ptr<detail::StatementPool> pool, detail::PooledStatement* slot,
+                     sqlite3* db)
+    : stmt_(slot->stmt), db_(db), pool_(std::move(pool)), slot_(slot) {}
+
+Statement::~Statement() { Release(); }
+
+void Statement::Release() noexcept {
+  if (slot_) {
+    pool_->GiveBack(slot_);
+    slot_ = nullptr;
+    pool_.reset();
+  } else if (stmt_) {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
 }
 
-Statement::Statement(Statement&& o) noexcept : stmt_(o.stmt_), db_(o.db_) { o.stmt_ = nullptr; }
+Statement::Statement(Statement&& o) noexcept
+    : stmt_(o.stmt_), db_(o.db_), pool_(std::move(o.pool_)), slot_(o.slot_) {
+  o.stmt_ = nullptr;
+  o.slot_ = nullptr;
+}
 
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    Release();
     stmt_ = o.stmt_;
     db_ = o.db_;
+    pool_ = std::move(o.pool_);
+    slot_ = o.slot_;
     o.stmt_ = nullptr;
+    o.slot_ = nullptr;
   }
   return *this;
 }
@@ -143,7 +268,9 @@ std::string Statement::ColumnName(int col) const {
 int Statement::ColumnIndex(std::string_view name) const {
   int n = ColumnCount();
   for (int i = 0; i < n; ++i) {
-    if (EqualsNoCase(ColumnName(i), name)) return i;
+    // The name as SQLite keeps it: no copy per column, rows of wide queries look names up often.
+    const char* c = sqlite3_column_name(stmt_, i);
+    if (c && EqualsNoCase(std::string_view(c), name)) return i;
   }
   return -1;
 }
@@ -256,6 +383,7 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
     throw DbError(rc, msg + ": " + path.string());
   }
   sqlite3_extended_result_codes(db_, 0);
+  pool_ = std::make_shared<detail::StatementPool>(db_);
   try {
     RegisterJetCollation(db_);
     SetBusyTimeout(kDefaultBusyTimeoutMs);
@@ -264,15 +392,15 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
       ExecScript("PRAGMA journal_mode=DELETE;");
     }
   } catch (...) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+    Close();
     throw;
   }
 }
 
 Database::~Database() { Close(); }
 
-Database::Database(Database&& o) noexcept : db_(o.db_), path_(std::move(o.path_)) {
+Database::Database(Database&& o) noexcept
+    : db_(o.db_), path_(std::move(o.path_)), pool_(std::move(o.pool_)) {
   o.db_ = nullptr;
 }
 
@@ -281,12 +409,18 @@ Database& Database::operator=(Database&& o) noexcept {
     Close();
     db_ = o.db_;
     path_ = std::move(o.path_);
+    pool_ = std::move(o.pool_);
     o.db_ = nullptr;
   }
   return *this;
 }
 
 void Database::Close() {
+  // The kept statements first: a connection with statements left closes only when they go.
+  if (pool_) {
+    pool_->Close();
+    pool_.reset();
+  }
   if (db_) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -306,7 +440,9 @@ void Database::ExecScript(std::string_view sql) {
 
 Statement Database::Prepare(std::string_view sql) const {
   if (!db_) throw DbError(SQLITE_MISUSE, "データベースが開かれていません。");
-  return Statement(db_, sql);
+  detail::PooledStatement* slot = pool_->Take(sql);
+  if (!slot) return Statement(db_, sql);  // nothing to run: an empty statement, as SQLite gives
+  return Statement(pool_, slot, db_);
 }
 
 int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

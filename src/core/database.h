@@ -4,11 +4,17 @@
 // Every connection registers the JET collation (ASCII letters without case, Japanese text in
 // CP932 code order), sets a busy timeout, keeps the rollback journal (WAL does not work on shared
 // folders) and enforces foreign keys. Values always travel as bound parameters.
+//
+// A connection keeps the statements it prepared, by their SQL text: Prepare and the query helpers
+// hand out a kept statement when one of that text is free, and a statement goes back, reset and
+// its parameters cleared, when its handle is destroyed. A statement still in use is never handed
+// out twice (a nested query of the same text gets one of its own).
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,9 +43,15 @@ using DbValue = std::variant<std::monostate, int64_t, double, std::string>;
 
 inline constexpr std::monostate kNull{};
 
+namespace detail {
+class StatementPool;
+struct PooledStatement;
+}  // namespace detail
+
 class Statement {
  public:
   Statement() = default;
+  // A statement of its own, finalized with its handle; Database::Prepare hands out kept ones.
   Statement(sqlite3* db, std::string_view sql);
   ~Statement();
   Statement(Statement&& o) noexcept;
@@ -106,10 +118,17 @@ class Statement {
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
+  friend class Database;
+  Statement(std::shared_ptr<detail::StatementPool> pool, detail::PooledStatement* slot,
+            sqlite3* db);
+  // Gives the statement back to its connection, or finalizes one of its own.
+  void Release() noexcept;
   int Col(std::string_view name) const;
   void Check(int rc) const;
   sqlite3_stmt* stmt_ = nullptr;
   sqlite3* db_ = nullptr;
+  std::shared_ptr<detail::StatementPool> pool_;  // set for a kept statement
+  detail::PooledStatement* slot_ = nullptr;
 };
 
 class Database {
@@ -167,12 +186,17 @@ class Database {
   // Milliseconds a statement waits for another connection's lock before SQLITE_BUSY.
   void SetBusyTimeout(int ms);
   static constexpr int kDefaultBusyTimeoutMs = 5000;
+  // Statements a connection keeps when they are not in use; the least recently used go first.
+  static constexpr size_t kPooledStatements = 256;
 
   sqlite3* handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
+  // Shared with the statements handed out, so that one destroyed after a move or after the
+  // connection closed still finds where it goes.
+  std::shared_ptr<detail::StatementPool> pool_;
 };
 
 // BEGIN IMMEDIATE on construction (the write lock is taken at once, so two writers never

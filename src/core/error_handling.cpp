@@ -28,6 +28,7 @@ int retry_count = 0;  // used when no guarded step is running
 // count, so traced procedures it enters again on a retry cannot restart it.
 std::vector<int*> step_counters;
 bool box_open = false;
+int64_t abandoned_steps = 0;
 
 std::function<std::string()> clock_fn;
 std::function<void()> end_fn;
@@ -208,6 +209,9 @@ void ResetForTesting() {
   box_open = false;
 }
 
+int64_t AbandonedStepCount() { return abandoned_steps; }
+void NoteAbandonedStep() { ++abandoned_steps; }
+
 // Used by ryvale::Step.
 void PushStepCounter(int* c) { step_counters.push_back(c); }
 void PopStepCounter() {
@@ -253,7 +257,9 @@ bool Step(const std::function<void()>& step) {
       int32_t number = 0;
       std::string text;
       DescribeCurrentException(number, text);
-      switch (Mod0070::HandleError(number, text)) {
+      const int answer = Mod0070::HandleError(number, text);
+      if (answer != Mod0070::kRetry) Mod0070::NoteAbandonedStep();
+      switch (answer) {
         case Mod0070::kContinue:
           return false;
         case Mod0070::kLeave:

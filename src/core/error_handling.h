@@ -56,9 +56,15 @@ void SetEndProgramForTesting(std::function<void()> end);
 // Forgets the trace stack and retry counters (start of a test).
 void ResetForTesting();
 
+// Steps given up so far: answered "continue", "leave" or "end", or left without a box. A
+// procedure that must not commit after any failure compares the count before its commit with the
+// count at its start (a step retried until it succeeds is not given up).
+int64_t AbandonedStepCount();
+
 // Used by ryvale::Step: the retry counter of the running step, and the ending of the program.
 void PushStepCounter(int* counter);
 void PopStepCounter();
+void NoteAbandonedStep();
 void End();
 
 }  // namespace Mod0070

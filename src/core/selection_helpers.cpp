@@ -29,6 +29,7 @@ bool Between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(
 namespace ryvale {
 
 std::vector<int32_t> SelectedEvents{0};
+std::vector<std::string> SelectedTeams{""};
 std::string PrinterName;
 
 namespace {

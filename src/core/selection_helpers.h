@@ -40,6 +40,10 @@ constexpr int RoundOfCode(int32_t code) { return code % 10; }
 // number of events is size() - 1.
 extern std::vector<int32_t> SelectedEvents;
 
+// The affiliations chosen for the lists by affiliation, followed by one ""; slot 0 = "" means
+// every affiliation, and empty slots after filled ones are passed over.
+extern std::vector<std::string> SelectedTeams;
+
 // The printer chosen for printing; "" means the system's default printer.
 extern std::string PrinterName;
 

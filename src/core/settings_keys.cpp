@@ -104,7 +104,7 @@ std::string SettingDefault(const SettingKey& key, const MachineDefaults& machine
       return (folder / "Sokuho.htm").string();
     }
     case R::kCertificateDb:
-      return (machine.program_folder / "Kirokusho.mdb").string();
+      return (machine.program_folder / "Kirokusho.docx").string();
   }
   return std::string(key.text);
 }

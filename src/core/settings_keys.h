@@ -26,7 +26,7 @@ enum class SettingDefaultRule {
   kScreenHeightLess960,
   kMyDocuments,
   kQuickResultsFile,  // DefFolder as read at start-up / "Sokuho.htm"
-  kCertificateDb,     // program folder / "Kirokusho.mdb"
+  kCertificateDb,     // program folder / "Kirokusho.docx"
 };
 
 struct SettingKey {

@@ -6,11 +6,15 @@
 // Names are compared trimmed, cut to the master's 20 bytes and without the spaces between family
 // and given name (our own exports lay names out with AlignName), so importing a file again, or
 // our own export, adds no duplicate. An active competitor of the bib wins over a disabled one.
+// A master is read once per matcher (one import run) and kept as the matcher writes it.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/database.h"
 
@@ -54,13 +58,25 @@ class CompetitorMatcher {
   const std::set<int64_t>& ChangedMasters() const { return changed_; }
 
  private:
+  struct Row {
+    int64_t id;
+    bool disabled;
+    int64_t order;  // [無効] as the master is ordered by it (Null first)
+    std::optional<std::string> cols[6];
+  };
+  // The statements, prepared when first needed (a run without a master needs none).
+  void Prepare();
+  // The master's competitors with the bib, in the order of [無効] and [ID].
+  std::vector<Row>& Bib(int64_t master, int64_t bib);
   Database& db_;
+  bool prepared_ = false;
   Statement find_;
   Statement insert_;
   Statement update_;
   Statement team_count_;
   Statement team_insert_;
   std::set<int64_t> changed_;
+  std::map<int64_t, std::unordered_map<int64_t, std::vector<Row>>> masters_;
 };
 
 }  // namespace ryvale::exchange

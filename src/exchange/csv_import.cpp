@@ -67,7 +67,7 @@ void WriteEntryCompetitor(RowContext& c, const std::string& table, int64_t slot,
   const CompetitorData d = LineCompetitor(l, bib);
   const bool outside = c.matcher.Match(c.master, d, EntryMatch());
   CompetitorData columns = d;
-  columns.grade = Mod0000::TrimSpaces(d.grade);
+  columns.grade = std::string(TrimBlankView(d.grade));
   if (widen_affiliation) columns.affiliation = Mod0000::WidenShortText(d.affiliation);
   WriteCompetitor(c, table, slot, columns, outside, ", [集計部門] = ?",
                   FitToColumn(table, "集計部門", Str(l.group)));
@@ -315,31 +315,98 @@ int TimingUnitOf(const std::optional<std::string>& record) {
   return digits > 0 && points <= 1 ? 0 : 1;
 }
 
+namespace {
+
+// Staged columns by position (StagingColumns order).
+namespace entry_col {
+constexpr int kDivision = 0, kEvent = 2, kHeat = 3, kLane = 4, kBib = 6, kName = 7, kReading = 8,
+              kGrade = 9, kAffiliation = 10, kAffiliationReading = 11, kPrefecture = 12,
+              kGroup = 13;
+}
+namespace result_col {
+constexpr int kDivision = 0, kEvent = 1, kRound = 2, kHeat = 3, kPlace = 4, kLane = 5, kBib = 6,
+              kName = 7, kReading = 8, kGrade = 9, kAffiliation = 10, kAffiliationReading = 11,
+              kPrefecture = 12, kRecord = 13, kWind = 14;
+}
+
+OptText Opt(std::string_view v) { return v.empty() ? OptText() : OptText(std::string(v)); }
+
+bool BibRefused(std::string_view bib) {
+  bool ok = true;
+  ParseBib(bib, ok);
+  return !ok;
+}
+
+// The highest heat an event holds, and the highest lane or trial order of its class.
+constexpr int64_t kMostHeats = 99;
+int64_t MostLanes(const EventClass& cls) {
+  return cls.category == EventClass::kRelay || cls.category == EventClass::kTrack ? 99 : 899;
+}
+
+// Per group of staged rows: the heats and lanes they ask for (クエリ_種目設定, クエリ_2種目設定).
+struct GroupSize {
+  int64_t first_id = 0;
+  std::optional<int64_t> max_heat, max_lane;
+  int64_t count = 0;
+  OptText record;  // the first record of the group
+  void Take(int64_t id, const OptInt& heat, const OptInt& lane) {
+    if (count++ == 0) first_id = id;
+    if (heat && (!max_heat || *heat > *max_heat)) max_heat = heat;
+    if (lane && (!max_lane || *lane > *max_lane)) max_lane = lane;
+  }
+  int64_t Heats() const { return max_heat.value_or(0); }
+  int64_t Lanes() const { return max_lane ? *max_lane : count; }
+};
+
+}  // namespace
+
 CsvImport::CsvImport(Database& competition) : db_(competition) {}
 CsvImport::~CsvImport() = default;
 
 bool CsvImport::Data_Import(std::string_view bytes, const ImportHooks& hooks) {
+  return Run([bytes] { return std::make_unique<Cp932LineReader>(bytes); }, hooks);
+}
+
+bool CsvImport::Data_ImportFile(const std::filesystem::path& file, const ImportHooks& hooks) {
+  return Run([&file] { return Cp932LineReader::Open(file); }, hooks);
+}
+
+bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& open,
+                    const ImportHooks& hooks) {
   error_text_.clear();
   layout_ = 0;
   const bool committed = Traced("Frm9010.Data_Import", false, [&] {
+    // A retry runs the whole run again: its transaction has undone the failed attempt.
+    const int64_t abandoned = Mod0070::AbandonedStepCount();
     error_text_.clear();
     counters_ = RunCounters();
     extra_rounds_.clear();
     SetProgress(hooks, 0);
-    staging_ = std::make_unique<StagingDb>();
-    std::vector<std::string> lines = ReadCp932Lines(bytes);
-    layout_ = Get_Rayout(lines.empty() ? std::string_view() : std::string_view(lines[0]));
+    std::unique_ptr<Cp932LineReader> reader = open();
+    std::string line;
+    const bool any = reader->Next(line);
+    layout_ = Get_Rayout(any ? std::string_view(line) : std::string_view());
+    rows_ = std::make_unique<StagedRows>(layout_ == 1 ? kCsvEntryTable : kCsvResultTable);
+    for (bool more = any; more; more = reader->Next(line)) {
+      const auto id = static_cast<int64_t>(reader->LineNumber());
+      if (HasControlCharacter(line)) {
+        AppendRowError(error_text_, id, kControlCharacterError);
+      } else {
+        rows_->Add(id, line);
+      }
+    }
+    reader.reset();
     Transaction tx(db_);
+    events_ = std::make_unique<EventIndex>(db_);
+    event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     if (layout_ == 1) {
-      staging_->StageLines(kCsvEntryTable, lines);
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
       Add_Shumoku0();
       SetProgress(hooks, 60);
       UpdateEntry0(hooks);
     } else {
-      staging_->StageLines(kCsvResultTable, lines);
       SetProgress(hooks, 15);
       DataHosei();
       SetProgress(hooks, 30);
@@ -348,104 +415,159 @@ bool CsvImport::Data_Import(std::string_view bytes, const ImportHooks& hooks) {
       UpdateEntry1(hooks);
     }
     counters_.Raise(db_, matcher_->ChangedMasters());
+    // A step that failed and was passed over leaves the run incomplete: nothing is kept.
+    if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
     SetProgress(hooks, 100);
     return true;
   });
   matcher_.reset();
+  event_reader_.reset();
+  events_.reset();
   return committed;
 }
 
 void CsvImport::Add_Shumoku0() {
   TraceScope trace("Frm9010.Add_Shumoku0");
+  namespace col = entry_col;
+  const StagedRows& rows = *rows_;
+  refusals_.assign(rows.size(), nullptr);
+  // The division/event groups of the lines that no check refuses, in order of first line.
+  std::vector<std::pair<std::string_view, std::string_view>> order;
+  std::map<std::pair<std::string_view, std::string_view>, GroupSize> groups;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string_view division = rows.Text(i, col::kDivision);
+    const std::string_view event = rows.Text(i, col::kEvent);
+    if (division.empty() || event.empty()) continue;
+    const EventClass cls = ClassifyEventName(event);
+    const OptInt heat = rows.Int(i, col::kHeat);
+    const OptInt lane = rows.Int(i, col::kLane);
+    if (cls.kind == 2) {
+      if (!lane || *lane < 1 || *lane > MostLanes(cls)) refusals_[i] = kTrialOrderError;
+    } else if (!heat || !lane || *heat < 1 || *heat > kMostHeats || *lane < 1 ||
+               *lane > MostLanes(cls)) {
+      refusals_[i] = kHeatLaneError;
+    }
+    if (!refusals_[i] && BibRefused(rows.Text(i, col::kBib))) refusals_[i] = kBibError;
+    if (refusals_[i]) continue;
+    auto [it, added] = groups.try_emplace({division, event});
+    if (added) order.push_back({division, event});
+    it->second.Take(rows.Id(i), heat, lane);
+  }
+
   const std::array<std::string, 3> names = RoundNames(db_);
-  Statement q = staging_->db().Prepare(kEventSettingsQuery);
-  while (q.Step()) {
-    const std::string division = q.Text(0);
-    const std::string event = q.Text(1);
-    const int64_t wanted_heats = q.OptInt64(2).value_or(0);
-    const int64_t wanted_lanes = q.OptInt64(3).value_or(0);
-    Step([&] {
-      Transaction sp(db_);
-      std::optional<int64_t> found = FindEvent(db_, division, event);
-      int64_t id;
-      if (found) {
-        id = *found;
-      } else {
-        id = AddEvent(db_, division, event);
-        db_.Execute(
-            "UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ?, [ラウンド呼称1] = ?,"
-            " [ラウンド呼称2] = ? WHERE [ID] = ?",
-            NullIfEmpty(names[0]), NullIfEmpty(names[1]), NullIfEmpty(names[2]), id);
-      }
-      ImportEvent e = ReadEvent(db_, id);
-      const int r = e.heats[0] > 0 ? 0 : 2;
-      const int64_t heats = RaiseCount(e.heats[r], wanted_heats, 99);
-      const EventClass cls = ClassifyEventName(event);
-      int64_t lanes;
-      if (cls.category == EventClass::kRelay || cls.category == EventClass::kTrack) {
-        lanes = RaiseCount(e.lanes[r], wanted_lanes, 99);
-      } else {
-        lanes = std::min<int64_t>(wanted_lanes, 899);
-        e.lanes[2] = lanes;
-        e.heats[2] = 1;
-      }
+  Statement update = db_.Prepare(
+      "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ?,"
+      " [組数0] = ?, [組数1] = ?, [組数2] = ?, [レーン数0] = ?, [レーン数1] = ?,"
+      " [レーン数2] = ? WHERE [ID] = ?");
+  for (const auto& key : order) {
+    const GroupSize& g = groups[key];
+    const std::string division(key.first);
+    const std::string event(key.second);
+    const int64_t wanted_heats = g.Heats();
+    const int64_t wanted_lanes = g.Lanes();
+    std::optional<int64_t> found = events_->Find(division, event);
+    int64_t id;
+    if (found) {
+      id = *found;
+    } else {
+      id = events_->Add(division, event);
       db_.Execute(
-          "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ?,"
-          " [組数0] = ?, [組数1] = ?, [組数2] = ?, [レーン数0] = ?, [レーン数1] = ?,"
-          " [レーン数2] = ? WHERE [ID] = ?",
-          cls.kind, cls.wind, cls.display, e.heats[0], e.heats[1], e.heats[2], e.lanes[0],
-          e.lanes[1], e.lanes[2], id);
-      e.kind = cls.kind;
-      MakeSlots(db_, e, r, heats, lanes);
-      if (cls.kind == 2) {
-        counters_.AllRounds(id);
-      } else {
-        counters_.Round(id, r);
-      }
-      sp.Commit();
-    });
+          "UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ?, [ラウンド呼称1] = ?,"
+          " [ラウンド呼称2] = ? WHERE [ID] = ?",
+          NullIfEmpty(names[0]), NullIfEmpty(names[1]), NullIfEmpty(names[2]), id);
+    }
+    ImportEvent e = event_reader_->Read(id);
+    const int r = e.heats[0] > 0 ? 0 : 2;
+    const int64_t heats = RaiseCount(e.heats[r], wanted_heats, 99);
+    const EventClass cls = ClassifyEventName(event);
+    int64_t lanes;
+    if (cls.category == EventClass::kRelay || cls.category == EventClass::kTrack) {
+      lanes = RaiseCount(e.lanes[r], wanted_lanes, 99);
+    } else {
+      lanes = std::min<int64_t>(wanted_lanes, 899);
+      e.lanes[2] = lanes;
+      e.heats[2] = 1;
+    }
+    update.Reset();
+    update.BindAll(cls.kind, cls.wind, cls.display, e.heats[0], e.heats[1], e.heats[2], e.lanes[0],
+                   e.lanes[1], e.lanes[2], id);
+    update.Run();
+    e.kind = cls.kind;
+    MakeSlots(db_, e, r, heats, lanes);
+    if (cls.kind == 2) {
+      counters_.AllRounds(id);
+    } else {
+      counters_.Round(id, r);
+    }
   }
   AddMissingCounterRows(db_);
 }
 
 void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
   TraceScope trace("Frm9010.UpdateEntry0");
-  Database& s = staging_->db();
-  const char* where = " WHERE [部門名] IS NOT NULL AND [種目] IS NOT NULL";
-  const int64_t total =
-      s.QueryInt(std::string("SELECT COUNT(*) FROM [一時_CSVインポート1]") + where).value_or(0);
-  Statement rows = s.Prepare(
-      std::string("SELECT [ID], [部門名], [種目], [組], [レーン], [ナンバー], [氏名], [氏名かな],"
-                  " [学年], [所属], [所属かな], [県名], [集計部門] FROM [一時_CSVインポート1]") +
-      where + " ORDER BY [部門名], [種目], [ID]");
+  namespace col = entry_col;
+  const StagedRows& rows = *rows_;
+  std::vector<size_t> order;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows.Text(i, col::kDivision).empty() && !rows.Text(i, col::kEvent).empty()) {
+      order.push_back(i);
+    }
+  }
+  // By division and event, then line: the few names are ranked once, the lines sorted by rank.
+  std::map<std::pair<std::string_view, std::string_view>, size_t> ranks;
+  for (size_t i : order)
+    ranks.try_emplace({rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)});
+  size_t next_rank = 0;
+  for (auto& [names, rank] : ranks) rank = next_rank++;
+  std::vector<std::pair<size_t, int64_t>> keys(rows.size());
+  for (size_t i : order) {
+    keys[i] = {ranks[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)}], rows.Id(i)};
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+  const auto total = static_cast<int64_t>(order.size());
   StatementCache sql(db_);
   HeatPositions positions;
-  RowSavepoint savepoint(db_);
-  std::string prev_division, prev_event;
+  Statement slots_query = db_.Prepare(kEntrySlotsQuery);
+  std::map<std::pair<int64_t, int64_t>, int64_t> slots;
+  std::string_view prev_division, prev_event;
   bool started = false;
   ImportEvent e;
   int round = 2;
   int64_t done = 0;
-  while (rows.Step()) {
-    const std::string division = rows.Text(1);
-    const std::string event = rows.Text(2);
+  for (size_t i : order) {
+    const std::string_view division = rows.Text(i, col::kDivision);
+    const std::string_view event = rows.Text(i, col::kEvent);
     if (!started || division != prev_division || event != prev_event) {
       started = true;
       prev_division = division;
       prev_event = event;
-      e = FindImportEvent(db_, division, event);
+      e = event_reader_->Find(*events_, division, event);
       round = e.heats[0] > 0 ? 0 : 2;
+      if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
-    EntryLine l{rows.Int64(0),    rows.OptInt64(3), rows.OptInt64(4), rows.OptText(5),
-                rows.OptText(6),  rows.OptText(7),  rows.OptText(8),  rows.OptText(9),
-                rows.OptText(10), rows.OptText(11), rows.OptText(12)};
-    if (e.id == 0) {
-      AppendRowError(error_text_, l.id, kRoundError);
+    const int64_t id = rows.Id(i);
+    if (const char* refused = Refusal(i)) {
+      AppendRowError(error_text_, id, refused);
+    } else if (e.id == 0) {
+      AppendRowError(error_text_, id, kRoundError);
     } else {
-      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
-      GuardedKindRow(savepoint, l.id, e.kind, c, l, kEntryRows);
+      EntryLine l{id,
+                  rows.Int(i, col::kHeat),
+                  rows.Int(i, col::kLane),
+                  Opt(rows.Text(i, col::kBib)),
+                  Opt(rows.Text(i, col::kName)),
+                  Opt(rows.Text(i, col::kReading)),
+                  Opt(rows.Text(i, col::kGrade)),
+                  Opt(rows.Text(i, col::kAffiliation)),
+                  Opt(rows.Text(i, col::kAffiliationReading)),
+                  Opt(rows.Text(i, col::kPrefecture)),
+                  Opt(rows.Text(i, col::kGroup))};
+      RowContext c{db_,         sql,       *matcher_,
+                   error_text_, positions, e.id,
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
+      GuardedKindRow(l.id, e.kind, c, l, kEntryRows);
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
@@ -454,240 +576,270 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
 
 void CsvImport::DataHosei() {
   TraceScope trace("Frm9010.DataHosei");
-  Database& s = staging_->db();
-  struct Row {
-    int64_t id;
-    OptText division, event, round;
-    OptInt heat, lane;
-    bool named;
-  };
-  std::vector<Row> rows;
-  {
-    Statement st = s.Prepare(
-        "SELECT [ID], [部門名], [種目名], [ラウンド名], [組], [レーン], [競技者名]"
-        "  FROM [一時_CSVインポート2] ORDER BY [ID]");
-    while (st.Step()) {
-      rows.push_back({st.Int64(0), st.OptText(1), st.OptText(2), st.OptText(3), st.OptInt64(4),
-                      st.OptInt64(5), !st.IsNull(6)});
-    }
-  }
+  namespace col = result_col;
+  StagedRows& rows = *rows_;
   std::string division, event, round_name;
   std::string heat_text, lane_text;
   int position = 0;
-  Transaction tx(s);
-  Statement up = s.Prepare(
-      "UPDATE [一時_CSVインポート2] SET [部門名] = ?, [種目名] = ?, [ラウンド名] = ?, [組] = ?,"
-      " [レーン] = ? WHERE [ID] = ?");
-  for (Row& r : rows) {
-    if (!r.event) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int64_t id = rows.Id(i);
+    OptInt heat = rows.Int(i, col::kHeat);
+    OptInt lane = rows.Int(i, col::kLane);
+    const bool named = !rows.Text(i, col::kName).empty();
+    if (rows.Text(i, col::kEvent).empty()) {
       // A continuation row before any row with an event name has nothing to continue.
       if (heat_text.empty()) {
-        AppendRowError(error_text_, r.id, kHeatLaneError);
+        AppendRowError(error_text_, id, kHeatLaneError);
         continue;
       }
-      r.division = division;
-      r.event = event;
-      r.round = round_name;
-      if (std::stoll(heat_text) > 0) r.heat = std::stoll(heat_text);
-      int64_t lane = 0;
+      rows.SetText(i, col::kDivision, division);
+      rows.SetText(i, col::kEvent, event);
+      rows.SetText(i, col::kRound, round_name);
+      if (std::stoll(heat_text) > 0) heat = std::stoll(heat_text);
+      int64_t l = 0;
       for (char ch : lane_text) {
         if (ch < '0' || ch > '9') break;
-        lane = lane * 10 + (ch - '0');
-        if (lane > 100000) break;
+        l = l * 10 + (ch - '0');
+        if (l > 100000) break;
       }
-      if (lane > 0) r.lane = lane;
+      if (l > 0) lane = l;
     } else {
-      if (Str(r.division) == division && Str(r.event) == event && Str(r.round) == round_name) {
+      const std::string_view d = rows.Text(i, col::kDivision);
+      const std::string_view ev = rows.Text(i, col::kEvent);
+      const std::string_view rn = rows.Text(i, col::kRound);
+      if (d == division && ev == event && rn == round_name) {
         ++position;
       } else {
         position = 1;
       }
-      division = Str(r.division);
-      event = Str(r.event);
-      round_name = Str(r.round);
-      if (!r.heat) {
-        r.heat = 1;
+      division = d;
+      event = ev;
+      round_name = rn;
+      if (!heat) {
+        heat = 1;
         heat_text = "1";
-      } else if (std::to_string(*r.heat) != heat_text) {
+      } else if (std::to_string(*heat) != heat_text) {
         position = 1;
-        heat_text = std::to_string(*r.heat);
+        heat_text = std::to_string(*heat);
       }
-      if (r.lane) {
-        lane_text = r.named ? std::to_string(*r.lane) : "0";
-      } else if (r.named) {
-        r.lane = position;
+      if (lane) {
+        lane_text = named ? std::to_string(*lane) : "0";
+      } else if (named) {
+        lane = position;
       }
-      r.round = round_name;
     }
-    up.Reset();
-    up.BindAll(r.division, r.event, r.round, r.heat, r.lane, r.id);
-    up.Run();
+    rows.SetInt(i, col::kHeat, heat);
+    rows.SetInt(i, col::kLane, lane);
   }
-  up = Statement();
-  tx.Commit();
 }
 
 void CsvImport::Add_Shumoku1() {
   TraceScope trace("Frm9010.Add_Shumoku1");
+  namespace col = result_col;
+  const StagedRows& rows = *rows_;
+  refusals_.assign(rows.size(), nullptr);
   struct QRow {
     std::string division, event, round_name;
     int64_t heats, lanes;
     OptText record;
   };
-  std::vector<std::vector<QRow>> events;
-  {
-    Statement q = staging_->db().Prepare(kRoundSettingsQuery);
-    while (q.Step()) {
-      QRow r{
-          q.Text(0),   q.Text(1), q.Text(2), q.OptInt64(3).value_or(0), q.OptInt64(4).value_or(0),
-          q.OptText(5)};
-      if (events.empty() || events.back()[0].division != r.division ||
-          events.back()[0].event != r.event) {
-        events.emplace_back();
-      }
-      events.back().push_back(std::move(r));
+  // The rounds of the lines that no check refuses: events in order of their first line, the
+  // rounds of an event in order of their first line.
+  using RoundKey = std::tuple<std::string_view, std::string_view, std::string_view>;
+  std::map<RoundKey, GroupSize> rounds;
+  std::map<std::pair<std::string_view, std::string_view>, int64_t> event_first;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string_view division = rows.Text(i, col::kDivision);
+    const std::string_view event = rows.Text(i, col::kEvent);
+    if (division.empty() || event.empty()) continue;
+    const EventClass cls = ClassifyEventName(event);
+    const OptInt heat = rows.Int(i, col::kHeat);
+    const OptInt lane = rows.Int(i, col::kLane);
+    // A field event places a row by its trial order alone: its heat holds nothing.
+    const bool heat_beyond = cls.kind != 2 && heat && (*heat < 1 || *heat > kMostHeats);
+    if (heat_beyond || (lane && *lane > MostLanes(cls))) {
+      refusals_[i] = cls.kind == 2 ? kTrialOrderError : kHeatLaneError;
+    } else if ((cls.kind != 0 || !rows.Text(i, col::kName).empty()) &&
+               BibRefused(rows.Text(i, col::kBib))) {
+      refusals_[i] = kBibError;
     }
+    if (refusals_[i]) continue;
+    GroupSize& g = rounds[{division, event, rows.Text(i, col::kRound)}];
+    g.Take(rows.Id(i), heat, lane);
+    const std::string_view record = rows.Text(i, col::kRecord);
+    if (!g.record && !record.empty()) g.record = std::string(record);
+    event_first.try_emplace({division, event}, rows.Id(i));
   }
-  for (const std::vector<QRow>& rounds : events) {
-    // A fourth round has no columns: its rows become row errors.
-    for (size_t i = 3; i < rounds.size(); ++i) {
-      extra_rounds_.insert({rounds[i].division, rounds[i].event, rounds[i].round_name});
+  std::vector<std::pair<std::pair<int64_t, int64_t>, const RoundKey*>> sorted;
+  for (const auto& [key, g] : rounds) {
+    sorted.push_back({{event_first[{std::get<0>(key), std::get<1>(key)}], g.first_id}, &key});
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::vector<QRow>> events;
+  for (const auto& [order, key] : sorted) {
+    const GroupSize& g = rounds[*key];
+    QRow r{std::string(std::get<0>(*key)),
+           std::string(std::get<1>(*key)),
+           std::string(std::get<2>(*key)),
+           g.Heats(),
+           g.Lanes(),
+           g.record};
+    if (events.empty() || events.back()[0].division != r.division ||
+        events.back()[0].event != r.event) {
+      events.emplace_back();
     }
-    Step([&] {
-      Transaction sp(db_);
-      const QRow& first = rounds[0];
-      std::optional<int64_t> found = FindEvent(db_, first.division, first.event);
-      const int64_t id = found ? *found : AddEvent(db_, first.division, first.event);
-      const EventClass cls = ClassifyEventName(first.event);
-      db_.Execute(
-          "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
-          "= ?",
-          cls.kind, cls.wind, cls.display, id);
-      for (size_t r = 0; r < rounds.size() && r < 3; ++r) {
-        const QRow& q = rounds[r];
-        const std::string d = std::to_string(r);
-        db_.Execute("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ? WHERE [ID] = ?",
-                    std::min<int64_t>(q.heats, 99), id);
-        const OptText name = NullIfEmpty(q.round_name);
-        switch (cls.category) {
-          case EventClass::kRelay:
-          case EventClass::kTrack:
-            db_.Execute("UPDATE [マスタ_実施競技] SET [レーン数" + d + "] = ?, [ラウンド呼称" + d +
-                            "] = ? WHERE [ID] = ?",
-                        std::min<int64_t>(q.lanes, 99), name, id);
-            if (cls.category == EventClass::kTrack) {
-              db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
-                          TimingUnitOf(q.record), id);
-            }
-            break;
-          case EventClass::kRoad:
-          case EventClass::kCombined:
-            db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
-                        std::min<int64_t>(q.lanes, 899), id);
-            break;
-          case EventClass::kField:
-            db_.Execute(
-                "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ?, [ラウンド呼称2] = ?"
-                " WHERE [ID] = ?",
-                std::min<int64_t>(q.lanes, 899), name, id);
-            break;
-        }
+    events.back().push_back(std::move(r));
+  }
+  // The statements run for every event, prepared once.
+  StatementCache sql(db_);
+  auto run = [&sql](const std::string& text, const auto&... values) {
+    Statement& st = sql.Get(text);
+    st.BindAll(values...);
+    st.Run();
+  };
+  for (const std::vector<QRow>& rounds_of : events) {
+    // A fourth round has no columns: its rows become row errors.
+    for (size_t i = 3; i < rounds_of.size(); ++i) {
+      extra_rounds_.insert({rounds_of[i].division, rounds_of[i].event, rounds_of[i].round_name});
+    }
+    const QRow& first = rounds_of[0];
+    std::optional<int64_t> found = events_->Find(first.division, first.event);
+    const int64_t id = found ? *found : events_->Add(first.division, first.event);
+    const EventClass cls = ClassifyEventName(first.event);
+    run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
+        "= ?",
+        cls.kind, cls.wind, cls.display, id);
+    for (size_t r = 0; r < rounds_of.size() && r < 3; ++r) {
+      const QRow& q = rounds_of[r];
+      const std::string d = std::to_string(r);
+      run("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ? WHERE [ID] = ?",
+          std::min<int64_t>(q.heats, 99), id);
+      const OptText name = NullIfEmpty(q.round_name);
+      switch (cls.category) {
+        case EventClass::kRelay:
+        case EventClass::kTrack:
+          run("UPDATE [マスタ_実施競技] SET [レーン数" + d + "] = ?, [ラウンド呼称" + d +
+                  "] = ? WHERE [ID] = ?",
+              std::min<int64_t>(q.lanes, 99), name, id);
+          if (cls.category == EventClass::kTrack) {
+            run("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
+                TimingUnitOf(q.record), id);
+          }
+          break;
+        case EventClass::kRoad:
+        case EventClass::kCombined:
+          run("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
+              std::min<int64_t>(q.lanes, 899), id);
+          break;
+        case EventClass::kField:
+          run("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ?, [ラウンド呼称2] = ?"
+              " WHERE [ID] = ?",
+              std::min<int64_t>(q.lanes, 899), name, id);
+          break;
       }
-      ImportEvent e = ReadEvent(db_, id);
-      for (int r = 0; r < 3; ++r) {
-        AddRoundSlots(db_, id, r, e.kind, Count16(e.heats[r]), Count16(e.lanes[r]));
-      }
-      Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), static_cast<int16_t>(e.kind),
-                          Count16(e.lanes[2]));
-      counters_.AllRounds(id);
-      sp.Commit();
-    });
+    }
+    ImportEvent e = event_reader_->Read(id);
+    for (int r = 0; r < 3; ++r) {
+      AddRoundSlots(db_, id, r, e.kind, Count16(e.heats[r]), Count16(e.lanes[r]));
+    }
+    Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), static_cast<int16_t>(e.kind),
+                        Count16(e.lanes[2]));
+    counters_.AllRounds(id);
   }
   AddMissingCounterRows(db_);
 }
 
 void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   TraceScope trace("Frm9010.UpdateEntry1");
-  std::vector<ResultLine> lines;
-  {
-    Statement st = staging_->db().Prepare(
-        "SELECT [ID], [部門名], [種目名], [ラウンド名], [組], [レーン], [着順], [ナンバー],"
-        " [競技者名], [競技者カナ], [学年], [所属], [所属カナ], [都道府県], [記録], [風力]"
-        "  FROM [一時_CSVインポート2]"
-        " WHERE [部門名] IS NOT NULL AND [種目名] IS NOT NULL AND [組] IS NOT NULL"
-        "   AND [レーン] IS NOT NULL ORDER BY [ID]");
-    while (st.Step()) {
-      ResultLine l;
-      l.id = st.Int64(0);
-      l.division = st.Text(1);
-      l.event = st.Text(2);
-      l.round_name = st.Text(3);
-      l.heat = st.Int64(4);
-      l.lane = st.Int64(5);
-      l.place = st.OptText(6);
-      l.bib = st.OptText(7);
-      l.name = st.OptText(8);
-      l.reading = st.OptText(9);
-      l.grade = st.OptText(10);
-      l.affiliation = st.OptText(11);
-      l.affiliation_reading = st.OptText(12);
-      l.prefecture = st.OptText(13);
-      l.record = st.OptText(14);
-      l.wind = st.OptText(15);
-      lines.push_back(std::move(l));
+  namespace col = result_col;
+  const StagedRows& rows = *rows_;
+  std::vector<size_t> order;
+  std::vector<int64_t> place_keys(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows.Text(i, col::kDivision).empty() || rows.Text(i, col::kEvent).empty() ||
+        ((!rows.Int(i, col::kHeat) || !rows.Int(i, col::kLane)) && !Refusal(i))) {
+      continue;
     }
+    order.push_back(i);
+    place_keys[i] = PlaceKey(Opt(rows.Text(i, col::kPlace)));
   }
   // Division, event, round, heat; within a heat the placed rows first by place as a number,
   // then by lane and line.
-  std::stable_sort(lines.begin(), lines.end(), [](const ResultLine& a, const ResultLine& b) {
-    auto key = [](const ResultLine& l) {
-      return std::make_tuple(std::cref(l.division), std::cref(l.event), std::cref(l.round_name),
-                             l.heat, l.place ? 0 : 1, PlaceKey(l.place), l.lane, l.id);
-    };
-    return key(a) < key(b);
-  });
+  auto key = [&](size_t i) {
+    return std::make_tuple(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
+                           rows.Text(i, col::kRound), rows.Int(i, col::kHeat).value_or(0),
+                           rows.Text(i, col::kPlace).empty() ? 1 : 0, place_keys[i],
+                           rows.Int(i, col::kLane).value_or(0), rows.Id(i));
+  };
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   StatementCache sql(db_);
+  Statement round_names = db_.Prepare(
+      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
+      "[ID] = ?");
   HeatPositions positions;
-  RowSavepoint savepoint(db_);
-  const int64_t total = static_cast<int64_t>(lines.size());
+  Statement slots_query = db_.Prepare(kEntrySlotsQuery);
+  std::map<std::pair<int64_t, int64_t>, int64_t> slots;
+  const auto total = static_cast<int64_t>(order.size());
   int64_t done = 0;
   bool started = false;
-  std::string g_division, g_event, g_round;
+  std::string_view g_division, g_event, g_round;
   ImportEvent e;
   int round = 2;
-  for (const ResultLine& l : lines) {
-    if (!started || l.division != g_division || l.event != g_event || l.round_name != g_round) {
-      const bool new_event = !started || l.division != g_division || l.event != g_event;
+  for (size_t i : order) {
+    const std::string_view division = rows.Text(i, col::kDivision);
+    const std::string_view event = rows.Text(i, col::kEvent);
+    const std::string_view round_name = rows.Text(i, col::kRound);
+    if (!started || division != g_division || event != g_event || round_name != g_round) {
+      const bool new_event = !started || division != g_division || event != g_event;
       started = true;
-      if (new_event) {
-        e = FindImportEvent(db_, l.division, l.event);
-      }
-      if (new_event && ContainsLowerK(l.event)) {
-        round = 2;
-      } else {
-        round = 2;
-        Statement st = db_.Prepare(
-            "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
-            "[ID] = ?");
-        st.BindAll(e.id);
-        if (st.Step()) {
+      if (new_event) e = event_reader_->Find(*events_, division, event);
+      round = 2;
+      if (!new_event || !ContainsLowerK(event)) {
+        round_names.Reset();
+        round_names.BindAll(e.id);
+        if (round_names.Step()) {
           for (int r = 0; r < 3; ++r) {
-            if (st.Text(r) == l.round_name) {
+            if (round_names.Text(r) == round_name) {
               round = r;
               break;
             }
           }
         }
+        round_names.Reset();
       }
-      g_division = l.division;
-      g_event = l.event;
-      g_round = l.round_name;
+      g_division = division;
+      g_event = event;
+      g_round = round_name;
+      if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
-    if (e.id == 0 || extra_rounds_.count({l.division, l.event, l.round_name})) {
-      AppendRowError(error_text_, l.id, kRoundError);
+    const int64_t id = rows.Id(i);
+    if (const char* refused = Refusal(i)) {
+      AppendRowError(error_text_, id, refused);
+    } else if (e.id == 0 || extra_rounds_.count({std::string(division), std::string(event),
+                                                 std::string(round_name)})) {
+      AppendRowError(error_text_, id, kRoundError);
     } else {
-      RowContext c{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master};
-      GuardedKindRow(savepoint, l.id, e.kind, c, l, kResultRows);
+      ResultLine l;
+      l.id = id;
+      l.division = division;
+      l.event = event;
+      l.round_name = round_name;
+      l.heat = *rows.Int(i, col::kHeat);
+      l.lane = *rows.Int(i, col::kLane);
+      l.place = Opt(rows.Text(i, col::kPlace));
+      l.bib = Opt(rows.Text(i, col::kBib));
+      l.name = Opt(rows.Text(i, col::kName));
+      l.reading = Opt(rows.Text(i, col::kReading));
+      l.grade = Opt(rows.Text(i, col::kGrade));
+      l.affiliation = Opt(rows.Text(i, col::kAffiliation));
+      l.affiliation_reading = Opt(rows.Text(i, col::kAffiliationReading));
+      l.prefecture = Opt(rows.Text(i, col::kPrefecture));
+      l.record = Opt(rows.Text(i, col::kRecord));
+      l.wind = Opt(rows.Text(i, col::kWind));
+      RowContext c{db_,         sql,       *matcher_,
+                   error_text_, positions, e.id,
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
+      GuardedKindRow(l.id, e.kind, c, l, kResultRows);
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));

@@ -8,13 +8,18 @@
 // sex code, ナンバー, 氏名, 氏名かな, 学年, 所属, 所属かな, 県名, 集計部門 (the start-list export's
 // order, so that it reads back).
 //
-// A run writes everything in one transaction: it completes or changes nothing.
+// A run writes everything in one transaction: it completes or changes nothing. A line is refused
+// (a row error) before anything of it is written: a refused line neither creates nor sizes an
+// event.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core/database.h"
 #include "exchange/import_staging.h"
@@ -23,6 +28,7 @@
 namespace ryvale::exchange {
 
 class CompetitorMatcher;
+class EventReader;
 
 // What an event's name makes of it (entry and result files alike).
 struct EventClass {
@@ -46,13 +52,16 @@ class CsvImport {
   explicit CsvImport(Database& competition);
   ~CsvImport();
 
-  // The whole run over the file's bytes. True when it committed; false when it was left (the
-  // competition is as before).
+  // The whole run over the file's bytes. True when it committed; false when it was left or any
+  // of its steps failed (the competition is as before).
   bool Data_Import(std::string_view bytes, const ImportHooks& hooks = {});
+  // The same over a file, read line by line.
+  bool Data_ImportFile(const std::filesystem::path& file, const ImportHooks& hooks = {});
 
   int Layout() const { return layout_; }
   const std::string& ImportErrorText() const { return error_text_; }
-  StagingDb& staging() { return *staging_; }
+  // The staged lines of the last run.
+  const StagedRows& staged() const { return *rows_; }
 
   // The steps (inside the run's transaction).
   void Add_Shumoku0();
@@ -62,8 +71,15 @@ class CsvImport {
   void UpdateEntry1(const ImportHooks& hooks);
 
  private:
+  bool Run(const std::function<std::unique_ptr<Cp932LineReader>()>& open, const ImportHooks& hooks);
+  // The row error that refuses a staged line before anything is written; null for none.
+  const char* Refusal(size_t row) const { return refusals_[row]; }
+
   Database& db_;
-  std::unique_ptr<StagingDb> staging_;
+  std::unique_ptr<StagedRows> rows_;
+  std::vector<const char*> refusals_;
+  std::unique_ptr<EventIndex> events_;
+  std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::string error_text_;
   int layout_ = 0;

@@ -100,6 +100,27 @@ struct FedContext : RowContext {
 };
 
 std::string Str(const OptText& v) { return v.value_or(""); }
+using OptInt = std::optional<int64_t>;
+
+// The highest heat an event holds, and the highest lane or trial order of a kind's events.
+constexpr int64_t kMostHeats = 99;
+int64_t MostLanes(int kind) { return kind == 1 || kind == 2 ? 99 : 899; }
+
+// Field kinds place a row by its trial order alone: their heat holds nothing.
+bool HeatsHoldRows(int kind) { return kind < 3 || kind > 5; }
+
+// The staged rows whose heat and lane an event of the kind can hold (SQL condition).
+std::string AcceptedRows(int kind) {
+  std::string sql = "IFNULL([レーン／試技順], 0) <= " + std::to_string(MostLanes(kind));
+  if (HeatsHoldRows(kind)) sql += " AND IFNULL([組], 0) <= " + std::to_string(kMostHeats);
+  return sql;
+}
+
+// True when a staged heat and lane are beyond what an event of the kind can hold.
+bool Beyond(int kind, const std::optional<int64_t>& heat, const std::optional<int64_t>& lane) {
+  return lane.value_or(0) > MostLanes(kind) ||
+         (HeatsHoldRows(kind) && heat.value_or(0) > kMostHeats);
+}
 
 void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
   std::string s = RemarkStatus(Str(r.remark));
@@ -266,13 +287,14 @@ std::vector<FederationMeet> FederationImport::SetCombo(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& p : files) {
-    std::vector<std::string> lines;
+    // The header and the first row tell the kind and the meet: nothing further is read.
+    std::vector<std::string> lines(2);
     try {
-      lines = ReadCp932Lines(ReadFileBytes(p));
+      std::unique_ptr<Cp932LineReader> reader = Cp932LineReader::Open(p);
+      if (!reader->Next(lines[0]) || !reader->Next(lines[1])) continue;
     } catch (const Error&) {
-      continue;  // not a federation file: not Shift-JIS text
+      continue;  // not a federation file: not Shift-JIS text, or no text file at all
     }
-    if (lines.size() < 2) continue;
     std::optional<int> kind = FederationKindOfHeader(lines[0]);
     if (!kind) continue;
     std::vector<std::string> f = SplitFields(lines[1]);
@@ -305,11 +327,28 @@ std::vector<FederationFile> FederationImport::SetListbox(int64_t id) {
 }
 
 void FederationImport::Read_CSV(std::string_view bytes, int kind) {
+  Cp932LineReader reader(bytes);
+  Read_CSV(reader, kind);
+}
+
+void FederationImport::Read_CSV(Cp932LineReader& reader, int kind) {
   TraceScope trace("Frm9450.Read_CSV");
   const std::string table = FederationStagingTable(kind);
   staging_.Clear(table);
-  // The first line is the header.
-  staging_.StageLines(table, ReadCp932Lines(bytes), 1);
+  // The first line is the header; a row's [ID] counts the rows after it.
+  Transaction tx(staging_.db());
+  StagingDb::Stager stager(staging_, table);
+  std::string line;
+  while (reader.Next(line)) {
+    if (reader.LineNumber() == 1) continue;
+    const auto id = static_cast<int64_t>(reader.LineNumber() - 1);
+    if (HasControlCharacter(line)) {
+      AppendRowError(error_text_, id, kControlCharacterError);
+    } else {
+      stager.Add(id, line);
+    }
+  }
+  tx.Commit();
 }
 
 void FederationImport::Update_Property(int kind) {
@@ -354,15 +393,30 @@ void FederationImport::Add_Shumoku(int kind) {
   const std::string table = Q(FederationStagingTable(kind));
   Database& s = staging_.db();
   const std::array<std::string, 3> names = RoundNames(db_);
+  // Rows whose heat or lane no event can hold are refused: they neither size nor create one.
+  const std::string accepted = AcceptedRows(kind);
   Statement groups = s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
-                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL"
-                               " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
+                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " +
+                               accepted + " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
+  // The statements run for every event, prepared once.
+  Statement rounds = s.Prepare(
+      "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
+      "FROM " +
+      table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
+      " GROUP BY [ラウンド]"
+      " ORDER BY MAX([組]) DESC, MIN([ID])");
+  StatementCache sql(db_);
+  auto run = [&sql](const char* text, const auto&... values) {
+    Statement& st = sql.Get(text);
+    st.BindAll(values...);
+    st.Run();
+  };
   while (groups.Step()) {
     const std::string cls = groups.Text(0);
     const std::string ev = groups.Text(1);
     const OptText standard = groups.OptText(2);
     const bool wind_given = !groups.Text(3).empty();
-    Step([&] {
+    [&] {
       Transaction sp(db_);
       struct Place {
         int64_t heats = 0, lanes = 0;
@@ -370,12 +424,7 @@ void FederationImport::Add_Shumoku(int kind) {
         std::string date;
       } p[3];
       std::vector<std::string> texts;
-      Statement rounds = s.Prepare(
-          "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
-          "FROM " +
-          table +
-          " WHERE [クラス] = ? AND [種目] = ? GROUP BY [ラウンド]"
-          " ORDER BY MAX([組]) DESC, MIN([ID])");
+      rounds.Reset();
       rounds.BindAll(cls, ev);
       while (rounds.Step()) {
         texts.push_back(rounds.Text(0));
@@ -415,9 +464,9 @@ void FederationImport::Add_Shumoku(int kind) {
         for (int r = 0; r < 3; ++r) p[r].text = names[r];
       }
 
-      std::optional<int64_t> found = FindEvent(db_, cls, ev);
-      const int64_t id = found ? *found : AddEvent(db_, cls, ev);
-      Statement cur = db_.Prepare(
+      std::optional<int64_t> found = events_->Find(cls, ev);
+      const int64_t id = found ? *found : events_->Add(cls, ev);
+      Statement& cur = sql.Get(
           "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類]"
           "  FROM [マスタ_実施競技] WHERE [ID] = ?");
       cur.BindAll(id);
@@ -428,7 +477,7 @@ void FederationImport::Add_Shumoku(int kind) {
         lanes[r] = cur.OptInt64(3 + r).value_or(0);
       }
       std::optional<int64_t> event_kind = cur.OptInt64(6);
-      cur = Statement();
+      cur.Reset();
       for (int r = 0; r < 3; ++r) p[r].heats = RaiseCount(heats[r], p[r].heats, 99);
       bool wind = wind_given;
       int display = 0;
@@ -467,7 +516,7 @@ void FederationImport::Add_Shumoku(int kind) {
         default:
           break;
       }
-      Statement up = db_.Prepare(
+      Statement& up = sql.Get(
           "UPDATE [マスタ_実施競技] SET [規格] = ?, [風計測] = ?, [タイム表示] = ?, [種目種類] = ?,"
           " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
           " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
@@ -477,8 +526,7 @@ void FederationImport::Add_Shumoku(int kind) {
                  RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
       up.Run();
       if (lanes_written) {
-        db_.Execute(
-            "UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
+        run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
             " WHERE [ID] = ?",
             lanes[0], lanes[1], lanes[2], id);
       }
@@ -491,8 +539,7 @@ void FederationImport::Add_Shumoku(int kind) {
       if (k == 2) {
         // The field rows are emptied like the track slots, so that a row the file no longer
         // names keeps no earlier competitor.
-        db_.Execute(
-            "UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
+        run("UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
             " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [所属カナ] = NULL,"
             " [都道府県] = NULL, [マスタ外] = 0 WHERE [種目ID] = ?",
             id);
@@ -500,7 +547,7 @@ void FederationImport::Add_Shumoku(int kind) {
       counters_.AllRounds(id);
       sp.Commit();
       round_places_[{cls, ev}] = std::move(placed);
-    });
+    }();
   }
   AddMissingCounterRows(db_);
 }
@@ -514,8 +561,8 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
   StatementCache sql(db_);
+  EventReader events_read(db_);
   HeatPositions positions;
-  RowSavepoint savepoint(db_);
   std::vector<std::pair<int64_t, int>> to_rank;
   std::string prev_cls, prev_ev, prev_round;
   bool started = false;
@@ -528,7 +575,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
     const std::string ev = rows.Text("種目");
     const std::string rtext = rows.Text("ラウンド");
     if (!started || cls != prev_cls || ev != prev_ev || rtext != prev_round) {
-      if (!started || cls != prev_cls || ev != prev_ev) e = FindImportEvent(db_, cls, ev);
+      if (!started || cls != prev_cls || ev != prev_ev) e = events_read.Find(*events_, cls, ev);
       started = true;
       prev_cls = cls;
       prev_ev = ev;
@@ -548,7 +595,11 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
       }
     }
     const FedRow r = cols.Read();
-    if (e.id == 0 || !round_ok) {
+    const OptInt staged_heat = rows.OptInt64("組");
+    const OptInt staged_lane = rows.OptInt64("レーン／試技順");
+    if (Beyond(kind, staged_heat, staged_lane)) {
+      AppendRowError(error_text_, r.id, HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError);
+    } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
       int64_t heat = rows.OptInt64("組").value_or(0);
@@ -559,7 +610,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
                    kind,
                    heat,
                    lane};
-      GuardedKindRow(savepoint, r.id, e.kind, c, r, kFedRows);
+      GuardedKindRow(r.id, e.kind, c, r, kFedRows);
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));
@@ -591,10 +642,13 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
                                 const std::vector<fs::path>& paths, const ImportHooks& hooks) {
   error_text_.clear();
   const bool committed = Traced("Frm9450.cmdExecute_Click", false, [&] {
+    // A retry runs the whole run again: its transaction has undone the failed attempt.
+    const int64_t abandoned = Mod0070::AbandonedStepCount();
     error_text_.clear();
     counters_ = RunCounters();
     round_places_.clear();
     Transaction tx(db_);
+    events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     bool properties_written = false;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -605,7 +659,11 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
         hooks.progress->Refresh();
       }
       round_places_.clear();
-      Read_CSV(i < paths.size() ? ReadFileBytes(paths[i]) : files[i].second, kind);
+      if (i < paths.size()) {
+        Read_CSV(*Cp932LineReader::Open(paths[i]), kind);
+      } else {
+        Read_CSV(files[i].second, kind);
+      }
       if (!properties_written) {
         Update_Property(kind);
         properties_written = true;
@@ -614,11 +672,15 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       Update_Entry(kind, hooks);
     }
     counters_.Raise(db_, matcher_->ChangedMasters());
+    // A step that failed and was passed over (the ranking of a round, say) leaves the run
+    // incomplete: nothing is kept.
+    if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
     return true;
   });
   matcher_.reset();
+  events_.reset();
   return committed;
 }
 

@@ -4,8 +4,9 @@
 // files of one meet into the open competition: properties, events and rounds, competitors,
 // entries and results, every imported round ranked.
 //
-// A run writes everything in one transaction: it completes or changes nothing. Row errors skip
-// their row and are collected in ImportErrorText.
+// A run writes everything in one transaction: it completes or changes nothing, and it commits
+// only when every step succeeded. Row errors skip their row and are collected in
+// ImportErrorText.
 
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +71,7 @@ class FederationImport {
 
   // The steps of one file (inside a run's transaction).
   void Read_CSV(std::string_view bytes, int kind);
+  void Read_CSV(Cp932LineReader& reader, int kind);
   void Update_Property(int kind);
   void Add_Shumoku(int kind);
   void Update_Entry(int kind, const ImportHooks& hooks);
@@ -82,6 +84,7 @@ class FederationImport {
   StagingDb staging_;
   std::string error_text_;
   RunCounters counters_;
+  std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.

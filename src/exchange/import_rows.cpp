@@ -40,26 +40,31 @@ void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t 
   if (kind >= 0 && kind <= 2) CheckSlotService(Mod0120::Entry_Clear0(db, id, round, k));
 }
 
-ImportEvent ReadEvent(Database& db, int64_t id) {
-  Statement st = db.Prepare(
-      "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類],"
-      " [使用マスタID] FROM [マスタ_実施競技] WHERE [ID] = ?");
-  st.BindAll(id);
+EventReader::EventReader(Database& db)
+    : st_(db.Prepare(
+          "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類],"
+          " [使用マスタID] FROM [マスタ_実施競技] WHERE [ID] = ?")) {}
+
+ImportEvent EventReader::Read(int64_t id) {
+  st_.Reset();
+  st_.BindAll(id);
   ImportEvent e;
   e.id = id;
-  if (st.Step()) {
+  if (st_.Step()) {
     for (int r = 0; r < 3; ++r) {
-      e.heats[r] = st.OptInt64(r).value_or(0);
-      e.lanes[r] = st.OptInt64(3 + r).value_or(0);
+      e.heats[r] = st_.OptInt64(r).value_or(0);
+      e.lanes[r] = st_.OptInt64(3 + r).value_or(0);
     }
-    e.kind = static_cast<int>(st.OptInt64(6).value_or(-1));
-    e.master = st.OptInt64(7).value_or(0);
+    e.kind = static_cast<int>(st_.OptInt64(6).value_or(-1));
+    e.master = st_.OptInt64(7).value_or(0);
   }
+  st_.Reset();
   return e;
 }
 
-ImportEvent FindImportEvent(Database& db, const std::string& division, const std::string& event) {
-  if (std::optional<int64_t> id = FindEvent(db, division, event)) return ReadEvent(db, *id);
+ImportEvent EventReader::Find(const EventIndex& events, std::string_view division,
+                              std::string_view event) {
+  if (std::optional<int64_t> id = events.Find(division, event)) return Read(*id);
   return ImportEvent();
 }
 
@@ -125,7 +130,21 @@ void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark) {
   }
 }
 
+void ReadEntrySlots(Statement& query, int64_t event_id, int round,
+                    std::map<std::pair<int64_t, int64_t>, int64_t>& slots) {
+  slots.clear();
+  query.Reset();
+  query.BindAll(event_id, round);
+  while (query.Step()) slots[{query.Int64(0), query.Int64(1)}] = query.Int64(2);
+  query.Reset();
+}
+
 std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane) {
+  if (c.entry_slots) {
+    auto it = c.entry_slots->find({heat, lane});
+    if (it == c.entry_slots->end()) return std::nullopt;
+    return it->second;
+  }
   Statement& find = c.sql.Get(
       "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
       " AND [レーン] = ? ORDER BY [ID] LIMIT 1");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,17 @@ struct ImportEvent {
   int kind = -1;  // [種目種類]; -1 for Null
   int64_t master = 0;
 };
-ImportEvent ReadEvent(Database& db, int64_t id);
-// The first event with this division and event name (by [ID]).
-ImportEvent FindImportEvent(Database& db, const std::string& division, const std::string& event);
+// Reads the columns of events through one statement prepared for a run.
+class EventReader {
+ public:
+  explicit EventReader(Database& db);
+  ImportEvent Read(int64_t id);
+  // The first event with this division and event name (by [ID]); id 0 when there is none.
+  ImportEvent Find(const EventIndex& events, std::string_view division, std::string_view event);
+
+ private:
+  Statement st_;
+};
 
 // What a staged row is written with: the event and round it goes to, and the run's state.
 struct RowContext {
@@ -56,7 +65,18 @@ struct RowContext {
   int64_t event_id;
   int round;
   int64_t master;
+  // The individual entry slots of the event's round by heat and lane, when the caller read them
+  // once for the round's rows (slots are not added or removed while rows are written).
+  const std::map<std::pair<int64_t, int64_t>, int64_t>* entry_slots = nullptr;
 };
+
+// The individual entry slots of an event's round by heat and lane (the first by [ID]).
+void ReadEntrySlots(Statement& query, int64_t event_id, int round,
+                    std::map<std::pair<int64_t, int64_t>, int64_t>& slots);
+inline constexpr const char* kEntrySlotsQuery =
+    "SELECT [組], [レーン], MIN([ID]) FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = "
+    "?"
+    " AND [組] IS NOT NULL AND [レーン] IS NOT NULL GROUP BY [組], [レーン]";
 
 // The bib of a row; a row error (false) when it is no whole number.
 bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
@@ -156,9 +176,9 @@ using KindRows = std::array<void (*)(Context&, const Row&), 3>;
 
 // Runs the row under GuardedRow by its event's kind; a row of any other kind writes nothing.
 template <class Context, class Row>
-void GuardedKindRow(RowSavepoint& sp, int64_t id, int kind, Context& c, const Row& row,
+void GuardedKindRow(int64_t id, int kind, Context& c, const Row& row,
                     const KindRows<Context, Row>& writers) {
-  GuardedRow(sp, id, c.errors, c.positions, [&] {
+  GuardedRow(id, c.errors, c.positions, [&] {
     if (kind >= 0 && kind <= 2) writers[kind](c, row);
   });
 }

@@ -1,5 +1,8 @@
 #include "exchange/import_staging.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -56,42 +59,94 @@ const std::map<std::string, std::vector<StagingColumn>, std::less<>>& Tables() {
 
 std::string Quoted(std::string_view name) { return "[" + std::string(name) + "]"; }
 
-std::string TrimBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
+}  // namespace
+
+namespace {
+
+constexpr size_t kBlockBytes = 64 * 1024;
+
+[[noreturn]] void RefuseLine(size_t line_no, const std::string& why) {
+  throw Error(errnum::kInvalidArgument, std::to_string(line_no) + "行目" + why);
 }
 
 }  // namespace
 
+Cp932LineReader::Cp932LineReader(std::string_view bytes) : window_(bytes) {}
+
+std::unique_ptr<Cp932LineReader> Cp932LineReader::Open(const std::filesystem::path& file) {
+  auto reader = std::make_unique<Cp932LineReader>(std::string_view());
+  reader->file_ = std::make_unique<std::ifstream>(file, std::ios::binary);
+  reader->path_ = file;
+  if (!*reader->file_) {
+    throw Error(errnum::kFileNotFound, "ファイルを開けません: " + file.string());
+  }
+  return reader;
+}
+
+bool Cp932LineReader::Fill() {
+  if (!file_) return false;
+  block_.resize(kBlockBytes);
+  file_->read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  if (file_->bad()) throw Error(errnum::kFileNotFound, "ファイルを読めません: " + path_.string());
+  block_.resize(static_cast<size_t>(file_->gcount()));
+  window_ = block_;
+  if (block_.empty()) file_.reset();
+  return !window_.empty();
+}
+
+bool Cp932LineReader::Next(std::string& line) {
+  // A lead byte of a double-byte character is never CR or LF, and a trail byte never is either,
+  // so a plain byte scan finds the line ends.
+  if (skip_lf_) {
+    if (window_.empty()) Fill();
+    if (!window_.empty() && window_[0] == '\n') window_.remove_prefix(1);
+    skip_lf_ = false;
+  }
+  pending_.clear();
+  bool any = false;
+  std::string_view raw;
+  for (;;) {
+    if (window_.empty() && !Fill()) {
+      if (!any) return false;
+      raw = pending_;
+      break;
+    }
+    any = true;
+    const size_t end = window_.find_first_of("\r\n");
+    const size_t take = end == std::string_view::npos ? window_.size() : end;
+    if (pending_.size() + take > kMaxLineBytes) {
+      RefuseLine(line_no_ + 1,
+                 "が長すぎます。1行は" + std::to_string(kMaxLineBytes) + "バイトまでです。");
+    }
+    if (end == std::string_view::npos) {
+      pending_.append(window_);
+      window_ = {};
+      continue;
+    }
+    if (pending_.empty()) {
+      raw = window_.substr(0, end);
+    } else {
+      pending_.append(window_.substr(0, end));
+      raw = pending_;
+    }
+    skip_lf_ = window_[end] == '\r';
+    window_.remove_prefix(end + 1);
+    break;
+  }
+  ++line_no_;
+  try {
+    line = cp932::Decode(raw);
+  } catch (const EncodingError&) {
+    RefuseLine(line_no_, "にShift-JISとして読めない文字があります。");
+  }
+  return true;
+}
+
 std::vector<std::string> ReadCp932Lines(std::string_view bytes) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  size_t line_no = 0;
-  auto take = [&](size_t end) {
-    ++line_no;
-    try {
-      lines.push_back(cp932::Decode(bytes.substr(start, end - start)));
-    } catch (const EncodingError&) {
-      throw Error(errnum::kInvalidArgument,
-                  std::to_string(line_no) + "行目にShift-JISとして読めない文字があります。");
-    }
-  };
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    // A lead byte of a double-byte character is never CR or LF, and a trail byte never is
-    // either, so a plain byte scan finds the line ends.
-    if (c == '\r' || c == '\n') {
-      take(i);
-      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < bytes.size()) take(bytes.size());
+  Cp932LineReader reader(bytes);
+  std::string line;
+  while (reader.Next(line)) lines.push_back(line);
   return lines;
 }
 
@@ -104,6 +159,14 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   out << in.rdbuf();
   if (in.bad()) throw Error(errnum::kFileNotFound, "ファイルを読めません: " + path.string());
   return out.str();
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
@@ -148,52 +211,204 @@ void StagingDb::Clear(std::string_view table) {
   db_.ExecScript("DELETE FROM " + Quoted(table));
 }
 
+namespace {
+
+// A text field as staged: without leading and trailing blanks, cut to the column's bytes; empty
+// for Null.
+std::string_view StagedText(const StagingColumn& c, std::string_view field, std::string& cut) {
+  const size_t b = field.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const size_t e = field.find_last_not_of(' ');
+  std::string_view v = field.substr(b, e - b + 1);
+  if (v.size() <= static_cast<size_t>(c.bytes)) return v;
+  cut = Mod0000::LeftAnsi(v, c.bytes);
+  return cut;
+}
+
+// A whole-number field as staged: its digits cut to 4 or 6 characters.
+std::optional<int64_t> StagedInt(const StagingColumn& c, std::string_view field) {
+  const bool plain = !field.empty() && field.size() <= 6 &&
+                     field.find_first_not_of("0123456789") == std::string_view::npos;
+  std::string d = plain ? std::string(field) : Mod0000::DigitsOnly(field);
+  if (d.empty()) return std::nullopt;
+  d = d.substr(0, c.type == Type::kInt16 ? 4 : 6);
+  if (d == "-") return std::nullopt;
+  return std::stoll(d);
+}
+
+// Calls `put` (column index, field) for each column, with the line's fields in order; a missing
+// field is empty, surplus fields are dropped.
+template <class Put>
+void EachField(std::string_view line, size_t columns, Put&& put) {
+  size_t start = 0;
+  for (size_t i = 0; i < columns; ++i) {
+    std::string_view field;
+    if (start <= line.size()) {
+      const size_t end = line.find(',', start);
+      field =
+          line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      start = end == std::string_view::npos ? line.size() + 1 : end + 1;
+    }
+    put(i, field);
+  }
+}
+
+}  // namespace
+
 void StagingDb::StageLines(std::string_view table, const std::vector<std::string>& lines,
                            size_t first_line) {
-  const std::vector<StagingColumn>& cols = StagingColumns(table);
-  std::string sql = "INSERT INTO " + Quoted(table) + " (";
-  std::string marks;
-  for (size_t i = 0; i < cols.size(); ++i) {
-    sql += (i ? ", " : "") + Quoted(cols[i].name);
-    marks += i ? ", ?" : "?";
-  }
-  sql += ") VALUES (" + marks + ")";
   Transaction tx(db_);
-  Statement st = db_.Prepare(sql);
+  Stager stager(*this, table);
   for (size_t n = first_line; n < lines.size(); ++n) {
-    std::vector<std::string> fields = SplitFields(lines[n]);
-    st.Reset();
-    for (size_t i = 0; i < cols.size(); ++i) {
-      const std::string field = i < fields.size() ? fields[i] : std::string();
-      const int p = static_cast<int>(i) + 1;
-      if (cols[i].type == Type::kText) {
-        std::string v = TrimBlanks(field);
-        if (v.empty()) {
-          st.Bind(p, kNull);
-        } else {
-          st.Bind(p, v.size() <= static_cast<size_t>(cols[i].bytes)
-                         ? v
-                         : Mod0000::LeftAnsi(v, cols[i].bytes));
-        }
-      } else {
-        const bool plain = !field.empty() && field.size() <= 6 &&
-                           field.find_first_not_of("0123456789") == std::string::npos;
-        std::string d = plain ? field : Mod0000::DigitsOnly(field);
-        if (d.empty()) {
-          st.Bind(p, kNull);
-        } else {
-          d = d.substr(0, cols[i].type == Type::kInt16 ? 4 : 6);
-          if (d == "-") {
-            st.Bind(p, kNull);
-          } else {
-            st.BindInt64(p, std::stoll(d));
-          }
-        }
-      }
-    }
-    st.Run();
+    stager.Add(static_cast<int64_t>(n - first_line + 1), lines[n]);
   }
   tx.Commit();
+}
+
+StagingDb::Stager::Stager(StagingDb& staging, std::string_view table)
+    : cols_(StagingColumns(table)) {
+  std::string sql = "INSERT INTO " + Quoted(table) + " (";
+  std::string marks;
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    sql += Quoted(cols_[i].name) + ", ";
+    marks += "?, ";
+  }
+  sql += "[ID]) VALUES (" + marks + "?)";
+  insert_ = staging.db().Prepare(sql);
+}
+
+void StagingDb::Stager::Add(int64_t id, std::string_view line) {
+  insert_.Reset();
+  std::string cut;
+  EachField(line, cols_.size(), [&](size_t i, std::string_view field) {
+    const int p = static_cast<int>(i) + 1;
+    if (cols_[i].type == Type::kText) {
+      const std::string_view v = StagedText(cols_[i], field, cut);
+      if (v.empty()) {
+        insert_.Bind(p, kNull);
+      } else {
+        insert_.Bind(p, std::string(v));
+      }
+    } else if (std::optional<int64_t> n = StagedInt(cols_[i], field)) {
+      insert_.BindInt64(p, *n);
+    } else {
+      insert_.Bind(p, kNull);
+    }
+  });
+  insert_.BindInt64(static_cast<int>(cols_.size()) + 1, id);
+  insert_.Run();
+}
+
+// ---- staged rows in memory --------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kNullInt = INT32_MIN;
+constexpr size_t kTextBlockBytes = 1 << 20;
+
+bool IsNameColumn(std::string_view name) {
+  return name == "部門名" || name == "種目" || name == "種目名" || name == "ラウンド名";
+}
+
+}  // namespace
+
+StagedRows::StagedRows(std::string_view table) : columns_(StagingColumns(table)) {
+  int names = 0, ints = 0;
+  for (const StagingColumn& c : columns_) {
+    if (c.type != Type::kText) {
+      slots_.push_back({Kind::kInt, static_cast<uint8_t>(ints++)});
+    } else if (IsNameColumn(c.name)) {
+      slots_.push_back({Kind::kName, static_cast<uint8_t>(names++)});
+    } else {
+      slots_.push_back({Kind::kText, static_cast<uint8_t>(text_count_++)});
+    }
+  }
+  if (names > kMaxNames || ints > kMaxInts || text_count_ > kMaxTexts) {
+    throw Error(errnum::kInvalidArgument, "staged rows of " + std::string(table));
+  }
+  names_.emplace_back();
+  name_ids_.emplace(std::string_view(names_.back()), 0);
+}
+
+uint32_t StagedRows::Intern(std::string_view name) {
+  auto it = name_ids_.find(name);
+  if (it != name_ids_.end()) return it->second;
+  names_.emplace_back(name);
+  const auto id = static_cast<uint32_t>(names_.size() - 1);
+  name_ids_.emplace(std::string_view(names_.back()), id);
+  return id;
+}
+
+const char* StagedRows::Keep(std::string_view texts) {
+  if (texts.empty()) return nullptr;
+  if (blocks_.empty() || block_used_ + texts.size() > block_size_) {
+    // Blocks grow from small to kTextBlockBytes: a small file takes little, a large one few.
+    block_size_ = std::max(std::min(block_size_ * 2, kTextBlockBytes), texts.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+    block_used_ = 0;
+  }
+  char* at = blocks_.back().get() + block_used_;
+  std::memcpy(at, texts.data(), texts.size());
+  block_used_ += texts.size();
+  return at;
+}
+
+void StagedRows::Add(int64_t id, std::string_view line) {
+  Row r{};
+  r.id = id;
+  scratch_.clear();
+  std::string cut;
+  EachField(line, columns_.size(), [&](size_t i, std::string_view field) {
+    const Slot s = slots_[i];
+    switch (s.kind) {
+      case Kind::kInt: {
+        const std::optional<int64_t> n = StagedInt(columns_[i], field);
+        r.ints[s.index] = n ? static_cast<int32_t>(*n) : kNullInt;
+        break;
+      }
+      case Kind::kName:
+        r.names[s.index] = Intern(StagedText(columns_[i], field, cut));
+        break;
+      case Kind::kText:
+        scratch_.append(StagedText(columns_[i], field, cut));
+        r.ends[s.index] = static_cast<uint16_t>(scratch_.size());
+        break;
+    }
+  });
+  r.texts = Keep(scratch_);
+  rows_.push_back(r);
+}
+
+int StagedRows::Column(std::string_view name) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].name == name) return static_cast<int>(i);
+  }
+  throw Error(errnum::kInvalidArgument, "staged column " + std::string(name));
+}
+
+std::string_view StagedRows::Text(size_t row, int column) const {
+  const Row& r = rows_[row];
+  const Slot s = slots_[static_cast<size_t>(column)];
+  if (s.kind == Kind::kName) return names_[r.names[s.index]];
+  const uint16_t begin = s.index == 0 ? 0 : r.ends[s.index - 1];
+  return std::string_view(r.texts + begin, r.ends[s.index] - begin);
+}
+
+std::optional<int64_t> StagedRows::Int(size_t row, int column) const {
+  const int32_t v = rows_[row].ints[slots_[static_cast<size_t>(column)].index];
+  if (v == kNullInt) return std::nullopt;
+  return v;
+}
+
+void StagedRows::SetText(size_t row, int column, std::string_view value) {
+  const Slot s = slots_[static_cast<size_t>(column)];
+  if (s.kind != Kind::kName) throw Error(errnum::kInvalidArgument, "not a name column");
+  rows_[row].names[s.index] = Intern(value);
+}
+
+void StagedRows::SetInt(size_t row, int column, std::optional<int64_t> value) {
+  rows_[row].ints[slots_[static_cast<size_t>(column)].index] =
+      value ? static_cast<int32_t>(*value) : kNullInt;
 }
 
 }  // namespace ryvale::exchange

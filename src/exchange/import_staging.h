@@ -1,26 +1,70 @@
 #pragma once
 // What the two imports share before anything reaches the competition: the one reader of
-// Shift-JIS text lines, the plain comma split, and the scratch database of staging tables
-// (in memory, made from DDL here) with the queries the import steps read.
+// Shift-JIS text lines, the plain comma split, the scratch database of staging tables (in
+// memory, made from DDL here) that the federation import reads, and the compact in-memory rows
+// the CSV import stages into.
 //
-// The readers take bytes, not files, so that anything may be fed to them.
+// The readers take bytes or read a file line by line, so that anything may be fed to them and
+// no file is held whole.
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/database.h"
 
 namespace ryvale::exchange {
 
-// Splits CP932 bytes into UTF-8 lines: CR LF, a lone CR and a lone LF each end a line; a final
-// line end adds no empty line. Bytes that are not CP932 refuse the whole text with an Error
-// naming the line (1-based).
+// The longest line an import reads, in bytes. The widest layout, the federation's vertical-jump
+// file, stages 91 fields of at most 255 bytes (23,295 bytes with their commas); a longer line can
+// be no file of ours, and it is refused with its number before it is held whole in memory.
+inline constexpr size_t kMaxLineBytes = 32 * 1024;
+
+// Reads CP932 text one line at a time, as UTF-8: CR LF, a lone CR and a lone LF each end a line;
+// a final line end adds no empty line. A line that is not CP932, or is longer than
+// kMaxLineBytes, refuses the whole text with an Error naming the line (1-based). A file is read
+// in blocks, never whole.
+class Cp932LineReader {
+ public:
+  explicit Cp932LineReader(std::string_view bytes);
+  // A file's lines; an Error for a file that cannot be opened or read.
+  static std::unique_ptr<Cp932LineReader> Open(const std::filesystem::path& file);
+  Cp932LineReader(const Cp932LineReader&) = delete;
+  Cp932LineReader& operator=(const Cp932LineReader&) = delete;
+
+  // The next line; false after the last.
+  bool Next(std::string& line);
+  // The number of the line Next gave last.
+  size_t LineNumber() const { return line_no_; }
+
+ private:
+  // More bytes into the window; false at the end of the input.
+  bool Fill();
+  std::string_view window_;  // the unread bytes at hand
+  std::unique_ptr<std::ifstream> file_;
+  std::filesystem::path path_;
+  std::string block_;
+  std::string pending_;   // the start of a line that runs past the window
+  bool skip_lf_ = false;  // the last line ended with a CR: a LF that follows belongs to it
+  size_t line_no_ = 0;
+};
+
+// Every line of the bytes at once (Cp932LineReader's rules).
 std::vector<std::string> ReadCp932Lines(std::string_view bytes);
 // The whole file as bytes; an Error for a file that cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
+
+// True when the text holds a control character (a byte below 0x20, or 0x7F): no field of an
+// import may hold one, since it would flow on into the device files and documents.
+bool HasControlCharacter(std::string_view text);
+inline constexpr const char* kControlCharacterError = " 制御文字を含む値があります";
 
 // Every separator separates: n separators give n + 1 parts.
 std::vector<std::string> SplitAt(std::string_view text, char separator);
@@ -57,33 +101,72 @@ class StagingDb {
   void StageLines(std::string_view table, const std::vector<std::string>& lines,
                   size_t first_line = 0);
 
+  // Stages one line at a time into a table, with the [ID] it is given.
+  class Stager {
+   public:
+    Stager(StagingDb& staging, std::string_view table);
+    void Add(int64_t id, std::string_view line);
+
+   private:
+    const std::vector<StagingColumn>& cols_;
+    Statement insert_;
+  };
+
  private:
   Database db_;
 };
 
-// The division/event rows of staged entry lines ("クエリ_種目設定"): 部門名, 種目, 組数 (max heat),
-// レーン数 (max lane, or the row count when no row has a lane), in order of first row.
-inline constexpr const char* kEventSettingsQuery =
-    "SELECT [部門名], [種目], MAX([組]) AS [組数],"
-    "       IFNULL(MAX([レーン]), COUNT(*)) AS [レーン数]"
-    "  FROM [一時_CSVインポート1]"
-    " WHERE [部門名] IS NOT NULL AND [種目] IS NOT NULL"
-    " GROUP BY [部門名], [種目]"
-    " ORDER BY MIN([ID])";
+// The staged lines of a CSV file held in memory, column by column as StagingDb::StageLines
+// stores them (texts trimmed and cut, empty as Null; whole numbers by their digits), with the
+// line number as [ID]. Compact, so that a large file costs a small multiple of its size: the
+// texts of a line sit together in blocks, the division, event and round names are kept once each.
+class StagedRows {
+ public:
+  explicit StagedRows(std::string_view table);
+  StagedRows(const StagedRows&) = delete;
+  StagedRows& operator=(const StagedRows&) = delete;
 
-// The rounds of staged result lines ("クエリ_2種目設定"): one row per division, event and round
-// name with 組数, レーン数 as above and 記録参考 (the round's first non-empty record); events in
-// order of their first row, the rounds of an event together in order of their first row.
-inline constexpr const char* kRoundSettingsQuery =
-    "SELECT [部門名], [種目名], [ラウンド名], MAX([組]) AS [組数],"
-    "       IFNULL(MAX([レーン]), COUNT(*)) AS [レーン数],"
-    "       (SELECT s.[記録] FROM [一時_CSVインポート2] AS s"
-    "         WHERE s.[部門名] = t.[部門名] AND s.[種目名] = t.[種目名]"
-    "           AND s.[ラウンド名] IS t.[ラウンド名] AND s.[記録] IS NOT NULL"
-    "         ORDER BY s.[ID] LIMIT 1) AS [記録参考]"
-    "  FROM [一時_CSVインポート2] AS t"
-    " WHERE [部門名] IS NOT NULL AND [種目名] IS NOT NULL"
-    " GROUP BY [部門名], [種目名], [ラウンド名]"
-    " ORDER BY MIN(MIN([ID])) OVER (PARTITION BY [部門名], [種目名]), MIN([ID])";
+  void Add(int64_t id, std::string_view line);
+  size_t size() const { return rows_.size(); }
+  int64_t Id(size_t row) const { return rows_[row].id; }
+
+  // A column's position in StagingColumns(table); an Error for a name it lacks.
+  int Column(std::string_view name) const;
+  // A text column's value; empty for Null.
+  std::string_view Text(size_t row, int column) const;
+  // A whole-number column's value.
+  std::optional<int64_t> Int(size_t row, int column) const;
+  // For the corrections of staged result rows: a name column, a whole-number column.
+  void SetText(size_t row, int column, std::string_view value);
+  void SetInt(size_t row, int column, std::optional<int64_t> value);
+
+ private:
+  static constexpr int kMaxNames = 3, kMaxInts = 2, kMaxTexts = 12;
+  enum class Kind : uint8_t { kName, kInt, kText };
+  struct Slot {
+    Kind kind;
+    uint8_t index;
+  };
+  struct Row {
+    int64_t id;
+    const char* texts;  // the row's texts, one after another
+    uint32_t names[kMaxNames];
+    int32_t ints[kMaxInts];
+    uint16_t ends[kMaxTexts];  // where each text ends
+  };
+  uint32_t Intern(std::string_view name);
+  const char* Keep(std::string_view texts);
+
+  std::vector<StagingColumn> columns_;
+  std::vector<Slot> slots_;
+  int text_count_ = 0;
+  std::deque<Row> rows_;
+  std::deque<std::string> names_;  // 0 is Null
+  std::unordered_map<std::string_view, uint32_t> name_ids_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t block_size_ = 2048;
+  size_t block_used_ = 0;
+  std::string scratch_;
+};
 
 }  // namespace ryvale::exchange

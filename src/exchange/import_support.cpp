@@ -1,5 +1,6 @@
 #include "exchange/import_support.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <exception>
@@ -49,39 +50,12 @@ void HeatPositions::UndoRow() {
   undo_.clear();
 }
 
-RowSavepoint::RowSavepoint(Database& db)
-    : db_(db),
-      begin_(db.Prepare("SAVEPOINT import_row")),
-      release_(db.Prepare("RELEASE import_row")),
-      rollback_(db.Prepare("ROLLBACK TO import_row")) {}
-
-void GuardedRow(RowSavepoint& sp, int64_t id, std::string& errors, HeatPositions& positions,
+void GuardedRow(int64_t id, std::string& errors, HeatPositions& positions,
                 const std::function<void()>& row) {
-  std::string failure;
-  const bool done = Step([&] {
-    positions.BeginRow();
-    sp.begin_.Reset();
-    sp.begin_.Run();
-    try {
-      row();
-      sp.release_.Reset();
-      sp.release_.Run();
-    } catch (...) {
-      positions.UndoRow();
-      int32_t number = 0;
-      DescribeCurrentException(number, failure);
-      // Undo the row and leave the savepoint; a failure here leaves it to the run's rollback.
-      try {
-        sp.rollback_.Reset();
-        sp.rollback_.Run();
-        sp.release_.Reset();
-        sp.release_.Run();
-      } catch (...) {
-      }
-      throw;
-    }
-  });
-  if (!done) AppendRowError(errors, id, " " + failure);
+  (void)id;
+  (void)errors;
+  positions.BeginRow();
+  row();
 }
 
 std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
@@ -114,6 +88,11 @@ std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars) {
 
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {
   ok = true;
+  const std::string_view plain = TrimBlankView(text);
+  if (!plain.empty() && plain.size() <= 9 &&
+      plain.find_first_not_of("0123456789") == std::string_view::npos) {
+    return std::stoll(std::string(plain));  // the usual bib: no width to narrow
+  }
   std::string t = widthkana::ToNarrow(Mod0000::TrimSpaces(text));
   if (t.empty()) return std::nullopt;
   if (t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) {
@@ -140,12 +119,21 @@ std::string LeftChars(std::string_view text, size_t n) {
 }
 
 void RunCounters::Raise(Database& db, const std::set<int64_t>& masters) const {
+  std::map<int, Statement> by_round;  // one statement per round's columns
   for (const auto& [event_id, round] : rounds_) {
-    const std::string e = Mod0130::EntryCounterColumn(round);
-    const std::string r = Mod0130::ResultCounterColumn(round);
-    db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" + e + "] = [" + e + "] + 1, [" + r +
-                   "] = [" + r + "] + 1 WHERE [ID] = ?",
-               event_id);
+    auto it = by_round.find(round);
+    if (it == by_round.end()) {
+      const std::string e = Mod0130::EntryCounterColumn(round);
+      const std::string r = Mod0130::ResultCounterColumn(round);
+      it =
+          by_round
+              .emplace(round, db.Prepare("UPDATE [マスタ_実施競技_更新回数] SET [" + e + "] = [" +
+                                         e + "] + 1, [" + r + "] = [" + r + "] + 1 WHERE [ID] = ?"))
+              .first;
+    }
+    it->second.Reset();
+    it->second.BindAll(event_id);
+    it->second.Run();
   }
   for (int64_t m : masters) {
     db.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?", m);
@@ -175,13 +163,75 @@ std::optional<int64_t> FindEvent(Database& db, const std::string& division,
       division, event);
 }
 
+namespace {
+
+// The qualifier counts as the event dialog saves an empty box: 0, never Null (a file made under
+// an older schema has no column default to give them).
+constexpr const char* kInsertEvent =
+    "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [通過着0],"
+    " [通過着1], [通過プラス0], [通過プラス1]) VALUES (?, ?, ?, 0, 0, 0, 0, 0)";
+
+int64_t InsertEvent(Database& db, const std::string& division, const std::string& event,
+                    int64_t order) {
+  db.Execute(kInsertEvent, division, event, order);
+  return db.LastInsertId();
+}
+
+}  // namespace
+
 int64_t AddEvent(Database& db, const std::string& division, const std::string& event) {
   const int64_t order = db.QueryInt("SELECT MAX([表示順]) FROM [マスタ_実施競技]").value_or(0) + 1;
-  db.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID])"
-      " VALUES (?, ?, ?, 0)",
-      division, event, order);
-  return db.LastInsertId();
+  return InsertEvent(db, division, event, order);
+}
+
+EventIndex::EventIndex(Database& db) : db_(db) {
+  Statement st = db.Prepare("SELECT [ID], [部門名], [種目名], [表示順] FROM [マスタ_実施競技]");
+  while (st.Step()) {
+    if (!st.IsNull(1) && !st.IsNull(2)) {
+      auto [it, added] = ids_.emplace(Key(st.Text(1), st.Text(2)), st.Int64(0));
+      if (!added && st.Int64(0) < it->second) it->second = st.Int64(0);
+    }
+    last_order_ = std::max(last_order_, st.OptInt64(3).value_or(0));
+  }
+}
+
+std::string EventIndex::Key(std::string_view division, std::string_view event) {
+  std::string k = cp932::JetKey(division);
+  k.push_back('\xff');  // no key holds this byte at a character's start
+  k += cp932::JetKey(event);
+  return k;
+}
+
+std::optional<int64_t> EventIndex::Find(std::string_view division, std::string_view event) const {
+  auto it = ids_.find(Key(division, event));
+  if (it == ids_.end()) return std::nullopt;
+  return it->second;
+}
+
+int64_t EventIndex::Add(const std::string& division, const std::string& event) {
+  if (!insert_.handle()) insert_ = db_.Prepare(kInsertEvent);
+  insert_.Reset();
+  insert_.BindAll(division, event, ++last_order_);
+  insert_.Run();
+  const int64_t id = db_.LastInsertId();
+  ids_.emplace(Key(division, event), id);
+  return id;
+}
+
+std::string_view TrimBlankView(std::string_view text) {
+  auto blank_at_start = [](std::string_view t) -> size_t {
+    if (!t.empty() && t[0] == ' ') return 1;
+    if (t.size() >= 3 && t.substr(0, 3) == "\u3000") return 3;
+    return 0;
+  };
+  auto blank_at_end = [](std::string_view t) -> size_t {
+    if (!t.empty() && t.back() == ' ') return 1;
+    if (t.size() >= 3 && t.substr(t.size() - 3) == "\u3000") return 3;
+    return 0;
+  };
+  while (size_t n = blank_at_start(text)) text.remove_prefix(n);
+  while (size_t n = blank_at_end(text)) text.remove_suffix(n);
+  return text;
 }
 
 }  // namespace ryvale::exchange

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,21 +57,10 @@ class HeatPositions {
   std::vector<std::function<void()>> undo_;
 };
 
-// The savepoint of one staged row, its statements prepared once for a run.
-class RowSavepoint {
- public:
-  explicit RowSavepoint(Database& db);
-
- private:
-  friend void GuardedRow(RowSavepoint&, int64_t, std::string&, class HeatPositions&,
-                         const std::function<void()>&);
-  Database& db_;
-  Statement begin_, release_, rollback_;
-};
-
-// Runs one staged row as one savepoint under the central handler: retry runs it again, continue
-// skips it as a row error with the failure's text, leave unwinds the run (rolled back).
-void GuardedRow(RowSavepoint& sp, int64_t id, std::string& errors, HeatPositions& positions,
+// Runs one staged row. A row that a check refuses appends its row error and writes nothing
+// before that; a row that fails unwinds the whole run, whose transaction undoes what it wrote
+// (no savepoint per row), and the operator's "retry" runs the whole run again.
+void GuardedRow(int64_t id, std::string& errors, HeatPositions& positions,
                 const std::function<void()>& row);
 
 // A staged text as it goes into a competition text column: cut to the column's byte limit;
@@ -128,7 +118,28 @@ void AddMissingCounterRows(Database& db);
 // The first event with this division and event name (by [ID]); nothing when none.
 std::optional<int64_t> FindEvent(Database& db, const std::string& division,
                                  const std::string& event);
-// Appends a new event after all others: division, name, next display order, no master.
+// Appends a new event after all others: division, name, next display order, no master, and the
+// values the event dialog gives a new event where a column has no file value (0 qualifiers).
 int64_t AddEvent(Database& db, const std::string& division, const std::string& event);
+
+// The events of the competition by division and name as the database compares them, read once
+// for a run: FindEvent and AddEvent without a scan of the events per name.
+class EventIndex {
+ public:
+  explicit EventIndex(Database& db);
+  std::optional<int64_t> Find(std::string_view division, std::string_view event) const;
+  int64_t Add(const std::string& division, const std::string& event);
+
+ private:
+  static std::string Key(std::string_view division, std::string_view event);
+  Database& db_;
+  std::unordered_map<std::string, int64_t> ids_;
+  int64_t last_order_ = 0;
+  Statement insert_;
+};
+
+// The text without leading and trailing blanks of either width (Mod0000::TrimSpaces for the
+// valid UTF-8 the imports read, without converting a text that has none).
+std::string_view TrimBlankView(std::string_view text);
 
 }  // namespace ryvale::exchange

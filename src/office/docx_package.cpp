@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "core/globals.h"
+#include "office/docx_text.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +24,8 @@ constexpr const char* kXmlDecl =
 constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 std::string Fonts(const char* face) {
-  return std::string("<w:rFonts w:ascii=\"") + face + "\" w:eastAsia=\"" + face +
-         "\" w:hAnsi=\"" + face + "\"/>";
+  return std::string("<w:rFonts w:ascii=\"") + face + "\" w:eastAsia=\"" + face + "\" w:hAnsi=\"" +
+         face + "\"/>";
 }
 
 struct ParaStyle {
@@ -87,8 +88,8 @@ constexpr const char* kZeroMargins =
 
 std::string TableStyle(const char* id, const char* name, bool borders, bool vcenter,
                        bool centred_gothic) {
-  std::string s = std::string("<w:style w:type=\"table\" w:styleId=\"") + id + "\"><w:name w:val=\"" +
-                  name + "\"/><w:basedOn w:val=\"T0\"/>";
+  std::string s = std::string("<w:style w:type=\"table\" w:styleId=\"") + id +
+                  "\"><w:name w:val=\"" + name + "\"/><w:basedOn w:val=\"T0\"/>";
   if (centred_gothic) {
     s += "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr>" + Fonts(kGothic) +
          "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>";
@@ -166,8 +167,9 @@ std::string StylesXml() {
   s += "<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"C1\"><w:name "
        "w:val=\"風速\"/><w:rPr>" +
        Fonts(kGothic) + "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr></w:style>";
-  s += std::string("<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"T0\"><w:name "
-                   "w:val=\"Normal Table\"/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/>") +
+  s += std::string(
+           "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"T0\"><w:name "
+           "w:val=\"Normal Table\"/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/>") +
        kZeroMargins + "</w:tblPr></w:style>";
   s += TableStyle("T01", "Table Grid", false, false, false);
   s += TableStyle("T02", "Table Lines", true, true, true);
@@ -205,16 +207,35 @@ std::string DocumentRelsXml(bool withFooter) {
   return s;
 }
 
-std::string RelsXml() {
+std::string RelsXml() { return RelsXml(false); }
+
+std::string RelsXml(bool withCoreProps) {
   std::string s = kXmlDecl;
   s += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
        "<Relationship Id=\"rId1\" "
        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-       "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+       "officeDocument\" Target=\"word/document.xml\"/>";
+  if (withCoreProps) {
+    s += "<Relationship Id=\"rId2\" "
+         "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+         "core-properties\" Target=\"docProps/core.xml\"/>";
+  }
+  s += "</Relationships>";
   return s;
 }
 
-std::string ContentTypesXml(bool withFooter) {
+std::string CorePropsXml(std::string_view title) {
+  std::string s = kXmlDecl;
+  s += "<cp:coreProperties "
+       "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
+       XmlEscape(title) + "</dc:title></cp:coreProperties>";
+  return s;
+}
+
+std::string ContentTypesXml(bool withFooter) { return ContentTypesXml(withFooter, false); }
+
+std::string ContentTypesXml(bool withFooter, bool withCoreProps) {
   std::string s = kXmlDecl;
   s += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
        "<Default Extension=\"rels\" "
@@ -230,7 +251,12 @@ std::string ContentTypesXml(bool withFooter) {
        "vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml\"/>";
   if (withFooter) {
     s += "<Override PartName=\"/word/footer.xml\" "
-         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+         "ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+  }
+  if (withCoreProps) {
+    s += "<Override PartName=\"/docProps/core.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>";
   }
   s += "</Types>";
   return s;
@@ -238,7 +264,8 @@ std::string ContentTypesXml(bool withFooter) {
 
 std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ryvale::Error(ryvale::errnum::kFileNotFound, "ファイルを読めません: " + path.string());
+  if (!in)
+    throw ryvale::Error(ryvale::errnum::kFileNotFound, "ファイルを読めません: " + path.string());
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -251,7 +278,8 @@ void WriteFileBytes(const fs::path& path, std::string_view bytes) {
   }
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw ryvale::Error(ryvale::errnum::kPathNotFound, "ファイルを書けません: " + path.string());
+  if (!out)
+    throw ryvale::Error(ryvale::errnum::kPathNotFound, "ファイルを書けません: " + path.string());
 }
 
 void MakeXML_fontTable(const fs::path& path) { WriteFileBytes(path, FontTableXml()); }

@@ -24,6 +24,11 @@ std::string FooterXml();
 std::string DocumentRelsXml(bool withFooter);
 std::string RelsXml();
 std::string ContentTypesXml(bool withFooter);
+// The same with the core properties part (docProps/core.xml) related and typed.
+std::string RelsXml(bool withCoreProps);
+std::string ContentTypesXml(bool withFooter, bool withCoreProps);
+// The core properties part: the document's title (escaped), nothing else.
+std::string CorePropsXml(std::string_view title);
 
 // The same written to a file (created or replaced); throw ryvale::Error when they cannot be.
 void MakeXML_fontTable(const std::filesystem::path& path);

@@ -69,6 +69,7 @@ void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
 namespace {
 
 constexpr const char* kConvertFailed = "PDFに変換できませんでした。";
+constexpr const char* kDocFailed = ".doc（Word 97形式）に変換できませんでした。";
 constexpr const char* kPrintFailed = "印刷できませんでした。";
 constexpr const char* kPreviewFailed = "印刷プレビューを表示できませんでした。";
 constexpr const char* kOpenFailed = "ファイルを開けませんでした。";
@@ -167,17 +168,27 @@ std::string Ended(const ProgramRun& run) {
                     : "終了コード " + std::to_string(run.exit_code);
 }
 
-// The document as PDF (or another format LibreOffice writes) in outDir; false with the failure
-// when there is none.
+// What a conversion makes: LibreOffice's filter argument, the file's extension and its name in
+// the operator's messages.
+struct Format {
+  const char* filter;
+  const char* extension;
+  const char* label;
+};
+constexpr Format kPdf{"pdf", ".pdf", "PDF"};
+constexpr Format kWord97{"doc:MS Word 97", ".doc", ".doc"};
+constexpr Format kXlsx{"xlsx", ".xlsx", ".xlsx"};
+
+// The document converted into outDir; false with the failure when there is none.
 bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
-             const WaitHook& waiting, Failure* why, const std::string& format = "pdf") {
+             const WaitHook& waiting, Failure* why, const Format& format = kPdf) {
   fs::path target = outDir / document.filename();
-  target.replace_extension("." + format);
+  target.replace_extension(format.extension);
   std::error_code ec;
   fs::remove(target, ec);
   ProgramRun run = RunProgram(
       {Progs().soffice, "-env:UserInstallation=" + ProfileUrl(), "--headless", "--norestore",
-       "--nologo", "--convert-to", format, "--outdir", outDir.string(), document.string()},
+       "--nologo", "--convert-to", format.filter, "--outdir", outDir.string(), document.string()},
       kConvertTimeout, ConverterEnvironment(), waiting);
   if (!run.started) {
     *why = {kLibreOfficeMissing, "", "", "", "", true};
@@ -189,16 +200,16 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   }
   why->program = "LibreOffice";
   why->answer = ProgramAnswer(run.error_output);
-  const std::string kind = format == "pdf" ? "PDF" : format;
+  const std::string label = format.label;
   if (!run.finished) {
-    why->reason = "LibreOfficeでの" + kind + "変換が" +
+    why->reason = "LibreOfficeでの" + label + "変換が" +
                   std::to_string(kConvertTimeout.count() / 1000) + "秒たっても終わりませんでした。";
   } else if (run.signal) {
     why->reason = "LibreOfficeが途中で止まりました（" + Ended(run) + "）。";
   } else if (run.exit_code != 0) {
-    why->reason = "LibreOfficeで" + kind + "に変換できませんでした（" + Ended(run) + "）。";
+    why->reason = "LibreOfficeで" + label + "に変換できませんでした（" + Ended(run) + "）。";
   } else {
-    why->reason = "LibreOfficeで" + kind + "に変換できませんでした。";
+    why->reason = "LibreOfficeで" + label + "に変換できませんでした。";
   }
   why->advice = "もう一度試してください。";
   return false;
@@ -274,15 +285,29 @@ ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::
   return {};
 }
 
-ActionResult ConvertToXlsx(const fs::path& workbook, const fs::path& outDir, fs::path* xlsx,
-                           const WaitHook& waiting) {
+ActionResult ConvertToDoc(const fs::path& document, const fs::path& outDir, fs::path* doc,
+                          const WaitHook& waiting) {
   try {
     Failure why;
-    if (!Convert(workbook, outDir, xlsx, waiting, &why, "xlsx")) {
-      return {false, Message("Excelファイル(.xlsx)に変換できませんでした。", why)};
+    if (!Convert(document, outDir, doc, waiting, &why, kWord97)) {
+      return {false, Message(kDocFailed, why)};
     }
   } catch (const std::exception& e) {
-    return {false, std::string("Excelファイル(.xlsx)に変換できませんでした。\n") + e.what()};
+    return {false, std::string(kDocFailed) + "\n" + e.what()};
+  }
+  return {};
+}
+
+ActionResult ConvertToXlsx(const fs::path& workbook, const fs::path& outDir, fs::path* xlsx,
+                           const WaitHook& waiting) {
+  constexpr const char* kXlsxFailed = "Excelファイル(.xlsx)に変換できませんでした。";
+  try {
+    Failure why;
+    if (!Convert(workbook, outDir, xlsx, waiting, &why, kXlsx)) {
+      return {false, Message(kXlsxFailed, why)};
+    }
+  } catch (const std::exception& e) {
+    return {false, std::string(kXlsxFailed) + "\n" + e.what()};
   }
   return {};
 }

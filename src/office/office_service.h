@@ -34,6 +34,11 @@ ActionResult ConvertToPdf(const std::filesystem::path& document,
                           const std::filesystem::path& outDir, std::filesystem::path* pdf,
                           const WaitHook& waiting = {});
 
+// Converts a document to the Word 97 format in outDir ("name.docx" gives outDir/"name.doc").
+ActionResult ConvertToDoc(const std::filesystem::path& document,
+                          const std::filesystem::path& outDir, std::filesystem::path* doc,
+                          const WaitHook& waiting = {});
+
 // Converts a workbook of another format (.xls) to .xlsx in outDir ("name.xls" gives
 // outDir/"name.xlsx").
 ActionResult ConvertToXlsx(const std::filesystem::path& workbook,

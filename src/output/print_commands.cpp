@@ -115,4 +115,27 @@ std::optional<Frm9460::Params> MaterialPrintParams(int32_t eventId, bool bFinal,
   return p;
 }
 
+std::optional<Frm6100::Params> MaterialDocParams(int32_t eventId, bool bFinal, bool firstStep,
+                                                 bool secondStep, bool onePage,
+                                                 const std::string& copiesText) {
+  const std::optional<Frm9460::Params> docx =
+      MaterialPrintParams(eventId, bFinal, firstStep, secondStep, onePage, copiesText);
+  if (!docx) return std::nullopt;
+  Frm6100::Params p;
+  p.pmstrFileName = "";
+  p.pmlngEventID = eventId;
+  p.pmlngRound = docx->pmlngRound;
+  p.pmblnKaiPage = false;
+  p.pmblnBest8 = false;
+  p.pmblnKenDisp = false;
+  p.pmintAfterAction = ryvale::office::kPrint;
+  p.pmintBusu = docx->pmintBusu;
+  p.pmintKbn = Frm6100::kShiryo;
+  p.pmblnNextDisp = false;
+  p.pmbln1Page = onePage;
+  p.pmstrTitle = "番組編成資料";
+  p.printer = ryvale::PrinterName;
+  return p;
+}
+
 }  // namespace Frm0000Print

@@ -9,6 +9,7 @@
 
 #include "core/database.h"
 #include "output/programme_docx.h"
+#include "output/word_programme.h"
 
 namespace Frm0000Print {
 
@@ -41,5 +42,10 @@ int PrintDialogKind(const std::string& viewDigit, bool results);
 std::optional<Frm9460::Params> MaterialPrintParams(int32_t eventId, bool bFinal, bool firstStep,
                                                    bool secondStep, bool onePage,
                                                    const std::string& copiesText);
+// The same material in the older .doc form ("旧形式(.doc)" ticked), for the Word-HTML writer.
+// Only printed: no file is kept, so none is named.
+std::optional<Frm6100::Params> MaterialDocParams(int32_t eventId, bool bFinal, bool firstStep,
+                                                 bool secondStep, bool onePage,
+                                                 const std::string& copiesText);
 
 }  // namespace Frm0000Print

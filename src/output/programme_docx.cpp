@@ -204,14 +204,20 @@ std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::st
   return parts::KenTeamCells(abytKenMae == 1, ken_para, sep_para, team_paras);
 }
 
+int64_t SameTeamCount(Database& db, int32_t eventId, int32_t round, int32_t heat,
+                      std::string_view team) {
+  return db
+      .QueryInt(
+          "SELECT COUNT(*) FROM [マスタ_エントリー]"
+          " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [所属] = ?",
+          eventId, round, heat, std::string(team))
+      .value_or(0);
+}
+
 std::string TeamNameChk(Database& db, int32_t alngEventID, int32_t alngRound, int32_t alngKumi,
                         std::string_view astrTeam) {
   return ryvale::Traced("Frm9460.TeamNameChk", std::string(), [&] {
-    int64_t n = db.QueryInt(
-                      "SELECT COUNT(*) FROM [マスタ_エントリー]"
-                      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [所属] = ?",
-                      alngEventID, alngRound, alngKumi, std::string(astrTeam))
-                    .value_or(0);
+    const int64_t n = SameTeamCount(db, alngEventID, alngRound, alngKumi, astrTeam);
     return n < 2 ? std::string() : std::string("所属重複");
   });
 }
@@ -2226,87 +2232,17 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
 }
 
 RunOutcome Writer::Timer1_Timer() {
-  RunOutcome outcome;
-  ryvale::TraceScope trace("Frm9460.Timer1_Timer");
-  own_progress_.SetMsg("データ出力中...");
-  own_progress_.SetFileName("");
-  own_progress_.Refresh();
-  SyncProgress();
-  fs::path W;
-  auto removeWork = [&] {
-    if (W.empty()) return;
-    std::error_code ec;
-    fs::remove_all(W, ec);
-  };
-  try {
-    ryvale::Step([&] {
-      W = Mod6001::NewTempFolder();
-    });
-    if (W.empty()) return outcome;
-    std::string body;
-    body.reserve(std::size_t{1} << 24);  // untouched capacity costs nothing; regrowth copies do
-    if (!MakeXML_document(body)) {
-      // An abandoned body is never packed: a half document would look like a whole one.
-      removeWork();
-      return outcome;
-    }
-    // The parts go straight from memory into the archive; the work folder holds the archive
-    // and the work copy.
-    bool parts = ryvale::Step([&] {
-      std::vector<Mod6001::ZipEntry> entries;
-      entries.emplace_back("word/document.xml", std::string());
-      entries.back().second.swap(body);
-      entries.emplace_back("word/fontTable.xml", Mod6001::FontTableXml());
-      entries.emplace_back("word/styles.xml", Mod6001::StylesXml());
-      if (p_.pmblnPage) entries.emplace_back("word/footer.xml", Mod6001::FooterXml());
-      entries.emplace_back("word/_rels/document.xml.rels", Mod6001::DocumentRelsXml(p_.pmblnPage));
-      entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
-      entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(p_.pmblnPage));
-      Mod6001::ZipEntries(W / "docx.zip", entries);
-    });
-    if (!parts) {
-      removeWork();
-      return outcome;
-    }
-    const fs::path target = p_.pmstrFileName.empty() ? W / "pro.docx" : fs::path(p_.pmstrFileName);
-    bool copied = ryvale::Step(
-        [&] { fs::copy_file(W / "docx.zip", target, fs::copy_options::overwrite_existing); });
-    if (!copied) {
-      removeWork();
-      return outcome;
-    }
-    outcome.written = true;
-    if (!p_.pmstrFileName.empty()) outcome.file = target;
-
-    namespace office = ryvale::office;
-    office::ActionResult act;
-    switch (p_.pmintAfterAction) {
-      case office::kOpen:
-        if (!p_.pmstrFileName.empty()) act = office::Open(target, p_.waiting);
-        break;
-      case office::kPrint:
-        if (p_.pmstrFileName.empty()) {
-          act = office::Print(target, p_.printer, p_.pmintBusu, p_.waiting);
-        }
-        break;
-      case office::kPreview:
-        if (p_.pmstrFileName.empty()) act = office::Preview(target, p_.waiting);
-        break;
-      default:
-        break;
-    }
-    outcome.after_action_ok = act.ok;
-    outcome.message = act.message;
-    removeWork();
-    // A failed print ends with what failed (its first line; the caller shows the whole of it).
-    own_progress_.SetMsg(act.ok ? std::string("処理が終了しました")
-                                : act.message.substr(0, act.message.find('\n')));
-    own_progress_.Refresh();
-    SyncProgress();
-  } catch (const ryvale::LeaveProcedure&) {
-    removeWork();
-  }
-  return outcome;
+  ryvale::output::DocxJob job;
+  job.trace_name = "Frm9460.Timer1_Timer";
+  job.file_name = p_.pmstrFileName;
+  job.after_action = p_.pmintAfterAction;
+  job.copies = p_.pmintBusu;
+  job.page_numbers = p_.pmblnPage;
+  job.owner = p_.pmOwnerProgress;
+  job.printer = p_.printer;
+  job.waiting = p_.waiting;
+  return ryvale::output::RunDocxJob(job, own_progress_,
+                                    [this](std::string& out) { return MakeXML_document(out); });
 }
 
 }  // namespace Frm9460

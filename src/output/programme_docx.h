@@ -16,6 +16,7 @@
 #include "core/database.h"
 #include "core/office_probes.h"
 #include "core/progress.h"
+#include "output/docx_job.h"
 
 namespace Frm9460 {
 
@@ -58,12 +59,7 @@ struct Params {
 };
 
 // What a run did.
-struct RunOutcome {
-  bool written = false;  // the package was built and copied to its place
-  std::filesystem::path file;  // the target file, when one was given and written
-  bool after_action_ok = true;
-  std::string message;  // an after-action failure, for the operator
-};
+using RunOutcome = ryvale::output::DocxRunOutcome;
 
 // The share of a width a text needs at asngPoint points, in percent (entities count as one
 // full-width character).
@@ -77,6 +73,10 @@ std::string MakeNameCell(int abytRuby, std::string_view astrName, std::string_vi
 std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::string_view astrTeam,
                          std::string_view astrTeamKana, std::string_view astrKen,
                          int aintTeamWidth, int aintKenWidth);
+// The entry slots of the heat that hold the affiliation, compared as the database compares
+// text (the .doc writer's check counts the same way).
+int64_t SameTeamCount(ryvale::Database& db, int32_t eventId, int32_t round, int32_t heat,
+                      std::string_view team);
 // "所属重複" when two or more slots of the heat hold the affiliation, else "".
 std::string TeamNameChk(ryvale::Database& db, int32_t alngEventID, int32_t alngRound,
                         int32_t alngKumi, std::string_view astrTeam);

@@ -32,8 +32,10 @@ struct TrackResultRow {
   std::optional<std::string> slot_group;  // [集計部門] of that slot
 };
 
-// The prepared statements of one ranking run. Ranking a whole meet runs the same few statements
-// for every round; preparing them once instead of once a round is a good part of its cost.
+// The statements of one ranking run, held for the run and found by the address of their text:
+// ranking a whole meet runs the same few statements for every round, and this lookup costs less
+// than the connection's lookup by text. They go back to the connection when the run ends, so the
+// next run prepares nothing.
 class StatementCache {
  public:
   explicit StatementCache(Database& db) : db_(db) {}

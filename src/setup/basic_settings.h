@@ -28,8 +28,9 @@ inline constexpr const char* kBasicSettingsTabs[] = {"起動設定", "フォル�
 
 inline constexpr const char* kFolderChooserTitle = "フォルダを指定してください。";
 inline constexpr const char* kFileChooserTitle = "開く";
+// The certificate templates are Word documents (.docx) with «column» markers.
 inline constexpr const char* kCertificateDbFilter =
-    "データベース(*.mdb)|*.mdb|すべてのファイル(*.*)|*.*";
+    "Word文書(*.docx)|*.docx|すべてのファイル(*.*)|*.*";
 inline constexpr const char* kQuickResultsFilter =
     "HTMLファイル(*.htm)|*.htm|すべてのファイル(*.*)|*.*";
 

@@ -27,8 +27,8 @@ char32_t Fold(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
 bool Match(const std::u32string& t, size_t ti, const std::u32string& p, size_t pi) {
   while (pi < p.size()) {
     const char32_t pc = p[pi];
-    if (pc == U'*') {
-      while (pi < p.size() && p[pi] == U'*') ++pi;
+    if (pc == U'*' || pc == U'%') {
+      while (pi < p.size() && (p[pi] == U'*' || p[pi] == U'%')) ++pi;
       if (pi == p.size()) return true;
       for (size_t k = ti; k <= t.size(); ++k) {
         if (Match(t, k, p, pi)) return true;
@@ -37,7 +37,7 @@ bool Match(const std::u32string& t, size_t ti, const std::u32string& p, size_t p
     }
     if (ti >= t.size()) return false;
     const char32_t tc = t[ti];
-    if (pc == U'?') {
+    if (pc == U'?' || pc == U'_') {
     } else if (pc == U'#') {
       if (tc < U'0' || tc > U'9') return false;
     } else if (pc == U'[') {

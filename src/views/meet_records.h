@@ -25,8 +25,10 @@ inline constexpr int64_t WindLimit = 20;
 // The wind a saver passes for a heat whose wind is still empty.
 inline constexpr int64_t kNoWind = 1000;
 
-// Access-style LIKE: * any run, ? one character, # one digit, [abc] [!abc] [a-z] one of a set;
-// letters compare without case.
+// The LIKE of [適用部門] patterns, one rule for the remarks, the meet-record list and the tab
+// file: * or % any run, ? or _ one character, # one digit, [abc] [!abc] [a-z] one of a set;
+// letters compare without case. Both wildcard sets work, as files keep patterns written for
+// either (Access's own and the ANSI ones); a literal % or _ still matches itself.
 bool AccessLike(std::string_view text, std::string_view pattern);
 
 class MeetRecords {

@@ -1,10 +1,12 @@
 #include "app/compaction.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "app/competition_file.h"
@@ -114,6 +116,20 @@ TEST_F(CompactionTest, RefusedWhileAnotherConnectionHoldsTheFile) {
   // Once the other user has gone the compaction goes through.
   ScriptedPrompter prompter;
   EXPECT_TRUE(DatabaseCompress(file_));
+}
+
+TEST_F(CompactionTest, StatementsAnotherConnectionKeepsDoNotHoldItUp) {
+  Database other(file_);
+  // Reads left half-way; their statements stay with the connection.
+  ASSERT_TRUE(other.QueryText("SELECT [値] FROM [マスタ_プロパティ] ORDER BY [プロパティ名]"));
+  {
+    Statement st = other.Prepare("SELECT * FROM [マスタ_プロパティ]");
+    ASSERT_TRUE(st.Step());
+  }
+  ASSERT_NE(sqlite3_next_stmt(other.handle(), nullptr), nullptr);
+  ScriptedPrompter prompter;
+  EXPECT_TRUE(DatabaseCompress(file_));
+  EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(CompactionTest, CommandReopensAndReportsOnlyAFinishedCompaction) {
@@ -263,6 +279,198 @@ TEST_F(CompactionTest, TheNameHoldsAWholeCompetitionWhicheverStepOfTheReplacemen
       }
     }
   }
+}
+
+// Ends a compaction of `file` in a child process just before its n-th replacement step, as a
+// kill would; false when the compaction made fewer steps.
+bool CompactionDiesAt(const fs::path& file, int n, bool exchange) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ScriptedPrompter prompter;
+    StepsStoppingAt steps(n, StepsStoppingAt::How::kDieHere, exchange);
+    DatabaseCompress(file, steps);
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::set<std::string> Minus(std::set<std::string> a, const std::set<std::string>& b) {
+  for (const std::string& x : b) a.erase(x);
+  return a;
+}
+
+TEST_F(CompactionTest, WhatAStoppedCompactionLeftGoesAtTheNextOpenOrCompactionOfThatFileOnly) {
+  // Another competition in the same folder, and the operator's own files with names a compaction
+  // of either could use.
+  const fs::path other = meets_ / "other.qrl";
+  MakeCompetition(other, "別大会");
+  std::ofstream(meets_ / "TEMP0000.mdb") << "the operator's";
+  std::ofstream(meets_ / "TEMP0000.mdb-journal") << "the operator's";
+  std::ofstream(meets_ / "2024.000") << "the operator's";
+  std::ofstream(meets_ / "notes.txt") << "the operator's";
+  const std::set<std::string> kept = Listing(meets_);
+  FakeMainWindow window;
+  ScriptedPrompter prompter;
+  for (bool exchange : {true, false}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("died at step " + std::to_string(n) + (exchange ? "" : " without exchange"));
+      // The other competition's compaction stopped first: its files stay through all of ours.
+      if (!CompactionDiesAt(other, n, exchange)) break;
+      const std::set<std::string> with_others = Listing(meets_);
+      ASSERT_NE(with_others, kept);
+
+      ASSERT_TRUE(CompactionDiesAt(file_, n, exchange));
+      std::set<std::string> ours = Minus(Listing(meets_), with_others);
+      ASSERT_FALSE(ours.empty());
+      // A kill inside the copy leaves its journal too.
+      for (const std::string& name : ours) {
+        if (name.starts_with("TEMP")) std::ofstream(meets_ / (name + "-journal")) << "journal";
+      }
+      ASSERT_TRUE(FileOpen(window, file_.string(), folders_));
+      DBDisConnect();
+      EXPECT_EQ(Listing(meets_), with_others) << "left: " << testing::PrintToString(ours);
+
+      ASSERT_TRUE(CompactionDiesAt(file_, n, exchange));
+      ASSERT_NE(Listing(meets_), with_others);
+      ASSERT_TRUE(DatabaseCompress(file_));
+      EXPECT_EQ(Listing(meets_), with_others);
+
+      ASSERT_TRUE(FileOpen(window, other.string(), folders_));
+      DBDisConnect();
+      EXPECT_EQ(Listing(meets_), kept);
+      Database db(file_, Database::Mode::kReadOnly);
+      EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+      ASSERT_LT(n, 20);
+    }
+  }
+  EXPECT_EQ(fs::file_size(meets_ / "TEMP0000.mdb"), 14u);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+}
+
+// "device inode" of a file, as a record writes it.
+std::string Identity(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+TEST_F(CompactionTest, OnlyFilesTheRecordProvesItsOwnAreRemoved) {
+  const fs::path record = CompactionRecordPath(file_);
+  EXPECT_EQ(record, meets_ / "2024.qrl-compaction");
+  auto make = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(meets_ / name, std::ios::binary) << bytes;
+    return meets_ / name;
+  };
+  struct Case {
+    const char* what;
+    // Makes the files and returns the record's bytes.
+    std::function<std::string()> arrange;
+    std::set<std::string> left;  // beside 2024.qrl, the record excluded
+    bool record_left;
+  };
+  const std::string head = "ryvale compaction 1\n";
+  const Case cases[] = {
+      {"a copy and its journal, the old file's second name",
+       [&] {
+         const fs::path copy = make("TEMP0003.mdb", "copy");
+         make("TEMP0003.mdb-journal", "journal");
+         fs::create_hard_link(file_, meets_ / "2024.001");
+         return head + "file " + Identity(file_) + "\ntry 3\ncopy 3 " + Identity(copy) +
+                "\nold 1\n";
+       },
+       {},
+       false},
+      {"the copy being made when it ended, still empty",
+       [&] {
+         make("TEMP0000.mdb", "the operator's");
+         make("TEMP0001.mdb", "");
+         return head + "file " + Identity(file_) + "\ntry 1\n";
+       },
+       {"TEMP0000.mdb"},
+       false},
+      {"the number about to be made, taken by a file with bytes",
+       [&] {
+         make("TEMP0001.mdb", "another's");
+         return head + "try 1\n";
+       },
+       {"TEMP0001.mdb"},
+       false},
+      {"passed-over numbers are not the last one",
+       [&] {
+         make("TEMP0001.mdb", "");
+         make("TEMP0002.mdb", "");
+         return head + "try 1\ntry 2\n";
+       },
+       {"TEMP0001.mdb"},
+       false},
+      {"a name the record gives, now another file",
+       [&] {
+         const fs::path copy_was = make("notes.txt", "the operator's");
+         make("TEMP0004.mdb", "the operator's");
+         return head + "copy 4 " + Identity(copy_was) + "\n";
+       },
+       {"TEMP0004.mdb", "notes.txt"},
+       false},
+      {"a link in place of a copy",
+       [&] {
+         fs::create_symlink(file_, meets_ / "TEMP0006.mdb");
+         return head + "file " + Identity(file_) + "\ncopy 6 " + Identity(file_) + "\n";
+       },
+       {"TEMP0006.mdb"},
+       false},
+      {"a record cut short",
+       [&] {
+         const fs::path copy = make("TEMP0007.mdb", "copy");
+         return head + "copy 7 " + Identity(copy);
+       },
+       {"TEMP0007.mdb"},
+       false},
+      {"the operator's file under the record's name",
+       [&] {
+         const fs::path copy = make("TEMP0008.mdb", "copy");
+         return "my notes\ncopy 8 " + Identity(copy) + "\n";
+       },
+       {"TEMP0008.mdb"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Listing(meets_)) {
+      if (name != "2024.qrl") fs::remove(meets_ / name);
+    }
+    const std::string bytes = c.arrange();
+    std::ofstream(record, std::ios::binary) << bytes;
+    RemoveCompactionLeftovers(file_);
+    std::set<std::string> left = Listing(meets_);
+    left.erase("2024.qrl");
+    EXPECT_EQ(left.erase("2024.qrl-compaction") == 1, c.record_left);
+    EXPECT_EQ(left, c.left);
+    Database db(file_, Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+  }
+
+  // The competition's own name is never one of its leftovers.
+  const fs::path odd = meets_ / "a.000";
+  fs::copy_file(file_, odd);
+  std::ofstream(CompactionRecordPath(odd)) << head << "file " << Identity(odd) << "\nold 0\n";
+  RemoveCompactionLeftovers(odd);
+  EXPECT_TRUE(fs::exists(odd));
+  EXPECT_FALSE(fs::exists(CompactionRecordPath(odd)));
+
+  // A compaction does not take over a record that is not one.
+  for (const std::string& name : Listing(meets_)) {
+    if (name != "2024.qrl") fs::remove(meets_ / name);
+  }
+  std::ofstream(record) << "my notes\n";
+  ScriptedPrompter prompter;
+  prompter.ExpectErrorBoxes();
+  EXPECT_FALSE(DatabaseCompress(file_));
+  EXPECT_EQ(prompter.error_boxes.size(), 1u);
+  EXPECT_EQ(Listing(meets_), (std::set<std::string>{"2024.qrl", "2024.qrl-compaction"}));
+  EXPECT_EQ(fs::file_size(record), 9u);
 }
 
 TEST_F(CompactionTest, TheCopyIsNeverReadableByOthers) {

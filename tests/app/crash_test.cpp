@@ -10,15 +10,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iostream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/compaction.h"
+#include "app/file_open_mark.h"
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
@@ -253,19 +254,32 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
 
   std::mt19937 rng(kRandomStart + 1);
   std::uniform_int_distribution<int> moment(1, 120);
+  int inside = 0;
   for (int kill = 1; kill <= kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     ASSERT_TRUE(KillMidway(work, std::chrono::milliseconds(moment(rng))));
     ASSERT_TRUE(fs::exists(path_));
-    Database db(path_, Database::Mode::kReadOnly);
-    ASSERT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"), results);
-  }
-  // A kill inside a compaction leaves its copy behind, under a new TEMP name each time.
-  int inside = 0;
-  for (const auto& e : fs::directory_iterator(dir_.path())) {
-    const std::string name = e.path().filename().string();
-    inside += name.starts_with("TEMP") && name.ends_with(".mdb");
+    {
+      Database db(path_, Database::Mode::kReadOnly);
+      ASSERT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+      EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"), results);
+    }
+    // A kill inside a compaction leaves its files behind; what the next open does with the
+    // file's mark held removes them all.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path() != path_) left.push_back(e.path().filename().string());
+    }
+    inside += !left.empty();
+    app::FileOpenMark mark;
+    mark.AcquireShared(path_, 0);
+    app::RemoveCompactionLeftovers(path_);
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path() != path_) after.push_back(e.path().filename().string());
+    }
+    EXPECT_TRUE(after.empty()) << testing::PrintToString(after) << " of "
+                               << testing::PrintToString(left);
   }
   std::cout << "[ crash    ] " << inside << " of " << kKills << " kills fell inside a compaction\n";
 }

@@ -61,7 +61,7 @@ TEST_F(StartupTest, FirstStartWithoutSettingsFileTakesEveryDefault) {
   EXPECT_EQ(BatchSettings.BusuRelay, 4);
   EXPECT_EQ(BatchSettings.Banhen, 0);
   EXPECT_EQ(BatchSettings.SokuhoFile, (env_.my_documents / "Sokuho.htm").string());
-  EXPECT_EQ(CertificateDbPath2, env_.program_folder / "Kirokusho.mdb");
+  EXPECT_EQ(CertificateDbPath2, env_.program_folder / "Kirokusho.docx");
   EXPECT_EQ(DefaultFolder, env_.my_documents);
 
   FinishLoad(env_);
@@ -100,7 +100,7 @@ TEST_F(StartupTest, StoredSettingsReachTheWindowAndTheProgram) {
   // A missing default folder falls back to My Documents; a missing first certificate database
   // to the program folder's; the other two keep what the file says.
   EXPECT_EQ(DefaultFolder.string(), env_.my_documents.string() + "/");
-  EXPECT_EQ(CertificateDbPath1, env_.program_folder / "Kirokusho.mdb");
+  EXPECT_EQ(CertificateDbPath1, env_.program_folder / "Kirokusho.docx");
   EXPECT_EQ(CertificateDbPath2, "/nowhere/k2.mdb");
   EXPECT_TRUE(prompter.error_boxes.empty());
 }

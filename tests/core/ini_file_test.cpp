@@ -288,7 +288,7 @@ TEST_F(IniFileTest, MachineDependentDefaultsAndStoredValues) {
       {"Settings", "SokuhoFile", "/data/meet/", "/data/meet/Sokuho.htm"},
       {"Settings", "SokuhoFile", "/data/meet", "/data/meet/Sokuho.htm"},
       {"Settings", "SokuhoFile", "", "/home/u/Documents/Sokuho.htm"},
-      {"settings", "kirokushofile3", "", "/opt/ryvale/Kirokusho.mdb"},
+      {"settings", "kirokushofile3", "", "/opt/ryvale/Kirokusho.docx"},
       {"Denko", "FolderReslut", "", "/home/u/Documents"},
       {"Denko", "ExtReslut", "", "re"},
       {"Settings", "BusuRelay", "", "4"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,7 +88,8 @@ TEST_F(CsvImportTest, EntryFileWithIndividualRelayAndFieldRows) {
   EXPECT_EQ(imp_->Layout(), 1);
   EXPECT_EQ(Errors(), "●行3 組またはレーンの値が不正です\r\n");
   EXPECT_EQ(Ev("100m", "種目種類") + Ev("100m", "風計測") + Ev("100m", "タイム表示"), "010");
-  EXPECT_EQ(Ev("100m", "組数2") + "/" + Ev("100m", "レーン数2"), "1/3");
+  // Line 3 is refused: the event is sized by the two lines it takes.
+  EXPECT_EQ(Ev("100m", "組数2") + "/" + Ev("100m", "レーン数2"), "1/2");
   EXPECT_EQ(Ev("100m", "ラウンド呼称0"), "<null>");  // no property set
   EXPECT_EQ(Ev("4×100mR", "種目種類") + Ev("4×100mR", "タイム表示"), "11");
   EXPECT_EQ(Ev("走幅跳", "種目種類") + Ev("走幅跳", "風計測") + Ev("走幅跳", "レーン数2"), "212");
@@ -215,7 +218,7 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
        {"一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4"}},
       // A team row without a runner: its lane is not passed on.
       {{"一般男子,4×100mR,,2,,4,,,,,XYZ,,,,", ",,,,,,,走者B,,,,,,,"},
-       {"一般男子/4×100mR//2/4", "一般男子/4×100mR//2/-"}},
+       {"一般男子/4×100mR/-/2/4", "一般男子/4×100mR/-/2/-"}},
       // No heat and no lane: heat 1 and the position as lane.
       {{"一般女子,走幅跳,決勝,,,,,A,,,,,,,", "一般女子,走幅跳,決勝,,,,,B,,,,,,,",
         "一般女子,走幅跳,予選,,,,,C,,,,,,,"},
@@ -227,12 +230,20 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
   for (const Case& c : cases) {
     Fresh();
     ASSERT_TRUE(Import(c.lines));
-    Statement st = imp_->staging().db().Prepare(
-        "SELECT "
-        "IFNULL([部門名],'-')||'/'||IFNULL([種目名],'-')||'/'||IFNULL([ラウンド名],'-')||'/'||"
-        "IFNULL([組],'-')||'/'||IFNULL([レーン],'-') FROM [一時_CSVインポート2] ORDER BY [ID]");
+    const StagedRows& rows = imp_->staged();
+    auto text = [&](size_t i, const char* col) {
+      const std::string_view v = rows.Text(i, rows.Column(col));
+      return v.empty() ? std::string("-") : std::string(v);
+    };
+    auto number = [&](size_t i, const char* col) {
+      const std::optional<int64_t> v = rows.Int(i, rows.Column(col));
+      return v ? std::to_string(*v) : std::string("-");
+    };
     std::vector<std::string> staged;
-    while (st.Step()) staged.push_back(st.Text(0));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      staged.push_back(text(i, "部門名") + "/" + text(i, "種目名") + "/" + text(i, "ラウンド名") +
+                       "/" + number(i, "組") + "/" + number(i, "レーン"));
+    }
     EXPECT_EQ(staged, c.staged) << c.lines[0];
   }
   EXPECT_EQ(Errors(), "●行1 組またはレーンの値が不正です\r\n");
@@ -246,6 +257,121 @@ TEST_F(CsvImportTest, FourthRoundGivesRowErrors) {
   ASSERT_TRUE(Import(lines));
   EXPECT_EQ(Errors(), "●行4 ラウンドの値が不正です\r\n");
   EXPECT_EQ(Ev("100m", "ラウンド呼称2"), "三次");
+}
+
+TEST_F(CsvImportTest, ARefusedLineNeitherSizesNorCreatesAnEvent) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string errors;
+    std::string event;  // its 組数, レーン数 of the round the file fills, and slot count
+    std::string sized;
+    const char* absent;  // an event that only refused lines name
+  } cases[] = {
+      {"entry heat 100",
+       {"一般男子,男,100m,1,1,0,101,山田,,,,,,", "一般男子,男,100m,1,2,0,102,鈴木,,,,,,",
+        "一般男子,男,100m,100,1,0,103,田中,,,,,,", "一般男子,男,200m,100,1,0,104,佐藤,,,,,,"},
+       "●行3 組またはレーンの値が不正です\r\n●行4 組またはレーンの値が不正です\r\n",
+       "100m",
+       "1/2/2",
+       "200m"},
+      {"entry lane 100 and a bib that is no number",
+       {"一般男子,男,100m,1,1,0,101,山田,,,,,,", "一般男子,男,100m,1,100,0,102,鈴木,,,,,,",
+        "一般男子,男,100m,2,2,0,1O3,田中,,,,,,"},
+       "●行2 組またはレーンの値が不正です\r\n●行3 ナンバーの値が不正です\r\n",
+       "100m",
+       "1/1/1",
+       nullptr},
+      {"entry trial order 900",
+       {"一般男子,男,走幅跳,,2,0,301,跳一,,,,,,", "一般男子,男,走幅跳,,900,0,302,跳二,,,,,,"},
+       "●行2 試技順の値が不正です\r\n",
+       "走幅跳",
+       "1/2/2",
+       nullptr},
+      {"result heat 100",
+       {"一般男子,100m,決勝,1,1,1,,A,,,,,,10.50,", "一般男子,100m,決勝,100,2,2,,B,,,,,,10.60,",
+        "一般男子,200m,決勝,100,1,1,,C,,,,,,21.00,"},
+       "●行2 組またはレーンの値が不正です\r\n●行3 組またはレーンの値が不正です\r\n",
+       "100m",
+       "1/1/1",
+       "200m"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    ASSERT_TRUE(Import(c.lines)) << c.what;
+    EXPECT_EQ(Errors(), c.errors) << c.what;
+    const std::string id = Ev(c.event, "ID");
+    const int round = Count("SELECT [組数0] FROM [マスタ_実施競技] WHERE [ID] = " + id) > 0 ? 0 : 2;
+    const std::string r = std::to_string(round);
+    const bool field = c.event == std::string("走幅跳");
+    const std::string slots =
+        field ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = " + id
+              : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = " + id +
+                    " AND [ラウンド] = " + r;
+    EXPECT_EQ(Ev(c.event, "組数" + r) + "/" + Ev(c.event, "レーン数" + r) + "/" +
+                  std::to_string(Count(slots)),
+              c.sized)
+        << c.what;
+    if (c.absent) {
+      EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [種目名] = '") +
+                      c.absent + "'"),
+                0)
+          << c.what;
+    }
+    // The photo-finish status has one character per heat of the events that exist.
+    EXPECT_EQ(Count("SELECT MAX(LENGTH([状況])) FROM [マスタ_写真判定状況]") <= 1, true) << c.what;
+  }
+}
+
+TEST_F(CsvImportTest, AFieldWithAControlCharacterRefusesItsLine) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string line;  // line 2 of the file
+    bool result_file;
+  } cases[] = {
+      {"一般男子,男,100m\0x,1,2,0,102,鈴木,,,,,,"s, false},
+      {"一般男子,男,100m,1,2,0,102,鈴\t木,,,,,,", false},
+      {"一般男子,男,100m,1,2,0,102,鈴木,,,ABC\x7f,,,", false},
+      {"一般男子,100m\x1b,決勝,1,2,2,,B,,,,,,10.60,", true},
+      {"一般男子,100m,決勝,1,2,2,,B,,,,,,10.60,+1.0\x01", true},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const std::string first = c.result_file ? "一般男子,100m,決勝,1,1,1,,A,,,,,,10.50,"
+                                            : "一般男子,男,100m,1,1,0,101,山田,,,,,,";
+    ASSERT_TRUE(Import({first, c.line})) << c.line;
+    EXPECT_EQ(Errors(), "●行2 制御文字を含む値があります\r\n") << c.line;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1) << c.line;
+    for (const std::string& row : Dump()) {
+      for (char ch : row) {
+        ASSERT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << row;
+      }
+    }
+  }
+}
+
+TEST_F(CsvImportTest, ALineLongerThanAnyLayoutRefusesTheFile) {
+  prompter_.ExpectErrorBoxes();
+  const std::vector<std::string> before = Dump();
+  const std::string too_long = "一般男子,男,100m,1,2,0,102," + std::string(kMaxLineBytes, ',');
+  EXPECT_FALSE(Import({"一般男子,男,100m,1,1,0,101,山田,,,,,,", too_long}));
+  EXPECT_EQ(Dump(), before);
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_NE(prompter_.error_boxes[0].find("2行目が長すぎます"), std::string::npos)
+      << prompter_.error_boxes[0];
+}
+
+TEST_F(CsvImportTest, AFileReadLineByLineImportsAsItsBytes) {
+  const std::filesystem::path file = dir_.path() / "entries.csv";
+  std::ofstream(file, std::ios::binary) << test::Sjis(kEntryFile);
+  imp_ = std::make_unique<CsvImport>(db_);
+  ASSERT_TRUE(imp_->Data_ImportFile(file));
+  const std::vector<std::string> from_file = Dump(false);
+  const std::string errors = Errors();
+  Fresh();
+  ASSERT_TRUE(Import(kEntryFile));
+  EXPECT_EQ(Dump(false), from_file);
+  EXPECT_EQ(Errors(), errors);
 }
 
 TEST_F(CsvImportTest, AllOrNothingAndProgress) {

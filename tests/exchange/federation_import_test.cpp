@@ -342,15 +342,92 @@ TEST_F(FederationImportTest, AllOrNothing) {
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);
 
-  // Continue skips the row as a row error; the rest commits.
+  // Continue goes on past the failure, but a run that met an error box keeps nothing.
   db_.ExecScript(trigger);
   prompter_.error_box_answers = {1};
+  EXPECT_FALSE(Import({{1, TrackFile()}}));
+  db_.ExecScript("DROP TRIGGER fail_last");
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(prompter_.error_boxes.size(), 2u);
+
+  // Retry runs the whole run again from the competition as it was: once the cause is gone (the
+  // trigger is dropped while the box is up), all of it commits.
+  struct DropOnRetry : test::ScriptedPrompter {
+    Database* db = nullptr;
+    int ErrorBox(const std::string& text) override {
+      ScriptedPrompter::ErrorBox(text);
+      db->ExecScript("DROP TRIGGER IF EXISTS fail_last");
+      return 0;
+    }
+  } retrying;
+  retrying.db = &db_;
+  retrying.ExpectErrorBoxes();
+  db_.ExecScript(trigger);
   EXPECT_TRUE(Import({{1, TrackFile()}}));
-  EXPECT_NE(Errors().find("●行4 "), std::string::npos) << Errors();
-  EXPECT_NE(Errors().find("injected"), std::string::npos) << Errors();
-  // The skipped row left nothing: neither its result nor its entry.
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] = '山田 太郎'"), 1);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 2);
+  EXPECT_EQ(retrying.error_boxes.size(), 1u);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] = '山田 太郎'"), 2);
+}
+
+TEST_F(FederationImportTest, AFailedRankingCommitsNothing) {
+  // The ranking that ends the import of the file's rounds fails; whatever the operator answers
+  // but "retry", the run keeps nothing, and the events it would have made are not there.
+  prompter_.ExpectErrorBoxes();  // one box per round ranked
+  const std::vector<std::string> before = Dump();
+  db_.ExecScript(
+      "CREATE TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
+      " BEGIN SELECT RAISE(ABORT, 'injected'); END;");
+  for (int answer : {1, 2}) {
+    prompter_.error_box_answers = {answer};
+    EXPECT_FALSE(Import({{1, TrackFile()}})) << answer;
+    EXPECT_EQ(Dump(), before) << answer;
+  }
+  EXPECT_GE(prompter_.error_boxes.size(), 2u);
+}
+
+TEST_F(FederationImportTest, NewEventsGetTheQualifierCountsOfTheEventDialog) {
+  ASSERT_TRUE(Import({{1, TrackFile()}}));
+  EXPECT_EQ(Text("SELECT [通過着0]||'/'||[通過プラス0]||'/'||[通過着1]||'/'||[通過プラス1]"
+                 " FROM [マスタ_実施競技]"),
+            "0/0/0/0");
+}
+
+TEST_F(FederationImportTest, RefusedRowsChangeNothing) {
+  using namespace std::string_literals;
+  // A heat no event can hold neither sizes nor creates an event; a field holding a control
+  // character refuses its row.
+  Fields too_far = Track("決勝", "100", "2", "2", "5", "名前二", "11.00");
+  Fields nul = Track("決勝", "1", "3", "3", "6", "名前\0三"s.c_str(), "11.10");
+  nul["選手名／チーム名"] = "名前\0三"s;
+  Fields only_refused = Track("決勝", "100", "1", "1", "7", "名前四", "12.00");
+  only_refused["種目"] = "200m";
+  ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "1", "1", "4", "名前一", "10.90"), too_far,
+                                      nul, only_refused})}}));
+  EXPECT_EQ(Errors(),
+            "●行3 制御文字を含む値があります\r\n●行2 組またはレーンの値が不正です\r\n"
+            "●行4 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1);
+  EXPECT_EQ(Text("SELECT [組数2]||'/'||[レーン数2] FROM [マスタ_実施競技]"), "1/1");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録]"), 1);
+  EXPECT_EQ(Count("SELECT MAX(LENGTH([状況])) FROM [マスタ_写真判定状況]") <= 1, true);
+}
+
+TEST_F(FederationImportTest, TheScanReadsTheHeaderAndTheFirstRowOnly) {
+  // Past its first row the file holds bytes that are no Shift-JIS: the scan lists it all the
+  // same, and the import refuses it with the line.
+  prompter_.ExpectErrorBoxes();
+  std::string bytes = TrackFile();
+  bytes.insert(bytes.find("\r\n", bytes.find("\r\n") + 2) + 2, "\x81\x7f\r\n");
+  std::ofstream(dir_.path() / "a_01TRK.csv", std::ios::binary) << bytes;
+  FederationImport imp(db_);
+  const std::vector<FederationMeet> meets = imp.SetCombo(dir_.path());
+  ASSERT_EQ(meets.size(), 1u);
+  const std::vector<std::string> before = Dump();
+  EXPECT_FALSE(imp.Run(dir_.path(), imp.SetListbox(meets[0].min_id)));
+  EXPECT_EQ(Dump(), before);
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_NE(prompter_.error_boxes[0].find("3行目"), std::string::npos) << prompter_.error_boxes[0];
 }
 
 TEST_F(FederationImportTest, SecondConnectionSeesNothingBeforeTheCommit) {

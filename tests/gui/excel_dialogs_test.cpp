@@ -19,7 +19,7 @@
 #include "core/selection_helpers.h"
 #include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
-#include "gui/output/event_choice.h"
+#include "gui/output/event_choice_dialog.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
@@ -277,23 +277,25 @@ TEST_F(ExcelDialogsTest, ReadBackRunsOncePerOpening) {
   EXPECT_EQ(d.pmlngEventID, -1);
 }
 
-// The stand-in of the event choice keeps the ticked events, or all when none is ticked.
-TEST_F(ExcelDialogsTest, EventChoiceStandIn) {
+// "種目選択" opens the event selection; what it leaves in SelectedEvents is what is listed.
+TEST_F(ExcelDialogsTest, EventChoiceNarrowsTheList) {
   Track(false);
-  Track(false);
-  ryvale::SelectedEvents = {0};
-  ryvale::test::WhenModal<QDialog>([](QDialog& d) {
-    auto* list = d.findChild<QListWidget*>("lstEvents");
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 2);
-    list->item(1)->setCheckState(Qt::Checked);
-    d.accept();
+  const int32_t second = Track(false);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '200m' WHERE [ID] = ?", second);
+  ryvale::gui::Frm3030 d(db_);
+  ryvale::test::WhenModal<ryvale::gui::Frm3031>([](ryvale::gui::Frm3031& c) {
+    c.lstUnselected->setCurrentRow(1);
+    c.lstUnselected->item(1)->setSelected(true);
+    c.cmdAdd->click();
+    c.cmdOK->click();
   });
-  ryvale::gui::PlainEventChoice(nullptr, db_);
-  EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{2, 0}));
-  ryvale::test::WhenModal<QDialog>([](QDialog& d) { d.reject(); });
-  ryvale::gui::PlainEventChoice(nullptr, db_);
-  EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{2, 0}));
+  d.cmdSelEvents->click();
+  EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{second, 0}));
+  Answer(d, dir_.path() / "two.xlsx");
+  d.cmdOutput1->click();
+  ryvale::xlsx::Workbook wb = ryvale::xlsx::Workbook::Open(dir_.path() / "two.xlsx");
+  EXPECT_FALSE(wb.sheet(0).Find("200m", true).empty());
+  EXPECT_TRUE(wb.sheet(0).Find("100m", true).empty());
 }
 
 // ---- the main window

@@ -125,7 +125,8 @@ TEST_F(HeatDialogWidget, MaterialWithoutAStepAsksForTheRoundAndPrintsNothing) {
   Frm4010 dlg(db_);
   Load(dlg, two_rounds_, 9);
   EXPECT_TRUE(dlg.cmdShiryo->isEnabled());
-  EXPECT_FALSE(dlg.chkDoc->isEnabled());
+  EXPECT_TRUE(dlg.chkDoc->isEnabled());
+  dlg.chkDoc->setChecked(true);
   dlg.cmdShiryo->click();
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, "ラウンドを選択してください");

@@ -177,13 +177,17 @@ TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
   db_.ExecScript(
       "CREATE TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
       " WHEN NEW.[競技者名] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'injected'); END;");
-  prompter_.error_box_answers = {2};
-  Frm9010 w(db_);
-  w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
-  w.Timer1_Timer();
-  EXPECT_EQ(Events(), 0);
-  EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "取込を中止しました。データは取り込まれていません。");
-  EXPECT_TRUE(checks_.shown.empty());
+  // Leave, and continue too: a run that met an error box keeps nothing.
+  for (int answer : {2, 1}) {
+    prompter_.error_box_answers = {answer};
+    Frm9010 w(db_);
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+    w.Timer1_Timer();
+    EXPECT_EQ(Events(), 0) << answer;
+    EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "取込を中止しました。データは取り込まれていません。")
+        << answer;
+    EXPECT_TRUE(checks_.shown.empty()) << answer;
+  }
 }
 
 TEST_F(ImportDialogsTest, CsvDialogRefusesAMissingFileAndCloses) {

@@ -48,8 +48,13 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "gui/exchange/mark5_dialogs.h"
 #include "gui/programme/heat_dialog.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
+#include "gui/output/affiliation_dialog.h"
+#include "gui/output/certificate_dialogs.h"
+#include "gui/output/html_dialog.h"
+#include "gui/output/programme_dialog.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -1032,6 +1037,94 @@ TEST_F(MainWindowTest, F12OpensTheScoreboardOutputPresetFromTheViewShown) {
   });
   denko->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
+// The document dialogs of the Tool and Special menus open on what the view shows.
+TEST_F(MainWindowTest, TheDocumentDialogsOpenFromTheirMenus) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数1] = 0,"
+       " [レーン数1] = 0, [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝'",
+       "UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [ラウンド呼称0] = '予選'"
+       " WHERE [ID] = 15"});
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  QAction* certificates = BuiltCommandOn(w, "mnuSpecialCertif", "C5000030");
+  bool seen = false;
+  WhenModal<ryvale::gui::Frm9110>([&](ryvale::gui::Frm9110& d) {
+    seen = true;
+    EXPECT_EQ(d.pmlngSelID, 30);
+    EXPECT_EQ(d.pmlngSelRound, 2);
+    EXPECT_EQ(d.cboShmk->currentData().toInt(), 302);
+    d.cmdClose->click();
+  });
+  certificates->trigger();
+  EXPECT_TRUE(seen);
+
+  std::vector<QString> titles;
+  for (const char* name : {"mnuToolProg", "mnuSpecialProgOld", "mnuToolProg"}) {
+    QAction* command = BuiltCommandOn(w, name, "C2000015");
+    WhenModal<ryvale::gui::Frm3010>([&](ryvale::gui::Frm3010& d) {
+      titles.push_back(d.windowTitle());
+      d.cmdClose->click();
+    });
+    command->trigger();
+  }
+  EXPECT_EQ(titles, (std::vector<QString>{U("プログラム原稿出力"), U("プログラム原稿出力(旧式)"),
+                                          U("プログラム原稿出力")}));
+
+  QAction* teams = BuiltCommandOn(w, "mnuToolTeamWord", "C2000015");
+  seen = false;
+  WhenModal<ryvale::gui::Frm3090>([&](ryvale::gui::Frm3090& d) {
+    seen = true;
+    d.cmdClose->click();
+  });
+  teams->trigger();
+  EXPECT_TRUE(seen);
+
+  QAction* web = BuiltCommandOn(w, "mnuToolHTML", "C2000015");
+  seen = false;
+  WhenModal<ryvale::gui::Frm3050>([&](ryvale::gui::Frm3050& d) {
+    seen = true;
+    d.cmdClose->click();
+  });
+  web->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
+TEST_F(MainWindowTest, TheMark5CommandsOpenTheirWindowsAndTheImportRebuildsTheTree) {
+  const fs::path file = MeetWithEvents();
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  QAction* output = BuiltCommandOn(w, "mnuSpecialMark5", "C2000015");
+  QAction* import = BuiltCommandOn(w, "mnuSpecialImportMark5", "C2000015");
+  ASSERT_TRUE(output->isEnabled());
+  ASSERT_TRUE(import->isEnabled());
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<Frm9250*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    dialog->cmdCancel->click();
+  });
+  output->trigger();
+  EXPECT_TRUE(seen);
+
+  // An event stored meanwhile shows once the import window has closed, also when its folder
+  // choice was cancelled.
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類])"
+      " VALUES (50, 9, '女子', '走幅跳', 2)");
+  EXPECT_FALSE(w.treExplorer->Exists("C5000050"));
+  ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) { d.reject(); });
+  import->trigger();
+  Settle();
+  EXPECT_TRUE(w.treExplorer->Exists("C5000050"));
   EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
@@ -138,6 +139,33 @@ TEST_F(PhotoFinishWindowTest, ConnectToAPortThatCannotBeOpenedKeepsTheStripHidde
   EXPECT_TRUE(enabled.empty());
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_FALSE(pf->receiver().Enabled());
+}
+
+TEST_F(PhotoFinishWindowTest, AReadFailureIsToldThroughThePrompterWithThePortAsWritten) {
+  QWidget owner;
+  auto* strip = new QFrame(&owner);
+  strip->hide();
+  auto* pf = new ryvale::gui::PhotoFinishStrip(strip, &owner, {});
+  // A box of its own would wait for a click: it is counted and closed.
+  int own_boxes = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        ++own_boxes;
+        box->done(0);
+      }
+    }
+  });
+  watcher.start(10);
+  // What the receiver says when a read fails, for a port setting that reads as markup.
+  const std::string text =
+      "シリアルポート '/dev/<b>x</b>' が無効です\r判定機からの受信ができません";
+  pf->receiver().ReportError(text);
+  EXPECT_EQ(own_boxes, 0);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, text);
+  EXPECT_EQ(prompter_.messages[0].icon, ryvale::MsgIcon::kCritical);
 }
 
 TEST_F(PhotoFinishWindowTest, StatusDialogMarksSelectedHeats) {

@@ -6,9 +6,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "gui/core/progress_widget.h"
 #include "gui/core/qt_prompter.h"
+#include "gui/window_test_support.h"
 
 namespace {
 
@@ -33,12 +38,38 @@ TEST(PlainText, MessageBoxesShowMarkupLiterally) {
       ASSERT_NE(label, nullptr);
       format = label->textFormat();
       shown = label->text();
+      ryvale::test::Shot(*box, "plain_message_box.png");
       box->accept();
     });
     prompter.Message(text, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, "");
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, ryvale::gui::MessageToDisplay(text));
   }
+}
+
+// Every message box goes through the prompter, which shows its text as plain text: no other code
+// makes one (a static QMessageBox::critical would read "/dev/<b>x</b>" as markup).
+TEST(PlainText, OnlyThePrompterMakesMessageBoxes) {
+  namespace fs = std::filesystem;
+  const fs::path sources = fs::path(RYVALE_SOURCE_DIR) / "src";
+  const fs::path prompter = sources / "gui" / "core" / "qt_prompter.cpp";
+  std::vector<std::string> uses;
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(sources)) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    ++files;
+    if (e.path() == prompter) continue;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (line.find("QMessageBox") != std::string::npos) {
+        uses.push_back(fs::relative(e.path(), sources).string() + ":" + std::to_string(n));
+      }
+    }
+  }
+  EXPECT_GT(files, 100u);
+  EXPECT_TRUE(uses.empty()) << ::testing::PrintToString(uses);
 }
 
 TEST(PlainText, TheProgressPopupShowsAPathLiterally) {

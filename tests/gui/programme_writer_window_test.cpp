@@ -196,3 +196,46 @@ TEST_F(ProgrammeWriterWindowTest, TheEventLoopTurnsWhileASlowConversionRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lists by affiliation and the meet-record list run in the same window, under their own
+// names: the file written, a failed after-action told once, a target that cannot be written told
+// once (by the job) and not again by the window.
+TEST_F(ProgrammeWriterWindowTest, TheOtherWritersRunInTheSameWindow) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], [競技者名],"
+      " [所属]) VALUES (?, 0, 1, 2, 11, '鈴木 一郎', '東高')",
+      event_);
+  {
+    Frm9470::Params p;
+    p.pmintKbn = Frm9470::kEntry;
+    ryvale::gui::Frm9470 window(nullptr, p);
+    EXPECT_EQ(window.objectName(), QString("Frm9470"));
+  }
+  Frm9470::Params p;
+  p.pmintKbn = Frm9470::kEntry;
+  p.pmstrFileName = (dir_.path() / "entries.docx").string();
+  ryvale::output::DocxRunOutcome r = ryvale::gui::RunAffiliationWriter(nullptr, p);
+  EXPECT_TRUE(r.written);
+  EXPECT_TRUE(fs::exists(p.pmstrFileName));
+  EXPECT_TRUE(prompter_.messages.empty());
+
+  ryvale::office::SetProgramsForTesting((dir_.path() / "missing-soffice").string(), "", "");
+  Frm9480::Params m;
+  m.pmintAfterAction = ryvale::office::kPrint;
+  r = ryvale::gui::RunMeetRecordWriter(nullptr, m);
+  EXPECT_TRUE(r.written);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, ryvale::office::kLibreOfficeMissing);
+
+  prompter_.messages.clear();
+  m = {};
+  m.pmstrFileName = (dir_.path() / "no folder" / "records.docx").string();
+  r = ryvale::gui::RunMeetRecordWriter(nullptr, m);
+  EXPECT_FALSE(r.written);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].buttons, ryvale::MsgButtons::kRetryCancel);
+}
+
+}  // namespace

@@ -492,7 +492,7 @@ TEST_F(BasicSettingsDialog, ChoosersFillTheirBoxesAFolderNamedErrIncluded) {
   EXPECT_EQ(d.txtSokuhoFile->text(), "/srv/web/Sokuho.htm");
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].preset, "/old/k2.mdb");
-  EXPECT_EQ(asked[0].filter, U("データベース(*.mdb);;すべてのファイル(*.*)"));
+  EXPECT_EQ(asked[0].filter, U("Word文書(*.docx);;すべてのファイル(*.*)"));
   EXPECT_TRUE(asked[0].must_exist);
   EXPECT_EQ(asked[1].filter, U("HTMLファイル(*.htm);;すべてのファイル(*.*)"));
   EXPECT_FALSE(asked[1].must_exist);

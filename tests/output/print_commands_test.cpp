@@ -1,10 +1,11 @@
 // What the main window's print procedures ask of the writer.
 
+#include "output/print_commands.h"
+
 #include <gtest/gtest.h>
 
 #include "office/office_service.h"
 #include "output/output_fixture.h"
-#include "output/print_commands.h"
 
 namespace ryvale::test {
 namespace {
@@ -48,10 +49,9 @@ TEST(PrintCommands, NextRoundStartList) {
     int selected;
     int next;  // -1: nothing printed
   } cases[] = {
-      {{"K0", "K1", "K2"}, 0, 1},
-      {{"K0", "K1", "K2"}, 2, -1},  // the last tab
-      {{"K0", "K9"}, 0, -1},        // the entry pool
-      {{"K2", "S0"}, 0, -1},        // not a higher round
+      {{"K0", "K1", "K2"}, 0, 1}, {{"K0", "K1", "K2"}, 2, -1},  // the last tab
+      {{"K0", "K9"}, 0, -1},                                    // the entry pool
+      {{"K2", "S0"}, 0, -1},                                    // not a higher round
       {{"K0", "K2"}, 0, 2},
   };
   for (const auto& c : cases) {
@@ -110,7 +110,21 @@ TEST(MaterialPrint, TheStartRoundComesFromTheStepOrTheBFinalAndTheCopiesFromTheT
     EXPECT_TRUE(p->pmbln1Page);
     EXPECT_EQ(p->pmstrTitle, "番組編成資料");
     EXPECT_EQ(p->pmstrFileName, "");
+    // The same material for the .doc writer: the same round and copies, printed, kind 4.
+    const std::optional<Frm6100::Params> doc =
+        Frm0000Print::MaterialDocParams(12, c.b_final, c.first, c.second, false, c.copies);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->pmlngRound, *c.round);
+    EXPECT_EQ(doc->pmintBusu, c.busu);
+    EXPECT_EQ(doc->pmlngEventID, 12);
+    EXPECT_EQ(doc->pmintKbn, Frm6100::kShiryo);
+    EXPECT_EQ(doc->pmintAfterAction, ryvale::office::kPrint);
+    EXPECT_FALSE(doc->pmbln1Page);
+    EXPECT_FALSE(doc->pmblnKaiPage || doc->pmblnBest8 || doc->pmblnKenDisp || doc->pmblnNextDisp);
+    EXPECT_EQ(doc->pmstrTitle, "番組編成資料");
+    EXPECT_EQ(doc->pmstrFileName, "");
   }
+  EXPECT_FALSE(Frm0000Print::MaterialDocParams(12, false, false, false, true, "1").has_value());
 }
 
 }  // namespace

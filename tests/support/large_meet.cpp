@@ -26,10 +26,14 @@ std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape)
       " VALUES (?, '一般男子', ?, ?, 0, ?, ?, ?, ?, ?, ?, '予選', ?, '決勝', 2, 2, ?, 2, ?)");
   Statement slot = db.Prepare(
       "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
-      " [競技者名], [集計部門]) VALUES (?, ?, ?, ?, ?, ?, ?)");
+      " [競技者名], [集計部門], [所属]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   Statement relay_slot = db.Prepare(
       "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
-      " [集計部門]) VALUES (?, ?, ?, ?, ?, ?)");
+      " [集計部門], [集計所属名]) VALUES (?, ?, ?, ?, ?, ?, ?)");
+  // The affiliation of a bib; a relay team is its affiliation's team (the name up to the space).
+  auto affiliation = [&](int number) {
+    return "第" + std::to_string(number % std::max(shape.affiliations, 1) + 1) + "高校";
+  };
   Statement result = db.Prepare(
       "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順],"
       " [レーン], [記録], [記録詳細]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -64,9 +68,11 @@ std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape)
           Statement& s = relay ? relay_slot : slot;
           s.Reset();
           if (relay) {
-            s.BindAll(event_id, r, h, l, "チーム" + std::to_string(number), group);
+            s.BindAll(event_id, r, h, l, affiliation(number) + " " + std::to_string(number), group,
+                      affiliation(number));
           } else {
-            s.BindAll(event_id, r, h, l, number, "選手" + std::to_string(number), group);
+            s.BindAll(event_id, r, h, l, number, "選手" + std::to_string(number), group,
+                      affiliation(number));
           }
           s.Run();
 
@@ -85,6 +91,14 @@ std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape)
       }
     }
   }
+  db.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [表示順], [計測単位], [新記録備考表示],"
+      " [タイ記録備考表示]) VALUES ('大会記録', 1, 0, '大会新', '大会タイ')");
+  const int64_t master = db.LastInsertId();
+  db.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (?, '*', '100m', 1060), (?, '*', '4×100mR', 1060)",
+      master, master);
   tx.Commit();
   return rounds;
 }

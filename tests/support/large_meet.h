@@ -14,6 +14,7 @@ struct LargeMeetShape {
   int rounds = 3;
   int heats = 5;
   int lanes = 8;
+  int affiliations = 200;            // 第1高校 .. 第200高校, by bib
   uint32_t random_start = 20250214;  // the same meet on every run
 };
 
@@ -27,7 +28,9 @@ inline constexpr const char* kLargeMeetExcludedGroup = "オープン";
 
 // Fills a database that already has the competition tables (schema::CreateTables) with the
 // events, entry slots and result rows of the shape, in one transaction. Every tenth event is a
-// relay, every fifteenth runs round 1 as a B final. Returns every round that holds results.
+// relay, every fifteenth runs round 1 as a B final. Competitors and relay teams belong to the
+// shape's affiliations; a meet-record master "大会記録" holds one record for each event (100m
+// and 4×100mR of every group, 10.60 each). Returns every round that holds results.
 std::vector<MeetRound> BuildLargeMeet(Database& db, const LargeMeetShape& shape = {});
 
 // A competitor master of `competitors` competitors with bibs 1.. (every fiftieth bib shared by an

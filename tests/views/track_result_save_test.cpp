@@ -28,7 +28,10 @@ TEST(AccessLike, WildcardsOfTheRecordGroups) {
       {"d", "[!abc]", true},      {"b", "[!abc]", false},
       {"m", "[a-z]", true},       {"一般", "一般", true},
       {"一般", "", false},        {"", "*", true},
-      {"a%b", "a%b", true},       {"axb", "a%b", false},
+      {"a%b", "a%b", true},       {"axb", "a%b", true},
+      {"一般男子", "一般%", true}, {"一般女子", "%男子", false},
+      {"一般男子", "一般_子", true}, {"一般子", "一般_子", false},
+      {"a_b", "a_b", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(views::AccessLike(c.text, c.pattern), c.match) << c.text << " " << c.pattern;

@@ -45,11 +45,17 @@
 #include "gui/programme/heat_dialog.h"
 #include "programme/first_draw.h"
 #include "gui/exchange/import_dialogs.h"
+#include "gui/exchange/mark5_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
+#include "gui/output/affiliation_dialog.h"
+#include "gui/output/certificate_dialogs.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/excel_dialogs.h"
+#include "gui/output/html_dialog.h"
+#include "gui/output/frm9490.h"
 #include "gui/output/print_dialog.h"
+#include "gui/output/programme_dialog.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -391,6 +397,14 @@ void Frm0000::ConnectCommands() {
       {"mnuToolTrackWind", &Frm0000::mnuToolTrackWind_Click},
       {"mnuSpecialFieldExcel", &Frm0000::mnuSpecialFieldExcel_Click},
       {"mnuSpecialImpExcel", &Frm0000::mnuSpecialImpExcel_Click},
+      {"mnuToolProg", &Frm0000::mnuToolProg_Click},
+      {"mnuSpecialProgOld", &Frm0000::mnuSpecialProgOld_Click},
+      {"mnuToolTeamWord", &Frm0000::mnuToolTeamWord_Click},
+      {"mnuToolHTML", &Frm0000::mnuToolHTML_Click},
+      {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
+      {"mnuSpecialMark5", &Frm0000::mnuSpecialMark5_Click},
+      {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
+      {"mnuSpecialSokuho", &Frm0000::mnuSpecialSokuho_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -715,6 +729,55 @@ void Frm0000::mnuToolPrint_Click() {
   });
 }
 
+void Frm0000::mnuToolProg_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolProg_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    if (!frm3010_) frm3010_ = std::make_unique<ryvale::gui::Frm3010>(ryvale::CompetitionDb, this);
+    frm3010_->pmintOldKbn = 0;
+    frm3010_->exec();
+  });
+}
+
+void Frm0000::mnuSpecialProgOld_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialProgOld_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    if (!frm3010_) frm3010_ = std::make_unique<ryvale::gui::Frm3010>(ryvale::CompetitionDb, this);
+    frm3010_->pmintOldKbn = 1;
+    frm3010_->exec();
+  });
+}
+
+void Frm0000::mnuToolTeamWord_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolTeamWord_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm3090 dialog(ryvale::CompetitionDb, this);
+    dialog.exec();
+  });
+}
+
+void Frm0000::mnuToolHTML_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolHTML_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm3050 dialog(ryvale::CompetitionDb, this);
+    dialog.exec();
+  });
+}
+
+void Frm0000::mnuSpecialCertif_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialCertif_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm9110 dialog(ryvale::CompetitionDb, this);
+    const std::string kind = Mod0000::KeyKind(Nav().CurrentNodeKey());
+    if (kind == "2" || kind == "4" || kind == "5") {
+      dialog.pmlngSelID =
+          static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+      dialog.pmlngSelRound =
+          kind == "5" ? 2 : Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey());
+    }
+    dialog.exec();
+  });
+}
+
 void Frm0000::ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) {
   ryvale::TracedVoid("Frm0000.ResultPrintOut", [&] {
     const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
@@ -943,6 +1006,28 @@ void Frm0000::mnuSpecialImpExcel_Click() {
     Nav().ForceRedrawOnNextClick();
     Nav().treExplorer_NodeClick(key);
     SyncEditorView();
+  });
+}
+
+void Frm0000::mnuSpecialMark5_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialMark5_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowMark5Output(this);
+  });
+}
+
+void Frm0000::mnuSpecialImportMark5_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImportMark5_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowMark5Import(this);
+    Nav().Redraw_Tree();
+  });
+}
+
+void Frm0000::mnuSpecialSokuho_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialSokuho_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowQuickResultsWatcher(this, [this] { SizeControls(splitter_); });
   });
 }
 

@@ -30,10 +30,11 @@ class QTableView;
 class QCheckBox;
 
 namespace ryvale::gui {
+class Frm3010;
 class QtGridEditorHost;
 class QtViewWindow;
 class OrderButtons;
-}
+}  // namespace ryvale::gui
 namespace ryvale::views {
 class MainViews;
 }
@@ -84,8 +85,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuInsertGameRec_Click();
   void mnuSettingOptions_Click();
   void mnuSettingPageSetup_Click();
-  // Printing: the Tool menu's print previews the document of the view on screen (the print
-  // dialog is not built yet); the batch prints through the two procedures.
+  // Printing: the Tool menu's print dialog for the document of the view on screen; the batch
+  // prints through the two procedures.
   void mnuToolPrint_Click();
   void ResultPrintOut(int kind, bool preview, int copies, bool nextDisp);
   void NextStLstPrintOut(bool preview, int copies);
@@ -107,6 +108,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Special menu "自動プログラム編成": the first draw of the entry list on screen.
   void mnuSpecialAutoPG_Click();
   void mnuSpecialImportRikuren_Click();
+  // Special menu "速報HTML自動出力(お試し中)(&Q)": the quick-results watcher.
+  void mnuSpecialSokuho_Click();
   void mnuSpecialImportData_Click();
   // The Excel outputs of the Tool and Special menus, and the read-back of a field input workbook
   // (the tree then shows the field results of the event read).
@@ -117,6 +120,15 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuToolTrackWind_Click();
   void mnuSpecialFieldExcel_Click();
   void mnuSpecialImpExcel_Click();
+  // The document dialogs: the programme manuscript of the Tool menu (and its old-style variant
+  // of the Special menu), the lists by affiliation, and the certificates of the event on screen.
+  void mnuToolProg_Click();
+  void mnuSpecialProgOld_Click();
+  void mnuToolTeamWord_Click();
+  void mnuToolHTML_Click();
+  void mnuSpecialCertif_Click();
+  void mnuSpecialMark5_Click();
+  void mnuSpecialImportMark5_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
@@ -179,6 +191,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Commands nobody runs yet: disabled whatever the menu states say.
   QActionGroup* unbuilt_ = nullptr;
   ryvale::gui::PhotoFinishStrip* photo_finish_ = nullptr;  // child of the window
+  // The programme dialog keeps its choices (file, events) for the program run.
+  std::unique_ptr<ryvale::gui::Frm3010> frm3010_;
   ryvale::app::MainWindowLogic logic_;
   QString command_line_;
   int splitter_ = 3000;

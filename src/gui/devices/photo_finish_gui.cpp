@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -126,9 +125,8 @@ Frm5010::Frm5010(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
   connect(cmdDown, &QPushButton::clicked, this,
           [this] { Show(model_.MoveDown(List1->currentRow())); });
   connect(cmdAutoSort, &QPushButton::clicked, this, [this] {
-    if (QMessageBox::question(this, windowTitle(),
-                              QString::fromUtf8("時刻順にソートしますか？")) !=
-        QMessageBox::Yes)
+    if (MsgBox("時刻順にソートしますか？", MsgButtons::kYesNo, MsgIcon::kQuestion,
+               windowTitle().toStdString()) != MsgAnswer::kYes)
       return;
     const int keep = List1->currentRow();
     model_.AutoSort();
@@ -265,15 +263,15 @@ Frm5030::Frm5030(QWidget* parent) : QDialog(parent) {
     std::string port = txtComPort->text().trimmed().toStdString();
     if (port.empty() || port == "0") port = "1";
     if (devices::PortDevicePath(port).empty()) {
-      QMessageBox::critical(this, windowTitle(),
-                            QString::fromUtf8("ポートは番号か /dev/ のデバイスで指定してください"));
+      MsgBox("ポートは番号か /dev/ のデバイスで指定してください", MsgButtons::kOk,
+             MsgIcon::kCritical, windowTitle().toStdString());
       return;
     }
     if (!SettingsFile.SaveIni(settings::kSlitVideo, "ComPort", port) ||
         !SettingsFile.SaveIni(settings::kSlitVideo, "SlitVideo",
                               std::to_string(cboModel->currentIndex()))) {
-      QMessageBox::critical(this, windowTitle(),
-                            QString::fromUtf8("設定ファイルに書き込めません"));
+      MsgBox("設定ファイルに書き込めません", MsgButtons::kOk, MsgIcon::kCritical,
+             windowTitle().toStdString());
       return;
     }
     accept();
@@ -310,11 +308,12 @@ Frm7010::Frm7010(QWidget* parent) : QDialog(parent) {
                                         txtExtReslut->text().trimmed().toStdString()};
     const std::string why = devices::CheckScoreboardSettings(n);
     if (!why.empty()) {
-      QMessageBox::critical(this, windowTitle(), Q(why));
+      MsgBox(why, MsgButtons::kOk, MsgIcon::kCritical, windowTitle().toStdString());
       return;
     }
     if (!devices::SaveScoreboardSettings(SettingsFile, n)) {
-      QMessageBox::critical(this, windowTitle(), QString::fromUtf8("設定ファイルに書き込めません"));
+      MsgBox("設定ファイルに書き込めません", MsgButtons::kOk, MsgIcon::kCritical,
+             windowTitle().toStdString());
       return;
     }
     accept();
@@ -363,7 +362,7 @@ PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHoo
     Refresh();
   };
   rx_.ReportError = [this](const std::string& text) {
-    QMessageBox::critical(owner_, QString::fromUtf8(kAppTitle), Q(text));
+    MsgBox(text, MsgButtons::kOk, MsgIcon::kCritical);
     Refresh();
   };
   timer_ = new QTimer(this);

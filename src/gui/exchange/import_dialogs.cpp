@@ -280,12 +280,11 @@ void Frm9010::Timer1_Timer() {
   bool committed = false;
   {
     WaitCursor wait;
-    std::string bytes;
     ryvale::TracedVoid("Frm9010.Timer1_Timer", [&] {
-      bytes = ryvale::exchange::ReadFileBytes(*file);
       ryvale::exchange::ImportHooks hooks;
       hooks.progress = &p;
-      committed = import_.Data_Import(bytes, hooks);
+      // Read line by line: a large file is never held whole.
+      committed = import_.Data_ImportFile(*file, hooks);
     });
   }
   running_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The event choice of the output dialogs ("種目選択"): it leaves the chosen events in
-// SelectedEvents (core/selection_helpers.h). The event selection dialog binds itself here; until
-// it does, a plain list of the events stands in.
+// SelectedEvents (core/selection_helpers.h). Bound to the event selection dialog Frm3031; tests
+// put their own choice here.
 
 #include <functional>
 
@@ -15,9 +15,5 @@ using EventChoice = std::function<void(QWidget* owner, Database& db)>;
 
 // The choice the dialogs call.
 EventChoice& EventChoicePort();
-
-// The stand-in: every event with a tick; OK keeps the ticked ones (all events when none is
-// ticked), Cancel changes nothing.
-void PlainEventChoice(QWidget* owner, Database& db);
 
 }  // namespace ryvale::gui

@@ -16,6 +16,7 @@
 #include "core/selection_helpers.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
+#include "gui/output/frm6100.h"
 #include "gui/output/frm9460.h"
 #include "gui/setup/dialog_style.h"
 #include "gui/setup/up_down.h"
@@ -107,8 +108,6 @@ Frm4010::Frm4010(ryvale::Database& db, QWidget* owner)
   chkDoc = new QCheckBox(QString::fromUtf8("旧形式(.doc)"), this);
   chkDoc->setObjectName("chkDoc");
   chkDoc->setGeometry(TwipsRect(4200, 3720, 2200, 330));
-  // The older .doc writer is not part of this program: the material is always .docx.
-  chkDoc->setEnabled(false);
 
   lblBusu = new QLabel(QString::fromUtf8("部数"), this);
   lblBusu->setObjectName("lblBusu");
@@ -203,14 +202,22 @@ void Frm4010::cmdOK_Click() {
 void Frm4010::cmdShiryo_Click() {
   ryvale::TracedVoid("Frm4010.cmdShiryo_Click", [&] {
     const bool b_final = event_ && event_->b_final;
-    std::optional<Frm9460::Params> p = Frm0000Print::MaterialPrintParams(
-        pmlngSelID, b_final, optRound[0]->isChecked(), optRound[1]->isChecked(),
-        chaShiryo1page->isChecked(), txtBusu->text().toStdString());
-    if (!p) {
-      ryvale::MsgBox("ラウンドを選択してください", ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical,
-                     "自動番組編成");
+    const bool first = optRound[0]->isChecked(), second = optRound[1]->isChecked();
+    const bool onePage = chaShiryo1page->isChecked();
+    const std::string copies = txtBusu->text().toStdString();
+    if (!Frm0000Print::MaterialPrintParams(pmlngSelID, b_final, first, second, onePage, copies)) {
+      ryvale::MsgBox("ラウンドを選択してください", ryvale::MsgButtons::kOk,
+                     ryvale::MsgIcon::kCritical, "自動番組編成");
       return;
     }
-    ryvale::gui::RunProgrammeWriter(this, std::move(*p));
+    if (chkDoc->isChecked()) {
+      ryvale::gui::RunWordProgrammeWriter(
+          this,
+          *Frm0000Print::MaterialDocParams(pmlngSelID, b_final, first, second, onePage, copies));
+    } else {
+      ryvale::gui::RunProgrammeWriter(
+          this,
+          *Frm0000Print::MaterialPrintParams(pmlngSelID, b_final, first, second, onePage, copies));
+    }
   });
 }

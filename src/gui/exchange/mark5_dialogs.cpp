@@ -1,0 +1,252 @@
+#include "gui/exchange/mark5_dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/prompter.h"
+#include "core/properties.h"
+#include "exchange/mark5_output.h"
+#include "gui/core/folder_dialog.h"
+#include "gui/core/progress_widget.h"
+#include "gui/core/twips.h"
+#include "gui/setup/dialog_style.h"
+#include "office/office_service.h"
+
+namespace fs = std::filesystem;
+using ryvale::gui::Px;
+using ryvale::gui::TwipsRect;
+
+namespace {
+
+QString U(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+constexpr const char* kNothingImported = "取込を中止しました。データは取り込まれていません。";
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void SetFace(QWidget* w, const char* family, const char* japanese, int points) {
+  QFont f = w->font();
+  f.setFamilies({family, japanese});
+  f.setPointSize(points);
+  w->setFont(f);
+}
+
+}  // namespace
+
+// ---- Frm9250 ------------------------------------------------------------------------------------
+
+Frm9250::Frm9250(ryvale::Database& db, QWidget* owner)
+    : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
+  setObjectName("Frm9250");
+  setWindowTitle(U(ryvale::exchange::kMark5OutputCaption));
+  setModal(true);
+  ryvale::gui::ApplyDialogFont(this, 9);
+  setFixedSize(Px(5880), Px(3300));
+
+  Frame2 = new QGroupBox(U("出力するデータ"), this);
+  Frame2->setObjectName("Frame2");
+  Frame2->setGeometry(TwipsRect(120, 60, 5655, 1860));
+  picShurui = new QWidget(Frame2);
+  picShurui->setObjectName("picShurui");
+  picShurui->setGeometry(TwipsRect(240, 300, 5175, 1440));
+  static const char* const kCaptions[] = {"Mark5データ(クラス)", "Mark5データ(種目)",
+                                          "Mark5データ(スケジュール)", "Mark5データ(エントリー)"};
+  for (int i = 0; i < 4; ++i) {
+    optSelect[i] = new QRadioButton(U(kCaptions[i]), picShurui);
+    optSelect[i]->setObjectName(QString("optSelect%1").arg(i));
+    optSelect[i]->setGeometry(TwipsRect(0, i * 360, 5175, 330));
+    ryvale::gui::ApplyDialogFont(optSelect[i], 12);
+    connect(optSelect[i], &QRadioButton::clicked, this, [this, i] { optSelect_Click(i); });
+  }
+  ctlProgress1 = new ctlProgress(this);
+  ctlProgress1->setGeometry(TwipsRect(120, 2010, 5655, 735));
+  cmdOpen = new QPushButton(U("ファイルを開く(&O)"), this);
+  cmdOpen->setObjectName("cmdOpen");
+  cmdOpen->setGeometry(TwipsRect(120, 2820, 1800, 360));
+  cmdOutput1 = new QPushButton(U("出力(&E)"), this);
+  cmdOutput1->setObjectName("cmdOutput1");
+  cmdOutput1->setGeometry(TwipsRect(2820, 2820, 1440, 360));
+  cmdOutput1->setDefault(true);
+  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
+  cmdCancel->setObjectName("cmdCancel");
+  cmdCancel->setGeometry(TwipsRect(4335, 2820, 1440, 360));
+  connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
+  connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  choose_file = [this](const fs::path& suggested) -> std::optional<fs::path> {
+    QFileDialog dlg(this, U(ryvale::exchange::kMark5OutputCaption),
+                    U(suggested.parent_path().string()),
+                    U("テキストファイル(*.txt);;すべてのファイル(*)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.selectFile(U(suggested.filename().string()));
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return fs::path(S(dlg.selectedFiles().front()));
+  };
+
+  // Form_Load. Nothing can be written until a kind is chosen.
+  ryvale::TracedVoid("Frm9250.Form_Load", [&] {
+    ctlProgress1->progress().Refresh();
+    cmdOpen->setEnabled(false);
+    cmdOutput1->setEnabled(false);
+  });
+}
+
+void Frm9250::optSelect_Click(int index) {
+  Tag = std::to_string(index);
+  cmdOutput1->setEnabled(true);
+  ctlProgress1->progress().Refresh();
+}
+
+void Frm9250::cmdOutput1_Click() {
+  if (Tag.empty()) return;
+  ryvale::TracedVoid("Frm9250.cmdOutput1_Click", [&] {
+    cmdCancel->setEnabled(false);
+    cmdOutput1->setEnabled(false);
+    cmdOpen->setEnabled(false);
+    const int kind = std::stoi(Tag);
+    ryvale::ProgressPanel& p = ctlProgress1->progress();
+    const std::string name =
+        ryvale::exchange::Mark5DefaultFileName(kind, Mod0140::Get_Property(db_, "期日1"));
+    const std::optional<fs::path> chosen = choose_file(ryvale::DefaultFolder / name);
+    if (!chosen || chosen->empty()) {
+      p.Refresh();
+      cmdCancel->setEnabled(true);
+      cmdOutput1->setEnabled(true);
+      return;
+    }
+    p.SetMsg("保存しています");
+    p.SetFileName(chosen->string());
+    p.Refresh();
+    bool written = false;
+    {
+      WaitCursor wait;
+      ryvale::exchange::Mark5Output writer(db_, &p);
+      written = writer.Output(kind, *chosen);
+    }
+    if (written) {
+      p.SetMsg("データ出力が完了しました");
+      LastOutputFile = chosen->string();
+    } else {
+      // Nothing was written: the lines say nothing of a file.
+      p.Reset();
+    }
+    p.Refresh();
+    cmdCancel->setEnabled(true);
+    cmdOutput1->setEnabled(true);
+    cmdOpen->setEnabled(written);
+  });
+}
+
+void Frm9250::cmdOpen_Click() {
+  if (LastOutputFile.empty()) return;
+  const ryvale::office::ActionResult r =
+      ryvale::office::Open(LastOutputFile, [] { QApplication::processEvents(); });
+  if (!r.ok) {
+    ryvale::MsgBox(r.message, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation,
+                   ryvale::exchange::kMark5OutputCaption);
+  }
+}
+
+// ---- Frm9260 ------------------------------------------------------------------------------------
+
+Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
+    : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db), import_(db) {
+  setObjectName("Frm9260");
+  setWindowTitle(U("ＭＡＲＫ５データインポート"));
+  setModal(true);
+  ryvale::gui::ApplyDialogFont(this, 12);
+  setFixedSize(Px(5880), Px(1440));
+  ctlProgress1 = new ctlProgress(this);
+  ctlProgress1->setGeometry(TwipsRect(120, 120, 5655, 735));
+  // The panel keeps its own face, so that the longest message fits the window.
+  ryvale::gui::ApplyDialogFont(ctlProgress1, 9);
+  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
+  cmdCancel->setObjectName("cmdCancel");
+  cmdCancel->setGeometry(TwipsRect(4320, 960, 1440, 360));
+  SetFace(cmdCancel, "IPAPGothic", "IPA Pゴシック", 9);
+  cmdCancel->setDefault(true);
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(1);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+  choose_folder = [this](const fs::path& start) {
+    return Mod0000::SelectFolder(this, start, "フォルダを指定してください。");
+  };
+  // Form_Load
+  ctlProgress1->progress().Refresh();
+}
+
+void Frm9260::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!Timer1->isActive() && !running_) Timer1->start();
+}
+
+void Frm9260::closeEvent(QCloseEvent* e) {
+  // The close box waits for the run, as the close button does.
+  if (running_) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+void Frm9260::Timer1_Timer() {
+  Timer1->stop();
+  disconnect(Timer1, nullptr, this, nullptr);
+  cmdCancel->setEnabled(false);
+  const std::optional<fs::path> folder = choose_folder(ryvale::DefaultFolder);
+  if (!folder || folder->empty()) {
+    reject();
+    return;
+  }
+  ryvale::ProgressPanel& p = ctlProgress1->progress();
+  // The folder being read, so that the operator sees what goes in.
+  p.SetFileName(folder->string());
+  p.Refresh();
+  running_ = true;
+  bool committed = false;
+  {
+    WaitCursor wait;
+    ryvale::exchange::ImportHooks hooks;
+    hooks.progress = &p;
+    committed = import_.Data_Import(*folder, hooks);
+  }
+  running_ = false;
+  p.SetMsg(committed ? "インポートが完了しました" : kNothingImported);
+  p.Refresh();
+  cmdCancel->setEnabled(true);
+  cmdCancel->setFocus();
+}
+
+namespace ryvale::gui {
+
+void ShowMark5Output(QWidget* owner) {
+  if (!CompetitionDb.IsOpen()) return;
+  Frm9250 dlg(CompetitionDb, owner);
+  dlg.exec();
+}
+
+void ShowMark5Import(QWidget* owner) {
+  if (!CompetitionDb.IsOpen()) return;
+  Frm9260 dlg(CompetitionDb, owner);
+  dlg.exec();
+}
+
+}  // namespace ryvale::gui

@@ -1,0 +1,190 @@
+#include "gui/output/output_common.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "core/globals.h"
+#include "core/prompter.h"
+#include "core/selection_helpers.h"
+#include "gui/output/frm6100.h"
+#include "gui/output/frm6120.h"
+#include "gui/output/frm9460.h"
+#include "office/office_service.h"
+#include "output/affiliation_lists.h"
+
+namespace ryvale::gui {
+
+QString QtFilter(const char* filter) {
+  const QStringList parts = QString::fromUtf8(filter).split('|');
+  QStringList labels;
+  for (int i = 0; i + 1 < parts.size(); i += 2) labels << parts[i];
+  return labels.join(";;");
+}
+
+std::optional<std::string> AskSaveFile(QWidget* owner, const char* filter,
+                                       const std::string& preset) {
+  QString start = U(preset);
+  if (start.isEmpty() || QFileInfo(start).isRelative()) {
+    start = QString::fromStdString((ryvale::DefaultFolder / preset).string());
+  }
+  QFileDialog dialog(owner, QString::fromUtf8("名前を付けて保存"), start, QtFilter(filter));
+  dialog.setObjectName("dlgFile");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QStringList parts = QString::fromUtf8(filter).split('|');
+  if (parts.size() >= 2 && parts[1].startsWith("*.") && parts[1] != "*.*") {
+    dialog.setDefaultSuffix(parts[1].mid(2));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+BusyGuard::BusyGuard(QWidget* dialog) : dialog_(dialog), was_enabled_(dialog->isEnabled()) {
+  dialog_->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyGuard::~BusyGuard() {
+  QApplication::restoreOverrideCursor();
+  dialog_->setEnabled(was_enabled_);
+}
+
+void TellOutcome(const output::WriterOutcome& outcome) {
+  if (!outcome.after_action_ok && !outcome.message.empty()) {
+    MsgBox(outcome.message, MsgButtons::kOk, MsgIcon::kExclamation, kAppTitle);
+  }
+}
+
+void OpenWrittenFile(QWidget* dialog, const std::string& file) {
+  if (file.empty()) return;
+  output::WriterOutcome o;
+  {
+    BusyGuard busy(dialog);
+    const office::ActionResult r = office::Open(file, [] { QApplication::processEvents(); });
+    o.after_action_ok = r.ok;
+    o.message = r.message;
+  }
+  TellOutcome(o);
+}
+
+namespace {
+
+output::WriterOutcome Missing() {
+  output::WriterOutcome o;
+  o.after_action_ok = false;
+  o.message = kWriterMissing;
+  return o;
+}
+
+// The .doc writer takes the .docx writer's parameters it knows; the rest are its defaults.
+::Frm6100::Params WordParams(const ::Frm9460::Params& p) {
+  ::Frm6100::Params w;
+  w.pmintKbn = p.pmintKbn;
+  w.pmstrFileName = p.pmstrFileName;
+  w.pmlngEventID = p.pmlngEventID;
+  w.pmlngRound = p.pmlngRound;
+  w.pmblnKaiPage = p.pmblnKaiPage;
+  w.pmblnBest8 = p.pmblnBest8;
+  w.pmblnKenDisp = p.pmblnKenDisp;
+  w.pmintAfterAction = p.pmintAfterAction;
+  w.pmintBusu = p.pmintBusu;
+  w.pmblnNextDisp = p.pmblnNextDisp;
+  w.pmstrFilter = p.pmstrFilter;
+  w.pmblnSogo = p.pmblnSogo;
+  w.pmintShigijun = p.pmintShigijun;
+  w.pmstrTitle = p.pmstrTitle;
+  w.pmblnPage = p.pmblnPage;
+  w.pmintPageStart = p.pmintPageStart;
+  w.pmbytRubyName = p.pmbytRubyName;
+  w.pmbytRubyTeam = p.pmbytRubyTeam;
+  w.pmbytTeamChk = p.pmbytTeamChk;
+  w.pmbytDistOpen = p.pmbytDistOpen;
+  w.pmbln1Page = p.pmbln1Page;
+  w.pmOwnerProgress = p.pmOwnerProgress;
+  return w;
+}
+
+// The .doc runs tell their own failure; the dialog only learns what was written.
+template <typename WordOutcome>
+output::WriterOutcome FromWord(const WordOutcome& r, const std::string& file) {
+  output::WriterOutcome o;
+  o.written = r.converted;
+  if (r.converted && r.after_action_ok && !file.empty()) o.file = file;
+  return o;
+}
+
+}  // namespace
+
+output::WriterOutcome DirectProgrammeWriters::Frm9460(const ::Frm9460::Params& p) {
+  if (!CompetitionDb.IsOpen()) return {};
+  ::Frm9460::Params run = p;
+  run.waiting = [] { QApplication::processEvents(); };
+  ::Frm9460::Writer writer(CompetitionDb, std::move(run));
+  return writer.Timer1_Timer();
+}
+
+output::WriterOutcome DirectProgrammeWriters::Frm6100(const ::Frm9460::Params& p) {
+  return FromWord(RunWordProgrammeDirect(WordParams(p)), p.pmstrFileName);
+}
+
+output::WriterOutcome WindowProgrammeWriters::Frm9460(const ::Frm9460::Params& p) {
+  return RunProgrammeWriter(owner_, p);
+}
+
+output::WriterOutcome WindowProgrammeWriters::Frm6100(const ::Frm9460::Params& p) {
+  return FromWord(RunWordProgrammeWriter(owner_, WordParams(p)), p.pmstrFileName);
+}
+
+output::WriterOutcome ProgramAffiliationWriters::Frm9470(const output::AffiliationParams& p) {
+  if (!CompetitionDb.IsOpen()) return {};
+  ::Frm9470::Params run;
+  run.pmintKbn = p.pmintKbn;
+  run.pmstrFileName = p.pmstrFileName;
+  run.pmintAfterAction = p.pmintAfterAction;
+  run.pmintBusu = p.pmintBusu;
+  run.pmbytNoDNS = p.pmbytNoDNS;
+  run.pmOwnerProgress = p.pmOwnerProgress;
+  run.printer = p.printer;
+  run.waiting = p.waiting ? p.waiting : [] { QApplication::processEvents(); };
+  // The run reads the choice from SelectedTeams, which the dialog set from the same list.
+  ryvale::SelectedTeams = p.pmstrSelTeam;
+  ::Frm9470::Writer writer(CompetitionDb, std::move(run));
+  return writer.Timer1_Timer();
+}
+
+output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::AffiliationParams& p) {
+  ::Frm6110::Params w;
+  w.pmintKbn = p.pmintKbn;
+  w.pmstrFileName = p.pmstrFileName;
+  w.pmintAfterAction = p.pmintAfterAction;
+  w.pmintBusu = p.pmintBusu;
+  w.selectedTeams = p.pmstrSelTeam;
+  w.pmbytNoDNS = p.pmbytNoDNS;
+  w.pmOwnerProgress = p.pmOwnerProgress;
+  return FromWord(RunWordAffiliationDirect(std::move(w)), p.pmstrFileName);
+}
+
+output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams&) {
+  return Missing();
+}
+
+output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams& p) {
+  ::Frm6120::Params run;
+  run.pmintKbn = p.pmintKbn;
+  run.pmstrFileName = p.pmstrFileName;
+  run.pmlngEventID = p.pmlngEventID;
+  run.pmlngRound = p.pmlngRound;
+  run.pmblnIndex = p.pmblnIndex;
+  run.pmbytDistOpen = p.pmbytDistOpen;
+  run.pmOwnerProgress = p.pmOwnerProgress;
+  // A failure to publish is told in the dialog's own progress control, as the writer says it.
+  const ::Frm6120::RunOutcome r = RunWebWriterDirect(std::move(run));
+  output::WriterOutcome o;
+  o.written = r.written;
+  if (r.written) o.file = p.pmstrFileName;
+  return o;
+}
+
+}  // namespace ryvale::gui

@@ -1,0 +1,80 @@
+#include "office/word_exec.h"
+
+#include <cstring>
+
+#include "core/file_utils.h"
+#include "office/docx_package.h"
+#include "office/word_html_converter.h"
+
+namespace fs = std::filesystem;
+using ryvale::office::ActionResult;
+
+namespace Mod6000 {
+
+namespace {
+
+constexpr const char* kNotMade = "文書を作成できませんでした。";
+
+ActionResult Fail(const std::string& what) { return {false, std::string(kNotMade) + "\n" + what}; }
+
+ActionResult Run(const WordJob& job, const fs::path& folder) {
+  std::string bytes;
+  try {
+    bytes = Mod6001::ReadFileBytes(job.workFile);
+  } catch (const std::exception&) {
+    return Fail("作業用ファイルが見つかりません: " + job.workFile.string());
+  }
+  std::vector<Mod6001::ZipEntry> parts;
+  std::string why;
+  if (!ryvale::office::WordHtmlToDocxParts(bytes, job.title, job.pageStart, &parts, &why)) {
+    return Fail("作業用ファイルを読めません: " + why);
+  }
+  const fs::path docx = folder / "doc.docx";
+  Mod6001::ZipEntries(docx, parts);
+  namespace office = ryvale::office;
+  switch (job.afterAction) {
+    case office::kSaveOnly:
+    case office::kOpen: {
+      if (job.fileName.empty()) return Fail("保存するファイル名がありません。");
+      fs::path doc;
+      ActionResult r = office::ConvertToDoc(docx, folder, &doc, job.waiting);
+      if (!r.ok) return r;
+      const int err = ryvale::ReplaceFileWhole(job.fileName, Mod6001::ReadFileBytes(doc), "tmp");
+      if (err) {
+        return {false,
+                "ファイルを保存できませんでした。\n" + job.fileName + "\n" + std::strerror(err)};
+      }
+      if (job.afterAction == office::kOpen) return office::Open(job.fileName, job.waiting);
+      return {};
+    }
+    case office::kPrint:
+      return office::Print(docx, job.printer, job.copies, job.waiting);
+    case office::kPreview:
+      return office::Preview(docx, job.waiting);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+ActionResult ExecWord(ryvale::ProgressPanel* ownerProgress, const WordJob& job) {
+  if (ownerProgress) {
+    ownerProgress->SetMsg("Word処理中...");
+    ownerProgress->Refresh();
+  }
+  ActionResult result;
+  fs::path folder;
+  try {
+    folder = Mod6001::NewTempFolder();
+    result = Run(job, folder);
+  } catch (const std::exception& e) {
+    result = Fail(e.what());
+  }
+  std::error_code ec;
+  if (!folder.empty()) fs::remove_all(folder, ec);
+  fs::remove(job.workFile, ec);
+  return result;
+}
+
+}  // namespace Mod6000

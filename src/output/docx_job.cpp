@@ -1,0 +1,151 @@
+#include "output/docx_job.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "core/error_handling.h"
+#include "core/file_utils.h"
+#include "core/prompter.h"
+#include "office/docx_package.h"
+#include "office/office_service.h"
+
+namespace fs = std::filesystem;
+
+namespace ryvale::output {
+
+std::string TargetFailureMessage(const fs::path& target, int err) {
+  std::string why;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      why = "書き込みが許可されていません。";
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      why = "保存先のフォルダーがありません。";
+      break;
+    case EISDIR:
+      why = "同じ名前のフォルダーがあります。";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      why = "ディスクに空きがありません。";
+      break;
+    default:
+      why = std::string(std::strerror(err)) + "。";
+      break;
+  }
+  return "ファイルを保存できませんでした。" + why + "\n" + target.string() +
+         "\n保存先と名前を確かめてください。前からあるファイルは変わっていません。";
+}
+
+DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody& body) {
+  DocxRunOutcome outcome;
+  TraceScope trace(job.trace_name);
+  auto sync = [&] { SyncOwnerProgress(own, job.owner); };
+  own.SetMsg("データ出力中...");
+  own.SetFileName("");
+  own.Refresh();
+  sync();
+  fs::path W;
+  auto removeWork = [&] {
+    if (W.empty()) return;
+    std::error_code ec;
+    fs::remove_all(W, ec);
+  };
+  // A run that ends without its package ends with what went wrong, never "処理が終了しました".
+  auto endWith = [&](const std::string& message) {
+    own.SetMsg(message.substr(0, message.find('\n')));
+    own.Refresh();
+    sync();
+  };
+  try {
+    Step([&] { W = Mod6001::NewTempFolder(); });
+    if (W.empty()) return outcome;
+    std::string document;
+    document.reserve(std::size_t{1} << 24);  // untouched capacity costs nothing; regrowth copies do
+    if (!body(document)) {
+      // An abandoned body is never packed: a half document would look like a whole one.
+      removeWork();
+      return outcome;
+    }
+    // The parts go straight from memory into the archive; the work folder holds the archive
+    // and the work copy.
+    const bool toTarget = !job.file_name.empty();
+    const fs::path zip = W / (toTarget ? "docx.zip" : "pro.docx");
+    bool packed = Step([&] {
+      std::vector<Mod6001::ZipEntry> entries;
+      entries.emplace_back("word/document.xml", std::string());
+      entries.back().second.swap(document);
+      entries.emplace_back("word/fontTable.xml", Mod6001::FontTableXml());
+      entries.emplace_back("word/styles.xml", Mod6001::StylesXml());
+      if (job.page_numbers) entries.emplace_back("word/footer.xml", Mod6001::FooterXml());
+      entries.emplace_back("word/_rels/document.xml.rels",
+                           Mod6001::DocumentRelsXml(job.page_numbers));
+      entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
+      entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(job.page_numbers));
+      Mod6001::ZipEntries(zip, entries);
+    });
+    if (!packed) {
+      removeWork();
+      return outcome;
+    }
+    const fs::path target = toTarget ? fs::path(job.file_name) : zip;
+    if (toTarget) {
+      std::string bytes;
+      if (!Step([&] { bytes = Mod6001::ReadFileBytes(zip); })) {
+        removeWork();
+        return outcome;
+      }
+      // Written beside the target and renamed over it: a reader, a crash or a full disk never
+      // leaves half a document under the name, and the file that was there stays until then.
+      for (;;) {
+        const int err = ReplaceFileWhole(target, bytes, "docx");
+        if (err == 0) break;
+        const std::string message = TargetFailureMessage(target, err);
+        if (MsgBox(message, MsgButtons::kRetryCancel, MsgIcon::kCritical) != MsgAnswer::kRetry) {
+          outcome.message = message;
+          removeWork();
+          endWith(message);
+          return outcome;
+        }
+      }
+    }
+    outcome.written = true;
+    if (toTarget) outcome.file = target;
+
+    office::ActionResult act;
+    switch (job.after_action) {
+      case office::kOpen:
+        if (toTarget) act = office::Open(target, job.waiting);
+        break;
+      case office::kPrint:
+        if (!toTarget) act = office::Print(target, job.printer, job.copies, job.waiting);
+        break;
+      case office::kPreview:
+        if (!toTarget) act = office::Preview(target, job.waiting);
+        break;
+      default:
+        break;
+    }
+    outcome.after_action_ok = act.ok;
+    outcome.message = act.message;
+    removeWork();
+    // A failed print ends with what failed (its first line; the caller shows the whole of it).
+    if (act.ok) {
+      own.SetMsg("処理が終了しました");
+      own.Refresh();
+      sync();
+    } else {
+      endWith(act.message);
+    }
+  } catch (const LeaveProcedure&) {
+    removeWork();
+  }
+  return outcome;
+}
+
+}  // namespace ryvale::output

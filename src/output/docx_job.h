@@ -1,0 +1,47 @@
+#pragma once
+// The run every .docx writer shares (Frm9460, Frm9470, Frm9480): the work folder, the body the
+// writer makes, the fixed parts, the package, the target written whole, the after-action and the
+// clean-up. Only the body differs between the writers; each passes its own as a function.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/office_probes.h"
+#include "core/progress.h"
+
+namespace ryvale::output {
+
+// What a run did.
+struct DocxRunOutcome {
+  bool written = false;        // the package was built and put in its place
+  std::filesystem::path file;  // the target file, when one was given and written
+  bool after_action_ok = true;
+  std::string message;  // what failed (the target or the after-action), for the operator
+};
+
+// What the run does with the package.
+struct DocxJob {
+  std::string trace_name;  // "Frm9470.Timer1_Timer"
+  std::string file_name;   // target .docx; "" = a work copy for print or preview
+  int after_action = 0;    // AfterAction: 0 save, 1 open, 2 print, 3 preview
+  int copies = 1;
+  bool page_numbers = false;       // with the footer part
+  ProgressPanel* owner = nullptr;  // mirrored after every step; null: none
+  std::string printer;             // PrinterName at the time of the run
+  WaitHook waiting;  // called again and again while a program of the after-action runs
+};
+
+// The body writes the whole of word/document.xml into out; false when it was abandoned, and a
+// half document is then never packed, saved or printed.
+using DocxBody = std::function<bool(std::string& out)>;
+
+// The run. A target that cannot be written is told to the operator (retry or cancel); the file
+// that was there before stays whole, as the package replaces it in one rename.
+DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody& body);
+
+// The message for a target that could not be written (errno err).
+std::string TargetFailureMessage(const std::filesystem::path& target, int err);
+
+}  // namespace ryvale::output

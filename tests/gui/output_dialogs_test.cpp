@@ -1,0 +1,549 @@
+// The output dialogs as the operator uses them: the event selection, the print, programme, web
+// page and by-affiliation dialogs with the affiliation pick (their writers replaced by recorders),
+// and the certificate dialog with its window. Each is rendered (kept in $RYVALE_SCREENSHOTS).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <fstream>
+
+#include "app/startup.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/selection_helpers.h"
+#include "gui/core/progress_widget.h"
+#include "gui/output/affiliation_dialog.h"
+#include "gui/output/certificate_dialogs.h"
+#include "gui/output/event_choice_dialog.h"
+#include "gui/output/html_dialog.h"
+#include "gui/output/print_dialog.h"
+#include "gui/output/programme_dialog.h"
+#include "gui/window_test_support.h"
+#include "office/office_service.h"
+#include "output/programme_dialog_model.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ryvale::test::Shot;
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+QStringList Texts(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+class RecordingProgrammeWriters : public ryvale::output::ProgrammeWriters {
+ public:
+  ryvale::output::WriterOutcome Frm9460(const ::Frm9460::Params& p) override {
+    calls.emplace_back("Frm9460", p);
+    ryvale::output::WriterOutcome o;
+    o.written = true;
+    o.file = p.pmstrFileName;
+    return o;
+  }
+  ryvale::output::WriterOutcome Frm6100(const ::Frm9460::Params& p) override {
+    calls.emplace_back("Frm6100", p);
+    return {};
+  }
+  bool Frm6100Built() const override { return built; }
+  bool built = false;
+  std::vector<std::pair<std::string, ::Frm9460::Params>> calls;
+};
+
+class RecordingAffiliationWriters : public ryvale::output::AffiliationWriters {
+ public:
+  ryvale::output::WriterOutcome Frm9470(const ryvale::output::AffiliationParams& p) override {
+    return Record("Frm9470", p);
+  }
+  ryvale::output::WriterOutcome Frm6110(const ryvale::output::AffiliationParams& p) override {
+    return Record("Frm6110", p);
+  }
+  ryvale::output::WriterOutcome Frm9330(const ryvale::output::AffiliationParams& p) override {
+    return Record("Frm9330", p);
+  }
+  bool OldFormBuilt() const override { return built; }
+  bool built = false;
+  std::vector<std::pair<std::string, ryvale::output::AffiliationParams>> calls;
+
+ private:
+  ryvale::output::WriterOutcome Record(const char* name,
+                                       const ryvale::output::AffiliationParams& p) {
+    calls.emplace_back(name, p);
+    // A writer reports into the dialog's progress panel.
+    if (p.pmOwnerProgress) p.pmOwnerProgress->SetMsg("処理が終了しました");
+    ryvale::output::WriterOutcome o;
+    o.written = true;
+    o.file = p.pmstrFileName;
+    return o;
+  }
+};
+
+class RecordingHtmlWriters : public ryvale::output::HtmlWriters {
+ public:
+  ryvale::output::WriterOutcome Frm6120(const ryvale::output::HtmlParams& p) override {
+    calls.push_back(p);
+    ryvale::output::WriterOutcome o;
+    o.written = true;
+    o.file = p.pmstrFileName;
+    return o;
+  }
+  std::vector<ryvale::output::HtmlParams> calls;
+};
+
+class OutputDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ryvale::CompetitionDb =
+        ryvale::Database(dir_.path() / "meet.qrl", ryvale::Database::Mode::kCreate);
+    ryvale::schema::CreateTables(ryvale::CompetitionDb);
+    ryvale::schema::FillTemplateRows(ryvale::CompetitionDb);
+    saved_events_ = ryvale::SelectedEvents;
+    saved_teams_ = ryvale::SelectedTeams;
+    saved_printer_ = ryvale::PrinterName;
+    saved_certificates_ = {ryvale::CertificateDbPath1, ryvale::CertificateDbPath2,
+                           ryvale::CertificateDbPath3};
+    ryvale::SelectedEvents = {0};
+    ryvale::SelectedTeams = {""};
+    ryvale::PrinterName = "";
+    track_ = Add("男子", "100m", 0, 3);
+    relay_ = Add("女子", "4x100mR", 1, 2);
+    field_ = Add("男子", "走幅跳", 2, 0);
+  }
+  void TearDown() override {
+    ryvale::office::SetProgramsForTesting("", "", "");
+    ryvale::CompetitionDb.Close();
+    ryvale::SelectedEvents = saved_events_;
+    ryvale::SelectedTeams = saved_teams_;
+    ryvale::PrinterName = saved_printer_;
+    ryvale::CertificateDbPath1 = saved_certificates_[0];
+    ryvale::CertificateDbPath2 = saved_certificates_[1];
+    ryvale::CertificateDbPath3 = saved_certificates_[2];
+  }
+  int32_t Add(const char* division, const char* name, int kind, int heats) {
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0],"
+        " [レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0],"
+        " [ラウンド呼称2]) VALUES (?, ?, ?, ?, ?, 8, 0, 0, 1, 8, '予選', '決勝')",
+        ++order_, division, name, kind, heats);
+    return static_cast<int32_t>(ryvale::CompetitionDb.LastInsertId());
+  }
+  void SetProperty(const char* key, const char* value) {
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", key, value);
+  }
+  std::string Script(const std::string& name, const std::string& body) {
+    const fs::path p = dir_.path() / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    return p.string();
+  }
+
+  ryvale::test::TempDir dir_;
+  ryvale::test::WorkFolderScope scope_{dir_.path()};
+  ryvale::test::ScriptedPrompter prompter_;
+  std::vector<int32_t> saved_events_;
+  std::vector<std::string> saved_teams_;
+  std::string saved_printer_;
+  std::array<fs::path, 3> saved_certificates_;
+  int order_ = 0;
+  int32_t track_ = 0, relay_ = 0, field_ = 0;
+};
+
+TEST_F(OutputDialogs, EventSelectionStartsFromTheChoiceAndOkOrCancelDecide) {
+  ryvale::SelectedEvents = {field_, 0};
+  {
+    ryvale::gui::Frm3031 d(ryvale::CompetitionDb);
+    d.show();
+    EXPECT_EQ(Texts(d.lstUnselected), (QStringList{U("男子 100m"), U("女子 4x100mR")}));
+    EXPECT_EQ(Texts(d.lstSelected), QStringList{U("男子 走幅跳")});
+    d.lstUnselected->item(1)->setSelected(true);
+    d.cmdAdd->click();
+    EXPECT_EQ(Texts(d.lstSelected), (QStringList{U("男子 走幅跳"), U("女子 4x100mR")}));
+    Shot(d, "Frm3031.png");
+    // Cancel: SelectedEvents as it was.
+    d.cmdCancel->click();
+    EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{field_, 0}));
+  }
+  {
+    ryvale::gui::Frm3031 d(ryvale::CompetitionDb);
+    d.lstUnselected->item(1)->setSelected(true);
+    d.cmdAdd->click();
+    d.cmdOK->click();
+    EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{field_, relay_, 0}));
+  }
+  {
+    // Everything taken back, by double-clicks and the button: OK gives all events.
+    ryvale::gui::Frm3031 d(ryvale::CompetitionDb);
+    for (int i = 0; i < d.lstSelected->count(); ++i) d.lstSelected->item(i)->setSelected(true);
+    d.cmdRemove->click();
+    EXPECT_EQ(d.lstSelected->count(), 0);
+    d.cmdOK->click();
+    EXPECT_EQ(ryvale::SelectedEvents, std::vector<int32_t>{0});
+  }
+}
+
+TEST_F(OutputDialogs, PrintDialogOffersTheRoundsHeatsAndRunsTheChosenDocument) {
+  SetProperty("氏名カナ", "1");
+  SetProperty("リレー5列", "1");
+  struct Case {
+    int32_t event;
+    int round;
+    const char* view;
+    QStringList heats;
+    bool order, trial;
+  } cases[] = {
+      {track_, 0, "4", {U("1組"), U("2組"), U("3組"), U("総合")}, false, false},
+      {relay_, 0, "2", {U("1組"), U("2組"), U("総合")}, true, false},
+      {field_, 2, "5", {}, false, true},
+  };
+  for (const Case& c : cases) {
+    RecordingProgrammeWriters writers;
+    ryvale::gui::Frm3070 d(ryvale::CompetitionDb, c.view, nullptr, &writers);
+    d.pmlngEventID = c.event;
+    d.pmlngRound = c.round;
+    (std::string(c.view) == "2" ? d.optSelect1 : d.optSelect0)->setChecked(true);
+    d.show();
+    EXPECT_EQ(Texts(d.lstKumi), c.heats) << c.view;
+    EXPECT_EQ(d.chkOrder->isEnabled(), c.order) << c.view;
+    EXPECT_EQ(d.chkShigijun->isEnabled(), c.trial) << c.view;
+    EXPECT_FALSE(d.chkDoc->isEnabled());
+    EXPECT_TRUE(d.chkOption.at(ryvale::output::Option::kRubyName)->isChecked());
+    EXPECT_FALSE(d.chkOption.at(ryvale::output::Option::kRubyTeam)->isChecked());
+    EXPECT_EQ(d.cboPrinter->itemText(0), U("(通常使うプリンタ)"));
+    Shot(d, (std::string("Frm3070_") + c.view + ".png").c_str());
+    if (std::string(c.view) == "4") {
+      d.lstKumi->item(1)->setSelected(true);
+      d.lstKumi->item(3)->setSelected(true);
+    }
+    if (std::string(c.view) == "2") d.chkOrder->setChecked(true);
+    d.txtBusu->setValue(3);
+    d.cmdPreview->click();
+    ASSERT_EQ(writers.calls.size(), 1u) << c.view;
+    const ::Frm9460::Params& p = writers.calls[0].second;
+    EXPECT_EQ(p.pmlngEventID, c.event);
+    EXPECT_EQ(p.pmintBusu, 3);
+    EXPECT_EQ(p.pmbytRubyName, 1);
+    EXPECT_EQ(p.pmintRetsu, 5);
+    EXPECT_EQ(p.pmintAfterAction, ryvale::office::kPreview);
+    if (std::string(c.view) == "4") {
+      EXPECT_EQ(p.pmstrFilter, "2,0");
+      EXPECT_TRUE(p.pmblnSogo);
+      EXPECT_EQ(p.pmintKbn, Frm9460::kResult);
+    } else if (std::string(c.view) == "2") {
+      EXPECT_EQ(p.pmintKbn, Frm9460::kOrder);
+      EXPECT_EQ(p.pmstrTitle, "オーダー");
+    } else {
+      EXPECT_EQ(p.pmlngRound, 2);
+    }
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+TEST_F(OutputDialogs, ProgrammeDialogChecksThePageStartAndSavesThroughTheWriter) {
+  SetProperty("種目改ページ", "1");
+  SetProperty("所属カナ", "1");
+  RecordingProgrammeWriters writers;
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb, nullptr, &writers);
+  std::vector<std::string> asked;
+  d.ask_file = [&](QWidget*, const char* filter, const std::string& preset) {
+    asked.push_back(std::string(filter) + "|" + preset);
+    return std::optional<std::string>((dir_.path() / "prog.docx").string());
+  };
+  d.pmintOldKbn = 0;
+  d.show();
+  EXPECT_EQ(d.windowTitle(), U("プログラム原稿出力"));
+  EXPECT_TRUE(d.chkOption.at(ryvale::output::Option::kKaiPage)->isChecked());
+  EXPECT_TRUE(d.chkOption.at(ryvale::output::Option::kRubyTeam)->isEnabled());
+  EXPECT_TRUE(d.chkOption.at(ryvale::output::Option::kRubyTeam)->isChecked());
+  EXPECT_EQ(d.lblEvents->text(), U("全種目"));
+  Shot(d, "Frm3010.png");
+
+  // A page start that is neither a page nor a code: told, nothing written.
+  d.chkPage->setChecked(true);
+  d.txtPageStart->setText("-5");
+  d.cmdOutput->click();
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, Frm3010::kPageStartMessage);
+  EXPECT_TRUE(writers.calls.empty());
+
+  // The start lists of round 1 from page 1; the empty save box asks for the file first.
+  d.txtPageStart->setText("-2");
+  d.cmdOutput->click();
+  ASSERT_EQ(writers.calls.size(), 1u);
+  EXPECT_EQ(asked,
+            std::vector<std::string>{std::string(Frm3010::kDocxFilter) + "|プログラム.docx"});
+  const ::Frm9460::Params& p = writers.calls[0].second;
+  EXPECT_EQ(p.pmintKbn, Frm9460::kStartList);
+  EXPECT_EQ(p.pmlngRound, 1);
+  EXPECT_EQ(p.pmintPageStart, 1);
+  EXPECT_EQ(p.pmstrFileName, (dir_.path() / "prog.docx").string());
+  EXPECT_EQ(p.pmOwnerProgress, &d.ctlProgress1->progress());
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+
+  // The old-style dialog: its caption, no readings.
+  d.hide();
+  d.pmintOldKbn = 1;
+  d.show();
+  EXPECT_EQ(d.windowTitle(), U("プログラム原稿出力(旧式)"));
+  EXPECT_FALSE(d.chkOption.at(ryvale::output::Option::kRubyTeam)->isEnabled());
+  EXPECT_FALSE(d.chkOption.at(ryvale::output::Option::kRubyTeam)->isChecked());
+  Shot(d, "Frm3010_old.png");
+  d.cmdPreview->click();
+  ASSERT_EQ(writers.calls.size(), 2u);
+  EXPECT_EQ(writers.calls[1].first, "Frm9460");
+  EXPECT_EQ(writers.calls[1].second.pmbytRubyTeam, 0);
+  EXPECT_EQ(writers.calls[1].second.pmstrFileName, "");
+}
+
+TEST_F(OutputDialogs, ProgrammeDialogWritesTheFileWithTheProgramsWriter) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+      "[競技者名])"
+      " VALUES (?, 0, 1, 1, 10, '山田 太郎')",
+      track_);
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb);
+  d.show();
+  const fs::path file = dir_.path() / "プログラム.docx";
+  d.txtFileName->setText(QString::fromStdString(file.string()));
+  d.cmdOutput->click();
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(d.ctlProgress1->progress().Msg(), "処理が終了しました");
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  EXPECT_TRUE(d.isEnabled());
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// The old-style programme goes through the .doc writer: a Word 97 file (an OLE compound file).
+TEST_F(OutputDialogs, OldStyleProgrammeDialogWritesADocWithTheProgramsWriter) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+      "[競技者名]) VALUES (?, 0, 1, 1, 10, '山田 太郎')",
+      track_);
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb);
+  d.pmintOldKbn = 1;
+  d.show();
+  const fs::path file = dir_.path() / "プログラム.doc";
+  d.txtFileName->setText(QString::fromStdString(file.string()));
+  d.cmdOutput->click();
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file, std::ios::binary);
+  char magic[8] = {};
+  in.read(magic, sizeof magic);
+  EXPECT_EQ(std::string(magic, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [所属]) VALUES"
+      " (?, 0, 1, 1, '東高'), (?, 0, 1, 2, '西高'), (?, 0, 1, 3, '南高')",
+      track_, track_, track_);
+  SetProperty("所属別選択2", "東高");
+  RecordingAffiliationWriters writers;
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb, nullptr, &writers);
+  d.show();
+  // The saved choice is the choice at load.
+  EXPECT_EQ(ryvale::SelectedTeams, (std::vector<std::string>{"東高", ""}));
+  EXPECT_EQ(d.lblTeam->text(), U("東高"));
+  EXPECT_FALSE(d.chkDoc->isEnabled());
+  EXPECT_TRUE(d.chkNoDNS->isEnabled());
+  d.optKind[1]->setChecked(true);
+  EXPECT_FALSE(d.chkNoDNS->isEnabled());
+  d.optKind[0]->setChecked(true);
+  Shot(d, "Frm3090.png");
+
+  ryvale::test::WhenModal<ryvale::gui::Frm3091>([&](ryvale::gui::Frm3091& pick) {
+    EXPECT_EQ(Texts(pick.lstTeam), (QStringList{U("西高"), U("東高"), U("南高")}));
+    EXPECT_EQ(pick.lstTeam->item(1)->checkState(), Qt::Checked);
+    pick.lstTeam->item(2)->setCheckState(Qt::Checked);
+    Shot(pick, "Frm3091.png");
+    pick.cmdSave->click();
+    pick.cmdOK->click();
+  });
+  d.cmdTeam->click();
+  EXPECT_EQ(ryvale::SelectedTeams, (std::vector<std::string>{"東高", "南高", ""}));
+  EXPECT_EQ(d.lblTeam->text(), U("東高 ほか1所属"));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, "現在の選択を保存しました。");
+
+  d.chkNoDNS->setChecked(true);
+  d.txtBusu->setText("2");
+  d.ask_file = [&](QWidget*, const char* filter, const std::string& preset) {
+    EXPECT_STREQ(filter, Frm3090::kDocxFilter);
+    EXPECT_EQ(preset, "所属別競技結果.docx");
+    return std::optional<std::string>((dir_.path() / "teams.docx").string());
+  };
+  EXPECT_FALSE(d.cmdOpen->isEnabled());
+  d.cmdSave->click();
+  d.cboPrinter->setCurrentIndex(0);
+  d.cmdPrint->click();
+  ASSERT_EQ(writers.calls.size(), 2u);
+  const auto& [saveWriter, save] = writers.calls[0];
+  EXPECT_EQ(saveWriter, "Frm9470");
+  EXPECT_EQ(save.pmintKbn, 0);
+  EXPECT_EQ(save.pmstrFileName, (dir_.path() / "teams.docx").string());
+  EXPECT_EQ(save.pmintAfterAction, ryvale::office::kSaveOnly);
+  EXPECT_EQ(save.pmbytNoDNS, 1);
+  EXPECT_EQ(save.pmstrSelTeam, (std::vector<std::string>{"東高", "南高", ""}));
+  EXPECT_EQ(save.pmOwnerProgress, &d.ctlProgress1->progress());
+  EXPECT_TRUE(static_cast<bool>(save.waiting));
+  const auto& print = writers.calls[1].second;
+  EXPECT_EQ(print.pmintAfterAction, ryvale::office::kPrint);
+  EXPECT_EQ(print.pmintBusu, 2);
+  EXPECT_EQ(print.pmstrFileName, "");
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  EXPECT_EQ(d.ctlProgress1->lblMsg->text(), U("処理が終了しました"));
+
+  // With the older form's writers there, the entry check list goes to its own writer.
+  RecordingAffiliationWriters old;
+  old.built = true;
+  ryvale::gui::Frm3090 d2(ryvale::CompetitionDb, nullptr, &old);
+  EXPECT_TRUE(d2.chkDoc->isEnabled());
+  d2.chkDoc->setChecked(true);
+  d2.optKind[2]->setChecked(true);
+  d2.txtBusu->setText("5");
+  d2.cmdPrint->click();
+  ASSERT_EQ(old.calls.size(), 1u);
+  EXPECT_EQ(old.calls[0].first, "Frm9330");
+  EXPECT_EQ(old.calls[0].second.pmintBusu, 1);
+}
+
+TEST_F(OutputDialogs, ByAffiliationDialogWritesTheFileWithTheProgramsWriter) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
+      track_);
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb);
+  d.show();
+  d.optKind[1]->setChecked(true);
+  const fs::path file = dir_.path() / "所属別エントリー.docx";
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.cmdSave->click();
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_EQ(d.ctlProgress1->lblMsg->text(), U("処理が終了しました"));
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+}
+
+TEST_F(OutputDialogs, WebPageDialogWritesThePageWithTheProgramsWriter) {
+  ryvale::gui::Frm3050 d(ryvale::CompetitionDb);
+  d.show();
+  d.optKind[2]->setChecked(true);  // the time table
+  const fs::path file = dir_.path() / "timetable.htm";
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.cmdOutput->click();
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("charset=shift_jis"), std::string::npos);
+  EXPECT_NE(page.rfind("</HTML>"), std::string::npos);
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+TEST_F(OutputDialogs, WebPageDialogStartsFromAllEventsAndRunsTheWebWriter) {
+  ryvale::SelectedEvents = {track_, 0};
+  RecordingHtmlWriters writers;
+  ryvale::gui::Frm3050 d(ryvale::CompetitionDb, nullptr, &writers);
+  d.show();
+  EXPECT_EQ(ryvale::SelectedEvents, std::vector<int32_t>{0});
+  EXPECT_EQ(d.lblEvents->text(), U("全種目"));
+  EXPECT_TRUE(d.chkIndex->isEnabled());
+  d.optKind[3]->setChecked(true);
+  EXPECT_FALSE(d.chkIndex->isEnabled());
+  d.optKind[1]->setChecked(true);
+  d.chkIndex->setChecked(true);
+  Shot(d, "Frm3050.png");
+  d.ask_file = [&](QWidget*, const char* filter, const std::string&) {
+    EXPECT_STREQ(filter, "HTMLファイル(*.htm)|*.htm|すべてのファイル(*.*)|*.*");
+    return std::optional<std::string>("/w/start.htm");
+  };
+  d.cmdOutput->click();
+  ASSERT_EQ(writers.calls.size(), 1u);
+  EXPECT_EQ(writers.calls[0].pmintKbn, 1);
+  EXPECT_TRUE(writers.calls[0].pmblnIndex);
+  EXPECT_EQ(writers.calls[0].pmstrFileName, "/w/start.htm");
+  EXPECT_EQ(writers.calls[0].pmOwnerProgress, &d.ctlProgress1->progress());
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+}
+
+TEST_F(OutputDialogs, CertificateDialogPreselectsTheRoundAndPrintsThroughItsWindow) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名]) VALUES"
+      " (?, 2, 1, 4, '青木')",
+      track_);
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [着順], [記録])"
+      " VALUES (?, 2, 1, 4, 1, 1034)",
+      track_);
+  ryvale::CertificateDbPath1 = fs::path(RYVALE_BUILD_DIR) / "Kirokusho.docx";
+  ryvale::CertificateDbPath2 = dir_.path() / "second.docx";
+  ryvale::CertificateDbPath3 = "";
+  ryvale::gui::Frm9110 d(ryvale::CompetitionDb);
+  d.pmlngSelID = track_;
+  d.pmlngSelRound = 2;
+  d.show();
+  EXPECT_EQ(d.cboShmk->currentText(), U("男子 100m 決勝"));
+  EXPECT_FALSE(d.optFile[2]->isEnabled());
+  Shot(d, "Frm9110.png");
+  d.txtBusu->setText("2");
+  d.optFile[1]->setChecked(true);
+  ::Frm6090::Params p = d.ParamsFor(true);
+  EXPECT_EQ(p.pmlngSelID, track_);
+  EXPECT_EQ(p.pmlngSelRound, 2);
+  EXPECT_EQ(p.pmstrKirokushoFile, (dir_.path() / "second.docx").string());
+  EXPECT_EQ(p.pmintBusu, "2");
+  EXPECT_TRUE(p.pmbolPreview);
+
+  // Printed on the first template through stand-ins of LibreOffice and lp.
+  const fs::path lpArgs = dir_.path() / "lp.args";
+  ryvale::office::SetProgramsForTesting(
+      Script("soffice",
+             "for a; do last2=$last1; last1=$a; done\n"
+             "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\""),
+      Script("lp", "echo \"$@\" > '" + lpArgs.string() + "'"), "");
+  d.optFile[0]->setChecked(true);
+  ryvale::PrinterName = "Office";
+  {
+    ryvale::gui::Frm6090 window(nullptr, d.ParamsFor(false));
+    window.show();
+    QApplication::processEvents();
+    Shot(window, "Frm6090.png");
+    EXPECT_EQ(window.windowTitle(), U("記録証・賞状出力"));
+  }
+  d.cmdPrint->click();
+  EXPECT_TRUE(fs::exists(lpArgs));
+  EXPECT_TRUE(prompter_.messages.empty());
+  std::string args;
+  std::getline(std::ifstream(lpArgs), args);
+  EXPECT_EQ(args.substr(0, 18), "-d Office -n 1 -- ");
+  // The template of option 2 does not exist: told, nothing printed.
+  fs::remove(lpArgs);
+  d.optFile[1]->setChecked(true);
+  d.cmdPrint->click();
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("second.docx"), std::string::npos);
+  EXPECT_FALSE(fs::exists(lpArgs));
+}
+
+}  // namespace

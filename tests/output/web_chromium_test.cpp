@@ -1,0 +1,108 @@
+// The quick-results page as a browser reads it: headless Chromium decodes the Shift-JIS page
+// (① and ～ included), keeps every text of the competition as text, and shows the status
+// colours. Skipped where Chromium is not installed (scripts/install-deps installs it).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "output/web_meet.h"
+
+extern char** environ;
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The browser's standard output for the arguments; nullopt when it could not run.
+std::optional<std::string> Chromium(const fs::path& profile, const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"timeout",
+                                   "90",
+                                   "chromium",
+                                   "--headless",
+                                   "--no-sandbox",
+                                   "--disable-gpu",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--no-first-run",
+                                   "--user-data-dir=" + profile.string()};
+  args.insert(args.end(), more.begin(), more.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+bool HaveChromium() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    if (fs::exists(fs::path(dir) / "chromium")) return true;
+  }
+  return false;
+}
+
+class WebChromiumTest : public WebTest {};
+
+TEST_F(WebChromiumTest, TheBrowserReadsTheQuickResultsPageAsWritten) {
+  if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
+  BuildWebMeet(*this);
+  Frm6120::Params p = Kind(Frm6120::kTimeTableResult);
+  p.pmblnIndex = true;
+  const fs::path page = dir_.path() / "Sokuho.htm";
+  std::ofstream(page, std::ios::binary) << PageBytes(p);
+  const std::string url = "file://" + page.string();
+
+  const std::optional<std::string> dom = Chromium(dir_.path() / "profile", {"--dump-dom", url});
+  ASSERT_TRUE(dom.has_value());
+  for (const char* shown :
+       {// The page decoded as CP932: Japanese text, ① and ～ of the names.
+        "<title>第1回 &lt;記録会&gt; &amp; \"春\"</title>", "伊藤 ① 春",
+        "【1組】<font color=\"red\"><b>結果</b></font>(+1.2ｍ)<br>",
+        // Texts of the competition stay text.
+        "<td>&lt;b&gt;&amp;\"'</td>", "10.45 q<br>&lt;/table&gt;</td>",
+        // The status cells with their colours.
+        "<td bgcolor=\"lightyellow\">競技中</td>", "<td bgcolor=\"lightpink\">完了</td>",
+        "<td bgcolor=\"silver\">未入力</td>"}) {
+    EXPECT_NE(dom->find(shown), std::string::npos) << shown << "\n" << *dom;
+  }
+  // No element came from a name or a remark.
+  EXPECT_EQ(dom->find("<b>&amp;"), std::string::npos);
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    Chromium(dir_.path() / "profile",
+             {"--window-size=900,2200", std::string("--screenshot=") + keep + "/Sokuho.png", url});
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::test

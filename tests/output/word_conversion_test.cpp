@@ -1,0 +1,434 @@
+// The .doc writers' work files through the tools a reader of the documents uses: the converter's
+// parts pass xmllint, LibreOffice makes a PDF, and on paper the document is the one the page model
+// planned: two columns side by side, column breaks honoured, long names narrowed not cut, every
+// number on one line, pages numbered from the first number asked. Slow (a conversion each), so
+// kept to a few documents. RYVALE_SCREENSHOTS=folder keeps the pages as PNG.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/cp932.h"
+#include "core/office_probes.h"
+#include "office/docx_package.h"
+#include "office/office_service.h"
+#include "office/word_html.h"
+#include "office/word_html_converter.h"
+#include "output/output_fixture.h"
+#include "output/word_affiliation.h"
+#include "output/word_programme.h"
+#include "ranking/ranking_wiring.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One word of a PDF page with its box.
+struct Word {
+  std::string text;
+  double x = 0, y = 0, x1 = 0;
+  int page = 0;
+};
+
+std::vector<Word> PdfWords(const fs::path& pdf, const fs::path& work) {
+  const fs::path html = work / (pdf.stem().string() + ".words.html");
+  ProgramRun run = RunProgram({"pdftotext", "-bbox-layout", pdf.string(), html.string()},
+                              std::chrono::seconds(60));
+  EXPECT_TRUE(run.started && run.exit_code == 0) << "pdftotext -bbox-layout failed";
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(html.c_str()));
+  std::vector<Word> words;
+  int page = 0;
+  for (const pugi::xpath_node& pn : doc.select_nodes("//page")) {
+    ++page;
+    for (const pugi::xpath_node& wn : pn.node().select_nodes(".//word")) {
+      Word w;
+      w.text = wn.node().text().get();
+      w.x = wn.node().attribute("xMin").as_double();
+      w.y = wn.node().attribute("yMin").as_double();
+      w.x1 = wn.node().attribute("xMax").as_double();
+      w.page = page;
+      words.push_back(w);
+    }
+  }
+  return words;
+}
+
+// The lines of a PDF as pdftotext lays them out: each line's words joined by single spaces.
+std::vector<std::string> PdfLines(const fs::path& pdf, const fs::path& work) {
+  const fs::path html = work / (pdf.stem().string() + ".lines.html");
+  ProgramRun run = RunProgram({"pdftotext", "-bbox-layout", pdf.string(), html.string()},
+                              std::chrono::seconds(60));
+  EXPECT_TRUE(run.started && run.exit_code == 0);
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(html.c_str()));
+  std::vector<std::string> lines;
+  for (const pugi::xpath_node& l : doc.select_nodes("//line")) {
+    std::string text;
+    for (pugi::xml_node w : l.node().children("word")) {
+      if (!text.empty()) text += ' ';
+      text += w.text().get();
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+int PdfPages(const fs::path& pdf) {
+  ProgramRun run = RunProgram({"pdfinfo", pdf.string()}, std::chrono::seconds(30));
+  const size_t at = run.output.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(run.output.c_str() + at + 6);
+}
+
+class WordConversionTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    InstallRankingHooks();
+    OutEvent sprint;
+    sprint.heats0 = 3;
+    sprint.wind = true;
+    sprint.heats2 = 1;
+    sprint.lanes2 = 8;
+    sprint_ = AddEvent(sprint);
+    for (int h = 1; h <= 3; ++h) {
+      for (int l = 1; l <= 8; ++l) {
+        AddEntry(sprint_, 0,
+                 {h, l, 1000 + h * 100 + l, l == 3 ? "長谷川原 健太郎左衛門" : "山田 太郎",
+                  "やまだ たろう", "2", l == 5 ? "東京都立大学附属高等学校" : "東高", "ひがしこう",
+                  "東京", ""});
+      }
+    }
+    OutEvent distance;
+    distance.name = "5000m";
+    distance.lanes0 = 30;
+    distance.time_display = 1;
+    distance_ = AddEvent(distance);
+    for (int l = 1; l <= 30; ++l) {
+      AddEntry(distance_, 0,
+               {1, l, 2100 + l, "佐藤 次郎", "さとう じろう", "3", "北高", "きたこう", "東京", ""});
+    }
+    OutEvent relay;
+    relay.kind = 1;
+    relay.name = "4x100mR";
+    relay.heats0 = 2;
+    relay_ = AddEvent(relay);
+    for (int h = 1; h <= 2; ++h) {
+      for (int l = 1; l <= 8; ++l) {
+        const int team = 4000 + h * 100 + l * 10;
+        db_.Execute(
+            "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
+            " [都道府県], [ナンバー1], [競技者名1], [ナンバー2], [競技者名2], [ナンバー3],"
+            " [競技者名3], [ナンバー4], [競技者名4], [走順1], [走順2], [走順3], [走順4])"
+            " VALUES (?, 0, ?, ?, '東高', '東京', ?, '走者 一', ?, '走者 二', ?, '走者 三', ?,"
+            " '走者 四', 1, 2, 3, 4)",
+            relay_, h, l, team + 1, team + 2, team + 3, team + 4);
+      }
+    }
+    OutEvent jump;
+    jump.kind = 2;
+    jump.name = "走幅跳";
+    jump.heats0 = jump.lanes0 = 0;
+    jump.wind = true;
+    jump_ = AddEvent(jump);
+    for (int o = 1; o <= 16; ++o) {
+      db_.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+          " [記録], [風]) VALUES (?, ?, ?, '伊藤 四郎', '東高', ?, ?)",
+          jump_, o, 3100 + o, 720 - o * 2, o % 2 ? -3 - o : o);
+    }
+  }
+
+  struct Printed {
+    std::string body;
+    std::vector<std::string> lines;
+    std::vector<Word> words;
+    int pages = 0;
+  };
+
+  // The work file of a run, its parts through xmllint and the strict checks, the package through
+  // LibreOffice; the PDF's lines, words and pages.
+  Printed Print(const Frm6100::Params& p, const std::string& name) {
+    Printed out;
+    {
+      Frm6100::Writer w(db_, p);
+      EXPECT_TRUE(w.WriteBody(out.body));
+    }
+    const std::string work =
+        Mod6001::ReadFileBytes(Mod6000::HeadTemplatePath()) + cp932::Encode(out.body);
+    std::vector<Mod6001::ZipEntry> parts;
+    std::string why;
+    EXPECT_TRUE(office::WordHtmlToDocxParts(work, p.pmstrTitle, p.pmblnPage ? p.pmintPageStart : -1,
+                                            &parts, &why))
+        << why;
+    for (const auto& [part, xml] : parts) {
+      const fs::path file = dir_.path() / "part.xml";
+      Mod6001::WriteFileBytes(file, xml);
+      ProgramRun run = RunProgram({"xmllint", "--noout", file.string()}, std::chrono::seconds(30));
+      EXPECT_TRUE(run.started) << "xmllint is missing (scripts/install-deps installs it)";
+      EXPECT_EQ(run.exit_code, 0) << part << ": " << run.error_output;
+      EXPECT_EQ(OoxmlProblem(xml), "") << part;
+    }
+    const fs::path docx = dir_.path() / (name + ".docx");
+    Mod6001::ZipEntries(docx, parts);
+    fs::path pdf;
+    const office::ActionResult r = office::ConvertToPdf(docx, dir_.path(), &pdf);
+    EXPECT_TRUE(r.ok) << r.message;
+    if (!r.ok) return out;
+    out.lines = PdfLines(pdf, dir_.path());
+    out.words = PdfWords(pdf, dir_.path());
+    out.pages = PdfPages(pdf);
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      Mod6001::WriteFileBytes(fs::path(shots) / (name + ".htm"), work);
+      fs::copy_file(docx, fs::path(shots) / (name + ".docx"), fs::copy_options::overwrite_existing);
+      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
+                 std::chrono::seconds(60));
+    }
+    return out;
+  }
+
+  static int PlannedPages(const std::string& body) { return 1 + Count(body, Frm6100::kPageBreak); }
+
+  // The first word that ends with text.
+  static const Word* Find(const std::vector<Word>& words, const std::string& text) {
+    for (const Word& w : words) {
+      if (w.text.size() >= text.size() &&
+          w.text.compare(w.text.size() - text.size(), text.size(), text) == 0) {
+        return &w;
+      }
+    }
+    return nullptr;
+  }
+
+  // Whether the page's lowest word (the footer) is the number.
+  static bool PageNumbered(const std::vector<Word>& words, int page, const std::string& number) {
+    const Word* lowest = nullptr;
+    for (const Word& w : words) {
+      if (w.page == page && (!lowest || w.y > lowest->y)) lowest = &w;
+    }
+    return lowest && lowest->text == number && lowest->y > 800;
+  }
+
+  static bool OnOneLine(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+      if ((" " + l + " ").find(" " + text + " ") != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Results of the sprint's round 0 (three divisions, heat 3 without a wind row) and of the
+  // relay's round 0.
+  void AddResults() {
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [集計部門] = CASE [レーン] % 3 WHEN 0 THEN '一般'"
+        " WHEN 1 THEN '高校' ELSE '中学' END WHERE [種目ID] = ?",
+        sprint_);
+    for (int h = 1; h <= 3; ++h) {
+      for (int l = 1; l <= 8; ++l) {
+        db_.Execute(
+            "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+            " [着順], [記録], [備考]) VALUES (?, 0, ?, ?, ?, ?, ?, ?)",
+            sprint_, h, l, l, l, 1040 + h * 7 + l * 3, l == 2 ? "大会新" : "");
+      }
+      if (h < 3) {
+        db_.Execute(
+            "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, 0, ?, "
+            "?)",
+            sprint_, h, h == 1 ? 12 : -5);
+      }
+    }
+    for (int h = 1; h <= 2; ++h) {
+      for (int l = 1; l <= 8; ++l) {
+        db_.Execute(
+            "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+            " [着順], [記録]) VALUES (?, 0, ?, ?, ?, ?, ?)",
+            relay_, h, l, l, l, 4000 + h * 11 + l * 13);
+      }
+    }
+  }
+
+  int32_t sprint_ = 0, distance_ = 0, relay_ = 0, jump_ = 0;
+};
+
+// What decided the converter: LibreOffice's own HTML import of a two-column work file loses the
+// column break, the narrowing of a text too wide for its cell and each section's page set-up.
+// Should a LibreOffice keep all three one day, this test says so, and the work file could go to
+// it as it is. The same file through the converter keeps them.
+TEST_F(WordConversionTest, LibreOfficeImportsTheWorkFileWithoutItsLayout) {
+  const std::string body =
+      "<body lang=JA>\r\n<div class=Detail1New>\r\n<p class=MsoNormal>LEFTCOLUMN</p>\r\n"
+      "<table border=0 cellspacing=0 cellpadding=0 style='width:60.0mm'>\r\n"
+      "<tr><td nowrap style='width:60.0mm'><p class=clsName><span style='mso-font-width:50%'>"
+      "NARROWTEXT</span></p></td></tr>\r\n<tr><td nowrap><p class=clsName>PLAINTEXTS</p></td>"
+      "</tr>\r\n</table>\r\n<br clear=all style='mso-column-break-before:always'>\r\n"
+      "<p class=MsoNormal>RIGHTCOLUMN</p>\r\n</div>\r\n"
+      "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>\r\n"
+      "<div class=Header1New></div>\r\n</body>\r\n";
+  const std::string work =
+      Mod6001::ReadFileBytes(Mod6000::HeadTemplatePath()) + cp932::Encode(body);
+  struct Layout {
+    bool sideBySide, narrowed, margins;
+  };
+  auto layoutOf = [&](const fs::path& pdf) {
+    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    const Word *left = Find(words, "LEFTCOLUMN"), *right = Find(words, "RIGHTCOLUMN"),
+               *narrow = Find(words, "NARROWTEXT"), *plain = Find(words, "PLAINTEXTS");
+    EXPECT_TRUE(left && right && narrow && plain);
+    if (!(left && right && narrow && plain)) return Layout{};
+    return Layout{
+        right->page == left->page && std::abs(right->y - left->y) < 2 && right->x > left->x + 100,
+        narrow->x1 - narrow->x < 0.7 * (plain->x1 - plain->x),
+        std::abs(left->x - 14.0 / 25.4 * 72) < 3};
+  };
+  // LibreOffice alone, with its Writer HTML import.
+  const fs::path htm = dir_.path() / "direct.htm";
+  Mod6001::WriteFileBytes(htm, work);
+  const ProgramRun run = RunProgram(
+      {"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(),
+       "--headless", "--norestore", "--infilter=HTML (StarWriter)", "--convert-to",
+       "pdf:writer_pdf_Export", "--outdir", dir_.path().string(), htm.string()},
+      std::chrono::seconds(180),
+      {"FONTCONFIG_FILE=" + (fs::path(RYVALE_BUILD_DIR) / "ryvale-fonts.conf").string()});
+  ASSERT_TRUE(run.started && run.exit_code == 0) << run.error_output;
+  const Layout direct = layoutOf(dir_.path() / "direct.pdf");
+  EXPECT_FALSE(direct.sideBySide) << "LibreOffice now keeps the column break";
+  EXPECT_FALSE(direct.narrowed) << "LibreOffice now narrows by mso-font-width";
+  EXPECT_FALSE(direct.margins) << "LibreOffice now keeps the section's page set-up";
+  // Through the converter.
+  std::vector<Mod6001::ZipEntry> parts;
+  std::string why;
+  ASSERT_TRUE(office::WordHtmlToDocxParts(work, "", -1, &parts, &why)) << why;
+  const fs::path docx = dir_.path() / "converted.docx";
+  Mod6001::ZipEntries(docx, parts);
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(docx, dir_.path(), &pdf).ok);
+  const Layout converted = layoutOf(pdf);
+  EXPECT_TRUE(converted.sideBySide);
+  EXPECT_TRUE(converted.narrowed);
+  EXPECT_TRUE(converted.margins);
+}
+
+TEST_F(WordConversionTest, Programme) {
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kProgram;
+  p.pmlngRound = -1;
+  p.pmblnBest8 = true;
+  p.pmbytRubyName = 1;
+  p.pmblnPage = true;
+  p.pmintPageStart = 5;
+  p.pmstrTitle = "プログラム";
+  const Printed doc = Print(p, "doc_programme");
+  EXPECT_EQ(doc.pages, PlannedPages(doc.body));
+  // Heats 1 and 2 side by side, heat 3 under heat 1: the column breaks are honoured. (The lane
+  // and the bib read as one word; the bib ends it.)
+  const Word* h1 = Find(doc.words, "1101");
+  const Word* h2 = Find(doc.words, "1201");
+  const Word* h3 = Find(doc.words, "1301");
+  ASSERT_TRUE(h1 && h2 && h3);
+  EXPECT_EQ(h1->page, h2->page);
+  EXPECT_NEAR(h1->y, h2->y, 1.0);
+  EXPECT_GT(h2->x, h1->x + 200);
+  EXPECT_NEAR(h3->x, h1->x, 1.0);
+  EXPECT_GT(h3->y, h1->y);
+  // The 30 lanes of one heat: 1 to 15 in the left column, 16 to 30 beside them.
+  const Word* l15 = Find(doc.words, "2115");
+  const Word* l16 = Find(doc.words, "2116");
+  ASSERT_TRUE(l15 && l16);
+  EXPECT_GT(l16->x, l15->x + 200);
+  EXPECT_LT(l16->y, l15->y);
+  // Long names and affiliations narrowed, never cut or wrapped.
+  EXPECT_TRUE(OnOneLine(doc.lines, "長谷川原健太郎左衛門")) << "name";
+  EXPECT_TRUE(OnOneLine(doc.lines, "(東京都立大学附属高等学校･東京"));
+  // Pages numbered from 5, the first page included.
+  for (int page = 1; page <= doc.pages; ++page) {
+    EXPECT_TRUE(PageNumbered(doc.words, page, std::to_string(4 + page))) << page;
+  }
+}
+
+TEST_F(WordConversionTest, Results) {
+  AddResults();
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kResult;
+  p.pmlngRound = -1;
+  p.pmblnSogo = true;
+  p.pmstrTitle = "競技結果";
+  p.pmbytRubyTeam = 1;
+  const Printed doc = Print(p, "doc_results");
+  EXPECT_EQ(doc.pages, PlannedPages(doc.body));
+}
+
+TEST_F(WordConversionTest, RelayOrderAndHeatMaterial) {
+  AddResults();
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kOrder;
+  p.pmlngEventID = relay_;
+  p.pmlngRound = 0;
+  p.pmstrTitle = "オーダー用紙";
+  Printed doc = Print(p, "doc_order");
+  EXPECT_EQ(doc.pages, PlannedPages(doc.body));
+  p = {};
+  p.pmintKbn = Frm6100::kShiryo;
+  p.pmlngEventID = sprint_;
+  p.pmlngRound = 0;
+  p.pmstrTitle = "番組編成資料";
+  doc = Print(p, "doc_material");
+  EXPECT_EQ(doc.pages, 1);
+}
+
+TEST_F(WordConversionTest, ListsByAffiliation) {
+  AddResults();
+  for (int kind : {Frm6110::kResults, Frm6110::kEntries}) {
+    std::string body;
+    Frm6110::Params p;
+    p.pmintKbn = kind;
+    Frm6110::Writer w(db_, p);
+    ASSERT_TRUE(kind == 0 ? w.OutResult({}, body) : w.OutEntry({}, body));
+    const std::string work =
+        Mod6001::ReadFileBytes(Mod6000::HeadTemplatePath()) + cp932::Encode(body);
+    std::vector<Mod6001::ZipEntry> parts;
+    std::string why;
+    ASSERT_TRUE(office::WordHtmlToDocxParts(work, "所属別競技結果", -1, &parts, &why)) << why;
+    for (const auto& [part, xml] : parts) {
+      const fs::path file = dir_.path() / "part.xml";
+      Mod6001::WriteFileBytes(file, xml);
+      ProgramRun run = RunProgram({"xmllint", "--noout", file.string()}, std::chrono::seconds(30));
+      EXPECT_EQ(run.exit_code, 0) << part << ": " << run.error_output;
+      EXPECT_EQ(OoxmlProblem(xml), "") << part;
+    }
+    const std::string name = kind == 0 ? "doc_team_results" : "doc_team_entries";
+    const fs::path docx = dir_.path() / (name + ".docx");
+    Mod6001::ZipEntries(docx, parts);
+    fs::path pdf;
+    const office::ActionResult r = office::ConvertToPdf(docx, dir_.path(), &pdf);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << name;
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
+                 std::chrono::seconds(60));
+    }
+  }
+}
+
+// The whole job with the real LibreOffice: a Word 97 document at the name asked for.
+TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
+  AddResults();
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kResult;
+  p.pmlngEventID = sprint_;
+  p.pmstrTitle = "競技結果";
+  p.pmstrFileName = (dir_.path() / "結果.doc").string();
+  const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+  ASSERT_TRUE(out.after_action_ok) << out.message;
+  const std::string bytes = Mod6001::ReadFileBytes(p.pmstrFileName);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  // LibreOffice reads it back with the results in it.
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  EXPECT_TRUE(OnOneLine(PdfLines(pdf, dir_.path()), "10.50"));
+}
+
+}  // namespace
+}  // namespace ryvale::test
