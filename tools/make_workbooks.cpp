@@ -113,7 +113,6 @@ void ListHead(Book& book, SheetAuthor& s, int index, int last, bool eight) {
   s.Height(8, 8, 16);
   s.print_titles = "$1:$8";
   s.landscape = true;
-  s.fit_width = false;
   s.zoom = 85;
   const struct {
     const char* name;
@@ -163,7 +162,7 @@ void ListSheet(Book& book, const char* name, int index, bool eight) {
   ListHead(book, s, index, last, eight);
   (void)last;
   // One printed page holds the head and 50 (4 columns) or 60 (8 columns) list rows.
-  s.print_scale = eight ? 55 : 62;
+  s.fit_width = true;
 }
 
 // The formats sheet: "個人種目" (a top and a bottom line) and "リレー種目" (a relay block).
@@ -183,16 +182,18 @@ void FormatSheet(Book& book, const char* name, int index, bool eight) {
     at(row, 3, With(S(8, "left"), bottom ? left_hair : left));
   };
   // Heading cells of the top line and the bottom line.
-  auto heading = [&](int top, int bottom) {
+  // `ends` says whether the bottom line is the unit's last (it then gets the hair line).
+  auto heading = [&](int top, int bottom, bool ends) {
+    const Border b = ends ? hair_bottom : Border{};
     at(top, 4, Shrink(S(9, "left", true)));
     at(top, 5, Shrink(S(9, "left")));
     if (bottom) {
-      at(bottom, 4, With(Shrink(S(9, "left")), hair_bottom));
-      at(bottom, 5, With(Shrink(S(8, "left")), hair_bottom));
+      at(bottom, 4, With(Shrink(S(9, "left")), b));
+      at(bottom, 5, With(Shrink(S(8, "left")), b));
     }
     if (eight) {
       at(top, 6, S(9, "center"));
-      if (bottom) at(bottom, 6, With(S(8, "right"), hair_bottom));
+      if (bottom) at(bottom, 6, With(S(8, "right"), b));
     } else {
       at(top, 6, S(9, "center"));
       at(top, 7, S(8, "right"));
@@ -211,7 +212,7 @@ void FormatSheet(Book& book, const char* name, int index, bool eight) {
   // 個人種目
   line(1, false);
   line(2, true);
-  heading(1, 2);
+  heading(1, 2, true);
   Style hb = With(S(9, "left"), hair_bottom);
   if (eight) {
     block_style(1, 0, S(9, "right"));
@@ -236,7 +237,7 @@ void FormatSheet(Book& book, const char* name, int index, bool eight) {
   // リレー種目
   const int rows = eight ? 5 : 4;
   for (int i = 0; i < rows; ++i) line(4 + i, i == rows - 1);
-  heading(4, 5);
+  heading(4, 5, false);
   if (eight) {
     block_style(4, 0, S(9, "right"));
     block_style(4, 1, Shrink(S(10, "left", true)));
@@ -447,7 +448,6 @@ void RecordSheet(Book& book, int kind, int index) {
 
 void WindSheet(Book& book, int index) {
   SheetAuthor& s = book.AddSheet("風力用紙");
-  s.landscape = true;
   s.DefaultHeight(13.5);
   s.Height(8, 32, 18);
   s.Height(2, 2, 22);

@@ -197,6 +197,14 @@ TEST(XlsxFormulaRefs, CopiesInsertsDeletesAndRenames) {
   EXPECT_EQ(RefsAfterColumnDelete("'一覧表'!$A$1:$AE$2", "一覧表", false, 1, 2),
             "'一覧表'!$A$1:$AC$2");
   EXPECT_EQ(RefsAfterColumnDelete("SUM(N1:AP1)", "W", true, 14, 37), "SUM(N1:R1)");
+  // Whole rows, as the print titles name them.
+  EXPECT_EQ(RefsAfterSheetRename("'記録用紙2'!$1:$8", "記録用紙2", "一般男子 走幅跳"),
+            "'一般男子 走幅跳'!$1:$8");
+  EXPECT_EQ(RefsAfterRowInsert("'S'!$1:$8", "S", false, 5, 2), "'S'!$1:$10");
+  EXPECT_EQ(RefsAfterColumnDelete("'S'!$1:$8", "S", false, 1, 2), "'S'!$1:$8");
+  EXPECT_EQ(RefsAfterSheetDelete("'S'!$1:$8", "S"), "#REF!");
+  EXPECT_EQ(MoveRelativeRefs("SUM(1:3)", 2, 0), "SUM(3:5)");
+  EXPECT_EQ(MoveRelativeRefs("1+3", 2, 0), "1+3");
   EXPECT_EQ(RefsAfterSheetRename("'一覧表'!$C$1+一覧表!A1+Other!A1", "一覧表", "決勝"),
             "'決勝'!$C$1+'決勝'!A1+Other!A1");
   EXPECT_EQ(RefsAfterSheetDelete("'S'!A1+T!A1", "s"), "#REF!+T!A1");
@@ -275,15 +283,18 @@ TEST(XlsxWorkbook, CopiedSheetCarriesItsNamesAndPageSetUp) {
   const int c = back.SheetIndex("決勝");
   EXPECT_EQ(back.sheet(c).Value(1, 3), "copy");
   EXPECT_EQ(back.FindName(c, "競技会名")->sheet, c);
-  // The page set-up travelled with the copy.
-  std::string sheet_xml;
-  for (auto& [name, part] : Parts(bytes)) {
-    if (name.rfind("xl/worksheets/", 0) == 0 && part.find("記録一覧表") == std::string::npos &&
-        part.find("scale=\"62\"") != std::string::npos) {
-      sheet_xml = part;
+  // The page set-up travelled with the copy: one more sheet printed landscape and fitted to
+  // the width of a page.
+  auto landscape_sheets = [](const std::string& package) {
+    int n = 0;
+    for (auto& [name, part] : Parts(package)) {
+      n += name.rfind("xl/worksheets/", 0) == 0 &&
+           part.find("orientation=\"landscape\"") != std::string::npos &&
+           part.find("fitToWidth=\"1\"") != std::string::npos;
     }
-  }
-  EXPECT_FALSE(sheet_xml.empty());
+    return n;
+  };
+  EXPECT_EQ(landscape_sheets(bytes), landscape_sheets(Mod6001::ReadFileBytes(TemplateBook())) + 1);
 }
 
 TEST(XlsxWorkbook, SheetNamesAreMadeValidAndUnique) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cp932.h"
+#include "office/xlsx/number_format.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_sheets.h"
@@ -15,6 +16,7 @@ namespace ryvale::test {
 namespace {
 
 namespace fs = std::filesystem;
+using xlsx::DefinedName;
 using xlsx::Workbook;
 
 class ExcelSheetsTest : public OutputTest {
@@ -162,6 +164,12 @@ TEST_F(ExcelSheetsTest, RecordSheetsPagesSlotsAndTheWindSheet) {
   const xlsx::Range meet = h.NamedRange("競技会名");
   EXPECT_EQ(h.Value(meet.row1, meet.col1), "県選手権");
   EXPECT_TRUE(wb.sheet(1).RowBreaks().size() == 2);
+  // Every page of a record sheet repeats its own head.
+  for (const DefinedName& n : wb.Names()) {
+    if (n.name == "_xlnm.Print_Titles" && wb.ScopeIndex(n) == 0) {
+      EXPECT_EQ(n.formula, "'一般男子 走高跳'!$1:$8");
+    }
+  }
   const xlsx::Sheet& w = wb.sheet(2);
   EXPECT_EQ(w.Value(8, 1), "1");
   EXPECT_EQ(w.Value(8, 7), "26");  // slots 26 to 30 in G and H of rows 8 to 12
@@ -248,6 +256,7 @@ TEST_F(OrderSheetTest, FiveTeamsMakeTwoPages) {
   ASSERT_EQ(wb.SheetCount(), 1);
   const xlsx::Sheet& s = wb.sheet(0);
   EXPECT_EQ(s.RowBreaks(), (std::vector<int>{34, 67}));
+  EXPECT_EQ(xlsx::FormatNumber(0, ""), "0");
   // The fifth team: top left of the second page.
   EXPECT_EQ(s.Value(35, 3), "一般女子 4x100mR 予選");
   EXPECT_EQ(s.Value(36, 3), "チーム5");
@@ -259,8 +268,9 @@ TEST_F(OrderSheetTest, FiveTeamsMakeTwoPages) {
   EXPECT_EQ(s.Value(49, 2), "監督署名");
   // The second page's other forms stay as the template has them.
   EXPECT_EQ(s.Value(35, 15), "");
-  EXPECT_EQ(wb.Font(s.Style(36, 3)).color_index, 3);
-  EXPECT_EQ(wb.Font(s.Style(40, 6)).color_index, 3);
+  // Excel's colour index 3 (red) is entry 10 of the workbook's palette.
+  EXPECT_EQ(wb.Font(s.Style(36, 3)).color_index, 10);
+  EXPECT_EQ(wb.Font(s.Style(40, 6)).color_index, 10);
   EXPECT_EQ(wb.BottomBorder(s.Style(49, 2)), "thin");  // the signature line stays
 }
 
@@ -279,8 +289,8 @@ TEST_F(OrderSheetTest, TwoEventsOfThreeTeamsFollowOneAnother) {
   EXPECT_EQ(s.Value(19, 15), "一般男女 4x100mR 予選");  // position 3 of the first page
   EXPECT_EQ(s.Value(20, 15), "B1");
   EXPECT_EQ(s.Value(36, 3), "B2");
-  EXPECT_EQ(wb.Font(s.Style(3, 3)).color_index, 1);
-  EXPECT_EQ(wb.Font(s.Style(20, 15)).color_index, 10);
+  EXPECT_EQ(wb.Font(s.Style(3, 3)).color_index, 8);     // 1: black
+  EXPECT_EQ(wb.Font(s.Style(20, 15)).color_index, 17);  // 10: green
   // Not the signature: its line goes, its text is set small in Mincho.
   EXPECT_EQ(wb.BottomBorder(s.Style(16, 2)), "");
   EXPECT_EQ(wb.Font(s.Style(16, 3)).name, "ＭＳ 明朝");

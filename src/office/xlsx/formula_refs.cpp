@@ -13,15 +13,37 @@ bool IsWordChar(unsigned char c) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// One corner: "$A$1", "A1" (cell) or "$A" (column alone, for "A:C").
+// One corner: "$A$1", "A1" (cell), "$A" (column alone, for "A:C") or "$1" (row alone, for
+// "1:8").
 struct Corner {
   int row = 0, col = 0;
   bool abs_row = false, abs_col = false;
   bool column_only = false;
+  bool row_only = false;
 };
+
+int RowDigits(std::string_view digits) {
+  if (digits.empty() || digits.size() > 7 || digits[0] == '0') return 0;
+  int row = 0;
+  for (char d : digits) {
+    if (d < '0' || d > '9') return 0;
+    row = row * 10 + (d - '0');
+  }
+  return row <= kMaxRow ? row : 0;
+}
 
 std::optional<Corner> ParseCorner(std::string_view w) {
   Corner c;
+  {
+    // A row alone.
+    const bool abs = !w.empty() && w[0] == '$';
+    if (const int row = RowDigits(w.substr(abs ? 1 : 0))) {
+      c.row = row;
+      c.abs_row = abs;
+      c.row_only = true;
+      return c;
+    }
+  }
   size_t i = 0;
   if (i < w.size() && w[i] == '$') {
     c.abs_col = true;
@@ -52,7 +74,9 @@ std::optional<Corner> ParseCorner(std::string_view w) {
   return c;
 }
 
-std::string CornerText(int row, int col, bool abs_row, bool abs_col, bool column_only) {
+std::string CornerText(int row, int col, bool abs_row, bool abs_col, bool column_only,
+                       bool row_only = false) {
+  if (row_only) return (abs_row ? "$" : "") + std::to_string(row);
   std::string s = (abs_col ? "$" : "") + ColumnName(col);
   if (!column_only) s += (abs_row ? "$" : "") + std::to_string(row);
   return s;
@@ -76,22 +100,29 @@ size_t ReadRef(std::string_view f, size_t i, FormulaRef& ref) {
   if (end < f.size() && f[end] == ':') {
     const size_t e2 = WordEnd(f, end + 1);
     b = ParseCorner(f.substr(end + 1, e2 - end - 1));
-    if (b && b->column_only == a->column_only) {
+    if (b && b->column_only == a->column_only && b->row_only == a->row_only) {
       end = e2;
     } else {
       b.reset();
     }
   }
-  if (a->column_only && !b) return 0;  // a lone word of letters is a name, not a reference
+  // A lone word of letters is a name, a lone number a number: neither is a reference.
+  if ((a->column_only || a->row_only) && !b) return 0;
   // A function name such as LOG10( is no reference.
   if (end < f.size() && f[end] == '(') return 0;
   if (!b) b = a;
   ref.is_range = end != e1;
   ref.whole_columns = a->column_only;
-  ref.range.col1 = std::min(a->col, b->col);
-  ref.range.col2 = std::max(a->col, b->col);
-  ref.abs_col1 = a->col <= b->col ? a->abs_col : b->abs_col;
-  ref.abs_col2 = a->col <= b->col ? b->abs_col : a->abs_col;
+  ref.whole_rows = a->row_only;
+  if (ref.whole_rows) {
+    ref.range.col1 = 1;
+    ref.range.col2 = kMaxCol;
+  } else {
+    ref.range.col1 = std::min(a->col, b->col);
+    ref.range.col2 = std::max(a->col, b->col);
+    ref.abs_col1 = a->col <= b->col ? a->abs_col : b->abs_col;
+    ref.abs_col2 = a->col <= b->col ? b->abs_col : a->abs_col;
+  }
   if (ref.whole_columns) {
     ref.range.row1 = 1;
     ref.range.row2 = kMaxRow;
@@ -155,9 +186,10 @@ std::string RefText(const FormulaRef& ref) {
   std::string s;
   if (ref.sheet) s = QuotedSheetName(*ref.sheet) + "!";
   const Range& r = ref.range;
-  s += CornerText(r.row1, r.col1, ref.abs_row1, ref.abs_col1, ref.whole_columns);
-  if (ref.is_range || ref.whole_columns || r.row1 != r.row2 || r.col1 != r.col2) {
-    s += ":" + CornerText(r.row2, r.col2, ref.abs_row2, ref.abs_col2, ref.whole_columns);
+  s += CornerText(r.row1, r.col1, ref.abs_row1, ref.abs_col1, ref.whole_columns, ref.whole_rows);
+  if (ref.is_range || ref.whole_columns || ref.whole_rows || r.row1 != r.row2 || r.col1 != r.col2) {
+    s += ":" +
+         CornerText(r.row2, r.col2, ref.abs_row2, ref.abs_col2, ref.whole_columns, ref.whole_rows);
   }
   return s;
 }
@@ -286,8 +318,10 @@ std::string MoveRelativeRefs(std::string_view formula, int rows, int cols) {
       if (!r.abs_row1) r.range.row1 += rows;
       if (!r.abs_row2) r.range.row2 += rows;
     }
-    if (!r.abs_col1) r.range.col1 += cols;
-    if (!r.abs_col2) r.range.col2 += cols;
+    if (!r.whole_rows) {
+      if (!r.abs_col1) r.range.col1 += cols;
+      if (!r.abs_col2) r.range.col2 += cols;
+    }
     if (r.range.row1 < 1 || r.range.row2 > kMaxRow || r.range.col1 < 1 || r.range.col2 > kMaxCol ||
         r.range.row1 > r.range.row2 || r.range.col1 > r.range.col2) {
       return Invalid();
@@ -323,7 +357,7 @@ std::string RefsAfterRowDelete(std::string_view formula, std::string_view sheet,
 std::string RefsAfterColumnDelete(std::string_view formula, std::string_view sheet,
                                   bool unqualified_is_sheet, int first, int last) {
   return RewriteRefs(formula, [&](const FormulaRef& ref) {
-    if (!PointsAt(ref, sheet, unqualified_is_sheet)) return Keep();
+    if (!PointsAt(ref, sheet, unqualified_is_sheet) || ref.whole_rows) return Keep();
     FormulaRef r = ref;
     if (!SpanAfterDelete(r.range.col1, r.range.col2, first, last)) return Invalid();
     if (r.range == ref.range) return Keep();

@@ -18,6 +18,7 @@ struct FormulaRef {
   Range range;                       // a single cell has equal corners
   bool abs_row1 = false, abs_col1 = false, abs_row2 = false, abs_col2 = false;
   bool whole_columns = false;  // "A:C"
+  bool whole_rows = false;     // "1:8"
   bool is_range = false;       // written with ":"
 };
 

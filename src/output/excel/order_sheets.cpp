@@ -124,7 +124,8 @@ bool OutputField(Database& db, ryvale::ProgressPanel& progress, const fs::path& 
       }
       int written = 0;
       for (const Event& e : Events(db, event_id)) {
-        const int colour = ColourIndex(e.title);
+        // Excel's colour index n is entry n + 7 of the workbook's palette.
+        const int colour = ColourIndex(e.title) + 7;
         for (int r : Rounds(e, o.first_round)) {
           Mod0190::EntryCmptUpdate(db, e.id, static_cast<int16_t>(r), e.master_id, 1);
           Statement st = db.Prepare(
