@@ -14,3 +14,7 @@ add_custom_command(
   COMMENT "Writing the Excel templates"
   VERBATIM)
 add_custom_target(excel_templates ALL DEPENDS ${RYVALE_WORKBOOKS})
+# The benchmarks read the templates too (bench.cmake is included before this file).
+if(TARGET bench)
+  add_dependencies(bench excel_templates)
+endif()

@@ -599,7 +599,11 @@ struct Workbook::Impl {
   pugi::xml_document rels;
   pugi::xml_document styles;
   std::vector<SharedString> strings;
-  std::unordered_map<std::string, int> plain;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> plain;
   std::vector<pugi::xml_node> xfs, fonts, borders;
   std::map<int, std::string> numfmts;
   std::map<std::string, int> derived;
@@ -924,6 +928,7 @@ void Workbook::ParseSheet(Sheet& s, std::string_view xml) {
       if (pugi::xml_node f = Child(cn, "f")) {
         const std::string_view ft = Attr(f, "t").value();
         cell.formula = f.text().get();
+        s.may_have_formulas_ = true;
         if (ft == "shared") {
           const std::string si = Attr(f, "si").value();
           if (!cell.formula.empty()) {
@@ -990,7 +995,7 @@ void Workbook::ParseSheet(Sheet& s, std::string_view xml) {
 int Workbook::AddString(std::string_view text, std::string_view reading, int font) {
   Impl& im = *impl_;
   if (reading.empty()) {
-    auto it = im.plain.find(std::string(text));
+    auto it = im.plain.find(text);
     if (it != im.plain.end()) return it->second;
   }
   SharedString s;
@@ -1117,6 +1122,7 @@ template <typename Edit>
 void Workbook::EditFormulas(const Sheet& target, Edit edit) {
   for (DefinedName& n : names_) n.formula = edit(n.formula, false);
   for (auto& s : sheets_) {
+    if (!s->may_have_formulas_) continue;
     const bool self = s.get() == &target;
     for (auto& [r, row] : s->rows_) {
       for (auto& [c, cell] : row.cells) {
@@ -1141,6 +1147,7 @@ int Workbook::CopySheet(int source, int before) {
   copy->breaks_ = src.breaks_;
   copy->cols_ = src.cols_;
   copy->default_width_ = src.default_width_;
+  copy->may_have_formulas_ = src.may_have_formulas_;
   copy->sheet_attrs_ = src.sheet_attrs_;
   RemoveAttr(copy->sheet_attrs_, "sheetId");
   // The copy gets no relationships of its own: what needs one (printer settings, drawings) stays
@@ -1218,6 +1225,7 @@ void Workbook::RenameSheet(int index, std::string_view name) {
   s.name_ = std::string(name);
   for (DefinedName& n : names_) n.formula = RefsAfterSheetRename(n.formula, old, s.name_);
   for (auto& sh : sheets_) {
+    if (!sh->may_have_formulas_) continue;
     for (auto& [r, row] : sh->rows_) {
       for (auto& [c, cell] : row.cells) {
         if (!cell.formula.empty()) cell.formula = RefsAfterSheetRename(cell.formula, old, s.name_);
@@ -1241,6 +1249,7 @@ void Workbook::DeleteSheet(int index) {
   sheets_.erase(sheets_.begin() + index);
   for (DefinedName& n : names_) n.formula = RefsAfterSheetDelete(n.formula, name);
   for (auto& sh : sheets_) {
+    if (!sh->may_have_formulas_) continue;
     for (auto& [r, row] : sh->rows_) {
       for (auto& [c, cell] : row.cells) {
         if (!cell.formula.empty()) cell.formula = RefsAfterSheetDelete(cell.formula, name);
@@ -1533,13 +1542,29 @@ std::string Workbook::SheetXml(const Sheet& s, const std::vector<int32_t>& strin
   std::string xml = Serialize(doc);
 
   std::string rows;
-  rows.reserve(s.rows_.size() * 64);
+  size_t cells = 0;
+  for (const auto& [r, row] : s.rows_) cells += row.cells.size();
+  rows.reserve(s.rows_.size() * 32 + cells * 40);
+  // Column names and numbers written without a string of their own each time.
+  static const std::vector<std::string> column_names = [] {
+    std::vector<std::string> names(kMaxCol + 1);
+    for (int c = 1; c <= kMaxCol; ++c) names[static_cast<size_t>(c)] = ColumnName(c);
+    return names;
+  }();
+  auto append_int = [&rows](long long v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    rows.append(buf, res.ptr);
+  };
   for (const auto& [r, row] : s.rows_) {
     if (row.cells.empty() && row.attrs.empty()) continue;
+    char row_number[16];
+    const size_t row_len = static_cast<size_t>(
+        std::to_chars(row_number, row_number + sizeof row_number, r).ptr - row_number);
     rows += '<';
     rows += p;
     rows += "row r=\"";
-    rows += std::to_string(r);
+    rows.append(row_number, row_len);
     rows += '"';
     for (const auto& [k, v] : row.attrs) {
       rows += ' ';
@@ -1557,12 +1582,12 @@ std::string Workbook::SheetXml(const Sheet& s, const std::vector<int32_t>& strin
       rows += '<';
       rows += p;
       rows += "c r=\"";
-      rows += ColumnName(c);
-      rows += std::to_string(r);
+      rows += column_names[static_cast<size_t>(c)];
+      rows.append(row_number, row_len);
       rows += '"';
       if (cell.style > 0) {
         rows += " s=\"";
-        rows += std::to_string(cell.style);
+        append_int(cell.style);
         rows += '"';
       }
       std::string value;
@@ -1804,6 +1829,32 @@ void Workbook::Save(const fs::path& file) const {
   }
 }
 
+// ---- CellRow -----------------------------------------------------------------------------------
+
+CellRow::iterator CellRow::find(int col) {
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), col,
+                             [](const value_type& v, int c) { return v.first < c; });
+  return it != cells_.end() && it->first == col ? it : cells_.end();
+}
+
+CellRow::const_iterator CellRow::find(int col) const {
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), col,
+                             [](const value_type& v, int c) { return v.first < c; });
+  return it != cells_.end() && it->first == col ? it : cells_.end();
+}
+
+Cell& CellRow::operator[](int col) {
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), col,
+                             [](const value_type& v, int c) { return v.first < c; });
+  if (it != cells_.end() && it->first == col) return it->second;
+  return cells_.insert(it, value_type(col, Cell{}))->second;
+}
+
+Cell& CellRow::Append(int col) {
+  if (!cells_.empty() && cells_.back().first >= col) return (*this)[col];
+  return cells_.emplace_back(col, Cell{}).second;
+}
+
 // ---- Sheet -------------------------------------------------------------------------------------
 
 int Sheet::Index() const { return wb_->SheetIndexOfUid(uid_); }
@@ -1835,6 +1886,34 @@ Cell& Sheet::Touch(int row, int col) {
 
 void Sheet::SetText(int row, int col, std::string_view text) {
   SetTextWithReading(row, col, text, {});
+}
+
+void Sheet::SetCell(int row, int col, std::string_view text, int style) {
+  if (row < 1 || row > kMaxRow || col < 1 || col > kMaxCol) {
+    throw XlsxError("セルの位置が範囲外です: 行" + std::to_string(row) + " 列" +
+                    std::to_string(col));
+  }
+  auto rit = rows_.empty() || rows_.rbegin()->first < row
+                 ? rows_.emplace_hint(rows_.end(), row, Row{})
+                 : rows_.try_emplace(row).first;
+  CellRow& cells = rit->second.cells;
+  Cell* c = nullptr;
+  if (cells.empty() || cells.rbegin()->first < col) {
+    c = &cells.Append(col);
+  } else {
+    c = &cells[col];
+    c->formula.clear();
+    c->formula_attrs.clear();
+    c->text.clear();
+  }
+  c->style = std::max(0, style);
+  if (text.empty()) {
+    c->kind = CellKind::kBlank;
+    c->string_index = -1;
+    return;
+  }
+  c->kind = CellKind::kText;
+  c->string_index = wb_->AddString(text, {}, 0);
 }
 
 void Sheet::SetTextWithReading(int row, int col, std::string_view text, std::string_view reading) {
@@ -2078,12 +2157,13 @@ void Sheet::DeleteColumns(int first, int last) {
     throw XlsxError("削除する列が正しくありません。");
   const int n = last - first + 1;
   for (auto& [r, row] : rows_) {
-    std::map<int, Cell> cells;
+    CellRow cells;
+    cells.reserve(row.cells.size());
     for (auto& [c, cell] : row.cells) {
       if (c < first) {
-        cells.emplace(c, std::move(cell));
+        cells.Append(c) = std::move(cell);
       } else if (c > last) {
-        cells.emplace(c - n, std::move(cell));
+        cells.Append(c - n) = std::move(cell);
       }
     }
     row.cells = std::move(cells);

@@ -62,9 +62,37 @@ struct Cell {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
+// The cells of a row by column, ascending: a sorted vector, since rows are mostly filled from
+// left to right and read in order.
+class CellRow {
+ public:
+  using value_type = std::pair<int, Cell>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  iterator begin() { return cells_.begin(); }
+  iterator end() { return cells_.end(); }
+  const_iterator begin() const { return cells_.begin(); }
+  const_iterator end() const { return cells_.end(); }
+  auto rbegin() const { return cells_.rbegin(); }
+  auto rend() const { return cells_.rend(); }
+  bool empty() const { return cells_.empty(); }
+  size_t size() const { return cells_.size(); }
+  iterator find(int col);
+  const_iterator find(int col) const;
+  // The cell of the column, a blank one made when there is none.
+  Cell& operator[](int col);
+  // A new cell right of every other (operator[] otherwise).
+  Cell& Append(int col);
+  void reserve(size_t n) { cells_.reserve(n); }
+
+ private:
+  std::vector<value_type> cells_;
+};
+
 struct Row {
   Attributes attrs;  // as written, without r and spans
-  std::map<int, Cell> cells;
+  CellRow cells;
 };
 
 struct DefinedName {
@@ -98,6 +126,9 @@ class Sheet {
   std::string DisplayText(int row, int col) const;
   // The reading of a text cell ("" when it has none).
   std::string Reading(int row, int col) const;
+  // A text (or, for "", no value) and a format at once: a writer filling a sheet row by row,
+  // column by column, appends without searching.
+  void SetCell(int row, int col, std::string_view text, int style);
   // The cell's format, else its row's, else its column's.
   int Style(int row, int col) const;
   void SetStyle(int row, int col, int style);
@@ -169,6 +200,8 @@ class Sheet {
   };
   std::vector<ColSpan> cols_;
   double default_width_ = 9;
+  // False while no cell of the sheet can hold a formula: edits of references pass it over.
+  bool may_have_formulas_ = false;
 };
 
 class Workbook {

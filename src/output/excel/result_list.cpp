@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
@@ -144,6 +145,45 @@ Statement Open(Database& db, const std::string& sql, const std::vector<DbValue>&
 }
 
 std::string Text(const Statement& st, const char* column) { return st.Text(column); }
+
+// A statement's columns by name, each looked up once: the writers read a few dozen columns of
+// every row of every round.
+class Columns {
+ public:
+  explicit Columns(const Statement& st) : st_(st) {}
+  int Index(std::string_view name) {
+    auto it = index_.find(name);
+    if (it == index_.end()) {
+      const int i = st_.ColumnIndex(name);
+      if (i < 0)
+        throw ryvale::Error(ryvale::errnum::kDbGeneral, "no such column: " + std::string(name));
+      it = index_.emplace(std::string(name), i).first;
+    }
+    return it->second;
+  }
+  std::string Text(std::string_view name) { return st_.Text(Index(name)); }
+  bool IsNull(std::string_view name) { return st_.IsNull(Index(name)); }
+  std::optional<int64_t> OptInt64(std::string_view name) { return st_.OptInt64(Index(name)); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  const Statement& st_;
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
+};
+
+// The rows a field event's list is made of, for the progress bar (a track round's are its heats
+// times lanes); the selection itself is read once.
+int64_t RowsForProgress(Database& db, const char* table, int32_t event, std::optional<int> round) {
+  std::string sql = std::string("SELECT COUNT(*) FROM ") + table + " WHERE [種目ID] = ?";
+  if (round) sql += " AND [ラウンド] = ?";
+  Statement st = db.Prepare(sql);
+  st.Bind(1, int64_t{event});
+  if (round) st.Bind(2, int64_t{*round});
+  return st.Step() ? std::max<int64_t>(st.Int64(0), 1) : 1;
+}
 
 std::string SpecInBrackets(const std::string& kikaku) {
   return kikaku.empty() ? std::string() : "[" + kikaku + "]";
@@ -291,9 +331,10 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
                  ? " ORDER BY [集計部門], [記録] DESC, [順位補正], [試技順]"
                  : " ORDER BY [記録] DESC, [順位補正], [試技順]";
     }
-    const int64_t rows = Count(db_, sql, binds);
-    if (rows == 0) return 0;
+    const int64_t rows = track ? std::max(1, ev.heats[ri] * ev.lanes[ri])
+                               : RowsForProgress(db_, "[マスタ_フィールド]", ev.id, std::nullopt);
     Statement st = Open(db_, sql, binds);
+    Columns c(st);
     BlockWriter blocks(out, columns, 2, false);
     const bool grouped_by_heat = track && list_kind == 1;
     const bool group_column = ryvale::SchemaVersion >= "2007/01/02";
@@ -303,12 +344,12 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
     };
     int32_t written = 0;
     while (st.Step()) {
-      const int64_t heat = track ? st.OptInt64("組").value_or(0) : 0;  // field rows have none
+      const int64_t heat = track ? c.OptInt64("組").value_or(0) : 0;  // field rows have none
       std::string group;
       if (grouped_by_heat) {
         group = std::to_string(heat);
       } else {
-        group = group_column ? Text(st, "集計部門") : "";
+        group = group_column ? c.Text("集計部門") : "";
       }
       auto headings = [&]() -> Lines {
         if (!grouped_by_heat && !group.empty()) group_title_ = {group, track ? "総合" : ""};
@@ -331,27 +372,27 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
       std::string record, wr, official, official_wind;
       if (track) {
         if (list_kind == 0) {
-          place = Text(st, "総合順位");
-        } else if (st.IsNull("記録") || st.IsNull("着順")) {
+          place = c.Text("総合順位");
+        } else if (c.IsNull("記録") || c.IsNull("着順")) {
           place = "";
         } else if (options.dist_open) {
-          place = st.IsNull("番組編成着順") ? "OP" : Text(st, "番組編成着順");
+          place = c.IsNull("番組編成着順") ? "OP" : c.Text("番組編成着順");
         } else {
-          place = Text(st, "着順");
+          place = c.Text("着順");
         }
-        record = Trim(Mod0000::FormatTime(st.OptInt64("記録"), ev.time_display, ev.units[ri]));
+        record = Trim(Mod0000::FormatTime(c.OptInt64("記録"), ev.time_display, ev.units[ri]));
         if (list_kind == 0 && ev.wind && ev.heats[ri] != 1) wr = heat_wind(heat);
       } else {
-        place = Text(st, "順位");
-        record = Trim(Mod0000::FormatFieldMark(st.OptInt64("記録"), ev.time_display));
+        place = c.Text("順位");
+        record = Trim(Mod0000::FormatFieldMark(c.OptInt64("記録"), ev.time_display));
         if (ev.wind) {
-          wr = Wind(st.OptInt64("風"));
-          official = Trim(Mod0000::FormatFieldMark(st.OptInt64("公認記録"), ev.time_display));
-          official_wind = Wind(st.OptInt64("公認風"));
+          wr = Wind(c.OptInt64("風"));
+          official = Trim(Mod0000::FormatFieldMark(c.OptInt64("公認記録"), ev.time_display));
+          official_wind = Wind(c.OptInt64("公認風"));
         }
       }
       const std::string status =
-          Mod0000::StatusDisplayText(Text(st, "失格棄権")) + Trim(Text(st, "備考"));
+          Mod0000::StatusDisplayText(c.Text("失格棄権")) + Trim(c.Text("備考"));
       std::string rec_cell, wind_cell;
       if (!status.empty() && !record.empty()) {
         rec_cell = record + (wr.empty() ? "" : "(" + wr + ")");
@@ -368,11 +409,11 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
         rec_cell = record;
         wind_cell = wr;
       }
-      const std::string bib = Text(st, "ナンバー");
-      const std::string name = Mod0000::AlignName(Text(st, "競技者名"), 10);
-      const std::string grade = Text(st, "学年");
-      const std::string team = Text(st, "所属");
-      const std::string ken = Text(st, "都道府県");
+      const std::string bib = c.Text("ナンバー");
+      const std::string name = Mod0000::AlignName(c.Text("競技者名"), 10);
+      const std::string grade = c.Text("学年");
+      const std::string team = c.Text("所属");
+      const std::string ken = c.Text("都道府県");
       Lines fields;
       if (columns == 8) {
         fields = {{place, name, grade, rec_cell},
@@ -382,7 +423,7 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
       }
       blocks.Add(group, headings, fields);
       ++written;
-      Progress(static_cast<double>(written) / static_cast<double>(rows));
+      Progress(std::min(1.0, static_cast<double>(written) / static_cast<double>(rows)));
     }
     blocks.Finish();
     return written;
@@ -423,15 +464,15 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
       sql += options.dist_open ? " ORDER BY [組],[総合順補正],[画面表示順],[着順]"
                                : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順],[着順]";
     }
-    const int64_t rows = Count(db_, sql, binds);
-    if (rows == 0) return 0;
+    const int64_t rows = std::max(1, ev.heats[ri] * ev.lanes[ri]);
     Statement st = Open(db_, sql, binds);
+    Columns c(st);
     const int lines = columns == 8 ? 5 : 4;
     BlockWriter blocks(out, columns, lines, true);
     int32_t written = 0;
     while (st.Step()) {
-      const int64_t heat = st.OptInt64("組").value_or(0);
-      const std::string group = list_kind == 1 ? std::to_string(heat) : Text(st, "集計部門");
+      const int64_t heat = c.OptInt64("組").value_or(0);
+      const std::string group = list_kind == 1 ? std::to_string(heat) : c.Text("集計部門");
       auto headings = [&]() -> Lines {
         if (list_kind != 1 && !group.empty()) group_title_ = {group, "総合"};
         std::string h;
@@ -450,22 +491,22 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
       };
       std::string place;
       if (list_kind == 0) {
-        place = Text(st, "総合順位");
-      } else if (st.IsNull("記録") || st.IsNull("着順")) {
+        place = c.Text("総合順位");
+      } else if (c.IsNull("記録") || c.IsNull("着順")) {
         place = "";
       } else if (options.dist_open) {
-        place = st.IsNull("番組編成着順") ? "OP" : Text(st, "番組編成着順");
+        place = c.IsNull("番組編成着順") ? "OP" : c.Text("番組編成着順");
       } else {
-        place = Text(st, "着順");
+        place = c.Text("着順");
       }
       const std::string record =
-          Trim(Mod0000::FormatTime(st.OptInt64("記録"), ev.time_display, ev.units[ri]));
+          Trim(Mod0000::FormatTime(c.OptInt64("記録"), ev.time_display, ev.units[ri]));
       const std::string status =
-          Mod0000::StatusDisplayText(Text(st, "失格棄権")) + Trim(Text(st, "備考"));
+          Mod0000::StatusDisplayText(c.Text("失格棄権")) + Trim(c.Text("備考"));
       const std::string rec_cell = record.empty() ? status : record;
       const std::string remark = record.empty() ? "" : status;
-      const std::string team = Text(st, "チーム名");
-      const std::string ken = Text(st, "都道府県");
+      const std::string team = c.Text("チーム名");
+      const std::string ken = c.Text("都道府県");
       Mod0160::Set_OrderTbl(st);
       std::vector<std::array<std::string, 3>> runner(5);  // [leg] = bib, name, grade
       for (int leg = 1; leg <= 4; ++leg) {
@@ -473,9 +514,8 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
         if (m <= 0) continue;
         const std::string k = std::to_string(m);
         runner[static_cast<size_t>(leg)] = {
-            Text(st, ("ナンバー" + k).c_str()),
-            Mod0000::AlignName(Text(st, ("競技者名" + k).c_str()), 10),
-            Text(st, ("学年" + k).c_str())};
+            c.Text(("ナンバー" + k).c_str()),
+            Mod0000::AlignName(c.Text(("競技者名" + k).c_str()), 10), c.Text(("学年" + k).c_str())};
       }
       auto R = [&](int leg, int what) {
         return runner[static_cast<size_t>(leg)][static_cast<size_t>(what)];
@@ -495,7 +535,7 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
       }
       blocks.Add(group, headings, fields);
       ++written;
-      Progress(static_cast<double>(written) / static_cast<double>(rows));
+      Progress(std::min(1.0, static_cast<double>(written) / static_cast<double>(rows)));
     }
     blocks.Finish();
     return written;
@@ -626,10 +666,11 @@ bool ResultList::OutputWorkFile(int list_kind, int round, int columns) {
             static_cast<int>(static_cast<double>(mlngEventsDone) / mlngEventTotal * 100));
       }
     }
+    // The work files are the program's own scratch files: written as they are, not synced.
     for (size_t i = 0; i < 4; ++i) {
-      const int err =
-          ryvale::ReplaceFileWhole(mstrWorkFile[i], ryvale::cp932::EncodeLossy(text[i]), "TXT");
-      if (err != 0) {
+      try {
+        Mod6001::WriteFileBytes(mstrWorkFile[i], ryvale::cp932::EncodeLossy(text[i]));
+      } catch (const ryvale::Error&) {
         ryvale::MsgBox("指定したファイルは使用中の可能性があります。処理を中断しました。",
                        ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
         return false;
@@ -675,7 +716,6 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
       const char* final_names[] = {"予選", "準決勝", "決勝", "フィールド"};
       const int page = eight ? 60 : 50;
       const int relay_lines = eight ? 5 : 4;
-      const int last_col = eight ? 38 : 31;
       int64_t total = 0;
       for (int i = 0; i < 4; ++i) {
         if (mlngRowCount[static_cast<size_t>(i)] <= 0) continue;
@@ -692,6 +732,8 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
         progress_.Refresh();
       };
       std::vector<std::string> made;
+      // The formats line up with the list sheets once both have lost the marker columns.
+      wb.SheetNamed(format_name).DeleteColumns(1, 2);
       for (int i = 0; i < 4; ++i) {
         if (mlngRowCount[static_cast<size_t>(i)] <= 0) continue;
         const int index = wb.SheetIndex("S" + std::to_string(i));
@@ -700,7 +742,9 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
         ryvale::excel::SetNamed(s, "タイトル", GetTitle(i));
         wb.RenameSheet(index, final_names[i]);
         made.push_back(final_names[i]);
-        // The work file, every field as text, from A9.
+        // The marker columns A and B are kept aside: they leave the sheet first, and the work
+        // file's markers stay in the two lists below.
+        s.DeleteColumns(1, 2);
         std::string bytes;
         try {
           bytes = Mod6001::ReadFileBytes(mstrWorkFile[static_cast<size_t>(i)]);
@@ -711,71 +755,110 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
               ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
           return false;
         }
+        // Every line's fields, as text: field 1 the relay mark, field 2 the bottom mark, then the
+        // visible columns from A on.
         const std::string text = ryvale::cp932::Decode(bytes);
-        int last = kFirstListRow - 1;
+        std::vector<std::vector<std::string_view>> lines;
         for (size_t pos = 0; pos < text.size();) {
           size_t end = text.find("\r\n", pos);
           if (end == std::string::npos) end = text.size();
-          ++last;
-          int col = 1;
-          for (size_t f = pos; f <= end && col <= 38; ++col) {
+          std::vector<std::string_view>& fields = lines.emplace_back();
+          for (size_t f = pos;;) {
             size_t tab = text.find('\t', f);
             if (tab == std::string::npos || tab > end) tab = end;
-            if (tab > f) s.SetText(last, col, std::string_view(text).substr(f, tab - f));
+            if (fields.size() < 38) fields.push_back(std::string_view(text).substr(f, tab - f));
+            if (tab == end) break;
             f = tab + 1;
           }
           pos = end + 2;
         }
+        const int n = static_cast<int>(lines.size());
+        auto field = [&](int line, size_t k) -> std::string_view {
+          const auto& f = lines[static_cast<size_t>(line)];
+          return k < f.size() ? f[k] : std::string_view();
+        };
+        std::vector<char> relay(static_cast<size_t>(n)), bottom(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+          relay[static_cast<size_t>(j)] = field(j, 0) == kRelayMark;
+          bottom[static_cast<size_t>(j)] = field(j, 1) == kBottomMark;
+        }
         step(15, i);
 
-        // Row formats: relay blocks get "リレー種目", every other line "個人種目".
+        // Row formats: relay blocks take "リレー種目", every other line "個人種目", its two lines
+        // counted from the line after a relay block.
+        const xlsx::Sheet& format = wb.SheetNamed(format_name);
+        const xlsx::Range single = format.NamedRange("個人種目");
+        const xlsx::Range relay_range = format.NamedRange("リレー種目");
+        std::vector<int> pattern_row(static_cast<size_t>(n));
         {
-          const xlsx::Sheet& format = wb.SheetNamed(format_name);
-          const xlsx::Range single = format.NamedRange("個人種目");
-          const xlsx::Range relay = format.NamedRange("リレー種目");
-          auto is_relay = [&](int row) { return s.Value(row, 1) == kRelayMark; };
-          std::vector<int> relay_rows;
-          for (int row = kFirstListRow; row <= last; ++row) {
-            if (is_relay(row)) relay_rows.push_back(row);
-          }
-          const int width = single.col2;
-          int r = kFirstListRow;
-          for (int R : relay_rows) {
-            if (R < r) continue;
-            if (R - 1 >= r) s.PasteStyles({r, 1, R - 1, width}, format, single);
+          auto singles = [&](int from, int to) {
+            for (int j = from; j <= to; ++j) {
+              pattern_row[static_cast<size_t>(j)] = single.row1 + (j - from) % single.Rows();
+            }
+          };
+          int r = 0;
+          for (int R = 0; R < n; ++R) {
+            if (!relay[static_cast<size_t>(R)] || R < r) continue;
+            singles(r, R - 1);
             r = R + relay_lines;
-            while (r <= last && is_relay(r)) r += relay_lines;
+            while (r < n && relay[static_cast<size_t>(r)]) r += relay_lines;
           }
-          if (r <= last) s.PasteStyles({r, 1, last, width}, format, single);
-          for (int R : relay_rows) {
-            s.PasteStyles({R, 1, R + relay.Rows() - 1, relay.col2}, format, relay);
+          singles(r, n - 1);
+          for (int R = 0; R < n; ++R) {
+            if (!relay[static_cast<size_t>(R)]) continue;
+            for (int k = 0; k < relay_range.Rows() && R + k < n; ++k) {
+              pattern_row[static_cast<size_t>(R + k)] = relay_range.row1 + k;
+            }
           }
         }
         step(15, i);
 
         // The prefecture-meet list stays with the results above it.
-        for (int row = kFirstListRow + 1; row <= last; ++row) {
-          if (s.Value(row, 5) == mstrKenWord) s.ClearValue(row - 1, 2);
+        for (int j = 1; j < n; ++j) {
+          if (field(j, 4) == mstrKenWord) bottom[static_cast<size_t>(j - 1)] = 0;
         }
 
         // Pages end after the last unit that fits; a unit longer than a page is cut.
+        const int last = kFirstListRow - 1 + n;
+        auto is_bottom = [&](int row) {
+          return bottom[static_cast<size_t>(row - kFirstListRow)] != 0;
+        };
         for (int top = kFirstListRow - 1; top + page < last;) {
           int c = top + page;
-          while (c > top && s.Value(c, 2) != kBottomMark) --c;
+          while (c > top && !is_bottom(c)) --c;
           if (c == top) {
             c = top + page;
-            s.SetText(c, 2, kBottomMark);
+            bottom[static_cast<size_t>(c - kFirstListRow)] = 1;
           }
           s.AddRowBreak(c + 1);
           top = c;
         }
         step(30, i);
 
-        // A medium line under every unit.
-        for (int row = kFirstListRow; row <= last; ++row) {
-          if (s.Value(row, 2) != kBottomMark) continue;
-          for (int col = 3; col <= last_col; ++col) {
-            s.SetStyle(row, col, wb.StyleWithBottomBorder(s.Style(row, col), "medium"));
+        // The lines, every field as text, in the formats of their pattern rows, with a medium line
+        // under every unit.
+        const int width = single.col2;
+        std::vector<std::vector<int>> styles(static_cast<size_t>(relay_range.row2 + 1));
+        for (int pr = 1; pr <= relay_range.row2; ++pr) {
+          styles[static_cast<size_t>(pr)].resize(static_cast<size_t>(width) + 1);
+          for (int c = 1; c <= width; ++c)
+            styles[static_cast<size_t>(pr)][static_cast<size_t>(c)] = format.Style(pr, c);
+        }
+        std::unordered_map<int, int> bordered;
+        for (int j = 0; j < n; ++j) {
+          const int row = kFirstListRow + j;
+          const std::vector<int>& row_styles =
+              styles[static_cast<size_t>(pattern_row[static_cast<size_t>(j)])];
+          for (int c = 1; c <= width; ++c) {
+            int style = row_styles[static_cast<size_t>(c)];
+            if (bottom[static_cast<size_t>(j)]) {
+              auto it = bordered.find(style);
+              if (it == bordered.end()) {
+                it = bordered.emplace(style, wb.StyleWithBottomBorder(style, "medium")).first;
+              }
+              style = it->second;
+            }
+            s.SetCell(row, c, field(j, static_cast<size_t>(c) + 1), style);
           }
         }
         step(30, i);
@@ -787,7 +870,6 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
         ryvale::excel::SetNamed(s, "署名名称1", "");
         ryvale::excel::SetNamed(s, "署名名称2", "審判長");
         ryvale::excel::SetNamed(s, "署名名称3", "記録主任");
-        s.DeleteColumns(1, 2);
       }
       if (total > 0) {
         ryvale::excel::KeepAndSave(wb, made, file);
