@@ -462,6 +462,20 @@ TEST_F(ResultWorkbookTest, MissingTemplateIsToldAndNothingIsWritten) {
   EXPECT_NE(prompter_.messages[0].text.find("Excel雛型.xlsx"), std::string::npos);
 }
 
+// A work file that cannot be written ends the output: the operator is told and no workbook is
+// made from what was written so far.
+TEST_F(ResultWorkbookTest, AWorkFileThatFailsEndsTheOutput) {
+  OutEvent e;
+  const int32_t ev = AddEvent(e);
+  Runner(ev, 0, 1, 1, 1, 1100, "山田 太郎", "A高");
+  list_.options.kind = "1";
+  list_.mstrWorkFile[2] = dir_.path() / "no-such-folder" / "work2.txt";
+  EXPECT_FALSE(list_.OutputWorkFile(1, -1, 4));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "指定したファイルは使用中の可能性があります。処理を中断しました。");
+}
+
 // The whole output after the save dialog: the work files are made and removed again.
 TEST_F(ResultWorkbookTest, RunLeavesTheWorkbookAndNoWorkFiles) {
   OutEvent e;

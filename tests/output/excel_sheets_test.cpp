@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/cp932.h"
 #include "office/xlsx/number_format.h"
 #include "office/xlsx/workbook.h"
@@ -198,6 +200,42 @@ TEST_F(ExcelSheetsTest, SheetNamesAreMendedAndSlotsBeyondTheWindSheetAreTold) {
   EXPECT_NE(prompter_.messages[0].text.find("試技順151～151(1名)"), std::string::npos);
   EXPECT_TRUE(wb.sheet(1).Find("251", true).empty());  // slot 151's bib
   EXPECT_FALSE(wb.sheet(1).Find("250", true).empty());
+}
+
+// A template that lacks a sheet or a name the writer uses: the operator is told which, nothing
+// is written and the competition stays as it was.
+TEST_F(ExcelSheetsTest, TemplateWithoutASheetOrANameIsRefused) {
+  const int32_t jump = Field("走幅跳", true);
+  Slots(jump, 3);
+  const fs::path folder = dir_.path() / "templates";
+  fs::create_directory(folder);
+  excel::SetTemplateFolderForTesting(folder);
+  const struct {
+    const char* what;
+    std::function<void(Workbook&)> damage;
+    const char* says;
+  } cases[] = {
+      {"a sheet", [](Workbook& wb) { wb.DeleteSheet(wb.SheetIndex("風力用紙")); },
+       "シート「風力用紙」がありません"},
+      {"a name",
+       [](Workbook& wb) { wb.SetName("種目名", wb.SheetIndex("記録用紙2"), 0, {1, 1, 1, 1}); },
+       "シート「記録用紙2」に名前「種目名」がありません"},
+  };
+  const int64_t changes_before = db_.QueryInt("SELECT total_changes()").value_or(0);
+  for (const auto& c : cases) {
+    Workbook wb = Workbook::Open(fs::path(RYVALE_BUILD_DIR) / "Excel雛型.xlsx");
+    c.damage(wb);
+    wb.Save(folder / "Excel雛型.xlsx");
+    prompter_.messages.clear();
+    EXPECT_FALSE(Frm3060::OutputField(db_, panel_, Out(), 0, {})) << c.what;
+    EXPECT_FALSE(fs::exists(Out())) << c.what;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << c.what;
+    EXPECT_NE(prompter_.messages[0].text.find(c.says), std::string::npos)
+        << prompter_.messages[0].text;
+  }
+  // Only the entries' copies may be brought up to date; no result changed.
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [記録] IS NOT NULL"), 0);
+  (void)changes_before;
 }
 
 TEST_F(ExcelSheetsTest, NoFieldEventWritesNothing) {
