@@ -1,0 +1,120 @@
+#include "maintenance/value_fit.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/cp932.h"
+#include "core/text_utils.h"
+
+namespace ryvale::maintenance {
+
+bool HasControlCharacter(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
+ColumnAffinity AffinityOf(std::string_view declared_type) {
+  std::string t(declared_type);
+  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (t.find("INT") != std::string::npos) return ColumnAffinity::kInteger;
+  if (t.find("TEXT") != std::string::npos || t.find("CHAR") != std::string::npos)
+    return ColumnAffinity::kText;
+  return ColumnAffinity::kAny;
+}
+
+DbValue ToDbValue(const TableValue& value) {
+  if (const auto* i = std::get_if<int64_t>(&value)) return *i;
+  if (const auto* d = std::get_if<double>(&value)) return *d;
+  if (const auto* s = std::get_if<std::string>(&value)) return *s;
+  if (const auto* t = std::get_if<TableDate>(&value)) return FormatTableDate(*t);
+  return kNull;
+}
+
+namespace {
+
+std::optional<int64_t> Rounded(double d) {
+  if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18) return std::nullopt;
+  const int mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double r = std::nearbyint(d);
+  std::fesetround(mode);
+  return static_cast<int64_t>(r);
+}
+
+// A whole text that is a number (half-width or full-width digits, sign, point).
+std::optional<double> NumberText(std::string_view text) {
+  std::string t;
+  for (char32_t c : cp932::ToU32(text)) {
+    if (c >= U'０' && c <= U'９') c = U'0' + (c - U'０');
+    if (c == U'－' || c == U'−') c = U'-';
+    if (c == U'．') c = U'.';
+    if (c == U'＋') c = U'+';
+    if (c > 0x7f) return std::nullopt;
+    t += static_cast<char>(c);
+  }
+  if (t.empty()) return std::nullopt;
+  for (char c : t) {
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.'))
+      return std::nullopt;
+  }
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size()) return std::nullopt;
+  return d;
+}
+
+std::string NumberWritten(double d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", d);
+  return text;
+}
+
+}  // namespace
+
+std::optional<DbValue> FitValue(const DbValue& value, ColumnAffinity target, int byte_limit) {
+  if (std::holds_alternative<std::monostate>(value)) return DbValue(kNull);
+  if (const auto* s = std::get_if<std::string>(&value); s && s->empty()) return DbValue(kNull);
+  switch (target) {
+    case ColumnAffinity::kInteger: {
+      if (const auto* i = std::get_if<int64_t>(&value)) return DbValue(*i);
+      if (const auto* d = std::get_if<double>(&value)) {
+        if (auto r = Rounded(*d)) return DbValue(*r);
+        return std::nullopt;
+      }
+      const std::string text = Mod0000::TrimSpaces(std::get<std::string>(value));
+      if (text.empty()) return DbValue(kNull);
+      if (auto d = NumberText(text)) {
+        if (auto r = Rounded(*d)) return DbValue(*r);
+      }
+      return std::nullopt;
+    }
+    case ColumnAffinity::kText: {
+      std::string text;
+      if (const auto* i = std::get_if<int64_t>(&value)) {
+        text = std::to_string(*i);
+      } else if (const auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d)) return std::nullopt;
+        text = NumberWritten(*d);
+      } else {
+        text = std::get<std::string>(value);
+      }
+      if (HasControlCharacter(text) || !cp932::IsEncodable(text)) return std::nullopt;
+      if (byte_limit > 0 && static_cast<int>(cp932::ByteLength(text)) > byte_limit)
+        return std::nullopt;
+      return DbValue(std::move(text));
+    }
+    case ColumnAffinity::kAny:
+      if (const auto* s = std::get_if<std::string>(&value); s && HasControlCharacter(*s))
+        return std::nullopt;
+      return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ryvale::maintenance
