@@ -24,6 +24,14 @@ std::string FormatTableDate(const TableDate& d) {
   return text;
 }
 
+namespace detail {
+std::optional<int64_t> NextRowidStride(int64_t stride) {
+  if (stride == 0) return 1;
+  if (stride > INT64_MAX / 2) return std::nullopt;
+  return stride * 2;
+}
+}  // namespace detail
+
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -133,8 +141,9 @@ class SqliteSource final : public TableSource {
       }
       if (!failed) break;
       lost = true;
-      if (++attempts > 64 || (after != INT64_MIN && after > INT64_MAX / 2)) break;
-      skip = skip == 0 ? 1 : skip * 2;
+      const std::optional<int64_t> stride = detail::NextRowidStride(skip);
+      if (++attempts > 64 || !stride) break;
+      skip = *stride;
       if (after == INT64_MIN) after = 0;
     }
     if (lost) throw SourceDamaged(*stored + " の一部を読めませんでした: " + first_error);

@@ -73,6 +73,12 @@ std::unique_ptr<TableSource> OpenJetTableSourceBytes(std::string bytes);
 // By the file's first bytes: Jet, else SQLite.
 std::unique_ptr<TableSource> OpenTableSource(const std::filesystem::path& path);
 
+namespace detail {
+// The stride by which the scan of a damaged SQLite table steps over rows it cannot read: 1, then
+// doubled; nullopt once it cannot grow. Exposed for the tests.
+std::optional<int64_t> NextRowidStride(int64_t stride);
+}  // namespace detail
+
 // ASCII letters compared without case, everything else exactly.
 bool SameName(std::string_view a, std::string_view b);
 

@@ -185,5 +185,20 @@ TEST(SqliteTableSourceTest, ReadsWhatADamagedFileStillHoldsAndSaysWhatWasLost) {
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 }
 
+// A long damaged stretch must not make the stride wrap round to a step backwards.
+TEST(SqliteTableSourceTest, TheStrideOverDamagedRowsStopsBeforeItOverflows) {
+  int64_t stride = 0;
+  std::vector<int64_t> strides;
+  for (int i = 0; i < 70; ++i) {
+    std::optional<int64_t> next = detail::NextRowidStride(stride);
+    if (!next) break;
+    ASSERT_GT(*next, stride);
+    stride = *next;
+    strides.push_back(stride);
+  }
+  EXPECT_EQ(strides.size(), 63u);  // 1 .. 2^62
+  EXPECT_EQ(strides.back(), int64_t{1} << 62);
+}
+
 }  // namespace
 }  // namespace ryvale
