@@ -49,6 +49,7 @@ std::string Bracket(std::string_view name) { return "[" + std::string(name) + "]
 struct TemplateColumn {
   std::string name;
   ColumnAffinity affinity;
+  int byte_limit;  // of a text column, in CP932 bytes (0: none)
 };
 
 // The columns of the current schema, table by table, from the schema the template is made of.
@@ -60,7 +61,10 @@ const std::map<std::string, std::vector<TemplateColumn>>& TemplateColumns() {
     for (const char* table : kRebuildTables) {
       Statement st = db.Prepare("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
       st.Bind(1, table);
-      while (st.Step()) out[table].push_back({st.Text(0), AffinityOf(st.Text(1))});
+      while (st.Step()) {
+        out[table].push_back(
+            {st.Text(0), AffinityOf(st.Text(1)), schema::TextByteLimit(table, st.Text(0))});
+      }
     }
     return out;
   }();
@@ -74,6 +78,74 @@ Database OpenScratch(const fs::path& path, Database::Mode mode = Database::Mode:
   Database db(path, mode);
   db.ExecScript("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
   return db;
+}
+
+// The value as a template column of the given affinity and byte limit takes it: as it is when
+// it fits, else converted; refused is nullopt. Values that fit as they are go across untouched.
+std::optional<sqlite3_value*> AsIs(sqlite3_value* v, ColumnAffinity affinity, int limit) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL) return v;
+  if (type == SQLITE_INTEGER && affinity != ColumnAffinity::kText) return v;
+  if (type == SQLITE_TEXT && affinity == ColumnAffinity::kText) {
+    const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                static_cast<size_t>(sqlite3_value_bytes(v)));
+    if (text.empty()) return v;
+    const std::optional<size_t> bytes = Cp932TextBytes(text);
+    if (bytes && (limit <= 0 || *bytes <= static_cast<size_t>(limit))) return v;
+  }
+  return std::nullopt;
+}
+
+DbValue ValueOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+      return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                         static_cast<size_t>(sqlite3_value_bytes(v)));
+    default:
+      return kNull;
+  }
+}
+
+// fit_value(value, affinity, limit, row, column): the value as the column takes it, Null when
+// refused, which is told to the function's listener with the row and column given. A value that
+// fits as it is is given back without a copy.
+using RefusalListener = std::function<void(const std::string& row, const std::string& column)>;
+
+void FitValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto affinity = static_cast<ColumnAffinity>(sqlite3_value_int(argv[1]));
+  const int limit = sqlite3_value_int(argv[2]);
+  if (std::optional<sqlite3_value*> v = AsIs(argv[0], affinity, limit)) {
+    sqlite3_result_value(ctx, *v);
+    return;
+  }
+  const std::optional<DbValue> fit = FitValue(ValueOf(argv[0]), affinity, limit);
+  if (!fit) {
+    auto* listener = static_cast<RefusalListener*>(sqlite3_user_data(ctx));
+    const auto text = [](sqlite3_value* v) {
+      const unsigned char* t = sqlite3_value_text(v);
+      return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    if (listener && *listener) (*listener)(text(argv[3]), text(argv[4]));
+  }
+  if (!fit || std::holds_alternative<std::monostate>(*fit)) {
+    sqlite3_result_null(ctx);
+  } else if (const auto* i = std::get_if<int64_t>(&*fit)) {
+    sqlite3_result_int64(ctx, *i);
+  } else if (const auto* d = std::get_if<double>(&*fit)) {
+    sqlite3_result_double(ctx, *d);
+  } else {
+    const std::string& text = std::get<std::string>(*fit);
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+}
+
+void RegisterFitFunction(Database& db, RefusalListener* listener) {
+  sqlite3_create_function_v2(db.handle(), "fit_value", 5, SQLITE_UTF8, listener, FitValueFunction,
+                             nullptr, nullptr, nullptr);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -151,10 +223,10 @@ void Rebuild::Say(const std::string& line) { window_.AppendMessage(line); }
 
 void Rebuild::RemoveWorkFiles() {
   std::error_code ec;
-  for (const fs::path& p : {mstrWorkFile, mstrShellFile, compacted_}) {
+  work_.Close();
+  for (const fs::path& p : {mstrShellFile, compacted_}) {
     if (!p.empty()) fs::remove(p, ec);
   }
-  mstrWorkFile.clear();
   mstrShellFile.clear();
   compacted_.clear();
 }
@@ -363,8 +435,9 @@ bool Rebuild::DatabaseChange() {
   for (size_t i = 0; i < kRebuildTables.size(); ++i) mstrTableName[i] = kRebuildTables[i];
   try {
     if (!Step([&] {
-          mstrWorkFile = Mod0000::NewTempFileName("MDB");
-          OpenScratch(mstrWorkFile, Database::Mode::kCreate);
+          // The work database is scratch SQLite in memory, on one connection for every step.
+          work_ = Database(":memory:", Database::Mode::kCreate);
+          work_.ExecScript("PRAGMA temp_store = MEMORY");
         })) {
       return false;
     }
@@ -399,7 +472,7 @@ std::vector<std::string> Rebuild::WorkColumns(Database& work, const std::string&
 // every value arrives as the source holds it.
 bool Rebuild::DatabaseChange1() {
   return Traced("Frm4040.DatabaseChange1", false, [&] {
-    Database work = OpenScratch(mstrWorkFile);
+    Database& work = work_;
     Transaction tx(work);
     for (const std::string& t : mstrTableName) {
       Step([&] {
@@ -432,7 +505,7 @@ bool Rebuild::DatabaseChange1() {
 
 bool Rebuild::DatabaseChange2() {
   return Traced("Frm4040.DatabaseChange2", false, [&] {
-    Database work = OpenScratch(mstrWorkFile);
+    Database& work = work_;
     work.ExecScript("CREATE TABLE [競技者マスタインデックス変換] ([元ID] INTEGER, [新ID] INTEGER)");
     return true;
   });
@@ -446,7 +519,7 @@ bool Rebuild::DatabaseChange4() {
 
 bool Rebuild::DatabaseChange6() {
   return Traced("Frm4040.DatabaseChange6", false, [&] {
-    Database work = OpenScratch(mstrWorkFile);
+    Database& work = work_;
     bool unreadable = false;
     for (size_t i = 0; i < mstrTableName.size() && !unreadable; ++i) {
       const std::string& t = mstrTableName[i];
@@ -502,7 +575,7 @@ bool Rebuild::DatabaseChange6() {
 // parent is gone are left out and listed.
 bool Rebuild::DatabaseChange7() {
   return Traced("Frm4040.DatabaseChange7", false, [&] {
-    Database work = OpenScratch(mstrWorkFile);
+    Database& work = work_;
     Transaction tx(work);
     // Old and new IDs of the three parent tables.
     const std::map<std::string, std::string> parents = {{"マスタ_競技者M名称", "ids_master"},
@@ -578,7 +651,7 @@ bool Rebuild::DatabaseChange7() {
 
 bool Rebuild::DatabaseChange8() {
   return Traced("Frm4040.DatabaseChange8", false, [&] {
-    Database work = OpenScratch(mstrWorkFile);
+    Database& work = work_;
     if (work.TableExists("マスタ_実施競技") &&
         work.ColumnExists("マスタ_実施競技", "使用マスタID")) {
       // An unknown master, or none, is 0.
@@ -592,7 +665,7 @@ bool Rebuild::DatabaseChange8() {
 
 bool Rebuild::DeleteLogFile() {
   return Traced("Frm4040.DeleteLogFile", false, [&] {
-    Database work = OpenScratch(mstrWorkFile);
+    Database& work = work_;
     if (!work.TableExists("ログ_チェック日時") ||
         !work.ColumnExists("ログ_チェック日時", "チェック日時")) {
       return true;
@@ -618,87 +691,74 @@ bool Rebuild::DatabaseChange9() {
         0) {
       return false;
     }
-    Database shell = OpenScratch(mstrShellFile);
-    Database work(mstrWorkFile, Database::Mode::kReadOnly);
-    Transaction tx(shell);
+    Database& work = work_;
+    std::string table;  // the table being merged, for the list of refused values
+    RefusalListener refused = [&](const std::string& row, const std::string& column) {
+      Say("移せなかった値 " + Bracket(table) + " " + row + " " + Bracket(column));
+    };
+    RegisterFitFunction(work, &refused);
+    work.Execute("ATTACH ? AS shell", mstrShellFile.string());
+    work.ExecScript("PRAGMA shell.journal_mode = MEMORY; PRAGMA shell.synchronous = OFF");
+    struct Detach {
+      Database& db;
+      ~Detach() {
+        try {
+          db.ExecScript("DETACH shell");
+        } catch (...) {
+        }
+      }
+    } detach{work};
+    Transaction tx(work);
     for (size_t i = 0; i < mstrTableName.size(); ++i) {
       const std::string& t = mstrTableName[i];
       Step([&] {
-        shell.ExecScript("DELETE FROM " + Bracket(t));
+        work.ExecScript("DELETE FROM shell." + Bracket(t));
         if (!work.TableExists(t)) return;
         const std::vector<std::string> have = WorkColumns(work, t);
         std::vector<const TemplateColumn*> into;
-        std::vector<std::string> from;
         for (const TemplateColumn& k : TemplateColumns().at(t)) {
-          for (const std::string& h : have) {
-            if (h == k.name) {
-              into.push_back(&k);
-              from.push_back(h);
-            }
-          }
+          if (std::find(have.begin(), have.end(), k.name) != have.end()) into.push_back(&k);
         }
         if (into.empty()) return;
         const bool has_id = std::find(have.begin(), have.end(), "ID") != have.end();
-        std::string select, columns, params;
+        // Each value as the template's column takes it, Null where it is refused (and listed
+        // with the row: its ID, or its place in the table).
+        const std::string row =
+            has_id ? "'ID=' || [ID]" : "row_number() OVER (ORDER BY rowid) || '行目'";
+        std::string columns, fitted;
         for (size_t k = 0; k < into.size(); ++k) {
-          select += (k ? ", " : "") + Bracket(from[k]);
           columns += (k ? ", " : "") + Bracket(into[k]->name);
-          params += k ? ", ?" : "?";
+          fitted += (k ? ", fit_value(" : "fit_value(") + Bracket(into[k]->name) + ", " +
+                    std::to_string(static_cast<int>(into[k]->affinity)) + ", " +
+                    std::to_string(into[k]->byte_limit) + ", " + row + ", '" + into[k]->name + "')";
         }
-        Statement read = work.Prepare("SELECT " + select + " FROM " + Bracket(t) + " ORDER BY " +
-                                      (has_id ? "[ID], rowid" : "rowid"));
-        Statement write = shell.Prepare("INSERT INTO " + Bracket(t) + " (" + columns +
-                                        ") VALUES (" + params + ")");
-        int64_t row_number = 0;
-        while (read.Step()) {
-          ++row_number;
-          std::vector<DbValue> values;
-          for (size_t k = 0; k < into.size(); ++k)
-            values.push_back(read.Value(static_cast<int>(k)));
-          // The kept file of an earlier rebuild lies beside that file, not beside this one.
-          if (t == kProperties) {
-            bool kept_mark = false;
-            for (size_t k = 0; k < into.size(); ++k) {
-              if (into[k]->name == "プロパティ名" &&
-                  values[k] == DbValue(std::string(kKeptFileProperty)))
-                kept_mark = true;
-            }
-            if (kept_mark) continue;
-          }
-          std::string id = std::to_string(row_number) + "行目";
-          if (has_id) {
-            for (size_t k = 0; k < into.size(); ++k) {
-              if (into[k]->name == "ID") id = "ID=" + read.Text(static_cast<int>(k));
-            }
-          }
-          for (size_t k = 0; k < into.size(); ++k) {
-            const int limit = schema::TextByteLimit(t, into[k]->name);
-            std::optional<DbValue> fit = FitValue(values[k], into[k]->affinity, limit);
-            if (!fit) {
-              Say("移せなかった値 " + Bracket(t) + " " + id + " " + Bracket(into[k]->name));
-              fit = DbValue(kNull);
-            }
-            write.Bind(static_cast<int>(k) + 1, *fit);
-          }
-          write.Run();
-          write.Reset();
-        }
+        // The kept file of an earlier rebuild lies beside that file, not beside this one.
+        const std::string where =
+            t == kProperties && std::find(have.begin(), have.end(), "プロパティ名") != have.end()
+                ? " WHERE [プロパティ名] IS NOT ?"
+                : "";
+        const std::string order = has_id ? " ORDER BY [ID], rowid" : " ORDER BY rowid";
+        table = t;
+        Statement copy = work.Prepare("INSERT INTO shell." + Bracket(t) + " (" + columns +
+                                      ") SELECT " + fitted + " FROM " + Bracket(t) + where + order);
+        if (!where.empty()) copy.Bind(1, kKeptFileProperty);
+        copy.Run();
       });
       window_.Progress().SetProgressValue(static_cast<int>((i + 1) * 33 / 14 + 67));
     }
-    shell.ExecScript(
-        "INSERT OR IGNORE INTO [マスタ_実施競技_更新回数] ([ID]) SELECT [ID] FROM "
-        "[マスタ_実施競技]");
+    work.ExecScript(
+        "INSERT OR IGNORE INTO shell.[マスタ_実施競技_更新回数] ([ID]) SELECT [ID] FROM "
+        "shell.[マスタ_実施競技]");
     for (int r = 0; r <= 2; ++r) {
       const std::string n = std::to_string(r);
-      shell.ExecScript("UPDATE [マスタ_実施競技] SET [組数" + n + "] = 0 WHERE [組数" + n +
-                       "] IS NULL");
-      shell.ExecScript("UPDATE [マスタ_実施競技] SET [レーン数" + n + "] = 0 WHERE [レーン数" + n +
-                       "] IS NULL");
+      work.ExecScript("UPDATE shell.[マスタ_実施競技] SET [組数" + n + "] = 0 WHERE [組数" + n +
+                      "] IS NULL");
+      work.ExecScript("UPDATE shell.[マスタ_実施競技] SET [レーン数" + n + "] = 0 WHERE [レーン数" +
+                      n + "] IS NULL");
     }
     if (!kept_.empty()) {
-      shell.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
-                    kKeptFileProperty, kept_.filename().string());
+      work.Execute("INSERT INTO shell.[マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                   kKeptFileProperty, kept_.filename().string());
     }
     tx.Commit();
     return true;

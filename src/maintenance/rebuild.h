@@ -119,7 +119,7 @@ class Rebuild {
   bool DatabaseCheck();
 
   std::array<std::string, 14> mstrTableName;
-  std::filesystem::path mstrWorkFile;
+  // The template copy the competition is merged into (the work database is in memory).
   std::filesystem::path mstrShellFile;
   // The schema date of the source ("" without [更新日]).
   std::string source_schema;
@@ -134,6 +134,7 @@ class Rebuild {
   RebuildWindow& window_;
   RebuildSetup setup_;
   std::unique_ptr<TableSource> source_;
+  Database work_;  // the work database: scratch SQLite in memory
   // The name the old file keeps beside an in-place target (empty otherwise).
   std::filesystem::path kept_;
   std::filesystem::path compacted_;

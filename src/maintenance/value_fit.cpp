@@ -19,6 +19,32 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
+std::optional<size_t> Cp932TextBytes(std::string_view utf8) {
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      if (b < 0x20 || b == 0x7f) return std::nullopt;
+      ++n;
+      ++i;
+      continue;
+    }
+    const int extra = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : -1;
+    if (extra < 0 || i + extra >= utf8.size()) return std::nullopt;
+    char32_t cp = b & (0x3f >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + k]);
+      if ((c & 0xc0) != 0x80) return std::nullopt;
+      cp = (cp << 6) | (c & 0x3f);
+    }
+    const int code = cp932::CodeOf(cp);
+    if (code < 0) return std::nullopt;
+    n += code < 0x100 ? 1 : 2;
+    i += 1 + extra;
+  }
+  return n;
+}
+
 ColumnAffinity AffinityOf(std::string_view declared_type) {
   std::string t(declared_type);
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -104,8 +130,8 @@ std::optional<DbValue> FitValue(const DbValue& value, ColumnAffinity target, int
       } else {
         text = std::get<std::string>(value);
       }
-      if (HasControlCharacter(text) || !cp932::IsEncodable(text)) return std::nullopt;
-      if (byte_limit > 0 && static_cast<int>(cp932::ByteLength(text)) > byte_limit)
+      const std::optional<size_t> bytes = Cp932TextBytes(text);
+      if (!bytes || (byte_limit > 0 && *bytes > static_cast<size_t>(byte_limit)))
         return std::nullopt;
       return DbValue(std::move(text));
     }
