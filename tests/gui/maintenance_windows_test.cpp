@@ -104,6 +104,15 @@ TEST_F(MaintenanceWindowsTest, TheRebuildWindowListsItsRepairsAndClosesOnlyOnceD
   EXPECT_EQ(w.txtMsg->horizontalScrollBar()->maximum(), 0);
   EXPECT_GT(w.txtMsg->verticalScrollBar()->maximum(), 0);
   Shot(w, "frm4040.png");
+  // The list is reached by the keyboard and scrolled by it.
+  w.cmdCancel->setFocus();
+  SendKey(&w, Qt::Key_Backtab);
+  ASSERT_TRUE(w.txtMsg->hasFocus());
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(w.txtMsg, &end);
+  EXPECT_EQ(w.txtMsg->verticalScrollBar()->value(), w.txtMsg->verticalScrollBar()->maximum());
+  EXPECT_GT(w.txtMsg->verticalScrollBar()->value(), 0);
+  w.cmdCancel->setFocus();
   // Enter presses 閉じる.
   SendKey(&w, Qt::Key_Return);
   Settle();

@@ -68,6 +68,9 @@ Frm4040::Frm4040(QWidget* owner, maintenance::RebuildSetup setup)
   txtMsg = new QPlainTextEdit(this);
   txtMsg->setObjectName("txtMsg");
   txtMsg->setReadOnly(true);
+  // Read-only, yet reached by Tab and scrolled by the keys.
+  txtMsg->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  txtMsg->setFocusPolicy(Qt::StrongFocus);
   txtMsg->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   txtMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txtMsg->setGeometry(TwipsRect(120, 120, 6135, 1575));
