@@ -353,6 +353,10 @@ class JetSource final : public TableSource {
     }
     TableDefPtr def(mdb_read_table(entry));
     if (!def) throw SourceDamaged(std::string(entry->object_name) + " の定義を読めません");
+    // A usage map of no bytes is never copied, and libmdb would follow it all the same.
+    if (!def->usage_map || def->map_sz == 0) {
+      throw SourceDamaged(std::string(entry->object_name) + " のページの一覧がありません");
+    }
     if (!mdb_read_columns(def.get())) {
       throw SourceDamaged(std::string(entry->object_name) + " の列を読めません");
     }

@@ -125,7 +125,13 @@ TEST(JetTableSourceTest, CutOrForeignFilesAreRefusedClearly) {
   };
   std::string zeroed = whole;  // a data page of the table lost
   std::fill(zeroed.begin() + 10 * 4096, zeroed.begin() + 11 * 4096, '\0');
+  // The table's usage map made a row of no bytes: libmdb would follow a map it never copied.
+  std::string no_map = whole;
+  const size_t offsets = 4096 + 14;  // the row offsets of page 1, which holds the maps
+  no_map[offsets + 4] = no_map[offsets + 2];
+  no_map[offsets + 5] = no_map[offsets + 3];
   const std::vector<Case> cases = {
+      {"a usage map of no bytes", no_map, false},
       {"cut inside a page", whole.substr(0, whole.size() - 100), true},
       {"catalog pages cut off", whole.substr(0, whole.size() - 4096), true},
       {"a data page zeroed", zeroed, false},
