@@ -15,6 +15,7 @@
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
 #include "maintenance/old_system.h"
+#include "maintenance/value_fit.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     conversion.Timer1_Timer();
     FUZZ_CHECK(conversion.mstrWriteFile.empty() != fs::exists(target),
                "a conversion that says otherwise than the file it left");
+    for (const std::string& line : conversion.LeftOut()) {
+      FUZZ_CHECK(fuzz::IsValidUtf8(line) && !maintenance::HasControlCharacter(line),
+                 "a line of what was left out that is not printable");
+    }
   }
   FUZZ_CHECK(fuzz::ReadFile(old) == input, "the old file was written to");
   if (fs::exists(target)) {

@@ -331,6 +331,9 @@ bool OldSystemConversion::Data_Exchange() {
   }
 }
 
+// The codes in the lines come from the old file: shown printable.
+void OldSystemConversion::Leave(const std::string& line) { left_out_.push_back(Printable(line)); }
+
 std::optional<DbValue> OldSystemConversion::Text(const std::string& table,
                                                  const std::string& column, const DbValue& value,
                                                  const std::string& where) {

@@ -63,7 +63,7 @@ class OldSystemConversion {
 
  private:
   bool LoadOldTables();
-  void Leave(const std::string& line) { left_out_.push_back(line); }
+  void Leave(const std::string& line);
   std::optional<DbValue> Text(const std::string& table, const std::string& column,
                               const DbValue& value, const std::string& where);
 

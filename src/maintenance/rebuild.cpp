@@ -637,7 +637,7 @@ bool Rebuild::DatabaseChange7() {
                                       " GROUP BY " + c + " ORDER BY " + c);
         while (lost.Step()) {
           Say("参照先のないデータを除きました " + t + " " + c + "=" +
-              (lost.IsNull(0) ? std::string("(なし)") : lost.Text(0)) + " " + lost.Text(1) + "件");
+              (lost.IsNull(0) ? std::string("(なし)") : Printable(lost.Text(0))) + " " + lost.Text(1) + "件");
         }
         work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
         work.ExecScript("UPDATE " + t + " SET " + c + " = (SELECT new FROM " + ref.ids +

@@ -45,6 +45,41 @@ std::optional<size_t> Cp932TextBytes(std::string_view utf8) {
   return n;
 }
 
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out += b < 0x20 || b == 0x7f ? '?' : static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const int extra = b >= 0xc2 && b <= 0xdf   ? 1
+                      : b >= 0xe0 && b <= 0xef ? 2
+                      : b >= 0xf0 && b <= 0xf4 ? 3
+                                               : -1;
+    bool whole = extra > 0 && i + extra < text.size();
+    for (int k = 1; whole && k <= extra; ++k) {
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+    }
+    if (whole) {
+      const std::string_view piece = text.substr(i, extra + 1);
+      // Overlong forms and surrogates are no UTF-8 either.
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const bool bad = (b == 0xe0 && b1 < 0xa0) || (b == 0xed && b1 > 0x9f) ||
+                       (b == 0xf0 && b1 < 0x90) || (b == 0xf4 && b1 > 0x8f);
+      if (!bad) {
+        out += piece;
+        i += extra + 1;
+        continue;
+      }
+    }
+    out += '?';
+    ++i;
+  }
+  return out;
+}
+
 ColumnAffinity AffinityOf(std::string_view declared_type) {
   std::string t(declared_type);
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

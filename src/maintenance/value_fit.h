@@ -14,6 +14,10 @@ namespace ryvale::maintenance {
 // A C0 control character (CR, LF and TAB among them) or DEL.
 bool HasControlCharacter(std::string_view text);
 
+// Text of a file as a message may show it: control characters and bytes that are no UTF-8
+// become "?".
+std::string Printable(std::string_view text);
+
 // The CP932 length of a text that a text column may take: nullopt for a control character or a
 // character CP932 cannot hold.
 std::optional<size_t> Cp932TextBytes(std::string_view utf8);

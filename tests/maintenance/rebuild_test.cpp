@@ -267,6 +267,24 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   EXPECT_EQ(opened_.back(), (meets_ / "b.qrl").string());
 }
 
+// What the list shows of a damaged file's values is printable: a control character or bytes that
+// are no UTF-8 become "?".
+TEST_F(RebuildTest, TheListShowsOnlyPrintableText) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables());
+  {
+    Database db(source);
+    db.Execute(
+        "INSERT INTO [マスタ_エントリー] ([ID], [種目ID], [ラウンド], [組], [レーン]) VALUES (900, "
+        "CAST(? AS TEXT), 0, 1, 1)",
+        std::string("A\x01\xff\xfe" "B"));
+  }
+  FakeRebuildWindow window;
+  ASSERT_EQ(Run(window, source, meets_ / "new.qrl"), RebuildOutcome::kDone);
+  ASSERT_GE(window.lines.size(), 3u);
+  EXPECT_EQ(window.lines[2], "参照先のないデータを除きました [マスタ_エントリー] [種目ID]=A???B 1件");
+}
+
 TEST_F(RebuildTest, TheLogOfASchemaWithoutMarksStaysWhole) {
   const fs::path source = meets_ / "meet.qrl";
   test::WriteSqliteTables(source, test::OldMeetTables("2007/01/02"));
