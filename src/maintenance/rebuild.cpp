@@ -593,11 +593,10 @@ bool Rebuild::DatabaseChange7() {
             "CREATE TEMP TABLE renumber (r INTEGER PRIMARY KEY, old, new INTEGER);"
             "INSERT INTO renumber SELECT rowid, [ID], row_number() OVER (ORDER BY [ID], rowid)"
             " FROM " +
-            Bracket(t) +
-            ";"
-            "UPDATE " +
-            Bracket(t) + " SET [ID] = (SELECT new FROM renumber WHERE r = " + Bracket(t) +
-            ".rowid);");
+            Bracket(t));
+        // Only the rows whose number changes are written.
+        work.ExecScript("UPDATE " + Bracket(t) + " SET [ID] = n.new FROM renumber n WHERE n.r = " +
+                        Bracket(t) + ".rowid AND n.old IS NOT n.new");
         auto parent = parents.find(t);
         if (parent != parents.end()) {
           work.ExecScript("INSERT OR IGNORE INTO " + parent->second +
@@ -637,7 +636,8 @@ bool Rebuild::DatabaseChange7() {
                                       " GROUP BY " + c + " ORDER BY " + c);
         while (lost.Step()) {
           Say("参照先のないデータを除きました " + t + " " + c + "=" +
-              (lost.IsNull(0) ? std::string("(なし)") : Printable(lost.Text(0))) + " " + lost.Text(1) + "件");
+              (lost.IsNull(0) ? std::string("(なし)") : Printable(lost.Text(0))) + " " +
+              lost.Text(1) + "件");
         }
         work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
         work.ExecScript("UPDATE " + t + " SET " + c + " = (SELECT new FROM " + ref.ids +
@@ -725,10 +725,24 @@ bool Rebuild::DatabaseChange9() {
         // with the row: its ID, or its place in the table).
         const std::string row =
             has_id ? "'ID=' || [ID]" : "row_number() OVER (ORDER BY rowid) || '行目'";
+        // An integer column whose values are all whole numbers (or Null) goes across as it is.
+        std::string census;
+        for (size_t k = 0; k < into.size(); ++k) {
+          census += (k ? ", " : "") + std::string("IFNULL(SUM(typeof(") + Bracket(into[k]->name) +
+                    ") NOT IN ('integer', 'null')), 0)";
+        }
+        Statement odd = work.Prepare("SELECT " + census + " FROM " + Bracket(t));
+        odd.Step();
         std::string columns, fitted;
         for (size_t k = 0; k < into.size(); ++k) {
           columns += (k ? ", " : "") + Bracket(into[k]->name);
-          fitted += (k ? ", fit_value(" : "fit_value(") + Bracket(into[k]->name) + ", " +
+          fitted += k ? ", " : "";
+          if (into[k]->affinity == ColumnAffinity::kInteger &&
+              odd.Int64(static_cast<int>(k)) == 0) {
+            fitted += Bracket(into[k]->name);
+            continue;
+          }
+          fitted += "fit_value(" + Bracket(into[k]->name) + ", " +
                     std::to_string(static_cast<int>(into[k]->affinity)) + ", " +
                     std::to_string(into[k]->byte_limit) + ", " + row + ", '" + into[k]->name + "')";
         }
