@@ -264,7 +264,9 @@ bool Rebuild::OpenSource() {
 
 RebuildOutcome Rebuild::Timer1_Timer() {
   TraceScope trace("Frm4040.Timer1_Timer");
-  const fs::path reopen = CompetitionDb.IsOpen() ? CompetitionDbPath : fs::path();
+  // The file of the open competition: CompetitionDbPath names the source while an open hands a
+  // file over.
+  const fs::path reopen = CompetitionDb.IsOpen() ? CompetitionDb.path() : fs::path();
   bool closed = false;
   auto abort = [&] {
     RemoveWorkFiles();

@@ -277,12 +277,14 @@ TEST_F(RebuildTest, TheListShowsOnlyPrintableText) {
     db.Execute(
         "INSERT INTO [マスタ_エントリー] ([ID], [種目ID], [ラウンド], [組], [レーン]) VALUES (900, "
         "CAST(? AS TEXT), 0, 1, 1)",
-        std::string("A\x01\xff\xfe" "B"));
+        std::string("A\x01\xff\xfe"
+                    "B"));
   }
   FakeRebuildWindow window;
   ASSERT_EQ(Run(window, source, meets_ / "new.qrl"), RebuildOutcome::kDone);
   ASSERT_GE(window.lines.size(), 3u);
-  EXPECT_EQ(window.lines[2], "参照先のないデータを除きました [マスタ_エントリー] [種目ID]=A???B 1件");
+  EXPECT_EQ(window.lines[2],
+            "参照先のないデータを除きました [マスタ_エントリー] [種目ID]=A???B 1件");
 }
 
 TEST_F(RebuildTest, TheLogOfASchemaWithoutMarksStaysWhole) {
@@ -430,6 +432,28 @@ TEST_F(RebuildTest, AStepLeftThroughTheErrorBoxAbortsAndLeavesTheTargetAlone) {
   EXPECT_EQ(Listing(meets_), (std::set<std::string>{"meet.qrl", "target.qrl"}));
   EXPECT_TRUE(TempFiles(WorkFolder).empty());
   EXPECT_TRUE(opened_.empty());
+
+  // Handed a file while another competition is open, an abort after the competition was
+  // closed opens that competition again, not the file handed over.
+  {
+    const fs::path open = meets_ / "open.qrl";
+    schema::CreateTemplateFile(open);
+    CompetitionDb = Database(open);
+    CompetitionDbPath = source;
+    test::ScriptedPrompter prompter;
+    prompter.error_box_answers = {Mod0070::kLeave};
+    FakeRebuildWindow window;
+    RebuildSetup handed = Setup(source);
+    handed.steps = &steps;
+    handed.close_competition = [] { CompetitionDb.Close(); };
+    Rebuild job(window, handed);
+    job.pstrFileName = target.string();
+    opened_.clear();
+    EXPECT_EQ(job.Timer1_Timer(), RebuildOutcome::kAborted);
+    EXPECT_EQ(opened_, std::vector<std::string>{open.string()});
+    CompetitionDb.Close();
+    CompetitionDbPath.clear();
+  }
 
   // Without the template the merge cannot run: its message, then the stop.
   fs::remove(program_ / "Shell.qrl");
