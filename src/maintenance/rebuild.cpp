@@ -695,8 +695,10 @@ bool Rebuild::DatabaseChange9() {
     }
     Database& work = work_;
     std::string table;  // the table being merged, for the list of refused values
+    bool by_id = true;  // its rows are told by ID, else by their place
     RefusalListener refused = [&](const std::string& row, const std::string& column) {
-      Say("移せなかった値 " + Bracket(table) + " " + row + " " + Bracket(column));
+      Say("移せなかった値 " + Bracket(table) + " " + (by_id ? "ID=" + row : row + "行目") + " " +
+          Bracket(column));
     };
     RegisterFitFunction(work, &refused);
     work.Execute("ATTACH ? AS shell", mstrShellFile.string());
@@ -725,8 +727,8 @@ bool Rebuild::DatabaseChange9() {
         const bool has_id = std::find(have.begin(), have.end(), "ID") != have.end();
         // Each value as the template's column takes it, Null where it is refused (and listed
         // with the row: its ID, or its place in the table).
-        const std::string row =
-            has_id ? "'ID=' || [ID]" : "row_number() OVER (ORDER BY rowid) || '行目'";
+        const std::string row = has_id ? "[ID]" : "row_number() OVER (ORDER BY rowid)";
+        by_id = has_id;
         // An integer column whose values are all whole numbers (or Null) goes across as it is.
         std::string census;
         for (size_t k = 0; k < into.size(); ++k) {
@@ -786,6 +788,17 @@ bool Rebuild::DatabaseChange9() {
 bool Rebuild::DatabaseCheck() {
   return Traced("Frm4040.DatabaseCheck", false, [&] {
     Database shell = OpenScratch(mstrShellFile);
+    // The same few statements serve every event and round: prepared once.
+    std::map<std::string, Statement> prepared;
+    auto prepare = [&](const std::string& sql) -> Statement& {
+      auto it = prepared.find(sql);
+      if (it == prepared.end()) {
+        it = prepared.emplace(sql, shell.Prepare(sql)).first;
+      } else {
+        it->second.Reset();
+      }
+      return it->second;
+    };
     const int64_t count = shell.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(0);
     std::vector<int64_t> events;
     {
@@ -793,9 +806,10 @@ bool Rebuild::DatabaseCheck() {
       while (st.Step()) events.push_back(st.Int64(0));
     }
     int64_t done = 0;
+    Transaction all(shell);
     for (int64_t e : events) {
       Step([&] {
-        Statement ev = shell.Prepare(
+        Statement& ev = prepare(
             "SELECT [部門名], [種目名], [種目種類], [風計測], [ラウンド呼称0], [組数0], "
             "[レーン数0],"
             " [ラウンド呼称1], [組数1], [レーン数1], [ラウンド呼称2], [組数2], [レーン数2]"
@@ -818,8 +832,8 @@ bool Rebuild::DatabaseCheck() {
                 table +
                 " x WHERE x.[種目ID] = ?1 AND x.[ラウンド] = ?4 AND x.[組] = h.[番号] AND x." +
                 position + " = l.[番号])";
-            Statement missing =
-                shell.Prepare("SELECT h.[番号], l.[番号]" + find + " ORDER BY h.[番号], l.[番号]");
+            Statement& missing =
+                prepare("SELECT h.[番号], l.[番号]" + find + " ORDER BY h.[番号], l.[番号]");
             missing.BindAll(e, heats, lanes, r);
             bool any = false;
             while (missing.Step()) {
@@ -828,9 +842,9 @@ bool Rebuild::DatabaseCheck() {
                   after);
             }
             if (!any) return;
-            Statement insert = shell.Prepare(
-                "INSERT INTO " + table + " ([種目ID], [ラウンド], [組], " + position +
-                ") SELECT ?1, ?4, h.[番号], l.[番号]" + find + " ORDER BY h.[番号], l.[番号]");
+            Statement& insert = prepare("INSERT INTO " + table + " ([種目ID], [ラウンド], [組], " +
+                                        position + ") SELECT ?1, ?4, h.[番号], l.[番号]" + find +
+                                        " ORDER BY h.[番号], l.[番号]");
             insert.BindAll(e, heats, lanes, r);
             insert.Run();
           };
@@ -844,7 +858,7 @@ bool Rebuild::DatabaseCheck() {
                 " FROM [番号テーブル] h WHERE h.[番号] <= ?2 AND NOT EXISTS (SELECT 1 FROM "
                 "[マスタ_トラック風] x WHERE x.[種目ID] = ?1 AND x.[ラウンド] = ?3 AND x.[組] = "
                 "h.[番号])";
-            Statement missing = shell.Prepare("SELECT h.[番号]" + find + " ORDER BY h.[番号]");
+            Statement& missing = prepare("SELECT h.[番号]" + find + " ORDER BY h.[番号]");
             missing.BindAll(e, heats, r);
             bool any = false;
             while (missing.Step()) {
@@ -852,7 +866,7 @@ bool Rebuild::DatabaseCheck() {
               Say("風速データ破損 " + label + missing.Text(0) + "組");
             }
             if (any) {
-              Statement insert = shell.Prepare(
+              Statement& insert = prepare(
                   "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組]) SELECT ?1, ?3, "
                   "h.[番号]" +
                   find + " ORDER BY h.[番号]");
@@ -868,7 +882,7 @@ bool Rebuild::DatabaseCheck() {
             const std::string find =
                 " FROM [番号テーブル] o WHERE o.[番号] <= ?2 AND NOT EXISTS (SELECT 1 FROM "
                 "[マスタ_フィールド] x WHERE x.[種目ID] = ?1 AND x.[試技順] = o.[番号])";
-            Statement missing = shell.Prepare("SELECT o.[番号]" + find + " ORDER BY o.[番号]");
+            Statement& missing = prepare("SELECT o.[番号]" + find + " ORDER BY o.[番号]");
             missing.BindAll(e, orders);
             bool any = false;
             while (missing.Step()) {
@@ -876,7 +890,7 @@ bool Rebuild::DatabaseCheck() {
               Say("フィールドデータ破損 " + label + "試技順" + missing.Text(0));
             }
             if (any) {
-              Statement insert = shell.Prepare(
+              Statement& insert = prepare(
                   "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順]) SELECT ?1, o.[番号]" +
                   find + " ORDER BY o.[番号]");
               insert.BindAll(e, orders);
@@ -889,6 +903,7 @@ bool Rebuild::DatabaseCheck() {
       ++done;
       window_.Progress().SetProgressValue(static_cast<int>(done * 100 / count));
     }
+    all.Commit();
     return true;
   });
 }
