@@ -268,14 +268,18 @@ std::vector<JetTable> JetTablesOf(Database& db) {
             if (t.columns[i].type == JetType::kLong && (v < INT32_MIN || v > INT32_MAX)) {
               throw std::runtime_error("value beyond a Long in " + name);
             }
-            row.push_back(t.columns[i].type == JetType::kDouble ? V(static_cast<double>(v)) : V(v));
+            if (t.columns[i].type == JetType::kDouble) {
+              row.emplace_back(std::in_place_type<double>, static_cast<double>(v));
+            } else {
+              row.emplace_back(std::in_place_type<int64_t>, v);
+            }
             break;
           }
           case SQLITE_FLOAT:
-            row.push_back(V(rows.Double(col)));
+            row.emplace_back(std::in_place_type<double>, rows.Double(col));
             break;
           case SQLITE_TEXT:
-            row.push_back(V(rows.Text(col)));
+            row.emplace_back(std::in_place_type<std::string>, rows.Text(col));
             break;
           default:
             row.push_back(kNullValue);
