@@ -70,7 +70,7 @@ class OldSystemConversion {
   ConversionWindow& window_;
   std::filesystem::path program_folder_;
   Database OldSystemDb;  // the old tables, in memory
-  Database target_;      // the template copy being filled (CompetitionDb of the Part)
+  Database target_;      // the template copy being filled: the competition the steps write
   std::filesystem::path temp_;
   bool code_layout_ = false;  // teams and prefectures as codes with their own tables
   std::vector<std::string> left_out_;
