@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -147,6 +148,26 @@ void RegisterFitFunction(Database& db, RefusalListener* listener) {
   sqlite3_create_function_v2(db.handle(), "fit_value", 5, SQLITE_UTF8, listener, FitValueFunction,
                              nullptr, nullptr, nullptr);
 }
+
+// Inside the transaction of a procedure: kept when its step ends normally, rolled back when an
+// error leaves it, so that a step the operator skips leaves nothing of itself.
+class StepSavepoint {
+ public:
+  explicit StepSavepoint(Database& db) : tx_(db), exceptions_(std::uncaught_exceptions()) {}
+  ~StepSavepoint() {
+    if (std::uncaught_exceptions() != exceptions_) return;
+    try {
+      tx_.Commit();
+    } catch (...) {
+    }
+  }
+  StepSavepoint(const StepSavepoint&) = delete;
+  StepSavepoint& operator=(const StepSavepoint&) = delete;
+
+ private:
+  Transaction tx_;
+  int exceptions_;
+};
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
@@ -589,6 +610,7 @@ bool Rebuild::DatabaseChange7() {
     for (size_t i = 0; i < mstrTableName.size(); ++i) {
       const std::string& t = mstrTableName[i];
       Step([&] {
+        StepSavepoint step(work);
         if (t == kProperties || !work.TableExists(t) || !work.ColumnExists(t, "ID")) return;
         work.ExecScript(
             "DROP TABLE IF EXISTS temp.renumber;"
@@ -630,6 +652,7 @@ bool Rebuild::DatabaseChange7() {
     };
     for (const Reference& ref : kReferences) {
       Step([&] {
+        StepSavepoint step(work);
         if (!work.TableExists(ref.table) || !work.ColumnExists(ref.table, ref.column)) return;
         const std::string t = Bracket(ref.table), c = Bracket(ref.column);
         const std::string orphan =
@@ -716,6 +739,7 @@ bool Rebuild::DatabaseChange9() {
     for (size_t i = 0; i < mstrTableName.size(); ++i) {
       const std::string& t = mstrTableName[i];
       Step([&] {
+        StepSavepoint step(work);
         work.ExecScript("DELETE FROM shell." + Bracket(t));
         if (!work.TableExists(t)) return;
         const std::vector<std::string> have = WorkColumns(work, t);
