@@ -21,6 +21,7 @@
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
+#include "gui/output/event_choice_dialog.h"
 #include "gui/window_test_support.h"
 #include "maintenance/file_hand_offs.h"
 #include "support/old_meet.h"
@@ -152,7 +153,7 @@ TEST_F(MaintenanceWindowsTest, TheBulkClearByKeyboard) {
       nullptr, db,
       [&](QWidget* owner, const std::vector<int32_t>& selected) {
         offered = selected;
-        return gui::ChooseEventsFromList(owner, db, selected);
+        return gui::ChooseEvents(owner, db, selected);
       },
       [&] { ++redraws; });
   w.show();
@@ -175,15 +176,14 @@ TEST_F(MaintenanceWindowsTest, TheBulkClearByKeyboard) {
     EXPECT_EQ(prompter.messages[0].title, maintenance::kBulkClearTitle);
   }
 
-  // The event list: the first event ticked by the space key, then Enter.
-  WhenModal<QDialog>([](QDialog& d) {
-    auto* list = d.findChild<QListWidget*>("lstEvents");
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("一般男子 100m"));
+  // The event choice: the first event moved to the chosen ones, then Enter.
+  WhenModal<gui::Frm3031>([](gui::Frm3031& d) {
+    ASSERT_EQ(d.lstUnselected->count(), 2);
+    EXPECT_EQ(d.lstUnselected->item(0)->text(), QString::fromUtf8("一般男子 100m"));
     Shot(d, "event_choice.png");
-    list->setFocus();
-    SendKey(list, Qt::Key_Space);
+    d.lstUnselected->setCurrentRow(0);
+    d.cmdAdd->click();
+    EXPECT_EQ(d.lstSelected->count(), 1);
     SendKey(&d, Qt::Key_Return);
   });
   SendKey(w.cmdSelEvents, Qt::Key_Space);

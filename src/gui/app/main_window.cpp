@@ -47,6 +47,7 @@
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/maintenance/maintenance_windows.h"
+#include "gui/output/event_choice_dialog.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/html_dialog.h"
 #include "gui/output/frm9490.h"
@@ -722,9 +723,8 @@ void Frm0000::mnuToolDBChange_Click() {
 void Frm0000::mnuToolMathClear_Click() {
   ryvale::TracedVoid("Frm0000.mnuToolMathClear_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
-    // The event choice of the output dialogs stands in as a plain list until it is here.
     ryvale::gui::EventChoice choose = [](QWidget* owner, const std::vector<int32_t>& selected) {
-      return ryvale::gui::ChooseEventsFromList(owner, ryvale::CompetitionDb, selected);
+      return ryvale::gui::ChooseEvents(owner, ryvale::CompetitionDb, selected);
     };
     ryvale::gui::Frm4020 dialog(this, ryvale::CompetitionDb, choose,
                                 [this] { Nav().Redraw_Tree_Shmk(); });

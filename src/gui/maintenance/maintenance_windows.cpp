@@ -196,48 +196,6 @@ std::string RunConversionWindow(QWidget* owner, const std::filesystem::path& pro
 
 // ---- Frm4020 ------------------------------------------------------------------------------
 
-std::vector<int32_t> ChooseEventsFromList(QWidget* owner, Database& db,
-                                          const std::vector<int32_t>& selected) {
-  QDialog dlg(owner, kFixedDialogFlags);
-  dlg.setObjectName("EventChoice");
-  dlg.setWindowTitle(Q("出力種目選択"));
-  ApplyDialogFont(&dlg, 9);
-  auto* list = new QListWidget(&dlg);
-  list->setObjectName("lstEvents");
-  const std::vector<int32_t> chosen = maintenance::ChosenEvents(selected);
-  Statement st = db.Prepare(
-      "SELECT [ID], IFNULL([部門名], '') || ' ' || IFNULL([種目名], '') FROM [マスタ_実施競技]"
-      " ORDER BY [表示順], [ID]");
-  while (st.Step()) {
-    auto* item = new QListWidgetItem(Q(st.Text(1)), list);
-    item->setData(Qt::UserRole, static_cast<int>(st.Int64(0)));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-    const bool on = std::find(chosen.begin(), chosen.end(), st.Int64(0)) != chosen.end();
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-  }
-  if (list->count() > 0) list->setCurrentRow(0);
-  auto* buttons = new QDialogButtonBox(&dlg);
-  QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-  buttons->addButton(Q("キャンセル"), QDialogButtonBox::RejectRole);
-  ok->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  auto* page = new QVBoxLayout(&dlg);
-  page->addWidget(new QLabel(Q("種目 (スペースキーで選択)"), &dlg));
-  page->addWidget(list);
-  page->addWidget(buttons);
-  dlg.resize(Px(4800), Px(4200));
-  if (dlg.exec() != QDialog::Accepted) return selected;
-  std::vector<int32_t> out;
-  for (int i = 0; i < list->count(); ++i) {
-    if (list->item(i)->checkState() == Qt::Checked) {
-      out.push_back(list->item(i)->data(Qt::UserRole).toInt());
-    }
-  }
-  out.push_back(0);
-  return out;
-}
-
 Frm4020::Frm4020(QWidget* owner, Database& db, EventChoice choose,
                  std::function<void()> redraw_events)
     : QDialog(owner, kFixedDialogFlags),

@@ -91,13 +91,10 @@ class Frm9100 : public QDialog, public maintenance::ConversionWindow {
 std::string RunConversionWindow(QWidget* owner, const std::filesystem::path& program_folder,
                                 const std::string& old_file);
 
-// The choice of events for the bulk clear: the new SelectedEvents ({0}: none), or the given one
-// when the operator cancelled. The event choice dialog of the output dialogs takes its place.
+// The choice of events for the bulk clear (the event choice dialog of the outputs): the new
+// SelectedEvents ({0}: none), or the given one when the operator cancelled.
 using EventChoice =
     std::function<std::vector<int32_t>(QWidget* owner, const std::vector<int32_t>& selected)>;
-// A plain list of the events with check boxes, in display order.
-std::vector<int32_t> ChooseEventsFromList(QWidget* owner, Database& db,
-                                          const std::vector<int32_t>& selected);
 
 class Frm4020 : public QDialog {
   Q_OBJECT
