@@ -1,6 +1,6 @@
 # Benchmarks: one executable per bench/*.cpp (each has its own main), built and run by the
 # target `bench` only, so the ordinary build and the tests never need Google Benchmark.
-# The generated large meets of tests/support/ are shared with them.
+# The generated large meets and the Jet fixture writer of tests/support/ are shared with them.
 
 find_package(benchmark QUIET)
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
@@ -10,7 +10,9 @@ if(benchmark_FOUND)
   foreach(bench_source IN LISTS BENCH_SOURCES)
     get_filename_component(bench_name ${bench_source} NAME_WE)
     add_executable(${bench_name} EXCLUDE_FROM_ALL ${bench_source}
-                   ${CMAKE_SOURCE_DIR}/tests/support/large_meet.cpp)
+                   ${CMAKE_SOURCE_DIR}/tests/support/large_meet.cpp
+                   ${CMAKE_SOURCE_DIR}/tests/support/jet_writer.cpp
+                   ${CMAKE_SOURCE_DIR}/tests/support/old_meet.cpp)
     target_include_directories(${bench_name} PRIVATE ${CMAKE_SOURCE_DIR}/src
                                ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${bench_name} PRIVATE ryvale_core benchmark::benchmark)

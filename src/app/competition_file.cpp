@@ -185,7 +185,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   switch (ProbeFileKind(path)) {
     case FileKind::kWindowsProgram:
       if (!window.ConvertWindowsProgramFile(path)) {
-        MsgBox(kMsgWindowsProgramFile, MsgButtons::kOk, MsgIcon::kExclamation);
+        MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
       }
       return false;
     case FileKind::kOther:

@@ -28,7 +28,7 @@ inline constexpr const char* kMsgDamaged =
 inline constexpr const char* kMsgWindowsProgramFile =
     "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
     "このままでは開くことができません。\r"
-    "「データベース再構築」で新しい形式の競技会データベースに変換してください。";
+    "「データベース再構築」で新しい形式の競技会データベースに変換しますか？";
 inline constexpr const char* kMsgRebuildUnavailable =
     "このファイルを処理するには「データベース再構築」が必要ですが、まだ使用できません。";
 inline constexpr const char* kMsgOldSystem =

@@ -14,7 +14,8 @@ namespace {
 using ryvale::Database;
 
 // The log exists only from the schema after this date on.
-bool SchemaHasCheckLog() { return ryvale::SchemaVersion > "2007/01/02"; }
+bool SchemaHasCheckLog(std::string_view schema_version) { return schema_version > "2007/01/02"; }
+bool SchemaHasCheckLog() { return SchemaHasCheckLog(ryvale::SchemaVersion); }
 
 std::string Now() {
   std::time_t t = std::time(nullptr);
@@ -105,8 +106,13 @@ void CheckDateInsert(Database& db, int32_t event_id, int32_t round, int32_t heat
 }
 
 void CheckDateDelete(Database& db, std::string_view from_date, std::string_view to_date) {
+  CheckDateDelete(db, from_date, to_date, ryvale::SchemaVersion);
+}
+
+void CheckDateDelete(Database& db, std::string_view from_date, std::string_view to_date,
+                     std::string_view schema_version) {
   ryvale::TracedVoid("Mod5000.CheckDateDelete", [&] {
-    if (!SchemaHasCheckLog()) return;
+    if (!SchemaHasCheckLog(schema_version)) return;
     std::optional<std::chrono::year_month_day> from, to;
     if (!from_date.empty() && !(from = ParseDay(from_date))) return;
     if (!to_date.empty() && !(to = ParseDay(to_date))) return;

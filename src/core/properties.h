@@ -58,5 +58,8 @@ void CheckDateInsert(ryvale::Database& db, int32_t event_id, int32_t round, int3
 // an open end; both "" empties the log), on the connection given. A date that is not a date
 // deletes nothing, quietly. Gated on the open competition's SchemaVersion like CheckDateInsert.
 void CheckDateDelete(ryvale::Database& db, std::string_view from_date, std::string_view to_date);
+// The same, gated on the schema date of the file the log comes from (the rebuild's source).
+void CheckDateDelete(ryvale::Database& db, std::string_view from_date, std::string_view to_date,
+                     std::string_view schema_version);
 
 }  // namespace Mod5000

@@ -238,8 +238,8 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
     const char* message;
   };
   const Case cases[] = {
-      {write("old.mdb", jet), kMsgWindowsProgramFile},
-      {write("old2.qrl", ace), kMsgWindowsProgramFile},
+      {write("old.mdb", jet), kMsgRebuildUnavailable},
+      {write("old2.qrl", ace), kMsgRebuildUnavailable},
       {write("notes.qrl", "競技会のメモ\r\n"), kMsgDamaged},
       {write("empty.qrl", ""), kMsgDamaged},
       {write("torn.qrl", torn), kMsgDamaged},

@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, OpensTheCommandLineCompetitionAndRendersWithItsCaption) {
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_TRUE(ryvale::CompetitionDb.IsOpen());
   // Commands of this window work; those of later work are offered but disabled.
-  for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuToolCompress"}) {
+  for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuToolCompress",
+                           "mnuToolDBChange", "mnuToolMathClear"}) {
     EXPECT_TRUE(w.Commands().Item(name)->isEnabled()) << name;
   }
   for (const char* name :
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, OpensTheCommandLineCompetitionAndRendersWithItsCaption) {
     EXPECT_TRUE(w.Commands().Item(name)->isEnabled()) << name;
   }
   // Nothing to undo yet.
-  for (const char* name : {"mnuToolDBChange", "mnuEditUndo", "mnuToolPrint"}) {
+  for (const char* name : {"mnuEditUndo", "mnuToolPrint"}) {
     EXPECT_FALSE(w.Commands().Item(name)->isEnabled()) << name;
   }
   EXPECT_TRUE(w.Commands().Button("新規作成")->isEnabled());

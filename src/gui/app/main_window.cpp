@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QRadioButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -12,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -27,10 +27,9 @@
 #include "app/startup.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
-#include "core/schema.h"
 #include "core/prompter.h"
+#include "core/schema.h"
 #include "core/text_utils.h"
-#include "output/print_commands.h"
 #include "core/update_counters.h"
 #include "core/version.h"
 #include "editing/edit_menus.h"
@@ -40,22 +39,23 @@
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
-#include "views/heat_status.h"
 #include "gui/editing/edit_commands.h"
-#include "gui/programme/heat_dialog.h"
-#include "programme/first_draw.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
+#include "gui/maintenance/maintenance_windows.h"
+#include "gui/output/event_choice_dialog.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/excel_dialogs.h"
 #include "gui/output/html_dialog.h"
 #include "gui/output/frm9490.h"
 #include "gui/output/print_dialog.h"
 #include "gui/output/programme_dialog.h"
+#include "gui/programme/heat_dialog.h"
+#include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -65,7 +65,11 @@
 #include "gui/setup/meet_record_master_dialog.h"
 #include "gui/setup/printer_dialog.h"
 #include "gui/views/view_window_binding.h"
+#include "maintenance/file_hand_offs.h"
+#include "output/print_commands.h"
+#include "programme/first_draw.h"
 #include "setup/event_dialog_model.h"
+#include "views/heat_status.h"
 #include "views/main_views.h"
 
 using ryvale::gui::Px;
@@ -89,7 +93,8 @@ QString QtFilter(const std::string& filter) {
 }
 
 // Commands that need an open competition and are wired by this window.
-const char* const kCompetitionCommands[] = {"mnuToolCompress", "mnuSpetialGetData"};
+const char* const kCompetitionCommands[] = {"mnuToolCompress", "mnuSpetialGetData",
+                                            "mnuToolDBChange", "mnuToolMathClear"};
 
 // The grid editor's side of the window: redraws go through the navigation.
 class MainGridHost final : public ryvale::gui::QtGridEditorHost {
@@ -348,8 +353,9 @@ void Frm0000::ConnectCommands() {
   // Frm0000.mnuToolShoshu_Click: only while a time-table node is shown.
   wire(cmds_.Item("mnuToolShoshu"), [this] {
     if (editor_->view.ViewKind() != "6") return;
-    Frm4030 dialog(ryvale::CompetitionDb, editor_->view.CurrentNodeKey,
-                   [this] { Nav().Redraw_Data(false); }, this);
+    Frm4030 dialog(
+        ryvale::CompetitionDb, editor_->view.CurrentNodeKey, [this] { Nav().Redraw_Data(false); },
+        this);
     dialog.exec();
   });
   wire(cmds_.Item("mnuSpetialGetData"), [this] { logic_.mnuSpetialGetData_Click(); });
@@ -387,6 +393,8 @@ void Frm0000::ConnectCommands() {
       {"mnuHelpAbout", &Frm0000::mnuHelpAbout_Click},
       {"mnuToolBanhen", &Frm0000::mnuToolBanhen_Click},
       {"mnuToolRankField", &Frm0000::mnuToolRankField_Click},
+      {"mnuToolDBChange", &Frm0000::mnuToolDBChange_Click},
+      {"mnuToolMathClear", &Frm0000::mnuToolMathClear_Click},
       {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
       {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
       {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
@@ -661,6 +669,77 @@ void Frm0000::MenuSet01() {
 
 void Frm0000::Redraw_Tree() { Nav().Redraw_Tree(); }
 
+namespace {
+
+// The maintenance windows as the hand-offs of an open see them.
+class MaintenanceWindows final : public ryvale::maintenance::HandOffWindows {
+ public:
+  explicit MaintenanceWindows(Frm0000& w) : w_(w) {}
+  std::string ShowOldSystemConversion(const std::string& old_file) override {
+    return ryvale::gui::RunConversionWindow(&w_, w_.Logic().env().program_folder, old_file);
+  }
+  void ShowRebuild(const std::string& source, bool repair) override {
+    ryvale::maintenance::RebuildSetup setup = Setup(w_, source);
+    setup.repair = repair;
+    ryvale::gui::RunRebuildWindow(&w_, std::move(setup), "");
+  }
+  bool OpenCompetition(const std::string& path) override { return w_.Logic().FileOpen(path); }
+
+  static ryvale::maintenance::RebuildSetup Setup(Frm0000& w, const std::string& source) {
+    ryvale::maintenance::RebuildSetup setup;
+    setup.source = source;
+    setup.program_folder = w.Logic().env().program_folder;
+    setup.open_result = [&w](const std::string& path) { w.Logic().FileOpen(path); };
+    setup.close_competition = [] { app::DBDisConnect(); };
+    return setup;
+  }
+
+ private:
+  Frm0000& w_;
+};
+
+}  // namespace
+
+bool Frm0000::ShowRebuild(const std::string& path) {
+  ryvale::gui::RunRebuildWindow(this, MaintenanceWindows::Setup(*this, ryvale::CompetitionDbPath),
+                                path);
+  return true;
+}
+
+std::optional<std::string> Frm0000::ShowOldSystemConversion(const std::string& path) {
+  MaintenanceWindows windows(*this);
+  return windows.ShowOldSystemConversion(path);
+}
+
+bool Frm0000::RepairDamagedFile(const std::string& path) {
+  MaintenanceWindows windows(*this);
+  return ryvale::maintenance::RepairDamagedFile(windows, path);
+}
+
+bool Frm0000::ConvertWindowsProgramFile(const std::string& path) {
+  MaintenanceWindows windows(*this);
+  return ryvale::maintenance::ConvertWindowsProgramFile(windows, path);
+}
+
+void Frm0000::mnuToolDBChange_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolDBChange_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ShowRebuild("");
+  });
+}
+
+void Frm0000::mnuToolMathClear_Click() {
+  ryvale::TracedVoid("Frm0000.mnuToolMathClear_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::EventChoice choose = [](QWidget* owner, const std::vector<int32_t>& selected) {
+      return ryvale::gui::ChooseEvents(owner, ryvale::CompetitionDb, selected);
+    };
+    ryvale::gui::Frm4020 dialog(this, ryvale::CompetitionDb, choose,
+                                [this] { Nav().Redraw_Tree_Shmk(); });
+    dialog.exec();
+  });
+}
+
 void Frm0000::ShowCompetitionSettings() {
   const ryvale::setup::CompetitionSettingsResult r =
       ryvale::gui::ShowCompetitionSettings(this, ryvale::CompetitionDb);
@@ -780,7 +859,8 @@ void Frm0000::mnuSpecialCertif_Click() {
 
 void Frm0000::ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) {
   ryvale::TracedVoid("Frm0000.ResultPrintOut", [&] {
-    const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    const int32_t event =
+        static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
     const int round = Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey());
     ryvale::gui::RunProgrammeWriter(
         this, Frm0000Print::ResultPrintParams(ryvale::CompetitionDb, kind, event, round, preview,
@@ -790,9 +870,11 @@ void Frm0000::ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) 
 
 void Frm0000::NextStLstPrintOut(bool preview, int copies) {
   ryvale::TracedVoid("Frm0000.NextStLstPrintOut", [&] {
-    const int32_t event = static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
+    const int32_t event =
+        static_cast<int32_t>(std::stol("0" + Mod0000::KeyId(Nav().CurrentNodeKey())));
     std::vector<std::string> keys;
-    for (int i = 0; i < tabRound->count(); ++i) keys.push_back(tabRound->tabData(i).toString().toStdString());
+    for (int i = 0; i < tabRound->count(); ++i)
+      keys.push_back(tabRound->tabData(i).toString().toStdString());
     if (auto p = Frm0000Print::NextStartListParams(event, keys, tabRound->currentIndex(), preview,
                                                    copies)) {
       ryvale::gui::RunProgrammeWriter(this, std::move(*p));

@@ -78,6 +78,15 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void ClearViewState() override;
   void ShowNoCompetition() override;
   void ShowCompetitionSettings() override;
+  // The maintenance windows of an open: the rebuild, the old-system conversion, and what becomes
+  // of Jet files and damaged files.
+  bool ShowRebuild(const std::string& path) override;
+  std::optional<std::string> ShowOldSystemConversion(const std::string& path) override;
+  bool RepairDamagedFile(const std::string& path) override;
+  bool ConvertWindowsProgramFile(const std::string& path) override;
+  // Tool menu "データベース再構築(&R)" and "データ一括クリア(&M)".
+  void mnuToolDBChange_Click();
+  void mnuToolMathClear_Click();
 
   // Commands of the Insert, Setting and Help menus (the tree pop-up and the toolbar repeat some).
   void mnuInsertCmpt_Click();

@@ -115,4 +115,13 @@ bool SelectEvents(QWidget* owner, Database& db) {
   return dialog.exec() == QDialog::Accepted;
 }
 
+std::vector<int32_t> ChooseEvents(QWidget* owner, Database& db,
+                                  const std::vector<int32_t>& selected) {
+  const std::vector<int32_t> kept = SelectedEvents;
+  SelectedEvents = selected;
+  std::vector<int32_t> chosen = SelectEvents(owner, db) ? SelectedEvents : selected;
+  SelectedEvents = kept;
+  return chosen;
+}
+
 }  // namespace ryvale::gui

@@ -4,6 +4,8 @@
 // in SelectedEvents, キャンセル leaves it alone.
 
 #include <QDialog>
+#include <cstdint>
+#include <vector>
 
 #include "core/database.h"
 #include "output/event_choice.h"
@@ -35,5 +37,10 @@ class Frm3031 : public QDialog {
 
 // Frm3031 shown modally over owner; true when OK replaced SelectedEvents.
 bool SelectEvents(QWidget* owner, Database& db);
+
+// Frm3031 started from `selected` for a caller that keeps its own choice (the bulk clear): the
+// new choice ({0}: none), or `selected` when cancelled. SelectedEvents is left as it was.
+std::vector<int32_t> ChooseEvents(QWidget* owner, Database& db,
+                                  const std::vector<int32_t>& selected);
 
 }  // namespace ryvale::gui

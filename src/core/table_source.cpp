@@ -1,0 +1,552 @@
+#include "core/table_source.h"
+
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+
+#include "core/database.h"
+
+namespace ryvale {
+namespace fs = std::filesystem;
+
+std::string FormatTableDate(const TableDate& d) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
+                d.minute, d.second);
+  return text;
+}
+
+namespace detail {
+std::optional<int64_t> NextRowidStride(int64_t stride) {
+  if (stride == 0) return 1;
+  if (stride > INT64_MAX / 2) return std::nullopt;
+  return stride * 2;
+}
+}  // namespace detail
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// An SQL identifier in double quotes, quotes inside doubled: the name can never end the
+// identifier early.
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+// ---- SQLite -------------------------------------------------------------------------------
+
+ColumnKind KindOfDeclared(std::string type) {
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (type.find("INT") != std::string::npos) return ColumnKind::kInteger;
+  if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+      type.find("TEXT") != std::string::npos)
+    return ColumnKind::kText;
+  if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+      type.find("DOUB") != std::string::npos)
+    return ColumnKind::kReal;
+  return ColumnKind::kOther;
+}
+
+bool IsDamage(const DbError& e) {
+  const int c = e.sqlite_code() & 0xff;
+  return c == SQLITE_CORRUPT || c == SQLITE_NOTADB || c == SQLITE_IOERR || c == SQLITE_FORMAT;
+}
+
+class SqliteSource final : public TableSource {
+ public:
+  explicit SqliteSource(const fs::path& path) : db_(path, Database::Mode::kInspect) {}
+
+  std::vector<std::string> TableNames() override {
+    std::vector<std::string> out;
+    try {
+      Statement st = db_.Prepare(
+          "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+          "ESCAPE '\\' ORDER BY rowid");
+      while (st.Step()) out.push_back(st.Text(0));
+    } catch (const DbError& e) {
+      if (!IsDamage(e)) throw;
+      throw SourceDamaged("表の一覧を読めません: " + std::string(e.what()));
+    }
+    return out;
+  }
+
+  std::optional<std::vector<SourceColumn>> Columns(std::string_view table) override {
+    const std::optional<std::string> stored = StoredName(table);
+    if (!stored) return std::nullopt;
+    std::vector<SourceColumn> out;
+    try {
+      Statement st = db_.Prepare("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+      st.Bind(1, *stored);
+      while (st.Step()) out.push_back({st.Text(0), KindOfDeclared(st.Text(1)), 0});
+    } catch (const DbError& e) {
+      if (!IsDamage(e)) throw;
+      throw SourceDamaged(*stored + " の列を読めません: " + e.what());
+    }
+    return out;
+  }
+
+  void ReadRows(std::string_view table,
+                const std::function<bool(const std::vector<TableValue>&)>& row) override {
+    const std::optional<std::string> stored = StoredName(table);
+    if (!stored) return;
+    const size_t width = Columns(table)->size();
+    // Rows come in rowid order; a damaged stretch is stepped over, ever further, so that what can
+    // be read is read, and the loss is told at the end.
+    const std::string sql =
+        "SELECT rowid, * FROM " + QuoteIdentifier(*stored) + " WHERE rowid > ? ORDER BY rowid";
+    int64_t after = INT64_MIN;
+    int64_t skip = 0;
+    int attempts = 0;
+    bool lost = false;
+    std::string first_error;
+    std::vector<TableValue> values(width);
+    for (;;) {
+      bool failed = false;
+      try {
+        Statement st = db_.Prepare(sql);
+        st.Bind(1, skip == 0 || after > INT64_MAX - skip ? after : after + skip);
+        while (st.Step()) {
+          after = st.Int64(0);
+          skip = 0;
+          for (size_t i = 0; i < width; ++i) values[i] = ValueOf(st, static_cast<int>(i) + 1);
+          if (!row(values)) return;
+        }
+      } catch (const DbError& e) {
+        if (!IsDamage(e)) throw;
+        failed = true;
+        if (first_error.empty()) first_error = e.what();
+      }
+      if (!failed) break;
+      lost = true;
+      const std::optional<int64_t> stride = detail::NextRowidStride(skip);
+      if (++attempts > 64 || !stride) break;
+      skip = *stride;
+      if (after == INT64_MIN) after = 0;
+    }
+    if (lost) throw SourceDamaged(*stored + " の一部を読めませんでした: " + first_error);
+  }
+
+ private:
+  std::optional<std::string> StoredName(std::string_view table) {
+    try {
+      Statement st = db_.Prepare(
+          "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+      st.Bind(1, std::string(table));
+      if (st.Step()) return st.Text(0);
+    } catch (const DbError& e) {
+      if (!IsDamage(e)) throw;
+      throw SourceDamaged("表の一覧を読めません: " + std::string(e.what()));
+    }
+    return std::nullopt;
+  }
+
+  static TableValue ValueOf(const Statement& st, int col) {
+    switch (sqlite3_column_type(st.handle(), col)) {
+      case SQLITE_INTEGER:
+        return st.Int64(col);
+      case SQLITE_FLOAT:
+        return st.Double(col);
+      case SQLITE_TEXT:
+        return st.Text(col);
+      default:
+        return std::monostate{};
+    }
+  }
+
+  Database db_;
+};
+
+// ---- Jet ----------------------------------------------------------------------------------
+
+constexpr size_t kBindSize = 16384;
+constexpr int kTableType = 1;  // MSysObjects.Type of a table
+constexpr long kSystemFlags = 0x80000002;
+constexpr size_t kMemoLimit = 16u << 20;
+
+// Jet keeps a date as days since 1899-12-30, the fraction being the time of day (also for days
+// before, where the fraction still counts forward from midnight).
+std::optional<TableDate> DateOfDays(double td) {
+  if (!std::isfinite(td) || td < -657434.0 || td >= 2958466.0) return std::nullopt;
+  long day = static_cast<long>(td);
+  long seconds = std::lround(std::fabs(td - static_cast<double>(day)) * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    day += td < 0 ? -1 : 1;
+  }
+  // civil_from_days (Howard Hinnant), counted from 1970-01-01.
+  long z = day - 25569 + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  TableDate d;
+  d.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  d.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  d.year = static_cast<int>(yoe + era * 400 + (d.month <= 2 ? 1 : 0));
+  d.hour = static_cast<int>(seconds / 3600);
+  d.minute = static_cast<int>(seconds / 60 % 60);
+  d.second = static_cast<int>(seconds % 60);
+  return d;
+}
+
+ColumnKind KindOfJet(int type) {
+  switch (type) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_COMPLEX:
+      return ColumnKind::kInteger;
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_NUMERIC:
+      return ColumnKind::kReal;
+    case MDB_TEXT:
+    case MDB_MEMO:
+      return ColumnKind::kText;
+    case MDB_DATETIME:
+      return ColumnKind::kDate;
+    default:
+      return ColumnKind::kOther;
+  }
+}
+
+struct TableDefDeleter {
+  void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+};
+using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefDeleter>;
+
+class JetSource final : public TableSource {
+ public:
+  // bytes: the file held in memory (empty: read `path`).
+  JetSource(const fs::path& path, std::string bytes) : bytes_(std::move(bytes)) {
+    // The readers' character sets are taken from the environment when the file opens: Jet 3
+    // text is Shift-JIS (CP932), everything comes out as UTF-8.
+    ::setenv("MDB_JET3_CHARSET", "CP932", 1);
+    ::setenv("MDB_ICONV", "UTF-8", 1);
+    uint64_t size = 0;
+    if (bytes_.empty() && path.empty()) throw SourceDamaged("空のファイルです");
+    if (!path.empty()) {
+      std::error_code ec;
+      size = fs::file_size(path, ec);
+      if (ec) throw Error(errnum::kFileNotFound, "ファイルを開けません: " + path.string());
+      mdb_ = mdb_open(path.c_str(), MDB_NOFLAGS);
+    } else {
+      size = bytes_.size();
+      mdb_ = mdb_open_buffer(bytes_.data(), bytes_.size(), MDB_NOFLAGS);
+    }
+    if (!mdb_) throw SourceDamaged("Access形式のデータベースとして読めません");
+    const uint64_t page = static_cast<uint64_t>(mdb_->fmt->pg_size);
+    if (size < 3 * page || size % page != 0) {
+      Close();
+      throw SourceDamaged("ファイルが途中で切れています");
+    }
+    pages_ = size / page;
+    // The defaults write two-digit years.
+    mdb_set_date_fmt(mdb_, "%Y/%m/%d %H:%M:%S");
+    mdb_set_shortdate_fmt(mdb_, "%Y/%m/%d");
+    mdb_set_bind_size(mdb_, kBindSize);
+    try {
+      ReadCatalog();
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
+  ~JetSource() override { Close(); }
+  JetSource(const JetSource&) = delete;
+  JetSource& operator=(const JetSource&) = delete;
+
+  std::vector<std::string> TableNames() override {
+    std::vector<std::string> out;
+    for (const MdbCatalogEntry& e : entries_) out.push_back(e.object_name);
+    return out;
+  }
+
+  std::optional<std::vector<SourceColumn>> Columns(std::string_view table) override {
+    MdbCatalogEntry* entry = Find(table);
+    if (!entry) return std::nullopt;
+    auto cached = columns_.find(entry);
+    if (cached != columns_.end()) return cached->second;
+    TableDefPtr def = ReadTable(entry);
+    std::vector<SourceColumn> out;
+    for (unsigned i = 0; i < def->num_cols; ++i) {
+      const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+      SourceColumn c{col->name, KindOfJet(col->col_type), col->col_size};
+      if (col->col_type == MDB_TEXT && !IS_JET3(mdb_)) c.size = col->col_size / 2;
+      out.push_back(std::move(c));
+    }
+    columns_[entry] = out;
+    return out;
+  }
+
+  void ReadRows(std::string_view table,
+                const std::function<bool(const std::vector<TableValue>&)>& row) override {
+    MdbCatalogEntry* entry = Find(table);
+    if (!entry) return;
+    TableDefPtr def = ReadTable(entry);
+    const unsigned width = def->num_cols;
+    std::vector<MdbColumn*> cols(width);
+    std::deque<std::vector<char>> texts;
+    for (unsigned i = 0; i < width; ++i) {
+      cols[i] = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+      if (cols[i]->col_type == MDB_TEXT) {
+        texts.emplace_back(kBindSize + 1, '\0');
+        mdb_bind_column(def.get(), static_cast<int>(i) + 1, texts.back().data(), nullptr);
+      }
+    }
+    mdb_rewind_table(def.get());
+    std::vector<TableValue> values(width);
+    unsigned long count = 0;
+    while (mdb_fetch_row(def.get())) {
+      ++count;
+      for (unsigned i = 0; i < width; ++i) values[i] = ValueOf(cols[i]);
+      if (!row(values)) return;
+    }
+    if (count < def->num_rows) {
+      throw SourceDamaged(std::string(entry->object_name) + ": " + std::to_string(def->num_rows) +
+                          " 行のうち " + std::to_string(count) + " 行しか読めません");
+    }
+  }
+
+ private:
+  void Close() {
+    if (mdb_) mdb_close(mdb_);
+    mdb_ = nullptr;
+  }
+
+  MdbCatalogEntry* Find(std::string_view table) {
+    for (MdbCatalogEntry& e : entries_) {
+      if (SameName(e.object_name, table)) return &e;
+    }
+    return nullptr;
+  }
+
+  TableDefPtr ReadTable(MdbCatalogEntry* entry) {
+    if (entry->table_pg == 0 || entry->table_pg >= pages_) {
+      throw SourceDamaged(std::string(entry->object_name) + " の定義がファイルの外を指しています");
+    }
+    TableDefPtr def(mdb_read_table(entry));
+    if (!def) throw SourceDamaged(std::string(entry->object_name) + " の定義を読めません");
+    // A usage map of no bytes is never copied, and libmdb would follow it all the same.
+    if (!def->usage_map || def->map_sz == 0) {
+      throw SourceDamaged(std::string(entry->object_name) + " のページの一覧がありません");
+    }
+    if (!mdb_read_columns(def.get())) {
+      throw SourceDamaged(std::string(entry->object_name) + " の列を読めません");
+    }
+    return def;
+  }
+
+  // MSysObjects read here rather than through mdb_read_catalog: the table properties it would
+  // also follow are not needed, and the names land in buffers of a known size.
+  void ReadCatalog() {
+    entries_.clear();
+    MdbCatalogEntry system{};
+    system.mdb = mdb_;
+    system.object_type = MDB_TABLE;
+    system.table_pg = 2;
+    std::snprintf(system.object_name, sizeof system.object_name, "%s", "MSysObjects");
+    TableDefPtr def = ReadTable(&system);
+    std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1),
+        flags(kBindSize + 1);
+    char id_name[] = "Id", name_name[] = "Name", type_name[] = "Type", flags_name[] = "Flags";
+    if (mdb_bind_column_by_name(def.get(), id_name, id.data(), nullptr) < 0 ||
+        mdb_bind_column_by_name(def.get(), name_name, name.data(), nullptr) < 0 ||
+        mdb_bind_column_by_name(def.get(), type_name, type.data(), nullptr) < 0 ||
+        mdb_bind_column_by_name(def.get(), flags_name, flags.data(), nullptr) < 0) {
+      throw SourceDamaged("データベースの目録がありません");
+    }
+    mdb_rewind_table(def.get());
+    unsigned long count = 0;
+    while (mdb_fetch_row(def.get())) {
+      ++count;
+      const long kind = std::strtol(type.data(), nullptr, 10);
+      const long flag = std::strtol(flags.data(), nullptr, 10);
+      if ((kind & 0x7f) != kTableType || (flag & kSystemFlags) != 0) continue;
+      MdbCatalogEntry e{};
+      e.mdb = mdb_;
+      e.object_type = MDB_TABLE;
+      e.table_pg = static_cast<unsigned long>(std::strtol(id.data(), nullptr, 10)) & 0x00FFFFFF;
+      e.flags = static_cast<int>(flag);
+      std::snprintf(e.object_name, sizeof e.object_name, "%s", name.data());
+      entries_.push_back(e);
+    }
+    if (count < def->num_rows) throw SourceDamaged("データベースの目録が途中で切れています");
+  }
+
+  // The row's value of one column, read from the page the row lies on.
+  TableValue ValueOf(MdbColumn* col) {
+    if (col->col_type == MDB_BOOL) return int64_t{col->cur_value_len == 0 ? 1 : 0};
+    const int len = col->cur_value_len;
+    if (len <= 0) return std::monostate{};
+    const int start = col->cur_value_start;
+    const unsigned char* p = mdb_->pg_buf;
+    auto need = [&](int n) {
+      if (start < 0 || len < n || start + n > static_cast<int>(sizeof mdb_->pg_buf)) {
+        throw SourceDamaged(std::string(col->name) + " の値が壊れています");
+      }
+    };
+    switch (col->col_type) {
+      case MDB_BYTE:
+        need(1);
+        return int64_t{p[start]};
+      case MDB_INT: {
+        need(2);
+        int16_t v;
+        std::memcpy(&v, p + start, 2);
+        return int64_t{v};
+      }
+      case MDB_LONGINT:
+      case MDB_COMPLEX: {
+        need(4);
+        int32_t v;
+        std::memcpy(&v, p + start, 4);
+        return int64_t{v};
+      }
+      case MDB_FLOAT: {
+        need(4);
+        float v;
+        std::memcpy(&v, p + start, 4);
+        if (!std::isfinite(v)) return std::monostate{};
+        return static_cast<double>(v);
+      }
+      case MDB_DOUBLE: {
+        need(8);
+        double v;
+        std::memcpy(&v, p + start, 8);
+        if (!std::isfinite(v)) return std::monostate{};
+        return v;
+      }
+      case MDB_MONEY: {
+        need(8);
+        int64_t v;
+        std::memcpy(&v, p + start, 8);
+        return static_cast<double>(v) / 10000.0;
+      }
+      case MDB_NUMERIC: {
+        need(17);
+        char* text = mdb_numeric_to_string(mdb_, start, col->col_scale, col->col_prec);
+        double v = text ? std::strtod(text, nullptr) : 0.0;
+        g_free(text);
+        if (!std::isfinite(v)) return std::monostate{};
+        return v;
+      }
+      case MDB_DATETIME: {
+        need(8);
+        double v;
+        std::memcpy(&v, p + start, 8);
+        if (std::optional<TableDate> d = DateOfDays(v)) return *d;
+        return std::monostate{};
+      }
+      case MDB_TEXT:
+        return std::string(static_cast<const char*>(col->bind_ptr));
+      case MDB_MEMO:
+        return Memo(col);
+      default:
+        return std::monostate{};
+    }
+  }
+
+  // A long text, followed through its pages by hand: a chain that runs in a circle or past its
+  // length ends where it stands.
+  TableValue Memo(MdbColumn* col) {
+    const int start = col->cur_value_start;
+    const int len = col->cur_value_len;
+    if (len < MDB_MEMO_OVERHEAD || start < 0 || start + len > static_cast<int>(sizeof mdb_->pg_buf))
+      return std::monostate{};
+    const unsigned char* p = mdb_->pg_buf + start;
+    uint32_t head;
+    std::memcpy(&head, p, 4);
+    int32_t pg_row;
+    std::memcpy(&pg_row, p + 4, 4);
+    std::string raw;
+    if (head & 0x80000000u) {
+      raw.assign(reinterpret_cast<const char*>(p + MDB_MEMO_OVERHEAD), len - MDB_MEMO_OVERHEAD);
+    } else if (head & 0x40000000u) {
+      void* buf = nullptr;
+      int off = 0;
+      size_t part = 0;
+      if (mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0) return std::monostate{};
+      raw.assign(static_cast<const char*>(buf) + off, part);
+    } else if ((head & 0xff000000u) == 0) {
+      const size_t total = std::min<size_t>(head, kMemoLimit);
+      for (int hops = 0; pg_row != 0 && raw.size() < total && hops < 4096; ++hops) {
+        void* buf = nullptr;
+        int off = 0;
+        size_t part = 0;
+        if (mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0 || part < 4) break;
+        const char* b = static_cast<const char*>(buf) + off;
+        std::memcpy(&pg_row, b, 4);
+        raw.append(b + 4, std::min(part - 4, total - raw.size()));
+      }
+    } else {
+      return std::monostate{};
+    }
+    if (raw.empty()) return std::monostate{};
+    std::vector<char> out(raw.size() * 3 + 64, '\0');
+    const int n = mdb_unicode2ascii(mdb_, raw.data(), raw.size(), out.data(), out.size() - 1);
+    return std::string(out.data(), std::max(0, std::min<int>(n, static_cast<int>(out.size()) - 1)));
+  }
+
+  std::string bytes_;
+  MdbHandle* mdb_ = nullptr;
+  uint64_t pages_ = 0;
+  std::deque<MdbCatalogEntry> entries_;
+  std::map<MdbCatalogEntry*, std::vector<SourceColumn>> columns_;
+};
+
+bool LooksLikeJet(const fs::path& path) {
+  std::array<char, 20> head{};
+  std::ifstream in(path, std::ios::binary);
+  in.read(head.data(), head.size());
+  if (in.gcount() < 19) return false;
+  const std::string_view h(head.data(), 19);
+  return h.substr(4, 15) == "Standard Jet DB" || h.substr(4, 15) == "Standard ACE DB";
+}
+
+}  // namespace
+
+std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
+  return std::make_unique<SqliteSource>(path);
+}
+
+std::unique_ptr<TableSource> OpenJetTableSource(const fs::path& path) {
+  return std::make_unique<JetSource>(path, std::string());
+}
+
+std::unique_ptr<TableSource> OpenJetTableSourceBytes(std::string bytes) {
+  return std::make_unique<JetSource>(fs::path(), std::move(bytes));
+}
+
+std::unique_ptr<TableSource> OpenTableSource(const fs::path& path) {
+  if (LooksLikeJet(path)) return OpenJetTableSource(path);
+  return OpenSqliteTableSource(path);
+}
+
+}  // namespace ryvale

@@ -1,0 +1,43 @@
+#include "maintenance/file_hand_offs.h"
+
+#include "app/competition_file.h"
+#include "core/error_handling.h"
+#include "core/prompter.h"
+#include "core/table_source.h"
+
+namespace ryvale::maintenance {
+
+bool ConvertWindowsProgramFile(HandOffWindows& windows, const std::string& path) {
+  TraceScope trace("Frm0000.FileOpen");
+  bool old_system = false;
+  try {
+    old_system = OpenJetTableSource(path)->HasTable("A_Mst_Class");
+  } catch (const Error& e) {
+    MsgBox(std::string(kMsgJetUnreadable) + "\r" + e.what(), MsgButtons::kOk, MsgIcon::kCritical);
+    return true;
+  }
+  if (old_system) {
+    if (MsgBox(app::kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+      return true;
+    }
+    const std::string written = windows.ShowOldSystemConversion(path);
+    if (!written.empty()) windows.OpenCompetition(written);
+    return true;
+  }
+  if (MsgBox(app::kMsgWindowsProgramFile, MsgButtons::kYesNo, MsgIcon::kExclamation) ==
+      MsgAnswer::kYes) {
+    windows.ShowRebuild(path, false);
+  }
+  return true;
+}
+
+bool RepairDamagedFile(HandOffWindows& windows, const std::string& path) {
+  if (app::ProbeFileKind(path) != app::FileKind::kSqlite) return false;
+  if (MsgBox(kMsgRepairQuestion, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+    return false;
+  }
+  windows.ShowRebuild(path, true);
+  return true;
+}
+
+}  // namespace ryvale::maintenance

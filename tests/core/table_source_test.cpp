@@ -1,0 +1,210 @@
+// Reading the tables of files the program does not write: Jet files through libmdb (fixtures
+// from the test writer), SQLite files of other schemas, and what a cut or damaged file gives.
+
+#include "core/table_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/database.h"
+#include "support/jet_writer.h"
+#include "support/temp_dir.h"
+
+namespace ryvale {
+namespace {
+
+namespace fs = std::filesystem;
+using test::JetColumn;
+using test::JetDate;
+using test::JetTable;
+using test::JetType;
+using test::JetValue;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::vector<TableValue>> AllRows(TableSource& source, std::string_view table) {
+  std::vector<std::vector<TableValue>> rows;
+  source.ReadRows(table, [&](const std::vector<TableValue>& r) {
+    rows.push_back(r);
+    return true;
+  });
+  return rows;
+}
+
+// Every column type the writer knows, Nulls, and characters that need CP932 beyond Shift-JIS.
+JetTable Sample(int rows) {
+  JetTable t{"A_Rec_Record",
+             {{"ID", JetType::kLong},
+              {"NAMEKANJI", JetType::kText, 20},
+              {"FLAG", JetType::kBoolean},
+              {"GROUP", JetType::kByte},
+              {"RANK", JetType::kInteger},
+              {"RECORD", JetType::kDouble},
+              {"BGNDATE", JetType::kDateTime}},
+             {}};
+  for (int i = 1; i <= rows; ++i) {
+    std::vector<JetValue> r{int64_t{i},
+                            "①ｶﾞ" + std::to_string(i),
+                            i % 2 == 0,
+                            int64_t{i % 256},
+                            int64_t{-i % 30000},
+                            0.25 * i,
+                            JetDate{2009, 5, 2, 15, 30, 5}};
+    if (i % 7 == 0) {
+      for (size_t k = 1; k < r.size(); ++k) r[k] = std::monostate{};
+    }
+    t.rows.push_back(r);
+  }
+  return t;
+}
+
+TEST(JetTableSourceTest, ReadsEveryTypeAndNullBackAsWritten) {
+  test::TempDir dir;
+  const fs::path file = dir.path() / "old.mdb";
+  test::WriteJetFile(file, {Sample(3000), {"A_Mst_Class", {{"CLASS", JetType::kText, 10}}, {}}});
+  std::unique_ptr<TableSource> source = OpenTableSource(file);
+
+  EXPECT_EQ(source->TableNames(), (std::vector<std::string>{"A_Rec_Record", "A_Mst_Class"}));
+  EXPECT_TRUE(source->HasTable("a_mst_class"));
+  EXPECT_FALSE(source->HasTable("A_Mst_Event"));
+  const std::vector<SourceColumn> columns = *source->Columns("A_Rec_Record");
+  ASSERT_EQ(columns.size(), 7u);
+  EXPECT_EQ(columns[1].name, "NAMEKANJI");
+  EXPECT_EQ(columns[1].kind, ColumnKind::kText);
+  EXPECT_EQ(columns[1].size, 20);
+  for (int i : {0, 2, 3, 4}) EXPECT_EQ(columns[i].kind, ColumnKind::kInteger) << i;
+  EXPECT_EQ(columns[5].kind, ColumnKind::kReal);
+  EXPECT_EQ(columns[6].kind, ColumnKind::kDate);
+
+  const auto rows = AllRows(*source, "A_REC_RECORD");
+  ASSERT_EQ(rows.size(), 3000u);
+  EXPECT_EQ(rows[1],
+            (std::vector<TableValue>{int64_t{2}, std::string("①ｶﾞ2"), int64_t{1}, int64_t{2},
+                                     int64_t{-2}, 0.5, TableDate{2009, 5, 2, 15, 30, 5}}));
+  // A Null Boolean reads False; every other Null reads Null.
+  EXPECT_EQ(rows[6],
+            (std::vector<TableValue>{int64_t{7}, std::monostate{}, int64_t{0}, std::monostate{},
+                                     std::monostate{}, std::monostate{}, std::monostate{}}));
+  EXPECT_EQ(rows[2999][1], TableValue(std::string("①ｶﾞ3000")));
+  EXPECT_TRUE(AllRows(*source, "A_Mst_Class").empty());
+  EXPECT_TRUE(AllRows(*source, "no such table").empty());
+}
+
+TEST(JetTableSourceTest, DatesKeepFourDigitYearsAndDaysBefore1900) {
+  const std::vector<TableDate> dates = {{2009, 5, 2, 0, 0, 0},   {1899, 12, 30, 0, 0, 0},
+                                        {1899, 12, 29, 6, 0, 0}, {1900, 2, 28, 23, 59, 59},
+                                        {2024, 2, 29, 12, 0, 0}, {1980, 1, 1, 8, 15, 0}};
+  JetTable t{"T", {{"D", JetType::kDateTime}}, {}};
+  for (const TableDate& d : dates) {
+    t.rows.push_back({JetDate{d.year, d.month, d.day, d.hour, d.minute, d.second}});
+  }
+  const auto source = OpenJetTableSourceBytes(test::JetFileBytes({t}));
+  const auto rows = AllRows(*source, "T");
+  ASSERT_EQ(rows.size(), dates.size());
+  for (size_t i = 0; i < dates.size(); ++i) {
+    EXPECT_EQ(rows[i][0], TableValue(dates[i])) << FormatTableDate(dates[i]);
+  }
+  EXPECT_EQ(FormatTableDate(dates[2]), "1899-12-29 06:00:00");
+}
+
+TEST(JetTableSourceTest, CutOrForeignFilesAreRefusedClearly) {
+  const std::string whole = test::JetFileBytes({Sample(3000)});
+  ASSERT_GT(whole.size(), 8u * 4096);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool fails_at_open;
+  };
+  std::string zeroed = whole;  // a data page of the table lost
+  std::fill(zeroed.begin() + 10 * 4096, zeroed.begin() + 11 * 4096, '\0');
+  // The table's usage map made a row of no bytes: libmdb would follow a map it never copied.
+  std::string no_map = whole;
+  const size_t offsets = 4096 + 14;  // the row offsets of page 1, which holds the maps
+  no_map[offsets + 4] = no_map[offsets + 2];
+  no_map[offsets + 5] = no_map[offsets + 3];
+  const std::vector<Case> cases = {
+      {"a usage map of no bytes", no_map, false},
+      {"cut inside a page", whole.substr(0, whole.size() - 100), true},
+      {"catalog pages cut off", whole.substr(0, whole.size() - 4096), true},
+      {"a data page zeroed", zeroed, false},
+      {"only the header page", whole.substr(0, 4096), true},
+      {"no Jet file", std::string(40000, 'x'), true},
+      {"empty", std::string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      const auto source = OpenJetTableSourceBytes(c.bytes);
+      EXPECT_FALSE(c.fails_at_open);
+      EXPECT_THROW(AllRows(*source, "A_Rec_Record"), SourceDamaged);
+    } catch (const SourceDamaged& e) {
+      EXPECT_TRUE(c.fails_at_open) << e.what();
+      EXPECT_STRNE(e.what(), "");
+    }
+  }
+}
+
+TEST(SqliteTableSourceTest, ReadsWhatADamagedFileStillHoldsAndSaysWhatWasLost) {
+  test::TempDir dir;
+  const fs::path file = dir.path() / "meet.qrl";
+  {
+    Database db(file, Database::Mode::kCreate);
+    db.ExecScript(
+        "PRAGMA page_size = 1024; CREATE TABLE [表] ([ID] INTEGER PRIMARY KEY, [名] TEXT)");
+    Transaction tx(db);
+    for (int i = 1; i <= 2000; ++i)
+      db.Execute("INSERT INTO [表] VALUES (?, ?)", i, std::string(100, 'a'));
+    tx.Commit();
+  }
+  {
+    const auto source = OpenSqliteTableSource(file);
+    EXPECT_EQ(*source->Columns("表"), (std::vector<SourceColumn>{{"ID", ColumnKind::kInteger, 0},
+                                                                 {"名", ColumnKind::kText, 0}}));
+    EXPECT_EQ(AllRows(*source, "表").size(), 2000u);
+  }
+  // A leaf page in the middle of the table overwritten.
+  std::string bytes = ReadFile(file);
+  const size_t page = 100;
+  ASSERT_GT(bytes.size(), (page + 1) * 1024);
+  for (size_t i = 0; i < 1024; ++i) bytes[page * 1024 + i] = static_cast<char>(0xA5);
+  WriteFile(file, bytes);
+
+  const auto source = OpenSqliteTableSource(file);
+  std::vector<int64_t> ids;
+  EXPECT_THROW(source->ReadRows("表",
+                                [&](const std::vector<TableValue>& r) {
+                                  ids.push_back(std::get<int64_t>(r[0]));
+                                  return true;
+                                }),
+               SourceDamaged);
+  EXPECT_GT(ids.size(), 1500u);
+  EXPECT_LT(ids.size(), 2000u);
+  EXPECT_EQ(ids.back(), 2000);  // rows after the damaged page are read too
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+}
+
+// A long damaged stretch must not make the stride wrap round to a step backwards.
+TEST(SqliteTableSourceTest, TheStrideOverDamagedRowsStopsBeforeItOverflows) {
+  int64_t stride = 0;
+  std::vector<int64_t> strides;
+  for (int i = 0; i < 70; ++i) {
+    std::optional<int64_t> next = detail::NextRowidStride(stride);
+    if (!next) break;
+    ASSERT_GT(*next, stride);
+    stride = *next;
+    strides.push_back(stride);
+  }
+  EXPECT_EQ(strides.size(), 63u);  // 1 .. 2^62
+  EXPECT_EQ(strides.back(), int64_t{1} << 62);
+}
+
+}  // namespace
+}  // namespace ryvale

@@ -1,0 +1,267 @@
+// The conversion of an old-system meet (a Jet file, both layouts of team and prefecture names)
+// into a new competition.
+
+#include "maintenance/old_system.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <set>
+
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "support/old_system_meet.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::maintenance {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeConversionWindow : public ConversionWindow, public ProgressDisplay {
+ public:
+  FakeConversionWindow() { panel.SetDisplay(this); }
+  ProgressPanel& Progress() override { return panel; }
+  std::optional<std::string> AskTarget(const TargetDialog& dialog) override {
+    dialogs.push_back(dialog);
+    if (targets.empty()) return std::nullopt;
+    auto t = targets.front();
+    targets.pop_front();
+    return t;
+  }
+  void ProgressChanged() override {
+    const int v = panel.ProgressValue();
+    if (values.empty() ? v != 0 : values.back() != v) values.push_back(v);
+  }
+  void PaintNow() override {}
+
+  ProgressPanel panel;
+  std::vector<int> values;
+  std::deque<std::optional<std::string>> targets;
+  std::vector<TargetDialog> dialogs;
+};
+
+class OldSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_folder_ = WorkFolder;
+    WorkFolder = dir_.path();
+    fs::create_directories(program_);
+    schema::CreateTemplateFile(program_ / "Shell.qrl");
+  }
+  void TearDown() override {
+    WorkFolder = saved_folder_;
+    Mod0070::ResetForTesting();
+  }
+
+  std::set<std::string> Listing() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.is_regular_file()) names.insert(e.path().filename().string());
+    }
+    return names;
+  }
+
+  // Every row of a query as "a|b;c|d".
+  static std::string Rows(Database& db, const std::string& sql) {
+    Statement st = db.Prepare(sql);
+    std::string out;
+    while (st.Step()) {
+      if (!out.empty()) out += ';';
+      for (int i = 0; i < st.ColumnCount(); ++i) out += (i ? "|" : "") + st.Text(i);
+    }
+    return out;
+  }
+
+  test::TempDir dir_;
+  fs::path program_ = dir_.path() / "prog";
+  test::ScriptedPrompter prompter_;
+
+ private:
+  fs::path saved_folder_;
+};
+
+TEST_F(OldSystemTest, BothLayoutsConvertTheOldMeet) {
+  struct Check {
+    const char* what;
+    std::string sql;
+    std::string expected;
+    std::string expected_names_layout;  // when it differs
+  };
+  const std::vector<Check> checks = {
+      {"properties from the first row, dates as YYYY/MM/DD",
+       "SELECT [プロパティ名], [値] FROM [マスタ_プロパティ] ORDER BY rowid",
+       "競技会名|旧県大会;大会コード|03123456;競技場名|県営競技場;競技場コード|301;陸協名|県陸協;"
+       "主催団体|県;期日1|2003/05/02;期日2|2003/05/03;入賞順位|8",
+       ""},
+      {"one master per class in class order, named",
+       "SELECT [ID], [マスタ名称], [表示順] FROM [マスタ_競技者M名称] ORDER BY [ID]",
+       "1|一般男子|0;2|一般女子|1;3|高校男子|2", ""},
+      {"competitors: branch numbers above 0 invalid, names as stored, a team code of no team",
+       "SELECT [マスタID], [ナンバー], [競技者名], [学年], [所属], [都道府県], [無効]"
+       " FROM [マスタ_競技者詳細] ORDER BY [ID]",
+       "1|201|一走|1|県立高|千葉|0;1|202|二走|2|県立高|千葉|0;1|203|三走|3|県立高|千葉|0;"
+       "1|205|外部選手| 3 |||1;1|210|高橋| 2 |市立高|東京|0;2|101|山田花子| 2 |県立高|千葉|0;"
+       "2|101|山田花子二||県立高|千葉|1;2|102|佐藤||市立高|千葉|0;2|103|鈴木|||東京|0",
+       ""},
+      {"events: both flags give a field event, an apostrophe in the format gives minutes",
+       "SELECT [ID], [部門名], [種目名], [表示順], [種目種類], [風計測], [タイム表示],"
+       " [使用マスタID] FROM [マスタ_実施競技] ORDER BY [ID]",
+       "1|一般男子|走幅跳|0|2|1|0|1;2|一般男子|4x100mR|1|1|0|1|1;3|一般女子|100m|2|0|1|0|2", ""},
+      {"old rounds 1, 3, 4 are rounds 0, 1, 2; round 2 is not taken; no qualification in round 2",
+       "SELECT [ラウンド呼称0], [組数0], [レーン数0], [通過着0], [通過プラス0], [日付0],"
+       " [計測単位0], [ラウンド呼称1], [組数1], [レーン数1], [通過着1], [通過プラス1], [日付1],"
+       " [ラウンド呼称2], [組数2], [レーン数2], [日付2], [計測単位2]"
+       " FROM [マスタ_実施競技] WHERE [ID] = 3",
+       "予選|2|8|3|2|05/02|1|準決勝|1|8|2|0|05/02|決勝|1|8|05/03|1", ""},
+      {"hundredths in the format: electronic timing",
+       "SELECT [計測単位2], [組数2], [レーン数2] FROM [マスタ_実施競技] WHERE [ID] = 2", "0|1|8",
+       ""},
+      {"a counter row per event", "SELECT [ID] FROM [マスタ_実施競技_更新回数] ORDER BY [ID]",
+       "1;2;3", ""},
+      {"the long jump's trial-order rows come from its person count",
+       "SELECT COUNT(*), MAX([試技順]) FROM [マスタ_フィールド] WHERE [種目ID] = 1", "12|12", ""},
+      {"lanes 3, 4 and 6 fill positions 1 to 3; an unknown status stores Null",
+       "SELECT [画面表示順], [着順], [レーン], [記録], [失格棄権] FROM [マスタ_トラック記録]"
+       " WHERE [種目ID] = 3 AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] <= 4"
+       " ORDER BY [画面表示順]",
+       "1|1|3|1234|;2|2|4|1256|;3|3|6||欠場;4|4|||", ""},
+      {"the slots of those lanes; a branch number above 0 is outside the master",
+       "SELECT [レーン], [ナンバー], [競技者名], [学年], [所属], [都道府県], [マスタ外]"
+       " FROM [マスタ_エントリー] WHERE [種目ID] = 3 AND [ラウンド] = 0 AND [組] = 1"
+       " AND [レーン] IN (3, 4, 6) ORDER BY [レーン]",
+       "3|101|山田花子|2|県立高|千葉|0;4|101|山田花子二||県立高|千葉|1;6|102|佐藤||市立高|千葉|0",
+       ""},
+      {"the wind of a heat comes from its first row only",
+       "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = 3 AND [ラウンド] = 0 ORDER BY"
+       " [組]",
+       "1|12;2|", ""},
+      {"old round 4 is the final",
+       "SELECT [失格棄権], [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 3 AND [ラウンド] = 2"
+       " AND [組] = 1 AND [画面表示順] = 1",
+       "失格|1199", ""},
+      {"relay team and members; the member outside the master is looked up by its branch",
+       "SELECT [チーム名], [都道府県], [走順1], [走順2], [走順3], [走順4], [ナンバー1],"
+       " [ナンバー4], [マスタ外3], [マスタ外4], [競技者名1], [競技者名4], [学年4]"
+       " FROM [マスタ_Rエントリー] WHERE [種目ID] = 2 AND [ラウンド] = 2 AND [組] = 1 AND [レーン] "
+       "= 2",
+       "県立高 A||1|2|3|4|201|205|0|1||外部選手| 3 ", "県立高A||1|2|3|4|201|205|0|1||外部選手| 3 "},
+      {"a team of three still gets running order 4",
+       "SELECT [走順4], [ナンバー4], [着順], [記録] FROM [マスタ_Rエントリー] e JOIN"
+       " [マスタ_トラック記録] r USING ([種目ID], [ラウンド], [組]) WHERE e.[種目ID] = 2 AND"
+       " e.[レーン] = 3 AND r.[レーン] = 3",
+       "4||2|4515", ""},
+      {"the long jump: only the last round, LANE 0 counting through the round",
+       "SELECT [試技順], [ナンバー], [競技者名], [学年], [記録], [風], [順位], [マスタ外],"
+       " [失格棄権] FROM [マスタ_フィールド] WHERE [種目ID] = 1 AND [試技順] <= 4 ORDER BY"
+       " [試技順]",
+       "1|210|高橋|2|712|15|1|0|;2|205|外部選手|3|700||2|1|;3|201|一走|1|690|-2|3|0|記ﾅｼ;"
+       "4|||||||0|",
+       ""},
+      {"nothing went into class B's 100m from class A's rows",
+       "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ナンバー] = 201", "0", ""},
+  };
+  for (bool code_layout : {true, false}) {
+    SCOPED_TRACE(code_layout ? "codes" : "names");
+    test::ScriptedPrompter prompter;
+    const fs::path old = dir_.path() / (code_layout ? "codes.MDB" : "names.mdb");
+    test::WriteJetFile(old, test::OldSystemTables(code_layout));
+    const std::string target =
+        (dir_.path() / (code_layout ? "変換-codes.qrl" : "変換-names.qrl")).string();
+    FakeConversionWindow window;
+    OldSystemConversion conversion(window, program_);
+    conversion.mstrReadFile = old.string();
+    window.targets.push_back(target);
+    conversion.Timer1_Timer();
+    ASSERT_EQ(conversion.mstrWriteFile, target);
+    ASSERT_EQ(window.dialogs.size(), 1u);
+    EXPECT_EQ(window.dialogs[0].file_name, code_layout ? "変換-codes.qrl" : "変換-names.qrl");
+    EXPECT_EQ(window.dialogs[0].initial_folder, dir_.path().string() + "/");
+    EXPECT_EQ(window.panel.Msg(), kMsgConversionDone);
+    EXPECT_EQ(window.values, (std::vector<int>{10, 25, 40, 55, 70, 85, 100}));
+    const std::vector<std::string> left_out = {
+        "記録 CLASS=A EVENT=100 ROUND=1 GROUP=1 LANE=1: 種目がありません",
+        "記録 CLASS=B EVENT=100 ROUND=2 GROUP=1 LANE=1: ラウンドがありません"};
+    EXPECT_EQ(conversion.LeftOut(), left_out);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              std::string(kMsgConversionLeftOut) + "\r" + left_out[0] + "\r" + left_out[1]);
+
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.QueryText("SELECT [更新日] FROM [更新日]"), "2010/01/01");
+    for (const Check& c : checks) {
+      const std::string& expected =
+          !code_layout && !c.expected_names_layout.empty() ? c.expected_names_layout : c.expected;
+      EXPECT_EQ(Rows(db, c.sql), expected) << c.what;
+    }
+  }
+}
+
+TEST_F(OldSystemTest, NamesAndRefusalsOfTheTarget) {
+  const fs::path old = dir_.path() / "meet.MDB";
+  test::WriteJetFile(old, test::OldSystemTables(true));
+  EXPECT_EQ(ProposedConversionName(old), "変換-meet.qrl");
+  EXPECT_EQ(ProposedConversionName(dir_.path() / "meet.qrl"), "変換-meet.qrl");
+  const std::string shell = (program_ / "Shell.qrl").string();
+  struct Case {
+    const char* what;
+    std::optional<std::string> answer;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", std::nullopt, nullptr},
+      {"empty", "", nullptr},
+      {"the old file itself", old.string(), kMsgTargetIsSource},
+      {"the template", shell, kMsgTargetIsTemplate},
+  };
+  const std::set<std::string> before = Listing();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedPrompter prompter;
+    FakeConversionWindow window;
+    OldSystemConversion conversion(window, program_);
+    conversion.mstrReadFile = old.string();
+    window.targets.push_back(c.answer);
+    conversion.Timer1_Timer();
+    EXPECT_EQ(conversion.mstrWriteFile, "");
+    if (c.message) {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, c.message);
+    } else {
+      EXPECT_TRUE(prompter.messages.empty());
+    }
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+TEST_F(OldSystemTest, AStepLeftThroughTheErrorBoxLeavesNoFile) {
+  const fs::path old = dir_.path() / "meet.mdb";
+  test::WriteJetFile(old, test::OldSystemTables(false));
+  // A template without the time display column: the events cannot be written.
+  {
+    Database shell(program_ / "Shell.qrl");
+    shell.ExecScript("ALTER TABLE [マスタ_実施競技] DROP COLUMN [タイム表示]");
+  }
+  const fs::path target = dir_.path() / "new.qrl";
+  std::ofstream(target) << "an earlier file";
+  prompter_.error_box_answers = {Mod0070::kLeave};
+  FakeConversionWindow window;
+  OldSystemConversion conversion(window, program_);
+  conversion.mstrReadFile = old.string();
+  window.targets.push_back(target.string());
+  conversion.Timer1_Timer();
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(conversion.mstrWriteFile, "");
+  EXPECT_EQ(window.panel.Msg(), kMsgConversionFailed);
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier file");
+  for (const std::string& name : Listing()) EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+}
+
+}  // namespace
+}  // namespace ryvale::maintenance

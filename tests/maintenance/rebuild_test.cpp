@@ -1,0 +1,470 @@
+// The database rebuild: an older competition (SQLite, or the same meet as a Jet file of the
+// Windows program) into the current schema, with its renumbering, merge and damage check, and how
+// the target is put in place.
+
+#include "maintenance/rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <set>
+
+#include "app/file_open_mark.h"
+#include "core/error_handling.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "support/old_meet.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::maintenance {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FakeRebuildWindow : public RebuildWindow, public ProgressDisplay {
+ public:
+  FakeRebuildWindow() { panel.SetDisplay(this); }
+  ProgressPanel& Progress() override { return panel; }
+  void AppendMessage(const std::string& line) override { lines.push_back(line); }
+  void EnableMessages() override { messages_enabled = true; }
+  void SetCloseEnabled(bool enabled) override { close_enabled = enabled; }
+  std::optional<std::string> AskTarget(const TargetDialog& dialog) override {
+    dialogs.push_back(dialog);
+    if (targets.empty()) return std::nullopt;
+    auto t = targets.front();
+    targets.pop_front();
+    return t;
+  }
+  // Each value the bar takes (the 0 it starts with is not one).
+  void ProgressChanged() override {
+    const int v = panel.ProgressValue();
+    if (values.empty() ? v != 0 : values.back() != v) values.push_back(v);
+  }
+  void PaintNow() override {}
+
+  ProgressPanel panel;
+  std::vector<int> values;
+  std::vector<std::string> lines;
+  std::deque<std::optional<std::string>> targets;
+  std::vector<TargetDialog> dialogs;
+  bool messages_enabled = false;
+  bool close_enabled = true;
+};
+
+class RebuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Mod0070::ResetForTesting();
+    saved_folder_ = WorkFolder;
+    WorkFolder = dir_.path() / "work";
+    fs::create_directories(WorkFolder);
+    fs::create_directories(program_);
+    fs::create_directories(meets_);
+    schema::CreateTemplateFile(program_ / "Shell.qrl");
+  }
+  void TearDown() override {
+    WorkFolder = saved_folder_;
+    Mod0070::ResetForTesting();
+  }
+
+  RebuildSetup Setup(const fs::path& source) {
+    RebuildSetup s;
+    s.source = source;
+    s.program_folder = program_;
+    s.open_result = [this](const std::string& path) { opened_.push_back(path); };
+    s.close_competition = [this] { ++closes_; };
+    return s;
+  }
+
+  // Runs the job with the target given (or answered in the dialog when `dialog`).
+  RebuildOutcome Run(FakeRebuildWindow& window, const fs::path& source, const fs::path& target,
+                     bool dialog = false) {
+    Rebuild job(window, Setup(source));
+    if (dialog) {
+      window.targets.push_back(target.string());
+    } else {
+      job.pstrFileName = target.string();
+    }
+    return job.Timer1_Timer();
+  }
+
+  // The work files left in a folder.
+  std::set<std::string> TempFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const std::string& n : Listing(folder)) {
+      if (n.rfind("TEMP", 0) == 0) names.insert(n);
+    }
+    return names;
+  }
+
+  std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  // Every table of a competition as text, row by row in ID order: two results compare whole.
+  std::string Dump(const fs::path& file) {
+    Database db(file, Database::Mode::kReadOnly);
+    std::string out;
+    Statement tables = db.Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY "
+        "name");
+    while (tables.Step()) {
+      const std::string t = tables.Text(0);
+      out += "== " + t + "\n";
+      Statement rows = db.Prepare("SELECT * FROM [" + t + "] ORDER BY rowid");
+      while (rows.Step()) {
+        for (int i = 0; i < rows.ColumnCount(); ++i) {
+          out += rows.IsNull(i) ? "<null>" : rows.Text(i);
+          out += '|';
+        }
+        out += '\n';
+      }
+    }
+    return out;
+  }
+
+  test::TempDir dir_;
+  fs::path program_ = dir_.path() / "prog";
+  fs::path meets_ = dir_.path() / "meets";
+  test::ScriptedPrompter prompter_;
+  std::vector<std::string> opened_;
+  int closes_ = 0;
+
+ private:
+  fs::path saved_folder_;
+};
+
+const std::vector<std::string> kOldMeetLines = {
+    "参照先のないデータを除きました [マスタ_競技者詳細] [マスタID]=9 1件",
+    "参照先のないデータを除きました [マスタ_エントリー] [種目ID]=20 2件",
+    "参照先のないデータを除きました [マスタ_大会記録本体] [マスタID]=8 1件",
+    "移せなかった値 [マスタ_競技者詳細] ID=2 [競技者名]",
+    "エントリーデータ破損 一般男子100m予選2組5レーン",
+    "トラック記録データ破損 一般男子100m予選3組8",
+    "風速データ破損 一般男子100m予選2組",
+    "フィールドデータ破損 一般女子走幅跳決勝試技順3",
+};
+
+TEST_F(RebuildTest, AnOlderSchemaFileBecomesACurrentCompetition) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables());
+  const std::string before = ReadAll(source);
+  const fs::path target = meets_ / "再構築-meet.qrl";
+
+  FakeRebuildWindow window;
+  ASSERT_EQ(Run(window, source, target, /*dialog=*/true), RebuildOutcome::kDone);
+  ASSERT_EQ(window.dialogs.size(), 1u);
+  EXPECT_EQ(window.dialogs[0].title, "変換先データベース");
+  EXPECT_EQ(window.dialogs[0].initial_folder, meets_.string() + "/");
+  EXPECT_EQ(window.dialogs[0].file_name, "再構築-meet.qrl");
+  EXPECT_EQ(opened_, std::vector<std::string>{target.string()});
+  EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(window.panel.Msg(), kMsgRebuildDone);
+  EXPECT_TRUE(window.close_enabled);
+  EXPECT_TRUE(window.messages_enabled);
+  EXPECT_EQ(window.lines, kOldMeetLines);
+  EXPECT_EQ(window.values,
+            (std::vector<int>{2,  4,  7,  9,  11, 14, 16, 18, 21, 23,  25, 28, 30, 33, 35, 37,
+                              40, 42, 44, 47, 49, 51, 54, 56, 58, 61,  63, 66, 69, 71, 74, 76,
+                              78, 81, 83, 85, 88, 90, 92, 95, 97, 100, 0,  33, 66, 100}));
+  EXPECT_EQ(ReadAll(source), before);  // the source is only read
+  EXPECT_TRUE(TempFiles(WorkFolder).empty());
+  EXPECT_EQ(Listing(meets_), (std::set<std::string>{"meet.qrl", "再構築-meet.qrl"}));
+
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(db.QueryText("SELECT [更新日] FROM [更新日]"), "2010/01/01");
+  // IDs from 1 without gaps in every renumbered table.
+  for (size_t i = 1; i < kRebuildTables.size(); ++i) {
+    const std::string t = kRebuildTables[i];
+    Statement st =
+        db.Prepare("SELECT COUNT(*), IFNULL(MIN([ID]), 1), IFNULL(MAX([ID]), 0) FROM [" + t + "]");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Int64(1), 1) << t;
+    EXPECT_EQ(st.Int64(2), st.Int64(0)) << t;
+  }
+  // Masters 2, 5, 7 are 1, 2, 3 and their competitors and events follow; 99 names none.
+  Statement masters =
+      db.Prepare("SELECT [ID], [マスタ名称], [更新回数] FROM [マスタ_競技者M名称] ORDER BY [ID]");
+  std::vector<std::string> m;
+  while (masters.Step()) m.push_back(masters.Text(0) + masters.Text(1) + masters.Text(2));
+  EXPECT_EQ(m, (std::vector<std::string>{"1リレー0", "2予備0", "3一般0"}));
+  EXPECT_EQ(db.QueryInt("SELECT [マスタID] FROM [マスタ_競技者詳細] WHERE [ナンバー] = 101"), 3);
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細]"), 3);
+  EXPECT_EQ(
+      db.QueryInt("SELECT [競技者名] IS NULL FROM [マスタ_競技者詳細] WHERE [ナンバー] = 102"), 1);
+  Statement events = db.Prepare(
+      "SELECT [種目名], [使用マスタID], [組数1], [レーン数1], [バック0], [開始時刻0] IS NULL"
+      " FROM [マスタ_実施競技] ORDER BY [ID]");
+  std::vector<std::string> e;
+  while (events.Step()) {
+    e.push_back(events.Text(0) + " " + events.Text(1) + " " + events.Text(2) + events.Text(3) +
+                events.Text(4) + events.Text(5));
+  }
+  EXPECT_EQ(e, (std::vector<std::string>{"100m 3 0001", "4x100mR 1 0001", "走幅跳 0 0001"}));
+  Statement counters = db.Prepare(
+      "SELECT [ID], [エントリー更新回数0] FROM [マスタ_実施競技_更新回数] ORDER BY [ID]");
+  std::vector<std::string> c;
+  while (counters.Step()) c.push_back(counters.Text(0) + ":" + counters.Text(1));
+  EXPECT_EQ(c, (std::vector<std::string>{"1:0", "2:0", "3:0"}));
+  // Every event row reaches its event; the repaired slots exist with their keys only.
+  for (const char* t : {"マスタ_エントリー", "マスタ_Rエントリー", "マスタ_トラック記録",
+                        "マスタ_トラック風", "マスタ_フィールド", "マスタ_写真判定状況"}) {
+    EXPECT_EQ(db.QueryInt(std::string("SELECT COUNT(*) FROM [") + t +
+                          "] WHERE [種目ID] NOT IN (SELECT [ID] FROM [マスタ_実施競技])"),
+              0)
+        << t;
+  }
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 1"), 32);
+  EXPECT_EQ(db.QueryText("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND"
+                         " [ラウンド] = 0 AND [組] = 1 AND [レーン] = 1"),
+            "山田太郎");
+  EXPECT_EQ(db.QueryInt("SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND"
+                        " [ラウンド] = 0 AND [組] = 2 AND [レーン] = 5"),
+            32);  // after the 31 slots that were there
+  EXPECT_EQ(db.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 1 AND"
+                        " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = 1"),
+            1034);
+  Statement field =
+      db.Prepare("SELECT [試技順], [記録] FROM [マスタ_フィールド] ORDER BY [試技順]");
+  std::vector<std::string> f;
+  while (field.Step()) f.push_back(field.Text(0) + ":" + field.Text(1));
+  EXPECT_EQ(f, (std::vector<std::string>{"1:712", "2:", "3:", "4:"}));
+  EXPECT_EQ(db.QueryInt("SELECT [マスタID] FROM [マスタ_大会記録本体]"), 1);
+  // The template's own reference rows are there.
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [番号テーブル]"), 999);
+}
+
+TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
+  const fs::path sqlite = meets_ / "meet.qrl";
+  const fs::path jet = meets_ / "meet.mdb";
+  test::WriteSqliteTables(sqlite, test::OldMeetTables("2008/01/01"));
+  test::WriteJetFile(jet, test::OldMeetTables("2008/01/01"));
+  FakeRebuildWindow from_sqlite, from_jet;
+  ASSERT_EQ(Run(from_sqlite, sqlite, meets_ / "a.qrl"), RebuildOutcome::kDone);
+  ASSERT_EQ(Run(from_jet, jet, meets_ / "b.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(from_jet.lines, from_sqlite.lines);
+  EXPECT_EQ(from_jet.values, from_sqlite.values);
+  EXPECT_EQ(Dump(meets_ / "b.qrl"), Dump(meets_ / "a.qrl"));
+  EXPECT_TRUE(ReadAll(meets_ / "b.qrl") == ReadAll(meets_ / "a.qrl"));
+  // With a schema that logs marks, the log keeps the meet days only (pruned after the
+  // renumbering, so the IDs that stay are 2 and 3).
+  Database db(meets_ / "b.qrl", Database::Mode::kReadOnly);
+  Statement log =
+      db.Prepare("SELECT [ID], [種目ID], [チェック日時] FROM [ログ_チェック日時] ORDER BY [ID]");
+  std::vector<std::string> l;
+  while (log.Step()) l.push_back(log.Text(0) + " " + log.Text(1) + " " + log.Text(2));
+  EXPECT_EQ(l, (std::vector<std::string>{"2 1 2009-05-02 15:00:00", "3 1 2009-05-03 18:00:00"}));
+  EXPECT_EQ(opened_.back(), (meets_ / "b.qrl").string());
+}
+
+// What the list shows of a damaged file's values is printable: a control character or bytes that
+// are no UTF-8 become "?".
+TEST_F(RebuildTest, TheListShowsOnlyPrintableText) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables());
+  {
+    Database db(source);
+    db.Execute(
+        "INSERT INTO [マスタ_エントリー] ([ID], [種目ID], [ラウンド], [組], [レーン]) VALUES (900, "
+        "CAST(? AS TEXT), 0, 1, 1)",
+        std::string("A\x01\xff\xfe"
+                    "B"));
+  }
+  FakeRebuildWindow window;
+  ASSERT_EQ(Run(window, source, meets_ / "new.qrl"), RebuildOutcome::kDone);
+  ASSERT_GE(window.lines.size(), 3u);
+  EXPECT_EQ(window.lines[2],
+            "参照先のないデータを除きました [マスタ_エントリー] [種目ID]=A???B 1件");
+}
+
+TEST_F(RebuildTest, TheLogOfASchemaWithoutMarksStaysWhole) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables("2007/01/02"));
+  FakeRebuildWindow window;
+  ASSERT_EQ(Run(window, source, meets_ / "new.qrl"), RebuildOutcome::kDone);
+  Database db(meets_ / "new.qrl", Database::Mode::kReadOnly);
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [ログ_チェック日時]"), 4);
+}
+
+TEST_F(RebuildTest, InPlaceKeepsTheOldFileAndIsRefusedWhileAnotherUserHasIt) {
+  for (bool other_user : {false, true}) {
+    SCOPED_TRACE(other_user ? "another user" : "alone");
+    const fs::path source = meets_ / (other_user ? "b.qrl" : "a.qrl");
+    test::WriteSqliteTables(source, test::OldMeetTables("2008/01/01"));
+    const std::string before = ReadAll(source);
+    app::FileOpenMark someone;
+    if (other_user) someone.AcquireShared(source, 0);
+    FakeRebuildWindow window;
+    opened_.clear();
+    const RebuildOutcome outcome = Run(window, source, source);
+    if (other_user) {
+      EXPECT_EQ(outcome, RebuildOutcome::kAborted);
+      ASSERT_EQ(prompter_.messages.size(), 1u);
+      EXPECT_EQ(prompter_.messages[0].text, kMsgTargetInUse);
+      EXPECT_EQ(window.panel.Msg(), kMsgRebuildStopped);
+      EXPECT_TRUE(ReadAll(source) == before);
+      EXPECT_FALSE(fs::exists(meets_ / "b.000"));
+      EXPECT_TRUE(opened_.empty());
+    } else {
+      ASSERT_EQ(outcome, RebuildOutcome::kDone);
+      EXPECT_TRUE(ReadAll(meets_ / "a.000") == before);
+      Database db(source, Database::Mode::kReadOnly);
+      EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+      EXPECT_EQ(db.QueryText("SELECT [更新日] FROM [更新日]"), "2010/01/01");
+      EXPECT_EQ(db.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?",
+                             kKeptFileProperty),
+                "a.000");
+      EXPECT_EQ(opened_, std::vector<std::string>{source.string()});
+      EXPECT_EQ(Listing(meets_), (std::set<std::string>{"a.qrl", "a.000"}));
+    }
+  }
+}
+
+TEST_F(RebuildTest, TargetsThatAreRefusedLeaveEverythingAsItWas) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables());
+  const fs::path jet = meets_ / "old.mdb";
+  test::WriteJetFile(jet, test::OldMeetTables());
+  const fs::path newer = meets_ / "newer.qrl";
+  test::WriteSqliteTables(newer, test::OldMeetTables("2011/04/01"));
+  struct Case {
+    const char* what;
+    fs::path source;
+    std::optional<std::string> answer;  // the dialog's
+    RebuildOutcome outcome;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", source, std::nullopt, RebuildOutcome::kClosed, ""},
+      {"empty name", source, "", RebuildOutcome::kClosed, kMsgBadFileName},
+      {"the Jet file itself", jet, jet.string(), RebuildOutcome::kClosed, kMsgTargetIsSource},
+      {"the template", source, (program_ / "Shell.qrl").string(), RebuildOutcome::kClosed,
+       kMsgTargetIsTemplate},
+      {"a newer file, No", newer, std::nullopt, RebuildOutcome::kAborted, kMsgNewerVersion},
+  };
+  const std::set<std::string> listing = Listing(meets_);
+  const std::string shell = ReadAll(program_ / "Shell.qrl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedPrompter prompter;
+    FakeRebuildWindow window;
+    Rebuild job(window, Setup(c.source));
+    window.targets.push_back(c.answer);
+    EXPECT_EQ(job.Timer1_Timer(), c.outcome);
+    if (c.message.empty()) {
+      EXPECT_TRUE(prompter.messages.empty());
+    } else {
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, c.message);
+    }
+    EXPECT_EQ(Listing(meets_), listing);
+    EXPECT_TRUE(TempFiles(WorkFolder).empty());
+  }
+  EXPECT_TRUE(ReadAll(program_ / "Shell.qrl") == shell);
+  EXPECT_TRUE(opened_.empty());
+}
+
+TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
+  const std::string jet = test::JetFileBytes(test::OldMeetTables());
+  std::string zeroed = jet;  // a data page of the entries lost
+  std::fill(zeroed.begin() + 8 * 4096, zeroed.begin() + 9 * 4096, '\0');
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(meets_ / name, std::ios::binary) << bytes;
+    return meets_ / name;
+  };
+  struct Case {
+    fs::path source;
+    std::string message_head;
+  };
+  const std::vector<Case> cases = {
+      {write("cut.mdb", jet.substr(0, jet.size() - 1000)), kMsgSourceUnreadable},
+      {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
+      {write("foreign.mdb",
+             test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
+       kMsgNoCompetitionData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.filename().string());
+    test::ScriptedPrompter prompter;
+    FakeRebuildWindow window;
+    EXPECT_EQ(Run(window, c.source, meets_ / "out.qrl"), RebuildOutcome::kAborted);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.rfind(c.message_head, 0), 0u) << prompter.messages[0].text;
+    EXPECT_EQ(window.panel.Msg(), kMsgRebuildStopped);
+    EXPECT_FALSE(fs::exists(meets_ / "out.qrl"));
+    EXPECT_TRUE(TempFiles(WorkFolder).empty());
+  }
+}
+
+TEST_F(RebuildTest, AStepLeftThroughTheErrorBoxAbortsAndLeavesTheTargetAlone) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables());
+  const fs::path target = meets_ / "target.qrl";
+  std::ofstream(target) << "what was there";
+
+  // The file system refuses to put the result in place.
+  struct FailingSteps : app::ReplaceSteps {
+    int Exchange(const fs::path&, const fs::path&) override {
+      errno = EIO;
+      return -1;
+    }
+  } steps;
+  prompter_.error_box_answers = {Mod0070::kLeave};
+  FakeRebuildWindow window;
+  RebuildSetup setup = Setup(source);
+  setup.steps = &steps;
+  Rebuild job(window, setup);
+  job.pstrFileName = target.string();
+  EXPECT_EQ(job.Timer1_Timer(), RebuildOutcome::kAborted);
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(window.panel.Msg(), kMsgRebuildStopped);
+  EXPECT_EQ(ReadAll(target), "what was there");
+  EXPECT_EQ(Listing(meets_), (std::set<std::string>{"meet.qrl", "target.qrl"}));
+  EXPECT_TRUE(TempFiles(WorkFolder).empty());
+  EXPECT_TRUE(opened_.empty());
+
+  // Handed a file while another competition is open, an abort after the competition was
+  // closed opens that competition again, not the file handed over.
+  {
+    const fs::path open = meets_ / "open.qrl";
+    schema::CreateTemplateFile(open);
+    CompetitionDb = Database(open);
+    CompetitionDbPath = source;
+    test::ScriptedPrompter prompter;
+    prompter.error_box_answers = {Mod0070::kLeave};
+    FakeRebuildWindow window;
+    RebuildSetup handed = Setup(source);
+    handed.steps = &steps;
+    handed.close_competition = [] { CompetitionDb.Close(); };
+    Rebuild job(window, handed);
+    job.pstrFileName = target.string();
+    opened_.clear();
+    EXPECT_EQ(job.Timer1_Timer(), RebuildOutcome::kAborted);
+    EXPECT_EQ(opened_, std::vector<std::string>{open.string()});
+    CompetitionDb.Close();
+    CompetitionDbPath.clear();
+  }
+
+  // Without the template the merge cannot run: its message, then the stop.
+  fs::remove(program_ / "Shell.qrl");
+  test::ScriptedPrompter prompter;
+  FakeRebuildWindow second;
+  EXPECT_EQ(Run(second, source, target), RebuildOutcome::kAborted);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text.rfind("次のファイルが存在しないため処理できません。", 0), 0u);
+  EXPECT_EQ(ReadAll(target), "what was there");
+  EXPECT_TRUE(TempFiles(WorkFolder).empty());
+}
+
+}  // namespace
+}  // namespace ryvale::maintenance
