@@ -15,6 +15,7 @@
 #include "output/excel/excel_templates.h"
 #include "output/excel/result_list.h"
 #include "output/output_fixture.h"
+#include "output/printed_pages.h"
 
 namespace ryvale::test {
 namespace {
@@ -396,6 +397,31 @@ TEST_F(ResultWorkbookTest, PagingBreaksAfterTheLastUnitThatFits) {
       if (wb.BottomBorder(s.Style(row, 1)) == "medium") marked.push_back(row);
     }
     EXPECT_EQ(marked, c.marked) << c.what;
+  }
+}
+
+// As LibreOffice prints them, the pages of a list are the ones its breaks make: four or eight
+// results side by side fit the paper's width.
+TEST_F(ResultWorkbookTest, PagesAsLibreOfficePrintsThem) {
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path pdfs = dir_.path() / "pdf";
+  fs::create_directories(pdfs);
+  for (int columns : {4, 8}) {
+    list_.options.kind = "1";
+    list_.mlngRowCount = {};
+    std::vector<std::string> lines = Units(110, {40, 80, 110});
+    if (columns == 8) {
+      for (std::string& l : lines) {
+        // The head's round and heat/wind cells, then eight results of four cells.
+        const size_t results = l.find("|1|+1.0|");
+        l = l.substr(0, results) + "|1組 +1.0";
+        for (int r = 1; r <= 8; ++r)
+          l += "|" + std::to_string(r) + "|名前／所属|2|10.5" + std::to_string(r);
+      }
+    }
+    WorkLines(2, lines);
+    ASSERT_TRUE(list_.ExecExcel(Out(), columns)) << columns;
+    EXPECT_EQ(PrintedPages(Out(), pdfs), 3) << columns;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "output/excel/order_sheets.h"
 #include "output/excel/time_table_sheets.h"
 #include "output/output_fixture.h"
+#include "output/printed_pages.h"
 
 namespace ryvale::test {
 namespace {
@@ -218,7 +219,9 @@ TEST_F(ExcelSheetsTest, TemplateWithoutASheetOrANameIsRefused) {
       {"a sheet", [](Workbook& wb) { wb.DeleteSheet(wb.SheetIndex("風力用紙")); },
        "シート「風力用紙」がありません"},
       {"a name",
-       [](Workbook& wb) { wb.SetName("種目名", wb.SheetIndex("記録用紙2"), 0, {1, 1, 1, 1}); },
+       [](Workbook& wb) {
+         wb.SetName("種目名", wb.SheetIndex("記録用紙2"), 0, {1, 1, 1, 1});
+       },
        "シート「記録用紙2」に名前「種目名」がありません"},
   };
   const int64_t changes_before = db_.QueryInt("SELECT total_changes()").value_or(0);
@@ -441,6 +444,58 @@ TEST_F(ExcelSheetsTest, TrackWindSheetLinesPerHeat) {
   EXPECT_FALSE(Frm3130::OutputWind(db_, panel_, dir_.path() / "none.xlsx"));
   EXPECT_FALSE(fs::exists(dir_.path() / "none.xlsx"));
   EXPECT_EQ(prompter_.messages.back().text, "出力するデータがありませんでした。");
+}
+
+// The pages as LibreOffice prints them: the row breaks hold, nothing spills onto a page of its
+// own to the right or below, the wind sheet and each day's track wind sheet fit one page.
+TEST_F(OrderSheetTest, PagesAsLibreOfficePrintsThem) {
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  Property("競技会名", "県選手権");
+  Property("期日1", "2025/05/03");
+  const int32_t high = Field("走高跳", false);
+  const int32_t jump = Field("走幅跳", true);
+  Slots(high, 26);
+  Slots(jump, 30);
+  const fs::path pdfs = dir_.path() / "pdf";
+  fs::create_directories(pdfs);
+  struct Case {
+    std::string name;
+    std::function<bool(const fs::path&)> write;
+    int pages;
+  };
+  const std::vector<Case> cases = {
+      {"record", [&](const fs::path& f) { return Frm3060::OutputField(db_, panel_, f, 0, {}); },
+       2 + 2 + 1},
+      {"timetable",
+       [&](const fs::path& f) {
+         OutEvent track;
+         track.wind = true;
+         track.heats0 = 3;
+         track.date0 = "05/03";
+         track.time0 = "9:05";
+         track.heats2 = 1;
+         track.lanes2 = 8;
+         track.date2 = "05/04";
+         track.time2 = "13:30";
+         AddEvent(track);
+         return Frm3120::ExecExcel(db_, panel_, f);
+       },
+       2},
+      {"trackwind", [&](const fs::path& f) { return Frm3130::OutputWind(db_, panel_, f); }, 2},
+      {"order",
+       [&](const fs::path& f) {
+         const int32_t ev = Relay("一般女子", 1, 8);
+         for (int lane = 1; lane <= 5; ++lane)
+           Team(ev, 0, 1, lane, "チーム" + std::to_string(lane));
+         return Frm3100::OutputField(db_, panel_, f, 0, {});
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_.path() / (c.name + ".xlsx");
+    ASSERT_TRUE(c.write(file)) << c.name;
+    EXPECT_EQ(PrintedPages(file, pdfs), c.pages) << c.name;
+  }
 }
 
 }  // namespace
