@@ -79,7 +79,9 @@ class TextExportTest : public OutputTest {
         e.ken_count, e.heats[0], e.heats[1], e.heats[2], e.lanes[0], e.lanes[1], e.lanes[2],
         Text(e.rounds[0]), Text(e.rounds[1]), Text(e.rounds[2]), Text(e.dates[0]), Text(e.dates[1]),
         Text(e.dates[2]), e.units[0], e.units[1], e.units[2]);
-    return static_cast<int32_t>(db_.LastInsertId());
+    const auto id = static_cast<int32_t>(db_.LastInsertId());
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    return id;
   }
 
   void Slot(int32_t event, int round, int heat, int lane, const TxPerson& p,
