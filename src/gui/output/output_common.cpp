@@ -11,6 +11,7 @@
 #include "gui/output/frm9460.h"
 #include "office/office_service.h"
 #include "output/affiliation_lists.h"
+#include "output/entry_confirmation_doc.h"
 
 namespace ryvale::gui {
 
@@ -119,8 +120,17 @@ output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::Affiliati
   return Missing();
 }
 
-output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams&) {
-  return Missing();
+output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams& p) {
+  if (!CompetitionDb.IsOpen()) return {};
+  ::Frm9330::Params run;
+  static_cast<output::AffiliationParams&>(run) = p;
+  if (!run.waiting) run.waiting = [] { QApplication::processEvents(); };
+  ::Frm9330::Writer writer(CompetitionDb, std::move(run));
+  return writer.Timer1_Timer();
+}
+
+bool ProgramAffiliationWriters::OldFormBuiltFor(int kind) const {
+  return kind == output::kTeamCheckList && ::Frm9330::ExecWordBuilt();
 }
 
 output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams&) { return Missing(); }

@@ -71,7 +71,9 @@ class ProgramAffiliationWriters : public output::AffiliationWriters {
   output::WriterOutcome Frm9470(const output::AffiliationParams& p) override;
   output::WriterOutcome Frm6110(const output::AffiliationParams& p) override;
   output::WriterOutcome Frm9330(const output::AffiliationParams& p) override;
+  // Frm6110 is not part of the program yet; Frm9330 is, as far as its Word step is.
   bool OldFormBuilt() const override { return false; }
+  bool OldFormBuiltFor(int kind) const override;
 };
 
 // The web page writer as this program binds it.
