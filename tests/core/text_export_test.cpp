@@ -17,6 +17,7 @@
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
+#include "core/globals.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -124,6 +125,12 @@ TEST(TextExport, ATargetThatCannotBeCreatedIsToldAndTheOldFileKept) {
 // it keeps the earlier file whole, a retry after the cause is gone writes the file.
 TEST(TextExport, AWriteFailingHalfWayKeepsTheEarlierFile) {
   test::TempDir dir;
+  // The error log goes into the test's folder.
+  struct FolderScope {
+    fs::path saved = WorkFolder;
+    ~FolderScope() { WorkFolder = saved; }
+  } scope;
+  WorkFolder = dir.path();
   const fs::path target = dir.path() / "out.txt";
   std::ofstream(target, std::ios::binary) << "the earlier file";
   TextFile f(Layout::kFixed);
