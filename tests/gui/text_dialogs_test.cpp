@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,10 +15,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 
 #include "gui/core/progress_widget.h"
+#include "gui/output/affiliation_dialog.h"
+#include "gui/output/output_common.h"
 #include "gui/window_test_support.h"
+#include "output/entry_confirmation_doc.h"
 #include "output/text_export_fixture.h"
 
 namespace ryvale::test {
@@ -27,11 +32,14 @@ namespace fs = std::filesystem;
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
-// Lets the event loop run until `done` holds (at most a few seconds).
+// Lets the event loop run until `done` holds (at most five seconds).
 template <typename F>
 void Until(F done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 5000) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
   }
 }
 
@@ -395,6 +403,42 @@ TEST_F(TextDialogs, MeetRecordBreakersAsDocxOrTabListOrPrinted) {
   d.cmdOutput1->click();
   EXPECT_EQ(d.ctlProgress1->lblMsg->text(), Q("処理を中断しました"));
   EXPECT_FALSE(d.cmdOpen->isEnabled());
+}
+
+// 所属別出力 offers the older .doc form for the kinds whose writer is there: on this build none
+// (the entry confirmation list's Word step is missing); with it, the confirmation list alone.
+TEST_F(TextDialogs, TheOlderFormIsOfferedKindByKind) {
+  gui::ProgramAffiliationWriters program;
+  EXPECT_FALSE(program.OldFormBuilt());
+  for (int kind = 0; kind < 3; ++kind) EXPECT_FALSE(program.OldFormBuiltFor(kind)) << kind;
+  EXPECT_FALSE(Frm9330::ExecWordBuilt());
+  RecordingCheckList writers;
+  gui::Frm3090 d(db_, nullptr, &writers);
+  EXPECT_FALSE(d.chkDoc->isEnabled());
+  d.optKind[2]->setChecked(true);
+  EXPECT_TRUE(d.chkDoc->isEnabled());
+  d.optKind[1]->setChecked(true);
+  EXPECT_FALSE(d.chkDoc->isEnabled());
+}
+
+// The program's binding runs the writer, which says the Word step is missing once the work file
+// is made, and writes nothing.
+TEST_F(TextDialogs, TheProgramsCheckListWriterSaysTheWordStepIsMissing) {
+  const fs::path saved = CompetitionDbPath;
+  CompetitionDb = Database(dir_.path() / "meet.qrl");
+  gui::ProgramAffiliationWriters program;
+  output::AffiliationParams p;
+  p.pmintKbn = output::kTeamCheckList;
+  p.pmstrFileName = (dir_.path() / "check.doc").string();
+  p.pmstrSelTeam = {""};
+  // No head template beside the test program: the copy says so and the run stops there.
+  const output::WriterOutcome o = program.Frm9330(p);
+  CompetitionDb.Close();
+  EXPECT_FALSE(o.written);
+  EXPECT_FALSE(fs::exists(p.pmstrFileName));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text.rfind("次のファイルが存在しないため処理できません。", 0),
+            0u);
 }
 
 }  // namespace
