@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/text_export.h"
@@ -15,6 +16,7 @@
 #include "output/road_relay_export.h"
 #include "output/start_list_csv.h"
 #include "output/text_export_fixture.h"
+#include "output/text_listing_values.h"
 
 namespace ryvale::test {
 namespace {
@@ -390,6 +392,45 @@ TEST_F(TextExportCases, EveryWriterRefusesAnUncreatableTargetAndAnUnencodableVal
     EXPECT_NE(text.find("𠮷野中"), std::string::npos) << w.name << ": " << text;
     EXPECT_EQ(ReadBytes(file_), "earlier") << w.name;
   }
+}
+
+TEST(TextListingNames, TheSaveDialogsNameByTheFirstMeetDay) {
+  struct Case {
+    const char* day;
+    const char* name;
+  } cases[] = {
+      {"2025/04/12", "250412CSVファイル"},
+      {"2009/12/28", "091228CSVファイル"},
+      {"", "CSVファイル"},
+      {"未定", "CSVファイル"},
+      {"2025/13/40", "CSVファイル"},
+      {"../x/", "CSVファイル"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(output::DayFileName(c.day, "CSVファイル"), c.name) << c.day;
+}
+
+// The bar of the results export: a third of an event's share per round, held or not, and the
+// lines of a block between; two events give 50 once the first one's three rounds are done.
+TEST_F(TextExportCases, ResultsProgressByRoundsOfTheChosenEvents) {
+  BuildMeet();
+  struct Bar : ProgressDisplay {
+    ProgressPanel panel;
+    std::vector<int> values;
+    Bar() { panel.SetDisplay(this); }
+    void ProgressChanged() override {
+      if (values.empty() || values.back() != panel.ProgressValue()) {
+        values.push_back(panel.ProgressValue());
+      }
+    }
+    void PaintNow() override {}
+  } bar;
+  SelectedEvents = {road, women, 0};
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, &bar.panel).OutputResultMain(file_, 0, -1, {}));
+  EXPECT_EQ(bar.panel.Max(), 100);
+  ASSERT_FALSE(bar.values.empty());
+  EXPECT_EQ(bar.values.back(), 100);
+  EXPECT_NE(std::find(bar.values.begin(), bar.values.end(), 50), bar.values.end());
+  EXPECT_TRUE(std::is_sorted(bar.values.begin(), bar.values.end()));
 }
 
 }  // namespace
