@@ -13,6 +13,7 @@
 #include "gui/output/frm9460.h"
 #include "office/office_service.h"
 #include "output/affiliation_lists.h"
+#include "output/entry_confirmation_doc.h"
 
 namespace ryvale::gui {
 
@@ -166,8 +167,19 @@ output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::Affiliati
   return FromWord(RunWordAffiliationDirect(std::move(w)), p.pmstrFileName);
 }
 
-output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams&) {
-  return Missing();
+output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams& p) {
+  if (!CompetitionDb.IsOpen()) return {};
+  ::Frm9330::Params run;
+  static_cast<output::AffiliationParams&>(run) = p;
+  if (!run.waiting) run.waiting = [] { QApplication::processEvents(); };
+  ::Frm9330::Writer writer(CompetitionDb, std::move(run));
+  return writer.Timer1_Timer();
+}
+
+bool ProgramAffiliationWriters::OldFormBuilt() const { return ::Frm9330::ExecWordBuilt(); }
+
+bool ProgramAffiliationWriters::OldFormBuiltFor(int kind) const {
+  return kind == output::kTeamCheckList ? ::Frm9330::ExecWordBuilt() : true;
 }
 
 output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams& p) {
