@@ -434,6 +434,21 @@ TEST_F(WebPagesTest, BulletinByStatusOfTheRound) {
   }
 }
 
+TEST_F(WebPagesTest, TheRelayBulletinShowsTheTeamsAndTheirRunnersByLeg) {
+  const WebMeet m = BuildWebMeet(*this);
+  AddStatus(m.relay, 0, "2");
+  const std::string page = Page(Kind(Frm6120::kTimeTableResult, m.relay));
+  for (const char* row :
+       {"<tr><td>1</td><td>40.12</td><td>Ａ高･東京</td><td>四走1</td><td>三走</td><td>二走2</td>"
+        "<td>一走3</td></tr>\r\n",
+        "<tr><td>2</td><td>41.05</td><td>Ｂクラブ</td><td>甲</td><td>丙</td><td>丁</td><td>戊</td>"
+        "</tr>\r\n",
+        "<tr><td>&nbsp;</td><td>棄権</td><td>Ｃ高</td><td>子</td><td>丑</td><td>寅</td>"
+        "<td>&nbsp;</td></tr>\r\n"}) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+}
+
 TEST_F(WebPagesTest, OnlyACompleteRoundGetsItsOverallRankingAndPrefectureList) {
   const WebMeet m = BuildWebMeet(*this);
   const struct {

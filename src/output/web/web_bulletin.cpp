@@ -7,9 +7,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
-#include "core/relay_order.h"
 #include "core/result_values.h"
-#include "core/text_utils.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web/web_writer.h"
@@ -21,24 +19,20 @@ using ryvale::web::AppendCell;
 using ryvale::web::Cell;
 using ryvale::web::HtmlText;
 using ryvale::web::kBackLink;
+using ryvale::web::kNoDivision;
+using ryvale::web::NameCell;
 using ryvale::web::OrNbsp;
+using ryvale::web::TeamCell;
+using ryvale::web::TrackCols;
+using ryvale::web::TrackPlaceCell;
+using ryvale::web::TrackResultCell;
 using ryvale::web::Trim;
 
 namespace Frm6120 {
 
 namespace {
 
-constexpr const char* kNoDivision = "xxxxxxxxxxxxxxxxxxxxx";
-
 int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
-
-std::string Person(const Statement& st, int name) {
-  return HtmlText(Mod0000::SqueezeSpaces(st.Text(name)));
-}
-
-std::string Team(const Statement& st, int team, int ken) {
-  return HtmlText(ryvale::web::WithPrefecture(st.Text(team), st.Text(ken)));
-}
 
 }  // namespace
 
@@ -159,27 +153,15 @@ void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool 
       kTeam,
       kKen
     };
+    const TrackCols tc{kHeat, kPlace, kTime, kStatus, kRemark, kNext, kHeatPlace};
     rows.ForHeat(heat, [&](const Statement& st) {
-      std::string result = Mod0000::FormatTime(st.OptInt64(kTime), mintTimeDisplay, mintUnit);
-      if (showPass) result += ryvale::web::PassMark(st.OptInt64(kNext));
-      result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(kStatus))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(kRemark))));
-      std::string placeText;
-      if (!st.IsNull(kPlace) && !st.IsNull(kTime)) {
-        if (p_.pmbytDistOpen == 1) {
-          placeText = Cell(st, kHeatPlace);
-          if (placeText.empty()) placeText = "OP";
-        } else {
-          placeText = Cell(st, kPlace);
-        }
-      }
-      const std::string who = Person(st, kName);
+      const std::string result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, showPass);
+      const std::string placeText = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
+      const std::string who = NameCell(st, kName);
       if (who.empty()) return;
       Line("<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) + "</td><td>" + who +
-           "</td><td>" + OrNbsp(Cell(st, kGrade)) + "</td><td>" + OrNbsp(Team(st, kTeam, kKen)) +
-           "</td></tr>");
+           "</td><td>" + OrNbsp(Cell(st, kGrade)) + "</td><td>" +
+           OrNbsp(TeamCell(st, kTeam, kKen)) + "</td></tr>");
     });
     Line("</table>");
   });
@@ -203,8 +185,8 @@ void Writer::OutSoku1_Entry(int32_t eventId, int32_t round, int32_t heat) {
       const bool absent = st.Text(attendance) == "欠場";
       Line((absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
                    : "<tr><td>" + OrNbsp(Cell(st, lane)) + "</td>") +
-           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(Person(st, name)) + "</td><td>" +
-           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) + "</td></tr>");
+           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(NameCell(st, name)) + "</td><td>" +
+           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
     }
     Line("</table>");
   });
@@ -272,35 +254,13 @@ void Writer::OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool 
       kNames
     };
     constexpr int kGrades = kNames + 8;
+    const TrackCols tc{kHeat, kPlace, kTime, kStatus, kRemark, kNext, kHeatPlace};
     rows.ForHeat(heat, [&](const Statement& st) {
-      std::string result = Mod0000::FormatTime(st.OptInt64(kTime), mintTimeDisplay, mintUnit);
-      if (showPass) result += ryvale::web::PassMark(st.OptInt64(kNext));
-      result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(kStatus))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(kRemark))));
-      std::string placeText;
-      if (!st.IsNull(kPlace) && !st.IsNull(kTime)) {
-        if (p_.pmbytDistOpen == 1) {
-          placeText = Cell(st, kHeatPlace);
-          if (placeText.empty()) placeText = "OP";
-        } else {
-          placeText = Cell(st, kPlace);
-        }
-      }
-      Mod0160::Set_OrderTbl(st);
-      std::string line = "<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) +
-                         "</td><td>" + OrNbsp(Team(st, kTeam, kKen)) + "</td>";
-      for (int leg = 1; leg <= 4; ++leg) {
-        const int m = Mod0160::Get_MemberIdx(leg);
-        std::string runner;
-        if (m > 0) {
-          runner =
-              HtmlText(Mod0000::SqueezeSpaces(st.Text(kNames + m - 1)) + st.Text(kGrades + m - 1));
-        }
-        line += "<td>" + OrNbsp(runner) + "</td>";
-      }
-      Line(line + "</tr>");
+      const std::string result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, showPass);
+      const std::string placeText = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
+      Line("<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) + "</td><td>" +
+           OrNbsp(TeamCell(st, kTeam, kKen)) + "</td>" +
+           ryvale::web::LegCells(st, kNames, kGrades) + "</tr>");
     });
     Line("</table>");
   });
@@ -337,11 +297,9 @@ void Writer::OutSoku2_Entry(int32_t eventId, int32_t round, int32_t heat) {
       const bool absent = st.Text(attendance) == "欠場";
       std::string line = absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
                                 : "<tr><td>" + OrNbsp(Cell(st, lane)) + "</td>";
-      line += "<td>" + OrNbsp(Team(st, team, ken)) + "</td>";
+      line += "<td>" + OrNbsp(TeamCell(st, team, ken)) + "</td>";
       for (int m = 0; m < members; ++m) {
-        line += "<td>" +
-                OrNbsp(HtmlText(Mod0000::SqueezeSpaces(st.Text(names[m])) + st.Text(grades[m]))) +
-                "</td>";
+        line += "<td>" + OrNbsp(ryvale::web::RunnerCell(st, names[m], grades[m])) + "</td>";
       }
       Line(line + "</tr>");
     }
@@ -418,10 +376,10 @@ void Writer::OutSoku3_Result(int32_t eventId) {
       result = Trim(result);
       AppendCell(result, HtmlText(Trim(st.Text(remark))));
       const std::string place = !st.IsNull(rank) && !st.IsNull(mark) ? Cell(st, rank) : "";
-      const std::string who = Person(st, name);
+      const std::string who = NameCell(st, name);
       if (who.empty()) continue;
       Line("<tr><td>" + OrNbsp(place) + "</td><td>" + OrNbsp(result) + "</td><td>" + who +
-           "</td><td>" + OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) +
+           "</td><td>" + OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) +
            "</td></tr>");
     }
     if (previous != kNoDivision) Line("</table>");
@@ -444,8 +402,8 @@ void Writer::OutSoku3_Entry(int32_t eventId) {
       const bool absent = st.Text(status) == "欠場";
       Line((absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
                    : "<tr><td>" + OrNbsp(Cell(st, order)) + "</td>") +
-           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(Person(st, name)) + "</td><td>" +
-           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) + "</td></tr>");
+           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(NameCell(st, name)) + "</td><td>" +
+           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
     }
     Line("</table>");
   });
