@@ -7,7 +7,6 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
-#include "core/result_values.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web/web_writer.h"
@@ -15,7 +14,6 @@
 #include "ranking/overall_ranking.h"
 
 using ryvale::Statement;
-using ryvale::web::AppendCell;
 using ryvale::web::Cell;
 using ryvale::web::HtmlText;
 using ryvale::web::kBackLink;
@@ -26,7 +24,6 @@ using ryvale::web::TeamCell;
 using ryvale::web::TrackCols;
 using ryvale::web::TrackPlaceCell;
 using ryvale::web::TrackResultCell;
-using ryvale::web::Trim;
 
 namespace Frm6120 {
 
@@ -342,18 +339,11 @@ void Writer::OutSoku3_Result(int32_t eventId) {
                     : " ORDER BY [順位補正], [記録] DESC, [試技順]"));
     st.BindAll(eventId);
     Line("<font color='red'><b>結果</b></font><br>");
-    const int division = st.ColumnIndex("集計部門"), rank = st.ColumnIndex("順位"),
-              mark = st.ColumnIndex("記録"), windCol = st.ColumnIndex("風"),
-              official = st.ColumnIndex("公認記録"), officialWind = st.ColumnIndex("公認風"),
-              status = st.ColumnIndex("失格棄権"), remark = st.ColumnIndex("備考"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県");
+    const int division = st.ColumnIndex("集計部門"), name = st.ColumnIndex("競技者名"),
+              grade = st.ColumnIndex("学年"), team = st.ColumnIndex("所属"),
+              ken = st.ColumnIndex("都道府県");
+    const ryvale::web::FieldCols fc = ryvale::web::FieldCols::Of(st);
     std::string previous = kNoDivision;
-    auto markLine = [&](int markCol, int wCol) {
-      const std::optional<int64_t> w = st.OptInt64(wCol);
-      return ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(markCol), mintTimeDisplay) +
-                                " " + (w ? ryvale::web::WindText(*w, " ") : std::string()));
-    };
     while (st.Step()) {
       const std::string div = byDivision ? st.Text(division) : std::string();
       if (div != previous) {
@@ -363,19 +353,8 @@ void Writer::OutSoku3_Result(int32_t eventId) {
         Line(ryvale::web::kResultCols);
         previous = div;
       }
-      std::string result;
-      if (mblnWind) {
-        result = HtmlText(markLine(mark, windCol));
-        const std::string off = HtmlText(markLine(official, officialWind));
-        if (!off.empty()) result += "<br><nobr>公認" + off + "</nobr>";
-      } else {
-        result = HtmlText(
-            ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(mark), mintTimeDisplay)));
-      }
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(status))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(remark))));
-      const std::string place = !st.IsNull(rank) && !st.IsNull(mark) ? Cell(st, rank) : "";
+      const std::string result = ryvale::web::FieldResultCell(st, fc, mblnWind, mintTimeDisplay);
+      const std::string place = ryvale::web::FieldPlaceCell(st, fc);
       const std::string who = NameCell(st, name);
       if (who.empty()) continue;
       Line("<tr><td>" + OrNbsp(place) + "</td><td>" + OrNbsp(result) + "</td><td>" + who +

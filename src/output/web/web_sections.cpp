@@ -15,7 +15,6 @@
 #include "ranking/overall_ranking.h"
 
 using ryvale::Statement;
-using ryvale::web::AppendCell;
 using ryvale::web::Cell;
 using ryvale::web::HtmlText;
 using ryvale::web::kBackLink;
@@ -43,29 +42,6 @@ struct PersonCols {
   std::string Grade(const Statement& st) const { return Cell(st, grade); }
   std::string Team(const Statement& st) const { return TeamCell(st, team, ken); }
 };
-
-// A field mark with its wind, and the official mark, as the field result cells show them.
-std::string FieldMarkCell(const Statement& st, bool wind, int timeDisplay) {
-  const int mark = st.ColumnIndex("記録");
-  if (!wind)
-    return HtmlText(ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(mark), timeDisplay)));
-  auto line = [&](int markCol, int windCol) {
-    const std::optional<int64_t> w = st.OptInt64(windCol);
-    return ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(markCol), timeDisplay) + " " +
-                              (w ? ryvale::web::WindText(*w, " ") : std::string()));
-  };
-  const std::string markLine = HtmlText(line(mark, st.ColumnIndex("風")));
-  const std::string official = HtmlText(line(st.ColumnIndex("公認記録"), st.ColumnIndex("公認風")));
-  if (official.empty()) return markLine;
-  return markLine + "<br><nobr>公認" + official + "</nobr>";
-}
-
-// Status word and remark after a mark or a time.
-void AppendStatusRemark(std::string& cell, const Statement& st) {
-  AppendCell(cell, HtmlText(Mod0000::StatusDisplayText(st.Text(st.ColumnIndex("失格棄権")))));
-  cell = Trim(cell);
-  AppendCell(cell, HtmlText(Trim(st.Text(st.ColumnIndex("備考")))));
-}
 
 std::string Row(std::initializer_list<std::string> cells, const char* open = "<tr>") {
   std::string line = open;
@@ -109,9 +85,8 @@ void Writer::OutRec1() {
     Statement& st = *rows;
     const PersonCols person(st);
     const TrackCols tc = TrackCols::Of(st);
+    const ryvale::web::FieldCols fc = ryvale::web::FieldCols::Of(st);
     const int divisionCol = st.ColumnIndex("集計部門");
-    const int rankCol = st.ColumnIndex("順位");
-    const int markCol = st.ColumnIndex("記録");
 
     bool opened = false;
     int64_t openHeat = 0;
@@ -144,9 +119,8 @@ void Writer::OutRec1() {
         result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, mblnPassDisp);
         place = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
       } else {
-        result = FieldMarkCell(st, mblnWind, mintTimeDisplay);
-        AppendStatusRemark(result, st);
-        if (!st.IsNull(rankCol) && !st.IsNull(markCol)) place = Cell(st, rankCol);
+        result = ryvale::web::FieldResultCell(st, fc, mblnWind, mintTimeDisplay);
+        place = ryvale::web::FieldPlaceCell(st, fc);
       }
       const std::string name = person.Name(st);
       if (!name.empty()) {
@@ -257,9 +231,7 @@ void Writer::OutRec3() {
         if (w != winds.end() && w->second) result += "(" + ryvale::web::WindText(*w->second) + ")";
       }
       result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(tc.status))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(tc.remark))));
+      ryvale::web::AppendStatusRemark(result, st, tc.status, tc.remark);
       const std::string rank = Cell(st, rankCol);
       if (individual) {
         Line(Row({OrNbsp(rank), OrNbsp(result), OrNbsp(person.Name(st)), OrNbsp(person.Grade(st)),

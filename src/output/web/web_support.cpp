@@ -29,9 +29,7 @@ std::string TrackResultCell(const Statement& st, const TrackCols& c, int timeDis
   std::string cell = Mod0000::FormatTime(st.OptInt64(c.time), timeDisplay, unit);
   if (pass) cell += PassMark(st.OptInt64(c.next));
   cell = Trim(HtmlText(cell));
-  AppendCell(cell, HtmlText(Mod0000::StatusDisplayText(st.Text(c.status))));
-  cell = Trim(cell);
-  AppendCell(cell, HtmlText(Trim(st.Text(c.remark))));
+  AppendStatusRemark(cell, st, c.status, c.remark);
   return cell;
 }
 
@@ -42,6 +40,40 @@ std::string TrackPlaceCell(const Statement& st, const TrackCols& c, int distOpen
     return heatPlace.empty() ? "OP" : heatPlace;
   }
   return Cell(st, c.place);
+}
+
+void AppendStatusRemark(std::string& cell, const Statement& st, int status, int remark) {
+  AppendCell(cell, HtmlText(Mod0000::StatusDisplayText(st.Text(status))));
+  cell = Trim(cell);
+  AppendCell(cell, HtmlText(Trim(st.Text(remark))));
+}
+
+FieldCols FieldCols::Of(const Statement& st) {
+  return {st.ColumnIndex("順位"),     st.ColumnIndex("記録"),   st.ColumnIndex("風"),
+          st.ColumnIndex("公認記録"), st.ColumnIndex("公認風"), st.ColumnIndex("失格棄権"),
+          st.ColumnIndex("備考")};
+}
+
+std::string FieldResultCell(const Statement& st, const FieldCols& c, bool wind, int timeDisplay) {
+  std::string cell;
+  if (wind) {
+    auto line = [&](int markCol, int windCol) {
+      const std::optional<int64_t> w = st.OptInt64(windCol);
+      return RTrim(Mod0000::FormatFieldMark(st.OptInt64(markCol), timeDisplay) + " " +
+                   (w ? WindText(*w, " ") : std::string()));
+    };
+    cell = HtmlText(line(c.mark, c.wind));
+    const std::string official = HtmlText(line(c.official, c.officialWind));
+    if (!official.empty()) cell += "<br><nobr>公認" + official + "</nobr>";
+  } else {
+    cell = HtmlText(RTrim(Mod0000::FormatFieldMark(st.OptInt64(c.mark), timeDisplay)));
+  }
+  AppendStatusRemark(cell, st, c.status, c.remark);
+  return cell;
+}
+
+std::string FieldPlaceCell(const Statement& st, const FieldCols& c) {
+  return !st.IsNull(c.rank) && !st.IsNull(c.mark) ? Cell(st, c.rank) : "";
 }
 
 std::string LegCells(const Statement& row, int name1, int grade1) {

@@ -120,6 +120,22 @@ std::string TrackResultCell(const Statement& st, const TrackCols& c, int timeDis
 // place among the ranked ones, "OP" for the others.
 std::string TrackPlaceCell(const Statement& st, const TrackCols& c, int distOpen);
 
+// Status word and remark after a mark or a time, each on a line of its own.
+void AppendStatusRemark(std::string& cell, const Statement& st, int status, int remark);
+
+// The columns of a field row that its result and place cells read.
+struct FieldCols {
+  int rank, mark, wind, official, officialWind, status, remark;
+  // By name, in any query of field results.
+  static FieldCols Of(const Statement& st);
+};
+
+// The mark, with wind measured its wind and the official mark, then status word and remark.
+std::string FieldResultCell(const Statement& st, const FieldCols& c, bool wind, int timeDisplay);
+
+// The place of a field row: its rank, none without a rank or a mark.
+std::string FieldPlaceCell(const Statement& st, const FieldCols& c);
+
 // The cells of legs 1 to 4 of a relay row, each the runner of the leg or blank. The names of
 // members 1 to 8 stand in the eight columns from name1 on, their grades from grade1 on (as
 // RelayResultColumns reads them).
