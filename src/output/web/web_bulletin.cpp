@@ -80,41 +80,60 @@ static std::optional<std::string> RoundFlags(ryvale::Database& db, int32_t event
 }
 
 int16_t Writer::OutSoku1(int32_t eventId, int32_t round) {
-  return ryvale::Traced("Frm6120.OutSoku1", int16_t{0}, [&]() -> int16_t {
-    RankRound(eventId, round);
-    const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
-    if (!flags) {
-      Line(kBackLink);
-      return 0;
-    }
-    Line("<H2>" + mstrCaption + "</H2>");
-    // Complete only when there are heats and every one is recorded.
-    int16_t status = flags->empty() ? 0 : 2;
-    for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
-    RoundRows rows{
-        db_,
-        ryvale::web::IndividualResultColumns() + Mod0200::QuerySql("トラック記録抽出個人") +
-            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL" +
-            (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
-                                   : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
-        eventId, round};
-    const size_t n = flags->size();
-    for (size_t i = 1; i <= n; ++i) {
-      const int d = DigitValue((*flags)[i - 1]);
-      const int32_t heat = static_cast<int32_t>(i);
-      if (d & 2) {
-        OutSoku1_Result(eventId, round, heat, status == 2 && mblnPassDisp, rows);
-      } else if (d & 4) {
-        OutSoku1_Entry(eventId, round, heat);
-      } else {
-        if (mintHeats[round] > 1) Line("【" + std::to_string(i) + "組】<br>");
-        Line("<font color='gray'><b>エントリー未確定</b></font><br>");
-      }
-      RowProgress(static_cast<double>(i) / n);
-    }
+  return ryvale::Traced("Frm6120.OutSoku1", int16_t{0},
+                        [&]() -> int16_t { return TrackBulletin(eventId, round, false); });
+}
+
+int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
+  return ryvale::Traced("Frm6120.OutSoku2", int16_t{0},
+                        [&]() -> int16_t { return TrackBulletin(eventId, round, true); });
+}
+
+int16_t Writer::TrackBulletin(int32_t eventId, int32_t round, bool relay) {
+  RankRound(eventId, round);
+  const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
+  if (!flags) {
     Line(kBackLink);
-    return status;
-  });
+    return 0;
+  }
+  Line("<H2>" + mstrCaption + "</H2>");
+  // Complete only when there are heats and every one is recorded.
+  int16_t status = flags->empty() ? 0 : 2;
+  for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
+  RoundRows rows{
+      db_,
+      (relay ? ryvale::web::RelayResultColumns() + Mod0200::QuerySql("トラック記録抽出リレー") +
+                   ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL"
+             : ryvale::web::IndividualResultColumns() + Mod0200::QuerySql("トラック記録抽出個人") +
+                   ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL") +
+          (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
+                                 : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
+      eventId, round};
+  const size_t n = flags->size();
+  for (size_t i = 1; i <= n; ++i) {
+    const int d = DigitValue((*flags)[i - 1]);
+    const int32_t heat = static_cast<int32_t>(i);
+    if (d & 2) {
+      const bool showPass = status == 2 && mblnPassDisp;
+      if (relay) {
+        OutSoku2_Result(eventId, round, heat, showPass, rows);
+      } else {
+        OutSoku1_Result(eventId, round, heat, showPass, rows);
+      }
+    } else if (d & 4) {
+      if (relay) {
+        OutSoku2_Entry(eventId, round, heat);
+      } else {
+        OutSoku1_Entry(eventId, round, heat);
+      }
+    } else {
+      if (mintHeats[round] > 1) Line("【" + std::to_string(i) + "組】<br>");
+      Line("<font color='gray'><b>エントリー未確定</b></font><br>");
+    }
+    RowProgress(static_cast<double>(i) / n);
+  }
+  Line(kBackLink);
+  return status;
 }
 
 void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
@@ -186,43 +205,6 @@ void Writer::OutSoku1_Entry(int32_t eventId, int32_t round, int32_t heat) {
            OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
     }
     Line("</table>");
-  });
-}
-
-int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
-  return ryvale::Traced("Frm6120.OutSoku2", int16_t{0}, [&]() -> int16_t {
-    RankRound(eventId, round);
-    const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
-    if (!flags) {
-      Line(kBackLink);
-      return 0;
-    }
-    Line("<H2>" + mstrCaption + "</H2>");
-    int16_t status = flags->empty() ? 0 : 2;
-    for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
-    RoundRows rows{
-        db_,
-        ryvale::web::RelayResultColumns() + Mod0200::QuerySql("トラック記録抽出リレー") +
-            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" +
-            (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
-                                   : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
-        eventId, round};
-    const size_t n = flags->size();
-    for (size_t i = 1; i <= n; ++i) {
-      const int d = DigitValue((*flags)[i - 1]);
-      const int32_t heat = static_cast<int32_t>(i);
-      if (d & 2) {
-        OutSoku2_Result(eventId, round, heat, status == 2 && mblnPassDisp, rows);
-      } else if (d & 4) {
-        OutSoku2_Entry(eventId, round, heat);
-      } else {
-        if (mintHeats[round] > 1) Line("【" + std::to_string(i) + "組】<br>");
-        Line("<font color='gray'><b>エントリー未確定</b></font><br>");
-      }
-      RowProgress(static_cast<double>(i) / n);
-    }
-    Line(kBackLink);
-    return status;
   });
 }
 

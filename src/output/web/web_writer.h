@@ -101,6 +101,8 @@ class Writer {
   int16_t OutSoku1(int32_t eventId, int32_t round);
   int16_t OutSoku2(int32_t eventId, int32_t round);
   void OutSoku3(int32_t eventId, int32_t round);
+  // The bulletin of a track round heat by heat, individual or relay; the round's status.
+  int16_t TrackBulletin(int32_t eventId, int32_t round, bool relay);
   // The results of one heat from the round's rows, read once per round (heats come in order).
   struct RoundRows;
   void OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
