@@ -189,23 +189,27 @@ void Writer::OutSoku1_Entry(int32_t eventId, int32_t round, int32_t heat) {
         "SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
         " ORDER BY [組],[レーン]");
     st.BindAll(eventId, round, heat);
-    Line((mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : std::string()) +
-         "<font color='blue'><b>スタートリスト</b></font><br>");
-    Line("<table border=1>");
-    Line(ryvale::web::kEntryCols);
-    const int lane = st.ColumnIndex("レーン"), bib = st.ColumnIndex("ナンバー"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県"),
-              attendance = st.ColumnIndex("参考記録");
-    while (st.Step()) {
-      const bool absent = st.Text(attendance) == "欠場";
-      Line((absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
-                   : "<tr><td>" + OrNbsp(Cell(st, lane)) + "</td>") +
-           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(NameCell(st, name)) + "</td><td>" +
-           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
-    }
-    Line("</table>");
+    EntryTable(st, mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : std::string(),
+               "レーン", "参考記録");
   });
+}
+
+void Writer::EntryTable(Statement& st, const std::string& heading, const char* position,
+                        const char* absence) {
+  Line(heading + "<font color='blue'><b>スタートリスト</b></font><br>");
+  Line("<table border=1>");
+  Line(ryvale::web::kEntryCols);
+  const int pos = st.ColumnIndex(position), bib = st.ColumnIndex("ナンバー"),
+            name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
+            team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県"),
+            absent = st.ColumnIndex(absence);
+  while (st.Step()) {
+    Line((st.Text(absent) == "欠場" ? std::string("<tr bgcolor='gray'><td>欠</td>")
+                                    : "<tr><td>" + OrNbsp(Cell(st, pos)) + "</td>") +
+         "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(NameCell(st, name)) + "</td><td>" +
+         OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
+  }
+  Line("</table>");
 }
 
 void Writer::OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
@@ -352,21 +356,7 @@ void Writer::OutSoku3_Entry(int32_t eventId) {
     Statement st =
         db_.Prepare("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
     st.BindAll(eventId);
-    Line("<font color='blue'><b>スタートリスト</b></font><br>");
-    Line("<table border=1>");
-    Line(ryvale::web::kEntryCols);
-    const int order = st.ColumnIndex("試技順"), bib = st.ColumnIndex("ナンバー"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県"),
-              status = st.ColumnIndex("失格棄権");
-    while (st.Step()) {
-      const bool absent = st.Text(status) == "欠場";
-      Line((absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
-                   : "<tr><td>" + OrNbsp(Cell(st, order)) + "</td>") +
-           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(NameCell(st, name)) + "</td><td>" +
-           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
-    }
-    Line("</table>");
+    EntryTable(st, "", "試技順", "失格棄権");
   });
 }
 
