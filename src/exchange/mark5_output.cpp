@@ -385,12 +385,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
     // The refreshes of all events in one transaction, ended before the file is written.
     Transaction tx(db_);
     // The line writers' queries, prepared once for all events.
-    StatementCache cache(db_);
-    sql_ = &cache;
-    struct Forget {
-      StatementCache*& p;
-      ~Forget() { p = nullptr; }
-    } forget{sql_};
+    ScopedStatementCache cache(db_, sql_);
     int done = 0;
     for (const Event& e : events) {
       OutputEventId = e.id;
