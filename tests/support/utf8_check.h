@@ -49,4 +49,23 @@ inline bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+// UTF-8 by its shape alone: every lead byte followed by the continuation bytes it announces
+// (overlong forms, surrogates and code points above U+10FFFF pass).
+inline bool HasUtf8Shape(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t len = c < 0x80         ? 1
+                       : (c >> 5) == 6  ? 2
+                       : (c >> 4) == 14 ? 3
+                       : (c >> 3) == 30 ? 4
+                                        : 0;
+    if (len == 0 || i + len > text.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
 }  // namespace ryvale::test
