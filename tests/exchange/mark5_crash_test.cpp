@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +17,6 @@ namespace ryvale::exchange {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class Mark5CrashTest : public test::KillTest {};
 
@@ -60,7 +52,7 @@ TEST_F(Mark5CrashTest, AKilledOutputLeavesTheEarlierFileWhole) {
     ASSERT_TRUE(Mark5Output(db_, &panel).OutputMark5EntryMain(dir_.path() / "whole.txt"));
     reports = count.seen;
   }
-  const std::string whole = ReadBytes(dir_.path() / "whole.txt");
+  const std::string whole = test::ReadBytes(dir_.path() / "whole.txt");
   ASSERT_GT(reports, 2);
   db_.Close();
   for (int n = 1; n <= reports + 1; ++n) {
@@ -71,7 +63,7 @@ TEST_F(Mark5CrashTest, AKilledOutputLeavesTheEarlierFileWhole) {
                             Mark5Output(db, &panel).OutputMark5EntryMain(target);
                           }))
         << "report " << n;
-    const std::string found = ReadBytes(target);
+    const std::string found = test::ReadBytes(target);
     if (n <= reports) {
       EXPECT_EQ(found, earlier) << "killed at report " << n;
     } else {
