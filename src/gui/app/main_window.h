@@ -138,6 +138,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialCertif_Click();
   void mnuSpecialMark5_Click();
   void mnuSpecialImportMark5_Click();
+  void mnuSpecialBest3_Click();
+  void mnuSpecialExportSTL_Click();
+  void mnuSpecialExportEKD_Click();
+  void mnuSpecialKiroku_Click();
+  void mnuSpecialCheck_Click();
+  void mnuSpecialNewRec_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
