@@ -177,6 +177,7 @@ struct Format {
 };
 constexpr Format kPdf{"pdf", ".pdf", "PDF"};
 constexpr Format kWord97{"doc:MS Word 97", ".doc", ".doc"};
+constexpr Format kXlsx{"xlsx", ".xlsx", ".xlsx"};
 
 // The document converted into outDir; false with the failure when there is none.
 bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
@@ -293,6 +294,20 @@ ActionResult ConvertToDoc(const fs::path& document, const fs::path& outDir, fs::
     }
   } catch (const std::exception& e) {
     return {false, std::string(kDocFailed) + "\n" + e.what()};
+  }
+  return {};
+}
+
+ActionResult ConvertToXlsx(const fs::path& workbook, const fs::path& outDir, fs::path* xlsx,
+                           const WaitHook& waiting) {
+  constexpr const char* kXlsxFailed = "Excelファイル(.xlsx)に変換できませんでした。";
+  try {
+    Failure why;
+    if (!Convert(workbook, outDir, xlsx, waiting, &why, kXlsx)) {
+      return {false, Message(kXlsxFailed, why)};
+    }
+  } catch (const std::exception& e) {
+    return {false, std::string(kXlsxFailed) + "\n" + e.what()};
   }
   return {};
 }

@@ -39,6 +39,12 @@ ActionResult ConvertToDoc(const std::filesystem::path& document,
                           const std::filesystem::path& outDir, std::filesystem::path* doc,
                           const WaitHook& waiting = {});
 
+// Converts a workbook of another format (.xls) to .xlsx in outDir ("name.xls" gives
+// outDir/"name.xlsx").
+ActionResult ConvertToXlsx(const std::filesystem::path& workbook,
+                           const std::filesystem::path& outDir, std::filesystem::path* xlsx,
+                           const WaitHook& waiting = {});
+
 // Prints `copies` copies on printer ("" = the system's default printer): converted to PDF
 // beside the document, then "lp [-d printer] -n copies file.pdf".
 ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies,

@@ -49,6 +49,7 @@
 #include "gui/maintenance/maintenance_windows.h"
 #include "gui/output/event_choice_dialog.h"
 #include "gui/output/frm9460.h"
+#include "gui/output/excel_dialogs.h"
 #include "gui/output/html_dialog.h"
 #include "gui/output/frm9490.h"
 #include "gui/output/print_dialog.h"
@@ -398,6 +399,13 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialAutoPG", &Frm0000::mnuSpecialAutoPG_Click},
       {"mnuSpecialImportRikuren", &Frm0000::mnuSpecialImportRikuren_Click},
       {"mnuSpecialImportData", &Frm0000::mnuSpecialImportData_Click},
+      {"mnuToolList", &Frm0000::mnuToolList_Click},
+      {"mnuToolField", &Frm0000::mnuToolField_Click},
+      {"mnuToolOrder", &Frm0000::mnuToolOrder_Click},
+      {"mnuToolTimeTable", &Frm0000::mnuToolTimeTable_Click},
+      {"mnuToolTrackWind", &Frm0000::mnuToolTrackWind_Click},
+      {"mnuSpecialFieldExcel", &Frm0000::mnuSpecialFieldExcel_Click},
+      {"mnuSpecialImpExcel", &Frm0000::mnuSpecialImpExcel_Click},
       {"mnuToolProg", &Frm0000::mnuToolProg_Click},
       {"mnuSpecialProgOld", &Frm0000::mnuSpecialProgOld_Click},
       {"mnuToolTeamWord", &Frm0000::mnuToolTeamWord_Click},
@@ -1037,6 +1045,56 @@ void Frm0000::mnuSpecialImportData_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowCsvImport(this);
     Redraw_TreeAfterImport();
+  });
+}
+
+namespace {
+
+// An output dialog over the main window, modal, for the competition open.
+template <typename Dialog>
+void ShowOutputDialog(Frm0000* owner, const char* trace) {
+  ryvale::TracedVoid(trace, [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    Dialog dialog(ryvale::CompetitionDb, owner);
+    dialog.exec();
+  });
+}
+
+}  // namespace
+
+void Frm0000::mnuToolList_Click() {
+  ShowOutputDialog<ryvale::gui::Frm3030>(this, "Frm0000.mnuToolList_Click");
+}
+void Frm0000::mnuToolField_Click() {
+  ShowOutputDialog<ryvale::gui::Frm3060>(this, "Frm0000.mnuToolField_Click");
+}
+void Frm0000::mnuToolOrder_Click() {
+  ShowOutputDialog<ryvale::gui::Frm3100>(this, "Frm0000.mnuToolOrder_Click");
+}
+void Frm0000::mnuToolTimeTable_Click() {
+  ShowOutputDialog<ryvale::gui::Frm3120>(this, "Frm0000.mnuToolTimeTable_Click");
+}
+void Frm0000::mnuToolTrackWind_Click() {
+  ShowOutputDialog<ryvale::gui::Frm3130>(this, "Frm0000.mnuToolTrackWind_Click");
+}
+void Frm0000::mnuSpecialFieldExcel_Click() {
+  ShowOutputDialog<ryvale::gui::Frm9290>(this, "Frm0000.mnuSpecialFieldExcel_Click");
+}
+
+void Frm0000::mnuSpecialImpExcel_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialImpExcel_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::Frm9430 dialog(ryvale::CompetitionDb, this);
+    dialog.exec();
+    if (dialog.pmlngEventID == -1) return;
+    // The field results of the event read.
+    char key[16];
+    std::snprintf(key, sizeof key, "C5%06d", dialog.pmlngEventID);
+    if (!Nav().tree().Exists(key)) return;
+    Nav().tree().Select(key);
+    Nav().ForceRedrawOnNextClick();
+    Nav().treExplorer_NodeClick(key);
+    SyncEditorView();
   });
 }
 

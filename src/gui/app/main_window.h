@@ -120,6 +120,15 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Special menu "速報HTML自動出力(お試し中)(&Q)": the quick-results watcher.
   void mnuSpecialSokuho_Click();
   void mnuSpecialImportData_Click();
+  // The Excel outputs of the Tool and Special menus, and the read-back of a field input workbook
+  // (the tree then shows the field results of the event read).
+  void mnuToolList_Click();
+  void mnuToolField_Click();
+  void mnuToolOrder_Click();
+  void mnuToolTimeTable_Click();
+  void mnuToolTrackWind_Click();
+  void mnuSpecialFieldExcel_Click();
+  void mnuSpecialImpExcel_Click();
   // The document dialogs: the programme manuscript of the Tool menu (and its old-style variant
   // of the Special menu), the lists by affiliation, and the certificates of the event on screen.
   void mnuToolProg_Click();

@@ -1,0 +1,172 @@
+// The spreadsheet layer: whatever bytes it is given as a workbook, it reads them or refuses them
+// with XlsxError, and a workbook it writes reads back with the same sheets, names and values.
+// Half of the inputs are packages; the other half are cell values written into a small workbook,
+// saved and read again.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "office/docx_package.h"
+#include "office/xlsx/workbook.h"
+
+namespace {
+
+using namespace ryvale;
+using namespace ryvale::xlsx;
+
+// Everything a reader sees of a workbook, as one text to compare.
+std::string Picture(const Workbook& wb) {
+  std::string p;
+  for (int i = 0; i < wb.SheetCount(); ++i) {
+    const Sheet& s = wb.sheet(i);
+    p += "[" + s.Name() + "]";
+    const int rows = std::min(s.LastRow(), 400), cols = std::min(s.LastColumn(), 60);
+    for (int r = 1; r <= rows; ++r) {
+      for (int c = 1; c <= cols; ++c) {
+        if (!s.CellAt(r, c)) continue;
+        p += std::to_string(r) + "," + std::to_string(c) + "=" + s.Value(r, c) + "|" +
+             s.DisplayText(r, c) + "|" + s.Reading(r, c) + ";";
+      }
+    }
+  }
+  for (const DefinedName& n : wb.Names()) {
+    p += "{" + n.name + "@" + std::to_string(wb.ScopeIndex(n)) + "}";
+  }
+  return p;
+}
+
+const std::string& SmallBook() {
+  static const std::string bytes = [] {
+    const std::filesystem::path file = fuzz::TempFolder() / "small.xlsx";
+    Mod6001::ZipEntries(
+        file,
+        {{"[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" "
+          "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/"
+          "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "</Types>"},
+         {"_rels/.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+          "officeDocument\" Target=\"xl/workbook.xml\"/>"
+          "</Relationships>"},
+         {"xl/workbook.xml",
+          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+          "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/>"
+          "</Relationships>"},
+         {"xl/worksheets/sheet1.xml",
+          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+          "<sheetData/></worksheet>"}});
+    return fuzz::ReadFile(file);
+  }();
+  return bytes;
+}
+
+void ReadPackage(const std::string& bytes) {
+  std::optional<Workbook> wb;
+  try {
+    wb.emplace(Workbook::FromBytes(bytes));
+  } catch (const XlsxError&) {
+    return;  // refused, as it should be, with a message
+  }
+  const std::string before = Picture(*wb);
+  for (int i = 0; i < wb->SheetCount(); ++i) {
+    for (const DefinedName& n : wb->Names()) (void)wb->FindName(i, n.name);
+  }
+  std::string written;
+  try {
+    written = wb->ToBytes();
+  } catch (const XlsxError&) {
+    return;
+  }
+  Workbook back = Workbook::FromBytes(written);  // what the layer wrote must read
+  FUZZ_CHECK(Picture(back) == before, "a workbook written by the layer reads back differently");
+}
+
+void WriteCells(FuzzedDataProvider& in) {
+  Workbook wb = Workbook::FromBytes(SmallBook());
+  Sheet& s = wb.sheet(0);
+  struct Expect {
+    int row, col;
+    std::string value;
+  };
+  std::vector<Expect> expected;
+  while (in.remaining_bytes() > 0 && expected.size() < 50) {
+    const int row = in.ConsumeIntegralInRange<int>(1, 60);
+    const int col = in.ConsumeIntegralInRange<int>(1, 40);
+    std::erase_if(expected, [&](const Expect& e) { return e.row == row && e.col == col; });
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+      case 0: {
+        const std::string text = in.ConsumeRandomLengthString(40);
+        s.SetText(row, col, text);
+        expected.push_back({row, col, DecodeEscapes(EncodeEscapes(text))});
+        break;
+      }
+      case 1: {
+        const std::string text = in.ConsumeRandomLengthString(20);
+        const std::string reading = in.ConsumeRandomLengthString(20);
+        s.SetTextWithReading(row, col, text, reading);
+        expected.push_back({row, col, DecodeEscapes(EncodeEscapes(text))});
+        break;
+      }
+      default: {
+        const double v = in.ConsumeFloatingPoint<double>();
+        if (!std::isfinite(v)) {
+          bool refused = false;
+          try {
+            s.SetNumber(row, col, v);
+          } catch (const XlsxError&) {
+            refused = true;
+          }
+          FUZZ_CHECK(refused, "a number no workbook can hold was taken");
+          continue;
+        }
+        s.SetNumber(row, col, v);
+        Workbook probe = Workbook::FromBytes(SmallBook());
+        probe.sheet(0).SetNumber(1, 1, v);
+        expected.push_back({row, col, probe.sheet(0).Value(1, 1)});
+      }
+    }
+  }
+  Workbook back = Workbook::FromBytes(wb.ToBytes());
+  for (const Expect& e : expected) {
+    FUZZ_CHECK(back.sheet(0).Value(e.row, e.col) == e.value,
+               "a written value reads back otherwise");
+  }
+  // Rows copied below keep what they copied.
+  if (back.sheet(0).LastRow() > 0) {
+    Sheet& t = back.sheet(0);
+    const std::string first = t.Value(1, 1);
+    t.InsertRowCopies(1, 2, 1, 4);
+    FUZZ_CHECK(t.Value(1, 1) == first && t.Value(3, 1) == first, "a copied row lost its value");
+    ReadPackage(back.ToBytes());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  if (data[0] % 2 == 0) {
+    ReadPackage(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  } else {
+    FuzzedDataProvider in(data + 1, size - 1);
+    WriteCells(in);
+  }
+  return 0;
+}

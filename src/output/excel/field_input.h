@@ -1,0 +1,99 @@
+#pragma once
+// The field input workbooks: Frm9290 writes one per field event from "フィールド入力1.xlsx"
+// (vertical jumps) or "フィールド入力2.xlsx" (horizontal jumps and throws); the judges type the
+// trials, the best mark, the status and the rank; Frm9430 reads a filled workbook back into the
+// event's rows of [マスタ_フィールド], with the meet-record remark of Frm9430::NewRecJudge.
+//
+// The input sheet is the active sheet. Competitor rows start at row 5 (trial order n on row
+// n + 4), blocks of 40 rows; D trial order, E bib, F name (its reading as phonetic text), G
+// grade, H affiliation and prefecture on two lines; the horizontal layout's trial k has its mark
+// in column 7 + 2k and its wind right of it. Marks are whole centimetres, winds tenths of m/s.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/progress.h"
+
+namespace ryvale::xlsx {
+class Sheet;
+}
+
+namespace Frm9290 {
+
+inline constexpr int kFirstRow = 5;
+inline constexpr int kBlockRows = 40;
+
+// The template, and whether the wind columns are hidden, for a sheet choice and an event name.
+struct InputLayout {
+  const char* file;
+  bool hide_wind;
+};
+InputLayout LayoutFor(int sheet_choice, const std::string& event_name);
+
+// "部門 種目" trimmed, then "(規格)": the sheet's name and the heart of the file name.
+std::string BaseTitle(const std::string& division, const std::string& name,
+                      const std::string& kikaku);
+// The file name in the folder: the meet code's digits and "_" (none without a code), the base
+// title with "." as "．" and "/" as "／", ".xlsx".
+std::string InputFileName(const std::string& meet_code_digits, const std::string& base_title);
+// Blocks of 40 rows for the largest trial order (0: none).
+int Blocks(int largest);
+
+// Writes the workbooks into `folder`; event_id 0 means every field event. Returns the number of
+// workbooks saved. A workbook of the same name is replaced only after the operator's yes.
+int OutputField(ryvale::Database& db, ryvale::ProgressPanel& progress,
+                const std::filesystem::path& folder, int32_t event_id, int sheet_choice,
+                bool show_kana);
+
+}  // namespace Frm9290
+
+namespace Frm9430 {
+
+// A cell's content as the read-back sees it.
+struct CellContent {
+  bool number = false;
+  double value = 0;  // when a number
+  std::string text;  // the stored value as text (a number in its shortest form)
+};
+CellContent ContentOf(const ryvale::xlsx::Sheet& sheet, int row, int col);
+
+// A mark in centimetres: a number with a fraction is metres (7.2 -> 720); anything else keeps
+// its digits (7.20 -> 720, 745 -> 745, x -> 0).
+int32_t MarkOf(const CellContent& c);
+// A wind in tenths of m/s: a number with a fraction is m/s (1.5 -> 15); anything else keeps its
+// digits (2.1 -> 21, +12 -> 12, -0.3 -> -3).
+int32_t WindOf(const CellContent& c);
+// A rank or another whole number: the digits (0 when there are none).
+int32_t WholeOf(const CellContent& c);
+
+// What the read-back computes for one competitor row from the sheet.
+struct RowReading {
+  int32_t mark = 0, wind = 0, official = 0, official_wind = 0, rank = 0;
+  std::string status;
+};
+// The best mark and its wind (the earlier trial on equal marks), the best mark with a legal wind
+// (the later trial on equal marks) and its wind, from the six trials.
+RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials);
+
+// The meet-record remark of a mark: tie and new-record texts of every record it equals or beats.
+std::string NewRecJudge(ryvale::Database& db, const std::string& group,
+                        const std::string& event_name, int32_t mark, int32_t wind);
+
+struct ImportHooks {
+  ryvale::ProgressPanel* progress = nullptr;
+  // Told the event's title once the operator confirmed the import (lblMsg).
+  std::function<void(const std::string&)> title;
+  // Keeps the dialogs painted while LibreOffice converts a .xls.
+  std::function<void()> waiting;
+};
+
+// Reads the workbook; returns the event's ID, or -1 when nothing was written (the operator has
+// been told why, or answered No).
+int32_t ImportExcelSheet(ryvale::Database& db, const std::filesystem::path& file,
+                         const ImportHooks& hooks);
+
+}  // namespace Frm9430

@@ -1,0 +1,458 @@
+// The field input workbooks: the writer (layout, blocks, names, file names, an existing file),
+// the cell conversions, the read-back of a filled workbook (best and official marks, status,
+// rank, the meet-record remark, the event found by its title), its refusals, a second user's
+// view, and a workbook filled and saved by LibreOffice Calc.
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "core/update_counters.h"
+#include "office/docx_package.h"
+#include "office/office_service.h"
+#include "office/xlsx/workbook.h"
+#include "output/excel/excel_templates.h"
+#include "output/excel/field_input.h"
+#include "output/output_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Frm9430::CellContent;
+using xlsx::Workbook;
+
+CellContent Num(double v) {
+  Workbook probe = Workbook::FromBytes(
+      Mod6001::ReadFileBytes(fs::path(RYVALE_BUILD_DIR) / "フィールド入力2.xlsx"));
+  probe.sheet(0).SetNumber(5, 9, v);
+  return Frm9430::ContentOf(probe.sheet(0), 5, 9);
+}
+CellContent Text(const std::string& t) { return {false, 0, t}; }
+
+TEST(FieldInputCells, MarksWindsAndRanks) {
+  const struct {
+    CellContent cell;
+    int32_t mark, wind, whole;
+  } cases[] = {
+      {Num(745), 745, 745, 745},     {Num(7.2), 720, 72, 72},
+      {Num(3.14), 314, 31, 314},     {Text("7.20"), 720, 720, 720},
+      {Text("7m25"), 725, 725, 725}, {Text("x"), 0, 0, 0},
+      {Text(""), 0, 0, 0},           {Num(1.5), 150, 15, 15},
+      {Text("2.1"), 21, 21, 21},     {Text("+1.2"), 12, 12, 12},
+      {Text("-0.3"), -3, -3, -3},    {Num(-0.3), -30, -3, -3},
+      {Num(12), 12, 12, 12},         {Text("ＮＭ"), 0, 0, 0},
+      {Text("１２"), 12, 12, 12},    {Text("99999999999999"), 2147483647, 2147483647, 2147483647},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Frm9430::MarkOf(c.cell), c.mark) << c.cell.text;
+    EXPECT_EQ(Frm9430::WindOf(c.cell), c.wind) << c.cell.text;
+    EXPECT_EQ(Frm9430::WholeOf(c.cell), c.whole) << c.cell.text;
+  }
+}
+
+TEST(FieldInputCells, BestAndOfficialMarks) {
+  const struct {
+    std::vector<std::pair<int32_t, int32_t>> trials;
+    int32_t mark, wind, official, official_wind;
+  } cases[] = {
+      {{{745, 23}, {730, 12}, {0, 0}}, 745, 23, 730, 12},
+      {{{745, 23}, {730, 25}}, 745, 23, 0, 0},
+      {{{0, 0}, {745, 23}, {0, 0}, {0, 0}, {745, 10}}, 745, 23, 745, 10},
+      {{{0, 0}, {745, 10}, {0, 0}, {745, 5}}, 745, 10, 745, 5},
+      {{{700, 20}, {700, 21}}, 700, 20, 700, 20},
+  };
+  for (const auto& c : cases) {
+    const Frm9430::RowReading r = Frm9430::BestOfTrials(c.trials);
+    EXPECT_EQ(r.mark, c.mark);
+    EXPECT_EQ(r.wind, c.wind);
+    EXPECT_EQ(r.official, c.official);
+    EXPECT_EQ(r.official_wind, c.official_wind);
+  }
+}
+
+TEST(FieldInputLayout, TemplatesNamesAndBlocks) {
+  EXPECT_STREQ(Frm9290::LayoutFor(0, "走高跳").file, "フィールド入力1.xlsx");
+  EXPECT_STREQ(Frm9290::LayoutFor(0, "三段跳").file, "フィールド入力2.xlsx");
+  EXPECT_FALSE(Frm9290::LayoutFor(0, "三段跳").hide_wind);
+  EXPECT_TRUE(Frm9290::LayoutFor(0, "やり投").hide_wind);
+  EXPECT_STREQ(Frm9290::LayoutFor(1, "砲丸投").file, "フィールド入力1.xlsx");
+  EXPECT_TRUE(Frm9290::LayoutFor(3, "走幅跳").hide_wind);
+  EXPECT_EQ(Frm9290::InputFileName("22440001", "一般男子 砲丸投(7.260kg)"),
+            "22440001_一般男子 砲丸投(7．260kg).xlsx");
+  EXPECT_EQ(Frm9290::InputFileName("", "中学/男子 砲丸投"), "中学／男子 砲丸投.xlsx");
+  const struct { int largest, blocks; } blocks[] = {{0, 1}, {40, 1}, {41, 2}, {80, 2}, {81, 3}};
+  for (const auto& b : blocks) EXPECT_EQ(Frm9290::Blocks(b.largest), b.blocks) << b.largest;
+}
+
+class FieldInputTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    OutputTest::SetUp();
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    Property("大会コード", "22440001");
+    Property("期日1", "2022/05/03");
+  }
+  void TearDown() override {
+    excel::SetTemplateFolderForTesting({});
+    office::SetProgramsForTesting("", "", "");
+    OutputTest::TearDown();
+  }
+  void Property(const std::string& name, const std::string& value) {
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                value);
+  }
+  int32_t Event(const std::string& name, bool wind, const std::string& kikaku = "", int slots = 3) {
+    OutEvent e;
+    e.kind = 2;
+    e.name = name;
+    e.wind = wind;
+    e.kikaku = kikaku;
+    e.heats0 = e.lanes0 = 0;
+    const int32_t id = AddEvent(e);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝' WHERE [ID] = ?", id);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    for (int n = 1; n <= slots; ++n) {
+      db_.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], "
+          "[競技者名カナ],"
+          " [所属], [都道府県]) VALUES (?, ?, ?, '山田 太郎', 'ヤマダ タロウ', 'A高', 'B県')",
+          id, n, 100 + n);
+    }
+    return id;
+  }
+  // The workbook the writer makes for the event, in the test folder.
+  fs::path Written(int32_t event) {
+    EXPECT_EQ(Frm9290::OutputField(db_, panel_, dir_.path(), event, 0, true), 1);
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().extension() == ".xlsx") return e.path();
+    }
+    return {};
+  }
+  using Value = std::variant<double, std::string>;
+  // Typed into the input sheet: cell -> value.
+  void Fill(const fs::path& file, const std::vector<std::pair<std::string, Value>>& cells) {
+    Workbook wb = Workbook::Open(file);
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    for (const auto& [ref, v] : cells) {
+      const xlsx::CellRef c = *xlsx::ParseCell(ref);
+      if (const double* d = std::get_if<double>(&v)) {
+        s.SetNumber(c.row, c.col, *d);
+      } else {
+        s.SetText(c.row, c.col, std::get<std::string>(v));
+      }
+    }
+    wb.Save(file);
+  }
+  struct Stored {
+    std::optional<int64_t> mark, wind, official, official_wind, rank;
+    std::optional<std::string> status, remark;
+  };
+  Stored Row(int32_t event, int order) {
+    Statement st = db_.Prepare(
+        "SELECT [記録], [風], [公認記録], [公認風], [順位], [失格棄権], [備考] FROM "
+        "[マスタ_フィールド]"
+        " WHERE [種目ID] = ? AND [試技順] = ?");
+    st.BindAll(event, order);
+    EXPECT_TRUE(st.Step());
+    return {st.OptInt64(0), st.OptInt64(1), st.OptInt64(2), st.OptInt64(3),
+            st.OptInt64(4), st.OptText(5),  st.OptText(6)};
+  }
+  int32_t Import(const fs::path& file) {
+    Frm9430::ImportHooks hooks;
+    hooks.progress = &panel_;
+    return Frm9430::ImportExcelSheet(db_, file, hooks);
+  }
+  ProgressPanel panel_;
+};
+
+TEST_F(FieldInputTest, WriterLaysOutBlocksNamesAndHiddenWindColumns) {
+  const int32_t ev = Event("砲丸投", false, "7.260kg", 41);
+  const fs::path file = Written(ev);
+  EXPECT_EQ(file.filename(), "22440001_一般男子 砲丸投(7．260kg).xlsx");
+  Workbook wb = Workbook::Open(file);
+  const xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+  EXPECT_EQ(s.Name(), "一般男子 砲丸投(7.260kg)");
+  EXPECT_EQ(s.Value(1, 4), "一般男子 砲丸投(7.260kg) 決勝");
+  EXPECT_EQ(s.Value(45, 4), "41");  // the 41st competitor: first row of the second block
+  EXPECT_EQ(s.Value(45, 6), "山田  太郎");
+  EXPECT_EQ(s.Reading(45, 6), "ヤマダ タロウ");
+  EXPECT_TRUE(s.CellAt(84, 6)->phonetic_shown);
+  EXPECT_EQ(s.Value(45, 8), "A高\nB県");
+  EXPECT_EQ(s.NamedRange("試技順"), (xlsx::Range{5, 4, 84, 4}));
+  EXPECT_NE(s.CellAt(84, 21)->formula.find("I84"), std::string::npos);
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_TRUE(s.ColumnHidden(8 + 2 * k)) << k;
+    EXPECT_EQ(s.ColumnWidth(7 + 2 * k), 9) << k;
+  }
+  EXPECT_EQ(panel_.Msg(), "フィールド入力Excelシート出力が完了しました");
+}
+
+TEST_F(FieldInputTest, ExistingWorkbookIsReplacedOnlyAfterYes) {
+  const int32_t ev = Event("走幅跳", true);
+  const fs::path file = Written(ev);
+  Mod6001::WriteFileBytes(file, "typed by the judges");
+  prompter_.message_answers = {MsgAnswer::kNo};
+  EXPECT_EQ(Frm9290::OutputField(db_, panel_, dir_.path(), ev, 0, false), 0);
+  EXPECT_EQ(Mod6001::ReadFileBytes(file), "typed by the judges");
+  prompter_.message_answers = {MsgAnswer::kYes};
+  EXPECT_EQ(Frm9290::OutputField(db_, panel_, dir_.path(), ev, 0, false), 1);
+  EXPECT_NO_THROW(Workbook::Open(file));
+}
+
+TEST_F(FieldInputTest, MeetCodeOfAnotherYearStopsTheWriter) {
+  Event("走幅跳", true);
+  Property("大会コード", "23440001");
+  EXPECT_EQ(Frm9290::OutputField(db_, panel_, dir_.path(), 0, 0, false), 0);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].title, "エラー");
+  EXPECT_EQ(panel_.Msg(), "処理を中止しました");
+  Property("大会コード", "");
+  EXPECT_EQ(Frm9290::OutputField(db_, panel_, dir_.path(), 0, 0, false), 1);
+  EXPECT_TRUE(fs::exists(dir_.path() / "一般男子 走幅跳.xlsx"));
+  db_.Execute("DELETE FROM [マスタ_実施競技]");
+  EXPECT_EQ(Frm9290::OutputField(db_, panel_, dir_.path(), 0, 0, false), 0);
+  EXPECT_EQ(prompter_.messages.back().text, "出力するデータがありませんでした。");
+}
+
+// The Part's cases of the read-back, one competitor each.
+TEST_F(FieldInputTest, ReadBackOfTrialsStatusAndRank) {
+  using V = Value;
+  const struct {
+    const char* what;
+    bool wind_event;
+    std::vector<std::pair<std::string, V>> cells;  // row 5
+    Stored stored;
+  } cases[] = {
+      {"745/23 and 730/12",
+       true,
+       {{"I5", 745.0}, {"J5", 23.0}, {"K5", 730.0}, {"L5", 12.0}, {"M5", V("x")}, {"W5", 1.0}},
+       {745, 23, 730, 12, 1, std::nullopt, std::nullopt}},
+      {"every wind over 2.0",
+       true,
+       {{"I5", 745.0}, {"J5", 23.0}, {"K5", 730.0}, {"L5", 25.0}},
+       {745, 23, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"a tie: the legal later trial is the official one",
+       true,
+       {{"K5", 745.0}, {"L5", 23.0}, {"Q5", 745.0}, {"R5", 10.0}},
+       {745, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"a tie of legal trials: the earlier wind",
+       true,
+       {{"K5", 745.0}, {"L5", 10.0}, {"O5", 745.0}, {"P5", 5.0}},
+       {745, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"a throw",
+       false,
+       {{"I5", 1520.0}, {"J5", 30.0}, {"K5", 1480.0}},
+       {1520, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"fouls and 0 shown",
+       true,
+       {{"I5", V("x")}, {"K5", V("x")}, {"U5", V("0")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "記ﾅｼ",
+        std::nullopt}},
+      {"DNS",
+       true,
+       {{"U5", V("DNS")}, {"W5", 0.0}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "欠場",
+        std::nullopt}},
+      {"a mark typed in metres",
+       true,
+       {{"I5", 7.2}, {"J5", 1.5}},
+       {720, 15, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"text marks and winds",
+       true,
+       {{"I5", V("7.20")}, {"J5", V("2.1")}},
+       {720, 21, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().extension() == ".xlsx") fs::remove(e.path());
+    }
+    const int32_t ev = Event(c.wind_event ? "走幅跳" : "砲丸投", c.wind_event, "", 1);
+    const fs::path file = Written(ev);
+    Fill(file, c.cells);
+    prompter_.message_answers = {MsgAnswer::kYes};
+    EXPECT_EQ(Import(file), ev) << c.what;
+    const Stored s = Row(ev, 1);
+    EXPECT_EQ(s.mark, c.stored.mark) << c.what;
+    EXPECT_EQ(s.wind, c.stored.wind) << c.what;
+    EXPECT_EQ(s.official, c.stored.official) << c.what;
+    EXPECT_EQ(s.official_wind, c.stored.official_wind) << c.what;
+    EXPECT_EQ(s.rank, c.stored.rank) << c.what;
+    EXPECT_EQ(s.status, c.stored.status) << c.what;
+    EXPECT_EQ(panel_.Msg(), "フィールド入力シート読込が完了しました") << c.what;
+  }
+}
+
+TEST_F(FieldInputTest, TheEventIsFoundByItsTitleAndTheOperatorConfirms) {
+  const int32_t ev = Event("砲丸投", false, "7.260kg", 2);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 1520.0}});
+  // No to the question: nothing written.
+  prompter_.message_answers = {MsgAnswer::kNo};
+  EXPECT_EQ(Import(file), -1);
+  EXPECT_EQ(prompter_.messages.back().text, "「一般男子 砲丸投」を取り込みます\r\n実行しますか？");
+  EXPECT_FALSE(Row(ev, 1).mark);
+  prompter_.message_answers = {MsgAnswer::kYes};
+  EXPECT_EQ(Import(file), ev);
+  EXPECT_EQ(Row(ev, 1).mark, 1520);
+  // Marks already there: a second question.
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+  db_.Execute("UPDATE [マスタ_フィールド] SET [備考] = 'kept', [記録] = 100 WHERE [試技順] = 2");
+  EXPECT_EQ(Import(file), -1);
+  EXPECT_NE(prompter_.messages.back().text.find("には既に記録が入力されています"),
+            std::string::npos);
+  // A row whose trial order is not on the sheet keeps everything.
+  db_.Execute("UPDATE [マスタ_フィールド] SET [試技順] = 99 WHERE [試技順] = 2");
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  EXPECT_EQ(Import(file), ev);
+  EXPECT_EQ(Row(ev, 99).remark, "kept");
+  EXPECT_EQ(Row(ev, 99).mark, 100);
+  // The event renamed: the title no longer names one.
+  db_.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '円盤投'");
+  EXPECT_EQ(Import(file), -1);
+  EXPECT_EQ(prompter_.messages.back().text,
+            "Excelシートの種目「一般男子 "
+            "砲丸投」\r\nは登録されていない種目のため、取り込むことができません");
+  EXPECT_EQ(panel_.Msg(), "処理を中止しました");
+}
+
+TEST_F(FieldInputTest, WorkbooksThatAreNoInputSheetsAreRefused) {
+  const int32_t ev = Event("走幅跳", true);
+  const struct {
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"not a workbook", "zip形式ではありません"},
+      {Mod6001::ReadFileBytes(fs::path(RYVALE_BUILD_DIR) / "Excel雛型.xlsx"),
+       "フィールド入力シートではありません"},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = dir_.path() / "bad.xlsx";
+    Mod6001::WriteFileBytes(file, c.bytes);
+    EXPECT_EQ(Import(file), -1);
+    EXPECT_NE(prompter_.messages.back().text.find(c.says), std::string::npos)
+        << prompter_.messages.back().text;
+  }
+  // A .xls needs LibreOffice.
+  office::SetProgramsForTesting("/nonexistent/soffice", "", "");
+  const fs::path xls = dir_.path() / "old.xls";
+  Mod6001::WriteFileBytes(xls, "old");
+  EXPECT_EQ(Import(xls), -1);
+  EXPECT_NE(prompter_.messages.back().text.find("LibreOfficeがインストールされていない"),
+            std::string::npos);
+  EXPECT_FALSE(Row(ev, 1).mark);
+}
+
+// The meet-record remark (Part's cases), and the read-back storing it cut to 50 bytes.
+TEST_F(FieldInputTest, MeetRecordRemarks) {
+  auto master = [&](const std::string& name, const std::string& new_text, const std::string& tie,
+                    int no_wind) {
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
+        " [風力考慮なし]) VALUES (?, ?, ?, ?)",
+        name, new_text, tie, no_wind);
+    return db_.LastInsertId();
+  };
+  auto record = [&](int64_t m, std::optional<int> mark) {
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (?, '一般男子', '走幅跳', ?)",
+        m, mark);
+  };
+  const int64_t meet = master("大会", "大会新", "大会タイ", 0);
+  const int64_t ken = master("県", "県新", "県タイ", 1);
+  const int64_t copy = master("大会2", "大会新", "大会タイ", 0);
+  record(meet, 745);
+  record(ken, 720);
+  record(copy, 745);
+  record(ken, std::nullopt);
+  const struct {
+    int mark, wind;
+    const char* remark;
+  } cases[] = {{745, 10, "大会タイ 県新"}, {760, 10, "大会新 県新"},
+               {730, 10, "県新"},          {700, 10, ""},
+               {760, 21, "県新"},          {760, 20, "大会新 県新"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Frm9430::NewRecJudge(db_, "一般男子", "走幅跳", c.mark, c.wind), c.remark)
+        << c.mark << " " << c.wind;
+  }
+  EXPECT_EQ(Frm9430::NewRecJudge(db_, "一般女子", "走幅跳", 760, 0), "");
+  const int32_t ev = Event("走幅跳", true, "", 1);
+  db_.Execute("UPDATE [マスタ_大会記録ヘッダ] SET [新記録備考表示] = ? WHERE [ID] = ?",
+              std::string(60, 'N'), ken);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 760.0}, {"J5", 10.0}});
+  prompter_.message_answers = {MsgAnswer::kYes};
+  ASSERT_EQ(Import(file), ev);
+  EXPECT_EQ(Row(ev, 1).remark, "大会新 " + std::string(43, 'N'));
+}
+
+// The read-back raises the counter the field-results view locks on: another user's view of the
+// event refuses its next edit instead of writing over what was read.
+TEST_F(FieldInputTest, ASecondUsersFieldViewIsRefusedAfterTheReadBack) {
+  const int32_t ev = Event("走幅跳", true);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 700.0}, {"J5", 5.0}});
+  Database other(dir_.path() / "meet.qrl");
+  Mod0130::Lock view;
+  ASSERT_TRUE(Mod0130::Lock_Set(
+      other, "C5" + std::string(6 - std::to_string(ev).size(), '0') + std::to_string(ev),
+      Mod0130::kEventCounterTable, Mod0130::EntryCounterColumn(2), view));
+  prompter_.message_answers = {MsgAnswer::kYes};
+  ASSERT_EQ(Import(file), ev);
+  EXPECT_EQ(Mod0130::Lock_Check(other, view), Mod0130::kLockChanged);
+}
+
+// A workbook filled here and then opened and saved by LibreOffice Calc (its own way of writing
+// strings, styles, names and formula results), and one saved as .xls, read back alike.
+TEST_F(FieldInputTest, WorkbookSavedByLibreOfficeCalcReadsBack) {
+  if (ProgramRun r = RunProgram({"soffice", "--version"}, std::chrono::seconds(30)); !r.finished) {
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
+  const int32_t ev = Event("走幅跳", true, "", 2);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 745.0},
+              {"J5", 23.0},
+              {"K5", 730.0},
+              {"L5", 12.0},
+              {"M5", Value("x")},
+              {"W5", 1.0},
+              {"I6", 7.1},
+              {"J6", Value("-0.3")},
+              {"U6", Value("DNS")},
+              {"W6", 2.0}});
+  for (const char* format : {"xlsx", "xls"}) {
+    const fs::path out = dir_.path() / ("calc-" + std::string(format));
+    fs::create_directories(out);
+    const ProgramRun run =
+        RunProgram({"soffice", "-env:UserInstallation=file://" + (dir_.path() / "profile").string(),
+                    "--headless", "--convert-to", format, "--outdir", out.string(), file.string()},
+                   std::chrono::seconds(120));
+    ASSERT_TRUE(run.finished && run.exit_code == 0) << run.error_output;
+    const fs::path saved = out / (file.stem().string() + "." + format);
+    ASSERT_TRUE(fs::exists(saved)) << format;
+    if (std::string(format) == "xlsx") {
+      // Calc computed the best mark's text.
+      Workbook wb = Workbook::Open(saved);
+      EXPECT_EQ(wb.sheet(wb.ActiveSheet()).DisplayText(5, 21), "7m45");
+    }
+    db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL");
+    prompter_.message_answers = {MsgAnswer::kYes};
+    ASSERT_EQ(Import(saved), ev) << format;
+    const Stored a = Row(ev, 1), b = Row(ev, 2);
+    EXPECT_EQ(a.mark, 745) << format;
+    EXPECT_EQ(a.official, 730) << format;
+    EXPECT_EQ(a.official_wind, 12) << format;
+    EXPECT_EQ(a.rank, 1) << format;
+    EXPECT_EQ(b.mark, 710) << format;
+    EXPECT_EQ(b.wind, -3) << format;
+    EXPECT_EQ(b.status, "欠場") << format;
+    EXPECT_EQ(b.rank, 2) << format;
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::test
