@@ -40,8 +40,10 @@ inline int64_t AddEvent(Database& db, int order, const char* division, const cha
   const RoundSpec rounds[3] = {r0, r1, r2};
   for (int r = 0; r < 3; ++r) {
     const std::string d = std::to_string(r);
+    // No heats and lanes, as a new event has; tests that list rounds set them.
     db.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ?, [日付" + d +
-                   "] = ?, [開始時刻" + d + "] = ?, [計測単位" + d + "] = ? WHERE [ID] = ?",
+                   "] = ?, [開始時刻" + d + "] = ?, [計測単位" + d + "] = ?, [組数" + d +
+                   "] = 0, [レーン数" + d + "] = 0 WHERE [ID] = ?",
                T(rounds[r].name), T(rounds[r].date), T(rounds[r].start), rounds[r].unit, id);
   }
   return id;

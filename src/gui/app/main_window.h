@@ -129,6 +129,9 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialCertif_Click();
   void mnuSpecialMark5_Click();
   void mnuSpecialImportMark5_Click();
+  // Shown by the about box's icon: the ranking database output and matching.
+  void mnuSpecialRanking_Click();
+  void mnuSpecialRankMatch_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
