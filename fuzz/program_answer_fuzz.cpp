@@ -7,33 +7,13 @@
 
 #include "fuzz_support.h"
 #include "office/office_service.h"
-
-namespace {
-
-bool WellFormedUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t len = c < 0x80         ? 1
-                       : (c >> 5) == 6  ? 2
-                       : (c >> 4) == 14 ? 3
-                       : (c >> 3) == 30 ? 4
-                                        : 0;
-    if (len == 0 || i + len > text.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-}  // namespace
+#include "support/utf8_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string said(reinterpret_cast<const char*>(data), size);
   const std::string shown = ryvale::office::ProgramAnswer(said);
   FUZZ_CHECK(shown.size() <= 200 + 4, "the excerpt stays short");
-  FUZZ_CHECK(WellFormedUtf8(shown), "the excerpt is well-formed UTF-8");
+  FUZZ_CHECK(ryvale::test::HasUtf8Shape(shown), "the excerpt is well-formed UTF-8");
   for (unsigned char c : shown) FUZZ_CHECK(c >= 0x20 && c != 0x7f, "no control characters");
 
   // One short printable ASCII line that names no Java comes back trimmed, unchanged otherwise.

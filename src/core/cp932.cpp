@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/utf8.h"
 
 namespace ryvale::cp932 {
 namespace {
@@ -80,44 +81,11 @@ const std::vector<uint16_t>& CodeTable() {
 // becomes U+FFFD, which CP932 cannot hold, one byte at a time: a lenient read of C0 8A would
 // give a line feed, and a text that passed its checks would end a line once encoded.
 char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const auto b0 = static_cast<uint8_t>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  size_t len;
-  uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;  // below: overlong
-    if (b0 == 0xED) hi = 0x9F;  // above: surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;  // below: overlong
-    if (b0 == 0xF4) hi = 0x8F;  // above: beyond U+10FFFF
-  } else {
+  char32_t cp = 0;
+  const size_t len = utf8::Sequence(text, i, cp);
+  if (len == 0) {
     ++i;
     return kReplacement;
-  }
-  if (i + len > text.size()) {
-    ++i;
-    return kReplacement;
-  }
-  const auto b1 = static_cast<uint8_t>(text[i + 1]);
-  if (b1 < lo || b1 > hi) {
-    ++i;
-    return kReplacement;
-  }
-  char32_t cp = (b0 & (0xFF >> (len + 1)));
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<uint8_t>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (b & 0x3F);
   }
   i += len;
   return cp;

@@ -112,6 +112,21 @@ class StatementCache {
   std::map<std::string, Statement> cache_;
 };
 
+// A StatementCache for the length of a scope, reached meanwhile through `slot` (null after it).
+class ScopedStatementCache {
+ public:
+  ScopedStatementCache(Database& db, StatementCache*& slot) : cache_(db), slot_(slot) {
+    slot_ = &cache_;
+  }
+  ~ScopedStatementCache() { slot_ = nullptr; }
+  ScopedStatementCache(const ScopedStatementCache&) = delete;
+  ScopedStatementCache& operator=(const ScopedStatementCache&) = delete;
+
+ private:
+  StatementCache cache_;
+  StatementCache*& slot_;
+};
+
 // Gives every event without an update-counter row its row.
 void AddMissingCounterRows(Database& db);
 

@@ -255,12 +255,7 @@ void Mark5Import::Set_Events(const ImportHooks& hooks) {
     state.next_order = *top + 1;
   }
   Statement rows = s.Prepare(kScheduleQuery);
-  StatementCache cache(db_);
-  sql_ = &cache;
-  struct Forget {
-    StatementCache*& p;
-    ~Forget() { p = nullptr; }
-  } forget{sql_};
+  ScopedStatementCache cache(db_, sql_);
   int64_t done = 0;
   // A refused row is undone whole, with what it did to the state of the event being filled.
   auto guarded = [&](const std::function<void()>& work) {

@@ -156,6 +156,20 @@ void Mark5Output::Value(int v) {
   if (progress_) progress_->SetProgressValue(v);
 }
 
+bool Mark5Output::WriteTable(const fs::path& path, int n, const std::function<void(int)>& line) {
+  if (n <= 0) {
+    NoData();
+    return false;
+  }
+  Max(n);
+  OutputFileNo.clear();
+  for (int k = 1; k <= n; ++k) {
+    line(k);
+    Value(k);
+  }
+  return WriteOrRaise(path, OutputFileNo);
+}
+
 bool Mark5Output::Output(int kind, const fs::path& path) {
   switch (kind) {
     case kMark5Class:
@@ -195,19 +209,10 @@ int Mark5Output::GetClassCode(std::string_view division) const {
 bool Mark5Output::OutputMark5Class(const fs::path& path) {
   return Traced("Frm9250.OutputMark5Class", false, [&] {
     SetClassTable();
-    const int n = static_cast<int>(ClassTable.size()) - 1;
-    if (n <= 0) {
-      NoData();
-      return false;
-    }
-    Max(n);
-    OutputFileNo.clear();
-    for (int k = 1; k <= n; ++k) {
+    return WriteTable(path, static_cast<int>(ClassTable.size()) - 1, [&](int k) {
       const std::string& name = ClassTable[k];
       Line({std::to_string(k), name, "", "", name, "", std::to_string(SexCode(name)), "", ""});
-      Value(k);
-    }
-    return WriteOrRaise(path, OutputFileNo);
+    });
   });
 }
 
@@ -248,20 +253,11 @@ void Mark5Output::SetEventsTable() {
 bool Mark5Output::OutputMark5Events(const fs::path& path) {
   return Traced("Frm9250.OutputMark5Events", false, [&] {
     SetEventsTable();
-    const int n = static_cast<int>(EventsTable.size()) - 1;
-    if (n <= 0) {
-      NoData();
-      return false;
-    }
-    Max(n);
-    OutputFileNo.clear();
-    for (int k = 1; k <= n; ++k) {
+    return WriteTable(path, static_cast<int>(EventsTable.size()) - 1, [&](int k) {
       const Mark5EventEntry& e = EventsTable[k];
       const std::string narrow = widthkana::ToNarrow(e.EventName);
       Line({e.Code, widthkana::ToWide(e.EventName), narrow, narrow, e.TypeCode, e.FormatCode});
-      Value(k);
-    }
-    return WriteOrRaise(path, OutputFileNo);
+    });
   });
 }
 
@@ -389,12 +385,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
     // The refreshes of all events in one transaction, ended before the file is written.
     Transaction tx(db_);
     // The line writers' queries, prepared once for all events.
-    StatementCache cache(db_);
-    sql_ = &cache;
-    struct Forget {
-      StatementCache*& p;
-      ~Forget() { p = nullptr; }
-    } forget{sql_};
+    ScopedStatementCache cache(db_, sql_);
     int done = 0;
     for (const Event& e : events) {
       OutputEventId = e.id;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ class Mark5Output {
   void OutputMark5Entry2(int first_round, int last_round);
   void OutputMark5Entry3();
   void Line(std::initializer_list<std::string_view> fields);
+  // The file of a table's entries 1 to n, `line` writing entry k, the bar at k after it; no data
+  // (told, false) for an empty table.
+  bool WriteTable(const std::filesystem::path& path, int n, const std::function<void(int)>& line);
   void Max(int n);
   void Value(int v);
 

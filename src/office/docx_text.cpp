@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/text_utils.h"
+#include "core/utf8.h"
 #include "core/width_kana.h"
 
 namespace Mod6000 {
@@ -69,40 +70,6 @@ std::string JoinParts(const std::string& s) {
   return TrimHalf(out);
 }
 
-// The length of the well-formed UTF-8 sequence at text[i] (no overlong form, surrogate, code
-// point above U+10FFFF or sequence cut short) and its code point; 0 when there is none.
-size_t Utf8Sequence(std::string_view text, size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + len > text.size()) return 0;
-  const auto b1 = static_cast<unsigned char>(text[i + 1]);
-  if (b1 < lo || b1 > hi) return 0;
-  cp = b0 & (0xFF >> (len + 1));
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return len;
-}
-
 // Characters XML 1.0 cannot hold at all (in text or as references): C0 controls other than tab,
 // line feed and carriage return, and the non-characters U+FFFE and U+FFFF.
 bool NotXmlChar(char32_t cp) {
@@ -121,7 +88,7 @@ bool PlainXmlText(std::string_view text, bool markupCounts) {
       continue;
     }
     char32_t cp = 0;
-    const size_t len = Utf8Sequence(text, i, cp);
+    const size_t len = ryvale::utf8::Sequence(text, i, cp);
     if (len == 0 || NotXmlChar(cp)) return false;
     i += len;
   }
@@ -135,7 +102,7 @@ std::string CleanXmlText(std::string_view text, bool escape) {
   out.reserve(text.size() + 16);
   for (size_t i = 0; i < text.size();) {
     char32_t cp = 0;
-    const size_t len = Utf8Sequence(text, i, cp);
+    const size_t len = ryvale::utf8::Sequence(text, i, cp);
     if (len == 0) {
       out += "\uFFFD";
       ++i;

@@ -323,6 +323,8 @@ class Reader {
         AddPara(ReadPara(t.tag));
       } else if (n == "table") {
         AddTable(ReadTable(t.tag));
+      } else if (n == "/table") {
+        // An end of table that closes nothing: HTML passes it over.
       } else if (n == "/body") {
         ended = true;
       } else {
@@ -524,7 +526,7 @@ class Reader {
       }
       const std::string& n = t.tag.name;
       if (n == "tr") {
-        if (inRow) throw Refusal{"閉じていない表の行があります。"};
+        // As in HTML, a new row ends the one before it.
         tbl.rows.emplace_back();
         inRow = true;
       } else if (n == "/tr") {
@@ -535,7 +537,6 @@ class Reader {
         if (tbl.rows.back().size() >= kMaxSpan) throw Refusal{"表の列が多すぎます。"};
         tbl.rows.back().push_back(ReadCell(t.tag));
       } else if (n == "/table") {
-        if (inRow) throw Refusal{"閉じていない表の行があります。"};
         // A row without cells has nothing to show; a table without rows is no table.
         std::erase_if(tbl.rows, [](const std::vector<Cell>& r) { return r.empty(); });
         return tbl;

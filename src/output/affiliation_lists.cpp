@@ -181,6 +181,12 @@ void KaiFrame::NewAffiliation(const std::string& team) {
   page_open_ = true;
 }
 
+bool KaiFrame::Affiliation(const std::string& team) {
+  if (column != 0 && team == team_) return false;
+  NewAffiliation(team);
+  return true;
+}
+
 void KaiFrame::MakeRoom(double need) {
   if (height + need <= kColumnHeight) return;
   KaiPage(team_, column);
@@ -262,6 +268,24 @@ void Writer::BindTeams(Statement& st, int first) const {
   }
 }
 
+int64_t Writer::CountRows(const std::string& sql) {
+  Statement count = db_.Prepare(sql);
+  BindTeams(count, 1);
+  return count.Step() ? count.Int64(0) : 0;
+}
+
+bool Writer::ListBody(std::string_view trace, const std::function<bool()>& body) {
+  const size_t mark = out_->size();
+  return ryvale::Traced(trace, false, [&] {
+    out_->resize(mark);  // a retry starts the body over
+    // Places and overall ranks must be current.
+    if (refresh_) Mod0190::ReNewEntryRank(db_);
+    ryvale::views::ReadSnapshot snapshot(db_);
+    ReadHeads();
+    return body();
+  });
+}
+
 bool Writer::MakeXML_document(std::string& out) {
   out_ = &out;
   // The affiliations chosen: the names of SelectedTeams up to its end, empty ones skipped; none
@@ -297,15 +321,8 @@ bool Writer::MakeXML_document(std::string& out) {
 }
 
 RunOutcome Writer::Timer1_Timer() {
-  ryvale::output::DocxJob job;
-  job.trace_name = "Frm9470.Timer1_Timer";
-  job.file_name = p_.pmstrFileName;
-  job.after_action = p_.pmintAfterAction;
-  job.copies = p_.pmintBusu;
-  job.owner = p_.pmOwnerProgress;
-  job.printer = p_.printer;
-  job.waiting = p_.waiting;
-  return ryvale::output::RunDocxJob(job, own_progress_,
+  return ryvale::output::RunDocxJob(ryvale::output::JobOf("Frm9470.Timer1_Timer", p_),
+                                    own_progress_,
                                     [this](std::string& out) { return MakeXML_document(out); });
 }
 
@@ -363,18 +380,10 @@ std::string Writer::GetResultSQL() {
 }
 
 bool Writer::OutResult(int noDNS) {
-  const size_t mark = out_->size();
-  return ryvale::Traced("Frm9470.OutResult", false, [&] {
-    out_->resize(mark);  // a retry starts the body over
-    // Places and overall ranks must be current.
-    if (refresh_) Mod0190::ReNewEntryRank(db_);
-    ryvale::views::ReadSnapshot snapshot(db_);
-    ReadHeads();
+  return ListBody("Frm9470.OutResult", [&] {
     const std::string filter = TeamFilter("[所属]", " WHERE [所属] IS NOT NULL");
     {
-      Statement count = db_.Prepare("SELECT COUNT(*) FROM (" + GetResultSQL() + ")" + filter);
-      BindTeams(count, 1);
-      const int64_t total = count.Step() ? count.Int64(0) : 0;
+      const int64_t total = CountRows("SELECT COUNT(*) FROM (" + GetResultSQL() + ")" + filter);
       StartProgress(total);
       Reserve(total, 1400);
     }
@@ -400,16 +409,10 @@ bool Writer::OutResult(int noDNS) {
 
     KaiFrame frame(*out_, kResultWidths, heads_);
     // No row has an affiliation it cannot show, so the first row always starts a page.
-    std::optional<std::string> team;
     std::string lastHeading, row;
     int64_t done = 0;
     while (rows.Step()) {
-      const std::string rowTeam = TeamText(rows.Text(cTeam));
-      if (!team || rowTeam != *team) {
-        frame.NewAffiliation(rowTeam);
-        team = rowTeam;
-        lastHeading.clear();
-      }
+      if (frame.Affiliation(TeamText(rows.Text(cTeam)))) lastHeading.clear();
       const bool relay = rows.Int64(cRelay) != 0;
       const bool field = rows.Int64(cField) != 0;
       const std::string group = rows.Text(cGroup);
@@ -531,12 +534,7 @@ std::string Writer::GetEntrySQL() {
 }
 
 bool Writer::OutEntry() {
-  const size_t mark = out_->size();
-  return ryvale::Traced("Frm9470.OutEntry", false, [&] {
-    out_->resize(mark);
-    if (refresh_) Mod0190::ReNewEntryRank(db_);
-    ryvale::views::ReadSnapshot snapshot(db_);
-    ReadHeads();
+  return ListBody("Frm9470.OutEntry", [&] {
     {
       int64_t total = 0;
       const bool some = !p_.pmstrSelTeam.empty();
@@ -549,9 +547,7 @@ bool Writer::OutEntry() {
             "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [ラウンド] <= 2"
             " AND [チーム名] IS NOT NULL" +
                 (some ? " AND " + TeamIn("[集計所属名]") : "")}) {
-        Statement count = db_.Prepare(c);
-        BindTeams(count, 1);
-        if (count.Step()) total += count.Int64(0);
+        total += CountRows(c);
       }
       StartProgress(total);
       Reserve(total, 1300);
@@ -574,16 +570,10 @@ bool Writer::OutEntry() {
         Cell(Para("P09", "(   )         ", 11, 1560, "<w:wordWrap w:val=\"0\"/>"), 0);
 
     KaiFrame frame(*out_, kEntryWidths, heads_);
-    std::optional<std::string> team;
     std::string lastHeading, row;
     int64_t done = 0;
     while (rows.Step()) {
-      const std::string rowTeam = TeamText(rows.Text(cTeam));
-      if (!team || rowTeam != *team) {
-        frame.NewAffiliation(rowTeam);
-        team = rowTeam;
-        lastHeading.clear();
-      }
+      if (frame.Affiliation(TeamText(rows.Text(cTeam)))) lastHeading.clear();
       const std::string heading = Trim(rows.Text(cDivision) + " " + rows.Text(cEvent) + " " +
                                        rows.Text(cRoundName) + " " + rows.Text(cDate));
       const bool relay = rows.Int64(cRelay) != 0;
@@ -714,18 +704,11 @@ std::string Writer::ShumokuCount(const std::string& affiliation) {
 }
 
 bool Writer::OutCheck() {
-  const size_t mark = out_->size();
-  return ryvale::Traced("Frm9470.OutCheck", false, [&] {
-    out_->resize(mark);
-    if (refresh_) Mod0190::ReNewEntryRank(db_);
-    ryvale::views::ReadSnapshot snapshot(db_);
-    ReadHeads();
+  return ListBody("Frm9470.OutCheck", [&] {
     entry_counts_read_ = false;  // read again inside this read transaction
     {
-      Statement count = db_.Prepare("SELECT COUNT(*) FROM (" + GetCheckEntrySQL() + ")" +
-                                    TeamFilter("IFNULL([所属], '')", ""));
-      BindTeams(count, 1);
-      const int64_t total = count.Step() ? count.Int64(0) : 0;
+      const int64_t total = CountRows("SELECT COUNT(*) FROM (" + GetCheckEntrySQL() + ")" +
+                                      TeamFilter("IFNULL([所属], '')", ""));
       StartProgress(total);
       Reserve(total, 800);
     }

@@ -12,6 +12,7 @@
 // while another user saves results.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ class KaiFrame {
   // A new affiliation: the page before it finished (an unused right column gets an empty cell),
   // then a new page under the affiliation's head.
   void NewAffiliation(const std::string& team);
+  // The affiliation of the next row: NewAffiliation when it is another than the current one (or
+  // the first); true then.
+  bool Affiliation(const std::string& team);
   // Makes room for `need` points: the next column (or a new page under the same head) when the
   // current one would run past 775.
   void MakeRoom(double need);
@@ -117,6 +121,11 @@ class Writer {
   // " WHERE " and TeamIn, or `otherwise` when all are listed.
   std::string TeamFilter(std::string_view column, std::string_view otherwise) const;
   void BindTeams(ryvale::Statement& st, int first) const;
+  // What a COUNT(*) query gives, the chosen affiliations bound from its first parameter on.
+  int64_t CountRows(const std::string& sql);
+  // A list's body under the error handler, begun again on a retry: the entries and ranks
+  // refreshed, then the heads and the body read in one read transaction.
+  bool ListBody(std::string_view trace, const std::function<bool()>& body);
   void StartProgress(int64_t rows);
   void RowDone(int64_t done);
   void Reserve(int64_t rows, size_t bytesPerRow);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/office_probes.h"
 #include "core/progress.h"
@@ -32,6 +33,21 @@ struct DocxJob {
   std::string printer;             // PrinterName at the time of the run
   WaitHook waiting;  // called again and again while a program of the after-action runs
 };
+
+// The job as a writer's parameters ask it (their pmstrFileName, pmintAfterAction, pmintBusu,
+// pmOwnerProgress, printer and waiting); no page numbers.
+template <typename Params>
+DocxJob JobOf(std::string trace_name, const Params& p) {
+  DocxJob job;
+  job.trace_name = std::move(trace_name);
+  job.file_name = p.pmstrFileName;
+  job.after_action = p.pmintAfterAction;
+  job.copies = p.pmintBusu;
+  job.owner = p.pmOwnerProgress;
+  job.printer = p.printer;
+  job.waiting = p.waiting;
+  return job;
+}
 
 // The body writes the whole of word/document.xml into out; false when it was abandoned, and a
 // half document is then never packed, saved or printed.

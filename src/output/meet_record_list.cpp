@@ -122,15 +122,8 @@ bool Writer::MakeXML_document(std::string& out) {
 }
 
 RunOutcome Writer::Timer1_Timer() {
-  ryvale::output::DocxJob job;
-  job.trace_name = "Frm9480.Timer1_Timer";
-  job.file_name = p_.pmstrFileName;
-  job.after_action = p_.pmintAfterAction;
-  job.copies = p_.pmintBusu;
-  job.owner = p_.pmOwnerProgress;
-  job.printer = p_.printer;
-  job.waiting = p_.waiting;
-  return ryvale::output::RunDocxJob(job, own_progress_,
+  return ryvale::output::RunDocxJob(ryvale::output::JobOf("Frm9480.Timer1_Timer", p_),
+                                    own_progress_,
                                     [this](std::string& out) { return MakeXML_document(out); });
 }
 

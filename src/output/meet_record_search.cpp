@@ -253,7 +253,8 @@ class Search {
         for (int leg = 1; leg <= 4; ++leg) {
           const int member = Mod0160::Get_MemberIdx(leg);
           if (member == 0) continue;
-          h.runners.push_back({st.Text(3 + member), st.Text(11 + member), st.Text(19 + member)});
+          h.runners.push_back(
+              {st.Text(3 + member), st.Text(11 + member), st.Text(19 + member), leg});
         }
       } else {
         h.name = st.Text(1);

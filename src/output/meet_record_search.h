@@ -42,6 +42,7 @@ struct MeetRecordHit {
   std::string name, name_kana, grade, team, team_kana, ken;
   struct Runner {
     std::string name, kana, grade;
+    int leg = 0;  // 1 to 4
   };
   std::vector<Runner> runners;  // relay: the runners of legs 1 to 4 that have one, in leg order
   int64_t record = 0;           // the record beaten or equalled, in the master's unit

@@ -3,16 +3,13 @@
 // commit, or just after the run returned; the parent then opens the file, as the next user would.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "exchange/csv_import.h"
-#include "exchange/import_fixture.h"
+#include "exchange/kill_fixture.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -26,17 +23,7 @@ const std::vector<std::string> kLines = {
     "一般男子,男,走幅跳,,1,0,301,跳一,,,ABC,,岡山,",
 };
 
-// Kills the process at the n-th report of the progress panel.
-struct KillAt : ProgressDisplay {
-  int n = 0;
-  int seen = 0;
-  void ProgressChanged() override {
-    if (++seen == n) ::raise(SIGKILL);
-  }
-  void PaintNow() override {}
-};
-
-class ImportCrashTest : public test::ImportTest {};
+class ImportCrashTest : public test::KillTest {};
 
 TEST_F(ImportCrashTest, AKilledImportIsWhollyBeforeOrAfter) {
   const std::string bytes = test::Sjis(kLines);
@@ -47,59 +34,21 @@ TEST_F(ImportCrashTest, AKilledImportIsWhollyBeforeOrAfter) {
   db_.Close();
   const fs::path base = dir_.path() / "meet.qrl";
   const fs::path work = dir_.path() / "work.qrl";
+  const Import import = [&](Database& db, ImportHooks& hooks) {
+    return CsvImport(db).Data_Import(bytes, hooks);
+  };
 
   // The state after a whole run, and the number of reports it makes.
-  fs::copy_file(base, work, fs::copy_options::overwrite_existing);
   std::vector<std::string> after;
   int reports = 0;
-  {
-    Database db(work);
-    KillAt count;
-    ProgressPanel panel;
-    panel.SetDisplay(&count);
-    ImportHooks hooks;
-    hooks.progress = &panel;
-    ASSERT_TRUE(CsvImport(db).Data_Import(bytes, hooks));
-    after = DumpOf(db);
-    reports = count.seen;
-  }
+  ASSERT_TRUE(WholeImport(base, work, import, after, reports));
   ASSERT_NE(after, before);
   ASSERT_GT(reports, 5);
 
-  int killed_before = 0, killed_after = 0;
-  // n = reports + 1: just before the commit; n = reports + 2: once the run has returned.
-  for (int n = 1; n <= reports + 2; ++n) {
-    fs::copy_file(base, work, fs::copy_options::overwrite_existing);
-    fs::remove(dir_.path() / "work.qrl-journal");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      Database db(work);
-      KillAt kill;
-      kill.n = n;
-      ProgressPanel panel;
-      panel.SetDisplay(&kill);
-      ImportHooks hooks;
-      hooks.progress = &panel;
-      if (n == reports + 1) hooks.before_commit = [] { ::raise(SIGKILL); };
-      CsvImport imp(db);
-      imp.Data_Import(bytes, hooks);
-      ::raise(SIGKILL);  // with the connection still open
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "report " << n;
-    Database db(work);  // rolls back what the killed run left in its journal
-    const std::vector<std::string> found = DumpOf(db);
-    if (found == before) {
-      ++killed_before;
-    } else {
-      EXPECT_EQ(found, after) << "killed at report " << n;
-      ++killed_after;
-    }
-  }
-  EXPECT_GT(killed_before, 0);
-  EXPECT_EQ(killed_after, 1);  // only the kill after the run
+  Kills kills;
+  KillEverywhere(base, work, import, before, after, reports, kills);
+  EXPECT_GT(kills.left_before, 0);
+  EXPECT_EQ(kills.left_after, 1);  // only the kill after the run
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #pragma once
 // A competition for the import tests (the meet-file fixture), Shift-JIS fixtures written from
-// UTF-8 lines, and a dump of every table that an import may write, to compare whole states.
+// UTF-8 lines, a file's bytes, and a dump of every table that an import may write, to compare
+// whole states.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,14 @@ inline std::string Sjis(const std::vector<std::string>& lines, const std::string
   std::string out;
   for (const std::string& l : lines) out += cp932::Encode(l) + eol;
   return out;
+}
+
+// The bytes of a file; "" when there is none.
+inline std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 // Joins fields with ",".

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,6 @@ namespace ryvale::exchange {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The expected file: UTF-8 lines in CP932, each ended by CR LF.
 std::string Expected(const std::vector<std::string>& lines) { return test::Sjis(lines); }
@@ -145,12 +137,12 @@ TEST_F(Mark5OutputTest, ClassFileCodesDivisionsByTheirFirstEventAndTellsTheirSex
   GoldenMeet();
   Mark5Output out(db_, nullptr);
   ASSERT_TRUE(out.OutputMark5Class(Out("c")));
-  EXPECT_EQ(ReadBytes(Out("c")), Expected({
-                                     "1\t一般男子\t\t\t一般男子\t\t1\t\t",
-                                     "2\t共通\t\t\t共通\t\t0\t\t",
-                                     "3\t一般女子\t\t\t一般女子\t\t2\t\t",
-                                     "4\t男女混合\t\t\t男女混合\t\t3\t\t",
-                                 }));
+  EXPECT_EQ(test::ReadBytes(Out("c")), Expected({
+                                           "1\t一般男子\t\t\t一般男子\t\t1\t\t",
+                                           "2\t共通\t\t\t共通\t\t0\t\t",
+                                           "3\t一般女子\t\t\t一般女子\t\t2\t\t",
+                                           "4\t男女混合\t\t\t男女混合\t\t3\t\t",
+                                       }));
   EXPECT_EQ(out.GetClassCode("共通"), 2);
   EXPECT_EQ(out.GetClassCode("一般男子 "), 0);  // exact names only
 }
@@ -159,17 +151,17 @@ TEST_F(Mark5OutputTest, EventFileListsOnlyTheEventsWithoutAStandardCode) {
   GoldenMeet();
   Mark5Output out(db_, nullptr);
   ASSERT_TRUE(out.OutputMark5Events(Out("e")));
-  EXPECT_EQ(ReadBytes(Out("e")), Expected({
-                                     "901\t１５０ｍ\t150m\t150m\t1\t1",
-                                     "902\t１１０ｍＨ\t110mH\t110mH\t2\t1",
-                                 }));
+  EXPECT_EQ(test::ReadBytes(Out("e")), Expected({
+                                           "901\t１５０ｍ\t150m\t150m\t1\t1",
+                                           "902\t１１０ｍＨ\t110mH\t110mH\t2\t1",
+                                       }));
 }
 
 TEST_F(Mark5OutputTest, ScheduleFileHasALinePerHeldRoundAndTheFieldFinal) {
   GoldenMeet();
   Mark5Output out(db_, nullptr);
   ASSERT_TRUE(out.OutputMark5Scedule(Out("s")));
-  EXPECT_EQ(ReadBytes(Out("s")),
+  EXPECT_EQ(test::ReadBytes(Out("s")),
             Expected({
                 "2009/12/28\t1\t002\t1\t一般男子\t100m\t予選\t2\t3\t2\t10:00\t09:40",
                 // The year always comes from 期日1, also for a day in January.
@@ -190,10 +182,10 @@ TEST_F(Mark5OutputTest, ScheduleDatesWithoutAFirstMeetDay) {
   Event(1, "一般男子", "100m", nullptr, 0, true, 0, {1, 8, "予選", "05/03"}, {}, {1, 8, "決勝"});
   Mark5Output out(db_, nullptr);
   ASSERT_TRUE(out.OutputMark5Scedule(Out("s")));
-  EXPECT_EQ(ReadBytes(Out("s")), Expected({
-                                     "05/03\t1\t002\t1\t一般男子\t100m\t予選\t1\t0\t0\t\t",
-                                     "\t1\t002\t4\t一般男子\t100m\t決勝\t1\t\t\t\t",
-                                 }));
+  EXPECT_EQ(test::ReadBytes(Out("s")), Expected({
+                                           "05/03\t1\t002\t1\t一般男子\t100m\t予選\t1\t0\t0\t\t",
+                                           "\t1\t002\t4\t一般男子\t100m\t決勝\t1\t\t\t\t",
+                                       }));
 }
 
 TEST_F(Mark5OutputTest, EntryFileWritesTheFirstRoundRunnersAndEveryTeam) {
@@ -204,7 +196,7 @@ TEST_F(Mark5OutputTest, EntryFileWritesTheFirstRoundRunnersAndEveryTeam) {
   ASSERT_TRUE(out.OutputMark5EntryMain(Out("n")));
   const std::string empty9 = "\t\t\t\t\t\t\t\t\t";
   EXPECT_EQ(
-      ReadBytes(Out("n")),
+      test::ReadBytes(Out("n")),
       Expected({
           // Round 0 of an event held in rounds 0 and 2: type 1. A name of 8 bytes padded apart
           // to 10; an 11-byte affiliation half-width in field 20 only.
@@ -290,7 +282,7 @@ TEST_F(Mark5OutputTest, ATargetThatCannotBeWrittenIsReportedAndKeptWhole) {
   }
   ASSERT_EQ(prompter_.error_boxes.size(), 1u);
   EXPECT_NE(prompter_.error_boxes[0].find("ファイルに書き込めません"), std::string::npos);
-  for (const char* f : {"c", "s"}) EXPECT_EQ(ReadBytes(Out(f)), earlier) << f;
+  for (const char* f : {"c", "s"}) EXPECT_EQ(test::ReadBytes(Out(f)), earlier) << f;
   // Nothing of a temporary file stays beside the target.
   for (const auto& e : fs::directory_iterator(dir_.path())) {
     EXPECT_EQ(e.path().filename().string().rfind("TEMP", 0), std::string::npos) << e.path();

@@ -55,6 +55,7 @@
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/html_dialog.h"
 #include "gui/output/programme_dialog.h"
+#include "gui/output/text_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -1126,6 +1127,61 @@ TEST_F(MainWindowTest, TheMark5CommandsOpenTheirWindowsAndTheImportRebuildsTheTr
   import->trigger();
   Settle();
   EXPECT_TRUE(w.treExplorer->Exists("C5000050"));
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
+// The Special menu's text listings open their dialogs; the road export takes the event and round
+// of the view, and the entry confirmation list's item stays hidden.
+TEST_F(MainWindowTest, TheTextListingCommandsOpenTheirDialogs) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数1] = 0, [レーン数1] = 0,"
+       " [組数2] = 0, [レーン数2] = 0",
+       "UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
+       " [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝' WHERE [ID] = 15"});
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  std::vector<std::string> seen;
+  auto closes = [&](const char* name) {
+    QTimer::singleShot(0, [&seen, name] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr) << name;
+      seen.push_back(d->objectName().toStdString());
+      static_cast<QDialog*>(d)->reject();
+    });
+  };
+  for (const char* name :
+       {"mnuSpecialBest3", "mnuSpecialExportSTL", "mnuSpecialKiroku", "mnuSpecialNewRec"}) {
+    QAction* command = BuiltCommandOn(w, name, "C4000015");
+    ASSERT_TRUE(command->isEnabled()) << name;
+    closes(name);
+    command->trigger();
+    Settle();
+  }
+  // The hidden item is wired all the same.
+  QAction* check = BuiltCommandOn(w, "mnuSpecialCheck", "C4000015");
+  EXPECT_FALSE(check->isVisible());
+  closes("mnuSpecialCheck");
+  w.mnuSpecialCheck_Click();
+  Settle();
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"Frm9020", "Frm9170", "Frm9280", "Frm9360", "Frm9320"}));
+
+  // From the track results of the 100m on its first tab: that event and round.
+  QAction* ekiden = BuiltCommandOn(w, "mnuSpecialExportEKD", "C4000015");
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<ryvale::gui::Frm9440*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->pmlngEventID, 15);
+    EXPECT_EQ(d->pmlngRound, 0);
+    EXPECT_EQ(d->cboShumoku->currentText(), U("男子 100m 予選"));
+    d->reject();
+  });
+  ekiden->trigger();
+  EXPECT_TRUE(shown);
   EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();
 }

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "gui/window_test_support.h"
@@ -88,7 +89,30 @@ class TrackResultWindowTest : public ryvale::test::MeetWindowTest {
     db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = 15 AND [組] = 1");
     db.Execute("UPDATE [マスタ_トラック風] SET [風] = -5 WHERE [種目ID] = 15 AND [組] = 2");
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '21' WHERE [種目ID] = 15");
-  }};
+  }
+
+  // A pseudo-terminal made the photo-finish port of the settings file (8: the slit video).
+  void PhotoFinishPort(int& master, int& slave) {
+    char port[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
+        << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
+  }
+
+  // The frames sent to the port and polled for until `stored` holds (about two seconds at the
+  // most); whether it came to hold.
+  static bool Receive(Frm0000& w, int master, const std::string& frames,
+                      const std::function<bool()>& stored) {
+    EXPECT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    for (int i = 0; i < 200; ++i) {
+      usleep(10000);
+      w.PhotoFinish().receiver().Poll();
+      Settle();
+      if (stored()) return true;
+    }
+    return false;
+  }
+};
 
 TEST_F(TrackResultWindowTest, HeatsWithWindAndCheckerThenTheBandedOverallTab) {
   ryvale::test::ScriptedPrompter prompter;
@@ -151,10 +175,7 @@ TEST_F(TrackResultWindowTest, ABibAndATimeTypedIntoHeatTwoAreSaved) {
 // without the wind grid does not get one.
 TEST_F(TrackResultWindowTest, AReceivedWindShowsInTheWindGridAtOnce) {
   int master = -1, slave = -1;
-  char port[128] = {};
-  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
-  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
-      << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
+  ASSERT_NO_FATAL_FAILURE(PhotoFinishPort(master, slave));
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
   Select(*w, "C4000015");
@@ -166,17 +187,13 @@ TEST_F(TrackResultWindowTest, AReceivedWindShowsInTheWindGridAtOnce) {
   ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
   // Heat 1 is the next race: its digit has no received mark.
   auto receive_wind = [&](const std::string& text, int64_t stored) {
-    const std::string frames = "S\r\nW," + text + "\r\nE,0\r\n";
-    ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
-    for (int i = 0; i < 200; ++i) {
-      usleep(10000);
-      w->PhotoFinish().receiver().Poll();
-      Settle();
-      if (ryvale::CompetitionDb.QueryInt("SELECT [風] FROM [マスタ_トラック風]"
-                                         " WHERE [種目ID] = 15 AND [組] = 1") == stored)
-        return;
+    if (!Receive(*w, master, "S\r\nW," + text + "\r\nE,0\r\n", [&] {
+          return ryvale::CompetitionDb.QueryInt(
+                     "SELECT [風] FROM [マスタ_トラック風]"
+                     " WHERE [種目ID] = 15 AND [組] = 1") == stored;
+        })) {
+      FAIL() << "the wind " << text << " was not stored";
     }
-    FAIL() << "the wind " << text << " was not stored";
   };
   receive_wind("-0.7", -7);
   EXPECT_EQ(wind.TextMatrix(5, 2), "-0.7");
@@ -220,26 +237,18 @@ TEST_F(TrackResultWindowTest, ReceivedRelayResultsShowWithoutAWindGrid) {
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '31' WHERE [種目ID] = 15");
   }
   int master = -1, slave = -1;
-  char port[128] = {};
-  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
-  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
-      << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
+  ASSERT_NO_FATAL_FAILURE(PhotoFinishPort(master, slave));
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
   Select(*w, "C4000021");
   ASSERT_FALSE(w->fraGrid1->isVisible());
   w->Commands().Item("mnuHanteiOnline")->trigger();
   Settle();
-  const std::string frames = "S\r\nR,1,2,,48.21\r\nR,2,4,,48.90\r\nE,2\r\n";
-  ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
-  for (int i = 0; i < 200; ++i) {
-    usleep(10000);
-    w->PhotoFinish().receiver().Poll();
-    Settle();
-    if (ryvale::CompetitionDb.QueryText("SELECT [状況] FROM [マスタ_写真判定状況]"
-                                        " WHERE [種目ID] = 21") == "1")
-      break;
-  }
+  Receive(*w, master, "S\r\nR,1,2,,48.21\r\nR,2,4,,48.90\r\nE,2\r\n", [] {
+    return ryvale::CompetitionDb.QueryText(
+               "SELECT [状況] FROM [マスタ_写真判定状況]"
+               " WHERE [種目ID] = 21") == "1";
+  });
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   EXPECT_EQ(g.TextMatrix(5, ryvale::views::relay_result_col::kRec), "48.21");
   EXPECT_FALSE(w->fraGrid1->isVisible());

@@ -16,30 +16,13 @@
 #include "office/docx_package.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/utf8_check.h"
 
 namespace ryvale::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// True when text is well-formed UTF-8 (what a message box can show as it is).
-bool IsUtf8(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t len = c < 0x80         ? 1
-                       : (c >> 5) == 6  ? 2
-                       : (c >> 4) == 14 ? 3
-                       : (c >> 3) == 30 ? 4
-                                        : 0;
-    if (len == 0 || i + len > text.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 class OfficeServiceTest : public ::testing::Test {
  protected:
@@ -115,7 +98,7 @@ TEST_F(OfficeServiceTest, APrintFailureSaysWhatLpAnsweredAndWhatToDo) {
       EXPECT_NE(r.message.find(part), std::string::npos) << r.message;
     }
     EXPECT_LE(r.message.size(), 600u) << c.lp;
-    EXPECT_TRUE(IsUtf8(r.message)) << c.lp;
+    EXPECT_TRUE(HasUtf8Shape(r.message)) << c.lp;
     EXPECT_EQ(r.message.find('\033'), std::string::npos) << c.lp;
   }
 }

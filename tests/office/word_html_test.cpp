@@ -399,6 +399,23 @@ TEST(WordHtmlConverterTest, RefusesWhatIsNoWorkFile) {
   }
 }
 
+// As in HTML, a row start closes the row before it, and an end of table that closes nothing is
+// passed over: the entry confirmation list writes both.
+TEST(WordHtmlConverterTest, RowsCloseAsInHtml) {
+  const std::string doc = Document(
+      "<body>\r\n<div class=Detail1New>\r\n<table><tr><td><p class=MsoNormal>a</p></td>"
+      "<tr><td><p class=MsoNormal>b</p></td></tr><tr><td><p class=MsoNormal>c</p></td>"
+      "</table>\r\n</table>\r\n</div>\r\n</body>\r\n");
+  const std::string inner = Inner(doc);
+  size_t rows = 0;
+  for (size_t at = inner.find("<w:tr>"); at != std::string::npos; at = inner.find("<w:tr>", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3u);
+  EXPECT_LT(inner.find(">a<"), inner.find(">b<"));
+  EXPECT_LT(inner.find(">b<"), inner.find(">c<"));
+}
+
 TEST(WordHtmlConverterTest, ASectionEndingInATableGetsTwoParagraphs) {
   // LibreOffice lays out a table that is followed only by the section's last paragraph as
   // though it stood before the last column break; an empty paragraph between keeps it in place.

@@ -4,20 +4,17 @@
 // and LibreOffice.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "core/file_utils.h"
 #include "core/office_probes.h"
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "output/affiliation_fixture.h"
+#include "support/kill_midway.h"
 
 namespace ryvale::test {
 namespace {
@@ -273,35 +270,17 @@ TEST_F(AffiliationJobTest, AKillMidWriteLeavesTheOldOrTheNewFile) {
   int whole = 0, earlier = 0;
   for (int kill = 0; kill < 12; ++kill) {
     Mod6001::WriteFileBytes(target, old);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      {
-        ScriptedPrompter quiet;
-        Database db(meet);
-        const char c = 'r';
-        (void)!::write(ready[1], &c, 1);
-        for (int turn = 0;; ++turn) {
-          Frm9470::Params p;
-          p.pmintKbn = turn % 3;
-          p.pmstrFileName = target.string();
-          Frm9470::Writer(db, p).Timer1_Timer();
-        }
+    ASSERT_TRUE(KilledMidway(std::chrono::milliseconds(moment(rng)), [&](const auto& ready) {
+      ScriptedPrompter quiet;
+      Database db(meet);
+      ready();
+      for (int turn = 0;; ++turn) {
+        Frm9470::Params p;
+        p.pmintKbn = turn % 3;
+        p.pmstrFileName = target.string();
+        Frm9470::Writer(db, p).Timer1_Timer();
       }
-      ::_exit(2);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(moment(rng)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     const std::string bytes = Mod6001::ReadFileBytes(target);
     if (bytes == old) {
       ++earlier;

@@ -434,6 +434,58 @@ TEST_F(WebPagesTest, BulletinByStatusOfTheRound) {
   }
 }
 
+TEST_F(WebPagesTest, TheRelayBulletinShowsTheTeamsAndTheirRunnersByLeg) {
+  const WebMeet m = BuildWebMeet(*this);
+  AddStatus(m.relay, 0, "2");
+  const std::string page = Page(Kind(Frm6120::kTimeTableResult, m.relay));
+  for (const char* row :
+       {"<tr><td>1</td><td>40.12</td><td>Ａ高･東京</td><td>四走1</td><td>三走</td><td>二走2</td>"
+        "<td>一走3</td></tr>\r\n",
+        "<tr><td>2</td><td>41.05</td><td>Ｂクラブ</td><td>甲</td><td>丙</td><td>丁</td><td>戊</td>"
+        "</tr>\r\n",
+        "<tr><td>&nbsp;</td><td>棄権</td><td>Ｃ高</td><td>子</td><td>丑</td><td>寅</td>"
+        "<td>&nbsp;</td></tr>\r\n"}) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+}
+
+TEST_F(WebPagesTest, TheBulletinStartListsGreyAbsentCompetitors) {
+  const std::string table = std::string("<table border=1>\r\n") + web::kEntryCols + "\r\n";
+  WebEvent track;
+  track.heats = {2, 0, 0};
+  const int32_t sprint = AddEvent(track);
+  AddStatus(sprint, 0, "04");
+  AddEntry(sprint, 0, {2, 1, 11, "山田　 太郎", "2", "Ａ高", "東京", "", "", {}});
+  AddEntry(sprint, 0, {2, 2, 12, "休 み", "", "", "", "", "欠場", {}});
+  WebEvent jump;
+  jump.kind = 2;
+  jump.name = "走幅跳";
+  jump.heats = {0, 0, 0};
+  jump.lanes = {0, 0, 0};
+  jump.rounds = {"", "", "決勝"};
+  jump.recorded = "0";
+  const int32_t field = AddEvent(jump);
+  AddField(field, {1, 31, "跳 一", "3", "Ｂ高", "", "", {}, {}, {}, {}, {}, {}, ""});
+  AddField(field, {2, 32, "跳 二", "1", "Ｃ高", "大阪", "", {}, {}, {}, {}, {}, "欠場", ""});
+  const struct {
+    int32_t event;
+    std::string list;
+  } cases[] = {
+      {sprint, "【2組】<font color='blue'><b>スタートリスト</b></font><br>\r\n" + table +
+                   "<tr><td>1</td><td>11</td><td>山田 太郎</td><td>2</td><td>Ａ高･東京</td></tr>\r\n"
+                   "<tr bgcolor='gray'><td>欠</td><td>12</td><td>休 み</td><td>&nbsp;</td>"
+                   "<td>&nbsp;</td></tr>\r\n</table>\r\n"},
+      {field, "<font color='blue'><b>スタートリスト</b></font><br>\r\n" + table +
+                  "<tr><td>1</td><td>31</td><td>跳 一</td><td>3</td><td>Ｂ高</td></tr>\r\n"
+                  "<tr bgcolor='gray'><td>欠</td><td>32</td><td>跳 二</td><td>1</td>"
+                  "<td>Ｃ高･大阪</td></tr>\r\n</table>\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_NE(Page(Kind(Frm6120::kTimeTableResult, c.event)).find(c.list), std::string::npos);
+  }
+}
+
 TEST_F(WebPagesTest, OnlyACompleteRoundGetsItsOverallRankingAndPrefectureList) {
   const WebMeet m = BuildWebMeet(*this);
   const struct {

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "core/database.h"
 #include "output/web_meet.h"
+#include "support/kill_midway.h"
 
 namespace ryvale::test {
 namespace {
@@ -156,16 +156,11 @@ TEST_F(WebPublishTest, AWriterKilledMidwayLeavesTheOldPageWhole) {
   std::mt19937 rng(20261214);
   for (int kill = 0; kill < 12; ++kill) {
     const std::string before = ReadAll(target);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
+    const std::chrono::milliseconds moment(std::uniform_int_distribution<int>(5, 400)(rng));
+    ASSERT_TRUE(KilledMidway(moment, [&](const auto& ready) {
       ScriptedPrompter quiet;
       Database own(file());
-      const char c = 'r';
-      (void)!::write(ready[1], &c, 1);
+      ready();
       for (int i = 0;; ++i) {
         own.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = '競技場名'",
                     "子" + std::to_string(i));
@@ -174,17 +169,7 @@ TEST_F(WebPublishTest, AWriterKilledMidwayLeavesTheOldPageWhole) {
         p.pmstrFileName = target.string();
         Frm6120::Writer(own, p).Timer1_Timer();
       }
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 400)(rng)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     const std::string after = ReadAll(target);
     EXPECT_TRUE(Whole(after)) << "kill " << kill;
     EXPECT_TRUE(after == before || cp932::Decode(after).find("子") != std::string::npos)

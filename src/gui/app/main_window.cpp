@@ -55,6 +55,7 @@
 #include "gui/output/programme_dialog.h"
 #include "gui/programme/heat_dialog.h"
 #include "gui/ranking/check_dialogs.h"
+#include "gui/output/text_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -407,6 +408,12 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialRanking", &Frm0000::mnuSpecialRanking_Click},
       {"mnuSpecialRankMatch", &Frm0000::mnuSpecialRankMatch_Click},
       {"mnuSpecialSokuho", &Frm0000::mnuSpecialSokuho_Click},
+      {"mnuSpecialBest3", &Frm0000::mnuSpecialBest3_Click},
+      {"mnuSpecialExportSTL", &Frm0000::mnuSpecialExportSTL_Click},
+      {"mnuSpecialExportEKD", &Frm0000::mnuSpecialExportEKD_Click},
+      {"mnuSpecialKiroku", &Frm0000::mnuSpecialKiroku_Click},
+      {"mnuSpecialCheck", &Frm0000::mnuSpecialCheck_Click},
+      {"mnuSpecialNewRec", &Frm0000::mnuSpecialNewRec_Click},
   };
   for (const Command& c : kCommands) {
     wire(cmds_.Item(c.item), [this, click = c.click] { (this->*click)(); });
@@ -1068,6 +1075,60 @@ void Frm0000::mnuSpecialSokuho_Click() {
   ryvale::TracedVoid("Frm0000.mnuSpecialSokuho_Click", [&] {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowQuickResultsWatcher(this, [this] { SizeControls(splitter_); });
+  });
+}
+
+void Frm0000::mnuSpecialBest3_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialBest3_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowNewspaperText(this);
+  });
+}
+
+void Frm0000::mnuSpecialExportSTL_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialExportSTL_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowCsvExport(this);
+  });
+}
+
+void Frm0000::mnuSpecialExportEKD_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialExportEKD_Click", [&] {
+    const std::string node = Nav().CurrentNodeKey();
+    if (!ryvale::CompetitionDb.IsOpen() || node.empty()) return;
+    // The event of the node and the round of the tab on screen.
+    const std::string digits = Mod0000::DigitsOnly(Mod0000::KeyId(node));
+    const int32_t event =
+        digits.empty() || digits.size() > 9 ? 0 : static_cast<int32_t>(std::stol(digits));
+    const std::string kind = Mod0000::KeyKind(node);
+    int32_t round = 0;
+    if (kind == "2" || kind == "4") {
+      round = std::max(0, Frm0000Print::RoundOfTabKey(navigation_->SelectedTabKey()));
+    } else if (kind == "5") {
+      round = 2;
+    }
+    ryvale::gui::ShowRoadRelayExport(this, event, round);
+  });
+}
+
+void Frm0000::mnuSpecialKiroku_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialKiroku_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowRecordPage(this);
+  });
+}
+
+void Frm0000::mnuSpecialCheck_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialCheck_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowEntryConfirmation(this);
+  });
+}
+
+void Frm0000::mnuSpecialNewRec_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialNewRec_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowMeetRecordBreakers(this);
   });
 }
 

@@ -132,6 +132,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Shown by the about box's icon: the ranking database output and matching.
   void mnuSpecialRanking_Click();
   void mnuSpecialRankMatch_Click();
+  void mnuSpecialBest3_Click();
+  void mnuSpecialExportSTL_Click();
+  void mnuSpecialExportEKD_Click();
+  void mnuSpecialKiroku_Click();
+  void mnuSpecialCheck_Click();
+  void mnuSpecialNewRec_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;

@@ -1,14 +1,11 @@
 #include "gui/exchange/import_dialogs.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/error_handling.h"
@@ -23,20 +20,15 @@
 #include "ranking/result_checks.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::kNothingImported;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::WaitCursor;
 
 namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-// The hourglass for the length of a run.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool IsFolder(const std::string& text) {
   std::error_code ec;
@@ -44,8 +36,6 @@ bool IsFolder(const std::string& text) {
 }
 
 std::string Trimmed(const QString& s) { return S(s.trimmed()); }
-
-constexpr const char* kNothingImported = "取込を中止しました。データは取り込まれていません。";
 
 }  // namespace
 
@@ -208,7 +198,7 @@ void Frm9450::cmdExecute_Click() {
 // -------------------------------------------------------------------------------------
 
 Frm9010::Frm9010(ryvale::Database& db, QWidget* owner)
-    : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db), import_(db) {
+    : ImportRunWindow(owner), db_(db), import_(db) {
   setObjectName("Frm9010");
   setWindowTitle(U("ＣＳＶデータインポート"));
   setModal(true);
@@ -220,10 +210,6 @@ Frm9010::Frm9010(ryvale::Database& db, QWidget* owner)
   cmdCancel->setGeometry(TwipsRect(4320, 960, 1440, 360));
   cmdCancel->setDefault(true);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-  Timer1 = new QTimer(this);
-  Timer1->setSingleShot(true);
-  Timer1->setInterval(1);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
   choose_file = [this]() -> std::optional<fs::path> {
     QFileDialog dlg(this, U("ＣＳＶデータインポート"), U(ryvale::DefaultFolder.string()),
@@ -237,24 +223,8 @@ Frm9010::Frm9010(ryvale::Database& db, QWidget* owner)
   ctlProgress1->progress().Refresh();
 }
 
-void Frm9010::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!Timer1->isActive() && !running_) Timer1->start();
-}
-
-void Frm9010::closeEvent(QCloseEvent* e) {
-  // The close box waits for the run, as the close button does.
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
 void Frm9010::Timer1_Timer() {
-  Timer1->stop();
-  disconnect(Timer1, nullptr, this, nullptr);
-  cmdCancel->setEnabled(false);
+  BeginStart();
   std::optional<fs::path> file = choose_file();
   if (!file || file->empty()) {
     reject();
@@ -276,39 +246,24 @@ void Frm9010::Timer1_Timer() {
   p.SetFileName(file->string());
   p.SetMax(100);
   p.Refresh();
-  running_ = true;
-  bool committed = false;
-  {
-    WaitCursor wait;
+  const bool committed = RunImport([&](ryvale::exchange::ImportHooks& hooks) {
+    bool done = false;
     ryvale::TracedVoid("Frm9010.Timer1_Timer", [&] {
-      ryvale::exchange::ImportHooks hooks;
-      hooks.progress = &p;
       // Read line by line: a large file is never held whole.
-      committed = import_.Data_ImportFile(*file, hooks);
+      done = import_.Data_ImportFile(*file, hooks);
     });
-  }
-  running_ = false;
+    return done;
+  });
   if (committed && !import_.ImportErrorText().empty()) {
     ryvale::ShowDataCheckBox(import_.ImportErrorText(), 1);
   }
-  p.SetMsg(committed ? "インポートが完了しました" : kNothingImported);
-  p.Refresh();
-  cmdCancel->setEnabled(true);
-  cmdCancel->setFocus();
+  EndRun(committed);
 }
 
 namespace ryvale::gui {
 
-void ShowFederationImport(QWidget* owner) {
-  if (!CompetitionDb.IsOpen()) return;
-  Frm9450 dlg(CompetitionDb, owner);
-  dlg.exec();
-}
+void ShowFederationImport(QWidget* owner) { ExecOverCompetition<Frm9450>(owner); }
 
-void ShowCsvImport(QWidget* owner) {
-  if (!CompetitionDb.IsOpen()) return;
-  Frm9010 dlg(CompetitionDb, owner);
-  dlg.exec();
-}
+void ShowCsvImport(QWidget* owner) { ExecOverCompetition<Frm9010>(owner); }
 
 }  // namespace ryvale::gui

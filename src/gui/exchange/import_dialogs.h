@@ -13,12 +13,12 @@
 #include "core/database.h"
 #include "exchange/csv_import.h"
 #include "exchange/federation_import.h"
+#include "gui/exchange/import_window.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QTreeWidget;
 class ctlProgress;
 
@@ -55,29 +55,20 @@ class Frm9450 : public QDialog {
   std::vector<ryvale::exchange::FederationFile> files_;
 };
 
-class Frm9010 : public QDialog {
+class Frm9010 : public ryvale::gui::ImportRunWindow {
   Q_OBJECT
  public:
   explicit Frm9010(ryvale::Database& db, QWidget* owner = nullptr);
 
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  QTimer* Timer1 = nullptr;
-
   // The one-shot start: file choice, the run, the row errors, the closing message.
-  void Timer1_Timer();
+  void Timer1_Timer() override;
 
   // The Open box (tests answer it). Nothing: cancelled.
   std::function<std::optional<std::filesystem::path>()> choose_file;
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-
  private:
   ryvale::Database& db_;
   ryvale::exchange::CsvImport import_;
-  bool running_ = false;
 };
 
 namespace ryvale::gui {

@@ -1,12 +1,10 @@
 #include "gui/exchange/mark5_dialogs.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -22,19 +20,12 @@
 namespace fs = std::filesystem;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::WaitCursor;
 
 namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-constexpr const char* kNothingImported = "取込を中止しました。データは取り込まれていません。";
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void SetFace(QWidget* w, const char* family, const char* japanese, int points) {
   QFont f = w->font();
@@ -165,7 +156,7 @@ void Frm9250::cmdOpen_Click() {
 // ---- Frm9260 ------------------------------------------------------------------------------------
 
 Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
-    : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db), import_(db) {
+    : ImportRunWindow(owner), db_(db), import_(db) {
   setObjectName("Frm9260");
   setWindowTitle(U("ＭＡＲＫ５データインポート"));
   setModal(true);
@@ -181,10 +172,6 @@ Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
   SetFace(cmdCancel, "IPAPGothic", "IPA Pゴシック", 9);
   cmdCancel->setDefault(true);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-  Timer1 = new QTimer(this);
-  Timer1->setSingleShot(true);
-  Timer1->setInterval(1);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
   choose_folder = [this](const fs::path& start) {
     return Mod0000::SelectFolder(this, start, "フォルダを指定してください。");
@@ -193,24 +180,8 @@ Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
   ctlProgress1->progress().Refresh();
 }
 
-void Frm9260::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
-  if (!Timer1->isActive() && !running_) Timer1->start();
-}
-
-void Frm9260::closeEvent(QCloseEvent* e) {
-  // The close box waits for the run, as the close button does.
-  if (running_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
 void Frm9260::Timer1_Timer() {
-  Timer1->stop();
-  disconnect(Timer1, nullptr, this, nullptr);
-  cmdCancel->setEnabled(false);
+  BeginStart();
   const std::optional<fs::path> folder = choose_folder(ryvale::DefaultFolder);
   if (!folder || folder->empty()) {
     reject();
@@ -220,33 +191,14 @@ void Frm9260::Timer1_Timer() {
   // The folder being read, so that the operator sees what goes in.
   p.SetFileName(folder->string());
   p.Refresh();
-  running_ = true;
-  bool committed = false;
-  {
-    WaitCursor wait;
-    ryvale::exchange::ImportHooks hooks;
-    hooks.progress = &p;
-    committed = import_.Data_Import(*folder, hooks);
-  }
-  running_ = false;
-  p.SetMsg(committed ? "インポートが完了しました" : kNothingImported);
-  p.Refresh();
-  cmdCancel->setEnabled(true);
-  cmdCancel->setFocus();
+  EndRun(RunImport(
+      [&](ryvale::exchange::ImportHooks& hooks) { return import_.Data_Import(*folder, hooks); }));
 }
 
 namespace ryvale::gui {
 
-void ShowMark5Output(QWidget* owner) {
-  if (!CompetitionDb.IsOpen()) return;
-  Frm9250 dlg(CompetitionDb, owner);
-  dlg.exec();
-}
+void ShowMark5Output(QWidget* owner) { ExecOverCompetition<Frm9250>(owner); }
 
-void ShowMark5Import(QWidget* owner) {
-  if (!CompetitionDb.IsOpen()) return;
-  Frm9260 dlg(CompetitionDb, owner);
-  dlg.exec();
-}
+void ShowMark5Import(QWidget* owner) { ExecOverCompetition<Frm9260>(owner); }
 
 }  // namespace ryvale::gui

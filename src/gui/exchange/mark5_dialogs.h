@@ -12,11 +12,11 @@
 
 #include "core/database.h"
 #include "exchange/mark5_import.h"
+#include "gui/exchange/import_window.h"
 
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class ctlProgress;
 
 class Frm9250 : public QDialog {
@@ -49,30 +49,21 @@ class Frm9250 : public QDialog {
   ryvale::Database& db_;
 };
 
-class Frm9260 : public QDialog {
+class Frm9260 : public ryvale::gui::ImportRunWindow {
   Q_OBJECT
  public:
   explicit Frm9260(ryvale::Database& db, QWidget* owner = nullptr);
 
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  QTimer* Timer1 = nullptr;
-
   // The one-shot start: the folder, the run, the closing message.
-  void Timer1_Timer();
+  void Timer1_Timer() override;
 
   // The folder browser (tests answer it). Nothing: cancelled.
   std::function<std::optional<std::filesystem::path>(const std::filesystem::path& start)>
       choose_folder;
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-
  private:
   ryvale::Database& db_;
   ryvale::exchange::Mark5Import import_;
-  bool running_ = false;
 };
 
 namespace ryvale::gui {

@@ -26,13 +26,6 @@ namespace ryvale::gui {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  return b;
-}
-
 // The copies box read as the writers take it: its whole number, at least 1.
 int Copies(const QLineEdit* box) {
   const int n = box->text().trimmed().toInt();
@@ -95,27 +88,16 @@ std::vector<bool> Frm3091::Ticks() const {
 
 Frm3090::Frm3090(Database& db, QWidget* owner, output::AffiliationWriters* writers)
     : QDialog(owner, kFixedDialogFlags), db_(db) {
-  if (!writers) {
-    own_writers_ = std::make_unique<ProgramAffiliationWriters>();
-    writers = own_writers_.get();
-  }
-  writers_ = writers;
+  writers_ = GivenOrOwn<ProgramAffiliationWriters>(writers, own_writers_);
   setObjectName("Frm3090");
   setWindowTitle(QString::fromUtf8("所属別出力"));
   ApplyDialogFont(this, 10);
 
-  auto* kinds = new QGroupBox(QString::fromUtf8("出力内容"), this);
-  auto* kindBox = new QVBoxLayout(kinds);
-  for (int i = 0; i < 3; ++i) {
-    optKind[i] = new QRadioButton(QString::fromUtf8(::Frm3090::kKindCaptions[i]), kinds);
-    optKind[i]->setObjectName(QString("optKind(%1)").arg(i));
-    kindBox->addWidget(optKind[i]);
-  }
-  optKind[0]->setChecked(true);
+  QGroupBox* kinds = KindChoice(this, ::Frm3090::kKindCaptions, optKind);
   chkDoc = new QCheckBox(QString::fromUtf8("旧形式(.doc)"), this);
   chkDoc->setObjectName("chkDoc");
-  // The writers of the older .doc form decide whether it can be chosen.
-  chkDoc->setEnabled(writers_->OldFormBuilt());
+  // The writers of the older .doc form decide whether it can be chosen, kind by kind.
+  chkDoc->setEnabled(writers_->OldFormBuiltFor(output::kTeamResults));
   chkNoDNS = new QCheckBox(QString::fromUtf8("棄権･欠場は出力しない"), this);
   chkNoDNS->setObjectName("chkNoDNS");
 
@@ -129,16 +111,9 @@ Frm3090::Frm3090(Database& db, QWidget* owner, output::AffiliationWriters* write
   cboPrinter->setObjectName("cboPrinter");
   cboPrinter->setMinimumWidth(260);
   printerLabel->setBuddy(cboPrinter);
-  auto* busuLabel = new QLabel(QString::fromUtf8("部数(&N)"), this);
-  txtBusu = new QLineEdit(QStringLiteral("1"), this);
-  txtBusu->setObjectName("txtBusu");
-  txtBusu->setAlignment(Qt::AlignRight);
-  txtBusu->setMaxLength(2);
-  txtBusu->setFixedWidth(48);
-  busuLabel->setBuddy(txtBusu);
-  updBusu = new UpDown(txtBusu, 1, 99, this);
-  updBusu->setObjectName("updBusu");
-  updBusu->setFixedSize(18, txtBusu->sizeHint().height());
+  const CopiesBox copies = MakeCopiesBox(this);
+  txtBusu = copies.box;
+  updBusu = copies.updown;
 
   cmdSave = Button(this, "cmdSave", "保存(&S)...");
   cmdPrint = Button(this, "cmdPrint", "印刷(&P)");
@@ -157,7 +132,7 @@ Frm3090::Frm3090(Database& db, QWidget* owner, output::AffiliationWriters* write
   printRow->addWidget(printerLabel);
   printRow->addWidget(cboPrinter, 1);
   printRow->addSpacing(12);
-  printRow->addWidget(busuLabel);
+  printRow->addWidget(copies.label);
   printRow->addWidget(txtBusu);
   printRow->addWidget(updBusu);
   auto* buttons = new QHBoxLayout;
@@ -200,9 +175,7 @@ Frm3090::~Frm3090() = default;
 
 ::Frm3090::Choice Frm3090::CurrentChoice() const {
   ::Frm3090::Choice c;
-  for (int i = 0; i < 3; ++i) {
-    if (optKind[i]->isChecked()) c.kind = i;
-  }
+  c.kind = ChosenKind(optKind);
   c.old_form = chkDoc->isEnabled() && chkDoc->isChecked();
   c.no_dns = chkNoDNS->isEnabled() && chkNoDNS->isChecked();
   c.copies = Copies(txtBusu);
@@ -226,6 +199,9 @@ void Frm3090::ShowTeams() {
 void Frm3090::KindChanged() {
   // Only the results list leaves out withdrawn and absent competitors.
   chkNoDNS->setEnabled(optKind[0]->isChecked());
+  for (int i = 0; i < 3; ++i) {
+    if (optKind[i]->isChecked()) chkDoc->setEnabled(writers_->OldFormBuiltFor(i));
+  }
 }
 
 void Frm3090::cmdTeam_Click() {
@@ -248,22 +224,14 @@ void Frm3090::Output(::Frm3090::Button button) {
       if (!chosen) return;
       file = *chosen;
     } else {
-      const int index = cboPrinter->currentIndex();
-      PrinterName = index <= 0 ? std::string() : cboPrinter->currentText().toStdString();
+      TakePrinter(*cboPrinter);
     }
     ::Frm3090::Route route = ::Frm3090::RouteFor(choice, button, file);
     route.params.pmOwnerProgress = &ctlProgress1->progress();
     route.params.waiting = [] { QApplication::processEvents(); };
-    output::WriterOutcome outcome;
-    {
-      BusyGuard busy(this);
-      outcome = ::Frm3090::Run(*writers_, route);
-    }
-    TellOutcome(outcome);
-    if (button == ::Frm3090::Button::kSave && outcome.written && !outcome.file.empty()) {
-      written_ = outcome.file.string();
-      cmdOpen->setEnabled(true);
-    }
+    const output::WriterOutcome outcome =
+        RunWriter(this, [&] { return ::Frm3090::Run(*writers_, route); });
+    if (button == ::Frm3090::Button::kSave) KeepWrittenFile(outcome, written_, cmdOpen);
   });
 }
 

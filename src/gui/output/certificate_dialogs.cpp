@@ -19,6 +19,7 @@
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
+#include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
 #include "gui/setup/up_down.h"
 
@@ -93,31 +94,20 @@ Frm9110::Frm9110(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
     fileBox->addWidget(optFile[i]);
   }
   optFile[0]->setChecked(true);
-  auto* busuLabel = new QLabel(QString::fromUtf8("部数(&N)"), this);
-  txtBusu = new QLineEdit(QStringLiteral("1"), this);
-  txtBusu->setObjectName("txtBusu");
-  txtBusu->setAlignment(Qt::AlignRight);
-  txtBusu->setMaxLength(2);
-  txtBusu->setFixedWidth(48);
-  busuLabel->setBuddy(txtBusu);
-  updBusu = new UpDown(txtBusu, 1, 99, this);
-  updBusu->setObjectName("updBusu");
-  updBusu->setFixedSize(18, txtBusu->sizeHint().height());
+  const CopiesBox copies = MakeCopiesBox(this);
+  txtBusu = copies.box;
+  updBusu = copies.updown;
   cmdPrint = new QPushButton(QString::fromUtf8("印刷(&P)"), this);
   cmdPrint->setObjectName("cmdPrint");
   cmdPrint->setDefault(true);
-  cmdPreview = new QPushButton(QString::fromUtf8("プレビュー(&V)"), this);
-  cmdPreview->setObjectName("cmdPreview");
-  cmdPreview->setAutoDefault(false);
-  cmdClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-  cmdClose->setObjectName("cmdClose");
-  cmdClose->setAutoDefault(false);
+  cmdPreview = Button(this, "cmdPreview", "プレビュー(&V)");
+  cmdClose = Button(this, "cmdClose", "閉じる");
 
   auto* eventRow = new QHBoxLayout;
   eventRow->addWidget(eventLabel);
   eventRow->addWidget(cboShmk, 1);
   auto* busuRow = new QHBoxLayout;
-  busuRow->addWidget(busuLabel);
+  busuRow->addWidget(copies.label);
   busuRow->addWidget(txtBusu);
   busuRow->addWidget(updBusu);
   busuRow->addStretch();

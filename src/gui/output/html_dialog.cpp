@@ -19,36 +19,14 @@
 
 namespace ryvale::gui {
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  return b;
-}
-
-}  // namespace
-
 Frm3050::Frm3050(Database& db, QWidget* owner, output::HtmlWriters* writers)
     : QDialog(owner, kFixedDialogFlags), db_(db) {
-  if (!writers) {
-    own_writers_ = std::make_unique<ProgramHtmlWriters>();
-    writers = own_writers_.get();
-  }
-  writers_ = writers;
+  writers_ = GivenOrOwn<ProgramHtmlWriters>(writers, own_writers_);
   setObjectName("Frm3050");
   setWindowTitle(QString::fromUtf8("HTML出力"));
   ApplyDialogFont(this, 10);
 
-  auto* kinds = new QGroupBox(QString::fromUtf8("出力内容"), this);
-  auto* kindBox = new QVBoxLayout(kinds);
-  for (int i = 0; i < 5; ++i) {
-    optKind[i] = new QRadioButton(QString::fromUtf8(::Frm3050::kKindCaptions[i]), kinds);
-    optKind[i]->setObjectName(QString("optKind(%1)").arg(i));
-    kindBox->addWidget(optKind[i]);
-  }
-  optKind[0]->setChecked(true);
+  QGroupBox* kinds = KindChoice(this, ::Frm3050::kKindCaptions, optKind);
   chkIndex = new QCheckBox(QString::fromUtf8("先頭に各種目へのリンクをつける"), this);
   chkIndex->setObjectName("chkIndex");
   chkDistOpen = new QCheckBox(QString::fromUtf8("オープンを着順に入れない"), this);
@@ -106,41 +84,23 @@ Frm3050::Frm3050(Database& db, QWidget* owner, output::HtmlWriters* writers)
 
 Frm3050::~Frm3050() = default;
 
-void Frm3050::KindChanged() {
-  int kind = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (optKind[i]->isChecked()) kind = i;
-  }
-  chkIndex->setEnabled(::Frm3050::IndexAllowed(kind));
-}
+void Frm3050::KindChanged() { chkIndex->setEnabled(::Frm3050::IndexAllowed(ChosenKind(optKind))); }
 
-void Frm3050::ShowEvents() {
-  const size_t n = SelectedEvents.empty() || SelectedEvents[0] == 0 ? 0 : SelectedEvents.size() - 1;
-  lblEvents->setText(n == 0 ? QString::fromUtf8("全種目")
-                            : QString::fromUtf8("%1種目を選択").arg(n));
-}
+void Frm3050::ShowEvents() { lblEvents->setText(ChosenEventsCaption()); }
 
 void Frm3050::cmdOutput_Click() {
   TracedVoid("Frm3050.cmdOutput_Click", [&] {
     ::Frm3050::Choice c;
-    for (int i = 0; i < 5; ++i) {
-      if (optKind[i]->isChecked()) c.kind = i;
-    }
+    c.kind = ChosenKind(optKind);
     c.index = chkIndex->isChecked();
     c.dist_open = chkDistOpen->isChecked();
     const std::optional<std::string> file = ask_file(
         this, ::Frm3050::kHtmlFilter, written_.empty() ? std::string("index.htm") : written_);
     if (!file) return;
-    output::WriterOutcome outcome;
-    {
-      BusyGuard busy(this);
-      outcome = writers_->Frm6120(::Frm3050::Params(c, *file, &ctlProgress1->progress()));
-    }
-    TellOutcome(outcome);
-    if (outcome.written && !outcome.file.empty()) {
-      written_ = outcome.file.string();
-      cmdOpen->setEnabled(true);
-    }
+    const output::WriterOutcome outcome = RunWriter(this, [&] {
+      return writers_->Frm6120(::Frm3050::Params(c, *file, &ctlProgress1->progress()));
+    });
+    KeepWrittenFile(outcome, written_, cmdOpen);
   });
 }
 

@@ -1,9 +1,16 @@
 #include "gui/output/output_common.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "core/globals.h"
 #include "core/prompter.h"
@@ -11,8 +18,10 @@
 #include "gui/output/frm6100.h"
 #include "gui/output/frm6120.h"
 #include "gui/output/frm9460.h"
+#include "gui/setup/up_down.h"
 #include "office/office_service.h"
 #include "output/affiliation_lists.h"
+#include "output/entry_confirmation_doc.h"
 
 namespace ryvale::gui {
 
@@ -67,6 +76,76 @@ void OpenWrittenFile(QWidget* dialog, const std::string& file) {
     o.message = r.message;
   }
   TellOutcome(o);
+}
+
+output::WriterOutcome RunWriter(QWidget* dialog,
+                                const std::function<output::WriterOutcome()>& run) {
+  output::WriterOutcome outcome;
+  {
+    BusyGuard busy(dialog);
+    outcome = run();
+  }
+  TellOutcome(outcome);
+  return outcome;
+}
+
+void KeepWrittenFile(const output::WriterOutcome& outcome, std::string& written,
+                     QPushButton* open) {
+  if (!outcome.written || outcome.file.empty()) return;
+  written = outcome.file.string();
+  open->setEnabled(true);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QGroupBox* KindChoice(QWidget* parent, const char* const* captions, QRadioButton** buttons, int n) {
+  auto* kinds = new QGroupBox(QString::fromUtf8("出力内容"), parent);
+  auto* kindBox = new QVBoxLayout(kinds);
+  for (int i = 0; i < n; ++i) {
+    buttons[i] = new QRadioButton(QString::fromUtf8(captions[i]), kinds);
+    buttons[i]->setObjectName(QString("optKind(%1)").arg(i));
+    kindBox->addWidget(buttons[i]);
+  }
+  buttons[0]->setChecked(true);
+  return kinds;
+}
+
+int ChosenKind(QRadioButton* const* buttons, int n) {
+  int kind = 0;
+  for (int i = 0; i < n; ++i) {
+    if (buttons[i]->isChecked()) kind = i;
+  }
+  return kind;
+}
+
+CopiesBox MakeCopiesBox(QWidget* parent) {
+  CopiesBox c;
+  c.label = new QLabel(QString::fromUtf8("部数(&N)"), parent);
+  c.box = new QLineEdit(QStringLiteral("1"), parent);
+  c.box->setObjectName("txtBusu");
+  c.box->setAlignment(Qt::AlignRight);
+  c.box->setMaxLength(2);
+  c.box->setFixedWidth(48);
+  c.label->setBuddy(c.box);
+  c.updown = new UpDown(c.box, 1, 99, parent);
+  c.updown->setObjectName("updBusu");
+  c.updown->setFixedSize(18, c.box->sizeHint().height());
+  return c;
+}
+
+void TakePrinter(const QComboBox& box) {
+  const int index = box.currentIndex();
+  PrinterName = index <= 0 ? std::string() : box.currentText().toStdString();
+}
+
+QString ChosenEventsCaption() {
+  const size_t n = SelectedEvents.empty() || SelectedEvents[0] == 0 ? 0 : SelectedEvents.size() - 1;
+  return n == 0 ? QString::fromUtf8("全種目") : QString::fromUtf8("%1種目を選択").arg(n);
 }
 
 namespace {
@@ -166,8 +245,19 @@ output::WriterOutcome ProgramAffiliationWriters::Frm6110(const output::Affiliati
   return FromWord(RunWordAffiliationDirect(std::move(w)), p.pmstrFileName);
 }
 
-output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams&) {
-  return Missing();
+output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::AffiliationParams& p) {
+  if (!CompetitionDb.IsOpen()) return {};
+  ::Frm9330::Params run;
+  static_cast<output::AffiliationParams&>(run) = p;
+  if (!run.waiting) run.waiting = [] { QApplication::processEvents(); };
+  ::Frm9330::Writer writer(CompetitionDb, std::move(run));
+  return writer.Timer1_Timer();
+}
+
+bool ProgramAffiliationWriters::OldFormBuilt() const { return ::Frm9330::ExecWordBuilt(); }
+
+bool ProgramAffiliationWriters::OldFormBuiltFor(int kind) const {
+  return kind == output::kTeamCheckList ? ::Frm9330::ExecWordBuilt() : true;
 }
 
 output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams& p) {

@@ -5,15 +5,27 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "output/writer_ports.h"
 
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace ryvale::gui {
+
+class UpDown;
 
 inline QString U(const std::string& s) { return QString::fromStdString(s); }
 
@@ -45,6 +57,51 @@ void TellOutcome(const output::WriterOutcome& outcome);
 // Opens a file written by a dialog with the desktop's program for it ("ファイルを開く").
 void OpenWrittenFile(QWidget* dialog, const std::string& file);
 
+// A writer run from a dialog: the dialog held still meanwhile (BusyGuard), then a failed
+// after-action told (TellOutcome).
+output::WriterOutcome RunWriter(QWidget* dialog, const std::function<output::WriterOutcome()>& run);
+// A file the run wrote becomes the one "ファイルを開く" opens, and the button comes on.
+void KeepWrittenFile(const output::WriterOutcome& outcome, std::string& written, QPushButton* open);
+
+// The writers given, or the program's own, made into `own`, when none are given.
+template <typename Own, typename Writers, typename... Args>
+Writers* GivenOrOwn(Writers* given, std::unique_ptr<Writers>& own, Args&&... args) {
+  if (given) return given;
+  own = std::make_unique<Own>(std::forward<Args>(args)...);
+  return own.get();
+}
+
+// A button named for the tests that does not become the default when it has the focus.
+QPushButton* Button(QWidget* parent, const char* name, const char* caption);
+
+// The group "出力内容" of the kinds' option buttons ("optKind(0)", ...), the first one chosen.
+QGroupBox* KindChoice(QWidget* parent, const char* const* captions, QRadioButton** buttons, int n);
+template <size_t N, typename Captions>
+QGroupBox* KindChoice(QWidget* parent, const Captions& captions,
+                      std::array<QRadioButton*, N>& buttons) {
+  return KindChoice(parent, std::data(captions), buttons.data(), static_cast<int>(N));
+}
+// The kind whose option button is chosen; 0 when none is.
+int ChosenKind(QRadioButton* const* buttons, int n);
+template <size_t N>
+int ChosenKind(const std::array<QRadioButton*, N>& buttons) {
+  return ChosenKind(buttons.data(), static_cast<int>(N));
+}
+
+// "部数(&N)" over a box of 1 to 99 copies ("txtBusu", starting at 1) and its up-down ("updBusu").
+struct CopiesBox {
+  QLabel* label;
+  QLineEdit* box;
+  UpDown* updown;
+};
+CopiesBox MakeCopiesBox(QWidget* parent);
+
+// The printer chosen in the box becomes PrinterName; its first line, the default printer, none.
+void TakePrinter(const QComboBox& box);
+
+// What the dialogs show of SelectedEvents: "全種目", or how many events are chosen.
+QString ChosenEventsCaption();
+
 // The programme and results writer run directly, into the caller's progress panel.
 class DirectProgrammeWriters : public output::ProgrammeWriters {
  public:
@@ -71,7 +128,8 @@ class ProgramAffiliationWriters : public output::AffiliationWriters {
   output::WriterOutcome Frm9470(const output::AffiliationParams& p) override;
   output::WriterOutcome Frm6110(const output::AffiliationParams& p) override;
   output::WriterOutcome Frm9330(const output::AffiliationParams& p) override;
-  bool OldFormBuilt() const override { return false; }
+  bool OldFormBuilt() const override;
+  bool OldFormBuiltFor(int kind) const override;
 };
 
 // The web page writer as this program binds it.

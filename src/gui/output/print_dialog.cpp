@@ -26,11 +26,7 @@ namespace ryvale::gui {
 Frm3070::Frm3070(Database& db, std::string viewDigit, QWidget* owner,
                  output::ProgrammeWriters* writers)
     : QDialog(owner, kFixedDialogFlags), db_(db), view_(std::move(viewDigit)) {
-  if (!writers) {
-    own_writers_ = std::make_unique<WindowProgrammeWriters>(owner);
-    writers = own_writers_.get();
-  }
-  writers_ = writers;
+  writers_ = GivenOrOwn<WindowProgrammeWriters>(writers, own_writers_, owner);
   setObjectName("Frm3070");
   setWindowTitle(QString::fromUtf8("印刷"));
   ApplyDialogFont(this, 10);
@@ -90,12 +86,8 @@ Frm3070::Frm3070(Database& db, std::string viewDigit, QWidget* owner,
   cmdPrint = new QPushButton(QString::fromUtf8("印刷(&P)"), this);
   cmdPrint->setObjectName("cmdPrint");
   cmdPrint->setDefault(true);
-  cmdPreview = new QPushButton(QString::fromUtf8("プレビュー(&V)"), this);
-  cmdPreview->setObjectName("cmdPreview");
-  cmdPreview->setAutoDefault(false);
-  cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setAutoDefault(false);
+  cmdPreview = Button(this, "cmdPreview", "プレビュー(&V)");
+  cmdCancel = Button(this, "cmdCancel", "キャンセル");
 
   auto* left = new QVBoxLayout;
   left->addWidget(kinds);
@@ -166,8 +158,7 @@ void Frm3070::Output(bool preview) {
   TracedVoid("Frm3070.cmdPrint_Click", [&] {
     // The documents are converted and printed through LibreOffice: without it nothing runs.
     if (!Mod0200::CheckWord()) return;
-    const int index = cboPrinter->currentIndex();
-    PrinterName = index <= 0 ? std::string() : cboPrinter->currentText().toStdString();
+    TakePrinter(*cboPrinter);
     ::Frm3070::Choice c;
     c.results = optSelect0->isChecked();
     c.event_kind = event_kind_;

@@ -22,24 +22,9 @@
 
 namespace ryvale::gui {
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  b->setAutoDefault(false);
-  return b;
-}
-
-}  // namespace
-
 Frm3010::Frm3010(Database& db, QWidget* owner, output::ProgrammeWriters* writers)
     : QDialog(owner, kFixedDialogFlags), db_(db) {
-  if (!writers) {
-    own_writers_ = std::make_unique<DirectProgrammeWriters>();
-    writers = own_writers_.get();
-  }
-  writers_ = writers;
+  writers_ = GivenOrOwn<DirectProgrammeWriters>(writers, own_writers_);
   setObjectName("Frm3010");
   ApplyDialogFont(this, 10);
 
@@ -159,11 +144,7 @@ void Frm3010::Form_Load() {
   ShowEvents();
 }
 
-void Frm3010::ShowEvents() {
-  const size_t n = SelectedEvents.empty() || SelectedEvents[0] == 0 ? 0 : SelectedEvents.size() - 1;
-  lblEvents->setText(n == 0 ? QString::fromUtf8("全種目")
-                            : QString::fromUtf8("%1種目を選択").arg(n));
-}
+void Frm3010::ShowEvents() { lblEvents->setText(ChosenEventsCaption()); }
 
 void Frm3010::cmdSelEvents_Click() {
   SelectEvents(this, db_);
@@ -204,17 +185,11 @@ void Frm3010::Output(bool preview) {
     }
     ::Frm3010::Route route = ::Frm3010::RouteFor(c, writers_->Frm6100Built());
     route.params.pmOwnerProgress = &ctlProgress1->progress();
-    output::WriterOutcome outcome;
-    {
-      BusyGuard busy(this);
-      outcome = route.writer == ::Frm3010::Writer::kFrm6100 ? writers_->Frm6100(route.params)
-                                                            : writers_->Frm9460(route.params);
-    }
-    TellOutcome(outcome);
-    if (!preview && outcome.written && !outcome.file.empty()) {
-      written_ = outcome.file.string();
-      cmdOpen->setEnabled(true);
-    }
+    const output::WriterOutcome outcome = RunWriter(this, [&] {
+      return route.writer == ::Frm3010::Writer::kFrm6100 ? writers_->Frm6100(route.params)
+                                                         : writers_->Frm9460(route.params);
+    });
+    if (!preview) KeepWrittenFile(outcome, written_, cmdOpen);
   });
 }
 

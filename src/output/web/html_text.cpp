@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/utf8.h"
 
 namespace ryvale::web {
 namespace {
@@ -34,28 +35,12 @@ const std::vector<uint16_t>& RoundTripCodes() {
 
 // The character at text[i] and its length; a malformed sequence is U+FFFD of one byte.
 char32_t NextChar(std::string_view text, size_t i, size_t& len) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  len = 1;
-  int more = 0;
   char32_t cp = 0;
-  char32_t least = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    more = 1, cp = c & 0x1F, least = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    more = 2, cp = c & 0x0F, least = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    more = 3, cp = c & 0x07, least = 0x10000;
-  } else {
+  len = utf8::Sequence(text, i, cp);
+  if (len == 0) {
+    len = 1;
     return 0xFFFD;
   }
-  if (i + more >= text.size()) return 0xFFFD;
-  for (int k = 1; k <= more; ++k) {
-    const unsigned char t = static_cast<unsigned char>(text[i + k]);
-    if ((t & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  len = static_cast<size_t>(more) + 1;
   return cp;
 }
 

@@ -7,9 +7,6 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
-#include "core/relay_order.h"
-#include "core/result_values.h"
-#include "core/text_utils.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web/web_writer.h"
@@ -17,28 +14,22 @@
 #include "ranking/overall_ranking.h"
 
 using ryvale::Statement;
-using ryvale::web::AppendCell;
 using ryvale::web::Cell;
 using ryvale::web::HtmlText;
 using ryvale::web::kBackLink;
+using ryvale::web::kNoDivision;
+using ryvale::web::NameCell;
 using ryvale::web::OrNbsp;
-using ryvale::web::Trim;
+using ryvale::web::TeamCell;
+using ryvale::web::TrackCols;
+using ryvale::web::TrackPlaceCell;
+using ryvale::web::TrackResultCell;
 
 namespace Frm6120 {
 
 namespace {
 
-constexpr const char* kNoDivision = "xxxxxxxxxxxxxxxxxxxxx";
-
 int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
-
-std::string Person(const Statement& st, int name) {
-  return HtmlText(Mod0000::SqueezeSpaces(st.Text(name)));
-}
-
-std::string Team(const Statement& st, int team, int ken) {
-  return HtmlText(ryvale::web::WithPrefecture(st.Text(team), st.Text(ken)));
-}
 
 }  // namespace
 
@@ -89,41 +80,60 @@ static std::optional<std::string> RoundFlags(ryvale::Database& db, int32_t event
 }
 
 int16_t Writer::OutSoku1(int32_t eventId, int32_t round) {
-  return ryvale::Traced("Frm6120.OutSoku1", int16_t{0}, [&]() -> int16_t {
-    RankRound(eventId, round);
-    const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
-    if (!flags) {
-      Line(kBackLink);
-      return 0;
-    }
-    Line("<H2>" + mstrCaption + "</H2>");
-    // Complete only when there are heats and every one is recorded.
-    int16_t status = flags->empty() ? 0 : 2;
-    for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
-    RoundRows rows{
-        db_,
-        ryvale::web::IndividualResultColumns() + Mod0200::QuerySql("トラック記録抽出個人") +
-            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL" +
-            (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
-                                   : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
-        eventId, round};
-    const size_t n = flags->size();
-    for (size_t i = 1; i <= n; ++i) {
-      const int d = DigitValue((*flags)[i - 1]);
-      const int32_t heat = static_cast<int32_t>(i);
-      if (d & 2) {
-        OutSoku1_Result(eventId, round, heat, status == 2 && mblnPassDisp, rows);
-      } else if (d & 4) {
-        OutSoku1_Entry(eventId, round, heat);
-      } else {
-        if (mintHeats[round] > 1) Line("【" + std::to_string(i) + "組】<br>");
-        Line("<font color='gray'><b>エントリー未確定</b></font><br>");
-      }
-      RowProgress(static_cast<double>(i) / n);
-    }
+  return ryvale::Traced("Frm6120.OutSoku1", int16_t{0},
+                        [&]() -> int16_t { return TrackBulletin(eventId, round, false); });
+}
+
+int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
+  return ryvale::Traced("Frm6120.OutSoku2", int16_t{0},
+                        [&]() -> int16_t { return TrackBulletin(eventId, round, true); });
+}
+
+int16_t Writer::TrackBulletin(int32_t eventId, int32_t round, bool relay) {
+  RankRound(eventId, round);
+  const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
+  if (!flags) {
     Line(kBackLink);
-    return status;
-  });
+    return 0;
+  }
+  Line("<H2>" + mstrCaption + "</H2>");
+  // Complete only when there are heats and every one is recorded.
+  int16_t status = flags->empty() ? 0 : 2;
+  for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
+  RoundRows rows{
+      db_,
+      (relay ? ryvale::web::RelayResultColumns() + Mod0200::QuerySql("トラック記録抽出リレー") +
+                   ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL"
+             : ryvale::web::IndividualResultColumns() + Mod0200::QuerySql("トラック記録抽出個人") +
+                   ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [マスタ外] IS NOT NULL") +
+          (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
+                                 : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
+      eventId, round};
+  const size_t n = flags->size();
+  for (size_t i = 1; i <= n; ++i) {
+    const int d = DigitValue((*flags)[i - 1]);
+    const int32_t heat = static_cast<int32_t>(i);
+    if (d & 2) {
+      const bool showPass = status == 2 && mblnPassDisp;
+      if (relay) {
+        OutSoku2_Result(eventId, round, heat, showPass, rows);
+      } else {
+        OutSoku1_Result(eventId, round, heat, showPass, rows);
+      }
+    } else if (d & 4) {
+      if (relay) {
+        OutSoku2_Entry(eventId, round, heat);
+      } else {
+        OutSoku1_Entry(eventId, round, heat);
+      }
+    } else {
+      if (mintHeats[round] > 1) Line("【" + std::to_string(i) + "組】<br>");
+      Line("<font color='gray'><b>エントリー未確定</b></font><br>");
+    }
+    RowProgress(static_cast<double>(i) / n);
+  }
+  Line(kBackLink);
+  return status;
 }
 
 void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
@@ -159,27 +169,15 @@ void Writer::OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool 
       kTeam,
       kKen
     };
+    const TrackCols tc{kHeat, kPlace, kTime, kStatus, kRemark, kNext, kHeatPlace};
     rows.ForHeat(heat, [&](const Statement& st) {
-      std::string result = Mod0000::FormatTime(st.OptInt64(kTime), mintTimeDisplay, mintUnit);
-      if (showPass) result += ryvale::web::PassMark(st.OptInt64(kNext));
-      result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(kStatus))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(kRemark))));
-      std::string placeText;
-      if (!st.IsNull(kPlace) && !st.IsNull(kTime)) {
-        if (p_.pmbytDistOpen == 1) {
-          placeText = Cell(st, kHeatPlace);
-          if (placeText.empty()) placeText = "OP";
-        } else {
-          placeText = Cell(st, kPlace);
-        }
-      }
-      const std::string who = Person(st, kName);
+      const std::string result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, showPass);
+      const std::string placeText = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
+      const std::string who = NameCell(st, kName);
       if (who.empty()) return;
       Line("<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) + "</td><td>" + who +
-           "</td><td>" + OrNbsp(Cell(st, kGrade)) + "</td><td>" + OrNbsp(Team(st, kTeam, kKen)) +
-           "</td></tr>");
+           "</td><td>" + OrNbsp(Cell(st, kGrade)) + "</td><td>" +
+           OrNbsp(TeamCell(st, kTeam, kKen)) + "</td></tr>");
     });
     Line("</table>");
   });
@@ -191,60 +189,27 @@ void Writer::OutSoku1_Entry(int32_t eventId, int32_t round, int32_t heat) {
         "SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
         " ORDER BY [組],[レーン]");
     st.BindAll(eventId, round, heat);
-    Line((mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : std::string()) +
-         "<font color='blue'><b>スタートリスト</b></font><br>");
-    Line("<table border=1>");
-    Line(ryvale::web::kEntryCols);
-    const int lane = st.ColumnIndex("レーン"), bib = st.ColumnIndex("ナンバー"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県"),
-              attendance = st.ColumnIndex("参考記録");
-    while (st.Step()) {
-      const bool absent = st.Text(attendance) == "欠場";
-      Line((absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
-                   : "<tr><td>" + OrNbsp(Cell(st, lane)) + "</td>") +
-           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(Person(st, name)) + "</td><td>" +
-           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) + "</td></tr>");
-    }
-    Line("</table>");
+    EntryTable(st, mintHeats[round] > 1 ? "【" + std::to_string(heat) + "組】" : std::string(),
+               "レーン", "参考記録");
   });
 }
 
-int16_t Writer::OutSoku2(int32_t eventId, int32_t round) {
-  return ryvale::Traced("Frm6120.OutSoku2", int16_t{0}, [&]() -> int16_t {
-    RankRound(eventId, round);
-    const std::optional<std::string> flags = RoundFlags(db_, eventId, round);
-    if (!flags) {
-      Line(kBackLink);
-      return 0;
-    }
-    Line("<H2>" + mstrCaption + "</H2>");
-    int16_t status = flags->empty() ? 0 : 2;
-    for (char c : *flags) status = static_cast<int16_t>(status & DigitValue(c));
-    RoundRows rows{
-        db_,
-        ryvale::web::RelayResultColumns() + Mod0200::QuerySql("トラック記録抽出リレー") +
-            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [チーム名] IS NOT NULL" +
-            (p_.pmbytDistOpen != 0 ? " ORDER BY [組],[総合順補正],[画面表示順]"
-                                   : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順]"),
-        eventId, round};
-    const size_t n = flags->size();
-    for (size_t i = 1; i <= n; ++i) {
-      const int d = DigitValue((*flags)[i - 1]);
-      const int32_t heat = static_cast<int32_t>(i);
-      if (d & 2) {
-        OutSoku2_Result(eventId, round, heat, status == 2 && mblnPassDisp, rows);
-      } else if (d & 4) {
-        OutSoku2_Entry(eventId, round, heat);
-      } else {
-        if (mintHeats[round] > 1) Line("【" + std::to_string(i) + "組】<br>");
-        Line("<font color='gray'><b>エントリー未確定</b></font><br>");
-      }
-      RowProgress(static_cast<double>(i) / n);
-    }
-    Line(kBackLink);
-    return status;
-  });
+void Writer::EntryTable(Statement& st, const std::string& heading, const char* position,
+                        const char* absence) {
+  Line(heading + "<font color='blue'><b>スタートリスト</b></font><br>");
+  Line("<table border=1>");
+  Line(ryvale::web::kEntryCols);
+  const int pos = st.ColumnIndex(position), bib = st.ColumnIndex("ナンバー"),
+            name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
+            team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県"),
+            absent = st.ColumnIndex(absence);
+  while (st.Step()) {
+    Line((st.Text(absent) == "欠場" ? std::string("<tr bgcolor='gray'><td>欠</td>")
+                                    : "<tr><td>" + OrNbsp(Cell(st, pos)) + "</td>") +
+         "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(NameCell(st, name)) + "</td><td>" +
+         OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) + "</td></tr>");
+  }
+  Line("</table>");
 }
 
 void Writer::OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
@@ -272,35 +237,13 @@ void Writer::OutSoku2_Result(int32_t eventId, int32_t round, int32_t heat, bool 
       kNames
     };
     constexpr int kGrades = kNames + 8;
+    const TrackCols tc{kHeat, kPlace, kTime, kStatus, kRemark, kNext, kHeatPlace};
     rows.ForHeat(heat, [&](const Statement& st) {
-      std::string result = Mod0000::FormatTime(st.OptInt64(kTime), mintTimeDisplay, mintUnit);
-      if (showPass) result += ryvale::web::PassMark(st.OptInt64(kNext));
-      result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(kStatus))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(kRemark))));
-      std::string placeText;
-      if (!st.IsNull(kPlace) && !st.IsNull(kTime)) {
-        if (p_.pmbytDistOpen == 1) {
-          placeText = Cell(st, kHeatPlace);
-          if (placeText.empty()) placeText = "OP";
-        } else {
-          placeText = Cell(st, kPlace);
-        }
-      }
-      Mod0160::Set_OrderTbl(st);
-      std::string line = "<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) +
-                         "</td><td>" + OrNbsp(Team(st, kTeam, kKen)) + "</td>";
-      for (int leg = 1; leg <= 4; ++leg) {
-        const int m = Mod0160::Get_MemberIdx(leg);
-        std::string runner;
-        if (m > 0) {
-          runner =
-              HtmlText(Mod0000::SqueezeSpaces(st.Text(kNames + m - 1)) + st.Text(kGrades + m - 1));
-        }
-        line += "<td>" + OrNbsp(runner) + "</td>";
-      }
-      Line(line + "</tr>");
+      const std::string result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, showPass);
+      const std::string placeText = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
+      Line("<tr><td>" + OrNbsp(placeText) + "</td><td>" + OrNbsp(result) + "</td><td>" +
+           OrNbsp(TeamCell(st, kTeam, kKen)) + "</td>" +
+           ryvale::web::LegCells(st, kNames, kGrades) + "</tr>");
     });
     Line("</table>");
   });
@@ -337,11 +280,9 @@ void Writer::OutSoku2_Entry(int32_t eventId, int32_t round, int32_t heat) {
       const bool absent = st.Text(attendance) == "欠場";
       std::string line = absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
                                 : "<tr><td>" + OrNbsp(Cell(st, lane)) + "</td>";
-      line += "<td>" + OrNbsp(Team(st, team, ken)) + "</td>";
+      line += "<td>" + OrNbsp(TeamCell(st, team, ken)) + "</td>";
       for (int m = 0; m < members; ++m) {
-        line += "<td>" +
-                OrNbsp(HtmlText(Mod0000::SqueezeSpaces(st.Text(names[m])) + st.Text(grades[m]))) +
-                "</td>";
+        line += "<td>" + OrNbsp(ryvale::web::RunnerCell(st, names[m], grades[m])) + "</td>";
       }
       Line(line + "</tr>");
     }
@@ -384,18 +325,11 @@ void Writer::OutSoku3_Result(int32_t eventId) {
                     : " ORDER BY [順位補正], [記録] DESC, [試技順]"));
     st.BindAll(eventId);
     Line("<font color='red'><b>結果</b></font><br>");
-    const int division = st.ColumnIndex("集計部門"), rank = st.ColumnIndex("順位"),
-              mark = st.ColumnIndex("記録"), windCol = st.ColumnIndex("風"),
-              official = st.ColumnIndex("公認記録"), officialWind = st.ColumnIndex("公認風"),
-              status = st.ColumnIndex("失格棄権"), remark = st.ColumnIndex("備考"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県");
+    const int division = st.ColumnIndex("集計部門"), name = st.ColumnIndex("競技者名"),
+              grade = st.ColumnIndex("学年"), team = st.ColumnIndex("所属"),
+              ken = st.ColumnIndex("都道府県");
+    const ryvale::web::FieldCols fc = ryvale::web::FieldCols::Of(st);
     std::string previous = kNoDivision;
-    auto markLine = [&](int markCol, int wCol) {
-      const std::optional<int64_t> w = st.OptInt64(wCol);
-      return ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(markCol), mintTimeDisplay) +
-                                " " + (w ? ryvale::web::WindText(*w, " ") : std::string()));
-    };
     while (st.Step()) {
       const std::string div = byDivision ? st.Text(division) : std::string();
       if (div != previous) {
@@ -405,23 +339,12 @@ void Writer::OutSoku3_Result(int32_t eventId) {
         Line(ryvale::web::kResultCols);
         previous = div;
       }
-      std::string result;
-      if (mblnWind) {
-        result = HtmlText(markLine(mark, windCol));
-        const std::string off = HtmlText(markLine(official, officialWind));
-        if (!off.empty()) result += "<br><nobr>公認" + off + "</nobr>";
-      } else {
-        result = HtmlText(
-            ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(mark), mintTimeDisplay)));
-      }
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(status))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(remark))));
-      const std::string place = !st.IsNull(rank) && !st.IsNull(mark) ? Cell(st, rank) : "";
-      const std::string who = Person(st, name);
+      const std::string result = ryvale::web::FieldResultCell(st, fc, mblnWind, mintTimeDisplay);
+      const std::string place = ryvale::web::FieldPlaceCell(st, fc);
+      const std::string who = NameCell(st, name);
       if (who.empty()) continue;
       Line("<tr><td>" + OrNbsp(place) + "</td><td>" + OrNbsp(result) + "</td><td>" + who +
-           "</td><td>" + OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) +
+           "</td><td>" + OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(TeamCell(st, team, ken)) +
            "</td></tr>");
     }
     if (previous != kNoDivision) Line("</table>");
@@ -433,21 +356,7 @@ void Writer::OutSoku3_Entry(int32_t eventId) {
     Statement st =
         db_.Prepare("SELECT * FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [試技順]");
     st.BindAll(eventId);
-    Line("<font color='blue'><b>スタートリスト</b></font><br>");
-    Line("<table border=1>");
-    Line(ryvale::web::kEntryCols);
-    const int order = st.ColumnIndex("試技順"), bib = st.ColumnIndex("ナンバー"),
-              name = st.ColumnIndex("競技者名"), grade = st.ColumnIndex("学年"),
-              team = st.ColumnIndex("所属"), ken = st.ColumnIndex("都道府県"),
-              status = st.ColumnIndex("失格棄権");
-    while (st.Step()) {
-      const bool absent = st.Text(status) == "欠場";
-      Line((absent ? std::string("<tr bgcolor='gray'><td>欠</td>")
-                   : "<tr><td>" + OrNbsp(Cell(st, order)) + "</td>") +
-           "<td>" + OrNbsp(Cell(st, bib)) + "</td><td>" + OrNbsp(Person(st, name)) + "</td><td>" +
-           OrNbsp(Cell(st, grade)) + "</td><td>" + OrNbsp(Team(st, team, ken)) + "</td></tr>");
-    }
-    Line("</table>");
+    EntryTable(st, "", "試技順", "失格棄権");
   });
 }
 

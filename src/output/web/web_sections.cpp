@@ -6,7 +6,6 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
-#include "core/relay_order.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "output/web/html_text.h"
@@ -16,18 +15,20 @@
 #include "ranking/overall_ranking.h"
 
 using ryvale::Statement;
-using ryvale::web::AppendCell;
 using ryvale::web::Cell;
 using ryvale::web::HtmlText;
 using ryvale::web::kBackLink;
+using ryvale::web::kNoDivision;
 using ryvale::web::OrNbsp;
+using ryvale::web::TeamCell;
+using ryvale::web::TrackCols;
+using ryvale::web::TrackPlaceCell;
+using ryvale::web::TrackResultCell;
 using ryvale::web::Trim;
 
 namespace Frm6120 {
 
 namespace {
-
-constexpr const char* kNoDivision = "xxxxxxxxxxxxxxxxxxxxx";  // 21 letters: equals no division
 
 // The columns of a competitor in a row of results or entries.
 struct PersonCols {
@@ -37,73 +38,10 @@ struct PersonCols {
         team(st.ColumnIndex("所属")),
         ken(st.ColumnIndex("都道府県")) {}
   int name, grade, team, ken;
-  std::string Name(const Statement& st) const {
-    return HtmlText(Mod0000::SqueezeSpaces(st.Text(name)));
-  }
+  std::string Name(const Statement& st) const { return ryvale::web::NameCell(st, name); }
   std::string Grade(const Statement& st) const { return Cell(st, grade); }
-  std::string Team(const Statement& st) const {
-    return HtmlText(ryvale::web::WithPrefecture(st.Text(team), st.Text(ken)));
-  }
+  std::string Team(const Statement& st) const { return TeamCell(st, team, ken); }
 };
-
-// The result columns of a track row.
-struct TrackCols {
-  explicit TrackCols(const Statement& st)
-      : heat(st.ColumnIndex("組")),
-        place(st.ColumnIndex("着順")),
-        time(st.ColumnIndex("記録")),
-        status(st.ColumnIndex("失格棄権")),
-        remark(st.ColumnIndex("備考")),
-        next(st.ColumnIndex("次ラウンド進出")),
-        heatPlace(st.ColumnIndex("番組編成着順")) {}
-  int heat, place, time, status, remark, next, heatPlace;
-};
-
-// Time, qualification mark (when asked), status word and remark of a track row.
-std::string TrackResultCell(const Statement& st, const TrackCols& c, int timeDisplay, int unit,
-                            bool pass) {
-  std::string cell = Mod0000::FormatTime(st.OptInt64(c.time), timeDisplay, unit);
-  if (pass) cell += ryvale::web::PassMark(st.OptInt64(c.next));
-  cell = Trim(HtmlText(cell));
-  AppendCell(cell, HtmlText(Mod0000::StatusDisplayText(st.Text(c.status))));
-  cell = Trim(cell);
-  AppendCell(cell, HtmlText(Trim(st.Text(c.remark))));
-  return cell;
-}
-
-// The place of a track row: none without a place or a time; with open competitors left out the
-// place among the ranked ones, "OP" for the others.
-std::string TrackPlaceCell(const Statement& st, const TrackCols& c, int distOpen) {
-  if (st.IsNull(c.place) || st.IsNull(c.time)) return "";
-  if (distOpen == 1) {
-    const std::string heatPlace = Cell(st, c.heatPlace);
-    return heatPlace.empty() ? "OP" : heatPlace;
-  }
-  return Cell(st, c.place);
-}
-
-// A field mark with its wind, and the official mark, as the field result cells show them.
-std::string FieldMarkCell(const Statement& st, bool wind, int timeDisplay) {
-  const int mark = st.ColumnIndex("記録");
-  if (!wind)
-    return HtmlText(ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(mark), timeDisplay)));
-  auto line = [&](int markCol, int windCol) {
-    const std::optional<int64_t> w = st.OptInt64(windCol);
-    return ryvale::web::RTrim(Mod0000::FormatFieldMark(st.OptInt64(markCol), timeDisplay) + " " +
-                              (w ? ryvale::web::WindText(*w, " ") : std::string()));
-  };
-  const std::string markLine = HtmlText(line(mark, st.ColumnIndex("風")));
-  const std::string official = HtmlText(line(st.ColumnIndex("公認記録"), st.ColumnIndex("公認風")));
-  if (official.empty()) return markLine;
-  return markLine + "<br><nobr>公認" + official + "</nobr>";
-}
-
-// Status word and remark after a mark or a time.
-void AppendStatusRemark(std::string& cell, const Statement& st) {
-  AppendCell(cell, HtmlText(Mod0000::StatusDisplayText(st.Text(st.ColumnIndex("失格棄権")))));
-  cell = Trim(cell);
-  AppendCell(cell, HtmlText(Trim(st.Text(st.ColumnIndex("備考")))));
-}
 
 std::string Row(std::initializer_list<std::string> cells, const char* open = "<tr>") {
   std::string line = open;
@@ -146,10 +84,9 @@ void Writer::OutRec1() {
     }
     Statement& st = *rows;
     const PersonCols person(st);
-    const TrackCols tc(st);
+    const TrackCols tc = TrackCols::Of(st);
+    const ryvale::web::FieldCols fc = ryvale::web::FieldCols::Of(st);
     const int divisionCol = st.ColumnIndex("集計部門");
-    const int rankCol = st.ColumnIndex("順位");
-    const int markCol = st.ColumnIndex("記録");
 
     bool opened = false;
     int64_t openHeat = 0;
@@ -182,9 +119,8 @@ void Writer::OutRec1() {
         result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, mblnPassDisp);
         place = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
       } else {
-        result = FieldMarkCell(st, mblnWind, mintTimeDisplay);
-        AppendStatusRemark(result, st);
-        if (!st.IsNull(rankCol) && !st.IsNull(markCol)) place = Cell(st, rankCol);
+        result = ryvale::web::FieldResultCell(st, fc, mblnWind, mintTimeDisplay);
+        place = ryvale::web::FieldPlaceCell(st, fc);
       }
       const std::string name = person.Name(st);
       if (!name.empty()) {
@@ -211,14 +147,11 @@ void Writer::OutRec2() {
                                : " ORDER BY [組],[総合順補正],[画面表示順]"));
     st.BindAll(mlngEventID, mintRound);
     const double expected = static_cast<double>(mintHeats[mintRound]) * mintLanes[mintRound];
-    const TrackCols tc(st);
+    const TrackCols tc = TrackCols::Of(st);
     const int teamCol = st.ColumnIndex("チーム名");
     const int kenCol = st.ColumnIndex("都道府県");
-    int nameCol[8], gradeCol[8];
-    for (int m = 0; m < 8; ++m) {
-      nameCol[m] = st.ColumnIndex("競技者名" + std::to_string(m + 1));
-      gradeCol[m] = st.ColumnIndex("学年" + std::to_string(m + 1));
-    }
+    const int name1 = st.ColumnIndex("競技者名1");
+    const int grade1 = st.ColumnIndex("学年1");
     bool opened = false;
     int64_t openHeat = 0;
     int64_t read = 0;
@@ -236,21 +169,9 @@ void Writer::OutRec2() {
       }
       const std::string result = TrackResultCell(st, tc, mintTimeDisplay, mintUnit, mblnPassDisp);
       const std::string place = TrackPlaceCell(st, tc, p_.pmbytDistOpen);
-      const std::string team =
-          HtmlText(ryvale::web::WithPrefecture(st.Text(teamCol), st.Text(kenCol)));
-      Mod0160::Set_OrderTbl(st);
-      std::string line = "<tr><td>" + OrNbsp(place) + "</td><td>" + OrNbsp(result) + "</td><td>" +
-                         OrNbsp(team) + "</td>";
-      for (int leg = 1; leg <= 4; ++leg) {
-        const int m = Mod0160::Get_MemberIdx(leg);
-        std::string runner;
-        if (m > 0) {
-          runner =
-              HtmlText(Mod0000::SqueezeSpaces(st.Text(nameCol[m - 1])) + st.Text(gradeCol[m - 1]));
-        }
-        line += "<td>" + OrNbsp(runner) + "</td>";
-      }
-      Line(line + "</tr>");
+      Line("<tr><td>" + OrNbsp(place) + "</td><td>" + OrNbsp(result) + "</td><td>" +
+           OrNbsp(TeamCell(st, teamCol, kenCol)) + "</td>" +
+           ryvale::web::LegCells(st, name1, grade1) + "</tr>");
       ++read;
       RowProgress(expected > 0 ? read / expected : 0);
     }
@@ -281,7 +202,7 @@ void Writer::OutRec3() {
     const std::map<int64_t, std::optional<int64_t>> winds =
         individual && mblnWind ? HeatWinds(mlngEventID, mintRound)
                                : std::map<int64_t, std::optional<int64_t>>();
-    const TrackCols tc(st);
+    const TrackCols tc = TrackCols::Of(st);
     const PersonCols person(st);
     const int divisionCol = st.ColumnIndex("集計部門");
     const int rankCol = st.ColumnIndex("総合順位");
@@ -310,9 +231,7 @@ void Writer::OutRec3() {
         if (w != winds.end() && w->second) result += "(" + ryvale::web::WindText(*w->second) + ")";
       }
       result = Trim(HtmlText(result));
-      AppendCell(result, HtmlText(Mod0000::StatusDisplayText(st.Text(tc.status))));
-      result = Trim(result);
-      AppendCell(result, HtmlText(Trim(st.Text(tc.remark))));
+      ryvale::web::AppendStatusRemark(result, st, tc.status, tc.remark);
       const std::string rank = Cell(st, rankCol);
       if (individual) {
         Line(Row({OrNbsp(rank), OrNbsp(result), OrNbsp(person.Name(st)), OrNbsp(person.Grade(st)),
@@ -420,10 +339,8 @@ void Writer::OutPrg2() {
         Line(cols);
         current = heat;
       }
-      std::string line =
-          "<tr><td>" + OrNbsp(Cell(st, laneCol)) + "</td><td>" +
-          OrNbsp(HtmlText(ryvale::web::WithPrefecture(st.Text(teamCol), st.Text(kenCol)))) +
-          "</td>";
+      std::string line = "<tr><td>" + OrNbsp(Cell(st, laneCol)) + "</td><td>" +
+                         OrNbsp(TeamCell(st, teamCol, kenCol)) + "</td>";
       for (int n = 1; n <= runners; ++n) {
         const std::string d = std::to_string(n);
         line += "<td>" +
@@ -474,8 +391,7 @@ void Writer::OutPrg6() {
         Line(Row({OrNbsp(Cell(st, rankCol)), OrNbsp(person.Name(st)), OrNbsp(person.Grade(st)),
                   OrNbsp(person.Team(st))}));
       } else {
-        Line(Row({OrNbsp(Cell(st, rankCol)), OrNbsp(HtmlText(ryvale::web::WithPrefecture(
-                                                 st.Text(teamCol), st.Text(person.ken))))}));
+        Line(Row({OrNbsp(Cell(st, rankCol)), OrNbsp(TeamCell(st, teamCol, person.ken))}));
       }
       ++done;
       RowProgress(static_cast<double>(done) / count);

@@ -95,6 +95,52 @@ inline std::string WithPrefecture(const std::string& team, const std::string& pr
   return ken.empty() ? team : team + "･" + ken;
 }
 
+// Compared with the division of a row: 21 letters, equal to no division.
+inline constexpr const char* kNoDivision = "xxxxxxxxxxxxxxxxxxxxx";
+
+// A competitor's name with its runs of blanks made one, escaped.
+std::string NameCell(const Statement& row, int name);
+// The affiliation with its prefecture (WithPrefecture), escaped.
+std::string TeamCell(const Statement& row, int team, int ken);
+// A relay member: the name, blanks squeezed, and the grade after it, escaped.
+std::string RunnerCell(const Statement& row, int name, int grade);
+
+// The result columns of a track row.
+struct TrackCols {
+  int heat, place, time, status, remark, next, heatPlace;
+  // By name, in any query of track results.
+  static TrackCols Of(const Statement& st);
+};
+
+// Time, qualification mark (when asked), status word and remark of a track row.
+std::string TrackResultCell(const Statement& st, const TrackCols& c, int timeDisplay, int unit,
+                            bool pass);
+
+// The place of a track row: none without a place or a time; with open competitors left out the
+// place among the ranked ones, "OP" for the others.
+std::string TrackPlaceCell(const Statement& st, const TrackCols& c, int distOpen);
+
+// Status word and remark after a mark or a time, each on a line of its own.
+void AppendStatusRemark(std::string& cell, const Statement& st, int status, int remark);
+
+// The columns of a field row that its result and place cells read.
+struct FieldCols {
+  int rank, mark, wind, official, officialWind, status, remark;
+  // By name, in any query of field results.
+  static FieldCols Of(const Statement& st);
+};
+
+// The mark, with wind measured its wind and the official mark, then status word and remark.
+std::string FieldResultCell(const Statement& st, const FieldCols& c, bool wind, int timeDisplay);
+
+// The place of a field row: its rank, none without a rank or a mark.
+std::string FieldPlaceCell(const Statement& st, const FieldCols& c);
+
+// The cells of legs 1 to 4 of a relay row, each the runner of the leg or blank. The names of
+// members 1 to 8 stand in the eight columns from name1 on, their grades from grade1 on (as
+// RelayResultColumns reads them).
+std::string LegCells(const Statement& row, int name1, int grade1);
+
 // The number of a leading run of digits ("0" & text read as a number); 0 when there is none.
 inline int64_t LeadingNumber(std::string_view text) {
   int64_t v = 0;

@@ -101,6 +101,8 @@ class Writer {
   int16_t OutSoku1(int32_t eventId, int32_t round);
   int16_t OutSoku2(int32_t eventId, int32_t round);
   void OutSoku3(int32_t eventId, int32_t round);
+  // The bulletin of a track round heat by heat, individual or relay; the round's status.
+  int16_t TrackBulletin(int32_t eventId, int32_t round, bool relay);
   // The results of one heat from the round's rows, read once per round (heats come in order).
   struct RoundRows;
   void OutSoku1_Result(int32_t eventId, int32_t round, int32_t heat, bool showPass,
@@ -111,6 +113,10 @@ class Writer {
   void OutSoku2_Entry(int32_t eventId, int32_t round, int32_t heat);
   void OutSoku3_Result(int32_t eventId);
   void OutSoku3_Entry(int32_t eventId);
+  // The start list of a heat or a field event from its entry rows after `heading`: `position` is
+  // the lane or the trial order, `absence` the column that reads "欠場" for an absent competitor.
+  void EntryTable(ryvale::Statement& st, const std::string& heading, const char* position,
+                  const char* absence);
 
   // One page line: markup and escaped texts, UTF-8; encoded here.
   void Line(std::string_view utf8);

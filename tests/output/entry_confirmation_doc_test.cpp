@@ -1,0 +1,260 @@
+// The entry confirmation list in the older .doc form: the Word-HTML work file byte for byte, what
+// it lists and how, the head template and the Word step.
+
+#include "output/entry_confirmation_doc.h"
+
+#include <gtest/gtest.h>
+
+#include "office/word_html.h"
+#include "output/text_export_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// clang-format off
+const std::vector<std::string> kWorkFile = {
+    "<html>",
+    "<head></head>",
+    "<body lang=JA style='tab-interval:42.0pt;text-justify-trim:punctuation'>",
+    "",
+    "<div class=Header3New>",
+    "<p class=clsRecord>市民大会&lt;A&amp;B&gt;[2025/05/03 - 2025/05/04 県営]</p>",
+    "<p class=clsShmk>西中</p>",
+    "<p class=clsRecord>個人種目:1 リレー種目:0</p>",
+    "</div>",
+    "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>",
+    "<div class=DetailR3New>",
+    "<p class=clsMiniLine><o:p></o:p></p>",
+    "<table border=0 cellspacing=0 cellpadding=0 style='border-collapse:collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>",
+    "<tr><td nowrap style='width:8.0mm'><p class=clsNumber>11</p></td><td nowrap style='width:20.0mm'><p class=clsNameRuby><o:p></o:p></p><p class=clsName10pt><span style='font-family:\"ＭＳ ゴシック\"'>山田  太郎</span></p></td><td nowrap style='width:4.0mm'><p class=clsGrade><span style='font-family:\"ＭＳ ゴシック\"'>3</span></p></td><td nowrap style='width:8.0mm'><p class=clsName><o:p></o:p></p></td><tr><td nowrap style='width:8.0mm'><p class=clsName><o:p></o:p></p></td><td nowrap colspan=3 style='width:32.0mm'><p class=MsoNormal><span style='color:blue'>中学男子 100m</span></p></td></tr>",
+    "</table>",
+    "<br clear=all style='mso-column-break-before:always'>",
+    "</table>",
+    "</div>",
+    "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>",
+    "<div class=Header3New>",
+    "<p class=clsShmk>東中</p>",
+    "<p class=clsRecord>個人種目:3 リレー種目:1</p>",
+    "</div>",
+    "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>",
+    "<div class=DetailR3New>",
+    "<p class=clsMiniLine><o:p></o:p></p>",
+    "<table border=0 cellspacing=0 cellpadding=0 style='border-collapse:collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>",
+    "<tr><td nowrap style='width:8.0mm'><p class=clsNumber>12</p></td><td nowrap style='width:20.0mm'><p class=clsNameRuby>コ＆バヤシ</p><p class=clsName10pt><span style='font-family:\"ＭＳ ゴシック\"'>小林＜ｂ＞</span></p></td><td nowrap style='width:4.0mm'><p class=clsGrade><span style='font-family:\"ＭＳ ゴシック\"'><span style='mso-font-width:41%'>&lt;1&gt;</span></span></p></td><td nowrap style='width:8.0mm'><p class=clsName><o:p></o:p></p></td><tr><td nowrap style='width:8.0mm'><p class=clsName><o:p></o:p></p></td><td nowrap colspan=3 style='width:32.0mm'><p class=MsoNormal><span style='color:blue'>中学男子 100m</span></p></td></tr>",
+    "<tr><td nowrap><p class=clsNumber>13</p></td><td nowrap><p class=clsNameRuby>サトウ ハジメ</p><p class=clsName10pt><span style='font-family:\"ＭＳ ゴシック\"'>佐藤    一</span></p></td><td nowrap><p class=clsGrade><span style='font-family:\"ＭＳ ゴシック\"'>1</span></p></td><td nowrap><p class=clsName><o:p></o:p></p></td><tr><td nowrap><p class=clsName><o:p></o:p></p></td><td nowrap colspan=3><p class=MsoNormal><span style='color:green'>共通 4×100mR</span></p></td></tr>",
+    "<tr><td nowrap><p class=clsNumber>10</p></td><td nowrap><p class=clsNameRuby>ヤマダ タロウ</p><p class=clsName10pt><span style='font-family:\"ＭＳ ゴシック\"'>山田  太郎</span></p></td><td nowrap><p class=clsGrade><span style='font-family:\"ＭＳ ゴシック\"'>2</span></p></td><td nowrap><p class=clsName><o:p></o:p></p></td><tr><td nowrap><p class=clsName><o:p></o:p></p></td><td nowrap colspan=3><p class=MsoNormal><span style='color:blue'>中学男子 100m</span></p></td></tr><tr><td nowrap><p class=clsName><o:p></o:p></p></td><td nowrap colspan=3><p class=MsoNormal><span style='color:red'>中学女子 走幅跳</span></p></td></tr>",
+    "</table>",
+    "</div>",
+    "</body>",
+};
+// clang-format on
+
+class EntryConfirmationDoc : public TextExportTest {
+ protected:
+  void SetUp() override {
+    TextExportTest::SetUp();
+    head_ = dir_.path() / "HEAD.TXT";
+    std::ofstream(head_, std::ios::binary) << "<html>\r\n<head></head>\r\n";
+  }
+
+  // A run whose Word step keeps a copy of the work file and records what it was asked.
+  Frm9330::RunOutcome Run(Frm9330::Params p) {
+    p.head_file = head_;
+    p.word_step = [this](const Frm9330::WordStepCall& call) {
+      calls_.push_back(call);
+      work_ = ReadBytes(call.work_file);
+      Frm9330::RunOutcome o;
+      o.written = true;
+      o.file = call.file_name;
+      return o;
+    };
+    return Frm9330::Writer(db_, p).Timer1_Timer();
+  }
+
+  // Two affiliations: one competitor in two events, entries that match no competitor master, a
+  // relay runner under the team's affiliation, one name in two affiliations, texts to escape.
+  void SmallMeet() {
+    Property("競技会名", "市民大会<A&B>");
+    Property("期日1", "2025/05/03");
+    Property("期日2", "2025/05/04");
+    Property("競技場名", "県営");
+    db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称]) VALUES (1, '中学')");
+    db_.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+        " VALUES (1, 10, '山田 太郎', '東中')");
+    TxEvent e;
+    e.heats[0] = 1;
+    e.lanes[0] = 4;
+    m100_ = Event(e);
+    e = TxEvent();
+    e.order = 2;
+    e.division = "中学女子";
+    e.name = "走幅跳";
+    e.kind = 2;
+    const int32_t jump = Event(e);
+    e = TxEvent();
+    e.order = 3;
+    e.division = "共通";
+    e.name = "4×100mR";
+    e.kind = 1;
+    e.heats[0] = 1;
+    e.lanes[0] = 1;
+    const int32_t relay = Event(e);
+    Slot(m100_, 0, 1, 1, {10, "山田 太郎", "やまだ たろう", "2", "東中", "", "", {}});
+    Slot(m100_, 0, 1, 2, {11, "山田 太郎", "", "3", "西中", "", "", {}});
+    Slot(m100_, 0, 1, 3, {12, "小林 <b>", "こ&ばやし", "<1>", "東中", "", "", {}});
+    FieldRow(jump, 1, {10, "山田 太郎", "やまだ たろう", "2", "東中", "", "", {}}, {}, {}, {}, {},
+             {});
+    Team(relay, 0, 1, 1, "東中", "", "", {{13, "佐藤 一", "さとう はじめ", "1", 1}});
+  }
+
+  // The bibs of the competitor rows of the work file, in order.
+  std::vector<std::string> Bibs() const {
+    std::vector<std::string> out;
+    const std::string text = cp932::Decode(work_);
+    const std::string tag = "<p class=clsNumber>";
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+      const size_t from = at + tag.size();
+      out.push_back(text.substr(from, text.find('<', from) - from));
+    }
+    return out;
+  }
+
+  int32_t m100_ = 0;
+  fs::path head_;
+  std::vector<Frm9330::WordStepCall> calls_;
+  std::string work_;
+};
+
+TEST_F(EntryConfirmationDoc, TheWorkFileByteForByteAndTheWordStep) {
+  SmallMeet();
+  Frm9330::Params p;
+  p.pmstrFileName = (dir_.path() / "a.doc").string();
+  p.pmintAfterAction = 0;
+  p.pmintBusu = 1;
+  p.printer = "lp1";
+  ryvale::ProgressPanel owner;
+  p.pmOwnerProgress = &owner;
+  const Frm9330::RunOutcome r = Run(p);
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(work_, Sjis(kWorkFile));
+  ASSERT_EQ(calls_.size(), 1u);
+  const Frm9330::WordStepCall& c = calls_[0];
+  EXPECT_EQ(c.owner, &owner);
+  EXPECT_EQ(c.file_name, p.pmstrFileName);
+  EXPECT_EQ(c.after_action, 0);
+  EXPECT_EQ(c.copies, 1);
+  EXPECT_EQ(c.title, "所属別エントリー");
+  EXPECT_EQ(c.page_start, -1);
+  EXPECT_EQ(c.printer, "lp1");
+  EXPECT_EQ(c.work_file.parent_path(), WorkFolder);
+  EXPECT_EQ(c.work_file.extension(), ".HTM");
+  // The work file is gone afterwards, and the owner's panel shows the end.
+  EXPECT_FALSE(fs::exists(c.work_file));
+  EXPECT_EQ(owner.Msg(), "処理が終了しました");
+  EXPECT_EQ(owner.FileName(), p.pmstrFileName);
+}
+
+// The affiliations listed: every one when none were ever chosen, those of SelectedTeams, or the
+// one the entry confirmation dialog names; names go to the database as values.
+TEST_F(EntryConfirmationDoc, WhichAffiliationsAreListed) {
+  SmallMeet();
+  Slot(m100_, 0, 1, 4, {14, "大野 健", "", "1", "O'Hara高", "", "", {}});
+  struct Case {
+    std::vector<std::string> teams;
+    std::vector<std::string> bibs;
+  } cases[] = {
+      {{}, {"14", "11", "12", "13", "10"}},     {{""}, {"14", "11", "12", "13", "10"}},
+      {{"東中", ""}, {"12", "13", "10"}},       {{"", "東中"}, {"14", "11", "12", "13", "10"}},
+      {{"O'Hara高", "西中", ""}, {"14", "11"}}, {{"北中", ""}, {}},
+  };
+  for (const Case& c : cases) {
+    Frm9330::Params p;
+    p.pmstrSelTeam = c.teams;
+    Run(p);
+    EXPECT_EQ(Bibs(), c.bibs) << c.teams.size();
+  }
+  SelectedTeams = {"東中", ""};
+  Run(Frm9320::ParamsFor("西中", "", nullptr));
+  EXPECT_EQ(Bibs(), (std::vector<std::string>{"11"}));
+  Run(Frm9320::ParamsFor("", "", nullptr));
+  EXPECT_EQ(Bibs(), (std::vector<std::string>{"12", "13", "10"}));
+  EXPECT_EQ(Frm9320::DefaultFileName("西中"), "エントリー確認-西中");
+  EXPECT_EQ(Frm9320::Combo_Set(db_), (std::vector<std::string>{"O'Hara高", "西中", "東中"}));
+}
+
+// A competitor is one bib, name and affiliation: two people of one name are two competitors.
+TEST_F(EntryConfirmationDoc, TwoPeopleOfOneNameAreTwoCompetitors) {
+  TxEvent e;
+  e.heats[0] = 1;
+  e.lanes[0] = 3;
+  const int32_t m100 = Event(e);
+  e.order = 2;
+  e.name = "200m";
+  const int32_t m200 = Event(e);
+  Slot(m100, 0, 1, 1, {21, "鈴木 一郎", "", "1", "東中", "", "", {}});
+  Slot(m100, 0, 1, 2, {22, "鈴木 一郎", "", "3", "東中", "", "", {}});
+  Slot(m200, 0, 1, 1, {21, "鈴木 一郎", "", "1", "東中", "", "", {}});
+  Run({});
+  EXPECT_EQ(Bibs(), (std::vector<std::string>{"21", "22"}));
+  EXPECT_EQ(TextExportTest::OutputTest::Count(cp932::Decode(work_), "colspan=3"), 3);
+}
+
+// A missing head template stops the run before the Word step, with the message of the copy.
+TEST_F(EntryConfirmationDoc, AMissingHeadTemplateStopsBeforeTheWordStep) {
+  SmallMeet();
+  fs::remove(head_);
+  Frm9330::Params p;
+  p.pmstrFileName = (dir_.path() / "a.doc").string();
+  const Frm9330::RunOutcome r = Run(p);
+  EXPECT_FALSE(r.written);
+  EXPECT_TRUE(calls_.empty());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "次のファイルが存在しないため処理できません。\r\n" + head_.string());
+  for (const auto& f : fs::directory_iterator(WorkFolder)) {
+    EXPECT_NE(f.path().extension(), ".HTM") << f.path();
+  }
+}
+
+// The program's own Word step makes the .doc from the work file.
+TEST_F(EntryConfirmationDoc, TheProgramsWordStepWritesTheDoc) {
+  SmallMeet();
+  EXPECT_TRUE(Frm9330::ExecWordBuilt());
+  Frm9330::Params p;
+  p.head_file = Mod6000::HeadTemplatePath();
+  p.pmstrFileName = (dir_.path() / "a.doc").string();
+  const Frm9330::RunOutcome r = Frm9330::Writer(db_, p).Timer1_Timer();
+  EXPECT_TRUE(r.written) << r.message;
+  EXPECT_TRUE(r.after_action_ok);
+  EXPECT_EQ(r.file, fs::path(p.pmstrFileName));
+  EXPECT_GT(fs::file_size(p.pmstrFileName), 0u);
+}
+
+// One affiliation of 110 competitors: 25 to a column (51 + 25 x 28 points of 768), four columns
+// to a page, then a new page under the heading again with the competition line.
+TEST_F(EntryConfirmationDoc, ColumnsAndPagesOfALargeAffiliation) {
+  TxEvent e;
+  e.heats[0] = 14;
+  e.lanes[0] = 8;
+  const int32_t m100 = Event(e);
+  for (int i = 0; i < 110; ++i) {
+    Slot(m100, 0, 1 + i / 8, 1 + i % 8,
+         {1000 + i, "選手 " + std::to_string(i), "", "1", "東中", "", "", {}});
+  }
+  Run({});
+  const std::string text = cp932::Decode(work_);
+  using T = TextExportTest::OutputTest;
+  EXPECT_EQ(T::Count(text, "mso-column-break-before:always"), 3);
+  EXPECT_EQ(T::Count(text, "page-break-before:always"), 1);
+  EXPECT_EQ(T::Count(text, "<p class=clsShmk>東中</p>"), 2);
+  EXPECT_EQ(T::Count(text, "<p class=clsRecord>[ ]</p>"), 2);
+  EXPECT_EQ(Bibs().size(), 110u);
+  // The first row of every column and page is written with its widths.
+  EXPECT_EQ(T::Count(text, "<td nowrap style='width:8.0mm'><p class=clsNumber>"), 5);
+}
+
+}  // namespace
+}  // namespace ryvale::test

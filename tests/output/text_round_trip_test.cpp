@@ -1,0 +1,108 @@
+// Round trip: the program's own CSV import reads the start-list CSV and the results CSV of the
+// meet into an empty competition, and the same exports of that competition carry the same
+// people, places and marks (the fields the import takes; it stores team names full-width).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/text_utils.h"
+#include "core/width_kana.h"
+#include "exchange/csv_import.h"
+#include "output/results_csv.h"
+#include "output/start_list_csv.h"
+#include "output/text_export_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::vector<std::string>> Rows(const std::string& cp932Bytes) {
+  std::vector<std::vector<std::string>> rows;
+  const std::string text = cp932::Decode(cp932Bytes);
+  size_t from = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    const std::string line = text.substr(from, at - from);
+    from = at + 2;
+    std::vector<std::string> fields;
+    size_t f = 0;
+    for (size_t c = line.find(','); c != std::string::npos; c = line.find(',', f)) {
+      fields.push_back(line.substr(f, c - f));
+      f = c + 1;
+    }
+    fields.push_back(line.substr(f));
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+class TextRoundTrip : public TextExportTest {
+ protected:
+  void SetUp() override {
+    TextExportTest::SetUp();
+    BuildMeet();
+    schema::CreateTemplateFile(other_path_);
+    other_ = Database(other_path_);
+  }
+
+  // The file imported into the other competition, which must take every line.
+  void Import(const fs::path& file) {
+    exchange::CsvImport imp(other_);
+    ASSERT_TRUE(imp.Data_ImportFile(file));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+  }
+
+  const fs::path other_path_ = dir_.path() / "other.qrl";
+  Database other_;
+};
+
+TEST_F(TextRoundTrip, TheStartListReadsBack) {
+  const fs::path first = dir_.path() / "start.csv", again = dir_.path() / "again.csv";
+  ASSERT_TRUE(Frm9170::EntryWriter(db_, nullptr).OutputEntryMain(first, 0, false));
+  Import(first);
+  SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::EntryWriter(other_, nullptr).OutputEntryMain(again, 0, false));
+  // Every slot that holds somebody: event, heat, lane (trial order) and the person in it.
+  auto people = [](const std::string& bytes) {
+    std::multiset<std::vector<std::string>> out;
+    for (std::vector<std::string> r : Rows(bytes)) {
+      EXPECT_EQ(r.size(), 13u);
+      if (r[6].empty()) continue;
+      r[10] = widthkana::ToWide(r[10]);
+      out.insert(r);
+    }
+    return out;
+  };
+  const auto before = people(ReadBytes(first)), after = people(ReadBytes(again));
+  EXPECT_EQ(before.size(), 28u);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(TextRoundTrip, TheResultsReadBack) {
+  const fs::path first = dir_.path() / "results.csv", again = dir_.path() / "again.csv";
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(first, 0, -1, {}));
+  Import(first);
+  SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::ResultWriter(other_, nullptr).OutputResultMain(again, 0, -1, {}));
+  // Every line with a mark: event, heat, place, lane, the athlete or team with the first
+  // runner, the mark and the wind (the fields 1 to 15 the import reads, but the round's name).
+  auto results = [](const std::string& bytes) {
+    std::multiset<std::vector<std::string>> out;
+    for (std::vector<std::string> r : Rows(bytes)) {
+      EXPECT_EQ(r.size(), 18u);
+      if (Mod0000::TrimSpaces(r[13]).empty()) continue;
+      r[10] = widthkana::ToWide(r[10]);
+      out.insert(
+          {r[0], r[1], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[12], r[13], r[14]});
+    }
+    return out;
+  };
+  const auto before = results(ReadBytes(first)), after = results(ReadBytes(again));
+  EXPECT_EQ(before.size(), 23u);
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace ryvale::test
