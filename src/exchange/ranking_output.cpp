@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "core/cp932.h"
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
@@ -17,6 +16,7 @@
 #include "core/properties.h"
 #include "core/selection_helpers.h"
 #include "core/table_source.h"
+#include "core/text_export.h"
 #include "core/text_utils.h"
 
 namespace ryvale::exchange {
@@ -61,22 +61,35 @@ std::string MonthDay(chr::sys_days day) {
   return buf;
 }
 
-// Writes the file whole; a target that cannot be replaced keeps what it held.
-void WriteCsv(const fs::path& target, const std::string& bytes) {
+// Writes the file whole; a target that cannot be replaced keeps what it held. False when a
+// character CP932 cannot hold was told (nothing written).
+bool WriteCsv(const fs::path& target, const std::string& text) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)) {
     // A rename would replace a read-only file all the same.
     throw Error(kPathFileAccess,
                 "パス/ファイル アクセス エラーです。書き込めません: " + target.string());
   }
-  const int rc = ReplaceFileWhole(target, bytes, "tmp");
-  if (rc == 0) return;
-  if (rc == ENOENT || rc == ENOTDIR) {
+  // The fields are already quoted where they must be: the text goes out as it is.
+  text_export::TextFile file(text_export::Layout::kComma);
+  file.Append(text);
+  const text_export::WriteResult r = text_export::Write(file, target);
+  switch (r.status) {
+    case text_export::WriteStatus::kWritten:
+      return true;
+    case text_export::WriteStatus::kUnencodable:
+      MsgBox(r.message, MsgButtons::kOk, MsgIcon::kCritical, kRankingOutputCaption);
+      return false;
+    case text_export::WriteStatus::kRefused:
+    case text_export::WriteStatus::kFailed:
+      break;
+  }
+  if (r.err == ENOENT || r.err == ENOTDIR) {
     throw Error(errnum::kPathNotFound,
-                "パスが見つかりません。" + target.string() + " (" + std::strerror(rc) + ")");
+                "パスが見つかりません。" + target.string() + " (" + std::strerror(r.err) + ")");
   }
   throw Error(kPathFileAccess, "パス/ファイル アクセス エラーです。" + target.string() + " (" +
-                                   std::strerror(rc) + ")");
+                                   std::strerror(r.err) + ")");
 }
 
 }  // namespace
@@ -254,8 +267,10 @@ RankingOutputResult RankingOutput::OutputRanking(const fs::path& database) {
     }
     // A step that failed and was passed over leaves the rows incomplete: nothing is written.
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
-    const std::string bytes = cp932::Encode(CsvText(table_columns, rows));
-    return Step([&] { WriteCsv(result.csv, bytes); });
+    const std::string text = CsvText(table_columns, rows);
+    bool written = false;
+    Step([&] { written = WriteCsv(result.csv, text); });
+    return written;
   });
   return result;
 }

@@ -474,6 +474,18 @@ TEST_F(RankingOutputRefusalTest, ATargetThatCannotBeWritten) {
   }
 }
 
+TEST_F(RankingOutputRefusalTest, AValueShiftJisCannotHoldIsNamedAndNothingWritten) {
+  db_.Execute("UPDATE [マスタ_エントリー] SET [競技者名] = '𠮷田 一郎' WHERE [ナンバー] = 101");
+  const fs::path database = Ranking();
+  const fs::path csv = RankingCsvPath(database);
+  Earlier(csv);
+  EXPECT_FALSE(Run(database).written);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("𠮷田 一郎"), std::string::npos);
+  EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kCritical);
+  EXPECT_EQ(ReadBytes(csv), "earlier");
+}
+
 TEST_F(RankingOutputRefusalTest, AStepPassedOverLeavesTheRunUnwritten) {
   // A bib the category rule cannot compare.
   db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = 'A12' WHERE [ナンバー] = 101");
