@@ -42,16 +42,16 @@
 #include "gui/editing/edit_commands.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
-#include "gui/ranking/check_dialogs.h"
+#include "gui/exchange/ranking_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
+#include "gui/maintenance/maintenance_windows.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
-#include "gui/maintenance/maintenance_windows.h"
 #include "gui/output/event_choice_dialog.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/excel_dialogs.h"
-#include "gui/output/html_dialog.h"
 #include "gui/output/frm9490.h"
+#include "gui/output/html_dialog.h"
 #include "gui/output/print_dialog.h"
 #include "gui/output/programme_dialog.h"
 #include "gui/programme/heat_dialog.h"
@@ -413,6 +413,8 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
       {"mnuSpecialMark5", &Frm0000::mnuSpecialMark5_Click},
       {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
+      {"mnuSpecialRanking", &Frm0000::mnuSpecialRanking_Click},
+      {"mnuSpecialRankMatch", &Frm0000::mnuSpecialRankMatch_Click},
       {"mnuSpecialSokuho", &Frm0000::mnuSpecialSokuho_Click},
       {"mnuSpecialBest3", &Frm0000::mnuSpecialBest3_Click},
       {"mnuSpecialExportSTL", &Frm0000::mnuSpecialExportSTL_Click},
@@ -1110,6 +1112,20 @@ void Frm0000::mnuSpecialImportMark5_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowMark5Import(this);
     Nav().Redraw_Tree();
+  });
+}
+
+void Frm0000::mnuSpecialRanking_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialRanking_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowRankingOutput(this);
+  });
+}
+
+void Frm0000::mnuSpecialRankMatch_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialRankMatch_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowRankingMatching(this, Nav().CurrentNodeKey(), navigation_->SelectedTabKey());
   });
 }
 

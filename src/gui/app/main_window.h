@@ -138,6 +138,9 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialCertif_Click();
   void mnuSpecialMark5_Click();
   void mnuSpecialImportMark5_Click();
+  // Shown by the about box's icon: the ranking database output and matching.
+  void mnuSpecialRanking_Click();
+  void mnuSpecialRankMatch_Click();
   void mnuSpecialBest3_Click();
   void mnuSpecialExportSTL_Click();
   void mnuSpecialExportEKD_Click();
