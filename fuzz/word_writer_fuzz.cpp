@@ -130,10 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool wired = (InstallRankingHooks(), true);
   (void)wired;
   if (size == 0 || size > 16 * 1024) return 0;
-  Database db(":memory:", Database::Mode::kCreate);
-  schema::CreateTables(db);
-  schema::FillTemplateRows(db);
+  // One competition for every input: building the schema cost more than the writers did.
+  static Database db = [] {
+    Database d(":memory:", Database::Mode::kCreate);
+    schema::CreateTables(d);
+    schema::FillTemplateRows(d);
+    return d;
+  }();
   SchemaVersion = schema::kCurrentSchemaDate;
+  db.ExecScript("SAVEPOINT fuzz_input");
   const uint8_t switches = data[0];
   Texts texts(data + 1, size - 1);
   Fill(db, texts);
@@ -173,5 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool written = kind == Frm6110::kResults ? w.OutResult({}, body) : w.OutEntry({}, body);
     if (written) CheckConverted(body, "affiliation writer");
   }
+  db.ExecScript("ROLLBACK TO fuzz_input; RELEASE fuzz_input");
+  IMPORT_FUZZ_CHECK(!db.InTransaction(), "a transaction was left open");
   return 0;
 }
