@@ -9,7 +9,6 @@
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 
-
 namespace ryvale::exchange {
 namespace {
 
@@ -60,7 +59,8 @@ FederationMeetValues ReadFederationMeet(Database& db) {
   return m;
 }
 
-std::string FederationPropertyMessages(const FederationMeetValues& meet, std::string_view dates_text) {
+std::string FederationPropertyMessages(const FederationMeetValues& meet,
+                                       std::string_view dates_text) {
   std::string out;
   auto add = [&](const char* line) { out += std::string(line) + "\r\n"; };
   if (meet.MeetName.empty()) add("●001 競技会名が未設定です");
@@ -102,10 +102,10 @@ std::string GetSeibetsu(std::string_view text) {
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  const bool male = text.find("男") != std::string_view::npos ||
-                    upper.find('M') != std::string::npos;
-  const bool female = text.find("女") != std::string_view::npos ||
-                      upper.find('W') != std::string::npos;
+  const bool male =
+      text.find("男") != std::string_view::npos || upper.find('M') != std::string::npos;
+  const bool female =
+      text.find("女") != std::string_view::npos || upper.find('W') != std::string::npos;
   return female && !male ? "女子" : "男子";
 }
 

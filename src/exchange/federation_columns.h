@@ -35,7 +35,8 @@ FederationMeetValues ReadFederationMeet(Database& db);
 // not 8 digits), venue name and code, association, dates (`dates_text` empty) and the year
 // rule (a code starting with the first day's two-digit year, or the year before for a meet
 // from January to March).
-std::string FederationPropertyMessages(const FederationMeetValues& meet, std::string_view dates_text);
+std::string FederationPropertyMessages(const FederationMeetValues& meet,
+                                       std::string_view dates_text);
 
 // The class text of a row: its trimmed ranking division; the event's division when empty, or
 // the event's division followed by it when it is the excluded division.

@@ -18,8 +18,8 @@ std::string FederationFileSuffix(int kind) {
 }
 
 std::string FederationOutputMessage(int kind) {
-  static const char* const kWhat[] = {"",         "トラック個人", "リレー", "フィールド幅投",
-                                      "フィールド高跳", "混成",   "ロード"};
+  static const char* const kWhat[] = {
+      "", "トラック個人", "リレー", "フィールド幅投", "フィールド高跳", "混成", "ロード"};
   if (kind < 1 || kind > 6) return {};
   return std::string("陸連申請データ(") + kWhat[kind] + ")出力中...";
 }
@@ -47,8 +47,7 @@ bool EventOfKind(int kind, int event_kind, int time_display, const std::string& 
 std::vector<bool> DefaultFederationKinds(Database& db) {
   std::vector<bool> ticked(7, false);
   TracedVoid("Frm4080.SetChkBoxDefault", [&] {
-    Statement st =
-        db.Prepare("SELECT [種目種類], [タイム表示], [種目名] FROM [マスタ_実施競技]");
+    Statement st = db.Prepare("SELECT [種目種類], [タイム表示], [種目名] FROM [マスタ_実施競技]");
     while (st.Step()) {
       if (st.IsNull(0)) continue;
       // A Null time display matches no condition on it, as in SQL.
@@ -85,9 +84,18 @@ std::string FederationOutput::GetFieldSheetName() const {
 }
 
 std::vector<std::string> FederationOutput::Common(const std::string& class_text) const {
-  return {Meet.MeetName,      Meet.MeetCode,  Meet.VenueName,   Meet.VenueCode,
-          Meet.MeetAssociation, Meet.MeetYear, Meet.MeetPeriod, CurRoundDate,
-          CurStartTime,       class_text,     Frm4080::GetSeibetsu(class_text), CurEventName};
+  return {Meet.MeetName,
+          Meet.MeetCode,
+          Meet.VenueName,
+          Meet.VenueCode,
+          Meet.MeetAssociation,
+          Meet.MeetYear,
+          Meet.MeetPeriod,
+          CurRoundDate,
+          CurStartTime,
+          class_text,
+          Frm4080::GetSeibetsu(class_text),
+          CurEventName};
 }
 
 std::string FederationOutput::Prefecture(const std::string& stored) const {
@@ -98,9 +106,8 @@ std::string FederationOutput::Prefecture(const std::string& stored) const {
 void FederationOutput::RowDone(int64_t written, int64_t total) {
   if (!progress_ || total <= 0 || ProgressTotal <= 0) return;
   const double part = static_cast<double>(written) / static_cast<double>(total);
-  progress_->SetProgressValue(
-      static_cast<int>((part + static_cast<double>(ProgressDone)) /
-                       static_cast<double>(ProgressTotal) * 100.0));
+  progress_->SetProgressValue(static_cast<int>((part + static_cast<double>(ProgressDone)) /
+                                               static_cast<double>(ProgressTotal) * 100.0));
 }
 
 std::optional<FieldInputSheet> FederationOutput::OpenFieldSheet(const fs::path& import_folder,

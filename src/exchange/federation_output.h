@@ -59,9 +59,8 @@ class FederationOutput {
 
   // OutputCSV_00Main: the file of the kind in the folder, over SelectedEvents. True when the
   // file was written; false when it could not be (the operator was told, the old file whole).
-  bool OutputCSV_00Main(int kind, const std::filesystem::path& folder,
-                        const std::string& file_name, int overall_option,
-                        const std::filesystem::path& import_folder);
+  bool OutputCSV_00Main(int kind, const std::filesystem::path& folder, const std::string& file_name,
+                        int overall_option, const std::filesystem::path& import_folder);
 
   // The field-input workbook name of the current event (without folder and extension).
   std::string GetFieldSheetName() const;

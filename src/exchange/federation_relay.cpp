@@ -43,8 +43,7 @@ void FederationOutput::OutputCSV_02REL(int round, bool overall) {
       f.push_back("");
       f.push_back(HalfReading(st.Text("チーム名カナ")));
       f.push_back(st.Text("都道府県"));
-      f.push_back(
-          Star(Mod0000::FormatTime(st.OptInt64("記録"), CurTimeDisplay, CurTimingUnit)));
+      f.push_back(Star(Mod0000::FormatTime(st.OptInt64("記録"), CurTimeDisplay, CurTimingUnit)));
       f.push_back(remark.new_record);
       f.push_back("");
       f.push_back(RemarkField(st.Text("失格棄権"), remark.rest));

@@ -4,9 +4,9 @@
 
 #include "core/error_handling.h"
 #include "core/named_queries.h"
-#include "ranking/overall_ranking.h"
 #include "core/result_values.h"
 #include "exchange/federation_output.h"
+#include "ranking/overall_ranking.h"
 
 namespace ryvale::exchange {
 
@@ -105,8 +105,7 @@ void FederationOutput::OutputCSV_06ROD() {
       f.push_back(st.Text("所属"));
       f.push_back(Frm4080::CutSeibetsu(st.Text("学年")));
       f.push_back(Prefecture(st.Text("都道府県")));
-      f.push_back(
-          Star(Mod0000::FormatTime(st.OptInt64("記録"), CurTimeDisplay, CurTimingUnit)));
+      f.push_back(Star(Mod0000::FormatTime(st.OptInt64("記録"), CurTimeDisplay, CurTimingUnit)));
       f.push_back(remark.new_record);
       f.push_back(RemarkField(st.Text("失格棄権"), remark.rest));
       f.push_back("");

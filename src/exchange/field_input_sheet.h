@@ -22,7 +22,7 @@ inline constexpr int kFederationHeights = 30;
 // What taking one row gave: the columns, or the prefix of the line that says why not.
 struct FieldTrialRow {
   bool ok = false;
-  std::string prefix;                // "明細なし:", "最高記録不一致:", "公認記録不一致:"
+  std::string prefix;  // "明細なし:", "最高記録不一致:", "公認記録不一致:"
   std::vector<std::string> columns;  // 12 (horizontal) or 2 per height column (vertical)
 };
 

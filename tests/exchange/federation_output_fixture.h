@@ -17,17 +17,23 @@ struct FederationMeetIds {
 
 inline FederationMeetIds BuildFederationMeet(Database& db) {
   FederationMeetIds ids;
-  for (auto [k, v] : {std::pair{"競技会名", "県陸上競技選手権"}, {"大会コード", "24330123"},
-                      {"競技場名", "県営陸上競技場"}, {"競技場コード", "331010"},
-                      {"陸協名", "岡山陸協"}, {"期日1", "2024/05/03"}, {"期日2", "2024/05/04"},
-                      {"集計除外部門", "オープン"}, {"主催団体", "岡山陸上競技協会"}}) {
-    db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
-               k, v);
+  for (auto [k, v] : {std::pair{"競技会名", "県陸上競技選手権"},
+                      {"大会コード", "24330123"},
+                      {"競技場名", "県営陸上競技場"},
+                      {"競技場コード", "331010"},
+                      {"陸協名", "岡山陸協"},
+                      {"期日1", "2024/05/03"},
+                      {"期日2", "2024/05/04"},
+                      {"集計除外部門", "オープン"},
+                      {"主催団体", "岡山陸上競技協会"}}) {
+    db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", k,
+               v);
   }
   db.Execute(
       "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [表示順], [新記録備考表示],"
       " [タイ記録備考表示]) VALUES ('大会記録', 1, '大会新', '大会タイ')");
-  db.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '選手', 1)");
+  db.Execute(
+      "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '選手', 1)");
   struct Person {
     int bib;
     const char* name;
@@ -101,8 +107,9 @@ inline FederationMeetIds BuildFederationMeet(Database& db) {
         remark ? std::optional<std::string>(remark) : std::nullopt);
   };
   auto wind = [&](int64_t id, int r, int heat, std::optional<int> w) {
-    db.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, ?, ?, ?)",
-               id, r, heat, w);
+    db.Execute(
+        "INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組], [風]) VALUES (?, ?, ?, ?)",
+        id, r, heat, w);
   };
 
   ids.m100 = event(1, "一般男子", "100m", nullptr, 0, 1, 0);
@@ -152,18 +159,18 @@ inline FederationMeetIds BuildFederationMeet(Database& db) {
   ids.long_jump = event(3, "一般女子", "走幅跳", nullptr, 2, 1, 0);
   round(ids.long_jump, 2, 0, 0, "決勝", "05/03", "11:00");
   field(ids.long_jump, 1, 201, "一般女子", 620, 22, 610, 18, 1, nullptr, "大会新");
-  field(ids.long_jump, 2, 202, "一般女子", 0, std::nullopt, 0, std::nullopt, std::nullopt,
-        nullptr, nullptr);
+  field(ids.long_jump, 2, 202, "一般女子", 0, std::nullopt, 0, std::nullopt, std::nullopt, nullptr,
+        nullptr);
   field(ids.long_jump, 3, 203, "一般女子", 580, 0, 580, 0, 2, nullptr, nullptr);
-  field(ids.long_jump, 4, 201, "一般女子", std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt, "欠場", nullptr);
+  field(ids.long_jump, 4, 201, "一般女子", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt, "欠場", nullptr);
 
   ids.high_jump = event(4, "一般男子", "走高跳", nullptr, 2, 0, 0);
   round(ids.high_jump, 2, 0, 0, "決勝", "05/04", "13:00");
   field(ids.high_jump, 1, 102, "一般男子", 185, std::nullopt, 185, std::nullopt, 1, nullptr,
         nullptr);
-  field(ids.high_jump, 2, 103, "一般男子", std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt, "記ﾅｼ", nullptr);
+  field(ids.high_jump, 2, 103, "一般男子", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt, "記ﾅｼ", nullptr);
 
   ids.decathlon = event(5, "一般男子", "十種競技", nullptr, 2, 0, 2);
   round(ids.decathlon, 2, 0, 0, "決勝", "05/04", nullptr);
