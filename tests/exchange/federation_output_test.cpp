@@ -569,10 +569,9 @@ TEST_F(FederationOutputTest, AnUnwritableTargetEndsThatFileOnly) {
   FederationOutput w = Writer();
   Write(1, w);
   const std::string before = test::ReadBytes(out_ / "24330123_01TRK.csv");
-  // A target that cannot be replaced (a folder holds its name).
-  fs::create_directories(out_ / "24330123_02REL.csv");
+  // A folder nobody may write in, root included.
   db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 999");
-  EXPECT_FALSE(w.OutputCSV_00Main(2, out_, "24330123_02REL.csv", 1, ""));
+  EXPECT_FALSE(w.OutputCSV_00Main(2, "/sys", "24330123_02REL.csv", 1, ""));
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, text_export::kFileInUse);
   EXPECT_EQ(test::ReadBytes(out_ / "24330123_01TRK.csv"), before);
