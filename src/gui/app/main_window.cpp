@@ -40,6 +40,7 @@
 #include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/exchange/federation_dialogs.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
 #include "gui/exchange/ranking_dialogs.h"
@@ -363,6 +364,7 @@ void Frm0000::ConnectCommands() {
   wire(cmds_.Button("新規作成"), [this] { logic_.mnuFileNew_Click(); });
   wire(cmds_.Button("開く"), [this] { logic_.mnuFileOpen_Click(); });
   wire(cmds_.Item("mnuShinseiDataChk"), [this] { ryvale::gui::RunDataCheckCommand(this); });
+  wire(cmds_.Item("mnuShinseiData"), [this] { ryvale::gui::ShowFederationOutput(this); });
   wire(cmds_.Button("チェック"), [this] { ryvale::gui::RunDataCheckCommand(this); });
   struct Command {
     const char* item;

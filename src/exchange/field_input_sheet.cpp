@@ -1,0 +1,178 @@
+#include "exchange/field_input_sheet.h"
+
+#include <system_error>
+
+#include "core/file_utils.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+#include "core/width_kana.h"
+#include "office/office_service.h"
+#include "output/excel/field_input.h"
+
+namespace ryvale::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Any failure reading the workbook (a broken zip, a broken part, a name pointing nowhere) makes
+// the workbook or the row count as unreadable, never stops the file.
+template <typename F>
+auto Quietly(F&& f) -> std::optional<decltype(f())> {
+  try {
+    return f();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+FieldInputSheet::FieldInputSheet(xlsx::Workbook book, bool vertical)
+    : book_(std::move(book)), vertical_(vertical) {}
+
+std::optional<FieldInputSheet> FieldInputSheet::FromWorkbook(xlsx::Workbook book, bool vertical) {
+  FieldInputSheet f(std::move(book), vertical);
+  const std::optional<bool> named = Quietly([&] {
+    const xlsx::Sheet& s = f.sheet();
+    const auto orders = s.FindNamedRange("試技順");
+    const auto first = s.FindNamedRange(vertical ? "試技内容" : "記録1");
+    const auto best = s.FindNamedRange(vertical ? "最高記録" : "記録最高");
+    const auto heights = vertical ? s.FindNamedRange("高さ") : std::optional<xlsx::Range>();
+    if (!orders || !first || !best || (vertical && !heights)) return false;
+    f.orders_ = *orders;
+    f.first_col_ = first->col1;
+    f.best_col_ = best->col1;
+    if (vertical) f.height_row_ = heights->row1;
+    // Heights run from the first height column up to the one before the best column.
+    return !vertical || f.best_col_ > f.first_col_;
+  });
+  if (!named.value_or(false)) return std::nullopt;
+  return f;
+}
+
+std::optional<FieldInputSheet> FieldInputSheet::Open(const fs::path& folder,
+                                                     const std::string& name, bool vertical,
+                                                     std::string* note) {
+  const fs::path xlsx_file = folder / (name + ".xlsx");
+  if (Exists(xlsx_file)) {
+    std::optional<xlsx::Workbook> wb = Quietly([&] { return xlsx::Workbook::Open(xlsx_file); });
+    if (!wb) return std::nullopt;
+    return FromWorkbook(std::move(*wb), vertical);
+  }
+  const fs::path xls_file = folder / (name + ".xls");
+  if (!Exists(xls_file)) return std::nullopt;
+  // An older workbook: LibreOffice turns a copy into .xlsx in a folder of its own.
+  std::optional<fs::path> work = Quietly([] { return Mod0000::NewTempFileName("dir"); });
+  if (!work) return std::nullopt;
+  std::error_code ec;
+  fs::remove(*work, ec);
+  fs::create_directory(*work, ec);
+  struct Remove {
+    fs::path folder;
+    ~Remove() {
+      std::error_code e;
+      fs::remove_all(folder, e);
+    }
+  } remove{*work};
+  fs::path converted;
+  const office::ActionResult r = office::ConvertToXlsx(xls_file, *work, &converted);
+  if (!r.ok) {
+    if (note) *note = r.message;
+    return std::nullopt;
+  }
+  std::optional<xlsx::Workbook> wb = Quietly([&] { return xlsx::Workbook::Open(converted); });
+  if (!wb) return std::nullopt;
+  return FromWorkbook(std::move(*wb), vertical);
+}
+
+int FieldInputSheet::RowOf(const std::string& order) const {
+  if (order.empty()) return 0;
+  for (const xlsx::CellRef& c : sheet().Find(order, true)) {
+    if (orders_.Contains(c.row, c.col)) return c.row;
+  }
+  return 0;
+}
+
+FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::string& mark_text,
+                                          const std::string& official_text,
+                                          const std::string& remark) const {
+  FieldTrialRow out;
+  const std::optional<FieldTrialRow> got = Quietly([&] {
+    FieldTrialRow r;
+    const xlsx::Sheet& s = sheet();
+    const int row = RowOf(order);
+    if (row == 0) {
+      r.prefix = "明細なし:";
+      return r;
+    }
+    int64_t best = 0, best_legal = 0;
+    for (int n = 0; n < 6; ++n) {
+      const int col = first_col_ + 2 * n;
+      const int64_t mark = Frm9430::MarkOf(Frm9430::ContentOf(s, row, col));
+      const int64_t wind = Frm9430::WindOf(Frm9430::ContentOf(s, row, col + 1));
+      if (mark > best) best = mark;
+      if (mark > best_legal && wind < 21) best_legal = mark;
+    }
+    auto formatted = [](int64_t mark) {
+      return Mod0000::TrimSpaces(Mod0000::FormatFieldMark(mark, 0));
+    };
+    if (best != 0 && !mark_text.empty() && formatted(best) != mark_text) {
+      r.prefix = "最高記録不一致:";
+      return r;
+    }
+    if (best_legal != 0 && !official_text.empty() && best != best_legal &&
+        formatted(best_legal) != official_text) {
+      r.prefix = "公認記録不一致:";
+      return r;
+    }
+    if (widthkana::ToNarrow(s.DisplayText(row, best_col_)) != mark_text + remark) {
+      r.prefix = "最高記録不一致:";
+      return r;
+    }
+    for (int c = first_col_; c < first_col_ + 12; ++c) {
+      std::string t = s.DisplayText(row, c);
+      if (t.find('.') != std::string::npos) t += "*";
+      r.columns.push_back(std::move(t));
+    }
+    r.ok = true;
+    return r;
+  });
+  if (got) return *got;
+  // A cell that cannot be read fails the row as not found.
+  out.prefix = "明細なし:";
+  return out;
+}
+
+FieldTrialRow FieldInputSheet::Vertical(const std::string& order, const std::string& mark_text,
+                                        const std::string& remark) const {
+  const std::optional<FieldTrialRow> got = Quietly([&] {
+    FieldTrialRow r;
+    const xlsx::Sheet& s = sheet();
+    const int row = RowOf(order);
+    if (row == 0) {
+      r.prefix = "明細なし:";
+      return r;
+    }
+    if (widthkana::ToNarrow(s.DisplayText(row, best_col_)) != mark_text + remark) {
+      r.prefix = "最高記録不一致:";
+      return r;
+    }
+    for (int c = first_col_; c < best_col_; ++c) {
+      r.columns.push_back(s.DisplayText(height_row_, c));
+      r.columns.push_back(s.DisplayText(row, c));
+    }
+    r.ok = true;
+    return r;
+  });
+  if (got) return *got;
+  FieldTrialRow out;
+  out.prefix = "明細なし:";
+  return out;
+}
+
+}  // namespace ryvale::exchange

@@ -1,0 +1,633 @@
+// The federation record-application files from one small meet, byte for byte; the rules of
+// their columns as tables; the trial import from field-input workbooks; unwritable targets and
+// the round trip through the federation import.
+
+#include "exchange/federation_output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/result_values.h"
+#include "core/schema.h"
+#include "core/selection_helpers.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output_fixture.h"
+#include "exchange/import_fixture.h"
+#include "office/xlsx/workbook.h"
+
+namespace ryvale::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The six files of the fixture meet, prefecture default 岡山, overall option "する".
+const std::vector<std::string> kGolden[7] = {
+    {},
+    {
+        "競技会名,競技会コード,競技場,競技場コード,開催都道府県,開催年,開催期間,競技実施月日,"
+        "競技開始時間,クラス（○○の部）,性別,種目,ハ"
+        "ードルの規格,ラウンド（予選など）,ラウンド通過条件,組,レーン／試技順,順位,選手区分,"
+        "ナンバー,選手名／チーム名,（未使用）,氏名フリガ"
+        "ナ,所属,氏名アルファベット,学年,登録都道府県,記録,新記録（大会新など）,風速,"
+        "ラウンド通過（Ｑ、ｑ等）,備考,生年月日,通過タイム：4"
+        "00ｍ,通過タイム：800ｍ,通過タイム：1000ｍ,通過タイム：1200ｍ,通過タイム：1600ｍ,"
+        "通過タイム：2000ｍ,通過タイム：2"
+        "400ｍ,通過タイム：2800ｍ,通過タイム：3000ｍ,通過タイム：3200ｍ,通過タイム：3600ｍ,"
+        "通過タイム：4000ｍ,通過タイム"
+        "：4400ｍ,通過タイム：4800ｍ,通過タイム：5000ｍ,通過タイム：5200ｍ,通過タイム：5600ｍ,"
+        "通過タイム：6000ｍ,通過タ"
+        "イム：6400ｍ,通過タイム：6800ｍ,通過タイム：7000ｍ,通過タイム：7200ｍ,通過タイム：7600ｍ,"
+        "通過タイム：8000ｍ,通"
+        "過タイム：8400ｍ,通過タイム：8800ｍ,通過タイム：9000ｍ,通過タイム：9200ｍ,"
+        "通過タイム：9600ｍ",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,10:00,一般"
+        "男子,男子,100m,,予選,2組1着+2,1,4,1,,101,山田 太郎,,ﾔﾏﾀﾞ "
+        "ﾀﾛｳ,岡山ＡＣ,,3,岡山,10.52*,大会新"
+        ",+0.8*,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,10:00,一般"
+        "男子オープン,男子,100m,,予選,2組1着+2,1,5,2,,102,鈴木 一郎,,ｽｽﾞｷ "
+        "ｲﾁﾛｳ,広島大,,2,広島,10.80*"
+        ",,+0.8*,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,10:00,一般"
+        "男子,男子,100m,,予選,2組1着+2,2,6,1,,104,田中 四郎,,ﾀﾅｶ ｼﾛｳ,岡山工,,,岡山,10.90*,,,,,,,"
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,10:00,一般"
+        "男子,男子,100m,,予選,2組1着+2,2,3,,,103,佐藤 次郎,,ｻﾄｳ ｼﾞﾛｳ,岡山ＡＣ,,1,岡山,,,,,欠場 "
+        "県新,,"
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,15:00,一般"
+        "男子,男子,100m,,決勝,2組,1,4,1,,101,山田 太郎,,ﾔﾏﾀﾞ ﾀﾛｳ,岡山ＡＣ,,3,岡山,10.40*,大会新 "
+        "大会タ"
+        "イ,0.0*,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,15:00,一般"
+        "男子,男子,100m,,決勝,2組,2,5,1,,104,田中 四郎,,ﾀﾅｶ ｼﾛｳ,岡山工,,,岡山,10.60*,,-0.3*,,,,"
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,15:00,一般"
+        "男子,男子,100m,,決勝総合,2組,,,1,,101,山田 太郎,,ﾔﾏﾀﾞ ﾀﾛｳ,岡山ＡＣ,,3,岡山,10.40*,大会新 "
+        "大会タ"
+        "イ,0.0*,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,15:00,一般"
+        "男子,男子,100m,,決勝総合,2組,,,2,,104,田中 四郎,,ﾀﾅｶ ｼﾛｳ,岡山工,,,岡山,10.60*,,-0.3*,,,,"
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+    },
+    {
+        "競技会名,競技会コード,競技場,競技場コード,開催都道府県,開催年,開催期間,競技実施月日,"
+        "競技開始時間,クラス（○○の部）,性別,種目,ラ"
+        "ウンド（予選など）,ラウンド通過条件,組,レーン／試技順,順位,選手区分,選手名／チーム名,"
+        "（未使用）,氏名フリガナ,登録都道府県,記録,新"
+        "記録（大会新など）,ラウンド通過（Ｑ、ｑ等）,備考,１走：ナンバー,１走：選手名,"
+        "１走：選手名フリガナ,１走：所属,１走：登録都道府県,１走"
+        "：学年,１走：生年月日,２走：ナンバー,２走：選手名,２走：選手名フリガナ,２走：所属,"
+        "２走：登録都道府県,２走：学年,２走：生年月日,３走"
+        "：ナンバー,３走：選手名,３走：選手名フリガナ,３走：所属,３走：登録都道府県,３走：学年,"
+        "３走：生年月日,４走：ナンバー,４走：選手名,４"
+        "走：選手名フリガナ,４走：所属,４走：登録都道府県,４走：学年,４走：生年月日",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "04*,16:00,一般"
+        "男子,男子,4×100mR,決勝,1組,1,4,1,,岡山ＡＣ,,ｵｶﾔﾏｴｰｼｰ,岡山,41.23*,,,,103,佐藤 次郎,サトウ "
+        "ジ"
+        "ロウ,岡山ＡＣ,岡山,1,,101,山田 太郎,やまだ たろう,岡山ＡＣ,岡山,3,,,外部 五郎,ガイブ "
+        "ゴロウ,,,2,,,,,,,,",
+    },
+    {
+        "競技会名,競技会コード,競技場,競技場コード,開催都道府県,開催年,開催期間,競技実施月日,"
+        "競技開始時間,クラス（○○の部）,性別,種目,投"
+        "てきの規格,ラウンド（予選など）,ラウンド通過条件,組,レーン／試技順,順位,選手区分,ナンバー,"
+        "選手名／チーム名,（未使用）,氏名フリガナ"
+        ",所属,氏名アルファベット,学年,登録都道府県,記録,新記録（大会新など）,風速,"
+        "ラウンド通過（Ｑ、ｑ等）,備考,生年月日,1回目：記録,1"
+        "回目：風速,2回目：記録,2回目：風速,3回目：記録,3回目：風速,4回目：記録,4回目：風速,"
+        "5回目：記録,5回目：風速,6回目：記録,6"
+        "回目：風速",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,11:00,一般"
+        "女子,女子,走幅跳,,決勝,,,1,1,,201,高橋 花子,,ﾀｶﾊｼ "
+        "ﾊﾅｺ,岡山ＡＣ,,3,岡山,6m20,大会新,+2.2*,,,,"
+        "6m10,+1.8*,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,11:00,一般"
+        "女子,女子,走幅跳,,決勝,,,3,2,,203,小林 三,,ｺﾊﾞﾔｼ ﾐﾂ,岡山ＡＣ,,1,岡山,5m80,,0.0*,,,,5m80,"
+        "0.0*,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,11:00,一般"
+        "女子,女子,走幅跳,,決勝,,,2,,,202,伊藤 恵,,ｲﾄｳ "
+        "ﾒｸﾞﾐ,広島大,,2,広島,記録なし,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "03*,11:00,一般"
+        "女子,女子,走幅跳,,決勝,,,4,,,201,高橋 花子,,ﾀｶﾊｼ "
+        "ﾊﾅｺ,岡山ＡＣ,,3,岡山,,,,,欠場,,,,,,,,,,,,,",
+    },
+    {
+        "競技会名,競技会コード,競技場,競技場コード,開催都道府県,開催年,開催期間,競技実施月日,"
+        "競技開始時間,クラス（○○の部）,性別,種目,ラ"
+        "ウンド（予選など）,ラウンド通過条件,組,レーン／試技順,順位,選手区分,ナンバー,"
+        "選手名／チーム名,（未使用）,氏名フリガナ,所属,氏名ア"
+        "ルファベット,学年,登録都道府県,記録,新記録（大会新など）,ラウンド通過（Ｑ、ｑ等）,備考,"
+        "生年月日,１回目：高さ,１回目：判定,２回目："
+        "高さ,２回目：判定,３回目：高さ,３回目：判定,４回目：高さ,４回目：判定,５回目：高さ,"
+        "５回目：判定,６回目：高さ,６回目：判定,７回目："
+        "高さ,７回目：判定,８回目：高さ,８回目：判定,９回目：高さ,９回目：判定,１０回目：高さ,"
+        "１０回目：判定,１１回目：高さ,１１回目：判定,"
+        "１２回目：高さ,１２回目：判定,１３回目：高さ,１３回目：判定,１４回目：高さ,１４回目：判定,"
+        "１５回目：高さ,１５回目：判定,１６回目：高"
+        "さ,１６回目：判定,１７回目：高さ,１７回目：判定,１８回目：高さ,１８回目：判定,"
+        "１９回目：高さ,１９回目：判定,２０回目：高さ,２０回目"
+        "：判定,２１回目：高さ,２１回目：判定,２２回目：高さ,２２回目：判定,２３回目：高さ,"
+        "２３回目：判定,２４回目：高さ,２４回目：判定,２５"
+        "回目：高さ,２５回目：判定,２６回目：高さ,２６回目：判定,２７回目：高さ,２７回目：判定,"
+        "２８回目：高さ,２８回目：判定,２９回目：高さ,"
+        "２９回目：判定,３０回目：高さ,３０回目：判定",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "04*,13:00,一般"
+        "男子,男子,走高跳,決勝,,,1,1,,102,鈴木 一郎,,ｽｽﾞｷ ｲﾁﾛｳ,広島大,,2,広島,1m85,,,,,,,,,,,,,,,"
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "04*,13:00,一般"
+        "男子,男子,走高跳,決勝,,,2,,,103,佐藤 次郎,,ｻﾄｳ "
+        "ｼﾞﾛｳ,岡山ＡＣ,,1,岡山,,,,記録なし,,,,,,,,,,,,,"
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
+    },
+    {
+        "競技会名,競技会コード,競技場,競技場コード,開催都道府県,開催年,開催期間,競技実施月日,"
+        "競技開始時間,クラス（○○の部）,性別,種目,順"
+        "位,選手区分,ナンバー,選手名／チーム名,（未使用）,氏名フリガナ,所属,氏名アルファベット,"
+        "学年,登録都道府県,記録,新記録（大会新など）"
+        ",備考,生年月日,１種目め：記録,１種目め：風速,１種目め：得点,２種目め：記録,２種目め：風速,"
+        "２種目め：得点,３種目め：記録,３種目め："
+        "風速,３種目め：得点,４種目め：記録,４種目め：風速,４種目め：得点,５種目め：記録,"
+        "５種目め：風速,５種目め：得点,６種目め：記録,６種目"
+        "め：風速,６種目め：得点,７種目め：記録,７種目め：風速,７種目め：得点,８種目め：記録,"
+        "８種目め：風速,８種目め：得点,９種目め：記録,９"
+        "種目め：風速,９種目め：得点,１０種目め：記録,１０種目め：風速,１０種目め：得点,"
+        "走幅跳１回目：記録,走幅跳１回目：風速,走幅跳２回目：記"
+        "録,走幅跳２回目：風速,走幅跳３回目：記録,走幅跳３回目：風速",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "04*,,一般男子,男子"
+        ",十種競技,1,,104,田中 四郎,,ﾀﾅｶ ｼﾛｳ,岡山工,,,岡山,7012,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"
+        ",,,,,,,,,,",
+    },
+    {
+        "競技会名,競技会コード,競技場,競技場コード,開催都道府県,開催年,開催期間,競技実施月日,"
+        "競技開始時間,クラス（○○の部）,性別,種目,順"
+        "位,選手区分,ナンバー,選手／チーム,選抜・混成チーム,フリガナ,所属,学年,登録都道府県,記録,"
+        "新記録,備考,生年月日,時計,５ｋｍ,１０"
+        "ｋｍ,１５ｋｍ,２０ｋｍ,前半,２５ｋｍ,３０ｋｍ,３５ｋｍ,４０ｋｍ,４５ｋｍ,５０ｋｍ,"
+        "１００ｋｍ",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "04*,09:00,一般"
+        "男子,男子,マラソン,1,,101,山田 太郎,,ﾔﾏﾀﾞ "
+        "ﾀﾛｳ,岡山ＡＣ,3,岡山,2:15:30*,,,,手動1/1秒,,,,,,,,"
+        ",,,,",
+        "県陸上競技選手権,24330123,県営陸上競技場,331010,岡山陸協,2024,05/03-05/04,05/"
+        "04*,09:00,一般"
+        "男子,男子,マラソン,,,103,佐藤 次郎,,ｻﾄｳ "
+        "ｼﾞﾛｳ,岡山ＡＣ,1,岡山,,,途中棄権,,手動1/1秒,,,,,,,,,,,,",
+    },
+};
+
+class FederationOutputTest : public test::ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    ids_ = test::BuildFederationMeet(db_);
+    Mod3030::SelectAllEvents(db_);
+    out_ = dir_.path() / "out";
+    fs::create_directories(out_);
+  }
+  // The file of a kind as UTF-8 lines.
+  std::vector<std::string> Write(int kind, FederationOutput& w, int option = 1) {
+    const std::string name = "24330123" + FederationFileSuffix(kind);
+    EXPECT_TRUE(w.OutputCSV_00Main(kind, out_, name, option, dir_.path() / "in"));
+    return Lines(out_ / name);
+  }
+  static std::vector<std::string> Lines(const fs::path& p) {
+    const std::string text = cp932::Decode(test::ReadBytes(p));
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) {
+        lines.push_back(text.substr(at) + "<no CR LF>");
+        break;
+      }
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+  FederationOutput Writer() {
+    FederationOutput w(db_, nullptr);
+    w.GetMstProperty();
+    w.GetNewRecString();
+    return w;
+  }
+
+  test::FederationMeetIds ids_;
+  fs::path out_;
+};
+
+TEST_F(FederationOutputTest, SixFilesOfTheMeetByteForByte) {
+  FederationOutput w = Writer();
+  w.PrefectureDefault = "岡山";
+  const int fields[7] = {0, 62, 54, 45, 91, 62, 38};
+  for (int kind = 1; kind <= 6; ++kind) {
+    const std::vector<std::string> got = Write(kind, w);
+    EXPECT_EQ(got, kGolden[kind]) << "kind " << kind;
+    // The header is the one the import knows, and every line keeps the kind's field count.
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], FederationHeaderLine(kind));
+    for (const std::string& line : got) {
+      EXPECT_EQ(std::count(line.begin(), line.end(), ',') + 1, fields[kind]) << line;
+    }
+  }
+  EXPECT_EQ(w.RunMessages, "");
+}
+
+}  // namespace
+}  // namespace ryvale::exchange
+
+namespace ryvale::exchange {
+namespace {
+
+TEST(FederationColumns, PropertyChecksAndTheYearRule) {
+  struct Case {
+    const char* code;
+    const char* first_day;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"24330123", "2024/05/03", ""},
+      {"24330123", "2025/02/10", ""},
+      {"24330123", "2025/04/01", "●007 競技会コードの頭2桁と開催年が一致していません\r\n"},
+      {"24330123", "2023/12/01", "●007 競技会コードの頭2桁と開催年が一致していません\r\n"},
+      {"24330123", "2026/01/10", "●007 競技会コードの頭2桁と開催年が一致していません\r\n"},
+      {"2433012", "2024/05/03", "●003 競技会コードの桁数が違います\r\n"},
+      {"", "2024/05/03", "●002 競技会コードが未設定です\r\n"},
+      {"24330123", "", "●006 開催期日が未設定です\r\n"},
+  };
+  for (const Case& c : cases) {
+    FederationMeetValues m;
+    m.MeetName = "大会";
+    m.VenueName = "競技場";
+    m.VenueCode = "331010";
+    m.MeetAssociation = "岡山陸協";
+    m.MeetCode = c.code;
+    m.FirstDay = c.first_day;
+    m.MeetYear = std::string(c.first_day).substr(0, std::min<size_t>(4, strlen(c.first_day)));
+    const std::string period = *c.first_day ? std::string(c.first_day).substr(5) : "";
+    EXPECT_EQ(FederationPropertyMessages(m, period), c.expected) << c.code << " " << c.first_day;
+  }
+  FederationMeetValues empty;
+  EXPECT_EQ(
+      FederationPropertyMessages(empty, ""),
+      "●001 競技会名が未設定です\r\n●002 競技会コードが未設定です\r\n●004 競技場名が未設定です"
+      "\r\n●005 競技場コードが未設定です\r\n●008 陸協名(開催都道府県)が未設定です\r\n"
+      "●006 開催期日が未設定です\r\n");
+}
+
+TEST(FederationColumns, ClassTextsAndSexWords) {
+  struct Case {
+    const char* row_division;
+    const char* class_text;
+    const char* sex;
+  };
+  const Case cases[] = {
+      {"一般女子", "一般女子", "女子"},
+      {"中学男子", "中学男子", "男子"},
+      {"マスターズW50", "マスターズW50", "女子"},
+      {"M40", "M40", "男子"},
+      {"女子MIX", "女子MIX", "男子"},
+      {"一般", "一般", "男子"},
+      {"マスターズＷ60", "マスターズＷ60", "女子"},
+      {"w35", "w35", "女子"},
+      {"", "一般男子", "男子"},
+      {" オープン ", "一般男子オープン", "男子"},
+  };
+  for (const Case& c : cases) {
+    const std::string t = ClassText(c.row_division, "一般男子", "オープン");
+    EXPECT_EQ(t, c.class_text);
+    EXPECT_EQ(Frm4080::GetSeibetsu(t), c.sex) << t;
+  }
+  EXPECT_EQ(Frm4080::CutSeibetsu("中3女"), "中3");
+  EXPECT_EQ(Frm4080::CutSeibetsu("3男"), "3");
+  EXPECT_EQ(Frm4080::CutSeibetsu(""), "");
+}
+
+TEST(FederationColumns, RemarkSplitKeepsTheWordsOrder) {
+  const std::vector<std::string> words = {"大会新", "大会タイ"};
+  struct Case {
+    const char* remark;
+    const char* found;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"県新 大会新", "大会新", "県新"},
+      {"大会新 大会新", "大会新", ""},
+      {"大会タイ 大会新", "大会新 大会タイ", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const Frm4080::SplitRemark s = Frm4080::SeparateBiko(c.remark, words);
+    EXPECT_EQ(s.new_record, c.found) << c.remark;
+    EXPECT_EQ(s.rest, c.rest) << c.remark;
+  }
+  const Frm4080::SplitRemark none = Frm4080::SeparateBiko(" 県新 ", {std::string()});
+  EXPECT_EQ(none.new_record, "");
+  EXPECT_EQ(none.rest, "県新");
+  EXPECT_EQ(RemarkField("欠場", "県新"), "欠場 県新");
+  EXPECT_EQ(RemarkField("", ""), "");
+  EXPECT_EQ(RemarkField("記ﾅｼ", ""), "記録なし");
+}
+
+TEST(FederationColumns, StarredTimesAndWinds) {
+  struct Case {
+    std::string got;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Star(Mod0000::FormatTime(1052, 0, 0)), "10.52*"},
+      {Star(WindText(8)), "+0.8*"},
+      {Star(WindText(0)), "0.0*"},
+      {Star(WindText(-3)), "-0.3*"},
+      {Star(Mod0000::FormatTime(35234, 1, 0)), "3:52.34*"},
+      {Star(Mod0000::FormatTime(21530, 3, 0)), "2:15:30*"},
+      {Star(Mod0000::FormatTime(5930, 3, 0)), "59:30*"},
+      {Star(WindText(std::nullopt)), ""},
+      {Star(Mod0000::FormatTime(std::nullopt, 0, 0)), ""},
+      {WindText(123), "+12.3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(FederationColumns, QualifyTextAndOverallFlag) {
+  EXPECT_EQ(QualifyText(0, 3, 2, 2), "3組2着+2");
+  EXPECT_EQ(QualifyText(1, 2, 0, 8), "2組0着+8");
+  EXPECT_EQ(QualifyText(0, 2, 0, 0), "2組");
+  EXPECT_EQ(QualifyText(2, 1, 3, 3), "1組");
+  EXPECT_EQ(QualifyText(0, 0, 2, 2), "");
+  struct Case {
+    int option;
+    int heats;
+    int divisions;
+    const char* name;
+    bool overall;
+  };
+  const Case cases[] = {
+      {0, 2, 2, "決勝", false}, {1, 1, 1, "決勝", false}, {1, 2, 1, "決勝", true},
+      {1, 1, 2, "決勝", true},  {1, 1, 0, "", false},     {2, 2, 2, "", false},
+      {2, 2, 1, "決勝", true},  {2, 1, 1, "決勝", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OverallFlag(c.option, c.heats, c.divisions, c.name), c.overall)
+        << c.option << " " << c.heats << " " << c.divisions << " " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::exchange
+
+namespace ryvale::exchange {
+namespace {
+
+// A field-input workbook from the build's template, one competitor row filled.
+xlsx::Workbook InputBook(const char* template_name) {
+  return xlsx::Workbook::Open(fs::path(RYVALE_BUILD_DIR) / template_name);
+}
+
+class FederationTrialTest : public FederationOutputTest {
+ protected:
+  fs::path In() { return dir_.path() / "in"; }
+  // The long jump workbook with the first competitor's six trials (marks in cm, winds in
+  // tenths) and the best cell as shown.
+  void LongJumpBook(const std::vector<std::pair<int, int>>& trials, const char* best,
+                    int order = 1) {
+    xlsx::Workbook wb = InputBook("フィールド入力2.xlsx");
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    s.SetNumber(5, 4, order);
+    for (size_t k = 0; k < trials.size(); ++k) {
+      s.SetNumber(5, 9 + 2 * static_cast<int>(k), trials[k].first);
+      s.SetNumber(5, 10 + 2 * static_cast<int>(k), trials[k].second);
+    }
+    s.SetText(5, 21, best);
+    fs::create_directories(In());
+    wb.Save(In() / "24330123_一般女子 走幅跳.xlsx");
+  }
+  std::vector<std::string> LongJumpRows(FederationOutput& w) {
+    w.ExcelStarted = true;
+    SelectedEvents = {static_cast<int32_t>(ids_.long_jump), 0};
+    return Write(3, w);
+  }
+  // The trial columns 34 to 45 of the first row.
+  static std::vector<std::string> Trials(const std::string& line) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (;;) {
+      const size_t c = line.find(',', at);
+      f.push_back(line.substr(at, c - at));
+      if (c == std::string::npos) break;
+      at = c + 1;
+    }
+    return {f.begin() + 33, f.end()};
+  }
+};
+
+TEST_F(FederationTrialTest, TrialsTakenWhenTheWorkbookAgrees) {
+  LongJumpBook({{600, 12}, {0, 0}, {620, 22}, {610, 18}, {590, 20}, {605, 21}}, "6m20大会新");
+  FederationOutput w = Writer();
+  // The best cell shows the remark rest: here none, so the row with 大会新 only as new-record
+  // word compares "6m20" with "6m20大会新" and fails; an empty remark passes.
+  db_.Execute(
+      "UPDATE [マスタ_フィールド] SET [備考] = '大会新 県新' WHERE [種目ID] = ? AND [試技順] = 1",
+      ids_.long_jump);
+  LongJumpBook({{600, 12}, {0, 0}, {620, 22}, {610, 18}, {590, 20}, {605, 21}}, "6m20県新");
+  const std::vector<std::string> rows = LongJumpRows(w);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(Trials(rows[1]),
+            (std::vector<std::string>{"6.00*", "+1.2*", "0.00*", "0.0*", "6.20*", "+2.2*", "6.10*",
+                                      "+1.8*", "5.90*", "+2.0*", "6.05*", "+2.1*"}));
+  // The other competitors are not in the workbook.
+  EXPECT_EQ(w.RunMessages,
+            "明細なし:一般女子 走幅跳 試技順3\r\n明細なし:一般女子 走幅跳 試技順2\r\n"
+            "明細なし:一般女子 走幅跳 試技順4\r\n");
+}
+
+TEST_F(FederationTrialTest, EachFailedCheckHasItsLineAndTheFallback) {
+  struct Case {
+    std::vector<std::pair<int, int>> trials;
+    const char* best;
+    const char* prefix;
+  };
+  // The database: mark 6m20, official 6m10.
+  const Case cases[] = {
+      // The longest trial is no 6m20.
+      {{{630, 10}}, "6m20", "最高記録不一致:"},
+      // Wind-aided best; the best legal trial (wind 20 is legal) is 6m00, not 6m10.
+      {{{620, 22}, {600, 20}}, "6m20", "公認記録不一致:"},
+      // Wind 21 is not legal either: 6m10 at 21 does not count, 6m00 at 20 does.
+      {{{620, 22}, {610, 21}, {600, 20}}, "6m20", "公認記録不一致:"},
+      // The marks agree but the best cell shows another text.
+      {{{620, 22}, {610, 20}}, "6m21", "最高記録不一致:"},
+  };
+  for (const Case& c : cases) {
+    LongJumpBook(c.trials, c.best);
+    FederationOutput w = Writer();
+    const std::vector<std::string> rows = LongJumpRows(w);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(w.RunMessages.substr(0, w.RunMessages.find("\r\n")),
+              std::string(c.prefix) + "一般女子 走幅跳 試技順1")
+        << c.best;
+    EXPECT_EQ(Trials(rows[1]),
+              (std::vector<std::string>{"6m10", "+1.8*", "", "", "", "", "", "", "", "", "", ""}))
+        << c.best;
+  }
+  // 6m10 at wind 20 is the best legal trial and agrees.
+  LongJumpBook({{620, 22}, {610, 20}}, "6m20");
+  db_.Execute("UPDATE [マスタ_フィールド] SET [備考] = NULL WHERE [種目ID] = ?", ids_.long_jump);
+  FederationOutput w = Writer();
+  const std::vector<std::string> rows = LongJumpRows(w);
+  EXPECT_EQ(Trials(rows[1])[0], "6.20*");
+}
+
+TEST_F(FederationTrialTest, MissingDamagedOrForeignWorkbooksGiveTheFallback) {
+  db_.Execute("UPDATE [マスタ_フィールド] SET [備考] = NULL WHERE [種目ID] = ?", ids_.long_jump);
+  const std::string expected_first = Trials(kGolden[3][1])[0];
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const fs::path book = In() / "24330123_一般女子 走幅跳.xlsx";
+  const Case cases[] = {
+      {"none", [] {}},
+      {"not a zip", [&] { std::ofstream(book, std::ios::binary) << "PK\x03\x04 broken"; }},
+      {"another workbook", [&] { InputBook("Excel雛型.xlsx").Save(book); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(In());
+    fs::create_directories(In());
+    c.make();
+    FederationOutput w = Writer();
+    const std::vector<std::string> rows = LongJumpRows(w);
+    ASSERT_EQ(rows.size(), kGolden[3].size()) << c.what;
+    EXPECT_EQ(Trials(rows[1])[0], expected_first) << c.what;
+    EXPECT_EQ(w.RunMessages, "フィールド入力シートなし:一般女子 走幅跳\r\n") << c.what;
+  }
+}
+
+TEST_F(FederationTrialTest, HeightsAreThirtyPairs) {
+  xlsx::Workbook wb = InputBook("フィールド入力1.xlsx");
+  xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+  s.SetNumber(5, 4, 1);
+  s.SetNumber(4, 9, 170);
+  s.SetNumber(4, 10, 175);
+  s.SetText(5, 9, "O");
+  s.SetText(5, 10, "XO");
+  s.SetNumber(5, 39, 185);
+  fs::create_directories(In());
+  wb.Save(In() / "24330123_一般男子 走高跳.xlsx");
+  FederationOutput w = Writer();
+  w.ExcelStarted = true;
+  SelectedEvents = {static_cast<int32_t>(ids_.high_jump), 0};
+  const std::vector<std::string> rows = Write(4, w);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::string tail = rows[1].substr(rows[1].find("1m85"));
+  EXPECT_EQ(tail.substr(0, 25), "1m85,,,,,1.70,O,1.75,XO,,");
+  EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), ','), 90);
+  // The second competitor is not in the workbook.
+  EXPECT_EQ(w.RunMessages, "明細なし:一般男子 走高跳 試技順2\r\n");
+}
+
+TEST_F(FederationOutputTest, AValueWithACommaKeepsItsColumns) {
+  db_.Execute("UPDATE [マスタ_エントリー] SET [所属] = 'A,B' WHERE [ナンバー] = 101");
+  db_.Execute("UPDATE [マスタ_競技者詳細] SET [所属] = 'A,B' WHERE [ナンバー] = 101");
+  FederationOutput w = Writer();
+  SelectedEvents = {static_cast<int32_t>(ids_.m100), 0};
+  const std::vector<std::string> rows = Write(1, w);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_NE(rows[1].find(",A，B,"), std::string::npos) << rows[1];
+  EXPECT_EQ(std::count(rows[1].begin(), rows[1].end(), ','), 61);
+}
+
+TEST_F(FederationOutputTest, AnUnwritableTargetEndsThatFileOnly) {
+  FederationOutput w = Writer();
+  Write(1, w);
+  const std::string before = test::ReadBytes(out_ / "24330123_01TRK.csv");
+  // A folder nobody may write in, root included.
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 999");
+  EXPECT_FALSE(w.OutputCSV_00Main(2, "/sys", "24330123_02REL.csv", 1, ""));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, text_export::kFileInUse);
+  EXPECT_EQ(test::ReadBytes(out_ / "24330123_01TRK.csv"), before);
+  // The next file is written as before.
+  EXPECT_TRUE(w.OutputCSV_00Main(3, out_, "24330123_03LNG.csv", 0, ""));
+  EXPECT_EQ(Lines(out_ / "24330123_03LNG.csv").size(), kGolden[3].size());
+}
+
+TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
+  FederationOutput w = Writer();
+  std::vector<FederationImport::Input> files;
+  for (int kind = 1; kind <= 6; ++kind) {
+    // Without overall rows: the import reads each line as a result of its round.
+    Write(kind, w, 0);
+    files.push_back({kind, test::ReadBytes(out_ / ("24330123" + FederationFileSuffix(kind)))});
+  }
+  const fs::path empty = dir_.path() / "empty.qrl";
+  schema::CreateTemplateFile(empty);
+  Database back(empty);
+  FederationImport imp(back);
+  ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
+  // Marks, places, statuses and winds as the fixture has them.
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> out;
+    Statement st = back.Prepare(sql);
+    while (st.Step()) {
+      std::string r;
+      for (int c = 0; c < st.ColumnCount(); ++c) r += (c ? "|" : "") + st.Text(c);
+      out.push_back(r);
+    }
+    return out;
+  };
+  // The excluded division's runner comes back as an event of its class text (一般男子オープン).
+  EXPECT_EQ(rows("SELECT e.[部門名], e.[種目名], r.[ラウンド], r.[組], r.[着順], r.[記録]"
+                 "  FROM [マスタ_トラック記録] r JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID]"
+                 " WHERE r.[記録] IS NOT NULL ORDER BY e.[表示順], r.[ラウンド], r.[組], r.[着順]"),
+            (std::vector<std::string>{
+                "一般男子|100m|0|1|1|1052", "一般男子|100m|0|2|1|1090", "一般男子|100m|2|1|1|1040",
+                "一般男子|100m|2|2|1|1060", "一般男子オープン|100m|2|1|2|1080",
+                "一般男子|4×100mR|2|1|1|4123", "一般男子|マラソン|2|1|1|21530"}));
+  EXPECT_EQ(rows("SELECT e.[種目名], r.[失格棄権] FROM [マスタ_トラック記録] r"
+                 "  JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID] WHERE r.[失格棄権] IS NOT NULL"
+                 " ORDER BY e.[表示順]"),
+            (std::vector<std::string>{"100m|欠場", "マラソン|途棄"}));
+  EXPECT_EQ(rows("SELECT e.[部門名], r.[ラウンド], r.[組], r.[風] FROM [マスタ_トラック風] r"
+                 "  JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID] WHERE r.[風] IS NOT NULL"
+                 " ORDER BY e.[表示順], r.[ラウンド], r.[組]"),
+            (std::vector<std::string>{"一般男子|0|1|8", "一般男子|2|1|0", "一般男子|2|2|-3",
+                                      "一般男子オープン|2|1|8"}));
+  EXPECT_EQ(rows("SELECT e.[種目名], f.[試技順], f.[記録], f.[風], f.[順位], f.[失格棄権]"
+                 "  FROM [マスタ_フィールド] f JOIN [マスタ_実施競技] e ON e.[ID] = f.[種目ID]"
+                 " WHERE f.[競技者名] IS NOT NULL ORDER BY e.[表示順], f.[試技順]"),
+            (std::vector<std::string>{"走幅跳|1|620|22|1|", "走幅跳|2||||記ﾅｼ", "走幅跳|3|580|0|2|",
+                                      "走幅跳|4||||欠場", "走高跳|1|185||1|", "走高跳|2||||記ﾅｼ",
+                                      "十種競技|1|7012||1|"}));
+}
+
+}  // namespace
+}  // namespace ryvale::exchange
