@@ -44,18 +44,18 @@
 #include "core/schema.h"
 #include "core/update_counters.h"
 #include "editing/grid_test_view.h"
-#include "gui/devices/photo_finish_gui.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
+#include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/exchange/mark5_dialogs.h"
-#include "gui/programme/heat_dialog.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/html_dialog.h"
 #include "gui/output/programme_dialog.h"
 #include "gui/output/text_dialogs.h"
+#include "gui/programme/heat_dialog.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -183,7 +183,8 @@ class MainWindowTest : public ::testing::Test {
   // The command `name`, which must be built, after a click on the node `key`.
   static QAction* BuiltCommandOn(Frm0000& w, const char* name, const char* key) {
     QAction* command = w.Commands().Item(name);
-    EXPECT_EQ(command->actionGroup(), nullptr) << name << " is no longer among the unbuilt commands";
+    EXPECT_EQ(command->actionGroup(), nullptr)
+        << name << " is no longer among the unbuilt commands";
     ClickNode(w, key);
     return command;
   }
@@ -916,9 +917,9 @@ TEST_F(MainWindowTest, TheAboutBoxOpensFromTheHelpMenuAndItsIconRevealsTheHidden
 }
 
 TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
-  const fs::path file = MeetWithEvents(
-      {"INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
-       " VALUES (3, 101, '山田太郎', '東高'), (3, 102, '鈴木花子', '西高')"});
+  const fs::path file =
+      MeetWithEvents({"INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+                      " VALUES (3, 101, '山田太郎', '東高'), (3, 102, '鈴木花子', '西高')"});
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(file);
   const ryvale::gui::MainCommands& c = w->Commands();
@@ -1007,9 +1008,9 @@ TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
     dialog->cmdOK->click();
   });
   shoshu->trigger();
-  EXPECT_EQ(ryvale::CompetitionDb.QueryText(
-                "SELECT [招集時刻0] FROM [マスタ_実施競技] WHERE [ID] = 15"),
-            "23:40");
+  EXPECT_EQ(
+      ryvale::CompetitionDb.QueryText("SELECT [招集時刻0] FROM [マスタ_実施競技] WHERE [ID] = 15"),
+      "23:40");
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "処理が終了しました");
   w.close();
@@ -1143,12 +1144,19 @@ TEST_F(MainWindowTest, TheTextListingCommandsOpenTheirDialogs) {
   Frm0000 w(env_, QString::fromStdString(file.string()));
   ShowExpanded(w);
   std::vector<std::string> seen;
+  // Polled: a dialog may turn the event loop before it becomes modal. The newspaper dialog asks
+  // for its file as soon as it is shown; cancelling that closes it.
   auto closes = [&](const char* name) {
-    QTimer::singleShot(0, [&seen, name] {
-      QWidget* d = QApplication::activeModalWidget();
-      ASSERT_NE(d, nullptr) << name;
-      seen.push_back(d->objectName().toStdString());
-      static_cast<QDialog*>(d)->reject();
+    if (std::string_view(name) == "mnuSpecialBest3") {
+      WhenModal<QFileDialog>([&seen](QFileDialog& d) {
+        seen.push_back(d.parentWidget()->objectName().toStdString());
+        d.reject();
+      });
+      return;
+    }
+    WhenModal<QDialog>([&seen](QDialog& d) {
+      seen.push_back(d.objectName().toStdString());
+      d.reject();
     });
   };
   for (const char* name :
@@ -1171,14 +1179,12 @@ TEST_F(MainWindowTest, TheTextListingCommandsOpenTheirDialogs) {
   // From the track results of the 100m on its first tab: that event and round.
   QAction* ekiden = BuiltCommandOn(w, "mnuSpecialExportEKD", "C4000015");
   bool shown = false;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<ryvale::gui::Frm9440*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
+  WhenModal<ryvale::gui::Frm9440>([&](ryvale::gui::Frm9440& d) {
     shown = true;
-    EXPECT_EQ(d->pmlngEventID, 15);
-    EXPECT_EQ(d->pmlngRound, 0);
-    EXPECT_EQ(d->cboShumoku->currentText(), U("男子 100m 予選"));
-    d->reject();
+    EXPECT_EQ(d.pmlngEventID, 15);
+    EXPECT_EQ(d.pmlngRound, 0);
+    EXPECT_EQ(d.cboShumoku->currentText(), U("男子 100m 予選"));
+    d.reject();
   });
   ekiden->trigger();
   EXPECT_TRUE(shown);
