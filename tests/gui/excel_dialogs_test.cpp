@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -230,6 +231,35 @@ TEST_F(ExcelDialogsTest, DialogsOfTheToolMenuTheirTextsAndDefaultNames) {
   EXPECT_EQ(w.ctlProgress1->progress().Msg(), "トラック風速記録用紙出力が完了しました");
   EXPECT_EQ(w.ctlProgress1->progress().ProgressValue(), 100);
   EXPECT_TRUE(w.cmdOpen->isEnabled());
+}
+
+// Every control lies inside its window and shows its whole caption: a button cut off at the
+// window's bottom edge or a check box whose text ends half-way is what an operator trips on.
+TEST_F(ExcelDialogsTest, EveryControlFitsItsWindowAndShowsItsWholeCaption) {
+  std::unique_ptr<ryvale::gui::OutputDialog> dialogs[] = {
+      std::make_unique<ryvale::gui::Frm3030>(db_), std::make_unique<ryvale::gui::Frm3060>(db_),
+      std::make_unique<ryvale::gui::Frm3100>(db_), std::make_unique<ryvale::gui::Frm3120>(db_),
+      std::make_unique<ryvale::gui::Frm3130>(db_), std::make_unique<ryvale::gui::Frm9290>(db_),
+      std::make_unique<ryvale::gui::Frm9430>(db_),
+  };
+  for (const auto& d : dialogs) {
+    const std::string name = d->objectName().toStdString();
+    d->show();
+    for (QWidget* w : d->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->parentWidget() == nullptr) continue;
+      const QRect box(w->mapTo(d.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(d->rect().contains(box)) << name << " " << w->objectName().toStdString();
+      // A check box or option needs its box and the text; a push button its text in its frame.
+      auto* b = qobject_cast<QAbstractButton*>(w);
+      if (b == nullptr) continue;
+      const QString text = QString(b->text()).remove('&');
+      const int needed = qobject_cast<QPushButton*>(b) != nullptr
+                             ? b->fontMetrics().horizontalAdvance(text) + 8
+                             : b->sizeHint().width();
+      EXPECT_LE(needed, b->width()) << name << " " << text.toStdString();
+    }
+    d->hide();
+  }
 }
 
 // The folder of the field input workbooks: a cancelled choice ends silently; a folder whose path
