@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/globals.h"
 #include "core/schema.h"
@@ -260,6 +261,21 @@ TEST_F(ExcelDialogsTest, EveryControlFitsItsWindowAndShowsItsWholeCaption) {
     }
     d->hide();
   }
+}
+
+// The screen is brought up to date before the job holds the interface: what closing the file
+// dialog left to repaint is done, not shown as a ghost of the file dialog until the job ends.
+TEST_F(ExcelDialogsTest, PendingScreenWorkIsDoneBeforeTheJobRuns) {
+  Track(true);
+  ryvale::gui::Frm3130 w(db_);
+  bool done = false;
+  w.choose_target = [&](const TargetRequest&) -> std::optional<fs::path> {
+    QTimer::singleShot(0, [&] { done = true; });
+    return dir_.path() / "wind.xlsx";
+  };
+  w.cmdOutput1->click();
+  EXPECT_TRUE(fs::exists(dir_.path() / "wind.xlsx"));
+  EXPECT_TRUE(done);
 }
 
 // The folder of the field input workbooks: a cancelled choice ends silently; a folder whose path
