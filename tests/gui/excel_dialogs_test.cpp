@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/globals.h"
 #include "core/schema.h"
@@ -230,6 +232,50 @@ TEST_F(ExcelDialogsTest, DialogsOfTheToolMenuTheirTextsAndDefaultNames) {
   EXPECT_EQ(w.ctlProgress1->progress().Msg(), "トラック風速記録用紙出力が完了しました");
   EXPECT_EQ(w.ctlProgress1->progress().ProgressValue(), 100);
   EXPECT_TRUE(w.cmdOpen->isEnabled());
+}
+
+// Every control lies inside its window and shows its whole caption: a button cut off at the
+// window's bottom edge or a check box whose text ends half-way is what an operator trips on.
+TEST_F(ExcelDialogsTest, EveryControlFitsItsWindowAndShowsItsWholeCaption) {
+  std::unique_ptr<ryvale::gui::OutputDialog> dialogs[] = {
+      std::make_unique<ryvale::gui::Frm3030>(db_), std::make_unique<ryvale::gui::Frm3060>(db_),
+      std::make_unique<ryvale::gui::Frm3100>(db_), std::make_unique<ryvale::gui::Frm3120>(db_),
+      std::make_unique<ryvale::gui::Frm3130>(db_), std::make_unique<ryvale::gui::Frm9290>(db_),
+      std::make_unique<ryvale::gui::Frm9430>(db_),
+  };
+  for (const auto& d : dialogs) {
+    const std::string name = d->objectName().toStdString();
+    d->show();
+    for (QWidget* w : d->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->parentWidget() == nullptr) continue;
+      const QRect box(w->mapTo(d.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(d->rect().contains(box)) << name << " " << w->objectName().toStdString();
+      // A check box or option needs its box and the text; a push button its text in its frame.
+      auto* b = qobject_cast<QAbstractButton*>(w);
+      if (b == nullptr) continue;
+      const QString text = QString(b->text()).remove('&');
+      const int needed = qobject_cast<QPushButton*>(b) != nullptr
+                             ? b->fontMetrics().horizontalAdvance(text) + 8
+                             : b->sizeHint().width();
+      EXPECT_LE(needed, b->width()) << name << " " << text.toStdString();
+    }
+    d->hide();
+  }
+}
+
+// The screen is brought up to date before the job holds the interface: what closing the file
+// dialog left to repaint is done, not shown as a ghost of the file dialog until the job ends.
+TEST_F(ExcelDialogsTest, PendingScreenWorkIsDoneBeforeTheJobRuns) {
+  Track(true);
+  ryvale::gui::Frm3130 w(db_);
+  bool done = false;
+  w.choose_target = [&](const TargetRequest&) -> std::optional<fs::path> {
+    QTimer::singleShot(0, [&] { done = true; });
+    return dir_.path() / "wind.xlsx";
+  };
+  w.cmdOutput1->click();
+  EXPECT_TRUE(fs::exists(dir_.path() / "wind.xlsx"));
+  EXPECT_TRUE(done);
 }
 
 // The folder of the field input workbooks: a cancelled choice ends silently; a folder whose path

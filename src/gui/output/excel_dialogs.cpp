@@ -82,15 +82,15 @@ Frm3030::Frm3030(Database& db, QWidget* owner) : OutputDialog("Frm3030", db, 636
   fraOption->setObjectName("fraOption");
   fraOption->setGeometry(TwipsRect(2520, 120, 3735, 1695));
   chkSepTF =
-      Check(fraOption, "chkSepTF", "トラック／フィールドを分ける", TwipsRect(120, 300, 2500, 300));
+      Check(fraOption, "chkSepTF", "トラック／フィールドを分ける", TwipsRect(120, 300, 3480, 300));
   chkJoui = Check(fraOption, "chkJoui", "上位以外", TwipsRect(120, 660, 1200, 300));
-  chkSepRound = Check(fraOption, "chkSepRound", "ラウンド別", TwipsRect(1440, 660, 1200, 300));
+  chkSepRound = Check(fraOption, "chkSepRound", "ラウンド別", TwipsRect(1440, 660, 1440, 300));
   chkDistOpen =
-      Check(fraOption, "chkDistOpen", "オープンを着順に入れない", TwipsRect(120, 1020, 2520, 300));
+      Check(fraOption, "chkDistOpen", "オープンを着順に入れない", TwipsRect(120, 1020, 2580, 300));
   chkDNS = Check(fraOption, "chkDNS", "棄権･欠場は出力しない", TwipsRect(120, 1380, 2500, 300));
   cmdSelEvents = new QPushButton(Q("種目選択"), fraOption);
   cmdSelEvents->setObjectName("cmdSelEvents");
-  cmdSelEvents->setGeometry(TwipsRect(2640, 1000, 960, 360));
+  cmdSelEvents->setGeometry(TwipsRect(2700, 1000, 960, 360));
   PlaceFrame(1920);
   for (QCheckBox* box : {chkSepTF, chkJoui, chkSepRound}) {
     connect(box, &QCheckBox::clicked, this, [this] { ctlProgress1->progress().Reset(); });
@@ -145,7 +145,7 @@ output::JobResult Frm3030::Job(const fs::path& path) {
 // ---- Frm3060
 // ---------------------------------------------------------------------------------------
 
-Frm3060::Frm3060(Database& db, QWidget* owner) : OutputDialog("Frm3060", db, 6360, 3585, owner) {
+Frm3060::Frm3060(Database& db, QWidget* owner) : OutputDialog("Frm3060", db, 6360, 3705, owner) {
   cboShumoku = EventList(this, db_, EventFilter::kFieldMarks, "(フィールド種目全て)",
                          TwipsRect(120, 120, 6120, 330));
   auto* fra = new QGroupBox(Q("記録用紙の種類、オプション"), this);
@@ -188,7 +188,7 @@ output::JobResult Frm3060::Job(const fs::path& path) {
 // ---- Frm3100
 // ---------------------------------------------------------------------------------------
 
-Frm3100::Frm3100(Database& db, QWidget* owner) : OutputDialog("Frm3100", db, 7200, 3945, owner) {
+Frm3100::Frm3100(Database& db, QWidget* owner) : OutputDialog("Frm3100", db, 7200, 4065, owner) {
   cboShumoku = EventList(this, db_, EventFilter::kRelays, "(リレー種目全て)",
                          TwipsRect(120, 120, 6960, 330));
   auto* fra = new QGroupBox(Q("オプション"), this);
@@ -260,7 +260,7 @@ output::JobResult Frm3130::Job(const fs::path& path) {
 // ---- Frm9290
 // ---------------------------------------------------------------------------------------
 
-Frm9290::Frm9290(Database& db, QWidget* owner) : OutputDialog("Frm9290", db, 6360, 3225, owner) {
+Frm9290::Frm9290(Database& db, QWidget* owner) : OutputDialog("Frm9290", db, 6360, 3345, owner) {
   cboShumoku = EventList(this, db_, EventFilter::kFieldMarks, "(フィールド種目全て)",
                          TwipsRect(120, 120, 6120, 330));
   auto* fra = new QGroupBox(Q("入力シートの種類"), this);

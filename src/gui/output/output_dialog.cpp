@@ -141,6 +141,8 @@ void OutputDialog::SetBusy(bool busy) {
 void OutputDialog::Repaint() {
   repaint();
   if (parentWidget()) parentWidget()->repaint();
+  // The area the closed file dialog leaves is painted now, not when the job has ended.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace ryvale::gui

@@ -30,7 +30,7 @@
 #include "output/meet_record_breakers.h"
 #include "output/record_page_text.h"
 #include "output/road_relay_export.h"
-#include "output/text_dialog_rows.h"
+#include "output/text_dialog_jobs.h"
 #include "output/text_listing_values.h"
 
 namespace ryvale::gui {
@@ -63,6 +63,29 @@ void Repaint(QWidget* dialog) {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The rows of the output dialog frame hold these dialogs' texts.
+const output::OutputDialogRow& RowOf(std::string_view dialog) {
+  return *output::FindOutputDialogRow(dialog);
+}
+
+// A filter text as the save dialog takes it, alive as long as the program.
+const char* Filter(output::FilterKind kind) {
+  static const std::string text = output::FilterText(output::FilterKind::kText);
+  static const std::string csv = output::FilterText(output::FilterKind::kCsv);
+  static const std::string excel = output::FilterText(output::FilterKind::kExcel);
+  switch (kind) {
+    case output::FilterKind::kText:
+      return text.c_str();
+    case output::FilterKind::kCsv:
+      return csv.c_str();
+    case output::FilterKind::kExcel:
+      break;
+  }
+  return excel.c_str();
+}
+
+std::string Text(std::string_view text) { return std::string(text); }
+
 // The proportional Gothic of the buttons of the dialogs drawn at 12 pt.
 void ButtonFace(QPushButton* b) {
   QFont f = b->font();
@@ -87,9 +110,9 @@ std::optional<std::string> AskTextFile(QWidget* owner, const std::string& title,
 // ---- Frm9020 ------------------------------------------------------------------------------------
 
 Frm9020::Frm9020(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
-  const output::TextDialogRow& row = output::kFrm9020Row;
-  setObjectName(row.form);
-  setWindowTitle(U(row.caption));
+  const output::OutputDialogRow& row = RowOf("Frm9020");
+  setObjectName(U(Text(row.dialog)));
+  setWindowTitle(U(Text(row.caption)));
   setModal(true);
   ApplyDialogFont(this, 9);
   setFixedSize(Px(5880), Px(1440));
@@ -117,38 +140,39 @@ void Frm9020::Timer1_Timer() {
   if (ran_) return;
   ran_ = true;
   TracedVoid("Frm9020.Timer1_Timer", [&] {
-    const output::TextDialogRow& row = output::kFrm9020Row;
+    const output::OutputDialogRow& row = RowOf("Frm9020");
     cmdCancel->setEnabled(false);
     const std::optional<std::string> file =
-        choose_file(this, row.file_title, row.filter, output::DayFileName(db_, row.default_word));
+        choose_file(this, Text(row.target_title), Filter(row.filter),
+                    output::DayFileName(db_, row.default_word));
     if (!file || file->empty()) {
       cmdCancel->setEnabled(true);
       reject();
       return;
     }
     ProgressPanel& p = ctlProgress1->progress();
-    p.SetMsg(row.running_text);
+    p.SetMsg(Text(row.running_text));
     p.SetFileName(*file);
     Repaint(this);
-    output::JobResult result;
+    output::TextJobResult result;
     {
       BusyGuard busy(this);
       result = output::RunFrm9020Job(db_, &p, *file);
     }
     switch (result) {
-      case output::JobResult::kWritten:
-        p.SetMsg(row.completion_text);
+      case output::TextJobResult::kWritten:
+        p.SetMsg(Text(row.completion_text));
         LastOutputFile = *file;
         break;
-      case output::JobResult::kNoData:
+      case output::TextJobResult::kNoData:
         p.SetMsg(output::kNoData);
         break;
-      case output::JobResult::kNotWritten:
+      case output::TextJobResult::kNotWritten:
         p.SetMsg(kAborted);
         break;
     }
     p.Refresh();
-    cmdOpen->setEnabled(result == output::JobResult::kWritten);
+    cmdOpen->setEnabled(result == output::TextJobResult::kWritten);
     cmdCancel->setEnabled(true);
   });
 }
@@ -156,9 +180,9 @@ void Frm9020::Timer1_Timer() {
 // ---- Frm9170 ------------------------------------------------------------------------------------
 
 Frm9170::Frm9170(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
-  const output::TextDialogRow& row = output::kFrm9170Row;
-  setObjectName(row.form);
-  setWindowTitle(U(row.caption));
+  const output::OutputDialogRow& row = RowOf("Frm9170");
+  setObjectName(U(Text(row.dialog)));
+  setWindowTitle(U(Text(row.caption)));
   setModal(true);
   ApplyDialogFont(this, 9);
   setFixedSize(Px(6360), Px(4320));
@@ -225,20 +249,21 @@ void Frm9170::optSelect_Click(int index) {
 
 void Frm9170::cmdOutput1_Click() {
   TracedVoid("Frm9170.cmdOutput1_Click", [&] {
-    const output::TextDialogRow& row = output::kFrm9170Row;
+    const output::OutputDialogRow& row = RowOf("Frm9170");
     cmdCancel->setEnabled(false);
     cmdOutput1->setEnabled(false);
     cmdOpen->setEnabled(false);
     ProgressPanel& p = ctlProgress1->progress();
     p.Reset();
     const std::optional<std::string> file =
-        choose_file(this, row.file_title, row.filter, output::DayFileName(db_, row.default_word));
+        choose_file(this, Text(row.target_title), Filter(row.filter),
+                    output::DayFileName(db_, row.default_word));
     if (!file || file->empty()) {
       cmdCancel->setEnabled(true);
       cmdOutput1->setEnabled(true);
       return;
     }
-    p.SetMsg(row.running_text);
+    p.SetMsg(Text(row.running_text));
     p.SetFileName(*file);
     Repaint(this);
     ::Frm9170::ResultOptions options;
@@ -246,13 +271,13 @@ void Frm9170::cmdOutput1_Click() {
     options.ken = chkKen->isChecked();
     options.adjust = chkAdjust->isChecked();
     options.kikaku = chkKikaku->isChecked();
-    output::JobResult result;
+    output::TextJobResult result;
     {
       BusyGuard busy(this);
       result = output::RunFrm9170Job(db_, &p, *file, Tag, options);
     }
-    const bool written = result == output::JobResult::kWritten;
-    p.SetMsg(written ? row.completion_text : kAborted);
+    const bool written = result == output::TextJobResult::kWritten;
+    p.SetMsg(written ? Text(row.completion_text) : kAborted);
     p.Refresh();
     if (written) LastOutputFile = *file;
     cmdCancel->setEnabled(true);
@@ -328,7 +353,7 @@ void Frm9440::cmdOutput1_Click() {
     ProgressPanel& p = ctlProgress1->progress();
     p.Reset();
     const std::optional<std::string> file =
-        choose_file(this, "駅伝データエクスポート", output::kTextFilter,
+        choose_file(this, "駅伝データエクスポート", Filter(output::FilterKind::kText),
                     cboShumoku->currentIndex() < 0 ? "" : cboShumoku->currentText().toStdString());
     if (!file || file->empty()) {
       cmdCancel->setEnabled(true);
@@ -405,7 +430,7 @@ void Frm9280::cmdOutput1_Click() {
     cmdOpen->setEnabled(false);
     ProgressPanel& p = ctlProgress1->progress();
     const std::optional<std::string> file =
-        choose_file(this, "記録ページ用データ出力", output::kTextFilter,
+        choose_file(this, "記録ページ用データ出力", Filter(output::FilterKind::kText),
                     output::DayFileName(db_, "記録データ"));
     if (!file || file->empty()) {
       p.Reset();
