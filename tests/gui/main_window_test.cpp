@@ -50,6 +50,7 @@
 #include "gui/app/start_dialog.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "gui/devices/send_simulation_window.h"
 #include "gui/exchange/mark5_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
@@ -1287,6 +1288,47 @@ TEST_F(MainWindowTest, TheBatchButtonMarksTheRoundOnScreenAndAccessIsToldMissing
     w->Commands().Item(name)->trigger();
   }
   EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheSendSimulationIsOneModelessWindowThatSendsTheTypedBlock) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const fs::path file = MeetWithEvents();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "ComPort", name));
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "SlitVideo", "8"));
+  QAction* item = w->Commands().Item("mnuSpetialSendHantei");
+  item->trigger();
+  Settle();
+  auto* sim = w->findChild<ryvale::gui::Frm9340*>();
+  ASSERT_NE(sim, nullptr);
+  EXPECT_TRUE(sim->isVisible());
+  EXPECT_FALSE(sim->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(sim->lblPort->text().contains(name));
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    sim->grab().save(QString(keep) + "/Frm9340.png");
+  }
+  sim->txtBlock->setPlainText("S\nW,-0.3\nR,1,4,1234,10.50\nE,1\n");
+  sim->cmdSend->click();
+  EXPECT_TRUE(sim->lblMessage->text().startsWith(U("送信しました")))
+      << sim->lblMessage->text().toStdString();
+  std::string got(256, '\0');
+  const ssize_t n = read(master, got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<size_t>(n));
+  EXPECT_EQ(got, "S\r\nW,-0.3\r\nR,1,4,1234,10.50\r\nE,1\r\n");
+  // A second choice of the item brings the same window forward.
+  item->trigger();
+  Settle();
+  EXPECT_EQ(w->findChildren<ryvale::gui::Frm9340*>().size(), 1);
+  sim->close();
+  close(slave);
+  close(master);
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
 }

@@ -41,6 +41,7 @@
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "gui/devices/send_simulation_window.h"
 #include "gui/editing/edit_commands.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
@@ -465,6 +466,7 @@ void Frm0000::ConnectCommands() {
   }
   wire(cmds_.Item("mnuSpecialWorkFolderOpen"), [this] { mnuSpecialWorkFolderOpen_Click(); });
   wire(cmds_.Item("mnuSpecialAccessOpen"), [this] { mnuSpecialAccessOpen_Click(); });
+  wire(cmds_.Item("mnuSpetialSendHantei"), [this] { ryvale::gui::ShowSendSimulation(this); });
   // "競技順序原稿出力" and "Test" have no command: choosing them does nothing.
   wire(cmds_.Item("mnuSpecialTimeTable"), [] {});
   wire(cmds_.Item("mnuSpetialTest"), [] {});
