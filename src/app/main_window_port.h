@@ -3,12 +3,37 @@
 // implements it; tests record the calls. Work of later subsystems comes in through the hooks
 // marked so: until they exist the defaults answer "not available".
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/recent_files.h"
 
+namespace Frm9460 {
+struct Params;
+}
+namespace Frm6090 {
+struct Params;
+}
+namespace Frm6120 {
+struct Params;
+}
+
 namespace ryvale::app {
+
+// What the main window shows: the current explorer node, the round tabs and the event kind.
+struct ShownView {
+  std::string node_key;               // CurrentNodeKey, "" when no node is current
+  std::vector<std::string> tab_keys;  // the keys of tabRound, left to right
+  int selected_tab = -1;              // index into tab_keys, -1 when none is selected
+  int event_kind = 0;                 // CurrentEventKind: 0 individual, 1 relay
+  std::string SelectedTabKey() const {
+    return selected_tab >= 0 && selected_tab < static_cast<int>(tab_keys.size())
+               ? tab_keys[static_cast<size_t>(selected_tab)]
+               : std::string();
+  }
+};
 
 // A file dialog as the main window's dlgFile is set up for a command.
 struct FileDialogRequest {
@@ -68,6 +93,23 @@ class MainWindowPort {
   // Hook: a file written by the Windows program (Jet) is converted into a new competition by the
   // rebuild, which opens its result itself. False when that conversion is not available.
   virtual bool ConvertWindowsProgramFile(const std::string& path) { return false; }
+
+  // The race-completion batch: what it reads of the window and the steps it has the window run.
+  // The defaults show nothing and stop at the checks.
+  virtual ShownView CurrentView() { return {}; }
+  // Mod4060.RankCheck of the event's round, every heat; false when the operator chose to stop.
+  virtual bool RankCheck(int32_t event_id, int round) { return false; }
+  // The status colours of the grid on screen (heat column col) and of a field event's title.
+  virtual void Redraw_GroupStatus(int32_t event_id, int round, int col) {}
+  virtual void Redraw_GroupStatus_Field(int32_t event_id) {}
+  // Mod4000.Banhen from round, with the traditional lane draw.
+  virtual void Banhen(int32_t event_id, int16_t round) {}
+  // The writer windows, shown modally over the main window for one run each.
+  virtual void RunProgrammeWriter(const Frm9460::Params& params) {}
+  virtual void ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) {}
+  virtual void NextStLstPrintOut(bool preview, int copies) {}
+  virtual void RunCertificates(const Frm6090::Params& params) {}
+  virtual void RunWebWriter(const Frm6120::Params& params) {}
 };
 
 }  // namespace ryvale::app

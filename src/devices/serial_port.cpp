@@ -1,6 +1,7 @@
 #include "devices/serial_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,10 +37,18 @@ void ApplySerialSettings(termios& t, const SerialSettings& s) {
   ::cfmakeraw(&t);
   speed_t speed = B9600;
   switch (s.baud) {
-    case 4800: speed = B4800; break;
-    case 19200: speed = B19200; break;
-    case 38400: speed = B38400; break;
-    default: speed = B9600; break;
+    case 4800:
+      speed = B4800;
+      break;
+    case 19200:
+      speed = B19200;
+      break;
+    case 38400:
+      speed = B38400;
+      break;
+    default:
+      speed = B9600;
+      break;
   }
   ::cfsetispeed(&t, speed);
   ::cfsetospeed(&t, speed);
@@ -102,6 +111,27 @@ std::string SerialPort::ReadAvailable(bool& failed) {
     break;
   }
   return out;
+}
+
+bool SerialPort::WriteAll(std::string_view bytes, int timeout_ms) {
+  if (fd_ < 0) return false;
+  int waited = 0;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waited < timeout_ms) {
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 10);
+      waited += 10;
+      continue;
+    }
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ryvale::devices

@@ -43,6 +43,9 @@ class SerialPort {
   bool IsOpen() const { return fd_ >= 0; }
   // What has arrived since the last read, without waiting. Sets `failed` on a read error.
   std::string ReadAvailable(bool& failed);
+  // Writes every byte, waiting (at most timeout_ms in all) while the port's buffer is full;
+  // false when the port is closed, fails or stays full.
+  bool WriteAll(std::string_view bytes, int timeout_ms = 5000);
   int fd() const { return fd_; }
 
  private:

@@ -30,12 +30,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/competition_file.h"
 #include "app/recent_files.h"
+#include "app/startup.h"
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -48,6 +50,7 @@
 #include "gui/app/start_dialog.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "gui/devices/send_simulation_window.h"
 #include "gui/exchange/mark5_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
@@ -1190,6 +1193,149 @@ TEST_F(MainWindowTest, TheTextListingCommandsOpenTheirDialogs) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();
+}
+
+// Commands another piece of work wires; they leave this list when it lands.
+const std::set<std::string> kExpectedUnbuiltForNow = {
+    "mnuShinseiHeader",  "mnuShinseiData",    "mnuSpecialNANS",
+    "mnuSpetialNansCsv", "mnuSpecialRanking", "mnuSpecialRankMatch",
+};
+
+TEST_F(MainWindowTest, EveryViewLeavesOnlyTheNeverShownCommandsUnbuilt) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
+       " [組数1] = 1, [レーン数1] = 8, [ラウンド呼称1] = '決勝'"});
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  const ryvale::gui::MainCommands& c = w->Commands();
+  // Items that are never shown and have no command.
+  std::set<std::string> expected = {"mnuEditPasteSpecial", "mnuSpecialFinal",
+                                    "mnuPup1SortShigi",    "mnuPup1SortKiroku",
+                                    "mnuHelpContents",     "mnuHelpSearchForHelpOn"};
+  expected.insert(kExpectedUnbuiltForNow.begin(), kExpectedUnbuiltForNow.end());
+  int views = 0;
+  auto check = [&](const std::string& where) {
+    ++views;
+    std::set<std::string> unbuilt;
+    for (const auto& [name, action] : c.menu_items) {
+      if (action->actionGroup() && !action->actionGroup()->isEnabled()) unbuilt.insert(name);
+    }
+    for (const auto& [key, action] : c.buttons) {
+      if (action->actionGroup() && !action->actionGroup()->isEnabled()) unbuilt.insert(key);
+    }
+    EXPECT_EQ(unbuilt, expected) << where;
+  };
+  check("no node");
+  // The ground conditions would first offer their bulk rows.
+  WhenModal<Frm4050>([](Frm4050& d) { d.reject(); });
+  ClickNode(*w, ryvale::explorer::kConditionKey);
+  check("ground conditions");
+  for (const char* root : {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}) {
+    if (!w->treExplorer->Exists(root)) continue;
+    std::vector<std::string> keys{root};
+    for (const std::string& child : w->treExplorer->Children(root)) keys.push_back(child);
+    for (const std::string& key : keys) {
+      w->treExplorer->Select(key);
+      Settle();
+      ClickNode(*w, key.c_str());
+      check(key);
+      for (int t = 0; t < w->tabRound->count(); ++t) {
+        w->tabRound->setCurrentIndex(t);
+        Settle();
+        check(key + " tab " + std::to_string(t));
+      }
+    }
+  }
+  EXPECT_GT(views, 15);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheBatchButtonMarksTheRoundOnScreenAndAccessIsToldMissing) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数1] = 0,"
+       " [レーン数1] = 0, [組数2] = 0, [レーン数2] = 0",
+       "UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [ラウンド呼称0] = '予選'"
+       " WHERE [ID] = 15"});
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ClickNode(*w, "C4000015");
+  ASSERT_GT(w->tabRound->count(), 0);
+  w->tabRound->setCurrentIndex(0);
+  Settle();
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [順序], [状況]) VALUES (15, 0, 1, "
+      "'01')");
+  const ryvale::BatchSettingsData saved = ryvale::BatchSettings;
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Flag = 1;
+  for (const char* key : {"一括処理", "一括処理実行"}) {
+    QAction* batch = w->Commands().Button(key);
+    EXPECT_EQ(batch->actionGroup(), nullptr) << key;
+  }
+  w->Commands().Button("一括処理実行")->trigger();
+  Settle();
+  ryvale::BatchSettings = saved;
+  EXPECT_EQ(ryvale::CompetitionDb
+                .QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 15")
+                .value_or(""),
+            "23");
+
+  w->Commands().Item("mnuSpecialAccessOpen")->trigger();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "Microsoft Accessがインストールされていないため、処理できませんでした。");
+  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kCritical);
+  // The two items without a command do nothing.
+  for (const char* name : {"mnuSpecialTimeTable", "mnuSpetialTest"}) {
+    EXPECT_EQ(w->Commands().Item(name)->actionGroup(), nullptr) << name;
+    w->Commands().Item(name)->trigger();
+  }
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+TEST_F(MainWindowTest, TheSendSimulationIsOneModelessWindowThatSendsTheTypedBlock) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const fs::path file = MeetWithEvents();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "ComPort", name));
+  ASSERT_TRUE(ryvale::SettingsFile.SaveIni("SlitVideo", "SlitVideo", "8"));
+  QAction* item = w->Commands().Item("mnuSpetialSendHantei");
+  item->trigger();
+  Settle();
+  auto* sim = w->findChild<ryvale::gui::Frm9340*>();
+  ASSERT_NE(sim, nullptr);
+  EXPECT_TRUE(sim->isVisible());
+  EXPECT_FALSE(sim->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(sim->lblPort->text().contains(name));
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    sim->grab().save(QString(keep) + "/Frm9340.png");
+  }
+  sim->txtBlock->setPlainText("S\nW,-0.3\nR,1,4,1234,10.50\nE,1\n");
+  sim->cmdSend->click();
+  EXPECT_TRUE(sim->lblMessage->text().startsWith(U("送信しました")))
+      << sim->lblMessage->text().toStdString();
+  std::string got(256, '\0');
+  const ssize_t n = read(master, got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<size_t>(n));
+  EXPECT_EQ(got, "S\r\nW,-0.3\r\nR,1,4,1234,10.50\r\nE,1\r\n");
+  // A second choice of the item brings the same window forward.
+  item->trigger();
+  Settle();
+  EXPECT_EQ(w->findChildren<ryvale::gui::Frm9340*>().size(), 1);
+  sim->close();
+  close(slave);
+  close(master);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <set>
 
 #include "app/competition_file.h"
+#include "app/grid_certificates.h"
+#include "app/race_completion.h"
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/error_handling.h"
@@ -39,6 +41,7 @@
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
+#include "gui/devices/send_simulation_window.h"
 #include "gui/editing/edit_commands.h"
 #include "gui/exchange/federation_dialogs.h"
 #include "gui/exchange/import_dialogs.h"
@@ -49,15 +52,16 @@
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/event_choice_dialog.h"
-#include "gui/output/frm9460.h"
 #include "gui/output/excel_dialogs.h"
+#include "gui/output/frm6120.h"
+#include "gui/output/frm9460.h"
 #include "gui/output/frm9490.h"
 #include "gui/output/html_dialog.h"
 #include "gui/output/print_dialog.h"
 #include "gui/output/programme_dialog.h"
+#include "gui/output/text_dialogs.h"
 #include "gui/programme/heat_dialog.h"
 #include "gui/ranking/check_dialogs.h"
-#include "gui/output/text_dialogs.h"
 #include "gui/setup/about_dialog.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/competition_settings_dialog.h"
@@ -68,8 +72,11 @@
 #include "gui/setup/printer_dialog.h"
 #include "gui/views/view_window_binding.h"
 #include "maintenance/file_hand_offs.h"
+#include "office/office_service.h"
 #include "output/print_commands.h"
 #include "programme/first_draw.h"
+#include "programme/heat_building.h"
+#include "ranking/result_checks.h"
 #include "setup/event_dialog_model.h"
 #include "views/heat_status.h"
 #include "views/main_views.h"
@@ -438,6 +445,36 @@ void Frm0000::ConnectCommands() {
       SyncEditorView();
     });
   });
+  // The race-completion batch, the grid's certificates and the maintenance submenu.
+  wire(cmds_.Item("mnuToolComplete"), [this] { mnuToolComplete_Click(); });
+  wire(cmds_.Button("一括処理"), [this] { mnuToolComplete_Click(); });
+  wire(cmds_.Button("一括処理実行"), [this] { mnuToolComplete_Click(); });
+  struct GridCertificate {
+    const char* item;
+    int copies;
+    const std::filesystem::path* template_path;  // nullptr: the first of the settings
+  };
+  static const GridCertificate kGridCertificates[] = {
+      {"mnuPup1Kirokusho", 1, nullptr},
+      {"mnuPup1Kirokusho4", 4, nullptr},
+      {"mnuPup1Kirokusho21", 1, &ryvale::CertificateDbPath2},
+      {"mnuPup1Kirokusho24", 4, &ryvale::CertificateDbPath2},
+      {"mnuPup1Kirokusho31", 1, &ryvale::CertificateDbPath3},
+      {"mnuPup1Kirokusho34", 4, &ryvale::CertificateDbPath3},
+  };
+  for (const GridCertificate& c : kGridCertificates) {
+    wire(cmds_.Item(c.item), [this, c] {
+      ryvale::TracedVoid(std::string("Frm0000.") + c.item + "_Click", [&] {
+        Kirokusho_ClickLeft(c.copies, c.template_path ? *c.template_path : std::filesystem::path());
+      });
+    });
+  }
+  wire(cmds_.Item("mnuSpecialWorkFolderOpen"), [this] { mnuSpecialWorkFolderOpen_Click(); });
+  wire(cmds_.Item("mnuSpecialAccessOpen"), [this] { mnuSpecialAccessOpen_Click(); });
+  wire(cmds_.Item("mnuSpetialSendHantei"), [this] { ryvale::gui::ShowSendSimulation(this); });
+  // "競技順序原稿出力" and "Test" have no command: choosing them does nothing.
+  wire(cmds_.Item("mnuSpecialTimeTable"), [] {});
+  wire(cmds_.Item("mnuSpetialTest"), [] {});
   // The grids' undo and clipboard commands; the editor keeps their state.
   ryvale::gui::ConnectEditCommands(cmds_, *editor_);
   // The pop-up's row deletion and master registration repeat commands the views wired.
@@ -890,6 +927,77 @@ void Frm0000::NextStLstPrintOut(bool preview, int copies) {
                                                    copies)) {
       ryvale::gui::RunProgrammeWriter(this, std::move(*p));
     }
+  });
+}
+
+// ---- The race-completion batch and the grid's certificates ----
+
+void Frm0000::mnuToolComplete_Click() {
+  if (!ryvale::CompetitionDb.IsOpen()) return;
+  SyncEditorView();
+  app::mnuToolComplete_Click(*this, ryvale::CompetitionDb, ryvale::BatchSettings);
+}
+
+app::ShownView Frm0000::CurrentView() {
+  app::ShownView v;
+  v.node_key = Nav().CurrentNodeKey();
+  for (int i = 0; i < tabRound->count(); ++i) {
+    v.tab_keys.push_back(tabRound->tabData(i).toString().toStdString());
+  }
+  v.selected_tab = tabRound->currentIndex();
+  v.event_kind = Nav().CurrentEventKind();
+  return v;
+}
+
+bool Frm0000::RankCheck(int32_t event_id, int round) {
+  return Mod4060::RankCheck(ryvale::CompetitionDb, {event_id}, {round}, {});
+}
+
+void Frm0000::Redraw_GroupStatus(int32_t event_id, int round, int col) {
+  ryvale::views::PaintRoundStatus(views_->context(), event_id, round, col);
+}
+
+void Frm0000::Redraw_GroupStatus_Field(int32_t event_id) {
+  ryvale::views::Redraw_GroupStatus_Field(views_->context(), event_id);
+}
+
+void Frm0000::Banhen(int32_t event_id, int16_t round) {
+  Mod4000::Banhen(ryvale::CompetitionDb, event_id, round, "");
+}
+
+void Frm0000::RunProgrammeWriter(const Frm9460::Params& params) {
+  ryvale::gui::RunProgrammeWriter(this, params);
+}
+
+void Frm0000::RunCertificates(const Frm6090::Params& params) {
+  ryvale::gui::RunCertificates(this, params);
+}
+
+void Frm0000::RunWebWriter(const Frm6120::Params& params) {
+  ryvale::gui::RunWebWriter(this, params);
+}
+
+void Frm0000::Kirokusho_ClickLeft(int copies, const std::filesystem::path& template_path) {
+  if (!ryvale::CompetitionDb.IsOpen()) return;
+  app::TemplateCertificatePrinter printer(ryvale::CompetitionDb);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  app::Kirokusho_ClickLeft(ryvale::CompetitionDb, CurrentView(), editor_->vsgGrid(0), copies,
+                           template_path, printer);
+  QApplication::restoreOverrideCursor();
+}
+
+void Frm0000::mnuSpecialWorkFolderOpen_Click() {
+  const ryvale::office::ActionResult r = ryvale::office::Open(ryvale::WorkFolder);
+  if (!r.ok) {
+    ryvale::MsgBox(r.message, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical,
+                   ryvale::kAppTitle);
+  }
+}
+
+void Frm0000::mnuSpecialAccessOpen_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialAccessOpen_Click", [&] {
+    ryvale::MsgBox("Microsoft Accessがインストールされていないため、処理できませんでした。",
+                   ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical, ryvale::kAppTitle);
   });
 }
 

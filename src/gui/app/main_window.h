@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,8 +98,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Printing: the Tool menu's print dialog for the document of the view on screen; the batch
   // prints through the two procedures.
   void mnuToolPrint_Click();
-  void ResultPrintOut(int kind, bool preview, int copies, bool nextDisp);
-  void NextStLstPrintOut(bool preview, int copies);
+  void ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) override;
+  void NextStLstPrintOut(bool preview, int copies) override;
   void mnuSettingEnter_Click();
   void mnuSettingComplete_Click();
   void mnuSettingCmptName_Click();
@@ -147,6 +148,23 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialKiroku_Click();
   void mnuSpecialCheck_Click();
   void mnuSpecialNewRec_Click();
+
+  // The race-completion batch (menu, toolbar "一括処理" and its "一括処理実行") and the steps it
+  // has the window run.
+  void mnuToolComplete_Click();
+  ryvale::app::ShownView CurrentView() override;
+  bool RankCheck(int32_t event_id, int round) override;
+  void Redraw_GroupStatus(int32_t event_id, int round, int col) override;
+  void Redraw_GroupStatus_Field(int32_t event_id) override;
+  void Banhen(int32_t event_id, int16_t round) override;
+  void RunProgrammeWriter(const Frm9460::Params& params) override;
+  void RunCertificates(const Frm6090::Params& params) override;
+  void RunWebWriter(const Frm6120::Params& params) override;
+  // The grid pop-up's certificates of the selected rows: copies, template ("" the first).
+  void Kirokusho_ClickLeft(int copies, const std::filesystem::path& template_path);
+  // The maintenance submenu: the work folder in the desktop's file manager; Access is not here.
+  void mnuSpecialWorkFolderOpen_Click();
+  void mnuSpecialAccessOpen_Click();
 
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
