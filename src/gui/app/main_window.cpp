@@ -42,6 +42,7 @@
 #include "gui/editing/edit_commands.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
+#include "gui/exchange/nans_dialogs.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/output/affiliation_dialog.h"
@@ -413,6 +414,8 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialCertif", &Frm0000::mnuSpecialCertif_Click},
       {"mnuSpecialMark5", &Frm0000::mnuSpecialMark5_Click},
       {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
+      {"mnuSpetialNansCsv", &Frm0000::mnuSpetialNansCsv_Click},
+      {"mnuSpecialNANS", &Frm0000::mnuSpecialNANS_Click},
       {"mnuSpecialSokuho", &Frm0000::mnuSpecialSokuho_Click},
       {"mnuSpecialBest3", &Frm0000::mnuSpecialBest3_Click},
       {"mnuSpecialExportSTL", &Frm0000::mnuSpecialExportSTL_Click},
@@ -1111,6 +1114,18 @@ void Frm0000::mnuSpecialImportMark5_Click() {
     ryvale::gui::ShowMark5Import(this);
     Nav().Redraw_Tree();
   });
+}
+
+void Frm0000::mnuSpetialNansCsv_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpetialNansCsv_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowNansImport(this, Nav().CurrentNodeKey(), navigation_->SelectedTabKey());
+    Nav().Redraw_Data(false);
+  });
+}
+
+void Frm0000::mnuSpecialNANS_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialNANS_Click", [&] { ryvale::gui::ShowNansExport(this); });
 }
 
 void Frm0000::mnuSpecialSokuho_Click() {

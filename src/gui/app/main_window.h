@@ -138,6 +138,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialCertif_Click();
   void mnuSpecialMark5_Click();
   void mnuSpecialImportMark5_Click();
+  void mnuSpetialNansCsv_Click();
+  void mnuSpecialNANS_Click();
   void mnuSpecialBest3_Click();
   void mnuSpecialExportSTL_Click();
   void mnuSpecialExportEKD_Click();
