@@ -775,6 +775,29 @@ void TemplateBook(const std::filesystem::path& file) {
   book.Write(file);
 }
 
+// A small stand-in for the operator's NANS input workbook, for the export's tests: a cover sheet
+// and the entrant sheet with its headings above row 6, row 6 set in bold as an entered workbook
+// may have it, and column A formatted as numbers, so that the filling is seen to keep texts.
+void NansSample(const std::filesystem::path& file) {
+  Book book;
+  SheetAuthor& cover = book.AddSheet("はじめに");
+  cover.Text("A1", "簡易データ入力用ファイル（試験用）", S(12, "left", true));
+  SheetAuthor& s = book.AddSheet("4-9-1 取込競技者一覧");
+  s.Text("A1", "4-9-1 取込競技者一覧", S(12, "left", true));
+  const char* const kHeads[] = {
+      "ナンバー", "氏名",       "カナ", "",     "性別", "学年",     "",   "",         "",
+      "",         "都道府県",   "",     "所属", "所属", "所属カナ", "",   "都道府県", "チーム名",
+      "チーム名", "チームカナ", "",     "",     "種目", "区分",     "組", "レーン"};
+  for (int c = 1; c <= 26; ++c) {
+    s.Text(Ref(5, c), kHeads[c - 1], With(S(9, "center", true), kBox));
+    Style bold = S(10, "left", true);
+    if (c == 1) bold.number_format = "0";
+    s.Format(Ref(6, c), bold);
+  }
+  s.Width(1, 26, 10);
+  book.Write(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -787,6 +810,7 @@ int main(int argc, char** argv) {
     TemplateBook(folder / "Excel雛型.xlsx");
     VerticalInput(folder / "フィールド入力1.xlsx");
     HorizontalInput(folder / "フィールド入力2.xlsx");
+    NansSample(folder / "NANS入力見本.xlsx");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_workbooks: %s\n", e.what());
     return 1;

@@ -6,7 +6,7 @@ add_executable(make_workbooks ${CMAKE_SOURCE_DIR}/tools/make_workbooks.cpp
 target_include_directories(make_workbooks PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(make_workbooks PRIVATE ryvale_core)
 set(RYVALE_WORKBOOKS ${CMAKE_BINARY_DIR}/Excel雛型.xlsx ${CMAKE_BINARY_DIR}/フィールド入力1.xlsx
-    ${CMAKE_BINARY_DIR}/フィールド入力2.xlsx)
+    ${CMAKE_BINARY_DIR}/フィールド入力2.xlsx ${CMAKE_BINARY_DIR}/NANS入力見本.xlsx)
 add_custom_command(
   OUTPUT ${RYVALE_WORKBOOKS}
   COMMAND make_workbooks ${CMAKE_BINARY_DIR}

@@ -368,4 +368,20 @@ ActionResult Open(const fs::path& file, const WaitHook& waiting) {
   return {};
 }
 
+ActionResult OpenAsNew(const fs::path& file, const WaitHook& waiting) {
+  // In the operator's own profile: the document stays open for them to work on.
+  ProgramRun run = StartProgram({Progs().soffice, "-n", file.string()}, kViewerGrace, waiting);
+  if (run.started && (!run.finished || (run.exit_code == 0 && run.signal == 0))) return {};
+  Failure why;
+  why.program = "soffice";
+  why.answer = ProgramAnswer(run.error_output);
+  why.where = "ファイル: " + file.string();
+  if (!run.started) {
+    return {false, kLibreOfficeMissing};
+  }
+  why.reason = "LibreOfficeがエラーで終わりました（" + Ended(run) + "）。";
+  why.advice = "LibreOffice Calc がインストールされているか確かめてください。";
+  return {false, Message(kOpenFailed, why)};
+}
+
 }  // namespace ryvale::office

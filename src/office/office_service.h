@@ -58,6 +58,11 @@ ActionResult Preview(const std::filesystem::path& document, const WaitHook& wait
 // open is left open; only one that fails at once is reported.
 ActionResult Open(const std::filesystem::path& file, const WaitHook& waiting = {});
 
+// Opens the file in LibreOffice as a new, untitled document made from it ("soffice -n file"):
+// the operator saves it where they choose, and the file itself stays as it is. A LibreOffice
+// that stays open is left open; only one that cannot start or fails at once is reported.
+ActionResult OpenAsNew(const std::filesystem::path& file, const WaitHook& waiting = {});
+
 // A few lines of what a program said, fit for a message box: the lines that name an error when
 // there are any, without the warning about Java that LibreOffice gives on every run; control
 // characters and broken UTF-8 as "?"; at most three lines joined on one, about 200 bytes.

@@ -47,6 +47,7 @@
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
 #include "gui/exchange/ranking_dialogs.h"
+#include "gui/exchange/nans_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/maintenance/maintenance_windows.h"
 #include "gui/output/affiliation_dialog.h"
@@ -424,6 +425,8 @@ void Frm0000::ConnectCommands() {
       {"mnuSpecialImportMark5", &Frm0000::mnuSpecialImportMark5_Click},
       {"mnuSpecialRanking", &Frm0000::mnuSpecialRanking_Click},
       {"mnuSpecialRankMatch", &Frm0000::mnuSpecialRankMatch_Click},
+      {"mnuSpetialNansCsv", &Frm0000::mnuSpetialNansCsv_Click},
+      {"mnuSpecialNANS", &Frm0000::mnuSpecialNANS_Click},
       {"mnuSpecialSokuho", &Frm0000::mnuSpecialSokuho_Click},
       {"mnuSpecialBest3", &Frm0000::mnuSpecialBest3_Click},
       {"mnuSpecialExportSTL", &Frm0000::mnuSpecialExportSTL_Click},
@@ -1237,6 +1240,18 @@ void Frm0000::mnuSpecialRankMatch_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowRankingMatching(this, Nav().CurrentNodeKey(), navigation_->SelectedTabKey());
   });
+}
+
+void Frm0000::mnuSpetialNansCsv_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpetialNansCsv_Click", [&] {
+    if (!ryvale::CompetitionDb.IsOpen()) return;
+    ryvale::gui::ShowNansImport(this, Nav().CurrentNodeKey(), navigation_->SelectedTabKey());
+    Nav().Redraw_Data(false);
+  });
+}
+
+void Frm0000::mnuSpecialNANS_Click() {
+  ryvale::TracedVoid("Frm0000.mnuSpecialNANS_Click", [&] { ryvale::gui::ShowNansExport(this); });
 }
 
 void Frm0000::mnuSpecialSokuho_Click() {

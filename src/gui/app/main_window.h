@@ -142,6 +142,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Shown by the about box's icon: the ranking database output and matching.
   void mnuSpecialRanking_Click();
   void mnuSpecialRankMatch_Click();
+  void mnuSpetialNansCsv_Click();
+  void mnuSpecialNANS_Click();
   void mnuSpecialBest3_Click();
   void mnuSpecialExportSTL_Click();
   void mnuSpecialExportEKD_Click();

@@ -1432,6 +1432,37 @@ int Workbook::StyleWithFont(int style, std::optional<std::string> name, std::opt
   return index;
 }
 
+bool Workbook::Bold(int style) const {
+  const int font_id = Attr(impl_->Xf(style), "fontId").as_int(0);
+  if (font_id < 0 || font_id >= static_cast<int>(impl_->fonts.size())) return false;
+  pugi::xml_node b = Child(impl_->fonts[static_cast<size_t>(font_id)], "b");
+  return b && std::string_view(Attr(b, "val").as_string("1")) != "0" &&
+         std::string_view(Attr(b, "val").as_string("1")) != "false";
+}
+
+int Workbook::StyleWithoutBold(int style) {
+  if (!Bold(style)) return style;
+  Impl& im = *impl_;
+  const std::string key = "nb" + std::to_string(style);
+  if (auto it = im.derived.find(key); it != im.derived.end()) return it->second;
+  pugi::xml_node xf = im.Xf(style);
+  pugi::xml_node root = Root(im.styles);
+  pugi::xml_node fonts = Child(root, "fonts");
+  const int font_id = Attr(xf, "fontId").as_int(0);
+  pugi::xml_node nf = fonts.append_copy(im.fonts[static_cast<size_t>(font_id)]);
+  while (pugi::xml_node b = Child(nf, "b")) nf.remove_child(b);
+  SetCount(fonts, "font");
+  pugi::xml_node xfs = Child(root, "cellXfs");
+  pugi::xml_node nx = xfs.append_copy(xf);
+  SetAttribute(nx, "fontId", std::to_string(Children(fonts, "font").size() - 1));
+  SetAttribute(nx, "applyFont", "1");
+  SetCount(xfs, "xf");
+  im.IndexStyles();
+  const int index = static_cast<int>(im.xfs.size()) - 1;
+  im.derived[key] = index;
+  return index;
+}
+
 std::string Workbook::NumberFormat(int style) const {
   pugi::xml_node xf = impl_->Xf(style);
   const int id = Attr(xf, "numFmtId").as_int(0);

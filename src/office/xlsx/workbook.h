@@ -262,6 +262,9 @@ class Workbook {
   // A format like `style` in another font: name and/or size and/or an indexed colour.
   int StyleWithFont(int style, std::optional<std::string> name, std::optional<double> size,
                     std::optional<int> color_index);
+  // A format like `style` in regular type, and whether a format's font is bold.
+  int StyleWithoutBold(int style);
+  bool Bold(int style) const;
   std::string NumberFormat(int style) const;
   std::string LeftBorder(int style) const;
   std::string BottomBorder(int style) const;

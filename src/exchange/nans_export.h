@@ -1,0 +1,67 @@
+#pragma once
+// The NANS simple-data export (window Frm9520): the entries of the chosen events as lines of 26
+// fields, written to the entry work file TEMPnnnn.TXT (Shift-JIS) and filled into the sheet
+// "4-9-1 取込競技者一覧" of a copy of the operator's NANS input workbook, from A6. The filled copy
+// (TEMPnnnn.xlsx in the work folder) is opened in LibreOffice as a new, untitled document for the
+// operator to check and save where they choose; the operator's own workbook is never changed.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/progress.h"
+
+namespace ryvale::exchange {
+
+inline constexpr const char* kNansExportCaption = "NANS簡易データエクスポート";
+inline constexpr const char* kNansExportDialogTitle = "ＮＡＮＳ簡易データ出力";
+inline constexpr const char* kNansDefaultWorkbook = "簡易ﾃﾞｰﾀ入力用ファイル.xls";
+inline constexpr const char* kNansSheet = "4-9-1 取込競技者一覧";
+inline constexpr int kNansFirstRow = 6;
+inline constexpr int kNansFields = 26;
+
+using NansEntryLines = std::vector<std::vector<std::string>>;
+
+// Frm9520's line writers over one export: the lines of every chosen event.
+class NansEntryExport {
+ public:
+  NansEntryExport(Database& db, ProgressPanel* progress) : db_(db), progress_(progress) {}
+
+  // The lines of the events of SelectedEvents (every event in display order when none is
+  // chosen, which then stays chosen), each event's copies first brought up to date with its
+  // competitor master.
+  NansEntryLines Lines();
+
+  // The work file: the lines, 26 fields joined by ",", CR LF, Shift-JIS; true when written
+  // (the operator was told why not otherwise).
+  static bool WriteWorkFile(const NansEntryLines& lines, const std::filesystem::path& file);
+
+ private:
+  void OutputEntry1(int round);
+  void OutputEntry2(int round);
+  std::vector<std::string>& NewLine();
+
+  Database& db_;
+  ProgressPanel* progress_;
+  NansEntryLines lines_;
+  int64_t event_id_ = 0;
+  int kind_ = 0;
+  std::string division_, event_name_, sex_;
+};
+
+// The lines into the workbook's sheet from A6: columns A to Y as text, Z as a number when it is
+// one, row 6 in regular type. Throws (an Error with the reason for the operator) when the sheet
+// is missing or the workbook cannot be read.
+void FillNansWorkbook(const std::filesystem::path& workbook, const NansEntryLines& lines,
+                      const std::filesystem::path& filled);
+
+// ExecExcel in our spreadsheet layer: a .xls (or any other non-.xlsx) workbook converted by
+// LibreOffice first, the work file written, the copy filled and opened as a new untitled
+// document. True when the filled copy was made and opened; false when the operator was told why
+// not. `filled` receives the copy's path.
+bool ExecNansWorkbook(Database& db, ProgressPanel* progress, const std::filesystem::path& workbook,
+                      std::filesystem::path* filled);
+
+}  // namespace ryvale::exchange

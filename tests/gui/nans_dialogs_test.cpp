@@ -1,0 +1,147 @@
+#include "gui/exchange/nans_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "core/cp932.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/selection_helpers.h"
+#include "gui/core/progress_widget.h"
+#include "gui/window_test_support.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ryvale::Database;
+using ryvale::test::Shot;
+
+class NansDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_default_ = ryvale::DefaultFolder;
+    ryvale::DefaultFolder = dir_.path();
+    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
+    ryvale::schema::CreateTables(db_);
+    ryvale::schema::FillTemplateRows(db_);
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [組数0], "
+        "[レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0], "
+        "[ラウンド呼称1], "
+        "[ラウンド呼称2]) VALUES (3, 1, '一般男子', '100m', 0, 1, 8, 1, 8, 0, 0, '予選', '準決勝', "
+        "'決勝')");
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (3)");
+    for (int lane = 1; lane <= 8; ++lane) {
+      db_.Execute(
+          "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順]) VALUES "
+          "(3, 1, 1, ?)",
+          lane);
+    }
+  }
+  void TearDown() override { ryvale::DefaultFolder = saved_default_; }
+
+  ryvale::test::TempDir dir_;
+  ryvale::test::WorkFolderScope scope_{dir_.path()};
+  Database db_;
+  ryvale::test::ScriptedPrompter prompter_;
+  fs::path saved_default_;
+};
+
+TEST_F(NansDialogsTest, ImportWindowRunsTheChosenRoundAndThenClosesOnEnter) {
+  const fs::path csv = dir_.path() / "r.csv";
+  std::ofstream(csv, std::ios::binary)
+      << ryvale::cp932::Encode("見出し\r\n,,,,1,4,,,,,,,,,,,,,,,,,10.50,,1,0,\r\n");
+  Frm9500 w(db_);
+  w.pmlngEventID = 3;
+  w.pmlngRound = 1;
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "NANS出力データCSVインポート");
+  EXPECT_EQ(w.cboShumoku->currentData().toInt(), 31);
+  for (QCheckBox* c : {w.chkEntry, w.chkOrder, w.chkKiroku, w.chkKonsei, w.chkNumber, w.chkFuken})
+    EXPECT_FALSE(c->isChecked());
+  EXPECT_TRUE(w.cmdExecute->isDefault());
+  Shot(w, "Frm9500_open.png");
+
+  std::vector<std::string> offered;
+  std::optional<fs::path> answer = csv;
+  w.choose_file = [&](const fs::path& folder, const std::string& previous) {
+    EXPECT_EQ(folder, dir_.path());
+    offered.push_back(previous);
+    return answer;
+  };
+  w.chkKiroku->setChecked(true);
+  w.cmdExecute_Click();
+  EXPECT_EQ(db_.QueryText("SELECT [記録] FROM [マスタ_トラック記録] WHERE [ラウンド] = 1 AND "
+                          "[画面表示順] = 1"),
+            "1050");
+  EXPECT_EQ(w.ctlProgress1->progress().Msg(), "インポートが完了しました");
+  EXPECT_TRUE(w.cmdCancel->isDefault());
+  EXPECT_FALSE(w.cmdExecute->isDefault());
+  Shot(w, "Frm9500_done.png");
+  // A cancelled second run offers the earlier name and leaves both texts empty.
+  answer.reset();
+  w.cmdExecute_Click();
+  EXPECT_EQ(offered, (std::vector<std::string>{"", csv.string()}));
+  EXPECT_EQ(w.ctlProgress1->progress().Msg(), "");
+  EXPECT_TRUE(w.cmdExecute->isEnabled());
+  EXPECT_TRUE(w.cmdCancel->isEnabled());
+}
+
+TEST_F(NansDialogsTest, ImportWindowForARoundNoItemCarries) {
+  Frm9500 w(db_);
+  w.pmlngEventID = 3;
+  w.pmlngRound = 9;
+  w.show();
+  EXPECT_EQ(w.cboShumoku->currentIndex(), -1);
+  EXPECT_EQ(w.pmlngRound, 9);
+}
+
+TEST_F(NansDialogsTest, ExportDialogOpensWhatItMadeAndForgetsAnEarlierChoice) {
+  ryvale::SelectedEvents = {3, 0};
+  Frm9520 w(db_);
+  EXPECT_EQ(ryvale::SelectedEvents, std::vector<int32_t>{0});
+  EXPECT_EQ(w.windowTitle(), "NANS簡易データエクスポート");
+  EXPECT_FALSE(w.chkAdjust->isEnabled());
+  EXPECT_FALSE(w.cmdOpen->isEnabled());
+  EXPECT_TRUE(w.cmdOutput1->isDefault());
+  w.show();
+  Shot(w, "Frm9520_open.png");
+  std::vector<fs::path> suggested;
+  std::optional<fs::path> answer = dir_.path() / "book.xls";
+  w.choose_file = [&](const fs::path& s) {
+    suggested.push_back(s);
+    return answer;
+  };
+  bool made = true;
+  w.run = [&](const fs::path& book, fs::path* filled) {
+    EXPECT_EQ(book, dir_.path() / "book.xls");
+    *filled = dir_.path() / "TEMP0001.xlsx";
+    return made;
+  };
+  w.cmdOutput1_Click();
+  EXPECT_EQ(suggested.at(0), dir_.path() / "簡易ﾃﾞｰﾀ入力用ファイル.xls");
+  EXPECT_EQ(w.ctlProgress1->progress().Msg(), "データ出力が完了しました");
+  EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "TEMP0001.xlsx").string());
+  EXPECT_TRUE(w.cmdOpen->isEnabled());
+  Shot(w, "Frm9520_done.png");
+  // Cancelled: the open button stays off, the earlier copy is kept.
+  answer.reset();
+  w.cmdOutput1_Click();
+  EXPECT_FALSE(w.cmdOpen->isEnabled());
+  EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "TEMP0001.xlsx").string());
+  // A run that made nothing shows no completion text.
+  answer = dir_.path() / "book.xls";
+  made = false;
+  w.cmdOutput1_Click();
+  EXPECT_EQ(w.ctlProgress1->progress().Msg(), "");
+  EXPECT_FALSE(w.cmdOpen->isEnabled());
+}
+
+}  // namespace
