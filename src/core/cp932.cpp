@@ -133,20 +133,26 @@ int CodeOf(char32_t cp) {
 }
 
 std::optional<std::string> TryEncode(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+  // Whole files go through here: write into a buffer sized once. A character never takes more
+  // CP932 bytes than UTF-8 ones (two-, three- and four-byte sequences give at most two).
+  const uint16_t* table = CodeTable().data();
+  std::string out(utf8.size(), '\0');
+  char* o = out.data();
   for (size_t i = 0; i < utf8.size();) {
     auto b = static_cast<uint8_t>(utf8[i]);
     if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
+      *o++ = static_cast<char>(b);
       ++i;
       continue;
     }
-    int c = CodeOf(NextCodePoint(utf8, i));
-    if (c < 0) return std::nullopt;
-    if (c >= 0x100) out.push_back(static_cast<char>(c >> 8));
-    out.push_back(static_cast<char>(c & 0xFF));
+    const char32_t cp = NextCodePoint(utf8, i);
+    if (cp >= 0x10000) return std::nullopt;
+    const uint16_t c = table[cp];
+    if (c == 0xFFFF) return std::nullopt;
+    if (c >= 0x100) *o++ = static_cast<char>(c >> 8);
+    *o++ = static_cast<char>(c & 0xFF);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -181,7 +187,7 @@ std::string Encode(std::string_view utf8) {
   if (!r) {
     throw EncodingError("文字「" + FirstUnencodable(utf8) + "」は Shift-JIS で扱えません。");
   }
-  return *r;
+  return std::move(*r);
 }
 
 std::string Decode(std::string_view bytes) {

@@ -1,5 +1,8 @@
 #include "exchange/mark5_output.h"
 
+#include <sqlite3.h>
+
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -22,6 +25,21 @@ namespace fs = std::filesystem;
 using OptInt = std::optional<int64_t>;
 
 std::string Num(const OptInt& v) { return v ? std::to_string(*v) : std::string(); }
+
+// A column's text as the statement holds it, valid until the next step; NULL reads as "".
+std::string_view TextAt(const Statement& st, int col) {
+  const unsigned char* t = sqlite3_column_text(st.handle(), col);
+  if (!t) return {};
+  return {reinterpret_cast<const char*>(t),
+          static_cast<size_t>(sqlite3_column_bytes(st.handle(), col))};
+}
+
+// A whole-number column as Num writes it, into `buf`; NULL reads as "".
+std::string_view NumAt(const Statement& st, int col, char (&buf)[24]) {
+  if (st.IsNull(col)) return {};
+  const auto r = std::to_chars(buf, buf + sizeof buf, st.Int64(col));
+  return {buf, static_cast<size_t>(r.ptr - buf)};
+}
 
 void NoData() { MsgBox(kMark5NoData, MsgButtons::kOk, MsgIcon::kExclamation, kMark5OutputCaption); }
 
@@ -429,31 +447,32 @@ void Mark5Output::OutputMark5Entry1(int first_round, int last_round) {
     const std::string event_code = GetEventCode(OutputDivision, OutputEventName, OutputSpec);
     const std::string type = (!track || first_round == last_round) ? "4" : "1";
     const std::string sex = SexDigit(OutputDivision);
+    char heat[24], lane[24], bib[24];
     while (st.Step()) {
-      const std::string name = Mod0000::AlignName(st.Text(3), 10);
-      const std::string affiliation = st.Text(6);
+      const std::string name = Mod0000::AlignName(TextAt(st, 3), 10);
+      const std::string_view affiliation = TextAt(st, 6);
       Line({class_code,
             event_code,
             type,
             OutputDivision,
             OutputEventName,
             "",
-            Num(st.OptInt64(0)),
-            Num(st.OptInt64(1)),
-            Num(st.OptInt64(2)),
+            NumAt(st, 0, heat),
+            NumAt(st, 1, lane),
+            NumAt(st, 2, bib),
             name,
-            st.Text(4),
+            TextAt(st, 4),
             "",
             name,
             "",
             sex,
-            st.Text(5),
+            TextAt(st, 5),
             affiliation,
-            st.Text(7),
+            TextAt(st, 7),
             "",
             NarrowLongText(affiliation),
             "",
-            st.Text(8),
+            TextAt(st, 8),
             "",
             "",
             "",

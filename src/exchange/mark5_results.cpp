@@ -274,20 +274,31 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?,"
       " [失格棄権] = IIF(?, ?, [失格棄権]), [備考] = IIF(?, ?, [備考]) WHERE [ID] = ?");
   Statement update_wind = db_.Prepare("UPDATE [マスタ_トラック風] SET [風] = ? WHERE [ID] = ?");
-  Statement update_team = db_.Prepare(
-      "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ?, [チーム名カナ] = ?"
-      " WHERE [ID] = ?");
-  Statement update_member[4], update_member_reading[4];
+  // A team and its runners in one write: a runner the line leaves out (order 0 or 9) keeps its
+  // columns through IIF.
+  std::string team_sql =
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ?, [チーム名カナ] = ?";
   for (int n = 0; n < 4; ++n) {
     const std::string k = std::to_string(n + 1);
-    update_member[n] = db_.Prepare(
-        "UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k + "] = ?, [競技者名" +
-        k + "] = ?, [学年" + k + "] = ?, [マスタ外" + k + "] = 1 WHERE [ID] = ?");
+    int p = 6 + n * 6;
+    auto set = [&](const std::string& column) {
+      team_sql += ", [" + column + "] = IIF(?" + std::to_string(5 + n * 6) + ", ?" +
+                  std::to_string(p++) + ", [" + column + "])";
+    };
+    set("走順" + k);
+    set("ナンバー" + k);
+    set("競技者名" + k);
+    set("学年" + k);
+    team_sql +=
+        ", [マスタ外" + k + "] = IIF(?" + std::to_string(5 + n * 6) + ", 1, [マスタ外" + k + "])";
     if (readings) {
-      update_member_reading[n] =
-          db_.Prepare("UPDATE [マスタ_Rエントリー] SET [競技者名カナ" + k + "] = ? WHERE [ID] = ?");
+      set("競技者名カナ" + k);
+    } else {
+      ++p;
     }
   }
+  team_sql += " WHERE [ID] = ?4";
+  Statement update_team = db_.Prepare(team_sql);
   Statement update_field = db_.Prepare(
       "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
       " [所属] = ?, [都道府県] = ?, [順位] = ?, [記録] = ?, [風] = ?, [マスタ外] = 1,"
@@ -376,13 +387,14 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     team_name.Check(team, where);
     team_reading.Check(reading, where);
     team_prefecture.Check(r.prefecture, where);
-    update_team.Reset();
-    update_team.BindAll(team, r.prefecture, reading, *slot);
-    update_team.Run();
     write_result(where, r);
+    update_team.Reset();
+    update_team.Bind(1, team).Bind(2, r.prefecture).Bind(3, reading).Bind(4, *slot);
     for (int n = 0; n < 4; ++n) {
       const Member& m = r.members[n];
       const int64_t order = m.order ? ValWhole(*m.order) : 0;
+      const int base = 5 + n * 6;
+      update_team.Bind(base, order != 0 && order != 9);
       if (order == 0 || order == 9) continue;
       if (m.code && !m.known_code) {
         Refuse(where, std::to_string(n + 1) + "走の選手コード" + Quoted(m.code) +
@@ -391,15 +403,11 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       member_name[n].Check(m.name, where);
       member_reading[n].Check(m.reading, where);
       member_grade[n].Check(m.grade, where);
-      update_member[n].Reset();
-      update_member[n].BindAll(order, m.bib, m.name, m.grade, *slot);
-      update_member[n].Run();
-      if (readings) {
-        update_member_reading[n].Reset();
-        update_member_reading[n].BindAll(m.reading, *slot);
-        update_member_reading[n].Run();
-      }
+      update_team.Bind(base + 1, order).Bind(base + 2, m.bib).Bind(base + 3, m.name);
+      update_team.Bind(base + 4, m.grade);
+      if (readings) update_team.Bind(base + 5, m.reading);
     }
+    update_team.Run();
   };
 
   auto field = [&](const std::string& where, const RecordRow& r) {

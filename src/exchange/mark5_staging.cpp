@@ -33,10 +33,11 @@ constexpr UniqueKey kUniqueKeys[] = {
      "走者番号"},
 };
 
-// The round keys of a line of 記録, 幅投詳細 or リレー詳細 matched against another.
+// The round keys of a line of 記録, 幅投詳細 or リレー詳細 matched against another, the class code
+// left to the caller.
 std::string SameRound(const char* a, const char* b) {
   std::string s;
-  for (const char* c : {"クラスコード", "種目コード", "ラウンド番号", "組", "レーン"}) {
+  for (const char* c : {"種目コード", "ラウンド番号", "組", "レーン"}) {
     s += std::string(" AND ") + a + ".[" + c + "] = " + b + ".[" + c + "]";
   }
   return s;
@@ -80,8 +81,10 @@ std::string Views() {
        "   LEFT JOIN [B_都道府県] AS pp ON pp.[都道府県コード] = p.[都道府県コード]";
   for (int n = 1; n <= 4; ++n) {
     const std::string d = "d" + std::to_string(n), p = "p" + std::to_string(n);
-    // Only a team's line (no competitor code) has runners to look for.
-    v += "   LEFT JOIN [B_リレー詳細] AS " + d + " ON r.[選手コード] IS NULL AND " + d +
+    // Only a team's line (no competitor code) has runners to look for: any other line looks
+    // them up by a Null class code, which the lookup skips without reading the index.
+    v += "   LEFT JOIN [B_リレー詳細] AS " + d + " ON " + d +
+         ".[クラスコード] = IIF(r.[選手コード] IS NULL, r.[クラスコード], NULL) AND " + d +
          ".[走者番号] = " + std::to_string(n) + SameRound(d.c_str(), "r") +
          "   LEFT JOIN [B_選手] AS " + p + " ON " + p + ".[選手コード] = " + d + ".[選手コード]";
   }

@@ -185,6 +185,31 @@ TEST_F(Mark5ImportTest, ASecondImportAddsNoEventAndKeepsDisplayOrders) {
   EXPECT_EQ(second, sorted_first);
 }
 
+TEST_F(Mark5ImportTest, ARunnerLeftOutOfTheOrderKeepsWhatItsSlotHeld) {
+  ASSERT_TRUE(Run(test::SampleExport()));
+  const int64_t relay = EventId("一般男子", "4×400mR");
+  const std::string slot =
+      " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [組] = 1 AND [レーン] = 3";
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [走順4] = 4, [ナンバー4] = 999, [競技者名4] = '控え',"
+      " [学年4] = '3', [競技者名カナ4] = 'ﾋｶｴ', [マスタ外4] = 0, [競技者名カナ2] = 'ｷｴﾙ'"
+      " WHERE [種目ID] = ? AND [組] = 1 AND [レーン] = 3",
+      relay);
+  test::Mark5Export files = test::SampleExport();
+  for (std::string& line : files["選手.txt"]) {
+    if (line.rfind("B1,", 0) == 0) line = "B1,201,田中 一,ﾀﾅｶ ﾊｼﾞﾒ,2,S1,33";
+  }
+  ASSERT_TRUE(Run(files));
+  // Runners 1 to 3 take the file's values (runner 2 without a reading has none); runner 4
+  // (order 9) keeps every column.
+  EXPECT_EQ(Row("SELECT [走順1], [ナンバー1], [競技者名1], [学年1], [競技者名カナ1], [マスタ外1],"
+                " [競技者名カナ2], [走順4], [ナンバー4], [競技者名4], [学年4], [競技者名カナ4],"
+                " [マスタ外4]" +
+                    slot,
+                relay),
+            "2|201|田中 一|2|ﾀﾅｶ ﾊｼﾞﾒ|1|<null>|4|999|控え|3|ﾋｶｴ|0");
+}
+
 TEST_F(Mark5ImportTest, TheScheduleUpdatesAnExistingEventInPlace) {
   db_.Execute(
       "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [規格], [表示順], [使用マスタID],"
