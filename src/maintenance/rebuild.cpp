@@ -540,10 +540,48 @@ bool Rebuild::DatabaseChange4() {
   return Traced("Frm4040.DatabaseChange4", false, [&] { return true; });
 }
 
+// An SQLite source's image, in memory as the schema "src" of the work database, so
+// that its tables are copied by one statement each. A repair reads row by row, stepping over
+// what is damaged.
+bool Rebuild::AttachSqliteSource() {
+  Database* db = source_->SqliteDatabase();
+  if (!db || setup_.repair) return false;
+  sqlite3_int64 size = 0;
+  unsigned char* image = sqlite3_serialize(db->handle(), "main", &size, 0);
+  if (!image) return false;
+  // A WAL file's image is read as a rollback one: the memory holds its pages as they stand.
+  if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+  try {
+    work_.ExecScript("ATTACH ':memory:' AS src");
+  } catch (const DbError&) {
+    sqlite3_free(image);
+    return false;
+  }
+  // A copy of the file, nothing written to it; not marked read-only, since the work database's
+  // transactions take a write lock on every schema. On failure SQLite frees the image.
+  if (sqlite3_deserialize(work_.handle(), "src", image, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE) != SQLITE_OK) {
+    work_.ExecScript("DETACH src");
+    return false;
+  }
+  return true;
+}
+
 bool Rebuild::DatabaseChange6() {
   return Traced("Frm4040.DatabaseChange6", false, [&] {
     Database& work = work_;
     bool unreadable = false;
+    const bool attached = AttachSqliteSource();
+    struct Detach {
+      Database& db;
+      bool attached;
+      ~Detach() {
+        try {
+          if (attached) db.ExecScript("DETACH src");
+        } catch (...) {
+        }
+      }
+    } detach{work, attached};
     for (size_t i = 0; i < mstrTableName.size() && !unreadable; ++i) {
       const std::string& t = mstrTableName[i];
       Step([&] {
@@ -561,6 +599,27 @@ bool Rebuild::DatabaseChange6() {
           }
         }
         const bool id_first = !columns.empty() && SameName(columns[0].name, "ID");
+        if (attached) {
+          // The same rows and values as the row-by-row read gives: stored order, binary values
+          // as Null, rows without an ID left out. SQLite finds the source's columns by the
+          // template's names as SameName does (ASCII letters without case).
+          std::string select;
+          for (const std::string& n : names) {
+            select += (select.empty() ? "" : ", ") + std::string("IIF(typeof(") + Bracket(n) +
+                      ") = 'blob', NULL, " + Bracket(n) + ")";
+          }
+          const std::string where = id_first ? " WHERE typeof([ID]) NOT IN ('null', 'blob')" : "";
+          Transaction tx(work);
+          try {
+            work.ExecScript("INSERT INTO main." + Bracket(t) + " SELECT " + select + " FROM src." +
+                            Bracket(t) + where + " ORDER BY rowid");
+            tx.Commit();
+            return;
+          } catch (const DbError&) {
+            // Read row by row below, which tells what it cannot read.
+            tx.Rollback();
+          }
+        }
         std::string sql = "INSERT INTO " + Bracket(t) + " VALUES (";
         for (size_t k = 0; k < names.size(); ++k) sql += k ? ", ?" : "?";
         Transaction tx(work);
