@@ -724,8 +724,11 @@ bool Rebuild::DatabaseChange7() {
               lost.Text(1) + "件");
         }
         work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
-        work.ExecScript("UPDATE " + t + " SET " + c + " = (SELECT new FROM " + ref.ids +
-                        " WHERE old = " + t + "." + c + ")");
+        // Only the rows whose reference changes are written (a number as text or real becomes
+        // the integer it stands for).
+        work.ExecScript("UPDATE " + t + " SET " + c + " = i.new FROM " + ref.ids +
+                        " i WHERE i.old = " + t + "." + c + " AND (" + t + "." + c +
+                        " IS NOT i.new OR typeof(" + t + "." + c + ") <> 'integer')");
       });
     }
     tx.Commit();
@@ -813,19 +816,26 @@ bool Rebuild::DatabaseChange9() {
         const std::string row = has_id ? "[ID]" : "row_number() OVER (ORDER BY rowid)";
         by_id = has_id;
         // An integer column whose values are all whole numbers (or Null) goes across as it is.
+        // Only the integer columns are counted: the others are fitted anyway.
         std::string census;
+        std::vector<int> counted(into.size(), -1);
+        int n_counted = 0;
         for (size_t k = 0; k < into.size(); ++k) {
-          census += (k ? ", " : "") + std::string("IFNULL(SUM(typeof(") + Bracket(into[k]->name) +
-                    ") NOT IN ('integer', 'null')), 0)";
+          if (into[k]->affinity != ColumnAffinity::kInteger) continue;
+          census += (n_counted ? ", " : "") + std::string("IFNULL(SUM(typeof(") +
+                    Bracket(into[k]->name) + ") NOT IN ('integer', 'null')), 0)";
+          counted[k] = n_counted++;
         }
-        Statement odd = work.Prepare("SELECT " + census + " FROM " + Bracket(t));
-        odd.Step();
+        std::optional<Statement> odd;
+        if (n_counted > 0) {
+          odd.emplace(work.Prepare("SELECT " + census + " FROM " + Bracket(t)));
+          odd->Step();
+        }
         std::string columns, fitted;
         for (size_t k = 0; k < into.size(); ++k) {
           columns += (k ? ", " : "") + Bracket(into[k]->name);
           fitted += k ? ", " : "";
-          if (into[k]->affinity == ColumnAffinity::kInteger &&
-              odd.Int64(static_cast<int>(k)) == 0) {
+          if (counted[k] >= 0 && odd->Int64(counted[k]) == 0) {
             fitted += Bracket(into[k]->name);
             continue;
           }
