@@ -628,7 +628,16 @@ bool Rebuild::DatabaseChange6() {
           source_->ReadRows(t, [&](const std::vector<TableValue>& row) {
             if (id_first && std::holds_alternative<std::monostate>(row[0])) return true;
             for (size_t k = 0; k < from.size(); ++k) {
-              insert.Bind(static_cast<int>(k) + 1, ToDbValue(row[from[k]]));
+              const TableValue& v = row[from[k]];
+              const int at = static_cast<int>(k) + 1;
+              // Bound straight from the row: only a date needs a text made for it.
+              if (const auto* text = std::get_if<std::string>(&v)) {
+                insert.Bind(at, std::string_view(*text));
+              } else if (const auto* i = std::get_if<int64_t>(&v)) {
+                insert.BindInt64(at, *i);
+              } else {
+                insert.Bind(at, ToDbValue(v));
+              }
             }
             insert.Run();
             insert.Reset();
