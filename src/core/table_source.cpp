@@ -149,6 +149,8 @@ class SqliteSource final : public TableSource {
     if (lost) throw SourceDamaged(*stored + " の一部を読めませんでした: " + first_error);
   }
 
+  Database* SqliteDatabase() override { return &db_; }
+
  private:
   std::optional<std::string> StoredName(std::string_view table) {
     try {

@@ -17,6 +17,8 @@
 
 namespace ryvale {
 
+class Database;
+
 // What a column holds. Booleans and the integer types read as kInteger (0/1 for a Boolean),
 // Single, Double, Currency and Decimal as kReal; kOther (binary, OLE, GUID ...) reads as Null.
 enum class ColumnKind { kInteger, kReal, kText, kDate, kOther };
@@ -58,6 +60,10 @@ class TableSource {
                         const std::function<bool(const std::vector<TableValue>&)>& row) = 0;
 
   bool HasTable(std::string_view table) { return Columns(table).has_value(); }
+
+  // The read-only connection of a source that is an SQLite file, so that its tables can be
+  // copied set-based; nullptr for any other source.
+  virtual Database* SqliteDatabase() { return nullptr; }
 };
 
 // A competition file of this program, opened read-only; nothing is written to it or beside it.

@@ -540,10 +540,48 @@ bool Rebuild::DatabaseChange4() {
   return Traced("Frm4040.DatabaseChange4", false, [&] { return true; });
 }
 
+// An SQLite source's image, in memory as the schema "src" of the work database, so
+// that its tables are copied by one statement each. A repair reads row by row, stepping over
+// what is damaged.
+bool Rebuild::AttachSqliteSource() {
+  Database* db = source_->SqliteDatabase();
+  if (!db || setup_.repair) return false;
+  sqlite3_int64 size = 0;
+  unsigned char* image = sqlite3_serialize(db->handle(), "main", &size, 0);
+  if (!image) return false;
+  // A WAL file's image is read as a rollback one: the memory holds its pages as they stand.
+  if (size > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+  try {
+    work_.ExecScript("ATTACH ':memory:' AS src");
+  } catch (const DbError&) {
+    sqlite3_free(image);
+    return false;
+  }
+  // A copy of the file, nothing written to it; not marked read-only, since the work database's
+  // transactions take a write lock on every schema. On failure SQLite frees the image.
+  if (sqlite3_deserialize(work_.handle(), "src", image, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE) != SQLITE_OK) {
+    work_.ExecScript("DETACH src");
+    return false;
+  }
+  return true;
+}
+
 bool Rebuild::DatabaseChange6() {
   return Traced("Frm4040.DatabaseChange6", false, [&] {
     Database& work = work_;
     bool unreadable = false;
+    const bool attached = AttachSqliteSource();
+    struct Detach {
+      Database& db;
+      bool attached;
+      ~Detach() {
+        try {
+          if (attached) db.ExecScript("DETACH src");
+        } catch (...) {
+        }
+      }
+    } detach{work, attached};
     for (size_t i = 0; i < mstrTableName.size() && !unreadable; ++i) {
       const std::string& t = mstrTableName[i];
       Step([&] {
@@ -561,6 +599,27 @@ bool Rebuild::DatabaseChange6() {
           }
         }
         const bool id_first = !columns.empty() && SameName(columns[0].name, "ID");
+        if (attached) {
+          // The same rows and values as the row-by-row read gives: stored order, binary values
+          // as Null, rows without an ID left out. SQLite finds the source's columns by the
+          // template's names as SameName does (ASCII letters without case).
+          std::string select;
+          for (const std::string& n : names) {
+            select += (select.empty() ? "" : ", ") + std::string("IIF(typeof(") + Bracket(n) +
+                      ") = 'blob', NULL, " + Bracket(n) + ")";
+          }
+          const std::string where = id_first ? " WHERE typeof([ID]) NOT IN ('null', 'blob')" : "";
+          Transaction tx(work);
+          try {
+            work.ExecScript("INSERT INTO main." + Bracket(t) + " SELECT " + select + " FROM src." +
+                            Bracket(t) + where + " ORDER BY rowid");
+            tx.Commit();
+            return;
+          } catch (const DbError&) {
+            // Read row by row below, which tells what it cannot read.
+            tx.Rollback();
+          }
+        }
         std::string sql = "INSERT INTO " + Bracket(t) + " VALUES (";
         for (size_t k = 0; k < names.size(); ++k) sql += k ? ", ?" : "?";
         Transaction tx(work);
@@ -569,7 +628,16 @@ bool Rebuild::DatabaseChange6() {
           source_->ReadRows(t, [&](const std::vector<TableValue>& row) {
             if (id_first && std::holds_alternative<std::monostate>(row[0])) return true;
             for (size_t k = 0; k < from.size(); ++k) {
-              insert.Bind(static_cast<int>(k) + 1, ToDbValue(row[from[k]]));
+              const TableValue& v = row[from[k]];
+              const int at = static_cast<int>(k) + 1;
+              // Bound straight from the row: only a date needs a text made for it.
+              if (const auto* text = std::get_if<std::string>(&v)) {
+                insert.Bind(at, std::string_view(*text));
+              } else if (const auto* i = std::get_if<int64_t>(&v)) {
+                insert.BindInt64(at, *i);
+              } else {
+                insert.Bind(at, ToDbValue(v));
+              }
             }
             insert.Run();
             insert.Reset();
@@ -665,8 +733,11 @@ bool Rebuild::DatabaseChange7() {
               lost.Text(1) + "件");
         }
         work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
-        work.ExecScript("UPDATE " + t + " SET " + c + " = (SELECT new FROM " + ref.ids +
-                        " WHERE old = " + t + "." + c + ")");
+        // Only the rows whose reference changes are written (a number as text or real becomes
+        // the integer it stands for).
+        work.ExecScript("UPDATE " + t + " SET " + c + " = i.new FROM " + ref.ids +
+                        " i WHERE i.old = " + t + "." + c + " AND (" + t + "." + c +
+                        " IS NOT i.new OR typeof(" + t + "." + c + ") <> 'integer')");
       });
     }
     tx.Commit();
@@ -754,19 +825,26 @@ bool Rebuild::DatabaseChange9() {
         const std::string row = has_id ? "[ID]" : "row_number() OVER (ORDER BY rowid)";
         by_id = has_id;
         // An integer column whose values are all whole numbers (or Null) goes across as it is.
+        // Only the integer columns are counted: the others are fitted anyway.
         std::string census;
+        std::vector<int> counted(into.size(), -1);
+        int n_counted = 0;
         for (size_t k = 0; k < into.size(); ++k) {
-          census += (k ? ", " : "") + std::string("IFNULL(SUM(typeof(") + Bracket(into[k]->name) +
-                    ") NOT IN ('integer', 'null')), 0)";
+          if (into[k]->affinity != ColumnAffinity::kInteger) continue;
+          census += (n_counted ? ", " : "") + std::string("IFNULL(SUM(typeof(") +
+                    Bracket(into[k]->name) + ") NOT IN ('integer', 'null')), 0)";
+          counted[k] = n_counted++;
         }
-        Statement odd = work.Prepare("SELECT " + census + " FROM " + Bracket(t));
-        odd.Step();
+        std::optional<Statement> odd;
+        if (n_counted > 0) {
+          odd.emplace(work.Prepare("SELECT " + census + " FROM " + Bracket(t)));
+          odd->Step();
+        }
         std::string columns, fitted;
         for (size_t k = 0; k < into.size(); ++k) {
           columns += (k ? ", " : "") + Bracket(into[k]->name);
           fitted += k ? ", " : "";
-          if (into[k]->affinity == ColumnAffinity::kInteger &&
-              odd.Int64(static_cast<int>(k)) == 0) {
+          if (counted[k] >= 0 && odd->Int64(counted[k]) == 0) {
             fitted += Bracket(into[k]->name);
             continue;
           }

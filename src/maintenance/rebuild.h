@@ -126,6 +126,7 @@ class Rebuild {
 
  private:
   bool OpenSource();
+  bool AttachSqliteSource();
   void Say(const std::string& line);
   bool Place(const std::filesystem::path& target);
   void RemoveWorkFiles();

@@ -269,6 +269,34 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
 
 // What the list shows of a damaged file's values is printable: a control character or bytes that
 // are no UTF-8 become "?".
+// A file still in WAL mode, its last rows only in the log, rebuilds as the same meet written in
+// rollback mode; a binary value reads as Null either way.
+TEST_F(RebuildTest, AFileInWalModeGivesWhatItsLogHolds) {
+  const fs::path plain = meets_ / "plain.qrl";
+  const fs::path wal = meets_ / "wal.qrl";
+  test::WriteSqliteTables(plain, test::OldMeetTables());
+  test::WriteSqliteTables(wal, test::OldMeetTables());
+  const char* change =
+      "UPDATE [マスタ_競技者M名称] SET [マスタ名称] = X'00FF' WHERE [マスタ名称] = '予備';"
+      "DELETE FROM [マスタ_エントリー] WHERE [ID] = (SELECT MAX([ID]) FROM [マスタ_エントリー])";
+  {
+    Database db(plain);
+    db.ExecScript(change);
+  }
+  Database open(wal);
+  open.ExecScript("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+  open.ExecScript(change);
+  ASSERT_GT(fs::file_size(meets_ / "wal.qrl-wal"), 0u);
+
+  FakeRebuildWindow from_plain, from_wal;
+  ASSERT_EQ(Run(from_plain, plain, meets_ / "a.qrl"), RebuildOutcome::kDone);
+  ASSERT_EQ(Run(from_wal, wal, meets_ / "b.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(from_wal.lines, from_plain.lines);
+  EXPECT_EQ(Dump(meets_ / "b.qrl"), Dump(meets_ / "a.qrl"));
+  Database db(meets_ / "b.qrl", Database::Mode::kReadOnly);
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者M名称] WHERE [マスタ名称] IS NULL"), 1);
+}
+
 TEST_F(RebuildTest, TheListShowsOnlyPrintableText) {
   const fs::path source = meets_ / "meet.qrl";
   test::WriteSqliteTables(source, test::OldMeetTables());
