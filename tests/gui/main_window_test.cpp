@@ -1196,10 +1196,7 @@ TEST_F(MainWindowTest, TheTextListingCommandsOpenTheirDialogs) {
 }
 
 // Commands another piece of work wires; they leave this list when it lands.
-const std::set<std::string> kExpectedUnbuiltForNow = {
-    "mnuShinseiHeader",  "mnuShinseiData",    "mnuSpecialNANS",
-    "mnuSpetialNansCsv", "mnuSpecialRanking", "mnuSpecialRankMatch",
-};
+const std::set<std::string> kExpectedUnbuiltForNow = {"mnuShinseiHeader"};
 
 TEST_F(MainWindowTest, EveryViewLeavesOnlyTheNeverShownCommandsUnbuilt) {
   const fs::path file = MeetWithEvents(
