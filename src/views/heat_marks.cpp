@@ -55,7 +55,6 @@ void MarkRoundHeats(ViewContext& ctx, Heats heats_of, int bit, CheckKind kind, C
   st.BindAll(event_id, round);
   if (!st.Step()) return;
   const int64_t row_id = st.Int64(0);
-  const std::string flags = st.Text(1);
   st.Reset();
   const int top = std::min(g.Row(), g.RowSel());
   const int bottom = std::max(g.Row(), g.RowSel());
@@ -64,7 +63,13 @@ void MarkRoundHeats(ViewContext& ctx, Heats heats_of, int bit, CheckKind kind, C
   Mod4060::IdList filter{0};
   filter.insert(filter.end(), heats.begin(), heats.end());
   if (!check(event_id, round, filter)) return;
-  MarkedHeats marked{flags, {}};
+  // Read again under the write lock: another user may have marked a heat while the checks were
+  // answered, and writing the digits read before would undo it.
+  Transaction tx(db);
+  st.BindAll(event_id, round);
+  if (!st.Step() || st.Int64(0) != row_id) return;
+  MarkedHeats marked{st.Text(1), {}};
+  st.Reset();
   for (int h : heats) {
     const std::optional<MarkedHeats> one = OrHeatDigits(marked.flags, h, h, bit);
     if (!one) {
@@ -74,7 +79,6 @@ void MarkRoundHeats(ViewContext& ctx, Heats heats_of, int bit, CheckKind kind, C
     marked.newly_marked.insert(marked.newly_marked.end(), one->newly_marked.begin(),
                                one->newly_marked.end());
   }
-  Transaction tx(db);
   db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", marked.flags, row_id);
   for (int h : marked.newly_marked) Mod5000::CheckDateInsert(db, event_id, round, h, kind);
   tx.Commit();
@@ -115,12 +119,12 @@ void mnuPup1Kirokuzumi_Click(ViewContext& ctx) {
       return;
     }
     const int32_t event_id = NodeRecordId(ctx.editor.view.CurrentNodeKey);
+    Transaction tx(ctx.db);
     Statement st = ctx.db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(event_id);
     if (!st.Step()) return;
     const int digit = LeadingNumber(st.Text(0));
     st.Reset();
-    Transaction tx(ctx.db);
     if ((digit & HeatStatusFlag::kRecorded) == 0) {
       Mod5000::CheckDateInsert(ctx.db, event_id, 2, 1, CheckKind::Recorded);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ranking/result_checks.h"
 #include "views/heat_checker.h"
 #include "views/heat_marks.h"
@@ -20,16 +22,16 @@ TEST(AccessLike, WildcardsOfTheRecordGroups) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"一般", "*", true},        {"一般", "一*", true},
-      {"高校一般", "一*", false}, {"高校男子", "*男子", true},
-      {"一般", "一?", true},      {"一般", "?", false},
-      {"U18", "U##", true},       {"U1a", "U##", false},
-      {"abc", "ABC", true},       {"b", "[abc]", true},
-      {"d", "[!abc]", true},      {"b", "[!abc]", false},
-      {"m", "[a-z]", true},       {"一般", "一般", true},
-      {"一般", "", false},        {"", "*", true},
-      {"a%b", "a%b", true},       {"axb", "a%b", true},
-      {"一般男子", "一般%", true}, {"一般女子", "%男子", false},
+      {"一般", "*", true},           {"一般", "一*", true},
+      {"高校一般", "一*", false},    {"高校男子", "*男子", true},
+      {"一般", "一?", true},         {"一般", "?", false},
+      {"U18", "U##", true},          {"U1a", "U##", false},
+      {"abc", "ABC", true},          {"b", "[abc]", true},
+      {"d", "[!abc]", true},         {"b", "[!abc]", false},
+      {"m", "[a-z]", true},          {"一般", "一般", true},
+      {"一般", "", false},           {"", "*", true},
+      {"a%b", "a%b", true},          {"axb", "a%b", true},
+      {"一般男子", "一般%", true},   {"一般女子", "%男子", false},
       {"一般男子", "一般_子", true}, {"一般子", "一般_子", false},
       {"a_b", "a_b", true},
   };
@@ -578,8 +580,10 @@ class ScriptedCheckDialogs : public CheckDialogs {
   ~ScriptedCheckDialogs() override { SetCheckDialogs(previous_); }
   int16_t answer = 0;
   int warnings = 0;
+  std::function<void()> on_warning;  // what another user does while the warning is up
   int16_t Warning(const std::string&) override {
     ++warnings;
+    if (on_warning) on_warning();
     return answer;
   }
   void DataCheck(const std::string&, int32_t) override {}
@@ -625,6 +629,16 @@ TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   // Marking again changes nothing and logs nothing.
   views::mnuPup1Kirokuzumi_Click(ctx);
   EXPECT_EQ(flags(), "32");
+  // Another user marks heat 2's entries while this operator reads the warning: both marks stay.
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '10' WHERE [種目ID] = ?", kEvent);
+  db_.Execute("DELETE FROM [ログ_チェック日時] WHERE [種目ID] = ?", kEvent);
+  checks.on_warning = [&] {
+    other_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '14' WHERE [種目ID] = ?", kEvent);
+  };
+  views::mnuPup1Kirokuzumi_Click(ctx);
+  checks.on_warning = nullptr;
+  EXPECT_EQ(flags(), "36");
+  EXPECT_EQ(logged(0), "0-1,0-2");
   EXPECT_EQ(logged(0), "0-1,0-2");
   // Another user wrote in the round: the command is refused with the warning.
   db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '00' WHERE [種目ID] = ?", kEvent);
