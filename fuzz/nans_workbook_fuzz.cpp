@@ -27,13 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!test::IsValidUtf8(f)) return 0;
     }
   }
-  // The stand-in workbook the ordinary build writes (the fuzz build makes no workbooks).
-  static const std::filesystem::path sample = [] {
-    const std::filesystem::path here =
-        std::filesystem::path(RYVALE_BUILD_DIR) / "NANS入力見本.xlsx";
-    if (std::filesystem::exists(here)) return here;
-    return std::filesystem::path(RYVALE_SOURCE_DIR) / "build" / "NANS入力見本.xlsx";
-  }();
+  // The stand-in workbook the build writes beside the harnesses.
+  static const std::filesystem::path sample =
+      std::filesystem::path(RYVALE_BUILD_DIR) / "NANS入力見本.xlsx";
   const std::filesystem::path out = fuzz::TempFolder() / "filled.xlsx";
   FillNansWorkbook(sample, lines, out);
   xlsx::Workbook wb = xlsx::Workbook::Open(out);
