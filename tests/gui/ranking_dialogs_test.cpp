@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,6 +173,37 @@ TEST_F(RankingDialogsTest, OutputDialogWritesTheFileBesideTheDatabaseAndOpensIt)
   EXPECT_TRUE(w.ctlProgress1->lblMsg->text().isEmpty());
   EXPECT_FALSE(w.cmdOpen->isEnabled());
   EXPECT_NE(Bytes(csv).find(ryvale::cp932::Encode("山田 太郎")), std::string::npos);
+}
+
+// The open box proposes "RANK": taken as it stands, it is the RANK.mdb beside it, as the filter
+// shows, not a file "RANK" that is not there.
+TEST_F(RankingDialogsTest, TheOpenBoxesTakeABareNameAsADatabaseFile) {
+  const fs::path database = Ranking({ryvale::test::ImportTable({"種目", "氏名1"}),
+                                     ryvale::test::RankingEventTable({{"走幅跳", 1}})});
+  Frm9350 output(db_);
+  ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), U("RANK"));
+    static_cast<QDialog&>(d).accept();
+  });
+  output.cmdOutput1->click();
+  EXPECT_EQ(output.ctlProgress1->lblMsg->text(), U("データ出力が完了しました"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "RANK_インポート.csv"));
+  EXPECT_TRUE(prompter_.messages.empty());
+
+  Frm9380 matching(db_);
+  matching.txtRankFile->setText(QString::fromStdString((dir_.path() / "none.mdb").string()));
+  ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(U("RANK"));
+    static_cast<QDialog&>(d).accept();
+  });
+  matching.cmdSansho->click();
+  EXPECT_EQ(matching.txtRankFile->text().toStdString(), database.string());
+  ASSERT_EQ(matching.cboGetShumoku->count(), 1);
+  EXPECT_EQ(matching.cboGetShumoku->itemText(0), U("走幅跳"));
 }
 
 TEST_F(RankingDialogsTest, OutputDialogChoosesItsEvents) {

@@ -118,6 +118,8 @@ Frm9350::Frm9350(ryvale::Database& db, QWidget* owner)
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     // The name need not exist: a file that is no database is told after the choice.
     dlg.setFileMode(QFileDialog::AnyFile);
+    // The proposed "RANK" taken as it stands means RANK.mdb, as the filter shows.
+    dlg.setDefaultSuffix("mdb");
     dlg.selectFile(U(proposed.filename().string()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return fs::path(S(dlg.selectedFiles().front()));
@@ -244,6 +246,7 @@ Frm9380::Frm9380(ryvale::Database& db, QWidget* owner)
     dlg.setObjectName("dlgCommonDialog");
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix("mdb");
     dlg.selectFile(U(start.filename().string()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return fs::path(S(dlg.selectedFiles().front()));
