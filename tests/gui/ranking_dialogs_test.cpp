@@ -206,6 +206,51 @@ TEST_F(RankingDialogsTest, TheOpenBoxesTakeABareNameAsADatabaseFile) {
   EXPECT_EQ(matching.cboGetShumoku->itemText(0), U("走幅跳"));
 }
 
+// Enter on a focused button presses that button, as on any dialog: an operator who tabs to
+// 閉じる and presses Enter closes the window instead of starting a run. From the other controls
+// Enter presses the default button.
+TEST_F(RankingDialogsTest, EnterPressesTheFocusedButton) {
+  Ranking(MatchingTables());
+  std::ofstream(dir_.path() / "QUARLE.ini", std::ios::binary)
+      << "[Settings]\r\nDefFolder=" << dir_.path().string() << "\r\n";
+  Frm9380 matching(db_);
+  matching.pmlngEventID = static_cast<int32_t>(m100_);
+  matching.show();
+  Settle();
+  matching.cboGetShumoku->setCurrentIndex(0);
+  matching.cmdCancel->setFocus();
+  ryvale::test::SendKey(matching.cmdCancel, Qt::Key_Return);
+  Settle();
+  EXPECT_FALSE(matching.isVisible());
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_EQ(db_.QueryText("SELECT count([参考記録]) FROM [マスタ_エントリー]"), "0");
+
+  int asked = 0;
+  auto count = [&](const fs::path&) {
+    ++asked;
+    return std::optional<fs::path>();
+  };
+  Frm9350 output(db_);
+  output.choose_file = count;
+  output.show();
+  Settle();
+  output.cmdCancel->setFocus();
+  ryvale::test::SendKey(output.cmdCancel, Qt::Key_Return);
+  Settle();
+  EXPECT_FALSE(output.isVisible());
+  EXPECT_EQ(asked, 0);
+
+  Frm9350 again(db_);
+  again.choose_file = count;
+  again.show();
+  Settle();
+  again.txtKyogikai->setFocus();
+  ryvale::test::SendKey(again.txtKyogikai, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(again.isVisible());
+}
+
 TEST_F(RankingDialogsTest, OutputDialogChoosesItsEvents) {
   const int64_t jump = ryvale::test::AddEvent(db_, 2, "一般女子", "走幅跳", nullptr, 2, false, 0);
   Frm9350 w(db_);
