@@ -1,7 +1,8 @@
 // A Jet file of arbitrary bytes read through libmdb (mdb_open_buffer): it is refused or read,
-// never written, every value is of its column's kind (texts well-formed UTF-8), and the
-// old-system conversion of what it holds either makes a whole competition that passes
-// integrity_check or makes nothing, the old file untouched.
+// never written, every value is of its column's kind (texts well-formed UTF-8) and reads the
+// same by chosen columns as in the whole rows, and the old-system conversion of what it holds
+// either makes a whole competition that passes integrity_check or makes nothing, the old file
+// untouched.
 
 #include <cstring>
 #include <filesystem>
@@ -73,15 +74,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       has_old_class = has_old_class || SameName(table, "A_Mst_Class");
       size_t rows = 0;
+      std::vector<std::vector<TableValue>> kept;
+      bool whole = true;
       try {
         source->ReadRows(table, [&](const std::vector<TableValue>& row) {
           FUZZ_CHECK(row.size() == columns.size(), "a row of another width than its table");
           for (size_t i = 0; i < row.size(); ++i) {
             FUZZ_CHECK(OfKind(row[i], columns[i].kind), "a value not of its column's kind");
           }
+          if (kept.size() < 2000) kept.push_back(row);
           return ++rows < 20000;
         });
       } catch (const SourceDamaged&) {
+        whole = false;
+      }
+      // The columns read in reverse give the same values as the whole rows, row for row.
+      std::vector<size_t> positions;
+      for (size_t i = columns.size(); i-- > 0;) positions.push_back(i);
+      size_t at = 0;
+      try {
+        source->ReadColumns(table, positions, [&](const std::vector<TableValue>& part) {
+          if (at >= kept.size()) return false;
+          for (size_t i = 0; i < positions.size(); ++i) {
+            FUZZ_CHECK(part[i] == kept[at][positions[i]],
+                       "a column read alone that differs from the whole row");
+          }
+          ++at;
+          return true;
+        });
+        FUZZ_CHECK(at == kept.size(), "fewer rows read by columns than whole");
+      } catch (const SourceDamaged&) {
+        FUZZ_CHECK(!whole, "rows read whole that fail by columns");
       }
     }
   } catch (const SourceDamaged&) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include "core/database.h"
 
@@ -22,6 +23,20 @@ std::string FormatTableDate(const TableDate& d) {
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
                 d.minute, d.second);
   return text;
+}
+
+void TableSource::ReadColumns(std::string_view table, const std::vector<size_t>& positions,
+                              const std::function<bool(const std::vector<TableValue>&)>& row) {
+  const std::optional<std::vector<SourceColumn>> columns = Columns(table);
+  if (!columns) return;
+  for (size_t p : positions) {
+    if (p >= columns->size()) throw std::out_of_range("column position past the table");
+  }
+  std::vector<TableValue> values(positions.size());
+  ReadRows(table, [&](const std::vector<TableValue>& all) {
+    for (size_t i = 0; i < positions.size(); ++i) values[i] = all[positions[i]];
+    return row(values);
+  });
 }
 
 namespace detail {
@@ -322,18 +337,22 @@ class JetSource final : public TableSource {
         mdb_bind_column(def.get(), static_cast<int>(i) + 1, texts.back().data(), nullptr);
       }
     }
-    mdb_rewind_table(def.get());
-    std::vector<TableValue> values(width);
-    unsigned long count = 0;
-    while (mdb_fetch_row(def.get())) {
-      ++count;
-      for (unsigned i = 0; i < width; ++i) values[i] = ValueOf(cols[i]);
-      if (!row(values)) return;
+    Scan(entry, def.get(), cols, row);
+  }
+
+  void ReadColumns(std::string_view table, const std::vector<size_t>& positions,
+                   const std::function<bool(const std::vector<TableValue>&)>& row) override {
+    MdbCatalogEntry* entry = Find(table);
+    if (!entry) return;
+    TableDefPtr def = ReadTable(entry);
+    std::vector<MdbColumn*> cols;
+    for (size_t p : positions) {
+      if (p >= def->num_cols) throw std::out_of_range("column position past the table");
+      cols.push_back(static_cast<MdbColumn*>(g_ptr_array_index(def->columns, p)));
     }
-    if (count < def->num_rows) {
-      throw SourceDamaged(std::string(entry->object_name) + ": " + std::to_string(def->num_rows) +
-                          " 行のうち " + std::to_string(count) + " 行しか読めません");
-    }
+    // Nothing is bound: libmdb then only notes where each value lies, and the text of the
+    // columns asked for is converted in ValueOf.
+    Scan(entry, def.get(), cols, row);
   }
 
  private:
@@ -402,6 +421,22 @@ class JetSource final : public TableSource {
     if (count < def->num_rows) throw SourceDamaged("データベースの目録が途中で切れています");
   }
 
+  void Scan(MdbCatalogEntry* entry, MdbTableDef* def, const std::vector<MdbColumn*>& cols,
+            const std::function<bool(const std::vector<TableValue>&)>& row) {
+    mdb_rewind_table(def);
+    std::vector<TableValue> values(cols.size());
+    unsigned long count = 0;
+    while (mdb_fetch_row(def)) {
+      ++count;
+      for (size_t i = 0; i < cols.size(); ++i) values[i] = ValueOf(cols[i]);
+      if (!row(values)) return;
+    }
+    if (count < def->num_rows) {
+      throw SourceDamaged(std::string(entry->object_name) + ": " + std::to_string(def->num_rows) +
+                          " 行のうち " + std::to_string(count) + " 行しか読めません");
+    }
+  }
+
   // The row's value of one column, read from the page the row lies on.
   TableValue ValueOf(MdbColumn* col) {
     if (col->col_type == MDB_BOOL) return int64_t{col->cur_value_len == 0 ? 1 : 0};
@@ -467,12 +502,25 @@ class JetSource final : public TableSource {
         return std::monostate{};
       }
       case MDB_TEXT:
-        return std::string(static_cast<const char*>(col->bind_ptr));
+        if (col->bind_ptr) return std::string(static_cast<const char*>(col->bind_ptr));
+        return Text(col, start, len);
       case MDB_MEMO:
         return Memo(col);
       default:
         return std::monostate{};
     }
+  }
+
+  // An unbound text value, converted as libmdb converts a bound one (at most kBindSize - 1
+  // bytes), into a buffer kept from row to row.
+  std::string Text(MdbColumn* col, int start, int len) {
+    if (start < 0 || start + len > static_cast<int>(sizeof mdb_->pg_buf)) {
+      throw SourceDamaged(std::string(col->name) + " の値が壊れています");
+    }
+    text_.resize(kBindSize + 1);
+    mdb_unicode2ascii(mdb_, reinterpret_cast<const char*>(mdb_->pg_buf) + start,
+                      static_cast<size_t>(len), text_.data(), kBindSize);
+    return std::string(text_.data(), strnlen(text_.data(), kBindSize - 1));
   }
 
   // A long text, followed through its pages by hand: a chain that runs in a circle or past its
@@ -519,6 +567,7 @@ class JetSource final : public TableSource {
   std::string bytes_;
   MdbHandle* mdb_ = nullptr;
   uint64_t pages_ = 0;
+  std::vector<char> text_;
   std::deque<MdbCatalogEntry> entries_;
   std::map<MdbCatalogEntry*, std::vector<SourceColumn>> columns_;
 };

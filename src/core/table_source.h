@@ -58,6 +58,11 @@ class TableSource {
   // false. A missing table has no rows. Throws SourceDamaged when the rows cannot be read whole.
   virtual void ReadRows(std::string_view table,
                         const std::function<bool(const std::vector<TableValue>&)>& row) = 0;
+  // As ReadRows, but each row holds only the values of the columns at `positions` (indices into
+  // Columns, in the order given), so that a reader of a few columns of a long table does not pay
+  // for converting the others. Throws std::out_of_range for a position past the table's columns.
+  virtual void ReadColumns(std::string_view table, const std::vector<size_t>& positions,
+                           const std::function<bool(const std::vector<TableValue>&)>& row);
 
   bool HasTable(std::string_view table) { return Columns(table).has_value(); }
 

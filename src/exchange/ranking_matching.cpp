@@ -189,24 +189,27 @@ std::map<std::string, int64_t> BestMarks(TableSource& source, std::string_view t
   // The category column is needed only when a category narrows the marks.
   std::vector<std::string_view> names = {"種目", "補正氏名", "記録", "手動計時"};
   if (!category.empty()) names.push_back("部門");
-  const std::vector<size_t> c = ColumnsOf(source, table, names);
   std::map<std::string, int64_t> best;
-  source.ReadRows(table, [&](const std::vector<TableValue>& row) {
-    const auto* event = std::get_if<std::string>(&row[c[0]]);
-    if (event ? *event != ranking_event : TextOf(row[c[0]]) != ranking_event) return true;
-    if (!ElectronicallyTimed(row[c[3]])) return true;
-    if (!category.empty()) {
-      const std::optional<std::string> division = TextOf(row[c[4]]);
-      if (!division || division->compare(0, category.size(), category) != 0) return true;
-    }
-    const std::optional<int64_t> mark = UsableMark(row[c[2]]);
-    if (!mark) return true;
-    std::optional<std::string> name = TextOf(row[c[1]]);
-    if (!name) return true;
-    auto [it, added] = best.emplace(std::move(*name), *mark);
-    if (!added && *mark < it->second) it->second = *mark;
-    return true;
-  });
+  // Only the columns compared are read: the table may hold a hundred thousand marks.
+  source.ReadColumns(table, ColumnsOf(source, table, names),
+                     [&](const std::vector<TableValue>& row) {
+                       const auto* event = std::get_if<std::string>(&row[0]);
+                       if (event ? *event != ranking_event : TextOf(row[0]) != ranking_event)
+                         return true;
+                       if (!ElectronicallyTimed(row[3])) return true;
+                       if (!category.empty()) {
+                         const std::optional<std::string> division = TextOf(row[4]);
+                         if (!division || division->compare(0, category.size(), category) != 0)
+                           return true;
+                       }
+                       const std::optional<int64_t> mark = UsableMark(row[2]);
+                       if (!mark) return true;
+                       std::optional<std::string> name = TextOf(row[1]);
+                       if (!name) return true;
+                       auto [it, added] = best.emplace(std::move(*name), *mark);
+                       if (!added && *mark < it->second) it->second = *mark;
+                       return true;
+                     });
   return best;
 }
 

@@ -161,19 +161,32 @@ RankingOutputForm RankingOutput::Form_Load() {
   return form;
 }
 
-std::string RankingOutput::CsvText(const std::vector<std::string>& table_columns,
-                                   const std::vector<ImportRow>& rows) {
-  std::vector<std::pair<std::string, int>> columns;
+namespace {
+
+// The table's columns that the rows fill, in the table's order, with their row positions.
+using CsvColumns = std::vector<std::pair<std::string, int>>;
+
+CsvColumns CsvColumnsOf(const std::vector<std::string>& table_columns) {
+  CsvColumns columns;
   for (const std::string& name : table_columns) {
     const int c = ImportColumnOf(name);
     if (c >= 0) columns.emplace_back(name, c);
   }
+  return columns;
+}
+
+std::string CsvHeader(const CsvColumns& columns) {
   std::string text;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i) text += ',';
     text += CsvField(columns[i].first);
   }
   text += "\r\n";
+  return text;
+}
+
+void AppendCsvLines(const CsvColumns& columns, const std::vector<ImportRow>& rows,
+                    std::string& text) {
   for (const ImportRow& row : rows) {
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i) text += ',';
@@ -182,6 +195,15 @@ std::string RankingOutput::CsvText(const std::vector<std::string>& table_columns
     }
     text += "\r\n";
   }
+}
+
+}  // namespace
+
+std::string RankingOutput::CsvText(const std::vector<std::string>& table_columns,
+                                   const std::vector<ImportRow>& rows) {
+  const CsvColumns columns = CsvColumnsOf(table_columns);
+  std::string text = CsvHeader(columns);
+  AppendCsvLines(columns, rows, text);
   return text;
 }
 
@@ -206,6 +228,7 @@ RankingOutputResult RankingOutput::OutputRanking(const fs::path& database) {
     }
     std::vector<std::string> table_columns;
     for (const SourceColumn& c : *table) table_columns.push_back(c.name);
+    const CsvColumns columns = CsvColumnsOf(table_columns);
 
     RankingOutputState s;
     s.meet_name = meet_name;
@@ -218,6 +241,9 @@ RankingOutputResult RankingOutput::OutputRanking(const fs::path& database) {
     }
     s.event_count = SelectedEvents.empty() ? 0 : static_cast<int64_t>(SelectedEvents.size()) - 1;
     s.steps_done = 0;
+    // A round's rows become lines at once: the rows of a large meet would take far more memory
+    // than its text.
+    std::string text = CsvHeader(columns);
     std::vector<ImportRow> rows;
     for (int64_t i = 0; i < s.event_count && SelectedEvents[i] != 0; ++i) {
       Statement ev = db_.Prepare(
@@ -258,6 +284,8 @@ RankingOutputResult RankingOutput::OutputRanking(const fs::path& database) {
           } else if (s.event_kind == 1) {
             result.rows_read += OutRec2(db_, s, r, rows, progress_);
           }
+          AppendCsvLines(columns, rows, text);
+          rows.clear();
         }
         ++s.steps_done;
         if (progress_ && s.event_count > 0) {
@@ -267,7 +295,6 @@ RankingOutputResult RankingOutput::OutputRanking(const fs::path& database) {
     }
     // A step that failed and was passed over leaves the rows incomplete: nothing is written.
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
-    const std::string text = CsvText(table_columns, rows);
     bool written = false;
     Step([&] { written = WriteCsv(result.csv, text); });
     return written;

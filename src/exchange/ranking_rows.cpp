@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <variant>
@@ -277,18 +278,21 @@ int64_t OutRec1(Database& db, const RankingOutputState& s, int round, std::vecto
             s.category_text == kAutoCategory
                 ? AutoCategory(grade, affiliation, s.division_name, BibNumber(r.bib), s.koko)
                 : s.category_text;
-        out.push_back(row);
-        if (!r.official_text.empty()) {
+        if (r.official_text.empty()) {
+          out.push_back(std::move(row));
+        } else {
+          out.push_back(row);
           row[kColEvent] = s.event_name + s.specification;
           row[kColMark] = Unchanged(r.official);
           row[kColWind] = Unchanged(r.official_wind);
           row[kColGrade1] = GradeDigits(grade);
-          out.push_back(row);
+          out.push_back(std::move(row));
         }
       }
       Progress(progress, s, ++read, count);
     }
-    rows.insert(rows.end(), out.begin(), out.end());
+    rows.insert(rows.end(), std::make_move_iterator(out.begin()),
+                std::make_move_iterator(out.end()));
     return read;
   });
 }
@@ -354,7 +358,8 @@ int64_t OutRec2(Database& db, const RankingOutputState& s, int round, std::vecto
       }
       Progress(progress, s, ++read, count);
     }
-    rows.insert(rows.end(), out.begin(), out.end());
+    rows.insert(rows.end(), std::make_move_iterator(out.begin()),
+                std::make_move_iterator(out.end()));
     return read;
   });
 }

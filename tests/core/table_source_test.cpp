@@ -98,6 +98,73 @@ TEST(JetTableSourceTest, ReadsEveryTypeAndNullBackAsWritten) {
   EXPECT_TRUE(AllRows(*source, "no such table").empty());
 }
 
+// A read of some columns gives, row for row, what the whole rows hold in those columns, on both
+// kinds of file: the Jet source converts only the text asked for, not through libmdb's binding.
+TEST(TableSourceTest, ReadColumnsGivesTheChosenColumnsOfTheWholeRows) {
+  test::TempDir dir;
+  const fs::path jet = dir.path() / "old.mdb";
+  test::WriteJetFile(jet, {Sample(3000), {"Empty", {{"A", JetType::kText, 10}}, {}}});
+  const fs::path sqlite = dir.path() / "other.qrl";
+  {
+    Database db(sqlite, Database::Mode::kCreate);
+    db.ExecScript("CREATE TABLE [A_Rec_Record] ([ID] INTEGER, [名] TEXT, [値] REAL)");
+    for (int i = 1; i <= 50; ++i) {
+      db.Execute("INSERT INTO [A_Rec_Record] VALUES (?, ?, ?)", i,
+                 i % 5 ? std::optional<std::string>("髙﨑" + std::to_string(i)) : std::nullopt,
+                 0.5 * i);
+    }
+    db.ExecScript("CREATE TABLE [Empty] ([A] TEXT)");
+  }
+  struct Case {
+    const fs::path* file;
+    std::vector<size_t> positions;
+  };
+  const std::vector<Case> cases = {
+      {&jet, {1}}, {&jet, {6, 1, 2, 5, 1}}, {&jet, {0, 3, 4}},
+      {&jet, {}},  {&sqlite, {1, 0}},       {&sqlite, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file->filename().string() + " " + std::to_string(c.positions.size()));
+    const std::unique_ptr<TableSource> source = OpenTableSource(*c.file);
+    std::vector<std::vector<TableValue>> expected;
+    for (const std::vector<TableValue>& row : AllRows(*source, "A_Rec_Record")) {
+      std::vector<TableValue> part;
+      for (size_t p : c.positions) part.push_back(row[p]);
+      expected.push_back(part);
+    }
+    std::vector<std::vector<TableValue>> got;
+    source->ReadColumns("a_rec_record", c.positions, [&](const std::vector<TableValue>& r) {
+      got.push_back(r);
+      return true;
+    });
+    EXPECT_EQ(got, expected);
+
+    // The reader stops when asked; a missing table or one without rows gives none.
+    int seen = 0;
+    source->ReadColumns("A_Rec_Record", c.positions,
+                        [&](const std::vector<TableValue>&) { return ++seen < 3; });
+    EXPECT_EQ(seen, 3);
+    for (const char* table : {"Empty", "no such table"}) {
+      source->ReadColumns(table, {}, [&](const std::vector<TableValue>&) {
+        ADD_FAILURE() << table;
+        return true;
+      });
+    }
+    const size_t width = source->Columns("A_Rec_Record")->size();
+    EXPECT_THROW(source->ReadColumns("A_Rec_Record", {0, width},
+                                     [](const std::vector<TableValue>&) { return true; }),
+                 std::out_of_range);
+  }
+
+  // A lost data page is told as by ReadRows.
+  std::string zeroed = test::JetFileBytes({Sample(3000)});
+  std::fill(zeroed.begin() + 10 * 4096, zeroed.begin() + 11 * 4096, '\0');
+  const auto damaged = OpenJetTableSourceBytes(zeroed);
+  EXPECT_THROW(damaged->ReadColumns("A_Rec_Record", {1},
+                                    [](const std::vector<TableValue>&) { return true; }),
+               SourceDamaged);
+}
+
 TEST(JetTableSourceTest, DatesKeepFourDigitYearsAndDaysBefore1900) {
   const std::vector<TableDate> dates = {{2009, 5, 2, 0, 0, 0},   {1899, 12, 30, 0, 0, 0},
                                         {1899, 12, 29, 6, 0, 0}, {1900, 2, 28, 23, 59, 59},

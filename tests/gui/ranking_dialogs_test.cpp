@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,6 +173,82 @@ TEST_F(RankingDialogsTest, OutputDialogWritesTheFileBesideTheDatabaseAndOpensIt)
   EXPECT_TRUE(w.ctlProgress1->lblMsg->text().isEmpty());
   EXPECT_FALSE(w.cmdOpen->isEnabled());
   EXPECT_NE(Bytes(csv).find(ryvale::cp932::Encode("山田 太郎")), std::string::npos);
+}
+
+// The open box proposes "RANK": taken as it stands, it is the RANK.mdb beside it, as the filter
+// shows, not a file "RANK" that is not there.
+TEST_F(RankingDialogsTest, TheOpenBoxesTakeABareNameAsADatabaseFile) {
+  const fs::path database = Ranking({ryvale::test::ImportTable({"種目", "氏名1"}),
+                                     ryvale::test::RankingEventTable({{"走幅跳", 1}})});
+  Frm9350 output(db_);
+  ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), U("RANK"));
+    static_cast<QDialog&>(d).accept();
+  });
+  output.cmdOutput1->click();
+  EXPECT_EQ(output.ctlProgress1->lblMsg->text(), U("データ出力が完了しました"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "RANK_インポート.csv"));
+  EXPECT_TRUE(prompter_.messages.empty());
+
+  Frm9380 matching(db_);
+  matching.txtRankFile->setText(QString::fromStdString((dir_.path() / "none.mdb").string()));
+  ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(U("RANK"));
+    static_cast<QDialog&>(d).accept();
+  });
+  matching.cmdSansho->click();
+  EXPECT_EQ(matching.txtRankFile->text().toStdString(), database.string());
+  ASSERT_EQ(matching.cboGetShumoku->count(), 1);
+  EXPECT_EQ(matching.cboGetShumoku->itemText(0), U("走幅跳"));
+}
+
+// Enter on a focused button presses that button, as on any dialog: an operator who tabs to
+// 閉じる and presses Enter closes the window instead of starting a run. From the other controls
+// Enter presses the default button.
+TEST_F(RankingDialogsTest, EnterPressesTheFocusedButton) {
+  Ranking(MatchingTables());
+  std::ofstream(dir_.path() / "QUARLE.ini", std::ios::binary)
+      << "[Settings]\r\nDefFolder=" << dir_.path().string() << "\r\n";
+  Frm9380 matching(db_);
+  matching.pmlngEventID = static_cast<int32_t>(m100_);
+  matching.show();
+  Settle();
+  matching.cboGetShumoku->setCurrentIndex(0);
+  matching.cmdCancel->setFocus();
+  ryvale::test::SendKey(matching.cmdCancel, Qt::Key_Return);
+  Settle();
+  EXPECT_FALSE(matching.isVisible());
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_EQ(db_.QueryText("SELECT count([参考記録]) FROM [マスタ_エントリー]"), "0");
+
+  int asked = 0;
+  auto count = [&](const fs::path&) {
+    ++asked;
+    return std::optional<fs::path>();
+  };
+  Frm9350 output(db_);
+  output.choose_file = count;
+  output.show();
+  Settle();
+  output.cmdCancel->setFocus();
+  ryvale::test::SendKey(output.cmdCancel, Qt::Key_Return);
+  Settle();
+  EXPECT_FALSE(output.isVisible());
+  EXPECT_EQ(asked, 0);
+
+  Frm9350 again(db_);
+  again.choose_file = count;
+  again.show();
+  Settle();
+  again.txtKyogikai->setFocus();
+  ryvale::test::SendKey(again.txtKyogikai, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(again.isVisible());
 }
 
 TEST_F(RankingDialogsTest, OutputDialogChoosesItsEvents) {

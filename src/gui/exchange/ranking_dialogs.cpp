@@ -37,8 +37,9 @@ class WaitCursor {
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  // Left auto-default: Enter on a focused button presses it, as the operator expects; the
+  // default button takes Enter from the other controls.
   b->setObjectName(name);
-  b->setAutoDefault(false);
   return b;
 }
 
@@ -118,6 +119,8 @@ Frm9350::Frm9350(ryvale::Database& db, QWidget* owner)
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     // The name need not exist: a file that is no database is told after the choice.
     dlg.setFileMode(QFileDialog::AnyFile);
+    // The proposed "RANK" taken as it stands means RANK.mdb, as the filter shows.
+    dlg.setDefaultSuffix("mdb");
     dlg.selectFile(U(proposed.filename().string()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return fs::path(S(dlg.selectedFiles().front()));
@@ -244,6 +247,7 @@ Frm9380::Frm9380(ryvale::Database& db, QWidget* owner)
     dlg.setObjectName("dlgCommonDialog");
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix("mdb");
     dlg.selectFile(U(start.filename().string()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return fs::path(S(dlg.selectedFiles().front()));
