@@ -1,8 +1,8 @@
 // Writes the Excel templates beside the executable: "Excel雛型.xlsx" (result lists, record, wind,
-// order, time-table and track wind sheets) and the field input workbooks "フィールド入力1.xlsx"
-// (vertical jumps) and "フィールド入力2.xlsx" (horizontal jumps and throws). The sheets, names,
-// markers and cells the program uses are checked by tests/output/excel_template_lint_test.cpp;
-// everything else here is the look of the forms.
+// order, time-table and track wind sheets, the record application form) and the field input
+// workbooks "フィールド入力1.xlsx" (vertical jumps) and "フィールド入力2.xlsx" (horizontal jumps
+// and throws). The sheets, names, markers and cells the program uses are checked by
+// tests/output/excel_template_lint_test.cpp; everything else here is the look of the forms.
 //
 //   make_workbooks OUTPUT_FOLDER
 
@@ -619,6 +619,93 @@ void TrackWindSheet(Book& book) {
   s.fit_width = true;
 }
 
+// ---- record application form --------------------------------------------------------------------
+
+// One A4 page. The program writes C5, I3, H6 to H8, D18, J18, D20, D22, J22, D24 and the events
+// into B27:B46 / D27:D46 and G27:G46 / I27:I46; every one of them is the first cell of its merge.
+void ApplicationFormSheet(Book& book) {
+  SheetAuthor& s = book.AddSheet("公認申請書");
+  const double widths[] = {2, 12, 11, 9, 9, 2, 12, 11, 9, 9, 2};
+  for (int c = 1; c <= 11; ++c) s.Width(c, c, widths[c - 1]);
+  s.DefaultHeight(18);
+  const Border under{"", "", "", "thin"};
+  const Style label = S(10, "left");
+  const Style value = Shrink(With(S(11, "left"), under));
+  s.Merge("B1:J1", S(18, "center", true));
+  s.Text("B1", "記録公認申請書", S(18, "center", true));
+  s.Height(1, 1, 32);
+  s.Height(2, 2, 10);
+  s.Text("H3", "申請日", S(10, "right"));
+  s.Merge("I3:J3", Shrink(S(11, "right")));
+  s.Height(4, 4, 10);
+  s.Text("B5", "陸連会長", label);
+  s.Merge("C5:E5", value);
+  s.Text("F5", "殿", S(11, "left"));
+  s.Text("G6", "申請者", label);
+  s.Merge("H6:J6", value);
+  s.Text("G7", "申請者住所", label);
+  s.Merge("H7:J7", value);
+  s.Merge("H8:J8", value);
+  s.Height(9, 9, 12);
+  s.Merge("B10:J10", S(11, "left"));
+  s.Text("B10", "　下記の競技会において樹立された記録について、公認を申請いたします。",
+         S(11, "left"));
+  s.Height(11, 11, 10);
+  s.Merge("B12:J12", S(11, "center"));
+  s.Text("B12", "記", S(11, "center"));
+  s.Height(13, 15, 8);
+  s.Merge("B16:J16", S(11, "left", true));
+  s.Text("B16", "１．競技会", S(11, "left", true));
+  s.Height(17, 17, 6);
+  s.Height(19, 19, 6);
+  s.Height(21, 21, 6);
+  s.Height(23, 23, 6);
+  const Style item = Fill(With(S(10, "center"), kBox));
+  const Style field = Shrink(With(S(11, "left"), kBox));
+  auto line = [&](int row, const char* text, const char* range) {
+    s.Merge("B" + std::to_string(row) + ":C" + std::to_string(row), item);
+    s.Text("B" + std::to_string(row), text, item);
+    s.Merge(range, field);
+  };
+  line(18, "競技会名", "D18:G18");
+  s.Merge("H18:I18", item);
+  s.Text("H18", "競技会コード", item);
+  s.Format("J18", field);
+  line(20, "主催団体", "D20:J20");
+  line(22, "競技場名", "D22:G22");
+  s.Merge("H22:I22", item);
+  s.Text("H22", "競技場コード", item);
+  s.Format("J22", field);
+  line(24, "開催期日", "D24:J24");
+  s.Merge("B25:J25", S(11, "left", true));
+  s.Text("B25", "２．申請種目", S(11, "left", true));
+  s.Height(25, 25, 22);
+  const Style head = Fill(With(S(9, "center"), kBox));
+  for (const char* c : {"B", "G"}) {
+    const std::string name = c;
+    const std::string spec = name == "B" ? "D" : "I";
+    const std::string name_end = name == "B" ? "C" : "H";
+    const std::string spec_end = name == "B" ? "E" : "J";
+    s.Merge(name + "26:" + name_end + "26", head);
+    s.Text(name + "26", "種目", head);
+    s.Merge(spec + "26:" + spec_end + "26", head);
+    s.Text(spec + "26", "規格", head);
+    for (int r = 27; r <= 46; ++r) {
+      const std::string n = std::to_string(r);
+      s.Merge(name + n + ":" + name_end + n, Shrink(With(S(10, "left"), kBox)));
+      s.Merge(spec + n + ":" + spec_end + n, Shrink(With(S(10, "center"), kBox)));
+    }
+  }
+  s.Height(26, 26, 16);
+  s.Height(27, 46, 19);
+  s.Height(47, 47, 8);
+  s.Merge("B48:J48", Wrap(S(8, "left")));
+  s.Text("B48", "※ 規格（ハードルの高さ、投てき物の重さ）が設定されている種目を記載しています。",
+         Wrap(S(8, "left")));
+  s.fit_width = true;
+  s.fit_height = 1;
+}
+
 // ---- field input workbooks ----------------------------------------------------------------------
 
 // Rows 1 to 4 and the competitor columns D to H of rows 5 to 44.
@@ -770,6 +857,8 @@ void TemplateBook(const std::filesystem::path& file) {
   TimeTableSheet(book);
   ++index;
   TrackWindSheet(book);
+  ++index;
+  ApplicationFormSheet(book);
   ++index;
   book.AddSheet("dummy");
   book.Write(file);

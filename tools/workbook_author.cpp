@@ -191,7 +191,9 @@ std::string SheetAuthor::Xml(Book& book) const {
   x += "<pageSetup paperSize=\"" + std::to_string(paper) + "\" orientation=\"" +
        (landscape ? "landscape" : "portrait") + "\"";
   if (print_scale) x += " scale=\"" + std::to_string(print_scale) + "\"";
-  if (fit_width) x += " fitToWidth=\"1\" fitToHeight=\"0\"";
+  if (fit_width) {
+    x += " fitToWidth=\"1\" fitToHeight=\"" + std::to_string(fit_height) + "\"";
+  }
   x += "/>";
   x += "</worksheet>";
   return x;

@@ -57,6 +57,7 @@ class SheetAuthor {
   bool landscape = false;
   int paper = 9;  // 9 A4, 8 A3
   bool fit_width = true;
+  int fit_height = 0;                       // pages tall when fitting; 0 as many as needed
   double margin_lr = 0.4, margin_tb = 0.5;  // inches
   bool grid_lines = false;
   int zoom = 100;

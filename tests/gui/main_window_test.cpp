@@ -1195,8 +1195,29 @@ TEST_F(MainWindowTest, TheTextListingCommandsOpenTheirDialogs) {
   w.close();
 }
 
+TEST_F(MainWindowTest, TheRecordApplicationCommandsOpenTheirDialogs) {
+  const fs::path file = MeetWithEvents({});
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  std::vector<std::string> seen;
+  for (const char* name : {"mnuShinseiData", "mnuShinseiHeader"}) {
+    QAction* command = BuiltCommandOn(w, name, "C4000015");
+    ASSERT_TRUE(command->isEnabled()) << name;
+    WhenModal<QDialog>([&seen](QDialog& d) {
+      seen.push_back(d.objectName().toStdString());
+      d.reject();
+    });
+    command->trigger();
+    Settle();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Frm4080", "Frm4090"}));
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
+}
+
 // Commands another piece of work wires; they leave this list when it lands.
-const std::set<std::string> kExpectedUnbuiltForNow = {"mnuShinseiHeader"};
+const std::set<std::string> kExpectedUnbuiltForNow = {};
 
 TEST_F(MainWindowTest, EveryViewLeavesOnlyTheNeverShownCommandsUnbuilt) {
   const fs::path file = MeetWithEvents(

@@ -184,5 +184,35 @@ TEST(ExcelTemplateLint, FieldInputWorkbooks) {
   }
 }
 
+// Every cell the record application form writes is empty and is the first cell of its merge (a
+// value in another cell of a merge would not show); the event places are rows 27 to 46 of B/D
+// and G/I, and the template has nothing below them but its note.
+TEST(ExcelTemplateLint, ApplicationFormCells) {
+  Workbook wb = Book(kTemplateBook);
+  const Sheet& s = wb.SheetNamed("公認申請書");
+  std::vector<std::string> cells = {"C5",  "I3",  "H6",  "H7",  "H8", "D18",
+                                    "J18", "D20", "D22", "J22", "D24"};
+  for (int row = 27; row <= 46; ++row) {
+    for (const char* col : {"B", "D", "G", "I"}) cells.push_back(col + std::to_string(row));
+  }
+  for (const std::string& ref : cells) {
+    const xlsx::CellRef c = *xlsx::ParseCell(ref);
+    EXPECT_EQ(s.Value(c.row, c.col), "") << ref;
+    for (const Range& m : s.Merges()) {
+      if (m.Contains(c.row, c.col)) {
+        EXPECT_TRUE(m.row1 == c.row && m.col1 == c.col) << ref << " inside a merge";
+      }
+    }
+  }
+  // The event cells of one row are not merged into each other.
+  for (const Range& m : s.Merges()) {
+    if (m.row1 >= 27 && m.row2 <= 46) {
+      EXPECT_EQ(m.row1, m.row2);
+      EXPECT_FALSE(m.Contains(m.row1, 4) && m.Contains(m.row1, 2));
+      EXPECT_FALSE(m.Contains(m.row1, 9) && m.Contains(m.row1, 7));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::excel

@@ -43,11 +43,12 @@
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/devices/send_simulation_window.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/exchange/application_form_dialog.h"
 #include "gui/exchange/federation_dialogs.h"
 #include "gui/exchange/import_dialogs.h"
 #include "gui/exchange/mark5_dialogs.h"
-#include "gui/exchange/ranking_dialogs.h"
 #include "gui/exchange/nans_dialogs.h"
+#include "gui/exchange/ranking_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/maintenance/maintenance_windows.h"
 #include "gui/output/affiliation_dialog.h"
@@ -373,6 +374,7 @@ void Frm0000::ConnectCommands() {
   wire(cmds_.Button("開く"), [this] { logic_.mnuFileOpen_Click(); });
   wire(cmds_.Item("mnuShinseiDataChk"), [this] { ryvale::gui::RunDataCheckCommand(this); });
   wire(cmds_.Item("mnuShinseiData"), [this] { ryvale::gui::ShowFederationOutput(this); });
+  wire(cmds_.Item("mnuShinseiHeader"), [this] { ryvale::gui::ShowApplicationForm(this); });
   wire(cmds_.Button("チェック"), [this] { ryvale::gui::RunDataCheckCommand(this); });
   struct Command {
     const char* item;

@@ -49,6 +49,7 @@ const std::vector<SheetNeeds>& TemplateNeeds() {
                  {},
                  {"<競技会名>", "<日付>", "<D1>", "<部門>", "<種目>", "<規格>", "<ラウンド>",
                   "<組>", "<開始時刻>"}});
+    n.push_back({kTemplateBook, "公認申請書", {}, {}});
     n.push_back({kTemplateBook, kDummySheet, {}, {}});
     n.push_back({kFieldInputVertical,
                  "",
