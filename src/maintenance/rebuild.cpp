@@ -680,6 +680,23 @@ bool Rebuild::DatabaseChange7() {
       Step([&] {
         StepSavepoint step(work);
         if (t == kProperties || !work.TableExists(t) || !work.ColumnExists(t, "ID")) return;
+        auto parent = parents.find(t);
+        // IDs that already count 1, 2, ... in stored order keep their numbers: nothing is
+        // sorted or written, only the parents' old and new IDs are noted.
+        const bool numbered = !work.QueryInt(
+            "SELECT 1 FROM (SELECT [ID] AS old, row_number() OVER (ORDER BY rowid) AS new FROM " +
+            Bracket(t) + ") WHERE old IS NOT new LIMIT 1");
+        if (numbered) {
+          const std::string pairs = "SELECT [ID], row_number() OVER (ORDER BY rowid) FROM " +
+                                    Bracket(t) + " ORDER BY rowid";
+          if (parent != parents.end()) {
+            work.ExecScript("INSERT OR IGNORE INTO " + parent->second + " " + pairs);
+          }
+          if (t == "マスタ_競技者M名称") {
+            work.ExecScript("INSERT INTO [競技者マスタインデックス変換] ([元ID], [新ID]) " + pairs);
+          }
+          return;
+        }
         work.ExecScript(
             "DROP TABLE IF EXISTS temp.renumber;"
             "CREATE TEMP TABLE renumber (r INTEGER PRIMARY KEY, old, new INTEGER);"
@@ -689,7 +706,6 @@ bool Rebuild::DatabaseChange7() {
         // Only the rows whose number changes are written.
         work.ExecScript("UPDATE " + Bracket(t) + " SET [ID] = n.new FROM renumber n WHERE n.r = " +
                         Bracket(t) + ".rowid AND n.old IS NOT n.new");
-        auto parent = parents.find(t);
         if (parent != parents.end()) {
           work.ExecScript("INSERT OR IGNORE INTO " + parent->second +
                           " SELECT old, new FROM renumber WHERE old IS NOT NULL ORDER BY new");
@@ -727,12 +743,14 @@ bool Rebuild::DatabaseChange7() {
             c + " IS NULL OR " + c + " NOT IN (SELECT old FROM " + std::string(ref.ids) + ")";
         Statement lost = work.Prepare("SELECT " + c + ", COUNT(*) FROM " + t + " WHERE " + orphan +
                                       " GROUP BY " + c + " ORDER BY " + c);
+        bool any = false;
         while (lost.Step()) {
+          any = true;
           Say("参照先のないデータを除きました " + t + " " + c + "=" +
               (lost.IsNull(0) ? std::string("(なし)") : Printable(lost.Text(0))) + " " +
               lost.Text(1) + "件");
         }
-        work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
+        if (any) work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
         // Only the rows whose reference changes are written (a number as text or real becomes
         // the integer it stands for).
         work.ExecScript("UPDATE " + t + " SET " + c + " = i.new FROM " + ref.ids +

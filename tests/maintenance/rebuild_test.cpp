@@ -267,6 +267,23 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   EXPECT_EQ(opened_.back(), (meets_ / "b.qrl").string());
 }
 
+// A rebuilt competition, its parents already numbered 1, 2, ... and its children with the gaps
+// of the rows left out, rebuilds into the same competition with nothing to report.
+TEST_F(RebuildTest, ARebuiltCompetitionRebuildsIntoItself) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables("2008/01/01"));
+  FakeRebuildWindow first, second;
+  ASSERT_EQ(Run(first, source, meets_ / "a.qrl"), RebuildOutcome::kDone);
+  ASSERT_EQ(Run(second, meets_ / "a.qrl", meets_ / "b.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(second.lines, std::vector<std::string>{});
+  // The log, pruned after the first numbering, is the one table numbered afresh.
+  auto without_log = [](std::string dump) {
+    const size_t from = dump.find("== ログ_チェック日時\n");
+    return from == std::string::npos ? dump : dump.erase(from, dump.find("== ", from + 3) - from);
+  };
+  EXPECT_EQ(without_log(Dump(meets_ / "b.qrl")), without_log(Dump(meets_ / "a.qrl")));
+}
+
 // What the list shows of a damaged file's values is printable: a control character or bytes that
 // are no UTF-8 become "?".
 // A file still in WAL mode, its last rows only in the log, rebuilds as the same meet written in
