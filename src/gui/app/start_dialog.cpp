@@ -91,7 +91,6 @@ Frm0040::Frm0040(std::span<const std::string> recent_files, QWidget* owner)
   cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdCancel->setGeometry(TwipsRect(6000, 5040, 1440, 450));
-  cmdCancel->setAutoDefault(false);
 
   model_.Form_Load(recent_files);
   for (const ryvale::app::StartListEntry& e : model_.Entries()) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "gui/core/focused_button.h"
 #include "gui/core/twips.h"
 
 using ryvale::gui::Px;
@@ -79,6 +80,10 @@ void Frm0070::Answer(int response) {
   response_ = response;
   answered_ = true;
   done(QDialog::Accepted);
+}
+
+void Frm0070::keyPressEvent(QKeyEvent* e) {
+  if (!ryvale::gui::PressFocusedButtonOnEnter(this, e)) QDialog::keyPressEvent(e);
 }
 
 void Frm0070::closeEvent(QCloseEvent* e) {

@@ -82,8 +82,6 @@ Frm5050::Frm5050(Database& db, QWidget* parent) : QDialog(parent), db_(db) {
   v->addLayout(hb);
 
   // Enter in the folder box writes the file; the browser opens only when asked for.
-  cmdRef->setAutoDefault(false);
-  cmdOrder->setAutoDefault(false);
   cmdOutput->setDefault(true);
   txtFolder->setFocus();
 
@@ -116,8 +114,7 @@ void Frm5050::cmdOutput_Click() {
     p.Refresh();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const devices::Frm5050::Outcome out = devices::Frm5050::Output(
-        db_, txtFolder->text().trimmed().toStdString(), straight,
-        [&p](size_t done, size_t total) {
+        db_, txtFolder->text().trimmed().toStdString(), straight, [&p](size_t done, size_t total) {
           p.SetMax(static_cast<int>(std::max<size_t>(total, 1)));
           p.SetProgressValue(static_cast<int>(done));
           p.Refresh();

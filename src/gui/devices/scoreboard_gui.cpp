@@ -76,6 +76,7 @@ Frm7020::Frm7020(Database& db, QWidget* parent) : QDialog(parent), db_(db) {
   hb->addStretch(1);
   cmdOutput = new QPushButton(U("出力(&O)"), this);
   cmdOutput->setObjectName("cmdOutput");
+  cmdOutput->setDefault(true);
   cmdClose = new QPushButton(U("閉じる(&C)"), this);
   cmdClose->setObjectName("cmdClose");
   hb->addWidget(cmdOutput);

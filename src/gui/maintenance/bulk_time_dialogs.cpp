@@ -28,7 +28,6 @@ QHBoxLayout* Buttons(QPushButton* ok, QPushButton* cancel) {
   row->addWidget(ok);
   row->addWidget(cancel);
   ok->setDefault(true);
-  cancel->setAutoDefault(false);
   return row;
 }
 

@@ -234,8 +234,6 @@ Frm4020::Frm4020(QWidget* owner, Database& db, EventChoice choose,
   cmdCancel = new QPushButton(Q("閉じる(&C)"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdOK->setDefault(true);
-  cmdSelEvents->setAutoDefault(false);
-  cmdCancel->setAutoDefault(false);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmdSelEvents);
   buttons->addStretch();

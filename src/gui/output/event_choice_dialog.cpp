@@ -44,16 +44,13 @@ Frm3031::Frm3031(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
   bottom->setBuddy(lstSelected);
   cmdAdd = new QPushButton(QString::fromUtf8("選択 ↓(&A)"), this);
   cmdAdd->setObjectName("cmdAdd");
-  cmdAdd->setAutoDefault(false);
   cmdRemove = new QPushButton(QString::fromUtf8("↑ 解除(&R)"), this);
   cmdRemove->setObjectName("cmdRemove");
-  cmdRemove->setAutoDefault(false);
   cmdOK = new QPushButton("OK", this);
   cmdOK->setObjectName("cmdOK");
   cmdOK->setDefault(true);
   cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
   cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setAutoDefault(false);
 
   auto* moves = new QHBoxLayout;
   moves->addStretch();

@@ -34,7 +34,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const Q
   auto* b = new QPushButton(QString::fromUtf8(text), parent);
   b->setObjectName(name);
   b->setGeometry(at);
-  b->setAutoDefault(false);
   return b;
 }
 

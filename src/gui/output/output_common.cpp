@@ -98,8 +98,9 @@ void KeepWrittenFile(const output::WriterOutcome& outcome, std::string& written,
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  // Left auto-default: Enter on a focused button presses it, as the operator expects; the
+  // default button takes Enter from the other controls.
   b->setObjectName(name);
-  b->setAutoDefault(false);
   return b;
 }
 

@@ -45,7 +45,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
                     int width) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
-  b->setAutoDefault(false);
   b->setGeometry(TwipsRect(left, top, width, 360));
   return b;
 }

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "core/globals.h"
+#include "gui/core/focused_button.h"
 #include "gui/core/twips.h"
 
 using ryvale::gui::Px;
@@ -85,6 +86,7 @@ Frm4060::Frm4060(const QString& messages, QWidget* owner) : QDialog(owner, kBoxF
   txtMsg = MessageList(this, messages, 6135, 2055);
   OKButton = Button(this, "OKButton", "無視して続行(&I)", 3240, 2640);
   CancelButton = Button(this, "CancelButton", "処理を中止(&C)", 4800, 2640);
+  for (QPushButton* b : {OKButton, CancelButton}) b->setAutoDefault(false);
   connect(OKButton, &QPushButton::clicked, this, [this] { Answer(0); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { Answer(1); });
 }
@@ -93,6 +95,10 @@ void Frm4060::Answer(int16_t answer) {
   ryvale::WarningAnswer = answer;
   answered_ = true;
   done(answer == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void Frm4060::keyPressEvent(QKeyEvent* e) {
+  if (!ryvale::gui::PressFocusedButtonOnEnter(this, e)) QDialog::keyPressEvent(e);
 }
 
 void Frm4060::closeEvent(QCloseEvent* e) {

@@ -32,6 +32,8 @@ class Frm4060 : public QDialog {
   void reject() override {}
 
  protected:
+  // Enter presses the focused button; no button is the default.
+  void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:

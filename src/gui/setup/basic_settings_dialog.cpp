@@ -63,7 +63,6 @@ QPushButton* Browse(const char* name, QWidget* parent, int left, int top) {
   auto* button = new QPushButton(U("参照"), parent);
   button->setObjectName(name);
   button->setGeometry(TwipsRect(left, top, 900, 360));
-  button->setAutoDefault(false);
   return button;
 }
 
@@ -123,7 +122,6 @@ Frm0030::Frm0030(int16_t pmintTab, QWidget* owner)
   cmdCancel = new QPushButton(U("キャンセル"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdCancel->setGeometry(TwipsRect(5400, 5040, 1320, 390));
-  cmdCancel->setAutoDefault(false);
 
   connect(cmdOK, &QPushButton::clicked, this, &Frm0030::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &Frm0030::reject);

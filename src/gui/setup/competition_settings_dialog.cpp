@@ -204,7 +204,6 @@ Frm0020::Frm0020(ryvale::Database& db, QWidget* owner)
   cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdCancel->setGeometry(TwipsRect(6300, 6420, 1380, 390));
-  cmdCancel->setAutoDefault(false);
 
   // The tab order follows the screen: the boxes above the tabs, the tabs, the buttons.
   QWidget* previous = nullptr;

@@ -23,7 +23,6 @@ QPushButton* Button(const char* name, const char* caption, QRect twips, QWidget*
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
   b->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-  b->setAutoDefault(false);
   return b;
 }
 

@@ -70,7 +70,6 @@ Frm1050::Frm1050(ryvale::Database& db, ryvale::setup::MasterWindow* window, int1
                     1335, 420);
   cmdApply = Place(new QPushButton(QString::fromUtf8("適用(&A)"), this), "cmdApply", 5400, 5940,
                    1335, 420);
-  for (QPushButton* b : {cmdDown, cmdUp, cmdOK, cmdCancel, cmdApply}) b->setAutoDefault(false);
   cmdOK->setDefault(true);
 
   connect(cmdUp, &QPushButton::clicked, this, [this] {

@@ -250,7 +250,6 @@ void Frm2010::BuildControls() {
   cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdCancel->setGeometry(TwipsRect(7320, 4500, 1320, 390));
-  cmdCancel->setAutoDefault(false);
 
   // The text boxes select their text on entry; the date and time boxes normalise on leaving.
   for (QLineEdit* box : findChildren<QLineEdit*>()) {

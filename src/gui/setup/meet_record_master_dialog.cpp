@@ -37,7 +37,6 @@ QLineEdit* Box(QWidget* parent, const char* name, int limit, int left, int top, 
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top) {
   auto* b = Place(new QPushButton(QString::fromUtf8(caption), parent), name, left, top, 1275, 375);
-  b->setAutoDefault(false);
   return b;
 }
 

@@ -31,7 +31,6 @@ Frm1060::Frm1060(QWidget* owner, std::function<std::vector<std::string>()> insta
   cmdCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdCancel->setGeometry(TwipsRect(4080, 840, 1440, 450));
-  cmdCancel->setAutoDefault(false);
   connect(cmdOK, &QPushButton::clicked, this, &Frm1060::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &Frm1060::reject);
 
