@@ -1996,23 +1996,10 @@ void Sheet::SetText(int row, int col, std::string_view text) {
 }
 
 void Sheet::SetCell(int row, int col, std::string_view text, int style) {
-  if (row < 1 || row > kMaxRow || col < 1 || col > kMaxCol) {
-    throw XlsxError("セルの位置が範囲外です: 行" + std::to_string(row) + " 列" +
-                    std::to_string(col));
-  }
-  auto rit = rows_.empty() || rows_.rbegin()->first < row
-                 ? rows_.emplace_hint(rows_.end(), row, Row{})
-                 : rows_.try_emplace(row).first;
-  CellRow& cells = rit->second.cells;
-  Cell* c = nullptr;
-  if (cells.empty() || cells.rbegin()->first < col) {
-    c = &cells.Append(col);
-  } else {
-    c = &cells[col];
-    c->formula.clear();
-    c->formula_attrs.clear();
-    c->text.clear();
-  }
+  Cell* c = &Touch(row, col);
+  c->formula.clear();
+  c->formula_attrs.clear();
+  c->text.clear();
   c->style = std::max(0, style);
   if (text.empty()) {
     c->kind = CellKind::kBlank;
