@@ -53,9 +53,24 @@ int32_t LegOf(const DbValue& value) {
 
 void Set_OrderTbl(const ryvale::Statement& row) {
   ryvale::TracedVoid("Mod0160.Set_OrderTbl", [&] {
+    // The eight columns found in one pass over the names: rows of the relay queries are wide.
+    std::array<int, 9> col;
+    col.fill(-1);
+    const std::string_view prefix = "走順";
+    for (int c = 0, n = row.ColumnCount(); c < n; ++c) {
+      const std::string name = row.ColumnName(c);
+      if (name.size() == prefix.size() + 1 && name.compare(0, prefix.size(), prefix) == 0 &&
+          name.back() >= '1' && name.back() <= '8' &&
+          col[static_cast<size_t>(name.back() - '0')] < 0) {
+        col[static_cast<size_t>(name.back() - '0')] = c;
+      }
+    }
     for (int i = 1; i <= 8; ++i) {
       // One step per member, so "continue" leaves just that entry as it was.
-      ryvale::Step([&] { RunOrderTable[i] = LegOf(row.Value("走順" + std::to_string(i))); });
+      ryvale::Step([&] {
+        const int c = col[static_cast<size_t>(i)];
+        RunOrderTable[i] = LegOf(c >= 0 ? row.Value(c) : row.Value("走順" + std::to_string(i)));
+      });
     }
   });
 }

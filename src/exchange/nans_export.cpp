@@ -196,6 +196,9 @@ void FillNansWorkbook(const fs::path& workbook, const NansEntryLines& lines,
                 std::string("ブックにシート「") + kNansSheet + "」がありません。");
   }
   xlsx::Sheet& sheet = wb.SheetNamed(kNansSheet);
+  // The filling writes A to Z only, so the columns right of Z are the workbook's own: known
+  // before the rows go in, from the small sheet, not the filled one.
+  const int last_column = std::max(kZ, sheet.LastColumn());
   int row = kNansFirstRow;
   for (const std::vector<std::string>& f : lines) {
     for (int col = kA; col <= kZ && col <= static_cast<int>(f.size()); ++col) {
@@ -212,7 +215,7 @@ void FillNansWorkbook(const fs::path& workbook, const NansEntryLines& lines,
     }
     ++row;
   }
-  for (int col = kA; col <= std::max(kZ, sheet.LastColumn()); ++col) {
+  for (int col = kA; col <= last_column; ++col) {
     const int style = sheet.Style(kNansFirstRow, col);
     const int plain = wb.StyleWithoutBold(style);
     if (plain != style) sheet.SetStyle(kNansFirstRow, col, plain);

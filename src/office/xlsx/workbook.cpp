@@ -139,7 +139,14 @@ bool IsEscapeAt(std::string_view s, size_t i) {
 
 // Text for an element's content or an attribute value: markup characters as entities.
 void AppendXml(std::string& out, std::string_view text, bool attribute) {
-  for (char c : text) {
+  // Runs without markup are copied whole: most texts have none at all.
+  const char* special = attribute ? "&<>\"\n\t" : "&<>";
+  for (size_t start = 0;;) {
+    const size_t at = text.find_first_of(special, start);
+    out.append(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) return;
+    const char c = text[at];
+    start = at + 1;
     switch (c) {
       case '&':
         out += "&amp;";
@@ -171,23 +178,59 @@ void AppendXml(std::string& out, std::string_view text, bool attribute) {
   }
 }
 
+// Whether EncodeEscapes would change the text: a byte that is no UTF-8, a character XML cannot
+// hold, or a literal escape.
+bool NeedsEscapes(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\n') || (c == '_' && IsEscapeAt(s, i))) return true;
+      ++i;
+      continue;
+    }
+    const size_t len = Utf8Length(s, i);
+    if (len == 0) return true;
+    if (len == 3 && c == 0xEF && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
+      return true;  // U+FFFE, U+FFFF
+    }
+    i += len;
+  }
+  return false;
+}
+
+// AppendXml of EncodeEscapes(text), without a copy for the texts that need no escape.
+void AppendEncodedXml(std::string& out, std::string_view text, bool attribute) {
+  if (NeedsEscapes(text)) {
+    AppendXml(out, EncodeEscapes(text), attribute);
+  } else {
+    AppendXml(out, text, attribute);
+  }
+}
+
 std::string XmlAttr(std::string_view text) {
   std::string out;
-  AppendXml(out, EncodeEscapes(text), true);
+  AppendEncodedXml(out, text, true);
   return out;
 }
 
 // A <t> element holding text, with xml:space when spaces at either end must survive.
-std::string TElement(std::string_view text) {
-  const std::string enc = EncodeEscapes(text);
-  std::string out = "<t";
-  if (!enc.empty() && (enc.front() == ' ' || enc.back() == ' ' || enc.front() == '\n' ||
-                       enc.back() == '\n' || enc.front() == '\t' || enc.back() == '\t')) {
+void AppendTElement(std::string& out, std::string_view text) {
+  // The escapes never start or end with a blank: the ends of the text decide.
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t'; };
+  out += "<t";
+  if (!text.empty() && (blank(text.front()) || blank(text.back()))) {
     out += " xml:space=\"preserve\"";
   }
   out += '>';
-  AppendXml(out, enc, false);
-  return out + "</t>";
+  AppendEncodedXml(out, text, false);
+  out += "</t>";
+}
+
+std::string TElement(std::string_view text) {
+  std::string out;
+  AppendTElement(out, text);
+  return out;
 }
 
 size_t Utf16Length(std::string_view s) {
@@ -510,8 +553,9 @@ void RemoveAttr(Attributes& attrs, std::string_view name) {
 
 struct SharedString {
   std::string text;
-  std::string xml;  // the content of <si>
+  std::string xml;  // the content of <si>; made from `text` when saved for a plain new string
   std::string reading;
+  bool plain_new = false;
 };
 
 // The text and reading of an <si> or <is>.
@@ -1001,8 +1045,9 @@ int Workbook::AddString(std::string_view text, std::string_view reading, int fon
   SharedString s;
   s.text = std::string(text);
   s.reading = std::string(reading);
-  s.xml = TElement(text);
+  s.plain_new = reading.empty();
   if (!reading.empty()) {
+    s.xml = TElement(text);
     s.xml += "<rPh sb=\"0\" eb=\"" + std::to_string(Utf16Length(text)) + "\">" + TElement(reading) +
              "</rPh><phoneticPr fontId=\"" + std::to_string(std::max(font, 0)) + "\"/>";
   }
@@ -1570,12 +1615,15 @@ std::string Workbook::SheetXml(const Sheet& s, const std::vector<int32_t>& strin
   }
   pugi::xml_node data = Child(root, "sheetData");
   data.text().set(kSheetDataMark);
-  std::string xml = Serialize(doc);
+  const std::string xml = Serialize(doc);
+  const size_t at = xml.find(kSheetDataMark);
 
+  // The rows go straight in where the mark stood.
   std::string rows;
   size_t cells = 0;
   for (const auto& [r, row] : s.rows_) cells += row.cells.size();
-  rows.reserve(s.rows_.size() * 32 + cells * 40);
+  rows.reserve(xml.size() + s.rows_.size() * 32 + cells * 40);
+  rows.append(xml, 0, at);
   // Column names and numbers written without a string of their own each time.
   static const std::vector<std::string> column_names = [] {
     std::vector<std::string> names(kMaxCol + 1);
@@ -1621,35 +1669,20 @@ std::string Workbook::SheetXml(const Sheet& s, const std::vector<int32_t>& strin
         append_int(cell.style);
         rows += '"';
       }
-      std::string value;
+      const bool shared =
+          cell.kind == CellKind::kText && cell.string_index >= 0 && cell.formula.empty();
       const char* type = nullptr;
       switch (cell.kind) {
-        case CellKind::kNumber:
-          value = NumberText(cell.number);
-          break;
         case CellKind::kText:
-          if (cell.string_index >= 0 && cell.formula.empty()) {
-            type = "s";
-            const int32_t mapped = cell.string_index < static_cast<int32_t>(string_map.size())
-                                       ? string_map[static_cast<size_t>(cell.string_index)]
-                                       : -1;
-            value = std::to_string(std::max(mapped, 0));
-          } else {
-            type = "str";
-            AppendXml(
-                value,
-                EncodeEscapes(cell.string_index >= 0 ? SharedText(cell.string_index) : cell.text),
-                false);
-          }
+          type = shared ? "s" : "str";
           break;
         case CellKind::kBool:
           type = "b";
-          value = cell.number != 0 ? "1" : "0";
           break;
         case CellKind::kError:
           type = "e";
-          AppendXml(value, cell.text, false);
           break;
+        case CellKind::kNumber:
         case CellKind::kBlank:
           break;
       }
@@ -1679,7 +1712,33 @@ std::string Workbook::SheetXml(const Sheet& s, const std::vector<int32_t>& strin
         rows += '<';
         rows += p;
         rows += "v>";
-        rows += value;
+        switch (cell.kind) {
+          case CellKind::kNumber: {
+            char buf[40];
+            const auto res = std::to_chars(buf, buf + sizeof buf, cell.number);
+            rows.append(buf, res.ptr);
+            break;
+          }
+          case CellKind::kText:
+            if (shared) {
+              const int32_t mapped = cell.string_index < static_cast<int32_t>(string_map.size())
+                                         ? string_map[static_cast<size_t>(cell.string_index)]
+                                         : -1;
+              append_int(std::max(mapped, 0));
+            } else {
+              AppendEncodedXml(
+                  rows, cell.string_index >= 0 ? SharedText(cell.string_index) : cell.text, false);
+            }
+            break;
+          case CellKind::kBool:
+            rows += cell.number != 0 ? '1' : '0';
+            break;
+          case CellKind::kError:
+            AppendXml(rows, cell.text, false);
+            break;
+          case CellKind::kBlank:
+            break;
+        }
         rows += "</";
         rows += p;
         rows += "v>";
@@ -1692,9 +1751,8 @@ std::string Workbook::SheetXml(const Sheet& s, const std::vector<int32_t>& strin
     rows += p;
     rows += "row>";
   }
-  const size_t at = xml.find(kSheetDataMark);
-  xml.replace(at, std::strlen(kSheetDataMark), rows);
-  return xml;
+  rows.append(xml, at + std::strlen(kSheetDataMark), std::string::npos);
+  return rows;
 }
 
 std::string Workbook::ToBytes() const {
@@ -1813,7 +1871,19 @@ std::string Workbook::ToBytes() const {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
         std::to_string(references) + "\" uniqueCount=\"" + std::to_string(used.size()) + "\">";
-    for (int32_t i : used) sst += "<si>" + im.strings[static_cast<size_t>(i)].xml + "</si>";
+    size_t size = sst.size() + 6;
+    for (int32_t i : used) size += im.strings[static_cast<size_t>(i)].text.size() + 20;
+    sst.reserve(size + size / 8);
+    for (int32_t i : used) {
+      const SharedString& str = im.strings[static_cast<size_t>(i)];
+      sst += "<si>";
+      if (str.plain_new) {
+        AppendTElement(sst, str.text);
+      } else {
+        sst += str.xml;
+      }
+      sst += "</si>";
+    }
     sst += "</sst>";
   }
 
@@ -1907,12 +1977,18 @@ Cell& Sheet::Touch(int row, int col) {
     throw XlsxError("セルの位置が範囲外です: 行" + std::to_string(row) + " 列" +
                     std::to_string(col));
   }
-  Row& r = rows_[row];
-  auto it = r.cells.find(col);
-  if (it != r.cells.end()) return it->second;
-  Cell& c = r.cells[col];
-  c.style = Style(row, col);
-  return c;
+  // A sheet filled row after row, left to right, appends without searching.
+  const bool new_row = rows_.empty() || rows_.rbegin()->first < row;
+  const auto rit =
+      new_row ? rows_.emplace_hint(rows_.end(), row, Row{}) : rows_.try_emplace(row).first;
+  Row& r = rit->second;
+  if (!r.cells.empty() && r.cells.rbegin()->first >= col) {
+    auto it = r.cells.find(col);
+    if (it != r.cells.end()) return it->second;
+  } else if (r.cells.empty() && rit != rows_.begin()) {
+    r.cells.reserve(std::prev(rit)->second.cells.size());  // as wide as the row above, likely
+  }
+  return r.cells.Append(col);
 }
 
 void Sheet::SetText(int row, int col, std::string_view text) {
@@ -1920,23 +1996,10 @@ void Sheet::SetText(int row, int col, std::string_view text) {
 }
 
 void Sheet::SetCell(int row, int col, std::string_view text, int style) {
-  if (row < 1 || row > kMaxRow || col < 1 || col > kMaxCol) {
-    throw XlsxError("セルの位置が範囲外です: 行" + std::to_string(row) + " 列" +
-                    std::to_string(col));
-  }
-  auto rit = rows_.empty() || rows_.rbegin()->first < row
-                 ? rows_.emplace_hint(rows_.end(), row, Row{})
-                 : rows_.try_emplace(row).first;
-  CellRow& cells = rit->second.cells;
-  Cell* c = nullptr;
-  if (cells.empty() || cells.rbegin()->first < col) {
-    c = &cells.Append(col);
-  } else {
-    c = &cells[col];
-    c->formula.clear();
-    c->formula_attrs.clear();
-    c->text.clear();
-  }
+  Cell* c = &Touch(row, col);
+  c->formula.clear();
+  c->formula_attrs.clear();
+  c->text.clear();
   c->style = std::max(0, style);
   if (text.empty()) {
     c->kind = CellKind::kBlank;
@@ -1957,7 +2020,8 @@ void Sheet::SetTextWithReading(int row, int col, std::string_view text, std::str
   c.formula.clear();
   c.formula_attrs.clear();
   c.text.clear();
-  const int font = Attr(wb_->impl_->Xf(c.style), "fontId").as_int(0);
+  // The reading's font is the cell's.
+  const int font = reading.empty() ? 0 : Attr(wb_->impl_->Xf(c.style), "fontId").as_int(0);
   c.string_index = wb_->AddString(text, reading, font);
 }
 

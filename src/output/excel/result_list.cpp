@@ -276,7 +276,7 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
     std::vector<DbValue> binds{int64_t{ev.id}};
     const char* dns = "   AND ([失棄表示順] IS NULL OR [失棄表示順] < 4)";
     if (track) {
-      Mod0110::RankAll(db_, ev.id, r);
+      if (!ranked_.count({ev.id, r})) Mod0110::RankAll(db_, ev.id, r);
       Statement w = db_.Prepare(
           "SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
           " ORDER BY [組]");
@@ -439,7 +439,7 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
     int32_t place_limit = ValLong("0" + ev.list_places);
     if (place_limit == 0) place_limit = mlngPrizePlaces;
     const std::string date = HeadingDate(ev, r);
-    Mod0110::RankAll(db_, ev.id, r);
+    if (!ranked_.count({ev.id, r})) Mod0110::RankAll(db_, ev.id, r);
     std::string sql = "SELECT * FROM (" + Mod0200::QuerySql("トラック記録レーン順リレー") +
                       ") WHERE [種目ID] = ?   AND [ラウンド] = ?   AND [チーム名] IS NOT NULL";
     std::vector<DbValue> binds{int64_t{ev.id}, int64_t{r}};
@@ -609,11 +609,20 @@ bool ResultList::OutputWorkFile(int list_kind, int round, int columns) {
     mlngEventsDone = 0;
     std::array<std::string, 4> text;
     mlngRowCount = {};
-    const std::vector<int32_t> list = events;
-    for (size_t e = 0; e < list.size(); ++e) {
-      const int32_t id = list[e];
+    // The events and their rounds to list: the entries' copies brought up to date round by
+    // round, then every track and relay round ranked in one transaction (a round's ranking reads
+    // and writes that round's rows only, so doing them all first gives what ranking each just
+    // before its rows gives, without a commit per round).
+    struct Listed {
+      EventRow ev;
+      int first, last;
+      std::vector<int> rounds;
+    };
+    std::vector<Listed> listed;
+    std::vector<Mod0110::TrackRound> to_rank;
+    for (const int32_t id : std::vector<int32_t>(events)) {
       if (id == 0) break;
-      const std::optional<EventRow> ev = ReadEventRow(db_, id);
+      std::optional<EventRow> ev = ReadEventRow(db_, id);
       if (!ev) continue;
       // The event's first and last rounds with heats; both 2 when it has none.
       int first = -1, last = -1;
@@ -624,14 +633,32 @@ bool ResultList::OutputWorkFile(int list_kind, int round, int columns) {
         }
       }
       if (first < 0) first = last = 2;
+      Listed l{std::move(*ev), first, last, {}};
       const int from = list_kind == 0 ? last : 0;
       for (int r = from; r <= 2; ++r) {
         const bool has_heats =
-            ev->heats[static_cast<size_t>(r)] * ev->lanes[static_cast<size_t>(r)] > 0;
-        if (!(has_heats || (ev->kind == 2 && r == 2))) continue;
+            l.ev.heats[static_cast<size_t>(r)] * l.ev.lanes[static_cast<size_t>(r)] > 0;
+        if (!(has_heats || (l.ev.kind == 2 && r == 2))) continue;
         if (round != -1 && round != r) continue;
-        Mod0190::EntryCmptUpdate(db_, id, static_cast<int16_t>(r), ev->master_id,
-                                 static_cast<int16_t>(ev->kind));
+        Mod0190::EntryCmptUpdate(db_, id, static_cast<int16_t>(r), l.ev.master_id,
+                                 static_cast<int16_t>(l.ev.kind));
+        l.rounds.push_back(r);
+        if (l.ev.kind == 0 || l.ev.kind == 1) to_rank.push_back({id, r});
+      }
+      listed.push_back(std::move(l));
+    }
+    Mod0110::RankMeet(db_, to_rank);
+    for (const Mod0110::TrackRound& t : to_rank) ranked_.insert({t.eventId, t.round});
+    struct Forget {
+      std::set<std::pair<int32_t, int32_t>>& ranked;
+      ~Forget() { ranked.clear(); }
+    } forget{ranked_};
+
+    for (const Listed& l : listed) {
+      const int32_t id = l.ev.id;
+      const EventRow* ev = &l.ev;
+      const int first = l.first, last = l.last;
+      for (const int r : l.rounds) {
         group_title_ = {ev->division, ev->round_names[static_cast<size_t>(r)]};
         event_title_ = {ev->name + SpecInBrackets(ev->kikaku), ""};
         first_round_ = r == first;

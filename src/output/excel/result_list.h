@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ class ResultList {
   bool last_round_ = false;
   std::string meet_day_tail_;
   bool meet_day_read_ = false;
+  // The rounds OutputWorkFile has ranked already (event, round).
+  std::set<std::pair<int32_t, int32_t>> ranked_;
 };
 
 // One event's row; nothing when it no longer exists.
