@@ -1,9 +1,12 @@
 #include "office/docx_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -293,12 +296,66 @@ void MakeXML_Content_Types(const fs::path& path, bool withFooter) {
   WriteFileBytes(path, ContentTypesXml(withFooter));
 }
 
-void ZipEntries(const fs::path& zipPath, const std::vector<ZipEntry>& entries) {
-  int err = 0;
-  zip_t* za = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!za) {
-    throw ryvale::Error(ryvale::errnum::kPathNotFound, "zip を作成できません: " + zipPath.string());
+namespace {
+
+// A zip source that gives a part's deflated bytes as they are, so that the archive keeps them.
+struct RawSource {
+  const DeflatedPart* part;
+  time_t mtime;
+  zip_uint64_t at = 0;
+  zip_error_t error;
+};
+
+zip_int64_t ServeRaw(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto* s = static_cast<RawSource*>(state);
+  switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+      s->at = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t n = std::min<zip_uint64_t>(len, s->part->deflated.size() - s->at);
+      std::memcpy(data, s->part->deflated.data() + s->at, n);
+      s->at += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+      if (!st) return -1;
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                  ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+      st->size = s->part->size;
+      st->comp_size = s->part->deflated.size();
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = s->part->crc;
+      st->mtime = s->mtime;
+      st->encryption_method = ZIP_EM_NONE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&s->error);
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_SUPPORTS, -1);
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
   }
+}
+
+// libzip's own deflate settings (level 6, the largest memory level), so a part deflated here is
+// byte for byte the entry libzip would write.
+constexpr int kLevel = 6;
+constexpr int kMemLevel = 9;
+
+void AddEntries(zip_t* za, const std::vector<ZipEntry>& entries) {
   for (const ZipEntry& e : entries) {
     zip_source_t* src = zip_source_buffer(za, e.second.data(), e.second.size(), 0);
     if (!src) {
@@ -311,14 +368,176 @@ void ZipEntries(const fs::path& zipPath, const std::vector<ZipEntry>& entries) {
       zip_discard(za);
       throw ryvale::Error(ryvale::errnum::kOverflow, "zip に追加できません: " + e.first);
     }
-    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kLevel);
   }
+}
+
+zip_t* OpenNewZip(const fs::path& zipPath) {
+  int err = 0;
+  zip_t* za = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!za) {
+    throw ryvale::Error(ryvale::errnum::kPathNotFound, "zip を作成できません: " + zipPath.string());
+  }
+  return za;
+}
+
+void CloseZip(zip_t* za, const fs::path& zipPath) {
   if (zip_close(za) != 0) {
     std::string why = zip_strerror(za);
     zip_discard(za);
     throw ryvale::Error(ryvale::errnum::kPathNotFound,
                         "zip を書き込めません: " + zipPath.string() + " (" + why + ")");
   }
+}
+
+}  // namespace
+
+void ZipEntries(const fs::path& zipPath, const std::vector<ZipEntry>& entries) {
+  zip_t* za = OpenNewZip(zipPath);
+  AddEntries(za, entries);
+  CloseZip(za, zipPath);
+}
+
+void ZipEntries(const fs::path& zipPath, const DeflatedPart& first,
+                const std::vector<ZipEntry>& entries) {
+  zip_t* za = OpenNewZip(zipPath);
+  auto* state = new RawSource{&first, std::time(nullptr), 0, {}};
+  zip_error_init(&state->error);
+  zip_source_t* src = zip_source_function(za, ServeRaw, state);
+  if (!src) {
+    zip_error_fini(&state->error);
+    delete state;
+    zip_discard(za);
+    throw ryvale::Error(ryvale::errnum::kOverflow, "zip に追加できません: " + first.name);
+  }
+  zip_int64_t idx = zip_file_add(za, first.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  if (idx < 0) {
+    zip_source_free(src);
+    zip_discard(za);
+    throw ryvale::Error(ryvale::errnum::kOverflow, "zip に追加できません: " + first.name);
+  }
+  zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, kLevel);
+  AddEntries(za, entries);
+  CloseZip(za, zipPath);
+}
+
+// ---- the part deflated while it is written ------------------------------------------------
+
+PartDeflater::PartDeflater() = default;
+
+void PartDeflater::Start() {
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+}
+
+PartDeflater::~PartDeflater() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void PartDeflater::HandOn(const std::string& text) {
+  Start();
+  std::string chunk(text, handed_);
+  handed_ = text.size();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks_.push_back(std::move(chunk));
+  }
+  wake_.notify_all();
+}
+
+void PartDeflater::Rewind(size_t size) {
+  if (size >= handed_) return;
+  handed_ = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks_.clear();
+    last_ = {};
+    restart_ = true;
+  }
+  wake_.notify_all();
+}
+
+const DeflatedPart& PartDeflater::Finish(std::string name, const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (done_ && failure_.empty()) return part_;
+  }
+  if (text.size() < handed_) Rewind(0);
+  Start();
+  std::unique_lock<std::mutex> lock(mutex_);
+  // The rest is deflated where it stands, without a copy: the text lives until the end.
+  last_ = std::string_view(text).substr(handed_);
+  handed_ = text.size();
+  finish_ = true;
+  wake_.notify_all();
+  wake_.wait(lock, [&] { return done_; });
+  if (!failure_.empty()) throw ryvale::Error(ryvale::errnum::kOverflow, failure_);
+  part_.name = std::move(name);
+  return part_;
+}
+
+void PartDeflater::Work() {
+  z_stream z{};
+  const bool ready =
+      deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+  std::string out(size_t{1} << 18, '\0');
+  // Deflates `in` (or ends the stream) into the part.
+  auto run = [&](const std::string_view* in, int flush) {
+    if (in) {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in->data()));
+      z.avail_in = static_cast<uInt>(in->size());
+      part_.crc = static_cast<uint32_t>(
+          crc32_z(part_.crc, reinterpret_cast<const Bytef*>(in->data()), in->size()));
+      part_.size += in->size();
+    }
+    int rc = Z_OK;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      rc = deflate(&z, flush);
+      part_.deflated.append(out.data(), out.size() - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc == Z_OK));
+    if (rc == Z_STREAM_ERROR) failure_ = "部品を圧縮できません";
+  };
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!ready) failure_ = "部品を圧縮できません";
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || restart_ || !chunks_.empty() || (finish_ && !done_); });
+    if (stop_) break;
+    if (restart_) {
+      restart_ = false;
+      if (ready) deflateReset(&z);
+      part_ = DeflatedPart();
+      continue;
+    }
+    if (!chunks_.empty()) {
+      std::string chunk = std::move(chunks_.front());
+      chunks_.pop_front();
+      lock.unlock();
+      const std::string_view view(chunk);
+      if (ready) run(&view, Z_NO_FLUSH);
+      lock.lock();
+      continue;
+    }
+    if (!last_.empty()) {
+      const std::string_view view = last_;
+      last_ = {};
+      lock.unlock();
+      if (ready) run(&view, Z_NO_FLUSH);
+      lock.lock();
+      continue;
+    }
+    // Finished and every chunk deflated.
+    if (ready && failure_.empty()) run(nullptr, Z_FINISH);
+    done_ = true;
+    wake_.notify_all();
+  }
+  if (ready) deflateEnd(&z);
 }
 
 void PackFolder(const fs::path& zipPath, const fs::path& folder) {

@@ -240,6 +240,7 @@ void Writer::RowDone(int64_t done) {
   const int64_t step = max / 200 + 1;
   own_progress_.SetProgressValue(value);
   if (value % step == 0 || value == max) SyncProgress();
+  if (deflater_) deflater_->Offer(*out_);
 }
 
 void Writer::ReadHeads() {
@@ -278,6 +279,7 @@ bool Writer::ListBody(std::string_view trace, const std::function<bool()>& body)
   const size_t mark = out_->size();
   return ryvale::Traced(trace, false, [&] {
     out_->resize(mark);  // a retry starts the body over
+    if (deflater_) deflater_->Rewind(mark);
     // Places and overall ranks must be current.
     if (refresh_) Mod0190::ReNewEntryRank(db_);
     ryvale::views::ReadSnapshot snapshot(db_);
@@ -323,7 +325,14 @@ bool Writer::MakeXML_document(std::string& out) {
 RunOutcome Writer::Timer1_Timer() {
   return ryvale::output::RunDocxJob(ryvale::output::JobOf("Frm9470.Timer1_Timer", p_),
                                     own_progress_,
-                                    [this](std::string& out) { return MakeXML_document(out); });
+                                    [this](std::string& out, Mod6001::PartDeflater& deflater) {
+                                      deflater_ = &deflater;
+                                      struct Release {
+                                        Mod6001::PartDeflater*& held;
+                                        ~Release() { held = nullptr; }
+                                      } release{deflater_};
+                                      return MakeXML_document(out);
+                                    });
 }
 
 // ---- results by affiliation ----------------------------------------------------------------

@@ -145,6 +145,7 @@ class Writer {
   ryvale::ProgressPanel own_progress_;
   bool refresh_ = true;
   std::string* out_ = nullptr;
+  Mod6001::PartDeflater* deflater_ = nullptr;  // during Timer1_Timer
   KaiFrame::Heads heads_;
   std::map<std::string, EntryCounts, JetLess> entry_counts_;
   bool entry_counts_read_ = false;

@@ -43,6 +43,10 @@ std::string TargetFailureMessage(const fs::path& target, int err) {
 }
 
 DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody& body) {
+  return RunDocxJob(job, own, [&](std::string& out, Mod6001::PartDeflater&) { return body(out); });
+}
+
+DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStreamedBody& body) {
   DocxRunOutcome outcome;
   TraceScope trace(job.trace_name);
   auto sync = [&] { SyncOwnerProgress(own, job.owner); };
@@ -67,7 +71,8 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody
     if (W.empty()) return outcome;
     std::string document;
     document.reserve(std::size_t{1} << 24);  // untouched capacity costs nothing; regrowth copies do
-    if (!body(document)) {
+    Mod6001::PartDeflater deflater;
+    if (!body(document, deflater)) {
       // An abandoned body is never packed: a half document would look like a whole one.
       removeWork();
       return outcome;
@@ -77,9 +82,12 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody
     const bool toTarget = !job.file_name.empty();
     const fs::path zip = W / (toTarget ? "docx.zip" : "pro.docx");
     bool packed = Step([&] {
+      // A body that handed nothing on is deflated here, as a whole.
       std::vector<Mod6001::ZipEntry> entries;
-      entries.emplace_back("word/document.xml", std::string());
-      entries.back().second.swap(document);
+      if (!deflater.Started()) {
+        entries.emplace_back("word/document.xml", std::string());
+        entries.back().second.swap(document);
+      }
       entries.emplace_back("word/fontTable.xml", Mod6001::FontTableXml());
       entries.emplace_back("word/styles.xml", Mod6001::StylesXml());
       if (job.page_numbers) entries.emplace_back("word/footer.xml", Mod6001::FooterXml());
@@ -87,7 +95,11 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody
                            Mod6001::DocumentRelsXml(job.page_numbers));
       entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
       entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(job.page_numbers));
-      Mod6001::ZipEntries(zip, entries);
+      if (deflater.Started()) {
+        Mod6001::ZipEntries(zip, deflater.Finish("word/document.xml", document), entries);
+      } else {
+        Mod6001::ZipEntries(zip, entries);
+      }
     });
     if (!packed) {
       removeWork();

@@ -11,6 +11,7 @@
 
 #include "core/office_probes.h"
 #include "core/progress.h"
+#include "office/docx_package.h"
 
 namespace ryvale::output {
 
@@ -53,9 +54,14 @@ DocxJob JobOf(std::string trace_name, const Params& p) {
 // half document is then never packed, saved or printed.
 using DocxBody = std::function<bool(std::string& out)>;
 
+// A body that offers its document to the deflater as it goes (Offer after a row, Rewind when a
+// step starts over), so the package is mostly deflated when the body ends.
+using DocxStreamedBody = std::function<bool(std::string& out, Mod6001::PartDeflater& deflater)>;
+
 // The run. A target that cannot be written is told to the operator (retry or cancel); the file
 // that was there before stays whole, as the package replaces it in one rename.
 DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxBody& body);
+DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStreamedBody& body);
 
 // The message for a target that could not be written (errno err).
 std::string TargetFailureMessage(const std::filesystem::path& target, int err);

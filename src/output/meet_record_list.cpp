@@ -54,6 +54,7 @@ void ListWriter::TableStart() {
 void ListWriter::Open() {
   // Opened again when the operator retries the search: the list starts over.
   out_.resize(start_);
+  if (deflater_) deflater_->Rewind(start_);
   Line(Mod6001::MakeParagraph("P01", Mod6001::MakeRun("大会で樹立された記録", 18, 10093, 0), ""));
   TableStart();
   msngPageFill = 35.5;
@@ -99,6 +100,7 @@ void ListWriter::Hit(const ryvale::output::MeetRecordHit& h) {
   row += Mod6001::MakeCell(Para("P06", h.remark, kWidth[11]), 0);
   row += "</w:tr>";
   Line(row);
+  if (deflater_) deflater_->Offer(out_);
 }
 
 void ListWriter::Close() { Line("</w:tbl>"); }
@@ -111,7 +113,7 @@ bool Writer::MakeXML_document(std::string& out) {
   own_progress_.Refresh();
   ryvale::SyncOwnerProgress(own_progress_, p_.pmOwnerProgress);
   out.append(Frm9460::DocumentProlog());
-  ListWriter list(out);
+  ListWriter list(out, deflater_);
   // A search left through the error handler leaves its table open: the document is not made.
   if (!ryvale::output::SearchMeetRecords(db_, p_.pmstrFilter, list, "Frm9480.OutputWorkFile",
                                          refresh_)) {
@@ -124,7 +126,14 @@ bool Writer::MakeXML_document(std::string& out) {
 RunOutcome Writer::Timer1_Timer() {
   return ryvale::output::RunDocxJob(ryvale::output::JobOf("Frm9480.Timer1_Timer", p_),
                                     own_progress_,
-                                    [this](std::string& out) { return MakeXML_document(out); });
+                                    [this](std::string& out, Mod6001::PartDeflater& deflater) {
+                                      deflater_ = &deflater;
+                                      struct Release {
+                                        Mod6001::PartDeflater*& held;
+                                        ~Release() { held = nullptr; }
+                                      } release{deflater_};
+                                      return MakeXML_document(out);
+                                    });
 }
 
 }  // namespace Frm9480

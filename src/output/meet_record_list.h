@@ -33,7 +33,9 @@ struct Params {
 // closing. Lines end in CR LF.
 class ListWriter : public ryvale::output::MeetRecordReceiver {
  public:
-  explicit ListWriter(std::string& out) : out_(out), start_(out.size()) {}
+  // deflater: given the list as it grows (none: the list is only written).
+  explicit ListWriter(std::string& out, Mod6001::PartDeflater* deflater = nullptr)
+      : out_(out), start_(out.size()), deflater_(deflater) {}
   void Open() override;
   void Hit(const ryvale::output::MeetRecordHit& hit) override;
   void Close() override;
@@ -47,6 +49,7 @@ class ListWriter : public ryvale::output::MeetRecordReceiver {
 
   std::string& out_;
   size_t start_;
+  Mod6001::PartDeflater* deflater_;
 };
 
 class Writer {
@@ -68,6 +71,7 @@ class Writer {
   Params p_;
   ryvale::ProgressPanel own_progress_;
   bool refresh_ = true;
+  Mod6001::PartDeflater* deflater_ = nullptr;  // during Timer1_Timer
 };
 
 }  // namespace Frm9480
