@@ -84,7 +84,8 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
     bool packed = Step([&] {
       // A body that handed nothing on is deflated here, as a whole.
       std::vector<Mod6001::ZipEntry> entries;
-      if (!deflater.Started()) {
+      const bool whole = !deflater.Started();
+      if (whole) {
         entries.emplace_back("word/document.xml", std::string());
         entries.back().second.swap(document);
       }
@@ -95,10 +96,16 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
                            Mod6001::DocumentRelsXml(job.page_numbers));
       entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
       entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(job.page_numbers));
-      if (deflater.Started()) {
+      if (!whole) {
         Mod6001::ZipEntries(zip, deflater.Finish("word/document.xml", document), entries);
-      } else {
+        return;
+      }
+      try {
         Mod6001::ZipEntries(zip, entries);
+      } catch (...) {
+        // Handed back, so that a retried step packs the document and not an empty one.
+        document.swap(entries.front().second);
+        throw;
       }
     });
     if (!packed) {

@@ -11,6 +11,7 @@
 
 #include "office/docx_package.h"
 #include "office/office_service.h"
+#include "output/docx_job.h"
 #include "output/output_fixture.h"
 
 namespace ryvale::test {
@@ -106,6 +107,37 @@ TEST_F(DocxRunTest, SavesThePackageAndLeavesNoWorkFolder) {
     EXPECT_TRUE(NoTempLeft(dir_.path()));
     EXPECT_EQ(w.Progress().Msg(), "処理が終了しました");
   }
+}
+
+// A package that could not be made and is tried again holds the whole document: the retry must
+// not pack a document already handed to the failed try.
+TEST_F(DocxRunTest, APackingRetriedAfterAFailureHoldsTheWholeDocument) {
+  const std::string document = "<w:document>" + std::string(50, 'x') + "</w:document>";
+  output::DocxJob job;
+  job.trace_name = "Test.Packing";
+  job.file_name = (dir_.path() / "out.docx").string();
+  ProgressPanel panel;
+  fs::path blocker;
+  // A folder where the archive goes keeps the first try from writing it.
+  const output::DocxBody body = [&](std::string& out) {
+    out = document;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().filename().string().rfind("TEMP", 0) == 0) blocker = e.path() / "docx.zip";
+    }
+    fs::create_directories(blocker / "inside");
+    return true;
+  };
+  prompter_.error_box_answers = {Mod0070::kRetry};
+  prompter_.on_error_box = [&] { fs::remove_all(blocker); };
+  const output::DocxRunOutcome r = output::RunDocxJob(job, panel, body);
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_TRUE(r.written);
+  std::string stored;
+  for (const auto& [name, bytes] : ZipParts(job.file_name)) {
+    if (name == "word/document.xml") stored = bytes;
+  }
+  EXPECT_EQ(stored, document);
+  EXPECT_TRUE(NoTempLeft(dir_.path()));
 }
 
 // Texts from the database that XML cannot hold (a name with U+001A, a team with U+000B from an

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,12 @@ class ScriptedPrompter : public Prompter {
     return buttons == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
   }
 
+  // Runs when an error box comes up, before it is answered (what the operator mends meanwhile).
+  std::function<void()> on_error_box;
+
   int ErrorBox(const std::string& message_text) override {
     error_boxes.push_back(message_text);
+    if (on_error_box) on_error_box();
     if (!error_box_answers.empty()) {
       unexpected_from_ = error_boxes.size();
       int a = error_box_answers.front();
