@@ -49,16 +49,32 @@ int32_t LegOf(const DbValue& value) {
   throw Error(ryvale::errnum::kTypeMismatch, "型が一致しません。");
 }
 
+std::string LegColumn(int i) { return "走順" + std::to_string(i); }
+
 }  // namespace
 
-void Set_OrderTbl(const ryvale::Statement& row) {
+OrderColumns Get_OrderColumns(const ryvale::Statement& rows) {
+  OrderColumns columns{};
+  columns[0] = -1;
+  for (int i = 1; i <= 8; ++i) columns[i] = rows.ColumnIndex(LegColumn(i));
+  return columns;
+}
+
+void Set_OrderTbl(const ryvale::Statement& row, const OrderColumns& columns) {
   ryvale::TracedVoid("Mod0160.Set_OrderTbl", [&] {
     for (int i = 1; i <= 8; ++i) {
       // One step per member, so "continue" leaves just that entry as it was.
-      ryvale::Step([&] { RunOrderTable[i] = LegOf(row.Value("走順" + std::to_string(i))); });
+      ryvale::Step([&] {
+        if (columns[i] < 0) {
+          throw ryvale::DbError(1, "no such column in result: " + LegColumn(i));
+        }
+        RunOrderTable[i] = LegOf(row.Value(columns[i]));
+      });
     }
   });
 }
+
+void Set_OrderTbl(const ryvale::Statement& row) { Set_OrderTbl(row, Get_OrderColumns(row)); }
 
 int16_t Get_MemberIdx(int32_t leg) {
   return ryvale::Traced("Mod0160.Get_MemberIdx", int16_t{0}, [&] {
