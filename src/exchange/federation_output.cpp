@@ -9,6 +9,7 @@
 #include "exchange/federation_format.h"
 #include "exchange/field_input_sheet.h"
 #include "output/excel/field_input.h"
+#include "ranking/overall_ranking.h"
 
 namespace ryvale::exchange {
 
@@ -106,6 +107,16 @@ std::string FederationOutput::Prefecture(const std::string& stored) const {
   return stored;
 }
 
+void FederationOutput::RankRound(int round, bool overall) {
+  const std::pair<int32_t, int> key{CurEventId, round};
+  const bool ranked = overall && ranked_ == key;
+  ranked_.reset();
+  if (ranked) return;
+  const int64_t given_up = Mod0070::AbandonedStepCount();
+  Mod0110::RankAll(db_, CurEventId, round);
+  if (!overall && Mod0070::AbandonedStepCount() == given_up) ranked_ = key;
+}
+
 void FederationOutput::RowDone(int64_t written, int64_t total) {
   if (!progress_ || total <= 0 || ProgressTotal <= 0) return;
   const double part = static_cast<double>(written) / static_cast<double>(total);
@@ -134,6 +145,7 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
     if (events.empty()) events.push_back(0);
     ProgressTotal = static_cast<int64_t>(events.size() - 1) * 3;
     ProgressDone = 0;
+    ranked_.reset();
     file_.Clear();
     file_.Line(FederationHeaderNames(kind));
     const char* slots = nullptr;

@@ -68,7 +68,7 @@ int Col(int column, const char* stem, int m) {
 
 void FederationOutput::OutputCSV_02REL(int round, bool overall) {
   TracedVoid("Frm4080.OutputCSV_02REL", [&] {
-    Mod0110::RankAll(db_, CurEventId, round);
+    RankRound(round, overall);
     const std::string sql = "SELECT * FROM (" +
                             Mod0200::QuerySql("トラック記録抽出リレー走者カナ付") +
                             ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [着順補正] < 9999";
