@@ -49,31 +49,41 @@ int32_t LegOf(const DbValue& value) {
   throw Error(ryvale::errnum::kTypeMismatch, "型が一致しません。");
 }
 
+std::string LegColumn(int i) { return "走順" + std::to_string(i); }
+
 }  // namespace
 
-void Set_OrderTbl(const ryvale::Statement& row) {
-  ryvale::TracedVoid("Mod0160.Set_OrderTbl", [&] {
-    // The eight columns found in one pass over the names: rows of the relay queries are wide.
-    std::array<int, 9> col;
-    col.fill(-1);
-    const std::string_view prefix = "走順";
-    for (int c = 0, n = row.ColumnCount(); c < n; ++c) {
-      const std::string name = row.ColumnName(c);
-      if (name.size() == prefix.size() + 1 && name.compare(0, prefix.size(), prefix) == 0 &&
-          name.back() >= '1' && name.back() <= '8' &&
-          col[static_cast<size_t>(name.back() - '0')] < 0) {
-        col[static_cast<size_t>(name.back() - '0')] = c;
-      }
+OrderColumns Get_OrderColumns(const ryvale::Statement& rows) {
+  // The eight columns found in one pass over the names: rows of the relay queries are wide.
+  OrderColumns columns;
+  columns.fill(-1);
+  const std::string_view prefix = "走順";
+  for (int c = 0, n = rows.ColumnCount(); c < n; ++c) {
+    const std::string name = rows.ColumnName(c);
+    if (name.size() == prefix.size() + 1 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.back() >= '1' && name.back() <= '8' &&
+        columns[static_cast<size_t>(name.back() - '0')] < 0) {
+      columns[static_cast<size_t>(name.back() - '0')] = c;
     }
+  }
+  return columns;
+}
+
+void Set_OrderTbl(const ryvale::Statement& row, const OrderColumns& columns) {
+  ryvale::TracedVoid("Mod0160.Set_OrderTbl", [&] {
     for (int i = 1; i <= 8; ++i) {
       // One step per member, so "continue" leaves just that entry as it was.
       ryvale::Step([&] {
-        const int c = col[static_cast<size_t>(i)];
-        RunOrderTable[i] = LegOf(c >= 0 ? row.Value(c) : row.Value("走順" + std::to_string(i)));
+        if (columns[i] < 0) {
+          throw ryvale::DbError(1, "no such column in result: " + LegColumn(i));
+        }
+        RunOrderTable[i] = LegOf(row.Value(columns[i]));
       });
     }
   });
 }
+
+void Set_OrderTbl(const ryvale::Statement& row) { Set_OrderTbl(row, Get_OrderColumns(row)); }
 
 int16_t Get_MemberIdx(int32_t leg) {
   return ryvale::Traced("Mod0160.Get_MemberIdx", int16_t{0}, [&] {

@@ -20,6 +20,16 @@ extern std::array<int32_t, 9> RunOrderTable;
 // goes to the central handler; when the operator continues, that entry keeps its old value.
 void Set_OrderTbl(const ryvale::Statement& row);
 
+// The columns of [走順1] to [走順8] in `rows` (entry 0 unused; -1 where missing), found once for
+// a writer that loads the legs of many rows: looking the names up per row costs more than the
+// row itself in the wide relay queries.
+using OrderColumns = std::array<int, 9>;
+OrderColumns Get_OrderColumns(const ryvale::Statement& rows);
+
+// Set_OrderTbl for the current row of `rows`, its leg columns found by Get_OrderColumns; a
+// missing one is reported as Set_OrderTbl reports it.
+void Set_OrderTbl(const ryvale::Statement& row, const OrderColumns& columns);
+
 // Member 1..8 who runs `leg` (the lowest when two share it); 0 when nobody does.
 int16_t Get_MemberIdx(int32_t leg);
 

@@ -18,9 +18,9 @@ constexpr std::string_view kFullWidthComma = "，";
 // The error number of a file access that failed for any other reason than the ones named.
 constexpr int32_t kFileAccessError = 75;
 
-// The value with every CR and LF dropped and `from` replaced by `to`; the value itself when it
-// holds none of them (most do not).
-std::string Clean(std::string_view value, char from, std::string_view to) {
+// Appends the value with every CR and LF dropped and `from` replaced by `to`; the value itself
+// when it holds none of them (most do not), copied once, without a string of its own.
+void AppendClean(std::string& out, std::string_view value, char from, std::string_view to) {
   bool plain = true;
   for (char c : value) {
     if (c == '\r' || c == '\n' || (from != 0 && c == from)) {
@@ -28,9 +28,10 @@ std::string Clean(std::string_view value, char from, std::string_view to) {
       break;
     }
   }
-  if (plain) return std::string(value);
-  std::string out;
-  out.reserve(value.size() + 4);
+  if (plain) {
+    out += value;
+    return;
+  }
   for (char c : value) {
     if (c == '\r' || c == '\n') continue;
     if (from != 0 && c == from) {
@@ -39,6 +40,13 @@ std::string Clean(std::string_view value, char from, std::string_view to) {
       out += c;
     }
   }
+}
+
+// The value cleaned as AppendClean cleans it.
+std::string Clean(std::string_view value, char from, std::string_view to) {
+  std::string out;
+  out.reserve(value.size());
+  AppendClean(out, value, from, to);
   return out;
 }
 
@@ -101,6 +109,25 @@ std::string TabValue(std::string_view value) { return Clean(value, '\t', " "); }
 
 std::string LineValue(std::string_view value) { return Clean(value, 0, ""); }
 
+namespace {
+
+// FieldValue, appended to `out`.
+void AppendField(std::string& out, Layout layout, std::string_view value) {
+  switch (layout) {
+    case Layout::kComma:
+      AppendClean(out, value, ',', kFullWidthComma);
+      return;
+    case Layout::kTab:
+      AppendClean(out, value, '\t', " ");
+      return;
+    case Layout::kFixed:
+      break;
+  }
+  AppendClean(out, value, 0, "");
+}
+
+}  // namespace
+
 std::string FieldValue(Layout layout, std::string_view value) {
   switch (layout) {
     case Layout::kComma:
@@ -119,7 +146,7 @@ void TextFile::Line(std::initializer_list<std::string_view> values) {
   for (std::string_view v : values) {
     if (!first && sep != 0) text_ += sep;
     first = false;
-    text_ += FieldValue(layout_, v);
+    AppendField(text_, layout_, v);
   }
   text_ += "\r\n";
 }
@@ -128,7 +155,7 @@ void TextFile::Line(const std::vector<std::string>& values) {
   const char sep = Separator(layout_);
   for (size_t i = 0; i < values.size(); ++i) {
     if (i != 0 && sep != 0) text_ += sep;
-    text_ += FieldValue(layout_, values[i]);
+    AppendField(text_, layout_, values[i]);
   }
   text_ += "\r\n";
 }

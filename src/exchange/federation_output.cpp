@@ -1,11 +1,15 @@
 #include "exchange/federation_output.h"
 
+#include <functional>
+#include <map>
+
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
 #include "core/selection_helpers.h"
 #include "exchange/federation_format.h"
 #include "exchange/field_input_sheet.h"
 #include "output/excel/field_input.h"
+#include "ranking/overall_ranking.h"
 
 namespace ryvale::exchange {
 
@@ -103,6 +107,16 @@ std::string FederationOutput::Prefecture(const std::string& stored) const {
   return stored;
 }
 
+void FederationOutput::RankRound(int round, bool overall) {
+  const std::pair<int32_t, int> key{CurEventId, round};
+  const bool ranked = overall && ranked_ == key;
+  ranked_.reset();
+  if (ranked) return;
+  const int64_t given_up = Mod0070::AbandonedStepCount();
+  Mod0110::RankAll(db_, CurEventId, round);
+  if (!overall && Mod0070::AbandonedStepCount() == given_up) ranked_ = key;
+}
+
 void FederationOutput::RowDone(int64_t written, int64_t total) {
   if (!progress_ || total <= 0 || ProgressTotal <= 0) return;
   const double part = static_cast<double>(written) / static_cast<double>(total);
@@ -131,9 +145,20 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
     if (events.empty()) events.push_back(0);
     ProgressTotal = static_cast<int64_t>(events.size() - 1) * 3;
     ProgressDone = 0;
+    ranked_.reset();
     file_.Clear();
     file_.Line(FederationHeaderNames(kind));
     const char* slots = nullptr;
+    // The event row's statement and columns, found once per pass: every pass reads every
+    // event's wide row, and a lookup by name per value cost more than the read.
+    Statement ev = db_.Prepare("SELECT * FROM [マスタ_実施競技] WHERE [ID] = ?");
+    std::map<std::string, int, std::less<>> columns;
+    auto col = [&](const std::string& name) {
+      auto it = columns.find(name);
+      if (it == columns.end()) it = columns.emplace(name, ev.ColumnIndex(name)).first;
+      if (it->second < 0) throw DbError(1, "no such column in result: " + name);
+      return it->second;
+    };
     for (int32_t id : events) {
       if (id == 0) break;
       int64_t heats[3] = {0, 0, 0}, lanes[3] = {0, 0, 0};
@@ -141,29 +166,33 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
       std::string names[3], dates[3], starts[3];
       bool found = false;
       Step([&] {
-        Statement ev = db_.Prepare("SELECT * FROM [マスタ_実施競技] WHERE [ID] = ?");
+        // Reset after the read, also on failure, so that no read lock outlives it.
+        struct Done {
+          Statement& st;
+          ~Done() { st.Reset(); }
+        } done{ev};
         ev.BindAll(id);
         if (!ev.Step()) return;
         found = true;
-        CurEventKind = ev.OptInt64("種目種類").value_or(-1);
-        CurMasterId = static_cast<int32_t>(ev.OptInt64("使用マスタID").value_or(0));
+        CurEventKind = ev.OptInt64(col("種目種類")).value_or(-1);
+        CurMasterId = static_cast<int32_t>(ev.OptInt64(col("使用マスタID")).value_or(0));
         CurEventId = id;
-        CurWindMeasured = ev.OptInt64("風計測").value_or(0) != 0;
-        CurTimeDisplay = static_cast<int>(ev.OptInt64("タイム表示").value_or(0));
-        CurDivision = ev.Text("部門名");
-        CurEventName = ev.Text("種目名");
-        CurSpec = ev.Text("規格");
+        CurWindMeasured = ev.OptInt64(col("風計測")).value_or(0) != 0;
+        CurTimeDisplay = static_cast<int>(ev.OptInt64(col("タイム表示")).value_or(0));
+        CurDivision = ev.Text(col("部門名"));
+        CurEventName = ev.Text(col("種目名"));
+        CurSpec = ev.Text(col("規格"));
         for (int r = 0; r < 3; ++r) {
           const std::string d = std::to_string(r);
-          heats[r] = ev.OptInt64("組数" + d).value_or(0);
-          lanes[r] = ev.OptInt64("レーン数" + d).value_or(0);
-          timing[r] = ev.OptInt64("計測単位" + d);
-          names[r] = ev.Text("ラウンド呼称" + d);
-          dates[r] = ev.Text("日付" + d);
-          starts[r] = ev.Text("開始時刻" + d);
+          heats[r] = ev.OptInt64(col("組数" + d)).value_or(0);
+          lanes[r] = ev.OptInt64(col("レーン数" + d)).value_or(0);
+          timing[r] = ev.OptInt64(col("計測単位" + d));
+          names[r] = ev.Text(col("ラウンド呼称" + d));
+          dates[r] = ev.Text(col("日付" + d));
+          starts[r] = ev.Text(col("開始時刻" + d));
           if (r < 2) {
-            by_place[r] = ev.OptInt64("通過着" + d);
-            by_time[r] = ev.OptInt64("通過プラス" + d);
+            by_place[r] = ev.OptInt64(col("通過着" + d));
+            by_time[r] = ev.OptInt64(col("通過プラス" + d));
           }
         }
       });
@@ -178,8 +207,11 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
           break;
         }
       }
+      const bool belongs = EventOfKind(kind, CurEventKind, CurTimeDisplay, CurEventName);
       bool overall = false;
-      if (overall_option != 0 && (kind == 1 || kind == 2)) {
+      // Only a writer of the pass reads the flag: the divisions of other kinds' events are
+      // not counted.
+      if (belongs && overall_option != 0 && (kind == 1 || kind == 2)) {
         slots = CurEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]";
         const int64_t divisions =
             db_.QueryInt(std::string("SELECT COUNT(*) FROM (SELECT [集計部門] FROM ") + slots +
@@ -189,7 +221,6 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
                 .value_or(0);
         overall = OverallFlag(overall_option, heats[final_round], divisions, names[final_round]);
       }
-      const bool belongs = EventOfKind(kind, CurEventKind, CurTimeDisplay, CurEventName);
       for (int r = 0; r < 3; ++r) {
         const bool visited = heats[r] * lanes[r] > 0 || (CurEventKind == 2 && r == 2);
         if (visited) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -89,6 +90,10 @@ class FederationOutput {
   // The field-input workbook of the current event, or nothing (its line in RunMessages).
   std::optional<FieldInputSheet> OpenFieldSheet(const std::filesystem::path& import_folder,
                                                 bool vertical);
+  // Ranks the round before a track or relay writer reads it. The overall rows come right after
+  // the round's own rows, whose call ranked the same round with nothing written since: not
+  // again, unless that ranking was given up.
+  void RankRound(int round, bool overall);
   void Note(const std::string& line) { RunMessages += line + "\r\n"; }
   void RowDone(int64_t written, int64_t total);
   void Line(const std::vector<std::string>& fields) { file_.Line(fields); }
@@ -98,6 +103,8 @@ class FederationOutput {
   text_export::TextFile file_{text_export::Layout::kComma};
   int64_t ProgressTotal = 0;
   int64_t ProgressDone = 0;
+  // The event and round the previous writer call ranked completely.
+  std::optional<std::pair<int32_t, int>> ranked_;
 };
 
 }  // namespace ryvale::exchange

@@ -47,7 +47,7 @@ struct TrackColumns {
 
 void FederationOutput::OutputCSV_01TRK(int round, bool overall) {
   TracedVoid("Frm4080.OutputCSV_01TRK", [&] {
-    Mod0110::RankAll(db_, CurEventId, round);
+    RankRound(round, overall);
     // A heat without its wind row gets an empty wind.
     std::map<int64_t, std::optional<int64_t>> winds;
     {

@@ -85,5 +85,31 @@ TEST_F(RelayOrderTest, ALegThatIsNoNumberKeepsTheOldEntryWhenTheOperatorContinue
   WorkFolder = saved;
 }
 
+TEST_F(RelayOrderTest, ARowWithoutALegColumnReportsItAndLoadsTheOthers) {
+  test::TempDir dir;
+  const auto saved = WorkFolder;
+  WorkFolder = dir.path();
+  Mod0070::ResetForTesting();
+
+  Load({"4", "3", "2", "1"});
+  Statement st = db_.Prepare(
+      "SELECT 1 AS [走順1], 2 AS [走順2], 4 AS [走順4], 3 AS [走順5], NULL AS [走順6],"
+      " NULL AS [走順7], NULL AS [走順8]");
+  ASSERT_TRUE(st.Step());
+  const Mod0160::OrderColumns columns = Mod0160::Get_OrderColumns(st);
+  EXPECT_EQ(columns[3], -1);
+  test::ScriptedPrompter prompter;
+  prompter.error_box_answers = {Mod0070::kContinue};
+  Mod0160::Set_OrderTbl(st, columns);
+  ASSERT_EQ(prompter.error_boxes.size(), 1u);
+  EXPECT_NE(prompter.error_boxes[0].find("走順3"), std::string::npos);
+  // Member 3 keeps leg 2 from the row before; the others were loaded.
+  EXPECT_EQ(Mod0160::RunOrderTable[3], 2);
+  EXPECT_EQ(MembersForLegs1To5(), (std::vector<int>{1, 2, 5, 4, 0}));
+
+  Mod0070::ResetForTesting();
+  WorkFolder = saved;
+}
+
 }  // namespace
 }  // namespace ryvale
