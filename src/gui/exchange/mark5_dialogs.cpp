@@ -28,13 +28,6 @@ namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 
-void SetFace(QWidget* w, const char* family, const char* japanese, int points) {
-  QFont f = w->font();
-  f.setFamilies({family, japanese});
-  f.setPointSize(points);
-  w->setFont(f);
-}
-
 }  // namespace
 
 // ---- Frm9250 ------------------------------------------------------------------------------------
@@ -161,7 +154,7 @@ Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
   // The panel keeps its own face, so that the longest message fits the window.
   ryvale::gui::ApplyDialogFont(ctlProgress1, 9);
   cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(4320, 960, 1440, 360));
-  SetFace(cmdCancel, "IPAPGothic", "IPA Pゴシック", 9);
+  ryvale::gui::ApplyProportionalFont(cmdCancel, 9);
   cmdCancel->setDefault(true);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 

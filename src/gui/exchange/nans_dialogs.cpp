@@ -32,13 +32,6 @@ namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 
-void Face(QWidget* w, int points) {
-  QFont f = w->font();
-  f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
-  f.setPointSize(points);
-  w->setFont(f);
-}
-
 }  // namespace
 
 // ---- Frm9500 ------------------------------------------------------------------------------------
@@ -71,16 +64,16 @@ Frm9500::Frm9500(ryvale::Database& db, QWidget* owner)
     *b.box = new QCheckBox(U(b.caption), this);
     (*b.box)->setObjectName(b.name);
     (*b.box)->setGeometry(TwipsRect(b.left, b.top, b.width, 240));
-    Face(*b.box, 12);
+    ryvale::gui::ApplyProportionalFont(*b.box, 12);
   }
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 1560, 6135, 735));
   ryvale::gui::ApplyDialogFont(ctlProgress1, 9);
   cmdExecute = NamedButton(this, "cmdExecute", U("実行(&E)"), TwipsRect(3240, 2400, 1440, 360));
-  Face(cmdExecute, 9);
+  ryvale::gui::ApplyProportionalFont(cmdExecute, 9);
   cmdExecute->setDefault(true);
   cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(4800, 2400, 1440, 360));
-  Face(cmdCancel, 9);
+  ryvale::gui::ApplyProportionalFont(cmdCancel, 9);
   connect(cmdExecute, &QPushButton::clicked, this, [this] { cmdExecute_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
