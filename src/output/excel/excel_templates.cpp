@@ -158,4 +158,12 @@ bool OutputBook(ProgressPanel& progress, const std::function<bool()>& make) {
   return saved;
 }
 
+Statement EventsInOrder(Database& db, std::string sql, int32_t event_id) {
+  if (event_id != 0) sql += " AND [ID] = ?";
+  sql += " ORDER BY [表示順]";
+  Statement st = db.Prepare(sql);
+  if (event_id != 0) st.BindAll(event_id);
+  return st;
+}
+
 }  // namespace ryvale::excel

@@ -72,4 +72,23 @@ void KeepAndSave(xlsx::Workbook& wb, const std::vector<std::string>& keep,
 // at 100 either way. True when saved.
 bool OutputBook(ProgressPanel& progress, const std::function<bool()>& make);
 
+// The events `sql` reads from [マスタ_実施競技] (a SELECT with its WHERE), in
+// their display order; only `event_id` unless it is 0.
+Statement EventsInOrder(Database& db, std::string sql, int32_t event_id);
+
+// Fills the progress bar when an output ends, however it ends.
+class FullProgressAtEnd {
+ public:
+  explicit FullProgressAtEnd(ProgressPanel& p) : p_(p) {}
+  ~FullProgressAtEnd() {
+    p_.SetProgressValue(p_.Max());
+    p_.Refresh();
+  }
+  FullProgressAtEnd(const FullProgressAtEnd&) = delete;
+  FullProgressAtEnd& operator=(const FullProgressAtEnd&) = delete;
+
+ private:
+  ProgressPanel& p_;
+};
+
 }  // namespace ryvale::excel
