@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the libFuzzer harnesses: a private temporary folder per process, removed at exit, and
-// the check that turns a broken property into a crash libFuzzer reports with its input.
+// Shared by the libFuzzer harnesses: a private temporary folder per process, removed at exit, the
+// check that turns a broken property into a crash libFuzzer reports with its input, and a silent
+// operator.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/prompter.h"
 #include "support/utf8_check.h"
 
 namespace ryvale::fuzz {
@@ -27,6 +29,15 @@ namespace ryvale::fuzz {
   do {                                                             \
     if (!(cond)) ::ryvale::fuzz::Fail((what), __FILE__, __LINE__); \
   } while (0)
+
+// Answers every error box with "leave" and every message with its first button, silently.
+class LeavingOperator : public Prompter {
+ public:
+  MsgAnswer Message(const std::string&, MsgButtons b, MsgIcon, const std::string&) override {
+    return b == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
+  }
+  int ErrorBox(const std::string&) override { return 2; }
+};
 
 // A folder of this process under the system's temporary folder. A run that ends normally removes
 // it; one that crashes leaves it there, where the system cleans up.

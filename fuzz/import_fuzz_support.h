@@ -14,6 +14,7 @@
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "fuzz_support.h"
 
 namespace ryvale::fuzz_import {
 
@@ -27,14 +28,7 @@ namespace ryvale::fuzz_import {
     if (!(cond)) ::ryvale::fuzz_import::Fail((what), __FILE__, __LINE__); \
   } while (0)
 
-// Answers every error box with "leave" and every message with its first button, silently.
-class LeavingOperator : public Prompter {
- public:
-  MsgAnswer Message(const std::string&, MsgButtons b, MsgIcon, const std::string&) override {
-    return b == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
-  }
-  int ErrorBox(const std::string&) override { return 2; }
-};
+using ::ryvale::fuzz::LeavingOperator;
 
 // Once per process: the operator above, and a private work folder for the error log.
 inline void SetUpOnce() {

@@ -71,14 +71,6 @@ class Reader {
   const uint8_t* end_;
 };
 
-class Silent : public Prompter {
- public:
-  MsgAnswer Message(const std::string&, MsgButtons b, MsgIcon, const std::string&) override {
-    return b == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
-  }
-  int ErrorBox(const std::string&) override { return 2; }  // leave
-};
-
 Database& Meet() {
   static Database db = [] {
     Database d(":memory:", Database::Mode::kCreate);
@@ -123,7 +115,7 @@ int64_t EntryCounter(Database& db, int round) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {
-    static Silent silent;
+    static fuzz::LeavingOperator silent;
     SetPrompter(&silent);
     WorkFolder = fuzz::TempFolder();
     SchemaVersion = schema::kCurrentSchemaDate;

@@ -49,14 +49,6 @@ constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 const JetType kTypes[] = {JetType::kText, JetType::kLong, JetType::kInteger, JetType::kDouble};
 const char* const kCategoryTexts[] = {exchange::kAutoCategory, "一般", "", "大学,一般"};
 
-class Silent : public Prompter {
- public:
-  MsgAnswer Message(const std::string&, MsgButtons b, MsgIcon, const std::string&) override {
-    return b == MsgButtons::kYesNo ? MsgAnswer::kNo : MsgAnswer::kOk;
-  }
-  int ErrorBox(const std::string&) override { return 2; }  // leave
-};
-
 // A small meet whose rows hold commas, quotes and line breaks: a track round, a field event with
 // an official mark, a relay.
 Database& Meet() {
@@ -189,7 +181,7 @@ const Lines& Reference(const std::string& category) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = [] {
-    static Silent silent;
+    static fuzz::LeavingOperator silent;
     SetPrompter(&silent);
     WorkFolder = fuzz::TempFolder();
     SchemaVersion = schema::kCurrentSchemaDate;

@@ -320,6 +320,34 @@ void RecordHead(Book& book, SheetAuthor& s, int index, int last) {
   for (const auto& n : names) book.Name(n.name, index, index, Abs(n.row, n.col));
 }
 
+// Trial columns from `c` with headings over rows 7 and 8 and cells in rows 9 to 33: a 記録 and a
+// 風 column each when `wind`, else one column headed in `single`. The column after them.
+int TrialColumns(SheetAuthor& s, int c, const std::vector<Column>& trials, bool wind,
+                 const Style& single) {
+  const Style head = Fill(With(S(8, "center"), kBox));
+  const Style cell = With(S(9, "center"), kBox);
+  const int span = wind ? 2 : 1;
+  for (const Column& t : trials) {
+    if (wind) {
+      s.Merge(Span(7, c, 7, c + 1), head);
+      s.Text(Ref(7, c), t.heading, head);
+      s.Text(Ref(8, c), "記録", head);
+      s.Text(Ref(8, c + 1), "風", head);
+      s.Width(c, c, t.width);
+      s.Width(c + 1, c + 1, 4);
+    } else {
+      s.Merge(Span(7, c, 8, c), single);
+      s.Text(Ref(7, c), t.heading, single);
+      s.Width(c, c, t.width);
+    }
+    for (int r = 9; r <= 33; ++r) {
+      for (int k = 0; k < span; ++k) s.Format(Ref(r, c + k), cell);
+    }
+    c += span;
+  }
+  return c;
+}
+
 // The slot columns of one block starting at `col`: headings over rows 7 and 8, rows 9 to 33.
 // `name_cols` is 2 when the name spans two columns (merged per row).
 int RecordBlock(SheetAuthor& s, int col, int name_cols, const std::vector<Column>& trials,
@@ -355,26 +383,7 @@ int RecordBlock(SheetAuthor& s, int col, int name_cols, const std::vector<Column
     s.Format(Ref(r, grade), cell);
     s.Format(Ref(r, team), Shrink(Wrap(With(S(8, "left"), kBox))));
   }
-  int c = team + 1;
-  for (const Column& t : trials) {
-    const int span = wind ? 2 : 1;
-    if (span == 2) {
-      s.Merge(Span(7, c, 7, c + 1), head);
-      s.Text(Ref(7, c), t.heading, head);
-      s.Text(Ref(8, c), "記録", head);
-      s.Text(Ref(8, c + 1), "風", head);
-      s.Width(c, c, t.width);
-      s.Width(c + 1, c + 1, 4);
-    } else {
-      head2(c, c, t.heading);
-      s.Width(c, c, t.width);
-    }
-    for (int r = 9; r <= 33; ++r) {
-      for (int k = 0; k < span; ++k) s.Format(Ref(r, c + k), cell);
-    }
-    c += span;
-  }
-  return c;
+  return TrialColumns(s, team + 1, trials, wind, Wrap(head));
 }
 
 void RecordSheet(Book& book, int kind, int index) {
@@ -410,26 +419,8 @@ void RecordSheet(Book& book, int kind, int index) {
     const bool wind = kind == 2;
     int c = RecordBlock(s, 1, 2, {{"1回目", 5.5}, {"2回目", 5.5}, {"3回目", 5.5}}, wind);
     c = tail(c, {{"順位", 4}}) + 1;
-    std::vector<Column> later{{"4回目", 5.5}, {"5回目", 5.5}, {"6回目", 5.5}, {"最高記録", 6.5}};
-    for (const Column& t : later) {
-      const int span = wind ? 2 : 1;
-      if (span == 2) {
-        s.Merge(Span(7, c, 7, c + 1), head);
-        s.Text(Ref(7, c), t.heading, head);
-        s.Text(Ref(8, c), "記録", head);
-        s.Text(Ref(8, c + 1), "風", head);
-        s.Width(c, c, t.width);
-        s.Width(c + 1, c + 1, 4);
-      } else {
-        s.Merge(Span(7, c, 8, c), head);
-        s.Text(Ref(7, c), t.heading, head);
-        s.Width(c, c, t.width);
-      }
-      for (int r = 9; r <= 33; ++r) {
-        for (int k = 0; k < span; ++k) s.Format(Ref(r, c + k), cell);
-      }
-      c += span;
-    }
+    c = TrialColumns(s, c, {{"4回目", 5.5}, {"5回目", 5.5}, {"6回目", 5.5}, {"最高記録", 6.5}},
+                     wind, head);
     last = tail(c, {{"順位", 4}, {"備考", 8}});
   } else {
     const bool wind = kind == 4;

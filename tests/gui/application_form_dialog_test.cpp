@@ -26,24 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 using ryvale::Database;
 
-class ApplicationFormDialogTest : public ::testing::Test {
+class ApplicationFormDialogTest : public ryvale::test::MeetDialogTest {
  protected:
   void SetUp() override {
-    saved_default_ = ryvale::DefaultFolder;
-    ryvale::DefaultFolder = dir_.path();
     ryvale::excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db_);
-    ryvale::schema::FillTemplateRows(db_);
     ryvale::test::BuildFederationMeet(db_);
     db_.Execute("UPDATE [マスタ_実施競技] SET [規格] = '7.260kg' WHERE [種目名] = '走幅跳'");
     ryvale::SettingsFile.SaveIni(ryvale::settings::kShinsei, "Kaicho", "陸連　会長");
     ryvale::SettingsFile.SaveIni(ryvale::settings::kShinsei, "Address1", "岡山市北区");
   }
-  void TearDown() override {
-    ryvale::excel::SetTemplateFolderForTesting({});
-    ryvale::DefaultFolder = saved_default_;
-  }
+  void TearDown() override { ryvale::excel::SetTemplateFolderForTesting({}); }
   // The dialog with its file dialog answered by `answer` and its requests kept.
   std::unique_ptr<Frm4090> Dialog(std::optional<fs::path> answer) {
     auto d = std::make_unique<Frm4090>(db_);
@@ -55,12 +47,7 @@ class ApplicationFormDialogTest : public ::testing::Test {
     return d;
   }
 
-  ryvale::test::TempDir dir_;
-  ryvale::test::WorkFolderScope scope_{dir_.path()};
-  Database db_;
-  ryvale::test::ScriptedPrompter prompter_;
   ryvale::test::ScriptedCheckDialogs boxes_;
-  fs::path saved_default_;
   std::vector<Frm4090::SaveRequest> requests_;
   std::vector<fs::path> opened_;
 };

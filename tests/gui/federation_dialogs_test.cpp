@@ -23,24 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using ryvale::Database;
 
-class FederationDialogTest : public ::testing::Test {
+class FederationDialogTest : public ryvale::test::MeetDialogTest {
  protected:
-  void SetUp() override {
-    saved_default_ = ryvale::DefaultFolder;
-    ryvale::DefaultFolder = dir_.path();
-    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db_);
-    ryvale::schema::FillTemplateRows(db_);
-    ryvale::test::BuildFederationMeet(db_);
-  }
-  void TearDown() override { ryvale::DefaultFolder = saved_default_; }
+  void SetUp() override { ryvale::test::BuildFederationMeet(db_); }
 
-  ryvale::test::TempDir dir_;
-  ryvale::test::WorkFolderScope scope_{dir_.path()};
-  Database db_;
-  ryvale::test::ScriptedPrompter prompter_;
   ryvale::test::ScriptedCheckDialogs boxes_;
-  fs::path saved_default_;
 };
 
 TEST_F(FederationDialogTest, LoadsTheKindsAndWritesTheTickedFiles) {

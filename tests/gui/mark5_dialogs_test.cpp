@@ -26,19 +26,9 @@ namespace fs = std::filesystem;
 using ryvale::Database;
 using ryvale::test::Shot;
 
-class Mark5DialogsTest : public ::testing::Test {
+class Mark5DialogsTest : public ryvale::test::MeetDialogTest {
  protected:
-  void SetUp() override {
-    saved_default_ = ryvale::DefaultFolder;
-    ryvale::DefaultFolder = dir_.path();
-    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db_);
-    ryvale::schema::FillTemplateRows(db_);
-  }
-  void TearDown() override {
-    ryvale::DefaultFolder = saved_default_;
-    ryvale::office::SetProgramsForTesting("", "", "");
-  }
+  void TearDown() override { ryvale::office::SetProgramsForTesting("", "", ""); }
   int64_t Events() { return db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(-1); }
   static std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -46,12 +36,6 @@ class Mark5DialogsTest : public ::testing::Test {
     out << in.rdbuf();
     return out.str();
   }
-
-  ryvale::test::TempDir dir_;
-  ryvale::test::WorkFolderScope scope_{dir_.path()};
-  Database db_;
-  ryvale::test::ScriptedPrompter prompter_;
-  fs::path saved_default_;
 };
 
 TEST_F(Mark5DialogsTest, OutputDialogWritesTheChosenKindAndOpensWhatItWrote) {

@@ -23,14 +23,9 @@ namespace fs = std::filesystem;
 using ryvale::Database;
 using ryvale::test::Shot;
 
-class NansDialogsTest : public ::testing::Test {
+class NansDialogsTest : public ryvale::test::MeetDialogTest {
  protected:
   void SetUp() override {
-    saved_default_ = ryvale::DefaultFolder;
-    ryvale::DefaultFolder = dir_.path();
-    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db_);
-    ryvale::schema::FillTemplateRows(db_);
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [組数0], "
         "[レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0], "
@@ -45,13 +40,6 @@ class NansDialogsTest : public ::testing::Test {
           lane);
     }
   }
-  void TearDown() override { ryvale::DefaultFolder = saved_default_; }
-
-  ryvale::test::TempDir dir_;
-  ryvale::test::WorkFolderScope scope_{dir_.path()};
-  Database db_;
-  ryvale::test::ScriptedPrompter prompter_;
-  fs::path saved_default_;
 };
 
 TEST_F(NansDialogsTest, ImportWindowRunsTheChosenRoundAndThenClosesOnEnter) {

@@ -48,15 +48,10 @@ std::string Bytes(const fs::path& p) {
   return out.str();
 }
 
-class RankingDialogsTest : public ::testing::Test {
+class RankingDialogsTest : public ryvale::test::MeetDialogTest {
  protected:
   void SetUp() override {
-    saved_default_ = ryvale::DefaultFolder;
-    ryvale::DefaultFolder = dir_.path();
     ryvale::SelectedEvents = {0};
-    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
-    ryvale::schema::CreateTables(db_);
-    ryvale::schema::FillTemplateRows(db_);
     ryvale::test::SetProperty(db_, "競技会名", "県選手権");
     ryvale::test::SetProperty(db_, "競技場名", "県営陸上競技場");
     ryvale::test::SetProperty(db_, "期日1", "2024/05/03");
@@ -74,10 +69,7 @@ class RankingDialogsTest : public ::testing::Test {
         db_, m100_, 0,
         {1, 2, 102, "佐藤 次郎", nullptr, "2", "第二高", "岡山", 1075, nullptr, 2, 2});
   }
-  void TearDown() override {
-    ryvale::DefaultFolder = saved_default_;
-    ryvale::office::SetProgramsForTesting("", "", "");
-  }
+  void TearDown() override { ryvale::office::SetProgramsForTesting("", "", ""); }
 
   fs::path Ranking(const std::vector<ryvale::test::JetTable>& tables,
                    const char* name = "RANK.mdb") {
@@ -96,11 +88,6 @@ class RankingDialogsTest : public ::testing::Test {
             ryvale::test::SubstitutionTable({})};
   }
 
-  ryvale::test::TempDir dir_;
-  ryvale::test::WorkFolderScope scope_{dir_.path()};
-  Database db_;
-  ryvale::test::ScriptedPrompter prompter_;
-  fs::path saved_default_;
   int64_t m100_ = 0;
 };
 

@@ -4,6 +4,7 @@
 // "県選手権.qrl" made from it, a fixture on that competition, and the globals a window opened
 // without the main window uses.
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QString>
 #include <QStyle>
 #include <QTimer>
-#include <cxxabi.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +32,7 @@
 #include "core/ini_file.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace ryvale::test {
@@ -127,8 +128,7 @@ inline void Shot(QWidget& w, const char* name) {
 // Fills env with folders under root, writes the template and a settings file placing the window
 // at 15000 x 10500 twips with the given splitter, and returns a new competition named 県選手権.
 inline std::filesystem::path PrepareProgramFolder(app::StartupEnv& env,
-                                                  const std::filesystem::path& root,
-                                                  int splitter) {
+                                                  const std::filesystem::path& root, int splitter) {
   namespace fs = std::filesystem;
   Mod0070::ResetForTesting();
   RecentFiles = {};
@@ -214,6 +214,25 @@ class WorkFolderScope {
  private:
   std::filesystem::path folder_, ini_;
   std::string schema_;
+};
+
+// A window tested without the main window on a new meet file ("meet.qrl", tables and template
+// rows) in a folder of its own, which is also the default folder for the length of the test.
+class MeetDialogTest : public ::testing::Test {
+ protected:
+  MeetDialogTest() {
+    DefaultFolder = dir_.path();
+    db_ = Database(dir_.path() / "meet.qrl", Database::Mode::kCreate);
+    schema::CreateTables(db_);
+    schema::FillTemplateRows(db_);
+  }
+  ~MeetDialogTest() override { DefaultFolder = saved_default_; }
+
+  TempDir dir_;
+  WorkFolderScope scope_{dir_.path()};
+  Database db_;
+  ScriptedPrompter prompter_;
+  std::filesystem::path saved_default_ = DefaultFolder;
 };
 
 }  // namespace ryvale::test

@@ -25,6 +25,8 @@
 #include "ranking/result_checks.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::IsFolder;
+using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
 using ryvale::gui::WaitCursor;
@@ -33,11 +35,6 @@ namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-bool IsFolder(const std::string& text) {
-  std::error_code ec;
-  return !text.empty() && fs::is_directory(fs::path(text), ec);
-}
 
 }  // namespace
 
@@ -66,18 +63,15 @@ Frm4080::Frm4080(ryvale::Database& db, QWidget* owner)
   txtOutFolder = new QLineEdit(frame1);
   txtOutFolder->setObjectName("txtOutFolder");
   txtOutFolder->setGeometry(TwipsRect(960, 1110, 4380, 330));
-  cmdRef1 = new QPushButton(U("参照"), frame1);
-  cmdRef1->setObjectName("cmdRef1");
-  cmdRef1->setGeometry(TwipsRect(5400, 1095, 840, 360));
+  cmdRef1 = NamedButton(frame1, "cmdRef1", U("参照"), TwipsRect(5400, 1095, 840, 360));
 
   auto* frame2 = new QGroupBox(U("オプション"), this);
   frame2->setGeometry(TwipsRect(120, 1920, 6360, 2580));
   chkSelShumoku = new QCheckBox(U("出力する対象の種目を絞る"), frame2);
   chkSelShumoku->setObjectName("chkSelShumoku");
   chkSelShumoku->setGeometry(TwipsRect(240, 300, 4200, 300));
-  cmdSelEvents = new QPushButton(U("種目選択"), frame2);
-  cmdSelEvents->setObjectName("cmdSelEvents");
-  cmdSelEvents->setGeometry(TwipsRect(4800, 270, 1440, 360));
+  cmdSelEvents =
+      NamedButton(frame2, "cmdSelEvents", U("種目選択"), TwipsRect(4800, 270, 1440, 360));
   chkFieldDtl = new QCheckBox(U("フィールド入力シートから試技内容を取り込む"), frame2);
   chkFieldDtl->setObjectName("chkFieldDtl");
   chkFieldDtl->setGeometry(TwipsRect(240, 720, 5800, 300));
@@ -86,9 +80,7 @@ Frm4080::Frm4080(ryvale::Database& db, QWidget* owner)
   txtImpFolder = new QLineEdit(frame2);
   txtImpFolder->setObjectName("txtImpFolder");
   txtImpFolder->setGeometry(TwipsRect(1200, 1080, 4140, 330));
-  cmdRef2 = new QPushButton(U("参照"), frame2);
-  cmdRef2->setObjectName("cmdRef2");
-  cmdRef2->setGeometry(TwipsRect(5400, 1065, 840, 360));
+  cmdRef2 = NamedButton(frame2, "cmdRef2", U("参照"), TwipsRect(5400, 1065, 840, 360));
   auto* label1 = new QLabel(U("総合結果出力"), frame2);
   label1->setGeometry(TwipsRect(240, 1560, 1320, 300));
   auto* picSogo = new QWidget(frame2);
@@ -112,16 +104,10 @@ Frm4080::Frm4080(ryvale::Database& db, QWidget* owner)
 
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 4620, 6360, 735));
-  cmdOpen = new QPushButton(U("フォルダを開く(&O)"), this);
-  cmdOpen->setObjectName("cmdOpen");
-  cmdOpen->setGeometry(TwipsRect(120, 5520, 1920, 360));
-  cmdExecute = new QPushButton(U("実行(&E)"), this);
-  cmdExecute->setObjectName("cmdExecute");
-  cmdExecute->setGeometry(TwipsRect(3540, 5520, 1440, 360));
+  cmdOpen = NamedButton(this, "cmdOpen", U("フォルダを開く(&O)"), TwipsRect(120, 5520, 1920, 360));
+  cmdExecute = NamedButton(this, "cmdExecute", U("実行(&E)"), TwipsRect(3540, 5520, 1440, 360));
   cmdExecute->setDefault(true);
-  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setGeometry(TwipsRect(5040, 5520, 1440, 360));
+  cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(5040, 5520, 1440, 360));
 
   auto choose = [this](QLineEdit* box) {
     const std::string start = Mod0000::TrimSpaces(S(box->text()));

@@ -16,10 +16,12 @@
 #include "gui/core/folder_dialog.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/exchange/import_window.h"
 #include "gui/setup/dialog_style.h"
 #include "ranking/result_checks.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::IsFolder;
 using ryvale::gui::kNothingImported;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
@@ -29,11 +31,6 @@ namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-bool IsFolder(const std::string& text) {
-  std::error_code ec;
-  return !text.empty() && fs::is_directory(fs::path(text), ec);
-}
 
 std::string Trimmed(const QString& s) { return S(s.trimmed()); }
 
@@ -216,8 +213,7 @@ Frm9010::Frm9010(ryvale::Database& db, QWidget* owner)
                     U("ＣＳＶファイル(*.csv);;すべてのファイル(*)"));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(S(dlg.selectedFiles().front()));
+    return ryvale::gui::ExecFileBox(dlg);
   };
   // Form_Load
   ctlProgress1->progress().Refresh();

@@ -1,6 +1,7 @@
 #include "gui/exchange/import_window.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -8,6 +9,24 @@
 #include "gui/setup/dialog_style.h"
 
 namespace ryvale::gui {
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QRect& at) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setGeometry(at);
+  return b;
+}
+
+std::optional<std::filesystem::path> ExecFileBox(QFileDialog& dlg) {
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(dlg.selectedFiles().front().toStdString());
+}
+
+bool IsFolder(const std::string& text) {
+  std::error_code ec;
+  return !text.empty() && std::filesystem::is_directory(std::filesystem::path(text), ec);
+}
 
 ImportRunWindow::ImportRunWindow(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
   Timer1 = new QTimer(this);

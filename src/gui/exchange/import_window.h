@@ -1,17 +1,23 @@
 #pragma once
 // What the windows of the exchange menu share: the hourglass for the length of a run, the modal
-// opening over the competition, and the import windows that start by themselves (Frm9010,
-// Frm9260): a progress panel and a close button, the start once the window shows, a close box
-// that waits for the run, and the run with its closing message.
+// opening over the competition, named buttons, the file box's answer, the folder check, and the
+// import windows that start by themselves (Frm9010, Frm9260): a progress panel and a close button,
+// the start once the window shows, a close box that waits for the run, and the run with its closing
+// message.
 
 #include <QApplication>
 #include <QDialog>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "core/globals.h"
 #include "exchange/import_support.h"
 
+class QFileDialog;
 class QPushButton;
+class QRect;
 class QTimer;
 class ctlProgress;
 
@@ -28,6 +34,16 @@ class WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// A button at its place, named so that tests find it.
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QRect& at);
+
+// Runs the file box; the first chosen file, nothing when cancelled.
+std::optional<std::filesystem::path> ExecFileBox(QFileDialog& dlg);
+
+// Whether the text names an existing folder.
+bool IsFolder(const std::string& text);
 
 // A menu command: the window over the owner, modal, when a competition is open.
 template <typename Window>

@@ -14,10 +14,12 @@
 #include "gui/core/folder_dialog.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/exchange/import_window.h"
 #include "gui/setup/dialog_style.h"
 #include "office/office_service.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
 using ryvale::gui::WaitCursor;
@@ -25,14 +27,6 @@ using ryvale::gui::WaitCursor;
 namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
-void SetFace(QWidget* w, const char* family, const char* japanese, int points) {
-  QFont f = w->font();
-  f.setFamilies({family, japanese});
-  f.setPointSize(points);
-  w->setFont(f);
-}
 
 }  // namespace
 
@@ -63,16 +57,10 @@ Frm9250::Frm9250(ryvale::Database& db, QWidget* owner)
   }
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 2010, 5655, 735));
-  cmdOpen = new QPushButton(U("ファイルを開く(&O)"), this);
-  cmdOpen->setObjectName("cmdOpen");
-  cmdOpen->setGeometry(TwipsRect(120, 2820, 1800, 360));
-  cmdOutput1 = new QPushButton(U("出力(&E)"), this);
-  cmdOutput1->setObjectName("cmdOutput1");
-  cmdOutput1->setGeometry(TwipsRect(2820, 2820, 1440, 360));
+  cmdOpen = NamedButton(this, "cmdOpen", U("ファイルを開く(&O)"), TwipsRect(120, 2820, 1800, 360));
+  cmdOutput1 = NamedButton(this, "cmdOutput1", U("出力(&E)"), TwipsRect(2820, 2820, 1440, 360));
   cmdOutput1->setDefault(true);
-  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setGeometry(TwipsRect(4335, 2820, 1440, 360));
+  cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(4335, 2820, 1440, 360));
   connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -85,8 +73,7 @@ Frm9250::Frm9250(ryvale::Database& db, QWidget* owner)
     dlg.selectFile(U(suggested.filename().string()));
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(S(dlg.selectedFiles().front()));
+    return ryvale::gui::ExecFileBox(dlg);
   };
 
   // Form_Load. Nothing can be written until a kind is chosen.
@@ -166,10 +153,8 @@ Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
   ctlProgress1->setGeometry(TwipsRect(120, 120, 5655, 735));
   // The panel keeps its own face, so that the longest message fits the window.
   ryvale::gui::ApplyDialogFont(ctlProgress1, 9);
-  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setGeometry(TwipsRect(4320, 960, 1440, 360));
-  SetFace(cmdCancel, "IPAPGothic", "IPA Pゴシック", 9);
+  cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(4320, 960, 1440, 360));
+  ryvale::gui::ApplyProportionalFont(cmdCancel, 9);
   cmdCancel->setDefault(true);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 

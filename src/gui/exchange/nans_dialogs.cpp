@@ -23,6 +23,7 @@
 #include "office/office_service.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
 using ryvale::gui::WaitCursor;
@@ -30,14 +31,6 @@ using ryvale::gui::WaitCursor;
 namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
-void Face(QWidget* w, int points) {
-  QFont f = w->font();
-  f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
-  f.setPointSize(points);
-  w->setFont(f);
-}
 
 }  // namespace
 
@@ -71,20 +64,16 @@ Frm9500::Frm9500(ryvale::Database& db, QWidget* owner)
     *b.box = new QCheckBox(U(b.caption), this);
     (*b.box)->setObjectName(b.name);
     (*b.box)->setGeometry(TwipsRect(b.left, b.top, b.width, 240));
-    Face(*b.box, 12);
+    ryvale::gui::ApplyProportionalFont(*b.box, 12);
   }
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 1560, 6135, 735));
   ryvale::gui::ApplyDialogFont(ctlProgress1, 9);
-  cmdExecute = new QPushButton(U("実行(&E)"), this);
-  cmdExecute->setObjectName("cmdExecute");
-  cmdExecute->setGeometry(TwipsRect(3240, 2400, 1440, 360));
-  Face(cmdExecute, 9);
+  cmdExecute = NamedButton(this, "cmdExecute", U("実行(&E)"), TwipsRect(3240, 2400, 1440, 360));
+  ryvale::gui::ApplyProportionalFont(cmdExecute, 9);
   cmdExecute->setDefault(true);
-  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setGeometry(TwipsRect(4800, 2400, 1440, 360));
-  Face(cmdCancel, 9);
+  cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(4800, 2400, 1440, 360));
+  ryvale::gui::ApplyProportionalFont(cmdCancel, 9);
   connect(cmdExecute, &QPushButton::clicked, this, [this] { cmdExecute_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -96,8 +85,7 @@ Frm9500::Frm9500(ryvale::Database& db, QWidget* owner)
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!previous.empty()) dlg.selectFile(U(previous));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(S(dlg.selectedFiles().front()));
+    return ryvale::gui::ExecFileBox(dlg);
   };
   // Form_Load
   ctlProgress1->progress().Reset();
@@ -194,21 +182,13 @@ Frm9520::Frm9520(ryvale::Database& db, QWidget* owner)
   chkAdjust->setObjectName("chkAdjust");
   chkAdjust->setGeometry(TwipsRect(180, 300, 3840, 300));
   chkAdjust->setEnabled(false);
-  cmdSelEvents = new QPushButton(U("種目選択"), this);
-  cmdSelEvents->setObjectName("cmdSelEvents");
-  cmdSelEvents->setGeometry(TwipsRect(4380, 180, 1380, 480));
+  cmdSelEvents = NamedButton(this, "cmdSelEvents", U("種目選択"), TwipsRect(4380, 180, 1380, 480));
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 900, 5640, 735));
-  cmdOpen = new QPushButton(U("ファイルを開く(&O)"), this);
-  cmdOpen->setObjectName("cmdOpen");
-  cmdOpen->setGeometry(TwipsRect(120, 2400, 1800, 360));
-  cmdOutput1 = new QPushButton(U("出力(&E)"), this);
-  cmdOutput1->setObjectName("cmdOutput1");
-  cmdOutput1->setGeometry(TwipsRect(2760, 2400, 1440, 360));
+  cmdOpen = NamedButton(this, "cmdOpen", U("ファイルを開く(&O)"), TwipsRect(120, 2400, 1800, 360));
+  cmdOutput1 = NamedButton(this, "cmdOutput1", U("出力(&E)"), TwipsRect(2760, 2400, 1440, 360));
   cmdOutput1->setDefault(true);
-  cmdCancel = new QPushButton(U("閉じる(&C)"), this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->setGeometry(TwipsRect(4320, 2400, 1440, 360));
+  cmdCancel = NamedButton(this, "cmdCancel", U("閉じる(&C)"), TwipsRect(4320, 2400, 1440, 360));
   connect(cmdSelEvents, &QPushButton::clicked, this, [this] { cmdSelEvents_Click(); });
   connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
@@ -221,8 +201,7 @@ Frm9520::Frm9520(ryvale::Database& db, QWidget* owner)
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.selectFile(U(suggested.filename().string()));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(S(dlg.selectedFiles().front()));
+    return ryvale::gui::ExecFileBox(dlg);
   };
   run = [this](const fs::path& workbook, fs::path* filled) {
     return ryvale::exchange::ExecNansWorkbook(db_, &ctlProgress1->progress(), workbook, filled);

@@ -18,22 +18,18 @@
 #include "exchange/ranking_matching.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
+#include "gui/exchange/import_window.h"
 #include "gui/output/event_choice_dialog.h"
 #include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::WaitCursor;
 
 namespace {
 
 QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);

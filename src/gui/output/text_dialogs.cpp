@@ -85,14 +85,6 @@ const char* Filter(output::FilterKind kind) {
 
 std::string Text(std::string_view text) { return std::string(text); }
 
-// The proportional Gothic of the buttons of the dialogs drawn at 12 pt.
-void ButtonFace(QPushButton* b) {
-  QFont f = b->font();
-  f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
-  f.setPointSize(9);
-  b->setFont(f);
-}
-
 }  // namespace
 
 std::optional<std::string> AskTextFile(QWidget* owner, const std::string& title, const char* filter,
@@ -482,7 +474,7 @@ Frm9320::Frm9320(Database& db, QWidget* owner, output::AffiliationWriters* write
   cmdOK = Button(this, "cmdOK", "ファイル出力(&E)", 3240, 1440, 1440);
   cmdOK->setDefault(true);
   cmdCancel = Button(this, "cmdCancel", "閉じる(&C)", 4800, 1440, 1440);
-  for (QPushButton* b : {cmdOpen, cmdOK, cmdCancel}) ButtonFace(b);
+  for (QPushButton* b : {cmdOpen, cmdOK, cmdCancel}) ryvale::gui::ApplyProportionalFont(b, 9);
   connect(cboTeam, &QComboBox::editTextChanged, this, [this] { ctlProgress1->progress().Reset(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
@@ -575,7 +567,8 @@ Frm9360::Frm9360(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
   cmdOutput1 = Button(this, "cmdOutput1", "ファイル出力(&E)", 3240, 3360, 1440);
   cmdOutput1->setDefault(true);
   cmdCancel = Button(this, "cmdCancel", "閉じる(&C)", 4800, 3360, 1440);
-  for (QPushButton* b : {cmdOpen, cmdPrint, cmdOutput1, cmdCancel}) ButtonFace(b);
+  for (QPushButton* b : {cmdOpen, cmdPrint, cmdOutput1, cmdCancel})
+    ryvale::gui::ApplyProportionalFont(b, 9);
   ApplyDialogFont(ctlProgress1, 9);
 
   run_docx = [this](const ::Frm9480::Params& p) {

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "gui/core/focused_button.h"
 #include "gui/core/twips.h"
+#include "gui/setup/dialog_style.h"
 
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
@@ -17,21 +18,6 @@ namespace {
 
 constexpr Qt::WindowFlags kBoxFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
-
-// Form font ＭＳ ゴシック 12 and button font ＭＳ Ｐゴシック 9, by their stand-ins.
-void SetFormFont(QWidget* w) {
-  QFont f = w->font();
-  f.setFamilies({"IPAGothic", "IPAゴシック"});
-  f.setPointSize(12);
-  w->setFont(f);
-}
-
-void SetButtonFont(QPushButton* b) {
-  QFont f = b->font();
-  f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
-  f.setPointSize(9);
-  b->setFont(f);
-}
 
 QLabel* Icon(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
   auto* pic = new QLabel(parent);
@@ -67,7 +53,7 @@ QPlainTextEdit* MessageList(QWidget* parent, const QString& text, int width, int
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
-  SetButtonFont(b);
+  ryvale::gui::ApplyProportionalFont(b, 9);
   b->setGeometry(TwipsRect(left, top, 1440, 375));
   return b;
 }
@@ -78,7 +64,7 @@ Frm4060::Frm4060(const QString& messages, QWidget* owner) : QDialog(owner, kBoxF
   setObjectName("Frm4060");
   setWindowTitle(QString::fromUtf8("警告"));
   setModal(true);
-  SetFormFont(this);
+  ryvale::gui::ApplyDialogFont(this, 12);
   setFixedSize(Px(6360), Px(3120));
 
   picIcon = Icon(this, "picIcon", QStyle::SP_MessageBoxWarning);
@@ -110,7 +96,7 @@ Frm4070::Frm4070(const QString& msg, int32_t type, QWidget* owner)
   setObjectName("Frm4070");
   setWindowTitle(QString::fromUtf8("データチェック"));
   setModal(true);
-  SetFormFont(this);
+  ryvale::gui::ApplyDialogFont(this, 12);
   setFixedSize(Px(7800), Px(3720));
 
   // As designed the three icons lie on one another; the type shows one of them.

@@ -19,4 +19,12 @@ inline void ApplyDialogFont(QWidget* w, int point_size) {
   w->setFont(f);
 }
 
+// The proportional Gothic face (IPA PGothic stands in for ＭＳ Ｐゴシック) at the given size.
+inline void ApplyProportionalFont(QWidget* w, int point_size) {
+  QFont f = w->font();
+  f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
+  f.setPointSize(point_size);
+  w->setFont(f);
+}
+
 }  // namespace ryvale::gui

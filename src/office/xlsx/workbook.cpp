@@ -679,6 +679,11 @@ struct Workbook::Impl {
     return xfs[static_cast<size_t>(i)];
   }
 
+  // Appends a copy of `xf` that uses the last `child` of `list` (just added) and caches its index
+  // under `key`.
+  int AddDerivedXf(pugi::xml_node xf, pugi::xml_node list, std::string_view child,
+                   const char* id_attr, const char* apply_attr, const std::string& key);
+
   void AddOverride(const std::string& part, const char* content) {
     pugi::xml_node root = Root(types);
     const std::string name = "/" + part;
@@ -1386,6 +1391,21 @@ void SetAttribute(pugi::xml_node node, const char* name, const std::string& valu
 
 }  // namespace
 
+int Workbook::Impl::AddDerivedXf(pugi::xml_node xf, pugi::xml_node list, std::string_view child,
+                                 const char* id_attr, const char* apply_attr,
+                                 const std::string& key) {
+  SetCount(list, child);
+  pugi::xml_node cell_xfs = Child(Root(styles), "cellXfs");
+  pugi::xml_node nx = cell_xfs.append_copy(xf);
+  SetAttribute(nx, id_attr, std::to_string(Children(list, child).size() - 1));
+  SetAttribute(nx, apply_attr, "1");
+  SetCount(cell_xfs, "xf");
+  IndexStyles();
+  const int index = static_cast<int>(xfs.size()) - 1;
+  derived[key] = index;
+  return index;
+}
+
 int Workbook::StyleWithBottomBorder(int style, std::string_view border) {
   Impl& im = *impl_;
   const std::string key = "b" + std::to_string(style) + ":" + std::string(border);
@@ -1416,16 +1436,7 @@ int Workbook::StyleWithBottomBorder(int style, std::string_view border) {
     bottom.append_attribute("style") = std::string(border).c_str();
     bottom.append_child((p + "color").c_str()).append_attribute("indexed") = 64;
   }
-  SetCount(borders, "border");
-  pugi::xml_node xfs = Child(root, "cellXfs");
-  pugi::xml_node nx = xfs.append_copy(xf);
-  SetAttribute(nx, "borderId", std::to_string(Children(borders, "border").size() - 1));
-  SetAttribute(nx, "applyBorder", "1");
-  SetCount(xfs, "xf");
-  im.IndexStyles();
-  const int index = static_cast<int>(im.xfs.size()) - 1;
-  im.derived[key] = index;
-  return index;
+  return im.AddDerivedXf(xf, borders, "border", "borderId", "applyBorder", key);
 }
 
 int Workbook::StyleWithFont(int style, std::optional<std::string> name, std::optional<double> size,
@@ -1465,16 +1476,7 @@ int Workbook::StyleWithFont(int style, std::optional<std::string> name, std::opt
     while (c.first_attribute()) c.remove_attribute(c.first_attribute());
     c.append_attribute("indexed") = *color_index;
   }
-  SetCount(fonts, "font");
-  pugi::xml_node xfs = Child(root, "cellXfs");
-  pugi::xml_node nx = xfs.append_copy(xf);
-  SetAttribute(nx, "fontId", std::to_string(Children(fonts, "font").size() - 1));
-  SetAttribute(nx, "applyFont", "1");
-  SetCount(xfs, "xf");
-  im.IndexStyles();
-  const int index = static_cast<int>(im.xfs.size()) - 1;
-  im.derived[key] = index;
-  return index;
+  return im.AddDerivedXf(xf, fonts, "font", "fontId", "applyFont", key);
 }
 
 bool Workbook::Bold(int style) const {
@@ -1496,16 +1498,7 @@ int Workbook::StyleWithoutBold(int style) {
   const int font_id = Attr(xf, "fontId").as_int(0);
   pugi::xml_node nf = fonts.append_copy(im.fonts[static_cast<size_t>(font_id)]);
   while (pugi::xml_node b = Child(nf, "b")) nf.remove_child(b);
-  SetCount(fonts, "font");
-  pugi::xml_node xfs = Child(root, "cellXfs");
-  pugi::xml_node nx = xfs.append_copy(xf);
-  SetAttribute(nx, "fontId", std::to_string(Children(fonts, "font").size() - 1));
-  SetAttribute(nx, "applyFont", "1");
-  SetCount(xfs, "xf");
-  im.IndexStyles();
-  const int index = static_cast<int>(im.xfs.size()) - 1;
-  im.derived[key] = index;
-  return index;
+  return im.AddDerivedXf(xf, fonts, "font", "fontId", "applyFont", key);
 }
 
 std::string Workbook::NumberFormat(int style) const {
@@ -2203,6 +2196,34 @@ void Sheet::InsertRowCopies(int first, int last, int at, int count) {
   }
 }
 
+namespace {
+
+// The merged ranges once lines first..last of one axis are gone; `lo` and `hi` name that axis's
+// ends (rows or columns). A merge cut down to a single cell is dropped.
+std::vector<Range> MergesAfterDelete(const std::vector<Range>& merges, int Range::*lo,
+                                     int Range::*hi, int first, int last) {
+  const int n = last - first + 1;
+  std::vector<Range> out;
+  for (Range m : merges) {
+    if (m.*hi < first) {
+      out.push_back(m);
+    } else if (m.*lo > last) {
+      m.*lo -= n;
+      m.*hi -= n;
+      out.push_back(m);
+    } else if (m.*lo < first || m.*hi > last) {
+      const int before = std::max(0, std::min(m.*hi, first - 1) - m.*lo + 1);
+      const int after = std::max(0, m.*hi - std::max(m.*lo, last + 1) + 1);
+      m.*lo = std::min(m.*lo, first);
+      m.*hi = m.*lo + before + after - 1;
+      if (m.row2 > m.row1 || m.col2 > m.col1) out.push_back(m);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void Sheet::DeleteRows(int first, int last) {
   if (first < 1 || last < first || last > kMaxRow)
     throw XlsxError("削除する行が正しくありません。");
@@ -2215,23 +2236,7 @@ void Sheet::DeleteRows(int first, int last) {
     moved.insert(std::move(node));
   }
   rows_.merge(moved);
-  std::vector<Range> merges;
-  for (Range m : merges_) {
-    if (m.row2 < first) {
-      merges.push_back(m);
-    } else if (m.row1 > last) {
-      m.row1 -= n;
-      m.row2 -= n;
-      merges.push_back(m);
-    } else if (m.row1 < first || m.row2 > last) {
-      const int before = std::max(0, std::min(m.row2, first - 1) - m.row1 + 1);
-      const int after = std::max(0, m.row2 - std::max(m.row1, last + 1) + 1);
-      m.row1 = std::min(m.row1, first);
-      m.row2 = m.row1 + before + after - 1;
-      if (m.row2 > m.row1 || m.col2 > m.col1) merges.push_back(m);
-    }
-  }
-  merges_ = std::move(merges);
+  merges_ = MergesAfterDelete(merges_, &Range::row1, &Range::row2, first, last);
   std::set<int> breaks;
   for (int b : breaks_) {
     if (b < first) {
@@ -2263,23 +2268,7 @@ void Sheet::DeleteColumns(int first, int last) {
     }
     row.cells = std::move(cells);
   }
-  std::vector<Range> merges;
-  for (Range m : merges_) {
-    if (m.col2 < first) {
-      merges.push_back(m);
-    } else if (m.col1 > last) {
-      m.col1 -= n;
-      m.col2 -= n;
-      merges.push_back(m);
-    } else if (m.col1 < first || m.col2 > last) {
-      const int before = std::max(0, std::min(m.col2, first - 1) - m.col1 + 1);
-      const int after = std::max(0, m.col2 - std::max(m.col1, last + 1) + 1);
-      m.col1 = std::min(m.col1, first);
-      m.col2 = m.col1 + before + after - 1;
-      if (m.row2 > m.row1 || m.col2 > m.col1) merges.push_back(m);
-    }
-  }
-  merges_ = std::move(merges);
+  merges_ = MergesAfterDelete(merges_, &Range::col1, &Range::col2, first, last);
   std::vector<ColSpan> cols;
   for (ColSpan span : cols_) {
     int lo = span.min, hi = span.max;

@@ -1,7 +1,9 @@
 #include "output/excel/excel_templates.h"
 
 #include "core/file_utils.h"
+#include "core/prompter.h"
 #include "core/properties.h"
+#include "output/output_dialog_frame.h"
 
 namespace ryvale::excel {
 
@@ -139,6 +141,29 @@ void KeepAndSave(xlsx::Workbook& wb, const std::vector<std::string>& keep, const
   }
   wb.SelectSheet(0);
   wb.Save(file);
+}
+
+bool OutputBook(ProgressPanel& progress, const std::function<bool()>& make) {
+  bool saved = false;
+  try {
+    saved = make();
+    if (!saved) {
+      MsgBox(output::kNoData, MsgButtons::kOk, MsgIcon::kInformation);
+    }
+  } catch (const xlsx::XlsxError& e) {
+    MsgBox(e.what(), MsgButtons::kOk, MsgIcon::kCritical);
+  }
+  progress.SetProgressValue(100);
+  progress.Refresh();
+  return saved;
+}
+
+Statement EventsInOrder(Database& db, std::string sql, int32_t event_id) {
+  if (event_id != 0) sql += " AND [ID] = ?";
+  sql += " ORDER BY [表示順]";
+  Statement st = db.Prepare(sql);
+  if (event_id != 0) st.BindAll(event_id);
+  return st;
 }
 
 }  // namespace ryvale::excel

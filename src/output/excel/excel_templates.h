@@ -5,11 +5,13 @@
 // marker stops the writer with a message naming it, before anything is written.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/database.h"
+#include "core/progress.h"
 #include "office/xlsx/workbook.h"
 
 namespace ryvale::excel {
@@ -64,5 +66,29 @@ void SetNamed(xlsx::Sheet& sheet, std::string_view name, std::string_view text);
 // Deletes every sheet not named in `keep`, selects the first kept one and saves the workbook.
 void KeepAndSave(xlsx::Workbook& wb, const std::vector<std::string>& keep,
                  const std::filesystem::path& file);
+
+// The end of a sheet output: `make` fills and saves a workbook, or answers false when there was
+// nothing to output, which the operator is told; a spreadsheet error is shown. The progress ends
+// at 100 either way. True when saved.
+bool OutputBook(ProgressPanel& progress, const std::function<bool()>& make);
+
+// The events `sql` reads from [マスタ_実施競技] (a SELECT with its WHERE), in
+// their display order; only `event_id` unless it is 0.
+Statement EventsInOrder(Database& db, std::string sql, int32_t event_id);
+
+// Fills the progress bar when an output ends, however it ends.
+class FullProgressAtEnd {
+ public:
+  explicit FullProgressAtEnd(ProgressPanel& p) : p_(p) {}
+  ~FullProgressAtEnd() {
+    p_.SetProgressValue(p_.Max());
+    p_.Refresh();
+  }
+  FullProgressAtEnd(const FullProgressAtEnd&) = delete;
+  FullProgressAtEnd& operator=(const FullProgressAtEnd&) = delete;
+
+ private:
+  ProgressPanel& p_;
+};
 
 }  // namespace ryvale::excel

@@ -136,13 +136,11 @@ int OutputField(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
     progress.SetMsg("フィールド入力Excelシート出力中");
     progress.SetFileName(folder.string());
     progress.Refresh();
-    std::string sql =
+    Statement st = ryvale::excel::EventsInOrder(
+        db,
         "SELECT [ID], [使用マスタID], [部門名], [種目名], [規格], [ラウンド呼称2]"
-        "  FROM [マスタ_実施競技] WHERE [種目種類] = 2 AND [タイム表示] <> 2";
-    if (event_id != 0) sql += " AND [ID] = ?";
-    sql += " ORDER BY [表示順]";
-    Statement st = db.Prepare(sql);
-    if (event_id != 0) st.BindAll(event_id);
+        "  FROM [マスタ_実施競技] WHERE [種目種類] = 2 AND [タイム表示] <> 2",
+        event_id);
     struct Event {
       int32_t id, master;
       std::string division, name, kikaku, round2;

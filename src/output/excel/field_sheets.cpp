@@ -243,22 +243,14 @@ bool OutputField(Database& db, ryvale::ProgressPanel& progress, const fs::path& 
                  int32_t event_id, const Options& o) {
   return ryvale::Traced("Frm3060.OutputField", false, [&]() -> bool {
     bool saved = false;
-    struct Done {
-      ryvale::ProgressPanel& p;
-      ~Done() {
-        p.SetProgressValue(p.Max());
-        p.Refresh();
-      }
-    } done{progress};
+    const ryvale::excel::FullProgressAtEnd done(progress);
     const std::string meet_day = Mod0140::Get_Property(db, "期日1");
-    std::string sql =
+    Statement st = ryvale::excel::EventsInOrder(
+        db,
         "SELECT [ID], [使用マスタID], [風計測], [部門名], [種目名], [規格], [ラウンド呼称2], "
         "[日付2],"
-        " [開始時刻2] FROM [マスタ_実施競技] WHERE [種目種類] = 2 AND [タイム表示] <> 2";
-    if (event_id != 0) sql += " AND [ID] = ?";
-    sql += " ORDER BY [表示順]";
-    Statement st = db.Prepare(sql);
-    if (event_id != 0) st.BindAll(event_id);
+        " [開始時刻2] FROM [マスタ_実施競技] WHERE [種目種類] = 2 AND [タイム表示] <> 2",
+        event_id);
     std::vector<Event> events;
     while (st.Step()) {
       events.push_back({st.Int(0), static_cast<int32_t>(st.OptInt64(1).value_or(0)),

@@ -27,15 +27,13 @@ struct Event {
 };
 
 std::vector<Event> Events(Database& db, int32_t event_id) {
-  std::string sql =
+  Statement st = ryvale::excel::EventsInOrder(
+      db,
       "SELECT [ID], [使用マスタID], [部門名], [種目名], [ラウンド呼称0], [ラウンド呼称1],"
       " [ラウンド呼称2], IFNULL([組数0], 0) * IFNULL([レーン数0], 0),"
       " IFNULL([組数1], 0) * IFNULL([レーン数1], 0), IFNULL([組数2], 0) * IFNULL([レーン数2], 0)"
-      "  FROM [マスタ_実施競技] WHERE [種目種類] = 1";
-  if (event_id != 0) sql += " AND [ID] = ?";
-  sql += " ORDER BY [表示順]";
-  Statement st = db.Prepare(sql);
-  if (event_id != 0) st.BindAll(event_id);
+      "  FROM [マスタ_実施競技] WHERE [種目種類] = 1",
+      event_id);
   std::vector<Event> out;
   while (st.Step()) {
     Event e;
@@ -98,13 +96,7 @@ FormPlace FormAt(int index) {
 bool OutputField(Database& db, ryvale::ProgressPanel& progress, const fs::path& file,
                  int32_t event_id, const Options& o) {
   return ryvale::Traced("Frm3100.OutputField", false, [&]() -> bool {
-    struct Done {
-      ryvale::ProgressPanel& p;
-      ~Done() {
-        p.SetProgressValue(p.Max());
-        p.Refresh();
-      }
-    } done{progress};
+    const ryvale::excel::FullProgressAtEnd done(progress);
     const int32_t teams = CountTeams(db, event_id, o.first_round);
     if (teams == 0) {
       ryvale::MsgBox(ryvale::output::kNoData, ryvale::MsgButtons::kOk,

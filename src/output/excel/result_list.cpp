@@ -261,6 +261,32 @@ std::string ResultList::HeadingDate(const EventRow& ev, int round) {
   return meet_day_tail_;
 }
 
+// ---- track rounds ------------------------------------------------------------------------------
+
+void ResultList::PlaceFilterAndOrder(int list_kind, const EventRow& ev, size_t ri,
+                                     int32_t place_limit, std::string& sql,
+                                     std::vector<DbValue>& binds) {
+  if (list_kind == 0) {
+    if (place_limit < Count(db_, sql, binds)) {
+      sql += "   AND [総合順補正] <= ?";
+      binds.emplace_back(int64_t{place_limit});
+    }
+    sql += " ORDER BY [集計部門],[総合順補正],[着順]";
+  } else {
+    if (options.joui && ev.heats[ri] == 1) {
+      if (Count(db_, sql, binds) > mlngPrizePlaces) {
+        sql += "   AND [総合順補正] > ?";
+        binds.emplace_back(int64_t{place_limit});
+        event_title_.suffix += std::to_string(place_limit + 1) + "位～";
+      } else {
+        sql += "   AND [総合順補正] = 0";
+      }
+    }
+    sql += options.dist_open ? " ORDER BY [組],[総合順補正],[画面表示順],[着順]"
+                             : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順],[着順]";
+  }
+}
+
 // ---- individual results -------------------------------------------------------------------------
 
 int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev, int r,
@@ -290,25 +316,7 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
       binds.emplace_back(int64_t{r});
       if (first_round_) sql += "   AND [着順補正] < 999";
       if (options.dns) sql += dns;
-      if (list_kind == 0) {
-        if (place_limit < Count(db_, sql, binds)) {
-          sql += "   AND [総合順補正] <= ?";
-          binds.emplace_back(int64_t{place_limit});
-        }
-        sql += " ORDER BY [集計部門],[総合順補正],[着順]";
-      } else {
-        if (options.joui && ev.heats[ri] == 1) {
-          if (Count(db_, sql, binds) > mlngPrizePlaces) {
-            sql += "   AND [総合順補正] > ?";
-            binds.emplace_back(int64_t{place_limit});
-            event_title_.suffix += std::to_string(place_limit + 1) + "位～";
-          } else {
-            sql += "   AND [総合順補正] = 0";
-          }
-        }
-        sql += options.dist_open ? " ORDER BY [組],[総合順補正],[画面表示順],[着順]"
-                                 : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順],[着順]";
-      }
+      PlaceFilterAndOrder(list_kind, ev, ri, place_limit, sql, binds);
     } else {
       Mod0110::RankField(db_, ev.id);
       sql = "SELECT * FROM (" + Mod0200::QuerySql("フィールド記録") + ") WHERE [種目ID] = ?";
@@ -445,25 +453,7 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
     std::vector<DbValue> binds{int64_t{ev.id}, int64_t{r}};
     if (first_round_) sql += "   AND [着順補正] < 999";
     if (options.dns) sql += "   AND ([失棄表示順] IS NULL OR [失棄表示順] < 4)";
-    if (list_kind == 0) {
-      if (place_limit < Count(db_, sql, binds)) {
-        sql += "   AND [総合順補正] <= ?";
-        binds.emplace_back(int64_t{place_limit});
-      }
-      sql += " ORDER BY [集計部門],[総合順補正],[着順]";
-    } else {
-      if (options.joui && ev.heats[ri] == 1) {
-        if (Count(db_, sql, binds) > mlngPrizePlaces) {
-          sql += "   AND [総合順補正] > ?";
-          binds.emplace_back(int64_t{place_limit});
-          event_title_.suffix += std::to_string(place_limit + 1) + "位～";
-        } else {
-          sql += "   AND [総合順補正] = 0";
-        }
-      }
-      sql += options.dist_open ? " ORDER BY [組],[総合順補正],[画面表示順],[着順]"
-                               : " ORDER BY [組],[着順補正],[総合順補正],[画面表示順],[着順]";
-    }
+    PlaceFilterAndOrder(list_kind, ev, ri, place_limit, sql, binds);
     const int64_t rows = std::max(1, ev.heats[ri] * ev.lanes[ri]);
     Statement st = Open(db_, sql, binds);
     Columns c(st);
@@ -733,8 +723,7 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
     progress_.SetFileName(file.string());
     progress_.SetProgressValue(0);
     progress_.Refresh();
-    bool saved = false;
-    try {
+    return ryvale::excel::OutputBook(progress_, [&] {
       const bool eight = columns == 8;
       const std::string list_name = eight ? "一覧表8列" : "一覧表";
       const std::string format_name = eight ? "書式8列" : "書式";
@@ -898,19 +887,10 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
         ryvale::excel::SetNamed(s, "署名名称2", "審判長");
         ryvale::excel::SetNamed(s, "署名名称3", "記録主任");
       }
-      if (total > 0) {
-        ryvale::excel::KeepAndSave(wb, made, file);
-        saved = true;
-      } else {
-        ryvale::MsgBox(ryvale::output::kNoData, ryvale::MsgButtons::kOk,
-                       ryvale::MsgIcon::kInformation);
-      }
-    } catch (const xlsx::XlsxError& e) {
-      ryvale::MsgBox(e.what(), ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
-    }
-    progress_.SetProgressValue(100);
-    progress_.Refresh();
-    return saved;
+      if (total <= 0) return false;
+      ryvale::excel::KeepAndSave(wb, made, file);
+      return true;
+    });
   });
 }
 

@@ -95,6 +95,10 @@ class ResultList {
   };
   void Progress(double fraction_of_event);
   std::string HeadingDate(const EventRow& ev, int round);
+  // The places a track round lists (the list kind's limit, or the places after the prizes) and
+  // their order, added to `sql`; may add to the event title's suffix.
+  void PlaceFilterAndOrder(int list_kind, const EventRow& ev, size_t ri, int32_t place_limit,
+                           std::string& sql, std::vector<ryvale::DbValue>& binds);
 
   ryvale::Database& db_;
   ryvale::ProgressPanel& progress_;

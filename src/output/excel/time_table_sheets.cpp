@@ -91,8 +91,7 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
     progress.SetFileName(file.string());
     progress.SetProgressValue(0);
     progress.Refresh();
-    bool saved = false;
-    try {
+    return ryvale::excel::OutputBook(progress, [&] {
       xlsx::Workbook wb = ryvale::excel::OpenTemplate(
           ryvale::excel::kTemplateBook, {"タイムテーブル1", ryvale::excel::kDummySheet});
       const std::string both = std::string("(") + kTrackRounds + ") OR (" + kFieldFinals + ")";
@@ -161,19 +160,10 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
           s.DeleteRows(RowOf(s, "<フィールド>"), RowOf(s, "<D2>"));
         }
       }
-      if (total > 0) {
-        ryvale::excel::KeepAndSave(wb, pages, file);
-        saved = true;
-      } else {
-        ryvale::MsgBox(ryvale::output::kNoData, ryvale::MsgButtons::kOk,
-                       ryvale::MsgIcon::kInformation);
-      }
-    } catch (const xlsx::XlsxError& e) {
-      ryvale::MsgBox(e.what(), ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
-    }
-    progress.SetProgressValue(100);
-    progress.Refresh();
-    return saved;
+      if (total <= 0) return false;
+      ryvale::excel::KeepAndSave(wb, pages, file);
+      return true;
+    });
   });
 }
 
@@ -193,8 +183,7 @@ bool OutputWind(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
     progress.SetFileName(file.string());
     progress.SetProgressValue(0);
     progress.Refresh();
-    bool saved = false;
-    try {
+    return ryvale::excel::OutputBook(progress, [&] {
       xlsx::Workbook wb = ryvale::excel::OpenTemplate(ryvale::excel::kTemplateBook,
                                                       {"トラック風速", ryvale::excel::kDummySheet});
       const int64_t total = CountOf(db, kWindRounds);
@@ -244,19 +233,10 @@ bool OutputWind(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
           progress.Refresh();
         }
       }
-      if (total > 0) {
-        ryvale::excel::KeepAndSave(wb, pages, file);
-        saved = true;
-      } else {
-        ryvale::MsgBox(ryvale::output::kNoData, ryvale::MsgButtons::kOk,
-                       ryvale::MsgIcon::kInformation);
-      }
-    } catch (const xlsx::XlsxError& e) {
-      ryvale::MsgBox(e.what(), ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
-    }
-    progress.SetProgressValue(100);
-    progress.Refresh();
-    return saved;
+      if (total <= 0) return false;
+      ryvale::excel::KeepAndSave(wb, pages, file);
+      return true;
+    });
   });
 }
 
