@@ -40,19 +40,20 @@ std::vector<std::string> FileLines(const std::string& file_name, const std::stri
   }
 }
 
-void CheckLine(const std::string& where, const std::string& line) {
+void CheckLine(std::string_view file_name, int64_t line_no, const std::string& line) {
+  auto where = [&] { return Mark5Where(file_name, line_no); };
   // A UTF-8 line is never shorter than its CP932 bytes: count those only when it may be too long.
   if (line.size() > kMark5MaxLineBytes &&
       static_cast<size_t>(Mod0000::LenAnsi(line)) > kMark5MaxLineBytes) {
     throw Error(errnum::kInvalidArgument,
-                where + "行が長すぎます（" + std::to_string(kMark5MaxLineBytes) + "バイトまで）");
+                where() + "行が長すぎます（" + std::to_string(kMark5MaxLineBytes) + "バイトまで）");
   }
   for (unsigned char c : line) {
     if (c < 0x20 || c == 0x7F) {
       char code[8];
       std::snprintf(code, sizeof code, "0x%02X", c);
       throw Error(errnum::kInvalidArgument,
-                  where + "制御文字（" + std::string(code) + "）があります");
+                  where() + "制御文字（" + std::string(code) + "）があります");
     }
   }
 }
@@ -172,8 +173,7 @@ void Mark5Import::Read_Text(const Mark5Source& source, const ImportHooks& hooks)
     for (size_t i = 1; i < lines.size(); ++i) {
       const int64_t line_no = static_cast<int64_t>(i) + 1;
       Step([&] {
-        const std::string where = Mark5Where(name, line_no);
-        CheckLine(where, lines[i]);
+        CheckLine(name, line_no, lines[i]);
         staging_->Stage(file, line_no, Mark5Fields(lines[i]));
       });
     }
