@@ -131,7 +131,7 @@ ApplicationFormResult ExecExcel(Database& db, ProgressPanel* progress, Applicati
         const int block = static_cast<int>(i) / kRows;
         const int row = kApplicationFormFirstRow + static_cast<int>(i) % kRows;
         s.SetText(row, block == 0 ? 2 : 7, events[i].Name);
-        s.SetText(row, block == 0 ? 4 : 9, events[i].Spec);
+        s.SetText(row, block == 0 ? 4 : 9, events[i].Kikaku);
       }
       excel::KeepAndSave(wb, {kApplicationFormSheet}, file);
       result.Written = true;
@@ -148,7 +148,7 @@ ApplicationFormResult ExecExcel(Database& db, ProgressPanel* progress, Applicati
     if (!result.Left.empty()) {
       std::string text = "記録公認申請書の種目欄は" + std::to_string(kApplicationFormPlaces) +
                          "種目までのため、次の種目は書き込まれていません。\r\n";
-      for (const ApplicationEvent& e : result.Left) text += "\r\n" + e.Name + "　" + e.Spec;
+      for (const ApplicationEvent& e : result.Left) text += "\r\n" + e.Name + "　" + e.Kikaku;
       MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
     }
     if (progress) {

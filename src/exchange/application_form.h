@@ -1,7 +1,7 @@
 #pragma once
 // The record application form (window Frm4090, headless side): the federation's form filled from
 // the applicant's details typed in the dialog, the competition properties and the events that
-// have a specification, written from the sheet "公認申請書" of the project's template workbook as
+// have a 規格, written from the sheet "公認申請書" of the project's template workbook as
 // an .xlsx workbook. The applicant's details are kept in the settings section Shinsei, and only
 // once a workbook has been written.
 
@@ -51,13 +51,13 @@ struct ApplicationMeet {
 // An event of the form: [部門名] and [種目名] joined, and [規格].
 struct ApplicationEvent {
   std::string Name;
-  std::string Spec;
+  std::string Kikaku;
 };
 
 // What a run of ExecExcel did.
 struct ApplicationFormResult {
   bool Written = false;
-  // The events with a specification that found no place on the form, in display order.
+  // The events with a 規格 that found no place on the form, in display order.
   std::vector<ApplicationEvent> Left;
 };
 
@@ -72,7 +72,7 @@ std::string txtDate_LostFocus(std::string_view text);
 std::string MeetDatesText(std::string_view first_day, std::string_view last_day);
 // GetMstProperty: the competition values and their check lines.
 ApplicationMeet GetMstProperty(Database& db);
-// The events with a non-empty specification, in display order.
+// The events with a non-empty 規格, in display order.
 std::vector<ApplicationEvent> FormEvents(Database& db);
 
 // ExecExcel: the texts are cleaned of line breaks (and so given back), the form is filled and

@@ -68,8 +68,8 @@ NansEntryLines NansEntryExport::Lines() {
         event_id_ = id;
         division_ = ev.Text(8);
         event_name_ = ev.Text(9);
-        if (const std::string spec = ev.Text(10); !spec.empty()) {
-          event_name_ += "(" + spec + ")";
+        if (const std::string kikaku = ev.Text(10); !kikaku.empty()) {
+          event_name_ += "(" + kikaku + ")";
         }
         sex_ = Frm9170::SexOf(division_).word;
         ev.Reset();

@@ -259,8 +259,8 @@ RankingOutputResult RankingOutput::OutputRanking(const fs::path& database) {
       s.time_display = static_cast<int>(ev.OptInt64(2).value_or(0));
       s.division_name = ev.Text(3);
       s.event_name = ev.Text(4);
-      s.specification = ev.Text(5);
-      if (s.specification == "0.84m") s.specification = "0.838m";
+      s.kikaku = ev.Text(5);
+      if (s.kikaku == "0.84m") s.kikaku = "0.838m";
       const auto master = static_cast<int32_t>(ev.OptInt64(6).value_or(0));
       std::string dates[3], starts[3], names[3];
       int units[3];

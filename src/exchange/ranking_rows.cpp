@@ -261,7 +261,7 @@ int64_t OutRec1(Database& db, const RankingOutputState& s, int round, std::vecto
         ImportRow row;
         Common(row, s);
         row[kColEvent] =
-            s.specification.empty() ? s.event_name : s.event_name + "(" + s.specification + ")";
+            s.kikaku.empty() ? s.event_name : s.event_name + "(" + s.kikaku + ")";
         row[kColMark] = Unchanged(r.mark);
         if (!r.wind_text.empty()) row[kColWind] = r.wind_text;
         row[kColAffiliation] = StartsWith(grade, "中")
@@ -282,7 +282,7 @@ int64_t OutRec1(Database& db, const RankingOutputState& s, int round, std::vecto
           out.push_back(std::move(row));
         } else {
           out.push_back(row);
-          row[kColEvent] = s.event_name + s.specification;
+          row[kColEvent] = s.event_name + s.kikaku;
           row[kColMark] = Unchanged(r.official);
           row[kColWind] = Unchanged(r.official_wind);
           row[kColGrade1] = GradeDigits(grade);

@@ -63,7 +63,7 @@ struct RankingOutputState {
   int time_display = 0;       // TimeDisplay
   std::string division_name;  // [部門名]
   std::string event_name;     // [種目名]
-  std::string specification;  // [規格], "0.84m" read as "0.838m"
+  std::string kikaku;         // [規格], "0.84m" read as "0.838m"
   std::string round_date;     // "MM/DD", or the first meet day
   std::string round_start_time;
   std::string round_name;

@@ -106,7 +106,7 @@ TEST_F(ApplicationFormTest, FillsEveryCellOfTheFormAndKeepsOnlyItsSheet) {
                {"D22", "県営陸上競技場"},
                {"J22", "331010"},
                {"D24", "2024年5月3日(金)～2024年5月4日(土)"},
-               // Events with a specification in display order, NULL and "" left out.
+               // Events with a 規格 in display order, NULL and "" left out.
                {"B27", "女子砲丸投"},
                {"D27", "4.000kg"},
                {"B28", "男子110mH"},

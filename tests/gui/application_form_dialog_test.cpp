@@ -124,7 +124,7 @@ TEST_F(ApplicationFormDialogTest, ChecksStopBeforeTheFileIsAskedFor) {
   } cases[] = {
       {"meet code of 7 digits",
        "UPDATE [マスタ_プロパティ] SET [値] = '2433012' WHERE [プロパティ名] = '大会コード'", 1, 0},
-      {"a throw without its specification, the warning answered abort",
+      {"a throw without its 規格, the warning answered abort",
        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類])"
        " VALUES (99, '一般男子', '砲丸投', 2)",
        0, 1},

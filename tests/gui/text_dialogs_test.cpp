@@ -158,7 +158,7 @@ TEST_F(TextDialogs, CsvExportOpensOnTheResultsAndWritesTheChosenKind) {
   EXPECT_EQ(d.ctlProgress1->ProgressBar1->value(), 100);
   EXPECT_TRUE(d.cmdOpen->isEnabled());
 
-  // The start lists: the result options off, the specification still offered.
+  // The start lists: the result options off, the 規格 choice still offered.
   d.chkSogo->setChecked(true);
   d.optSelect1->click();
   EXPECT_EQ(d.Tag, "1");
