@@ -91,7 +91,8 @@ QString Name(const QWidget* w) {
 
 // Sends Enter to `from` with the focus on it and gives the buttons of `d` that it pressed. A
 // pressed button is stopped before its click reaches the dialog: nothing of its work runs.
-std::string EnterOn(QDialog& d, QWidget* from) {
+// Buttons are reached with Tab; the other controls as by a click unless `reason` says otherwise.
+std::string EnterOn(QDialog& d, QWidget* from, Qt::FocusReason reason = Qt::MouseFocusReason) {
   QStringList pressed;
   std::vector<QMetaObject::Connection> links;
   const QList<QPushButton*> buttons = d.findChildren<QPushButton*>();
@@ -101,9 +102,9 @@ std::string EnterOn(QDialog& d, QWidget* from) {
       b->blockSignals(true);
     }));
   }
-  // Buttons are reached with Tab; the other controls as by a click (an editable combo box
-  // reached with Tab has its text selected, and Qt's first Enter only accepts that text).
-  from->setFocus(qobject_cast<QPushButton*>(from) ? Qt::TabFocusReason : Qt::MouseFocusReason);
+  // Reached anew: a control that already has the focus would not see the new reason.
+  if (QWidget* had = QApplication::focusWidget()) had->clearFocus();
+  from->setFocus(qobject_cast<QPushButton*>(from) ? Qt::TabFocusReason : reason);
   Settle();
   EXPECT_EQ(QApplication::focusWidget(), from) << Name(from).toStdString();
   SendKey(from, Qt::Key_Return);
@@ -171,6 +172,13 @@ class EnterKey : public ::testing::Test {
       for (const char* k : c.keep_enter) keeps = keeps || w->objectName() == k;
       EXPECT_EQ(EnterOn(*d, w), keeps ? "" : c.default_button)
           << "Enter in " << Name(w).toStdString();
+      // Reached with Tab, an editable combo box has its text selected: the first Enter is still
+      // the dialog's, not the completer's.
+      auto* combo = qobject_cast<QComboBox*>(w);
+      if (combo && combo->isEditable()) {
+        EXPECT_EQ(EnterOn(*d, w, Qt::TabFocusReason), keeps ? "" : c.default_button)
+            << "Enter in " << Name(w).toStdString() << " reached with Tab";
+      }
     }
     // The dialog is still there: no button's work ran.
     EXPECT_TRUE(d->isVisible());
@@ -270,6 +278,79 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne) {
       {"Frm9340", Make<Frm9340>(nullptr), "cmdSend", {"txtBlock"}},
   };
   for (const DialogCase& c : cases) Walk(c);
+}
+
+// An editable combo box reached with Tab has its text selected: Escape still cancels the dialog,
+// and with its list open Enter chooses the item and leaves the dialog open.
+TEST_F(EnterKey, EditableComboReachedWithTab) {
+  ryvale::Database& d = db();
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+    const char* combo;  // its name, or its place among the dialog's combo boxes
+  };
+  const std::vector<Case> cases = {
+      {"Frm2010", Make<Frm2010>(std::ref(d), int32_t{1}), "cboBumon"},
+      {"Frm3100", Make<Frm3100>(std::ref(d)), "txtBiko1"},
+      {"Frm9350", Make<Frm9350>(std::ref(d)), "cboCategory"},
+      {"Frm4050", Make<Frm4050>(std::ref(d), std::function<void()>()), "2"},
+  };
+  const auto open = [](const Case& c) {
+    std::unique_ptr<QDialog> dialog = c.make();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    Settle();
+    return dialog;
+  };
+  const auto find = [](QDialog& dialog, const char* name) {
+    const QList<QComboBox*> all = dialog.findChildren<QComboBox*>();
+    bool number = false;
+    const int at = QString(name).toInt(&number);
+    QComboBox* combo = number ? all.value(at) : dialog.findChild<QComboBox*>(name);
+    if (combo) {
+      if (QWidget* had = QApplication::focusWidget()) had->clearFocus();
+      combo->setFocus(Qt::TabFocusReason);
+      Settle();
+    }
+    return combo;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::unique_ptr<QDialog> dialog = open(c);
+      QComboBox* combo = find(*dialog, c.combo);
+      ASSERT_NE(combo, nullptr);
+      ASSERT_TRUE(combo->lineEdit()->hasSelectedText());
+      SendKey(QApplication::focusWidget(), Qt::Key_Escape);
+      Settle();
+      EXPECT_FALSE(dialog->isVisible());
+      EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
+    {
+      std::unique_ptr<QDialog> dialog = open(c);
+      QComboBox* combo = find(*dialog, c.combo);
+      ASSERT_NE(combo, nullptr);
+      ASSERT_GE(combo->count(), 1);
+      combo->showPopup();
+      Settle();
+      ASSERT_TRUE(combo->view()->isVisible());
+      const int last = combo->count() - 1;
+      combo->view()->setCurrentIndex(combo->model()->index(last, combo->modelColumn()));
+      bool pressed = false;
+      for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        QObject::connect(b, &QAbstractButton::pressed, [b, &pressed] {
+          pressed = true;
+          b->blockSignals(true);
+        });
+      }
+      SendKey(QApplication::focusWidget(), Qt::Key_Return);
+      Settle();
+      EXPECT_FALSE(pressed);
+      EXPECT_FALSE(combo->view()->isVisible());
+      EXPECT_EQ(combo->currentText(), combo->itemText(last));
+      EXPECT_TRUE(dialog->isVisible());
+    }
+  }
 }
 
 // The message boxes: Enter presses the focused button, or the first one when the operator has

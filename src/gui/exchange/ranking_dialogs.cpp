@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "exchange/ranking_matching.h"
+#include "gui/core/combo_keys.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
 #include "gui/exchange/import_window.h"
@@ -64,11 +65,13 @@ Frm9350::Frm9350(ryvale::Database& db, QWidget* owner)
   cboDate = new QComboBox(this);
   cboDate->setObjectName("cboDate");
   cboDate->setEditable(true);
+  ryvale::gui::PassEnterToDialog(cboDate);
   cboDate->setInsertPolicy(QComboBox::NoInsert);
   cmdSelEvents = Button(this, "cmdSelEvents", "種目選択");
   cboCategory = new QComboBox(this);
   cboCategory->setObjectName("cboCategory");
   cboCategory->setEditable(true);
+  ryvale::gui::PassEnterToDialog(cboCategory);
   cboCategory->setInsertPolicy(QComboBox::NoInsert);
   chkKoko = new QCheckBox(QString::fromUtf8("4ケタナンバーは高校生"), this);
   chkKoko->setObjectName("chkKoko");

@@ -13,6 +13,7 @@
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/text_utils.h"
+#include "gui/core/combo_keys.h"
 #include "gui/setup/dialog_style.h"
 #include "maintenance/bulk_time_tools.h"
 #include "views/time_table_view.h"
@@ -35,6 +36,7 @@ QHBoxLayout* Buttons(QPushButton* ok, QPushButton* cancel) {
 QComboBox* MaskedCombo(QWidget* parent, std::function<std::string(std::string_view)> mask) {
   auto* box = new QComboBox(parent);
   box->setEditable(true);
+  ryvale::gui::PassEnterToDialog(box);
   box->setInsertPolicy(QComboBox::NoInsert);
   QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box,
                    [box, mask] { box->setEditText(Q(mask(S(box->currentText())))); });

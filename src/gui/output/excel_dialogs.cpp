@@ -11,6 +11,7 @@
 
 #include "core/properties.h"
 #include "core/selection_helpers.h"
+#include "gui/core/combo_keys.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
@@ -210,6 +211,7 @@ Frm3100::Frm3100(Database& db, QWidget* owner) : OutputDialog("Frm3100", db, 720
     auto* box = new QComboBox(fra);
     box->setObjectName(("txtBiko" + std::to_string(k + 1)).c_str());
     box->setEditable(true);
+    ryvale::gui::PassEnterToDialog(box);
     for (const char* item : lists[static_cast<size_t>(k)]) box->addItem(Q(item));
     box->setEditText(QString::fromStdString(defaults.remarks[static_cast<size_t>(k)]));
     box->setGeometry(TwipsRect(720, 660 + 345 * k, 6120, 315));

@@ -19,6 +19,7 @@
 #include "core/office_probes.h"
 #include "core/prompter.h"
 #include "core/selection_helpers.h"
+#include "gui/core/combo_keys.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
@@ -466,6 +467,7 @@ Frm9320::Frm9320(Database& db, QWidget* owner, output::AffiliationWriters* write
   cboTeam = new QComboBox(this);
   cboTeam->setObjectName("cboTeam");
   cboTeam->setEditable(true);
+  PassEnterToDialog(cboTeam);
   cboTeam->setInsertPolicy(QComboBox::NoInsert);
   cboTeam->setGeometry(TwipsRect(1200, 120, 3615, 360));
   lblShozoku->setBuddy(cboTeam);

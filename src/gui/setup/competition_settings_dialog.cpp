@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "gui/core/combo_keys.h"
 #include "gui/core/folder_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/setup/byte_limit_validator.h"
@@ -178,6 +179,7 @@ Frm0020::Frm0020(ryvale::Database& db, QWidget* owner)
         cboProperty->setObjectName("cboProperty(0)");
         cboProperty->setProperty("tag", Q(k.key));
         cboProperty->setEditable(true);
+        ryvale::gui::PassEnterToDialog(cboProperty);
         cboProperty->setInsertPolicy(QComboBox::NoInsert);
         cboProperty->setGeometry(geometry);
         // Set_cboProperty

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QVariant>
 
+#include "gui/core/combo_keys.h"
 #include "gui/core/folder_dialog.h"
 #include "gui/core/twips.h"
 #include "gui/setup/byte_limit_validator.h"
@@ -90,6 +91,7 @@ QComboBox* FreeTextCombo(QWidget* parent, const QString& name, QRect twips, int 
   auto* combo = new QComboBox(parent);
   combo->setObjectName(name);
   combo->setEditable(true);
+  ryvale::gui::PassEnterToDialog(combo);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
   combo->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
@@ -421,20 +423,6 @@ bool Frm2010::eventFilter(QObject* watched, QEvent* event) {
   if (!box) return QDialog::eventFilter(watched, event);
   const bool in_combo = qobject_cast<QComboBox*>(box->parentWidget()) != nullptr;
   switch (event->type()) {
-    case QEvent::KeyPress: {
-      // An editable combo box keeps Enter and Esc to itself; here they are the dialog's OK and
-      // Cancel, as in every other box.
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (in_combo && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        cmdOK->click();
-        return true;
-      }
-      if (in_combo && key == Qt::Key_Escape) {
-        reject();
-        return true;
-      }
-      break;
-    }
     case QEvent::FocusIn:
       if (!in_combo) Mod0000::SelectAllText(box);
       break;
