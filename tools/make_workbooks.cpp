@@ -674,17 +674,17 @@ void ApplicationFormSheet(Book& book) {
   const Style head = Fill(With(S(9, "center"), kBox));
   for (const char* c : {"B", "G"}) {
     const std::string name = c;
-    const std::string spec = name == "B" ? "D" : "I";
+    const std::string kikaku_col = name == "B" ? "D" : "I";
     const std::string name_end = name == "B" ? "C" : "H";
-    const std::string spec_end = name == "B" ? "E" : "J";
+    const std::string kikaku_end = name == "B" ? "E" : "J";
     s.Merge(name + "26:" + name_end + "26", head);
     s.Text(name + "26", "種目", head);
-    s.Merge(spec + "26:" + spec_end + "26", head);
-    s.Text(spec + "26", "規格", head);
+    s.Merge(kikaku_col + "26:" + kikaku_end + "26", head);
+    s.Text(kikaku_col + "26", "規格", head);
     for (int r = 27; r <= 46; ++r) {
       const std::string n = std::to_string(r);
       s.Merge(name + n + ":" + name_end + n, Shrink(With(S(10, "left"), kBox)));
-      s.Merge(spec + n + ":" + spec_end + n, Shrink(With(S(10, "center"), kBox)));
+      s.Merge(kikaku_col + n + ":" + kikaku_end + n, Shrink(With(S(10, "center"), kBox)));
     }
   }
   s.Height(26, 26, 16);

@@ -54,13 +54,13 @@ class ApplicationFormTest : public ::testing::Test {
       db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", k, v);
     }
   }
-  // Events in display order; a null spec is stored as NULL.
+  // Events in display order; a null 規格 is stored as NULL.
   void Event(int order, const std::string& division, const std::string& name,
-             std::optional<std::string> spec) {
+             std::optional<std::string> kikaku) {
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類])"
         " VALUES (?, ?, ?, ?, 0)",
-        order, division, name, spec);
+        order, division, name, kikaku);
   }
   ApplicationFormResult Run(ApplicationFormTexts& texts, bool save = true) {
     return Frm4090::ExecExcel(db_, nullptr, texts, Frm4090::GetMstProperty(db_), out_, save);

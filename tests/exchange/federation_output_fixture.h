@@ -63,12 +63,12 @@ inline FederationMeetIds BuildFederationMeet(Database& db) {
     }
     return people[0];
   };
-  auto event = [&](int order, const char* div, const char* name, const char* spec, int kind,
+  auto event = [&](int order, const char* div, const char* name, const char* kikaku, int kind,
                    int wind, int display) {
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類],"
         " [風計測], [タイム表示], [使用マスタID]) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
-        order, div, name, spec ? std::optional<std::string>(spec) : std::nullopt, kind, wind,
+        order, div, name, kikaku ? std::optional<std::string>(kikaku) : std::nullopt, kind, wind,
         display);
     const int64_t id = db.LastInsertId();
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);

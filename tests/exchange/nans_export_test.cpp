@@ -23,8 +23,8 @@ class NansExportTest : public test::NansTest {
   }
   // An event without competitor master, so that the refresh before the export leaves the copies.
   int64_t Event(int kind, const std::string& division, const std::string& name,
-                const std::string& spec = "") {
-    const int64_t id = AddEvent(kind, false, division, name, spec);
+                const std::string& kikaku = "") {
+    const int64_t id = AddEvent(kind, false, division, name, kikaku);
     db_.Execute("UPDATE [マスタ_実施競技] SET [使用マスタID] = 0 WHERE [ID] = ?", id);
     return id;
   }
@@ -105,7 +105,7 @@ TEST_F(NansExportTest, OldFilesTakeRunnerReadingsFromTheMaster) {
 
 TEST_F(NansExportTest, SexWordAndLabelOfTheDivision) {
   struct Case {
-    std::string division, spec, sex, label;
+    std::string division, kikaku, sex, label;
   };
   const Case cases[] = {
       {"男女", "", "男", "男女100m"}, {"M", "", "男", "M100m"},
@@ -115,7 +115,7 @@ TEST_F(NansExportTest, SexWordAndLabelOfTheDivision) {
   for (const Case& c : cases) {
     db_.Execute("DELETE FROM [マスタ_実施競技]");
     db_.Execute("DELETE FROM [マスタ_エントリー]");
-    const int64_t ev = Event(0, c.division, "100m", c.spec);
+    const int64_t ev = Event(0, c.division, "100m", c.kikaku);
     db_.Execute(
         "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [競技者名]) VALUES "
         "(?, 0, 1, 1, '名')",

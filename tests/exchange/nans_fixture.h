@@ -30,13 +30,13 @@ class NansTest : public ImportTest {
   }
 
   int64_t AddEvent(int kind, bool wind = false, const std::string& division = "一般男子",
-                   const std::string& name = "100m", const std::string& spec = "") {
+                   const std::string& name = "100m", const std::string& kikaku = "") {
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類], "
         "[風計測], "
         "[使用マスタID], [組数0], [レーン数0], [組数2], [レーン数2]) VALUES ((SELECT "
         "IFNULL(MAX([表示順]), 0) + 1 FROM [マスタ_実施競技]), ?, ?, ?, ?, ?, ?, 2, 8, 1, 8)",
-        division, name, spec, kind, wind, kMaster);
+        division, name, kikaku, kind, wind, kMaster);
     const int64_t id = db_.LastInsertId();
     db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
     return id;

@@ -29,12 +29,12 @@ struct RoundSpec {
 
 // An event with rounds 0 to 2 as given; returns its ID.
 inline int64_t AddEvent(Database& db, int order, const char* division, const char* name,
-                        const char* spec, int kind, bool wind, int display, RoundSpec r0 = {},
+                        const char* kikaku, int kind, bool wind, int display, RoundSpec r0 = {},
                         RoundSpec r1 = {}, RoundSpec r2 = {}, int64_t master = 0) {
   db.Execute(
       "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [規格], [種目種類], [風計測],"
       " [タイム表示], [使用マスタID]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      order, division, name, T(spec), kind, wind, display, master);
+      order, division, name, T(kikaku), kind, wind, display, master);
   const int64_t id = db.LastInsertId();
   db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
   const RoundSpec rounds[3] = {r0, r1, r2};

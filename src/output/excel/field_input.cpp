@@ -105,8 +105,8 @@ InputLayout LayoutFor(int sheet_choice, const std::string& event_name) {
 std::string BaseTitle(const std::string& division, const std::string& name,
                       const std::string& kikaku) {
   std::string title = Trim(division + " " + name);
-  const std::string spec = Trim(kikaku);
-  if (!spec.empty()) title += "(" + spec + ")";
+  const std::string shown = Trim(kikaku);
+  if (!shown.empty()) title += "(" + shown + ")";
   return title;
 }
 

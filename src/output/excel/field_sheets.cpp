@@ -178,8 +178,8 @@ int SheetKind(const std::string& event_name, bool wind_measured, int sheet_choic
 std::string EventTitle(const std::string& division, const std::string& name,
                        const std::string& kikaku) {
   std::string title = Trim(division + " " + name);
-  const std::string spec = Trim(kikaku);
-  if (!spec.empty()) title += "(" + spec + ")";
+  const std::string shown = Trim(kikaku);
+  if (!shown.empty()) title += "(" + shown + ")";
   return title;
 }
 

@@ -112,7 +112,7 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
                                     " AND IFNULL([日付], '') = ?" + kRunningOrder);
           st.BindAll(day);
           struct Line {
-            std::string division, name, spec, round_name, heats, qualification, start, call;
+            std::string division, name, kikaku, round_name, heats, qualification, start, call;
           };
           std::vector<Line> lines;
           while (st.Step()) {
@@ -135,7 +135,7 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
             ReplaceInRow(s, row, "<順序番号>", std::to_string(i + 1));
             ReplaceInRow(s, row, "<部門>", l.division);
             ReplaceInRow(s, row, "<種目>", l.name);
-            ReplaceInRow(s, row, "<規格>", l.spec);
+            ReplaceInRow(s, row, "<規格>", l.kikaku);
             ReplaceInRow(s, row, "<ラウンド>", l.round_name);
             if (track) {
               ReplaceInRow(s, row, "<組数>", l.heats);
@@ -204,7 +204,7 @@ bool OutputWind(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
                                   " AND IFNULL([日付], '') = ?" + kRunningOrder);
         st.BindAll(day);
         struct Round {
-          std::string division, name, spec, round_name, start;
+          std::string division, name, kikaku, round_name, start;
           int heats;
         };
         std::vector<Round> rounds;
@@ -223,7 +223,7 @@ bool OutputWind(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
             ReplaceInRow(s, row, "<D1>", "");
             ReplaceInRow(s, row, "<部門>", head ? r.division : "");
             ReplaceInRow(s, row, "<種目>", head ? r.name : "");
-            ReplaceInRow(s, row, "<規格>", head ? r.spec : "");
+            ReplaceInRow(s, row, "<規格>", head ? r.kikaku : "");
             ReplaceInRow(s, row, "<ラウンド>", head ? r.round_name : "");
             ReplaceInRow(s, row, "<組>", std::to_string(heat));
             ReplaceInRow(s, row, "<開始時刻>", head ? r.start : "");
