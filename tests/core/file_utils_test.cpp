@@ -18,6 +18,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 

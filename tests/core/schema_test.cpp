@@ -15,6 +15,7 @@
 #include "core/error.h"
 #include "core/schema_limits.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace ryvale::schema {
 namespace {

@@ -18,6 +18,7 @@
 #include "output/printed_pages.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace ryvale::exchange {
 namespace {

@@ -24,6 +24,7 @@
 #include "exchange/federation_output_fixture.h"
 #include "exchange/import_fixture.h"
 #include "office/xlsx/workbook.h"
+#include "support/build_paths.h"
 
 namespace ryvale::exchange {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/selection_helpers.h"
 #include "exchange/nans_fixture.h"
 #include "office/xlsx/workbook.h"
+#include "support/build_paths.h"
 
 namespace ryvale::exchange {
 namespace {

@@ -20,6 +20,7 @@
 #include "ranking/checks_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace {
 

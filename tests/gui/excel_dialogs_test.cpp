@@ -29,6 +29,7 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
+#include "support/build_paths.h"
 
 namespace {
 

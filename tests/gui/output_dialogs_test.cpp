@@ -32,6 +32,7 @@
 #include "output/programme_dialog_model.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace {
 

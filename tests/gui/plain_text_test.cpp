@@ -14,6 +14,7 @@
 #include "gui/core/progress_widget.h"
 #include "gui/core/qt_prompter.h"
 #include "gui/window_test_support.h"
+#include "support/build_paths.h"
 
 namespace {
 

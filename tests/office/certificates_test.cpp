@@ -17,6 +17,7 @@
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "output/output_fixture.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

@@ -15,6 +15,7 @@
 #include "office/word_html_converter.h"
 #include "office/word_html_styles.h"
 #include "support/xml_check.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "office/xlsx/number_format.h"
 #include "office/xlsx/workbook.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace ryvale::xlsx {
 namespace {

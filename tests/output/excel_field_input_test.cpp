@@ -14,6 +14,7 @@
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
 #include "output/output_fixture.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

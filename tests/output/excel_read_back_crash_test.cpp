@@ -20,6 +20,7 @@
 #include "output/excel/field_input.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/build_paths.h"
 
 namespace ryvale {
 namespace {

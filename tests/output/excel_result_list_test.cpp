@@ -16,6 +16,7 @@
 #include "output/excel/result_list.h"
 #include "output/output_fixture.h"
 #include "output/printed_pages.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

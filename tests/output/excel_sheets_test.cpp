@@ -14,6 +14,7 @@
 #include "output/excel/time_table_sheets.h"
 #include "output/output_fixture.h"
 #include "output/printed_pages.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "output/excel/field_input.h"
 #include "output/excel/field_sheets.h"
 #include "output/excel/order_sheets.h"
+#include "support/build_paths.h"
 
 namespace ryvale::excel {
 namespace {

@@ -12,6 +12,7 @@
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web_meet.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {

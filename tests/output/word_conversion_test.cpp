@@ -20,6 +20,7 @@
 #include "output/word_affiliation.h"
 #include "output/word_programme.h"
 #include "ranking/ranking_wiring.h"
+#include "support/build_paths.h"
 
 namespace ryvale::test {
 namespace {
