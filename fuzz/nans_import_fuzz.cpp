@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       last = l.number;
     }
   } catch (const NansLineError& e) {
-    IMPORT_FUZZ_CHECK(e.line >= 1, "a refused file names no line");
+    // Only a UTF-8 file is refused as a whole, without a line.
+    IMPORT_FUZZ_CHECK(e.line >= 1 || e.why == kUtf8FileError, "a refused file names no line");
   }
 
   Database& db = Competition();
