@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // Well-formed UTF-8 with a character beyond ASCII, or a byte order mark, is refused as UTF-8,
   // and nothing else is.
-  bool utf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
-  if (!utf8) {
+  bool is_utf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (!is_utf8) {
     bool wide = false, valid = true;
     for (size_t i = 0; i < bytes.size() && valid;) {
       char32_t cp = 0;
@@ -60,20 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       wide = wide || len > 1;
       i += len;
     }
-    utf8 = valid && wide;
+    is_utf8 = valid && wide;
   }
   std::vector<std::string> lines;
   try {
     lines = ReadCp932Lines(bytes);
   } catch (const LineRefusal& e) {
-    IMPORT_FUZZ_CHECK(utf8 == (e.line == 0 && e.why == kUtf8FileError),
+    IMPORT_FUZZ_CHECK(is_utf8 == (e.line == 0 && e.why == kUtf8FileError),
                       "a UTF-8 file taken, or another refused as UTF-8");
     return 0;  // refused whole: not Shift-JIS
   } catch (const Error&) {
-    IMPORT_FUZZ_CHECK(!utf8, "a UTF-8 file refused for another reason");
+    IMPORT_FUZZ_CHECK(!is_utf8, "a UTF-8 file refused for another reason");
     return 0;
   }
-  IMPORT_FUZZ_CHECK(!utf8, "a UTF-8 file read");
+  IMPORT_FUZZ_CHECK(!is_utf8, "a UTF-8 file read");
   for (const std::string& line : lines) {
     IMPORT_FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
     std::string joined;
