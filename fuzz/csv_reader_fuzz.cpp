@@ -1,6 +1,6 @@
-// The CSV import's reader: any bytes are read into lines or refused whole; the fields of a line
-// join back to it; the layout is 1 or 2; the same lines with LF, CR LF or lone CR ends stage the
-// same rows, one per line, numbered from 1.
+// The CSV import's reader: any bytes are read into lines or refused whole (UTF-8 as UTF-8); the
+// fields of a line join back to it; the layout is 1 or 2; the same lines with LF, CR LF or lone
+// CR ends stage the same rows, one per line, numbered from 1.
 
 #include <optional>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "core/cp932.h"
 #include "core/error.h"
+#include "core/utf8.h"
 #include "exchange/csv_import.h"
 #include "exchange/import_staging.h"
 #include "import_fuzz_support.h"
@@ -47,12 +48,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale::exchange;
   fuzz_import::SetUpOnce();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // Well-formed UTF-8 with a character beyond ASCII, or a byte order mark, is refused as UTF-8,
+  // and nothing else is.
+  bool is_utf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (!is_utf8) {
+    bool wide = false, valid = true;
+    for (size_t i = 0; i < bytes.size() && valid;) {
+      char32_t cp = 0;
+      const size_t len = utf8::Sequence(bytes, i, cp);
+      valid = len > 0;
+      wide = wide || len > 1;
+      i += len;
+    }
+    is_utf8 = valid && wide;
+  }
   std::vector<std::string> lines;
   try {
     lines = ReadCp932Lines(bytes);
-  } catch (const Error&) {
+  } catch (const LineRefusal& e) {
+    IMPORT_FUZZ_CHECK(is_utf8 == (e.line == 0 && e.why == kUtf8FileError),
+                      "a UTF-8 file taken, or another refused as UTF-8");
     return 0;  // refused whole: not Shift-JIS
+  } catch (const Error&) {
+    IMPORT_FUZZ_CHECK(!is_utf8, "a UTF-8 file refused for another reason");
+    return 0;
   }
+  IMPORT_FUZZ_CHECK(!is_utf8, "a UTF-8 file read");
   for (const std::string& line : lines) {
     IMPORT_FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
     std::string joined;

@@ -11,6 +11,7 @@
 
 #include "core/database.h"
 #include "core/schema.h"
+#include "exchange/import_staging.h"
 #include "exchange/nans_import.h"
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
@@ -111,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       last = l.number;
     }
   } catch (const NansLineError& e) {
-    IMPORT_FUZZ_CHECK(e.line >= 1, "a refused file names no line");
+    // Only a UTF-8 file is refused as a whole, without a line.
+    IMPORT_FUZZ_CHECK(e.line >= 1 || e.why == exchange::kUtf8FileError,
+                      "a refused file names no line");
   }
 
   Database& db = Competition();

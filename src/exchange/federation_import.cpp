@@ -8,6 +8,7 @@
 #include "core/entry_slots.h"
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
@@ -351,26 +352,42 @@ void FederationImport::Read_CSV(Cp932LineReader& reader, int kind) {
   tx.Commit();
 }
 
-void FederationImport::Update_Property(int kind) {
+void FederationImport::Update_Property_Sub(const std::string& name, const std::string& value) {
+  // A property that cannot be written keeps its value.
+  try {
+    Transaction sp(db_);
+    const OptText v = NullIfEmpty(value);
+    if (db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", v, name) ==
+        0) {
+      db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, v);
+    }
+    sp.Commit();
+  } catch (const std::exception&) {
+  }
+}
+
+void FederationImport::Update_FixedProperties() {
+  TraceScope trace("Frm9450.Update_Property");
+  auto put = [&](const std::string& name, const std::string& value) {
+    Update_Property_Sub(name, value);
+  };
+  put("集計除外部門", "オープン");
+  put("第1ラウンド呼称", "予選");
+  put("第2ラウンド呼称", "準決勝");
+  put("第3ラウンド呼称", "決勝");
+  put("入賞順位", "8");
+}
+
+void FederationImport::Update_Property(int kind, int64_t row) {
   TraceScope trace("Frm9450.Update_Property");
   Statement st = staging_.db().Prepare(
       "SELECT [競技会名], [競技会コード], [競技場], [競技場コード],"
       " [開催都道府県], [開催年], [開催期間] FROM " +
-      Q(FederationStagingTable(kind)) + " ORDER BY [ID] LIMIT 1");
+      Q(FederationStagingTable(kind)) + " WHERE [ID] = ?");
+  st.BindAll(row);
   if (!st.Step()) return;
   auto put = [&](const std::string& name, const std::string& value) {
-    // Update_Property_Sub: a property that cannot be written keeps its value.
-    try {
-      Transaction sp(db_);
-      const OptText v = NullIfEmpty(value);
-      if (db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", v,
-                      name) == 0) {
-        db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
-                    v);
-      }
-      sp.Commit();
-    } catch (const std::exception&) {
-    }
+    Update_Property_Sub(name, value);
   };
   put("競技会名", st.Text(0));
   put("大会コード", st.Text(1));
@@ -381,11 +398,6 @@ void FederationImport::Update_Property(int kind) {
   std::vector<std::string> parts = SplitBlanks(Pick_Num(st.Text(6)));
   put("期日1", parts.size() >= 2 ? year + "/" + TwoWide(parts[0]) + "/" + TwoWide(parts[1]) : "");
   put("期日2", parts.size() == 4 ? year + "/" + TwoWide(parts[2]) + "/" + TwoWide(parts[3]) : "");
-  put("集計除外部門", "オープン");
-  put("第1ラウンド呼称", "予選");
-  put("第2ラウンド呼称", "準決勝");
-  put("第3ラウンド呼称", "決勝");
-  put("入賞順位", "8");
 }
 
 void FederationImport::Add_Shumoku(int kind) {
@@ -564,6 +576,7 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
   EventReader events_read(db_);
   HeatPositions positions;
   std::vector<std::pair<int64_t, int>> to_rank;
+  first_accepted_.reset();
   std::string prev_cls, prev_ev, prev_round;
   bool started = false;
   ImportEvent e;
@@ -610,7 +623,11 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
                    kind,
                    heat,
                    lane};
+      const size_t errors_before = error_text_.size();
       GuardedKindRow(r.id, e.kind, c, r, kFedRows);
+      if (error_text_.size() == errors_before && (!first_accepted_ || r.id < *first_accepted_)) {
+        first_accepted_ = r.id;
+      }
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));
@@ -664,12 +681,25 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       } else {
         Read_CSV(files[i].second, kind);
       }
-      if (!properties_written) {
-        Update_Property(kind);
-        properties_written = true;
-      }
+      if (!properties_written) Update_FixedProperties();
       Add_Shumoku(kind);
       Update_Entry(kind, hooks);
+      // A file none of whose rows was taken is no file of a meet: the run keeps nothing.
+      if (!first_accepted_) {
+        const std::string name = i < paths.size() ? paths[i].filename().string()
+                                                  : "陸連申請データ(" +
+                                                        Get_KindName(FederationKindCode(kind)) +
+                                                        ")";
+        MsgBox(name + " に取り込める行がありません。\r\n" + kFederationNothingImported,
+               MsgButtons::kOk, MsgIcon::kExclamation, kFederationImportCaption);
+        return false;
+      }
+      // The meet's properties come from a row the run took, not from whatever the file begins
+      // with.
+      if (!properties_written) {
+        Update_Property(kind, *first_accepted_);
+        properties_written = true;
+      }
     }
     counters_.Raise(db_, matcher_->ChangedMasters());
     // A step that failed and was passed over (the ranking of a round, say) leaves the run

@@ -6,12 +6,14 @@
 //
 // A run writes everything in one transaction: it completes or changes nothing, and it commits
 // only when every step succeeded. Row errors skip their row and are collected in
-// ImportErrorText.
+// ImportErrorText. The meet's properties come from the first row the run took; a file of which
+// no row is taken (only its header, or rows all refused) is told and the run keeps nothing.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,9 @@
 #include "exchange/import_support.h"
 
 namespace ryvale::exchange {
+
+inline constexpr const char* kFederationImportCaption = "陸連申請データ取込";
+inline constexpr const char* kFederationNothingImported = "データは取り込まれていません。";
 
 class CompetitorMatcher;
 
@@ -72,7 +77,10 @@ class FederationImport {
   // The steps of one file (inside a run's transaction).
   void Read_CSV(std::string_view bytes, int kind);
   void Read_CSV(Cp932LineReader& reader, int kind);
-  void Update_Property(int kind);
+  // The meet's properties from the staged row of the kind with this [ID].
+  void Update_Property(int kind, int64_t row);
+  // The properties every run sets: the division left out of the ranking, round names, places.
+  void Update_FixedProperties();
   void Add_Shumoku(int kind);
   void Update_Entry(int kind, const ImportHooks& hooks);
 
@@ -80,9 +88,13 @@ class FederationImport {
   bool RunFiles(const std::vector<std::pair<int, std::string>>& files,
                 const std::vector<std::filesystem::path>& paths, const ImportHooks& hooks);
 
+  void Update_Property_Sub(const std::string& name, const std::string& value);
+
   Database& db_;
   StagingDb staging_;
   std::string error_text_;
+  // The first staged row the last Update_Entry took without a row error.
+  std::optional<int64_t> first_accepted_;
   RunCounters counters_;
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;

@@ -10,6 +10,7 @@
 #include "core/cp932.h"
 #include "core/error.h"
 #include "core/text_utils.h"
+#include "core/utf8.h"
 #include "exchange/federation_format.h"
 
 namespace ryvale::exchange {
@@ -65,9 +66,52 @@ namespace {
 
 constexpr size_t kBlockBytes = 64 * 1024;
 
-[[noreturn]] void RefuseLine(size_t line_no, const std::string& why) {
-  throw Error(errnum::kInvalidArgument, std::to_string(line_no) + "行目" + why);
+// `joined` follows "<n>行目" in the message the imports show; `why` stands alone.
+[[noreturn]] void RefuseLine(size_t line_no, const std::string& joined, const std::string& why) {
+  throw LineRefusal(line_no, why, std::to_string(line_no) + "行目" + joined);
 }
+
+// Checks a text for UTF-8 a block at a time, by the program's one UTF-8 rule: a byte order mark,
+// or only well-formed sequences with at least one beyond ASCII. CP932 text with kanji is never
+// well-formed UTF-8.
+class Utf8Sniffer {
+ public:
+  void Feed(std::string_view bytes) {
+    if (at_start_ && !bytes.empty()) {
+      at_start_ = false;
+      bom_ = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    }
+    if (Settled()) return;
+    std::string joined;
+    if (!carry_.empty()) {
+      joined = carry_ + std::string(bytes);
+      bytes = joined;
+    }
+    carry_.clear();
+    for (size_t i = 0; i < bytes.size();) {
+      char32_t cp = 0;
+      const size_t len = utf8::Sequence(bytes, i, cp);
+      if (len == 0) {
+        // A sequence cut by the end of the block is judged with the next one.
+        if (bytes.size() - i < 4) {
+          carry_ = std::string(bytes.substr(i));
+        } else {
+          valid_ = false;
+        }
+        return;
+      }
+      wide_ = wide_ || len > 1;
+      i += len;
+    }
+  }
+  // Once the whole text has been fed.
+  bool Utf8() const { return bom_ || (valid_ && carry_.empty() && wide_); }
+  bool Settled() const { return bom_ || !valid_; }
+
+ private:
+  bool at_start_ = true, bom_ = false, valid_ = true, wide_ = false;
+  std::string carry_;  // the start of a sequence the block ended in
+};
 
 }  // namespace
 
@@ -94,7 +138,24 @@ bool Cp932LineReader::Fill() {
   return !window_.empty();
 }
 
+void Cp932LineReader::RefuseUtf8() {
+  sniffed_ = true;
+  Utf8Sniffer sniff;
+  if (file_) {
+    std::ifstream in(path_, std::ios::binary);
+    std::string block(kBlockBytes, '\0');
+    while (in && !sniff.Settled()) {
+      in.read(block.data(), static_cast<std::streamsize>(block.size()));
+      sniff.Feed(std::string_view(block.data(), static_cast<size_t>(in.gcount())));
+    }
+  } else {
+    sniff.Feed(window_);
+  }
+  if (sniff.Utf8()) throw LineRefusal(0, kUtf8FileError, kUtf8FileError);
+}
+
 bool Cp932LineReader::Next(std::string& line) {
+  if (!sniffed_) RefuseUtf8();
   // A lead byte of a double-byte character is never CR or LF, and a trail byte never is either,
   // so a plain byte scan finds the line ends.
   if (skip_lf_) {
@@ -115,8 +176,8 @@ bool Cp932LineReader::Next(std::string& line) {
     const size_t end = window_.find_first_of("\r\n");
     const size_t take = end == std::string_view::npos ? window_.size() : end;
     if (pending_.size() + take > kMaxLineBytes) {
-      RefuseLine(line_no_ + 1,
-                 "が長すぎます。1行は" + std::to_string(kMaxLineBytes) + "バイトまでです。");
+      const std::string limit = "1行は" + std::to_string(kMaxLineBytes) + "バイトまでです。";
+      RefuseLine(line_no_ + 1, "が長すぎます。" + limit, "行が長すぎます。" + limit);
     }
     if (end == std::string_view::npos) {
       pending_.append(window_);
@@ -137,7 +198,8 @@ bool Cp932LineReader::Next(std::string& line) {
   try {
     line = cp932::Decode(raw);
   } catch (const EncodingError&) {
-    RefuseLine(line_no_, "にShift-JISとして読めない文字があります。");
+    RefuseLine(line_no_, "にShift-JISとして読めない文字があります。",
+               "Shift-JISとして読めない文字があります。");
   }
   return true;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/error.h"
 
 namespace ryvale::exchange {
 
@@ -27,10 +28,25 @@ namespace ryvale::exchange {
 // be no file of ours, and it is refused with its number before it is held whole in memory.
 inline constexpr size_t kMaxLineBytes = 32 * 1024;
 
+// A text the line reader refuses. `line` is the line (1-based), 0 when the whole text is refused;
+// `why` stands as a sentence of its own. what() is "<n>行目" joined to the reason, or `why`.
+class LineRefusal : public Error {
+ public:
+  LineRefusal(size_t line, std::string why, const std::string& text)
+      : Error(errnum::kInvalidArgument, text), line(line), why(std::move(why)) {}
+  size_t line;
+  std::string why;
+};
+
+inline constexpr const char* kUtf8FileError =
+    "UTF-8で保存されたファイルです。Shift-JISで保存したファイルを指定してください。";
+
 // Reads CP932 text one line at a time, as UTF-8: CR LF, a lone CR and a lone LF each end a line;
 // a final line end adds no empty line. A line that is not CP932, or is longer than
-// kMaxLineBytes, refuses the whole text with an Error naming the line (1-based). A file is read
-// in blocks, never whole.
+// kMaxLineBytes, refuses the whole text with a LineRefusal naming the line. A text that is
+// UTF-8 (a byte order mark, or valid UTF-8 with a character beyond ASCII) is refused before its
+// first line: much of it would decode as CP932 all the same, as mojibake. A file is read in
+// blocks, never whole.
 class Cp932LineReader {
  public:
   explicit Cp932LineReader(std::string_view bytes);
@@ -47,6 +63,9 @@ class Cp932LineReader {
  private:
   // More bytes into the window; false at the end of the input.
   bool Fill();
+  // Refuses a text that is UTF-8; a file is read once through for it, in blocks.
+  void RefuseUtf8();
+  bool sniffed_ = false;
   std::string_view window_;  // the unread bytes at hand
   std::unique_ptr<std::ifstream> file_;
   std::filesystem::path path_;

@@ -41,8 +41,8 @@ constexpr StandardRow kStandardCodes[] = {
     {"20000mw", kAnySex, "", "063"},   {"30000mw", kAnySex, "", "064"},
     {"50000mw", kAnySex, "", "065"},   {"走高跳", kAnySex, "", "071"},
     {"棒高跳", kAnySex, "", "072"},    {"走幅跳", kAnySex, "", "073"},
-    {"三段跳", kAnySex, "", "074"},    {"4×100mr", kAnySex, "", "601"},
-    {"4×200mr", kAnySex, "", "602"},   {"4×400mr", kAnySex, "", "603"},
+    {"三段跳", kAnySex, "", "074"},    {"4x100mr", kAnySex, "", "601"},
+    {"4x200mr", kAnySex, "", "602"},   {"4x400mr", kAnySex, "", "603"},
     {"ｽｳｪｰﾃﾞﾝr", kAnySex, "", "604"},  {"10種競技", kAnySex, "", "201"},
     {"7種競技", kAnySex, "", "202"},   {"5種競技", kAnySex, "", "203"},
     {"8種競技", kAnySex, "", "205"},
@@ -93,9 +93,19 @@ int SexCode(std::string_view division) {
 }
 
 std::string Mark5Key(std::string_view text) {
-  std::string key = widthkana::ToNarrow(text);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string narrow = widthkana::ToNarrow(text);
+  std::string key;
+  key.reserve(narrow.size());
+  // The relays are typed with "×" or a Latin x alike ("4x100mR").
+  constexpr std::string_view kTimes = "×";
+  for (size_t i = 0; i < narrow.size(); ++i) {
+    if (narrow.compare(i, kTimes.size(), kTimes) == 0) {
+      key += 'x';
+      i += kTimes.size() - 1;
+      continue;
+    }
+    const char c = narrow[i];
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return key;
 }

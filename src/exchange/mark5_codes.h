@@ -13,8 +13,8 @@ namespace ryvale::exchange {
 // SexCode of a division: 1 when its name holds "男", 2 when it holds "女", 3 both, 0 neither.
 int SexCode(std::string_view division);
 
-// The key an event name or a 規格 is compared by: half-width, ASCII in lower case
-// ("１１０ｍＨ" -> "110mh", "ハンマー投" -> "ﾊﾝﾏｰ投").
+// The key an event name or a 規格 is compared by: half-width, ASCII in lower case, "×" as "x"
+// ("１１０ｍＨ" -> "110mh", "ハンマー投" -> "ﾊﾝﾏｰ投", "4×100mR" and "４Ｘ１００ｍＲ" -> "4x100mr").
 std::string Mark5Key(std::string_view text);
 
 // The standard code of an event ("002", "081"...), by its name, 規格 (hurdle height or implement

@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
@@ -137,6 +138,11 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     if (used_) staging_ = std::make_unique<Mark5StagingDb>();
     // The files are staged before the competition is locked: reading them takes no one's time.
     Read_Text(source, hooks);
+    // Files with no line past their headers: nothing to take, and nothing is changed.
+    if (staged_ == 0 && Mod0070::AbandonedStepCount() == abandoned) {
+      MsgBox(kMark5NothingToImport, MsgButtons::kOk, MsgIcon::kExclamation, kMark5ImportCaption);
+      return false;
+    }
     SetProgress(hooks, 30);
     Transaction tx(db_);
     Exchange0(hooks);
@@ -157,6 +163,7 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
 void Mark5Import::Read_Text(const Mark5Source& source, const ImportHooks& hooks) {
   TraceScope trace("Frm9260.Read_Text");
   used_ = true;
+  staged_ = 0;
   Transaction tx(staging_->db());
   int position = 0;
   for (const Mark5FileLayout& file : Mark5Files()) {
@@ -175,6 +182,7 @@ void Mark5Import::Read_Text(const Mark5Source& source, const ImportHooks& hooks)
       Step([&] {
         CheckLine(name, line_no, lines[i]);
         staging_->Stage(file, line_no, Mark5Fields(lines[i]));
+        ++staged_;
       });
     }
     SetProgress(hooks, 3 * position);

@@ -25,6 +25,11 @@
 
 namespace ryvale::exchange {
 
+inline constexpr const char* kMark5ImportCaption = "ＭＡＲＫ５データインポート";
+inline constexpr const char* kMark5NothingToImport =
+    "取り込むデータがありません（どのファイルにも見出しの後の行がありません）。"
+    "データは取り込まれていません。";
+
 // Where the files of a run come from: the bytes of a file by its name ("記録.txt"), nothing when
 // there is no such file. Throws an Error when the file is there but cannot be read.
 using Mark5Source = std::function<std::optional<std::string>(const std::string& file_name)>;
@@ -83,6 +88,7 @@ class Mark5Import {
   std::unique_ptr<Mark5StagingDb> staging_;
   StatementCache* sql_ = nullptr;  // the schedule step's statements
   bool used_ = false;              // staging_ has been staged into
+  size_t staged_ = 0;              // lines the last Read_Text staged
   RunCounters counters_;
   std::string skipped_;
   // Events by division and event name, looked up once per run.

@@ -15,6 +15,7 @@
 #include "core/properties.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "exchange/import_staging.h"
 #include "exchange/import_support.h"
 #include "exchange/mark5_codes.h"
 
@@ -44,16 +45,66 @@ std::string_view NumAt(const Statement& st, int col, char (&buf)[24]) {
 void NoData() { MsgBox(kMark5NoData, MsgButtons::kOk, MsgIcon::kExclamation, kMark5OutputCaption); }
 
 // The gathered lines into the file, whole; the errno of the step that failed, 0 when written.
-int WriteWhole(const fs::path& path, const std::string& text) {
-  return ReplaceFileWhole(path, cp932::Encode(text), "tmp");
+int WriteWhole(const fs::path& path, const std::string& bytes) {
+  return ReplaceFileWhole(path, bytes, "tmp");
+}
+
+// Where a file's lines name their division and event (-1: nowhere).
+struct LineNames {
+  int division = -1;
+  int event = -1;
+};
+
+// The lines in CP932; nothing, after telling the operator the character and the division, event
+// and value of the first line holding one CP932 cannot hold.
+std::optional<std::string> EncodeOrTell(const std::string& text, LineNames names) {
+  if (std::optional<std::string> bytes = cp932::TryEncode(text)) return bytes;
+  const std::string bad = cp932::FirstUnencodable(text);
+  std::string where;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t end = text.find("\r\n", pos);
+    const std::string line = text.substr(pos, end == std::string::npos ? end : end - pos);
+    if (line.find(bad) != std::string::npos) {
+      const std::vector<std::string> fields = SplitAt(line, '\t');
+      auto field = [&](int i) {
+        return i >= 0 && static_cast<size_t>(i) < fields.size() ? fields[i] : std::string();
+      };
+      for (const std::string& f : fields) {
+        if (f.find(bad) != std::string::npos) {
+          where = f;
+          break;
+        }
+      }
+      const std::string division = field(names.division), event = field(names.event);
+      if (!event.empty() && event != where) where = event + " " + where;
+      if (!division.empty() && division != where) where = division + " " + where;
+      break;
+    }
+    if (end == std::string::npos) break;
+    pos = end + 2;
+  }
+  MsgBox("Shift-JIS で書けない文字「" + bad + "」があるため、出力しませんでした。\n" + where,
+         MsgButtons::kOk, MsgIcon::kExclamation, kMark5OutputCaption);
+  return std::nullopt;
+}
+
+// A folder cannot take a file: told as a file in use is, before anything is written.
+bool FolderTold(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) return false;
+  MsgBox(kMark5FileInUse, MsgButtons::kOk, MsgIcon::kCritical);
+  return true;
 }
 
 // The class and event file writers leave a failed write to the central handler (retry writes
 // again).
-bool WriteOrRaise(const fs::path& path, const std::string& text) {
+bool WriteOrRaise(const fs::path& path, const std::string& text, LineNames names) {
+  if (FolderTold(path)) return false;
+  const std::optional<std::string> bytes = EncodeOrTell(text, names);
+  if (!bytes) return false;
   bool written = false;
   Step([&] {
-    if (const int err = WriteWhole(path, text)) {
+    if (const int err = WriteWhole(path, *bytes)) {
       throw Error(errnum::kPermissionDenied,
                   "ファイルに書き込めません: " + path.string() + " (" + std::strerror(err) + ")");
     }
@@ -63,8 +114,11 @@ bool WriteOrRaise(const fs::path& path, const std::string& text) {
 }
 
 // The schedule and entry file writers tell the operator and stop.
-bool WriteOrTell(const fs::path& path, const std::string& text) {
-  if (WriteWhole(path, text) == 0) return true;
+bool WriteOrTell(const fs::path& path, const std::string& text, LineNames names) {
+  if (FolderTold(path)) return false;
+  const std::optional<std::string> bytes = EncodeOrTell(text, names);
+  if (!bytes) return false;
+  if (WriteWhole(path, *bytes) == 0) return true;
   MsgBox(kMark5FileInUse, MsgButtons::kOk, MsgIcon::kCritical);
   return false;
 }
@@ -174,7 +228,8 @@ void Mark5Output::Value(int v) {
   if (progress_) progress_->SetProgressValue(v);
 }
 
-bool Mark5Output::WriteTable(const fs::path& path, int n, const std::function<void(int)>& line) {
+bool Mark5Output::WriteTable(const fs::path& path, int n, const std::function<void(int)>& line,
+                             int division_field, int event_field) {
   if (n <= 0) {
     NoData();
     return false;
@@ -185,7 +240,7 @@ bool Mark5Output::WriteTable(const fs::path& path, int n, const std::function<vo
     line(k);
     Value(k);
   }
-  return WriteOrRaise(path, OutputFileNo);
+  return WriteOrRaise(path, OutputFileNo, {division_field, event_field});
 }
 
 bool Mark5Output::Output(int kind, const fs::path& path) {
@@ -230,7 +285,7 @@ bool Mark5Output::OutputMark5Class(const fs::path& path) {
     return WriteTable(path, static_cast<int>(ClassTable.size()) - 1, [&](int k) {
       const std::string& name = ClassTable[k];
       Line({std::to_string(k), name, "", "", name, "", std::to_string(SexCode(name)), "", ""});
-    });
+    }, 1, -1);
   });
 }
 
@@ -275,7 +330,7 @@ bool Mark5Output::OutputMark5Events(const fs::path& path) {
       const Mark5EventEntry& e = EventsTable[k];
       const std::string narrow = widthkana::ToNarrow(e.EventName);
       Line({e.Code, widthkana::ToWide(e.EventName), narrow, narrow, e.TypeCode, e.FormatCode});
-    });
+    }, -1, 1);
   });
 }
 
@@ -355,7 +410,7 @@ bool Mark5Output::OutputMark5Scedule(const fs::path& path) {
       }
       Value(++done);
     }
-    return WriteOrTell(path, OutputFileNo);
+    return WriteOrTell(path, OutputFileNo, {4, 5});
   });
 }
 
@@ -423,7 +478,7 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
     }
     OutputMark5Entry3();
     tx.Commit();
-    return WriteOrTell(path, OutputFileNo);
+    return WriteOrTell(path, OutputFileNo, {3, 4});
   });
 }
 

@@ -88,7 +88,10 @@ class Mark5Output {
   void Line(std::initializer_list<std::string_view> fields);
   // The file of a table's entries 1 to n, `line` writing entry k, the bar at k after it; no data
   // (told, false) for an empty table.
-  bool WriteTable(const std::filesystem::path& path, int n, const std::function<void(int)>& line);
+  // `division_field` and `event_field`: where a line names them (-1: nowhere), for the message
+  // about a character CP932 cannot hold.
+  bool WriteTable(const std::filesystem::path& path, int n, const std::function<void(int)>& line,
+                  int division_field, int event_field);
   void Max(int n);
   void Value(int v);
 

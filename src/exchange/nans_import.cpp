@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -86,6 +87,14 @@ int64_t Required(const NansLine& l, size_t i, const char* what) {
   return *v;
 }
 
+// A bib of a non-empty field: refused when it holds no digits, as the bib key of the field
+// import refuses it.
+Opt Bib(const NansLine& l, size_t i, const char* what) {
+  const Opt v = Digits(l, i, what);
+  if (!v) Refuse(l, std::string(what) + Quote(l.fields[i]) + "が数値ではありません");
+  return v;
+}
+
 // A heat, lane or trial order used to find a row.
 int64_t Key(const NansLine& l, size_t i, const char* what) {
   const Opt v = NansKeyNumber(l.fields[i]);
@@ -98,6 +107,14 @@ OptText Text(const NansLine& l, size_t i, const char* table, const std::string& 
              const char* what) {
   const std::string& t = l.fields[i];
   if (t.empty()) return std::nullopt;
+  for (const char ch : t) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", b);
+      Refuse(l, std::string(what) + "に制御文字（" + code + "）があります");
+    }
+  }
   const std::string_view schema =
       SchemaVersion.empty() ? std::string_view(schema::kCurrentSchemaDate) : SchemaVersion;
   const int limit = schema::TextByteLimit(table, column, schema);
@@ -156,7 +173,7 @@ void CopyCompetitor(const Ctx& c, const NansLine& l, const char* table, int64_t 
   st.BindAll(row_id);
   if (!st.Step()) return;
   Competitor who;
-  who.bib = Digits(l, 9, "ナンバー");
+  who.bib = Bib(l, 9, "ナンバー");
   const std::array<OptText*, 5> into = {&who.name, &who.kana, &who.grade, &who.affiliation,
                                         &who.prefecture};
   static const std::array<size_t, 5> kField = {10, 11, 13, 16, 20};
@@ -390,7 +407,7 @@ void TakeRunner(const Ctx& c, const NansLine& l, int k, int n, Member& m) {
   const size_t base = 17u * k;
   const std::string nn = std::to_string(n);
   m.order = k;
-  if (!l.fields[base + 16].empty()) m.bib = Digits(l, base + 16, "走者のナンバー");
+  if (!l.fields[base + 16].empty()) m.bib = Bib(l, base + 16, "走者のナンバー");
   if (OptText v = Text(l, base + 17, "マスタ_Rエントリー", "競技者名" + nn, "走者の競技者名")) {
     m.name = v;
   }
@@ -428,8 +445,7 @@ void RelayTeam(const Ctx& c, const NansLine& l, int64_t slot) {
     for (int k = 1; k <= 4; ++k) {
       if (!RunnerPresent(l, k)) continue;
       const size_t bib_field = 17u * k + 16;
-      const Opt bib = Digits(l, bib_field, "走者のナンバー");
-      if (!bib) Refuse(l, "走者のナンバー" + Quote(l.fields[bib_field]) + "が数値ではありません");
+      const Opt bib = Bib(l, bib_field, "走者のナンバー");
       for (int n = 1; n <= 8; ++n) {
         Member& m = t.members[n - 1];
         if (m.bib && *m.bib == *bib) {
@@ -492,8 +508,7 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
     const NansLine& l = lines[n];
     Opt row;
     if (c.options.number) {
-      const Opt bib = Digits(l, 9, "ナンバー");
-      if (!bib) Refuse(l, "ナンバー" + Quote(l.fields[9]) + "が数値ではありません");
+      const Opt bib = Bib(l, 9, "ナンバー");
       row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [ナンバー] = ? ORDER BY "
           "[ID] LIMIT 1",
@@ -513,7 +528,8 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
     if (c.options.kiroku) {
       Opt mark, wind, place, official, official_wind;
       if (!l.fields[22].empty()) {
-        mark = Digits(l, 22, "記録");
+        // A foul or pass written as a word is no mark: the line is refused, as a time is.
+        mark = Required(l, 22, "記録");
         if (c.options.konsei) {
           const Opt stored =
               c.db.QueryInt("SELECT [記録] FROM [マスタ_フィールド] WHERE [ID] = ?", *row);
@@ -560,6 +576,10 @@ bool Run(Database& db, const fs::path& file, int64_t event_id, int round, const 
     const Ctx c{db, event_id, round, event, options, hooks};
     try {
       const std::vector<NansLine> lines = ParseNansLines(bytes);
+      if (lines.empty()) {
+        MsgBox(kNansNoLines, MsgButtons::kOk, MsgIcon::kExclamation, kNansImportCaption);
+        return false;
+      }
       if (hooks.progress) hooks.progress->SetMax(100);
       Transaction tx(db);
       bool results = false;

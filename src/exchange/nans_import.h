@@ -4,9 +4,10 @@
 // window's options and the event values the window read.
 //
 // Each import is one transaction: a file that cannot be read, a line that cannot be taken as it
-// stands (a heat, lane or trial order that is no whole number, a text longer than its column, a
-// runner block cut short) or a stop at an error box keeps nothing, so the round is either as
-// before or holds the whole file.
+// stands (a heat, lane or trial order that is no whole number, a bib, time, place or mark without
+// digits, a text longer than its column or holding a control character, a runner block cut
+// short) or a stop at an error box keeps nothing, so the round is either as before or holds the
+// whole file. A file without a line to take is told and changes nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ inline constexpr const char* kNansImportCaption = "NANS出力データCSVイン�
 inline constexpr const char* kNansFileDialogTitle = "NANSフィールドデータCSVインポート";
 inline constexpr const char* kNansFileInUse =
     "指定したファイルは使用中の可能性があります。処理を中断しました。";
+inline constexpr const char* kNansNoLines =
+    "取り込める行がありません（27項目以上の行がありません）。データは取り込まれていません。";
 inline constexpr const char* kNansNothingImported =
     "取込を中止しました。データは取り込まれていません。";
 
@@ -55,7 +58,7 @@ struct NansLine {
   std::vector<std::string> fields;
 };
 
-// A line that cannot be taken as it stands: "<n>行目" and why.
+// A line that cannot be taken as it stands: "<n>行目" and why; a whole file refused (line 0): why.
 struct NansLineError {
   size_t line = 0;
   std::string why;
@@ -63,7 +66,8 @@ struct NansLineError {
 };
 
 // The lines of a file's bytes: the first line dropped, lines under 27 fields skipped, every
-// comma a separator. Bytes that are not CP932 throw NansLineError naming the line.
+// comma a separator. Bytes that are not CP932 throw NansLineError naming the line, a UTF-8 file
+// one naming the file's code.
 std::vector<NansLine> ParseNansLines(std::string_view bytes);
 
 // The status key and remark of a track or relay line (the first rule that holds); `dns_key`, the

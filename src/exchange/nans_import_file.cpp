@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "core/error.h"
 #include "core/width_kana.h"
 #include "exchange/import_staging.h"
 #include "exchange/nans_import.h"
@@ -18,7 +17,9 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::string NansLineError::Message() const { return std::to_string(line) + "行目: " + why; }
+std::string NansLineError::Message() const {
+  return line == 0 ? why : std::to_string(line) + "行目: " + why;
+}
 
 bool SameText(std::string_view a, std::string_view b) {
   std::string x = widthkana::ToNarrow(a);
@@ -32,15 +33,8 @@ std::vector<NansLine> ParseNansLines(std::string_view bytes) {
   std::vector<std::string> lines;
   try {
     lines = ReadCp932Lines(bytes);
-  } catch (const Error& e) {
-    // "<n>行目..." from the reader: the number is the file's line.
-    const std::string text = e.what();
-    const size_t at = text.find("行目");
-    NansLineError err;
-    err.line = at == std::string::npos ? 0 : std::strtoull(text.c_str(), nullptr, 10);
-    err.why = at == std::string::npos ? text : text.substr(at + std::string_view("行目").size());
-    if (err.why.empty()) err.why = "Shift-JISとして読めない文字があります";
-    throw err;
+  } catch (const LineRefusal& e) {
+    throw NansLineError{e.line, e.why};
   }
   std::vector<NansLine> out;
   for (size_t i = 1; i < lines.size(); ++i) {

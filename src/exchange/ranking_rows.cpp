@@ -165,6 +165,7 @@ std::string AutoCategory(std::string_view grade, std::string_view affiliation,
   if (EndsWith(affiliation, "中等部")) return "中学生";
   if (EndsWith(affiliation, "高")) return "高校生";
   if (EndsWith(affiliation, "高定")) return "高校生";
+  if (EndsWith(affiliation, "高校") || EndsWith(affiliation, "高等学校")) return "高校生";
   if (EndsWith(affiliation, "高専")) return "";
   if (EndsWith(affiliation, "大")) return "一般";
   if (EndsWith(affiliation, "大学")) return "一般";

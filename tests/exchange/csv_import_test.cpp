@@ -361,6 +361,19 @@ TEST_F(CsvImportTest, ALineLongerThanAnyLayoutRefusesTheFile) {
       << prompter_.error_boxes[0];
 }
 
+TEST_F(CsvImportTest, AUtf8FileIsRefusedAsUtf8) {
+  prompter_.ExpectErrorBoxes();
+  const std::vector<std::string> before = Dump();
+  imp_ = std::make_unique<CsvImport>(db_);
+  std::string utf8;
+  for (const std::string& line : kEntryFile) utf8 += line + "\r\n";
+  EXPECT_FALSE(imp_->Data_Import(utf8));
+  EXPECT_EQ(Dump(), before);
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_NE(prompter_.error_boxes[0].find("UTF-8で保存されたファイルです。"), std::string::npos)
+      << prompter_.error_boxes[0];
+}
+
 TEST_F(CsvImportTest, AFileReadLineByLineImportsAsItsBytes) {
   const std::filesystem::path file = dir_.path() / "entries.csv";
   std::ofstream(file, std::ios::binary) << test::Sjis(kEntryFile);

@@ -413,6 +413,43 @@ TEST_F(FederationImportTest, RefusedRowsChangeNothing) {
   EXPECT_EQ(Count("SELECT MAX(LENGTH([状況])) FROM [マスタ_写真判定状況]") <= 1, true);
 }
 
+// A file of which no row is taken changes nothing, the meet's properties included, and says so;
+// with one, the properties come from the row taken, not from a refused first row.
+TEST_F(FederationImportTest, PropertiesComeOnlyFromARowTaken) {
+  auto prop = [&](const std::string& name) {
+    return Text("SELECT IFNULL([値], '<null>') FROM [マスタ_プロパティ] WHERE [プロパティ名] = '" +
+                name + "'");
+  };
+  for (const auto& [name, value] :
+       {std::pair{"期日1", "2023/10/01"}, {"競技場名", "市営"}, {"大会コード", "11111111"}}) {
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, value);
+  }
+  Fields refused = Track("決勝", "1", "1", "1", "A12", "名前", "11.00");
+  refused["競技会コード"] = "99999999";
+  refused["競技場"] = "x";
+  const std::string header = test::Sjis({FederationHeaderLine(1)});
+  const std::vector<std::string> files = {
+      header + test::Sjis({"県記録会,24330123,x", "a", ",,,,"}),
+      header,
+      FedFile(1, {refused}),
+  };
+  const std::vector<std::string> before = Dump();
+  for (const std::string& file : files) {
+    prompter_.messages.clear();
+    // Another file that is taken does not carry the run.
+    EXPECT_FALSE(Import({{1, TrackFile()}, {1, file}}));
+    EXPECT_EQ(Dump(), before);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find("取り込める行がありません"), std::string::npos)
+        << prompter_.messages[0].text;
+  }
+  ASSERT_TRUE(Import({{1, FedFile(1, {refused, Track("決勝", "1", "2", "2", "5", "名", "11.00")})}}));
+  EXPECT_EQ(prop("大会コード"), "24330123");
+  EXPECT_EQ(prop("競技場名"), "県営陸上");
+  EXPECT_EQ(prop("期日1"), "2024/05/03");
+}
+
 TEST_F(FederationImportTest, TheScanReadsTheHeaderAndTheFirstRowOnly) {
   // Past its first row the file holds bytes that are no Shift-JIS: the scan lists it all the
   // same, and the import refuses it with the line.
@@ -457,7 +494,11 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
   auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(dir_.path() / name, std::ios::binary) << bytes;
   };
-  write("a_02REL.csv", FedFile(2, {{{"種目", "4×100mR"}}}));
+  write("a_02REL.csv", FedFile(2, {{{"種目", "4×100mR"},
+                                      {"ラウンド", "決勝"},
+                                      {"組", "1"},
+                                      {"レーン／試技順", "4"},
+                                      {"選手名／チーム名", "XYZ"}}}));
   write("a_01TRK.csv", TrackFile());
   write("b_01TRK.csv",
         FedFile(1, {{{"競技会名", "別大会"}, {"競技会コード", "11"}, {"種目", "100m"}}}));

@@ -36,6 +36,44 @@ TEST(ImportStagingTest, BytesThatAreNotShiftJisRefuseTheFileWithTheLine) {
   }
 }
 
+// A UTF-8 file mostly decodes as CP932 too (鈴木 三郎 as 驤ｴ譛ｨ 荳蛾ヮ): it is refused as UTF-8,
+// from bytes and from a file, while CP932 text whose half-width kana happen to look like a
+// UTF-8 sequence is read.
+TEST(ImportStagingTest, AUtf8FileIsRefusedAsUtf8) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"header\r\n1,鈴木 三郎,2\r\n", true},
+      {"\xEF\xBB\xBFheader\r\n1,2\r\n", true},
+      {"\xEF\xBB\xBF", true},
+      {Sjis({"header", "1,鈴木 三郎,2"}), false},
+      {Sjis({"header", "ﾃｽﾄ,ﾃｨ"}), false},
+      {"header\r\n1,2\r\n", false},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir.path() / "lines.csv";
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    for (const bool from_file : {false, true}) {
+      SCOPED_TRACE(c.bytes + (from_file ? " (file)" : " (bytes)"));
+      std::unique_ptr<Cp932LineReader> reader = from_file
+                                                    ? Cp932LineReader::Open(file)
+                                                    : std::make_unique<Cp932LineReader>(c.bytes);
+      std::string line;
+      try {
+        while (reader->Next(line)) {
+        }
+        EXPECT_FALSE(c.utf8);
+      } catch (const Error& e) {
+        EXPECT_TRUE(c.utf8) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("UTF-8で保存されたファイルです。", 0), 0u) << e.what();
+      }
+    }
+  }
+}
+
 TEST(ImportStagingTest, AFileIsReadInBlocksAsItsBytesAre) {
   // Lines that end across the reader's 64 KiB blocks: a CR LF split between two blocks, a
   // double-byte character split between two blocks, and lines of all three ends.

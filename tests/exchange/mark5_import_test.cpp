@@ -289,6 +289,29 @@ TEST_F(Mark5ImportTest, ProgressRunsThroughTheFilesTheScheduleAndTheRecords) {
                                           75, 88, 100}));
 }
 
+// Eleven files with nothing past their headers, or no files at all: told, and nothing changes
+// (no counter raised, no property replaced).
+TEST_F(Mark5ImportTest, FilesWithNothingToTakeAreToldAndChangeNothing) {
+  test::Mark5Export headers = test::SampleExport();
+  for (auto& [name, lines] : headers) lines.resize(1);
+  test::Mark5Export empty = test::SampleExport();
+  for (auto& [name, lines] : empty) lines.clear();
+  const std::vector<std::string> before = Dump();
+  for (const test::Mark5Export* files : {&headers, &empty}) {
+    prompter_.messages.clear();
+    EXPECT_FALSE(Run(*files));
+    EXPECT_EQ(Dump(), before);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text.rfind("取り込むデータがありません", 0), 0u)
+        << prompter_.messages[0].text;
+  }
+  prompter_.messages.clear();
+  Mark5Import none(db_);
+  EXPECT_FALSE(none.Data_Import(dir_.path() / "nothing-here"));
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(Mark5ImportTest, AFolderOnDiskIsReadAndAFileThatIsNoFileRefused) {
   const fs::path folder = dir_.path() / "mark5";
   test::WriteExport(folder, test::SampleExport());
@@ -320,6 +343,9 @@ TEST_F(Mark5ImportTest, BadFilesAreRefusedByFileAndLineAndChangeNothing) {
   } cases[] = {
       {"記録.txt", 0, "", "header\r\n1,002,1,1,4,A1\r\n1,002,\x82\xA0\xFF\r\n",
        "記録.txt 3行目にShift-JISとして読めない文字があります。"},
+      // A byte order mark names the file as UTF-8, whatever follows.
+      {"所属.txt", 0, "", "\xEF\xBB\xBF" + test::Sjis(test::SampleExport().at("所属.txt")),
+       "所属.txt UTF-8で保存されたファイルです。"},
       {"選手.txt", 2, "A2,102,鈴木 一郎", "",
        "選手.txt 3行目: 項目が足りません（7項目のところ3項目）"},
       {"選手.txt", 2, "", "", "選手.txt 3行目: 項目が足りません"},

@@ -298,6 +298,53 @@ TEST_F(Mark5OutputTest, ATargetThatCannotBeWrittenIsReportedAndKeptWhole) {
   }
 }
 
+// A character Shift-JIS cannot hold is told with the division, the event and the value holding
+// it, and a folder is told as a file in use, by every writer; the target stays as it was.
+TEST_F(Mark5OutputTest, AnUnwritableCharacterOrAFolderIsToldAndTheTargetKept) {
+  GoldenMeet();
+  GoldenEntries();
+  struct Case {
+    int kind;
+    const char* sql;
+    const char* told;  // after the first line of the message
+  } cases[] = {
+      {kMark5Entry, "UPDATE [マスタ_エントリー] SET [競技者名] = '𠮷田 一郎' WHERE [ナンバー] = 102",
+       "一般男子 100m 𠮷田"},
+      {kMark5Schedule, "UPDATE [マスタ_実施競技] SET [種目名] = '𠮷走' WHERE [種目名] = '150m'",
+       "一般男子 𠮷走"},
+      {kMark5Events, nullptr, "𠮷走"},
+      {kMark5Class, "UPDATE [マスタ_実施競技] SET [部門名] = '𠮷組' WHERE [部門名] = '共通'",
+       "𠮷組"},
+  };
+  const std::string earlier = "earlier";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    if (c.sql) db_.Execute(c.sql);
+    std::ofstream(Out("t"), std::ios::binary) << earlier;
+    prompter_.messages.clear();
+    Mark5Output out(db_, nullptr);
+    EXPECT_FALSE(out.Output(c.kind, Out("t")));
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    const std::string& text = prompter_.messages[0].text;
+    const std::string first = "Shift-JIS で書けない文字「𠮷」があるため、出力しませんでした。\n";
+    EXPECT_EQ(text.rfind(first + c.told, 0), 0u) << text;
+    EXPECT_EQ(test::ReadBytes(Out("t")), earlier);
+  }
+  fs::create_directory(Out("folder"));
+  for (int kind : {kMark5Class, kMark5Events, kMark5Schedule, kMark5Entry}) {
+    db_.Execute("UPDATE [マスタ_実施競技] SET [部門名] = '共通', [種目名] = '150m' WHERE [ID] = ?",
+                m150);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [部門名] = '共通' WHERE [部門名] = '𠮷組'");
+    db_.Execute("UPDATE [マスタ_エントリー] SET [競技者名] = '鈴木一郎' WHERE [ナンバー] = 102");
+    prompter_.messages.clear();
+    Mark5Output out(db_, nullptr);
+    EXPECT_FALSE(out.Output(kind, Out("folder"))) << kind;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << kind;
+    EXPECT_EQ(prompter_.messages[0].text, kMark5FileInUse) << kind;
+    EXPECT_TRUE(fs::is_directory(Out("folder")));
+  }
+}
+
 TEST_F(Mark5OutputTest, DefaultNames) {
   struct Case {
     int kind;
@@ -352,6 +399,11 @@ TEST(Mark5Codes, StandardEventCodes) {
       {"共通", "4種競技", "", ""},
       {"中学男子", "4種競技", "", "210"},
       {"共通", "4×100mR", "", "601"},
+      // As an operator types them: a Latin x, full width, upper case.
+      {"共通", "4x100mR", "", "601"},
+      {"一般男子", "４Ｘ４００ｍＲ", "", "603"},
+      {"一般女子", "4x200mr", "", "602"},
+      {"共通", "4y100mR", "", ""},
       {"共通", "スウェーデンR", "", "604"},
       {"共通", "80mH", "0.838m", ""},
       {"共通", "100mH", "0.838m", "044"},

@@ -173,8 +173,6 @@ TEST_F(NansTrackTest, EntryCopiesAndChecksAgainstTheMaster) {
        "0"},
       {{{9, "102"}, {10, "佐藤花子"}}, false, "102", "佐藤花子", "1"},
       {{{9, "999"}, {10, "誰か"}}, false, "999", "誰か", "1"},
-      // A bib without digits is stored empty and is outside the master.
-      {{{9, "ABC"}, {10, "誰か"}}, false, "<null>", "誰か", "1"},
       {{{10, "名前だけ"}}, false, "<null>", "<null>", "0"},
   };
   for (const Case& c : cases) {
@@ -192,8 +190,19 @@ TEST_F(NansTrackTest, EntryCopiesAndChecksAgainstTheMaster) {
 TEST_F(NansTrackTest, CountersForOtherUsers) {
   const int64_t ev = AddEvent(0);
   AddRound(ev, 0, false);
-  // An empty file still raises the entry counter; only "記録" leaves it.
-  ASSERT_TRUE(Import(ev, 0, {}, Opts(true, false)));
+  // A file with no line to take (none, or all too short) is told and changes nothing, counters
+  // included.
+  const std::vector<std::string> before = Dump();
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{}, {"", NansCsv({{4, "1"}, {5, "1"}}, 26), "a,b"}}) {
+    prompter_.messages.clear();
+    EXPECT_FALSE(Import(ev, 0, lines, Opts(true, true)));
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text.rfind("取り込める行がありません", 0), 0u);
+    EXPECT_EQ(Dump(), before);
+  }
+  // The entry counter under "エントリー" alone, the result counter once results were written.
+  ASSERT_TRUE(Import(ev, 0, {NansCsv({{4, "1"}, {5, "1"}})}, Opts(true, false)));
   EXPECT_EQ(Counter(ev, "エントリー更新回数0"), 1);
   EXPECT_EQ(Counter(ev, "記録更新回数0"), 0);
   ASSERT_TRUE(Import(ev, 0, {NansCsv({{4, "1"}, {5, "1"}, {24, "1"}})}, Opts(false, true)));
@@ -430,10 +439,32 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
     std::string bytes;  // after the header
     std::string names;  // in the message
     NansOptions options;
+    bool whole = false;  // `bytes` is the whole file, header included
   };
   const std::string bad_sjis = std::string("x,\x81\x20") + "\r\n";
   const Case cases[] = {
-      {ev, test::Sjis({good}) + bad_sjis, "3行目", Opts(true, true)},
+      {ev, test::Sjis({good}) + bad_sjis, "3行目: Shift-JISとして読めない文字があります。",
+       Opts(true, true)},
+      // What the track import refuses, the others refuse too.
+      {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, "2"}, {9, "ABC"}, {10, "名"}})}),
+       "3行目: ナンバー「ABC」が数値ではありません", Opts(true, true)},
+      {relay, test::Sjis({NansCsv({{4, "1"}, {5, "1"}, {7, "T"}, {33, "ABC"}, {34, "走"}}, 38)}),
+       "2行目: 走者のナンバー「ABC」が数値ではありません", Opts(true, true, true)},
+      {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, "2"}, {9, "2"}, {10, "山\t田"}})}),
+       "3行目: 競技者名に制御文字（0x09）があります", Opts(true, true)},
+      {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, "2"}, {24, "2"}, {25, "a\x01"}})}),
+       "3行目: 備考に制御文字（0x01）があります", Opts(true, true)},
+      {relay, test::Sjis({NansCsv({{4, "1"}, {5, "1"}, {7, "チ\x01ム"}})}),
+       "2行目: チーム名に制御文字（0x01）があります", Opts(true, true)},
+      {field, test::Sjis({NansCsv({{5, "1"}, {22, "ファウル"}, {23, "+1.0"}, {24, "1"}})}),
+       "2行目: 記録「ファウル」が数値ではありません", Opts(true, true)},
+      {field, test::Sjis({NansCsv({{5, "1"}, {10, "名\x7f"}, {9, "5"}})}),
+       "2行目: 競技者名に制御文字（0x7F）があります", Opts(true, true)},
+      // A UTF-8 file, most of whose bytes decode as CP932 all the same.
+      {ev, "header\r\n" + NansCsv({{4, "1"}, {5, "1"}, {9, "1"}, {10, "鈴木 三郎"}}) + "\r\n",
+       "UTF-8で保存されたファイルです。", Opts(true, true), true},
+      {ev, "\xEF\xBB\xBFheader\r\n" + NansCsv({{4, "1"}, {5, "1"}, {24, "1"}}) + "\r\n",
+       "UTF-8で保存されたファイルです。", Opts(true, true), true},
       {ev, test::Sjis({good, NansCsv({{4, "１"}, {5, "1"}})}), "3行目: 組「１」",
        Opts(false, false)},
       {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, ""}})}), "3行目: レーン「」", Opts(true, true)},
@@ -449,7 +480,7 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
   for (const Case& c : cases) {
     const std::vector<std::string> before = Dump();
     const fs::path p = dir_.path() / "bad.csv";
-    std::ofstream(p, std::ios::binary) << test::Sjis({"header"}) + c.bytes;
+    std::ofstream(p, std::ios::binary) << (c.whole ? c.bytes : test::Sjis({"header"}) + c.bytes);
     prompter_.messages.clear();
     EXPECT_FALSE(ImportNans(db_, p, c.event, 0, ReadNansEvent(db_, c.event).value(), c.options));
     EXPECT_EQ(Dump(), before) << c.names;

@@ -236,6 +236,10 @@ TEST(RankingCategoryTest, AutomaticCategoryRulesInTheirOrder) {
       {"高2", "付属中等部", "一般男子", 5000, false, "高校生"},
       {"", "南高", "一般男子", 5000, false, "高校生"},
       {"", "南高定", "一般男子", 5000, false, "高校生"},
+      // The two further high-school endings, before a bib under 1000.
+      {"", "岡山南高校", "一般男子", 999, false, "高校生"},
+      {"", "県立岡山南高等学校", "一般男子", 12, false, "高校生"},
+      {"", "岡山高校クラブ", "一般男子", 999, false, "一般"},
       {"", "岡山高専", "一般男子", 999, true, ""},
       {"", "東大", "一般男子", 5000, true, "一般"},
       {"", "東京大学", "一般男子", 5000, true, "一般"},

@@ -1127,10 +1127,14 @@ TEST_F(MainWindowTest, TheMark5CommandsOpenTheirWindowsAndTheImportRebuildsTheTr
       "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類])"
       " VALUES (50, 9, '女子', '走幅跳', 2)");
   EXPECT_FALSE(w.treExplorer->Exists("C5000050"));
+  // So does a meet name an import replaced, in the caption.
+  ryvale::CompetitionDb.Execute(
+      "UPDATE [マスタ_プロパティ] SET [値] = '取込後の大会' WHERE [プロパティ名] = '競技会名'");
   ryvale::test::WhenModal<QFileDialog>([](QFileDialog& d) { d.reject(); });
   import->trigger();
   Settle();
   EXPECT_TRUE(w.treExplorer->Exists("C5000050"));
+  EXPECT_EQ(w.windowTitle().toStdString(), "取込後の大会 - Ryvale");
   EXPECT_TRUE(prompter.error_boxes.empty());
   w.close();
 }

@@ -82,6 +82,31 @@ TEST_F(NansDialogsTest, ImportWindowRunsTheChosenRoundAndThenClosesOnEnter) {
   EXPECT_TRUE(w.cmdCancel->isEnabled());
 }
 
+// An import that took nothing (a refused line, a file without a line to take) says so after its
+// box, not that it was done; Enter still runs the import.
+TEST_F(NansDialogsTest, ImportWindowTellsCompletionOnlyAfterAnImport) {
+  const fs::path empty = dir_.path() / "empty.csv";
+  std::ofstream(empty, std::ios::binary) << "header\r\n,,,\r\n";
+  const fs::path refused = dir_.path() / "refused.csv";
+  std::ofstream(refused, std::ios::binary)
+      << ryvale::cp932::Encode("見出し\r\n,,,,1,4,,,,,,,,,,,,,,,,,十秒,,1,0,\r\n");
+  Frm9500 w(db_);
+  w.pmlngEventID = 3;
+  w.pmlngRound = 1;
+  w.show();
+  w.chkKiroku->setChecked(true);
+  for (const fs::path& file : {empty, refused}) {
+    SCOPED_TRACE(file.string());
+    w.choose_file = [&](const fs::path&, const std::string&) { return std::optional(file); };
+    prompter_.messages.clear();
+    w.cmdExecute_Click();
+    EXPECT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(w.ctlProgress1->progress().Msg(), "取込を中止しました。データは取り込まれていません。");
+    EXPECT_TRUE(w.cmdExecute->isDefault());
+    EXPECT_TRUE(w.cmdExecute->isEnabled());
+  }
+}
+
 TEST_F(NansDialogsTest, ImportWindowForARoundNoItemCarries) {
   Frm9500 w(db_);
   w.pmlngEventID = 3;

@@ -23,6 +23,7 @@
 #include <set>
 
 #include "app/competition_file.h"
+#include "core/properties.h"
 #include "app/grid_certificates.h"
 #include "app/race_completion.h"
 #include "app/recent_files.h"
@@ -674,6 +675,11 @@ void Frm0000::closeEvent(QCloseEvent* e) {
 
 void Frm0000::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
 
+void Frm0000::RefreshCaption() {
+  // An import may have replaced the meet's name.
+  SetCaption(ryvale::app::CaptionFor(Mod0140::Get_Property(ryvale::CompetitionDb, "競技会名")));
+}
+
 void Frm0000::SetRecentFileItems(const app::MruMenuItems& items) {
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     QAction* item = cmds_.Item("mnuFileMRU(" + std::to_string(i) + ")");
@@ -1154,6 +1160,7 @@ void Frm0000::mnuSpecialImportRikuren_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowFederationImport(this);
     Redraw_TreeAfterImport();
+    RefreshCaption();
   });
 }
 
@@ -1227,6 +1234,7 @@ void Frm0000::mnuSpecialImportMark5_Click() {
     if (!ryvale::CompetitionDb.IsOpen()) return;
     ryvale::gui::ShowMark5Import(this);
     Nav().Redraw_Tree();
+    RefreshCaption();
   });
 }
 

@@ -69,6 +69,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
 
   // MainWindowPort
   void SetCaption(const std::string& caption) override;
+  // The caption from the open competition's meet name, as an open sets it.
+  void RefreshCaption();
   void SetRecentFileItems(const ryvale::app::MruMenuItems& items) override;
   std::optional<std::string> AskFileName(const ryvale::app::FileDialogRequest& request) override;
   ryvale::app::StartDialogAnswer ShowStartDialog() override;

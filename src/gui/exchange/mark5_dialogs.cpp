@@ -145,7 +145,7 @@ void Frm9250::cmdOpen_Click() {
 Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
     : ImportRunWindow(owner), db_(db), import_(db) {
   setObjectName("Frm9260");
-  setWindowTitle(U("ＭＡＲＫ５データインポート"));
+  setWindowTitle(U(ryvale::exchange::kMark5ImportCaption));
   setModal(true);
   ryvale::gui::ApplyDialogFont(this, 12);
   setFixedSize(Px(5880), Px(1440));

@@ -153,17 +153,22 @@ void Frm9500::cmdExecute_Click() {
     ev.master_id = mlngMasterID;
     ev.kind = mintEventKind;
     ev.wind_measured = mblnWindMeasured;
+    bool committed = false;
     {
       WaitCursor wait;
-      ryvale::exchange::ImportNans(db_, *chosen, pmlngEventID, pmlngRound, ev, Options());
+      committed =
+          ryvale::exchange::ImportNans(db_, *chosen, pmlngEventID, pmlngRound, ev, Options());
     }
-    p.SetMsg("インポートが完了しました");
+    // Completion only after an import that took its lines, as the other exchange windows do.
+    p.SetMsg(committed ? "インポートが完了しました" : ryvale::gui::kNothingImported);
     p.SetFileName("");
     p.Refresh();
     cmdCancel->setEnabled(true);
     cmdExecute->setEnabled(true);
-    cmdExecute->setDefault(false);
-    cmdCancel->setDefault(true);
+    if (committed) {
+      cmdExecute->setDefault(false);
+      cmdCancel->setDefault(true);
+    }
   });
 }
 
