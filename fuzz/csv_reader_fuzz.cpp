@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale::exchange;
   fuzz_import::SetUpOnce();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  // Well-formed UTF-8 with a character beyond ASCII, or a byte order mark, is refused as UTF-8,
-  // and nothing else is.
+  // Well-formed UTF-8 with a character of three bytes or more, or a byte order mark, is refused as
+  // UTF-8, and nothing else is.
   bool is_utf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
   if (!is_utf8) {
     bool wide = false, valid = true;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       char32_t cp = 0;
       const size_t len = utf8::Sequence(bytes, i, cp);
       valid = len > 0;
-      wide = wide || len > 1;
+      wide = wide || len > 2;
       i += len;
     }
     is_utf8 = valid && wide;

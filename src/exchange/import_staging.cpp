@@ -72,7 +72,7 @@ constexpr size_t kBlockBytes = 64 * 1024;
 }
 
 // Checks a text for UTF-8 a block at a time, by the program's one UTF-8 rule: a byte order mark,
-// or only well-formed sequences with at least one beyond ASCII. CP932 text with kanji is never
+// or only well-formed sequences with at least one of three bytes. CP932 text with kanji is never
 // well-formed UTF-8.
 class Utf8Sniffer {
  public:
@@ -100,7 +100,9 @@ class Utf8Sniffer {
         }
         return;
       }
-      wide_ = wide_ || len > 1;
+      // Japanese text in UTF-8 takes three bytes a character; two-byte sequences are what pairs
+      // of half-width kana in CP932 look like, so they alone do not make a file UTF-8.
+      wide_ = wide_ || len > 2;
       i += len;
     }
   }

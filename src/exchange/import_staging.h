@@ -44,9 +44,9 @@ inline constexpr const char* kUtf8FileError =
 // Reads CP932 text one line at a time, as UTF-8: CR LF, a lone CR and a lone LF each end a line;
 // a final line end adds no empty line. A line that is not CP932, or is longer than
 // kMaxLineBytes, refuses the whole text with a LineRefusal naming the line. A text that is
-// UTF-8 (a byte order mark, or valid UTF-8 with a character beyond ASCII) is refused before its
-// first line: much of it would decode as CP932 all the same, as mojibake. A file is read in
-// blocks, never whole.
+// UTF-8 (a byte order mark, or valid UTF-8 with a character of three bytes or more) is refused
+// before its first line: much of it would decode as CP932 all the same, as mojibake. A file is
+// read in blocks, never whole.
 class Cp932LineReader {
  public:
   explicit Cp932LineReader(std::string_view bytes);

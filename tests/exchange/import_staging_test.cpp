@@ -50,6 +50,8 @@ TEST(ImportStagingTest, AUtf8FileIsRefusedAsUtf8) {
       {"\xEF\xBB\xBF", true},
       {Sjis({"header", "1,鈴木 三郎,2"}), false},
       {Sjis({"header", "ﾃｽﾄ,ﾃｨ"}), false},
+      // Half-width kana in pairs that happen to be well-formed two-byte UTF-8 (ﾃｱ is C3 B1).
+      {Sjis({"header", "1,ﾃｱ,2"}), false},
       {"header\r\n1,2\r\n", false},
   };
   test::TempDir dir;
