@@ -13,6 +13,7 @@
 #include "core/master_propagation.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/text_export.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/import_support.h"
@@ -45,7 +46,7 @@ void NoData() { MsgBox(kMark5NoData, MsgButtons::kOk, MsgIcon::kExclamation, kMa
 
 // The gathered lines into the file, whole; the errno of the step that failed, 0 when written.
 int WriteWhole(const fs::path& path, const std::string& text) {
-  return ReplaceFileWhole(path, cp932::Encode(text), "tmp");
+  return ReplaceFileWhole(path, cp932::Encode(text));
 }
 
 // The class and event file writers leave a failed write to the central handler (retry writes
@@ -161,7 +162,7 @@ void Mark5Output::Line(std::initializer_list<std::string_view> fields) {
   for (std::string_view f : fields) {
     if (!first) OutputFileNo += '\t';
     first = false;
-    OutputFileNo += f;
+    text_export::AppendFieldValue(OutputFileNo, text_export::Layout::kTab, f);
   }
   OutputFileNo += "\r\n";
 }

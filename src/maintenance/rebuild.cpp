@@ -250,6 +250,8 @@ void Rebuild::RemoveWorkFiles() {
   }
   mstrShellFile.clear();
   compacted_.clear();
+  // Every connection to it is closed by now.
+  compacted_temp_.Release();
 }
 
 bool Rebuild::OpenSource() {
@@ -351,7 +353,18 @@ RebuildOutcome Rebuild::Timer1_Timer() {
   // The result compacted beside the target and checked before anything is replaced.
   try {
     bool done = Step([&] {
-      compacted_ = app::NewCompactedFile(target.parent_path());
+      std::error_code ec;
+      if (!compacted_.empty()) fs::remove(compacted_, ec);  // of a step retried
+      compacted_.clear();
+      compacted_temp_.Release();
+      // What a rebuild or a write of this target stopped half-way left beside it goes first.
+      RemoveStaleSideTemps(target);
+      // Owner only while it is filled: the file it copies may be closed to others.
+      if (const int e = compacted_temp_.Create(target, true)) {
+        errno = e;
+        ThrowErrno(target.string());
+      }
+      compacted_ = compacted_temp_.path();
       {
         Database shell(mstrShellFile);
         shell.Execute("VACUUM INTO ?", compacted_.string());
