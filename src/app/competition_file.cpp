@@ -217,10 +217,10 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
           return;
         }
         old_system = test.TableExists("A_Mst_Class");
-        foreign = !old_system && std::none_of(
-                                     maintenance::kRebuildTables.begin(),
-                                     maintenance::kRebuildTables.end(),
-                                     [&](const char* table) { return test.TableExists(table); });
+        foreign =
+            !old_system &&
+            std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
+                         [&](const char* table) { return test.TableExists(table); });
         schema = ReadSchemaDate(test);
       } catch (const DbError& e) {
         if (!IsDamage(e)) throw;

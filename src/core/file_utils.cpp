@@ -1,8 +1,8 @@
 #include "core/file_utils.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -260,7 +260,8 @@ bool RemoveIfStale(const fs::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   bool gone = false;
-  struct stat held {}, named{};
+  struct stat held {};
+  struct stat named {};
   // A file system without locks cannot tell a stale file from a running write: it stays.
   if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && Hold(fd, F_RDLCK) &&
       ::lstat(p.c_str(), &named) == 0 && SameInode(held, named)) {
@@ -302,7 +303,8 @@ int SideTemp::Create(const fs::path& target, bool private_file) {
       // A file system without locks: the file is written unheld.
     } else {
       // Removed by a clean-up between its creation and the hold: another name.
-      struct stat held {}, named{};
+      struct stat held {};
+      struct stat named {};
       if (::fstat(fd, &held) != 0 || held.st_nlink == 0 ||
           ::lstat(candidate.c_str(), &named) != 0 || !SameInode(held, named)) {
         ::close(fd);

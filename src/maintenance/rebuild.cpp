@@ -260,6 +260,8 @@ bool Rebuild::OpenSource() {
     bool any = false;
     for (const char* t : kRebuildTables) any = any || source_->HasTable(t);
     if (!any) {
+      // Where the list of tables is lost, that is what is wrong.
+      if (source_->CatalogDamaged()) source_->TableNames();
       MsgBox(kMsgNoCompetitionData, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
       return false;
     }
@@ -520,7 +522,13 @@ bool Rebuild::DatabaseChange1() {
           Say("読み込めなかったデータがあります [" + t + "]");
           return;
         }
-        if (!columns) return;
+        if (!columns) {
+          // A table whose entry in the damaged list of tables is lost.
+          if (setup_.repair && source_->CatalogDamaged()) {
+            Say("読み込めなかったデータがあります [" + t + "]");
+          }
+          return;
+        }
         std::string ddl;
         std::set<std::string> taken;
         for (const SourceColumn& c : *columns) {
@@ -574,6 +582,14 @@ bool Rebuild::AttachSqliteSource() {
   // transactions take a write lock on every schema. On failure SQLite frees the image.
   if (sqlite3_deserialize(work_.handle(), "src", image, size, size,
                           SQLITE_DESERIALIZE_FREEONCLOSE) != SQLITE_OK) {
+    work_.ExecScript("DETACH src");
+    return false;
+  }
+  // An image SQLite will not read (a file cut short) is read row by row, which tells what it
+  // cannot read; attached, it would fail every statement of the work database.
+  try {
+    work_.QueryInt("SELECT COUNT(*) FROM src.sqlite_master");
+  } catch (const DbError&) {
     work_.ExecScript("DETACH src");
     return false;
   }

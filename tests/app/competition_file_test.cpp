@@ -250,7 +250,8 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
       {write("torn.qrl", torn), kMsgDamaged},
       {broken, kMsgDamaged},
       // An SQLite file without a table of a competition is none, not an old competition.
-      {sqlite("address.db", "CREATE TABLE [住所録] ([氏名] TEXT); INSERT INTO [住所録] VALUES ('甲')"),
+      {sqlite("address.db",
+              "CREATE TABLE [住所録] ([氏名] TEXT); INSERT INTO [住所録] VALUES ('甲')"),
        kMsgNotCompetition},
       {sqlite("blank.qrl", "PRAGMA user_version = 1"), kMsgNotCompetition},
   };

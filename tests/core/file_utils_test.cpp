@@ -19,8 +19,8 @@
 #include "core/error.h"
 #include "core/globals.h"
 #include "core/prompter.h"
-#include "support/temp_dir.h"
 #include "support/build_paths.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -356,8 +356,12 @@ TEST(SideTemps, TheNextWriteRemovesStaleOnesAndNothingElse) {
       ".Sokuho.htm~ryvale9999.tmp-journal",  // its file already gone
   };
   const std::vector<std::string> kept = {
-      ".Sokuho.htm~ryvale001.tmp", "Sokuho.htm~ryvale0002.tmp", ".Index.htm~ryvale0003.tmp",
-      ".Sokuho.htm~ryvale0004.tmpx", "TEMP0005.htm", ".Sokuho.htm~ryvale0006.tmp-journalx",
+      ".Sokuho.htm~ryvale001.tmp",
+      "Sokuho.htm~ryvale0002.tmp",
+      ".Index.htm~ryvale0003.tmp",
+      ".Sokuho.htm~ryvale0004.tmpx",
+      "TEMP0005.htm",
+      ".Sokuho.htm~ryvale0006.tmp-journalx",
   };
   // A write killed between writing and renaming (here by the file-size limit) leaves its
   // temporary file, hidden and named for its target.

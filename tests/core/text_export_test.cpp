@@ -65,7 +65,10 @@ TEST(TextExport, AValueNeverMovesTheColumnsAfterIt) {
       // Every other control character goes: C0, DEL, C1 (U+0080..U+009F); U+00A0 is no control.
       {Layout::kComma, "山田\x01太郎\x1f", "山田太郎"},
       {Layout::kTab, "\x7f東\xc2\x85高\xc2\x9f", "東高"},
-      {Layout::kFixed, "a\0" "b\x1b[0m\xc2\x80"sv, "ab[0m"},
+      {Layout::kFixed,
+       "a\0"
+       "b\x1b[0m\xc2\x80"sv,
+       "ab[0m"},
       {Layout::kFixed, "\xc2\xa0\xc3\x80", "\xc2\xa0\xc3\x80"},
       {Layout::kComma, "１，２", "１，２"},
       {Layout::kComma, "", ""},
@@ -76,8 +79,8 @@ TEST(TextExport, AValueNeverMovesTheColumnsAfterIt) {
     f.Line({"x", c.value, "y"});
     const char sep = c.layout == Layout::kComma ? ',' : c.layout == Layout::kTab ? '\t' : 0;
     const std::string field(c.field);
-    const std::string expected = sep ? std::string("x") + sep + field + sep + "y\r\n"
-                                     : std::string("x") + field + "y\r\n";
+    const std::string expected =
+        sep ? std::string("x") + sep + field + sep + "y\r\n" : std::string("x") + field + "y\r\n";
     EXPECT_EQ(f.text(), expected) << c.value;
   }
 }
