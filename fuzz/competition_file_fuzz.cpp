@@ -1,5 +1,6 @@
-// Opening an arbitrary file as a competition: the open either takes the file or refuses it, and
-// a file it refuses is left byte for byte as it was, with nothing written beside it.
+// Opening an arbitrary file as a competition: the open either takes the file or refuses it, a
+// file it takes holds a table of a competition, and a file it refuses is left byte for byte as
+// it was, with nothing written beside it.
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "maintenance/rebuild.h"
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
 
@@ -45,6 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     test::FakeMainWindow window;
     opened = app::FileOpen(window, file.string(), folders);
     SetPrompter(previous);
+  }
+  if (opened) {
+    // Only a file holding a table of a competition is opened as one.
+    bool competition = false;
+    for (const char* table : maintenance::kRebuildTables) {
+      competition = competition || CompetitionDb.TableExists(table);
+    }
+    FUZZ_CHECK(competition, "an SQLite file of something else opened as a competition");
   }
   app::DBDisConnect();
   CompetitionDbPath.clear();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/ini_file.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "maintenance/rebuild.h"
 
 namespace ryvale::app {
 namespace fs = std::filesystem;
@@ -199,6 +201,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
 
   bool damaged = false;
   bool old_system = false;
+  // An SQLite file of something else: none of the tables a competition keeps its data in.
+  bool foreign = false;
   std::string schema;
   try {
     // Only a lock held by someone else or a file system failure gets this far; the handler
@@ -213,6 +217,10 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
           return;
         }
         old_system = test.TableExists("A_Mst_Class");
+        foreign =
+            !old_system &&
+            std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
+                         [&](const char* table) { return test.TableExists(table); });
         schema = ReadSchemaDate(test);
       } catch (const DbError& e) {
         if (!IsDamage(e)) throw;
@@ -226,6 +234,10 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     if (!window.RepairDamagedFile(path)) {
       MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
     }
+    return false;
+  }
+  if (foreign) {
+    MsgBox(kMsgNotCompetition, MsgButtons::kOk, MsgIcon::kCritical);
     return false;
   }
 
@@ -279,8 +291,10 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       // The new connection first: when it cannot be had, the open competition stays.
       FileOpenMark mark;
       mark.AcquireShared(target, kMarkWaitMs);
-      // With the mark held no compaction of the file runs: what one stopped half-way left goes.
+      // With the mark held no compaction of the file runs: what one stopped half-way left goes,
+      // and what a stopped rebuild or write of it left.
       RemoveCompactionLeftovers(target);
+      RemoveStaleSideTemps(target);
       Database db(target);
       window.MenuSet00();
       CompetitionDb = std::move(db);

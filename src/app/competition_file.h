@@ -25,6 +25,9 @@ inline constexpr const char* kMsgStopped = "処理を中止しました";
 inline constexpr const char* kMsgDamaged =
     "このファイルは破損しているか、競技会データベースではありません。\r"
     "このファイルを開くことができません";
+inline constexpr const char* kMsgNotCompetition =
+    "このファイルは競技会データベースではありません。\r"
+    "このファイルを開くことができません";
 inline constexpr const char* kMsgWindowsProgramFile =
     "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
     "このままでは開くことができません。\r"

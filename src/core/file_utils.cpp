@@ -1,8 +1,8 @@
 #include "core/file_utils.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <random>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/error.h"
 #include "core/globals.h"
@@ -209,25 +210,168 @@ void SetScrollBarHeight(int32_t twips) { scroll_bar_height.store(twips); }
 
 namespace ryvale {
 
-int ReplaceFileWhole(const fs::path& target, std::string_view bytes, const std::string& temp_ext,
-                     int folder_fd) {
+namespace {
+
+constexpr std::string_view kSideTempMarker = "~ryvale";
+constexpr std::string_view kSideTempEnd = ".tmp";
+constexpr std::string_view kJournalEnd = "-journal";
+// Beyond SQLite's lock bytes (from 1 GiB, 512 bytes) and the open-file mark of a competition.
+constexpr off_t kHoldOffset = 0x40000000 + 0x2000;
+// The longest file name, less what a temporary's name adds to the target's.
+constexpr size_t kNameMax = 255;
+constexpr size_t kEmbeddedMax =
+    kNameMax - 1 - kSideTempMarker.size() - 4 - kSideTempEnd.size() - kJournalEnd.size();
+
+// The target's name as temporary names carry it: whole, or cut before a UTF-8 character that
+// would pass the limit.
+std::string_view EmbeddedName(std::string_view target_name) {
+  if (target_name.size() <= kEmbeddedMax) return target_name;
+  size_t n = kEmbeddedMax;
+  while (n > 0 && (static_cast<unsigned char>(target_name[n]) & 0xC0) == 0x80) --n;
+  return target_name.substr(0, n);
+}
+
+std::string SideTempName(std::string_view target_name, int number) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04d", number);
+  std::string name = ".";
+  name += EmbeddedName(target_name);
+  name += kSideTempMarker;
+  name += digits;
+  name += kSideTempEnd;
+  return name;
+}
+
+bool Hold(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kHoldOffset;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary file when no write holds it; true when it is gone.
+bool RemoveIfStale(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  bool gone = false;
+  struct stat held {};
+  struct stat named {};
+  // A file system without locks cannot tell a stale file from a running write: it stays.
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && Hold(fd, F_RDLCK) &&
+      ::lstat(p.c_str(), &named) == 0 && SameInode(held, named)) {
+    gone = ::unlink(p.c_str()) == 0 || errno == ENOENT;
+  }
+  ::close(fd);
+  return gone;
+}
+
+}  // namespace
+
+int SideTemp::Create(const fs::path& target, bool private_file) {
+  Release();
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  struct stat old_stat {};
-  const bool existed = ::stat(target.c_str(), &old_stat) == 0;
-
+  const std::string target_name = target.filename().string();
   thread_local std::mt19937 rng{std::random_device{}()};
   std::uniform_int_distribution<int> digits(0, 9999);
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 200 && fd < 0; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "TEMP%04d.", digits(rng));
-    temp = folder / (name + temp_ext);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const fs::path candidate = folder / SideTempName(target_name, digits(rng));
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          private_file ? 0600 : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (!Hold(fd, F_WRLCK)) {
+      const int e = errno;
+      if (e == EAGAIN || e == EACCES) {
+        // Another write's clean-up holds it for a moment and removes it: another name.
+        ::close(fd);
+        continue;
+      }
+      if (e != ENOLCK && e != EINVAL && e != EOPNOTSUPP) {
+        ::close(fd);
+        ::unlink(candidate.c_str());
+        return e;
+      }
+      // A file system without locks: the file is written unheld.
+    } else {
+      // Removed by a clean-up between its creation and the hold: another name.
+      struct stat held {};
+      struct stat named {};
+      if (::fstat(fd, &held) != 0 || held.st_nlink == 0 ||
+          ::lstat(candidate.c_str(), &named) != 0 || !SameInode(held, named)) {
+        ::close(fd);
+        continue;
+      }
+    }
+    fd_ = fd;
+    path_ = candidate;
+    return 0;
   }
-  if (fd < 0) return EEXIST;
+  return EEXIST;
+}
+
+void SideTemp::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+bool IsSideTempOf(std::string_view name, std::string_view target_name) {
+  const std::string_view own = EmbeddedName(target_name);
+  if (name.size() < 1 + own.size() || name[0] != '.' || name.substr(1, own.size()) != own) {
+    return false;
+  }
+  std::string_view rest = name.substr(1 + own.size());
+  if (!rest.starts_with(kSideTempMarker)) return false;
+  rest.remove_prefix(kSideTempMarker.size());
+  if (rest.size() < 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return false;
+  }
+  rest.remove_prefix(4);
+  return rest == kSideTempEnd ||
+         (rest.starts_with(kSideTempEnd) && rest.substr(kSideTempEnd.size()) == kJournalEnd);
+}
+
+void RemoveStaleSideTemps(const fs::path& target) {
+  try {
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string target_name = target.filename().string();
+    std::vector<fs::path> temps, journals;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!IsSideTempOf(name, target_name)) continue;
+      (name.ends_with(kJournalEnd) ? journals : temps).push_back(it->path());
+    }
+    for (const fs::path& p : temps) RemoveIfStale(p);
+    // A journal goes with its temporary file, or once that is gone.
+    for (const fs::path& j : journals) {
+      const std::string main = j.string().substr(0, j.string().size() - kJournalEnd.size());
+      struct stat st {};
+      if (::lstat(main.c_str(), &st) != 0 && errno == ENOENT) ::unlink(j.c_str());
+    }
+  } catch (...) {
+    // Leftovers never stop a write.
+  }
+}
+
+int ReplaceFileWhole(const fs::path& target, std::string_view bytes, int folder_fd) {
+  struct stat old_stat {};
+  const bool existed = ::stat(target.c_str(), &old_stat) == 0;
+  RemoveStaleSideTemps(target);
+  SideTemp temp;
+  if (const int e = temp.Create(target)) return e;
+  const int fd = temp.fd();
 
   int err = 0;
   for (std::string_view rest = bytes; !rest.empty();) {
@@ -241,12 +385,12 @@ int ReplaceFileWhole(const fs::path& target, std::string_view bytes, const std::
   }
   if (!err && existed && ::fchmod(fd, old_stat.st_mode & 07777) != 0) err = errno;
   if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(temp.c_str());
-    return err;
-  }
+  // Renamed while still held: a clean-up never takes the file between its last byte and the
+  // rename.
+  if (!err && ::rename(temp.path().c_str(), target.c_str()) != 0) err = errno;
+  if (err) ::unlink(temp.path().c_str());
+  temp.Release();
+  if (err) return err;
   if (folder_fd >= 0) ::fsync(folder_fd);
   return 0;
 }

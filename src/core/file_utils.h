@@ -57,11 +57,50 @@ void SetScrollBarHeight(int32_t twips);
 
 namespace ryvale {
 
-// Writes bytes to target whole: a new "TEMP" + four digits + "." + temp_ext beside it (the name
-// of the program's work files, cleared at start-up in the work folder), flushed, then renamed
-// over target, so that a reader never sees half a file. An existing target keeps its mode; folder_fd, when given, is
-// flushed after the rename. Returns 0, or the errno of the failing step with nothing changed.
+// Temporary files beside a target: a write puts its bytes into one and renames it over the
+// target. Their names mark them as temporary and hide them, and tell whose target they are:
+// "." + the target's name (cut to fit) + "~ryvale" + four digits + ".tmp", as in
+// ".Sokuho.htm~ryvale0042.tmp", so that no web server or file listing shows one as a page or a
+// file of the meet, and that what a killed write left is found by the next write of the same
+// target. While a write runs,
+// it holds its temporary file (a lock on one byte, dying with the process), so that another
+// user's write of the same target never takes it for a stale one.
+class SideTemp {
+ public:
+  SideTemp() = default;
+  ~SideTemp() { Release(); }
+  SideTemp(const SideTemp&) = delete;
+  SideTemp& operator=(const SideTemp&) = delete;
+
+  // Creates, empty and exclusively, a temporary file of target beside it (owner-only when
+  // `private_file`), and holds it. Returns 0, or the errno of the failing step.
+  int Create(const std::filesystem::path& target, bool private_file = false);
+  const std::filesystem::path& path() const { return path_; }
+  // The held descriptor, open for writing; -1 before Create.
+  int fd() const { return fd_; }
+  // Gives the file up (closing the descriptor), leaving it where it is: call once it was renamed
+  // or removed, and only when no SQLite connection of this process has it open (closing a
+  // descriptor drops the process's locks on the file).
+  void Release();
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+// True when `name` is the name of a temporary file of a target named `target_name`, or of the
+// SQLite journal of one ("-journal" appended).
+bool IsSideTempOf(std::string_view name, std::string_view target_name);
+
+// Removes, beside target, every temporary file of it that no running write holds, with its
+// journal, and every journal whose temporary file is gone. What resists stays; never throws.
+void RemoveStaleSideTemps(const std::filesystem::path& target);
+
+// Writes bytes to target whole: after the stale temporary files of target are removed, into a
+// new SideTemp beside it, flushed, then renamed over target, so that a reader never sees half a
+// file. An existing target keeps its mode; folder_fd, when given, is flushed after the rename.
+// Returns 0, or the errno of the failing step with nothing changed.
 int ReplaceFileWhole(const std::filesystem::path& target, std::string_view bytes,
-                     const std::string& temp_ext, int folder_fd = -1);
+                     int folder_fd = -1);
 
 }  // namespace ryvale

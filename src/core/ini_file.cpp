@@ -175,7 +175,7 @@ class FolderLock {
 };
 
 bool ReplaceFile(const fs::path& target, std::string_view bytes, int folder_fd) {
-  return ReplaceFileWhole(target, bytes, "ini", folder_fd) == 0;
+  return ReplaceFileWhole(target, bytes, folder_fd) == 0;
 }
 
 bool HasLineBreakOrNul(std::string_view s) {

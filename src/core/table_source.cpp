@@ -90,9 +90,44 @@ bool IsDamage(const DbError& e) {
   return c == SQLITE_CORRUPT || c == SQLITE_NOTADB || c == SQLITE_IOERR || c == SQLITE_FORMAT;
 }
 
+// What is wrong with a file SQLite cannot read, in words for the operator (the engine's own text
+// and the statement mean nothing to them). A file shorter than its header says is cut short.
+std::string DamageText(const fs::path& path, const DbError& e) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[100] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (in.gcount() == sizeof head && !ec) {
+    auto be32 = [&](int at) {
+      return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+             (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
+    };
+    const uint32_t page_size = head[16] == 0 && head[17] == 1 ? 65536u : (head[16] << 8) | head[17];
+    // The page count of the header holds when it was written with the change counter.
+    const uint64_t pages = be32(24) == be32(92) ? be32(28) : 0;
+    if (page_size >= 512 && pages > 0 && size < pages * page_size) {
+      return "ファイルが途中で切れています（" + std::to_string(pages * page_size) +
+             " バイトのうち " + std::to_string(size) + " バイトしかありません）";
+    }
+  }
+  switch (e.sqlite_code() & 0xff) {
+    case SQLITE_NOTADB:
+      return "競技会のデータベースとして読めないファイルです";
+    case SQLITE_IOERR:
+      return "ファイルを読めません";
+    default:
+      return "ファイルの一部が壊れています";
+  }
+}
+
 class SqliteSource final : public TableSource {
  public:
-  explicit SqliteSource(const fs::path& path) : db_(path, Database::Mode::kInspect) {}
+  explicit SqliteSource(const fs::path& path) : path_(path), db_(path, Database::Mode::kInspect) {
+    // SQLite refuses a file shorter than its header says unless the schema is writable (which
+    // a read-only connection never writes): so the pages that are there are read.
+    db_.ExecScript("PRAGMA writable_schema = ON");
+  }
 
   std::vector<std::string> TableNames() override {
     std::vector<std::string> out;
@@ -103,7 +138,7 @@ class SqliteSource final : public TableSource {
       while (st.Step()) out.push_back(st.Text(0));
     } catch (const DbError& e) {
       if (!IsDamage(e)) throw;
-      throw SourceDamaged("表の一覧を読めません: " + std::string(e.what()));
+      throw SourceDamaged("表の一覧を読めません: " + DamageText(path_, e));
     }
     return out;
   }
@@ -118,7 +153,7 @@ class SqliteSource final : public TableSource {
       while (st.Step()) out.push_back({st.Text(0), KindOfDeclared(st.Text(1)), 0});
     } catch (const DbError& e) {
       if (!IsDamage(e)) throw;
-      throw SourceDamaged(*stored + " の列を読めません: " + e.what());
+      throw SourceDamaged(*stored + " の列を読めません: " + DamageText(path_, e));
     }
     return out;
   }
@@ -152,7 +187,7 @@ class SqliteSource final : public TableSource {
       } catch (const DbError& e) {
         if (!IsDamage(e)) throw;
         failed = true;
-        if (first_error.empty()) first_error = e.what();
+        if (first_error.empty()) first_error = DamageText(path_, e);
       }
       if (!failed) break;
       lost = true;
@@ -166,16 +201,29 @@ class SqliteSource final : public TableSource {
 
   Database* SqliteDatabase() override { return &db_; }
 
+  bool CatalogDamaged() override {
+    try {
+      db_.QueryInt("SELECT COUNT(*) FROM sqlite_master");
+      return false;
+    } catch (const DbError& e) {
+      if (!IsDamage(e)) throw;
+      return true;
+    }
+  }
+
  private:
   std::optional<std::string> StoredName(std::string_view table) {
     try {
+      // The tables of the schema SQLite has read: with the schema writable its reading stops at
+      // a lost page of the catalog instead of failing, so the tables named before it are read.
       Statement st = db_.Prepare(
-          "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+          "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
+          " AND name = ? COLLATE NOCASE");
       st.Bind(1, std::string(table));
       if (st.Step()) return st.Text(0);
     } catch (const DbError& e) {
       if (!IsDamage(e)) throw;
-      throw SourceDamaged("表の一覧を読めません: " + std::string(e.what()));
+      throw SourceDamaged("表の一覧を読めません: " + DamageText(path_, e));
     }
     return std::nullopt;
   }
@@ -193,6 +241,7 @@ class SqliteSource final : public TableSource {
     }
   }
 
+  fs::path path_;
   Database db_;
 };
 

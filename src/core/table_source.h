@@ -65,6 +65,9 @@ class TableSource {
                            const std::function<bool(const std::vector<TableValue>&)>& row);
 
   bool HasTable(std::string_view table) { return Columns(table).has_value(); }
+  // True when part of the file's list of tables is lost: a table it does not name may be one
+  // whose entry was lost.
+  virtual bool CatalogDamaged() { return false; }
 
   // The read-only connection of a source that is an SQLite file, so that its tables can be
   // copied set-based; nullptr for any other source.

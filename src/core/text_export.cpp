@@ -18,26 +18,39 @@ constexpr std::string_view kFullWidthComma = "，";
 // The error number of a file access that failed for any other reason than the ones named.
 constexpr int32_t kFileAccessError = 75;
 
-// Appends the value with every CR and LF dropped and `from` replaced by `to`; the value itself
-// when it holds none of them (most do not), copied once, without a string of its own.
+// Whether the byte at value[i] starts a control character, and its length: C0 (TAB included) and
+// DEL are one byte, C1 (U+0080..U+009F) is C2 80..C2 9F in UTF-8.
+size_t ControlAt(std::string_view value, size_t i) {
+  const auto c = static_cast<unsigned char>(value[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && i + 1 < value.size()) {
+    const auto next = static_cast<unsigned char>(value[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+// Appends the value with a TAB as a space, every other control character dropped and `from`
+// replaced by `to`; the value itself when it holds none of them (most do not), copied once,
+// without a string of its own.
 void AppendClean(std::string& out, std::string_view value, char from, std::string_view to) {
   bool plain = true;
-  for (char c : value) {
-    if (c == '\r' || c == '\n' || (from != 0 && c == from)) {
-      plain = false;
-      break;
-    }
+  for (size_t i = 0; i < value.size() && plain; ++i) {
+    plain = ControlAt(value, i) == 0 && (from == 0 || value[i] != from);
   }
   if (plain) {
     out += value;
     return;
   }
-  for (char c : value) {
-    if (c == '\r' || c == '\n') continue;
-    if (from != 0 && c == from) {
+  for (size_t i = 0; i < value.size();) {
+    if (const size_t n = ControlAt(value, i)) {
+      if (value[i] == '\t') out += ' ';
+      i += n;
+    } else if (from != 0 && value[i] == from) {
       out += to;
+      ++i;
     } else {
-      out += c;
+      out += value[i++];
     }
   }
 }
@@ -105,28 +118,21 @@ bool RefusedTarget(int err) {
 
 std::string CommaValue(std::string_view value) { return Clean(value, ',', kFullWidthComma); }
 
-std::string TabValue(std::string_view value) { return Clean(value, '\t', " "); }
+std::string TabValue(std::string_view value) { return Clean(value, 0, ""); }
 
 std::string LineValue(std::string_view value) { return Clean(value, 0, ""); }
 
-namespace {
-
-// FieldValue, appended to `out`.
-void AppendField(std::string& out, Layout layout, std::string_view value) {
+void AppendFieldValue(std::string& out, Layout layout, std::string_view value) {
   switch (layout) {
     case Layout::kComma:
       AppendClean(out, value, ',', kFullWidthComma);
       return;
     case Layout::kTab:
-      AppendClean(out, value, '\t', " ");
-      return;
     case Layout::kFixed:
       break;
   }
   AppendClean(out, value, 0, "");
 }
-
-}  // namespace
 
 std::string FieldValue(Layout layout, std::string_view value) {
   switch (layout) {
@@ -146,7 +152,7 @@ void TextFile::Line(std::initializer_list<std::string_view> values) {
   for (std::string_view v : values) {
     if (!first && sep != 0) text_ += sep;
     first = false;
-    AppendField(text_, layout_, v);
+    AppendFieldValue(text_, layout_, v);
   }
   text_ += "\r\n";
 }
@@ -155,7 +161,7 @@ void TextFile::Line(const std::vector<std::string>& values) {
   const char sep = Separator(layout_);
   for (size_t i = 0; i < values.size(); ++i) {
     if (i != 0 && sep != 0) text_ += sep;
-    AppendField(text_, layout_, values[i]);
+    AppendFieldValue(text_, layout_, values[i]);
   }
   text_ += "\r\n";
 }
@@ -168,7 +174,7 @@ WriteResult Write(const TextFile& file, const std::filesystem::path& target) {
     r.message = UnencodableMessage(file.text(), file.layout());
     return r;
   }
-  r.err = ReplaceFileWhole(target, *bytes, "tmp");
+  r.err = ReplaceFileWhole(target, *bytes);
   if (r.err != 0) {
     r.status = RefusedTarget(r.err) ? WriteStatus::kRefused : WriteStatus::kFailed;
     r.message = "ファイルに書き込めません: " + target.string() + " (" + std::strerror(r.err) + ")";

@@ -4,11 +4,11 @@
 // whole in memory and then put in place of the target in one rename, so a failure or a kill
 // leaves the file that was there before whole.
 //
-// Values are written as stored, with what would break the layout taken out: a comma in a value of
-// a comma-separated file becomes the full-width "，" and a TAB in a value of a tab-separated file
-// a space, so that no value moves the columns after it (our own import and other systems read
-// these files by field position), and CR and LF are dropped from every value, so that no value
-// breaks its line.
+// Values are written as stored, with what would break the layout taken out: a TAB becomes a
+// space and every other control character (C0, DEL and C1: CR and LF among them) is dropped, so
+// that no value moves the columns after it or breaks its line, and what an export writes the
+// import that reads it back takes (imports refuse a line holding a control character); a comma
+// in a value of a comma-separated file becomes the full-width "，".
 
 #include <filesystem>
 #include <initializer_list>
@@ -29,6 +29,8 @@ std::string CommaValue(std::string_view value);
 std::string TabValue(std::string_view value);
 std::string LineValue(std::string_view value);
 std::string FieldValue(Layout layout, std::string_view value);
+// FieldValue appended to `out`, for writers that lay out their own lines.
+void AppendFieldValue(std::string& out, Layout layout, std::string_view value);
 
 class TextFile {
  public:

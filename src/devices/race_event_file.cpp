@@ -120,7 +120,7 @@ Outcome Output(Database& db, const fs::path& folder, int straight,
     return outcome;
   }
   const fs::path target = folder / FileName(straight);
-  if (const int err = ReplaceFileWhole(target, *bytes, "tmp")) {
+  if (const int err = ReplaceFileWhole(target, *bytes)) {
     outcome.message = "ファイルを書けませんでした: " + target.string() + " (" +
                       std::strerror(err) + ")";
     return outcome;

@@ -165,7 +165,7 @@ std::vector<Frm7030::StartListLine> FieldStartList(Database& db, const Scoreboar
 // Writes the file whole or not at all; the reason on failure. The scoreboard reads only files of
 // its own extensions, so a temporary file left by a crash is never taken for a race.
 std::string WriteWhole(const fs::path& target, std::string_view bytes) {
-  const int err = ReplaceFileWhole(target, bytes, "tmp");
+  const int err = ReplaceFileWhole(target, bytes);
   return err ? std::strerror(err) : std::string();
 }
 

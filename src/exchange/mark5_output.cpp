@@ -13,6 +13,7 @@
 #include "core/master_propagation.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/text_export.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/import_staging.h"
@@ -46,7 +47,7 @@ void NoData() { MsgBox(kMark5NoData, MsgButtons::kOk, MsgIcon::kExclamation, kMa
 
 // The gathered lines into the file, whole; the errno of the step that failed, 0 when written.
 int WriteWhole(const fs::path& path, const std::string& bytes) {
-  return ReplaceFileWhole(path, bytes, "tmp");
+  return ReplaceFileWhole(path, bytes);
 }
 
 // Where a file's lines name their division and event (-1: nowhere).
@@ -215,7 +216,7 @@ void Mark5Output::Line(std::initializer_list<std::string_view> fields) {
   for (std::string_view f : fields) {
     if (!first) OutputFileNo += '\t';
     first = false;
-    OutputFileNo += f;
+    text_export::AppendFieldValue(OutputFileNo, text_export::Layout::kTab, f);
   }
   OutputFileNo += "\r\n";
 }

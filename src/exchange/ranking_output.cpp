@@ -129,9 +129,10 @@ fs::path RankingCsvPath(const fs::path& database) {
 }
 
 std::string CsvField(std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
+  std::string clean = text_export::LineValue(value);
+  if (clean.find_first_of(",\"") == std::string::npos) return clean;
   std::string out = "\"";
-  for (char c : value) {
+  for (char c : clean) {
     if (c == '"') out += '"';
     out += c;
   }

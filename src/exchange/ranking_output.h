@@ -50,8 +50,9 @@ std::optional<std::string> VenueShortName(std::string_view code);
 // "RANK.mdb" -> "RANK_インポート.csv" in the same folder.
 std::filesystem::path RankingCsvPath(const std::filesystem::path& database);
 
-// One field of a line: as it is, or in double quotes when it holds a comma, a double quote, a CR
-// or an LF.
+// One field of a line: a TAB as a space and every other control character dropped (CR and LF
+// too, so that the ranking system's import finds one row per line), then in double quotes when
+// it holds a comma or a double quote.
 std::string CsvField(std::string_view value);
 
 // What the dialog shows at load.

@@ -250,6 +250,8 @@ void Rebuild::RemoveWorkFiles() {
   }
   mstrShellFile.clear();
   compacted_.clear();
+  // Every connection to it is closed by now.
+  compacted_temp_.Release();
 }
 
 bool Rebuild::OpenSource() {
@@ -258,6 +260,8 @@ bool Rebuild::OpenSource() {
     bool any = false;
     for (const char* t : kRebuildTables) any = any || source_->HasTable(t);
     if (!any) {
+      // Where the list of tables is lost, that is what is wrong.
+      if (source_->CatalogDamaged()) source_->TableNames();
       MsgBox(kMsgNoCompetitionData, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
       return false;
     }
@@ -351,7 +355,18 @@ RebuildOutcome Rebuild::Timer1_Timer() {
   // The result compacted beside the target and checked before anything is replaced.
   try {
     bool done = Step([&] {
-      compacted_ = app::NewCompactedFile(target.parent_path());
+      std::error_code ec;
+      if (!compacted_.empty()) fs::remove(compacted_, ec);  // of a step retried
+      compacted_.clear();
+      compacted_temp_.Release();
+      // What a rebuild or a write of this target stopped half-way left beside it goes first.
+      RemoveStaleSideTemps(target);
+      // Owner only while it is filled: the file it copies may be closed to others.
+      if (const int e = compacted_temp_.Create(target, true)) {
+        errno = e;
+        ThrowErrno(target.string());
+      }
+      compacted_ = compacted_temp_.path();
       {
         Database shell(mstrShellFile);
         shell.Execute("VACUUM INTO ?", compacted_.string());
@@ -507,7 +522,13 @@ bool Rebuild::DatabaseChange1() {
           Say("読み込めなかったデータがあります [" + t + "]");
           return;
         }
-        if (!columns) return;
+        if (!columns) {
+          // A table whose entry in the damaged list of tables is lost.
+          if (setup_.repair && source_->CatalogDamaged()) {
+            Say("読み込めなかったデータがあります [" + t + "]");
+          }
+          return;
+        }
         std::string ddl;
         std::set<std::string> taken;
         for (const SourceColumn& c : *columns) {
@@ -561,6 +582,14 @@ bool Rebuild::AttachSqliteSource() {
   // transactions take a write lock on every schema. On failure SQLite frees the image.
   if (sqlite3_deserialize(work_.handle(), "src", image, size, size,
                           SQLITE_DESERIALIZE_FREEONCLOSE) != SQLITE_OK) {
+    work_.ExecScript("DETACH src");
+    return false;
+  }
+  // An image SQLite will not read (a file cut short) is read row by row, which tells what it
+  // cannot read; attached, it would fail every statement of the work database.
+  try {
+    work_.QueryInt("SELECT COUNT(*) FROM src.sqlite_master");
+  } catch (const DbError&) {
     work_.ExecScript("DETACH src");
     return false;
   }

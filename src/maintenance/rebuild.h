@@ -2,7 +2,8 @@
 // The database rebuild (Frm4040 without its widgets): the fourteen data tables of a competition
 // file (SQLite of any schema, or a Jet file of the Windows program) are copied into a scratch
 // work database, renumbered, merged into a fresh copy of the template, repaired, compacted beside
-// the target and put in its place; the target is then opened as the competition.
+// the target (a hidden temporary file of the target's, see SideTemp) and put in its place; the
+// target is then opened as the competition.
 //
 // Nothing is written to the source. The target is replaced only by a result that is complete and
 // passed integrity_check, in one step: an in-place rebuild keeps the old file beside it as
@@ -18,6 +19,7 @@
 
 #include "app/compaction.h"
 #include "core/database.h"
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/table_source.h"
 
@@ -138,6 +140,9 @@ class Rebuild {
   Database work_;  // the work database: scratch SQLite in memory
   // The name the old file keeps beside an in-place target (empty otherwise).
   std::filesystem::path kept_;
+  // The result compacted beside the target, a temporary file of the target's (held while the job
+  // runs, so that what a stopped rebuild left goes at the next rebuild or open of that target).
+  SideTemp compacted_temp_;
   std::filesystem::path compacted_;
 };
 

@@ -39,7 +39,7 @@ ActionResult Run(const WordJob& job, const fs::path& folder) {
       fs::path doc;
       ActionResult r = office::ConvertToDoc(docx, folder, &doc, job.waiting);
       if (!r.ok) return r;
-      const int err = ryvale::ReplaceFileWhole(job.fileName, Mod6001::ReadFileBytes(doc), "tmp");
+      const int err = ryvale::ReplaceFileWhole(job.fileName, Mod6001::ReadFileBytes(doc));
       if (err) {
         return {false,
                 "ファイルを保存できませんでした。\n" + job.fileName + "\n" + std::strerror(err)};

@@ -122,7 +122,7 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
       // Written beside the target and renamed over it: a reader, a crash or a full disk never
       // leaves half a document under the name, and the file that was there stays until then.
       for (;;) {
-        const int err = ReplaceFileWhole(target, bytes, "docx");
+        const int err = ReplaceFileWhole(target, bytes);
         if (err == 0) break;
         const std::string message = TargetFailureMessage(target, err);
         if (MsgBox(message, MsgButtons::kRetryCancel, MsgIcon::kCritical) != MsgAnswer::kRetry) {

@@ -222,6 +222,11 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
   };
   std::string jet(std::string("\0\x01\0\0", 4) + "Standard Jet DB" + std::string(100, '\0'));
   std::string ace(std::string("\0\x01\0\0", 4) + "Standard ACE DB" + std::string(100, '\0'));
+  auto sqlite = [&](const std::string& name, const std::string& script) {
+    Database db(Path(name), Database::Mode::kCreate);
+    db.ExecScript(script);
+    return Path(name);
+  };
   std::string torn = std::string("SQLite format 3\0", 16) + std::string(4080, '\x5A');
   // A real competition whose pages after the first were overwritten: the header is fine, the
   // check of the pages is not.
@@ -244,6 +249,11 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
       {write("empty.qrl", ""), kMsgDamaged},
       {write("torn.qrl", torn), kMsgDamaged},
       {broken, kMsgDamaged},
+      // An SQLite file without a table of a competition is none, not an old competition.
+      {sqlite("address.db",
+              "CREATE TABLE [住所録] ([氏名] TEXT); INSERT INTO [住所録] VALUES ('甲')"),
+       kMsgNotCompetition},
+      {sqlite("blank.qrl", "PRAGMA user_version = 1"), kMsgNotCompetition},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.filename().string());
@@ -295,13 +305,10 @@ TEST_F(CompetitionFileTest, ARefusedFileWithAWalHeaderIsNotWrittenTo) {
     fs::path file;
     const char* message;
   };
-  // With 512-byte pages the first page is whole and the check passes; the file is no competition
-  // of this program, and answering No to the rebuild question refuses it.
+  // With 512-byte pages the first page is whole and the check passes; the file holds no table of
+  // a competition and is refused as none.
   const Case cases[] = {
-      {wal_header_file("wal512.qrl", 512),
-       "このファイルは2005年度以前のバージョンで作成されています。\r"
-       "このデータを処理するには「データベース再構築」を実行しなければなりません。\r"
-       "「データベース再構築」を実行しますか？"},
+      {wal_header_file("wal512.qrl", 512), kMsgNotCompetition},
       {wal_header_file("wal4096.qrl", 4096), kMsgDamaged},
   };
   for (const Case& c : cases) {

@@ -291,11 +291,11 @@ TEST(CrashFileTest, AReplacedFileHoldsOneWholeVersionThroughEveryKill) {
   const fs::path target = dir.path() / "000012_0_01.re";
   const std::string a(3 << 20, 'a');
   const std::string b = std::string(2 << 20, 'b') + "\r\n";
-  ASSERT_EQ(ReplaceFileWhole(target, a, "tmp"), 0);
+  ASSERT_EQ(ReplaceFileWhole(target, a), 0);
   auto work = [&](int ready) {
     SayStarted(ready);
     for (int i = 0;; ++i) {
-      if (ReplaceFileWhole(target, i % 2 ? a : b, "tmp") != 0) throw std::runtime_error("write");
+      if (ReplaceFileWhole(target, i % 2 ? a : b) != 0) throw std::runtime_error("write");
     }
   };
   std::mt19937 rng(kRandomStart + 2);

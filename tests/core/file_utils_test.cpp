@@ -1,6 +1,8 @@
 #include "core/file_utils.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +19,8 @@
 #include "core/error.h"
 #include "core/globals.h"
 #include "core/prompter.h"
-#include "support/temp_dir.h"
 #include "support/build_paths.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -325,6 +327,92 @@ TEST(FolderBrowser, ReturnsTheChoiceOrNothingAndSwallowsErrors) {
       [](const fs::path&, const std::string&) -> std::optional<fs::path> { throw Error(5, "x"); });
   EXPECT_FALSE(Mod0000::SelectFolder("", "t").has_value());
   Mod0000::SetFolderBrowser(nullptr);
+}
+
+}  // namespace
+}  // namespace ryvale
+
+namespace ryvale {
+namespace {
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    out.insert(e.path().filename().string());
+  }
+  return out;
+}
+
+// The temporary file of a write lies hidden beside its target under a name that tells whose it
+// is; the next write of that target removes what a stopped write left, never the file of a write
+// that is still running, nor anything else.
+TEST(SideTemps, TheNextWriteRemovesStaleOnesAndNothingElse) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path target = dir.path() / "Sokuho.htm";
+  auto make = [&](const std::string& name) { std::ofstream(dir.path() / name) << "x"; };
+  const std::vector<std::string> stale = {
+      ".Sokuho.htm~ryvale0001.tmp", ".Sokuho.htm~ryvale0001.tmp-journal",
+      ".Sokuho.htm~ryvale9999.tmp-journal",  // its file already gone
+  };
+  const std::vector<std::string> kept = {
+      ".Sokuho.htm~ryvale001.tmp",
+      "Sokuho.htm~ryvale0002.tmp",
+      ".Index.htm~ryvale0003.tmp",
+      ".Sokuho.htm~ryvale0004.tmpx",
+      "TEMP0005.htm",
+      ".Sokuho.htm~ryvale0006.tmp-journalx",
+  };
+  // A write killed between writing and renaming (here by the file-size limit) leaves its
+  // temporary file, hidden and named for its target.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0}, small{16, 16};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ReplaceFileWhole(target, std::string(4096, 'x'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  const std::set<std::string> killed = Names(dir.path());
+  ASSERT_EQ(killed.size(), 1u);
+  EXPECT_EQ(killed.begin()->rfind(".Sokuho.htm~ryvale", 0), 0u) << *killed.begin();
+  EXPECT_TRUE(IsSideTempOf(*killed.begin(), "Sokuho.htm"));
+  for (const auto& n : stale) make(n);
+  for (const auto& n : kept) make(n);
+  SideTemp running;
+  ASSERT_EQ(running.Create(target), 0);
+  const std::string own = running.path().filename().string();
+  EXPECT_EQ(own.rfind(".Sokuho.htm~ryvale", 0), 0u) << own;
+  EXPECT_TRUE(IsSideTempOf(own, "Sokuho.htm"));
+
+  ASSERT_EQ(ReplaceFileWhole(target, "page"), 0);
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert("Sokuho.htm");
+  expected.insert(own);
+  EXPECT_EQ(Names(dir.path()), expected);
+
+  // Once its write has ended (a kill gives it up the same way), the next write takes it.
+  running.Release();
+  ASSERT_EQ(ReplaceFileWhole(target, "page 2"), 0);
+  expected.erase(own);
+  EXPECT_EQ(Names(dir.path()), expected);
+
+  // A target name too long to carry whole is cut, the same way by the write and the clean-up.
+  std::string long_name;
+  for (int i = 0; i < 80; ++i) long_name += "記";
+  long_name += ".htm";
+  SideTemp cut;
+  ASSERT_EQ(cut.Create(dir.path() / long_name), 0);
+  EXPECT_LE(cut.path().filename().string().size() + 8, 255u);
+  cut.Release();
+  ASSERT_EQ(ReplaceFileWhole(dir.path() / long_name, "page"), 0);
+  expected.insert(long_name);
+  EXPECT_EQ(Names(dir.path()), expected);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -33,26 +34,42 @@ std::string ReadBytes(const fs::path& p) {
   return out.str();
 }
 
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// No temporary file of a write, hidden or not, beside the targets.
 bool NoTempLeft(const fs::path& folder) {
-  for (const auto& e : fs::directory_iterator(folder)) {
-    if (e.path().filename().string().rfind("TEMP", 0) == 0) return false;
+  for (const std::string& name : Listing(folder)) {
+    if (name.rfind("TEMP", 0) == 0 || name.rfind(".", 0) == 0) return false;
   }
   return true;
 }
 
 TEST(TextExport, AValueNeverMovesTheColumnsAfterIt) {
+  using namespace std::string_view_literals;
   struct Case {
     Layout layout;
-    const char* value;
-    const char* field;
+    std::string_view value;
+    std::string_view field;
   } cases[] = {
       {Layout::kComma, "東高,A", "東高，A"},
-      {Layout::kComma, "a\tb", "a\tb"},
+      {Layout::kComma, "a\tb", "a b"},
       {Layout::kComma, "line\r\nbreak\n", "linebreak"},
       {Layout::kTab, "東高\tA", "東高 A"},
       {Layout::kTab, "a,b", "a,b"},
       {Layout::kTab, "\rCR", "CR"},
-      {Layout::kFixed, "a,b\tc\r\nd", "a,b\tcd"},
+      {Layout::kFixed, "a,b\tc\r\nd", "a,b cd"},
+      // Every other control character goes: C0, DEL, C1 (U+0080..U+009F); U+00A0 is no control.
+      {Layout::kComma, "山田\x01太郎\x1f", "山田太郎"},
+      {Layout::kTab, "\x7f東\xc2\x85高\xc2\x9f", "東高"},
+      {Layout::kFixed,
+       "a\0"
+       "b\x1b[0m\xc2\x80"sv,
+       "ab[0m"},
+      {Layout::kFixed, "\xc2\xa0\xc3\x80", "\xc2\xa0\xc3\x80"},
       {Layout::kComma, "１，２", "１，２"},
       {Layout::kComma, "", ""},
   };
@@ -61,8 +78,9 @@ TEST(TextExport, AValueNeverMovesTheColumnsAfterIt) {
     TextFile f(c.layout);
     f.Line({"x", c.value, "y"});
     const char sep = c.layout == Layout::kComma ? ',' : c.layout == Layout::kTab ? '\t' : 0;
-    const std::string expected = sep ? std::string("x") + sep + c.field + sep + "y\r\n"
-                                     : std::string("x") + c.field + "y\r\n";
+    const std::string field(c.field);
+    const std::string expected =
+        sep ? std::string("x") + sep + field + sep + "y\r\n" : std::string("x") + field + "y\r\n";
     EXPECT_EQ(f.text(), expected) << c.value;
   }
 }
@@ -182,6 +200,8 @@ TEST(TextExport, AKillMidWriteLeavesTheFileWhole) {
   int killed_before = 0, killed_after = 0;
   for (int delay_us : {0, 200, 1000, 3000, 6000, 10000, 20000, 40000}) {
     ASSERT_EQ(Write(small, target).status, WriteStatus::kWritten);
+    // What the kill before left beside the target went with this write.
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"out.csv"});
     const pid_t pid = ::fork();
     if (pid == 0) {
       Write(big, target);
@@ -199,9 +219,9 @@ TEST(TextExport, AKillMidWriteLeavesTheFileWhole) {
       EXPECT_TRUE(found == after) << "killed after " << delay_us << " us";
       ++killed_after;
     }
-    // A killed write may leave its temporary file; the program's start-up clears those.
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-      if (e.path().filename().string().rfind("TEMP", 0) == 0) fs::remove(e.path());
+    // A killed write may leave its temporary file, hidden and named for its target.
+    for (const std::string& name : Listing(dir.path())) {
+      if (name != "out.csv") EXPECT_EQ(name.rfind(".out.csv~ryvale", 0), 0u) << name;
     }
   }
   EXPECT_GT(killed_before, 0);

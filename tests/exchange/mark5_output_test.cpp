@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -229,6 +230,21 @@ TEST_F(Mark5OutputTest, EntryFileWritesTheFirstRoundRunnersAndEveryTeam) {
   EXPECT_EQ(panel.ProgressValue(), 6);
 }
 
+// A TAB of a stored value becomes a space and every other control character is dropped: an
+// entry line keeps its 26 fields and the file holds no control character but its separators.
+TEST_F(Mark5OutputTest, ControlCharactersOfAValueNeverReachTheFile) {
+  GoldenMeet();
+  Entry(m100, 0, 1, 3, 105, "山田\t太郎", "ヤマダ\x01タロウ", "3", "東\xc2\x85高", "ﾄｳ\x7fｺｳ",
+        "岡\r\n山");
+  Mark5Output out(db_, nullptr);
+  ASSERT_TRUE(out.OutputMark5EntryMain(Out("n")));
+  const std::string line =
+      "1\t002\t1\t一般男子\t100m\t\t1\t3\t105\t山田 太郎\tヤマダタロウ\t\t山田 太郎\t\t1\t3\t"
+      "東高\tﾄｳｺｳ\t\t東高\t\t岡山\t\t\t\t";
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 25);
+  EXPECT_EQ(test::ReadBytes(Out("n")), Expected({line}));
+}
+
 TEST_F(Mark5OutputTest, NothingToWriteSaysSoAndLeavesNoFile) {
   Event(1, "一般男子", "100m", nullptr, 0, true, 0, {1, 8});
   Mark5Output out(db_, nullptr);
@@ -285,7 +301,8 @@ TEST_F(Mark5OutputTest, ATargetThatCannotBeWrittenIsReportedAndKeptWhole) {
   for (const char* f : {"c", "s"}) EXPECT_EQ(test::ReadBytes(Out(f)), earlier) << f;
   // Nothing of a temporary file stays beside the target.
   for (const auto& e : fs::directory_iterator(dir_.path())) {
-    EXPECT_EQ(e.path().filename().string().rfind("TEMP", 0), std::string::npos) << e.path();
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind("TEMP", 0) != 0 && name.rfind(".", 0) != 0) << e.path();
   }
   // A folder as the target.
   fs::create_directory(Out("folder"));

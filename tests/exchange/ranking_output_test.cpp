@@ -310,8 +310,10 @@ TEST(RankingOutputFormTest, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
       {"岡山", "岡山"},
       {"a,b", "\"a,b\""},
       {"\"ジョー\"", "\"\"\"ジョー\"\"\""},
-      {"一\r\n二", "\"一\r\n二\""},
-      {"一\n二", "\"一\n二\""},
+      // Control characters: a TAB is a space, the others (line breaks too) are dropped.
+      {"一\r\n二", "一二"},
+      {"一\t二\x01", "一 二"},
+      {"\x7f,\xc2\x85\"", "\",\"\"\""},
       {" 空白 ", " 空白 "},
   };
   for (const auto& [value, field] : cases) EXPECT_EQ(CsvField(value), field) << value;
@@ -474,7 +476,8 @@ TEST_F(RankingOutputRefusalTest, ATargetThatCannotBeWritten) {
   EXPECT_TRUE(fs::is_directory(RankingCsvPath(other)));
   // Nothing is left beside them.
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
-    EXPECT_NE(entry.path().filename().string().rfind("TEMP", 0), 0u) << entry.path();
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("TEMP", 0) != 0 && name.rfind(".", 0) != 0) << entry.path();
   }
 }
 

@@ -1,19 +1,24 @@
 // An in-place rebuild killed with SIGKILL at random moments: after every kill the competition's
-// name holds a whole competition, and the file as it was before is still there, whole.
+// name holds a whole competition, the file as it was before is still there, whole, and once the
+// competition is opened again nothing the rebuild was making is left beside it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
 
+#include "app/competition_file.h"
+#include "app/fake_main_window.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/ini_file.h"
 #include "core/schema.h"
 #include "maintenance/rebuild.h"
 #include "support/large_meet.h"
@@ -63,6 +68,7 @@ TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
   std::mt19937 rng(kRandomStart);
   std::uniform_int_distribution<int> moment(1, 600);
   int replaced = 0;
+  int inside = 0;
   for (int kill = 1; kill <= kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     const fs::path folder = dir.path() / ("meets" + std::to_string(kill));
@@ -118,9 +124,35 @@ TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
       }
     }
     EXPECT_TRUE(kept) << "the file before the rebuild is lost";
+
+    // Opening the competition again removes what the killed rebuild was making; only the old
+    // files the finished rebuilds kept beside it stay (meet.000, meet.001 ...).
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(".", 0) == 0) left.push_back(name);
+    }
+    inside += !left.empty();
+    {
+      test::ScriptedPrompter prompter;
+      Mod0070::ResetForTesting();
+      WorkFolder = work;
+      SettingsFile.SetFileName(work / "QUARLE.ini");
+      test::FakeMainWindow window;
+      EXPECT_TRUE(app::FileOpen(window, meet.string(), {program.string(), "", ""}));
+      app::DBDisConnect();
+    }
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      const bool kept_file = name.size() == 8 && name.rfind("meet.", 0) == 0 &&
+                             std::all_of(name.begin() + 5, name.end(), ::isdigit);
+      EXPECT_TRUE(name == "meet.qrl" || kept_file)
+          << name << " is left of " << testing::PrintToString(left);
+    }
   }
   std::cout << "[ crash    ] " << replaced << " of " << kKills
-            << " kills fell after a first rebuild had replaced the file\n";
+            << " kills fell after a first rebuild had replaced the file, " << inside
+            << " left the file it was making\n";
 }
 
 }  // namespace

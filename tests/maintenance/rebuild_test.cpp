@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "support/large_meet.h"
 #include "support/old_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -509,6 +511,81 @@ TEST_F(RebuildTest, AStepLeftThroughTheErrorBoxAbortsAndLeavesTheTargetAlone) {
   EXPECT_EQ(prompter.messages[0].text.rfind("次のファイルが存在しないため処理できません。", 0), 0u);
   EXPECT_EQ(ReadAll(target), "what was there");
   EXPECT_TRUE(TempFiles(WorkFolder).empty());
+}
+
+// A competition cut short: the repair takes what can still be read, the rows of the tables that
+// are there, and the tables whose entries in the list of tables were read before the cut, and
+// lists what it could not read; a cut that leaves no table is refused, saying in words what is
+// wrong. The engine's English and its SQL are never shown.
+TEST_F(RebuildTest, ACompetitionCutShortIsRebuiltAsFarAsItCanBeRead) {
+  const fs::path whole = meets_ / "whole.qrl";
+  schema::CreateTemplateFile(whole);
+  {
+    Database db(whole);
+    test::LargeMeetShape shape;
+    shape.events = 12;
+    test::BuildLargeMeet(db, shape);
+  }
+  const std::string bytes = ReadAll(whole);
+  auto cut = [&](const std::string& name, int percent) {
+    std::ofstream(meets_ / name, std::ios::binary)
+        << bytes.substr(0, bytes.size() * percent / 100 / 4096 * 4096);
+    return meets_ / name;
+  };
+  auto english = [](const std::string& text) {
+    return text.find("malformed") != std::string::npos ||
+           text.find("SELECT") != std::string::npos || text.find("disk") != std::string::npos;
+  };
+  struct Case {
+    int percent;
+    bool rebuilt;
+    bool lost_list;  // the list of tables was cut too
+  } cases[] = {{80, true, false}, {40, true, true}, {20, true, true}, {5, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + "%");
+    const fs::path source = cut("cut" + std::to_string(c.percent) + ".qrl", c.percent);
+    const fs::path target = meets_ / ("out" + std::to_string(c.percent) + ".qrl");
+    test::ScriptedPrompter prompter;
+    FakeRebuildWindow window;
+    RebuildSetup setup = Setup(source);
+    setup.repair = true;
+    Rebuild job(window, setup);
+    job.pstrFileName = target.string();
+    const RebuildOutcome outcome = job.Timer1_Timer();
+    if (!c.rebuilt) {
+      EXPECT_EQ(outcome, RebuildOutcome::kAborted);
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      const std::string& text = prompter.messages[0].text;
+      EXPECT_EQ(text.rfind(kMsgSourceUnreadable, 0), 0u) << text;
+      EXPECT_NE(text.find("ファイルが途中で切れています（" + std::to_string(bytes.size()) +
+                          " バイトのうち "),
+                std::string::npos)
+          << text;
+      EXPECT_FALSE(english(text)) << text;
+      EXPECT_FALSE(fs::exists(target));
+      continue;
+    }
+    ASSERT_EQ(outcome, RebuildOutcome::kDone);
+    EXPECT_TRUE(prompter.messages.empty());
+    const auto said = [&](const std::string& table) {
+      return std::count(window.lines.begin(), window.lines.end(),
+                        "読み込めなかったデータがあります [" + table + "]");
+    };
+    EXPECT_EQ(said("マスタ_トラック記録"), 1);  // its last pages are cut off
+    EXPECT_EQ(said("マスタ_プロパティ") == 1, c.lost_list);
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+    EXPECT_GT(db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 0);
+  }
+  // Without the repair the same cut is refused, in words.
+  test::ScriptedPrompter prompter;
+  FakeRebuildWindow window;
+  EXPECT_EQ(Run(window, meets_ / "cut80.qrl", meets_ / "plain.qrl"), RebuildOutcome::kAborted);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text.rfind(kMsgSourceUnreadable, 0), 0u);
+  EXPECT_NE(prompter.messages[0].text.find("ファイルが途中で切れています"), std::string::npos)
+      << prompter.messages[0].text;
+  EXPECT_FALSE(english(prompter.messages[0].text)) << prompter.messages[0].text;
 }
 
 }  // namespace

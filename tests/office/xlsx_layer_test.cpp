@@ -518,7 +518,8 @@ TEST(XlsxWorkbook, SaveReplacesTheFileWholeOrNotAtAll) {
   EXPECT_EQ(Workbook::Open(target).SheetCount(), wb.SheetCount());
   EXPECT_THROW(wb.Save(dir.path() / "no-such-folder" / "x.xlsx"), XlsxError);
   for (const auto& e : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(e.path().filename().string().rfind("TEMP", 0), std::string::npos);
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind("TEMP", 0) != 0 && name.rfind(".", 0) != 0) << name;
   }
 }
 

@@ -189,7 +189,8 @@ TEST_F(NewspaperText, EdgesOfTheLines) {
   e.kind = 2;
   e.time_display = 2;
   const int32_t dec = Event(e);
-  FieldRow(dec, 1, {1, "丁野", "", "", "", "", "", {}}, 0, {}, {}, {}, 1);
+  // Control characters of a name: a TAB is a space, the others are dropped.
+  FieldRow(dec, 1, {1, "丁\t野\x01", "", "", "", "", "", {}}, 0, {}, {}, {}, 1);
   e = TxEvent();
   e.order = 3;
   e.division = "オープン";
@@ -204,7 +205,7 @@ TEST_F(NewspaperText, EdgesOfTheLines) {
   ASSERT_EQ(Frm9020::Writer(db_, nullptr).OutputBest3(file), Frm9020::Outcome::kWritten);
   EXPECT_EQ(ReadBytes(file),
             Sjis({"◇大会", "（場）", "【中学男子】▽四百㍍リレー①ＡＢ中（甲・乙・丙・）48秒00\r",
-                  "▽十種競技①丁野点\r", "", "【】\r"}));
+                  "▽十種競技①丁 野点\r", "", "【】\r"}));
 }
 
 TEST_F(NewspaperText, NothingToListWritesNoFile) {

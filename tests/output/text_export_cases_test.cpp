@@ -309,8 +309,9 @@ TEST_F(TextExportCases, BreakerLinesByUnitWindAndTie) {
   }
 }
 
-// A value holding the separator or a line break keeps every later field in its column: the
-// results and start lists read back by position, the breakers list by TAB.
+// A value holding the separator, a TAB, a line break or another control character keeps every
+// later field in its column and writes no control character: the results and start lists read
+// back by position, the breakers list by TAB, and the import refuses a control character.
 TEST_F(TextExportCases, ValuesWithSeparatorsAndLineBreaksKeepTheColumns) {
   Property("期日1", "2025/04/12");
   TxEvent e;
@@ -318,20 +319,21 @@ TEST_F(TextExportCases, ValuesWithSeparatorsAndLineBreaksKeepTheColumns) {
   e.heats[2] = 1;
   e.lanes[2] = 1;
   const int32_t ev = Event(e);
-  Slot(ev, 2, 1, 1, {1, "山田,\t太郎", "やま\r\nだ", "3", "東中\t東", "ﾄｳ,ﾁｭｳ", "県\n", {}});
-  Result(ev, 2, 1, 1, 1, 1000, "", "向い風,\t強");
+  Slot(ev, 2, 1, 1,
+       {1, "山田,\t太\x01郎", "やま\r\nだ", "3", "東中\t東", "ﾄｳ,ﾁｭｳ\x7f", "県\n", {}});
+  Result(ev, 2, 1, 1, 1, 1000, "", "向い風,\t強\xc2\x85");
   const int32_t m = Master("記録", 1, 0, "大会\t新", "タイ");
   Record(m, "100m", "中学%", 1100);
   ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file_, 0, -1, {}));
   ASSERT_EQ(Written().size(), 1u);
   EXPECT_EQ(Fields(Written()[0], ','),
             (std::vector<std::string>{"中学，男子", "100m", "決勝", "1", "1", "1", "1",
-                                      "山田，\t太郎", "ﾔﾏﾀﾞ", "3", "東中\t東", "ﾄｳ，ﾁｭｳ", "県",
-                                      "10秒00", "", "", "", "向い風，\t強"}));
+                                      "山田， 太郎", "ﾔﾏﾀﾞ", "3", "東中 東", "ﾄｳ，ﾁｭｳ", "県",
+                                      "10秒00", "", "", "", "向い風， 強"}));
   ASSERT_TRUE(Frm9170::EntryWriter(db_, nullptr).OutputEntryMain(file_, 0, false));
   ASSERT_EQ(Written().size(), 1u);
   EXPECT_EQ(Fields(Written()[0], ',').size(), 13u);
-  EXPECT_EQ(Fields(Written()[0], ',')[7], "山田，\t太郎");
+  EXPECT_EQ(Fields(Written()[0], ',')[7], "山田， 太郎");
   ASSERT_TRUE(Frm9360::OutputWorkFile(db_, nullptr, file_, {m}));
   ASSERT_EQ(Written().size(), 1u);
   EXPECT_EQ(Fields(Written()[0], '\t'),

@@ -49,11 +49,12 @@ class WebPublishTest : public WebTest {
     Frm6120::Writer w(db_, p);
     return w.Timer1_Timer();
   }
-  // TEMP files left in a folder.
+  // Temporary files left in a folder: TEMP work files, and hidden ones beside a target.
   static int Temps(const fs::path& folder) {
     int n = 0;
     for (const auto& e : fs::directory_iterator(folder)) {
-      if (e.path().filename().string().rfind("TEMP", 0) == 0) ++n;
+      const std::string name = e.path().filename().string();
+      if (name.rfind("TEMP", 0) == 0 || name.rfind(".", 0) == 0) ++n;
     }
     return n;
   }

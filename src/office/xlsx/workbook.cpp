@@ -1915,9 +1915,7 @@ std::string Workbook::ToBytes() const {
 
 void Workbook::Save(const fs::path& file) const {
   const std::string bytes = ToBytes();
-  std::string ext = file.extension().string();
-  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-  const int err = ReplaceFileWhole(file, bytes, ext.empty() ? "xlsx" : ext);
+  const int err = ReplaceFileWhole(file, bytes);
   if (err != 0) {
     throw XlsxError("ファイルを保存できません: " + file.string() + " (" + std::strerror(err) + ")");
   }

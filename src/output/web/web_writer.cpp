@@ -61,7 +61,7 @@ int32_t PublishPage(const fs::path& target, const std::string& bytes) {
       return kPathFileAccess;
     }
   }
-  const int rc = ryvale::ReplaceFileWhole(target, bytes, "htm");
+  const int rc = ryvale::ReplaceFileWhole(target, bytes);
   if (rc == 0) return 0;
   return rc == ENOENT || rc == ENOTDIR ? kPathNotFound : kPathFileAccess;
 }
