@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/startup.h"
 #include "core/error_handling.h"
@@ -42,6 +44,57 @@ std::string Wind(const std::optional<int64_t>& v) {
                 static_cast<long long>(std::llabs(*v) / 10),
                 static_cast<long long>(std::llabs(*v) % 10));
   return buf;
+}
+
+// A day as "YYYY/MM/DD" or "MM/DD" (year 0 when it has none); nullopt for any other text.
+struct Day {
+  int year = 0, month = 0, day = 0;
+};
+std::optional<Day> ReadDay(std::string_view text) {
+  std::vector<int> parts;
+  size_t pos = 0;
+  const std::string t = Mod0000::TrimSpaces(std::string(text));
+  while (pos <= t.size()) {
+    const size_t slash = t.find('/', pos);
+    const std::string part = t.substr(pos, slash == std::string::npos ? slash : slash - pos);
+    if (part.empty() || part.size() > 4 ||
+        part.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    parts.push_back(std::atoi(part.c_str()));
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  Day d;
+  if (parts.size() == 3) {
+    d = {parts[0], parts[1], parts[2]};
+  } else if (parts.size() == 2) {
+    d = {0, parts[0], parts[1]};
+  } else {
+    return std::nullopt;
+  }
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return std::nullopt;
+  return d;
+}
+
+// The day as a certificate states it, "2026年6月13日". A round's day is stored without its
+// year: it takes the year of the first meet day, or of the last one for a meet that runs into a
+// new year and a day before the first day's month and day. Text that is no day stays as it is.
+std::string CertificateDate(const std::string& day, const std::string& first,
+                            const std::string& last) {
+  std::optional<Day> d = ReadDay(day.empty() ? first : day);
+  if (!d) return day.empty() ? first : day;
+  if (d->year == 0) {
+    const std::optional<Day> f = ReadDay(first), l = ReadDay(last);
+    if (f && f->year) d->year = f->year;
+    if (l && l->year && (!f || !f->year ||
+                         (l->year > f->year && std::pair(d->month, d->day) <
+                                                   std::pair(f->month, f->day)))) {
+      d->year = l->year;
+    }
+  }
+  std::string out = d->year ? std::to_string(d->year) + "年" : std::string();
+  return out + std::to_string(d->month) + "月" + std::to_string(d->day) + "日";
 }
 
 // The heat numbers of a comma list ("1,3"); entries that are no number are passed over.
@@ -151,6 +204,7 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
     }
     const std::string meet = Mod0140::Get_Property(db, "競技会名");
     const std::string firstDay = Mod0140::Get_Property(db, "期日1");
+    const std::string lastDay = Mod0140::Get_Property(db, "期日2");
     const std::string venue = Mod0140::Get_Property(db, "競技場名");
 
     Database out = OpenScratch(scratch);
@@ -167,7 +221,7 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
     int32_t written = 0;
     auto write = [&](int r, std::map<std::string, std::string> v) {
       v["競技会名"] = meet;
-      v["期日"] = ev->date[r].empty() ? firstDay : ev->date[r];
+      v["期日"] = CertificateDate(ev->date[r], firstDay, lastDay);
       v["競技場名"] = venue;
       v["部門名"] = ev->division;
       v["種目名"] = ev->name;

@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "core/utf8.h"
 #include "core/width_kana.h"
+#include "office/cell_fit.h"
 
 namespace Mod6000 {
 
@@ -218,10 +219,12 @@ std::string MakeRun(std::string_view rawText, double points, double widthTwips, 
   if (!PlainXmlText(rawText, false)) text = cleaned = CleanXmlText(rawText, false);
   const int n = Mod0000::LenAnsi(Mod6000::EntitiesToDots(text));
   const double needed = points * n * 20.0 / 2.0;
-  const double available = widthTwips - 20.0;
+  const double room = 20.0 * ryvale::office::ScriptChangeRoom(text, points);
+  double available = widthTwips - 20.0;
   const double ratio = refPoints > 0 ? points / refPoints : 1.0;
   std::string out = "<w:r>";
-  if (available < needed) {
+  if (available < needed + room) {
+    available = ryvale::office::UsableWidth(available, room);
     if (needed == 0) throw ryvale::Error(11, "Division by zero");
     // Single precision, as the condensing percentage was always worked out.
     float pct = static_cast<float>(available) / static_cast<float>(needed) *

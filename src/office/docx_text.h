@@ -37,8 +37,9 @@ std::string NormalizeWidth(std::string_view text, int asciiMode);
 // NormalizeWidth in mode 0, and full-width round and square brackets made half-width.
 std::string NormalizeWidthBrackets(std::string_view text);
 
-// One run fitted to widthTwips: a text wider than widthTwips - 20 at `points` is condensed by a
-// character-width percentage (w:w), never wrapped; refPoints > 0 scales by points / refPoints.
+// One run fitted to widthTwips: a text wider than widthTwips - 20 at `points` (with the room of
+// its script changes, office/cell_fit.h) is condensed by a character-width percentage (w:w),
+// never wrapped; refPoints > 0 scales by points / refPoints.
 // An empty text in a width below 20 twips throws (division by zero), as callers never pass one.
 std::string MakeRun(std::string_view text, double points, double widthTwips, double refPoints);
 

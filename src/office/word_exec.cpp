@@ -4,6 +4,7 @@
 
 #include "core/file_utils.h"
 #include "office/docx_package.h"
+#include "office/target_format.h"
 #include "office/word_html_converter.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +19,13 @@ constexpr const char* kNotMade = "文書を作成できませんでした。";
 ActionResult Fail(const std::string& what) { return {false, std::string(kNotMade) + "\n" + what}; }
 
 ActionResult Run(const WordJob& job, const fs::path& folder) {
+  const bool toFile = job.afterAction == ryvale::office::kSaveOnly ||
+                      job.afterAction == ryvale::office::kOpen;
+  // Asked before LibreOffice runs; a No leaves the file there as it is.
+  if (toFile && !job.fileName.empty() &&
+      !ryvale::office::MayReplaceWith(job.fileName, ryvale::office::FileFormat::kWord97)) {
+    return {false, "処理を中止しました"};
+  }
   std::string bytes;
   try {
     bytes = Mod6001::ReadFileBytes(job.workFile);

@@ -7,6 +7,7 @@
 
 #include "core/cp932.h"
 #include "core/error.h"
+#include "office/cell_fit.h"
 #include "office/docx_text.h"
 
 namespace fs = std::filesystem;
@@ -82,9 +83,13 @@ int FitPercent(std::string_view text, double fontPt, double widthMm, double refP
   // Single precision, as the scale was always worked out.
   const float bytes = static_cast<float>(MeasuredBytes(text));
   const float needed = static_cast<float>(fontPt) * bytes * 0.35277778f / 2.0f;
+  const float room =
+      static_cast<float>(ryvale::office::ScriptChangeRoom(text, fontPt)) * 0.35277778f;
   float scale = refPt > 0 ? static_cast<float>(fontPt) / static_cast<float>(refPt) : 1.0f;
-  const bool tooWide = needed > static_cast<float>(widthMm);
-  if (tooWide) scale *= static_cast<float>(widthMm) / needed;
+  const bool tooWide = needed + room > static_cast<float>(widthMm);
+  if (tooWide) {
+    scale *= static_cast<float>(ryvale::office::UsableWidth(widthMm, room)) / needed;
+  }
   if (!tooWide && scale <= 1.0f) return 0;
   // A hair above the float product, so that 0.8 x 100 reads 80 and not 79.
   return static_cast<int>(std::floor(static_cast<double>(scale) * 100.0 + 1e-4));

@@ -17,7 +17,7 @@ inline constexpr const char* kFontWidthSpan = "<span style='mso-font-width:";
 
 // Fits text into a cell of widthMm millimetres at fontPt points. The width needed is
 // fontPt x (Shift-JIS bytes, a reference from "&" to the next ";" counting as one full-width
-// character) x 0.35277778 / 2 mm; the scale is fontPt / refPt (refPt > 0), else 1, times
+// character) x 0.35277778 / 2 mm, plus the room of its script changes (office/cell_fit.h); the scale is fontPt / refPt (refPt > 0), else 1, times
 // widthMm / needed when the text is too wide. A text that fits at a scale of 1 or less comes back
 // as it is ("<o:p></o:p>" when empty); otherwise it is wrapped in a span of the whole per cent.
 std::string FitWidthSpan(std::string_view text, double fontPt, double widthMm, double refPt);

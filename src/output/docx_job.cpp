@@ -10,10 +10,15 @@
 #include "core/prompter.h"
 #include "office/docx_package.h"
 #include "office/office_service.h"
+#include "office/target_format.h"
 
 namespace fs = std::filesystem;
 
 namespace ryvale::output {
+
+namespace {
+constexpr const char* kStoppedMessage = "処理を中止しました";
+}  // namespace
 
 std::string TargetFailureMessage(const fs::path& target, int err) {
   std::string why;
@@ -66,6 +71,12 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
     own.Refresh();
     sync();
   };
+  // Asked before anything is built: the operator may still choose another name.
+  if (!job.file_name.empty() &&
+      !office::MayReplaceWith(job.file_name, office::FileFormat::kWordPackage)) {
+    endWith(kStoppedMessage);
+    return outcome;
+  }
   try {
     Step([&] { W = Mod6001::NewTempFolder(); });
     if (W.empty()) return outcome;

@@ -67,4 +67,8 @@ const char* SaveFilter(int oldKbn, bool frm6100Built) {
   return oldKbn == 1 && frm6100Built ? kDocFilter : kDocxFilter;
 }
 
+std::string DefaultFileName(int oldKbn, bool frm6100Built) {
+  return oldKbn == 1 && frm6100Built ? "プログラム.doc" : "プログラム.docx";
+}
+
 }  // namespace Frm3010

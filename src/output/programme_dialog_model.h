@@ -51,5 +51,7 @@ Route RouteFor(const Choice& choice, bool frm6100Built);
 inline bool ReadingsAllowed(int oldKbn) { return oldKbn == 0; }
 
 const char* SaveFilter(int oldKbn, bool frm6100Built);
+// The name the save dialog proposes while the form's own box is empty.
+std::string DefaultFileName(int oldKbn, bool frm6100Built);
 
 }  // namespace Frm3010

@@ -58,7 +58,10 @@ class RecordingProgrammeWriters : public ryvale::output::ProgrammeWriters {
   }
   ryvale::output::WriterOutcome Frm6100(const ::Frm9460::Params& p) override {
     calls.emplace_back("Frm6100", p);
-    return {};
+    ryvale::output::WriterOutcome o;
+    o.written = !p.pmstrFileName.empty();
+    o.file = p.pmstrFileName;
+    return o;
   }
   bool Frm6100Built() const override { return built; }
   bool built = false;
@@ -309,6 +312,56 @@ TEST_F(OutputDialogs, ProgrammeDialogChecksThePageStartAndSavesThroughTheWriter)
   EXPECT_EQ(writers.calls[1].first, "Frm9460");
   EXPECT_EQ(writers.calls[1].second.pmbytRubyTeam, 0);
   EXPECT_EQ(writers.calls[1].second.pmstrFileName, "");
+}
+
+// The programme and the old-style programme share one window but not their target: each keeps
+// its own file with its own extension, and "ファイルを開く" opens only what that form wrote.
+TEST_F(OutputDialogs, OldAndNewProgrammeKeepTheirOwnTargets) {
+  RecordingProgrammeWriters writers;
+  writers.built = true;
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb, nullptr, &writers);
+  std::vector<std::string> asked;
+  d.ask_file = [&](QWidget*, const char* filter, const std::string& preset) {
+    asked.push_back(std::string(filter) + "|" + preset);
+    return std::optional<std::string>();
+  };
+  const std::string docx = (dir_.path() / "h.docx").string();
+  const std::string doc = (dir_.path() / "h.doc").string();
+  d.pmintOldKbn = 0;
+  d.show();
+  d.txtFileName->setText(U(docx.c_str()));
+  d.cmdOutput->click();
+  d.hide();
+
+  d.pmintOldKbn = 1;
+  d.show();
+  EXPECT_EQ(d.txtFileName->text(), QString());
+  EXPECT_FALSE(d.cmdOpen->isEnabled());
+  d.cmdRef->click();
+  EXPECT_EQ(asked.back(), std::string(Frm3010::kDocFilter) + "|プログラム.doc");
+  d.txtFileName->setText(U(doc.c_str()));
+  d.cmdOutput->click();
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  d.hide();
+
+  d.pmintOldKbn = 0;
+  d.show();
+  EXPECT_EQ(d.txtFileName->text().toStdString(), docx);
+  EXPECT_TRUE(d.cmdOpen->isEnabled());
+  d.txtFileName->clear();
+  d.cmdRef->click();
+  EXPECT_EQ(asked.back(), std::string(Frm3010::kDocxFilter) + "|プログラム.docx");
+  d.hide();
+  d.pmintOldKbn = 1;
+  d.show();
+  EXPECT_EQ(d.txtFileName->text().toStdString(), doc);
+
+  ASSERT_EQ(writers.calls.size(), 2u);
+  EXPECT_EQ(writers.calls[0].first, "Frm9460");
+  EXPECT_EQ(writers.calls[0].second.pmstrFileName, docx);
+  EXPECT_EQ(writers.calls[1].first, "Frm6100");
+  EXPECT_EQ(writers.calls[1].second.pmstrFileName, doc);
+  EXPECT_TRUE(prompter_.messages.empty());
 }
 
 TEST_F(OutputDialogs, ProgrammeDialogWritesTheFileWithTheProgramsWriter) {

@@ -160,27 +160,27 @@ TEST_F(CertificatesTest, FillerWritesTheResultsAskedFor) {
        0,
        "",
        0,
-       {"予選|2025/05/03|1|3|1|1|10秒34|+1.2|青木 一郎|東高|2",
-        "予選|2025/05/03|1|5|2|3|10秒50|+1.2|井上 二郎|西高|2",
-        "予選|2025/05/03|2|4|1|2|10秒40|-0.3|江藤 四郎|北高|2"}},
-      {"one heat", 0, "2", 0, {"予選|2025/05/03|2|4|1|2|10秒40|-0.3|江藤 四郎|北高|2"}},
+       {"予選|2025年5月3日|1|3|1|1|10秒34|+1.2|青木 一郎|東高|2",
+        "予選|2025年5月3日|1|5|2|3|10秒50|+1.2|井上 二郎|西高|2",
+        "予選|2025年5月3日|2|4|1|2|10秒40|-0.3|江藤 四郎|北高|2"}},
+      {"one heat", 0, "2", 0, {"予選|2025年5月3日|2|4|1|2|10秒40|-0.3|江藤 四郎|北高|2"}},
       {"one lane of every heat",
        0,
        "",
        5,
-       {"予選|2025/05/03|1|5|2|3|10秒50|+1.2|井上 二郎|西高|2"}},
+       {"予選|2025年5月3日|1|5|2|3|10秒50|+1.2|井上 二郎|西高|2"}},
       {"a lane of listed heats",
        0,
        " 1 , 2",
        3,
-       {"予選|2025/05/03|1|3|1|1|10秒34|+1.2|青木 一郎|東高|2"}},
+       {"予選|2025年5月3日|1|3|1|1|10秒34|+1.2|青木 一郎|東高|2"}},
       {"a lane without a time", 0, "", 7, {}},
       {"every round, the round's own date",
        -1,
        "",
        4,
-       {"予選|2025/05/03|2|4|1|2|10秒40|-0.3|江藤 四郎|北高|2",
-        "決勝|2025/05/04|1|4|1|1|10秒30|0.0|青木 一郎|東高|2"}},
+       {"予選|2025年5月3日|2|4|1|2|10秒40|-0.3|江藤 四郎|北高|2",
+        "決勝|2025年5月4日|1|4|1|1|10秒30|0.0|青木 一郎|東高|2"}},
       {"the pool is no round", 9, "", 0, {}},
       {"a heat list without a number", 0, "x", 0, {}},
   };
@@ -190,6 +190,37 @@ TEST_F(CertificatesTest, FillerWritesTheResultsAskedFor) {
   // Copies travel in the rows; the meet's name, venue, division and event in every row.
   EXPECT_EQ(Fill(track, 2, "", 0, 4, {"競技会名", "競技場名", "部門名", "種目名", "記録証枚数"}),
             V{"県選手権|県営競技場|一般男子|100m|4"});
+}
+
+// A certificate carries its date written out with the year, as an official signs it: the
+// round's day ("MM/DD" as stored) takes the year of the meet day it falls on.
+TEST_F(CertificatesTest, FillerWritesTheDateOutWithItsYear) {
+  struct Case {
+    const char* first;  // 期日1
+    const char* last;   // 期日2
+    const char* round;  // [日付0] as stored
+    const char* date;   // «期日»
+  } cases[] = {
+      {"2026/06/13", "", "06/13", "2026年6月13日"},
+      {"2026/06/13", "2026/06/14", "06/14", "2026年6月14日"},
+      {"2026/12/31", "2027/01/01", "01/01", "2027年1月1日"},
+      {"2026/12/31", "2027/01/01", "12/31", "2026年12月31日"},
+      {"2026/06/13", "", "", "2026年6月13日"},
+      {"2026/06/13", "", "2025/10/02", "2025年10月2日"},
+      {"", "", "06/13", "6月13日"},
+      {"2026/06/13", "", "雨天順延", "雨天順延"},
+  };
+  for (const Case& c : cases) {
+    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] IN ('期日1', '期日2')");
+    db_.Execute("INSERT INTO [マスタ_プロパティ] VALUES ('期日1', ?), ('期日2', ?)",
+                std::string(c.first), std::string(c.last));
+    OutEvent e;
+    e.date0 = c.round;
+    const int32_t track = AddEvent(e);
+    AddResult(track, 0, 1, 3, 1, 1034, "", "", "青木 一郎", "東高");
+    EXPECT_EQ(Fill(track, 0, "", 0, 1, {"期日"}), std::vector<std::string>{c.date})
+        << c.first << " " << c.last << " " << c.round;
+  }
 }
 
 TEST_F(CertificatesTest, FillerWritesRelayRunnersInRunningOrderAndFieldMarks) {
@@ -444,7 +475,7 @@ TEST_F(CertificatesTest, SampleTemplateGivesAPagePerCopyInOnePdf) {
   for (int i = 0; i < 3; ++i) {
     CertificateRow r;
     r.values = {{"競技会名", "第70回 県陸上競技選手権大会"},
-                {"期日", "2025/05/03"},
+                {"期日", "2025年5月3日"},
                 {"競技場名", "県営陸上競技場"},
                 {"部門名", "一般男子"},
                 {"種目名", "100m"},

@@ -98,6 +98,55 @@ TEST_F(ExecWordTest, SavesAWord97DocWholeAndCleansUp) {
   EXPECT_TRUE(Left().empty()) << Left()[0];
 }
 
+// A Word 97 file (an OLE compound file holding the WordDocument stream), as far as a reader of
+// the first bytes and the directory sees it.
+std::string Word97Bytes() {
+  std::string bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  bytes += std::string(504, '\0');
+  for (char c : std::string("WordDocument")) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+// A .doc replaces a file of another format only when the operator says so, and is asked before
+// LibreOffice runs; a Word 97 file there (the one the dialog wrote before) is replaced as before.
+TEST_F(ExecWordTest, ADocOverAFileOfAnotherFormatAsksFirst) {
+  office::SetProgramsForTesting(Soffice(), "", "");
+  const fs::path target = dir_.path() / "h.docx";
+  Mod6001::ZipEntries(target, {{"[Content_Types].xml", "<Types/>"},
+                               {"word/document.xml", "<w:document/>"}});
+  const std::string docx = Mod6001::ReadFileBytes(target);
+  Mod6000::WordJob job;
+  job.workFile = WorkFile(kBody);
+  job.fileName = target.string();
+  prompter_.message_answers = {MsgAnswer::kNo};
+  office::ActionResult r = Mod6000::ExecWord(nullptr, job);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Mod6001::ReadFileBytes(target), docx);
+  EXPECT_EQ(Log(), "");
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "「h.docx」はWord文書(.docx)です。\r\nWord 97-2003文書(.doc)で置き換えますか？");
+  EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNo);
+  EXPECT_TRUE(Left().empty()) << Left()[0];
+
+  job.workFile = WorkFile(kBody);
+  prompter_.message_answers = {MsgAnswer::kYes};
+  r = Mod6000::ExecWord(nullptr, job);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(Log(), "convert doc:MS Word 97\n");
+  EXPECT_NE(Mod6001::ReadFileBytes(target), docx);
+  EXPECT_EQ(prompter_.messages.size(), 2u);
+
+  const fs::path own = dir_.path() / "h.doc";
+  Mod6001::WriteFileBytes(own, Word97Bytes());
+  job.workFile = WorkFile(kBody);
+  job.fileName = own.string();
+  r = Mod6000::ExecWord(nullptr, job);
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_NE(Mod6001::ReadFileBytes(own), Word97Bytes());
+  EXPECT_EQ(prompter_.messages.size(), 2u);
+}
+
 TEST_F(ExecWordTest, PrintsWithTheCopiesOnThePrinter) {
   const fs::path lpArgs = dir_.path() / "lp.args";
   office::SetProgramsForTesting(Soffice(), Script("lp", "echo \"$@\" > '" + lpArgs.string() + "'"),

@@ -422,5 +422,35 @@ TEST_F(AffiliationJobTest, PackagesPassXmllintAndConvert) {
   }
 }
 
+// The entries list on paper: the heat and lane of every track and relay entry (" 1組- 3ﾚｰﾝ",
+// which fills its cell by its bytes alone) stays on one line.
+TEST_F(AffiliationJobTest, EntriesKeepHeatAndLaneOnOneLineOnPaper) {
+  for (int lane = 1; lane <= 8; ++lane) {
+    Track(event_, 0, 2, lane, "山田 太郎", "東高", std::nullopt);
+  }
+  OutEvent relay;
+  relay.kind = 1;
+  relay.name = "4×100mR";
+  const int32_t r = AddEvent(relay);
+  Relay(r, 0, 1, 4, "東高", "", {{"一走", "3", 1}, {"二走", "2", 2}}, std::nullopt);
+  Frm9470::Params p;
+  p.pmintKbn = Frm9470::kEntry;
+  p.pmstrFileName = (dir_.path() / "entries.docx").string();
+  ASSERT_TRUE(Frm9470::Writer(db_, p).Timer1_Timer().written);
+  fs::path pdf;
+  const office::ActionResult done = office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf);
+  ASSERT_TRUE(done.ok) << done.message;
+  const ProgramRun text =
+      RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, std::chrono::seconds(30));
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "100", pdf.string(),
+                (fs::path(shots) / "entries_heat_lane").string()},
+               std::chrono::seconds(120));
+  }
+  // A wrapped text is no longer found whole: ten track entries and one relay team.
+  EXPECT_EQ(Count(text.output, "ﾚｰﾝ"), 11) << text.output;
+  EXPECT_EQ(Count(text.output, "組-"), 11);
+}
+
 }  // namespace
 }  // namespace ryvale::test

@@ -109,6 +109,36 @@ TEST_F(DocxRunTest, SavesThePackageAndLeavesNoWorkFolder) {
   }
 }
 
+// A package replaces a file of another format (here a Word 97 file) only when the operator says
+// so, and is asked before anything is built; its own earlier package is replaced as before.
+TEST_F(DocxRunTest, APackageOverAFileOfAnotherFormatAsksFirst) {
+  std::string word97("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  word97 += std::string(504, '\0');
+  for (char c : std::string("WordDocument")) word97 += std::string{c, '\0'};
+  Frm9460::Params p = StartList();
+  p.pmstrFileName = (dir_.path() / "h.docx").string();
+  Mod6001::WriteFileBytes(p.pmstrFileName, word97);
+  prompter_.message_answers = {MsgAnswer::kNo};
+  {
+    Frm9460::Writer w(db_, p);
+    const Frm9460::RunOutcome r = w.Timer1_Timer();
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(Mod6001::ReadFileBytes(p.pmstrFileName), word97);
+    EXPECT_EQ(w.Progress().Msg(), "処理を中止しました");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text,
+              "「h.docx」はWord 97-2003文書(.doc)です。\r\nWord文書(.docx)で置き換えますか？");
+    EXPECT_TRUE(NoTempLeft(dir_.path()));
+  }
+  prompter_.message_answers = {MsgAnswer::kYes};
+  for (int run = 0; run < 2; ++run) {
+    Frm9460::Writer w(db_, p);
+    EXPECT_TRUE(w.Timer1_Timer().written) << run;
+    EXPECT_EQ(Mod6001::ReadFileBytes(p.pmstrFileName).substr(0, 2), "PK");
+  }
+  EXPECT_EQ(prompter_.messages.size(), 2u);
+}
+
 // A package that could not be made and is tried again holds the whole document: the retry must
 // not pack a document already handed to the failed try.
 TEST_F(DocxRunTest, APackingRetriedAfterAFailureHoldsTheWholeDocument) {

@@ -9,9 +9,10 @@
 namespace ryvale::test {
 namespace {
 
-std::string P(const std::string& style, const std::string& text) {
+std::string P(const std::string& style, const std::string& text, int percent = 0) {
   const bool padded = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   return "<w:p><w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr><w:r>" +
+         (percent ? "<w:rPr><w:w w:val=\"" + std::to_string(percent) + "\"/></w:rPr>" : "") +
          (padded ? "<w:t xml:space=\"preserve\">" : "<w:t>") + text + "</w:t></w:r></w:p>";
 }
 
@@ -44,7 +45,8 @@ class EntriesByAffiliationTest : public AffiliationTest {
 
 // The lines of a track entry, a relay team with its named runners and a field entry, each under
 // its heading and times line. A relay team stands under its aggregation affiliation (the team
-// name up to its first space).
+// name up to its first space). A heat and lane fills its cell by its bytes and has two changes
+// between kanji or kana and digits: narrowed to 92 %, so that it stays on one line.
 TEST_F(EntriesByAffiliationTest, LinesOfEachKind) {
   OutEvent e;
   e.date0 = "05/03";
@@ -66,9 +68,9 @@ TEST_F(EntriesByAffiliationTest, LinesOfEachKind) {
   const std::string expected =
       Heading("一般男子 100m 予選 05/03", "招集完了: 9:30、競技開始:10:00") + "<w:tr>" + kEmpty +
       C(2, P("P04", "123")) + C(2, P("P05", "山田 太郎")) + C(0, P("P05", "2")) +
-      C(2, P("P03", " 2組- 3ﾚｰﾝ")) + kWriteIn + "</w:tr>\r\n" +
+      C(2, P("P03", " 2組- 3ﾚｰﾝ", 92)) + kWriteIn + "</w:tr>\r\n" +
       Heading("一般男子 4×100mR 予選", "招集完了:     、競技開始:     ") + "<w:tr>" + kEmpty +
-      C(4, P("P05", "東高 Ａ")) + C(0, P("P05", "")) + C(2, P("P03", " 1組-12ﾚｰﾝ")) + kWriteIn +
+      C(4, P("P05", "東高 Ａ")) + C(0, P("P05", "")) + C(2, P("P03", " 1組-12ﾚｰﾝ", 92)) + kWriteIn +
       "</w:tr>\r\n" + "<w:tr>" + kEmpty + kEmpty + C(2, P("P04", "200")) + C(2, P("P05", "一走")) +
       C(0, P("P05", "3")) + kEmpty + kEmpty + "</w:tr>\r\n" + "<w:tr>" + kEmpty + kEmpty +
       C(2, P("P04", "202")) + C(2, P("P05", "三走")) + C(0, P("P05", "1")) + kEmpty + kEmpty +

@@ -7,7 +7,6 @@
 
 #include <fstream>
 
-#include "core/cp932.h"
 #include "core/globals.h"
 #include "core/selection_helpers.h"
 #include "office/docx_package.h"
@@ -64,7 +63,7 @@ class ResultListTest : public OutputTest {
   }
 
   std::string Work(int i) {
-    return cp932::Decode(Mod6001::ReadFileBytes(list_.mstrWorkFile[static_cast<size_t>(i)]));
+    return Mod6001::ReadFileBytes(list_.mstrWorkFile[static_cast<size_t>(i)]);
   }
 
   // The lines of a work file, each as its fields joined by "|", so a TAB shows.
@@ -352,7 +351,7 @@ class ResultWorkbookTest : public ResultListTest {
       }
       text += l + "\r\n";
     }
-    Mod6001::WriteFileBytes(list_.mstrWorkFile[static_cast<size_t>(i)], cp932::Encode(text));
+    Mod6001::WriteFileBytes(list_.mstrWorkFile[static_cast<size_t>(i)], text);
     list_.mlngRowCount[static_cast<size_t>(i)] = static_cast<int32_t>(lines.size());
   }
   fs::path Out() const { return dir_.path() / "list.xlsx"; }
@@ -518,6 +517,45 @@ TEST_F(ResultWorkbookTest, RunLeavesTheWorkbookAndNoWorkFiles) {
   list_.options.kind = "";  // no kind chosen: nothing at all
   EXPECT_FALSE(list_.Run(dir_.path() / "none.xlsx"));
   EXPECT_FALSE(fs::exists(dir_.path() / "none.xlsx"));
+}
+
+// A name Shift-JIS cannot hold reaches every list as it is stored: individual rows, the relay
+// team with its runners and the prefecture-meet list (the field sheets keep it too).
+TEST_F(ResultWorkbookTest, NamesOutsideShiftJisReachTheSheetAsStored) {
+  OutEvent e;
+  const int32_t ev = AddEvent(e);
+  Runner(ev, 0, 1, 1, 1, 1100, "𠮷田 一郎", "髙橋𠮷高", "𠮷県");
+  db_.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+      "[競技者名], [学年], [所属], [都道府県], [順位]) VALUES (?, 9, 1, 1, 101, '𠮷田 二郎', '2',"
+      " '𠮷高', '', 1)",
+      ev);
+  OutEvent r;
+  r.kind = 1;
+  r.name = "4x100mR";
+  const int32_t relay = AddEvent(r);
+  db_.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
+      " [ナンバー1], [競技者名1], [学年1], [走順1]) VALUES (?, 0, 1, 1, '𠮷田クラブ', 1,"
+      " '𠮷野 走', '3', 1)",
+      relay);
+  db_.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+      " [着順], [記録]) VALUES (?, 0, 1, 1, 1, 1, 4210)",
+      relay);
+  for (const char* kind : {"0", "3"}) {
+    list_.options.kind = kind;
+    const fs::path out = dir_.path() / (std::string("list") + kind + ".xlsx");
+    ASSERT_TRUE(list_.Run(out)) << kind;
+    const xlsx::Workbook wb = xlsx::Workbook::Open(out);
+    const xlsx::Sheet& s = wb.sheet(0);
+    for (const char* name : {"𠮷田", "一郎", "髙橋𠮷高", "𠮷県", "𠮷田クラブ", "𠮷野"}) {
+      EXPECT_FALSE(s.Find(name, false).empty()) << kind << " " << name;
+    }
+    // The prefecture-meet list follows the final in kind "0"; kind "3" lists every round.
+    EXPECT_EQ(s.Find("二郎", false).empty(), std::string(kind) != "0") << kind;
+    EXPECT_TRUE(s.Find("?", false).empty()) << kind;
+  }
 }
 
 }  // namespace

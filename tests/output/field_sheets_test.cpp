@@ -60,8 +60,9 @@ TEST_F(FieldSheetsTest, HorizontalSheetWithWindAndCaptionFigures) {
   Frm9460::Params p;
   Frm9460::Writer w(db_, p);
   const std::string out = w.OutEntry4ForTesting(ev, 0);
-  // トップ8試順: 11 bytes at 11 pt in 612 twips -> 48.
-  EXPECT_NE(out.find("<w:rPr><w:w w:val=\"48\"/></w:rPr><w:t>トップ8試順</w:t>"), std::string::npos);
+  // トップ8試順: 11 bytes at 11 pt in 612 twips, less the room of its two script changes (88):
+  // (592 - 88) / 1210 -> 41.
+  EXPECT_NE(out.find("<w:rPr><w:w w:val=\"41\"/></w:rPr><w:t>トップ8試順</w:t>"), std::string::npos);
   // Eight "m" cells, each with the wind line: 16 bytes at 5 pt in 612 twips -> 74 in the seven
   // trial columns; the best-mark column (900) holds it unscaled.
   EXPECT_EQ(Count(out, "<w:pStyle w:val=\"P05_09\"/></w:pPr><w:r><w:t>m</w:t>"), 8);

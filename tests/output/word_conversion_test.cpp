@@ -349,6 +349,30 @@ TEST_F(WordConversionTest, Programme) {
   }
 }
 
+// The start list with the prefecture column: a name mixing digits with kanji that fills its
+// 19.5 mm cell ("選手10太郎") is narrowed enough to stay on one line.
+TEST_F(WordConversionTest, StartListWithPrefectureKeepsAMixedNameOnOneLine) {
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [競技者名] = '選手10太郎' WHERE [種目ID] = ? AND [組] = 1"
+      " AND [レーン] = 4",
+      sprint_);
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kStartList;
+  p.pmlngEventID = sprint_;
+  p.pmlngRound = 0;
+  p.pmblnKenDisp = true;
+  p.pmstrTitle = "スタートリスト";
+  const Printed doc = Print(p, "doc_start_list_prefecture");
+  int names = 0;
+  for (const std::string& l : doc.lines) {
+    if (l.find("選手") == std::string::npos) continue;
+    ++names;
+    EXPECT_NE(l.find("太郎"), std::string::npos) << l;
+  }
+  EXPECT_EQ(names, 1);
+  EXPECT_EQ(doc.pages, PlannedPages(doc.body));
+}
+
 TEST_F(WordConversionTest, Results) {
   AddResults();
   Frm6100::Params p;

@@ -140,6 +140,11 @@ void Frm3010::Form_Load() {
     chkOption[o]->setEnabled(readings);
     if (!readings) chkOption[o]->setChecked(false);
   }
+  const int form = pmintOldKbn == 1 ? 1 : 0;
+  if (shown_form_ >= 0) target_[static_cast<size_t>(shown_form_)] = txtFileName->text();
+  shown_form_ = form;
+  txtFileName->setText(target_[static_cast<size_t>(form)]);
+  cmdOpen->setEnabled(!written_[static_cast<size_t>(form)].empty());
   ctlProgress1->progress().Reset();
   ShowEvents();
 }
@@ -155,8 +160,9 @@ void Frm3010::cmdSelEvents_Click() {
 void Frm3010::cmdRef_Click() {
   const std::optional<std::string> chosen =
       ask_file(this, ::Frm3010::SaveFilter(pmintOldKbn, writers_->Frm6100Built()),
-               txtFileName->text().isEmpty() ? std::string("プログラム.docx")
-                                             : txtFileName->text().toStdString());
+               txtFileName->text().isEmpty()
+                   ? ::Frm3010::DefaultFileName(pmintOldKbn, writers_->Frm6100Built())
+                   : txtFileName->text().toStdString());
   if (chosen) txtFileName->setText(U(*chosen));
 }
 
@@ -189,10 +195,10 @@ void Frm3010::Output(bool preview) {
       return route.writer == ::Frm3010::Writer::kFrm6100 ? writers_->Frm6100(route.params)
                                                          : writers_->Frm9460(route.params);
     });
-    if (!preview) KeepWrittenFile(outcome, written_, cmdOpen);
+    if (!preview) KeepWrittenFile(outcome, written_[pmintOldKbn == 1 ? 1 : 0], cmdOpen);
   });
 }
 
-void Frm3010::cmdOpen_Click() { OpenWrittenFile(this, written_); }
+void Frm3010::cmdOpen_Click() { OpenWrittenFile(this, written_[pmintOldKbn == 1 ? 1 : 0]); }
 
 }  // namespace ryvale::gui

@@ -5,6 +5,8 @@
 // (pmintOldKbn 0) and the old-style command of the Special menu (1).
 
 #include <QDialog>
+#include <QString>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,7 +50,7 @@ class Frm3010 : public QDialog {
   SaveFileAsker ask_file = AskSaveFile;
 
   // What each show starts from: the caption and reading boxes of pmintOldKbn, the ticks of the
-  // competition's defaults.
+  // competition's defaults, and the form's own save box and written file.
   void Form_Load();
   void Output(bool preview);
   void cmdSelEvents_Click();
@@ -64,7 +66,11 @@ class Frm3010 : public QDialog {
   Database& db_;
   std::unique_ptr<output::ProgrammeWriters> own_writers_;
   output::ProgrammeWriters* writers_;
-  std::string written_;
+  // The programme (0) and the old-style programme (1) write different formats: each keeps its
+  // own save box and the file it wrote, so that neither proposes the other's file.
+  std::array<QString, 2> target_;
+  std::array<std::string, 2> written_;
+  int shown_form_ = -1;
 };
 
 }  // namespace ryvale::gui

@@ -6,7 +6,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/cp932.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
@@ -683,10 +682,11 @@ bool ResultList::OutputWorkFile(int list_kind, int round, int columns) {
             static_cast<int>(static_cast<double>(mlngEventsDone) / mlngEventTotal * 100));
       }
     }
-    // The work files are the program's own scratch files: written as they are, not synced.
+    // The work files are the program's own scratch files: written as they are, not synced, and
+    // in UTF-8, so that a name Shift-JIS cannot hold reaches the sheet as it is stored.
     for (size_t i = 0; i < 4; ++i) {
       try {
-        Mod6001::WriteFileBytes(mstrWorkFile[i], ryvale::cp932::EncodeLossy(text[i]));
+        Mod6001::WriteFileBytes(mstrWorkFile[i], text[i]);
       } catch (const ryvale::Error&) {
         ryvale::MsgBox("指定したファイルは使用中の可能性があります。処理を中断しました。",
                        ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
@@ -773,7 +773,7 @@ bool ResultList::ExecExcel(const fs::path& file, int columns) {
         }
         // Every line's fields, as text: field 1 the relay mark, field 2 the bottom mark, then the
         // visible columns from A on.
-        const std::string text = ryvale::cp932::Decode(bytes);
+        const std::string& text = bytes;
         std::vector<std::vector<std::string_view>> lines;
         for (size_t pos = 0; pos < text.size();) {
           size_t end = text.find("\r\n", pos);

@@ -3,7 +3,7 @@
 // files (ResultListWorkFile: one per sheet the workbook may get) written event by event and round
 // by round, and the workbook made from them (ExecExcel).
 //
-// ResultListWorkFile: Shift-JIS lines ended by CR LF; fields separated by one TAB; field 1 (sheet
+// ResultListWorkFile: UTF-8 lines ended by CR LF; fields separated by one TAB; field 1 (sheet
 // column A) "{relay}" on the first line of every relay block, field 2 (column B) "{bottom}" on the
 // last line of a group; then the heading cells (5 with 4 results side by side, 4 with 8) and one
 // block of fields per result. A TAB, CR or LF inside a value becomes a blank, so that no value can
