@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -28,10 +30,12 @@ namespace {
 // Debian's interpreter, the one python3-uno is built for (a python3 earlier in PATH may not be).
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kKeeperFileName = "office_keeper.py";
-// LibreOffice's start-up on a busy machine, and the longest conversion of a large meet's
-// programme, with room to spare.
+// LibreOffice's start-up on a busy machine, with room to spare.
 constexpr std::chrono::milliseconds kStartLimit{90000};
-constexpr std::chrono::milliseconds kAnswerLimit{120000};
+// An office that has used no processor time for this long while converting does not answer. One
+// that is working (a programme of hundreds of pages takes minutes) is waited for up to kLongest.
+constexpr std::chrono::milliseconds kAnswerLimit{60000};
+constexpr std::chrono::minutes kLongest{30};
 // How long a normal end may take before the keeper's group is killed.
 constexpr std::chrono::milliseconds kEndGrace{8000};
 constexpr std::chrono::milliseconds kWaitSlice{20};
@@ -65,6 +69,37 @@ std::string Hex(const std::string& bytes) {
     h += digits[c & 15];
   }
   return h;
+}
+
+// The processor time (in clock ticks) the processes of a process group have used so far.
+long long GroupCpuTicks(int group) {
+  long long ticks = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int fd = ::open((it->path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    if (!p) continue;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
+    // utime stime.
+    char state = 0;
+    long ppid = 0, pgrp = 0;
+    unsigned long long skip = 0, utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%c %ld %ld %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state,
+                    &ppid, &pgrp, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &utime,
+                    &stime) == 13 &&
+        pgrp == group) {
+      ticks += static_cast<long long>(utime + stime);
+    }
+  }
+  return ticks;
 }
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
@@ -204,9 +239,20 @@ class Keeper {
       Kill();
       return a;
     }
-    const auto deadline = std::chrono::steady_clock::now() + TheLimits().answer;
+    const auto asked = std::chrono::steady_clock::now();
+    auto deadline = asked + TheLimits().answer;
+    long long used = GroupCpuTicks(pid_);
     std::string line;
-    while (ReadLine(deadline, waiting, &line)) {
+    for (;;) {
+      if (!ReadLine(deadline, waiting, &line)) {
+        // Out of time: waited for longer only while the office keeps working.
+        if (socket_ < 0 || RemainingMs(deadline) > 0) break;
+        const long long now_used = GroupCpuTicks(pid_);
+        if (now_used <= used || std::chrono::steady_clock::now() - asked > kLongest) break;
+        used = now_used;
+        deadline = std::chrono::steady_clock::now() + TheLimits().answer;
+        continue;
+      }
       const size_t space = line.find(' ');
       if (line.substr(0, space) != id) continue;  // not this request's
       const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);

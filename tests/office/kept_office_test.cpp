@@ -176,8 +176,16 @@ TEST_F(KeptOfficeTest, AnOfficeThatDoesNotAnswerIsEndedStartedAgainAndTheConvers
   ASSERT_GT(soffice, 0);
   office::SetInstanceLimitsForTesting({}, 5s);
   ::kill(soffice, SIGSTOP);  // it hangs: alive, but never answers
-  const auto took = Convert();
+  // The caller's windows are kept painted all the while.
+  int turns = 0;
+  const auto start = Clock::now();
+  fs::path pdf;
+  const office::ActionResult r =
+      office::ConvertToPdf(document_, dir_.path(), &pdf, [&turns] { ++turns; });
+  const auto took = Clock::now() - start;
+  EXPECT_TRUE(r.ok) << r.message;
   EXPECT_GE(took, 5s) << "the hanging office was waited for as long as allowed";
+  EXPECT_GT(turns, std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 100);
   EXPECT_NE(office::InstanceGroupForTesting(), group);
   EXPECT_TRUE(GroupGoneWithin(group, 10s)) << "the hanging office was ended";
 }
