@@ -104,7 +104,8 @@ BENCHMARK(BM_ReadNansRows)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   std::error_code ec;
   if (!ryvale::bench::InputThere(
-          "nans_bench", fs::read_symlink("/proc/self/exe", ec).parent_path() / "NANS入力見本.xlsx")) {
+          "nans_bench",
+          fs::read_symlink("/proc/self/exe", ec).parent_path() / "NANS入力見本.xlsx")) {
     return 0;
   }
   const std::optional<ryvale::bench::Medians> medians = ryvale::bench::RunForMedians(argc, argv, 7);

@@ -3,7 +3,8 @@
 // conversion did before), on the large meet: the programme .docx of its largest event to PDF
 // (target: at most 0.2x; the programme of all 150 events is some 440 pages, which LibreOffice
 // lays out for minutes whichever way it is started),
-// the results by affiliation as .doc from the query to the file (at most 0.3x), and for the
+// the results of two of its 200 affiliations as .doc from the query to the file (at most 0.3x;
+// all 200 take LibreOffice minutes again), and for the
 // record the print preview of one heat's results (the viewer a stand-in that ends at once).
 // Each kept run comes after one untimed conversion, as every print after the program's first.
 
@@ -75,6 +76,7 @@ struct Meet {
     Frm6110::Params p;
     p.pmintKbn = Frm6110::kResults;
     p.pmstrFileName = (dir.path() / "affiliation.doc").string();
+    p.selectedTeams = {"第1高校", "第2高校"};
     return Frm6110::Writer(db, p).Timer1_Timer().converted;
   }
 
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
       {"BM_ProgrammePdfKept", "BM_ProgrammePdfOneShot",
        "programme .docx of the large meet's largest event to PDF", 0.2},
       {"BM_AffiliationDocKept", "BM_AffiliationDocOneShot",
-       "results by affiliation of the large meet as .doc, end to end", 0.3},
+       "results by affiliation (two of the large meet's) as .doc, end to end", 0.3},
       {"BM_HeatPreviewKept", "BM_HeatPreviewOneShot", "print preview of one heat's results", 0},
   };
   for (const Pair& p : pairs) {

@@ -139,12 +139,9 @@ class Keeper {
     const fs::path log = profile / "keeper.log";
     const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int lock_copy = lock >= 0 ? ::fcntl(lock, F_DUPFD_CLOEXEC, 10) : -1;
-    const std::string pipe_name = "ryvale-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(++starts_) + "-" +
-                                  std::to_string(std::chrono::steady_clock::now()
-                                                     .time_since_epoch()
-                                                     .count() %
-                                                 1000000007);
+    const std::string pipe_name =
+        "ryvale-" + std::to_string(::getpid()) + "-" + std::to_string(++starts_) + "-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
     std::vector<std::string> argv{kPython, script.string(), SofficeProgram(),
                                   "file://" + profile.generic_string(), pipe_name};
     posix_spawn_file_actions_t actions;
@@ -169,8 +166,8 @@ class Keeper {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -210,11 +210,11 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
     }
   } remove_scratch{scratch};
   const fs::path profile = scratch.empty() ? ProfileFolder() : scratch;
-  ProgramRun run = RunProgram(
-      {Progs().soffice, "-env:UserInstallation=file://" + profile.generic_string(), "--headless",
-       "--norestore", "--nologo", "--convert-to", format.filter, "--outdir", outDir.string(),
-       document.string()},
-      kConvertTimeout, ConverterEnvironment(), waiting);
+  ProgramRun run =
+      RunProgram({Progs().soffice, "-env:UserInstallation=file://" + profile.generic_string(),
+                  "--headless", "--norestore", "--nologo", "--convert-to", format.filter,
+                  "--outdir", outDir.string(), document.string()},
+                 kConvertTimeout, ConverterEnvironment(), waiting);
   if (!run.started) {
     *why = {kLibreOfficeMissing, "", "", "", "", true};
     return false;

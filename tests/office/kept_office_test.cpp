@@ -3,8 +3,8 @@
 // program ends (normally or killed) nor holds its output open, and keeps its memory flat.
 // These run the real LibreOffice.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -245,7 +245,7 @@ TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
       (void)!::write(ready[1], &group, sizeof group);
       char c;
       (void)!::read(go[0], &c, 1);  // killed while it waits, or told to end
-      std::exit(0);  // the program's normal end, static destructors and all
+      std::exit(0);                 // the program's normal end, static destructors and all
     }
     ::close(ready[1]);
     ::close(go[0]);
