@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +23,16 @@
 #include "views/main_views.h"
 
 namespace ryvale::bench {
+
+// True when a file a benchmark program reads (one the build writes beside it) is there; else it
+// says which and why, and the program ends without running, so that the benchmarks after it
+// still run.
+inline bool InputThere(const char* program, const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) return true;
+  std::printf("%s: not run, its input is missing: %s\n", program, file.string().c_str());
+  return false;
+}
 
 // Median real time of each benchmark, in the unit it reports in.
 using Medians = std::map<std::string, double>;

@@ -104,6 +104,7 @@ BENCHMARK(BM_ZipMergedParts)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!ryvale::bench::InputThere("certificate_bench", SampleTemplate())) return 0;
   if (!TheMeet().tpl || TheMeet().rows == 0) {
     std::fprintf(stderr, "no template or no round with results\n");
     return 1;

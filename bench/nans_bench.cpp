@@ -102,6 +102,12 @@ BENCHMARK(BM_ReadNansRows)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::error_code ec;
+  if (!ryvale::bench::InputThere(
+          "nans_bench",
+          fs::read_symlink("/proc/self/exe", ec).parent_path() / "NANS入力見本.xlsx")) {
+    return 0;
+  }
   const std::optional<ryvale::bench::Medians> medians = ryvale::bench::RunForMedians(argc, argv, 7);
   if (!medians) return 1;
   const double exp = ryvale::bench::Median(*medians, "BM_NansExport");

@@ -107,6 +107,7 @@ BENCHMARK(BM_ReadSameRows)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!ryvale::bench::InputThere("word_programme_bench", Mod6000::HeadTemplatePath())) return 0;
   const std::optional<ryvale::bench::Medians> medians = ryvale::bench::RunForMedians(argc, argv, 5);
   if (!medians) return 1;
   const double write = ryvale::bench::Median(*medians, "BM_ProgrammeWorkFile");

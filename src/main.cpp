@@ -10,6 +10,7 @@
 #include "gui/core/folder_dialog.h"
 #include "gui/core/qt_prompter.h"
 #include "gui/core/twips.h"
+#include "office/office_service.h"
 #include "ranking/ranking_wiring.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   ryvale::gui::QtPrompter prompter;
   ryvale::SetPrompter(&prompter);
   Mod0000::InstallGuiUtilities();
+  ryvale::office::AllowOfficeAhead(true);
   ryvale::InstallRankingHooks();
 
   ryvale::app::StartupEnv env;
@@ -49,5 +51,6 @@ int main(int argc, char** argv) {
     prompter.SetOwner(nullptr);
   }
   ryvale::SetPrompter(nullptr);
+  ryvale::office::EndOffice();
   return rc;
 }

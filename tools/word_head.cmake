@@ -10,3 +10,7 @@ add_custom_command(
   COMMENT "Writing the Word-HTML head template HEAD.TXT"
   VERBATIM)
 add_custom_target(word_head ALL DEPENDS ${RYVALE_WORD_HEAD_FILE})
+# The .doc programme benchmark reads it too.
+if(TARGET bench)
+  add_dependencies(bench word_head)
+endif()

@@ -16,6 +16,7 @@
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "maintenance/rebuild.h"
+#include "office/office_service.h"
 
 namespace ryvale::app {
 namespace fs = std::filesystem;
@@ -326,6 +327,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
 bool FileOpen(MainWindowPort& window, const std::string& astrFileName, const MruFolders& folders) {
   TraceScope trace("Frm0000.FileOpen");
   const bool opened = OpenCheckedFile(window, astrFileName, folders);
+  // Prints and previews of this competition follow: LibreOffice starts now, in the background.
+  if (opened) office::StartOfficeAhead();
   // A caller that closed the competition before (new, compaction, archive) and whose file was
   // refused leaves no competition: nothing of the old one stays on screen.
   if (!opened && !CompetitionDb.IsOpen()) window.ShowNoCompetition();

@@ -6,6 +6,8 @@
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/office_probes.h"
+#include "office/docx_package.h"
+#include "office/office_instance.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +30,9 @@ constexpr std::chrono::milliseconds kConvertTimeout{180000};
 constexpr std::chrono::milliseconds kShortTimeout{60000};
 
 // A profile of its own, so that a LibreOffice the operator has open never takes the job over
-// and a damaged personal profile never breaks it.
-fs::path ProfileFolder() {
-  return fs::absolute((WorkFolder.empty() ? fs::temp_directory_path() : WorkFolder) /
-                      "LibreOfficeProfile");
-}
-
-std::string ProfileUrl() { return "file://" + ProfileFolder().generic_string(); }
+// and a damaged personal profile never breaks it; one per program, so that two programs never
+// hand their work to each other's LibreOffice.
+fs::path ProfileFolder() { return ProgramProfileFolder(); }
 
 // The fontconfig file shipped beside the executable: the documents' Japanese office faces mapped
 // onto the installed IPA faces, then the system's configuration. Without it the Latin letters and
@@ -47,6 +45,8 @@ fs::path FontMappingFile() {
   return fs::is_regular_file(file, ec) ? file : fs::path();
 }
 
+}  // namespace
+
 // Its caches (fontconfig's among them) inside the profile too: a converter writing the shared
 // user caches while this program draws text could hand the program half-written cache files.
 // The font mapping reaches the converter alone; the operator's own configuration stays as it is.
@@ -57,13 +57,14 @@ std::vector<std::string> ConverterEnvironment() {
   return env;
 }
 
-}  // namespace
+std::string SofficeProgram() { return Progs().soffice; }
 
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
                            const std::string& opener) {
   Progs().soffice = soffice.empty() ? "soffice" : soffice;
   Progs().lp = lp.empty() ? "lp" : lp;
   Progs().opener = opener.empty() ? "xdg-open" : opener;
+  SetKeptOfficeForTesting(soffice.empty());
 }
 
 namespace {
@@ -171,25 +172,49 @@ std::string Ended(const ProgramRun& run) {
 // What a conversion makes: LibreOffice's filter argument, the file's extension and its name in
 // the operator's messages.
 struct Format {
+  const char* kind;  // the kept instance's name for it
   const char* filter;
   const char* extension;
   const char* label;
 };
-constexpr Format kPdf{"pdf", ".pdf", "PDF"};
-constexpr Format kWord97{"doc:MS Word 97", ".doc", ".doc"};
-constexpr Format kXlsx{"xlsx", ".xlsx", ".xlsx"};
+constexpr Format kPdf{"pdf", "pdf", ".pdf", "PDF"};
+constexpr Format kWord97{"doc", "doc:MS Word 97", ".doc", ".doc"};
+constexpr Format kXlsx{"xlsx", "xlsx", ".xlsx", ".xlsx"};
 
-// The document converted into outDir; false with the failure when there is none.
+// The document converted into outDir by the kept LibreOffice, and when that cannot do it, by a
+// LibreOffice of its own as before; false with the one-shot's failure when neither could.
 bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
              const WaitHook& waiting, Failure* why, const Format& format = kPdf) {
   fs::path target = outDir / document.filename();
   target.replace_extension(format.extension);
   std::error_code ec;
   fs::remove(target, ec);
-  ProgramRun run = RunProgram(
-      {Progs().soffice, "-env:UserInstallation=" + ProfileUrl(), "--headless", "--norestore",
-       "--nologo", "--convert-to", format.filter, "--outdir", outDir.string(), document.string()},
-      kConvertTimeout, ConverterEnvironment(), waiting);
+  const InstanceAnswer kept =
+      ConvertInInstance(fs::absolute(document), fs::absolute(target), format.kind, waiting);
+  if (kept.outcome == InstanceAnswer::kConverted && fs::exists(target)) {
+    if (pdf) *pdf = target;
+    return true;
+  }
+  fs::remove(target, ec);
+  // While the kept LibreOffice runs, a one-shot one with the same profile would hand it the
+  // job: it gets a profile of its own for the time of this conversion.
+  fs::path scratch;
+  if (kept.outcome == InstanceAnswer::kRefused || kept.outcome == InstanceAnswer::kBusy) {
+    scratch = Mod6001::NewTempFolder();
+  }
+  struct Remove {
+    const fs::path& folder;
+    ~Remove() {
+      std::error_code e;
+      if (!folder.empty()) fs::remove_all(folder, e);
+    }
+  } remove_scratch{scratch};
+  const fs::path profile = scratch.empty() ? ProfileFolder() : scratch;
+  ProgramRun run =
+      RunProgram({Progs().soffice, "-env:UserInstallation=file://" + profile.generic_string(),
+                  "--headless", "--norestore", "--nologo", "--convert-to", format.filter,
+                  "--outdir", outDir.string(), document.string()},
+                 kConvertTimeout, ConverterEnvironment(), waiting);
   if (!run.started) {
     *why = {kLibreOfficeMissing, "", "", "", "", true};
     return false;

@@ -63,12 +63,25 @@ ActionResult Open(const std::filesystem::path& file, const WaitHook& waiting = {
 // that stays open is left open; only one that cannot start or fails at once is reported.
 ActionResult OpenAsNew(const std::filesystem::path& file, const WaitHook& waiting = {});
 
+// Conversions, prints and previews go through one headless LibreOffice that this program keeps
+// running (started at the first conversion), so that only the first waits for its start-up.
+// StartOfficeAhead starts it in the background (the program does so once a competition is open)
+// and does nothing until AllowOfficeAhead(true), which only the program's main says, so that
+// tests start none they do not use. EndOffice ends it (it ends with the program in any case).
+void StartOfficeAhead();
+void AllowOfficeAhead(bool allowed);
+void EndOffice();
+// Benchmarks compare with the one-shot LibreOffice of every conversion: false ends the kept one
+// and converts without it until true.
+void SetKeptOfficeForTesting(bool used);
+
 // A few lines of what a program said, fit for a message box: the lines that name an error when
 // there are any, without the warning about Java that LibreOffice gives on every run; control
 // characters and broken UTF-8 as "?"; at most three lines joined on one, about 200 bytes.
 std::string ProgramAnswer(std::string_view said);
 
-// Programs run; tests point them at stand-ins ("" restores the default).
+// Programs run; tests point them at stand-ins ("" restores the default). A stand-in soffice
+// converts as a one-shot LibreOffice alone, unless SetKeptOfficeForTesting(true) follows.
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
                            const std::string& opener);
 

@@ -1,0 +1,484 @@
+#include "office/office_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/globals.h"
+#include "office/office_service.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace ryvale::office {
+
+namespace {
+
+// Debian's interpreter, the one python3-uno is built for (a python3 earlier in PATH may not be).
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kKeeperFileName = "office_keeper.py";
+// LibreOffice's start-up on a busy machine, with room to spare.
+constexpr std::chrono::milliseconds kStartLimit{90000};
+// An office that has used no processor time for this long while converting does not answer. One
+// that is working (a programme of hundreds of pages takes minutes) is waited for up to kLongest.
+constexpr std::chrono::milliseconds kAnswerLimit{60000};
+constexpr std::chrono::minutes kLongest{30};
+// How long a normal end may take before the keeper's group is killed.
+constexpr std::chrono::milliseconds kEndGrace{8000};
+constexpr std::chrono::milliseconds kWaitSlice{20};
+constexpr int kProfileSlots = 16;
+
+struct Limits {
+  std::chrono::milliseconds start = kStartLimit;
+  std::chrono::milliseconds answer = kAnswerLimit;
+};
+Limits& TheLimits() {
+  static Limits l;
+  return l;
+}
+
+std::atomic<bool> g_ahead_allowed{false};
+std::atomic<bool> g_kept_used{true};
+
+fs::path KeeperScript() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  fs::path file = exe.parent_path() / kKeeperFileName;
+  return fs::is_regular_file(file, ec) ? file : fs::path();
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string h;
+  for (unsigned char c : bytes) {
+    h += digits[c >> 4];
+    h += digits[c & 15];
+  }
+  return h;
+}
+
+// The processor time (in clock ticks) the processes of a process group have used so far.
+long long GroupCpuTicks(int group) {
+  long long ticks = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int fd = ::open((it->path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    if (!p) continue;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
+    // utime stime.
+    char state = 0;
+    long ppid = 0, pgrp = 0;
+    unsigned long long skip = 0, utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%c %ld %ld %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state,
+                    &ppid, &pgrp, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &utime,
+                    &stime) == 13 &&
+        pgrp == group) {
+      ticks += static_cast<long long>(utime + stime);
+    }
+  }
+  return ticks;
+}
+
+int RemainingMs(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The profile folder this program holds, by the work folder it was taken in.
+struct Profile {
+  fs::path base;    // the work folder's LibreOfficeProfile it was chosen for
+  fs::path folder;  // the one held
+  int lock = -1;
+};
+
+class Keeper {
+ public:
+  ~Keeper() { End(); }
+
+  bool Running() const { return pid_ > 0; }
+  int Group() const { return pid_; }
+  bool busy = false;
+
+  // Starts the keeper (it starts LibreOffice); false with the reason when it cannot be started.
+  bool Start(const fs::path& profile, int lock, std::string* why) {
+    End();
+    const fs::path script = KeeperScript();
+    if (script.empty()) {
+      *why = std::string(kKeeperFileName) + " がありません。";
+      return false;
+    }
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+      *why = "socketpair failed";
+      return false;
+    }
+    const fs::path log = profile / "keeper.log";
+    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int lock_copy = lock >= 0 ? ::fcntl(lock, F_DUPFD_CLOEXEC, 10) : -1;
+    const std::string pipe_name =
+        "ryvale-" + std::to_string(::getpid()) + "-" + std::to_string(++starts_) + "-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
+    std::vector<std::string> argv{kPython, script.string(), SofficeProgram(),
+                                  "file://" + profile.generic_string(), pipe_name};
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+    if (log_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, log_fd, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    // The keeper holds the profile too, until it has ended its office.
+    if (lock_copy >= 0) posix_spawn_file_actions_adddup2(&actions, lock_copy, 3);
+    // A process group of its own (so that it can be ended with everything it started), and
+    // the signal state of a plain process, whatever the GUI has blocked or ignored.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::vector<std::string> extra = ConverterEnvironment();
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e) {
+      const std::string_view entry(*e);
+      bool replaced = false;
+      for (const std::string& x : extra) {
+        const size_t eq = x.find('=');
+        replaced = replaced || entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1);
+      }
+      if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& x : extra) env.push_back(const_cast<char*>(x.c_str()));
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, kPython, &actions, &attr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(sv[1]);
+    if (log_fd >= 0) ::close(log_fd);
+    if (lock_copy >= 0) ::close(lock_copy);
+    if (rc != 0) {
+      ::close(sv[0]);
+      *why = std::string(kPython) + " を起動できません。";
+      return false;
+    }
+    pid_ = pid;
+    owner_ = ::getpid();
+    socket_ = sv[0];
+    ready_ = false;
+    buffer_.clear();
+    started_at_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  // Waits for the keeper's "ready"; false with the reason when it failed or took too long.
+  bool WaitReady(const WaitHook& waiting, std::string* why) {
+    if (ready_) return true;
+    std::string line;
+    const auto deadline = started_at_ + TheLimits().start;
+    if (!ReadLine(deadline, waiting, &line)) {
+      *why = line.empty() ? "LibreOfficeが" + std::to_string(TheLimits().start.count() / 1000) +
+                                "秒たっても起動しませんでした。"
+                          : line;
+      Kill();
+      return false;
+    }
+    if (line == "ready") return ready_ = true;
+    *why = line.rfind("fail ", 0) == 0 ? line.substr(5) : line;
+    Kill();
+    return false;
+  }
+
+  // One conversion; the answer's outcome as the keeper gave it, kUnavailable when it went away
+  // or gave no answer in time (the keeper is then ended).
+  InstanceAnswer Convert(const fs::path& source, const fs::path& target, const char* kind,
+                         const WaitHook& waiting) {
+    const std::string id = std::to_string(++requests_);
+    const std::string request =
+        id + " " + kind + " " + Hex(source.string()) + " " + Hex(target.string()) + "\n";
+    InstanceAnswer a;
+    if (!Send(request)) {
+      a.reason = "LibreOfficeとの接続が切れていました。";
+      Kill();
+      return a;
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    auto deadline = asked + TheLimits().answer;
+    long long used = GroupCpuTicks(pid_);
+    std::string line;
+    for (;;) {
+      if (!ReadLine(deadline, waiting, &line)) {
+        // Out of time: waited for longer only while the office keeps working.
+        if (socket_ < 0 || RemainingMs(deadline) > 0) break;
+        const long long now_used = GroupCpuTicks(pid_);
+        if (now_used <= used || std::chrono::steady_clock::now() - asked > kLongest) break;
+        used = now_used;
+        deadline = std::chrono::steady_clock::now() + TheLimits().answer;
+        continue;
+      }
+      const size_t space = line.find(' ');
+      if (line.substr(0, space) != id) continue;  // not this request's
+      const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+      if (rest == "ok") {
+        a.outcome = InstanceAnswer::kConverted;
+        return a;
+      }
+      if (rest.rfind("refused", 0) == 0) {
+        a.outcome = InstanceAnswer::kRefused;
+        a.reason = rest.size() > 8 ? rest.substr(8) : "";
+        return a;
+      }
+      a.reason = rest.size() > 5 ? rest.substr(5) : rest;
+      Kill();
+      return a;
+    }
+    a.reason = line.empty() ? "LibreOfficeが" + std::to_string(TheLimits().answer.count() / 1000) +
+                                  "秒たっても応答しませんでした。"
+                            : line;
+    Kill();
+    return a;
+  }
+
+  // Ends the office normally: the keeper's socket closed, LibreOffice asked to end; whatever is
+  // left of the group after the grace is killed.
+  void End() {
+    if (pid_ <= 0) return;
+    if (owner_ != ::getpid()) {  // a forked copy: the office is its parent's
+      pid_ = -1;
+      return;
+    }
+    ::close(socket_);
+    socket_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
+    while (RemainingMs(deadline) > 0 && !Exited()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Kill();
+  }
+
+  // Ends the keeper's group at once.
+  void Kill() {
+    if (pid_ <= 0) return;
+    if (owner_ == ::getpid()) {
+      // The group first (the keeper, unreaped, keeps its number from being taken), then the end.
+      ::kill(-pid_, SIGKILL);
+      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      // A one-shot LibreOffice may follow on the same profile: the old one has to be gone.
+      for (int i = 0; i < 100 && ::kill(-pid_, 0) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (socket_ >= 0) ::close(socket_);
+    }
+    pid_ = -1;
+    socket_ = -1;
+    ready_ = false;
+  }
+
+  // True when the keeper has ended (it is not reaped here: Kill does that).
+  bool Exited() {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid_;
+  }
+
+ private:
+  bool Send(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::send(socket_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // The next line from the keeper; false at its end or at the deadline (line then holds what
+  // the keeper said last before it ended, if anything).
+  bool ReadLine(std::chrono::steady_clock::time_point deadline, const WaitHook& waiting,
+                std::string* line) {
+    line->clear();
+    for (;;) {
+      const size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        *line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return true;
+      }
+      const int left = RemainingMs(deadline);
+      if (left == 0 || socket_ < 0) return false;
+      pollfd p{socket_, POLLIN, 0};
+      const int wait = waiting ? std::min(left, static_cast<int>(kWaitSlice.count())) : left;
+      const int ready = ::poll(&p, 1, wait);
+      if (ready > 0) {
+        char buf[4096];
+        const ssize_t n = ::recv(socket_, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          *line = buffer_;
+          return false;
+        }
+        buffer_.append(buf, static_cast<size_t>(n));
+      }
+      if (waiting) waiting();
+    }
+  }
+
+  pid_t pid_ = -1;
+  pid_t owner_ = -1;
+  int socket_ = -1;
+  bool ready_ = false;
+  std::string buffer_;
+  uint64_t starts_ = 0;
+  uint64_t requests_ = 0;
+  std::chrono::steady_clock::time_point started_at_;
+};
+
+struct Service {
+  Profile profile;
+  Keeper keeper;  // declared after the profile: ended before the profile's lock goes
+
+  ~Service() {
+    keeper.End();
+    if (profile.lock >= 0) ::close(profile.lock);
+  }
+};
+
+Service& TheService() {
+  static Service s;
+  return s;
+}
+
+fs::path ProfileBase() {
+  return fs::absolute((WorkFolder.empty() ? fs::temp_directory_path() : WorkFolder) /
+                      "LibreOfficeProfile");
+}
+
+// Takes the first profile slot no other program holds. Locks go with their holders, so a
+// program that was killed leaves its slot free.
+void HoldProfile(Service& s) {
+  const fs::path base = ProfileBase();
+  if (s.profile.base == base && !s.profile.folder.empty()) return;
+  s.keeper.End();
+  if (s.profile.lock >= 0) ::close(s.profile.lock);
+  s.profile = {base, base, -1};
+  for (int n = 1; n <= kProfileSlots; ++n) {
+    fs::path folder = base;
+    if (n > 1) folder += std::to_string(n);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const int fd = ::open((folder / "ryvale.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      s.profile.folder = folder;
+      s.profile.lock = fd;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+fs::path ProgramProfileFolder() {
+  Service& s = TheService();
+  HoldProfile(s);
+  return s.profile.folder;
+}
+
+InstanceAnswer ConvertInInstance(const fs::path& source, const fs::path& target, const char* kind,
+                                 const WaitHook& waiting) {
+  Service& s = TheService();
+  InstanceAnswer answer;
+  if (!g_kept_used) return answer;
+  if (s.keeper.busy) {
+    answer.outcome = InstanceAnswer::kBusy;
+    return answer;
+  }
+  HoldProfile(s);
+  s.keeper.busy = true;
+  struct Release {
+    Keeper& k;
+    ~Release() { k.busy = false; }
+  } release{s.keeper};
+  // A keeper that ended by itself (its office died and it went with it) is gone for good.
+  if (s.keeper.Running() && s.keeper.Exited()) s.keeper.Kill();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!s.keeper.Running() && !s.keeper.Start(s.profile.folder, s.profile.lock, &answer.reason)) {
+      answer.outcome = InstanceAnswer::kUnavailable;
+      return answer;
+    }
+    if (!s.keeper.WaitReady(waiting, &answer.reason)) continue;
+    answer = s.keeper.Convert(source, target, kind, waiting);
+    if (answer.outcome != InstanceAnswer::kUnavailable) return answer;
+  }
+  answer.outcome = InstanceAnswer::kUnavailable;
+  return answer;
+}
+
+void StartOfficeAhead() {
+  if (!g_ahead_allowed || !g_kept_used) return;
+  Service& s = TheService();
+  if (s.keeper.busy) return;
+  HoldProfile(s);
+  if (s.keeper.Running() && s.keeper.Exited()) s.keeper.Kill();
+  std::string why;
+  if (!s.keeper.Running()) s.keeper.Start(s.profile.folder, s.profile.lock, &why);
+}
+
+void AllowOfficeAhead(bool allowed) { g_ahead_allowed = allowed; }
+
+void EndOffice() { TheService().keeper.End(); }
+
+void SetKeptOfficeForTesting(bool used) {
+  g_kept_used = used;
+  if (!used) EndOffice();
+}
+
+void SetInstanceLimitsForTesting(std::chrono::milliseconds start,
+                                 std::chrono::milliseconds answer) {
+  TheLimits().start = start.count() > 0 ? start : kStartLimit;
+  TheLimits().answer = answer.count() > 0 ? answer : kAnswerLimit;
+}
+
+int InstanceGroupForTesting() {
+  Keeper& k = TheService().keeper;
+  return k.Running() ? k.Group() : 0;
+}
+
+}  // namespace ryvale::office

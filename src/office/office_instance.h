@@ -1,0 +1,48 @@
+#pragma once
+// The program's one headless LibreOffice, kept running between conversions by a small converter
+// process of the program's: office_keeper.py beside the executable, run by Debian's python3 with
+// python3-uno, which starts LibreOffice with the program's profile and converts through UNO
+// (load hidden, store with the export filter, close). The keeper leads a process group of its
+// own with LibreOffice in it, and ends the group when the program's end of its socket closes,
+// so nothing outlives the program, also when the program is killed. The office service (the
+// only user of this header) falls back to a one-shot LibreOffice when this cannot convert.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "core/office_probes.h"
+
+namespace ryvale::office {
+
+struct InstanceAnswer {
+  enum Outcome {
+    kConverted,    // the target was written
+    kRefused,      // the office is well but could not convert this document (reason says why)
+    kUnavailable,  // no office could do it: not startable, died or hung twice (reason says why)
+    kBusy,         // a conversion of this program is under way (asked again from its wait hook)
+  };
+  Outcome outcome = kUnavailable;
+  std::string reason;
+};
+
+// kind: "pdf", "doc" or "xlsx". An office that is gone or does not answer is ended and started
+// again once, and the conversion asked again.
+InstanceAnswer ConvertInInstance(const std::filesystem::path& source,
+                                 const std::filesystem::path& target, const char* kind,
+                                 const WaitHook& waiting);
+
+// The profile folder of this program's conversions: LibreOfficeProfile of the work folder when no
+// other program holds it, else LibreOfficeProfile2, 3...; held (locked) while this program runs.
+std::filesystem::path ProgramProfileFolder();
+
+// What the conversions run with on top of the program's environment (defined by the service).
+std::vector<std::string> ConverterEnvironment();
+
+// Tests: the soffice the instance starts (defined by the service), the time limits ({} restores
+// the defaults), and the keeper's process group (0 while none runs).
+std::string SofficeProgram();
+void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer);
+int InstanceGroupForTesting();
+
+}  // namespace ryvale::office

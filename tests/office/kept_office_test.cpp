@@ -1,0 +1,291 @@
+// The LibreOffice the program keeps running: it survives being killed or hanging between
+// conversions (ended, started again, the conversion done), leaves nothing running when the
+// program ends (normally or killed) nor holds its output open, and keeps its memory flat.
+// These run the real LibreOffice.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "core/globals.h"
+#include "office/docx_package.h"
+#include "office/office_instance.h"
+#include "office/office_service.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Proc {
+  pid_t pid;
+  std::string comm;
+  char state;
+};
+
+// The processes of a process group, as /proc shows them (zombies left out).
+std::vector<Proc> GroupMembers(int group) {
+  std::vector<Proc> found;
+  if (group <= 0) return found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    rest >> state >> ppid >> pgrp;
+    if (pgrp == group && state != 'Z') {
+      found.push_back({std::stoi(name), stat.substr(open + 1, close - open - 1), state});
+    }
+  }
+  return found;
+}
+
+pid_t OfficeProcess(int group) {
+  for (const Proc& p : GroupMembers(group)) {
+    if (p.comm == "soffice.bin") return p.pid;
+  }
+  return 0;
+}
+
+// The resident memory of a process in KiB.
+long ResidentKib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+bool GroupGoneWithin(int group, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!GroupMembers(group).empty()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// A .docx of one paragraph.
+void WriteDocx(const fs::path& file, const std::string& text) {
+  Mod6001::ZipEntries(
+      file,
+      {{"[Content_Types].xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+        "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+"
+        "xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
+        "PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+       {"_rels/.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/document.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+        "<w:r><w:t>" +
+            text + "</w:t></w:r></w:p></w:body></w:document>"}});
+}
+
+class KeptOfficeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_folder_ = WorkFolder;
+    WorkFolder = dir_.path();
+    document_ = dir_.path() / "heat.docx";
+    WriteDocx(document_, "100m 1組");
+  }
+  void TearDown() override {
+    office::EndOffice();
+    office::SetProgramsForTesting("", "", "");
+    office::SetInstanceLimitsForTesting({}, {});
+    WorkFolder = saved_folder_;
+  }
+  // A conversion to PDF that must work, and how long it took.
+  Clock::duration Convert() {
+    const auto start = Clock::now();
+    fs::path pdf;
+    const office::ActionResult r = office::ConvertToPdf(document_, dir_.path(), &pdf);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_GT(fs::file_size(pdf), 0u);
+    return Clock::now() - start;
+  }
+  std::string Script(const std::string& name, const std::string& body) {
+    const fs::path p = dir_.path() / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    return p.string();
+  }
+  TempDir dir_;
+  ScriptedPrompter prompter_;
+  fs::path saved_folder_;
+  fs::path document_;
+};
+
+TEST_F(KeptOfficeTest, TheOfficeKilledBetweenTwoConversionsIsStartedAgainForTheSecond) {
+  // What is killed: LibreOffice itself, the keeper, or both at once.
+  const struct {
+    const char* what;
+    bool office;
+    bool keeper;
+  } cases[] = {{"office", true, false}, {"keeper", false, true}, {"both", true, true}};
+  for (const auto& c : cases) {
+    Convert();
+    const int group = office::InstanceGroupForTesting();
+    const pid_t soffice = OfficeProcess(group);
+    ASSERT_GT(soffice, 0) << c.what << ": the first conversion leaves LibreOffice running";
+    // The next conversion of a running office does not wait for a start.
+    EXPECT_LT(Convert(), 5s) << c.what;
+    EXPECT_EQ(office::InstanceGroupForTesting(), group) << c.what;
+
+    if (c.office) ::kill(soffice, SIGKILL);
+    if (c.keeper) ::kill(group, SIGKILL);
+    std::this_thread::sleep_for(200ms);
+    Convert();
+    EXPECT_NE(office::InstanceGroupForTesting(), group) << c.what;
+    EXPECT_GT(OfficeProcess(office::InstanceGroupForTesting()), 0) << c.what;
+    EXPECT_TRUE(GroupGoneWithin(group, 10s)) << c.what << ": the old office is gone";
+  }
+}
+
+TEST_F(KeptOfficeTest, AnOfficeThatDoesNotAnswerIsEndedStartedAgainAndTheConversionDone) {
+  Convert();
+  const int group = office::InstanceGroupForTesting();
+  const pid_t soffice = OfficeProcess(group);
+  ASSERT_GT(soffice, 0);
+  office::SetInstanceLimitsForTesting({}, 5s);
+  ::kill(soffice, SIGSTOP);  // it hangs: alive, but never answers
+  // The caller's windows are kept painted all the while.
+  int turns = 0;
+  const auto start = Clock::now();
+  fs::path pdf;
+  const office::ActionResult r =
+      office::ConvertToPdf(document_, dir_.path(), &pdf, [&turns] { ++turns; });
+  const auto took = Clock::now() - start;
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_GE(took, 5s) << "the hanging office was waited for as long as allowed";
+  EXPECT_GT(turns, std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 100);
+  EXPECT_NE(office::InstanceGroupForTesting(), group);
+  EXPECT_TRUE(GroupGoneWithin(group, 10s)) << "the hanging office was ended";
+}
+
+TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShown) {
+  // Started as the kept office it hangs; started for one conversion it fails and says why.
+  const fs::path pids = dir_.path() / "pids";
+  office::SetProgramsForTesting(
+      Script("soffice", "echo $$ >> '" + pids.string() +
+                            "'\ncase \"$*\" in *--accept=*) exec sleep 300;; esac\n"
+                            "echo 'Error: source file could not be loaded' >&2; exit 81"),
+      "", "");
+  office::SetKeptOfficeForTesting(true);
+  office::SetInstanceLimitsForTesting(2s, 2s);
+  const auto start = Clock::now();
+  fs::path pdf;
+  const office::ActionResult r = office::ConvertToPdf(document_, dir_.path(), &pdf);
+  EXPECT_LT(Clock::now() - start, 30s);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message,
+            "PDFに変換できませんでした。\nLibreOfficeでPDFに変換できませんでした（終了コード 81）。"
+            "\nもう一度試してください。\nLibreOffice の応答: Error: source file could not be "
+            "loaded");
+  // Two kept starts and the one-shot, and none of them still running.
+  std::ifstream in(pids);
+  std::vector<pid_t> started;
+  for (pid_t p; in >> p;) started.push_back(p);
+  EXPECT_EQ(started.size(), 3u);
+  for (pid_t p : started) {
+    const std::string state = "/proc/" + std::to_string(p) + "/stat";
+    std::ifstream stat(state);
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text.empty() || text.find(") Z ") != std::string::npos) << p << " " << text;
+  }
+}
+
+// The program (a child process here) converts once, then ends normally or is killed; either
+// way its LibreOffice is gone soon after, and its output is closed as soon as it has ended.
+TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
+  for (const bool killed : {false, true}) {
+    int ready[2], go[2], output[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(output[0]);
+      ::dup2(output[1], 1);
+      ::dup2(output[1], 2);
+      ::close(output[1]);
+      fs::path pdf;
+      const bool ok = office::ConvertToPdf(document_, dir_.path(), &pdf).ok;
+      const int group = ok ? office::InstanceGroupForTesting() : 0;
+      (void)!::write(ready[1], &group, sizeof group);
+      char c;
+      (void)!::read(go[0], &c, 1);  // killed while it waits, or told to end
+      std::exit(0);                 // the program's normal end, static destructors and all
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(output[1]);
+    int group = 0;
+    ASSERT_EQ(::read(ready[0], &group, sizeof group), static_cast<ssize_t>(sizeof group));
+    ::close(ready[0]);
+    ASSERT_GT(group, 0) << "the child converted through the kept office";
+    ASSERT_GT(OfficeProcess(group), 0);
+    if (killed) ::kill(child, SIGKILL);
+    if (!killed) (void)!::write(go[1], "e", 1);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(killed ? WIFSIGNALED(status) : WIFEXITED(status));
+    // Its output reaches its end: nothing it started holds it open.
+    pollfd p{output[0], POLLIN, 0};
+    char buf[256];
+    bool closed = false;
+    const auto deadline = Clock::now() + 2s;
+    while (!closed && Clock::now() < deadline) {
+      if (::poll(&p, 1, 100) > 0) closed = ::read(output[0], buf, sizeof buf) == 0;
+    }
+    ::close(output[0]);
+    EXPECT_TRUE(closed) << (killed ? "killed" : "ended");
+    EXPECT_TRUE(GroupGoneWithin(group, 15s)) << (killed ? "killed" : "ended");
+  }
+}
+
+TEST_F(KeptOfficeTest, TwoHundredConversionsLeaveTheOfficesMemoryFlat) {
+  long settled = 0, highest = 0;
+  for (int n = 1; n <= 200; ++n) {
+    Convert();
+    const long rss = ResidentKib(OfficeProcess(office::InstanceGroupForTesting()));
+    if (n == 10) settled = rss;
+    if (n > 10) highest = std::max(highest, rss);
+  }
+  ASSERT_GT(settled, 0);
+  EXPECT_LT(highest - settled, 48 * 1024) << "settled at " << settled << " KiB";
+}
+
+}  // namespace
+}  // namespace ryvale::test
