@@ -18,10 +18,13 @@
 #include "exchange/federation_import.h"
 #include "exchange/mark5_fixture.h"
 #include "exchange/nans_fixture.h"
+#include "exchange/ranking_fixture.h"
+#include "exchange/ranking_matching.h"
 #include "maintenance/bulk_clear.h"
 #include "programme/first_draw.h"
 #include "programme/heat_building.h"
 #include "setup/event_save.h"
+#include "support/jet_writer.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
@@ -163,6 +166,16 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          o.entry = o.kiroku = true;
          EXPECT_TRUE(
              exchange::ImportNans(db_, file, id, 0, exchange::ReadNansEvent(db_, id).value(), o));
+       }},
+      {"the ranking matching", [&] { return Event("男子M"); }, {entries0},
+       [&](int32_t id) {
+         const std::filesystem::path ranking = dir_.path() / "RANK.mdb";
+         WriteJetFile(ranking,
+                      {RankingEventTable({{"100m", 1}}),
+                       MarkTable("Tbl_記録", {{"100m", "一般", "選手103", JetValue(int64_t{1034})}}),
+                       MarkTable("Tbl_記録_過去", {}), SubstitutionTable({})});
+         EXPECT_EQ(exchange::Matching(db_, ranking, id, 0, "100m", ""),
+                   exchange::MatchingOutcome::kDone);
        }},
       {"the bulk clear",
        [&] {
