@@ -8,6 +8,7 @@
 #include "core/properties.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 #include "office/certificates.h"
 #include "office/office_service.h"
 #include "output/programme_docx.h"
@@ -67,6 +68,12 @@ bool MarkRecorded(Database& db, const BatchTarget& t) {
     st.Reset();
     db.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = ? WHERE [ID] = ?",
                std::to_string(flags | HeatStatusFlag::Recorded), t.event_id);
+    // As the marks of the grid's pop-up: a view of the results drawn before refuses its next
+    // save and shows the event recorded.
+    db.Execute(
+        "UPDATE [マスタ_実施競技_更新回数] SET [エントリー更新回数2] = [エントリー更新回数2] + 1"
+        " WHERE [ID] = ?",
+        t.event_id);
   } else {
     Statement st = db.Prepare(
         "SELECT [ID], [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ? AND [ラウンド] = ?"
@@ -80,6 +87,11 @@ bool MarkRecorded(Database& db, const BatchTarget& t) {
       ChangeHeatStatusBit(flags, heat, HeatStatusFlag::Recorded, true);
     }
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", flags, id);
+    if (t.round >= 0 && t.round <= 2) {
+      const std::string c = "[" + Mod0130::ResultCounterColumn(t.round) + "]";
+      db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
+                 t.event_id);
+    }
   }
   tx.Commit();
   return true;

@@ -18,6 +18,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 #include "views/heat_status.h"
 
 namespace ryvale::devices {
@@ -33,6 +34,16 @@ std::string RoundNameColumn(int32_t round) {
 
 std::string UnitColumn(int32_t round) {
   return round == 0 ? "[計測単位0]" : round == 1 ? "[計測単位1]" : "[計測単位2]";
+}
+
+// What was received changes the round's results under every open view of them: raising the
+// round's result counter makes another user's save from a view drawn before refused and drawn
+// again, instead of writing over the received heat.
+void RaiseResultCounter(Database& db, int32_t event_id, int32_t round) {
+  if (round < 0 || round > 2) return;
+  const std::string c = "[" + Mod0130::ResultCounterColumn(round) + "]";
+  db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
+             event_id);
 }
 
 // The device's bib: blank is 0; anything but a 16-bit whole number is refused.
@@ -288,7 +299,11 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     bool marked = false;
     StoreBlock(block, wind_stored, marked);
     if (wind_stored && RedrawWind) RedrawWind();
-    if (block.UBoundRec() < 0) return;
+    if (block.UBoundRec() < 0) {
+      // A stored wind raised the round's counter too: the view of the event takes the new one.
+      if (wind_stored && ResultsStored) ResultsStored(next.EventId);
+      return;
+    }
     WriteHanteiLog("RS232C取得");
     WriteHanteiLog("更新回数更新終了");
     if (ResultsStored) ResultsStored(next.EventId);
@@ -338,6 +353,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   }
   const int32_t n = block.UBoundRec();
   if (n < 0) {
+    if (wind_stored) RaiseResultCounter(db_, ev, rd);
     tx.Commit();
     return;
   }
@@ -468,6 +484,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   }
 
   Mod5000::CheckDateInsert(db_, ev, rd, ht, CheckKind::Received);
+  RaiseResultCounter(db_, ev, rd);
 
   Statement st = db_.Prepare(
       "SELECT [ID], IFNULL([状況], '') FROM [マスタ_写真判定状況]"

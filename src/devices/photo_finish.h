@@ -72,8 +72,8 @@ class PhotoFinishLink {
 
   // Called after a reception stored a wind: the wind grid is redrawn whatever view is shown.
   std::function<void()> RedrawWind;
-  // Called after a reception stored results into the event (the window redraws its track
-  // result grid when it shows that event).
+  // Called after a reception stored results or a wind into the event and raised the round's
+  // result counter (the window redraws its track result grid when it shows that event).
   std::function<void(int32_t event_id)> ResultsStored;
 
   void GetNextShumoku();
@@ -87,7 +87,8 @@ class PhotoFinishLink {
 
   // Stores one block into the next race. A bib that is not a 16-bit number, a time without
   // digits or one that is no time of the event (IsTimeOfEvent) is reported through the central
-  // handler and nothing of the block is stored. A refused block (ReceivedBlock::Refused) stores
+  // handler and nothing of the block is stored. What is stored raises the round's result counter
+  // in the same transaction, so a view of the round drawn before refuses its next save. A refused block (ReceivedBlock::Refused) stores
   // nothing: it is logged and shown to the operator.
   void ctlSlitVideo1_DataGet(const ReceivedBlock& block);
 

@@ -22,8 +22,12 @@ int ModelSetting() {
 
 }  // namespace
 
-std::string PortFailureText(std::string_view port) {
-  return "シリアルポート '" + std::string(port) + "' が無効です\r判定機からの受信ができません";
+std::string PortFailureText(std::string_view port, std::string_view refused) {
+  std::string text = "シリアルポート '" + std::string(port) + "' が無効です\r";
+  if (!refused.empty()) {
+    text += "ポートが設定 " + std::string(refused) + " を受け付けませんでした\r";
+  }
+  return text + "判定機からの受信ができません";
 }
 
 MarkingPreset MarkingDialogPreset(std::string_view node_key, std::string_view tab_key, int flag) {
@@ -51,7 +55,8 @@ bool PhotoFinishCommands::mnuHanteiOnline_Click() {
     rx_.SetEnabled(true);
     if (!rx_.PortOpen()) {
       rx_.SetEnabled(false);
-      MsgBox(PortFailureText(rx_.CommPort()), MsgButtons::kOk, MsgIcon::kCritical);
+      MsgBox(PortFailureText(rx_.CommPort(), rx_.PortRefused()), MsgButtons::kOk,
+             MsgIcon::kCritical);
       return false;
     }
     link_.GetNextShumoku();

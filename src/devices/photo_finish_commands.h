@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "devices/photo_finish.h"
@@ -64,7 +65,7 @@ class PhotoFinishCommands {
   bool connected_ = false;
 };
 
-// The port message of the receiver.
-std::string PortFailureText(std::string_view port);
+// The port message of the receiver; refused names the line setting the port did not take.
+std::string PortFailureText(std::string_view port, std::string_view refused = {});
 
 }  // namespace ryvale::devices

@@ -53,7 +53,10 @@ std::string SendToPort(const SendTarget& target, std::string_view bytes) {
   const std::string device = PortDevicePath(target.com_port);
   if (device.empty()) return "通信ポートの設定が正しくありません: " + target.com_port;
   SerialPort port;
-  if (!port.Open(device, *line)) return "通信ポートを開けませんでした: " + device;
+  if (!port.Open(device, *line)) {
+    return "通信ポートを開けませんでした: " + device +
+           (port.Refused().empty() ? "" : " (" + port.Refused() + " を受け付けません)");
+  }
   if (!port.WriteAll(bytes)) return "送信できませんでした: " + device;
   return "";
 }

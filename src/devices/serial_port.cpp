@@ -66,10 +66,31 @@ void ApplySerialSettings(termios& t, const SerialSettings& s) {
   t.c_cc[VTIME] = 0;
 }
 
+std::string RefusedSetting(const termios& wanted, const termios& got,
+                           const SerialSettings& s) {
+  if (::cfgetispeed(&got) != ::cfgetispeed(&wanted) ||
+      ::cfgetospeed(&got) != ::cfgetospeed(&wanted)) {
+    return "通信速度 " + std::to_string(s.baud);
+  }
+  if ((got.c_cflag & CSIZE) != (wanted.c_cflag & CSIZE)) {
+    return "データビット " + std::to_string(s.data_bits);
+  }
+  if ((got.c_cflag & (PARENB | PARODD)) != (wanted.c_cflag & (PARENB | PARODD)) ||
+      (got.c_iflag & INPCK) != (wanted.c_iflag & INPCK)) {
+    return std::string("パリティ ") +
+           (s.parity == 'E' ? "偶数" : s.parity == 'O' ? "奇数" : "なし");
+  }
+  if ((got.c_cflag & CSTOPB) != (wanted.c_cflag & CSTOPB)) {
+    return "ストップビット " + std::to_string(s.stop_bits);
+  }
+  return {};
+}
+
 SerialPort::~SerialPort() { Close(); }
 
 bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
   Close();
+  refused_.clear();
   if (device.empty()) return false;
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -79,7 +100,15 @@ bool SerialPort::Open(const std::string& device, const SerialSettings& s) {
     return false;
   }
   ApplySerialSettings(t, s);
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+  // tcsetattr succeeds when any of the settings took; a line that kept another speed, parity or
+  // framing would deliver bytes that read as damaged blocks, so every setting is read back.
+  termios got{};
+  if (::tcsetattr(fd, TCSANOW, &t) != 0 || ::tcgetattr(fd, &got) != 0) {
+    ::close(fd);
+    return false;
+  }
+  refused_ = RefusedSetting(t, got, s);
+  if (!refused_.empty()) {
     ::close(fd);
     return false;
   }

@@ -30,6 +30,10 @@ std::string PortDevicePath(std::string_view com_port);
 // return at once. With parity the input is checked: a byte that fails arrives as NUL.
 void ApplySerialSettings(termios& t, const SerialSettings& settings);
 
+// The setting of s that the line read back as `got` did not take ("パリティ 偶数"), after
+// `wanted` was set; "" when all took.
+std::string RefusedSetting(const termios& wanted, const termios& got, const SerialSettings& s);
+
 class SerialPort {
  public:
   SerialPort() = default;
@@ -37,8 +41,11 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Opens and configures the device; false (and closed) when either fails.
+  // Opens and configures the device; false (and closed) when either fails, or when the device
+  // did not take one of the settings (Refused() names it).
   bool Open(const std::string& device, const SerialSettings& settings);
+  // The setting the last Open found refused ("" when none was).
+  const std::string& Refused() const { return refused_; }
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // What has arrived since the last read, without waiting. Sets `failed` on a read error.
@@ -50,6 +57,7 @@ class SerialPort {
 
  private:
   int fd_ = -1;
+  std::string refused_;
 };
 
 }  // namespace ryvale::devices

@@ -1,5 +1,7 @@
 #include "devices/slit_video.h"
 
+#include "devices/photo_finish_commands.h"
+
 namespace ryvale::devices {
 
 ctlSlitVideo::ctlSlitVideo() : parser_(MakeFrameParser(0)) {}
@@ -38,7 +40,7 @@ void ctlSlitVideo::Poll() {
     port_handle_.Close();
     status_ = "受信不可";
     if (ReportError)
-      ReportError("シリアルポート '" + port_ + "' が無効です\r判定機からの受信ができません");
+      ReportError(PortFailureText(port_, port_handle_.Refused()));
     return;
   }
   // Fed in pieces too short to complete more blocks than the parser queues (a line of two

@@ -31,6 +31,8 @@ class ctlSlitVideo {
   bool Enabled() const { return enabled_; }
   // True while the port is open.
   bool PortOpen() const { return port_handle_.IsOpen(); }
+  // The line setting the port did not take when it was last opened ("" when none).
+  const std::string& PortRefused() const { return port_handle_.Refused(); }
 
   // One tick of the poll timer: reads what arrived and raises DataGet once per completed block.
   // A poll started while one runs (from a message box's event loop) does nothing.

@@ -163,15 +163,17 @@ bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_t
   return Traced("Frm0000.Lock_Check_Refresh", false, [&] {
     if (status == Mod0130::kLockSaved) return true;
     if (status != Mod0130::kLockChanged && status != Mod0130::kLockDeleted) return false;
-    const bool master = ViewKindNumber(view) == 1;
-    std::string text;
-    if (status == Mod0130::kLockChanged) {
-      text = master ? "この競技者マスタのデータはほかのユーザによって更新されました"
-                    : "この種目のデータはほかのユーザによって更新されました";
-    } else {
-      text = master ? "この競技者マスタはほかのユーザによって削除されました"
-                    : "この種目はほかのユーザによって削除されました";
-    }
+    const int kind = ViewKindNumber(view);
+    const bool master = kind == 1;
+    // What the view on screen shows, as the operator calls it.
+    const char* shown = master      ? "この競技者マスタ"
+                        : kind == 6 ? "このタイムテーブル"
+                        : kind == 7 ? "この大会記録マスタ"
+                        : kind == 8 ? "このグラウンドコンディション"
+                                    : "この種目";
+    std::string text = shown;
+    text += status == Mod0130::kLockChanged ? "のデータはほかのユーザによって更新されました"
+                                            : "はほかのユーザによって削除されました";
     // The redraw that follows drops what was typed; the operator can still read it here.
     if (!unsaved_text.empty()) text += "\n\n保存されなかった入力: " + unsaved_text;
     MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);

@@ -96,6 +96,8 @@ class TreeControl {
   virtual void SetCaption(std::string_view key, const std::string& caption) = 0;
   // Marks the node selected (the only selected node).
   virtual void Select(std::string_view key) = 0;
+  // Key of the selected node; "" when none is.
+  virtual std::string SelectedKey() const = 0;
   virtual bool Expanded(std::string_view key) const = 0;
   virtual void SetExpanded(std::string_view key, bool expanded) = 0;
 };
@@ -119,7 +121,7 @@ class MemoryTree : public TreeControl {
   std::vector<TreeNode> Nodes() const;
   // Keys of the top-level nodes, in order.
   std::vector<std::string> TopLevel() const { return top_; }
-  const std::string& SelectedKey() const { return selected_; }
+  std::string SelectedKey() const override { return selected_; }
 
  private:
   struct Entry {

@@ -107,18 +107,26 @@ void Navigator::Redraw_Tree_KeepView() {
   });
 }
 
-void Navigator::Redraw_Tree_Cmpt() {
-  explorer::Redraw_Tree_Cmpt(tree_, db_);
+// A branch built again drops its nodes and with them the selection (the tree then selects the
+// parent); the node selected before is selected again when it is still there.
+void Navigator::RebuildBranch(const std::function<void()>& rebuild) {
+  const std::string selected = tree_.SelectedKey();
+  rebuild();
+  if (!selected.empty() && tree_.Exists(selected) && tree_.SelectedKey() != selected) {
+    tree_.Select(selected);
+  }
   RetitleCurrentView();
 }
+
+void Navigator::Redraw_Tree_Cmpt() {
+  RebuildBranch([&] { explorer::Redraw_Tree_Cmpt(tree_, db_); });
+}
 void Navigator::Redraw_Tree_Shmk() {
-  explorer::Redraw_Tree_Shmk(tree_, db_);
-  RetitleCurrentView();
+  RebuildBranch([&] { explorer::Redraw_Tree_Shmk(tree_, db_); });
 }
 void Navigator::Redraw_Tree_TimeTable() { explorer::Redraw_Tree_TimeTable(tree_); }
 void Navigator::Redraw_Tree_GameRec() {
-  explorer::Redraw_Tree_GameRec(tree_, db_);
-  RetitleCurrentView();
+  RebuildBranch([&] { explorer::Redraw_Tree_GameRec(tree_, db_); });
 }
 
 void Navigator::SetNodeCaption(std::string_view key, const std::string& caption) {

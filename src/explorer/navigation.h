@@ -183,6 +183,8 @@ class Navigator {
   void DrawField(int sort, bool keep_position);
   // lblTitle again from the captions the tree now holds for the current node.
   void RetitleCurrentView();
+  // Runs a rebuild of a branch, keeping the selected node selected and the title current.
+  void RebuildBranch(const std::function<void()>& rebuild);
 
   TreeControl& tree_;
   NavigationPort& window_;

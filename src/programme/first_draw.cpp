@@ -177,6 +177,15 @@ bool DrawEntryList(Database& db, int32_t event_id, int16_t round, int16_t heats,
     st.Bind(i + 3, e.heat).Bind(i + 4, e.lane);
     st.Run();
   }
+  // With the draw: the round lost its entries and results, so views of either drawn before
+  // refuse their next save.
+  if (round >= 0 && round <= 2) {
+    const std::string r = std::to_string(round);
+    db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [エントリー更新回数" + r +
+                   "] = [エントリー更新回数" + r + "] + 1, [記録更新回数" + r + "] = [記録更新回数" +
+                   r + "] + 1 WHERE [ID] = ?",
+               event_id);
+  }
   tx.Commit();
   return true;
 }
@@ -204,18 +213,11 @@ void Shuffle2(Database& db, int32_t eventId, int16_t round) {
     const int64_t kind = st.OptInt64(0).value_or(-1);
     const auto heats = static_cast<int16_t>(st.OptInt64(1).value_or(0));
     const auto lanes = static_cast<int16_t>(st.OptInt64(2).value_or(0));
-    bool committed = false;
     if (kind == 0) {
-      committed = Shuffle2Track(db, eventId, round, heats, lanes);
+      Shuffle2Track(db, eventId, round, heats, lanes);
     } else if (kind == 1) {
-      committed = Shuffle2Relay(db, eventId, round, heats, lanes);
-    } else {
-      return;
+      Shuffle2Relay(db, eventId, round, heats, lanes);
     }
-    if (!committed) return;
-    db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [エントリー更新回数" + r +
-                   "] = [エントリー更新回数" + r + "] + 1 WHERE [ID] = ?",
-               eventId);
   });
 }
 

@@ -415,10 +415,13 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
 
     Execute2(db, eventId, sourceRound, event->kind, event->quota, b_mode);
 
+    // The rounds built lost their entries and results: views of either refuse their next save.
     std::string counters;
     for (const Pass& p : passes) {
-      const std::string c = "[エントリー更新回数" + std::to_string(p.target) + "]";
-      counters += c + " = " + c + " + 1, ";
+      for (const char* kind : {"[エントリー更新回数", "[記録更新回数"}) {
+        const std::string c = kind + std::to_string(p.target) + "]";
+        counters += c + " = " + c + " + 1, ";
+      }
     }
     db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + counters +
                    "[エントリー更新回数9] = [エントリー更新回数9] + 1 WHERE [ID] = ?",

@@ -522,17 +522,19 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
     MsgBox(failure->message, MsgButtons::kOk, MsgIcon::kCritical);
     return {false, failure->focus};
   }
-  auto agreed = [](const RowsWithData& rows) {
+  auto agreed = [](const RowsWithData& rows, const char* question) {
     return !rows.Any() ||
-           MsgBox(kEventMsgDropData, MsgButtons::kYesNo, MsgIcon::kQuestion) == MsgAnswer::kYes;
+           MsgBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) == MsgAnswer::kYes;
   };
-  if (!agreed(lost)) return {};
+  if (!agreed(lost, kEventMsgDropData)) return {};
 
-  // Rows that gained data while the question was open are not deleted unasked.
+  // Values typed while the question was open are not deleted unasked.
   SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   while (saved.status == SaveStatus::kMoreDataLost) {
+    // Asked before or not: what is there now was typed since the dialog looked.
+    const bool asked_before = lost.Any();
     lost = saved.lost;
-    if (!agreed(lost)) return {};
+    if (!agreed(lost, asked_before ? kEventMsgDropMoreData : kEventMsgDropData)) return {};
     saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   }
   switch (saved.status) {

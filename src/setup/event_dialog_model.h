@@ -44,6 +44,11 @@ inline constexpr const char* kEventMsgDeleted = "この種目はほかのユー�
 inline constexpr const char* kEventMsgDropData =
     "組数、レーン数または種類の変更により、入力済みのエントリーや記録が削除されます。\r"
     "よろしいですか？";
+// Asked instead when, since the first question, more was typed into what the save deletes.
+inline constexpr const char* kEventMsgDropMoreData =
+    "前回の確認の後に、削除されるエントリーや記録へさらに入力されました。\r"
+    "組数、レーン数または種類の変更により、それらも削除されます。\r"
+    "よろしいですか？";
 
 // ---- lists --------------------------------------------------------------------------------------
 // Frm2010.Redraw_cboBumon: each division once; the reference divisions of [マスタ_部門] in their

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -87,11 +88,6 @@ std::string FieldHoldsData() {
          ")";
 }
 
-template <typename... Args>
-int64_t CountRows(const Database& db, const std::string& sql, const Args&... args) {
-  return db.QueryInt(sql, args...).value_or(0);
-}
-
 // The columns of [マスタ_実施競技] an edit writes, in the order it writes them.
 std::vector<std::string> EditedColumns(std::string_view schema_version) {
   std::vector<std::string> names = {"部門名",       "種目名",     "規格",
@@ -169,6 +165,35 @@ SlotCounts SlotCountsOf(const EventForm& form) {
   return c;
 }
 
+namespace {
+
+// Adds the rows `where` selects from `table` to what `lost` holds, every column of each by its
+// table and [ID], and returns how many there were.
+template <typename... Args>
+int64_t CollectRows(const Database& db, const char* table, const std::string& where,
+                    RowsWithData& lost, const Args&... args) {
+  Statement st = db.Prepare(std::string("SELECT * FROM ") + table + " WHERE " + where);
+  st.BindAll(args...);
+  int64_t n = 0;
+  while (st.Step()) {
+    std::vector<DbValue> values;
+    for (int i = 0; i < st.ColumnCount(); ++i) values.push_back(st.Value(i));
+    lost.held[{table, st.Int64("ID")}] = std::move(values);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool RowsWithData::HoldsMoreThan(const RowsWithData& agreed) const {
+  for (const auto& [row, values] : held) {
+    const auto it = agreed.held.find(row);
+    if (it == agreed.held.end() || it->second != values) return true;
+  }
+  return false;
+}
+
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form) {
   const int kind = StoreClass(form.fraTorF, form.fraFormat).slot_kind;
   const SlotCounts counts = SlotCountsOf(form);
@@ -178,44 +203,34 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
     for (int r = 0; r < 3; ++r) {
       const int32_t heats = counts.heats[static_cast<size_t>(r)];
       const int32_t lanes = counts.lanes[static_cast<size_t>(r)];
-      slots += CountRows(db,
-                         std::string("SELECT COUNT(*) FROM ") + SlotTable(kind) +
-                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?)"
-                             " AND " +
-                             HoldsData(kind),
-                         event_id, r, heats, lanes);
-      lost.track_results +=
-          CountRows(db,
-                    "SELECT COUNT(*) FROM [マスタ_トラック記録]"
-                    " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?)"
-                    " AND " +
-                        ResultHoldsData(),
-                    event_id, r, heats, lanes);
-      lost.winds += CountRows(db,
-                              "SELECT COUNT(*) FROM [マスタ_トラック風]"
-                              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] > ?"
-                              " AND [風] IS NOT NULL",
-                              event_id, r, heats);
+      slots += CollectRows(db, SlotTable(kind),
+                           "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?) AND " +
+                               HoldsData(kind),
+                           lost, event_id, r, heats, lanes);
+      lost.track_results += CollectRows(
+          db, "[マスタ_トラック記録]",
+          "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?) AND " +
+              ResultHoldsData(),
+          lost, event_id, r, heats, lanes);
+      lost.winds += CollectRows(db, "[マスタ_トラック風]",
+                                "[種目ID] = ? AND [ラウンド] = ? AND [組] > ? AND [風] IS NOT NULL",
+                                lost, event_id, r, heats);
     }
   }
   if (kind != kIndividual) {
-    lost.entries += CountRows(
-        db, "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ? AND " + EntryHoldsData(),
-        event_id);
+    lost.entries += CollectRows(db, "[マスタ_エントリー]", "[種目ID] = ? AND " + EntryHoldsData(),
+                                lost, event_id);
   }
   if (kind != kRelay) {
-    lost.relay_entries += CountRows(
-        db, "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND " + RelayHoldsData(),
-        event_id);
+    lost.relay_entries += CollectRows(db, "[マスタ_Rエントリー]",
+                                      "[種目ID] = ? AND " + RelayHoldsData(), lost, event_id);
   }
   if (kind != kField) {
-    lost.field_rows += CountRows(
-        db, "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ? AND " + FieldHoldsData(),
-        event_id);
+    lost.field_rows += CollectRows(db, "[マスタ_フィールド]",
+                                   "[種目ID] = ? AND " + FieldHoldsData(), lost, event_id);
   } else {
-    lost.winds += CountRows(
-        db, "SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [風] IS NOT NULL",
-        event_id);
+    lost.winds += CollectRows(db, "[マスタ_トラック風]", "[種目ID] = ? AND [風] IS NOT NULL",
+                              lost, event_id);
   }
   return lost;
 }
@@ -263,7 +278,7 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
       if (agreed_loss) {
         // Counted under the write lock: what other users typed since the question counts too.
         const RowsWithData lost = DataLostBySave(db, sel_id, form);
-        if (lost.Exceeds(*agreed_loss)) {
+        if (lost.HoldsMoreThan(*agreed_loss)) {
           result.status = SaveStatus::kMoreDataLost;
           result.lost = lost;
           return false;

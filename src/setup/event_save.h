@@ -8,9 +8,11 @@
 // and are told apart by the time display (2 points, 3 road).
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -85,13 +87,12 @@ struct RowsWithData {
   int64_t track_results = 0;  // [マスタ_トラック記録]
   int64_t winds = 0;          // [マスタ_トラック風]
   int64_t field_rows = 0;     // [マスタ_フィールド]
+  // What each of those rows holds, by table and [ID]: every column.
+  std::map<std::pair<std::string, int64_t>, std::vector<DbValue>> held;
   bool Any() const { return entries + relay_entries + track_results + winds + field_rows > 0; }
-  // Some table holds more such rows than `agreed`.
-  bool Exceeds(const RowsWithData& agreed) const {
-    return entries > agreed.entries || relay_entries > agreed.relay_entries ||
-           track_results > agreed.track_results || winds > agreed.winds ||
-           field_rows > agreed.field_rows;
-  }
+  // A row holds what `agreed` does not: a row that gained data, or a value typed into a row that
+  // already held some. Rows emptied since lose nothing more.
+  bool HoldsMoreThan(const RowsWithData& agreed) const;
 };
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
 

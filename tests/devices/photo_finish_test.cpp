@@ -534,7 +534,18 @@ TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
     rx.SetSlitVideo(m.model);
     rx.SetCommPort(pname);
     rx.SetEnabled(true);
+    if (m.parity) {
+      // A pseudo-terminal does not take parity: the port is refused, naming the setting,
+      // rather than opened on a line that is not what the device sends.
+      EXPECT_FALSE(rx.PortOpen()) << m.model;
+      EXPECT_EQ(rx.PortRefused(), "パリティ 偶数") << m.model;
+      rx.SetEnabled(false);
+      close(ps);
+      close(pm);
+      continue;
+    }
     EXPECT_TRUE(rx.PortOpen()) << pname;
+    EXPECT_EQ(rx.PortRefused(), "") << m.model;
     termios t{};
     ASSERT_EQ(tcgetattr(ps, &t), 0);
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, m.two_stop) << m.model;
@@ -852,6 +863,18 @@ TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
   char name[128] = {};
   ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
   ASSERT_TRUE(SettingsFile.SaveIni("SlitVideo", "ComPort", name));
+  // A model with parity: the pseudo-terminal opens but does not take it, and the message says so.
+  ASSERT_TRUE(SettingsFile.SaveIni("SlitVideo", "SlitVideo", "0"));
+  cmds.SetSlitVideo();
+  EXPECT_FALSE(cmds.mnuHanteiOnline_Click());
+  ASSERT_EQ(prompter_.messages.size(), 2u);
+  EXPECT_EQ(prompter_.messages[1].text,
+            std::string("シリアルポート '") + name +
+                "' が無効です\rポートが設定 パリティ 偶数 を受け付けませんでした\r"
+                "判定機からの受信ができません");
+  EXPECT_FALSE(rx.Enabled());
+  EXPECT_FALSE(window.strip);
+
   ASSERT_TRUE(SettingsFile.SaveIni("SlitVideo", "SlitVideo", "7"));
   cmds.SetSlitVideo();
   EXPECT_TRUE(cmds.mnuHanteiOnline_Click());

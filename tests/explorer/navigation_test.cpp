@@ -180,10 +180,13 @@ TEST_F(Navigation, TheTitleFollowsARenameOfTheNodeOnScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
+    tree_.Select(c.key);  // as the mouse selects it
     Click(c.key);
     db_.Execute(c.sql);
     (nav_.*c.rebuild)();
     EXPECT_EQ(window_.title, c.title);
+    // The node of the view on screen stays selected.
+    EXPECT_EQ(tree_.SelectedKey(), c.key);
   }
   // A view whose node is gone keeps its title.
   db_.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = 2");

@@ -39,6 +39,7 @@
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/database.h"
+#include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
@@ -46,6 +47,7 @@
 #include "core/schema.h"
 #include "core/update_counters.h"
 #include "editing/grid_test_view.h"
+#include "views/individual_entry_grid.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/devices/photo_finish_gui.h"
@@ -53,6 +55,7 @@
 #include "gui/devices/send_simulation_window.h"
 #include "gui/exchange/mark5_dialogs.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
+#include "gui/maintenance/maintenance_windows.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/html_dialog.h"
@@ -590,7 +593,7 @@ TEST_F(MainWindowTest, OpeningAnotherCompetitionDisconnectsThePhotoFinishReceive
   char port[128] = {};
   ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
   std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
-      << "[SlitVideo]\r\nComPort=" << port << "\r\n";
+      << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open(first);
   // The port of the settings file, read at start-up.
@@ -1017,6 +1020,59 @@ TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text, "処理が終了しました");
   w.close();
+}
+
+// The bulk clear of the maintenance windows draws the view on screen again, as an import does:
+// it shows what is stored, and the operator's next edit there is saved instead of being refused
+// as another user's change.
+TEST_F(MainWindowTest, TheViewOnScreenFollowsTheBulkClear) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
+       " [使用マスタID] = 3 WHERE [ID] = 15"});
+  {
+    ryvale::Database db(file);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
+    db.Execute("UPDATE [マスタ_エントリー] SET [競技者名] = '山田', [マスタ外] = 1"
+               " WHERE [種目ID] = 15 AND [レーン] = 3");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ClickNode(*w, "C2000015");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  using ryvale::views::entry_col::kName;
+  const auto shows = [&](const std::string& name) {
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      if (g.TextMatrix(r, kName) == name) return r;
+    }
+    return -1;
+  };
+  const int row = shows("山田");
+  ASSERT_GE(row, 0);
+
+  ryvale::test::WhenModal<ryvale::gui::Frm4020>([](ryvale::gui::Frm4020& d) {
+    d.chkEntry->setChecked(true);
+    d.SelectedEvents = {15, 0};
+    d.cmdOK->click();
+    d.reject();
+  });
+  w->Commands().Item("mnuToolMathClear")->trigger();
+  Settle();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(ryvale::CompetitionDb.QueryInt(
+                "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
+            0);
+  EXPECT_EQ(shows("山田"), -1) << "drawn again from what is stored";
+  EXPECT_EQ(w->treExplorer->SelectedKey(), "C2000015");
+
+  g.Select(row, kName, row, kName);
+  w->Editor().EditBlock[0] = {row, kName, row, kName};
+  EXPECT_TRUE(w->Editor().CommitEdit(0, row, kName, "佐藤"));
+  EXPECT_EQ(prompter.messages.size(), 1u) << "not refused";
+  EXPECT_EQ(ryvale::CompetitionDb.QueryInt(
+                "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] = '佐藤'"),
+            1);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
 }
 
 TEST_F(MainWindowTest, F12OpensTheScoreboardOutputPresetFromTheViewShown) {

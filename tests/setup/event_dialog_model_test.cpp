@@ -468,38 +468,63 @@ TEST_F(EventDialog, OkAsksBeforeDeletingEntriesAndNoChangesNothing) {
   EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] = '佐藤'"), 0);
 }
 
+// While the operator reads the question, another user types into heat 3, which the edit deletes:
+// into an empty slot, or a value into the row of an entrant already there. Either way the edit
+// asks again, saying that more was typed since.
 TEST_F(EventDialog, DataTypedWhileTheQuestionIsOpenIsNotDeletedWithoutAskingAgain) {
-  const int32_t id = Add(TrackForm("一般男子", "100m", 3, 8));
   const char* fill =
       "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [種目ID] = ? AND [組] = 3 AND"
       " [レーン] = ?";
-  db_.Execute(fill, "佐藤", id, 5);
-  EventDialogModel m = Load(id);
-  m.form().txtKumi[0] = "2";
+  struct Case {
+    const char* what;
+    std::function<void(Database&, int32_t)> type;
+  } cases[] = {
+      {"an entrant typed into an empty slot",
+       [&](Database& other, int32_t id) { other.Execute(fill, "鈴木", id, 6); }},
+      {"a grade typed for the entrant already there",
+       [](Database& other, int32_t id) {
+         other.Execute(
+             "UPDATE [マスタ_エントリー] SET [学年] = '2' WHERE [種目ID] = ? AND [組] = 3 AND"
+             " [レーン] = 5",
+             id);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "100m" + std::to_string(++n);
+    const int32_t id = Add(TrackForm("一般男子", name.c_str(), 3, 8));
+    db_.Execute(fill, "佐藤", id, 5);
+    EventDialogModel m = Load(id);
+    m.form().txtKumi[0] = "2";
 
-  // While the operator reads the question, another user types an entry into heat 3.
-  struct TypingMeanwhile : test::ScriptedPrompter {
-    std::function<void()> meanwhile;
-    MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                      const std::string& title) override {
-      if (meanwhile) std::exchange(meanwhile, nullptr)();
-      return ScriptedPrompter::Message(text, buttons, icon, title);
-    }
-  } prompter;
-  Database other(path_);
-  prompter.meanwhile = [&] { other.Execute(fill, "鈴木", id, 6); };
-  prompter.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
-  EXPECT_FALSE(m.cmdOK_Click().close);
-  ASSERT_EQ(prompter.messages.size(), 2u) << "asked again";
-  EXPECT_EQ(prompter.messages[1].text, setup::kEventMsgDropData);
-  EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] IN ('佐藤', '鈴木')"), 2);
-  EXPECT_EQ(EventInt(id, "組数0"), 3);
+    struct TypingMeanwhile : test::ScriptedPrompter {
+      std::function<void()> meanwhile;
+      MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                        const std::string& title) override {
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
+        return ScriptedPrompter::Message(text, buttons, icon, title);
+      }
+    } prompter;
+    Database other(path_);
+    prompter.meanwhile = [&] { c.type(other, id); };
+    prompter.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+    EXPECT_FALSE(m.cmdOK_Click().close);
+    ASSERT_EQ(prompter.messages.size(), 2u) << "asked again";
+    EXPECT_EQ(prompter.messages[0].text, setup::kEventMsgDropData);
+    EXPECT_EQ(prompter.messages[1].text, setup::kEventMsgDropMoreData);
+    EXPECT_EQ(Count("マスタ_エントリー", id, "[組] = 3 AND [競技者名] IS NOT NULL"),
+              n == 1 ? 2 : 1);
+    EXPECT_EQ(EventInt(id, "組数0"), 3);
 
-  // A Yes to the question that knew of both rows deletes them.
-  prompter.message_answers = {MsgAnswer::kYes};
-  EXPECT_TRUE(m.cmdOK_Click().close);
-  EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] IN ('佐藤', '鈴木')"), 0);
-  EXPECT_EQ(EventInt(id, "組数0"), 2);
+    // A Yes to the question that knew of what was typed deletes it.
+    prompter.message_answers = {MsgAnswer::kYes};
+    EXPECT_TRUE(m.cmdOK_Click().close);
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    EXPECT_EQ(prompter.messages[2].text, setup::kEventMsgDropData);
+    EXPECT_EQ(Count("マスタ_エントリー", id, "[組] = 3"), 0);
+    EXPECT_EQ(EventInt(id, "組数0"), 2);
+  }
 }
 
 TEST_F(EventDialog, OkAsksNothingWhenOnlyEmptySlotsGo) {

@@ -207,7 +207,8 @@ TEST_F(TimeTableViewTest, AnotherUsersSaveOnTheNodeRefusesTheNextEdit) {
   EXPECT_EQ(Stored("マスタ_実施競技", "開始時刻0", 2), "09:30");
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(
-      prompter_.messages[0].text.rfind("この種目のデータはほかのユーザによって更新されました", 0),
+      prompter_.messages[0].text.rfind(
+          "このタイムテーブルのデータはほかのユーザによって更新されました", 0),
       0u);
   EXPECT_EQ(T(5, tc::kStart), "09:30") << "redrawn";
   // The back straight's counter is its own.

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "devices/frame_parser.h"
+#include "devices/photo_finish.h"
 #include "ranking/result_checks.h"
 #include "views/heat_checker.h"
 #include "views/heat_marks.h"
@@ -190,6 +192,52 @@ TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
   EXPECT_EQ(Rec(kHeat2, "レーン"), "(null)");
   EXPECT_EQ(Mark(kHeat2 + 6), CheckerMark::kOpen);
   EXPECT_TRUE(Messages().empty());
+}
+
+// Operator A's receiver stores heat 1 while operator B has the round on screen. B's next save
+// from the view drawn before is refused and the view drawn again, so the received heat stays as
+// the device sent it; the same after A clears the received mark and the device sends it again.
+TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefore) {
+  MakeEvent();
+  db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = 0 WHERE [ID] = ?", kEvent);
+  ShowTrack();
+  devices::PhotoFinishLink a(other_);
+  const auto receive = [&](const char* frames) {
+    devices::LineFrameParser p;
+    p.Feed(frames);
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    a.ctlSlitVideo1_DataGet(block);
+  };
+  struct Pass {
+    const char* frames;
+    const char* third_lane;  // the lane the device put third
+    const char* third_time;
+    int free_row;  // a row the device left empty, typed into after the redraw
+    const char* bib;
+  } passes[] = {
+      {"S\nR,1,4,,10.40\nR,2,3,,10.50\nR,3,1,,10.60\nE,3\n", "1", "1060", kHeat1 + 6, "107"},
+      {"S\nR,1,3,,10.41\nR,2,4,,10.52\nR,3,2,,10.63\nE,3\n", "2", "1063", kHeat1 + 7, "108"},
+  };
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.frames);
+    other_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '00' WHERE [種目ID] = ?", kEvent);
+    receive(pass.frames);
+    ASSERT_EQ(Rec(kHeat1 + 2, "レーン"), pass.third_lane);
+    // B types bib 103 into the place-3 row of the heat as it was drawn before.
+    Type(kHeat1 + 2, rc::kNumber, "103");
+    const auto shown = Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("ほかのユーザによって更新されました"), std::string::npos) << shown[0];
+    EXPECT_EQ(Rec(kHeat1 + 2, "レーン"), pass.third_lane);
+    EXPECT_EQ(Rec(kHeat1 + 2, "記録"), pass.third_time);
+    // Drawn again, the view shows the received heat and saves from it.
+    EXPECT_EQ(T(kHeat1 + 2, rc::kLane), pass.third_lane);
+    ASSERT_TRUE(Type(pass.free_row, rc::kNumber, pass.bib));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Rec(pass.free_row, "レーン"), std::string(1, pass.bib[2]));
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {

@@ -796,6 +796,10 @@ void Frm0000::mnuToolMathClear_Click() {
     ryvale::gui::Frm4020 dialog(this, ryvale::CompetitionDb, choose,
                                 [this] { Nav().Redraw_Tree_Shmk(); });
     dialog.exec();
+    // The clear raised the counters of what it cleared: the view on screen is drawn again from
+    // what is stored, as after an import, so that it neither shows the old data nor refuses the
+    // operator's next edit as another user's change.
+    Redraw_TreeAfterImport();
   });
 }
 

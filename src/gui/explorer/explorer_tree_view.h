@@ -36,7 +36,7 @@ class ExplorerTreeView : public QTreeView, public explorer::TreeControl {
   // Key of the node at a point of the viewport; "" for none.
   std::string KeyAt(const QPoint& viewport_pos) const;
   // Key of the selected node; "" for none.
-  std::string SelectedKey() const;
+  std::string SelectedKey() const override;
   // Where the node is drawn, in viewport coordinates (empty when it is hidden).
   QRect NodeRect(std::string_view key) const;
   QStandardItemModel* Model() const { return model_; }

@@ -1,0 +1,244 @@
+// Every procedure that writes the entries or results of a round refuses a view another user drew
+// before it: that user's next save finds the round's counter raised, is told and draws again,
+// instead of writing over what the procedure wrote.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/race_completion.h"
+#include "core/update_counters.h"
+#include "devices/frame_parser.h"
+#include "devices/photo_finish.h"
+#include "exchange/csv_import.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/nans_fixture.h"
+#include "exchange/ranking_fixture.h"
+#include "exchange/ranking_matching.h"
+#include "maintenance/bulk_clear.h"
+#include "programme/first_draw.h"
+#include "programme/heat_building.h"
+#include "setup/event_save.h"
+#include "support/jet_writer.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace rc = views::result_col;
+
+// A view of another user: the node it shows and the counter it locks on.
+struct View {
+  const char* kind;  // "2" entries, "4" track results
+  int round;
+};
+
+class StaleViewWriters : public ViewsTest {
+ protected:
+  // The case's 100m of round 0 (and round 1 when asked), in a division of its own so that the
+  // imports find it by name; entrants bib 100 * heat + lane, roll-called.
+  int32_t Event(const std::string& division, int heats = 1, bool round1 = false) {
+    const int32_t id = static_cast<int32_t>(
+        db_.QueryInt("SELECT IFNULL(MAX([ID]), 100) + 1 FROM [マスタ_実施競技]").value_or(101));
+    AddEvent(heats, 8, 0, id);
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [部門名] = ?, [バック0] = 0, [通過着0] = 4,"
+        " [ラウンド呼称1] = '決勝', [組数1] = ?, [レーン数1] = ? WHERE [ID] = ?",
+        division, round1 ? 1 : 0, round1 ? 8 : 0, id);
+    if (round1) {
+      EXPECT_TRUE(Mod0120::Entry_Add0(db_, id, 1, 0, 1, 8));
+    }
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 * [組] + [レーン], [競技者名] = '選手' ||"
+        " (100 * [組] + [レーン]), [マスタ外] = 1, [参考記録] = '出場'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0",
+        id);
+    // Only this event's heats wait for the photo-finish device.
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = IIF([種目ID] = ?, '0', '1')", id);
+    return id;
+  }
+  // Results of heat 1 of round 0: lanes 1 to 4 placed in lane order.
+  void Results(int32_t id) {
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 1000 + [画面表示順] WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1"
+        " AND [画面表示順] <= 4",
+        id);
+  }
+  void Receive(const char* frames) {
+    devices::LineFrameParser p;
+    p.Feed(frames);
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+  }
+  int32_t EventNamed(const std::string& division) {
+    return static_cast<int32_t>(
+        db_.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [部門名] = ? AND [種目名] = '100m'",
+                     division)
+            .value_or(0));
+  }
+  std::string Federation(const std::string& division) {
+    const std::vector<std::string> cols = exchange::FederationStagingColumns(1);
+    const std::map<std::string, std::string> values = {
+        {"競技会名", "県記録会"},  {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
+        {"競技場コード", "331010"}, {"開催都道府県", "岡山"},     {"開催年", "2024"},
+        {"開催期間", "05/03-05/04"}, {"クラス", division},       {"種目", "100m"},
+        {"ラウンド", "予選"},        {"組", "1"},                {"レーン／試技順", "4"},
+        {"順位", "1"},               {"ナンバー", "104"},        {"選手名／チーム名", "選手104"},
+        {"記録", "10.50"}};
+    std::vector<std::string> f(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (auto it = values.find(cols[i]); it != values.end()) f[i] = it->second;
+    }
+    return Sjis({exchange::FederationHeaderLine(1), Csv(f)});
+  }
+};
+
+TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
+  const View results0{"4", 0}, entries0{"2", 0}, results1{"4", 1}, entries1{"2", 1};
+  struct Case {
+    const char* writer;
+    std::function<int32_t()> prepare;  // on this user's connection; the event written
+    std::vector<View> views;           // the other user's views of it, drawn after prepare
+    std::function<void(int32_t)> write;
+  };
+  const Case cases[] = {
+      {"a typed save",
+       [&] {
+         const int32_t id = Event("男子A");
+         node_ = "C4" + Id6(id);
+         editor_->view.CurrentNodeKey = node_;
+         window_.selected.clear();
+         views_->track().Redraw_TrackRec(node_, false);
+         return id;
+       },
+       {results0},
+       [&](int32_t) { EXPECT_TRUE(Type(5, rc::kNumber, "103")); }},
+      {"a photo-finish reception", [&] { return Event("男子B"); }, {results0},
+       [&](int32_t) { Receive("S\nR,1,4,,10.40\nR,2,3,,10.50\nE,2\n"); }},
+      {"a photo-finish reception of a wind alone", [&] {
+         const int32_t id = Event("男子C");
+         db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1 WHERE [ID] = ?", id);
+         return id;
+       },
+       {results0}, [&](int32_t) { Receive("S\nW,+1.2\nE,0\n"); }},
+      {"a photo-finish re-reception",
+       [&] {
+         const int32_t id = Event("男子D");
+         Receive("S\nR,1,4,,10.40\nR,2,3,,10.50\nE,2\n");
+         db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", id);
+         return id;
+       },
+       {results0}, [&](int32_t) { Receive("S\nR,1,3,,10.41\nR,2,4,,10.52\nE,2\n"); }},
+      {"the CSV import", [&] { return Event("男子E"); }, {results0, entries0},
+       [&](int32_t) {
+         exchange::CsvImport imp(db_);
+         EXPECT_TRUE(imp.Data_Import(
+             Sjis({"男子E,100m,予選,1,1,4,104,選手104,,3,ABC高,,岡山,10.50,+1.2"})));
+       }},
+      {"the federation import", [&] { return Event("男子F"); }, {results0, entries0},
+       [&](int32_t) {
+         exchange::FederationImport imp(db_);
+         EXPECT_TRUE(imp.RunBytes({{1, Federation("男子F")}})) << imp.ImportErrorText();
+       }},
+      {"the MARK5 import",
+       [&] {
+         EXPECT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(SampleExport())));
+         return EventNamed("一般男子");
+       },
+       {results0, entries0},
+       [&](int32_t) {
+         EXPECT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(SampleExport())));
+       }},
+      {"the NANS import", [&] { return Event("男子G"); }, {results0, entries0},
+       [&](int32_t id) {
+         const std::filesystem::path file = dir_.path() / "nans.csv";
+         std::ofstream(file, std::ios::binary)
+             << Sjis({"header", NansCsv({{4, "1"}, {5, "4"}, {9, "5"}, {24, "1"}})});
+         exchange::NansOptions o;
+         o.entry = o.kiroku = true;
+         EXPECT_TRUE(
+             exchange::ImportNans(db_, file, id, 0, exchange::ReadNansEvent(db_, id).value(), o));
+       }},
+      {"the ranking matching", [&] { return Event("男子M"); }, {entries0},
+       [&](int32_t id) {
+         const std::filesystem::path ranking = dir_.path() / "RANK.mdb";
+         WriteJetFile(ranking,
+                      {RankingEventTable({{"100m", 1}}),
+                       MarkTable("Tbl_記録", {{"100m", "一般", "選手103", JetValue(int64_t{1034})}}),
+                       MarkTable("Tbl_記録_過去", {}), SubstitutionTable({})});
+         EXPECT_EQ(exchange::Matching(db_, ranking, id, 0, "100m", ""),
+                   exchange::MatchingOutcome::kDone);
+       }},
+      {"the bulk clear",
+       [&] {
+         const int32_t id = Event("男子H");
+         Results(id);
+         return id;
+       },
+       {results0, entries0},
+       [&](int32_t id) {
+         maintenance::BulkClearOptions o;
+         o.chkEntry = o.chkRecord = true;
+         EXPECT_EQ(maintenance::RunBulkClear(db_, o, {id, 0}, SchemaVersion),
+                   maintenance::BulkClearResult::kDone);
+       }},
+      {"the batch's marking", [&] { return Event("男子I"); }, {results0},
+       [&](int32_t id) {
+         app::BatchTarget t;
+         t.view = "4";
+         t.event_id = id;
+         EXPECT_TRUE(app::MarkRecorded(db_, t));
+       }},
+      {"heat building",
+       [&] {
+         const int32_t id = Event("男子J", 1, true);
+         Results(id);
+         return id;
+       },
+       {results1, entries1},
+       [&](int32_t id) { EXPECT_EQ(Mod4000::Banhen(db_, id, 0, "4,5,3,6"), 1); }},
+      {"the first draw of an entry list", [&] { return Event("男子L"); }, {results0, entries0},
+       [&](int32_t id) { Mod4000::Shuffle2(db_, id, 0); }},
+      {"an event edit", [&] { return Event("男子K", 2); }, {results0, entries0},
+       [&](int32_t id) {
+         setup::EventForm f;
+         f.cboBumon = "男子K";
+         f.cboShumoku = "100m";
+         f.txtKosho = {"予選", "", ""};
+         f.txtLanes = {"8", "8", "8"};
+         f.txtKumi = {"1", "", ""};
+         EXPECT_EQ(setup::Shmk_Update(db_, id, f, SchemaVersion, nullptr).status,
+                   setup::SaveStatus::kSaved);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    const int32_t id = c.prepare();
+    ASSERT_GT(id, 0);
+    std::vector<Mod0130::Lock> locks(c.views.size());
+    for (size_t i = 0; i < c.views.size(); ++i) {
+      const View& v = c.views[i];
+      const std::string key = std::string("C") + v.kind + Id6(id);
+      const std::string counter = std::string(v.kind) == "2" ? Mod0130::EntryCounterColumn(v.round)
+                                                             : Mod0130::ResultCounterColumn(v.round);
+      ASSERT_TRUE(Mod0130::Lock_Set(other_, key, Mod0130::kEventCounterTable, counter, locks[i]));
+    }
+    c.write(id);
+    for (size_t i = 0; i < c.views.size(); ++i) {
+      EXPECT_EQ(Mod0130::Lock_Check(other_, locks[i]), Mod0130::kLockChanged)
+          << "view C" << c.views[i].kind << " of round " << c.views[i].round;
+    }
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+}  // namespace
+}  // namespace ryvale::test
