@@ -475,8 +475,9 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     };
     const std::string bib = Narrowed(s.Value(row, 5));
     if (bib != Narrowed(rows.Text(3))) {
+      const std::string athlete = Mod0000::TrimSpaces(rows.Text(3) + " " + rows.Text(4));
       refuse(5, "ナンバー「" + bib + "」は、この試技順の競技者(" +
-                    Mod0000::TrimSpaces(rows.Text(3) + " " + rows.Text(4)) + ")と違います");
+                    (athlete.empty() ? std::string("なし") : athlete) + ")と違います");
       continue;
     }
     const std::string status_text = s.DisplayText(row, l.best_col);

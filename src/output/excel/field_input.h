@@ -7,7 +7,8 @@
 // The input sheet is the active sheet. Competitor rows start at row 5 (trial order n on row
 // n + 4), blocks of 40 rows; D trial order, E bib, F name (its reading as phonetic text), G
 // grade, H affiliation and prefecture on two lines; the horizontal layout's trial k has its mark
-// in column 7 + 2k and its wind right of it. Marks are whole centimetres, winds tenths of m/s.
+// in column 7 + 2k and its wind right of it. The judges type metres and m/s; the competition
+// keeps whole centimetres and tenths of m/s.
 
 #include <cstdint>
 #include <filesystem>
