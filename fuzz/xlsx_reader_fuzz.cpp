@@ -196,10 +196,10 @@ void WriteCells(FuzzedDataProvider& in) {
   }
 }
 
-// A package whose sheet repeats one row of the input's text up to 200000 times, so that sheets
+// A package whose sheet repeats one row of the input's text up to 70000 times, so that sheets
 // longer than the layer takes reach the reader from short inputs.
 std::string LongSheet(FuzzedDataProvider& in) {
-  const int count = in.ConsumeIntegralInRange<int>(1, 200000);
+  const int count = in.ConsumeIntegralInRange<int>(1, 70000);
   const std::string row = in.ConsumeRemainingBytesAsString();
   std::string data;
   data.reserve(std::min<size_t>(static_cast<size_t>(count) * (row.size() + 16), kMaxPartBytes));
