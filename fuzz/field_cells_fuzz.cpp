@@ -1,6 +1,7 @@
 // The read-back's cell conversions: whatever a judge typed into a mark, wind or rank cell (a
-// number or any text), the conversion gives a whole number without failing; numbers with a
-// fraction are metres or m/s, digits keep their value, and the best and official marks of six
+// number or any text), the conversion gives a whole number or says it is none without failing;
+// marks are metres and winds m/s whether typed as numbers or as text, what the template's display
+// formats show of a number reads as the number does, and the best and official marks of six
 // trials keep their rules.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -9,6 +10,7 @@
 #include <limits>
 
 #include "fuzz_support.h"
+#include "office/xlsx/number_format.h"
 #include "output/excel/field_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,23 +28,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c->text = in.ConsumeRandomLengthString(24);
       }
     }
-    const int32_t m = Frm9430::MarkOf(mark), w = Frm9430::WindOf(wind);
+    const std::optional<int32_t> m = Frm9430::MarkOf(mark), w = Frm9430::WindOf(wind);
     (void)Frm9430::WholeOf(mark);
-    if (mark.number && std::isfinite(mark.value) && mark.value != std::floor(mark.value) &&
-        std::fabs(mark.value) < 1e6) {
-      FUZZ_CHECK(m == static_cast<int32_t>(std::nearbyint(mark.value * 100)),
-                 "a mark with a fraction is not read as metres");
+    if (mark.number && std::isfinite(mark.value) && std::fabs(mark.value) < 1e6) {
+      const double cm = mark.value * 100;
+      if (mark.value < 0) {
+        FUZZ_CHECK(!m, "a negative mark was read");
+      } else if (std::fabs(cm - std::nearbyint(cm)) < 1e-9) {
+        FUZZ_CHECK(m == static_cast<int32_t>(std::nearbyint(cm)), "a mark is not read as metres");
+        // The template shows it as it reads.
+        const CellContent shown{false, 0, ryvale::xlsx::FormatNumber(mark.value, "0.00")};
+        FUZZ_CHECK(Frm9430::MarkOf(shown) == m, "a mark shows otherwise than it reads");
+      }
     }
-    if (!mark.number) {
-      FUZZ_CHECK(Frm9430::MarkOf(mark) == Frm9430::WindOf(mark),
-                 "a typed text reads otherwise as a mark than as a wind");
+    if (wind.number && std::isfinite(wind.value) && std::fabs(wind.value) < 1e6) {
+      const double tenths = wind.value * 10;
+      if (std::fabs(tenths - std::nearbyint(tenths)) < 1e-9) {
+        FUZZ_CHECK(w == static_cast<int32_t>(std::nearbyint(tenths)), "a wind is not read as m/s");
+        const CellContent shown{false, 0, ryvale::xlsx::FormatNumber(wind.value, "+0.0;-0.0;0.0")};
+        FUZZ_CHECK(Frm9430::WindOf(shown) == w, "a wind shows otherwise than it reads");
+      }
     }
-    bool only_digits = !mark.text.empty() && mark.text.size() < 9 && !mark.number;
+    // A short unsigned text that reads both ways is one number: metres as a mark, m/s as a wind.
+    if (!mark.number && mark.text.size() < 8 &&
+        mark.text.find_first_of("+-") == std::string::npos) {
+      const std::optional<int32_t> as_mark = Frm9430::MarkOf(mark), as_wind = Frm9430::WindOf(mark);
+      if (as_mark && as_wind) {
+        FUZZ_CHECK(*as_mark == *as_wind * 10,
+                   "a typed text reads otherwise as a mark than as a wind");
+      }
+    }
+    bool only_digits = !mark.text.empty() && mark.text.size() < 7 && !mark.number;
     for (char ch : mark.text) only_digits &= ch >= '0' && ch <= '9';
     if (only_digits) {
-      FUZZ_CHECK(m == std::stoi(mark.text), "typed digits lost their value");
+      FUZZ_CHECK(m == std::stoi(mark.text) * 100, "typed digits are not whole metres");
     }
-    trials.emplace_back(m, w);
+    trials.emplace_back(m.value_or(0), w.value_or(0));
   }
   const Frm9430::RowReading r = Frm9430::BestOfTrials(trials);
   int32_t best = 0;

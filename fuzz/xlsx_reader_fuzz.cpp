@@ -1,11 +1,15 @@
 // The spreadsheet layer: whatever bytes it is given as a workbook, it reads them or refuses them
-// with XlsxError, and a workbook it writes reads back with the same sheets, names and values.
-// Half of the inputs are packages; the other half are cell values written into a small workbook,
-// saved and read again.
+// with XlsxError, without ever holding more memory than its size limits allow, and a workbook it
+// writes reads back with the same sheets, names and values. Half of the inputs are packages (some
+// of them sheets of many rows, packed small); the other half are cell values written into a small
+// workbook, saved and read again.
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/allocator_interface.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,13 +81,36 @@ const std::string& SmallBook() {
   return bytes;
 }
 
+// The heap in use and its highest mark, kept by the sanitizer's allocation hooks (signed: blocks
+// allocated before the hooks were installed are freed too).
+std::atomic<int64_t> live_bytes{0};
+std::atomic<int64_t> peak_bytes{0};
+
+void OnMalloc(const volatile void*, size_t size) {
+  const int64_t now = live_bytes += static_cast<int64_t>(size);
+  int64_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+void OnFree(const volatile void* p) {
+  live_bytes -= static_cast<int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+}
+
+// What reading may add to the heap at most: the inflated parts and what is built from them. A
+// package of a million rows packed into a few megabytes once took more than a gigabyte.
+constexpr int64_t kReadingHeap = int64_t{768} << 20;
+
 void ReadPackage(const std::string& bytes) {
   std::optional<Workbook> wb;
+  const int64_t heap = live_bytes.load();
+  peak_bytes.store(heap);
   try {
     wb.emplace(Workbook::FromBytes(bytes));
   } catch (const XlsxError&) {
+    FUZZ_CHECK(peak_bytes.load() - heap <= kReadingHeap, "a refused package took too much memory");
     return;  // refused, as it should be, with a message
   }
+  FUZZ_CHECK(peak_bytes.load() - heap <= kReadingHeap, "reading a package took too much memory");
   const std::string before = Picture(*wb);
   for (int i = 0; i < wb->SheetCount(); ++i) {
     for (const DefinedName& n : wb->Names()) (void)wb->FindName(i, n.name);
@@ -94,8 +121,19 @@ void ReadPackage(const std::string& bytes) {
   } catch (const XlsxError&) {
     return;
   }
-  Workbook back = Workbook::FromBytes(written);  // what the layer wrote must read
-  FUZZ_CHECK(Picture(back) == before, "a workbook written by the layer reads back differently");
+  std::optional<Workbook> back;
+  try {
+    back.emplace(Workbook::FromBytes(written));  // what the layer wrote must read
+  } catch (const XlsxError& e) {
+    // ... unless it was at the size limits: an inline string is written as a shared one, which
+    // takes an element more.
+    const std::string why = e.what();
+    FUZZ_CHECK(why.find("多すぎます") != std::string::npos ||
+                   why.find("大きすぎます") != std::string::npos,
+               "a workbook written by the layer does not read");
+    return;
+  }
+  FUZZ_CHECK(Picture(*back) == before, "a workbook written by the layer reads back differently");
 }
 
 void WriteCells(FuzzedDataProvider& in) {
@@ -158,11 +196,58 @@ void WriteCells(FuzzedDataProvider& in) {
   }
 }
 
+// A package whose sheet repeats one row of the input's text up to 70000 times, so that sheets
+// longer than the layer takes reach the reader from short inputs.
+std::string LongSheet(FuzzedDataProvider& in) {
+  const int count = in.ConsumeIntegralInRange<int>(1, 70000);
+  const std::string row = in.ConsumeRemainingBytesAsString();
+  std::string data;
+  data.reserve(std::min<size_t>(static_cast<size_t>(count) * (row.size() + 16), kMaxPartBytes));
+  for (int r = 1; r <= count && data.size() < kMaxPartBytes; ++r) {
+    data += "<row r=\"" + std::to_string(r) + "\">" + row + "</row>";
+  }
+  const std::filesystem::path file = fuzz::TempFolder() / "long.xlsx";
+  Mod6001::ZipEntries(
+      file,
+      {{"[Content_Types].xml",
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+       {"xl/workbook.xml",
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>" +
+            data + "</sheetData></worksheet>"}});
+  return fuzz::ReadFile(file);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  if (data[0] % 2 == 0) {
+  if (data[0] % 4 == 2) {
+    FuzzedDataProvider in(data + 1, size - 1);
+    ReadPackage(LongSheet(in));
+  } else if (data[0] % 2 == 0) {
     ReadPackage(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   } else {
     FuzzedDataProvider in(data + 1, size - 1);

@@ -734,10 +734,13 @@ void HorizontalInput(const std::filesystem::path& file) {
   SheetAuthor& s = book.AddSheet("Sheet1");
   InputCommon(s, 24);
   const Style head = Fill(With(S(9, "center"), kBox));
-  const Style mark = Format(With(S(11, "right"), kBox), "0\\.00");
-  const Style wind = Format(With(S(9, "right"), kBox), "+0\\.0;-0\\.0;0\\.0");
+  // Marks in metres and winds in m/s, as the tape and the gauge show them; a cell shows what the
+  // read-back takes from it (7 shows 7.00 and reads 7m00).
+  const Style mark = Format(With(S(11, "right"), kBox), "0.00");
+  const Style wind = Format(With(S(9, "right"), kBox), "+0.0;-0.0;0.0");
   s.Merge("M1:X1", S(8, "left"));
-  s.Text("M1", "記録はセンチメートルで(7m45は745)、風は0.1m単位で(+1.2は12)入力", S(8, "left"));
+  s.Text("M1", "記録はメートルで(7m45は7.45)、風はm/sで(+1.2は1.2、-0.3は-0.3)入力。ファウルは×",
+         S(8, "left"));
   for (int k = 1; k <= 6; ++k) {
     const int c = 7 + 2 * k;
     s.Merge(Span(3, c, 3, c + 1), head);
@@ -770,9 +773,10 @@ void HorizontalInput(const std::filesystem::path& file) {
     const std::string n = std::to_string(r);
     const std::string marks = "I" + n + ",K" + n + ",M" + n + ",O" + n + ",Q" + n + ",S" + n;
     const std::string best = "MAX(" + marks + ")";
+    const std::string cm = "ROUND(" + best + "*100,0)";
     s.Formula("U" + n,
-              "IF(COUNT(" + marks + ")=0,\"\",IF(" + best + "<=0,\"\",INT(" + best +
-                  "/100)&\"m\"&TEXT(MOD(" + best + ",100),\"00\")))",
+              "IF(COUNT(" + marks + ")=0,\"\",IF(" + best + "<=0,\"\",INT(" + cm +
+                  "/100)&\"m\"&TEXT(MOD(" + cm + ",100),\"00\")))",
               With(S(11, "right", true), kBox));
     std::string w = "J" + n;
     for (const char* pair : {"S|T", "Q|R", "O|P", "M|N", "K|L"}) {
@@ -798,13 +802,13 @@ void VerticalInput(const std::filesystem::path& file) {
   const Style head = Fill(With(S(9, "center"), kBox));
   s.Merge("M1:AO1", S(8, "left"));
   s.Text("M1",
-         "4行目に高さをセンチメートルで(1m85は185)、各高さの試技をO・X・-"
-         "で、最高記録をセンチメートルで入力",
+         "4行目に高さをメートルで(1m85は1.85)、各高さの試技をO・X・-"
+         "で、最高記録をメートルで入力",
          S(8, "left"));
   // I to AL: thirty heights, the bar height in row 4, the verdicts below.
   s.Merge("I3:AL3", head);
   s.Text("I3", "試技内容（4行目に高さ）", head);
-  const Style height = Format(Fill(With(S(9, "center"), kBox)), "0\\.00");
+  const Style height = Format(Fill(With(S(9, "center"), kBox)), "0.00");
   const Style verdict = Format(With(S(9, "center"), kBox), "@");
   for (int c = 9; c <= 38; ++c) {
     s.Format(Ref(4, c), height);
@@ -821,7 +825,8 @@ void VerticalInput(const std::filesystem::path& file) {
   s.Width(40, 40, 5);
   s.Width(41, 41, 10);
   for (int r = 5; r <= 44; ++r) {
-    s.Format(Ref(r, 39), Format(With(S(11, "right", true), kBox), "0\"m\"00"));
+    // A best of 0 shows "0", which the read-back takes as 記ﾅｼ.
+    s.Format(Ref(r, 39), Format(With(S(11, "right", true), kBox), "0.00;-0.00;0"));
     s.Format(Ref(r, 40), With(S(11, "center"), kBox));
     s.Format(Ref(r, 41), Shrink(With(S(9, "left"), kBox)));
   }

@@ -113,8 +113,9 @@ FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::s
     int64_t best = 0, best_legal = 0;
     for (int n = 0; n < 6; ++n) {
       const int col = first_col_ + 2 * n;
-      const int64_t mark = Frm9430::MarkOf(Frm9430::ContentOf(s, row, col));
-      const int64_t wind = Frm9430::WindOf(Frm9430::ContentOf(s, row, col + 1));
+      // A cell that reads as no mark counts as none; the checks below then say the row differs.
+      const int64_t mark = Frm9430::MarkOf(Frm9430::ContentOf(s, row, col)).value_or(0);
+      const int64_t wind = Frm9430::WindOf(Frm9430::ContentOf(s, row, col + 1)).value_or(0);
       if (mark > best) best = mark;
       if (mark > best_legal && wind < 21) best_legal = mark;
     }
@@ -158,7 +159,13 @@ FieldTrialRow FieldInputSheet::Vertical(const std::string& order, const std::str
       r.prefix = "明細なし:";
       return r;
     }
-    if (widthkana::ToNarrow(s.DisplayText(row, best_col_)) != mark_text + remark) {
+    // The best height is typed in metres: as a number it compares as the mark it reads.
+    const Frm9430::CellContent best = Frm9430::ContentOf(s, row, best_col_);
+    const std::optional<int32_t> height = Frm9430::MarkOf(best);
+    const std::string shown = best.number && height && *height > 0
+                                  ? Mod0000::TrimSpaces(Mod0000::FormatFieldMark(*height, 0))
+                                  : widthkana::ToNarrow(s.DisplayText(row, best_col_));
+    if (shown != mark_text + remark) {
       r.prefix = "最高記録不一致:";
       return r;
     }

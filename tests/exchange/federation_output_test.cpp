@@ -416,16 +416,16 @@ xlsx::Workbook InputBook(const char* template_name) {
 class FederationTrialTest : public FederationOutputTest {
  protected:
   fs::path In() { return dir_.path() / "in"; }
-  // The long jump workbook with the first competitor's six trials (marks in cm, winds in
-  // tenths) and the best cell as shown.
+  // The long jump workbook with the first competitor's six trials (given in cm and tenths,
+  // typed in metres and m/s as the judges do) and the best cell as shown.
   void LongJumpBook(const std::vector<std::pair<int, int>>& trials, const char* best,
                     int order = 1) {
     xlsx::Workbook wb = InputBook("フィールド入力2.xlsx");
     xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
     s.SetNumber(5, 4, order);
     for (size_t k = 0; k < trials.size(); ++k) {
-      s.SetNumber(5, 9 + 2 * static_cast<int>(k), trials[k].first);
-      s.SetNumber(5, 10 + 2 * static_cast<int>(k), trials[k].second);
+      s.SetNumber(5, 9 + 2 * static_cast<int>(k), trials[k].first / 100.0);
+      s.SetNumber(5, 10 + 2 * static_cast<int>(k), trials[k].second / 10.0);
     }
     s.SetText(5, 21, best);
     fs::create_directories(In());
@@ -536,11 +536,11 @@ TEST_F(FederationTrialTest, HeightsAreThirtyPairs) {
   xlsx::Workbook wb = InputBook("フィールド入力1.xlsx");
   xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
   s.SetNumber(5, 4, 1);
-  s.SetNumber(4, 9, 170);
-  s.SetNumber(4, 10, 175);
+  s.SetNumber(4, 9, 1.70);
+  s.SetNumber(4, 10, 1.75);
   s.SetText(5, 9, "O");
   s.SetText(5, 10, "XO");
-  s.SetNumber(5, 39, 185);
+  s.SetNumber(5, 39, 1.85);
   fs::create_directories(In());
   wb.Save(In() / "24330123_一般男子 走高跳.xlsx");
   FederationOutput w = Writer();

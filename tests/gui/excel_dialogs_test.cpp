@@ -26,10 +26,10 @@
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
 #include "ranking/result_checks.h"
+#include "support/build_paths.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "window_test_support.h"
-#include "support/build_paths.h"
 
 namespace {
 
@@ -378,7 +378,7 @@ TEST_F(ExcelCommandsTest, MenuItemsOpenTheDialogsAndTheReadBackShowsTheEvent) {
   const fs::path book = folder / "一般男子 走幅跳.xlsx";
   {
     ryvale::xlsx::Workbook wb = ryvale::xlsx::Workbook::Open(book);
-    wb.sheet(wb.ActiveSheet()).SetNumber(5, 9, 712);
+    wb.sheet(wb.ActiveSheet()).SetNumber(5, 9, 7.12);
     wb.Save(book);
   }
   prompter.message_answers = {ryvale::MsgAnswer::kYes};

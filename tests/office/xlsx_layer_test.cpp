@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -487,6 +488,58 @@ TEST(XlsxWorkbook, DamagedFilesAreRefusedWithAReason) {
   Mod6001::ZipEntries(dir.path() / "x.xlsx", {{"a.txt", "b"}});
   EXPECT_THROW(Workbook::Open(dir.path() / "x.xlsx"), XlsxError);
   EXPECT_THROW(Workbook::Open(dir.path() / "missing.xlsx"), XlsxError);
+}
+
+// A sheet longer or a part bigger than any sheet the program reads is refused at once, before it
+// is read into memory: a million rows of inline strings packed into a few megabytes among them.
+TEST(XlsxWorkbook, OversizedSheetsAreRefusedAtOnce) {
+  auto rows = [](int n) {
+    std::string s;
+    s.reserve(static_cast<size_t>(n) * 64);
+    for (int r = 1; r <= n; ++r) {
+      const std::string at = std::to_string(r);
+      s += "<row r=\"" + at + "\"><c r=\"A" + at + "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    }
+    return s;
+  };
+  auto empty_cells = [](int rows, int per_row) {
+    std::string row, s;
+    for (int c = 0; c < per_row; ++c) row += "<c/>";
+    for (int r = 0; r < rows; ++r) s += "<row>" + row + "</row>";
+    return s;
+  };
+  auto elements = [](size_t n) {
+    std::string s = "<row r=\"1\">";
+    for (size_t k = 0; k < n; ++k) s += "<x/>";
+    return s + "</row>";
+  };
+  const Workbook longest = Workbook::FromBytes(Package(rows(kMaxSheetRows)));
+  EXPECT_EQ(longest.sheet(0).LastRow(), kMaxSheetRows);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"one row too many", Package(rows(kMaxSheetRows + 1)), "行が多すぎます"},
+      {"a million rows", Package(rows(1000000)), "大きすぎます"},
+      {"a part too big inflated",
+       Package("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+               std::string(kMaxPartBytes, 'x') + "</t></is></c></row>"),
+       "大きすぎます"},
+      {"too many cells", Package(empty_cells(1000, 1100)), "セルが多すぎます"},
+      {"too many elements", Package(elements(kMaxElements)), "要素"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_LT(c.bytes.size(), size_t{8} << 20) << c.what;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Workbook::FromBytes(c.bytes);
+      ADD_FAILURE() << "read: " << c.what;
+    } catch (const XlsxError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
+  }
 }
 
 // A workbook moved elsewhere (into a member, an optional, a container) still answers through

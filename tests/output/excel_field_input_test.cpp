@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <variant>
 
 #include "core/update_counters.h"
@@ -14,6 +15,7 @@
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
 #include "output/output_fixture.h"
+#include "ranking/checks_fixture.h"
 #include "support/build_paths.h"
 
 namespace ryvale::test {
@@ -31,25 +33,43 @@ CellContent Num(double v) {
 }
 CellContent Text(const std::string& t) { return {false, 0, t}; }
 
-TEST(FieldInputCells, MarksWindsAndRanks) {
+// Marks are metres and winds m/s, typed as numbers (a typed 7.00 kept as 7) or as text.
+TEST(FieldInputCells, MarksAreMetresAndWindsMetresPerSecond) {
+  const std::optional<int32_t> no;
   const struct {
     CellContent cell;
-    int32_t mark, wind, whole;
+    std::optional<int32_t> mark, wind;
   } cases[] = {
-      {Num(745), 745, 745, 745},     {Num(7.2), 720, 72, 72},
-      {Num(3.14), 314, 31, 314},     {Text("7.20"), 720, 720, 720},
-      {Text("7m25"), 725, 725, 725}, {Text("x"), 0, 0, 0},
-      {Text(""), 0, 0, 0},           {Num(1.5), 150, 15, 15},
-      {Text("2.1"), 21, 21, 21},     {Text("+1.2"), 12, 12, 12},
-      {Text("-0.3"), -3, -3, -3},    {Num(-0.3), -30, -3, -3},
-      {Num(12), 12, 12, 12},         {Text("ＮＭ"), 0, 0, 0},
-      {Text("１２"), 12, 12, 12},    {Text("99999999999999"), 2147483647, 2147483647, 2147483647},
+      {Num(7), 700, 70},        {Num(7.45), 745, no},        {Num(15), 1500, 150},
+      {Num(7.5), 750, 75},      {Num(1.2), 120, 12},         {Num(-0.3), no, -3},
+      {Num(0), 0, 0},           {Num(7.455), no, no},        {Text("7m45"), 745, no},
+      {Text("7.45"), 745, no},  {Text("７．４５"), 745, no}, {Text("7.4"), 740, 74},
+      {Text("7.450"), 745, no}, {Text("7m"), 700, no},       {Text("x"), 0, 0},
+      {Text(""), 0, 0},         {Text("ＮＭ"), 0, 0},        {Text("+1.2"), no, 12},
+      {Text("-0.3"), no, -3},   {Text("7m5"), no, no},       {Text("1.2.3"), no, no},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Frm9430::MarkOf(c.cell), c.mark) << c.cell.text;
-    EXPECT_EQ(Frm9430::WindOf(c.cell), c.wind) << c.cell.text;
-    EXPECT_EQ(Frm9430::WholeOf(c.cell), c.whole) << c.cell.text;
+    const std::string what = c.cell.number ? std::to_string(c.cell.value) : c.cell.text;
+    EXPECT_EQ(Frm9430::MarkOf(c.cell), c.mark) << what;
+    EXPECT_EQ(Frm9430::WindOf(c.cell), c.wind) << what;
   }
+  // Beyond every column: the largest number, which no event takes.
+  for (const CellContent& c : {Text("99999999999"), Num(99999999999.0)}) {
+    EXPECT_GT(Frm9430::MarkOf(c).value_or(0), Frm9430::PlausibleMarkLimit("やり投")) << c.text;
+  }
+  const struct {
+    CellContent cell;
+    int32_t whole;
+  } ranks[] = {
+      {Num(3), 3}, {Text("１２"), 12}, {Text("x"), 0}, {Text("99999999999999"), 2147483647}};
+  for (const auto& r : ranks) EXPECT_EQ(Frm9430::WholeOf(r.cell), r.whole) << r.cell.text;
+  const struct {
+    const char* event;
+    int32_t limit;
+  } limits[] = {{"棒高跳", 700},  {"走高跳", 300},   {"三段跳", 2000},
+                {"走幅跳", 1000}, {"砲丸投", 2500},  {"円盤投", 8000},
+                {"ﾊﾝﾏｰ投", 9000}, {"やり投", 10000}, {"ソフトボール投", 10000}};
+  for (const auto& l : limits) EXPECT_EQ(Frm9430::PlausibleMarkLimit(l.event), l.limit) << l.event;
 }
 
 TEST(FieldInputCells, BestAndOfficialMarks) {
@@ -228,23 +248,23 @@ TEST_F(FieldInputTest, ReadBackOfTrialsStatusAndRank) {
   } cases[] = {
       {"745/23 and 730/12",
        true,
-       {{"I5", 745.0}, {"J5", 23.0}, {"K5", 730.0}, {"L5", 12.0}, {"M5", V("x")}, {"W5", 1.0}},
+       {{"I5", 7.45}, {"J5", 2.3}, {"K5", 7.30}, {"L5", 1.2}, {"M5", V("x")}, {"W5", 1.0}},
        {745, 23, 730, 12, 1, std::nullopt, std::nullopt}},
       {"every wind over 2.0",
        true,
-       {{"I5", 745.0}, {"J5", 23.0}, {"K5", 730.0}, {"L5", 25.0}},
+       {{"I5", 7.45}, {"J5", 2.3}, {"K5", 7.30}, {"L5", 2.5}},
        {745, 23, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {"a tie: the legal later trial is the official one",
        true,
-       {{"K5", 745.0}, {"L5", 23.0}, {"Q5", 745.0}, {"R5", 10.0}},
+       {{"K5", 7.45}, {"L5", 2.3}, {"Q5", 7.45}, {"R5", 1.0}},
        {745, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {"a tie of legal trials: the earlier wind",
        true,
-       {{"K5", 745.0}, {"L5", 10.0}, {"O5", 745.0}, {"P5", 5.0}},
+       {{"K5", 7.45}, {"L5", 1.0}, {"O5", 7.45}, {"P5", 0.5}},
        {745, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {"a throw",
        false,
-       {{"I5", 1520.0}, {"J5", 30.0}, {"K5", 1480.0}},
+       {{"I5", 15.2}, {"J5", 30.0}, {"K5", 14.8}},
        {1520, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {"fouls and 0 shown",
        true,
@@ -264,6 +284,15 @@ TEST_F(FieldInputTest, ReadBackOfTrialsStatusAndRank) {
        true,
        {{"I5", V("7.20")}, {"J5", V("2.1")}},
        {720, 21, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      // Calc and Excel keep a typed 7.00 as 7 and +3.0 as 3: still metres and m/s.
+      {"whole metres and a whole wind",
+       true,
+       {{"I5", 7.0}, {"J5", 3.0}, {"K5", V("6m95")}, {"L5", V("+1.5")}},
+       {700, 30, 695, 15, std::nullopt, std::nullopt, std::nullopt}},
+      {"a throw of 15 m typed 15",
+       false,
+       {{"I5", 15.0}},
+       {1500, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
   };
   for (const auto& c : cases) {
     db_.Execute("DELETE FROM [マスタ_実施競技]");
@@ -290,7 +319,7 @@ TEST_F(FieldInputTest, ReadBackOfTrialsStatusAndRank) {
 TEST_F(FieldInputTest, TheEventIsFoundByItsTitleAndTheOperatorConfirms) {
   const int32_t ev = Event("砲丸投", false, "7.260kg", 2);
   const fs::path file = Written(ev);
-  Fill(file, {{"I5", 1520.0}});
+  Fill(file, {{"I5", 15.2}});
   // No to the question: nothing written.
   prompter_.message_answers = {MsgAnswer::kNo};
   EXPECT_EQ(Import(file), -1);
@@ -347,6 +376,114 @@ TEST_F(FieldInputTest, WorkbooksThatAreNoInputSheetsAreRefused) {
   EXPECT_FALSE(Row(ev, 1).mark);
 }
 
+// A mark or wind that cannot be one of the event (a mark typed in centimetres, a wind in tenths,
+// a fraction of a centimetre, a number no column holds) is listed with its row and cell, and
+// nothing of the workbook is written.
+TEST_F(FieldInputTest, MarksAndWindsThatCannotBeTheEventsAreListedAndNothingIsWritten) {
+  test::ScriptedCheckDialogs checks;
+  using V = Value;
+  const struct {
+    const char* what;
+    const char* event;
+    bool wind;
+    std::pair<std::string, V> cell;  // in row 6, trial order 2
+  } cases[] = {
+      {"centimetres", "走幅跳", true, {"K6", 745.0}},
+      {"tenths", "走幅跳", true, {"L6", 12.0}},
+      {"a fraction of a centimetre", "走幅跳", true, {"I6", 7.455}},
+      {"no column holds it", "走幅跳", true, {"I6", 99999999999.0}},
+      {"text in another form", "三段跳", true, {"I6", V("14m5")}},
+      {"a shot put of 30 m", "砲丸投", false, {"I6", 30.0}},
+      {"a high jump in centimetres", "走高跳", false, {"AM6", 185.0}},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().extension() == ".xlsx") fs::remove(e.path());
+    }
+    const int32_t ev = Event(c.event, c.wind, "", 2);
+    const fs::path file = Written(ev);
+    const bool vertical = c.cell.first == "AM6";
+    Fill(file, {{vertical ? "AM5" : "I5", vertical ? 1.80 : 7.0}, c.cell});
+    checks.data_checks.clear();
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    EXPECT_EQ(Import(file), -1) << c.what;
+    EXPECT_FALSE(Row(ev, 1).mark) << c.what;
+    EXPECT_FALSE(Row(ev, 2).mark) << c.what;
+    ASSERT_EQ(checks.data_checks.size(), 1u) << c.what;
+    EXPECT_EQ(checks.data_checks[0].second, data_check_type::kStop) << c.what;
+    EXPECT_NE(checks.data_checks[0].first.find(" 試技順2 (セル" + c.cell.first + ")"),
+              std::string::npos)
+        << c.what << ": " << checks.data_checks[0].first;
+    EXPECT_EQ(checks.data_checks[0].first.find("試技順1"), std::string::npos) << c.what;
+    EXPECT_EQ(panel_.Msg(), "処理を中止しました") << c.what;
+  }
+}
+
+// 7m45 (+2.3) in trial 2 and 7m45 (+1.0) in trial 5 store the mark with +1.0, and the meet record
+// of 7m20 is broken with that wind.
+TEST_F(FieldInputTest, TheMeetRecordRemarkTakesTheWindStoredForTheMark) {
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
+      " [風力考慮なし]) VALUES ('大会', '大会新', '大会タイ', 0)");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (?, '一般男子', '走幅跳', 720)",
+      db_.LastInsertId());
+  const int32_t ev = Event("走幅跳", true, "", 1);
+  const fs::path file = Written(ev);
+  Fill(file, {{"K5", 7.45}, {"L5", 2.3}, {"Q5", 7.45}, {"R5", 1.0}});
+  prompter_.message_answers = {MsgAnswer::kYes};
+  ASSERT_EQ(Import(file), ev);
+  const Stored s = Row(ev, 1);
+  EXPECT_EQ(s.mark, 745);
+  EXPECT_EQ(s.wind, 10);
+  EXPECT_EQ(s.remark, "大会新");
+}
+
+// A workbook printed before another user swapped two trial orders: its bibs name the athletes of
+// the old order, so the read-back is refused and lists the rows that disagree.
+TEST_F(FieldInputTest, AWorkbookWhoseBibsAreNotTheAthletesOfItsOrdersIsRefused) {
+  test::ScriptedCheckDialogs checks;
+  const int32_t ev = Event("走幅跳", true, "", 3);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 7.45}, {"I6", 6.10}, {"I7", 5.90}});
+  db_.Execute("UPDATE [マスタ_フィールド] SET [試技順] = 3 - [試技順] WHERE [試技順] IN (1, 2)");
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  EXPECT_EQ(Import(file), -1);
+  ASSERT_EQ(checks.data_checks.size(), 1u);
+  const std::string& list = checks.data_checks[0].first;
+  EXPECT_NE(list.find(" 試技順1 (セルE5): ナンバー「101」"), std::string::npos) << list;
+  EXPECT_NE(list.find(" 試技順2 (セルE6): ナンバー「102」"), std::string::npos) << list;
+  EXPECT_EQ(list.find("試技順3"), std::string::npos) << list;
+  for (int order = 1; order <= 3; ++order) EXPECT_FALSE(Row(ev, order).mark) << order;
+  // Swapped back, the same workbook reads.
+  db_.Execute("UPDATE [マスタ_フィールド] SET [試技順] = 3 - [試技順] WHERE [試技順] IN (1, 2)");
+  prompter_.message_answers = {MsgAnswer::kYes};
+  EXPECT_EQ(Import(file), ev);
+  EXPECT_EQ(Row(ev, 1).mark, 745);
+  EXPECT_EQ(Row(ev, 3).mark, 590);
+}
+
+// An empty file name (or a file that is not there) is refused at once, not handed to LibreOffice.
+TEST_F(FieldInputTest, NoFileIsRefusedAtOnce) {
+  const fs::path marker = dir_.path() / "soffice-ran";
+  const fs::path fake = dir_.path() / "soffice";
+  Mod6001::WriteFileBytes(fake, "#!/bin/sh\ntouch '" + marker.string() + "'\nsleep 30\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  office::SetProgramsForTesting(fake.string(), "", "");
+  for (const fs::path& file : {fs::path(), dir_.path() / "missing.xls"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Import(file), -1) << file;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << file;
+    EXPECT_FALSE(fs::exists(marker)) << file;
+    ASSERT_FALSE(prompter_.messages.empty()) << file;
+    EXPECT_EQ(prompter_.messages.back().title, "エラー") << file;
+    EXPECT_EQ(panel_.Msg(), "処理を中止しました") << file;
+  }
+}
+
 // The meet-record remark (Part's cases), and the read-back storing it cut to 50 bytes.
 TEST_F(FieldInputTest, MeetRecordRemarks) {
   auto master = [&](const std::string& name, const std::string& new_text, const std::string& tie,
@@ -385,7 +522,7 @@ TEST_F(FieldInputTest, MeetRecordRemarks) {
   db_.Execute("UPDATE [マスタ_大会記録ヘッダ] SET [新記録備考表示] = ? WHERE [ID] = ?",
               std::string(60, 'N'), ken);
   const fs::path file = Written(ev);
-  Fill(file, {{"I5", 760.0}, {"J5", 10.0}});
+  Fill(file, {{"I5", 7.60}, {"J5", 1.0}});
   prompter_.message_answers = {MsgAnswer::kYes};
   ASSERT_EQ(Import(file), ev);
   EXPECT_EQ(Row(ev, 1).remark, "大会新 " + std::string(43, 'N'));
@@ -396,7 +533,7 @@ TEST_F(FieldInputTest, MeetRecordRemarks) {
 TEST_F(FieldInputTest, ASecondUsersFieldViewIsRefusedAfterTheReadBack) {
   const int32_t ev = Event("走幅跳", true);
   const fs::path file = Written(ev);
-  Fill(file, {{"I5", 700.0}, {"J5", 5.0}});
+  Fill(file, {{"I5", 7.0}, {"J5", 0.5}});
   Database other(dir_.path() / "meet.qrl");
   Mod0130::Lock view;
   ASSERT_TRUE(Mod0130::Lock_Set(
@@ -415,10 +552,10 @@ TEST_F(FieldInputTest, WorkbookSavedByLibreOfficeCalcReadsBack) {
   }
   const int32_t ev = Event("走幅跳", true, "", 2);
   const fs::path file = Written(ev);
-  Fill(file, {{"I5", 745.0},
-              {"J5", 23.0},
-              {"K5", 730.0},
-              {"L5", 12.0},
+  Fill(file, {{"I5", 7.45},
+              {"J5", 2.3},
+              {"K5", 7.30},
+              {"L5", 1.2},
               {"M5", Value("x")},
               {"W5", 1.0},
               {"I6", 7.1},

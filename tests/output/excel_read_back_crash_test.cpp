@@ -18,9 +18,9 @@
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
+#include "support/build_paths.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
-#include "support/build_paths.h"
 
 namespace ryvale {
 namespace {
@@ -76,7 +76,7 @@ class ReadBackCrashTest : public ::testing::Test {
     book_ = dir_.path() / "一般男子 砲丸投.xlsx";
     xlsx::Workbook wb = xlsx::Workbook::Open(book_);
     xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
-    for (int n = 1; n <= kSlots; ++n) s.SetNumber(n + 4, 9, 1000 + n);
+    for (int n = 1; n <= kSlots; ++n) s.SetNumber(n + 4, 9, (1000 + n) / 100.0);
     wb.Save(book_);
   }
   void TearDown() override {

@@ -161,10 +161,25 @@ TEST(ExcelTemplateLint, FieldInputWorkbooks) {
       const Range wind = s.NamedRange("風" + std::to_string(k));
       EXPECT_EQ(mark.col1, 7 + 2 * k) << k;  // the read-back's fixed columns
       EXPECT_EQ(wind.col1, 8 + 2 * k) << k;
-      // Whole centimetres show as metres, tenths as m/s.
-      EXPECT_EQ(xlsx::FormatNumber(745, wb.NumberFormat(s.Style(5, mark.col1))), "7.45");
-      EXPECT_EQ(xlsx::FormatNumber(15, wb.NumberFormat(s.Style(44, wind.col1))), "+1.5");
+      // A typed number shows what the read-back takes from it: 7 is 7.00, 3 is +3.0.
+      const std::string mark_format = wb.NumberFormat(s.Style(5, mark.col1));
+      const std::string wind_format = wb.NumberFormat(s.Style(44, wind.col1));
+      EXPECT_EQ(xlsx::FormatNumber(7, mark_format), "7.00");
+      EXPECT_EQ(xlsx::FormatNumber(3, wind_format), "+3.0");
+      for (double v : {7.0, 7.5, 7.45, 15.0, 0.5, 86.74}) {
+        const std::string shown = xlsx::FormatNumber(v, mark_format);
+        EXPECT_EQ(Frm9430::MarkOf({false, 0, shown}), Frm9430::MarkOf({true, v, ""}))
+            << v << " shows " << shown;
+      }
+      for (double v : {3.0, -0.3, 1.2, 0.0, 2.1, -2.0}) {
+        const std::string shown = xlsx::FormatNumber(v, wind_format);
+        EXPECT_EQ(Frm9430::WindOf({false, 0, shown}), Frm9430::WindOf({true, v, ""}))
+            << v << " shows " << shown;
+      }
     }
+    // The instruction asks for what the cells show.
+    EXPECT_NE(s.Value(1, 13).find("メートルで(7m45は7.45)"), std::string::npos) << s.Value(1, 13);
+    EXPECT_NE(s.Value(1, 13).find("m/sで(+1.2は1.2"), std::string::npos) << s.Value(1, 13);
     const Range best = s.NamedRange("記録最高");
     EXPECT_GT(best.col1, 20);
     EXPECT_NE(s.CellAt(5, best.col1)->formula.find("\"m\""), std::string::npos);
@@ -176,8 +191,15 @@ TEST(ExcelTemplateLint, FieldInputWorkbooks) {
     const Sheet& s = wb.sheet(wb.ActiveSheet());
     EXPECT_EQ(s.NamedRange("試技順"), (Range{5, 4, 44, 4}));
     const Range best = s.NamedRange("最高記録");
-    EXPECT_EQ(xlsx::FormatNumber(185, wb.NumberFormat(s.Style(5, best.col1))), "1m85");
+    // Heights in metres too; a best of 0 shows "0" (記ﾅｼ).
+    const std::string best_format = wb.NumberFormat(s.Style(5, best.col1));
+    EXPECT_EQ(xlsx::FormatNumber(1.85, best_format), "1.85");
+    EXPECT_EQ(xlsx::FormatNumber(2, best_format), "2.00");
+    EXPECT_EQ(xlsx::FormatNumber(0, best_format), "0");
+    EXPECT_NE(s.Value(1, 13).find("メートルで(1m85は1.85)"), std::string::npos) << s.Value(1, 13);
+    EXPECT_EQ(s.Value(1, 13).find("センチ"), std::string::npos) << s.Value(1, 13);
     const Range heights = s.NamedRange("高さ");
+    EXPECT_EQ(xlsx::FormatNumber(1.85, wb.NumberFormat(s.Style(4, heights.col1))), "1.85");
     EXPECT_EQ(heights.row1, 4);
     EXPECT_EQ(s.NamedRange("試技内容").col1, heights.col1);
     EXPECT_EQ(best.col1 - heights.col1, 30);     // thirty heights, then the best

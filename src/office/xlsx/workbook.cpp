@@ -92,6 +92,42 @@ void Load(pugi::xml_document& doc, std::string_view bytes, const std::string& pa
   }
 }
 
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The start tags of an XML text (not its end tags, declarations or comments), counted on the text.
+size_t CountElements(std::string_view xml) {
+  size_t n = 0;
+  for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    if (at + 1 < xml.size() && xml[at + 1] != '/' && xml[at + 1] != '?' && xml[at + 1] != '!') ++n;
+  }
+  return n;
+}
+
+// The rows and cells of a sheet's XML, counted on the text itself: the elements whose local name
+// is "row" or "c".
+struct SheetSize {
+  size_t rows = 0, cells = 0;
+};
+SheetSize CountRowsAndCells(std::string_view xml) {
+  SheetSize n;
+  for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    size_t end = at + 1;
+    while (end < xml.size() && xml[end] != '>' && xml[end] != '/' && xml[end] != ' ' &&
+           xml[end] != '\t' && xml[end] != '\r' && xml[end] != '\n') {
+      ++end;
+    }
+    std::string_view name = xml.substr(at + 1, end - at - 1);
+    if (const size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+      name.remove_prefix(colon + 1);
+    }
+    if (name == "row") ++n.rows;
+    if (name == "c") ++n.cells;
+  }
+  return n;
+}
+
 size_t Utf8Length(std::string_view s, size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -356,7 +392,9 @@ std::vector<Part> ReadZip(std::string_view bytes) {
       if (!name.empty() && name.back() == '/') continue;
       if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartBytes ||
           total + st.size > kMaxPackageBytes) {
-        throw XlsxError("ブックの部品が大きすぎます。");
+        throw XlsxError("ブックの部品「" + name + "」が大きすぎます。(展開後の大きさは部品ごとに" +
+                        std::to_string(kMaxPartBytes >> 20) + "MB、全体で" +
+                        std::to_string(kMaxPackageBytes >> 20) + "MBまで)");
       }
       total += st.size;
       std::string data(static_cast<size_t>(st.size), '\0');
@@ -786,6 +824,16 @@ Workbook Workbook::FromBytes(std::string_view bytes) {
   Workbook wb;
   Impl& im = *wb.impl_;
   im.parts = ReadZip(bytes);
+  // The trees of the parts take far more memory than their text: counted before any is built.
+  size_t elements = 0;
+  for (const Part& p : im.parts) {
+    if (!EndsWith(p.name, ".xml") && !EndsWith(p.name, ".rels")) continue;
+    elements += CountElements(p.bytes);
+    if (elements > kMaxElements) {
+      throw XlsxError("ブックの中身が多すぎます。(XMLの要素は全体で" +
+                      std::to_string(kMaxElements) + "個まで)");
+    }
+  }
 
   Part* types = im.FindPart("[Content_Types].xml");
   if (!types)
@@ -908,6 +956,16 @@ Sheet& Workbook::AddSheetObject() {
 }
 
 void Workbook::ParseSheet(Sheet& s, std::string_view xml) {
+  // Counted on the text, before the tree of a sheet too big to hold is built.
+  const SheetSize size = CountRowsAndCells(xml);
+  if (size.rows > static_cast<size_t>(kMaxSheetRows)) {
+    throw XlsxError("シート「" + s.name_ + "」の行が多すぎます。(" + std::to_string(kMaxSheetRows) +
+                    "行まで)");
+  }
+  if (size.cells > static_cast<size_t>(kMaxSheetCells)) {
+    throw XlsxError("シート「" + s.name_ + "」のセルが多すぎます。(" +
+                    std::to_string(kMaxSheetCells) + "個まで)");
+  }
   s.doc_ = std::make_shared<pugi::xml_document>();
   Load(*s.doc_, xml, s.part_);
   pugi::xml_node root = Root(*s.doc_);

@@ -42,10 +42,16 @@ class XlsxError : public Error {
   explicit XlsxError(const std::string& text) : Error(kXlsxErrorNumber, text) {}
 };
 
-// What the layer accepts: bigger files are refused as damaged, not read into memory.
-inline constexpr size_t kMaxPackageBytes = 256u << 20;
-inline constexpr size_t kMaxPartBytes = 128u << 20;
+// What the layer accepts: bigger files are refused before they are read into memory. Every sheet
+// the program reads (its templates, the field input workbooks, the NANS input workbook) was made
+// for the 65536 rows of an Excel 97-2003 sheet and stays far below these sizes; they bound what a
+// workbook read takes in memory, whatever its packed size.
+inline constexpr size_t kMaxPackageBytes = 64u << 20;
+inline constexpr size_t kMaxPartBytes = 32u << 20;
 inline constexpr size_t kMaxParts = 4096;
+inline constexpr int kMaxSheetRows = 65536;
+inline constexpr int kMaxSheetCells = 1 << 20;
+inline constexpr size_t kMaxElements = size_t{1} << 21;
 
 enum class CellKind : uint8_t { kBlank, kNumber, kText, kBool, kError };
 

@@ -15,6 +15,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "core/width_kana.h"
 #include "office/office_service.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
@@ -58,16 +59,59 @@ int32_t DigitsValue(std::string_view text) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-int32_t Scaled(double v, double scale) {
-  const double s = std::nearbyint(v * scale);
-  if (!(s > std::numeric_limits<int32_t>::min()) || !(s < std::numeric_limits<int32_t>::max())) {
-    return s > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
-  }
-  return static_cast<int32_t>(s);
+// A cell's number times `scale` as a whole number: nothing when it has a fraction left (7.455 m
+// in centimetres), the largest whole number for what no column holds.
+std::optional<int32_t> Scaled(double v, double scale) {
+  if (!std::isfinite(v)) return std::nullopt;
+  const double x = v * scale;
+  const double whole = std::nearbyint(x);
+  if (std::fabs(x - whole) > 1e-6 * std::max(1.0, std::fabs(x))) return std::nullopt;
+  if (whole >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (whole <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(whole);
 }
 
-bool HasFraction(const Frm9430::CellContent& c) {
-  return c.number && std::isfinite(c.value) && c.value != std::floor(c.value);
+// A typed decimal text: digits, then a point (for marks also the "m" of 7m45, with two digits)
+// and more digits; for winds a sign first. In units of 10^-places; nothing when it is no such
+// text or has more places.
+std::optional<int32_t> DecimalText(std::string_view t, int places, bool signed_value, bool metres) {
+  bool negative = false;
+  if (signed_value && !t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (metres && !t.empty() && t.back() == 'm') t.remove_suffix(1);  // "7.45m", "7m"
+  size_t i = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  const std::string_view whole = t.substr(0, i);
+  std::string_view fraction;
+  if (i < t.size()) {
+    const char sep = t[i];
+    fraction = t.substr(i + 1);
+    if (sep != '.' && !(metres && sep == 'm' && fraction.size() == 2)) return std::nullopt;
+    if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+  }
+  if (whole.empty()) return std::nullopt;
+  // Zeros beyond the places change nothing ("7.450").
+  while (static_cast<int>(fraction.size()) > places && fraction.back() == '0') {
+    fraction.remove_suffix(1);
+  }
+  if (static_cast<int>(fraction.size()) > places) return std::nullopt;
+  int64_t v = 0;
+  for (char c : whole) {
+    v = std::min<int64_t>(v * 10 + (c - '0'), std::numeric_limits<int32_t>::max());
+  }
+  for (int k = 0; k < places; ++k) {
+    v *= 10;
+    if (k < static_cast<int>(fraction.size())) v += fraction[static_cast<size_t>(k)] - '0';
+  }
+  v = std::min<int64_t>(v, std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(negative ? -v : v);
+}
+
+bool HasDigit(std::string_view t) {
+  return std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool HasControlCharacter(std::string_view text) {
@@ -261,12 +305,34 @@ CellContent ContentOf(const xlsx::Sheet& sheet, int row, int col) {
   return c;
 }
 
-int32_t MarkOf(const CellContent& c) {
-  return HasFraction(c) ? Scaled(c.value, 100) : DigitsValue(c.text);
+std::optional<int32_t> MarkOf(const CellContent& c) {
+  if (c.number) {
+    if (c.value < 0) return std::nullopt;
+    return Scaled(c.value, 100);
+  }
+  const std::string t = Trim(ryvale::widthkana::ToNarrow(c.text));
+  if (!HasDigit(t)) return 0;
+  return DecimalText(t, 2, false, true);
 }
 
-int32_t WindOf(const CellContent& c) {
-  return HasFraction(c) ? Scaled(c.value, 10) : DigitsValue(c.text);
+std::optional<int32_t> WindOf(const CellContent& c) {
+  if (c.number) return Scaled(c.value, 10);
+  const std::string t = Trim(ryvale::widthkana::ToNarrow(c.text));
+  if (!HasDigit(t)) return 0;
+  return DecimalText(t, 1, true, false);
+}
+
+int32_t PlausibleMarkLimit(const std::string& event_name) {
+  static const struct {
+    const char* part;
+    int32_t metres;
+  } kLimits[] = {{"棒高", 7},  {"高", 3},    {"段", 20},      {"幅", 10},
+                 {"砲丸", 25}, {"円盤", 80}, {"ハンマー", 90}};
+  const std::string name = ryvale::widthkana::ToWide(event_name);
+  for (const auto& l : kLimits) {
+    if (name.find(l.part) != std::string::npos) return l.metres * 100;
+  }
+  return 100 * 100;
 }
 
 int32_t WholeOf(const CellContent& c) { return DigitsValue(c.text); }
@@ -354,6 +420,150 @@ std::optional<xlsx::Workbook> OpenInput(const fs::path& file, const ImportHooks&
   return std::nullopt;
 }
 
+// What the sheet gives one database row, ready to be written.
+struct Pending {
+  int64_t id = 0;
+  std::optional<int64_t> mark, wind, official, official_wind, rank;
+  std::optional<std::string> status, remark;
+};
+
+struct SheetRows {
+  std::vector<Pending> rows;
+  std::string refused;  // rows that stop the whole read-back, one line each
+  std::string skipped;  // rows left as they are, one line each
+};
+
+struct ReadBackEvent {
+  int32_t id = 0;
+  bool wind = false;
+  std::string name, division;
+  int64_t threshold = 0;  // the lowest meet record of the event
+};
+
+struct InputLayoutRead {
+  bool horizontal = false;
+  int best_col = 0;
+  std::optional<xlsx::Range> rank;
+  std::map<std::string, int> row_of_order;  // trial order as text -> sheet row
+};
+
+std::string Narrowed(std::string_view text) {
+  return Mod0000::TrimSpaces(ryvale::widthkana::ToNarrow(text));
+}
+
+// Reads every database row of the event that the sheet holds, and says which rows stop the
+// read-back: a bib that is not the athlete's of that trial order, a mark or wind that cannot be
+// one of the event.
+SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
+                   const ReadBackEvent& ev) {
+  SheetRows out;
+  const int32_t limit = PlausibleMarkLimit(ev.name);
+  const std::string limit_text = Mod0000::TrimSpaces(Mod0000::FormatFieldMark(limit, 0));
+  Statement rows = db.Prepare(
+      "SELECT [ID], [試技順], [集計部門], [ナンバー], [競技者名] FROM [マスタ_フィールド]"
+      " WHERE [種目ID] = ? ORDER BY [試技順]");
+  rows.BindAll(ev.id);
+  while (rows.Step()) {
+    if (rows.IsNull(1)) continue;
+    const std::string order = rows.Text(1);
+    auto at = l.row_of_order.find(order);
+    if (at == l.row_of_order.end()) continue;  // not on the sheet: the row keeps its values
+    const int row = at->second;
+    const std::string where = " 試技順" + order + " (";
+    auto refuse = [&](int col, const std::string& why) {
+      out.refused += where + "セル" + xlsx::CellName(row, col) + "): " + why + "\r\n";
+    };
+    const std::string bib = Narrowed(s.Value(row, 5));
+    if (bib != Narrowed(rows.Text(3))) {
+      const std::string athlete = Mod0000::TrimSpaces(rows.Text(3) + " " + rows.Text(4));
+      refuse(5, "ナンバー「" + bib + "」は、この試技順の競技者(" +
+                    (athlete.empty() ? std::string("なし") : athlete) + ")と違います");
+      continue;
+    }
+    const std::string status_text = s.DisplayText(row, l.best_col);
+    if (HasControlCharacter(status_text)) {
+      out.skipped += where + "セル" + xlsx::CellName(row, l.best_col) +
+                     "): 制御文字を含むため取り込みませんでした\r\n";
+      continue;
+    }
+    auto mark_at = [&](int col) -> int32_t {
+      const std::optional<int32_t> m = MarkOf(ContentOf(s, row, col));
+      if (!m || *m > limit) {
+        refuse(col, "記録「" + s.Value(row, col) + "」は" + ev.name + "の記録として読めません(" +
+                        limit_text + "までをメートルで、例えば7m45は7.45)");
+        return 0;
+      }
+      return *m;
+    };
+    const size_t refused_before = out.refused.size();
+    RowReading r;
+    if (l.horizontal) {
+      std::vector<std::pair<int32_t, int32_t>> trials;
+      for (int k = 1; k <= 6; ++k) {
+        const int32_t mark = mark_at(7 + 2 * k);
+        int32_t wind = 0;
+        // The wind columns of an event without wind are hidden and mean nothing.
+        if (ev.wind) {
+          const std::optional<int32_t> w = WindOf(ContentOf(s, row, 8 + 2 * k));
+          if (!w || *w > kPlausibleWind || *w < -kPlausibleWind) {
+            refuse(8 + 2 * k, "風「" + s.Value(row, 8 + 2 * k) +
+                                  "」は風速として読めません(-9.9から+9.9までをm/sで)");
+          } else {
+            wind = *w;
+          }
+        }
+        trials.emplace_back(mark, wind);
+      }
+      r = BestOfTrials(trials);
+    } else {
+      r.mark = mark_at(l.best_col);
+    }
+    if (out.refused.size() != refused_before) continue;
+    r.status = Mod0000::ParseStatus(status_text);
+    r.rank = l.rank ? WholeOf(ContentOf(s, row, l.rank->col1)) : 0;
+    Pending p;
+    p.id = rows.Int64(0);
+    if (r.mark > 0) {
+      p.mark = r.mark;
+      if (ev.wind) {
+        p.wind = r.wind;
+        if (r.mark != r.official && r.official > 0) {
+          p.official = r.official;
+          p.official_wind = r.official_wind;
+        } else if (r.mark != r.official) {
+          p.official = 0;
+        } else if (r.wind > 20) {
+          p.wind = r.official_wind;
+        }
+      }
+    }
+    // The remark goes with the wind stored for the mark: a legal later trial of the same length
+    // makes the record, the earlier wind-aided one does not.
+    std::string remark;
+    const std::string group = rows.Text(2).empty() ? ev.division : rows.Text(2);
+    if (r.mark > 0 && r.mark >= ev.threshold) {
+      remark = NewRecJudge(db, group, ev.name, r.mark, static_cast<int32_t>(p.wind.value_or(0)));
+    }
+    if (remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
+      remark = NewRecJudge(db, group, ev.name, r.official, r.official_wind);
+    }
+    if (r.rank >= 1) p.rank = r.rank;
+    if (!r.status.empty()) p.status = r.status;
+    if (!remark.empty()) p.remark = Mod0000::LeftAnsi(remark, 50);
+    out.rows.push_back(std::move(p));
+  }
+  return out;
+}
+
+// Tells the operator why the workbook was not read.
+void Refuse(const ImportHooks& hooks, const std::string& file, const std::string& lines) {
+  ryvale::ShowDataCheckBox("フィールド入力シート「" + file +
+                               "」は、次の行が競技会と合わないため取り込みませんでした。\r\n" +
+                               lines,
+                           ryvale::data_check_type::kStop);
+  Progress(hooks, ryvale::output::kStopped, 0);
+}
+
 }  // namespace
 
 int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& hooks) {
@@ -361,6 +571,15 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     if (hooks.progress) {
       hooks.progress->SetFileName(file.string());
       Progress(hooks, "フィールド入力シート読込...", 0);
+    }
+    // No file is no workbook: it is not handed to LibreOffice to wait for.
+    std::error_code ec;
+    if (file.empty() || !fs::is_regular_file(file, ec)) {
+      MsgBox(file.empty() ? std::string("読み込むファイルが指定されていません。")
+                          : "ファイルが見つかりません。\r\n" + file.string(),
+             MsgButtons::kOk, MsgIcon::kCritical, "エラー");
+      Progress(hooks, ryvale::output::kStopped, 0);
+      return -1;
     }
     std::optional<xlsx::Workbook> wb = OpenInput(file, hooks);
     if (!wb) {
@@ -370,7 +589,6 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     const xlsx::Sheet& s = wb->sheet(wb->ActiveSheet());
     const std::optional<xlsx::Range> best_h = s.FindNamedRange("記録最高");
     const std::optional<xlsx::Range> best_v = s.FindNamedRange("最高記録");
-    const std::optional<xlsx::Range> rank_r = s.FindNamedRange("順位");
     const std::optional<xlsx::Range> order_r = s.FindNamedRange("試技順");
     const std::optional<xlsx::Range> title_r = s.FindNamedRange("種目名");
     if ((!best_h && !best_v) || !order_r || !title_r) {
@@ -380,35 +598,56 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
       Progress(hooks, ryvale::output::kStopped, 0);
       return -1;
     }
-    const bool horizontal = best_h.has_value();
-    const int best_col = horizontal ? best_h->col1 : best_v->col1;
+    InputLayoutRead layout;
+    layout.horizontal = best_h.has_value();
+    layout.best_col = layout.horizontal ? best_h->col1 : best_v->col1;
+    layout.rank = s.FindNamedRange("順位");
     std::string title = s.DisplayText(title_r->row1, title_r->col1);
     // The event: "部門 種目" before a "(", else "部門 種目 ラウンド"; the first by display order.
     const size_t paren = title.find('(');
-    Statement ev;
+    Statement st;
     if (paren != std::string::npos) {
       title = title.substr(0, paren);
-      ev = db.Prepare(
+      st = db.Prepare(
           "SELECT [ID], [風計測], [種目名], [部門名] FROM [マスタ_実施競技]"
           " WHERE IFNULL([部門名], '') || ' ' || IFNULL([種目名], '') = ? ORDER BY [表示順], [ID]");
     } else {
-      ev = db.Prepare(
+      st = db.Prepare(
           "SELECT [ID], [風計測], [種目名], [部門名] FROM [マスタ_実施競技]"
           " WHERE IFNULL([部門名], '') || ' ' || IFNULL([種目名], '') || ' ' ||"
           "       IFNULL([ラウンド呼称2], '') = ? ORDER BY [表示順], [ID]");
     }
-    ev.BindAll(title);
-    if (HasControlCharacter(title) || !ev.Step()) {
+    st.BindAll(title);
+    if (HasControlCharacter(title) || !st.Step()) {
       MsgBox("Excelシートの種目「" + title +
                  "」\r\nは登録されていない種目のため、取り込むことができません",
              MsgButtons::kOk, MsgIcon::kCritical, "エラー");
       Progress(hooks, ryvale::output::kStopped, 0);
       return -1;
     }
-    const int32_t event = ev.Int(0);
-    const bool wind_event = ev.OptInt64(1).value_or(0) != 0;
-    const std::string event_name = ev.Text(2);
-    const std::string division = ev.Text(3);
+    ReadBackEvent ev;
+    ev.id = st.Int(0);
+    ev.wind = st.OptInt64(1).value_or(0) != 0;
+    ev.name = st.Text(2);
+    ev.division = st.Text(3);
+    st = Statement();
+    ev.threshold =
+        db.QueryInt("SELECT MIN([記録]) FROM [マスタ_大会記録本体] WHERE [種目名] = ?", ev.name)
+            .value_or(999999);
+
+    // Where each trial order stands on the sheet.
+    for (int r = order_r->row1; r <= order_r->row2 && r <= std::max(s.LastRow(), order_r->row1);
+         ++r) {
+      for (int c = order_r->col1; c <= order_r->col2; ++c) {
+        const std::string v = s.Value(r, c);
+        if (!v.empty() && !layout.row_of_order.count(v)) layout.row_of_order[v] = r;
+      }
+    }
+    // A workbook that does not fit the event is refused before anything is asked.
+    if (const SheetRows first = ReadRows(db, s, layout, ev); !first.refused.empty()) {
+      Refuse(hooks, file.filename().string(), first.refused);
+      return -1;
+    }
     if (MsgBox("「" + title + "」を取り込みます\r\n実行しますか？", MsgButtons::kYesNo,
                MsgIcon::kInformation, "確認") != MsgAnswer::kYes) {
       Progress(hooks, ryvale::output::kStopped, 0);
@@ -416,7 +655,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     }
     if (db.QueryInt(
               "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [記録] IS NOT NULL",
-              event)
+              ev.id)
                 .value_or(0) > 0 &&
         MsgBox(
             "「" + title + "」\r\nには既に記録が入力されています\r\n改めて取り込みを実行しますか？",
@@ -425,84 +664,25 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
       return -1;
     }
     if (hooks.title) hooks.title(title);
-    const int64_t threshold =
-        db.QueryInt("SELECT MIN([記録]) FROM [マスタ_大会記録本体] WHERE [種目名] = ?", event_name)
-            .value_or(999999);
 
-    // Where each trial order stands on the sheet.
-    std::map<std::string, int> row_of_order;
-    for (int r = order_r->row1; r <= order_r->row2 && r <= std::max(s.LastRow(), order_r->row1);
-         ++r) {
-      for (int c = order_r->col1; c <= order_r->col2; ++c) {
-        const std::string v = s.Value(r, c);
-        if (!v.empty() && !row_of_order.count(v)) row_of_order[v] = r;
-      }
-    }
-    std::string row_errors;
+    std::string skipped;
     {
       ryvale::Transaction tx(db);
-      Statement rows = db.Prepare(
-          "SELECT [ID], [試技順], [集計部門] FROM [マスタ_フィールド] WHERE [種目ID] = ?"
-          " ORDER BY [試技順]");
-      rows.BindAll(event);
+      // Read again in the transaction: another user may have changed the order meanwhile.
+      const SheetRows read = ReadRows(db, s, layout, ev);
+      if (!read.refused.empty()) {
+        tx.Rollback();
+        Refuse(hooks, file.filename().string(), read.refused);
+        return -1;
+      }
+      skipped = read.skipped;
       Statement update = db.Prepare(
           "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
           " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
-      while (rows.Step()) {
-        if (rows.IsNull(1)) continue;
-        const std::string order = rows.Text(1);
-        auto at = row_of_order.find(order);
-        if (at == row_of_order.end()) continue;  // not on the sheet: the row keeps its values
-        const int row = at->second;
-        const std::string status_text = s.DisplayText(row, best_col);
-        if (HasControlCharacter(status_text)) {
-          row_errors += " 試技順" + order + " (セル" + xlsx::CellName(row, best_col) +
-                        "): 制御文字を含むため取り込みませんでした\r\n";
-          continue;
-        }
-        RowReading r;
-        if (horizontal) {
-          std::vector<std::pair<int32_t, int32_t>> trials;
-          for (int k = 1; k <= 6; ++k) {
-            trials.emplace_back(MarkOf(ContentOf(s, row, 7 + 2 * k)),
-                                WindOf(ContentOf(s, row, 8 + 2 * k)));
-          }
-          r = BestOfTrials(trials);
-        } else {
-          r.mark = MarkOf(ContentOf(s, row, best_col));
-        }
-        r.status = Mod0000::ParseStatus(status_text);
-        r.rank = rank_r ? WholeOf(ContentOf(s, row, rank_r->col1)) : 0;
-        std::optional<int64_t> mark, wind, official, official_wind;
-        if (r.mark > 0) {
-          mark = r.mark;
-          if (wind_event) {
-            wind = r.wind;
-            if (r.mark != r.official && r.official > 0) {
-              official = r.official;
-              official_wind = r.official_wind;
-            } else if (r.mark != r.official) {
-              official = 0;
-            } else if (r.wind > 20) {
-              wind = r.official_wind;
-            }
-          }
-        }
-        std::string remark;
-        const std::string group = rows.Text(2).empty() ? division : rows.Text(2);
-        if (r.mark > 0 && r.mark >= threshold) {
-          remark = NewRecJudge(db, group, event_name, r.mark, r.wind);
-        }
-        if (remark.empty() && r.official >= threshold && r.official != r.mark && r.official > 0) {
-          remark = NewRecJudge(db, group, event_name, r.official, r.official_wind);
-        }
+      for (const Pending& p : read.rows) {
         update.Reset();
-        update.BindAll(
-            mark, wind, official, official_wind,
-            r.rank >= 1 ? std::optional<int64_t>(r.rank) : std::nullopt,
-            r.status.empty() ? std::optional<std::string>() : r.status,
-            remark.empty() ? std::optional<std::string>() : Mod0000::LeftAnsi(remark, 50),
-            rows.Int64(0));
+        update.BindAll(p.mark, p.wind, p.official, p.official_wind, p.rank, p.status, p.remark,
+                       p.id);
         update.Run();
       }
       // Another user's field-results view of this event now refuses its edit instead of
@@ -510,13 +690,12 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
       db.Execute(
           "UPDATE [マスタ_実施競技_更新回数] SET [エントリー更新回数2] = [エントリー更新回数2] + 1"
           " WHERE [ID] = ?",
-          event);
+          ev.id);
       tx.Commit();
     }
-    if (!row_errors.empty())
-      ryvale::ShowDataCheckBox(row_errors, ryvale::data_check_type::kWarning);
+    if (!skipped.empty()) ryvale::ShowDataCheckBox(skipped, ryvale::data_check_type::kWarning);
     Progress(hooks, "フィールド入力シート読込が完了しました", 100);
-    return event;
+    return ev.id;
   });
 }
 

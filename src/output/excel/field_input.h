@@ -7,11 +7,13 @@
 // The input sheet is the active sheet. Competitor rows start at row 5 (trial order n on row
 // n + 4), blocks of 40 rows; D trial order, E bib, F name (its reading as phonetic text), G
 // grade, H affiliation and prefecture on two lines; the horizontal layout's trial k has its mark
-// in column 7 + 2k and its wind right of it. Marks are whole centimetres, winds tenths of m/s.
+// in column 7 + 2k and its wind right of it. The judges type metres and m/s; the competition
+// keeps whole centimetres and tenths of m/s.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,14 +63,24 @@ struct CellContent {
 };
 CellContent ContentOf(const ryvale::xlsx::Sheet& sheet, int row, int col);
 
-// A mark in centimetres: a number with a fraction is metres (7.2 -> 720); anything else keeps
-// its digits (7.20 -> 720, 745 -> 745, x -> 0).
-int32_t MarkOf(const CellContent& c);
-// A wind in tenths of m/s: a number with a fraction is m/s (1.5 -> 15); anything else keeps its
-// digits (2.1 -> 21, +12 -> 12, -0.3 -> -3).
-int32_t WindOf(const CellContent& c);
+// The judges type marks in metres and winds in m/s, as the tape and the gauge show them, and the
+// template shows a cell as what it reads. A mark reads in whole centimetres: 7.45, "7m45" and
+// "７．４５" give 745, and 7 (a typed 7.00 that the cell keeps as 7) gives 700. A wind reads in
+// tenths of m/s: 1.2 and "+1.2" give 12, 3 gives 30. A cell without digits (empty, x, -, NM) is
+// no mark (0) and no wind (0). Nothing when the cell holds no mark in metres or no wind in m/s: a
+// fraction of a centimetre or of a tenth, a negative mark, digits in another form ("7m5").
+std::optional<int32_t> MarkOf(const CellContent& c);
+std::optional<int32_t> WindOf(const CellContent& c);
 // A rank or another whole number: the digits (0 when there are none).
 int32_t WholeOf(const CellContent& c);
+
+// The longest mark, in centimetres, that can be one of the event, by its name: a little above
+// the world's best of each kind (7 m for the pole vault, 3 m for the high jump, 20 m for the
+// triple jump, 10 m for the long jump, 25 m for the shot, 80 m for the discus, 90 m for the
+// hammer), 100 m for the javelin and every other throw.
+int32_t PlausibleMarkLimit(const std::string& event_name);
+// The strongest wind, in tenths of m/s either way, that a gauge gives a field event.
+inline constexpr int32_t kPlausibleWind = 99;
 
 // What the read-back computes for one competitor row from the sheet.
 struct RowReading {
@@ -92,7 +104,9 @@ struct ImportHooks {
 };
 
 // Reads the workbook; returns the event's ID, or -1 when nothing was written (the operator has
-// been told why, or answered No).
+// been told why, or answered No). A workbook is refused whole, its rows listed, when a row's bib
+// is not that of the athlete of its trial order (a workbook printed before the order changed) or
+// a mark or wind cannot be one of the event.
 int32_t ImportExcelSheet(ryvale::Database& db, const std::filesystem::path& file,
                          const ImportHooks& hooks);
 
