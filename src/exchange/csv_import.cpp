@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "core/cp932.h"
@@ -162,6 +163,9 @@ struct ResultLine {
   int64_t id;
   std::string division, event, round_name;
   int64_t heat = 0, lane = 0;
+  // A relay runner's leg: the line's place among the lines of its team (same heat and lane) in
+  // the order of the file, so that a leg left empty keeps the runners after it on their legs.
+  int leg = 0;
   OptText place, bib, name, reading, grade, affiliation, affiliation_reading, prefecture, record,
       wind;
 };
@@ -200,19 +204,19 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
     return;
   }
   const int64_t slot = found->id;
-  const int free_position = found->FirstFree();
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
   if (!found->has_team) {
     TeamFirstRow(c, l.id, slot, l.heat, l.lane, Str(l.affiliation), Str(l.prefecture), l.place,
                  l.record);
   }
-  if (!l.name || free_position == 0) return;
+  // A ninth line of a team, or a leg already taken, adds no runner.
+  if (!l.name || l.leg < 1 || l.leg > 8 || !found->free[l.leg - 1]) return;
   const char* t = "マスタ_Rエントリー";
-  const std::string k = std::to_string(free_position);
+  const std::string k = std::to_string(l.leg);
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
                    "] = ?, [競技者名" + k + "] = ?, [学年" + k + "] = ? WHERE [ID] = ?",
-               free_position, bib, FitToColumn(t, "競技者名" + k, Str(l.name)),
+               l.leg, bib, FitToColumn(t, "競技者名" + k, Str(l.name)),
                FitToColumn(t, "学年" + k, Str(l.grade)), slot);
   if (SchemaAtLeast("2008/01/01")) {
     c.db.Execute("UPDATE [マスタ_Rエントリー] SET [競技者名カナ" + k + "] = ? WHERE [ID] = ?",
@@ -772,6 +776,18 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
                            rows.Int(i, col::kLane).value_or(0), rows.Id(i));
   };
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  std::vector<int> legs(rows.size(), 0);
+  {
+    std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
+             int>
+        lines_of_team;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
+      if (!heat || !lane) continue;
+      legs[i] = ++lines_of_team[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
+                                 rows.Text(i, col::kRound), *heat, *lane}];
+    }
+  }
   StatementCache sql(db_);
   Statement round_names = db_.Prepare(
       "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
@@ -826,6 +842,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.round_name = round_name;
       l.heat = *rows.Int(i, col::kHeat);
       l.lane = *rows.Int(i, col::kLane);
+      l.leg = legs[i];
       l.place = Opt(rows.Text(i, col::kPlace));
       l.bib = Opt(rows.Text(i, col::kBib));
       l.name = Opt(rows.Text(i, col::kName));

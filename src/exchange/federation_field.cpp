@@ -51,7 +51,7 @@ void FederationOutput::OutputCSV_03LNG(const std::filesystem::path& import_folde
       f.push_back(CurQualifyText);
       f.push_back("");
       f.push_back(order);
-      f.push_back(st.Text("順位"));
+      f.push_back(ShownPlace(st.Text("順位"), st.Text("失格棄権")));
       f.push_back("");
       f.push_back(st.Text("ナンバー"));
       f.push_back(st.Text("競技者名"));
@@ -115,7 +115,7 @@ void FederationOutput::OutputCSV_04HIG(const std::filesystem::path& import_folde
       f.push_back(CurQualifyText);
       f.push_back("");
       f.push_back(order);
-      f.push_back(st.Text("順位"));
+      f.push_back(ShownPlace(st.Text("順位"), st.Text("失格棄権")));
       f.push_back("");
       f.push_back(st.Text("ナンバー"));
       f.push_back(st.Text("競技者名"));
@@ -159,7 +159,7 @@ void FederationOutput::OutputCSV_05DEC() {
       const Frm4080::SplitRemark remark = Frm4080::SeparateBiko(st.Text("備考"), NewRecordWords);
       std::vector<std::string> f = Common(class_text);
       f.reserve(62);
-      f.push_back(st.Text("順位"));
+      f.push_back(ShownPlace(st.Text("順位"), st.Text("失格棄権")));
       f.push_back("");
       f.push_back(st.Text("ナンバー"));
       f.push_back(st.Text("競技者名"));

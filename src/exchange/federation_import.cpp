@@ -349,6 +349,13 @@ void FederationImport::Read_CSV(Cp932LineReader& reader, int kind) {
       stager.Add(id, line);
     }
   }
+  if (kind == 1 || kind == 2) {
+    // The overall rows of a round ("決勝総合", without heat and lane) repeat the rows of that
+    // round already read; taken as a round of their own, they would make one.
+    staging_.db().Execute("DELETE FROM " + Q(table) +
+                          " WHERE [組] IS NULL AND [レーン／試技順] IS NULL"
+                          "   AND SUBSTR(IFNULL([ラウンド], ''), -2) = '総合'");
+  }
   tx.Commit();
 }
 

@@ -94,7 +94,8 @@ void FederationOutput::OutputCSV_02REL(int round, bool overall) {
       f.push_back(CurQualifyText);
       f.push_back(overall ? "" : st.Text(c.heat));
       f.push_back(overall ? "" : st.Text(c.lane));
-      f.push_back(overall ? st.Text(c.overall_place) : st.Text(c.place));
+      f.push_back(
+          ShownPlace(overall ? st.Text(c.overall_place) : st.Text(c.place), st.Text(c.status)));
       f.push_back("");
       f.push_back(st.Text(c.team));
       f.push_back("");

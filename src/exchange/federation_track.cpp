@@ -88,7 +88,8 @@ void FederationOutput::OutputCSV_01TRK(int round, bool overall) {
       f.push_back(CurQualifyText);
       f.push_back(overall ? "" : heat);
       f.push_back(overall ? "" : st.Text(c.lane));
-      f.push_back(overall ? st.Text(c.overall_place) : st.Text(c.place));
+      f.push_back(
+          ShownPlace(overall ? st.Text(c.overall_place) : st.Text(c.place), st.Text(c.status)));
       f.push_back("");
       f.push_back(st.Text(c.bib));
       f.push_back(st.Text(c.name));
@@ -132,7 +133,7 @@ void FederationOutput::OutputCSV_06ROD() {
       const Frm4080::SplitRemark remark = Frm4080::SeparateBiko(st.Text(c.remark), NewRecordWords);
       std::vector<std::string> f = Common(class_text);
       f.reserve(38);
-      f.push_back(st.Text(c.place));
+      f.push_back(ShownPlace(st.Text(c.place), st.Text(c.status)));
       f.push_back("");
       f.push_back(st.Text(c.bib));
       f.push_back(st.Text(c.name));

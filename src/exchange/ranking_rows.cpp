@@ -274,7 +274,8 @@ int64_t OutRec1(Database& db, const RankingOutputState& s, int round, std::vecto
         row[kColBib1] = Unchanged(r.bib);
         row[kColPrefecture] = Unchanged(r.prefecture);
         row[kColHeat] = std::to_string(r.heat);
-        row[kColPlace] = PlaceValue(r.place);
+        // A row with a status has no place, whatever its place column holds.
+        if (Mod0000::TrimSpaces(status).empty()) row[kColPlace] = PlaceValue(r.place);
         row[kColCategory] =
             s.category_text == kAutoCategory
                 ? AutoCategory(grade, affiliation, s.division_name, BibNumber(r.bib), s.koko)
@@ -354,7 +355,7 @@ int64_t OutRec2(Database& db, const RankingOutputState& s, int round, std::vecto
         }
         row[kColPrefecture] = t.prefecture;
         row[kColHeat] = Unchanged(t.heat);
-        row[kColPlace] = Unchanged(t.place);
+        if (Mod0000::TrimSpaces(t.status).empty()) row[kColPlace] = Unchanged(t.place);
         out.push_back(std::move(row));
       }
       Progress(progress, s, ++read, count);

@@ -251,17 +251,18 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
       if (ev->kind == 2) {
         Statement st = db.Prepare(
             "SELECT [試技順], [記録], [風], IFNULL([順位], [推定順位]), [競技者名], [競技者名カナ],"
-            " [学年], [所属], [都道府県] FROM [マスタ_フィールド]"
+            " [学年], [所属], [都道府県], [失格棄権] FROM [マスタ_フィールド]"
             " WHERE [種目ID] = ? AND [記録] > 0 AND (? = 0 OR [試技順] = ?)"
             " ORDER BY IFNULL([順位], [推定順位]) IS NULL, IFNULL([順位], [推定順位]), [試技順]");
         st.BindAll(eventId, lane, lane);
         while (st.Step()) {
+          const std::string place = ryvale::ShownPlace(Text(st.OptInt64(3)), st.Text(9));
           write(r, {{"レーン", Text(st.OptInt64(0))},
                     {"記録", Mod0000::TrimSpaces(
                                  Mod0000::FormatFieldMark(st.OptInt64(1), ev->time_display))},
                     {"風", ev->wind ? Wind(st.OptInt64(2)) : ""},
-                    {"着順", Text(st.OptInt64(3))},
-                    {"総合順位", Text(st.OptInt64(3))},
+                    {"着順", place},
+                    {"総合順位", place},
                     {"競技者名", st.Text(4)},
                     {"競技者名カナ", st.Text(5)},
                     {"学年", st.Text(6)},
@@ -283,7 +284,7 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
                 : "e.[競技者名], e.[競技者名カナ], e.[学年], e.[所属], e.[都道府県]";
       Statement st = db.Prepare(
           "SELECT r.[組], r.[レーン], r.[着順], r.[総合順位], r.[記録], w.[風], " + who +
-          " FROM [マスタ_トラック記録] AS r LEFT JOIN " + entry +
+          ", r.[失格棄権] FROM [マスタ_トラック記録] AS r LEFT JOIN " + entry +
           " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
           " AND e.[レーン] = r.[レーン]"
           " LEFT JOIN [マスタ_トラック風] AS w ON w.[種目ID] = r.[種目ID]"
@@ -296,12 +297,15 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
       for (size_t i = 0; i < heatList.size(); ++i) {
         st.Bind(static_cast<int>(5 + i), static_cast<long long>(heatList[i]));
       }
+      const int cStatus = st.ColumnIndex("失格棄権");
       while (st.Step()) {
+        // A row with a status has no place, whatever its place columns hold.
+        const std::string status = st.Text(cStatus);
         std::map<std::string, std::string> v{
             {"組", Text(st.OptInt64(0))},
             {"レーン", Text(st.OptInt64(1))},
-            {"着順", Text(st.OptInt64(2))},
-            {"総合順位", Text(st.OptInt64(3))},
+            {"着順", ryvale::ShownPlace(Text(st.OptInt64(2)), status)},
+            {"総合順位", ryvale::ShownPlace(Text(st.OptInt64(3)), status)},
             {"記録", Mod0000::FormatTimeJp(st.OptInt64(4), ev->time_display, ev->unit[r])},
             {"風", ev->wind ? Wind(st.OptInt64(5)) : ""}};
         if (relay) {

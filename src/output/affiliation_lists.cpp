@@ -464,8 +464,11 @@ bool Writer::OutResult(int noDNS) {
         AppendCell(row, Para("P03", rows.IsNull(cHeat) ? "" : rows.Text(cHeat) + "組-", 11, 720),
                    2);
       }
-      AppendCell(row, Para("P03", rows.Text(cPlace), 11, 240), 1);
-      AppendCell(row, Para("P05", "(" + rows.Text(cRank) + ")", 11, 480), 2);
+      // A row with a status has no place, whatever its place columns hold.
+      const std::string status = rows.Text(cStatus);
+      AppendCell(row, Para("P03", ryvale::ShownPlace(rows.Text(cPlace), status), 11, 240), 1);
+      AppendCell(row,
+                 Para("P05", "(" + ryvale::ShownPlace(rows.Text(cRank), status) + ")", 11, 480), 2);
       AppendCell(row, Para("P0A", markText, 11, 1890), 1);
       row += "</w:tr>";
       Line(row);

@@ -76,6 +76,9 @@ std::string MarkText(const NewspaperEvent& e, const Statement& row, int col) {
   return Mod0000::FormatTimeJp(mark, e.TimeDisplay, e.TimingUnit);
 }
 
+// A row with a status has no place, whatever its place column holds: it is not listed.
+const std::string kPlacedOnly = " AND IFNULL([失格棄権], '') = ''";
+
 }  // namespace
 
 Writer::Writer(ryvale::Database& db, ryvale::ProgressPanel* progress)
@@ -175,12 +178,13 @@ void Writer::OutRec3(TextFile& out, const NewspaperEvent& e) {
       sql =
           "SELECT [順位], [競技者名], [所属], [都道府県], [備考], [記録] FROM [マスタ_フィールド]"
           " WHERE [種目ID] = ? AND [順位] <= 3";
+      sql += kPlacedOnly;
     } else {
       Mod0110::RankAll(db_, e.EventId, e.Round);
       sql = "SELECT * FROM (" +
             Mod0200::QuerySql(e.EventKind == kRelay ? "トラック記録抽出リレー"
                                                     : "トラック記録抽出個人") +
-            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= 3";
+            ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= 3" + kPlacedOnly;
     }
     sql += e.Group.empty() ? " AND [集計部門] IS NULL" : " AND [集計部門] = ?";
     sql += e.EventKind == kField ? " ORDER BY [順位], [試技順], [ID]"

@@ -1270,7 +1270,9 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
           }
         }
         recordCell = parts::RecordParas(text, remark, w[n - 1]);
-        place = PlaceText(rows, cPlace, cHeatPlace, record.has_value());
+        // A row with a status has no place, whatever its place column holds.
+        place = PlaceText(rows, cPlace, cHeatPlace,
+                          record.has_value() && Trim(rows.Text(cStatus)).empty());
       } else {
         recordCell = parts::Para("P0A", rows.Text(cRef), 11, w[n - 1]);
       }
@@ -2190,7 +2192,8 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
           }
         }
       }
-      const std::string place = PlaceText(rows, cPlace, cHeatPlace, record.has_value());
+      const std::string place = PlaceText(rows, cPlace, cHeatPlace,
+                                          record.has_value() && Trim(rows.Text(cStatus)).empty());
       const std::string team = rows.Text(person.team);
       const bool noTeam = team.empty();
       row.clear();

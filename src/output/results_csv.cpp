@@ -34,6 +34,16 @@ constexpr const char* kHeatWind =
     "(SELECT W.[風] FROM [マスタ_トラック風] AS W WHERE W.[種目ID] = Q.[種目ID]"
     " AND W.[ラウンド] = Q.[ラウンド] AND W.[組] = Q.[組] ORDER BY W.[ID] LIMIT 1)";
 
+// A row with a status has no place: its place field carries the status word instead, which
+// the CSV import reads back as the status.
+std::string PlaceOrStatus(const std::string& place, const std::string& status) {
+  const std::string word = Mod0000::TrimSpaces(status);
+  return word.empty() ? place : word;
+}
+
+// The overall blocks list placed rows only.
+constexpr const char* kPlacedOnly = " AND IFNULL(Q.[失格棄権], '') = ''";
+
 }  // namespace
 
 ResultWriter::ResultWriter(ryvale::Database& db, ryvale::ProgressPanel* progress)
@@ -152,12 +162,13 @@ void ResultWriter::OutputResult1(bool perRound, int round) {
       std::string sql =
           "SELECT Q.[組], Q.[着順], Q.[レーン], Q.[ナンバー], Q.[競技者名], Q.[競技者名カナ],"
           " Q.[学年], Q.[所属], Q.[所属カナ], Q.[都道府県], Q.[記録], " +
-          std::string(kHeatWind) + ", Q.[備考], Q.[総合順位], COUNT(*) OVER () FROM (" +
-          Mod0200::QuerySql("トラック記録抽出個人") +
+          std::string(kHeatWind) + ", Q.[備考], Q.[総合順位], COUNT(*) OVER (), NULL," +
+          // The status is column 16, as in the field rows.
+          " Q.[失格棄権] FROM (" + Mod0200::QuerySql("トラック記録抽出個人") +
           ") AS Q WHERE Q.[種目ID] = ? AND Q.[ラウンド] = ?";
-      sql += perRound
-                 ? " ORDER BY Q.[組], Q.[着順補正], Q.[総合順補正], Q.[画面表示順], Q.[ID]"
-                 : " AND Q.[総合順位] <= ? ORDER BY Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]";
+      sql += perRound ? " ORDER BY Q.[組], Q.[着順補正], Q.[総合順補正], Q.[画面表示順], Q.[ID]"
+                      : " AND Q.[総合順位] <= ?" + std::string(kPlacedOnly) +
+                            " ORDER BY Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]";
       st = db_.Prepare(sql);
       st.BindAll(event_id_, round);
       if (!perRound) st.Bind(3, limit);
@@ -165,7 +176,7 @@ void ResultWriter::OutputResult1(bool perRound, int round) {
       st = db_.Prepare(
           "SELECT Q.[試技順], Q.[順位], Q.[試技順], Q.[ナンバー], Q.[競技者名], Q.[競技者名カナ],"
           " Q.[学年], Q.[所属], Q.[所属カナ], Q.[都道府県], Q.[記録], Q.[風], Q.[備考],"
-          " Q.[公認記録], COUNT(*) OVER (), Q.[公認風] FROM (" +
+          " Q.[公認記録], COUNT(*) OVER (), Q.[公認風], Q.[失格棄権] FROM (" +
           Mod0200::QuerySql("フィールド記録") +
           ") AS Q WHERE Q.[種目ID] = ? ORDER BY Q.[記録] DESC, Q.[順位補正], Q.[試技順], Q.[ID]");
       st.BindAll(event_id_);
@@ -194,10 +205,10 @@ void ResultWriter::OutputResult1(bool perRound, int round) {
         markText = Mod0000::FormatTimeJp(st.OptInt64(10), time_display_, timing_unit_);
         if (wind_) wind = WindText(st.OptInt64(11));
       }
-      out_.Line({division_, event_text_, perRound ? round_name_ : "総合", heat, place, lane,
-                 st.Text(3), name, HalfKana(st.Text(5)), st.Text(6), st.Text(7),
-                 HalfKana(st.Text(8)), st.Text(9), markText, wind, official, officialWind,
-                 st.Text(12)});
+      out_.Line({division_, event_text_, perRound ? round_name_ : "総合", heat,
+                 PlaceOrStatus(place, st.Text(16)), lane, st.Text(3), name, HalfKana(st.Text(5)),
+                 st.Text(6), st.Text(7), HalfKana(st.Text(8)), st.Text(9), markText, wind, official,
+                 officialWind, st.Text(12)});
       LineDone(++done, rows);
     }
   });
@@ -213,9 +224,9 @@ void ResultWriter::OutputResult2(bool perRound, int round) {
                       Mod0200::QuerySql(stored_readings ? "トラック記録抽出リレー走者カナ付"
                                                         : "トラック記録抽出リレー") +
                       ") AS Q WHERE Q.[種目ID] = ? AND Q.[ラウンド] = ?";
-    sql += perRound
-               ? " ORDER BY Q.[組], Q.[総合順補正], Q.[着順補正], Q.[画面表示順], Q.[ID]"
-               : " AND Q.[総合順位] <= ? ORDER BY Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]";
+    sql += perRound ? " ORDER BY Q.[組], Q.[総合順補正], Q.[着順補正], Q.[画面表示順], Q.[ID]"
+                    : " AND Q.[総合順位] <= ?" + std::string(kPlacedOnly) +
+                          " ORDER BY Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]";
     Statement st = db_.Prepare(sql);
     st.BindAll(event_id_, round);
     if (!perRound) st.Bind(3, prize_places_);
@@ -223,7 +234,8 @@ void ResultWriter::OutputResult2(bool perRound, int round) {
               cLane = st.ColumnIndex("レーン"), cOverall = st.ColumnIndex("総合順位"),
               cTime = st.ColumnIndex("記録"), cTeam = st.ColumnIndex("チーム名"),
               cTeamKana = st.ColumnIndex("チーム名カナ"), cKen = st.ColumnIndex("都道府県"),
-              cRemark = st.ColumnIndex("備考"), cRows = st.ColumnIndex("行数");
+              cRemark = st.ColumnIndex("備考"), cRows = st.ColumnIndex("行数"),
+              cStatus = st.ColumnIndex("失格棄権");
     int cBib[9], cName[9], cGrade[9], cKana[9], cOut[9];
     for (int n = 1; n <= 8; ++n) {
       const std::string k = std::to_string(n);
@@ -237,7 +249,8 @@ void ResultWriter::OutputResult2(bool perRound, int round) {
     while (st.Step()) {
       if (rows == 0) rows = st.Int64(cRows);
       const std::string heat = perRound ? st.Text(cHeat) : "";
-      const std::string place = perRound ? st.Text(cPlace) : st.Text(cOverall);
+      const std::string place =
+          PlaceOrStatus(perRound ? st.Text(cPlace) : st.Text(cOverall), st.Text(cStatus));
       const std::string lane = perRound ? st.Text(cLane) : "";
       const std::string time =
           Mod0000::FormatTimeJp(st.OptInt64(cTime), time_display_, timing_unit_);

@@ -380,8 +380,11 @@ bool Writer::OutResult(const std::vector<std::string>& filter, std::string& body
           display == 3 ? std::string()
                        : Mod6000::FitWidthSpan(rows.IsNull(cHeat) ? "" : rows.Text(cHeat) + "組-",
                                                11, 12, 0);
-      const std::string place = Fit(rows.Text(cPlace), 11, 4);
-      const std::string rank = Fit("(" + rows.Text(cRank) + ")", 11, 8);
+      // A row with a status has no place, whatever its place columns hold.
+      const std::string place =
+          Fit(ryvale::ShownPlace(rows.Text(cPlace), rows.Text(cStatus)), 11, 4);
+      const std::string rank =
+          Fit("(" + ryvale::ShownPlace(rows.Text(cRank), rows.Text(cStatus)) + ")", 11, 8);
       std::string record =
           rows.OptInt64(cField).value_or(0) != 0
               ? Mod0000::FormatFieldMark(rows.OptInt64(cMark), display)

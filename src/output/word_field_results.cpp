@@ -141,7 +141,9 @@ void Writer::OutRec4(bool trialOrder) {
       const std::string certCell =
           Mod6000::SpacesToNbsp(Mod6000::FitWidthSpan(Mod6000::HtmlText(cert), 11, 90.0, 0));
       const std::string place =
-          rows.IsNull(cPlace) || rows.IsNull(cMark) ? std::string(kEmpty) : rows.Text(cPlace);
+          rows.IsNull(cPlace) || rows.IsNull(cMark) || !Trim(rows.Text(cStatus)).empty()
+              ? std::string(kEmpty)
+              : rows.Text(cPlace);
       std::string order = rows.Text(cOrder);
       order = order.size() < 3 ? "[" + std::string(2 - order.size(), ' ') + order + "]"
                                : "[" + order + "]";

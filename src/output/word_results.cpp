@@ -82,8 +82,10 @@ std::string RecordBlock(const std::string& record, const std::string& note, doub
 
 // The place of a row: nothing without place or time; the place within the ranking group (or
 // "OP" outside it) when open competitors get no place.
-std::string PlaceText(const Statement& rows, int place, int time, int heatPlace, int distOpen) {
-  if (rows.IsNull(place) || rows.IsNull(time)) return "";
+// A row with a status has no place, whatever its place column holds.
+std::string PlaceText(const Statement& rows, int place, int time, int status, int heatPlace,
+                      int distOpen) {
+  if (rows.IsNull(place) || rows.IsNull(time) || !Trim(rows.Text(status)).empty()) return "";
   if (distOpen == 1) return rows.IsNull(heatPlace) ? "OP" : rows.Text(heatPlace);
   return rows.Text(place);
 }
@@ -247,7 +249,7 @@ void Writer::OutRec1() {
       RecordAndRemark(rows, cTime, cStatus, cRemark, mintTimeDisplay, mintTimingUnit, record, note);
       record += QualificationMark(rows.OptInt64(cNext));
       const std::string place = Mod6000::FitWidthSpan(
-          PlaceText(rows, cPlace, cTime, cHeatPlace, p_.pmbytDistOpen), 11, 3.9, 0);
+          PlaceText(rows, cPlace, cTime, cStatus, cHeatPlace, p_.pmbytDistOpen), 11, 3.9, 0);
       const std::string bib = FitText(AbsBib(rows.OptInt64(cBib)), 11, 7.8);
       const double nameMm = ken ? 17.9 : 20.5;
       std::string name, kana;
@@ -390,7 +392,7 @@ void Writer::OutRec2() {
       RecordAndRemark(rows, cTime, cStatus, cRemark, mintTimeDisplay, mintTimingUnit, record, note);
       record += QualificationMark(rows.OptInt64(cNext));
       const std::string place = Mod6000::FitWidthSpan(
-          PlaceText(rows, cPlace, cTime, cHeatPlace, p_.pmbytDistOpen), 11, 2.0, 0);
+          PlaceText(rows, cPlace, cTime, cStatus, cHeatPlace, p_.pmbytDistOpen), 11, 2.0, 0);
       const std::string pref = Trim(rows.Text(cPref));
       std::string teamText = rows.Text(cTeam);
       if (!ken && !pref.empty()) teamText += "･" + pref;
@@ -552,7 +554,7 @@ void Writer::OutRec3() {
       }
       record = Mod6000::HtmlText(record);
       note = Mod6000::HtmlText(note);
-      const std::string place = rows.Text(cRank);
+      const std::string place = Trim(rows.Text(cStatus)).empty() ? rows.Text(cRank) : "";
       const std::string pref = rows.Text(cPref);
 
       std::string row = "<tr>";

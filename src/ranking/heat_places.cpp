@@ -31,7 +31,8 @@ void ComputeHeatPlaces(std::vector<TrackResultRow>& rows, const std::string& exc
   for (size_t i = 0; i < rows.size(); ++i) {
     TrackResultRow& r = rows[i];
     std::string group = GroupKey(r.rank_group);
-    if (!r.place || !r.time || (!excluded.empty() && SameGroupText(group, excluded))) {
+    if (!r.place || !r.time || r.disqualified ||
+        (!excluded.empty() && SameGroupText(group, excluded))) {
       r.heat_place.reset();
       continue;
     }

@@ -24,6 +24,7 @@
 #include "exchange/federation_output_fixture.h"
 #include "exchange/import_fixture.h"
 #include "office/xlsx/workbook.h"
+#include "output/status_meet_fixture.h"
 #include "support/build_paths.h"
 
 namespace ryvale::exchange {
@@ -585,8 +586,9 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
   FederationOutput w = Writer();
   std::vector<FederationImport::Input> files;
   for (int kind = 1; kind <= 6; ++kind) {
-    // Without overall rows: the import reads each line as a result of its round.
-    Write(kind, w, 0);
+    // With the dialog's default option: the overall rows of the two-heat final ("決勝総合")
+    // repeat the final's rows, and the import leaves them out.
+    Write(kind, w, 2);
     files.push_back({kind, test::ReadBytes(out_ / ("24330123" + FederationFileSuffix(kind)))});
   }
   const fs::path empty = dir_.path() / "empty.qrl";
@@ -628,6 +630,125 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
             (std::vector<std::string>{"走幅跳|1|620|22|1|", "走幅跳|2||||記ﾅｼ", "走幅跳|3|580|0|2|",
                                       "走幅跳|4||||欠場", "走高跳|1|185||1|", "走高跳|2||||記ﾅｼ",
                                       "十種競技|1|7012||1|"}));
+  // The 100m has its two rounds, and every result row of the final belongs to a runner.
+  EXPECT_EQ(rows("SELECT [ラウンド呼称0], [組数0], [ラウンド呼称1], [組数1], [ラウンド呼称2],"
+                 " [組数2] FROM [マスタ_実施競技] WHERE [部門名] = '一般男子' AND [種目名] = '100m'"),
+            (std::vector<std::string>{"予選|2|準決勝|0|決勝|2"}));
+  EXPECT_EQ(
+      rows("SELECT COUNT(*) FROM [マスタ_トラック記録] r WHERE r.[記録] IS NOT NULL"
+           " AND r.[種目ID] IN (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目種類] = 0)"
+           " AND NOT EXISTS (SELECT 1 FROM [マスタ_エントリー] e WHERE e.[種目ID] = r.[種目ID]"
+           " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+           " AND e.[競技者名] IS NOT NULL)"),
+      (std::vector<std::string>{"0"}));
+}
+
+// The final with every status word: no status row has a place in the files, with or without
+// the overall rows, and what the files hold comes back through the import with the dialog's
+// default option: every status, the disqualified time, and the ranks without the disqualified.
+class FederationStatusTest : public test::ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    ids_ = test::BuildStatusMeet(db_);
+    Mod3030::SelectAllEvents(db_);
+    out_ = dir_.path() / "out";
+    fs::create_directories(out_);
+  }
+
+  test::StatusMeetIds ids_;
+  fs::path out_;
+};
+
+TEST_F(FederationStatusTest, StatusRowsHaveNoPlaceAndReadBack) {
+  FederationOutput w(db_, nullptr);
+  w.GetMstProperty();
+  w.GetNewRecString();
+  std::vector<FederationImport::Input> files;
+  const std::vector<std::string> status_names = {"甲野",   "丙田", "丁村", "己山", "庚田", "ＡＢＣ",
+                                                 "ＧＨＩ", "高橋", "小林", "山本", "中村"};
+  int status_rows = 0;
+  for (int kind : {1, 2, 3}) {
+    const std::string name = "24330123" + FederationFileSuffix(kind);
+    ASSERT_TRUE(w.OutputCSV_00Main(kind, out_, name, kind < 3 ? 2 : 0, ""));
+    const std::string bytes = test::ReadBytes(out_ / name);
+    files.push_back({kind, bytes});
+    const std::string text = cp932::Decode(bytes);
+    const std::vector<std::string> lines = SplitAt(text, '\n');
+    const std::vector<std::string> header = SplitFields(lines[0]);
+    const auto place =
+        static_cast<size_t>(std::find(header.begin(), header.end(), "順位") - header.begin());
+    ASSERT_LT(place, header.size()) << kind;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;
+      const std::vector<std::string> f = SplitFields(lines[i]);
+      const bool status =
+          std::any_of(status_names.begin(), status_names.end(),
+                      [&](const std::string& n) { return lines[i].find(n) != std::string::npos; });
+      if (status) {
+        ++status_rows;
+        EXPECT_EQ(f[place], "") << lines[i];
+      }
+    }
+  }
+  // Each status row of the final once, the 100m's once more among the overall rows.
+  EXPECT_EQ(status_rows, 2 * 5 + 2 + 4);
+
+  const fs::path empty = dir_.path() / "empty.qrl";
+  schema::CreateTemplateFile(empty);
+  Database back(empty);
+  FederationImport imp(back);
+  ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
+  const bool clean = test::TextWritersClean();
+  if (clean) {
+    EXPECT_EQ(imp.ImportErrorText(), "");
+  } else {
+    // The lines of the two runners whose name holds a control character (in the final and
+    // among its overall rows) are refused, and no other.
+    EXPECT_EQ(std::count(imp.ImportErrorText().begin(), imp.ImportErrorText().end(), '\n'), 4)
+        << imp.ImportErrorText();
+  }
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> out;
+    Statement st = back.Prepare(sql);
+    while (st.Step()) {
+      std::string r;
+      for (int c = 0; c < st.ColumnCount(); ++c) r += (c ? "|" : "") + st.Text(c);
+      out.push_back(r);
+    }
+    return out;
+  };
+  EXPECT_EQ(rows("SELECT [ラウンド呼称2], [組数0], [組数1], [組数2] FROM [マスタ_実施競技]"
+                 " WHERE [種目名] = '100m'"),
+            (std::vector<std::string>{"決勝|0|0|2"}));
+  // Without the two refused lines 辛島 is the fastest runner left.
+  std::vector<std::string> runners = {
+      "丁村 四郎|||途棄",     "丙田 三郎|||欠場",
+      "己山 六郎|||棄権",     "庚田 七郎|||記ﾅｼ",
+      "甲野 一郎|1040||失格", clean ? "辛島 八郎|1090|3|" : "辛島 八郎|1090|1|"};
+  if (clean) {
+    runners.push_back(test::Cleaned("乙川\t二郎") + "|1070|2|");
+    runners.push_back(test::Cleaned("戊井\x01五郎") + "|1060|1|");
+  }
+  std::sort(runners.begin(), runners.end());
+  std::vector<std::string> got = rows(
+      "SELECT e.[競技者名], r.[記録], r.[総合順位], r.[失格棄権]"
+      "  FROM [マスタ_トラック記録] r JOIN [マスタ_エントリー] e"
+      "    ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+      "   AND e.[レーン] = r.[レーン]"
+      " WHERE e.[競技者名] IS NOT NULL");
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, runners);
+  EXPECT_EQ(
+      rows("SELECT e.[チーム名], r.[記録], r.[総合順位], r.[失格棄権]"
+           "  FROM [マスタ_トラック記録] r JOIN [マスタ_Rエントリー] e"
+           "    ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+           "   AND e.[レーン] = r.[レーン] ORDER BY e.[レーン]"),
+      (std::vector<std::string>{"ＡＢＣ|4180||失格", "ＤＥＦ|4250|1|", "ＧＨＩ|||欠場"}));
+  EXPECT_EQ(rows("SELECT [競技者名], [記録], [失格棄権] FROM [マスタ_フィールド]"
+                 " WHERE [競技者名] IS NOT NULL ORDER BY [試技順]"),
+            (std::vector<std::string>{"高橋 花子|600|失格", "伊藤 恵|550|", "小林 三||記ﾅｼ",
+                                      "山本 六||欠場", "中村 七||棄権"}));
 }
 
 }  // namespace

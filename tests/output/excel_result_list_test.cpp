@@ -145,14 +145,15 @@ TEST_F(ResultListTest, RelayBlocksWithEightColumnsAreByteExact) {
   team(2, 5, 1, 4300, "C高", "熊本", "失格");
   list_.options.kind = "3";
   ASSERT_TRUE(list_.OutputWorkFile(1, -1, 8));
-  // Leg 1 is member 6, leg 2 member 1; legs 3 and 4 are nobody's.
+  // Leg 1 is member 6, leg 2 member 1; legs 3 and 4 are nobody's. The disqualified team has no
+  // place.
   const std::string expected =
       "{relay}|| 05/04|一般男子|予選|1組|1|大分･A高||42.10|2|B高||42.50\r\n"
       "|||4x100mR||||六      走|1|||六      走|1|\r\n"
       "|||||||一      走|3|||一      走|3|\r\n"
       "|||||||||||||\r\n"
       "|{bottom}||||||||||||\r\n"
-      "{relay}|| 05/04|一般男子|予選|2組|1|熊本･C高||43.00\r\n"
+      "{relay}|| 05/04|一般男子|予選|2組||熊本･C高||43.00\r\n"
       "|||4x100mR||||六      走|1|失格\r\n"
       "|||||||一      走|3|\r\n"
       "|||||||||\r\n"

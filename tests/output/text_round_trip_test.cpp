@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/csv_import.h"
 #include "output/results_csv.h"
 #include "output/start_list_csv.h"
+#include "output/status_meet_fixture.h"
 #include "output/text_export_fixture.h"
 
 namespace ryvale::test {
@@ -102,6 +105,90 @@ TEST_F(TextRoundTrip, TheResultsReadBack) {
   const auto before = results(ReadBytes(first)), after = results(ReadBytes(again));
   EXPECT_EQ(before.size(), 23u);
   EXPECT_EQ(after, before);
+}
+
+// Each relay team's four lines, runner by runner: a team whose third leg nobody runs keeps its
+// fourth runner on the fourth line.
+TEST_F(TextRoundTrip, RelayRunnersKeepTheirLegs) {
+  const fs::path first = dir_.path() / "results.csv", again = dir_.path() / "again.csv";
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(first, 0, -1, {}));
+  Import(first);
+  SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::ResultWriter(other_, nullptr).OutputResultMain(again, 0, -1, {}));
+  // Team -> its four lines: bib, name, reading and grade of the runner.
+  auto teams = [](const std::string& bytes) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::string team;
+    for (const std::vector<std::string>& r : Rows(bytes)) {
+      if (!r[1].empty()) team = r[1] == "4×100mR" ? widthkana::ToWide(r[10]) : "";
+      if (team.empty()) continue;
+      out[team].push_back(r[6] + "|" + r[7] + "|" + r[8] + "|" + r[9]);
+    }
+    return out;
+  };
+  const auto before = teams(ReadBytes(first)), after = teams(ReadBytes(again));
+  ASSERT_EQ(before.count("ＤＥＦ中"), 1u);
+  EXPECT_EQ(before.at("ＤＥＦ中"),
+            (std::vector<std::string>{"211|戊井　五郎||2", "212|己山　六郎||2", "|||",
+                                      "214|庚田　七郎||1"}));
+  EXPECT_EQ(after, before);
+}
+
+// The final with every status word, a disqualified time and control characters in names and
+// remarks, exported with the dialog's default options, imported into an empty competition and
+// exported again: every status comes back in the place field, every place and mark as it was.
+class StatusRoundTrip : public TextExportTest {
+ protected:
+  void SetUp() override {
+    TextExportTest::SetUp();
+    BuildStatusMeet(db_);
+    schema::CreateTemplateFile(other_path_);
+    other_ = Database(other_path_);
+  }
+
+  const fs::path other_path_ = dir_.path() / "other.qrl";
+  Database other_;
+};
+
+TEST_F(StatusRoundTrip, EveryStatusReadsBack) {
+  const fs::path first = dir_.path() / "results.csv", again = dir_.path() / "again.csv";
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(first, 0, -1, {}));
+  exchange::CsvImport imp(other_);
+  ASSERT_TRUE(imp.Data_ImportFile(first));
+  const bool clean = TextWritersClean();
+  // Until the writers clean them, the two lines holding control characters are refused.
+  EXPECT_EQ(std::count(imp.ImportErrorText().begin(), imp.ImportErrorText().end(), '\n'),
+            clean ? 0 : 2)
+      << imp.ImportErrorText();
+  SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::ResultWriter(other_, nullptr).OutputResultMain(again, 0, -1, {}));
+  // Every line with somebody in it (and every relay runner's line): event, heat, place, lane,
+  // the athlete or runner, the mark and the wind.
+  auto results = [clean](const std::string& bytes) {
+    std::multiset<std::vector<std::string>> out;
+    for (std::vector<std::string> r : Rows(bytes)) {
+      EXPECT_EQ(r.size(), 18u);
+      if (!r[0].empty() && r[7].empty() && r[10].empty()) continue;
+      bool control = false;
+      for (const std::string& f : r) control = control || f != Cleaned(f);
+      if (control && !clean) continue;
+      r[10] = widthkana::ToWide(r[10]);
+      out.insert(
+          {r[0], r[1], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[12], r[13], r[14]});
+    }
+    return out;
+  };
+  const auto before = results(ReadBytes(first)), after = results(ReadBytes(again));
+  EXPECT_EQ(after, before);
+  int statuses = 0;
+  for (const std::vector<std::string>& r : after) {
+    if (!Mod0000::ParseStatus(r[3]).empty()) ++statuses;
+  }
+  EXPECT_EQ(statuses, 11);
+  // The disqualified runner keeps his time and takes no rank.
+  EXPECT_EQ(other_.QueryText("SELECT IFNULL([総合順位], 'none') || '|' || [記録] FROM"
+                             " [マスタ_トラック記録] WHERE [失格棄権] = '失格' AND [記録] < 2000"),
+            "none|1040");
 }
 
 }  // namespace

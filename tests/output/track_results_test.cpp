@@ -98,6 +98,23 @@ TEST_F(TrackResultsTest, RecordsPlacesAndMarks) {
             std::string::npos);
 }
 
+// A disqualified runner keeps his time and the place preset for his row: the time shows with
+// the status, the place does not.
+TEST_F(TrackResultsTest, ADisqualifiedTimeHasNoPlace) {
+  OutEvent e;
+  int32_t ev = AddEvent(e);
+  AddResult(ev, 0, 1, 1, 1, 1034, "失格");
+  AddResult(ev, 0, 1, 2, 2, 1050);
+  Frm9460::Params p;
+  p.pmintKbn = Frm9460::kResult;
+  Frm9460::Writer w(db_, p);
+  const std::string out = w.OutResult1ForTesting(ev, 0, true, 0);
+  ASSERT_TRUE(WellFormed("<r xmlns:w=\"w\">" + out + "</r>"));
+  EXPECT_NE(out.find("<w:t>10.34失格</w:t>"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "<w:pStyle w:val=\"P04\"/></w:pPr><w:r><w:t>1</w:t>"), 0) << out;
+  EXPECT_EQ(Count(out, "<w:pStyle w:val=\"P04\"/></w:pPr><w:r><w:t>2</w:t>"), 1) << out;
+}
+
 TEST_F(TrackResultsTest, QualificationMarksAndOpenCompetitors) {
   OutEvent e;
   e.heats0 = 1;

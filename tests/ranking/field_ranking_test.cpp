@@ -21,6 +21,7 @@ struct FieldRow {
   Group group;
   Rank provisional;  // expected [推定順位] after RankField
   Rank official;     // expected [順位] after RankFieldAuto
+  std::optional<std::string> status = nullopt;
 };
 
 struct FieldCase {
@@ -35,8 +36,8 @@ class RankingField : public test::RankingTest, public ::testing::WithParamInterf
   int64_t AddFieldRow(int32_t event, int order, const FieldRow& r) {
     db_.Execute(
         "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [記録], [順位], [集計部門],"
-        " [推定順位]) VALUES (?, ?, ?, ?, ?, 99)",
-        event, order, r.mark, r.typed_place, r.group);
+        " [失格棄権], [推定順位]) VALUES (?, ?, ?, ?, ?, ?, 99)",
+        event, order, r.mark, r.typed_place, r.group, r.status);
     return db_.LastInsertId();
   }
   Rank Column(int64_t id, const char* sql) {
@@ -92,6 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "2010/01/01",
                   nullopt,
                   {{680, nullopt, nullopt, 2, 1}, {680, 5, nullopt, 1, 1}}},
+        // A disqualified row keeps its mark and takes neither rank; another status does.
+        FieldCase{"a disqualified row is not ranked",
+                  "2010/01/01",
+                  nullopt,
+                  {{720, 1, nullopt, nullopt, nullopt, "失格"},
+                   {700, nullopt, nullopt, 1, 1, "棄権"},
+                   {690, nullopt, nullopt, 2, 2}}},
         FieldCase{"rows without a mark get no rank",
                   "2010/01/01",
                   nullopt,

@@ -120,10 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         RankCase{"an empty property excludes nothing",
                  "",
                  {{"a", 1, 1, 990, nullopt, "オープン", 1, "オープン"}}},
-        RankCase{"a status does not stop a row with a time from being ranked",
+        RankCase{"a disqualified row keeps its time but takes no rank; other statuses do",
                  nullopt,
-                 {{"dq", 1, 1, 990, nullopt, nullopt, 1, nullopt, "失格"},
-                  {"ok", 1, 2, 1000, nullopt, nullopt, 2, nullopt}}},
+                 {{"dq", 1, 1, 990, nullopt, "A", nullopt, nullopt, "失格"},
+                  {"dnf", 1, 2, 995, nullopt, "A", 1, "A", "途棄"},
+                  {"ok", 1, 3, 1000, nullopt, "A", 2, "A"},
+                  {"dq2", 2, 1, 1000, nullopt, "A", nullopt, nullopt, "失格"},
+                  {"ok2", 2, 2, 1000, nullopt, "A", 2, "A"}}},
         RankCase{"a group name with a quote character",
                  "O'Brien",
                  {{"q1", 1, 1, 1000, nullopt, "D'Arcy", 1, "D'Arcy"},
@@ -154,6 +157,46 @@ TEST_F(RankingOverallRows, RowsWithoutTimeOrWithoutEntrantLoseOldRanks) {
     EXPECT_EQ(d.rank_group, nullopt) << id;
   }
   EXPECT_EQ(Get(no_time).heat_place, nullopt);
+}
+
+// A disqualified winner of heat 1 with the fastest time: the real winner is first overall and
+// in the heat, and the disqualified row goes nowhere, ranked alone or with the whole meet (which
+// reads the meet in one scan).
+TEST_F(RankingOverallRows, ADisqualifiedRowTakesNoRankNoHeatPlaceAndNoQualification) {
+  for (bool meet : {false, true}) {
+    SCOPED_TRACE(meet ? "RankMeet" : "RankAll");
+    db_.Execute("DELETE FROM [マスタ_トラック記録]");
+    db_.Execute("DELETE FROM [マスタ_エントリー]");
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    int32_t event =
+        AddEvent({.heats0 = 2, .lanes0 = 4, .heats1 = 1, .lanes1 = 4, .place0 = 1, .plus0 = 1});
+    const Derived stale{1, "A", 1, 0};
+    AddSlot(event, 0, 1, 1, nullopt);
+    int64_t dq = AddResult(event, 0, 1, 1, 1, 1000, nullopt, stale, "失格");
+    int64_t winner = AddRunner(event, 0, 1, 2, 2, 1010, nullopt, nullopt);
+    int64_t third = AddRunner(event, 0, 1, 3, 3, 1030, nullopt, nullopt);
+    int64_t other = AddRunner(event, 0, 2, 1, 1, 1020, nullopt, nullopt);
+    if (meet) {
+      Mod0110::RankMeet(db_, {{event, 0}});
+    } else {
+      Mod0110::RankAll(db_, event, 0);
+    }
+    auto expect = [&](int64_t id, Rank rank, Group group, Rank heat_place, Rank next) {
+      const Derived d = Get(id);
+      EXPECT_EQ(d.rank, rank) << id;
+      EXPECT_EQ(d.rank_group, group) << id;
+      EXPECT_EQ(d.heat_place, heat_place) << id;
+      EXPECT_EQ(d.next_round, next) << id;
+    };
+    expect(dq, nullopt, nullopt, nullopt, 9999);
+    expect(winner, 1, nullopt, 1, 0);
+    expect(other, 2, nullopt, 1, 0);
+    expect(third, 3, nullopt, 2, 1);
+    // Its time and status stay as typed.
+    EXPECT_EQ(
+        db_.QueryText("SELECT [記録] || [失格棄権] FROM [マスタ_トラック記録] WHERE [ID] = ?", dq),
+        "1000失格");
+  }
 }
 
 TEST_F(RankingOverallRows, ARemovedTimeLosesItsRankAtTheNextCall) {

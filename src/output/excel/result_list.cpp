@@ -398,6 +398,8 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
           official_wind = Wind(c.OptInt64("公認風"));
         }
       }
+      // A row with a status has no place, whatever its place column holds.
+      place = ryvale::ShownPlace(place, c.Text("失格棄権"));
       const std::string status =
           Mod0000::StatusDisplayText(c.Text("失格棄権")) + Trim(c.Text("備考"));
       std::string rec_cell, wind_cell;
@@ -488,6 +490,7 @@ int32_t ResultList::OutRec2(int list_kind, std::string& out, const EventRow& ev,
       } else {
         place = c.Text("着順");
       }
+      place = ryvale::ShownPlace(place, c.Text("失格棄権"));
       const std::string record =
           Trim(Mod0000::FormatTime(c.OptInt64("記録"), ev.time_display, ev.units[ri]));
       const std::string status =

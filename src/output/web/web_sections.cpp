@@ -188,7 +188,9 @@ void Writer::OutRec3() {
     RankRound(mlngEventID, mintRound);
     const std::string from =
         Mod0200::QuerySql(individual ? "トラック記録抽出個人" : "トラック記録抽出リレー") +
-        ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= ?";
+        ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= ?"
+        // A row with a status has no place, whatever its rank column holds.
+        " AND IFNULL([失格棄権], '') = ''";
     int64_t count = 0;
     {
       Statement c = db_.Prepare("SELECT COUNT(*) FROM (" + from);

@@ -34,7 +34,8 @@ std::string TrackResultCell(const Statement& st, const TrackCols& c, int timeDis
 }
 
 std::string TrackPlaceCell(const Statement& st, const TrackCols& c, int distOpen) {
-  if (st.IsNull(c.place) || st.IsNull(c.time)) return "";
+  // A row with a status has no place, whatever its place column holds.
+  if (st.IsNull(c.place) || st.IsNull(c.time) || !Trim(st.Text(c.status)).empty()) return "";
   if (distOpen == 1) {
     const std::string heatPlace = Cell(st, c.heatPlace);
     return heatPlace.empty() ? "OP" : heatPlace;
@@ -73,7 +74,9 @@ std::string FieldResultCell(const Statement& st, const FieldCols& c, bool wind, 
 }
 
 std::string FieldPlaceCell(const Statement& st, const FieldCols& c) {
-  return !st.IsNull(c.rank) && !st.IsNull(c.mark) ? Cell(st, c.rank) : "";
+  // A row with a status has no place, whatever its place column holds.
+  if (st.IsNull(c.rank) || st.IsNull(c.mark) || !Trim(st.Text(c.status)).empty()) return "";
+  return Cell(st, c.rank);
 }
 
 std::string LegCells(const Statement& row, int name1, int grade1) {

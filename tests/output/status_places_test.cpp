@@ -1,0 +1,184 @@
+// A row with a status has no place in any output that writes places, whatever its place column
+// holds: the results CSV (which carries the status word in the place field instead), the record
+// page and newspaper texts, the web pages, the certificates and the Excel result lists, each
+// written from one final with every status word and a disqualified winner who keeps his time.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/result_values.h"
+#include "core/text_utils.h"
+#include "office/certificates.h"
+#include "office/docx_package.h"
+#include "output/excel/result_list.h"
+#include "output/newspaper_text.h"
+#include "output/record_page_text.h"
+#include "output/results_csv.h"
+#include "output/status_meet_fixture.h"
+#include "output/web_fixture.h"
+#include "ranking/ranking_wiring.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The family names of the rows with a status, as every output shows them.
+const std::vector<std::string> kStatusNames = {"甲野",   "丙田", "丁村", "己山", "庚田", "ＡＢＣ",
+                                               "ＧＨＩ", "高橋", "小林", "山本", "中村"};
+const std::vector<std::string> kStatusBibs = {"101", "103", "104", "106", "107",
+                                              "301", "303", "304", "305"};
+
+bool IsStatusName(const std::string& text) {
+  for (const std::string& n : kStatusNames) {
+    if (text.find(n) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool HasDigit(const std::string& s) {
+  for (char c : s) {
+    if (std::isdigit(static_cast<unsigned char>(c))) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& by) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at = text.find(by); at != std::string::npos; at = text.find(by, from)) {
+    out.push_back(text.substr(from, at - from));
+    from = at + by.size();
+  }
+  out.push_back(text.substr(from));
+  return out;
+}
+
+std::string ReadText(const fs::path& p) { return cp932::Decode(Mod6001::ReadFileBytes(p)); }
+
+class StatusPlaces : public WebTest {
+ protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    InstallRankingHooks();
+    ids_ = BuildStatusMeet(db_);
+  }
+
+  StatusMeetIds ids_;
+};
+
+TEST_F(StatusPlaces, TheResultsCsvCarriesTheStatusWordInThePlaceField) {
+  const fs::path file = dir_.path() / "results.csv";
+  Frm9170::ResultOptions all;
+  all.sogo = true;
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file, 0, -1, all));
+  const std::string text = ReadText(file);
+  int status_lines = 0;
+  std::vector<std::string> overall;
+  for (const std::string& line : Split(text, "\r\n")) {
+    const std::vector<std::string> f = Split(line, ",");
+    if (f.size() < 18) continue;
+    if (f[2] == "総合") overall.push_back(f[6] + "|" + f[4]);
+    if (!IsStatusName(f[7]) && !IsStatusName(f[10])) continue;
+    ++status_lines;
+    EXPECT_FALSE(HasDigit(f[4])) << line;
+    EXPECT_FALSE(Mod0000::ParseStatus(f[4]).empty()) << line;
+  }
+  // 5 runners, 2 teams and 4 jumpers, each line of its round.
+  EXPECT_EQ(status_lines, 11);
+  EXPECT_NE(text.find(",決勝,1,失格,1,101,甲野 一郎,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",10秒40,"), std::string::npos) << "the disqualified time is shown";
+  EXPECT_NE(text.find(",決勝,2,1,1,105,"), std::string::npos) << text;
+  // The overall block of the 100m lists its placed runners only (the relay and the jump, of one
+  // heat, have none).
+  EXPECT_EQ(overall, (std::vector<std::string>{"105|1", "102|2", "108|3"})) << text;
+}
+
+TEST_F(StatusPlaces, TheRecordPageAndTheNewspaperListThePlacedOnly) {
+  const fs::path page = dir_.path() / "page.txt", paper = dir_.path() / "paper.txt";
+  ASSERT_TRUE(Frm9280::Writer(db_, nullptr).OutputResultMain(page, 8));
+  ASSERT_EQ(Frm9020::Writer(db_, nullptr).OutputBest3(paper), Frm9020::Outcome::kWritten);
+  for (const fs::path& p : {page, paper}) {
+    const std::string text = ReadText(p);
+    SCOPED_TRACE(text);
+    for (const std::string& name : kStatusNames) EXPECT_EQ(text.find(name), std::string::npos);
+  }
+  const std::string text = ReadText(paper);
+  EXPECT_NE(text.find("▽百㍍①戊井"), std::string::npos) << text;
+  EXPECT_NE(text.find("②乙川"), std::string::npos) << text;
+  EXPECT_NE(text.find("▽四百㍍リレー①ＤＥＦ"), std::string::npos) << text;
+}
+
+TEST_F(StatusPlaces, TheResultPagesShowNoPlaceForAStatus) {
+  for (int64_t id : {ids_.m100, ids_.relay, ids_.jump}) {
+    const std::string page = Page(Kind(Frm6120::kResult, static_cast<int32_t>(id)));
+    int rows = 0;
+    for (const std::string& line : Split(page, "\r\n")) {
+      if (line.rfind("<tr><td>", 0) != 0 || !IsStatusName(line)) continue;
+      ++rows;
+      const std::string first = line.substr(8, line.find("</td>") - 8);
+      EXPECT_FALSE(HasDigit(first)) << line;
+    }
+    EXPECT_GT(rows, 0) << page;
+  }
+  // The winner of the 100m is the fastest runner who is not disqualified.
+  const std::string page = Page(Kind(Frm6120::kResult, static_cast<int32_t>(ids_.m100)));
+  EXPECT_NE(page.find("<tr><td>1</td><td>10.60<br>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<tr><td>1</td><td>10.60(-0.5)<br>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<tr><td>4"), std::string::npos) << page;
+}
+
+TEST_F(StatusPlaces, CertificatesOfAStatusRowHaveNoPlace) {
+  const fs::path scratch = dir_.path() / "scratch.db";
+  int rows = 0;
+  for (int64_t id : {ids_.m100, ids_.relay, ids_.jump}) {
+    Mod6090::TableClear(scratch);
+    Mod6090::OutputKirokusho(nullptr, db_, scratch, static_cast<int32_t>(id), -1, "", 0, 1);
+    for (const office::CertificateRow& r : Mod6090::ReadRows(scratch)) {
+      const std::string who = r.values.at("競技者名") + r.values.at("チーム名");
+      ++rows;
+      if (!IsStatusName(who)) {
+        EXPECT_FALSE(r.values.at("総合順位").empty()) << who;
+        continue;
+      }
+      EXPECT_EQ(r.values.at("着順"), "") << who;
+      EXPECT_EQ(r.values.at("総合順位"), "") << who;
+    }
+  }
+  // The timed runners and teams and the jumpers with a mark, the disqualified ones among them.
+  EXPECT_EQ(rows, 8);
+}
+
+TEST_F(StatusPlaces, TheExcelListsShowNoPlaceForAStatus) {
+  ProgressPanel panel;
+  for (const char* kind : {"0", "1"}) {
+    SCOPED_TRACE(kind);
+    Frm3030::ResultList list(db_, panel);
+    for (int i = 0; i < 4; ++i) {
+      list.mstrWorkFile[static_cast<size_t>(i)] =
+          dir_.path() / ("work" + std::to_string(i) + ".txt");
+    }
+    list.options.kind = kind;
+    SelectedEvents = {0};
+    ASSERT_TRUE(list.OutputWorkFile(kind[0] - '0', -1, 4));
+    std::string text;
+    for (const fs::path& p : list.mstrWorkFile) text += ReadText(p);
+    for (const std::string& bib : kStatusBibs) {
+      // The field before the bib is the place.
+      for (size_t at = text.find("\t" + bib + "\t"); at != std::string::npos;
+           at = text.find("\t" + bib + "\t", at + 1)) {
+        const size_t before = text.rfind('\t', at - 1);
+        EXPECT_EQ(text.substr(before + 1, at - before - 1), "") << bib << "\n" << text;
+      }
+    }
+    EXPECT_NE(text.find("\t1\t105\t"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::test
