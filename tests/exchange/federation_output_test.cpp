@@ -631,9 +631,10 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
                                       "走幅跳|4||||欠場", "走高跳|1|185||1|", "走高跳|2||||記ﾅｼ",
                                       "十種競技|1|7012||1|"}));
   // The 100m has its two rounds, and every result row of the final belongs to a runner.
-  EXPECT_EQ(rows("SELECT [ラウンド呼称0], [組数0], [ラウンド呼称1], [組数1], [ラウンド呼称2],"
-                 " [組数2] FROM [マスタ_実施競技] WHERE [部門名] = '一般男子' AND [種目名] = '100m'"),
-            (std::vector<std::string>{"予選|2|準決勝|0|決勝|2"}));
+  EXPECT_EQ(
+      rows("SELECT [ラウンド呼称0], [組数0], [ラウンド呼称1], [組数1], [ラウンド呼称2],"
+           " [組数2] FROM [マスタ_実施競技] WHERE [部門名] = '一般男子' AND [種目名] = '100m'"),
+      (std::vector<std::string>{"予選|2|準決勝|0|決勝|2"}));
   EXPECT_EQ(
       rows("SELECT COUNT(*) FROM [マスタ_トラック記録] r WHERE r.[記録] IS NOT NULL"
            " AND r.[種目ID] IN (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目種類] = 0)"
@@ -699,15 +700,8 @@ TEST_F(FederationStatusTest, StatusRowsHaveNoPlaceAndReadBack) {
   Database back(empty);
   FederationImport imp(back);
   ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
-  const bool clean = test::TextWritersClean();
-  if (clean) {
-    EXPECT_EQ(imp.ImportErrorText(), "");
-  } else {
-    // The lines of the two runners whose name holds a control character (in the final and
-    // among its overall rows) are refused, and no other.
-    EXPECT_EQ(std::count(imp.ImportErrorText().begin(), imp.ImportErrorText().end(), '\n'), 4)
-        << imp.ImportErrorText();
-  }
+  // The names with control characters come back cleaned, not refused.
+  EXPECT_EQ(imp.ImportErrorText(), "");
   auto rows = [&](const std::string& sql) {
     std::vector<std::string> out;
     Statement st = back.Prepare(sql);
@@ -721,15 +715,14 @@ TEST_F(FederationStatusTest, StatusRowsHaveNoPlaceAndReadBack) {
   EXPECT_EQ(rows("SELECT [ラウンド呼称2], [組数0], [組数1], [組数2] FROM [マスタ_実施競技]"
                  " WHERE [種目名] = '100m'"),
             (std::vector<std::string>{"決勝|0|0|2"}));
-  // Without the two refused lines 辛島 is the fastest runner left.
-  std::vector<std::string> runners = {
-      "丁村 四郎|||途棄",     "丙田 三郎|||欠場",
-      "己山 六郎|||棄権",     "庚田 七郎|||記ﾅｼ",
-      "甲野 一郎|1040||失格", clean ? "辛島 八郎|1090|3|" : "辛島 八郎|1090|1|"};
-  if (clean) {
-    runners.push_back(test::Cleaned("乙川\t二郎") + "|1070|2|");
-    runners.push_back(test::Cleaned("戊井\x01五郎") + "|1060|1|");
-  }
+  std::vector<std::string> runners = {"丁村 四郎|||途棄",
+                                      "丙田 三郎|||欠場",
+                                      "己山 六郎|||棄権",
+                                      "庚田 七郎|||記ﾅｼ",
+                                      "甲野 一郎|1040||失格",
+                                      "辛島 八郎|1090|3|",
+                                      test::Cleaned("乙川\t二郎") + "|1070|2|",
+                                      test::Cleaned("戊井\x01五郎") + "|1060|1|"};
   std::sort(runners.begin(), runners.end());
   std::vector<std::string> got = rows(
       "SELECT e.[競技者名], r.[記録], r.[総合順位], r.[失格棄権]"

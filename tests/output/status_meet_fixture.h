@@ -18,9 +18,7 @@
 namespace ryvale::test {
 
 // What the text files make of a stored value with control characters: a TAB becomes a space,
-// every other control is dropped. Until every text writer does so, a line holding one is written
-// as it is, and the program's own imports refuse that line.
-inline bool TextWritersClean() { return text_export::CommaValue("a\tb\x01") == "a b"; }
+// every other control is dropped.
 inline std::string Cleaned(const std::string& value) {
   std::string out;
   for (char c : value) {

@@ -167,7 +167,8 @@ TEST_F(StatusPlaces, TheExcelListsShowNoPlaceForAStatus) {
     SelectedEvents = {0};
     ASSERT_TRUE(list.OutputWorkFile(kind[0] - '0', -1, 4));
     std::string text;
-    for (const fs::path& p : list.mstrWorkFile) text += ReadText(p);
+    for (const fs::path& p : list.mstrWorkFile)
+      text += Mod6001::ReadFileBytes(p);  // the work files are UTF-8
     for (const std::string& bib : kStatusBibs) {
       // The field before the bib is the place.
       for (size_t at = text.find("\t" + bib + "\t"); at != std::string::npos;

@@ -155,23 +155,17 @@ TEST_F(StatusRoundTrip, EveryStatusReadsBack) {
   ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(first, 0, -1, {}));
   exchange::CsvImport imp(other_);
   ASSERT_TRUE(imp.Data_ImportFile(first));
-  const bool clean = TextWritersClean();
-  // Until the writers clean them, the two lines holding control characters are refused.
-  EXPECT_EQ(std::count(imp.ImportErrorText().begin(), imp.ImportErrorText().end(), '\n'),
-            clean ? 0 : 2)
-      << imp.ImportErrorText();
+  // The lines holding control characters were written cleaned, so every line is taken.
+  EXPECT_EQ(imp.ImportErrorText(), "");
   SelectedEvents = {0};
   ASSERT_TRUE(Frm9170::ResultWriter(other_, nullptr).OutputResultMain(again, 0, -1, {}));
   // Every line with somebody in it (and every relay runner's line): event, heat, place, lane,
   // the athlete or runner, the mark and the wind.
-  auto results = [clean](const std::string& bytes) {
+  auto results = [](const std::string& bytes) {
     std::multiset<std::vector<std::string>> out;
     for (std::vector<std::string> r : Rows(bytes)) {
       EXPECT_EQ(r.size(), 18u);
       if (!r[0].empty() && r[7].empty() && r[10].empty()) continue;
-      bool control = false;
-      for (const std::string& f : r) control = control || f != Cleaned(f);
-      if (control && !clean) continue;
       r[10] = widthkana::ToWide(r[10]);
       out.insert(
           {r[0], r[1], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[12], r[13], r[14]});
