@@ -464,6 +464,60 @@ TEST_F(WordConversionTest, ListsByAffiliationSavedAsDoc) {
   }
 }
 
+// A relay round whose heat lacks the slot row of a band's first lane (and one whose band lacks its
+// last): the start list is still made, saved as .doc, and every lane stands in its own column
+// under the heat's caption.
+TEST_F(WordConversionTest, RelayStartListWithoutTheSlotRowOfALane) {
+  db_.Execute("DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [組] = 2 AND [レーン] = 1",
+              relay_);
+  db_.Execute("DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [組] = 1 AND [レーン] = 4",
+              relay_);
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kProgram;
+  p.pmlngEventID = relay_;
+  p.pmlngRound = 0;
+  p.pmstrTitle = "プログラム";
+  p.pmstrFileName = (dir_.path() / "relay.doc").string();
+  const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+  ASSERT_TRUE(out.after_action_ok) << out.message;
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                (fs::path(shots) / "saved_relay_start_list").string()},
+               std::chrono::seconds(60));
+  }
+  const std::vector<Word> words = PdfWords(pdf, dir_.path());
+  // The word that holds a bib (the bracket and the name may run into it).
+  auto bib = [&](int number) -> const Word* {
+    for (const Word& w : words) {
+      if (w.text.find(std::to_string(number)) != std::string::npos) return &w;
+    }
+    return nullptr;
+  };
+  // The first runner's bib of each lane: heat 2's lanes in the columns of heat 1's.
+  for (int lane : {2, 3, 5, 8}) {
+    const Word* one = bib(4000 + 100 + lane * 10 + 1);
+    const Word* two = bib(4000 + 200 + lane * 10 + 1);
+    ASSERT_TRUE(one && two) << lane;
+    EXPECT_NEAR(one->x, two->x, 1.0) << lane;
+    EXPECT_GT(two->y, one->y) << lane;
+  }
+  EXPECT_EQ(bib(4141), nullptr);
+  EXPECT_EQ(bib(4211), nullptr);
+  // Lane 5 of heat 1 stands under lane 1, and heat 2's lane 2 beside the empty column of lane 1.
+  const Word* l1 = bib(4111);
+  const Word* l5 = bib(4151);
+  const Word* l2 = bib(4121);
+  ASSERT_TRUE(l1 && l5 && l2);
+  EXPECT_NEAR(l1->x, l5->x, 1.0);
+  EXPECT_GT(l2->x, l1->x + 100);
+  // Both heats under their captions.
+  int captions = 0;
+  for (const Word& w : words) captions += w.text.find("組】") != std::string::npos;
+  EXPECT_EQ(captions, 2);
+}
+
 // The whole job with the real LibreOffice: a Word 97 document at the name asked for.
 TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
   AddResults();
