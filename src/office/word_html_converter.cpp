@@ -572,7 +572,7 @@ constexpr int kDefaultColumn = 113;  // 2 mm: a bracket at 11 pt
 
 std::string Num(long v) { return std::to_string(v); }
 
-std::string SectionProps(const wh::SectionClass& sc, bool first, bool newPage, int pageStart) {
+std::string SectionProps(int columns, bool first, bool newPage, int pageStart) {
   const wh::PageSetup& pg = wh::Page();
   std::string s = "<w:sectPr>";
   if (pageStart >= 0) s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/>";
@@ -586,8 +586,8 @@ std::string SectionProps(const wh::SectionClass& sc, bool first, bool newPage, i
        Num(wh::MmToTwips(pg.footer_mm)) + "\" w:footer=\"" + Num(wh::MmToTwips(pg.footer_mm)) +
        "\" w:gutter=\"0\"/>";
   if (first && pageStart >= 0) s += "<w:pgNumType w:start=\"" + Num(pageStart) + "\"/>";
-  s += "<w:cols w:num=\"" + Num(sc.columns) + "\" w:space=\"" +
-       Num(wh::MmToTwips(pg.column_gap_mm)) + "\"/>";
+  s += "<w:cols w:num=\"" + Num(columns) + "\" w:space=\"" + Num(wh::MmToTwips(pg.column_gap_mm)) +
+       "\"/>";
   s += "</w:sectPr>";
   return s;
 }
@@ -793,7 +793,15 @@ std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& sec = sections[i];
     const bool last = i + 1 == sections.size();
-    const std::string sectPr = SectionProps(*sec.cls, i == 0, sec.new_page, pageStart);
+    // A section whose text never breaks to a next column is laid out in one: its text stands
+    // where the first column would hold it, and LibreOffice neither spreads a short table over
+    // the columns to balance them nor sends a section of unbalanced columns to the next page.
+    const bool breaks = std::any_of(sec.blocks.begin(), sec.blocks.end(), [](const Block& b) {
+      const Para* p = std::get_if<Para>(&b);
+      return p && p->column_break;
+    });
+    const std::string sectPr =
+        SectionProps(breaks ? sec.cls->columns : 1, i == 0, sec.new_page, pageStart);
     // A section ends in a paragraph that holds its properties; the last one in the body's.
     const bool needsPara =
         !last && (sec.blocks.empty() || !std::holds_alternative<Para>(sec.blocks.back()));
