@@ -274,6 +274,7 @@ using Block = std::variant<Para, Table>;
 struct Section {
   const wh::SectionClass* cls = nullptr;
   std::vector<Block> blocks;
+  bool new_page = false;  // starts on a new page (else it continues the page)
 };
 
 constexpr size_t kMaxSpan = 64;
@@ -308,7 +309,12 @@ class Reader {
         // A div of the open section's class without a section break between continues that
         // section (in its next column or on the next page, as the breaks between them say).
         if (sections_.empty() || break_pending_ || sections_.back().cls != sc) {
-          sections_.push_back(Section{sc, {}});
+          // A page break before a new section is that section's start on a new page: the Word 97
+          // export merges a continuous section into the one before it, columns and all, and
+          // keeps only a next-page start apart.
+          const bool newPage = page_break_ && orphans_.empty();
+          if (newPage) page_break_ = false;
+          sections_.push_back(Section{sc, {}, newPage});
         }
         for (Block& b : orphans_) sections_.back().blocks.push_back(std::move(b));
         orphans_.clear();
@@ -358,8 +364,10 @@ class Reader {
   void Break(const Tag& tag) {
     const std::string* style = tag.Attr("style");
     if (StyleValue(style, "mso-break-type") == "section-break") {
-      // A column break right before the end of a section still ends its column there.
-      if (column_break_) AddBreakPara();
+      // A column break right before the end of a section ends nothing: what follows starts under
+      // the section anyway (a column break left at a section's end moves the next section to the
+      // next column or page).
+      column_break_ = false;
       break_pending_ = true;
       return;
     }
@@ -564,12 +572,12 @@ constexpr int kDefaultColumn = 113;  // 2 mm: a bracket at 11 pt
 
 std::string Num(long v) { return std::to_string(v); }
 
-std::string SectionProps(const wh::SectionClass& sc, bool first, int pageStart) {
+std::string SectionProps(int columns, bool first, bool newPage, int pageStart) {
   const wh::PageSetup& pg = wh::Page();
   std::string s = "<w:sectPr>";
   if (pageStart >= 0) s += "<w:footerReference w:type=\"default\" r:id=\"rId9\"/>";
   // The first section as a new page: LibreOffice takes the first page number from it only then.
-  s += first ? "<w:type w:val=\"nextPage\"/>" : "<w:type w:val=\"continuous\"/>";
+  s += first || newPage ? "<w:type w:val=\"nextPage\"/>" : "<w:type w:val=\"continuous\"/>";
   s += "<w:pgSz w:w=\"" + Num(wh::MmToTwips(pg.width_mm)) + "\" w:h=\"" +
        Num(wh::MmToTwips(pg.height_mm)) + "\" w:code=\"9\"/>";
   s += "<w:pgMar w:top=\"" + Num(wh::MmToTwips(pg.top_mm)) + "\" w:right=\"" +
@@ -578,8 +586,8 @@ std::string SectionProps(const wh::SectionClass& sc, bool first, int pageStart) 
        Num(wh::MmToTwips(pg.footer_mm)) + "\" w:footer=\"" + Num(wh::MmToTwips(pg.footer_mm)) +
        "\" w:gutter=\"0\"/>";
   if (first && pageStart >= 0) s += "<w:pgNumType w:start=\"" + Num(pageStart) + "\"/>";
-  s += "<w:cols w:num=\"" + Num(sc.columns) + "\" w:space=\"" +
-       Num(wh::MmToTwips(pg.column_gap_mm)) + "\"/>";
+  s += "<w:cols w:num=\"" + Num(columns) + "\" w:space=\"" + Num(wh::MmToTwips(pg.column_gap_mm)) +
+       "\"/>";
   s += "</w:sectPr>";
   return s;
 }
@@ -596,28 +604,30 @@ int ScriptOf(char32_t c) {
 // The width in twips LibreOffice gives a paragraph's text on one line: a half-width character
 // half its font size, any other the whole, each at its run's character width, and a fifth of
 // the font size wherever Japanese and Latin text meet (LibreOffice spaces them apart whatever
-// the document asks).
-double LaidOutWidth(const Para& p) {
+// the document asks). Those gaps, which narrowing leaves as they are, go to gaps as well.
+double LaidOutWidth(const Para& p, double* gaps = nullptr) {
   const double size = (p.cls ? p.cls->size_pt : 1) * 20.0;
-  double width = 0;
+  double width = 0, between = 0;
   int previous = 0;
   for (const Run& r : p.runs) {
     for (char32_t c : cp932::ToU32(r.text)) {
       width += (cp932::ByteWidth(c) == 1 ? 0.5 : 1.0) * size * r.width / 100.0;
       const int script = ScriptOf(c);
-      if (script && previous && script != previous) width += size / 5.0;
+      if (script && previous && script != previous) between += size / 5.0;
       if (script) previous = script;
     }
   }
-  return width;
+  if (gaps) *gaps = between;
+  return width + between;
 }
 
 // A text the writer fitted to its width can still be too wide on LibreOffice's line (see
 // LaidOutWidth): narrowed further, it stays on its one line instead of wrapping.
 Para FittedTo(Para p, double width) {
-  const double laid = LaidOutWidth(p);
+  double gaps = 0;
+  const double laid = LaidOutWidth(p, &gaps);
   if (width <= 0 || laid <= width) return p;
-  const double scale = width / laid;
+  const double scale = width > gaps ? (width - gaps) / (laid - gaps) : 0;
   for (Run& r : p.runs) r.width = std::max(1, static_cast<int>(std::floor(r.width * scale)));
   return p;
 }
@@ -783,7 +793,15 @@ std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& sec = sections[i];
     const bool last = i + 1 == sections.size();
-    const std::string sectPr = SectionProps(*sec.cls, i == 0, pageStart);
+    // A section whose text never breaks to a next column is laid out in one: its text stands
+    // where the first column would hold it, and LibreOffice neither spreads a short table over
+    // the columns to balance them nor sends a section of unbalanced columns to the next page.
+    const bool breaks = std::any_of(sec.blocks.begin(), sec.blocks.end(), [](const Block& b) {
+      const Para* p = std::get_if<Para>(&b);
+      return p && p->column_break;
+    });
+    const std::string sectPr =
+        SectionProps(breaks ? sec.cls->columns : 1, i == 0, sec.new_page, pageStart);
     // A section ends in a paragraph that holds its properties; the last one in the body's.
     const bool needsPara =
         !last && (sec.blocks.empty() || !std::holds_alternative<Para>(sec.blocks.back()));
@@ -806,7 +824,14 @@ std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
       WritePara(out, Para{}, sectPr);
       out += kCrLf;
     }
-    if (last) out += sectPr + kCrLf;
+    if (last) {
+      // The Word 97 export loses a table that ends the document; a paragraph after it keeps it.
+      if (!sec.blocks.empty() && std::holds_alternative<Table>(sec.blocks.back())) {
+        WritePara(out, Para{}, "");
+        out += kCrLf;
+      }
+      out += sectPr + kCrLf;
+    }
   }
   out += "</w:body>\r\n</w:document>\r\n";
   return out;

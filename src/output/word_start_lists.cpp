@@ -336,10 +336,30 @@ void Writer::OutPrg2() {
     int64_t printed = 0;              // lanes printed for the current heat
     std::map<int64_t, int> bandRows;  // runner rows per band
     int64_t written = 0;
+    // The band open in the work file and the column of its last lane block; a band opens at its
+    // first printed lane and closes after its last one, so a lane without its slot row leaves its
+    // column empty instead of a band closed that was never opened.
+    int64_t openBand = -1;
+    int64_t lastColumn = 0;
+    auto caption = [&](int64_t heat, int64_t lane) -> std::string {
+      if (heats < 2) return "<p class=clsMiniLine>&nbsp</p>";
+      return lane == 1   ? "<p class=clsKumi>【" + std::to_string(heat) + "組】</p>"
+             : lane <= 4 ? "<p class=clsKumi>&nbsp</p>"
+                         : "<p class=clsMiniLine>&nbsp</p>";
+    };
+    auto closeBand = [&] {
+      for (int64_t f = lastColumn; f < 3; ++f) {
+        Line(kColumnBreak);
+        Line("<p class=MsoNormal><o:p></o:p></p>");
+      }
+      Line("</div>");
+      openBand = -1;
+    };
     while (rows.Step()) {
       const int64_t heat = rows.OptInt64(0).value_or(0);
       const int64_t lane = rows.OptInt64(1).value_or(0);
       if (!started || heat != prevHeat) {
+        if (openBand >= 0) closeBand();
         const auto last = lastTeamLane.find(heat);
         const int64_t lastLane = last == lastTeamLane.end() ? 0 : last->second;
         printed = lanes <= 8 ? lanes : (lastLane <= 8 ? 8 : lanes);
@@ -387,15 +407,29 @@ void Writer::OutPrg2() {
         prevHeat = heat;
         started = true;
       }
-      if (lane <= printed) {
-        const int64_t band = lane > 0 ? (lane - 1) / 4 : 0;
-        if (lane % 4 == 1) {
+      if (lane <= printed && lane > 0) {
+        const int64_t band = (lane - 1) / 4;
+        const int64_t column = (lane - 1) % 4;
+        if (openBand != band) {
+          if (openBand >= 0) closeBand();
           if (!pageBreakMark) Line(kSectionBreak);
           pageBreakMark = false;
           Line(mstrDivDetailR);
+          openBand = band;
+          // The columns of the lanes before it that have no slot row stay empty.
+          for (int64_t c = 0; c < column; ++c) {
+            if (c > 0) Line(kColumnBreak);
+            Line(caption(heat, band * 4 + c + 1));
+          }
+          if (column > 0) Line(kColumnBreak);
         } else {
+          for (int64_t c = lastColumn + 1; c < column; ++c) {
+            Line(kColumnBreak);
+            Line(caption(heat, band * 4 + c + 1));
+          }
           Line(kColumnBreak);
         }
+        lastColumn = column;
         // The lane block.
         const std::string pref = Trim(rows.Text(4));
         std::string teamText = rows.Text(2);
@@ -405,15 +439,7 @@ void Writer::OutPrg2() {
             rubyTeam ? FitText(Mod0000::KanaNameNormalize(rows.Text(3)), 5, 32.0) : "";
         std::string lineWriteIn = writeIn;
         if (p_.pmbytTeamChk == 3 && rows.Text(5) == "欠場") lineWriteIn = "欠場";
-        std::string caption;
-        if (heats >= 2) {
-          caption = lane == 1   ? "<p class=clsKumi>【" + std::to_string(heat) + "組】</p>"
-                    : lane <= 4 ? "<p class=clsKumi>&nbsp</p>"
-                                : "<p class=clsMiniLine>&nbsp</p>";
-        } else {
-          caption = "<p class=clsMiniLine>&nbsp</p>";
-        }
-        std::string block = caption;
+        std::string block = caption(heat, lane);
         block +=
             "<table border=0 cellspacing=0 cellpadding=0 style='width:40.0mm;border-collapse:"
             "collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>";
@@ -455,20 +481,13 @@ void Writer::OutPrg2() {
         block += "</table><p class=clsKinyu>" + lineWriteIn + "</p>";
         Line(block);
         // The end of a band.
-        if (lane == printed && lane % 4 != 0) {
-          for (int64_t f = 0; f < 4 - lane % 4; ++f) {
-            Line(kColumnBreak);
-            Line("<p class=MsoNormal><o:p></o:p></p>");
-          }
-          Line("</div>");
-        } else if (lane % 4 == 0) {
-          Line("</div>");
-        }
+        if (lane == printed || column == 3) closeBand();
       }
       ++written;
       RowProgress(written, rowCount);
     }
     rows.Reset();
+    if (openBand >= 0) closeBand();
     if (started) {
       Line(kSectionBreak);
       SpacerBlock();

@@ -14,8 +14,8 @@
 #include "office/docx_package.h"
 #include "office/word_html_converter.h"
 #include "office/word_html_styles.h"
-#include "support/xml_check.h"
 #include "support/build_paths.h"
+#include "support/xml_check.h"
 
 namespace ryvale::test {
 namespace {
@@ -214,10 +214,11 @@ TEST(WordHtmlHeadTest, TheBuiltHeadAndTheConverterStylesAgree) {
     const std::string name = c.name;
     EXPECT_EQ(columns, name.rfind("DetailR", 0) == 0 ? 4 : name.rfind("Detail", 0) == 0 ? 2 : 1);
 
-    // The converter's section of that class.
-    const std::string work =
-        cp932::Encode(head + "<body>\r\n<div class=" + name +
-                      ">\r\n<p class=MsoNormal>x</p>\r\n</div>\r\n</body>\r\n");
+    // The converter's section of that class (its text breaks to a next column).
+    const std::string work = cp932::Encode(
+        head + "<body>\r\n<div class=" + name +
+        ">\r\n<p class=MsoNormal>x</p>\r\n<br clear=all style='mso-column-break-before:always'>"
+        "\r\n<p class=MsoNormal>y</p>\r\n</div>\r\n</body>\r\n");
     std::vector<Mod6001::ZipEntry> parts;
     std::string why;
     ASSERT_TRUE(office::WordHtmlToDocxParts(work, "", -1, &parts, &why)) << why;
@@ -409,7 +410,8 @@ TEST(WordHtmlConverterTest, RowsCloseAsInHtml) {
       "</table>\r\n</table>\r\n</div>\r\n</body>\r\n");
   const std::string inner = Inner(doc);
   size_t rows = 0;
-  for (size_t at = inner.find("<w:tr>"); at != std::string::npos; at = inner.find("<w:tr>", at + 1)) {
+  for (size_t at = inner.find("<w:tr>"); at != std::string::npos;
+       at = inner.find("<w:tr>", at + 1)) {
     ++rows;
   }
   EXPECT_EQ(rows, 3u);
@@ -439,6 +441,33 @@ TEST(WordHtmlConverterTest, ASectionEndingInATableGetsTwoParagraphs) {
   EXPECT_NE(inner.find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr><w:r><w:br "
                        "w:type=\"column\"/></w:r></w:p>\r\n<w:tbl>"),
             std::string::npos);
+}
+
+// A section whose text never breaks to a next column is laid out in one column, where the first
+// of its columns would be; one that breaks keeps its class's columns.
+TEST(WordHtmlConverterTest, ASectionThatNeverBreaksColumnsIsOneColumn) {
+  const std::string table =
+      "<table><tr><td style='width:40.0mm'><p class=MsoNormal>a</p></td></tr><tr><td>"
+      "<p class=MsoNormal>b</p></td></tr></table>\r\n";
+  struct Case {
+    std::string detail;
+    int columns;
+  } cases[] = {
+      {table, 1},
+      {table + "<br clear=all style='mso-column-break-before:always'>\r\n" + table, 4},
+  };
+  for (const Case& c : cases) {
+    const std::string doc = Document(
+        "<body>\r\n<div class=Header3New>\r\n<p class=clsShmk>A</p>\r\n</div>\r\n"
+        "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>\r\n"
+        "<div class=DetailR3New>\r\n" +
+        c.detail + "</div>\r\n</body>\r\n");
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(doc.c_str()));
+    const pugi::xpath_node_set sects = xml.select_nodes("//w:sectPr");
+    ASSERT_EQ(sects.size(), 2u);
+    EXPECT_EQ(sects[1].node().child("w:cols").attribute("w:num").as_int(), c.columns);
+  }
 }
 
 }  // namespace

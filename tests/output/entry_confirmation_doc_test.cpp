@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
+#include "office/office_service.h"
 #include "office/word_html.h"
+#include "output/read_back.h"
 #include "output/text_export_fixture.h"
+#include "output/word_programme.h"
 
 namespace ryvale::test {
 namespace {
@@ -231,6 +237,138 @@ TEST_F(EntryConfirmationDoc, TheProgramsWordStepWritesTheDoc) {
   EXPECT_TRUE(r.after_action_ok);
   EXPECT_EQ(r.file, fs::path(p.pmstrFileName));
   EXPECT_GT(fs::file_size(p.pmstrFileName), 0u);
+}
+
+// The saved .doc read back by LibreOffice, as a team receives it: blocks of few entries share a
+// page as the layout plans, each block's heading stands in one column across the page (the
+// competition line whole, on the pages that begin with it), the competitors stand in the four
+// columns under it, every table row is still a table row, and a grade fitted to its cell keeps
+// to one line.
+TEST_F(EntryConfirmationDoc, TheSavedDocKeepsItsBlocksAndTables) {
+  Property("競技会名", "県中学校総合体育大会");
+  Property("期日1", "2025/05/03");
+  Property("期日2", "2025/05/04");
+  Property("競技場名", "県営");
+  db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称]) VALUES (1, '中学')");
+  TxEvent e;
+  e.heats[0] = 20;
+  e.lanes[0] = 8;
+  const int32_t m100 = Event(e);
+  e = TxEvent();
+  e.order = 2;
+  e.division = "中学女子";
+  e.name = "走幅跳";
+  e.kind = 2;
+  const int32_t jump = Event(e);
+  // Affiliations of 1, 2, 3, 4, 6 and 70 entry rows; in the small ones every third competitor
+  // is also in the long jump.
+  const std::vector<std::pair<std::string, int>> teams = {{"一中", 1}, {"二中", 2}, {"三中", 3},
+                                                          {"四中", 4}, {"六中", 6}, {"大中", 70}};
+  int bib = 100, slot = 0, order = 0, firstLarge = 0;
+  for (const auto& [team, entries] : teams) {
+    if (team == "大中") firstLarge = bib + 1;
+    for (int i = 0; i < entries; ++i) {
+      ++bib;
+      const TxPerson person{
+          bib, "選手 " + std::to_string(bib), "せんしゅ", bib == 101 ? "3男" : "2", team, "", "",
+          {}};
+      db_.Execute(
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [学年], [所属])"
+          " VALUES (1, ?, ?, ?, ?)",
+          bib, person.name, person.grade, team);
+      if (i % 3 == 1 && i + 2 <= entries && team != "大中") {
+        FieldRow(jump, ++order, person, {}, {}, {}, {}, {});
+        ++i;
+      }
+      Slot(m100, 0, 1 + slot / 8, 1 + slot % 8, person);
+      ++slot;
+    }
+  }
+  std::string body;
+  ASSERT_TRUE(Frm9330::Writer(db_, {}).MakeBody({}, body));
+  Frm9330::Params p;
+  p.head_file = Mod6000::HeadTemplatePath();
+  p.pmstrFileName = (dir_.path() / "entries.doc").string();
+  ASSERT_TRUE(Frm9330::Writer(db_, p).Timer1_Timer().after_action_ok);
+  const fs::path back = ReadBackAsDocx(p.pmstrFileName, dir_.path() / "back", dir_.path());
+  EXPECT_EQ(DocxTableRows(ZipPart(back, "word/document.xml")),
+            TextExportTest::OutputTest::Count(body, "<tr>"));
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                (fs::path(shots) / "saved_entry_confirmation").string()},
+               std::chrono::seconds(60));
+  }
+  const std::vector<Word> words = PdfWords(pdf, dir_.path());
+  // The page of each block's heading as the writer planned it: small blocks share pages.
+  std::vector<int> planned;
+  for (const auto& [team, entries] : teams) {
+    const size_t at = body.find("<p class=clsShmk>" + team + "</p>");
+    ASSERT_NE(at, std::string::npos);
+    planned.push_back(1 +
+                      TextExportTest::OutputTest::Count(body.substr(0, at), Frm6100::kPageBreak));
+  }
+  EXPECT_EQ(planned, (std::vector<int>{1, 1, 1, 2, 2, 3}));
+  EXPECT_EQ(PdfPages(pdf), 1 + TextExportTest::OutputTest::Count(body, Frm6100::kPageBreak));
+  const double margin = 14.0 / 25.4 * 72;
+  const double column = (210.0 - 28.0 + 5.0) / 4 / 25.4 * 72;  // a column and its gap
+  for (size_t t = 0; t < teams.size(); ++t) {
+    const std::string& team = teams[t].first;
+    const Word* title = nullptr;
+    for (const Word& w : words) {
+      if (w.text == team && !title) title = &w;
+    }
+    ASSERT_TRUE(title) << team;
+    EXPECT_EQ(title->page, planned[t]) << team;
+    EXPECT_NEAR(title->x, margin, 3) << team;
+    // The counts line under the title, and on a page of its own the competition line whole
+    // over it, both at the margin.
+    bool counts = false, competition = false;
+    for (const Word& w : words) {
+      if (w.page != title->page || std::abs(w.x - margin) > 3) continue;
+      if (w.text.rfind("個人種目:", 0) == 0 && w.y > title->y && w.y < title->y + 30) counts = true;
+      if (w.text.rfind("県中学校総合体育大会[2025/05/03", 0) == 0 && w.y < title->y &&
+          w.y > title->y - 30) {
+        for (const Word& end : words) {
+          if (end.page == w.page && end.text == "県営]" && std::abs(end.y - w.y) < 1) {
+            competition = true;
+          }
+        }
+      }
+    }
+    EXPECT_TRUE(counts) << team;
+    const bool opensPage = t == 0 || planned[t] != planned[t - 1];
+    EXPECT_EQ(competition, opensPage) << team;
+  }
+  // The competitors under the headings, in the four columns: the large block fills three of
+  // them, its bibs level in each.
+  std::set<int> columns;
+  for (int b = firstLarge; b <= bib; ++b) {
+    const Word* w = nullptr;
+    for (const Word& x : words) {
+      if (x.text.rfind(std::to_string(b), 0) == 0) w = &x;
+    }
+    ASSERT_TRUE(w) << b;
+    const double k = (w->x - margin) / column;
+    EXPECT_LT(std::abs(k - std::round(k)), 0.1) << b << " at " << w->x;
+    columns.insert(static_cast<int>(std::round(k)));
+  }
+  EXPECT_EQ(columns, (std::set<int>{0, 1, 2}));
+  // "3男" narrowed into its cell, on one line: "男" level with the "3" and right beside it.
+  bool grade = false;
+  for (const Word& m : words) {
+    if (m.text.find("男") == std::string::npos || m.text.find("男子") != std::string::npos)
+      continue;
+    for (const Word& w : words) {
+      const size_t at = w.text.find('3');
+      grade = grade ||
+              (w.text == m.text && at != std::string::npos && w.text.find("男") == at + 1) ||
+              (w.page == m.page && !w.text.empty() && w.text.back() == '3' &&
+               std::abs(w.y - m.y) < 3 && m.x >= w.x1 - 1 && m.x < w.x1 + 4);
+    }
+  }
+  EXPECT_TRUE(grade);
 }
 
 // One affiliation of 110 competitors: 25 to a column (51 + 25 x 28 points of 768), four columns

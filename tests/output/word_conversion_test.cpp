@@ -9,14 +9,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/cp932.h"
 #include "core/office_probes.h"
+#include "core/width_kana.h"
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "office/word_html.h"
 #include "office/word_html_converter.h"
 #include "output/output_fixture.h"
+#include "output/read_back.h"
 #include "output/word_affiliation.h"
 #include "output/word_programme.h"
 #include "ranking/ranking_wiring.h"
@@ -26,63 +29,6 @@ namespace ryvale::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One word of a PDF page with its box.
-struct Word {
-  std::string text;
-  double x = 0, y = 0, x1 = 0;
-  int page = 0;
-};
-
-std::vector<Word> PdfWords(const fs::path& pdf, const fs::path& work) {
-  const fs::path html = work / (pdf.stem().string() + ".words.html");
-  ProgramRun run = RunProgram({"pdftotext", "-bbox-layout", pdf.string(), html.string()},
-                              std::chrono::seconds(60));
-  EXPECT_TRUE(run.started && run.exit_code == 0) << "pdftotext -bbox-layout failed";
-  pugi::xml_document doc;
-  EXPECT_TRUE(doc.load_file(html.c_str()));
-  std::vector<Word> words;
-  int page = 0;
-  for (const pugi::xpath_node& pn : doc.select_nodes("//page")) {
-    ++page;
-    for (const pugi::xpath_node& wn : pn.node().select_nodes(".//word")) {
-      Word w;
-      w.text = wn.node().text().get();
-      w.x = wn.node().attribute("xMin").as_double();
-      w.y = wn.node().attribute("yMin").as_double();
-      w.x1 = wn.node().attribute("xMax").as_double();
-      w.page = page;
-      words.push_back(w);
-    }
-  }
-  return words;
-}
-
-// The lines of a PDF as pdftotext lays them out: each line's words joined by single spaces.
-std::vector<std::string> PdfLines(const fs::path& pdf, const fs::path& work) {
-  const fs::path html = work / (pdf.stem().string() + ".lines.html");
-  ProgramRun run = RunProgram({"pdftotext", "-bbox-layout", pdf.string(), html.string()},
-                              std::chrono::seconds(60));
-  EXPECT_TRUE(run.started && run.exit_code == 0);
-  pugi::xml_document doc;
-  EXPECT_TRUE(doc.load_file(html.c_str()));
-  std::vector<std::string> lines;
-  for (const pugi::xpath_node& l : doc.select_nodes("//line")) {
-    std::string text;
-    for (pugi::xml_node w : l.node().children("word")) {
-      if (!text.empty()) text += ' ';
-      text += w.text().get();
-    }
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-int PdfPages(const fs::path& pdf) {
-  ProgramRun run = RunProgram({"pdfinfo", pdf.string()}, std::chrono::seconds(30));
-  const size_t at = run.output.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(run.output.c_str() + at + 6);
-}
 
 class WordConversionTest : public OutputTest {
  protected:
@@ -435,6 +381,165 @@ TEST_F(WordConversionTest, ListsByAffiliation) {
                  std::chrono::seconds(60));
     }
   }
+}
+
+// The lists by affiliation as the operator saves them: the Word 97 file read back by LibreOffice
+// keeps every table row as a table row (bib and name side by side, also in the tables that start
+// in a right-hand column and in one long table), and every affiliation begins a page of its own
+// under its whole page head.
+TEST_F(WordConversionTest, ListsByAffiliationSavedAsDoc) {
+  AddResults();
+  for (const auto& [name, value] :
+       {std::pair{"競技会名", "県選手権"}, {"期日1", "2025/05/03"}, {"競技場名", "県営競技場"}}) {
+    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                value);
+  }
+  // 80 field rows of one affiliation: two columns and more; 45 rows of another: one long table.
+  OutEvent shot;
+  shot.kind = 2;
+  shot.name = "砲丸投";
+  shot.heats0 = shot.lanes0 = 0;
+  const int32_t shotEvent = AddEvent(shot);
+  for (int o = 1; o <= 125; ++o) {
+    db_.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+        " [記録]) VALUES (?, ?, ?, '投擲 花子', ?, ?)",
+        shotEvent, o <= 80 ? o : o - 80, 5000 + o, o <= 80 ? "投擲クラブ" : "四五高", 1500 - o);
+  }
+  const std::vector<std::string> resultHeads = {"東京都立大学附属高等学校", "東高", "四五高",
+                                                "投擲クラブ"};
+  std::vector<std::string> heads = resultHeads;
+  heads.push_back("北高");
+  for (int kind : {Frm6110::kResults, Frm6110::kEntries}) {
+    const std::string name = kind == 0 ? "saved_team_results" : "saved_team_entries";
+    std::string body;
+    {
+      Frm6110::Params p;
+      p.pmintKbn = kind;
+      Frm6110::Writer w(db_, p);
+      ASSERT_TRUE(kind == 0 ? w.OutResult({}, body) : w.OutEntry({}, body));
+    }
+    Frm6110::Params p;
+    p.pmintKbn = kind;
+    p.pmstrFileName = (dir_.path() / (name + ".doc")).string();
+    const Frm6110::RunOutcome out = Frm6110::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    // Read back: the rows are table rows.
+    const fs::path back = ReadBackAsDocx(p.pmstrFileName, dir_.path() / "back", dir_.path());
+    EXPECT_EQ(DocxTableRows(ZipPart(back, "word/document.xml")), Count(body, "<tr>")) << name;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << name;
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
+                 std::chrono::seconds(60));
+    }
+    // Every field row is one line: its name level with its bib (entries) or its rank (results),
+    // always the same distance apart, as the columns of a table place them.
+    std::optional<double> offset;
+    int rows = 0;
+    for (int o = 1; o <= 125; ++o) {
+      const std::string key = kind == 0 ? "(" + std::to_string(o) + ")" : std::to_string(5000 + o);
+      bool found = false;
+      for (const Word& k : words) {
+        if (found || k.text.rfind(key, 0) != 0) continue;
+        for (const Word& w : words) {
+          if (w.page == k.page && w.text == "花子" && std::abs(w.y - k.y) < 2 &&
+              std::abs(w.x - k.x) < 150 && (!offset || std::abs(w.x - k.x - *offset) < 2)) {
+            if (!offset) offset = w.x - k.x;
+            found = true;
+            break;
+          }
+        }
+      }
+      rows += found;
+    }
+    EXPECT_EQ(rows, 125) << name;
+    // Each affiliation's head opens a page: its title is the page's first word, at the left
+    // margin, with the three lines of the head under it.
+    for (const std::string& team : kind == 0 ? resultHeads : heads) {
+      const std::string wide = widthkana::ToWide(team);
+      const Word* title = nullptr;
+      for (const Word& w : words) {
+        if (w.text == wide) {
+          title = &w;
+          break;
+        }
+      }
+      ASSERT_TRUE(title) << name << " " << team;
+      double top = 1e9;
+      for (const Word& w : words) {
+        if (w.page == title->page) top = std::min(top, w.y);
+      }
+      EXPECT_NEAR(title->y, top, 1.0) << name << " " << team;
+      EXPECT_NEAR(title->x, 14.0 / 25.4 * 72, 3.0) << name << " " << team;
+      int headLines = 0;
+      for (const Word& w : words) {
+        if (w.page == title->page && w.y > title->y && w.y < title->y + 80 &&
+            std::abs(w.x - title->x) < 3 &&
+            (w.text.rfind("競技会名", 0) == 0 || w.text.rfind("期", 0) == 0 ||
+             w.text.rfind("競技場名", 0) == 0)) {
+          ++headLines;
+        }
+      }
+      EXPECT_EQ(headLines, 3) << name << " " << team;
+    }
+  }
+}
+
+// A relay round whose heat lacks the slot row of a band's first lane (and one whose band lacks its
+// last): the start list is still made, saved as .doc, and every lane stands in its own column
+// under the heat's caption.
+TEST_F(WordConversionTest, RelayStartListWithoutTheSlotRowOfALane) {
+  db_.Execute("DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [組] = 2 AND [レーン] = 1",
+              relay_);
+  db_.Execute("DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [組] = 1 AND [レーン] = 4",
+              relay_);
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kProgram;
+  p.pmlngEventID = relay_;
+  p.pmlngRound = 0;
+  p.pmstrTitle = "プログラム";
+  p.pmstrFileName = (dir_.path() / "relay.doc").string();
+  const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+  ASSERT_TRUE(out.after_action_ok) << out.message;
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                (fs::path(shots) / "saved_relay_start_list").string()},
+               std::chrono::seconds(60));
+  }
+  const std::vector<Word> words = PdfWords(pdf, dir_.path());
+  // The word that holds a bib (the bracket and the name may run into it).
+  auto bib = [&](int number) -> const Word* {
+    for (const Word& w : words) {
+      if (w.text.find(std::to_string(number)) != std::string::npos) return &w;
+    }
+    return nullptr;
+  };
+  // The first runner's bib of each lane: heat 2's lanes in the columns of heat 1's.
+  for (int lane : {2, 3, 5, 8}) {
+    const Word* one = bib(4000 + 100 + lane * 10 + 1);
+    const Word* two = bib(4000 + 200 + lane * 10 + 1);
+    ASSERT_TRUE(one && two) << lane;
+    EXPECT_NEAR(one->x, two->x, 1.0) << lane;
+    EXPECT_GT(two->y, one->y) << lane;
+  }
+  EXPECT_EQ(bib(4141), nullptr);
+  EXPECT_EQ(bib(4211), nullptr);
+  // Lane 5 of heat 1 stands under lane 1, and heat 2's lane 2 beside the empty column of lane 1.
+  const Word* l1 = bib(4111);
+  const Word* l5 = bib(4151);
+  const Word* l2 = bib(4121);
+  ASSERT_TRUE(l1 && l5 && l2);
+  EXPECT_NEAR(l1->x, l5->x, 1.0);
+  EXPECT_GT(l2->x, l1->x + 100);
+  // Both heats under their captions.
+  int captions = 0;
+  for (const Word& w : words) captions += w.text.find("組】") != std::string::npos;
+  EXPECT_EQ(captions, 2);
 }
 
 // The whole job with the real LibreOffice: a Word 97 document at the name asked for.
