@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/startup.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
 #include "core/master_propagation.h"
@@ -15,6 +14,7 @@
 #include "core/relay_order.h"
 #include "core/result_values.h"
 #include "core/selection_helpers.h"
+#include "core/settings_values.h"
 #include "core/text_utils.h"
 #include "office/docx_package.h"
 #include "office/office_service.h"

@@ -103,8 +103,6 @@ RunOutcome ExecWord(const WordStepCall& call) {
   return o;
 }
 
-bool ExecWordBuilt() { return true; }
-
 fs::path HeadTemplatePath() { return Mod6000::HeadTemplatePath(); }
 
 Writer::Writer(ryvale::Database& db, Params params) : db_(db), p_(std::move(params)) {}

@@ -45,9 +45,6 @@ using WordStep = std::function<RunOutcome(const WordStepCall&)>;
 // The program's Word step (the Word-HTML converter and LibreOffice), the one place this writer
 // reaches it.
 RunOutcome ExecWord(const WordStepCall& call);
-bool ExecWordBuilt();
-inline constexpr const char* kWordStepMissing =
-    "旧形式(.doc)の文書を出力する機能はまだありません。";
 
 // The head template beside the program.
 std::filesystem::path HeadTemplatePath();

@@ -51,13 +51,8 @@ class AffiliationWriters {
   virtual WriterOutcome Frm9470(const AffiliationParams& p) = 0;
   virtual WriterOutcome Frm6110(const AffiliationParams& p) = 0;
   virtual WriterOutcome Frm9330(const AffiliationParams& p) = 0;
-  // The two writers of the older .doc form are part of the program.
+  // The writers of the older .doc form are part of the program.
   virtual bool OldFormBuilt() const = 0;
-  // The older .doc form of this kind (TeamKbn) can be written.
-  virtual bool OldFormBuiltFor(int kind) const {
-    (void)kind;
-    return OldFormBuilt();
-  }
 };
 
 // HtmlKbn: the kind of a web page.

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/startup.h"
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/settings_keys.h"
+#include "core/settings_values.h"
 #include "core/text_utils.h"
 
 namespace ryvale::setup {
@@ -46,7 +46,7 @@ BasicSettingsValues LoadBasicSettings(const clsIniIO& ini) {
   MachineDefaults machine;
   machine.my_documents = Mod0000::SystemFolderPath(Mod0000::kCsidlPersonal);
   auto read = [&](std::string_view key) { return ReadSetting(ini, kSettings, key, machine); };
-  auto checked = [&](std::string_view key) { return app::SettingInt16(read(key)) == 1; };
+  auto checked = [&](std::string_view key) { return SettingInt16(read(key)) == 1; };
   try {
     Step([&] { v.def_folder = read("DefFolder"); });
     v.certificate_db = {CertificateDbPath1.string(), CertificateDbPath2.string(),

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/startup.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/settings_values.h"
 #include "views/grid_layout.h"
 #include "views/master_view_support.h"
 #include "views/table_record.h"

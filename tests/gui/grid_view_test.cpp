@@ -25,6 +25,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "editing/grid_test_view.h"
+#include "gui/app/main_menus.h"
 #include "gui/core/twips.h"
 #include "gui/editing/edit_commands.h"
 #include "support/scripted_prompter.h"

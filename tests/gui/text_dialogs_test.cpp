@@ -276,9 +276,7 @@ class RecordingCheckList : public output::AffiliationWriters {
     if (p.pmOwnerProgress) p.pmOwnerProgress->SetMsg("処理が終了しました");
     return o;
   }
-  bool OldFormBuilt() const override { return false; }
-  bool OldFormBuiltFor(int kind) const override { return built && kind == 2; }
-  bool built = true;
+  bool OldFormBuilt() const override { return true; }
   std::vector<output::AffiliationParams> calls;
 };
 
@@ -318,12 +316,6 @@ TEST_F(TextDialogs, EntryConfirmationListOfTheAffiliationTypedOrPicked) {
   EXPECT_EQ(d.ctlProgress1->lblMsg->text(), Q("処理を中断しました"));
   EXPECT_FALSE(d.cmdOpen->isEnabled());
   EXPECT_EQ(ask_.presets.back(), "エントリー確認-");
-  // Without the Word step the dialog says so before it asks for a file.
-  writers.built = false;
-  d.cmdOK->click();
-  EXPECT_EQ(ask_.presets.size(), 2u);
-  ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].text, "旧形式(.doc)の文書を出力する機能はまだありません。");
   probes::SetSofficeForTesting("");
 }
 
@@ -407,20 +399,15 @@ TEST_F(TextDialogs, MeetRecordBreakersAsDocxOrTabListOrPrinted) {
   EXPECT_FALSE(d.cmdOpen->isEnabled());
 }
 
-// 所属別出力 offers the older .doc form for the kinds whose writer is there: on this build none
-// (the entry confirmation list's Word step is missing); with it, the confirmation list alone.
-TEST_F(TextDialogs, TheOlderFormIsOfferedKindByKind) {
+// 所属別出力 as the program binds it offers the older .doc form for every kind.
+TEST_F(TextDialogs, TheOlderFormIsOfferedForEveryKind) {
   gui::ProgramAffiliationWriters program;
   EXPECT_TRUE(program.OldFormBuilt());
-  for (int kind = 0; kind < 3; ++kind) EXPECT_TRUE(program.OldFormBuiltFor(kind)) << kind;
-  EXPECT_TRUE(Frm9330::ExecWordBuilt());
-  RecordingCheckList writers;
-  gui::Frm3090 d(db_, nullptr, &writers);
-  EXPECT_FALSE(d.chkDoc->isEnabled());
-  d.optKind[2]->setChecked(true);
-  EXPECT_TRUE(d.chkDoc->isEnabled());
-  d.optKind[1]->setChecked(true);
-  EXPECT_FALSE(d.chkDoc->isEnabled());
+  gui::Frm3090 d(db_, nullptr, &program);
+  for (int kind : {2, 1, 0}) {
+    d.optKind[kind]->setChecked(true);
+    EXPECT_TRUE(d.chkDoc->isEnabled()) << kind;
+  }
 }
 
 // The program's binding runs the writer through the Word step: a Word 97 file (an OLE compound

@@ -228,7 +228,6 @@ TEST_F(EntryConfirmationDoc, AMissingHeadTemplateStopsBeforeTheWordStep) {
 // The program's own Word step makes the .doc from the work file.
 TEST_F(EntryConfirmationDoc, TheProgramsWordStepWritesTheDoc) {
   SmallMeet();
-  EXPECT_TRUE(Frm9330::ExecWordBuilt());
   Frm9330::Params p;
   p.head_file = Mod6000::HeadTemplatePath();
   p.pmstrFileName = (dir_.path() / "a.doc").string();

@@ -194,7 +194,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
  private:
   void BuildControls();
   void ConnectNavigation();
-  // The competitor and entry views with their savers (gui/views/main_window_views.cpp).
+  // The competitor and entry views with their savers (main_window_view_connections.cpp).
   void ConnectViews();
   void ConnectCommands();
   template <typename Wire>

@@ -13,7 +13,7 @@
 
 #include "editing/edit_menus.h"
 #include "editing/grid_editor.h"
-#include "gui/app/main_menus.h"
+#include "gui/core/main_commands.h"
 #include "gui/editing/save_progress_popup.h"
 
 class QWidget;

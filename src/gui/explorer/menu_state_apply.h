@@ -7,7 +7,7 @@
 #include <string>
 
 #include "explorer/menu_state.h"
-#include "gui/app/main_menus.h"
+#include "gui/core/main_commands.h"
 
 class QLabel;
 class QWidget;

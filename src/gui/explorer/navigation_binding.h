@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "explorer/navigation.h"
-#include "gui/app/main_menus.h"
+#include "gui/core/main_commands.h"
 #include "gui/explorer/explorer_tree_view.h"
 #include "gui/explorer/menu_state_apply.h"
 

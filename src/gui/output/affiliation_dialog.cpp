@@ -96,8 +96,8 @@ Frm3090::Frm3090(Database& db, QWidget* owner, output::AffiliationWriters* write
   QGroupBox* kinds = KindChoice(this, ::Frm3090::kKindCaptions, optKind);
   chkDoc = new QCheckBox(QString::fromUtf8("旧形式(.doc)"), this);
   chkDoc->setObjectName("chkDoc");
-  // The writers of the older .doc form decide whether it can be chosen, kind by kind.
-  chkDoc->setEnabled(writers_->OldFormBuiltFor(output::kTeamResults));
+  // The writers of the older .doc form decide whether it can be chosen.
+  chkDoc->setEnabled(writers_->OldFormBuilt());
   chkNoDNS = new QCheckBox(QString::fromUtf8("棄権･欠場は出力しない"), this);
   chkNoDNS->setObjectName("chkNoDNS");
 
@@ -199,9 +199,6 @@ void Frm3090::ShowTeams() {
 void Frm3090::KindChanged() {
   // Only the results list leaves out withdrawn and absent competitors.
   chkNoDNS->setEnabled(optKind[0]->isChecked());
-  for (int i = 0; i < 3; ++i) {
-    if (optKind[i]->isChecked()) chkDoc->setEnabled(writers_->OldFormBuiltFor(i));
-  }
 }
 
 void Frm3090::cmdTeam_Click() {

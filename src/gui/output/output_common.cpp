@@ -255,11 +255,7 @@ output::WriterOutcome ProgramAffiliationWriters::Frm9330(const output::Affiliati
   return writer.Timer1_Timer();
 }
 
-bool ProgramAffiliationWriters::OldFormBuilt() const { return ::Frm9330::ExecWordBuilt(); }
-
-bool ProgramAffiliationWriters::OldFormBuiltFor(int kind) const {
-  return kind == output::kTeamCheckList ? ::Frm9330::ExecWordBuilt() : true;
-}
+bool ProgramAffiliationWriters::OldFormBuilt() const { return true; }
 
 output::WriterOutcome ProgramHtmlWriters::Frm6120(const output::HtmlParams& p) {
   ::Frm6120::Params run;

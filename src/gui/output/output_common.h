@@ -129,7 +129,6 @@ class ProgramAffiliationWriters : public output::AffiliationWriters {
   output::WriterOutcome Frm6110(const output::AffiliationParams& p) override;
   output::WriterOutcome Frm9330(const output::AffiliationParams& p) override;
   bool OldFormBuilt() const override;
-  bool OldFormBuiltFor(int kind) const override;
 };
 
 // The web page writer as this program binds it.

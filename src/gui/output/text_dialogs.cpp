@@ -493,11 +493,7 @@ Frm9320::~Frm9320() = default;
 
 void Frm9320::cmdOK_Click() {
   TracedVoid("Frm9320.cmdOK_Click", [&] {
-    // Mod0200.CheckWord: the Word step and the converter behind it.
-    if (!writers_->OldFormBuiltFor(output::kTeamCheckList)) {
-      MsgBox(::Frm9330::kWordStepMissing, MsgButtons::kOk, MsgIcon::kCritical);
-      return;
-    }
+    // Mod0200.CheckWord: the converter behind the Word step.
     if (!Mod0200::CheckWord()) return;
     cmdCancel->setEnabled(false);
     cmdOK->setEnabled(false);

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "gui/app/main_menus.h"
+#include "gui/core/main_commands.h"
 #include "gui/core/twips.h"
 #include "gui/setup/dialog_style.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "gui/app/main_menus.h"
+#include "gui/core/main_commands.h"
 #include "gui/explorer/navigation_binding.h"
 #include "views/view_window.h"
 

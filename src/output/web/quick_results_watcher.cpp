@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/startup.h"
 #include "core/error_handling.h"
 #include "core/file_utils.h"
+#include "core/settings_values.h"
 
 namespace Frm9490 {
 

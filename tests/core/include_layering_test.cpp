@@ -1,0 +1,94 @@
+// The arrows between the folders of src/ point down: core at the bottom, the areas above it, app
+// above the areas, and the Qt code above all of them in the same order (gui/core, the gui areas,
+// gui/app). A file that includes a header of a folder above its own fails here with its line.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "support/build_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The level of a path under src/ ("views/main_views.h", "gui/app/main_window.h", "main.cpp").
+int Level(const std::string& rel) {
+  const size_t slash = rel.find('/');
+  if (slash == std::string::npos) return 6;  // src/main.cpp
+  const std::string area = rel.substr(0, slash);
+  if (area == "gui") {
+    const std::string rest = rel.substr(slash + 1);
+    const size_t sub = rest.find('/');
+    const std::string gui_area = sub == std::string::npos ? "" : rest.substr(0, sub);
+    return gui_area == "core" ? 3 : gui_area == "app" ? 5 : 4;
+  }
+  return area == "core" ? 0 : area == "app" ? 2 : 1;
+}
+
+// The competition file's life (open, compact, the open mark) still lives in app/ while the
+// rebuild and the old-system conversion below it reach for it, and it calls the rebuild back.
+const std::set<std::pair<std::string, std::string>> kKnownUpward = {
+    {"maintenance/rebuild.h", "app/compaction.h"},
+    {"maintenance/rebuild.cpp", "app/competition_file.h"},
+    {"maintenance/rebuild.cpp", "app/file_open_mark.h"},
+    {"maintenance/file_hand_offs.cpp", "app/competition_file.h"},
+    {"maintenance/old_system.cpp", "app/compaction.h"},
+    {"maintenance/old_system.cpp", "app/competition_file.h"},
+    {"maintenance/old_system.cpp", "app/file_open_mark.h"},
+    {"setup/competition_settings.cpp", "app/competition_file.h"},
+};
+
+TEST(IncludeLayering, TheLevelsOfTheFolders) {
+  struct Case {
+    const char* lower;
+    const char* upper;
+  };
+  const Case cases[] = {
+      {"core/database.h", "views/main_views.h"},
+      {"output/writer_ports.h", "app/startup.h"},
+      {"app/startup.h", "gui/core/twips.h"},
+      {"gui/core/twips.h", "gui/views/order_buttons.h"},
+      {"gui/views/order_buttons.h", "gui/app/main_window.h"},
+      {"gui/app/main_window.h", "main.cpp"},
+  };
+  for (const Case& c : cases) EXPECT_LT(Level(c.lower), Level(c.upper)) << c.lower;
+  EXPECT_EQ(Level("views/main_views.h"), Level("output/web/quick_results_watcher.h"));
+  EXPECT_EQ(Level("gui/views/order_buttons.h"), Level("gui/output/text_dialogs.h"));
+}
+
+TEST(IncludeLayering, NoFileUnderSrcIncludesAHeaderOfAFolderAboveItsOwn) {
+  const fs::path src = fs::path(RYVALE_SOURCE_DIR) / "src";
+  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+/[^"]+)")re");
+  std::set<std::pair<std::string, std::string>> upward;
+  size_t files = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    ++files;
+    const std::string rel = e.path().lexically_relative(src).generic_string();
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) continue;
+      const std::string header = m[1].str();
+      if (Level(header) <= Level(rel)) continue;
+      upward.insert({rel, header});
+      EXPECT_TRUE(kKnownUpward.count({rel, header}))
+          << rel << ":" << n << " includes " << header << ", a folder above its own";
+    }
+  }
+  EXPECT_GT(files, 500u);
+  // A known arrow that is gone comes off the list.
+  for (const auto& known : kKnownUpward) {
+    EXPECT_TRUE(upward.count(known)) << known.first << " no longer includes " << known.second;
+  }
+}
+
+}  // namespace
