@@ -34,11 +34,8 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 Frm4090::Frm4090(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
-  setObjectName("Frm4090");
-  setWindowTitle(U(ryvale::exchange::kApplicationFormCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(6240), Px(4620));
+  ryvale::gui::SetUpFixedDialog(this, "Frm4090", U(ryvale::exchange::kApplicationFormCaption), 9,
+                                6240, 4620);
 
   auto label = [this](const char* text, int top) {
     auto* l = new QLabel(U(text), this);

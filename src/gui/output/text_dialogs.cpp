@@ -85,16 +85,6 @@ const char* Filter(output::FilterKind kind) {
 
 std::string Text(std::string_view text) { return std::string(text); }
 
-// The dialog's name, caption, modality, face and size.
-void Frame(QDialog* dialog, const std::string& name, const std::string& caption, int points,
-           int width, int height) {
-  dialog->setObjectName(U(name));
-  dialog->setWindowTitle(U(caption));
-  dialog->setModal(true);
-  ApplyDialogFont(dialog, points);
-  dialog->setFixedSize(Px(width), Px(height));
-}
-
 // "ファイルを開く" opens the file last written, off until there is one, and "閉じる" closes.
 void OpenAndClose(QDialog* dialog, QPushButton* open, QPushButton* close,
                   const std::string& written) {
@@ -166,7 +156,7 @@ TextListingDialog::TextListingDialog(Database& db, QWidget* owner)
 
 Frm9020::Frm9020(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
   const output::OutputDialogRow& row = RowOf("Frm9020");
-  Frame(this, Text(row.dialog), Text(row.caption), 9, 5880, 1440);
+  SetUpFixedDialog(this, Text(row.dialog).c_str(), U(Text(row.caption)), 9, 5880, 1440);
   ctlProgress1 = Progress(this, 120, 120, 5655);
   cmdOpen = Button(this, "cmdOpen", "ファイルを開く(&O)", 2640, 960, 1560);
   cmdCancel = Button(this, "cmdCancel", "閉じる(&C)", 4335, 960, 1440);
@@ -213,7 +203,7 @@ void Frm9020::Timer1_Timer() {
 
 Frm9170::Frm9170(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
   const output::OutputDialogRow& row = RowOf("Frm9170");
-  Frame(this, Text(row.dialog), Text(row.caption), 9, 6360, 4320);
+  SetUpFixedDialog(this, Text(row.dialog).c_str(), U(Text(row.caption)), 9, 6360, 4320);
 
   Frame2 = new QGroupBox(QString::fromUtf8("出力するデータ"), this);
   Frame2->setObjectName("Frame2");
@@ -288,9 +278,9 @@ void Frm9170::cmdOutput1_Click() {
     options.ken = chkKen->isChecked();
     options.adjust = chkAdjust->isChecked();
     options.kikaku = chkKikaku->isChecked();
-    const bool written =
-        RunHeld(this, [&] { return output::RunFrm9170Job(db_, &p, *file, Tag, options); }) ==
-        output::TextJobResult::kWritten;
+    const bool written = RunHeld(this, [&] {
+                           return output::RunFrm9170Job(db_, &p, *file, Tag, options);
+                         }) == output::TextJobResult::kWritten;
     EndRun(p, written ? Text(row.completion_text) : kAborted, written, *file, LastOutputFile,
            {cmdCancel, cmdOutput1}, cmdOpen);
   });
@@ -299,7 +289,7 @@ void Frm9170::cmdOutput1_Click() {
 // ---- Frm9440 ------------------------------------------------------------------------------------
 
 Frm9440::Frm9440(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
-  Frame(this, "Frm9440", "駅伝データエクスポート", 9, 6360, 2040);
+  SetUpFixedDialog(this, "Frm9440", QString::fromUtf8("駅伝データエクスポート"), 9, 6360, 2040);
   lblShumoku = new QLabel(QString::fromUtf8("種目(&S)"), this);
   lblShumoku->setObjectName("lblShumoku");
   lblShumoku->setGeometry(TwipsRect(120, 180, 720, 255));
@@ -353,10 +343,10 @@ void Frm9440::cmdOutput1_Click() {
   TracedVoid("Frm9440.cmdOutput1_Click", [&] {
     ProgressPanel& p = ctlProgress1->progress();
     p.Reset();
-    const std::optional<std::string> file = AskRunFile(
-        this, choose_file, {cmdCancel, cmdOutput1}, cmdOpen, "駅伝データエクスポート",
-        Filter(output::FilterKind::kText),
-        cboShumoku->currentIndex() < 0 ? "" : cboShumoku->currentText().toStdString());
+    const std::optional<std::string> file =
+        AskRunFile(this, choose_file, {cmdCancel, cmdOutput1}, cmdOpen, "駅伝データエクスポート",
+                   Filter(output::FilterKind::kText),
+                   cboShumoku->currentIndex() < 0 ? "" : cboShumoku->currentText().toStdString());
     if (!file || file->empty()) return;
     BeginRun(this, p, kRunning, *file);
     const bool written = RunHeld(
@@ -369,7 +359,7 @@ void Frm9440::cmdOutput1_Click() {
 // ---- Frm9280 ------------------------------------------------------------------------------------
 
 Frm9280::Frm9280(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
-  Frame(this, "Frm9280", "記録ページ用データ出力", 9, 6360, 2520);
+  SetUpFixedDialog(this, "Frm9280", QString::fromUtf8("記録ページ用データ出力"), 9, 6360, 2520);
   Frame3 = new QGroupBox(QString::fromUtf8("オプション"), this);
   Frame3->setObjectName("Frame3");
   Frame3->setGeometry(TwipsRect(120, 60, 6120, 840));
@@ -433,7 +423,7 @@ Frm9320::Frm9320(Database& db, QWidget* owner, output::AffiliationWriters* write
     writers = own_writers_.get();
   }
   writers_ = writers;
-  Frame(this, "Frm9320", ::Frm9320::kCaption, 12, 6360, 1920);
+  SetUpFixedDialog(this, "Frm9320", QString::fromUtf8(::Frm9320::kCaption), 12, 6360, 1920);
   lblShozoku = new QLabel(QString::fromUtf8("所属(&T)"), this);
   lblShozoku->setObjectName("lblShozoku");
   lblShozoku->setGeometry(TwipsRect(240, 180, 900, 255));
@@ -484,7 +474,8 @@ void Frm9320::cmdOK_Click() {
     if (parentWidget()) parentWidget()->repaint();
     output::AffiliationParams params = ::Frm9320::ParamsFor(team, *file, &p);
     params.waiting = [] { QApplication::processEvents(); };
-    const output::WriterOutcome outcome = RunWriter(this, [&] { return writers_->Frm9330(params); });
+    const output::WriterOutcome outcome =
+        RunWriter(this, [&] { return writers_->Frm9330(params); });
     KeepWrittenFile(outcome, LastOutputFile, cmdOpen);
     cmdCancel->setEnabled(true);
     cmdOK->setEnabled(true);
@@ -494,7 +485,7 @@ void Frm9320::cmdOK_Click() {
 // ---- Frm9360 ------------------------------------------------------------------------------------
 
 Frm9360::Frm9360(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
-  Frame(this, "Frm9360", ::Frm9360::kCaption, 12, 6360, 3840);
+  SetUpFixedDialog(this, "Frm9360", QString::fromUtf8(::Frm9360::kCaption), 12, 6360, 3840);
   fraShurui = new QGroupBox(QString::fromUtf8("出力内容"), this);
   fraShurui->setObjectName("fraShurui");
   fraShurui->setGeometry(TwipsRect(120, 60, 6120, 660));
