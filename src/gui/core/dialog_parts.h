@@ -1,10 +1,11 @@
 #pragma once
-// Small parts the dialogs of every menu build from: a named button at its place and the file
-// box's answer.
+// Small parts the dialogs of every menu build from: the text of a string, a named button at its
+// place and the file box's answer.
 
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 class QFileDialog;
 class QPushButton;
@@ -12,6 +13,8 @@ class QRect;
 class QWidget;
 
 namespace ryvale::gui {
+
+inline QString U(const std::string& s) { return QString::fromStdString(s); }
 
 // A button at its place, named so that tests find it.
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption,

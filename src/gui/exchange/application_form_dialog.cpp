@@ -21,13 +21,13 @@
 #include "ranking/result_checks.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::U;
 namespace form = ryvale::exchange::Frm4090;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace

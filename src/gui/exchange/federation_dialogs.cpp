@@ -29,11 +29,11 @@ using ryvale::gui::IsFolder;
 using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace

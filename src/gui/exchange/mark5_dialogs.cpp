@@ -22,13 +22,8 @@ namespace fs = std::filesystem;
 using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
-
-namespace {
-
-QString U(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 // ---- Frm9250 ------------------------------------------------------------------------------------
 

@@ -25,11 +25,11 @@
 #include "gui/setup/dialog_style.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
