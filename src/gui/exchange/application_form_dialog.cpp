@@ -21,24 +21,21 @@
 #include "ranking/result_checks.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::U;
 namespace form = ryvale::exchange::Frm4090;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
 Frm4090::Frm4090(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
-  setObjectName("Frm4090");
-  setWindowTitle(U(ryvale::exchange::kApplicationFormCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(6240), Px(4620));
+  ryvale::gui::SetUpFixedDialog(this, "Frm4090", U(ryvale::exchange::kApplicationFormCaption), 9,
+                                6240, 4620);
 
   auto label = [this](const char* text, int top) {
     auto* l = new QLabel(U(text), this);

@@ -29,22 +29,19 @@ using ryvale::gui::IsFolder;
 using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
 Frm4080::Frm4080(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
-  setObjectName("Frm4080");
-  setWindowTitle(U(ryvale::exchange::kFederationOutputCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(6600), Px(6240));
+  ryvale::gui::SetUpFixedDialog(this, "Frm4080", U(ryvale::exchange::kFederationOutputCaption), 9,
+                                6600, 6240);
 
   auto* frame1 = new QGroupBox(U("出力するデータ"), this);
   frame1->setGeometry(TwipsRect(120, 60, 6360, 1800));

@@ -25,11 +25,11 @@ using ryvale::gui::IsFolder;
 using ryvale::gui::kNothingImported;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 std::string Trimmed(const QString& s) { return S(s.trimmed()); }
@@ -41,11 +41,7 @@ std::string Trimmed(const QString& s) { return S(s.trimmed()); }
 
 Frm9450::Frm9450(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db), import_(db) {
-  setObjectName("Frm9450");
-  setWindowTitle(U("陸連申請データ取込"));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(7800), Px(4785));
+  ryvale::gui::SetUpFixedDialog(this, "Frm9450", U("陸連申請データ取込"), 9, 7800, 4785);
 
   lblOutput = new QLabel(U("取込元フォルダ"), this);
   lblOutput->setGeometry(TwipsRect(120, 180, 2400, 255));
@@ -196,11 +192,7 @@ void Frm9450::cmdExecute_Click() {
 
 Frm9010::Frm9010(ryvale::Database& db, QWidget* owner)
     : ImportRunWindow(owner), db_(db), import_(db) {
-  setObjectName("Frm9010");
-  setWindowTitle(U("ＣＳＶデータインポート"));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(5880), Px(1440));
+  ryvale::gui::SetUpFixedDialog(this, "Frm9010", U("ＣＳＶデータインポート"), 9, 5880, 1440);
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 120, 5655, 735));
   cmdCancel = new QPushButton(U("閉じる(&C)"), this);

@@ -1,7 +1,6 @@
 #include "gui/exchange/import_window.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -9,19 +8,6 @@
 #include "gui/setup/dialog_style.h"
 
 namespace ryvale::gui {
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption,
-                         const QRect& at) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  return b;
-}
-
-std::optional<std::filesystem::path> ExecFileBox(QFileDialog& dlg) {
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-  return std::filesystem::path(dlg.selectedFiles().front().toStdString());
-}
 
 bool IsFolder(const std::string& text) {
   std::error_code ec;

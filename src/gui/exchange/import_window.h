@@ -1,9 +1,9 @@
 #pragma once
 // What the windows of the exchange menu share: the hourglass for the length of a run, the modal
-// opening over the competition, named buttons, the file box's answer, the folder check, and the
-// import windows that start by themselves (Frm9010, Frm9260): a progress panel and a close button,
-// the start once the window shows, a close box that waits for the run, and the run with its closing
-// message.
+// opening over the competition, the folder check, and the import windows that start by
+// themselves (Frm9010, Frm9260): a progress panel and a close button, the start once the window
+// shows, a close box that waits for the run, and the run with its closing message. Named buttons
+// and the file box's answer are the dialog parts of gui/core.
 
 #include <QApplication>
 #include <QDialog>
@@ -14,10 +14,9 @@
 
 #include "core/globals.h"
 #include "exchange/import_support.h"
+#include "gui/core/dialog_parts.h"
 
-class QFileDialog;
 class QPushButton;
-class QRect;
 class QTimer;
 class ctlProgress;
 
@@ -34,13 +33,6 @@ class WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// A button at its place, named so that tests find it.
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption,
-                         const QRect& at);
-
-// Runs the file box; the first chosen file, nothing when cancelled.
-std::optional<std::filesystem::path> ExecFileBox(QFileDialog& dlg);
 
 // Whether the text names an existing folder.
 bool IsFolder(const std::string& text);

@@ -22,23 +22,15 @@ namespace fs = std::filesystem;
 using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
-
-namespace {
-
-QString U(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 // ---- Frm9250 ------------------------------------------------------------------------------------
 
 Frm9250::Frm9250(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
-  setObjectName("Frm9250");
-  setWindowTitle(U(ryvale::exchange::kMark5OutputCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(5880), Px(3300));
+  ryvale::gui::SetUpFixedDialog(this, "Frm9250", U(ryvale::exchange::kMark5OutputCaption), 9, 5880,
+                                3300);
 
   Frame2 = new QGroupBox(U("出力するデータ"), this);
   Frame2->setObjectName("Frame2");
@@ -144,11 +136,8 @@ void Frm9250::cmdOpen_Click() {
 
 Frm9260::Frm9260(ryvale::Database& db, QWidget* owner)
     : ImportRunWindow(owner), db_(db), import_(db) {
-  setObjectName("Frm9260");
-  setWindowTitle(U(ryvale::exchange::kMark5ImportCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 12);
-  setFixedSize(Px(5880), Px(1440));
+  ryvale::gui::SetUpFixedDialog(this, "Frm9260", U(ryvale::exchange::kMark5ImportCaption), 12, 5880,
+                                1440);
   ctlProgress1 = new ctlProgress(this);
   ctlProgress1->setGeometry(TwipsRect(120, 120, 5655, 735));
   // The panel keeps its own face, so that the longest message fits the window.

@@ -26,23 +26,15 @@ namespace fs = std::filesystem;
 using ryvale::gui::NamedButton;
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
-
-namespace {
-
-QString U(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 // ---- Frm9500 ------------------------------------------------------------------------------------
 
 Frm9500::Frm9500(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
-  setObjectName("Frm9500");
-  setWindowTitle(U(ryvale::exchange::kNansImportCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 12);
-  setFixedSize(Px(6360), Px(2880));
+  ryvale::gui::SetUpFixedDialog(this, "Frm9500", U(ryvale::exchange::kNansImportCaption), 12, 6360,
+                                2880);
   lblShumoku = new QLabel(U("種目"), this);
   lblShumoku->setGeometry(TwipsRect(120, 180, 495, 255));
   cboShumoku = new QComboBox(this);
@@ -176,11 +168,8 @@ void Frm9500::cmdExecute_Click() {
 
 Frm9520::Frm9520(ryvale::Database& db, QWidget* owner)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags), db_(db) {
-  setObjectName("Frm9520");
-  setWindowTitle(U(ryvale::exchange::kNansExportCaption));
-  setModal(true);
-  ryvale::gui::ApplyDialogFont(this, 9);
-  setFixedSize(Px(5880), Px(2880));
+  ryvale::gui::SetUpFixedDialog(this, "Frm9520", U(ryvale::exchange::kNansExportCaption), 9, 5880,
+                                2880);
   Frame1 = new QGroupBox(U("オプション"), this);
   Frame1->setGeometry(TwipsRect(120, 60, 4140, 735));
   chkAdjust = new QCheckBox(U("氏名の姓名間のスペース調整を行う"), Frame1);

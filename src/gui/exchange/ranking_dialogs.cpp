@@ -25,11 +25,11 @@
 #include "gui/setup/dialog_style.h"
 
 namespace fs = std::filesystem;
+using ryvale::gui::U;
 using ryvale::gui::WaitCursor;
 
 namespace {
 
-QString U(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
@@ -121,8 +121,7 @@ Frm9350::Frm9350(ryvale::Database& db, QWidget* owner)
     // The proposed "RANK" taken as it stands means RANK.mdb, as the filter shows.
     dlg.setDefaultSuffix("mdb");
     dlg.selectFile(U(proposed.filename().string()));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(S(dlg.selectedFiles().front()));
+    return ryvale::gui::ExecFileBox(dlg);
   };
 
   // Form_Load
@@ -248,8 +247,7 @@ Frm9380::Frm9380(ryvale::Database& db, QWidget* owner)
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix("mdb");
     dlg.selectFile(U(start.filename().string()));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(S(dlg.selectedFiles().front()));
+    return ryvale::gui::ExecFileBox(dlg);
   };
 
   // Form_Load

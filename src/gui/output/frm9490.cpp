@@ -10,6 +10,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "gui/core/dialog_parts.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
 #include "gui/setup/basic_settings_dialog.h"
@@ -31,10 +32,7 @@ QLabel* GothicLabel(QWidget* parent, const char* name, const QString& text, int 
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const QRect& at) {
-  auto* b = new QPushButton(QString::fromUtf8(text), parent);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  return b;
+  return NamedButton(parent, name, QString::fromUtf8(text), at);
 }
 
 }  // namespace

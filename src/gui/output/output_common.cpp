@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "core/selection_helpers.h"
+#include "gui/core/dialog_parts.h"
 #include "gui/output/frm6100.h"
 #include "gui/output/frm6120.h"
 #include "gui/output/frm9460.h"
@@ -46,8 +47,9 @@ std::optional<std::string> AskSaveFile(QWidget* owner, const char* filter,
   if (parts.size() >= 2 && parts[1].startsWith("*.") && parts[1] != "*.*") {
     dialog.setDefaultSuffix(parts[1].mid(2));
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  const std::optional<std::filesystem::path> file = ExecFileBox(dialog);
+  if (!file) return std::nullopt;
+  return file->string();
 }
 
 BusyGuard::BusyGuard(QWidget* dialog) : dialog_(dialog), was_enabled_(dialog->isEnabled()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "gui/core/dialog_parts.h"
 #include "output/writer_ports.h"
 
 class QComboBox;
@@ -26,8 +27,6 @@ class QWidget;
 namespace ryvale::gui {
 
 class UpDown;
-
-inline QString U(const std::string& s) { return QString::fromStdString(s); }
 
 // "Wordファイル(*.docx)|*.docx|すべてのファイル(*.*)|*.*" as Qt writes a filter.
 QString QtFilter(const char* filter);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <initializer_list>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -20,6 +21,7 @@
 #include "core/prompter.h"
 #include "core/selection_helpers.h"
 #include "gui/core/combo_keys.h"
+#include "gui/core/dialog_parts.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
@@ -44,10 +46,7 @@ constexpr const char* kAborted = "処理を中断しました";
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top,
                     int width) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  b->setGeometry(TwipsRect(left, top, width, 360));
-  return b;
+  return NamedButton(parent, name, QString::fromUtf8(caption), TwipsRect(left, top, width, 360));
 }
 
 ctlProgress* Progress(QWidget* parent, int left, int top, int width) {
@@ -86,6 +85,56 @@ const char* Filter(output::FilterKind kind) {
 
 std::string Text(std::string_view text) { return std::string(text); }
 
+// "ファイルを開く" opens the file last written, off until there is one, and "閉じる" closes.
+void OpenAndClose(QDialog* dialog, QPushButton* open, QPushButton* close,
+                  const std::string& written) {
+  QObject::connect(open, &QPushButton::clicked, dialog,
+                   [dialog, &written] { OpenWrittenFile(dialog, written); });
+  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+  open->setEnabled(false);
+}
+
+// The file box of a run, with the run's buttons and "ファイルを開く" off while it shows. The answer
+// as given; when no file is chosen the run's buttons come back (nothing is open to offer).
+std::optional<std::string> AskRunFile(QWidget* dialog, const TextFileAsker& ask,
+                                      std::initializer_list<QPushButton*> buttons,
+                                      QPushButton* open, const std::string& title,
+                                      const char* filter, const std::string& preset) {
+  for (QPushButton* b : buttons) b->setEnabled(false);
+  if (open) open->setEnabled(false);
+  std::optional<std::string> file = ask(dialog, title, filter, preset);
+  if (!file || file->empty()) {
+    for (QPushButton* b : buttons) b->setEnabled(true);
+  }
+  return file;
+}
+
+// The panel names the run and its file, painted before the writer holds the dialog.
+void BeginRun(QWidget* dialog, ProgressPanel& p, const std::string& message,
+              const std::string& file) {
+  p.SetMsg(message);
+  p.SetFileName(file);
+  Repaint(dialog);
+}
+
+// The writer, with the dialog held still while it runs.
+template <typename Run>
+auto RunHeld(QWidget* dialog, Run&& run) {
+  BusyGuard busy(dialog);
+  return run();
+}
+
+// The closing message and the run's buttons back; a written file becomes the one
+// "ファイルを開く" opens.
+void EndRun(ProgressPanel& p, const std::string& message, bool written, const std::string& file,
+            std::string& last, std::initializer_list<QPushButton*> buttons, QPushButton* open) {
+  p.SetMsg(message);
+  p.Refresh();
+  if (written) last = file;
+  for (QPushButton* b : buttons) b->setEnabled(true);
+  open->setEnabled(written);
+}
+
 }  // namespace
 
 std::optional<std::string> AskTextFile(QWidget* owner, const std::string& title, const char* filter,
@@ -95,32 +144,30 @@ std::optional<std::string> AskTextFile(QWidget* owner, const std::string& title,
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  const std::optional<std::filesystem::path> file = ExecFileBox(dialog);
+  if (!file) return std::nullopt;
+  return file->string();
 }
+
+TextListingDialog::TextListingDialog(Database& db, QWidget* owner)
+    : QDialog(owner, kFixedDialogFlags), db_(db) {}
 
 // ---- Frm9020 ------------------------------------------------------------------------------------
 
-Frm9020::Frm9020(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
+Frm9020::Frm9020(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
   const output::OutputDialogRow& row = RowOf("Frm9020");
-  setObjectName(U(Text(row.dialog)));
-  setWindowTitle(U(Text(row.caption)));
-  setModal(true);
-  ApplyDialogFont(this, 9);
-  setFixedSize(Px(5880), Px(1440));
+  SetUpFixedDialog(this, Text(row.dialog).c_str(), U(Text(row.caption)), 9, 5880, 1440);
   ctlProgress1 = Progress(this, 120, 120, 5655);
   cmdOpen = Button(this, "cmdOpen", "ファイルを開く(&O)", 2640, 960, 1560);
   cmdCancel = Button(this, "cmdCancel", "閉じる(&C)", 4335, 960, 1440);
   cmdCancel->setDefault(true);
-  connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(1);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
   // Form_Load: the panel keeps its first texts until the job starts.
   ctlProgress1->progress().Refresh();
-  cmdOpen->setEnabled(false);
+  OpenAndClose(this, cmdOpen, cmdCancel, LastOutputFile);
 }
 
 void Frm9020::showEvent(QShowEvent* e) {
@@ -133,51 +180,30 @@ void Frm9020::Timer1_Timer() {
   ran_ = true;
   TracedVoid("Frm9020.Timer1_Timer", [&] {
     const output::OutputDialogRow& row = RowOf("Frm9020");
-    cmdCancel->setEnabled(false);
     const std::optional<std::string> file =
-        choose_file(this, Text(row.target_title), Filter(row.filter),
-                    output::DayFileName(db_, row.default_word));
+        AskRunFile(this, choose_file, {cmdCancel}, nullptr, Text(row.target_title),
+                   Filter(row.filter), output::DayFileName(db_, row.default_word));
     if (!file || file->empty()) {
-      cmdCancel->setEnabled(true);
       reject();
       return;
     }
     ProgressPanel& p = ctlProgress1->progress();
-    p.SetMsg(Text(row.running_text));
-    p.SetFileName(*file);
-    Repaint(this);
-    output::TextJobResult result;
-    {
-      BusyGuard busy(this);
-      result = output::RunFrm9020Job(db_, &p, *file);
-    }
-    switch (result) {
-      case output::TextJobResult::kWritten:
-        p.SetMsg(Text(row.completion_text));
-        LastOutputFile = *file;
-        break;
-      case output::TextJobResult::kNoData:
-        p.SetMsg(output::kNoData);
-        break;
-      case output::TextJobResult::kNotWritten:
-        p.SetMsg(kAborted);
-        break;
-    }
-    p.Refresh();
-    cmdOpen->setEnabled(result == output::TextJobResult::kWritten);
-    cmdCancel->setEnabled(true);
+    BeginRun(this, p, Text(row.running_text), *file);
+    const output::TextJobResult result =
+        RunHeld(this, [&] { return output::RunFrm9020Job(db_, &p, *file); });
+    std::string message = kAborted;
+    if (result == output::TextJobResult::kWritten) message = Text(row.completion_text);
+    if (result == output::TextJobResult::kNoData) message = output::kNoData;
+    EndRun(p, message, result == output::TextJobResult::kWritten, *file, LastOutputFile,
+           {cmdCancel}, cmdOpen);
   });
 }
 
 // ---- Frm9170 ------------------------------------------------------------------------------------
 
-Frm9170::Frm9170(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
+Frm9170::Frm9170(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
   const output::OutputDialogRow& row = RowOf("Frm9170");
-  setObjectName(U(Text(row.dialog)));
-  setWindowTitle(U(Text(row.caption)));
-  setModal(true);
-  ApplyDialogFont(this, 9);
-  setFixedSize(Px(6360), Px(4320));
+  SetUpFixedDialog(this, Text(row.dialog).c_str(), U(Text(row.caption)), 9, 6360, 4320);
 
   Frame2 = new QGroupBox(QString::fromUtf8("出力するデータ"), this);
   Frame2->setObjectName("Frame2");
@@ -218,12 +244,10 @@ Frm9170::Frm9170(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
     ctlProgress1->progress().Reset();
   });
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
-  connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   // Form_Load. The dialog opens on the results, so that Output never runs without a kind.
   ctlProgress1->progress().Reset();
-  cmdOpen->setEnabled(false);
+  OpenAndClose(this, cmdOpen, cmdCancel, LastOutputFile);
   SelectedEvents = {0};
   optSelect0->setChecked(true);
   optSelect_Click(0);
@@ -242,50 +266,30 @@ void Frm9170::optSelect_Click(int index) {
 void Frm9170::cmdOutput1_Click() {
   TracedVoid("Frm9170.cmdOutput1_Click", [&] {
     const output::OutputDialogRow& row = RowOf("Frm9170");
-    cmdCancel->setEnabled(false);
-    cmdOutput1->setEnabled(false);
-    cmdOpen->setEnabled(false);
     ProgressPanel& p = ctlProgress1->progress();
     p.Reset();
     const std::optional<std::string> file =
-        choose_file(this, Text(row.target_title), Filter(row.filter),
-                    output::DayFileName(db_, row.default_word));
-    if (!file || file->empty()) {
-      cmdCancel->setEnabled(true);
-      cmdOutput1->setEnabled(true);
-      return;
-    }
-    p.SetMsg(Text(row.running_text));
-    p.SetFileName(*file);
-    Repaint(this);
+        AskRunFile(this, choose_file, {cmdCancel, cmdOutput1}, cmdOpen, Text(row.target_title),
+                   Filter(row.filter), output::DayFileName(db_, row.default_word));
+    if (!file || file->empty()) return;
+    BeginRun(this, p, Text(row.running_text), *file);
     ::Frm9170::ResultOptions options;
     options.sogo = chkSogo->isChecked();
     options.ken = chkKen->isChecked();
     options.adjust = chkAdjust->isChecked();
     options.kikaku = chkKikaku->isChecked();
-    output::TextJobResult result;
-    {
-      BusyGuard busy(this);
-      result = output::RunFrm9170Job(db_, &p, *file, Tag, options);
-    }
-    const bool written = result == output::TextJobResult::kWritten;
-    p.SetMsg(written ? Text(row.completion_text) : kAborted);
-    p.Refresh();
-    if (written) LastOutputFile = *file;
-    cmdCancel->setEnabled(true);
-    cmdOutput1->setEnabled(true);
-    cmdOpen->setEnabled(written);
+    const bool written = RunHeld(this, [&] {
+                           return output::RunFrm9170Job(db_, &p, *file, Tag, options);
+                         }) == output::TextJobResult::kWritten;
+    EndRun(p, written ? Text(row.completion_text) : kAborted, written, *file, LastOutputFile,
+           {cmdCancel, cmdOutput1}, cmdOpen);
   });
 }
 
 // ---- Frm9440 ------------------------------------------------------------------------------------
 
-Frm9440::Frm9440(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
-  setObjectName("Frm9440");
-  setWindowTitle(QString::fromUtf8("駅伝データエクスポート"));
-  setModal(true);
-  ApplyDialogFont(this, 9);
-  setFixedSize(Px(6360), Px(2040));
+Frm9440::Frm9440(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
+  SetUpFixedDialog(this, "Frm9440", QString::fromUtf8("駅伝データエクスポート"), 9, 6360, 2040);
   lblShumoku = new QLabel(QString::fromUtf8("種目(&S)"), this);
   lblShumoku->setObjectName("lblShumoku");
   lblShumoku->setGeometry(TwipsRect(120, 180, 720, 255));
@@ -305,11 +309,9 @@ Frm9440::Frm9440(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
     pmlngRound = RoundOfCode(code);
   });
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
-  connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   // Form_Load
   ctlProgress1->progress().Reset();
-  cmdOpen->setEnabled(false);
+  OpenAndClose(this, cmdOpen, cmdCancel, LastOutputFile);
   SelectedEvents = {0};
 }
 
@@ -339,44 +341,25 @@ void Frm9440::Form_Activate() {
 
 void Frm9440::cmdOutput1_Click() {
   TracedVoid("Frm9440.cmdOutput1_Click", [&] {
-    cmdCancel->setEnabled(false);
-    cmdOutput1->setEnabled(false);
-    cmdOpen->setEnabled(false);
     ProgressPanel& p = ctlProgress1->progress();
     p.Reset();
     const std::optional<std::string> file =
-        choose_file(this, "駅伝データエクスポート", Filter(output::FilterKind::kText),
-                    cboShumoku->currentIndex() < 0 ? "" : cboShumoku->currentText().toStdString());
-    if (!file || file->empty()) {
-      cmdCancel->setEnabled(true);
-      cmdOutput1->setEnabled(true);
-      return;
-    }
-    p.SetMsg(kRunning);
-    p.SetFileName(*file);
-    Repaint(this);
-    bool written = false;
-    {
-      BusyGuard busy(this);
-      written = ::Frm9440::OutputResult(db_, &p, *file, pmlngEventID, pmlngRound);
-    }
-    p.SetMsg(written ? kDone : kAborted);
-    p.Refresh();
-    if (written) LastOutputFile = *file;
-    cmdCancel->setEnabled(true);
-    cmdOutput1->setEnabled(true);
-    cmdOpen->setEnabled(written);
+        AskRunFile(this, choose_file, {cmdCancel, cmdOutput1}, cmdOpen, "駅伝データエクスポート",
+                   Filter(output::FilterKind::kText),
+                   cboShumoku->currentIndex() < 0 ? "" : cboShumoku->currentText().toStdString());
+    if (!file || file->empty()) return;
+    BeginRun(this, p, kRunning, *file);
+    const bool written = RunHeld(
+        this, [&] { return ::Frm9440::OutputResult(db_, &p, *file, pmlngEventID, pmlngRound); });
+    EndRun(p, written ? kDone : kAborted, written, *file, LastOutputFile, {cmdCancel, cmdOutput1},
+           cmdOpen);
   });
 }
 
 // ---- Frm9280 ------------------------------------------------------------------------------------
 
-Frm9280::Frm9280(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
-  setObjectName("Frm9280");
-  setWindowTitle(QString::fromUtf8("記録ページ用データ出力"));
-  setModal(true);
-  ApplyDialogFont(this, 9);
-  setFixedSize(Px(6360), Px(2520));
+Frm9280::Frm9280(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
+  SetUpFixedDialog(this, "Frm9280", QString::fromUtf8("記録ページ用データ出力"), 9, 6360, 2520);
   Frame3 = new QGroupBox(QString::fromUtf8("オプション"), this);
   Frame3->setObjectName("Frame3");
   Frame3->setGeometry(TwipsRect(120, 60, 6120, 840));
@@ -399,11 +382,9 @@ Frm9280::Frm9280(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
   cmdOutput1->setDefault(true);
   cmdCancel = Button(this, "cmdCancel", "閉じる(&C)", 4800, 1980, 1440);
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
-  connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   // Form_Load
   ctlProgress1->progress().Reset();
-  cmdOpen->setEnabled(false);
+  OpenAndClose(this, cmdOpen, cmdCancel, LastOutputFile);
 }
 
 void Frm9280::cmdOutput1_Click() {
@@ -417,50 +398,32 @@ void Frm9280::cmdOutput1_Click() {
       txtJun->selectAll();
       return;
     }
-    cmdCancel->setEnabled(false);
-    cmdOutput1->setEnabled(false);
-    cmdOpen->setEnabled(false);
     ProgressPanel& p = ctlProgress1->progress();
     const std::optional<std::string> file =
-        choose_file(this, "記録ページ用データ出力", Filter(output::FilterKind::kText),
-                    output::DayFileName(db_, "記録データ"));
+        AskRunFile(this, choose_file, {cmdCancel, cmdOutput1}, cmdOpen, "記録ページ用データ出力",
+                   Filter(output::FilterKind::kText), output::DayFileName(db_, "記録データ"));
     if (!file || file->empty()) {
       p.Reset();
-      cmdCancel->setEnabled(true);
-      cmdOutput1->setEnabled(true);
       return;
     }
-    p.SetMsg(kRunning);
-    p.SetFileName(*file);
-    Repaint(this);
-    bool written = false;
-    {
-      BusyGuard busy(this);
-      written = ::Frm9280::Writer(db_, &p).OutputResultMain(*file, n);
-    }
-    p.SetMsg(written ? kDone : kAborted);
-    p.Refresh();
-    if (written) LastOutputFile = *file;
-    cmdCancel->setEnabled(true);
-    cmdOutput1->setEnabled(true);
-    cmdOpen->setEnabled(written);
+    BeginRun(this, p, kRunning, *file);
+    const bool written =
+        RunHeld(this, [&] { return ::Frm9280::Writer(db_, &p).OutputResultMain(*file, n); });
+    EndRun(p, written ? kDone : kAborted, written, *file, LastOutputFile, {cmdCancel, cmdOutput1},
+           cmdOpen);
   });
 }
 
 // ---- Frm9320 ------------------------------------------------------------------------------------
 
 Frm9320::Frm9320(Database& db, QWidget* owner, output::AffiliationWriters* writers)
-    : QDialog(owner, kFixedDialogFlags), db_(db) {
+    : TextListingDialog(db, owner) {
   if (!writers) {
     own_writers_ = std::make_unique<ProgramAffiliationWriters>();
     writers = own_writers_.get();
   }
   writers_ = writers;
-  setObjectName("Frm9320");
-  setWindowTitle(QString::fromUtf8(::Frm9320::kCaption));
-  setModal(true);
-  ApplyDialogFont(this, 12);
-  setFixedSize(Px(6360), Px(1920));
+  SetUpFixedDialog(this, "Frm9320", QString::fromUtf8(::Frm9320::kCaption), 12, 6360, 1920);
   lblShozoku = new QLabel(QString::fromUtf8("所属(&T)"), this);
   lblShozoku->setObjectName("lblShozoku");
   lblShozoku->setGeometry(TwipsRect(240, 180, 900, 255));
@@ -479,11 +442,9 @@ Frm9320::Frm9320(Database& db, QWidget* owner, output::AffiliationWriters* write
   for (QPushButton* b : {cmdOpen, cmdOK, cmdCancel}) ryvale::gui::ApplyProportionalFont(b, 9);
   connect(cboTeam, &QComboBox::editTextChanged, this, [this] { ctlProgress1->progress().Reset(); });
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   // Form_Load
   ctlProgress1->progress().Reset();
-  cmdOpen->setEnabled(false);
+  OpenAndClose(this, cmdOpen, cmdCancel, LastOutputFile);
   for (const std::string& team : ::Frm9320::Combo_Set(db_)) cboTeam->addItem(U(team));
   cboTeam->setCurrentIndex(-1);
   cboTeam->setEditText(QString());
@@ -495,38 +456,23 @@ void Frm9320::cmdOK_Click() {
   TracedVoid("Frm9320.cmdOK_Click", [&] {
     // Mod0200.CheckWord: the converter behind the Word step.
     if (!Mod0200::CheckWord()) return;
-    cmdCancel->setEnabled(false);
-    cmdOK->setEnabled(false);
-    cmdOpen->setEnabled(false);
     ProgressPanel& p = ctlProgress1->progress();
     const std::string team = cboTeam->currentText().trimmed().toStdString();
-    const std::optional<std::string> file = choose_file(
-        this, ::Frm9320::kCaption, ::Frm9320::kFilter, ::Frm9320::DefaultFileName(team));
+    const std::optional<std::string> file =
+        AskRunFile(this, choose_file, {cmdCancel, cmdOK}, cmdOpen, ::Frm9320::kCaption,
+                   ::Frm9320::kFilter, ::Frm9320::DefaultFileName(team));
     if (!file) {
       p.SetProgressValue(0);
       p.SetMsg(kAborted);
-      cmdCancel->setEnabled(true);
-      cmdOK->setEnabled(true);
       return;
     }
-    if (file->empty()) {
-      cmdCancel->setEnabled(true);
-      cmdOK->setEnabled(true);
-      return;
-    }
+    if (file->empty()) return;
     if (parentWidget()) parentWidget()->repaint();
     output::AffiliationParams params = ::Frm9320::ParamsFor(team, *file, &p);
     params.waiting = [] { QApplication::processEvents(); };
-    output::WriterOutcome outcome;
-    {
-      BusyGuard busy(this);
-      outcome = writers_->Frm9330(params);
-    }
-    TellOutcome(outcome);
-    if (outcome.written && !outcome.file.empty()) {
-      LastOutputFile = outcome.file.string();
-      cmdOpen->setEnabled(true);
-    }
+    const output::WriterOutcome outcome =
+        RunWriter(this, [&] { return writers_->Frm9330(params); });
+    KeepWrittenFile(outcome, LastOutputFile, cmdOpen);
     cmdCancel->setEnabled(true);
     cmdOK->setEnabled(true);
   });
@@ -534,12 +480,8 @@ void Frm9320::cmdOK_Click() {
 
 // ---- Frm9360 ------------------------------------------------------------------------------------
 
-Frm9360::Frm9360(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlags), db_(db) {
-  setObjectName("Frm9360");
-  setWindowTitle(QString::fromUtf8(::Frm9360::kCaption));
-  setModal(true);
-  ApplyDialogFont(this, 12);
-  setFixedSize(Px(6360), Px(3840));
+Frm9360::Frm9360(Database& db, QWidget* owner) : TextListingDialog(db, owner) {
+  SetUpFixedDialog(this, "Frm9360", QString::fromUtf8(::Frm9360::kCaption), 12, 6360, 3840);
   fraShurui = new QGroupBox(QString::fromUtf8("出力内容"), this);
   fraShurui->setObjectName("fraShurui");
   fraShurui->setGeometry(TwipsRect(120, 60, 6120, 660));
@@ -591,12 +533,10 @@ Frm9360::Frm9360(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
   connect(cboPrinter, &QComboBox::activated, this, reset);
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-  connect(cmdOpen, &QPushButton::clicked, this, [this] { OpenWrittenFile(this, LastOutputFile); });
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   // Form_Load
   ctlProgress1->progress().Reset();
-  cmdOpen->setEnabled(false);
+  OpenAndClose(this, cmdOpen, cmdCancel, LastOutputFile);
   optSelect0->setChecked(true);
   cmdPrint->setEnabled(true);
   for (const ::Frm9360::MasterItem& m : ::Frm9360::Refresh_lstCheck(db_)) {

@@ -40,19 +40,29 @@ using TextFileAsker = std::function<std::optional<std::string>(
 std::optional<std::string> AskTextFile(QWidget* owner, const std::string& title, const char* filter,
                                        const std::string& preset);
 
+// What every text-listing dialog has: its progress panel, "ファイルを開く" and "閉じる", the file
+// last written (the one "ファイルを開く" opens) and the save dialog.
+class TextListingDialog : public QDialog {
+ public:
+  ctlProgress* ctlProgress1 = nullptr;
+  QPushButton* cmdOpen = nullptr;
+  QPushButton* cmdCancel = nullptr;
+  std::string LastOutputFile;
+  TextFileAsker choose_file = AskTextFile;
+
+ protected:
+  TextListingDialog(Database& db, QWidget* owner);
+  Database& db_;
+};
+
 // Frm9020 "Ardena新聞市民スポーツ欄用結果出力(テキスト)": asks for the file as soon as it is shown,
 // writes it once and then offers it; a cancel closes it.
-class Frm9020 : public QDialog {
+class Frm9020 : public TextListingDialog {
   Q_OBJECT
  public:
   explicit Frm9020(Database& db, QWidget* owner = nullptr);
 
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdOpen = nullptr;
-  QPushButton* cmdCancel = nullptr;
   QTimer* Timer1 = nullptr;
-  std::string LastOutputFile;
-  TextFileAsker choose_file = AskTextFile;
 
   void Timer1_Timer();
 
@@ -60,12 +70,11 @@ class Frm9020 : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  Database& db_;
   bool ran_ = false;
 };
 
 // Frm9170 "ＣＳＶデータエクスポート": the results or the start lists of the chosen events.
-class Frm9170 : public QDialog {
+class Frm9170 : public TextListingDialog {
   Q_OBJECT
  public:
   explicit Frm9170(Database& db, QWidget* owner = nullptr);
@@ -79,25 +88,17 @@ class Frm9170 : public QDialog {
   QCheckBox* chkAdjust = nullptr;
   QCheckBox* chkKikaku = nullptr;
   QPushButton* cmdSelEvents = nullptr;
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdOpen = nullptr;
   QPushButton* cmdOutput1 = nullptr;
-  QPushButton* cmdCancel = nullptr;
   // The kind chosen: "0" results, "1" start lists.
   std::string Tag;
-  std::string LastOutputFile;
-  TextFileAsker choose_file = AskTextFile;
   std::function<void()> select_events;  // the event choice; tests replace it
 
   void optSelect_Click(int index);
   void cmdOutput1_Click();
-
- private:
-  Database& db_;
 };
 
 // Frm9440 "駅伝データエクスポート": one event round as lines of digits.
-class Frm9440 : public QDialog {
+class Frm9440 : public TextListingDialog {
   Q_OBJECT
  public:
   explicit Frm9440(Database& db, QWidget* owner = nullptr);
@@ -106,12 +107,7 @@ class Frm9440 : public QDialog {
   int32_t pmlngRound = 0;
   QLabel* lblShumoku = nullptr;
   QComboBox* cboShumoku = nullptr;
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdOpen = nullptr;
   QPushButton* cmdOutput1 = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  std::string LastOutputFile;
-  TextFileAsker choose_file = AskTextFile;
 
   // The combo filled and the inputs' item chosen (done at the first show).
   void Form_Activate();
@@ -121,12 +117,11 @@ class Frm9440 : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  Database& db_;
   bool filled_ = false;
 };
 
 // Frm9280 "記録ページ用データ出力": the leading places of every event as fixed-width text.
-class Frm9280 : public QDialog {
+class Frm9280 : public TextListingDialog {
   Q_OBJECT
  public:
   explicit Frm9280(Database& db, QWidget* owner = nullptr);
@@ -134,22 +129,14 @@ class Frm9280 : public QDialog {
   QGroupBox* Frame3 = nullptr;
   QLineEdit* txtJun = nullptr;
   UpDown* udnOver = nullptr;
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdOpen = nullptr;
   QPushButton* cmdOutput1 = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  std::string LastOutputFile;
-  TextFileAsker choose_file = AskTextFile;
 
   void cmdOutput1_Click();
-
- private:
-  Database& db_;
 };
 
 // Frm9320 "エントリー確認表出力": the entry confirmation list as .doc, of the affiliation typed or
 // picked (all, or those chosen in 所属別出力, when none).
-class Frm9320 : public QDialog {
+class Frm9320 : public TextListingDialog {
   Q_OBJECT
  public:
   Frm9320(Database& db, QWidget* owner = nullptr, output::AffiliationWriters* writers = nullptr);
@@ -157,24 +144,18 @@ class Frm9320 : public QDialog {
 
   QLabel* lblShozoku = nullptr;
   QComboBox* cboTeam = nullptr;
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdOpen = nullptr;
   QPushButton* cmdOK = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  std::string LastOutputFile;
-  TextFileAsker choose_file = AskTextFile;
 
   void cmdOK_Click();
 
  private:
-  Database& db_;
   std::unique_ptr<output::AffiliationWriters> own_writers_;
   output::AffiliationWriters* writers_ = nullptr;
 };
 
 // Frm9360 "大会記録更新者抽出": the results that set or equalled a meet record, as .docx (saved or
 // printed) or as a tab-separated list.
-class Frm9360 : public QDialog {
+class Frm9360 : public TextListingDialog {
   Q_OBJECT
  public:
   explicit Frm9360(Database& db, QWidget* owner = nullptr);
@@ -185,13 +166,8 @@ class Frm9360 : public QDialog {
   QListWidget* lstCheck = nullptr;
   QLabel* lblPrinter = nullptr;
   QComboBox* cboPrinter = nullptr;
-  ctlProgress* ctlProgress1 = nullptr;
-  QPushButton* cmdOpen = nullptr;
   QPushButton* cmdPrint = nullptr;
   QPushButton* cmdOutput1 = nullptr;
-  QPushButton* cmdCancel = nullptr;
-  std::string LastOutputFile;
-  TextFileAsker choose_file = AskTextFile;
   // The .docx writer of the records set at the meet; tests replace it.
   std::function<output::WriterOutcome(const ::Frm9480::Params&)> run_docx;
 
@@ -202,7 +178,6 @@ class Frm9360 : public QDialog {
 
  private:
   void WayOut();
-  Database& db_;
 };
 
 // The Special menu's commands: each dialog modal over the owner.

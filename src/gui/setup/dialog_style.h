@@ -1,8 +1,12 @@
 #pragma once
 // What the setting dialogs share: the fixed dialog frame and the dialog font.
 
+#include <QDialog>
 #include <QFont>
+#include <QString>
 #include <QWidget>
+
+#include "gui/core/twips.h"
 
 namespace ryvale::gui {
 
@@ -25,6 +29,16 @@ inline void ApplyProportionalFont(QWidget* w, int point_size) {
   f.setFamilies({"IPAPGothic", "IPA Pゴシック"});
   f.setPointSize(point_size);
   w->setFont(f);
+}
+
+// A modal fixed dialog's name, caption, face and size (in twips).
+inline void SetUpFixedDialog(QDialog* dialog, const char* name, const QString& caption,
+                             int point_size, int width, int height) {
+  dialog->setObjectName(name);
+  dialog->setWindowTitle(caption);
+  dialog->setModal(true);
+  ApplyDialogFont(dialog, point_size);
+  dialog->setFixedSize(Px(width), Px(height));
 }
 
 }  // namespace ryvale::gui
