@@ -245,9 +245,10 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
         "AND [画面表示順] = ? ORDER BY [ID] LIMIT 1",
         c.event_id, c.round, r.heat, position);
     if (!row) continue;
-    const Opt place = r.place > 0 ? Opt(r.place) : std::nullopt;
-    const Opt lane = r.lane > 0 ? Opt(r.lane) : std::nullopt;
-    const Opt time = r.time > 0 ? Opt(r.time) : std::nullopt;
+    Opt place, lane, time;
+    if (r.place > 0) place = r.place;
+    if (r.lane > 0) lane = r.lane;
+    if (r.time > 0) time = r.time;
     const OptText status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
     const OptText remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
     c.db.Execute(

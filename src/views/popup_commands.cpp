@@ -67,7 +67,7 @@ std::optional<ViewJump> TimeTableJump(std::string_view current_node, bool result
   if (ec != std::errc() || end != event_id.data() + event_id.size() || id <= 0) {
     return std::nullopt;
   }
-  char digits[16];
+  char digits[21];  // any long, sign and terminator included
   std::snprintf(digits, sizeof digits, "%06ld", id);
   return ViewJump{prefix + digits, tab};
 }

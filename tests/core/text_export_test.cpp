@@ -221,7 +221,9 @@ TEST(TextExport, AKillMidWriteLeavesTheFileWhole) {
     }
     // A killed write may leave its temporary file, hidden and named for its target.
     for (const std::string& name : Listing(dir.path())) {
-      if (name != "out.csv") EXPECT_EQ(name.rfind(".out.csv~ryvale", 0), 0u) << name;
+      if (name != "out.csv") {
+        EXPECT_EQ(name.rfind(".out.csv~ryvale", 0), 0u) << name;
+      }
     }
   }
   EXPECT_GT(killed_before, 0);

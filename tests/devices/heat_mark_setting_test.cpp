@@ -31,7 +31,9 @@ class HeatMarkSettingTest : public test::MeetFileTest {
         " [組数0], [レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0],"
         " [ラウンド呼称2]) VALUES (?, ?, ?, ?, ?, 0, ?, 4, 0, 0, 0, 0, '予選', '決勝')",
         id, id, division, kind == 2 ? "走幅跳" : "100m", kind, heats);
-    if (kind != 2) ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(heats), 4));
+    if (kind != 2) {
+      ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(heats), 4));
+    }
   }
   std::string Status(Database& db, int id) {
     return db.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", id)

@@ -521,7 +521,9 @@ TEST_P(GridSaveProgress, MoreThanFiftyRowsShowThePopup) {
   EXPECT_TRUE(editor_->Update_Row(0, 0, c.row_from, c.row_to, 1, 1));
   EXPECT_EQ(host_.calls, c.calls);
   EXPECT_EQ(static_cast<int>(host_.progress_values.size()), c.steps);
-  if (c.steps > 0) EXPECT_EQ(host_.progress_values.back(), c.steps);
+  if (c.steps > 0) {
+    EXPECT_EQ(host_.progress_values.back(), c.steps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

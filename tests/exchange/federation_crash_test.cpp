@@ -79,7 +79,9 @@ TEST_F(FederationCrashTest, AKilledRunLeavesEveryFileWhole) {
         EXPECT_EQ(found, earlier[kind]) << "killed at report " << n << ", kind " << kind;
       }
     }
-    if (n > reports) EXPECT_EQ(done, 6);
+    if (n > reports) {
+      EXPECT_EQ(done, 6);
+    }
     done_counts.insert(done);
   }
   // The kills fell between files as well as inside them.

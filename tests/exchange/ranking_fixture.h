@@ -52,16 +52,16 @@ inline int64_t AddEvent(Database& db, int order, const char* division, const cha
 // One entrant of a track round: the slot and its result row.
 struct Runner {
   int heat = 1, lane = 1;
-  OptInt bib;
+  OptInt bib{};
   const char* name = nullptr;
   const char* reading = nullptr;
   const char* grade = nullptr;
   const char* affiliation = nullptr;
   const char* prefecture = nullptr;
-  OptInt time;
+  OptInt time{};
   const char* status = nullptr;
-  OptInt place;
-  OptInt overall;
+  OptInt place{};
+  OptInt overall{};
 };
 
 inline void AddRunner(Database& db, int64_t event, int round, const Runner& r) {
@@ -85,13 +85,13 @@ inline void AddWind(Database& db, int64_t event, int round, int heat, OptInt win
 
 struct Jumper {
   int order = 1;
-  OptInt bib;
+  OptInt bib{};
   const char* name = nullptr;
   const char* reading = nullptr;
   const char* grade = nullptr;
   const char* affiliation = nullptr;
   const char* prefecture = nullptr;
-  OptInt mark, wind, official, official_wind, rank;
+  OptInt mark{}, wind{}, official{}, official_wind{}, rank{};
   const char* status = nullptr;
 };
 
@@ -106,21 +106,21 @@ inline void AddJumper(Database& db, int64_t event, const Jumper& j) {
 
 // A relay member: bib, name, grade and leg (nothing: no leg).
 struct Member {
-  OptInt bib;
+  OptInt bib{};
   const char* name = nullptr;
   const char* grade = nullptr;
-  OptInt leg;
+  OptInt leg{};
 };
 
 struct Team {
   int heat = 1, lane = 1;
   const char* team = nullptr;
   const char* prefecture = nullptr;
-  std::vector<Member> members;
-  OptInt time;
+  std::vector<Member> members{};
+  OptInt time{};
   const char* status = nullptr;
-  OptInt place;
-  OptInt overall;
+  OptInt place{};
+  OptInt overall{};
 };
 
 inline void AddTeam(Database& db, int64_t event, int round, const Team& t) {

@@ -140,7 +140,9 @@ TEST_F(ApplicationFormDialogTest, ChecksStopBeforeTheFileIsAskedFor) {
     EXPECT_TRUE(requests_.empty()) << c.name;
     EXPECT_FALSE(fs::exists(dir_.path() / "form.xlsx")) << c.name;
     EXPECT_EQ(boxes_.data_checks.size(), c.data_checks) << c.name;
-    if (c.data_checks) EXPECT_EQ(boxes_.data_checks[0].second, 0) << c.name;
+    if (c.data_checks) {
+      EXPECT_EQ(boxes_.data_checks[0].second, 0) << c.name;
+    }
     EXPECT_EQ(boxes_.warnings.size(), c.warnings) << c.name;
     EXPECT_TRUE(d->cmdExecute->isEnabled()) << c.name;
     EXPECT_FALSE(d->cmdOpen->isEnabled()) << c.name;

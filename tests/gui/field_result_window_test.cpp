@@ -173,7 +173,9 @@ TEST_F(FieldResultWindowTest, MarksAndWindsShowWholeAndColumnsCanBeWidened) {
   }
   EXPECT_TRUE(ryvale::test::ShowsWhole(v, 5, g.ColIndex("WIND"))) << "+1.2";
   for (int c = 0; c < g.Cols(); ++c) {
-    if (g.ColWidth(c) != 0) EXPECT_TRUE(ryvale::test::CaptionWhole(v, c)) << g.ColKey(c);
+    if (g.ColWidth(c) != 0) {
+      EXPECT_TRUE(ryvale::test::CaptionWhole(v, c)) << g.ColKey(c);
+    }
   }
   Shot(*w, "field_result_widths.png");
 

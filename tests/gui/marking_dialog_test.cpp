@@ -151,7 +151,9 @@ TEST_F(MarkingDialogTest, MenuCommandsOpenOnTheViewAndRecolourIt) {
     if (k.tab) SelectTab(*w, k.tab);
     QAction* item = c.Item(k.flag == 0 ? "mnuHanteiChecked0" : "mnuHanteiChecked1");
     ASSERT_TRUE(item->isEnabled());
-    if (k.col) EXPECT_EQ(HeatCell(*w, 2, 2, k.col), HeatCellColor(HeatState::kNone));
+    if (k.col) {
+      EXPECT_EQ(HeatCell(*w, 2, 2, k.col), HeatCellColor(HeatState::kNone));
+    }
     bool shown = false;
     WhenMarkingDialog([&](ryvale::gui::Frm5040& d) {
       shown = true;

@@ -150,7 +150,9 @@ TEST_F(ViewsWindowTest, EntryColumnsShowTheirWidestUsualValues) {
     EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, 5, g.ColIndex(key))) << key;
   }
   for (int c = 0; c < g.Cols(); ++c) {
-    if (g.ColWidth(c) != 0) EXPECT_TRUE(ryvale::test::CaptionWhole(*w->vsgGrid0, c)) << c;
+    if (g.ColWidth(c) != 0) {
+      EXPECT_TRUE(ryvale::test::CaptionWhole(*w->vsgGrid0, c)) << c;
+    }
   }
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   Shot(*w, "entry_round_widths.png");

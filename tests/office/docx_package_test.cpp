@@ -18,11 +18,6 @@
 
 namespace {
 
-bool WellFormed(const std::string& xml) {
-  pugi::xml_document doc;
-  return doc.load_string(xml.c_str());
-}
-
 // Well-formed for a strict reader, and the styles' run, paragraph, table and cell properties in
 // the standard's order.
 TEST(DocxPackage, FixedPartsAreWellFormed) {

@@ -84,7 +84,7 @@ TEST(WordHtmlFitTest, OutsideTextCannotChangeTheMarkup) {
 }
 
 TEST(WordHtmlFitTest, ShiftJisAsTheEncoderWritesIt) {
-  for (const std::string text :
+  for (const std::string& text :
        {std::string("<p class=clsName>山田 太郎</p>\r\n"), std::string("ｶﾞ①～髙＋－･"),
         std::string(5000, 'a') + "終" + std::string(3, 'b'), std::string(""),
         std::string("0123456789abcdef東")}) {
@@ -224,7 +224,9 @@ TEST(WordHtmlHeadTest, TheBuiltHeadAndTheConverterStylesAgree) {
     ASSERT_TRUE(office::WordHtmlToDocxParts(work, "", -1, &parts, &why)) << why;
     pugi::xml_document doc;
     for (const auto& [part, xml] : parts) {
-      if (part == "word/document.xml") ASSERT_TRUE(doc.load_string(xml.c_str()));
+      if (part == "word/document.xml") {
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+      }
     }
     const pugi::xml_node sect = doc.select_node("//w:sectPr").node();
     EXPECT_EQ(sect.child("w:cols").attribute("w:num").as_int(), c.columns) << name;

@@ -13,13 +13,6 @@ namespace {
 
 using Frm9460::Params;
 
-std::string Between(const std::string& s, const std::string& from, const std::string& to) {
-  size_t a = s.find(from);
-  if (a == std::string::npos) return "";
-  size_t b = s.find(to, a + from.size());
-  return s.substr(a, b == std::string::npos ? std::string::npos : b - a);
-}
-
 TEST(ProgrammeBodyFixed, PrologAndSectionProperties) {
   const std::string prolog = Frm9460::DocumentProlog();
   EXPECT_EQ(prolog.substr(0, 79),

@@ -25,8 +25,8 @@ struct EventSetup {
   int heats1 = 0, lanes1 = 0;
   int heats2 = 0, lanes2 = 0;
   std::optional<int> place0 = 0, plus0 = 0, place1 = 0, plus1 = 0;
-  std::string round1_name;
-  std::optional<std::string> target_group;
+  std::string round1_name{};
+  std::optional<std::string> target_group{};
 };
 
 // A test-name form of a case title: its words joined, each starting with a capital.

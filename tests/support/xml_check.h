@@ -29,7 +29,7 @@ inline std::string XmlProblem(std::string_view xml) {
     const long c = NextUtf8(xml, i);
     if (c < 0) return "malformed UTF-8 at byte " + std::to_string(at);
     if (!IsXmlChar(static_cast<char32_t>(c))) {
-      char hex[16];
+      char hex[20];  // "U+" and the hex digits of any long
       std::snprintf(hex, sizeof hex, "U+%04lX", c);
       return std::string("character ") + hex + " at byte " + std::to_string(at);
     }

@@ -130,7 +130,7 @@ TEST(DropPlan, CellsByEventKindCarrierAndGrid) {
     int kind, grid;
     DragPayload p;
     std::optional<Cells> want;
-    int first, min, max;
+    int first = 0, min = 0, max = 0;  // read only when a plan is wanted
   } cases[] = {
       {0, 0, {DragCarrier::kTeam, "", "西高", ok}, Cells{{5, "西高"}}, 5, 5, 5},
       {2, 1, {DragCarrier::kTeam, "B", "西高", ok}, Cells{{5, "西高"}}, 5, 5, 5},

@@ -260,8 +260,8 @@ Frm5030::Frm5030(QWidget* parent) : QDialog(parent) {
   v->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    std::string port = txtComPort->text().trimmed().toStdString();
-    if (port.empty() || port == "0") port = "1";
+    const QString typed = txtComPort->text().trimmed();
+    const std::string port = typed.isEmpty() || typed == "0" ? "1" : typed.toStdString();
     if (devices::PortDevicePath(port).empty()) {
       MsgBox("ポートは番号か /dev/ のデバイスで指定してください", MsgButtons::kOk,
              MsgIcon::kCritical, windowTitle().toStdString());

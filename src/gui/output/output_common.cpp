@@ -153,13 +153,6 @@ QString ChosenEventsCaption() {
 
 namespace {
 
-output::WriterOutcome Missing() {
-  output::WriterOutcome o;
-  o.after_action_ok = false;
-  o.message = kWriterMissing;
-  return o;
-}
-
 // The .doc writer takes the .docx writer's parameters it knows; the rest are its defaults.
 ::Frm6100::Params WordParams(const ::Frm9460::Params& p) {
   ::Frm6100::Params w;

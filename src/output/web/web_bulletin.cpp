@@ -39,7 +39,7 @@ struct Writer::RoundRows {
   ryvale::Database& db;
   std::string sql;
   int32_t eventId = 0, round = 0;
-  std::optional<Statement> st;
+  std::optional<Statement> st{};
   int heatCol = 0;
   bool onRow = false, done = false;
 
