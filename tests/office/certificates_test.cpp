@@ -17,6 +17,7 @@
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "output/output_fixture.h"
+#include "output/read_back.h"
 #include "support/build_paths.h"
 
 namespace ryvale::test {
@@ -53,25 +54,6 @@ std::string Package(const fs::path& file, const std::string& body) {
                              {"_rels/.rels", kRels},
                              {"word/document.xml", kDocOpen + body + kSect + kDocClose}});
   return file.string();
-}
-
-// One part of a package.
-std::string PartOf(const fs::path& package, const char* name) {
-  int err = 0;
-  zip_t* za = zip_open(package.c_str(), ZIP_RDONLY, &err);
-  if (!za) return "";
-  std::string bytes;
-  zip_stat_t st;
-  if (zip_stat(za, name, 0, &st) == 0) {
-    bytes.resize(st.size);
-    zip_file_t* f = zip_fopen(za, name, 0);
-    if (f) {
-      zip_fread(f, bytes.data(), st.size);
-      zip_fclose(f);
-    }
-  }
-  zip_close(za);
-  return bytes;
 }
 
 class CertificatesTest : public OutputTest {
@@ -444,7 +426,7 @@ TEST_F(CertificatesTest, TheJobPrintsEveryCopyAsOneJobOrSaysThereIsNothing) {
   std::getline(args, line);
   EXPECT_EQ(line.substr(0, 18), "-d Office -n 1 -- ");
   // Two certificates of three copies: six pages, five of them ended by a section break.
-  const std::string body = PartOf(kept, "word/document.xml");
+  const std::string body = ZipPart(kept, "word/document.xml");
   EXPECT_EQ(OutputTest::Count(body, "<w:sectPr>"), 6);
   EXPECT_EQ(OutputTest::Count(body, "青木 10秒34"), 3);
   EXPECT_EQ(OutputTest::Count(body, "井上 10秒50"), 3);
@@ -492,7 +474,7 @@ TEST_F(CertificatesTest, SampleTemplateGivesAPagePerCopyInOnePdf) {
   }
   const fs::path docx = dir_.path() / "certificates.docx";
   Mod6001::ZipEntries(docx, t->MergePackage(rows));
-  EXPECT_TRUE(OutputTest::WellFormed(PartOf(docx, "word/document.xml")));
+  EXPECT_TRUE(OutputTest::WellFormed(ZipPart(docx, "word/document.xml")));
   fs::path pdf;
   const office::ActionResult r = office::ConvertToPdf(docx, dir_.path(), &pdf);
   ASSERT_TRUE(r.ok) << r.message;

@@ -13,6 +13,7 @@
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "output/output_fixture.h"
+#include "output/read_back.h"
 
 namespace ryvale::test {
 namespace {
@@ -121,32 +122,6 @@ TEST_F(DocxConversionTest, ResultListConvertsToPdf) {
         {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / "result_list").string()},
         std::chrono::seconds(60));
   }
-}
-
-// The lines of a PDF as pdftotext lays them out: each line's words joined by single spaces.
-std::vector<std::string> PdfLines(const fs::path& pdf, const fs::path& work) {
-  const fs::path html = work / (pdf.stem().string() + ".html");
-  ProgramRun run = RunProgram({"pdftotext", "-bbox-layout", pdf.string(), html.string()},
-                              std::chrono::seconds(60));
-  EXPECT_TRUE(run.started && run.exit_code == 0) << "pdftotext -bbox-layout failed";
-  pugi::xml_document doc;
-  EXPECT_TRUE(doc.load_file(html.c_str()));
-  std::vector<std::string> lines;
-  for (const pugi::xpath_node& l : doc.select_nodes("//line")) {
-    std::string text;
-    for (pugi::xml_node w : l.node().children("word")) {
-      if (!text.empty()) text += ' ';
-      text += w.text().get();
-    }
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-int PdfPages(const fs::path& pdf) {
-  ProgramRun run = RunProgram({"pdfinfo", pdf.string()}, std::chrono::seconds(30));
-  const size_t at = run.output.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(run.output.c_str() + at + 6);
 }
 
 // A meet whose printed documents hold every kind of number that needs its column's width.
