@@ -176,6 +176,11 @@ TEST_F(CompetitionFileTest, QuotedRelativeAndMissingPaths) {
   const fs::path file = Path("大会 2025.qrl");
   MakeCompetition(file);
   fs::create_directory(Path("folder.qrl"));
+  // The folder goes with the test: later tests of the same run must not start in it.
+  struct RestoreFolder {
+    fs::path was = fs::current_path();
+    ~RestoreFolder() { fs::current_path(was); }
+  } restore;
   fs::current_path(dir_.path());
   struct Case {
     std::string argument;
