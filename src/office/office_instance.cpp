@@ -36,8 +36,11 @@ constexpr std::chrono::milliseconds kStartLimit{90000};
 // that is working (a programme of hundreds of pages takes minutes) is waited for up to kLongest.
 constexpr std::chrono::milliseconds kAnswerLimit{60000};
 constexpr std::chrono::minutes kLongest{30};
-// How long a normal end may take before the keeper's group is killed.
-constexpr std::chrono::milliseconds kEndGrace{8000};
+// How long a normal end may take before the keeper's group is killed. Short: under a desktop
+// session LibreOffice can take longer than any grace to terminate, and the program's process
+// would linger that long after its window closed; a killed office is a path the keeper already
+// takes after a crash (every document is closed after its conversion, so nothing is lost).
+constexpr std::chrono::milliseconds kEndGrace{1500};
 constexpr std::chrono::milliseconds kWaitSlice{20};
 constexpr int kProfileSlots = 16;
 
