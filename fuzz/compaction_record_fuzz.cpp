@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "app/compaction.h"
 #include "fuzz_support.h"
+#include "maintenance/compaction.h"
 
 namespace {
 
@@ -72,17 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.replace(at, 2, id);
     at += id.size() - 1;
   }
-  const fs::path record_path = app::CompactionRecordPath(meet);
+  const fs::path record_path = maintenance::CompactionRecordPath(meet);
   WriteFile(record_path, bytes);
 
-  const std::optional<app::CompactionRecord> record = app::ParseCompactionRecord(bytes);
+  const std::optional<maintenance::CompactionRecord> record =
+      maintenance::ParseCompactionRecord(bytes);
   std::map<std::string, std::string> identities;
   for (const auto& e : fs::directory_iterator(folder)) {
     identities[e.path().filename().string()] = IdentityOf(e.path());
   }
   const auto before = Snapshot(folder);
 
-  app::RemoveCompactionLeftovers(meet);
+  maintenance::RemoveCompactionLeftovers(meet);
 
   const auto after = Snapshot(folder);
   std::map<std::string, std::string> now(after.begin(), after.end());

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "app/compaction.h"
 #include "app/competition_file.h"
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -15,6 +14,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "maintenance/compaction.h"
 
 namespace ryvale::app {
 namespace fs = std::filesystem;
@@ -178,7 +178,7 @@ void mnuSpetialGetData_Click(MainWindowPort& window, const MruFolders& folders) 
     DBDisConnect();
     // A folder whose competition is still in use by others is not packed: the copy could catch
     // the file half-written.
-    if (DatabaseCompress(CompetitionDbPath)) {
+    if (maintenance::DatabaseCompress(CompetitionDbPath)) {
       if (MakeZip((*target / ArchiveFileName(name)).string(), folder)) {
         MsgBox(kMsgArchiveDone, MsgButtons::kOk, MsgIcon::kInformation, kArchiveDoneTitle);
       }

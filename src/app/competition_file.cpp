@@ -7,14 +7,15 @@
 #include <fstream>
 #include <vector>
 
-#include "app/compaction.h"
-#include "app/file_open_mark.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "maintenance/compaction.h"
+#include "maintenance/file_hand_offs.h"
 #include "maintenance/rebuild.h"
 #include "office/office_service.h"
 
@@ -73,12 +74,6 @@ std::string ReadSchemaDate(Database& db) {
 
 }  // namespace
 
-std::string CaptionFor(std::string_view competition_name) {
-  std::string caption(competition_name);
-  if (!caption.empty()) caption += " - ";
-  return caption + kProductName;
-}
-
 std::string StripQuotes(std::string_view argument) {
   if (!argument.empty() && argument.front() == '"') {
     if (argument.size() < 2) return "";
@@ -93,7 +88,7 @@ std::string NotFoundMessage(std::string_view path) {
 }
 
 SchemaCheck CheckSchemaDate(std::string_view v) {
-  if (v >= kCurrentSchemaDate) return {SchemaVerdict::kCurrent, ""};
+  if (v >= schema::kCurrentSchemaDate) return {SchemaVerdict::kCurrent, ""};
   if (v == "2009/01/01") {
     return {SchemaVerdict::kLimited,
             JoinLines({"このファイルは2009年度版のバージョンで作成されています。", kL, kEmpty, kR7,
@@ -118,21 +113,6 @@ SchemaCheck CheckSchemaDate(std::string_view v) {
           JoinLines({"このファイルは2005年度以前のバージョンで作成されています。",
                      "このデータを処理するには「データベース再構築」を実行しなければなりません。",
                      "「データベース再構築」を実行しますか？"})};
-}
-
-FileKind ProbeFileKind(const fs::path& path) {
-  std::array<char, 20> head{};
-  std::ifstream in(path, std::ios::binary);
-  in.read(head.data(), head.size());
-  std::string_view h(head.data(), static_cast<size_t>(in.gcount()));
-  if (h.size() >= 16 && h.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) {
-    return FileKind::kSqlite;
-  }
-  if (h.size() >= 19 &&
-      (h.substr(4, 15) == "Standard Jet DB" || h.substr(4, 15) == "Standard ACE DB")) {
-    return FileKind::kWindowsProgram;
-  }
-  return FileKind::kOther;
 }
 
 void FileOpen_AddKetsujo(Database& db) {
@@ -245,7 +225,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   // The file that becomes the competition: the path, or what the conversion wrote.
   fs::path target = path;
   if (old_system) {
-    if (MsgBox(kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+    if (MsgBox(maintenance::kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) !=
+        MsgAnswer::kYes) {
       return false;
     }
     std::optional<std::string> written = window.ShowOldSystemConversion(path);
@@ -294,7 +275,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       mark.AcquireShared(target, kMarkWaitMs);
       // With the mark held no compaction of the file runs: what one stopped half-way left goes,
       // and what a stopped rebuild or write of it left.
-      RemoveCompactionLeftovers(target);
+      maintenance::RemoveCompactionLeftovers(target);
       RemoveStaleSideTemps(target);
       Database db(target);
       window.MenuSet00();

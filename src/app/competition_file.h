@@ -1,7 +1,7 @@
 #pragma once
 // Creating and opening a competition: the checks a file passes before it becomes the open
-// competition (CompetitionDb), the absence code every competition needs, the window caption, and
-// the File menu's new and open commands.
+// competition (CompetitionDb), the absence code every competition needs, and the File menu's new
+// and open commands.
 
 #include <filesystem>
 #include <string>
@@ -9,16 +9,11 @@
 
 #include "app/main_window_port.h"
 #include "app/recent_files.h"
+#include "core/competition_files.h"
 #include "core/database.h"
+#include "core/schema.h"
 
 namespace ryvale::app {
-
-inline constexpr const char* kProductName = "Ryvale";
-inline constexpr const char* kTemplateFileName = "Shell.qrl";
-inline constexpr const char* kCompetitionFileFilter =
-    "競技会データベース(*.qrl)|*.qrl|旧競技会データベース(*.mdb)|*.mdb|すべてのファイル(*.*)|*.*";
-// The schema date of files that need no rebuild.
-inline constexpr const char* kCurrentSchemaDate = "2010/01/01";
 
 // Messages of the open.
 inline constexpr const char* kMsgStopped = "処理を中止しました";
@@ -28,20 +23,9 @@ inline constexpr const char* kMsgDamaged =
 inline constexpr const char* kMsgNotCompetition =
     "このファイルは競技会データベースではありません。\r"
     "このファイルを開くことができません";
-inline constexpr const char* kMsgWindowsProgramFile =
-    "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
-    "このままでは開くことができません。\r"
-    "「データベース再構築」で新しい形式の競技会データベースに変換しますか？";
 inline constexpr const char* kMsgRebuildUnavailable =
     "このファイルを処理するには「データベース再構築」が必要ですが、まだ使用できません。";
-inline constexpr const char* kMsgOldSystem =
-    "このファイルは以前のシステムで作成されています。\r"
-    "データベースを変換する必要があります。\r"
-    "変換しますか？";
 inline constexpr const char* kMsgNotTemplateTarget = "雛型ファイルに上書きすることはできません。";
-
-// "<competition name> - Ryvale", or "Ryvale" for an empty name.
-std::string CaptionFor(std::string_view competition_name);
 
 // The path in a file argument: surrounding double quotes removed.
 std::string StripQuotes(std::string_view argument);
@@ -60,14 +44,6 @@ struct SchemaCheck {
   std::string message;  // the warning or the rebuild question; lines joined by CR
 };
 SchemaCheck CheckSchemaDate(std::string_view schema_version);
-
-// What a file is, by its first bytes.
-enum class FileKind {
-  kSqlite,          // an SQLite database: a competition of this program, or something to check
-  kWindowsProgram,  // a Jet/ACE database of the Windows program
-  kOther,           // anything else, an empty file included
-};
-FileKind ProbeFileKind(const std::filesystem::path& path);
 
 // Frm0000.FileOpen: makes the file named by the argument the open competition. True when
 // CompetitionDb was opened on it in this call. Every way of opening a competition ends here.

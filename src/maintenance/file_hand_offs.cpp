@@ -1,6 +1,6 @@
 #include "maintenance/file_hand_offs.h"
 
-#include "app/competition_file.h"
+#include "core/competition_files.h"
 #include "core/error_handling.h"
 #include "core/prompter.h"
 #include "core/table_source.h"
@@ -17,14 +17,14 @@ bool ConvertWindowsProgramFile(HandOffWindows& windows, const std::string& path)
     return true;
   }
   if (old_system) {
-    if (MsgBox(app::kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
+    if (MsgBox(kMsgOldSystem, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
       return true;
     }
     const std::string written = windows.ShowOldSystemConversion(path);
     if (!written.empty()) windows.OpenCompetition(written);
     return true;
   }
-  if (MsgBox(app::kMsgWindowsProgramFile, MsgButtons::kYesNo, MsgIcon::kExclamation) ==
+  if (MsgBox(kMsgWindowsProgramFile, MsgButtons::kYesNo, MsgIcon::kExclamation) ==
       MsgAnswer::kYes) {
     windows.ShowRebuild(path, false);
   }
@@ -32,7 +32,7 @@ bool ConvertWindowsProgramFile(HandOffWindows& windows, const std::string& path)
 }
 
 bool RepairDamagedFile(HandOffWindows& windows, const std::string& path) {
-  if (app::ProbeFileKind(path) != app::FileKind::kSqlite) return false;
+  if (ProbeFileKind(path) != FileKind::kSqlite) return false;
   if (MsgBox(kMsgRepairQuestion, MsgButtons::kYesNo, MsgIcon::kExclamation) != MsgAnswer::kYes) {
     return false;
   }

@@ -11,6 +11,14 @@ namespace ryvale::maintenance {
 inline constexpr const char* kMsgRepairQuestion =
     "このファイルは破損しているかもしれません。\r修復を試みますか？";
 inline constexpr const char* kMsgJetUnreadable = "このファイルを開くことができません";
+inline constexpr const char* kMsgOldSystem =
+    "このファイルは以前のシステムで作成されています。\r"
+    "データベースを変換する必要があります。\r"
+    "変換しますか？";
+inline constexpr const char* kMsgWindowsProgramFile =
+    "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
+    "このままでは開くことができません。\r"
+    "「データベース再構築」で新しい形式の競技会データベースに変換しますか？";
 
 class HandOffWindows {
  public:

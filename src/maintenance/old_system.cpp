@@ -5,16 +5,16 @@
 #include <map>
 #include <set>
 
-#include "app/compaction.h"
-#include "app/competition_file.h"
-#include "app/file_open_mark.h"
+#include "core/competition_files.h"
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/prompter.h"
 #include "core/result_values.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
+#include "maintenance/compaction.h"
 #include "maintenance/value_fit.h"
 
 namespace ryvale::maintenance {
@@ -164,7 +164,7 @@ OldSystemConversion::~OldSystemConversion() {
 void OldSystemConversion::Timer1_Timer() {
   TraceScope trace("Frm9100.Timer1_Timer");
   mstrWriteFile.clear();
-  TargetDialog dialog{"変換先データベース", app::kCompetitionFileFilter,
+  TargetDialog dialog{"変換先データベース", kCompetitionFileFilter,
                       Mod0000::PathFolder(mstrReadFile), ProposedConversionName(mstrReadFile)};
   std::optional<std::string> chosen = window_.AskTarget(dialog);
   if (!chosen || chosen->empty()) return;
@@ -175,7 +175,7 @@ void OldSystemConversion::Timer1_Timer() {
     MsgBox(kMsgTargetIsSource, MsgButtons::kOk, MsgIcon::kCritical, kConversionTitle);
     return;
   }
-  if (fs::equivalent(target, program_folder_ / app::kTemplateFileName, ec)) {
+  if (fs::equivalent(target, program_folder_ / kTemplateFileName, ec)) {
     MsgBox(kMsgTargetIsTemplate, MsgButtons::kOk, MsgIcon::kCritical, kConversionTitle);
     return;
   }
@@ -260,8 +260,8 @@ bool OldSystemConversion::Data_Exchange() {
   };
   try {
     // The copy of the template is filled under a work name beside the target.
-    if (!Step([&] { temp_ = app::NewCompactedFile(target.parent_path()); })) return fail();
-    if (Mod0000::CopyFileChecked(program_folder_ / app::kTemplateFileName, temp_) > 0) {
+    if (!Step([&] { temp_ = NewCompactedFile(target.parent_path()); })) return fail();
+    if (Mod0000::CopyFileChecked(program_folder_ / kTemplateFileName, temp_) > 0) {
       return fail();
     }
     if (!LoadOldTables()) return fail();
@@ -303,7 +303,7 @@ bool OldSystemConversion::Data_Exchange() {
         }
       }
       std::error_code ec;
-      app::FileOpenMark mark;
+      FileOpenMark mark;
       if (fs::exists(target, ec) && !mark.TryAcquireExclusive(target)) {
         busy = true;
         return;
@@ -312,7 +312,7 @@ bool OldSystemConversion::Data_Exchange() {
                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                           fs::perms::others_read,
                       fs::perm_options::replace, ec);
-      app::ReplaceSteps steps;
+      ReplaceSteps steps;
       if (steps.Sync(temp_) != 0 || steps.Rename(temp_, target) != 0) {
         throw Error(errnum::kPermissionDenied, "変換先に書き込めません: " + target.string());
       }

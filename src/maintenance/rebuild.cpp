@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "app/competition_file.h"
-#include "app/file_open_mark.h"
+#include "core/competition_files.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/prompter.h"
@@ -177,7 +177,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 // SQLite's own lock, held by a connection of anyone (a program without the open-file mark).
 bool SqliteBusy(const fs::path& path) {
-  if (app::ProbeFileKind(path) != app::FileKind::kSqlite) return false;
+  if (ProbeFileKind(path) != FileKind::kSqlite) return false;
   try {
     Database probe(path);
     probe.SetBusyTimeout(1000);
@@ -195,14 +195,14 @@ bool SqliteBusy(const fs::path& path) {
 bool InUseByOthers(const fs::path& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return false;
-  const bool ours = app::CompetitionDbMark.Held() && SameFile(CompetitionDbPath, path);
-  if (ours) app::CompetitionDbMark.Release();
+  const bool ours = CompetitionDbMark.Held() && SameFile(CompetitionDbPath, path);
+  if (ours) CompetitionDbMark.Release();
   bool free = false;
   {
-    app::FileOpenMark probe;
+    FileOpenMark probe;
     free = probe.TryAcquireExclusive(path) && !SqliteBusy(path);
   }
-  if (ours) app::CompetitionDbMark.AcquireShared(path, Database::kDefaultBusyTimeoutMs);
+  if (ours) CompetitionDbMark.AcquireShared(path, Database::kDefaultBusyTimeoutMs);
   return !free;
 }
 
@@ -224,7 +224,7 @@ std::string RoundLabel(const Statement& st, int round) {
 
 std::string ProposedRebuildName(const fs::path& source) {
   std::string name = Mod0000::PathFileName(source);
-  if (app::ProbeFileKind(source) == app::FileKind::kWindowsProgram && name.size() >= 4) {
+  if (ProbeFileKind(source) == FileKind::kWindowsProgram && name.size() >= 4) {
     std::string ext = name.substr(name.size() - 4);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".mdb") name = name.substr(0, name.size() - 4) + ".qrl";
@@ -310,7 +310,7 @@ RebuildOutcome Rebuild::Timer1_Timer() {
 
   std::string chosen = pstrFileName;
   if (chosen.empty()) {
-    TargetDialog dialog{"変換先データベース", app::kCompetitionFileFilter,
+    TargetDialog dialog{"変換先データベース", kCompetitionFileFilter,
                         Mod0000::PathFolder(setup_.source), ProposedRebuildName(setup_.source)};
     std::optional<std::string> answer = window_.AskTarget(dialog);
     if (!answer) return RebuildOutcome::kClosed;
@@ -324,11 +324,11 @@ RebuildOutcome Rebuild::Timer1_Timer() {
   const fs::path target = fs::absolute(chosen, ec);
   const bool in_place = SameFile(target, setup_.source);
   // A Jet file is never written, and a damaged file is kept as it is.
-  if (in_place && (setup_.repair || app::ProbeFileKind(setup_.source) != app::FileKind::kSqlite)) {
+  if (in_place && (setup_.repair || ProbeFileKind(setup_.source) != FileKind::kSqlite)) {
     MsgBox(kMsgTargetIsSource, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
     return RebuildOutcome::kClosed;
   }
-  if (SameFile(target, setup_.program_folder / app::kTemplateFileName)) {
+  if (SameFile(target, setup_.program_folder / kTemplateFileName)) {
     MsgBox(kMsgTargetIsTemplate, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
     return RebuildOutcome::kClosed;
   }
@@ -347,8 +347,7 @@ RebuildOutcome Rebuild::Timer1_Timer() {
   window_.Progress().SetMsg(kMsgRebuilding);
   window_.Progress().SetFileName(target.string());
   window_.PaintNow();
-  kept_ =
-      in_place ? app::OldFileName(target.parent_path(), target.filename().string()) : fs::path();
+  kept_ = in_place ? OldFileName(target.parent_path(), target.filename().string()) : fs::path();
 
   if (!DatabaseChange()) return abort();
 
@@ -394,15 +393,15 @@ RebuildOutcome Rebuild::Timer1_Timer() {
 }
 
 bool Rebuild::Place(const fs::path& target) {
-  app::ReplaceSteps own_steps;
-  app::ReplaceSteps& steps = setup_.steps ? *setup_.steps : own_steps;
+  ReplaceSteps own_steps;
+  ReplaceSteps& steps = setup_.steps ? *setup_.steps : own_steps;
   const fs::path folder = target.parent_path();
   try {
     bool placed = false;
     bool refused = false;
     const bool done = Step([&] {
       std::error_code ec;
-      app::FileOpenMark mark;  // held to the end: nobody opens the target meanwhile
+      FileOpenMark mark;  // held to the end: nobody opens the target meanwhile
       const bool exists = fs::exists(target, ec);
       if (exists && (!mark.TryAcquireExclusive(target) || SqliteBusy(target))) {
         refused = true;
@@ -830,8 +829,7 @@ bool Rebuild::DeleteLogFile() {
 bool Rebuild::DatabaseChange9() {
   return Traced("Frm4040.DatabaseChange9", false, [&] {
     mstrShellFile = Mod0000::NewTempFileName("MDB");
-    if (Mod0000::CopyFileChecked(setup_.program_folder / app::kTemplateFileName, mstrShellFile) >
-        0) {
+    if (Mod0000::CopyFileChecked(setup_.program_folder / kTemplateFileName, mstrShellFile) > 0) {
       return false;
     }
     Database& work = work_;

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/compaction.h"
 #include "core/database.h"
 #include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/table_source.h"
+#include "maintenance/compaction.h"
 
 namespace ryvale::maintenance {
 
@@ -93,7 +93,7 @@ struct RebuildSetup {
   // Closes the open competition before the target is written (Frm0000.DBDisConnect).
   std::function<void()> close_competition;
   // The file-system steps that put the result in place (tests stop them).
-  app::ReplaceSteps* steps = nullptr;
+  ReplaceSteps* steps = nullptr;
 };
 
 class Rebuild {

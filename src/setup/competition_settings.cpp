@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "app/competition_file.h"
+#include "core/competition_files.h"
 #include "core/error_handling.h"
 #include "core/prompter.h"
 #include "core/properties.h"
@@ -205,7 +205,7 @@ bool CompetitionSettingsForm::cmdOK_Click() {
   // The next OK compares with what is stored now.
   old_first_day_ = new_first_day;
 
-  result_.caption = app::CaptionFor(Mod0140::Get_Property(db_, kMeetNameKey));
+  result_.caption = CaptionFor(Mod0140::Get_Property(db_, kMeetNameKey));
   result_.record_application_enabled = Mod0140::Get_Property(db_, kUncertifiedKey) != "1";
   return true;
 }

@@ -10,11 +10,12 @@
 #include <set>
 
 #include "app/competition_file.h"
-#include "app/file_open_mark.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "fake_main_window.h"
+#include "maintenance/compaction.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +23,14 @@ namespace ryvale::app {
 namespace {
 
 namespace fs = std::filesystem;
+using maintenance::CompactionRecordPath;
+using maintenance::DatabaseCompress;
+using maintenance::kCompressTitle;
+using maintenance::kMsgCompressInUse;
+using maintenance::NewCompactedFile;
+using maintenance::OldFileName;
+using maintenance::RemoveCompactionLeftovers;
+using maintenance::ReplaceSteps;
 using test::FakeMainWindow;
 using test::MakeCompetition;
 using test::ScriptedPrompter;

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <thread>
 
-#include "app/file_open_mark.h"
+#include "core/file_open_mark.h"
 #include "app/recent_files.h"
 #include "core/error_handling.h"
 #include "core/globals.h"

@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/compaction.h"
-#include "app/file_open_mark.h"
 #include "core/database.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/schema.h"
+#include "maintenance/compaction.h"
 #include "ranking/overall_ranking.h"
 #include "setup/event_save.h"
 #include "support/large_meet.h"
@@ -249,7 +249,7 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
   }
   auto work = [&](int ready) {
     SayStarted(ready);
-    for (;;) app::DatabaseCompress(path_);
+    for (;;) maintenance::DatabaseCompress(path_);
   };
 
   std::mt19937 rng(kRandomStart + 1);
@@ -271,9 +271,9 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
       if (e.path() != path_) left.push_back(e.path().filename().string());
     }
     inside += !left.empty();
-    app::FileOpenMark mark;
+    FileOpenMark mark;
     mark.AcquireShared(path_, 0);
-    app::RemoveCompactionLeftovers(path_);
+    maintenance::RemoveCompactionLeftovers(path_);
     std::vector<std::string> after;
     for (const auto& e : fs::directory_iterator(dir_.path())) {
       if (e.path() != path_) after.push_back(e.path().filename().string());

@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "support/build_paths.h"
 
@@ -30,19 +28,6 @@ int Level(const std::string& rel) {
   }
   return area == "core" ? 0 : area == "app" ? 2 : 1;
 }
-
-// The competition file's life (open, compact, the open mark) still lives in app/ while the
-// rebuild and the old-system conversion below it reach for it, and it calls the rebuild back.
-const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"maintenance/rebuild.h", "app/compaction.h"},
-    {"maintenance/rebuild.cpp", "app/competition_file.h"},
-    {"maintenance/rebuild.cpp", "app/file_open_mark.h"},
-    {"maintenance/file_hand_offs.cpp", "app/competition_file.h"},
-    {"maintenance/old_system.cpp", "app/compaction.h"},
-    {"maintenance/old_system.cpp", "app/competition_file.h"},
-    {"maintenance/old_system.cpp", "app/file_open_mark.h"},
-    {"setup/competition_settings.cpp", "app/competition_file.h"},
-};
 
 TEST(IncludeLayering, TheLevelsOfTheFolders) {
   struct Case {
@@ -65,7 +50,6 @@ TEST(IncludeLayering, TheLevelsOfTheFolders) {
 TEST(IncludeLayering, NoFileUnderSrcIncludesAHeaderOfAFolderAboveItsOwn) {
   const fs::path src = fs::path(RYVALE_SOURCE_DIR) / "src";
   const std::regex include(R"re(^\s*#\s*include\s+"([^"]+/[^"]+)")re");
-  std::set<std::pair<std::string, std::string>> upward;
   size_t files = 0;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
     const std::string ext = e.path().extension().string();
@@ -79,16 +63,10 @@ TEST(IncludeLayering, NoFileUnderSrcIncludesAHeaderOfAFolderAboveItsOwn) {
       if (!std::regex_search(line, m, include)) continue;
       const std::string header = m[1].str();
       if (Level(header) <= Level(rel)) continue;
-      upward.insert({rel, header});
-      EXPECT_TRUE(kKnownUpward.count({rel, header}))
-          << rel << ":" << n << " includes " << header << ", a folder above its own";
+      ADD_FAILURE() << rel << ":" << n << " includes " << header << ", a folder above its own";
     }
   }
   EXPECT_GT(files, 500u);
-  // A known arrow that is gone comes off the list.
-  for (const auto& known : kKnownUpward) {
-    EXPECT_TRUE(upward.count(known)) << known.first << " no longer includes " << known.second;
-  }
 }
 
 }  // namespace

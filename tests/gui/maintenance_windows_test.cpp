@@ -239,7 +239,7 @@ TEST_F(HandOffTest, JetFilesAndDamagedFilesReachTheMaintenanceWindows) {
     // The hand-off opens the converted file itself.
     EXPECT_FALSE(w->Logic().FileOpen(old_system.string()));
     ASSERT_GE(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, app::kMsgOldSystem);
+    EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgOldSystem);
     EXPECT_EQ(CompetitionDbPath, meets_ / "変換-旧大会.qrl");
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("旧県大会 - Ryvale"));
   }
@@ -251,7 +251,7 @@ TEST_F(HandOffTest, JetFilesAndDamagedFilesReachTheMaintenanceWindows) {
     CloseRebuildWhenDone();
     EXPECT_FALSE(w->Logic().FileOpen(windows_program.string()));
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, app::kMsgWindowsProgramFile);
+    EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgWindowsProgramFile);
     EXPECT_EQ(CompetitionDbPath, meets_ / "再構築-県大会.qrl");
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("県選手権 - Ryvale"));
   }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/file_open_mark.h"
+#include "core/file_open_mark.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -349,7 +349,7 @@ TEST_F(RebuildTest, InPlaceKeepsTheOldFileAndIsRefusedWhileAnotherUserHasIt) {
     const fs::path source = meets_ / (other_user ? "b.qrl" : "a.qrl");
     test::WriteSqliteTables(source, test::OldMeetTables("2008/01/01"));
     const std::string before = ReadAll(source);
-    app::FileOpenMark someone;
+    FileOpenMark someone;
     if (other_user) someone.AcquireShared(source, 0);
     FakeRebuildWindow window;
     opened_.clear();
@@ -460,7 +460,7 @@ TEST_F(RebuildTest, AStepLeftThroughTheErrorBoxAbortsAndLeavesTheTargetAlone) {
   std::ofstream(target) << "what was there";
 
   // The file system refuses to put the result in place.
-  struct FailingSteps : app::ReplaceSteps {
+  struct FailingSteps : ReplaceSteps {
     int Exchange(const fs::path&, const fs::path&) override {
       errno = EIO;
       return -1;

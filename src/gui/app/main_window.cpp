@@ -153,7 +153,7 @@ class MainNavigation final : public ryvale::gui::NavigationBinding {
 Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
     : QMainWindow(parent), logic_(*this, std::move(env)), command_line_(std::move(command_line)) {
   setObjectName("Frm0000");
-  setWindowTitle(app::kProductName);
+  setWindowTitle(ryvale::kProductName);
   cmds_ = ryvale::gui::BuildMainCommands(*this);
   grid_host_ = std::make_unique<MainGridHost>(*this);
   editor_ = std::make_unique<ryvale::editing::GridEditor>(ryvale::CompetitionDb,
@@ -682,7 +682,7 @@ void Frm0000::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)
 
 void Frm0000::RefreshCaption() {
   // An import may have replaced the meet's name.
-  SetCaption(ryvale::app::CaptionFor(Mod0140::Get_Property(ryvale::CompetitionDb, "競技会名")));
+  SetCaption(ryvale::CaptionFor(Mod0140::Get_Property(ryvale::CompetitionDb, "競技会名")));
 }
 
 void Frm0000::SetRecentFileItems(const app::MruMenuItems& items) {
@@ -742,7 +742,7 @@ void Frm0000::ShowNoCompetition() {
   chkKana->hide();
   lblTitle->clear();
   ClearViewState();
-  SetCaption(app::kProductName);
+  SetCaption(ryvale::kProductName);
 }
 
 void Frm0000::ClearViewState() {

@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-namespace ryvale::app {
+namespace ryvale {
 
 class FileOpenMark {
  public:
@@ -43,4 +43,4 @@ class FileOpenMark {
 // The mark the program holds on CompetitionDbPath while CompetitionDb is open.
 extern FileOpenMark CompetitionDbMark;
 
-}  // namespace ryvale::app
+}  // namespace ryvale

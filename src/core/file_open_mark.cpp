@@ -1,4 +1,4 @@
-#include "app/file_open_mark.h"
+#include "core/file_open_mark.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -13,7 +13,7 @@
 #include "core/database.h"
 #include "core/error.h"
 
-namespace ryvale::app {
+namespace ryvale {
 
 FileOpenMark CompetitionDbMark;
 
@@ -104,4 +104,4 @@ bool FileOpenMark::TryAcquireExclusive(const std::filesystem::path& path) {
   return false;
 }
 
-}  // namespace ryvale::app
+}  // namespace ryvale
