@@ -70,19 +70,11 @@
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/individual_entry_grid.h"
+#include "views/time_table_view.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using ryvale::app::StartupEnv;
-using ryvale::test::Settle;
-using ryvale::test::Shot;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-using ryvale::test::WhenModal;
-
-using main_window_test::MainWindowTest;
+using namespace main_window_test;
 
 TEST_F(MainWindowTest, TheDataCheckCommandShowsItsBoxOverTheWindow) {
   const fs::path file = Competition("県選手権大会");
@@ -386,6 +378,45 @@ TEST_F(MainWindowTest, TheEditMenuAndThePopUpFollowTheGridEditor) {
   EXPECT_TRUE(prompter.messages.empty());
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
+}
+
+// Saved settings draw a time table on screen again: a moved first day moves the round dates.
+TEST_F(MainWindowTest, TheTimeTableShownFollowsAMovedFirstDay) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 2, [レーン数0] = 8, [日付0] = '05/01'"
+       " WHERE [ID] = 15",
+       "DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] IN ('期日1', '期日2')",
+       "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('期日1', '2010/05/01')",
+       "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('期日2', '2010/05/09')"});
+  ryvale::test::ScriptedPrompter prompter;
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  ClickNode(w, "C6000001");
+  const ryvale::editing::GridModel& g = w.Editor().vsgGrid(0);
+  auto date_of_event = [&](const char* event) -> std::string {
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      if (g.TextMatrix(r, ryvale::views::timetable_col::kEvent) == event) {
+        return g.TextMatrix(r, ryvale::views::timetable_col::kDate);
+      }
+    }
+    return "(no row)";
+  };
+  ASSERT_EQ(date_of_event("100m"), "05/01");
+
+  WhenModal<Frm0020>([](Frm0020& d) {
+    d.txtProperty[13]->setText(U("2010/05/08"));
+    d.cmdOK->click();
+  });
+  w.Commands().Item("mnuSettingProperties")->trigger();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(
+      ryvale::CompetitionDb.QueryText("SELECT [日付0] FROM [マスタ_実施競技] WHERE [ID] = 15"),
+      "05/08");
+  EXPECT_EQ(date_of_event("100m"), "05/08");
+  EXPECT_EQ(w.Nav().CurrentNodeKey(), "C6000001");
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
 }
 
 TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {

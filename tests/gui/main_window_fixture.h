@@ -27,6 +27,10 @@ namespace main_window_test {
 namespace fs = std::filesystem;
 using ryvale::app::StartupEnv;
 using ryvale::test::Settle;
+using ryvale::test::Shot;
+using ryvale::test::WhenModal;
+
+inline QString U(const char* s) { return QString::fromUtf8(s); }
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -74,16 +74,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using ryvale::app::StartupEnv;
-using ryvale::test::Settle;
-using ryvale::test::Shot;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-using ryvale::test::WhenModal;
-
-using main_window_test::MainWindowTest;
+using namespace main_window_test;
 
 TEST_F(MainWindowTest, OpensTheCommandLineCompetitionAndRendersWithItsCaption) {
   const fs::path file = Competition("第50回県陸上競技選手権大会");

@@ -27,7 +27,6 @@
 #include <set>
 
 #include "app/competition_file.h"
-#include "core/properties.h"
 #include "app/grid_certificates.h"
 #include "app/race_completion.h"
 #include "app/recent_files.h"
@@ -35,6 +34,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/properties.h"
 #include "core/schema.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
@@ -174,7 +174,9 @@ void Frm0000::ShowCompetitionSettings() {
     for (const char* name : {"mnuShinseiHeader", "mnuShinseiData"}) {
       cmds_.Item(name)->setEnabled(r.record_application_enabled);
     }
-    // A time table on screen would be redrawn for shifted dates; that view is not built yet.
+    // The round dates may have moved with the first day, and the days the date column offers
+    // follow the meet days.
+    if (Mod0000::KeyKind(Nav().CurrentNodeKey()) == "6") Nav().Redraw_Data(true);
   }
   Nav().MenuSetGround();
 }

@@ -136,7 +136,4 @@ class ProgramHtmlWriters : public output::HtmlWriters {
   output::WriterOutcome Frm6120(const output::HtmlParams& p) override;
 };
 
-// What a writer the program does not have yet answers.
-inline constexpr const char* kWriterMissing = "この文書を出力する機能はまだありません。";
-
 }  // namespace ryvale::gui

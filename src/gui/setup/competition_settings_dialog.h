@@ -63,7 +63,8 @@ namespace ryvale::gui {
 // Frm0020 shown modally over owner on the open competition (the Setting menu's
 // "競技会の設定(&I)" and the step after a new competition). Result().saved is false when the
 // operator cancelled; otherwise the window takes the caption and the enabling of mnuShinseiHeader
-// and mnuShinseiData from it, and redraws a time-table view on screen when dates_shifted.
+// and mnuShinseiData from it, and redraws a time-table view on screen (dates and meet days may
+// have changed).
 ryvale::setup::CompetitionSettingsResult ShowCompetitionSettings(QWidget* owner,
                                                                  ryvale::Database& db);
 
