@@ -40,7 +40,6 @@ const std::array<const char*, 14> kRebuildTables = {"マスタ_プロパティ",
 
 namespace {
 
-constexpr const char* kConversionTable = "競技者マスタインデックス変換";
 constexpr const char* kProperties = "マスタ_プロパティ";
 
 // Every identifier below comes from the program's own schema, never from a file: the source's

@@ -15,8 +15,7 @@ namespace {
 
 namespace Code = Mod0110::NextRoundCode;
 
-// The numbers the error log shows for these faults elsewhere in the program.
-constexpr int32_t kInvalidUseOfNull = 94;
+// The number the error log shows for this fault elsewhere in the program.
 constexpr int32_t kNoCurrentRecord = 3021;
 
 struct EventSettings {

@@ -14,8 +14,8 @@
 #include "core/cp932.h"
 #include "core/error.h"
 #include "core/schema_limits.h"
-#include "support/temp_dir.h"
 #include "support/build_paths.h"
+#include "support/temp_dir.h"
 
 namespace ryvale::schema {
 namespace {
@@ -421,8 +421,8 @@ TEST_F(SchemaTest, RowsOfAMissingEventCanStillBeWritten) {
 
 TEST_F(SchemaTest, LookupsOfSlotsAndRowsUseAnIndex) {
   const char* queries[] = {
-      "SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 0 AND [組] = 1 AND "
-      "[レーン] = 3",
+      ("SELECT * FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 0 AND [組] = 1 AND "
+       "[レーン] = 3"),
       "SELECT * FROM [マスタ_Rエントリー] WHERE [種目ID] = 1 AND [ラウンド] = 0 AND [組] = 1",
       "SELECT * FROM [マスタ_トラック記録] WHERE [種目ID] = 1 AND [ラウンド] = 2 AND [組] = 1",
       "SELECT * FROM [マスタ_トラック風] WHERE [種目ID] = 1 AND [ラウンド] = 0",

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <set>
 
-#include "core/file_open_mark.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "support/large_meet.h"
@@ -76,7 +76,7 @@ class RebuildTest : public ::testing::Test {
     Mod0070::ResetForTesting();
   }
 
-  RebuildSetup Setup(const fs::path& source) {
+  RebuildSetup SetupOf(const fs::path& source) {
     RebuildSetup s;
     s.source = source;
     s.program_folder = program_;
@@ -88,7 +88,7 @@ class RebuildTest : public ::testing::Test {
   // Runs the job with the target given (or answered in the dialog when `dialog`).
   RebuildOutcome Run(FakeRebuildWindow& window, const fs::path& source, const fs::path& target,
                      bool dialog = false) {
-    Rebuild job(window, Setup(source));
+    Rebuild job(window, SetupOf(source));
     if (dialog) {
       window.targets.push_back(target.string());
     } else {
@@ -405,7 +405,7 @@ TEST_F(RebuildTest, TargetsThatAreRefusedLeaveEverythingAsItWas) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter prompter;
     FakeRebuildWindow window;
-    Rebuild job(window, Setup(c.source));
+    Rebuild job(window, SetupOf(c.source));
     window.targets.push_back(c.answer);
     EXPECT_EQ(job.Timer1_Timer(), c.outcome);
     if (c.message.empty()) {
@@ -468,7 +468,7 @@ TEST_F(RebuildTest, AStepLeftThroughTheErrorBoxAbortsAndLeavesTheTargetAlone) {
   } steps;
   prompter_.error_box_answers = {Mod0070::kLeave};
   FakeRebuildWindow window;
-  RebuildSetup setup = Setup(source);
+  RebuildSetup setup = SetupOf(source);
   setup.steps = &steps;
   Rebuild job(window, setup);
   job.pstrFileName = target.string();
@@ -490,7 +490,7 @@ TEST_F(RebuildTest, AStepLeftThroughTheErrorBoxAbortsAndLeavesTheTargetAlone) {
     test::ScriptedPrompter prompter;
     prompter.error_box_answers = {Mod0070::kLeave};
     FakeRebuildWindow window;
-    RebuildSetup handed = Setup(source);
+    RebuildSetup handed = SetupOf(source);
     handed.steps = &steps;
     handed.close_competition = [] { CompetitionDb.Close(); };
     Rebuild job(window, handed);
@@ -547,7 +547,7 @@ TEST_F(RebuildTest, ACompetitionCutShortIsRebuiltAsFarAsItCanBeRead) {
     const fs::path target = meets_ / ("out" + std::to_string(c.percent) + ".qrl");
     test::ScriptedPrompter prompter;
     FakeRebuildWindow window;
-    RebuildSetup setup = Setup(source);
+    RebuildSetup setup = SetupOf(source);
     setup.repair = true;
     Rebuild job(window, setup);
     job.pstrFileName = target.string();

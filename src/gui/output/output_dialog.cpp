@@ -79,7 +79,7 @@ OutputDialog::OutputDialog(const char* dialog, Database& db, int width, int heig
     const QStringList files = dlg.selectedFiles();
     return files.isEmpty() ? fs::path() : fs::path(files.first().toStdString());
   };
-  open_path = [this](const fs::path& path) {
+  open_path = [](const fs::path& path) {
     // Whatever the desktop answers is not reported.
     office::Open(path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   };
