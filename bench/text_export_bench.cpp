@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/cp932.h"
 #include "core/database.h"
 #include "core/named_queries.h"
 #include "core/selection_helpers.h"
 #include "output/results_csv.h"
-#include "ranking/overall_ranking.h"
-#include "ranking/ranking_wiring.h"
-#include "support/large_meet.h"
+#include "ranked_meet.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,22 +24,8 @@ namespace {
 using ryvale::Database;
 using ryvale::Statement;
 
-struct Meet {
-  ryvale::test::TempDir dir;
-  Database db;
-  std::vector<ryvale::test::MeetRound> rounds;
-  std::vector<int> kinds;  // per round: its event's kind
-  int64_t lines = 0;
-
+struct Meet : ryvale::bench::RankedMeet {
   Meet() {
-    db = ryvale::bench::NewMeetFile(dir.path() / "large.qrl");
-    rounds = ryvale::test::BuildLargeMeet(db);
-    ryvale::InstallRankingHooks();
-    for (const auto& r : rounds) {
-      kinds.push_back(static_cast<int>(
-          db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", r.event_id)
-              .value_or(0)));
-    }
     // A first export ranks every round and brings the copies up to date, as a meet's earlier
     // outputs would have.
     ryvale::SelectedEvents = {0};
@@ -81,25 +64,7 @@ void BM_RankAndRead(benchmark::State& state) {
                             ") AS Q WHERE Q.[種目ID] = ? AND Q.[ラウンド] = ?"
                             " ORDER BY Q.[組], Q.[総合順補正], Q.[着順補正], Q.[画面表示順]";
   for (auto _ : state) {
-    int64_t lines = 0, bytes = 0;
-    for (size_t i = 0; i < m.rounds.size(); ++i) {
-      const auto& r = m.rounds[i];
-      Mod0110::RankAll(m.db, r.event_id, r.round);
-      Statement st = m.db.Prepare(m.kinds[i] == 1 ? relay : individual);
-      st.BindAll(r.event_id, r.round);
-      std::string text;
-      while (st.Step()) {
-        for (int c = 0; c < st.ColumnCount(); ++c) {
-          if (c) text += ',';
-          text += st.Text(c);
-        }
-        text += "\r\n";
-        ++lines;
-      }
-      bytes += static_cast<int64_t>(ryvale::cp932::Encode(text).size());
-    }
-    m.lines = lines;
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(ryvale::bench::RankAndReadRounds(m, individual, relay));
   }
   state.counters["rows"] = static_cast<double>(m.lines);
 }

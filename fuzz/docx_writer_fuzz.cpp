@@ -19,22 +19,7 @@
 
 namespace {
 
-class Texts {
- public:
-  Texts(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size;) {
-      const size_t n = data[i++];
-      const size_t take = n < size - i ? n : size - i;
-      texts_.emplace_back(reinterpret_cast<const char*>(data) + i, take);
-      i += take;
-    }
-  }
-  std::string Next() { return next_ < texts_.size() ? texts_[next_++] : std::string(); }
-
- private:
-  std::vector<std::string> texts_;
-  size_t next_ = 0;
-};
+using ryvale::fuzz_import::Texts;
 
 void Fill(ryvale::Database& db, Texts& t) {
   db.Execute(

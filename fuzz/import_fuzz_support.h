@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/schema.h"
 #include "fuzz_support.h"
 
 namespace ryvale::fuzz_import {
@@ -67,5 +69,43 @@ inline std::string Joined(const std::vector<std::string>& lines, const char* eol
   for (const std::string& l : lines) out += l + eol;
   return out;
 }
+
+// The folders of one run under the temporary folder: prog/ holding the template (made once) and
+// meets/, emptied.
+struct MeetFolders {
+  std::filesystem::path program;
+  std::filesystem::path meets;
+};
+inline MeetFolders FreshMeetFolders() {
+  const std::filesystem::path root = fuzz::TempFolder();
+  MeetFolders f{root / "prog", root / "meets"};
+  static const bool made = [&] {
+    std::filesystem::create_directories(f.program);
+    schema::CreateTemplateFile(f.program / "Shell.qrl");
+    return true;
+  }();
+  (void)made;
+  fuzz::EmptyFolder(f.meets);
+  std::filesystem::create_directories(f.meets);
+  return f;
+}
+
+// The input cut into texts: each a length byte, then up to that many bytes; "" once used up.
+class Texts {
+ public:
+  Texts(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size;) {
+      const size_t n = data[i++];
+      const size_t take = n < size - i ? n : size - i;
+      texts_.emplace_back(reinterpret_cast<const char*>(data) + i, take);
+      i += take;
+    }
+  }
+  std::string Next() { return next_ < texts_.size() ? texts_[next_++] : std::string(); }
+
+ private:
+  std::vector<std::string> texts_;
+  size_t next_ = 0;
+};
 
 }  // namespace ryvale::fuzz_import

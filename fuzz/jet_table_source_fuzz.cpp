@@ -113,17 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!has_old_class) return 0;
 
   // The conversion of what was read.
-  const fs::path root = fuzz::TempFolder();
-  const fs::path program = root / "prog";
-  const fs::path meets = root / "meets";
-  static const bool made = [&] {
-    fs::create_directories(program);
-    schema::CreateTemplateFile(program / "Shell.qrl");
-    return true;
-  }();
-  (void)made;
-  fuzz::EmptyFolder(meets);
-  fs::create_directories(meets);
+  const auto [program, meets] = fuzz_import::FreshMeetFolders();
   const fs::path old = meets / "old.mdb";
   fuzz::WriteFile(old, input);
   const fs::path target = meets / "new.qrl";

@@ -37,17 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
   fuzz_import::SetUpOnce();
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const fs::path root = fuzz::TempFolder();
-  const fs::path program = root / "prog";
-  const fs::path meets = root / "meets";
-  static const bool made = [&] {
-    fs::create_directories(program);
-    schema::CreateTemplateFile(program / "Shell.qrl");
-    return true;
-  }();
-  (void)made;
-  fuzz::EmptyFolder(meets);
-  fs::create_directories(meets);
+  const auto [program, meets] = fuzz_import::FreshMeetFolders();
   const fs::path damaged = meets / "meet.qrl";
   fuzz::WriteFile(damaged, input);
   const fs::path target = meets / "再構築-meet.qrl";

@@ -91,30 +91,6 @@ int CurrentYear() {
   return local.tm_year + 1900;
 }
 
-// Splits s into runs of ASCII digits and the single separators between them. Returns false on
-// any other character or on a number of more than 4 digits.
-bool Tokenize(std::u32string_view s, std::vector<int>& numbers, std::vector<int>& digit_counts,
-              std::u32string& separators) {
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] >= U'0' && s[i] <= U'9') {
-      int value = 0, n = 0;
-      while (i < s.size() && s[i] >= U'0' && s[i] <= U'9') {
-        if (++n > 4) return false;
-        value = value * 10 + static_cast<int>(s[i] - U'0');
-        ++i;
-      }
-      numbers.push_back(value);
-      digit_counts.push_back(n);
-    } else {
-      if (numbers.size() == separators.size()) return false;  // two separators in a row
-      separators.push_back(s[i]);
-      ++i;
-    }
-  }
-  return !numbers.empty();
-}
-
 int WidenYear(int y, int digits) {
   if (digits > 2) return y;
   return y < 30 ? 2000 + y : 1900 + y;
@@ -124,7 +100,7 @@ int WidenYear(int y, int digits) {
 bool ParseDatePart(std::u32string_view s, DateTime& dt) {
   std::vector<int> nums, digits;
   std::u32string seps;
-  if (!Tokenize(s, nums, digits, seps)) return false;
+  if (!SplitDateNumbers(s, nums, digits, seps)) return false;
   int y, m, d;
   if (seps == U"//" || seps == U"--" || seps == U"年月日" || seps == U"年月") {
     if (nums.size() != 3) return false;
@@ -150,7 +126,7 @@ bool ParseDatePart(std::u32string_view s, DateTime& dt) {
 bool ParseTimePart(std::u32string_view s, DateTime& dt) {
   std::vector<int> nums, digits;
   std::u32string seps;
-  if (!Tokenize(s, nums, digits, seps)) return false;
+  if (!SplitDateNumbers(s, nums, digits, seps)) return false;
   if (seps != U":" && seps != U"::") return false;
   if (nums.size() != seps.size() + 1) return false;
   int h = nums[0], mi = nums[1], sec = nums.size() > 2 ? nums[2] : 0;
@@ -204,6 +180,28 @@ std::optional<std::pair<int, int>> MaskedPair(std::string_view text) {
 }
 
 }  // namespace
+
+bool SplitDateNumbers(std::u32string_view s, std::vector<int>& numbers,
+                      std::vector<int>& digit_counts, std::u32string& separators) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] >= U'0' && s[i] <= U'9') {
+      int value = 0, n = 0;
+      while (i < s.size() && s[i] >= U'0' && s[i] <= U'9') {
+        if (++n > 4) return false;
+        value = value * 10 + static_cast<int>(s[i] - U'0');
+        ++i;
+      }
+      numbers.push_back(value);
+      digit_counts.push_back(n);
+    } else {
+      if (numbers.size() == separators.size()) return false;  // two separators in a row
+      separators.push_back(s[i]);
+      ++i;
+    }
+  }
+  return !numbers.empty();
+}
 
 // ---- byte-wise text -----------------------------------------------------------------------------
 

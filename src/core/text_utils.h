@@ -64,6 +64,12 @@ std::string KanaNameNormalize(std::string_view reading);
 // Trimmed; made full-width when at most 5 characters long.
 std::string WidenShortText(std::string_view text);
 
+// The runs of ASCII digits of a date or time and the single separators between them
+// ("2010/5/1": 2010, 5, 1 of 4, 1 and 1 digits, separators "//"). False on any other character, a
+// number of more than four digits, two separators in a row, or no number at all.
+bool SplitDateNumbers(std::u32string_view s, std::vector<int>& numbers,
+                      std::vector<int>& digit_counts, std::u32string& separators);
+
 // Typed date digits as "MM/DD" of the current year ("325" -> "03/25"), typed time digits as
 // "HH:MM" ("930" -> "09:30"); "" when they are no date or time. Never throw.
 std::string MaskDate(std::string_view text);

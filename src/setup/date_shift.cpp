@@ -6,6 +6,7 @@
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
+#include "core/text_utils.h"
 #include "core/width_kana.h"
 
 namespace ryvale::setup {
@@ -13,30 +14,6 @@ namespace ryvale::setup {
 namespace {
 
 using namespace std::chrono;
-
-// Numbers and the separators between them; false on any other character, on a number of more
-// than four digits or on two separators in a row.
-bool Split(std::u32string_view s, std::vector<int>& numbers, std::vector<int>& digits,
-           std::u32string& separators) {
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] >= U'0' && s[i] <= U'9') {
-      int value = 0, n = 0;
-      while (i < s.size() && s[i] >= U'0' && s[i] <= U'9') {
-        if (++n > 4) return false;
-        value = value * 10 + static_cast<int>(s[i] - U'0');
-        ++i;
-      }
-      numbers.push_back(value);
-      digits.push_back(n);
-    } else {
-      if (numbers.size() == separators.size()) return false;
-      separators.push_back(s[i]);
-      ++i;
-    }
-  }
-  return !numbers.empty();
-}
 
 std::u32string Trimmed(std::string_view text) {
   std::u32string s = cp932::ToU32(widthkana::ToNarrow(text));
@@ -59,7 +36,7 @@ std::optional<year_month_day> Make(int y, int m, int d) {
 bool ReadMonthDay(std::string_view text, int& m, int& d) {
   std::vector<int> numbers, digits;
   std::u32string separators;
-  if (!Split(Trimmed(text), numbers, digits, separators)) return false;
+  if (!Mod0000::SplitDateNumbers(Trimmed(text), numbers, digits, separators)) return false;
   if (separators != U"/" || numbers.size() != 2 || digits[0] > 2 || digits[1] > 2) return false;
   m = numbers[0];
   d = numbers[1];
@@ -71,7 +48,7 @@ bool ReadMonthDay(std::string_view text, int& m, int& d) {
 std::optional<year_month_day> ReadDate(std::string_view text, year current_year) {
   std::vector<int> numbers, digits;
   std::u32string separators;
-  if (!Split(Trimmed(text), numbers, digits, separators)) return std::nullopt;
+  if (!Mod0000::SplitDateNumbers(Trimmed(text), numbers, digits, separators)) return std::nullopt;
   if (separators == U"//" || separators == U"--" || separators == U"年月日" ||
       separators == U"年月") {
     if (numbers.size() != 3 || digits[0] == 3 || digits[1] > 2 || digits[2] > 2) {

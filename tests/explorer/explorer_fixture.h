@@ -13,22 +13,17 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace ryvale::test {
 
-class ExplorerCompetition : public ::testing::Test {
+class ExplorerCompetition : public MeetFileTest {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    path_ = dir_.path() / "meet.qrl";
-    schema::CreateTemplateFile(path_);
-    db_ = Database(path_);
-    SchemaVersion = schema::kCurrentSchemaDate;
+    MeetFileTest::SetUp();
+    path_ = file();
 
     CompetitorMaster(3, "高校", 2);
     CompetitorMaster(8, "一般", 1);
@@ -41,11 +36,6 @@ class ExplorerCompetition : public ::testing::Test {
     Event(40, 5, "女子", "100mH", " 0.838m ", 0);
     Event(41, 6, "男子", "未設定", std::nullopt, std::nullopt);
     Event(42, 7, "共通", "道路", std::nullopt, 4);
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
   }
 
   void CompetitorMaster(int id, const char* name, int order) {
@@ -70,14 +60,7 @@ class ExplorerCompetition : public ::testing::Test {
     SchemaVersion = date;
   }
 
-  TempDir dir_;
   std::filesystem::path path_;
-  Database db_;
-  ScriptedPrompter prompter_;
-
- private:
-  std::filesystem::path saved_folder_;
-  std::string saved_schema_;
 };
 
 }  // namespace ryvale::test

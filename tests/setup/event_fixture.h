@@ -14,27 +14,17 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "setup/event_save.h"
+#include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace ryvale::test {
 
-class EventCompetition : public ::testing::Test {
+class EventCompetition : public MeetFileTest {
  protected:
   void SetUp() override {
-    Mod0070::ResetForTesting();
-    saved_folder_ = WorkFolder;
-    saved_schema_ = SchemaVersion;
-    WorkFolder = dir_.path();
-    path_ = dir_.path() / "meet.qrl";
-    schema::CreateTemplateFile(path_);
-    db_ = Database(path_);
-    SchemaVersion = schema::kCurrentSchemaDate;
-  }
-  void TearDown() override {
-    Mod0070::ResetForTesting();
-    WorkFolder = saved_folder_;
-    SchemaVersion = saved_schema_;
+    MeetFileTest::SetUp();
+    path_ = file();
   }
 
   void Property(const char* name, const char* value) {
@@ -82,14 +72,7 @@ class EventCompetition : public ::testing::Test {
 
   static constexpr std::chrono::year kYear{2008};
 
-  TempDir dir_;
   std::filesystem::path path_;
-  Database db_;
-  ScriptedPrompter prompter_;
-
- private:
-  std::filesystem::path saved_folder_;
-  std::string saved_schema_;
 };
 
 }  // namespace ryvale::test
