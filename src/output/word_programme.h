@@ -170,6 +170,10 @@ class Writer {
   std::string QualificationMark(const std::optional<int64_t>& code) const;
   // The write-in tables of Part "write-in" (caption row and numbered rows).
   void WriteInTable(const std::vector<std::pair<int, const char*>>& columns, int rows);
+  void WriteInHeat(int h, const std::string& title, const std::string& caption,
+                   const std::vector<std::pair<int, const char*>>& columns, int rows,
+                   int64_t total);
+  void CloseWriteInHeats();
 
   ryvale::Database& db_;
   Params p_;

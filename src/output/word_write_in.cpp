@@ -63,6 +63,37 @@ void Writer::WriteInTable(const Columns& columns, int rows) {
   Line("</table>");
 }
 
+// Heat h's blank table under its caption, on a new page when it does not fit; the first heat
+// opens the section with the heading `title`.
+void Writer::WriteInHeat(int h, const std::string& title, const std::string& caption,
+                         const std::vector<std::pair<int, const char*>>& columns, int rows,
+                         int64_t total) {
+  const double height =
+      rows * 15.0 + (h == 1 ? (caption.empty() ? 34 : 48) : (caption.empty() ? 14 : 28)) + 3;
+  msngPageFill += height;
+  if (msngPageFill > kPageCapacity) {
+    Line(kPageBreak);
+    msngPageFill = height;
+  }
+  if (h == 1) {
+    Line(mstrDivHeader);
+    Line("<p class=clsShmk>" + title + "</p>");
+    Line("</div>");
+    Line(kSectionBreak);
+    Line(mstrDivTable);
+  }
+  if (!caption.empty()) Line("<p class=clsKumi>" + caption + "</p>");
+  WriteInTable(columns, rows);
+  RowProgress(static_cast<int64_t>(rows) * h, total);
+}
+
+void Writer::CloseWriteInHeats() {
+  Line("<p class=clsMiniLine><o:p></o:p></p>");
+  Line("</div>");
+  Line(kSectionBreak);
+  msngPageFill += 3;
+}
+
 void Writer::OutPrg3() {
   ryvale::TracedVoid("Frm6100.OutPrg3", [&] {
     const int r = mintRound;
@@ -85,30 +116,9 @@ void Writer::OutPrg3() {
         title = mstrHeading + "<span class=clsWind>" + caption + "</span>";
         caption.clear();
       }
-      const double height =
-          rows * 15.0 + (h == 1 ? (caption.empty() ? 34 : 48) : (caption.empty() ? 14 : 28)) + 3;
-      msngPageFill += height;
-      if (msngPageFill > kPageCapacity) {
-        Line(kPageBreak);
-        msngPageFill = height;
-      }
-      if (h == 1) {
-        Line(mstrDivHeader);
-        Line("<p class=clsShmk>" + title + "</p>");
-        Line("</div>");
-        Line(kSectionBreak);
-        Line(mstrDivTable);
-      }
-      if (!caption.empty()) Line("<p class=clsKumi>" + caption + "</p>");
-      WriteInTable(kIndividualLater, rows);
-      RowProgress(static_cast<int64_t>(rows) * h, total);
+      WriteInHeat(h, title, caption, kIndividualLater, rows, total);
     }
-    if (tables > 0) {
-      Line("<p class=clsMiniLine><o:p></o:p></p>");
-      Line("</div>");
-      Line(kSectionBreak);
-      msngPageFill += 3;
-    }
+    if (tables > 0) CloseWriteInHeats();
   });
 }
 
@@ -119,30 +129,9 @@ void Writer::OutPrg4() {
     const int64_t total = static_cast<int64_t>(rows) * tables;
     for (int h = 1; h <= tables; ++h) {
       const std::string caption = tables > 1 ? "【" + std::to_string(h) + "組】" : "";
-      const double height =
-          rows * 15.0 + (h == 1 ? (caption.empty() ? 34 : 48) : (caption.empty() ? 14 : 28)) + 3;
-      msngPageFill += height;
-      if (msngPageFill > kPageCapacity) {
-        Line(kPageBreak);
-        msngPageFill = height;
-      }
-      if (h == 1) {
-        Line(mstrDivHeader);
-        Line("<p class=clsShmk>" + mstrHeading + "</p>");
-        Line("</div>");
-        Line(kSectionBreak);
-        Line(mstrDivTable);
-      }
-      if (!caption.empty()) Line("<p class=clsKumi>" + caption + "</p>");
-      WriteInTable(kRelayLater, rows);
-      RowProgress(static_cast<int64_t>(rows) * h, total);
+      WriteInHeat(h, mstrHeading, caption, kRelayLater, rows, total);
     }
-    if (tables > 0) {
-      Line("<p class=clsMiniLine><o:p></o:p></p>");
-      Line("</div>");
-      Line(kSectionBreak);
-      msngPageFill += 3;
-    }
+    if (tables > 0) CloseWriteInHeats();
   });
 }
 
