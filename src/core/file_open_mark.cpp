@@ -12,6 +12,7 @@
 
 #include "core/database.h"
 #include "core/error.h"
+#include "core/file_utils.h"
 
 namespace ryvale {
 
@@ -55,14 +56,7 @@ FileOpenMark& FileOpenMark::operator=(FileOpenMark&& o) noexcept {
   return *this;
 }
 
-bool FileOpenMark::Lock(short type) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kMarkOffset;
-  fl.l_len = 1;
-  return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
-}
+bool FileOpenMark::Lock(short type) { return LockOneByte(fd_, kMarkOffset, type); }
 
 void FileOpenMark::Release() {
   if (fd_ >= 0) {

@@ -242,14 +242,7 @@ std::string SideTempName(std::string_view target_name, int number) {
   return name;
 }
 
-bool Hold(int fd, short type) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kHoldOffset;
-  fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
+bool Hold(int fd, short type) { return LockOneByte(fd, kHoldOffset, type); }
 
 bool SameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -272,6 +265,15 @@ bool RemoveIfStale(const fs::path& p) {
 }
 
 }  // namespace
+
+bool LockOneByte(int fd, int64_t offset, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
 
 int SideTemp::Create(const fs::path& target, bool private_file) {
   Release();

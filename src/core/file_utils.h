@@ -103,4 +103,9 @@ void RemoveStaleSideTemps(const std::filesystem::path& target);
 int ReplaceFileWhole(const std::filesystem::path& target, std::string_view bytes,
                      int folder_fd = -1);
 
+// Takes, without waiting, an open-file-description lock of `type` (F_RDLCK or F_WRLCK) on the one
+// byte at `offset` of the open file `fd`; false while another holder's lock is in the way. Such a
+// lock lives with the descriptor, between connections of one process as between processes.
+bool LockOneByte(int fd, int64_t offset, short type);
+
 }  // namespace ryvale

@@ -32,6 +32,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The rows of `sql`, each as its columns joined by "|".
+std::vector<std::string> JoinedRows(Database& db, const std::string& sql) {
+  std::vector<std::string> out;
+  Statement st = db.Prepare(sql);
+  while (st.Step()) {
+    std::string r;
+    for (int c = 0; c < st.ColumnCount(); ++c) r += (c ? "|" : "") + st.Text(c);
+    out.push_back(r);
+  }
+  return out;
+}
+
 // The six files of the fixture meet, prefecture default 岡山, overall option "する".
 const std::vector<std::string> kGolden[7] = {
     {},
@@ -597,16 +609,7 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
   FederationImport imp(back);
   ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
   // Marks, places, statuses and winds as the fixture has them.
-  auto rows = [&](const std::string& sql) {
-    std::vector<std::string> out;
-    Statement st = back.Prepare(sql);
-    while (st.Step()) {
-      std::string r;
-      for (int c = 0; c < st.ColumnCount(); ++c) r += (c ? "|" : "") + st.Text(c);
-      out.push_back(r);
-    }
-    return out;
-  };
+  auto rows = [&](const std::string& sql) { return JoinedRows(back, sql); };
   // The excluded division's runner comes back as an event of its class text (一般男子オープン).
   EXPECT_EQ(rows("SELECT e.[部門名], e.[種目名], r.[ラウンド], r.[組], r.[着順], r.[記録]"
                  "  FROM [マスタ_トラック記録] r JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID]"
@@ -702,16 +705,7 @@ TEST_F(FederationStatusTest, StatusRowsHaveNoPlaceAndReadBack) {
   ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
   // The names with control characters come back cleaned, not refused.
   EXPECT_EQ(imp.ImportErrorText(), "");
-  auto rows = [&](const std::string& sql) {
-    std::vector<std::string> out;
-    Statement st = back.Prepare(sql);
-    while (st.Step()) {
-      std::string r;
-      for (int c = 0; c < st.ColumnCount(); ++c) r += (c ? "|" : "") + st.Text(c);
-      out.push_back(r);
-    }
-    return out;
-  };
+  auto rows = [&](const std::string& sql) { return JoinedRows(back, sql); };
   EXPECT_EQ(rows("SELECT [ラウンド呼称2], [組数0], [組数1], [組数2] FROM [マスタ_実施競技]"
                  " WHERE [種目名] = '100m'"),
             (std::vector<std::string>{"決勝|0|0|2"}));
