@@ -1,7 +1,8 @@
 // A row with a status has no place in any output that writes places, whatever its place column
 // holds: the results CSV (which carries the status word in the place field instead), the record
-// page and newspaper texts, the web pages, the certificates and the Excel result lists, each
-// written from one final with every status word and a disqualified winner who keeps his time.
+// page and newspaper texts, the web pages, the certificates, the road-relay file and the Excel
+// result lists, each written from one final with every status word and a disqualified winner who
+// keeps his time.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "output/newspaper_text.h"
 #include "output/record_page_text.h"
 #include "output/results_csv.h"
+#include "output/road_relay_export.h"
 #include "output/status_meet_fixture.h"
 #include "output/web_fixture.h"
 #include "ranking/ranking_wiring.h"
@@ -152,6 +154,22 @@ TEST_F(StatusPlaces, CertificatesOfAStatusRowHaveNoPlace) {
   }
   // The timed runners and teams and the jumpers with a mark, the disqualified ones among them.
   EXPECT_EQ(rows, 8);
+}
+
+TEST_F(StatusPlaces, TheRoadRelayFileGivesNoPlaceDigitsForAStatus) {
+  const fs::path file = dir_.path() / "road.txt";
+  ASSERT_TRUE(Frm9440::OutputResult(db_, nullptr, file, static_cast<int32_t>(ids_.m100), 2));
+  // By heat, then place; rows with a status by the order of their words, each with its bib and
+  // any time it keeps, but no place.
+  EXPECT_EQ(Mod6001::ReadFileBytes(file),
+            "000201020000107000001070\r\n"
+            "01010000104000001040\r\n"
+            "0104\r\n"
+            "0103\r\n"
+            "000101050000106000001060\r\n"
+            "000201080000109000001090\r\n"
+            "0107\r\n"
+            "0106\r\n");
 }
 
 TEST_F(StatusPlaces, TheExcelListsShowNoPlaceForAStatus) {
