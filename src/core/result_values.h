@@ -42,12 +42,17 @@ inline constexpr std::string_view kWithdrawn = "棄権";
 inline constexpr std::string_view kAbsent = "欠場";
 }  // namespace result_status
 
+// True for a result row with a ResultStatus: such a row is no placed result and no mark in any
+// output, whatever its place and time columns hold.
+inline bool HasStatus(std::string_view status) {
+  return status.find_first_not_of(' ') != std::string_view::npos;
+}
+
 // The place an output writes for a result row: none for a row with a ResultStatus, whatever its
 // place column holds (the rows of a heat are made with their places preset to the screen order,
 // and a disqualified row keeps its time).
 inline std::string ShownPlace(std::string_view place, std::string_view status) {
-  return status.find_first_not_of(' ') == std::string_view::npos ? std::string(place)
-                                                                 : std::string();
+  return HasStatus(status) ? std::string() : std::string(place);
 }
 
 // Attendance words kept in [参考記録].

@@ -14,6 +14,7 @@
 #include "core/file_utils.h"
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
+#include "core/result_values.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
@@ -114,8 +115,8 @@ void TrackResults(Database& db, const EventRow& ev, const ScoreboardRace& race, 
                  " ORDER BY [着順補正], [画面表示順]");
   st.BindAll(race.event_id, race.round, race.heat);
   while (st.Step()) {
-    AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4),
-                     Formatted(st, 5, formats.record), st.Text(6)});
+    AppendLine(out, {ShownPlace(st.Text(0), st.Text(6)), st.Text(1), st.Text(2), st.Text(3),
+                     st.Text(4), Formatted(st, 5, formats.record), st.Text(6)});
   }
 }
 
@@ -146,8 +147,8 @@ void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race, 
       Mod0200::QuerySql("フィールド記録") + ") WHERE [種目ID] = ? ORDER BY [順位補正], [試技順]");
   st.BindAll(race.event_id);
   while (st.Step()) {
-    AppendLine(out, {st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4),
-                     Formatted(st, 5, format), st.Text(6)});
+    AppendLine(out, {ShownPlace(st.Text(0), st.Text(6)), st.Text(1), st.Text(2), st.Text(3),
+                     st.Text(4), Formatted(st, 5, format), st.Text(6)});
   }
 }
 

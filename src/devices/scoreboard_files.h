@@ -17,6 +17,7 @@
 //   event with wind measured, else empty.
 // Then one line per entrant. Results:
 //   <place>\t<lane>\t<bib>\t<name>\t<team>\t<time or mark>\t<status>
+//   a row with a status has an empty place, whatever its place column holds;
 //   in the order of the result lists: placed rows by place, then rows with a status ("失格" ...),
 //   then the rest, each by screen order. Time as the result view shows it ("10.34", "1:02.34");
 //   a field event gives its trial order in the lane field and its mark as the field view shows

@@ -84,6 +84,11 @@ NansEntryLines NansEntryExport::Lines() {
       if (progress_) progress_->SetProgressValue(progress_->ProgressValue() + 1);
     }
   });
+  // The values as every comma-separated export writes them, so that each line keeps its 26
+  // fields in the work file and the workbook holds what the file holds.
+  for (std::vector<std::string>& f : lines_) {
+    for (std::string& v : f) v = text_export::CommaValue(v);
+  }
   return std::move(lines_);
 }
 
@@ -178,13 +183,7 @@ void NansEntryExport::OutputEntry2(int round) {
 
 bool NansEntryExport::WriteWorkFile(const NansEntryLines& lines, const fs::path& file) {
   text_export::TextFile out(text_export::Layout::kComma);
-  for (const std::vector<std::string>& f : lines) {
-    for (size_t i = 0; i < f.size(); ++i) {
-      if (i) out.Append(",");
-      out.Append(f[i]);
-    }
-    out.EndLine();
-  }
+  for (const std::vector<std::string>& f : lines) out.Line(f);
   return text_export::WriteAndTell(out, file, kNansExportCaption);
 }
 

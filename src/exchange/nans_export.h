@@ -4,6 +4,8 @@
 // "4-9-1 取込競技者一覧" of a copy of the operator's NANS input workbook, from A6. The filled copy
 // (TEMPnnnn.xlsx in the work folder) is opened in LibreOffice as a new, untitled document for the
 // operator to check and save where they choose; the operator's own workbook is never changed.
+// The values follow the rule of every comma-separated export (a TAB becomes a space, other control
+// characters are dropped, a comma becomes "，"), so a line has 26 fields whatever the texts hold.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +33,7 @@ class NansEntryExport {
 
   // The lines of the events of SelectedEvents (every event in display order when none is
   // chosen, which then stays chosen), each event's copies first brought up to date with its
-  // competitor master.
+  // competitor master; the values cleaned for the comma-separated work file.
   NansEntryLines Lines();
 
   // The work file: the lines, 26 fields joined by ",", CR LF, Shift-JIS; true when written

@@ -259,12 +259,16 @@ int64_t OutRec1(Database& db, const RankingOutputState& s, int round, std::vecto
       if (status != "棄権" && (!r.mark_text.empty() || !status.empty())) {
         const std::string grade = AsText(r.grade);
         const std::string affiliation = AsText(r.affiliation);
+        // The file has no status column: a row with a status goes out as one without a time
+        // does, with no mark (and in a field event without that mark's wind), and no place,
+        // whatever its columns hold, so that the ranking system takes no performance from it.
+        const bool performance = !HasStatus(status);
         ImportRow row;
         Common(row, s);
         row[kColEvent] =
             s.kikaku.empty() ? s.event_name : s.event_name + "(" + s.kikaku + ")";
-        row[kColMark] = Unchanged(r.mark);
-        if (!r.wind_text.empty()) row[kColWind] = r.wind_text;
+        if (performance) row[kColMark] = Unchanged(r.mark);
+        if (!r.wind_text.empty() && (performance || !field)) row[kColWind] = r.wind_text;
         row[kColAffiliation] = StartsWith(grade, "中")
                                    ? Opt(JuniorHighAffiliation(grade, affiliation))
                                    : Unchanged(r.affiliation);
@@ -274,13 +278,12 @@ int64_t OutRec1(Database& db, const RankingOutputState& s, int round, std::vecto
         row[kColBib1] = Unchanged(r.bib);
         row[kColPrefecture] = Unchanged(r.prefecture);
         row[kColHeat] = std::to_string(r.heat);
-        // A row with a status has no place, whatever its place column holds.
-        if (Mod0000::TrimSpaces(status).empty()) row[kColPlace] = PlaceValue(r.place);
+        if (performance) row[kColPlace] = PlaceValue(r.place);
         row[kColCategory] =
             s.category_text == kAutoCategory
                 ? AutoCategory(grade, affiliation, s.division_name, BibNumber(r.bib), s.koko)
                 : s.category_text;
-        if (r.official_text.empty()) {
+        if (r.official_text.empty() || !performance) {
           out.push_back(std::move(row));
         } else {
           out.push_back(row);
@@ -345,8 +348,10 @@ int64_t OutRec2(Database& db, const RankingOutputState& s, int round, std::vecto
       if (t.status != "棄権" && (!t.record_text.empty() || !t.status.empty())) {
         ImportRow row;
         Common(row, s);
+        // A team with a status goes out without a mark and a place, as one without a time.
+        const bool performance = !HasStatus(t.status);
         row[kColEvent] = s.event_name;
-        row[kColMark] = Unchanged(t.mark);
+        if (performance) row[kColMark] = Unchanged(t.mark);
         row[kColAffiliation] = t.team;
         for (int k = 0; k < 4; ++k) {
           row[kColName1 + k] = t.name[k];
@@ -355,7 +360,7 @@ int64_t OutRec2(Database& db, const RankingOutputState& s, int round, std::vecto
         }
         row[kColPrefecture] = t.prefecture;
         row[kColHeat] = Unchanged(t.heat);
-        if (Mod0000::TrimSpaces(t.status).empty()) row[kColPlace] = Unchanged(t.place);
+        if (performance) row[kColPlace] = Unchanged(t.place);
         out.push_back(std::move(row));
       }
       Progress(progress, s, ++read, count);

@@ -5,7 +5,9 @@
 // relay rounds (the runners of legs 1 to 4 by the team's running order).
 //
 // A row holds the text each column receives, or nothing when the column is not assigned (or the
-// value is Null): the output file leaves such a field empty.
+// value is Null): the output file leaves such a field empty. The table has no status column, so a
+// result with a status (失格, 途棄, 記ﾅｼ, 欠場; 棄権 gives no row) is written without mark and
+// place, whatever it keeps.
 
 #include <array>
 #include <cstdint>

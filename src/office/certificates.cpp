@@ -256,7 +256,9 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
             " ORDER BY IFNULL([順位], [推定順位]) IS NULL, IFNULL([順位], [推定順位]), [試技順]");
         st.BindAll(eventId, lane, lane);
         while (st.Step()) {
-          const std::string place = ryvale::ShownPlace(Text(st.OptInt64(3)), st.Text(9));
+          // A mark kept by a row with a status is no result to certify.
+          if (ryvale::HasStatus(st.Text(9))) continue;
+          const std::string place = Text(st.OptInt64(3));
           write(r, {{"レーン", Text(st.OptInt64(0))},
                     {"記録", Mod0000::TrimSpaces(
                                  Mod0000::FormatFieldMark(st.OptInt64(1), ev->time_display))},
@@ -299,13 +301,14 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
       }
       const int cStatus = st.ColumnIndex("失格棄権");
       while (st.Step()) {
-        // A row with a status has no place, whatever its place columns hold.
-        const std::string status = st.Text(cStatus);
+        // A time kept by a row with a status (a disqualified runner or team) is no result to
+        // certify.
+        if (ryvale::HasStatus(st.Text(cStatus))) continue;
         std::map<std::string, std::string> v{
             {"組", Text(st.OptInt64(0))},
             {"レーン", Text(st.OptInt64(1))},
-            {"着順", ryvale::ShownPlace(Text(st.OptInt64(2)), status)},
-            {"総合順位", ryvale::ShownPlace(Text(st.OptInt64(3)), status)},
+            {"着順", Text(st.OptInt64(2))},
+            {"総合順位", Text(st.OptInt64(3))},
             {"記録", Mod0000::FormatTimeJp(st.OptInt64(4), ev->time_display, ev->unit[r])},
             {"風", ev->wind ? Wind(st.OptInt64(5)) : ""}};
         if (relay) {

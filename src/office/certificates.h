@@ -29,7 +29,8 @@ void TableClear(const std::filesystem::path& scratch);
 // every round with slots (a field event: its round 2), heats "" every heat (else a comma list),
 // lane 0 every lane (a field event: the trial order), each row with copies as [記録証枚数].
 // Every round is first brought up to date from the competitor master and ranked, unless rank
-// is false. A track row gives a certificate only with a time, a field row only with a mark.
+// is false. A track row gives a certificate only with a time, a field row only with a mark, and
+// neither when it has a status (a disqualified row keeps its time).
 // Answers the number of rows written.
 int32_t OutputKirokusho(ryvale::ProgressPanel* progress, ryvale::Database& db,
                         const std::filesystem::path& scratch, int32_t eventId, int32_t round,

@@ -120,6 +120,42 @@ TEST_F(ScoreboardFilesTest, ResultFileOfAHeatIsExactCp932) {
   EXPECT_EQ(Names(dir_.path() / "re"), std::vector<std::string>{"000012_0_01.re"});
 }
 
+// The rows of a heat keep the places preset to the screen order when a status is typed, and a
+// disqualified runner keeps his time: the board shows the status word with no place, so that
+// nobody disqualified shows as a winner.
+TEST_F(ScoreboardFilesTest, AStatusRowHasNoPlaceOnTheBoard) {
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = 1, [記録] = 1390"
+      " WHERE [種目ID] = 12 AND [組] = 1 AND [画面表示順] = 3");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = [着順] + 1"
+      " WHERE [種目ID] = 12 AND [組] = 1 AND [画面表示順] < 3");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = 1, [レーン] = 2, [失格棄権] = '欠場'"
+      " WHERE [種目ID] = 12 AND [組] = 2 AND [画面表示順] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_フィールド] SET [失格棄権] = '失格' WHERE [種目ID] = 30 AND [試技順] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_フィールド] SET [失格棄権] = '記ﾅｼ', [順位] = 3"
+      " WHERE [種目ID] = 30 AND [試技順] = 3");
+  ASSERT_TRUE(
+      Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{12, 0, 1}, {12, 0, 2}}).ok);
+  ASSERT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{30, 2, 1}}).ok);
+  EXPECT_EQ(Bytes(dir_.path() / "re" / "000012_0_01.re"),
+            cp932::Encode("競技結果\t男子 110mH[1.067m]\t予選\t1組\t-0.3\r\n"
+                          "2\t2\t102\t佐藤　次郎\t大阪・北高\t13.98\t\r\n"
+                          "3\t3\t103\t鈴木 三郎\t京都高\t14.05\t\r\n"
+                          "\t1\t101\t山田　太郎\t東京高\t13.90\t失格\r\n"));
+  EXPECT_EQ(Bytes(dir_.path() / "re" / "000012_0_02.re"),
+            cp932::Encode("競技結果\t男子 110mH[1.067m]\t予選\t2組\t\r\n"
+                          "\t2\t202\t髙橋　①\t那覇高\t\t欠場\r\n"));
+  EXPECT_EQ(Bytes(dir_.path() / "re" / "000030_2_01.re"),
+            cp932::Encode("競技結果\t女子 走幅跳\t決勝\t1組\t\r\n"
+                          "1\t2\t302\t加藤\t仙台高\t5m48\t\r\n"
+                          "\t1\t301\t伊藤\t札幌高\t5m12\t失格\r\n"
+                          "\t3\t303\t林\t福岡高\t\t記ﾅｼ\r\n"));
+}
+
 TEST_F(ScoreboardFilesTest, StartListFileOfAHeatIsExactCp932) {
   const Frm7030::Outcome out =
       Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kStartList, {{12, 0, 2}});

@@ -64,7 +64,7 @@ TEST_F(NansExportTest, TheThreeKindsOfLine) {
       "12,山田  太郎,ﾔﾏﾀﾞ ﾀﾛｳ,,男,2,,,,,東京,,一中,一中,ｲｯﾁｭｳ,,東京,,,,,,中学男子110mH(0.914m),K,1,"
       "3\r\n"
       "6,一番手,,,男,,,,,,,,,,,,,,,,,,WOMEN走高跳,K,1,1\r\n"
-      "5,佐藤花子,,,男,,,,,,,,A,B,A,B,,,,,,,,,WOMEN走高跳,K,1,2\r\n"
+      "5,佐藤花子,,,男,,,,,,,,A，B,A，B,,,,,,,,,WOMEN走高跳,K,1,2\r\n"
       ",Ａ高,ｴｰｺｳ,,女,,,,,,大阪,,Ａ高,Ａ高,ｴｰｺｳ,,大阪,Ａ高,Ａ高,ｴｰｺｳ,,,女子4x100mR,K,2,5\r\n"
       "31,鈴木    一,ｽｽﾞｷ ﾊｼﾞﾒ,,女,3,,,,,大阪,,Ａ高,Ａ高,ｴｰｺｳ,,大阪,,,,,,女子4x100mR,K,2,5\r\n"
       "33,田中,ﾀﾅｶ,,女,,,,,,大阪,,Ａ高,Ａ高,ｴｰｺｳ,,大阪,,,,,,女子4x100mR,K,2,5\r\n";
@@ -73,6 +73,45 @@ TEST_F(NansExportTest, TheThreeKindsOfLine) {
   EXPECT_EQ(SelectedEvents,
             (std::vector<int32_t>{static_cast<int32_t>(track), static_cast<int32_t>(field),
                                   static_cast<int32_t>(relay), 0}));
+}
+
+// Texts follow the rule of every comma-separated export: a TAB becomes a space, other control
+// characters are dropped and a comma becomes "，", so every line keeps its 26 fields, and the
+// workbook holds what the work file holds.
+TEST_F(NansExportTest, TextsAreCleanedAsInEveryExport) {
+  const int64_t track = Event(0, "一般男子", "100m");
+  db_.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県])"
+      " VALUES (?, 0, 1, 3, 12, ?, 'ﾔﾏﾀﾞ ﾀﾛｳ', '2', '倉敷ＡＣ,第二', 'ｸﾗｼｷ', '岡山')",
+      track, std::string("山田\t太\x01郎"));
+  const int64_t relay = Event(1, "一般女子", "4x100mR");
+  db_.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
+      " [チーム名カナ], [都道府県], [ナンバー1], [競技者名1], [学年1], [競技者名カナ1])"
+      " VALUES (?, 0, 2, 5, 'Ａ,高', ?, '大阪', 31, ?, '3', 'ｽｽﾞｷ')",
+      relay, std::string("ｴｰ\tｺｳ"), std::string("鈴木\x7f一\r\n"));
+  const NansEntryLines lines = NansEntryExport(db_, nullptr).Lines();
+  const fs::path work = dir_.path() / "TEMP0000.TXT";
+  ASSERT_TRUE(NansEntryExport::WriteWorkFile(lines, work));
+  EXPECT_EQ(
+      test::ReadBytes(work),
+      test::Sjis({"12,山田 太郎,ﾔﾏﾀﾞ ﾀﾛｳ,,男,2,,,,,岡山,,倉敷ＡＣ，第二,倉敷ＡＣ，第二,ｸﾗｼｷ,,"
+                  "岡山,,,,,,一般男子100m,K,1,3",
+                  ",Ａ，高,ｴｰ ｺｳ,,女,,,,,,大阪,,Ａ，高,Ａ，高,ｴｰ ｺｳ,,大阪,Ａ，高,Ａ，高,ｴｰ ｺｳ,,,"
+                  "一般女子4x100mR,K,2,5",
+                  "31,鈴木一,ｽｽﾞｷ,,女,3,,,,,大阪,,Ａ，高,Ａ，高,ｴｰ ｺｳ,,大阪,,,,,,"
+                  "一般女子4x100mR,K,2,5"}));
+  const fs::path filled = dir_.path() / "filled.xlsx";
+  FillNansWorkbook(fs::path(RYVALE_BUILD_DIR) / "NANS入力見本.xlsx", lines, filled);
+  xlsx::Workbook wb = xlsx::Workbook::Open(filled);
+  const xlsx::Sheet& sheet = wb.SheetNamed(kNansSheet);
+  EXPECT_EQ(sheet.Value(6, 2), "山田 太郎");
+  EXPECT_EQ(sheet.Value(6, 13), "倉敷ＡＣ，第二");
+  EXPECT_EQ(sheet.Value(6, 23), "一般男子100m");
+  EXPECT_EQ(sheet.Value(7, 3), "ｴｰ ｺｳ");
+  EXPECT_EQ(sheet.Value(8, 2), "鈴木一");
+  EXPECT_EQ(sheet.Number(8, 26), 5.0);
 }
 
 TEST_F(NansExportTest, OldFilesTakeRunnerReadingsFromTheMaster) {

@@ -216,6 +216,75 @@ TEST_F(RankingOutputTest, TheFileOfASmallMeetByteForByte) {
   EXPECT_TRUE(prompter_.messages.empty());
 }
 
+// The import table has no status column: a row with a status goes out as one without a time
+// (no mark, no place), whatever time, mark or place it keeps, so that the ranking system takes
+// no performance from a disqualified runner, jumper or team; 棄権 still gives no row.
+TEST_F(RankingOutputTest, ARowWithAStatusCarriesNoMark) {
+  test::SetProperty(db_, "期日1", "2024/05/03");
+  const int64_t m100 =
+      AddEvent(db_, 1, "一般男子", "100m", nullptr, 0, true, 0, {"予選", "05/03", "10:00"});
+  AddRunner(db_, m100, 0,
+            {1, 1, 101, "赤井 一郎", "アカイ イチロウ", "3", "第一高", "岡山", 1034, "失格", 1});
+  AddRunner(db_, m100, 0,
+            {1, 2, 102, "井上 二郎", "イノウエ ジロウ", nullptr, "東大", "岡山", 1048, nullptr, 2});
+  AddRunner(
+      db_, m100, 0,
+      {1, 3, 103, "上田 三郎", "ウエダ サブロウ", "2", "第二高", "広島", std::nullopt, "途棄", 3});
+  AddRunner(db_, m100, 0,
+            {1, 4, 104, "江藤 四郎", "エトウ シロウ", "1", "第三高", "鳥取", 1099, "棄権", 4});
+  AddWind(db_, m100, 0, 1, 15);
+  const int64_t jump = AddEvent(db_, 2, "一般女子", "走幅跳", nullptr, 2, true, 0, {}, {},
+                                {"決勝", "05/04", "13:00"});
+  AddJumper(
+      db_, jump,
+      {1, 301, "佐藤 花", "サトウ ハナ", nullptr, "県陸協", "岡山", 612, 25, 598, 12, 1, "失格"});
+  AddJumper(db_, jump,
+            {2, 302, "鈴木 桜", "スズキ サクラ", "高2", "南高", "岡山", 550, -3, std::nullopt,
+             std::nullopt, 2, nullptr});
+  const int64_t relay = AddEvent(db_, 3, "一般男子", "4×100mR", nullptr, 1, false, 0, {}, {},
+                                 {"決勝", "05/04", "16:00"});
+  AddTeam(db_, relay, 2,
+          {1,
+           1,
+           "第一高",
+           "岡山",
+           {{11, "一走 太郎", "3", 1},
+            {12, "二走 次郎", "2", 2},
+            {13, "三走 三郎", "1", 3},
+            {14, "四走 四郎", "3", 4}},
+           4123,
+           "失格",
+           1});
+  AddTeam(db_, relay, 2, {1, 2, "第四高", "岡山", {{41, "同走 甲", "2", 1}}, 4200, nullptr, 2});
+  const RankingOutputResult r = Run(Ranking());
+  ASSERT_TRUE(r.written);
+  EXPECT_EQ(r.rows_read, 4 + 2 + 2);
+  const std::string head = "県選手権,県営陸上競技場,";
+  EXPECT_EQ(
+      ReadBytes(r.csv),
+      test::Sjis({
+          "競技会名,場所,日付,時刻,部門,種目,ラウンド,組,着順,氏名1,氏名かな1,所属,学年1,"
+          "ナンバー1,記録,風,都道府県,カテゴリー,氏名2,学年2,ナンバー2,氏名3,学年3,ナンバー3,"
+          "氏名4,学年4,ナンバー4",
+          // The heat's wind stays, as for a status row without a time.
+          head + "05/03,10:00,一般男子,100m,予選,1,2,井上 二郎,イノウエ ジロウ,東大,,102,1048,15,"
+                 "岡山,一般,,,,,,,,,",
+          head + "05/03,10:00,一般男子,100m,予選,1,,赤井 一郎,アカイ イチロウ,第一高,3,101,,15,"
+                 "岡山,高校生,,,,,,,,,",
+          head + "05/03,10:00,一般男子,100m,予選,1,,上田 三郎,ウエダ サブロウ,第二高,2,103,,15,"
+                 "広島,高校生,,,,,,,,,",
+          // The jump's wind goes with its mark, and so does the official-mark row.
+          head + "05/04,13:00,一般女子,走幅跳,決勝,0,,佐藤 花,サトウ ハナ,県陸協,,301,,,岡山,"
+                 "一般,,,,,,,,,",
+          head + "05/04,13:00,一般女子,走幅跳,決勝,0,2,鈴木 桜,スズキ サクラ,南高,2,302,550,-03,"
+                 "岡山,高校生,,,,,,,,,",
+          head + "05/04,16:00,一般男子,4×100mR,決勝,1,2,同走 甲,,第四高,2,41,4200,,岡山,,,,,,,,,,",
+          head + "05/04,16:00,一般男子,4×100mR,決勝,1,,一走 太郎,,第一高,3,11,,,岡山,,二走 次郎,"
+                 "2,12,三走 三郎,1,13,四走 四郎,3,14",
+      }));
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
 TEST(RankingCategoryTest, AutomaticCategoryRulesInTheirOrder) {
   struct Case {
     const char* grade;

@@ -1,7 +1,8 @@
 // A row with a status has no place in any output that writes places, whatever its place column
 // holds: the results CSV (which carries the status word in the place field instead), the record
-// page and newspaper texts, the web pages, the certificates and the Excel result lists, each
-// written from one final with every status word and a disqualified winner who keeps his time.
+// page and newspaper texts, the web pages, the road-relay file and the Excel result lists, each
+// written from one final with every status word and a disqualified winner who keeps his time; and
+// such a row gets no certificate.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "output/newspaper_text.h"
 #include "output/record_page_text.h"
 #include "output/results_csv.h"
+#include "output/road_relay_export.h"
 #include "output/status_meet_fixture.h"
 #include "output/web_fixture.h"
 #include "ranking/ranking_wiring.h"
@@ -133,25 +135,61 @@ TEST_F(StatusPlaces, TheResultPagesShowNoPlaceForAStatus) {
   EXPECT_EQ(page.find("<tr><td>4"), std::string::npos) << page;
 }
 
-TEST_F(StatusPlaces, CertificatesOfAStatusRowHaveNoPlace) {
+// A disqualified runner, team or jumper keeps the time or mark, but no certificate is made of it:
+// not for the whole event, nor for the one lane (field: trial order) the pop-up menu asks for.
+TEST_F(StatusPlaces, CertificatesAreMadeForRowsWithoutAStatusOnly) {
   const fs::path scratch = dir_.path() / "scratch.db";
-  int rows = 0;
-  for (int64_t id : {ids_.m100, ids_.relay, ids_.jump}) {
+  auto certificates = [&](int64_t id, const std::string& heats, int32_t lane) {
     Mod6090::TableClear(scratch);
-    Mod6090::OutputKirokusho(nullptr, db_, scratch, static_cast<int32_t>(id), -1, "", 0, 1);
+    const int32_t n = Mod6090::OutputKirokusho(nullptr, db_, scratch, static_cast<int32_t>(id), -1,
+                                               heats, lane, 1);
+    std::vector<std::string> rows;
     for (const office::CertificateRow& r : Mod6090::ReadRows(scratch)) {
-      const std::string who = r.values.at("競技者名") + r.values.at("チーム名");
-      ++rows;
-      if (!IsStatusName(who)) {
-        EXPECT_FALSE(r.values.at("総合順位").empty()) << who;
-        continue;
-      }
-      EXPECT_EQ(r.values.at("着順"), "") << who;
-      EXPECT_EQ(r.values.at("総合順位"), "") << who;
+      rows.push_back(r.values.at("競技者名") + r.values.at("チーム名") + "|" + r.values.at("記録") +
+                     "|" + r.values.at("総合順位"));
     }
+    EXPECT_EQ(n, static_cast<int32_t>(rows.size()));
+    return rows;
+  };
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    int64_t id;
+    const char* heats;
+    int32_t lane;
+    V rows;
+  } cases[] = {
+      {"the 100m, by heat and place",
+       ids_.m100,
+       "",
+       0,
+       {"乙川\t二郎|10秒70|2", "戊井\x01五郎|10秒60|1", "辛島 八郎|10秒90|3"}},
+      {"the disqualified winner of heat 1", ids_.m100, "1", 1, {}},
+      {"the runner beside him", ids_.m100, "1", 2, {"乙川\t二郎|10秒70|2"}},
+      {"the relay final", ids_.relay, "", 0, {"ＤＥＦ|42秒50|1"}},
+      {"the disqualified team", ids_.relay, "1", 1, {}},
+      {"the long jump", ids_.jump, "", 0, {"伊藤 恵|5m50|2"}},
+      {"the disqualified jumper", ids_.jump, "", 1, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(certificates(c.id, c.heats, c.lane), c.rows) << c.what;
   }
-  // The timed runners and teams and the jumpers with a mark, the disqualified ones among them.
-  EXPECT_EQ(rows, 8);
+}
+
+TEST_F(StatusPlaces, TheRoadRelayFileGivesNoPlaceDigitsForAStatus) {
+  const fs::path file = dir_.path() / "road.txt";
+  ASSERT_TRUE(Frm9440::OutputResult(db_, nullptr, file, static_cast<int32_t>(ids_.m100), 2));
+  // By heat, then place; rows with a status by the order of their words, each with its bib and
+  // any time it keeps, but no place.
+  EXPECT_EQ(Mod6001::ReadFileBytes(file),
+            "000201020000107000001070\r\n"
+            "01010000104000001040\r\n"
+            "0104\r\n"
+            "0103\r\n"
+            "000101050000106000001060\r\n"
+            "000201080000109000001090\r\n"
+            "0107\r\n"
+            "0106\r\n");
 }
 
 TEST_F(StatusPlaces, TheExcelListsShowNoPlaceForAStatus) {
