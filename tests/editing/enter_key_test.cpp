@@ -92,11 +92,11 @@ TEST(GridTab, MovesToTheNextCellThatTakesTyping) {
     bool moved;
     int to_row, to_col;
   } cases[] = {
-      {false, 5, 2, true, 5, 3}, {false, 5, 3, true, 5, 5},  // past the hidden column
-      {false, 5, 5, true, 5, 7},                               // past the display-only one
-      {false, 5, 7, true, 7, 2},                               // wraps past the hidden row
-      {false, 7, 7, false, 7, 7}, {true, 7, 2, true, 5, 7},   {true, 5, 5, true, 5, 3},
-      {true, 5, 2, false, 5, 2},
+      {false, 5, 2, true, 5, 3},  {false, 5, 3, true, 5, 5},  // past the hidden column
+      {false, 5, 5, true, 5, 7},                              // past the display-only one
+      {false, 5, 7, true, 7, 2},                              // wraps past the hidden row
+      {false, 7, 7, false, 7, 7}, {true, 7, 2, true, 5, 7},
+      {true, 5, 5, true, 5, 3},   {true, 5, 2, false, 5, 2},
   };
   for (const auto& c : cases) {
     g.Select(c.row, c.col, c.row, c.col);

@@ -86,8 +86,9 @@ class KeyboardGridTest : public ryvale::test::MeetWindowTest {
         " VALUES (15, 1, '男子', '100m', 0, 0, 1, 3, 3, 8, '予選'),"
         " (16, 2, '男子', '200m', 0, 0, 1, 3, 1, 8, '予選'),"
         " (30, 3, '男子', '走幅跳', 2, 0, 1, 3, 0, 0, '予選')");
-    db.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 30,"
-               " [ラウンド呼称2] = '決勝' WHERE [ID] = 30");
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 30,"
+        " [ラウンド呼称2] = '決勝' WHERE [ID] = 30");
     for (int id : {15, 16, 30}) {
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
     }

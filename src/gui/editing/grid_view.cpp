@@ -452,8 +452,8 @@ void GridView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Tab:
       case Qt::Key_Backtab:
         // Tab walks the cells; at the grid's last cell it stays there rather than leave the grid.
-        editor_.vsgGrid_Tab(index_, event->key() == Qt::Key_Backtab ||
-                                        (event->modifiers() & Qt::ShiftModifier));
+        editor_.vsgGrid_Tab(
+            index_, event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
         event->accept();
         return;
       default:
@@ -518,7 +518,8 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     return;
   }
   has_pending_text_ = false;
-  if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+  if (hint == QAbstractItemDelegate::EditNextItem ||
+      hint == QAbstractItemDelegate::EditPreviousItem) {
     editor_.vsgGrid_TabPressEdit(index_, hint == QAbstractItemDelegate::EditPreviousItem);
   }
   editor_.CommitEdit(index_, model_->GridRow(index.row()), index.column(),
