@@ -168,6 +168,20 @@ TEST_F(KeyboardGridTest, BibsTypedAheadOfTheSavesAllLandInOrder) {
   KeyQueue::Drain();
   const char* lanes[] = {"5", "3", "8", "1"};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(r.TextMatrix(5 + i, 6), lanes[i]) << "place " << i + 1;
+
+  // A field event's first rows: each bib a new row in the next trial order.
+  Select(*w, "C5000030");
+  ryvale::editing::GridModel& f = w->Editor().vsgGrid(0);
+  const int bib = f.ColIndex("NUMBER");
+  StartAt(*w, 5, bib);
+  keys.Type("110\r111\r112\r113\r");
+  KeyQueue::Drain();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(f.TextMatrix(5 + i, bib), std::to_string(110 + i)) << "trial order " << i + 1;
+  }
+  EXPECT_EQ(check.QueryText("SELECT GROUP_CONCAT([ナンバー], ',') FROM (SELECT [ナンバー]"
+                            " FROM [マスタ_フィールド] WHERE [種目ID] = 30 ORDER BY [試技順])"),
+            std::optional<std::string>("110,111,112,113"));
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
 }
