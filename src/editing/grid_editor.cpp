@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/cp932.h"
 #include "core/error.h"
@@ -91,6 +92,30 @@ bool MoveAfterEnter(GridModel& g, int16_t direction) {
     default:
       return false;
   }
+}
+
+bool MoveAfterTab(GridModel& g, bool back) {
+  const int first_col = g.FixedCols();
+  const int last_col = g.Cols() - 1;
+  if (first_col > last_col) return false;
+  // A column of width 0 is not shown, and a display-only one would swallow what is typed next.
+  auto takes = [&](int c) { return g.ColWidth(c) != 0 && !g.IsDisplayOnly(c); };
+  int row = g.Row();
+  int col = g.Col();
+  for (;;) {
+    col += back ? -1 : 1;
+    if (col > last_col || col < first_col) {
+      do {
+        row += back ? -1 : 1;
+      } while (row >= g.FixedRows() && row < g.Rows() && g.RowHidden(row));
+      if (row < g.FixedRows() || row >= g.Rows()) return false;
+      col = back ? last_col : first_col;
+    }
+    if (takes(col)) break;
+  }
+  g.Select(row, col, row, col);
+  g.ShowCell(row, col);
+  return true;
 }
 
 GridEditor::GridEditor(Database& db, Mod0130::Lock& lock, GridEditorHost& host)
@@ -278,6 +303,12 @@ void GridEditor::vsgGrid_KeyPressEdit(int grid, int key_ascii) {
   if (key_ascii == kKeyEnter) EditEnterPressed = true;
 }
 
+void GridEditor::vsgGrid_TabPressEdit(int grid, bool back) { EditTabPressed = back ? -1 : 1; }
+
+void GridEditor::vsgGrid_Tab(int grid, bool back) {
+  if (MoveAfterTab(vsgGrid(grid), back)) vsgGrid_RowColChange(grid);
+}
+
 bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::string& editor_text) {
   bool cancel = false;
   TracedVoid("Frm0000.vsgGrid_ValidateEdit", [&] {
@@ -320,6 +351,7 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     if (EditTextChanged) Update_Data(grid);
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();
+    const int tab = std::exchange(EditTabPressed, 0);
     if (!Lock_Check_Refresh(EditLockStatus, unsaved)) {
       // A refused commit does not move the cursor, now or with the next commit.
       EditEnterPressed = false;
@@ -333,6 +365,8 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     if (EditEnterPressed) {
       EditEnterPressed = false;
       Enter_AfterRoutine(grid);
+    } else if (tab != 0) {
+      vsgGrid_Tab(grid, tab < 0);
     }
   });
 }
@@ -340,6 +374,7 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
 bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& editor_text) {
   if (vsgGrid_ValidateEdit(grid, row, col, editor_text)) {
     EditEnterPressed = false;
+    EditTabPressed = 0;
     return false;
   }
   vsgGrid(grid).SetTextMatrix(row, col, editor_text);

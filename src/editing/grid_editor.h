@@ -47,6 +47,10 @@ inline constexpr int16_t kMarkThenWind = 2;
 // Moves the grid's cursor one step after Enter. Returns whether it moved.
 bool MoveAfterEnter(GridModel& grid, int16_t direction);
 
+// Tab (Shift+Tab: back): the cursor to the next cell to the right (left) that takes typing,
+// wrapping to the next (previous) shown row. Returns whether it moved.
+bool MoveAfterTab(GridModel& grid, bool back);
+
 class GridEditorHost {
  public:
   virtual ~GridEditorHost() = default;
@@ -151,6 +155,10 @@ class GridEditor {
   // AfterEdit. False when the edit was cancelled.
   bool CommitEdit(int grid, int row, int col, const std::string& editor_text);
 
+  // Tab or Shift+Tab closing the editor: the commit about to run moves on once it is saved.
+  void vsgGrid_TabPressEdit(int grid, bool back);
+  // Tab or Shift+Tab outside the editor.
+  void vsgGrid_Tab(int grid, bool back);
   // Keys outside the editor; the key is set to 0 when handled here.
   void vsgGrid_KeyPress(int grid, int& key_ascii);
   void vsgGrid_KeyDown(int grid, int& key_code, int shift);
@@ -178,6 +186,8 @@ class GridEditor {
   // ---- edit-cycle state ----------------------------------------------------------------------
   std::array<EditBlockCells, 2> EditBlock{};
   bool EditEnterPressed = false;
+  // 1: Tab closed the editor, -1: Shift+Tab, 0: neither.
+  int EditTabPressed = 0;
   bool EditTextChanged = false;
   int16_t EditLockStatus = 0;
 

@@ -268,6 +268,10 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
     }
     ctx.window.SetTitleText("");
     ctx.window.ShowControl("fraGrid0", false);
+    // Nothing of the deleted record may stay on screen to be typed into: its round tabs and
+    // its wind or member grid go with the main grid.
+    ctx.window.ShowControl("fraGrid1", false);
+    ctx.window.SetRoundTabs({}, "");
     deleted = true;
   });
   return deleted;

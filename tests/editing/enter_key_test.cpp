@@ -78,5 +78,33 @@ TEST(GridEnterByView, TheViewKindPicksTheDirectionForBothGrids) {
   EXPECT_EQ(e.vsgGrid(0).Col(), 3);
 }
 
+// Tab walks the cells that take typing: a column of width 0 and a display-only one are passed
+// over, the row wraps, a hidden row is skipped, and the grid's first and last cells stay put.
+TEST(GridTab, MovesToTheNextCellThatTakesTyping) {
+  GridModel g;
+  FieldLayout(g);
+  g.SetColWidth(4, 0);
+  g.SetColumnMeta(6, "備考", CellInputType::Display, "", "", "");
+  g.SetRowHidden(6, true);
+  const struct {
+    bool back;
+    int row, col;
+    bool moved;
+    int to_row, to_col;
+  } cases[] = {
+      {false, 5, 2, true, 5, 3},  {false, 5, 3, true, 5, 5},  // past the hidden column
+      {false, 5, 5, true, 5, 7},                              // past the display-only one
+      {false, 5, 7, true, 7, 2},                              // wraps past the hidden row
+      {false, 7, 7, false, 7, 7}, {true, 7, 2, true, 5, 7},
+      {true, 5, 5, true, 5, 3},   {true, 5, 2, false, 5, 2},
+  };
+  for (const auto& c : cases) {
+    g.Select(c.row, c.col, c.row, c.col);
+    EXPECT_EQ(MoveAfterTab(g, c.back), c.moved) << c.row << "," << c.col << " back " << c.back;
+    EXPECT_EQ(g.Row(), c.to_row) << c.row << "," << c.col << " back " << c.back;
+    EXPECT_EQ(g.Col(), c.to_col) << c.row << "," << c.col << " back " << c.back;
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::editing

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/error_handling.h"
@@ -172,6 +173,36 @@ TEST_F(EventDialogWidget, SavesANewFieldEventAndSelectsItsNode) {
   EXPECT_EQ(tree.SelectedKey(), ryvale::explorer::ViewKey(5, r.event_id));
   EXPECT_EQ(nav.CurrentNodeKey(), tree.SelectedKey());
   EXPECT_EQ(window.title, tree.Caption("R5") + " : 一般女子 走幅跳");
+}
+
+// Leaving a box by Tab, as the keyboard does it: the focus moves through the combo, not the box.
+TEST_F(EventDialogWidget, DateAndTimeBoxesAreFormattedWhenTabLeavesThem) {
+  Frm2010 d(db_, 0);
+  d.show();
+  d.activateWindow();
+  QApplication::processEvents();
+  struct Case {
+    QWidget* focus;
+    const char* typed;
+    std::function<QString()> shown;
+    const char* expected;
+  } cases[] = {
+      {d.cboDate[0], "0613", [&] { return d.cboDate[0]->currentText(); }, "06/13"},
+      {d.cboDate[2], "503", [&] { return d.cboDate[2]->currentText(); }, "05/03"},
+      {d.txtTimeStat[0], "930", [&] { return d.txtTimeStat[0]->text(); }, "09:30"},
+  };
+  for (const Case& c : cases) {
+    c.focus->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_NE(box, nullptr) << c.typed;
+    Type(box, U(c.typed));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(box, &tab);
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), box) << c.typed;
+    EXPECT_EQ(c.shown(), U(c.expected)) << c.typed;
+  }
 }
 
 TEST_F(EventDialogWidget, EnterInAComboRunsTheChecksOfOk) {

@@ -51,6 +51,9 @@ TEST_F(Mark5DialogsTest, OutputDialogWritesTheChosenKindAndOpensWhatItWrote) {
   EXPECT_FALSE(w.cmdOutput1->isEnabled());  // nothing chosen yet
   EXPECT_TRUE(w.cmdOutput1->isDefault());
   for (QRadioButton* o : w.optSelect) EXPECT_FALSE(o->isChecked());
+  // Nothing runs yet, so the status lines tell of no save.
+  EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "");
+  EXPECT_EQ(w.ctlProgress1->lblFileName->text(), "");
   Shot(w, "Frm9250_open.png");
 
   std::vector<fs::path> suggested;

@@ -51,6 +51,7 @@ class RecordingProgrammeWriters : public ryvale::output::ProgrammeWriters {
  public:
   ryvale::output::WriterOutcome Frm9460(const ::Frm9460::Params& p) override {
     calls.emplace_back("Frm9460", p);
+    events.push_back(ryvale::SelectedEvents);
     ryvale::output::WriterOutcome o;
     o.written = true;
     o.file = p.pmstrFileName;
@@ -58,6 +59,7 @@ class RecordingProgrammeWriters : public ryvale::output::ProgrammeWriters {
   }
   ryvale::output::WriterOutcome Frm6100(const ::Frm9460::Params& p) override {
     calls.emplace_back("Frm6100", p);
+    events.push_back(ryvale::SelectedEvents);
     ryvale::output::WriterOutcome o;
     o.written = !p.pmstrFileName.empty();
     o.file = p.pmstrFileName;
@@ -66,6 +68,8 @@ class RecordingProgrammeWriters : public ryvale::output::ProgrammeWriters {
   bool Frm6100Built() const override { return built; }
   bool built = false;
   std::vector<std::pair<std::string, ::Frm9460::Params>> calls;
+  // The shared event list as each writer found it.
+  std::vector<std::vector<int32_t>> events;
 };
 
 class RecordingAffiliationWriters : public ryvale::output::AffiliationWriters {
@@ -198,6 +202,56 @@ TEST_F(OutputDialogs, EventSelectionStartsFromTheChoiceAndOkOrCancelDecide) {
     d.cmdOK->click();
     EXPECT_EQ(ryvale::SelectedEvents, std::vector<int32_t>{0});
   }
+}
+
+// Keys alone: an event marked, 選択 pressed with Enter, then Enter again closes the dialog with
+// that choice instead of moving the next event too.
+TEST_F(OutputDialogs, EnterAfterTheMoveButtonPressesOk) {
+  ryvale::gui::Frm3031 d(ryvale::CompetitionDb);
+  d.show();
+  d.activateWindow();
+  ryvale::test::Settle();
+  d.lstUnselected->setFocus(Qt::TabFocusReason);
+  d.lstUnselected->setCurrentRow(0);
+  d.cmdAdd->setFocus(Qt::TabFocusReason);
+  ryvale::test::SendKey(d.cmdAdd, Qt::Key_Return);
+  ryvale::test::Settle();
+  EXPECT_EQ(Texts(d.lstSelected), QStringList{U("男子 100m")});
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_NE(QApplication::focusWidget(), d.cmdAdd);
+  ryvale::test::SendKey(QApplication::focusWidget(), Qt::Key_Return);
+  ryvale::test::Settle();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Texts(d.lstSelected), QStringList{U("男子 100m")});
+  EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{track_, 0}));
+}
+
+// The programme dialog starts from its own choice, whatever the print dialog's one-event run or
+// another dialog left in the shared list, and keeps its choice from one opening to the next.
+TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
+  RecordingProgrammeWriters writers;
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb, nullptr, &writers);
+  ryvale::SelectedEvents = {track_, 0};  // as a preview of one event leaves it
+  d.show();
+  EXPECT_EQ(d.lblEvents->text(), U("全種目"));
+  d.cmdPreview->click();
+  ASSERT_EQ(writers.events.size(), 1u);
+  EXPECT_EQ(writers.events[0], std::vector<int32_t>{0});
+
+  ryvale::test::WhenModal<ryvale::gui::Frm3031>([](ryvale::gui::Frm3031& c) {
+    c.lstUnselected->item(2)->setSelected(true);
+    c.cmdAdd->click();
+    c.cmdOK->click();
+  });
+  d.cmdSelEvents->click();
+  EXPECT_EQ(d.lblEvents->text(), U("1種目を選択"));
+  d.hide();
+  ryvale::SelectedEvents = {relay_, track_, 0};
+  d.show();
+  EXPECT_EQ(d.lblEvents->text(), U("1種目を選択"));
+  d.cmdPreview->click();
+  ASSERT_EQ(writers.events.size(), 2u);
+  EXPECT_EQ(writers.events[1], (std::vector<int32_t>{field_, 0}));
 }
 
 TEST_F(OutputDialogs, PrintDialogOffersTheRoundsHeatsAndRunsTheChosenDocument) {

@@ -104,8 +104,14 @@ QString GridItemDelegate::EditorText(QWidget* editor) {
 bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor) {
       view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
+      // Closed at once, not after the queued close Qt would post: keys typed ahead of the save
+      // must reach the next cell, not this editor.
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+      return true;
     }
   }
   return QStyledItemDelegate::eventFilter(object, event);
@@ -443,6 +449,13 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         key = 13;
         editor_.vsgGrid_KeyPress(index_, key);
         return;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        // Tab walks the cells; at the grid's last cell it stays there rather than leave the grid.
+        editor_.vsgGrid_Tab(
+            index_, event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
       default:
         break;
     }
@@ -505,6 +518,10 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     return;
   }
   has_pending_text_ = false;
+  if (hint == QAbstractItemDelegate::EditNextItem ||
+      hint == QAbstractItemDelegate::EditPreviousItem) {
+    editor_.vsgGrid_TabPressEdit(index_, hint == QAbstractItemDelegate::EditPreviousItem);
+  }
   editor_.CommitEdit(index_, model_->GridRow(index.row()), index.column(),
                      pending_text_.toStdString());
 }

@@ -68,8 +68,10 @@ Frm9250::Frm9250(ryvale::Database& db, QWidget* owner)
     return ryvale::gui::ExecFileBox(dlg);
   };
 
-  // Form_Load. Nothing can be written until a kind is chosen.
+  // Form_Load. Nothing can be written until a kind is chosen, and the status line says nothing
+  // before a run: the panel's own first words would tell of a save that is not happening.
   ryvale::TracedVoid("Frm9250.Form_Load", [&] {
+    ctlProgress1->progress().Reset();
     ctlProgress1->progress().Refresh();
     cmdOpen->setEnabled(false);
     cmdOutput1->setEnabled(false);

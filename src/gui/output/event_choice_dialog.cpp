@@ -100,6 +100,9 @@ void Frm3031::Move(bool choose) {
   Refill();
   // The mark stays at its row, so that the next event can be moved at once.
   if (from->count() > 0) from->setCurrentRow(std::min(next, from->count() - 1));
+  // The focus leaves the button just pressed, so that Enter presses OK, not the move again.
+  QListWidget* to = choose ? lstSelected : lstUnselected;
+  (from->count() > 0 ? from : to)->setFocus(Qt::OtherFocusReason);
 }
 
 void Frm3031::cmdOK_Click() {

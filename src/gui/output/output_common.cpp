@@ -146,8 +146,10 @@ void TakePrinter(const QComboBox& box) {
   PrinterName = index <= 0 ? std::string() : box.currentText().toStdString();
 }
 
-QString ChosenEventsCaption() {
-  const size_t n = SelectedEvents.empty() || SelectedEvents[0] == 0 ? 0 : SelectedEvents.size() - 1;
+QString ChosenEventsCaption() { return ChosenEventsCaption(SelectedEvents); }
+
+QString ChosenEventsCaption(const std::vector<int32_t>& events) {
+  const size_t n = events.empty() || events[0] == 0 ? 0 : events.size() - 1;
   return n == 0 ? QString::fromUtf8("全種目") : QString::fromUtf8("%1種目を選択").arg(n);
 }
 

@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gui/core/dialog_parts.h"
 #include "output/writer_ports.h"
@@ -100,6 +102,7 @@ void TakePrinter(const QComboBox& box);
 
 // What the dialogs show of SelectedEvents: "全種目", or how many events are chosen.
 QString ChosenEventsCaption();
+QString ChosenEventsCaption(const std::vector<int32_t>& events);
 
 // The programme and results writer run directly, into the caller's progress panel.
 class DirectProgrammeWriters : public output::ProgrammeWriters {

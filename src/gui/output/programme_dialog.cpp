@@ -149,10 +149,10 @@ void Frm3010::Form_Load() {
   ShowEvents();
 }
 
-void Frm3010::ShowEvents() { lblEvents->setText(ChosenEventsCaption()); }
+void Frm3010::ShowEvents() { lblEvents->setText(ChosenEventsCaption(chosen_events_)); }
 
 void Frm3010::cmdSelEvents_Click() {
-  SelectEvents(this, db_);
+  chosen_events_ = ChooseEvents(this, db_, chosen_events_);
   ctlProgress1->progress().Reset();
   ShowEvents();
 }
@@ -191,6 +191,8 @@ void Frm3010::Output(bool preview) {
     }
     ::Frm3010::Route route = ::Frm3010::RouteFor(c, writers_->Frm6100Built());
     route.params.pmOwnerProgress = &ctlProgress1->progress();
+    // The writers read the shared list, which other dialogs and writers change meanwhile.
+    SelectedEvents = chosen_events_;
     const output::WriterOutcome outcome = RunWriter(this, [&] {
       return route.writer == ::Frm3010::Writer::kFrm6100 ? writers_->Frm6100(route.params)
                                                          : writers_->Frm9460(route.params);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/database.h"
 #include "gui/output/output_common.h"
@@ -71,6 +72,9 @@ class Frm3010 : public QDialog {
   std::array<QString, 2> target_;
   std::array<std::string, 2> written_;
   int shown_form_ = -1;
+  // This dialog's own event choice ({0}: all events), kept from one opening to the next; the
+  // shared SelectedEvents holds whatever the last dialog or writer left there.
+  std::vector<int32_t> chosen_events_{0};
 };
 
 }  // namespace ryvale::gui

@@ -261,6 +261,9 @@ void Frm2010::BuildControls() {
   for (QComboBox* combo : findChildren<QComboBox*>()) {
     if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
   }
+  // An editable combo hands its own focus events to its box directly, past the box's filters:
+  // leaving a date box by Tab is seen on the combo.
+  for (QComboBox* date : cboDate) date->installEventFilter(this);
 
   for (int i = 0; i < 5; ++i) {
     connect(optTorF[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -420,6 +423,10 @@ void Frm2010::cmdOK_Click() {
 
 bool Frm2010::eventFilter(QObject* watched, QEvent* event) {
   auto* box = qobject_cast<QLineEdit*>(watched);
+  if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+    if (event->type() != QEvent::FocusOut) return QDialog::eventFilter(watched, event);
+    box = combo->lineEdit();
+  }
   if (!box) return QDialog::eventFilter(watched, event);
   const bool in_combo = qobject_cast<QComboBox*>(box->parentWidget()) != nullptr;
   switch (event->type()) {
