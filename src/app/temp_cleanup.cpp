@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/file_utils.h"
+
 namespace ryvale::app {
 namespace fs = std::filesystem;
 
@@ -46,13 +48,16 @@ void DeleteTempFiles(const fs::path& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       if (IsTempName(it->path().filename().string())) names.push_back(it->path());
     }
+    // Another copy of the program working in the same folder holds its own.
     for (const fs::path& p : names) {
-      std::error_code e;
-      if (fs::symlink_status(p, e).type() == fs::file_type::directory) {
-        RemoveTree(p);
-      } else {
-        fs::remove(p, e);
-      }
+      RemoveUnheldTemp(p, [](const fs::path& held) {
+        std::error_code e;
+        if (fs::symlink_status(held, e).type() == fs::file_type::directory) {
+          RemoveTree(held);
+        } else {
+          fs::remove(held, e);
+        }
+      });
     }
   } catch (...) {
     // The clean-up never stops the start of the program.

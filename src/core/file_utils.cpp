@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -20,6 +22,21 @@
 #include "core/prompter.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The byte by which a running program holds its temporary files: beyond SQLite's lock bytes
+// (from 1 GiB, 512 bytes) and the open-file mark of a competition.
+constexpr off_t kHoldOffset = 0x40000000 + 0x2000;
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A file system without locks: what is made there lives unheld.
+bool LocksUnsupported(int e) { return e == ENOLCK || e == EINVAL || e == EOPNOTSUPP; }
+
+}  // namespace
 
 namespace Mod0000 {
 namespace {
@@ -103,7 +120,38 @@ std::string PathFileName(const fs::path& path) {
 
 // ---- temporary files ----------------------------------------------------------------------------
 
-fs::path NewTempFileName(const std::string& ext) {
+namespace {
+
+// The descriptors that hold this process's temporary files and folders. One is closed only once
+// its file is gone: closing a descriptor drops the process's POSIX locks on the file, SQLite's
+// included.
+std::mutex held_mutex;
+std::vector<int> held_fds;
+
+void KeepHeld(int fd) {
+  std::lock_guard lock(held_mutex);
+  std::erase_if(held_fds, [](int held) {
+    struct stat st {};
+    if (::fstat(held, &st) == 0 && st.st_nlink > 0) return false;
+    ::close(held);
+    return true;
+  });
+  held_fds.push_back(fd);
+}
+
+// Holds what was just made at `path`: a file by the one-byte lock, a folder (which cannot be
+// opened for writing) by a shared flock. False when a start-up clean-up has it and removes it.
+bool HoldNew(int fd, const fs::path& path, bool folder) {
+  const bool held =
+      folder ? ::flock(fd, LOCK_SH | LOCK_NB) == 0 : ryvale::LockOneByte(fd, kHoldOffset, F_WRLCK);
+  if (!held && !LocksUnsupported(errno)) return false;
+  struct stat made {};
+  struct stat named {};
+  return ::fstat(fd, &made) == 0 && made.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+         SameInode(made, named);
+}
+
+fs::path NewTemp(const std::string& ext, bool folder_wanted) {
   if (ext.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
     throw ryvale::Error(ryvale::errnum::kBadFileName, "ファイル名が不正です。 (" + ext + ")");
   }
@@ -111,22 +159,58 @@ fs::path NewTempFileName(const std::string& ext) {
   if (folder.empty()) {
     throw ryvale::Error(ryvale::errnum::kPathNotFound, "パスが見つかりません。 (作業フォルダ)");
   }
+  auto fail = [](const fs::path& p) {
+    std::error_code ec(errno, std::generic_category());
+    throw ryvale::Error(ErrorNumberOf(ec), ec.message() + " (" + p.string() + ")");
+  };
   for (int i = 0; i <= 9999; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "TEMP%04d", i);
     fs::path candidate = folder / (ext.empty() ? std::string(name) : std::string(name) + "." + ext);
-    // O_EXCL: of two processes racing for one name only one gets it.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
+    // Made exclusively: of two processes racing for one name only one gets it.
+    int fd = -1;
+    if (folder_wanted) {
+      if (::mkdir(candidate.c_str(), 0777) != 0) {
+        if (errno == EEXIST) continue;
+        fail(candidate);
+      }
+      fd = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) {
+        if (errno == ENOENT) continue;  // taken by a clean-up at once
+        fail(candidate);
+      }
+    } else {
+      fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        fail(candidate);
+      }
     }
-    if (errno == EEXIST) continue;
-    std::error_code ec(errno, std::generic_category());
-    throw ryvale::Error(ErrorNumberOf(ec), ec.message() + " (" + candidate.string() + ")");
+    if (!HoldNew(fd, candidate, folder_wanted)) {
+      ::close(fd);
+      continue;
+    }
+    KeepHeld(fd);
+    return candidate;
   }
   throw ryvale::Error(ryvale::errnum::kFileAlreadyExists,
                       "一時ファイル名がすべて使用中です。 (" + folder.string() + ")");
+}
+
+}  // namespace
+
+fs::path NewTempFileName(const std::string& ext) { return NewTemp(ext, false); }
+
+fs::path NewTempFolderName(const std::string& ext) { return NewTemp(ext, true); }
+
+void HoldTempFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (HoldNew(fd, path, false)) {
+    KeepHeld(fd);
+  } else {
+    ::close(fd);
+  }
 }
 
 // ---- checked copy -------------------------------------------------------------------------------
@@ -215,8 +299,6 @@ namespace {
 constexpr std::string_view kSideTempMarker = "~ryvale";
 constexpr std::string_view kSideTempEnd = ".tmp";
 constexpr std::string_view kJournalEnd = "-journal";
-// Beyond SQLite's lock bytes (from 1 GiB, 512 bytes) and the open-file mark of a competition.
-constexpr off_t kHoldOffset = 0x40000000 + 0x2000;
 // The longest file name, less what a temporary's name adds to the target's.
 constexpr size_t kNameMax = 255;
 constexpr size_t kEmbeddedMax =
@@ -243,10 +325,6 @@ std::string SideTempName(std::string_view target_name, int number) {
 }
 
 bool Hold(int fd, short type) { return LockOneByte(fd, kHoldOffset, type); }
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Removes the temporary file when no write holds it; true when it is gone.
 bool RemoveIfStale(const fs::path& p) {
@@ -275,6 +353,44 @@ bool LockOneByte(int fd, int64_t offset, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+bool RemoveUnheldTemp(const fs::path& path, const std::function<void(const fs::path&)>& remove) {
+  try {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) return false;
+    if (S_ISLNK(named.st_mode)) {
+      remove(path);
+      return true;
+    }
+    const bool folder = S_ISDIR(named.st_mode);
+    const int flags =
+        (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY | O_NONBLOCK) | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == EACCES) {
+      // What a killed job left unreadable: the owner may remove it anyway, once it is seen free.
+      std::error_code ec;
+      fs::permissions(
+          path, folder ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_read,
+          fs::perm_options::add, ec);
+      fd = ::open(path.c_str(), flags);
+    }
+    if (fd < 0) return false;
+    bool gone = false;
+    struct stat held {};
+    // Taken against the holder's lock and kept while removing: a program making this name at
+    // the same moment finds it taken and moves on to another.
+    const bool unheld = folder ? ::flock(fd, LOCK_EX | LOCK_NB) == 0 : Hold(fd, F_RDLCK);
+    if (unheld && ::fstat(fd, &held) == 0 && (folder || S_ISREG(held.st_mode)) &&
+        ::lstat(path.c_str(), &named) == 0 && SameInode(held, named)) {
+      remove(path);
+      gone = ::lstat(path.c_str(), &named) != 0;
+    }
+    ::close(fd);
+    return gone;
+  } catch (...) {
+    return false;
+  }
+}
+
 int SideTemp::Create(const fs::path& target, bool private_file) {
   Release();
   fs::path folder = target.parent_path();
@@ -297,7 +413,7 @@ int SideTemp::Create(const fs::path& target, bool private_file) {
         ::close(fd);
         continue;
       }
-      if (e != ENOLCK && e != EINVAL && e != EOPNOTSUPP) {
+      if (!LocksUnsupported(e)) {
         ::close(fd);
         ::unlink(candidate.c_str());
         return e;

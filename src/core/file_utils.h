@@ -19,9 +19,18 @@ std::string PathFolder(const std::filesystem::path& path);
 std::string PathFileName(const std::filesystem::path& path);
 
 // A new file WorkFolder/TEMPnnnn.ext (nnnn = 0000..9999, the first free one), created empty and
-// exclusively, so that no other process or caller gets the same name; callers overwrite it.
-// Throws ryvale::Error when the folder cannot be written or all 10,000 names are taken.
+// exclusively, so that no other process or caller gets the same name; callers overwrite it in
+// place (truncating, not replacing it). The program holds it for as long as it exists (see
+// ryvale::RemoveUnheldTemp), so that another copy of the program starting from the same folder
+// leaves it alone. Throws ryvale::Error when the folder cannot be written or all 10,000 names
+// are taken.
 std::filesystem::path NewTempFileName(const std::string& ext);
+// The same for a folder WorkFolder/TEMPnnnn.ext (".ext" left out when ext is empty), made
+// exclusively and held while it exists.
+std::filesystem::path NewTempFolderName(const std::string& ext);
+// Holds, like those, a work file the program made under a TEMPnnnn name of its own (a copy staged
+// beside one); nothing when it cannot be opened.
+void HoldTempFile(const std::filesystem::path& path);
 
 // Copies source over target. On failure tells the operator (a missing source by its own message)
 // and returns the error number: 53 missing source, 70 permission denied, 76 path not found, 75
@@ -102,6 +111,13 @@ void RemoveStaleSideTemps(const std::filesystem::path& target);
 // Returns 0, or the errno of the failing step with nothing changed.
 int ReplaceFileWhole(const std::filesystem::path& target, std::string_view bytes,
                      int folder_fd = -1);
+
+// Removes the work file or folder at `path` (through `remove`, called while it is held here) when
+// no running program holds it as one of its NewTempFileName or NewTempFolderName; a symbolic link
+// is nobody's and goes. False, with nothing removed, while a program holds it or when the file
+// system cannot tell. Never throws.
+bool RemoveUnheldTemp(const std::filesystem::path& path,
+                      const std::function<void(const std::filesystem::path&)>& remove);
 
 // Takes, without waiting, an open-file-description lock of `type` (F_RDLCK or F_WRLCK) on the one
 // byte at `offset` of the open file `fd`; false while another holder's lock is in the way. Such a

@@ -193,38 +193,52 @@ bool ShowsWindGrid(std::string_view node_key, std::string_view tab_key, int32_t 
 }
 
 void PhotoFinishLink::GetNextShumoku() {
-  TracedVoid("Frm0000.GetNextShumoku", [&] {
-    Statement st = db_.Prepare(
-        "SELECT s.[種目ID], s.[ラウンド], IFNULL(s.[状況], '')"
-        "  FROM [マスタ_写真判定状況] AS s"
-        " INNER JOIN [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID]"
-        " WHERE IIF(s.[ラウンド] = 0, e.[バック0], IIF(s.[ラウンド] = 1, e.[バック1], e.[バック2])) = ?"
-        "   AND (INSTR(s.[状況], '0') > 0 OR INSTR(s.[状況], '2') > 0"
-        "        OR INSTR(s.[状況], '4') > 0 OR INSTR(s.[状況], '6') > 0)"
-        " ORDER BY s.[順序], s.[ID]");
-    st.BindAll(straight);
-    if (!st.Step()) {
-      next.EventId = 0;
-      label = kNoNextRace;
-      return;
-    }
-    const int32_t event_id = st.Int(0);
-    const int32_t round = st.Int(1);
-    const int32_t heat = FirstHeatToReceive(st.Text(2));
-    next.EventId = event_id;
-    next.Round = round;
-    next.Heat = heat;
-    Statement ev = db_.Prepare(
-        "SELECT [タイム表示], [部門名], [風計測], [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?");
-    ev.BindAll(event_id);
-    if (ev.Step()) {
-      next.TimeDisplay = ev.Int(0);
-      next.DivisionName = ev.Text(1);
-      next.WindMeasured = ev.Int(2) != 0;
-      next.EventKind = ev.Int(3);
-    }
-    label = RaceCaption();
-  });
+  TracedVoid("Frm0000.GetNextShumoku", [&] { SearchNextRace(); });
+}
+
+bool PhotoFinishLink::FollowNextRace() {
+  if (receiving_) return false;
+  const std::string before = label;
+  try {
+    SearchNextRace();
+  } catch (...) {
+    // Seen again at the next search.
+  }
+  return label != before;
+}
+
+void PhotoFinishLink::SearchNextRace() {
+  Statement st = db_.Prepare(
+      "SELECT s.[種目ID], s.[ラウンド], IFNULL(s.[状況], '')"
+      "  FROM [マスタ_写真判定状況] AS s"
+      " INNER JOIN [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID]"
+      " WHERE IIF(s.[ラウンド] = 0, e.[バック0],"
+      "           IIF(s.[ラウンド] = 1, e.[バック1], e.[バック2])) = ?"
+      "   AND (INSTR(s.[状況], '0') > 0 OR INSTR(s.[状況], '2') > 0"
+      "        OR INSTR(s.[状況], '4') > 0 OR INSTR(s.[状況], '6') > 0)"
+      " ORDER BY s.[順序], s.[ID]");
+  st.BindAll(straight);
+  if (!st.Step()) {
+    next.EventId = 0;
+    label = kNoNextRace;
+    return;
+  }
+  const int32_t event_id = st.Int(0);
+  const int32_t round = st.Int(1);
+  const int32_t heat = FirstHeatToReceive(st.Text(2));
+  next.EventId = event_id;
+  next.Round = round;
+  next.Heat = heat;
+  Statement ev = db_.Prepare(
+      "SELECT [タイム表示], [部門名], [風計測], [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?");
+  ev.BindAll(event_id);
+  if (ev.Step()) {
+    next.TimeDisplay = ev.Int(0);
+    next.DivisionName = ev.Text(1);
+    next.WindMeasured = ev.Int(2) != 0;
+    next.EventKind = ev.Int(3);
+  }
+  label = RaceCaption();
 }
 
 void PhotoFinishLink::GetNextNewRecs() {
@@ -232,8 +246,8 @@ void PhotoFinishLink::GetNextNewRecs() {
 }
 
 std::string PhotoFinishLink::RaceCaption() const {
+  if (next.EventId == 0) return std::string(kNoNextRaceLogged);
   const std::string heat = std::to_string(next.Heat) + "組";
-  if (next.EventId == 0) return " " + heat;
   std::string division, name, round_name;
   try {
     Statement ev = db_.Prepare("SELECT [部門名], [種目名], " + RoundNameColumn(next.Round) +
@@ -282,6 +296,11 @@ void PhotoFinishLink::optBack_Click() {
 
 void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
   TracedVoid("Frm0000.ctlSlitVideo1_DataGet", [&] {
+    receiving_ = true;
+    struct Receiving {
+      bool& flag;
+      ~Receiving() { flag = false; }
+    } receiving{receiving_};
     GetNextShumoku();
     if (!block.Refused.empty()) {
       // Nothing of a damaged block is stored; the operator has the device send it again.
@@ -292,7 +311,17 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
       MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
       return;
     }
-    if (next.EventId == 0) return;
+    if (next.EventId == 0) {
+      // The race it was sent for may have been deleted by another user: the operator has it
+      // sent again once the running order names a race.
+      WriteHanteiLog("受信データ破棄");
+      MsgBox(
+          "判定機から受信したデータを取り込む次のレースがないため、取り込みませんでした。\r"
+          "次の種目: " +
+              label + "\r写真判定の順序と状況を確認し、判定機からもう一度送信してください。",
+          MsgButtons::kOk, MsgIcon::kExclamation);
+      return;
+    }
     GetNextNewRecs();
     WriteHanteiLog("取得開始");
     bool wind_stored = false;

@@ -28,6 +28,8 @@ struct NextRaceState {
 };
 
 inline constexpr std::string_view kNoNextRace = "(なし)";
+// What a log line names when there is no next race.
+inline constexpr std::string_view kNoNextRaceLogged = "次のレースがありません";
 inline constexpr std::string_view kNotSearched = "？？？？";
 inline constexpr uintmax_t kHanteiLogLimit = 1000000;
 
@@ -77,8 +79,14 @@ class PhotoFinishLink {
   std::function<void(int32_t event_id)> ResultsStored;
 
   void GetNextShumoku();
+  // The search of GetNextShumoku run again while the receiver waits, so that the strip follows
+  // what other users changed (an event deleted, the running order moved). It never reports: a
+  // search that fails keeps the race and label found before. Nothing is searched while a block
+  // is being stored. True when the label changed.
+  bool FollowNextRace();
   void GetNextNewRecs();
-  // The caption the log ends with; parts that cannot be read are left out.
+  // The caption the log ends with; parts that cannot be read are left out; kNoNextRaceLogged
+  // when there is no next race.
   std::string RaceCaption() const;
   // Never fails: a line that cannot be written is lost.
   void WriteHanteiLog(std::string_view step);
@@ -88,14 +96,17 @@ class PhotoFinishLink {
   // Stores one block into the next race. A bib that is not a 16-bit number, a time without
   // digits or one that is no time of the event (IsTimeOfEvent) is reported through the central
   // handler and nothing of the block is stored. What is stored raises the round's result counter
-  // in the same transaction, so a view of the round drawn before refuses its next save. A refused block (ReceivedBlock::Refused) stores
-  // nothing: it is logged and shown to the operator.
+  // in the same transaction, so a view of the round drawn before refuses its next save. A refused
+  // block (ReceivedBlock::Refused) stores nothing: it is logged and shown to the operator, as is a
+  // block that has no next race to go to.
   void ctlSlitVideo1_DataGet(const ReceivedBlock& block);
 
  private:
+  void SearchNextRace();
   void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked);
 
   Database& db_;
+  bool receiving_ = false;
 };
 
 }  // namespace ryvale::devices

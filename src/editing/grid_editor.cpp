@@ -167,7 +167,7 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     // saver put into them (looked-up names, marks). Drawn again, they show what is stored. A
     // caller that holds a transaction of its own settles its rows itself.
     if (!saved && !db_.InTransaction()) {
-      host_.Redraw_Data(true);
+      host_.Redraw_DataAfterRefusal();
       UndoStackClear();
     }
     return saved;
@@ -183,6 +183,27 @@ bool GridEditor::Update_Data(int grid) {
 }
 
 int16_t GridEditor::Lock_Check() { return Mod0130::Lock_Check(db_, lock_); }
+
+void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
+  std::array<std::string, 2> typed;
+  for (int grid = 0; grid < 2; ++grid) {
+    const GridModel& g = grids_[grid];
+    const EditBlockCells& b = EditBlock.at(grid);
+    if (g.EditorOpen() && b.Row < g.Rows() && b.Col < g.Cols() &&
+        g.EditText() != g.TextMatrix(b.Row, b.Col)) {
+      typed[grid] = g.EditText();
+    }
+  }
+  redraw();
+  std::string dropped;
+  for (int grid = 0; grid < 2; ++grid) {
+    if (!typed[grid].empty() && !grids_[grid].EditorOpen()) dropped = typed[grid];
+  }
+  if (dropped.empty()) return;
+  MsgBox("この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: " +
+             dropped,
+         MsgButtons::kOk, MsgIcon::kExclamation);
+}
 
 bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_text) {
   return Traced("Frm0000.Lock_Check_Refresh", false, [&] {
@@ -208,7 +229,7 @@ bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_t
       host_.Redraw_Tree_Shmk();
     }
     if (status == Mod0130::kLockChanged) {
-      host_.Redraw_Data(true);
+      host_.Redraw_DataAfterRefusal();
     } else {
       view.CurrentNodeKey.clear();
       host_.CloseView();

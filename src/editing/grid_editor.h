@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ class GridEditorHost {
   virtual void Redraw_Tree_Cmpt() {}
   virtual void Redraw_Tree_Shmk() {}
   virtual void Redraw_Data(bool keep_position) {}
+  // Redraw_Data after a refused or failed save: the cursor and the round tab shown stay, so that
+  // the operator's next entry goes where the last one was meant to.
+  virtual void Redraw_DataAfterRefusal() { Redraw_Data(true); }
   // The data of the view is gone: hide fraGrid0 and fraGrid1, empty the title.
   virtual void CloseView() {}
   // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
@@ -113,6 +117,10 @@ class GridEditor {
   bool Lock_Check_Refresh(int16_t status, const std::string& unsaved_text = "");
   // Mod0130.Lock_Check on this editor's connection and lock.
   int16_t Lock_Check();
+  // Runs `redraw`, which draws the view again for what the photo-finish device sent and closes
+  // an open cell editor. What was typed there and not stored is named to the operator, as a
+  // refused save names it, so that it can be typed again where it belongs now.
+  void RedrawForReception(const std::function<void()>& redraw);
 
   // Frm0050's state while a large write runs; savers call StepSaveProgress once per row stored.
   bool SaveProgressShown() const { return save_progress_shown_; }

@@ -67,11 +67,8 @@ std::optional<FieldInputSheet> FieldInputSheet::Open(const fs::path& folder,
   const fs::path xls_file = folder / (name + ".xls");
   if (!Exists(xls_file)) return std::nullopt;
   // An older workbook: LibreOffice turns a copy into .xlsx in a folder of its own.
-  std::optional<fs::path> work = Quietly([] { return Mod0000::NewTempFileName("dir"); });
+  std::optional<fs::path> work = Quietly([] { return Mod0000::NewTempFolderName("dir"); });
   if (!work) return std::nullopt;
-  std::error_code ec;
-  fs::remove(*work, ec);
-  fs::create_directory(*work, ec);
   struct Remove {
     fs::path folder;
     ~Remove() {

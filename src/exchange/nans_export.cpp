@@ -239,9 +239,7 @@ bool ExecNansWorkbook(Database& db, ProgressPanel* progress, const fs::path& wor
     std::string ext = workbook.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext != ".xlsx") {
-      converted_dir = Mod0000::NewTempFileName("dir");
-      fs::remove(converted_dir);
-      fs::create_directories(converted_dir);
+      converted_dir = Mod0000::NewTempFolderName("dir");
       const office::ActionResult r =
           office::ConvertToXlsx(workbook, converted_dir, &source, waiting);
       if (!r.ok) {

@@ -216,7 +216,7 @@ void Navigator::ViewChange(std::string_view prefix) {
   });
 }
 
-void Navigator::Redraw_Data(bool keep_position) {
+void Navigator::Redraw_Data(bool keep_position, bool keep_tab) {
   TraceScope trace("Frm0000.Redraw_Data");
   // A failing statement is passed over.
   try {
@@ -225,7 +225,11 @@ void Navigator::Redraw_Data(bool keep_position) {
       DrawField(FieldSort(window_.SelectedTabKey()), keep_position);
     } else if (digit == 1 || digit == 2 || digit == 4 || digit == 6 || digit == 7 || digit == 8) {
       const ViewDrawer* drawer = views_.Find(digit);
-      if (drawer && drawer->draw) drawer->draw(DrawRequest{current_node_key_, keep_position});
+      if (drawer && drawer->draw) {
+        DrawRequest request{current_node_key_, keep_position};
+        request.keep_tab = keep_tab;
+        drawer->draw(request);
+      }
     }
   } catch (...) {
   }

@@ -28,6 +28,9 @@ struct DrawRequest {
   bool keep_position = false;  // ablnSaveSelPos: keep the grid's cursor and scroll position
   int sort = 0;                // field view: 0 trial order ("F0"), 1 ranking order ("F1")
   bool kana = true;            // field view: readings shown (chkKana)
+  // The round tab shown stays selected when the view still has it (a redraw after a refused or
+  // failed save: the operator goes on in the round they were typing in).
+  bool keep_tab = false;
   bool operator==(const DrawRequest&) const = default;
 };
 
@@ -151,8 +154,8 @@ class Navigator {
   void NodeSelect(std::string_view key);
   // The other view of the current event: prefix "C2" entries, "C4" track results.
   void ViewChange(std::string_view prefix);
-  // Draws the current view again.
-  void Redraw_Data(bool keep_position);
+  // Draws the current view again; keep_tab as DrawRequest::keep_tab.
+  void Redraw_Data(bool keep_position, bool keep_tab = false);
   void tabRound_Click();
   void chkKana_Click();
   // A mouse button went down in the tree over the node key_at_point ("" = none).

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/error.h"
+#include "core/file_utils.h"
 #include "core/globals.h"
 #include "office/docx_text.h"
 
@@ -106,22 +107,7 @@ std::string TableStyle(const char* id, const char* name, bool borders, bool vcen
 
 }  // namespace
 
-fs::path NewTempFolder() {
-  fs::path base = ryvale::WorkFolder;
-  char name[16];
-  for (int n = 0; n <= 9999; ++n) {
-    std::snprintf(name, sizeof name, "TEMP%04d", n);
-    fs::path candidate = base / name;
-    std::error_code ec;
-    if (fs::exists(candidate, ec)) continue;
-    if (fs::create_directory(candidate, ec)) return candidate;
-    if (ec && !fs::exists(candidate)) {
-      throw ryvale::Error(ryvale::errnum::kPathNotFound,
-                          "作業フォルダを作成できません: " + candidate.string());
-    }
-  }
-  throw ryvale::Error(ryvale::errnum::kFileAlreadyExists, "作業フォルダの名前が残っていません");
-}
+fs::path NewTempFolder() { return Mod0000::NewTempFolderName(""); }
 
 std::string FontTableXml() {
   std::string s = kXmlDecl;

@@ -371,6 +371,7 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
     fs::path staged = reserved;
     staged.replace_extension(".docx");
     fs::copy_file(document, staged, fs::copy_options::overwrite_existing);
+    Mod0000::HoldTempFile(staged);
     fs::path pdf;
     Failure why;
     const bool converted = Convert(staged, staged.parent_path(), &pdf, waiting, &why);

@@ -39,9 +39,10 @@ RoundTabs EntryRoundTabs(const EntryEventRow& ev) {
   return tabs;
 }
 
-void EntryView::Redraw_Entry(const std::string& node_key, bool keep) {
+void EntryView::Redraw_Entry(const std::string& node_key, bool keep, bool keep_tab) {
   TracedVoid("Frm0000.Redraw_Entry", [&] {
     ViewWindow& w = ctx_.window;
+    const std::string shown_tab = w.SelectedTabKey();
     editing::GridEditor& e = ctx_.editor;
     e.view.CurrentNodeKey = node_key;
     w.MenuSetView(2);
@@ -79,13 +80,15 @@ void EntryView::Redraw_Entry(const std::string& node_key, bool keep) {
     e.view.CurrentEventKind = ev.kind;
 
     const RoundTabs tabs = EntryRoundTabs(ev);
-    w.SetRoundTabs(tabs, tabs.empty() ? std::string() : tabs.front().first);
+    const std::string selected =
+        TabToSelect(tabs, tabs.empty() ? std::string() : tabs.front().first, shown_tab, keep_tab);
+    w.SetRoundTabs(tabs, selected);
     e.view.RoundTabKey = w.SelectedTabKey();
     if (!tabs.empty()) {
       // The menus follow the tab now selected (K9 deletes rows, the round tabs print).
       w.MenuSetView(2);
       w.ShowControl("fraGrid0", true);
-      const bool pool = tabs.front().first == "K9";
+      const bool pool = selected == "K9";
       DrawGrid(pool ? (ev.kind == 1 ? 3 : 2) : (ev.kind == 1 ? 1 : 0), keep);
     }
     w.ShowControl("vsgChecker", false);

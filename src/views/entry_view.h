@@ -49,8 +49,8 @@ class EntryView {
   EntryView(ViewContext& ctx, IndividualEntryGrid& individual, RelayEntryGrid& relay)
       : ctx_(ctx), individual_(individual), relay_(relay) {}
 
-  // Frm0000.Redraw_Entry.
-  void Redraw_Entry(const std::string& node_key, bool keep_position);
+  // Frm0000.Redraw_Entry. keep_tab: the tab shown stays selected when the event still has it.
+  void Redraw_Entry(const std::string& node_key, bool keep_position, bool keep_tab = false);
   // The grid of the selected tab (a round-tab click): routine 0 round grid, 2 pool of round 9,
   // 1 and 3 their relay counterparts.
   void DrawGrid(int routine, bool keep_position);

@@ -26,7 +26,7 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
 
   explorer::ViewDrawer entry;
   entry.draw = [this](const explorer::DrawRequest& r) {
-    entries_.Redraw_Entry(r.node_key, r.keep_position);
+    entries_.Redraw_Entry(r.node_key, r.keep_position, r.keep_tab);
   };
   entry.draw_grid = [this](const explorer::GridRequest& r) {
     entries_.DrawGrid(r.routine, r.keep_position);
@@ -35,7 +35,7 @@ void MainViews::Register(explorer::ViewDispatch& views, editing::SaverRegistry& 
 
   explorer::ViewDrawer track;
   track.draw = [this](const explorer::DrawRequest& r) {
-    track_.Redraw_TrackRec(r.node_key, r.keep_position);
+    track_.Redraw_TrackRec(r.node_key, r.keep_position, r.keep_tab);
   };
   track.draw_grid = [this](const explorer::GridRequest& r) {
     track_.DrawGrid(r.routine, r.keep_position);

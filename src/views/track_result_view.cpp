@@ -119,9 +119,10 @@ RoundTabs TrackRoundTabs(const TrackEventRow& ev, const std::array<int, 3>& grou
   return tabs;
 }
 
-void TrackResultView::Redraw_TrackRec(const std::string& node_key, bool keep) {
+void TrackResultView::Redraw_TrackRec(const std::string& node_key, bool keep, bool keep_tab) {
   TracedVoid("Frm0000.Redraw_TrackRec", [&] {
     ViewWindow& w = ctx_.window;
+    const std::string shown_tab = w.SelectedTabKey();
     editing::GridEditor& e = ctx_.editor;
     e.view.CurrentNodeKey = node_key;
     w.MenuSetView(4);
@@ -185,7 +186,7 @@ void TrackResultView::Redraw_TrackRec(const std::string& node_key, bool keep) {
         }
       }
     }
-    w.SetRoundTabs(tabs, selected);
+    w.SetRoundTabs(tabs, TabToSelect(tabs, selected, shown_tab, keep_tab));
     e.view.RoundTabKey = w.SelectedTabKey();
     if (!tabs.empty()) {
       if (ev.kind == 0 || ev.kind == 1) DrawGrid(ev.kind, keep);

@@ -86,8 +86,8 @@ class TrackResultView {
  public:
   explicit TrackResultView(ViewContext& ctx) : ctx_(ctx) {}
 
-  // Frm0000.Redraw_TrackRec.
-  void Redraw_TrackRec(const std::string& node_key, bool keep_position);
+  // Frm0000.Redraw_TrackRec. keep_tab: the tab shown stays selected when the event still has it.
+  void Redraw_TrackRec(const std::string& node_key, bool keep_position, bool keep_tab = false);
   // The grid of the selected tab: routine 0 individual, 1 relay.
   void DrawGrid(int routine, bool keep_position);
   void Redraw_TRecGrid0(bool keep_position);

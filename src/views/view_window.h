@@ -14,6 +14,18 @@ namespace ryvale::views {
 // (key, caption) of a round tab, in strip order.
 using RoundTabs = std::vector<std::pair<std::string, std::string>>;
 
+// The tab a view drawn again selects: `shown` when it is kept and still among the tabs, else
+// `usual`.
+inline std::string TabToSelect(const RoundTabs& tabs, const std::string& usual,
+                               const std::string& shown, bool keep_shown) {
+  if (keep_shown) {
+    for (const auto& tab : tabs) {
+      if (tab.first == shown) return shown;
+    }
+  }
+  return usual;
+}
+
 class ViewWindow {
  public:
   virtual ~ViewWindow() = default;

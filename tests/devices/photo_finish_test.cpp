@@ -218,9 +218,9 @@ TEST_F(PhotoFinishTest, LogLineLayoutAndRotation) {
   EXPECT_EQ(std::filesystem::file_size(backup), grown);
   EXPECT_LT(std::filesystem::file_size(log), 100u);
 
-  // No next race: a blank, the heat last found and "組"; an unreadable database still logs.
+  // No next race: the line says so; an unreadable database still logs.
   link.next.EventId = 0;
-  EXPECT_EQ(link.RaceCaption(), " 1組");
+  EXPECT_EQ(link.RaceCaption(), "次のレースがありません");
   link.next.EventId = 1;
   db_.Close();
   EXPECT_EQ(link.RaceCaption(), "   1組");
@@ -469,7 +469,71 @@ TEST_F(PhotoFinishTest, EmptyBlockStoresOnlyTheWindAndNoRaceDropsTheBlock) {
   SetStatus(1, "1");
   link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nE,1\n"));
   EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt);
-  EXPECT_EQ(LogSteps().size(), 1u);
+  // A block with no race to go to is refused where the operator and the log see it.
+  EXPECT_EQ(LogSteps(), (std::vector<std::string>{"取得開始", "受信データ破棄"}));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kExclamation);
+}
+
+// The last heat received, the log's "次のレース取得" says that no race follows; every line names
+// its race, or that there is none.
+TEST_F(PhotoFinishTest, LogLinesNameTheRaceOrThatThereIsNone) {
+  AddEvent(1, 1, 4);
+  PhotoFinishLink link(db_);
+  // The strip's look at the next race while the block is stored (a message box of the redraw
+  // lets its timer run) changes nothing of the reception.
+  bool followed = true;
+  link.ResultsStored = [&](int32_t) { followed = link.FollowNextRace(); };
+  link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.00\nE,1\n"));
+  EXPECT_FALSE(followed);
+  EXPECT_EQ(Status(1), "1");
+  std::vector<std::pair<std::string, std::string>> lines;
+  {
+    std::ifstream in(dir_.path() / "HANTEI.log", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string text = cp932::Decode(line);
+      const size_t a = text.find('\t');
+      const size_t b = text.find('\t', a + 1);
+      lines.emplace_back(text.substr(a + 1, b - a - 1), text.substr(b + 1));
+    }
+  }
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], std::make_pair(std::string("取得開始"), std::string("男子 100m 予選 1組\r")));
+  EXPECT_EQ(lines[3].second, "男子 100m 予選 1組\r");
+  EXPECT_EQ(lines[4],
+            std::make_pair(std::string("次のレース取得"), std::string("次のレースがありません\r")));
+  EXPECT_EQ(link.label, "(なし)");
+}
+
+// Another user deletes the event whose heat is waited for: the strip follows at its next look,
+// and a block sent for that race is refused on screen and in the log, storing nothing.
+TEST_F(PhotoFinishTest, AnEventDeletedByAnotherUserIsFollowedAndItsBlockRefused) {
+  AddEvent(1, 2, 4);
+  AddEvent(2, 1, 4, 0, true, 0, "女子");
+  SetStatus(1, "10", 1);
+  SetStatus(2, "0", 2);
+  PhotoFinishLink link(db_);
+  link.GetNextShumoku();
+  ASSERT_EQ(link.label, "男子 100m 予選 2組");
+  EXPECT_FALSE(link.FollowNextRace());
+  Database other(file());
+  other.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", 1);
+  EXPECT_TRUE(link.FollowNextRace());
+  EXPECT_EQ(link.label, "女子 100m 予選 1組");
+  other.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", 2);
+  EXPECT_TRUE(link.FollowNextRace());
+  EXPECT_EQ(link.label, "(なし)");
+
+  link.ctlSlitVideo1_DataGet(Block("S\nW,+0.4\nR,1,1,,10.00\nE,1\n"));
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 0);
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [風] IS NOT NULL"), 0);
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kExclamation);
+  EXPECT_NE(prompter_.messages[0].text.find("取り込みませんでした"), std::string::npos)
+      << prompter_.messages[0].text;
+  EXPECT_EQ(LogSteps(), std::vector<std::string>{"受信データ破棄"});
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 // A damaged block stores nothing, not even its wind; the reception log and the operator are

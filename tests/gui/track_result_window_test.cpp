@@ -220,6 +220,98 @@ TEST_F(TrackResultWindowTest, AReceivedWindShowsInTheWindGridAtOnce) {
   close(master);
 }
 
+// Another user's change refuses a time typed on the final's tab: the view drawn again stays on
+// the final with the cursor in the same cell, so the next entry still goes into the final.
+TEST_F(TrackResultWindowTest, ARefusalOnTheFinalsTabKeepsTheTabAndTheCell) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 6, [ラウンド呼称1] = '決勝'"
+        " WHERE [ID] = 15");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 1, 0, 1, 6));
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  auto shown_tab = [&] {
+    return w->tabRound->tabData(w->tabRound->currentIndex()).toString().toStdString();
+  };
+  for (int i = 0; i < w->tabRound->count(); ++i) {
+    if (w->tabRound->tabData(i).toString() == "K1") w->tabRound->setCurrentIndex(i);
+  }
+  Settle();
+  ASSERT_EQ(shown_tab(), "K1");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int row = 5 + 2;
+  const int col = 7;
+  {
+    ryvale::Database other(file_);
+    other.Execute(
+        "UPDATE [マスタ_実施競技_更新回数] SET [記録更新回数1] = [記録更新回数1] + 1"
+        " WHERE [ID] = 15");
+  }
+  TypeInto(*w, row, col, "1099");
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "この種目のデータはほかのユーザによって更新されました\n\n保存されなかった入力: 1099");
+  EXPECT_EQ(shown_tab(), "K1");
+  EXPECT_EQ(w->tabRound->tabText(w->tabRound->currentIndex()).toStdString().rfind("決勝", 0), 0u);
+  EXPECT_EQ(w->Editor().view.RoundTabKey, "K1");
+  EXPECT_EQ(w->vsgGrid0->currentIndex(), w->vsgGrid0->IndexOf(row, col));
+  EXPECT_EQ(g.Row(), row);
+  EXPECT_EQ(g.Col(), col);
+  Shot(*w, "track_result_refused_final.png");
+
+  // Typed again, it is stored in the final; the heats are untouched.
+  TypeInto(*w, row, col, "1099");
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  ryvale::Database check(file_);
+  EXPECT_EQ(
+      check.QueryInt("SELECT [記録] FROM [マスタ_トラック記録]"
+                     " WHERE [種目ID] = 15 AND [ラウンド] = 1 AND [組] = 1 AND [画面表示順] = 3"),
+      1099);
+  EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"
+                           " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [記録] = 1099"),
+            0);
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// A block arrives while the receiving operator has "1099" open in a cell of heat 1: the redraw
+// closes the editor, and the message a refused save shows names what was typed.
+TEST_F(TrackResultWindowTest, TextTypedWhenABlockArrivesIsNamed) {
+  int master = -1, slave = -1;
+  ASSERT_NO_FATAL_FAILURE(PhotoFinishPort(master, slave));
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  w->Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  v->setFocus();
+  v->setCurrentIndex(v->IndexOf(5 + 2, 7));
+  ryvale::test::SendKey(v, '1', "1");
+  QWidget* editor = v->OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  for (char c : std::string("099")) ryvale::test::SendKey(editor, c, QString(QChar(c)));
+  ASSERT_EQ(g.EditText(), "1099");
+  ASSERT_TRUE(Receive(*w, master, "S\r\nW,+0.2\r\nR,1,4,,10.61\r\nR,2,3,,10.70\r\nE,2\r\n", [] {
+    return ryvale::CompetitionDb.QueryText(
+               "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 15") == "31";
+  }));
+  EXPECT_EQ(g.TextMatrix(5, 7), "10.61");
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(
+      prompter.messages[0].text,
+      "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: 1099");
+  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  w->Commands().Item("mnuHanteiOffline")->trigger();
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  close(slave);
+  close(master);
+}
+
 // Results received for the relay on screen redraw its grid, which has no wind grid beside it.
 TEST_F(TrackResultWindowTest, ReceivedRelayResultsShowWithoutAWindGrid) {
   {

@@ -121,6 +121,7 @@ class MainGridHost final : public ryvale::gui::QtGridEditorHost {
   void Redraw_Tree_Cmpt() override { w_.Nav().Redraw_Tree_Cmpt(); }
   void Redraw_Tree_Shmk() override { w_.Nav().Redraw_Tree_Shmk(); }
   void Redraw_Data(bool keep_position) override { w_.Nav().Redraw_Data(keep_position); }
+  void Redraw_DataAfterRefusal() override { w_.Nav().Redraw_Data(true, true); }
   void CloseView() override {
     w_.fraGrid0->hide();
     w_.fraGrid1->hide();
@@ -309,11 +310,13 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
   // The individual grid redraws its wind grid with it; a relay has none.
   hooks.results_stored = [this](int32_t event_id) {
     if (!ryvale::devices::ShowsTrackResultsOf(editor_->view.CurrentNodeKey, event_id)) return;
-    if (views_->context().globals.CurrentEventKind == 1) {
-      views_->track().Redraw_TRecGrid1(true);
-    } else {
-      views_->track().Redraw_TRecGrid0(true);
-    }
+    editor_->RedrawForReception([this] {
+      if (views_->context().globals.CurrentEventKind == 1) {
+        views_->track().Redraw_TRecGrid1(true);
+      } else {
+        views_->track().Redraw_TRecGrid0(true);
+      }
+    });
   };
   // The wind grid of whichever event is shown, as long as the view shows one.
   hooks.redraw_wind = [this] {
@@ -322,7 +325,7 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
                                         views_->track().CurrentWindMeasured())) {
       return;
     }
-    views_->track().Redraw_TRecGridW(true);
+    editor_->RedrawForReception([this] { views_->track().Redraw_TRecGridW(true); });
   };
   photo_finish_ = new ryvale::gui::PhotoFinishStrip(fraSlitVideo, this, std::move(hooks));
   auto* pf = photo_finish_;

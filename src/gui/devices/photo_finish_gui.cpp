@@ -369,7 +369,15 @@ PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHoo
   timer_->setInterval(devices::kPollIntervalMs);
   connect(timer_, &QTimer::timeout, this, [this] {
     rx_.Poll();
-    if (!rx_.Enabled()) timer_->stop();
+    if (!rx_.Enabled()) {
+      timer_->stop();
+      return;
+    }
+    // Another user may delete the race shown or move the running order: the strip follows.
+    if (++ticks_since_follow_ >= kFollowTicks) {
+      ticks_since_follow_ = 0;
+      if (link_->FollowNextRace()) Refresh();
+    }
   });
   Refresh();
 }

@@ -148,6 +148,9 @@ class PhotoFinishStrip : public QObject, public devices::PhotoFinishWindow {
   std::unique_ptr<devices::PhotoFinishLink> link_;
   std::unique_ptr<devices::PhotoFinishCommands> cmds_;
   QTimer* timer_ = nullptr;
+  // Polls between two searches of the next race (about two seconds).
+  static constexpr int kFollowTicks = 20;
+  int ticks_since_follow_ = 0;
   QLabel* lblNextEventName = nullptr;
   QLabel* lblState = nullptr;
   QRadioButton* optHome = nullptr;

@@ -390,10 +390,7 @@ std::optional<xlsx::Workbook> OpenInput(const fs::path& file, const ImportHooks&
   try {
     if (ext == ".xlsx" || ext == ".xlsm") return xlsx::Workbook::Open(file);
     // An older workbook: LibreOffice turns a copy into .xlsx in a folder of its own.
-    const fs::path work = Mod0000::NewTempFileName("dir");
-    std::error_code ec;
-    fs::remove(work, ec);
-    fs::create_directory(work, ec);
+    const fs::path work = Mod0000::NewTempFolderName("dir");
     struct Remove {
       fs::path folder;
       ~Remove() {
