@@ -12,9 +12,9 @@
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/schema_objects.h"
-#include "maintenance/rebuild.h"
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
+#include "maintenance/rebuild.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale;

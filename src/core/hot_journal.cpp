@@ -32,10 +32,10 @@ Database AsStored(const fs::path& path) {
   // A WAL file's image is read as a rollback one: the memory holds its pages as they stand.
   if (bytes.size() > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
   // SQLite frees the image, also on failure.
-  const int rc = sqlite3_deserialize(
-      db.handle(), "main", image, static_cast<sqlite3_int64>(bytes.size()),
-      static_cast<sqlite3_int64>(bytes.size()),
-      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+  const int rc =
+      sqlite3_deserialize(db.handle(), "main", image, static_cast<sqlite3_int64>(bytes.size()),
+                          static_cast<sqlite3_int64>(bytes.size()),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (rc != SQLITE_OK) throw DbError(rc, path.string());
   // A half-written catalog may name pages the file does not have yet: its entries are still read.
   db.ExecScript("PRAGMA writable_schema = ON");

@@ -20,8 +20,8 @@ enum class HotJournal {
 
 // Rolls back a journal left beside the SQLite file `path`. `takes` first looks at the file's bytes
 // as they stand (a read-only copy in memory, the journal not applied: possibly half-written) and
-// says whether the caller would work on the file at all; only then is anything written. Throws DbError for what
-// else goes wrong (a lock another user holds, a file SQLite cannot read).
+// says whether the caller would work on the file at all; only then is anything written. Throws
+// DbError for what else goes wrong (a lock another user holds, a file SQLite cannot read).
 HotJournal RollBackHotJournal(const std::filesystem::path& path,
                               const std::function<bool(const Database& as_stored)>& takes);
 

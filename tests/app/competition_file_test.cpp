@@ -10,11 +10,11 @@
 #include <iterator>
 #include <thread>
 
-#include "core/file_open_mark.h"
 #include "app/recent_files.h"
-#include "core/hot_journal.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/ini_file.h"
 #include "core/properties.h"
 #include "fake_main_window.h"
@@ -579,12 +579,16 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
        {"トリガー「TR_実施競技_削除」"}},
       {"a view in a table's place and a long trigger name",
        "DROP TABLE [ログ_チェック日時]; CREATE VIEW [ログ_チェック日時] AS SELECT 1 AS [ID];"
-       "CREATE TRIGGER [あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよら"
+       "CREATE TRIGGER "
+       "[あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよら"
        "りるれろ] AFTER UPDATE ON [マスタ_プロパティ] BEGIN SELECT 1; END",
        {"ビュー「ログ_チェック日時」",
-        "トリガー「あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり…」"}},
+        "トリガー「あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり"
+        "…」"}},
       // A view the program never reads is nothing to it.
-      {"a view of its own name", "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]", {}},
+      {"a view of its own name",
+       "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]",
+       {}},
   };
   int n = 0;
   for (const Case& c : cases) {

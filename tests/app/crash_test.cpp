@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program_open.h"
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
@@ -28,7 +29,6 @@
 #include "maintenance/compaction.h"
 #include "ranking/overall_ranking.h"
 #include "setup/event_save.h"
-#include "app/program_open.h"
 #include "support/kill_midway.h"
 #include "support/large_meet.h"
 #include "support/scripted_prompter.h"

@@ -131,8 +131,8 @@ TEST_F(ImportCrashTest, AnImportKilledAtRandomMomentsOpensAsBeforeOrAfterIt) {
     }
   }
   std::cout << "[ crash    ] " << kills << " kills of a " << kRunners << "-line import (" << whole
-            << " ms): " << journals << " left a journal, " << as_before
-            << " opened as before it, " << as_after << " as after it\n";
+            << " ms): " << journals << " left a journal, " << as_before << " opened as before it, "
+            << as_after << " as after it\n";
 }
 
 }  // namespace

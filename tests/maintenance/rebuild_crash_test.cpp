@@ -23,8 +23,8 @@
 #include "core/ini_file.h"
 #include "core/schema.h"
 #include "maintenance/rebuild.h"
-#include "support/large_meet.h"
 #include "support/kill_midway.h"
+#include "support/large_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 

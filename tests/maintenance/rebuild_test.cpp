@@ -603,7 +603,8 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
   Database(source).Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
                            "競技会名", "県選手権");
   ASSERT_TRUE(test::LeaveHotJournal(
-      source, "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+      source,
+      "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
   {
     test::ScriptedPrompter prompter;
     FakeRebuildWindow window;
@@ -611,9 +612,9 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
     Database out(meets_ / "out.qrl", Database::Mode::kReadOnly);
-    EXPECT_EQ(out.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?",
-                            "競技会名"),
-              "県選手権");
+    EXPECT_EQ(
+        out.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
+        "県選手権");
   }
 
   const fs::path other = meets_ / "address.db";
