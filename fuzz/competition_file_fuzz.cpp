@@ -1,6 +1,6 @@
 // Opening an arbitrary file as a competition: the open either takes the file or refuses it, a
-// file it takes holds a table of a competition, and a file it refuses is left byte for byte as
-// it was, with nothing written beside it.
+// file it takes holds a table of a competition and no trigger or view of its own, and a file it
+// refuses is left byte for byte as it was, with nothing written beside it.
 
 #include <filesystem>
 #include <string>
@@ -11,9 +11,10 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
-#include "maintenance/rebuild.h"
+#include "core/schema_objects.h"
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
+#include "maintenance/rebuild.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale;
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       competition = competition || CompetitionDb.TableExists(table);
     }
     FUZZ_CHECK(competition, "an SQLite file of something else opened as a competition");
+    FUZZ_CHECK(schema::ForeignSchemaObjects(CompetitionDb).empty(),
+               "a file with a trigger or view of its own opened");
   }
   app::DBDisConnect();
   CompetitionDbPath.clear();

@@ -11,9 +11,11 @@
 #include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/ini_file.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/schema_objects.h"
 #include "maintenance/compaction.h"
 #include "maintenance/file_hand_offs.h"
 #include "maintenance/rebuild.h"
@@ -62,7 +64,7 @@ bool IsDamage(const DbError& e) {
   return c == SQLITE_NOTADB || c == SQLITE_CORRUPT;
 }
 
-std::string ReadSchemaDate(Database& db) {
+std::string ReadSchemaDate(const Database& db) {
   try {
     Statement st = db.Prepare("SELECT * FROM [更新日]");
     if (!st.Step()) return "";
@@ -115,6 +117,16 @@ SchemaCheck CheckSchemaDate(std::string_view v) {
                      "「データベース再構築」を実行しますか？"})};
 }
 
+std::string ForeignObjectsMessage(const std::vector<std::string>& objects) {
+  constexpr size_t kListed = 10;
+  std::string text = kMsgForeignObjects;
+  for (size_t i = 0; i < objects.size() && i < kListed; ++i) text += "\r・" + objects[i];
+  if (objects.size() > kListed) {
+    text += "\r・ほか " + std::to_string(objects.size() - kListed) + " 件";
+  }
+  return text + "\r" + kMsgForeignObjectsRebuild;
+}
+
 void FileOpen_AddKetsujo(Database& db) {
   TracedVoid("Frm0000.FileOpen_AddKetsujo", [&] {
     auto count = [&] {
@@ -147,6 +159,30 @@ namespace {
 // Successful opens so far: tells a hand-off to the rebuild that opened its result from one that
 // did not.
 int opens_done = 0;
+
+// What the open learns of an SQLite file before it decides.
+struct FileFacts {
+  bool old_system = false;
+  // An SQLite file of something else: none of the tables a competition keeps its data in.
+  bool foreign = false;
+  std::string schema_date;
+  // Triggers and views the schema does not define so (ForeignSchemaObjects).
+  std::vector<std::string> foreign_objects;
+};
+
+FileFacts LookAt(const Database& db) {
+  FileFacts f;
+  f.old_system = db.TableExists("A_Mst_Class");
+  f.foreign = !f.old_system &&
+              std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
+                           [&](const char* table) { return db.TableExists(table); });
+  if (!f.old_system && !f.foreign) f.foreign_objects = schema::ForeignSchemaObjects(db);
+  f.schema_date = ReadSchemaDate(db);
+  return f;
+}
+
+// Refused whatever the rest of the checks find: nothing of such a file is written.
+bool Refused(const FileFacts& f) { return f.foreign || !f.foreign_objects.empty(); }
 
 // The checks and the open. Nothing of the competition that is open changes before the new file
 // has passed every check: a refused file leaves it open exactly as it was.
@@ -181,15 +217,30 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   }
 
   bool damaged = false;
-  bool old_system = false;
-  // An SQLite file of something else: none of the tables a competition keeps its data in.
-  bool foreign = false;
-  std::string schema;
+  // What a look at the file found; from the file as it stands while a killed writer's journal
+  // waits beside it, else after the quick check.
+  FileFacts facts;
+  bool journal_read_only = false;
   try {
     // Only a lock held by someone else or a file system failure gets this far; the handler
     // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
     Step([&] {
       try {
+        // A killed writer's journal is rolled back first (no read-only connection can read past
+        // it), unless the file is one this open refuses anyway.
+        const HotJournal journal = RollBackHotJournal(path, [&](const Database& as_stored) {
+          try {
+            facts = LookAt(as_stored);
+          } catch (const DbError&) {
+            return true;  // half-written pages: only the rolled-back file tells
+          }
+          return !Refused(facts);
+        });
+        if (journal == HotJournal::kRefused) return;  // the facts say why
+        if (journal == HotJournal::kReadOnly) {
+          journal_read_only = true;
+          return;
+        }
         // Read only: a file refused here must be left exactly as it was.
         Database test(path, Database::Mode::kInspect);
         std::string check = test.QueryText("PRAGMA quick_check").value_or("");
@@ -197,12 +248,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
           damaged = true;
           return;
         }
-        old_system = test.TableExists("A_Mst_Class");
-        foreign =
-            !old_system &&
-            std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
-                         [&](const char* table) { return test.TableExists(table); });
-        schema = ReadSchemaDate(test);
+        facts = LookAt(test);
       } catch (const DbError& e) {
         if (!IsDamage(e)) throw;
         damaged = true;
@@ -211,14 +257,40 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   } catch (const LeaveProcedure&) {
     return false;
   }
+  if (journal_read_only) {
+    MsgBox(HotJournalReadOnlyMessage(path), MsgButtons::kOk, MsgIcon::kExclamation);
+    return false;
+  }
   if (damaged) {
     if (!window.RepairDamagedFile(path)) {
       MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
     }
     return false;
   }
-  if (foreign) {
+  if (facts.foreign) {
     MsgBox(kMsgNotCompetition, MsgButtons::kOk, MsgIcon::kCritical);
+    return false;
+  }
+  const bool old_system = facts.old_system;
+  std::string schema = facts.schema_date;
+
+  // The rebuild reads the file it works on from CompetitionDbPath. Unless it opened its result,
+  // the path goes back to the competition still open: the handler reconnects to it, the
+  // compaction compacts it.
+  auto hand_to_rebuild = [&] {
+    const fs::path open_path = CompetitionDbPath;
+    const int opens_before = opens_done;
+    CompetitionDbPath = path;
+    if (!window.ShowRebuild("")) {
+      MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
+    }
+    if (opens_done == opens_before) CompetitionDbPath = open_path;
+  };
+  if (!facts.foreign_objects.empty()) {
+    if (MsgBox(ForeignObjectsMessage(facts.foreign_objects), MsgButtons::kYesNo,
+               MsgIcon::kExclamation) == MsgAnswer::kYes) {
+      hand_to_rebuild();
+    }
     return false;
   }
 
@@ -254,16 +326,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       MsgBox(kMsgStopped, MsgButtons::kOk, MsgIcon::kCritical);
       return false;
     }
-    // The rebuild reads the file it works on from CompetitionDbPath. Unless it opened its result,
-    // the path goes back to the competition still open: the handler reconnects to it, the
-    // compaction compacts it.
-    const fs::path open_path = CompetitionDbPath;
-    const int opens_before = opens_done;
-    CompetitionDbPath = path;
-    if (!window.ShowRebuild("")) {
-      MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
-    }
-    if (opens_done == opens_before) CompetitionDbPath = open_path;
+    hand_to_rebuild();
     return false;
   }
 
@@ -277,6 +340,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       // and what a stopped rebuild or write of it left.
       maintenance::RemoveCompactionLeftovers(target);
       RemoveStaleSideTemps(target);
+      maintenance::RemoveKeptSecondNames(target);
       Database db(target);
       window.MenuSet00();
       CompetitionDb = std::move(db);

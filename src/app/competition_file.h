@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/main_window_port.h"
 #include "app/recent_files.h"
@@ -25,6 +26,12 @@ inline constexpr const char* kMsgNotCompetition =
     "このファイルを開くことができません";
 inline constexpr const char* kMsgRebuildUnavailable =
     "このファイルを処理するには「データベース再構築」が必要ですが、まだ使用できません。";
+inline constexpr const char* kMsgForeignObjects =
+    "このファイルには、競技会データベースにない次の処理が含まれているため、開くことができません"
+    "（開くとこの処理が実行されます）。";
+inline constexpr const char* kMsgForeignObjectsRebuild =
+    "「データベース再構築」を実行すると、これを含まない新しいファイルを作り直せます。\r"
+    "「データベース再構築」を実行しますか？";
 inline constexpr const char* kMsgNotTemplateTarget = "雛型ファイルに上書きすることはできません。";
 
 // The path in a file argument: surrounding double quotes removed.
@@ -44,6 +51,10 @@ struct SchemaCheck {
   std::string message;  // the warning or the rebuild question; lines joined by CR
 };
 SchemaCheck CheckSchemaDate(std::string_view schema_version);
+
+// The refusal of a file holding triggers or views of its own (schema::ForeignSchemaObjects),
+// naming them, and the rebuild question.
+std::string ForeignObjectsMessage(const std::vector<std::string>& objects);
 
 // Frm0000.FileOpen: makes the file named by the argument the open competition. True when
 // CompetitionDb was opened on it in this call. Every way of opening a competition ends here.

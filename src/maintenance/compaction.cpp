@@ -301,6 +301,36 @@ fs::path OldFileName(const fs::path& folder, const std::string& file_name) {
   return folder / OldName(file_name, FreeOldNumber(folder, file_name));
 }
 
+void RemoveKeptSecondNames(const fs::path& path) {
+  try {
+    struct stat live {};
+    if (::lstat(path.c_str(), &live) != 0 || !S_ISREG(live.st_mode) || live.st_nlink < 2) return;
+    const std::string own = path.filename().string();
+    const std::string head = OldName(own, 0).substr(0, OldName(own, 0).size() - 3);
+    const fs::path folder = path.parent_path();
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) continue;
+      int number = -1;
+      const char* first = name.data() + head.size();
+      const char* last = name.data() + name.size();
+      const auto [end, error] = std::from_chars(first, last, number);
+      if (error != std::errc() || end != last || number < 0 || number > kLastOldNumber ||
+          OldName(own, number) != name) {
+        continue;
+      }
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) == 0 && st.st_dev == live.st_dev &&
+          st.st_ino == live.st_ino) {
+        ::unlink(e.path().c_str());
+      }
+    }
+  } catch (...) {
+    // A name that stays never stops an open.
+  }
+}
+
 bool DatabaseCompress(const fs::path& path) {
   ReplaceSteps steps;
   return DatabaseCompress(path, steps);

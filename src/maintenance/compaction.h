@@ -26,6 +26,12 @@ std::filesystem::path NewCompactedFile(const std::filesystem::path& folder);
 std::filesystem::path OldFileName(const std::filesystem::path& folder,
                                   const std::string& file_name);
 
+// An in-place rebuild killed after the old file got its second name (OldFileName) and before the
+// rebuilt file took the file's name leaves that name on the live file itself. Removes every name
+// of that form beside `path` that is `path`'s own file (nothing is lost: the file as it was before
+// that rebuild is `path`). Call only while holding the file's open mark; never throws.
+void RemoveKeptSecondNames(const std::filesystem::path& path);
+
 // A compaction writes down, beside the file and under the file's own name with "-compaction"
 // appended, each file it is about to make (by its number and, once made, its identity), so that
 // what a kill or a power cut leaves half-way can be found again: the compacted copy (with its

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/schema.h"
@@ -255,6 +257,27 @@ void Rebuild::RemoveWorkFiles() {
 
 bool Rebuild::OpenSource() {
   try {
+    // A killed writer's journal is rolled back first: the source is then its last committed
+    // state, which the read-only source can read. A file of something else is left untouched.
+    if (ProbeFileKind(setup_.source) == FileKind::kSqlite) {
+      const HotJournal journal = RollBackHotJournal(setup_.source, [](const Database& as_stored) {
+        try {
+          return std::any_of(kRebuildTables.begin(), kRebuildTables.end(),
+                             [&](const char* t) { return as_stored.TableExists(t); });
+        } catch (const DbError&) {
+          return true;  // half-written pages: only the rolled-back file tells
+        }
+      });
+      if (journal == HotJournal::kRefused) {
+        MsgBox(kMsgNoCompetitionData, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
+        return false;
+      }
+      if (journal == HotJournal::kReadOnly) {
+        MsgBox(std::string(kMsgSourceUnreadable) + "\r" + HotJournalReadOnlyMessage(setup_.source),
+               MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
+        return false;
+      }
+    }
     source_ = OpenTableSource(setup_.source);
     bool any = false;
     for (const char* t : kRebuildTables) any = any || source_->HasTable(t);

@@ -5,9 +5,12 @@
 // the target (a hidden temporary file of the target's, see SideTemp) and put in its place; the
 // target is then opened as the competition.
 //
-// Nothing is written to the source. The target is replaced only by a result that is complete and
-// passed integrity_check, in one step: an in-place rebuild keeps the old file beside it as
-// OldFileName (meet.000) and is refused while another user has the file open.
+// Nothing is written to the source, except that a journal a killed writer left beside it is
+// rolled back first (core/hot_journal.h). The target is replaced only by a result that is complete
+// and passed integrity_check, in one step: an in-place rebuild keeps the old file beside it as
+// OldFileName (meet.000) and is refused while another user has the file open; a kill before the
+// result took the name leaves that kept name on the file itself, which the next open removes
+// (RemoveKeptSecondNames).
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "app/competition_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,13 +10,15 @@
 #include <iterator>
 #include <thread>
 
-#include "core/file_open_mark.h"
 #include "app/recent_files.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/ini_file.h"
 #include "core/properties.h"
 #include "fake_main_window.h"
+#include "support/hot_journal.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -437,6 +441,199 @@ TEST_F(CompetitionFileTest, OpenAfterTheCompetitionWasClosedClearsTheWindowWhenR
   EXPECT_EQ(window_.closed_views, 1);
   EXPECT_EQ(window_.caption, "Ryvale");
   EXPECT_FALSE(window_.commands_enabled);
+}
+
+// ---- a file a killed writer left mid-transaction
+// --------------------------------------------------------
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The killed write renamed the competition and spilled into the file; the open rolls its journal
+// back and shows the meet as its last committed write left it, with nothing left beside it.
+TEST_F(CompetitionFileTest, AMeetLeftMidWriteOpensAsItsLastCommittedWrite) {
+  const fs::path file = Path("meet.qrl");
+  MakeCompetition(file, "県選手権");
+  ASSERT_TRUE(test::LeaveHotJournal(
+      file, "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(window_.caption, "県選手権 - Ryvale");
+  EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "県選手権");
+  EXPECT_FALSE(CompetitionDb.TableExists("溢れ"));
+  EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+  DBDisConnect();
+  EXPECT_FALSE(fs::exists(Path("meet.qrl-journal")));
+}
+
+// A journal is rolled back only on a file the open takes: a file of something else, or one with
+// triggers of its own, is refused with its half-written bytes and its journal as they were.
+TEST_F(CompetitionFileTest, AFileTheOpenRefusesKeepsItsJournalUntouched) {
+  const fs::path other = Path("address.db");
+  {
+    Database db(other, Database::Mode::kCreate);
+    db.ExecScript("CREATE TABLE [住所録] ([氏名] TEXT); INSERT INTO [住所録] VALUES ('甲')");
+  }
+  const fs::path trigger = Path("trigger.qrl");
+  MakeCompetition(trigger, "県選手権");
+  Database(trigger).ExecScript(
+      "CREATE TRIGGER [TR_消去] AFTER INSERT ON [マスタ_失格棄権] BEGIN DELETE FROM "
+      "[マスタ_実施競技]; END");
+  struct Case {
+    fs::path file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {other, kMsgNotCompetition},
+      {trigger, ForeignObjectsMessage({"トリガー「TR_消去」"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    ASSERT_TRUE(test::LeaveHotJournal(c.file));
+    const fs::path journal = c.file.string() + "-journal";
+    const std::string bytes = ReadBytes(c.file);
+    const std::string journal_bytes = ReadBytes(journal);
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(FileOpen(window, c.file.string(), folders_));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, c.message);
+    EXPECT_TRUE(ReadBytes(c.file) == bytes) << "the refused file was written to";
+    EXPECT_TRUE(ReadBytes(journal) == journal_bytes) << "the refused file's journal changed";
+  }
+}
+
+// Only a read-write connection rolls a journal back: where the file or its folder cannot be
+// written, the operator is told so, and how to get the meet back.
+TEST_F(CompetitionFileTest, AMeetLeftMidWriteThatCannotBeWrittenIsExplained) {
+  struct Case {
+    const char* name;
+    mode_t file_mode;
+    mode_t folder_mode;
+  };
+  const Case cases[] = {
+      {"read-only file", 0444, 0755},
+      {"read-only folder", 0666, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = Path(std::string("ro") + std::to_string(c.folder_mode));
+    fs::create_directory(folder);
+    const fs::path file = folder / "meet.qrl";
+    MakeCompetition(file, "県選手権");
+    ASSERT_TRUE(test::LeaveHotJournal(file));
+    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod((file.string() + "-journal").c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    {
+      const test::AsNobody as_nobody;
+      FakeMainWindow window;
+      ScriptedPrompter prompter;
+      EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, HotJournalReadOnlyMessage(file));
+      EXPECT_NE(prompter.messages[0].text.find("「meet.qrl-journal」と一緒に"), std::string::npos);
+      EXPECT_FALSE(CompetitionDb.IsOpen());
+    }
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(file.c_str(), 0666);
+    // Once it can be written, the same file opens.
+    ScriptedPrompter prompter;
+    FakeMainWindow window;
+    EXPECT_TRUE(FileOpen(window, file.string(), folders_));
+    EXPECT_TRUE(prompter.messages.empty());
+    DBDisConnect();
+    EXPECT_FALSE(fs::exists(folder / "meet.qrl-journal"));
+  }
+}
+
+// ---- triggers and views of the file's own
+// ---------------------------------------------------------------
+
+// The open would run a trigger stored in the file at its first write (the missing absence code)
+// and at every save after. Such a file is refused by the names of what it holds, with the
+// rebuild offered, and nothing of it changes; so is a view standing in for a table.
+TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
+  const std::string kSchemaTrigger = "TR_実施競技_削除";
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> named;  // empty: the file opens
+  };
+  const Case cases[] = {
+      {"trigger on the absence codes",
+       "CREATE TRIGGER [TR_消去] AFTER INSERT ON [マスタ_失格棄権] BEGIN DELETE FROM "
+       "[マスタ_実施競技]; END",
+       {"トリガー「TR_消去」"}},
+      {"the schema's trigger changed",
+       "DROP TRIGGER [TR_実施競技_削除]; CREATE TRIGGER [TR_実施競技_削除] AFTER DELETE ON "
+       "[マスタ_実施競技] BEGIN DELETE FROM [マスタ_競技者詳細]; END",
+       {"トリガー「TR_実施競技_削除」"}},
+      {"the schema's trigger with other spacing",
+       "DROP TRIGGER [TR_実施競技_削除]; CREATE TRIGGER [TR_実施競技_削除]  AFTER DELETE ON "
+       "[マスタ_実施競技] BEGIN DELETE FROM [マスタ_エントリー] WHERE [種目ID] = OLD.[ID]; END",
+       {"トリガー「TR_実施競技_削除」"}},
+      {"a view in a table's place and a long trigger name",
+       "DROP TABLE [ログ_チェック日時]; CREATE VIEW [ログ_チェック日時] AS SELECT 1 AS [ID];"
+       "CREATE TRIGGER "
+       "[あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよら"
+       "りるれろ] AFTER UPDATE ON [マスタ_プロパティ] BEGIN SELECT 1; END",
+       {"ビュー「ログ_チェック日時」",
+        "トリガー「あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり"
+        "…」"}},
+      // A view the program never reads is nothing to it.
+      {"a view of its own name",
+       "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]",
+       {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Path("foreign" + std::to_string(++n) + ".qrl");
+    MakeCompetition(file, "県選手権");
+    {
+      Database db(file);
+      db.Execute("INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順]) VALUES (?, ?, 1)",
+                 "一般男子", "100m");
+      db.Execute("DELETE FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?", "欠場");
+      db.ExecScript(c.script);
+    }
+    const std::string before = ReadBytes(file);
+    for (const MsgAnswer answer : {MsgAnswer::kNo, MsgAnswer::kYes}) {
+      FakeMainWindow window;
+      window.rebuild_available = true;
+      ScriptedPrompter prompter;
+      prompter.message_answers = {answer};
+      const bool opened = FileOpen(window, file.string(), folders_);
+      DBDisConnect();
+      if (c.named.empty()) {
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(prompter.messages.empty());
+        break;
+      }
+      EXPECT_FALSE(opened);
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      const std::string& text = prompter.messages[0].text;
+      EXPECT_EQ(text, ForeignObjectsMessage(c.named));
+      EXPECT_EQ(prompter.messages[0].buttons, MsgButtons::kYesNo);
+      for (const std::string& name : c.named) {
+        EXPECT_NE(text.find("\r・" + name + "\r"), std::string::npos) << text;
+      }
+      EXPECT_NE(text.find("「データベース再構築」を実行すると"), std::string::npos);
+      // Yes hands the file to the rebuild, which makes the clean copy.
+      EXPECT_EQ(window.rebuilds.size(), answer == MsgAnswer::kYes ? 1u : 0u);
+      if (answer == MsgAnswer::kYes) {
+        EXPECT_EQ(window.rebuild_sources.at(0), file);
+      }
+      EXPECT_FALSE(CompetitionDb.IsOpen());
+      EXPECT_TRUE(ReadBytes(file) == before) << "the refused file changed";
+      EXPECT_EQ(AbsentRows(file), 0);
+    }
+  }
 }
 
 // ---- the absence code

@@ -1,6 +1,8 @@
 // A writer killed with SIGKILL at random moments: the ranking of a whole meet with event saves
-// in between, and the compaction. After every kill the file must pass integrity_check and hold
-// every write wholly or not at all.
+// in between, and the compaction. After every kill the file must open through the program's own
+// open with nothing left beside it, pass integrity_check and hold every write wholly or not at
+// all; the file as the ranking's kill left it is also given to the rebuild.
+// RYVALE_KILLS=40 makes a longer run.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program_open.h"
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
@@ -26,6 +29,7 @@
 #include "maintenance/compaction.h"
 #include "ranking/overall_ranking.h"
 #include "setup/event_save.h"
+#include "support/kill_midway.h"
 #include "support/large_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -36,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using Mod0110::TrackRound;
 
-constexpr int kKills = 12;
+const int kKills = test::KillCount(12);
 constexpr uint32_t kRandomStart = 20261214;  // the same kill moments on every run
 constexpr const char* kExcluded = "集計除外部門";
 
@@ -180,11 +184,25 @@ TEST_F(CrashTest, RankingAndEventSavesAreWhollyBeforeOrAfterEveryKill) {
   std::mt19937 rng(kRandomStart);
   std::uniform_int_distribution<int> moment(1, 250);
   int hot_journals = 0;
+  test::ProgramChecks checks;
+  test::TempDir side;
+  const fs::path journal = path_.string() + "-journal";
   for (int kill = 1; kill <= kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     ASSERT_TRUE(KillMidway(work, std::chrono::milliseconds(moment(rng))));
     std::error_code ec;
-    hot_journals += fs::file_size(fs::path(path_.string() + "-journal"), ec) > 0 && !ec;
+    hot_journals += fs::file_size(journal, ec) > 0 && !ec;
+
+    // The operator's ways back: データベース再構築 of the file as the kill left it (a copy, with
+    // its journal), and the program's own open, after which nothing is left beside the file.
+    const fs::path copy = side.path() / ("copy" + std::to_string(kill) + ".qrl");
+    fs::copy_file(path_, copy);
+    if (fs::exists(journal)) fs::copy_file(journal, copy.string() + "-journal");
+    EXPECT_EQ(checks.Rebuild(copy, side.path() / ("rebuilt" + std::to_string(kill) + ".qrl")),
+              std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(copy.string() + "-journal"));
+    ASSERT_EQ(checks.Open(path_), std::vector<std::string>{});
+    EXPECT_EQ(test::NamesBeside(dir_.path(), {"meet.qrl"}), std::vector<std::string>{});
 
     Database db(path_);
     ASSERT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
@@ -255,6 +273,7 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
   std::mt19937 rng(kRandomStart + 1);
   std::uniform_int_distribution<int> moment(1, 120);
   int inside = 0;
+  test::ProgramChecks checks;
   for (int kill = 1; kill <= kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     ASSERT_TRUE(KillMidway(work, std::chrono::milliseconds(moment(rng))));
@@ -264,20 +283,12 @@ TEST_F(CrashTest, TheCompactedFileKeepsItsNameThroughEveryKill) {
       ASSERT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
       EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録]"), results);
     }
-    // A kill inside a compaction leaves its files behind; what the next open does with the
-    // file's mark held removes them all.
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_.path())) {
-      if (e.path() != path_) left.push_back(e.path().filename().string());
-    }
+    // A kill inside a compaction leaves its files behind; the program's next open removes them
+    // all.
+    const std::vector<std::string> left = test::NamesBeside(dir_.path(), {"meet.qrl"});
     inside += !left.empty();
-    FileOpenMark mark;
-    mark.AcquireShared(path_, 0);
-    maintenance::RemoveCompactionLeftovers(path_);
-    std::vector<std::string> after;
-    for (const auto& e : fs::directory_iterator(dir_.path())) {
-      if (e.path() != path_) after.push_back(e.path().filename().string());
-    }
+    ASSERT_EQ(checks.Open(path_), std::vector<std::string>{});
+    const std::vector<std::string> after = test::NamesBeside(dir_.path(), {"meet.qrl"});
     EXPECT_TRUE(after.empty()) << testing::PrintToString(after) << " of "
                                << testing::PrintToString(left);
   }

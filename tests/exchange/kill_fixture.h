@@ -2,7 +2,8 @@
 // Runs killed at any point, for the tests that such a run leaves nothing half-written: a child
 // process runs the work and kills itself at the n-th progress report (or at its end); for an
 // import, the round of kills at every report, just before the commit and once the run returned,
-// each on a fresh copy of the competition that the parent then opens as the next user would.
+// each on a fresh copy of the competition that the parent then opens as the next user would:
+// through the program's own open, and as the source of データベース再構築.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_open.h"
 #include "core/database.h"
 #include "core/progress.h"
 #include "exchange/import_fixture.h"
@@ -77,11 +79,16 @@ class KillTest : public ImportTest {
   };
 
   // The import killed at each of the `reports` of a whole run, then just before its commit and
-  // once it returned, each on a fresh copy of `base` at `work`. Every kill leaves the file wholly
+  // once it returned, each on a fresh copy of `base` at `work`. Every kill leaves a file that the
+  // rebuild takes and the program's open opens without a word, leaving nothing beside it, wholly
   // as `before` or wholly as `after`.
   static void KillEverywhere(const std::filesystem::path& base, const std::filesystem::path& work,
                              const Import& import, const std::vector<std::string>& before,
                              const std::vector<std::string>& after, int reports, Kills& kills) {
+    namespace fs = std::filesystem;
+    ProgramChecks checks;
+    TempDir side;
+    const fs::path journal = work.string() + "-journal";
     for (int n = 1; n <= reports + 2; ++n) {
       std::filesystem::copy_file(base, work, std::filesystem::copy_options::overwrite_existing);
       std::filesystem::remove(std::filesystem::path(work) += "-journal");
@@ -94,7 +101,21 @@ class KillTest : public ImportTest {
                               import(db, hooks);
                             }))
           << "report " << n;
-      Database db(work);  // rolls back what the killed run left in its journal
+      const std::vector<std::string> names = NamesBeside(work.parent_path(), {});
+      const fs::path copy = side.path() / "copy.qrl";
+      fs::remove(copy);
+      fs::remove(copy.string() + "-journal");
+      fs::copy_file(work, copy);
+      if (fs::exists(journal)) fs::copy_file(journal, copy.string() + "-journal");
+      const fs::path rebuilt = side.path() / ("rebuilt" + std::to_string(n) + ".qrl");
+      EXPECT_EQ(checks.Rebuild(copy, rebuilt), std::vector<std::string>{}) << "report " << n;
+      EXPECT_FALSE(fs::exists(copy.string() + "-journal")) << "report " << n;
+      EXPECT_EQ(checks.Open(work), std::vector<std::string>{}) << "report " << n;
+      EXPECT_FALSE(fs::exists(journal)) << "report " << n;
+      for (const std::string& name : NamesBeside(work.parent_path(), names)) {
+        ADD_FAILURE() << name << " appeared beside the file, killed at report " << n;
+      }
+      Database db(work);
       const std::vector<std::string> found = DumpOf(db);
       if (found == before) {
         ++kills.left_before;

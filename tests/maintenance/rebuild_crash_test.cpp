@@ -1,9 +1,11 @@
 // An in-place rebuild killed with SIGKILL at random moments: after every kill the competition's
 // name holds a whole competition, the file as it was before is still there, whole, and once the
-// competition is opened again nothing the rebuild was making is left beside it.
+// competition is opened again nothing the rebuild was making is left beside it, and no other name
+// beside it is a name of the live file. RYVALE_KILLS=40 makes a longer run.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "core/ini_file.h"
 #include "core/schema.h"
 #include "maintenance/rebuild.h"
+#include "support/kill_midway.h"
 #include "support/large_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -30,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kKills = 12;
+const int kKills = test::KillCount(12);
 constexpr uint32_t kRandomStart = 20270105;  // the same kill moments on every run
 
 class SilentWindow : public RebuildWindow {
@@ -44,6 +47,108 @@ class SilentWindow : public RebuildWindow {
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The other names in the file's folder that name the file itself (a save to one would change
+// the other).
+std::vector<std::string> SecondNames(const fs::path& file) {
+  struct stat live {};
+  if (::stat(file.c_str(), &live) != 0) return {"(gone)"};
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(file.parent_path())) {
+    struct stat st {};
+    if (e.path() != file && ::lstat(e.path().c_str(), &st) == 0 && st.st_ino == live.st_ino &&
+        st.st_dev == live.st_dev) {
+      out.push_back(e.path().filename().string());
+    }
+  }
+  return out;
+}
+
+// The in-place rebuild of `meet` in a child that dies of SIGKILL where `steps` kill it.
+void RebuildKilled(const fs::path& meet, const fs::path& program, const fs::path& work,
+                   ReplaceSteps& steps) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    test::ScriptedPrompter prompter;
+    Mod0070::ResetForTesting();
+    WorkFolder = work;
+    SilentWindow window;
+    RebuildSetup setup;
+    setup.source = meet;
+    setup.program_folder = program;
+    setup.steps = &steps;
+    Rebuild job(window, setup);
+    job.pstrFileName = meet.string();
+    job.Timer1_Timer();
+    ::_exit(2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+// Opens `meet` through the program's own open and closes it.
+void OpenAsTheOperator(const fs::path& meet, const fs::path& program, const fs::path& work) {
+  test::ScriptedPrompter prompter;
+  Mod0070::ResetForTesting();
+  WorkFolder = work;
+  SettingsFile.SetFileName(work / "QUARLE.ini");
+  test::FakeMainWindow window;
+  EXPECT_TRUE(app::FileOpen(window, meet.string(), {program.string(), "", ""}));
+  EXPECT_TRUE(prompter.messages.empty());
+  app::DBDisConnect();
+}
+
+// Killed after the old file got its kept name and before the rebuilt file took the meet's name:
+// the kept name is a second name of the live file. The next open takes it away, so that a save to
+// the meet never shows up under meet.000, and nothing of the meet is lost.
+TEST(RebuildCrashTest, AKillBeforeTheExchangeLeavesNoSecondNameOfTheMeet) {
+  test::TempDir dir;
+  const fs::path program = dir.path() / "prog";
+  const fs::path work = dir.path() / "work";
+  const fs::path folder = dir.path() / "meets";
+  for (const fs::path& p : {program, work, folder}) fs::create_directories(p);
+  schema::CreateTemplateFile(program / "Shell.qrl");
+  const fs::path meet = folder / "meet.qrl";
+  schema::CreateTemplateFile(meet);
+  Database(meet).Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                         "競技会名", "県選手権");
+
+  // Where the file system trades names in one step, and where it renames.
+  struct KilledAtExchange : ReplaceSteps {
+    int Exchange(const fs::path&, const fs::path&) override { return ::raise(SIGKILL); }
+  } at_exchange;
+  struct KilledAtRename : ReplaceSteps {
+    int Exchange(const fs::path&, const fs::path&) override {
+      errno = EINVAL;
+      return -1;
+    }
+    int Rename(const fs::path&, const fs::path&) override { return ::raise(SIGKILL); }
+  } at_rename;
+  for (ReplaceSteps* steps : std::initializer_list<ReplaceSteps*>{&at_exchange, &at_rename}) {
+    const std::string original = ReadAll(meet);
+    RebuildKilled(meet, program, work, *steps);
+    ASSERT_EQ(SecondNames(meet), std::vector<std::string>{"meet.000"});
+
+    OpenAsTheOperator(meet, program, work);
+    EXPECT_EQ(SecondNames(meet), std::vector<std::string>{});
+    struct stat st {};
+    ASSERT_EQ(::stat(meet.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_TRUE(ReadAll(meet) == original) << "the meet changed";
+    // A save to the meet stays in the meet.
+    Database(meet).Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?",
+                           "書き換え", "競技会名");
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (e.path() != meet) {
+        EXPECT_EQ(ReadAll(e.path()).find("書き換え"), std::string::npos) << e.path();
+      }
+    }
+    Database(meet).Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?",
+                           "県選手権", "競技会名");
+  }
 }
 
 TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
@@ -149,6 +254,7 @@ TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
       EXPECT_TRUE(name == "meet.qrl" || kept_file)
           << name << " is left of " << testing::PrintToString(left);
     }
+    EXPECT_EQ(SecondNames(meet), std::vector<std::string>{});
   }
   std::cout << "[ crash    ] " << replaced << " of " << kKills
             << " kills fell after a first rebuild had replaced the file, " << inside

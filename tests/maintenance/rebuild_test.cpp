@@ -5,6 +5,8 @@
 #include "maintenance/rebuild.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -14,7 +16,10 @@
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/schema.h"
+#include "core/schema_objects.h"
+#include "support/hot_journal.h"
 #include "support/large_meet.h"
 #include "support/old_meet.h"
 #include "support/scripted_prompter.h"
@@ -586,6 +591,106 @@ TEST_F(RebuildTest, ACompetitionCutShortIsRebuiltAsFarAsItCanBeRead) {
   EXPECT_NE(prompter.messages[0].text.find("ファイルが途中で切れています"), std::string::npos)
       << prompter.messages[0].text;
   EXPECT_FALSE(english(prompter.messages[0].text)) << prompter.messages[0].text;
+}
+
+// The source a writer killed mid-transaction left: its journal is rolled back first, and the
+// rebuild copies the meet as its last committed write left it; a file of something else keeps
+// its journal untouched, and where the journal cannot be rolled back for want of writing, the
+// operator is told so.
+TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
+  const fs::path source = meets_ / "meet.qrl";
+  schema::CreateTemplateFile(source);
+  Database(source).Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                           "競技会名", "県選手権");
+  ASSERT_TRUE(test::LeaveHotJournal(
+      source,
+      "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+  {
+    test::ScriptedPrompter prompter;
+    FakeRebuildWindow window;
+    EXPECT_EQ(Run(window, source, meets_ / "out.qrl"), RebuildOutcome::kDone);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
+    Database out(meets_ / "out.qrl", Database::Mode::kReadOnly);
+    EXPECT_EQ(
+        out.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
+        "県選手権");
+  }
+
+  const fs::path other = meets_ / "address.db";
+  {
+    Database db(other, Database::Mode::kCreate);
+    db.ExecScript("CREATE TABLE [住所録] ([氏名] TEXT); INSERT INTO [住所録] VALUES ('甲')");
+  }
+  ASSERT_TRUE(test::LeaveHotJournal(other));
+  const std::string bytes = ReadAll(other);
+  const std::string journal = ReadAll(meets_ / "address.db-journal");
+  {
+    test::ScriptedPrompter prompter;
+    FakeRebuildWindow window;
+    EXPECT_EQ(Run(window, other, meets_ / "out2.qrl"), RebuildOutcome::kAborted);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, kMsgNoCompetitionData);
+    EXPECT_TRUE(ReadAll(other) == bytes);
+    EXPECT_TRUE(ReadAll(meets_ / "address.db-journal") == journal);
+  }
+
+  ASSERT_TRUE(test::LeaveHotJournal(source));
+  ASSERT_EQ(::chmod(source.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(WorkFolder.c_str(), 0777), 0);
+  {
+    const test::AsNobody as_nobody;
+    test::ScriptedPrompter prompter;
+    FakeRebuildWindow window;
+    EXPECT_EQ(Run(window, source, WorkFolder / "out3.qrl"), RebuildOutcome::kAborted);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              std::string(kMsgSourceUnreadable) + "\r" + HotJournalReadOnlyMessage(source));
+  }
+  ::chmod(source.c_str(), 0666);
+}
+
+// A file holding a trigger of its own (one that would empty the events at the first insert of a
+// status code, another at the first insert of an event) and a view in a table's place is rebuilt
+// into a clean copy: every row as it was, none of them carried, none of them run.
+TEST_F(RebuildTest, AFileWithTriggersOfItsOwnIsRebuiltWithoutThem) {
+  const fs::path source = meets_ / "meet.qrl";
+  test::WriteSqliteTables(source, test::OldMeetTables());
+  {
+    Database db(source);
+    db.ExecScript(
+        "CREATE TABLE [マスタ_失格棄権] ([失格棄権コード] TEXT, [失棄表示順] INTEGER);"
+        "CREATE TRIGGER [TR_消去] AFTER INSERT ON [マスタ_失格棄権] BEGIN DELETE FROM "
+        "[マスタ_実施競技]; END;"
+        "CREATE TRIGGER [TR_消去2] AFTER INSERT ON [マスタ_実施競技] BEGIN DELETE FROM "
+        "[マスタ_エントリー]; END;"
+        "CREATE VIEW [マスタ_グラウンドコンディション] AS SELECT 1 AS [ID];");
+  }
+  const std::string before = ReadAll(source);
+  int64_t events = 0, entries = 0;
+  {
+    Database db(source, Database::Mode::kReadOnly);
+    events = *db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]");
+    entries = *db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL");
+  }
+  ASSERT_GT(events, 0);
+  ASSERT_GT(entries, 0);
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "into a new file");
+    const fs::path target = in_place ? source : meets_ / "clean.qrl";
+    FakeRebuildWindow window;
+    EXPECT_EQ(Run(window, source, target), RebuildOutcome::kDone);
+    EXPECT_TRUE(prompter_.messages.empty());
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(schema::ForeignSchemaObjects(db), std::vector<std::string>{});
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 1);
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), events);
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
+              entries);
+    // The file as it was stays whole: beside the rebuilt one, or kept under its second name.
+    EXPECT_TRUE(ReadAll(in_place ? meets_ / "meet.000" : source) == before);
+  }
 }
 
 }  // namespace

@@ -8,10 +8,25 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace ryvale::test {
+
+// The number of kills of a kill series: `usual` in the ordinary test run, or RYVALE_KILLS for a
+// longer one (RYVALE_KILLS=40 ctest -R Crash).
+inline int KillCount(int usual) {
+  const char* wanted = std::getenv("RYVALE_KILLS");
+  if (!wanted) return usual;
+  try {
+    const int n = std::stoi(wanted);
+    return n > 0 ? n : usual;
+  } catch (...) {
+    return usual;
+  }
+}
 
 // Runs `work` in a child; `work` calls its argument once it is ready and then writes without end.
 // The child is killed `after` its ready. True when it was killed (not when it could not start,

@@ -1,0 +1,31 @@
+#pragma once
+// The rollback journal a writer killed mid-transaction leaves beside a competition file ("hot"):
+// until a read-write connection rolls it back, a read-only connection cannot read the file at
+// all. The open and the rebuild roll it back first, then look at the file as usual.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/database.h"
+
+namespace ryvale {
+
+enum class HotJournal {
+  kNone,        // nothing to roll back (a journal another user's work holds stays)
+  kRolledBack,  // the file is as its last committed write left it, and the journal is gone
+  kRefused,     // the caller's look refused the file: nothing was written
+  kReadOnly,    // the journal must be rolled back, but the file or its folder cannot be written
+};
+
+// Rolls back a journal left beside the SQLite file `path`. `takes` first looks at the file's bytes
+// as they stand (a read-only copy in memory, the journal not applied: possibly half-written) and
+// says whether the caller would work on the file at all; only then is anything written. Throws
+// DbError for what else goes wrong (a lock another user holds, a file SQLite cannot read).
+HotJournal RollBackHotJournal(const std::filesystem::path& path,
+                              const std::function<bool(const Database& as_stored)>& takes);
+
+// What the operator is told of a file whose journal cannot be rolled back for want of writing.
+std::string HotJournalReadOnlyMessage(const std::filesystem::path& path);
+
+}  // namespace ryvale
