@@ -52,6 +52,10 @@ inline constexpr size_t kMaxParts = 4096;
 inline constexpr int kMaxSheetRows = 65536;
 inline constexpr int kMaxSheetCells = 1 << 20;
 inline constexpr size_t kMaxElements = size_t{1} << 21;
+// Elements inside elements: a cell nests a handful, the deepest part of a real workbook about ten.
+// The XML library removes an element with its children by recursion: a part nested far deeper
+// would end the program.
+inline constexpr int kMaxXmlDepth = 100;
 
 enum class CellKind : uint8_t { kBlank, kNumber, kText, kBool, kError };
 
