@@ -166,6 +166,9 @@ class Sheet {
   const std::vector<Range>& Merges() const { return merges_; }
 
   // ---- search
+  // The cells holding a value inside the range, row after row: however wide the range, no more
+  // than the sheet holds (a name may stand for the whole sheet).
+  std::vector<CellRef> CellsWithin(const Range& range) const;
   // The cells whose value text equals `what` (whole) or holds it, letters compared without
   // case; by rows (row after row) or by columns, from A1.
   std::vector<CellRef> Find(std::string_view what, bool whole, bool by_columns = false) const;
