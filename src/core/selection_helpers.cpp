@@ -1,4 +1,3 @@
-#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/round_counts.h"
 
 namespace {
 

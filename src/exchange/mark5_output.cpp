@@ -363,8 +363,12 @@ bool Mark5Output::OutputMark5Scedule(const fs::path& path) {
         for (int r = 0; r < 3; ++r) {
           const std::string d = std::to_string(r);
           Round& x = e.rounds[r];
-          if (const OptInt v = st.OptInt64("組数" + d)) x.heats = ryvale::rounds::HeatCount(v);
-          if (const OptInt v = st.OptInt64("レーン数" + d)) x.lanes = ryvale::rounds::LaneCount(v, r);
+          if (const OptInt v = st.OptInt64("組数" + d)) {
+            x.heats = ryvale::rounds::HeatCount(v);
+          }
+          if (const OptInt v = st.OptInt64("レーン数" + d)) {
+            x.lanes = ryvale::rounds::LaneCount(v, r);
+          }
           x.date = st.Text("日付" + d);
           x.name = st.Text("ラウンド呼称" + d);
           x.start = st.Text("開始時刻" + d);

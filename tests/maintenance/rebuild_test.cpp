@@ -314,8 +314,8 @@ TEST_F(RebuildTest, NamesShiftJisCannotHoldComeThroughAsTheyWere) {
     Database db(sound);
     for (const auto& n : kNames) {
       const std::string t = std::string("[") + n.table + "]";
-      db.Execute("UPDATE " + t + " SET [" + n.column + "] = ? WHERE [ID] = (SELECT MIN([ID]) FROM " +
-                     t + ")",
+      db.Execute("UPDATE " + t + " SET [" + n.column +
+                     "] = ? WHERE [ID] = (SELECT MIN([ID]) FROM " + t + ")",
                  std::string(n.value));
     }
   }
@@ -353,17 +353,20 @@ TEST_F(RebuildTest, NamesShiftJisCannotHoldComeThroughAsTheyWere) {
   // One character more than 30 bytes, or a control character: no such column takes it.
   {
     Database db(sound);
-    db.Execute("UPDATE [マスタ_フィールド] SET [所属] = ? WHERE [ID] = (SELECT MIN([ID]) FROM "
-               "[マスタ_フィールド])",
-               std::string("𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷a"));
-    db.Execute("UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [ID] = (SELECT MIN([ID]) FROM "
-               "[マスタ_エントリー])",
-               std::string("Renée\x01二"));
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [所属] = ? WHERE [ID] = (SELECT MIN([ID]) FROM "
+        "[マスタ_フィールド])",
+        std::string("𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷a"));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [ID] = (SELECT MIN([ID]) FROM "
+        "[マスタ_エントリー])",
+        std::string("Renée\x01二"));
   }
   FakeRebuildWindow window;
   ASSERT_EQ(Run(window, sound, meets_ / "c.qrl"), RebuildOutcome::kDone);
-  EXPECT_EQ(window.lines, (std::vector<std::string>{"移せなかった値 [マスタ_エントリー] ID=1 [競技者名]",
-                                                    "移せなかった値 [マスタ_フィールド] ID=1 [所属]"}));
+  EXPECT_EQ(window.lines,
+            (std::vector<std::string>{"移せなかった値 [マスタ_エントリー] ID=1 [競技者名]",
+                                      "移せなかった値 [マスタ_フィールド] ID=1 [所属]"}));
 }
 
 // What the list shows of a damaged file's values is printable: a control character or bytes that

@@ -594,12 +594,12 @@ TEST(XlsxWorkbook, PartsNestedTooDeeplyAreRefusedBeforeTheyAreRead) {
        Package(cell(kMaxXmlDepth - 2) + "<!-- " + nested(200) + " --><![CDATA[" + nested(200) +
                "]]>"),
        false},
-      {"an attribute holding > and />",
+      {"an attribute holding > and />, a level too deep",
        Package("<row r=\"1\" x=\"/>\" y='>'><c r=\"A1\" t=\"inlineStr\"><is><t>a</t>" +
-               nested(kMaxXmlDepth - 5) + "</is></c></row>"),
-       false},
-      {"start tags left open", Package(std::string("<row r=\"1\">") + nested(60000).substr(0, 180000)),
+               nested(kMaxXmlDepth - 4) + "</is></c></row>"),
        true},
+      {"start tags left open",
+       Package(std::string("<row r=\"1\">") + nested(60000).substr(0, 180000)), true},
   };
   for (const auto& c : cases) {
     const auto start = std::chrono::steady_clock::now();

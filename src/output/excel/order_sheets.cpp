@@ -43,8 +43,8 @@ std::vector<Event> Events(Database& db, int32_t event_id) {
     for (int r = 0; r < 3; ++r) {
       e.round_names[static_cast<size_t>(r)] = st.Text(4 + r);
       e.has_heats[static_cast<size_t>(r)] = ryvale::rounds::HeatCount(st.OptInt64(7 + r)) *
-                                                 ryvale::rounds::LaneCount(st.OptInt64(10 + r), r) >
-                                             0;
+                                                ryvale::rounds::LaneCount(st.OptInt64(10 + r), r) >
+                                            0;
     }
     out.push_back(std::move(e));
   }

@@ -117,15 +117,14 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
           };
           std::vector<Line> lines;
           while (st.Step()) {
-            lines.push_back({st.Text("部門名"), st.Text("種目名"), st.Text("規格"),
-                             st.Text("ラウンド呼称"),
-                             st.IsNull("組数") ? ""
-                                               : std::to_string(ryvale::rounds::HeatCount(
-                                                     st.OptInt64("組数"))) +
-                                                     "組",
-                             QualificationText(st.Int("ラウンド"), st.OptInt64("通過着"),
-                                               st.OptInt64("通過プラス")),
-                             Time5(st.Text("開始時刻")), Time5(st.Text("招集時刻"))});
+            lines.push_back(
+                {st.Text("部門名"), st.Text("種目名"), st.Text("規格"), st.Text("ラウンド呼称"),
+                 st.IsNull("組数")
+                     ? ""
+                     : std::to_string(ryvale::rounds::HeatCount(st.OptInt64("組数"))) + "組",
+                 QualificationText(st.Int("ラウンド"), st.OptInt64("通過着"),
+                                   st.OptInt64("通過プラス")),
+                 Time5(st.Text("開始時刻")), Time5(st.Text("招集時刻"))});
           }
           if (lines.empty()) return false;
           const int first = RowOf(s, row_marker);
