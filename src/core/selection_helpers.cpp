@@ -6,20 +6,17 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/round_counts.h"
 
 namespace {
 
 constexpr int32_t kInvalidUseOfNull = 94;
 
-// Heats x lanes of a round as a 32-bit number; a NULL count cannot be converted.
-int32_t SlotCount(const std::optional<int64_t>& heats, const std::optional<int64_t>& lanes) {
+// Heats x lanes of a round; a NULL count cannot be converted.
+int32_t SlotCount(const std::optional<int64_t>& heats, const std::optional<int64_t>& lanes,
+                  int round) {
   if (!heats || !lanes) throw ryvale::Error(kInvalidUseOfNull, "Null の使い方が不正です。");
-  int64_t product = *heats * *lanes;
-  if (product < std::numeric_limits<int32_t>::min() ||
-      product > std::numeric_limits<int32_t>::max()) {
-    throw ryvale::Error(ryvale::errnum::kOverflow, "オーバーフローしました。");
-  }
-  return static_cast<int32_t>(product);
+  return ryvale::rounds::HeatCount(heats) * ryvale::rounds::LaneCount(lanes, round);
 }
 
 bool Between(int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); }
@@ -81,7 +78,7 @@ ItemList EventRoundItems(ryvale::Database& db, int32_t select) {
           const int c = 5 + 3 * r;
           ryvale::Step([&] {
             // A field event is held in round 2 only, whatever its counts say.
-            bool used = (field && r == 2) || SlotCount(st.OptInt64(c), st.OptInt64(c + 1)) > 0;
+            bool used = (field && r == 2) || SlotCount(st.OptInt64(c), st.OptInt64(c + 1), r) > 0;
             if (!used) return;
             const int32_t code = ryvale::EventRoundCode(id, r);
             if (code == select) list.selected = static_cast<int>(list.items.size());

@@ -15,6 +15,7 @@
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
@@ -88,7 +89,7 @@ EventRow ReadEvent(Database& db, int32_t event_id, int round) {
   ev.time_display = static_cast<int>(st.OptInt64(4).value_or(0));
   ev.wind = st.OptInt64(5).value_or(0) != 0;
   ev.round_name = st.Text(6);
-  ev.heats = static_cast<int>(std::max<int64_t>(0, st.OptInt64(7).value_or(0)));
+  ev.heats = ryvale::rounds::HeatCount(st.OptInt64(7));
   ev.unit = static_cast<int>(st.OptInt64(8).value_or(0));
   ev.master_id = static_cast<int32_t>(st.OptInt64(9).value_or(0));
   return ev;

@@ -11,6 +11,7 @@
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
@@ -492,8 +493,8 @@ void FederationImport::Add_Shumoku(int kind) {
       cur.Step();
       int64_t heats[3], lanes[3];
       for (int r = 0; r < 3; ++r) {
-        heats[r] = cur.OptInt64(r).value_or(0);
-        lanes[r] = cur.OptInt64(3 + r).value_or(0);
+        heats[r] = ryvale::rounds::HeatCount(cur.OptInt64(r));
+        lanes[r] = ryvale::rounds::LaneCount(cur.OptInt64(3 + r), r);
       }
       std::optional<int64_t> event_kind = cur.OptInt64(6);
       cur.Reset();

@@ -5,6 +5,7 @@
 
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "exchange/federation_format.h"
 #include "exchange/field_input_sheet.h"
@@ -184,8 +185,8 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
         CurSpec = ev.Text(col("規格"));
         for (int r = 0; r < 3; ++r) {
           const std::string d = std::to_string(r);
-          heats[r] = ev.OptInt64(col("組数" + d)).value_or(0);
-          lanes[r] = ev.OptInt64(col("レーン数" + d)).value_or(0);
+          heats[r] = ryvale::rounds::HeatCount(ev.OptInt64(col("組数" + d)));
+          lanes[r] = ryvale::rounds::LaneCount(ev.OptInt64(col("レーン数" + d)), r);
           timing[r] = ev.OptInt64(col("計測単位" + d));
           names[r] = ev.Text(col("ラウンド呼称" + d));
           dates[r] = ev.Text(col("日付" + d));

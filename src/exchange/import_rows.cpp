@@ -6,6 +6,7 @@
 #include "core/error_handling.h"
 #include "core/properties.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 
 namespace ryvale::exchange {
@@ -52,8 +53,8 @@ ImportEvent EventReader::Read(int64_t id) {
   e.id = id;
   if (st_.Step()) {
     for (int r = 0; r < 3; ++r) {
-      e.heats[r] = st_.OptInt64(r).value_or(0);
-      e.lanes[r] = st_.OptInt64(3 + r).value_or(0);
+      e.heats[r] = ryvale::rounds::HeatCount(st_.OptInt64(r));
+      e.lanes[r] = ryvale::rounds::LaneCount(st_.OptInt64(3 + r), r);
     }
     e.kind = static_cast<int>(st_.OptInt64(6).value_or(-1));
     e.master = st_.OptInt64(7).value_or(0);

@@ -12,6 +12,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/round_counts.h"
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
@@ -405,8 +406,9 @@ void Mark5Import::FinishEvent(EventState& s) {
   if (!st.Step()) return;
   const int kind = static_cast<int>(st.OptInt64(0).value_or(-1));
   int16_t counts[7] = {};
-  for (int col = 1; col < 7; ++col) {
-    counts[col] = static_cast<int16_t>(std::clamp<int64_t>(st.OptInt64(col).value_or(0), 0, 899));
+  for (int r = 0; r < 3; ++r) {
+    counts[1 + r] = static_cast<int16_t>(ryvale::rounds::HeatCount(st.OptInt64(1 + r)));
+    counts[4 + r] = static_cast<int16_t>(ryvale::rounds::LaneCount(st.OptInt64(4 + r), r));
   }
   st.Reset();
   const int32_t id = static_cast<int32_t>(s.id);

@@ -13,6 +13,7 @@
 #include "core/master_propagation.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/round_counts.h"
 #include "core/text_export.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
@@ -132,7 +133,9 @@ struct HeldRounds {
 };
 HeldRounds RoundsOf(const OptInt heats[3], const OptInt lanes[3], int first_none, int last_none) {
   HeldRounds h;
-  for (int r = 0; r < 3; ++r) h.held[r] = heats[r].value_or(0) * lanes[r].value_or(0) > 0;
+  for (int r = 0; r < 3; ++r) {
+    h.held[r] = ryvale::rounds::HeatCount(heats[r]) * ryvale::rounds::LaneCount(lanes[r], r) > 0;
+  }
   h.first = first_none;
   h.last = last_none;
   for (int r = 0; r < 3; ++r) {
@@ -360,8 +363,12 @@ bool Mark5Output::OutputMark5Scedule(const fs::path& path) {
         for (int r = 0; r < 3; ++r) {
           const std::string d = std::to_string(r);
           Round& x = e.rounds[r];
-          x.heats = st.OptInt64("組数" + d);
-          x.lanes = st.OptInt64("レーン数" + d);
+          if (const OptInt v = st.OptInt64("組数" + d)) {
+            x.heats = ryvale::rounds::HeatCount(v);
+          }
+          if (const OptInt v = st.OptInt64("レーン数" + d)) {
+            x.lanes = ryvale::rounds::LaneCount(v, r);
+          }
           x.date = st.Text("日付" + d);
           x.name = st.Text("ラウンド呼称" + d);
           x.start = st.Text("開始時刻" + d);
@@ -442,8 +449,8 @@ bool Mark5Output::OutputMark5EntryMain(const fs::path& path) {
                 {},
                 {}};
         for (int r = 0; r < 3; ++r) {
-          e.heats[r] = st.OptInt64(6 + r);
-          e.lanes[r] = st.OptInt64(9 + r);
+          if (const OptInt v = st.OptInt64(6 + r)) e.heats[r] = ryvale::rounds::HeatCount(v);
+          if (const OptInt v = st.OptInt64(9 + r)) e.lanes[r] = ryvale::rounds::LaneCount(v, r);
         }
         events.push_back(std::move(e));
       }

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/master_propagation.h"
 #include "core/prompter.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/text_export.h"
 #include "core/text_utils.h"
@@ -24,7 +25,9 @@ namespace {
 // The first round with heats and lanes; 2 when none has.
 int ExportRound(const Statement& ev, int heats0) {
   for (int r = 0; r < 3; ++r) {
-    if (ev.OptInt64(heats0 + r).value_or(0) * ev.OptInt64(heats0 + 3 + r).value_or(0) > 0) {
+    if (ryvale::rounds::HeatCount(ev.OptInt64(heats0 + r)) *
+            ryvale::rounds::LaneCount(ev.OptInt64(heats0 + 3 + r), r) >
+        0) {
       return r;
     }
   }

@@ -12,6 +12,7 @@
 #include "core/file_utils.h"
 #include "core/prompter.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
 #include "maintenance/compaction.h"
@@ -522,11 +523,15 @@ bool OldSystemConversion::Exchange4() {
       const auto id = static_cast<int32_t>(events.Int64(0));
       const int16_t kind = small(events.Int64(1));
       if (kind == 2) {
-        all = Mod0120::Entry_Add1(target_, id, kind, small(events.Int64(7)));
+        all = Mod0120::Entry_Add1(
+            target_, id, kind,
+            static_cast<int16_t>(ryvale::rounds::LaneCount(events.OptInt64(7), 2)));
       } else {
         for (int16_t r = 0; r <= 2 && all; ++r) {
-          all = Mod0120::Entry_Add0(target_, id, r, kind, small(events.Int64(2 + 2 * r)),
-                                    small(events.Int64(3 + 2 * r)));
+          all = Mod0120::Entry_Add0(
+              target_, id, r, kind,
+              static_cast<int16_t>(ryvale::rounds::HeatCount(events.OptInt64(2 + 2 * r))),
+              static_cast<int16_t>(ryvale::rounds::LaneCount(events.OptInt64(3 + 2 * r), r)));
         }
       }
     }

@@ -37,9 +37,9 @@ std::optional<size_t> Cp932TextBytes(std::string_view utf8) {
       if ((c & 0xc0) != 0x80) return std::nullopt;
       cp = (cp << 6) | (c & 0x3f);
     }
+    // A character CP932 cannot hold counts 2, as everywhere the program counts bytes.
     const int code = cp932::CodeOf(cp);
-    if (code < 0) return std::nullopt;
-    n += code < 0x100 ? 1 : 2;
+    n += code >= 0 && code < 0x100 ? 1 : 2;
     i += 1 + extra;
   }
   return n;

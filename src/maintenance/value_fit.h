@@ -18,8 +18,8 @@ bool HasControlCharacter(std::string_view text);
 // become "?".
 std::string Printable(std::string_view text);
 
-// The CP932 length of a text that a text column may take: nullopt for a control character or a
-// character CP932 cannot hold.
+// The CP932 length of a text that a text column may take, a character CP932 cannot hold counted
+// 2 (cp932::ByteLength): nullopt for a control character or bytes that are no UTF-8.
 std::optional<size_t> Cp932TextBytes(std::string_view utf8);
 
 enum class ColumnAffinity { kInteger, kText, kAny };
@@ -31,8 +31,8 @@ DbValue ToDbValue(const TableValue& value);
 
 // The value as a column of that affinity holds it; nullopt when the column refuses it. Integers
 // take whole numbers, numbers rounded half to even and number texts; texts take numbers written
-// out and text that CP932 holds within byte_limit bytes (0: no limit) without control
-// characters. Empty text and Null give Null.
+// out and text of byte_limit CP932 bytes at most (0: no limit) without control characters.
+// Empty text and Null give Null.
 std::optional<DbValue> FitValue(const DbValue& value, ColumnAffinity target, int byte_limit = 0);
 
 }  // namespace ryvale::maintenance

@@ -13,6 +13,7 @@
 #include "core/properties.h"
 #include "core/relay_order.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/settings_values.h"
 #include "core/text_utils.h"
@@ -153,8 +154,8 @@ std::optional<Event> ReadEvent(Database& db, int32_t eventId) {
   for (int r = 0; r < 3; ++r) {
     e.round_name[r] = st.Text(7 + r);
     e.date[r] = st.Text(10 + r);
-    e.heats[r] = st.OptInt64(13 + r).value_or(0);
-    e.lanes[r] = st.OptInt64(16 + r).value_or(0);
+    e.heats[r] = ryvale::rounds::HeatCount(st.OptInt64(13 + r));
+    e.lanes[r] = ryvale::rounds::LaneCount(st.OptInt64(16 + r), r);
     e.unit[r] = st.Int(19 + r);
   }
   return e;

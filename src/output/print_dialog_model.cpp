@@ -1,6 +1,7 @@
 #include "output/print_dialog_model.h"
 
 #include "core/error_handling.h"
+#include "core/round_counts.h"
 #include "office/office_service.h"
 
 namespace Frm3070 {
@@ -14,8 +15,8 @@ ryvale::ItemList HeatItems(ryvale::Database& db, int32_t eventId, int32_t round)
         "SELECT [種目種類], [組数0], [組数1], [組数2] FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(eventId);
     if (!st.Step() || st.Int64(0) == 2) return;
-    const int64_t heats = st.OptInt64(1 + round).value_or(0);
-    for (int64_t h = 1; h <= heats && h <= 99; ++h) {
+    const int heats = ryvale::rounds::HeatCount(st.OptInt64(1 + round));
+    for (int h = 1; h <= heats; ++h) {
       list.items.push_back({std::to_string(h) + "組", static_cast<int32_t>(h)});
     }
     list.items.push_back({kOverallItem, 0});

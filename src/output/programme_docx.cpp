@@ -5,6 +5,7 @@
 // The lists themselves stand by document kind in the files beside it
 // (programme_docx_internal.h names them).
 
+#include "core/round_counts.h"
 #include "output/programme_docx_internal.h"
 
 namespace Frm9460 {
@@ -399,8 +400,8 @@ bool Writer::LoadEvent(int32_t eventId) {
   master_id_ = ToInt(ev.OptInt64(6));
   const std::string kikaku = ev.Text(7);
   for (int r = 0; r < 3; ++r) {
-    mintKumi[r] = ToInt(ev.OptInt64(8 + r));
-    mintLane[r] = ToInt(ev.OptInt64(11 + r));
+    mintKumi[r] = ryvale::rounds::HeatCount(ev.OptInt64(8 + r));
+    mintLane[r] = ryvale::rounds::LaneCount(ev.OptInt64(11 + r), r);
     mstrRoundName[r] = ev.Text(14 + r);
     mstrRoundTime[r] = Trim(ev.Text(17 + r) + " " + ev.Text(20 + r));
     unit_[r] = ToInt(ev.OptInt64(23 + r));

@@ -1,5 +1,6 @@
 // The programme writer's heat-building material: the heading and the list of one round.
 
+#include "core/round_counts.h"
 #include "output/programme_docx_internal.h"
 
 namespace Frm9460 {
@@ -35,6 +36,11 @@ std::string Writer::OutShiryo_Head() {
     if (!ev.Step()) throw ryvale::Error(ryvale::errnum::kInvalidArgument, "no event row");
     auto text = [&](int col) { return ev.IsNull(col) ? std::string() : ev.Text(col); };
     auto number = [&](int col) { return ev.OptInt64(col).value_or(0); };
+    auto heats = [&](int i) { return ryvale::rounds::HeatCount(ev.OptInt64(3 + i)); };
+    auto lanes = [&](int i) { return ryvale::rounds::LaneCount(ev.OptInt64(6 + i), i); };
+    auto heats_text = [&](int i) {
+      return ev.IsNull(3 + i) ? std::string() : std::to_string(heats(i));
+    };
     auto roundName = [&](int i) {
       std::string name = Mod0000::TrimSpaces(text(9 + i));
       if (name.empty()) name = "ラウンド" + ryvale::cp932::ToUtf8(std::u32string(1, U'\u2460' + i));
@@ -45,17 +51,17 @@ std::string Writer::OutShiryo_Head() {
     if (!kikaku.empty()) eventPart += "[" + kikaku + "]";
     std::string chain = roundName(r);
     // The qualification columns exist for rounds 0 and 1; round 2 has none to show.
-    std::string plan = text(3 + r) + "組 " + (r < 2 ? text(12 + r) : std::string()) + "着+" +
+    std::string plan = heats_text(r) + "組 " + (r < 2 ? text(12 + r) : std::string()) + "着+" +
                        (r < 2 ? text(14 + r) : std::string());
-    if (number(4) * number(7) * number(5) * number(8) > 0 && Mod0000::IsBFinal(text(10))) {
+    if (heats(1) * lanes(1) * heats(2) * lanes(2) > 0 && Mod0000::IsBFinal(text(10))) {
       chain += "→" + Mod0000::TrimSpaces(text(11)) + "+" + Mod0000::TrimSpaces(text(10));
       if (number(13) > 0) plan += "+" + text(13) + "着";
       plan += "+" + text(15);
     } else {
       for (int i = r + 1; i <= 2; ++i) {
-        if (number(3 + i) * number(6 + i) > 0) {
+        if (heats(i) * lanes(i) > 0) {
           chain += "→" + roundName(i);
-          plan += " → " + text(3 + i) + "組";
+          plan += " → " + heats_text(i) + "組";
           break;
         }
       }

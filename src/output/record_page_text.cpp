@@ -9,6 +9,7 @@
 #include "core/named_queries.h"
 #include "core/relay_order.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "output/text_listing_values.h"
 #include "ranking/overall_ranking.h"
@@ -86,7 +87,9 @@ bool Writer::OutputResultMain(const std::filesystem::path& file, int n) {
         e.master = static_cast<int32_t>(st.OptInt64(6).value_or(0));
         if (e.kind != kField) {
           for (int r = 2; r >= 0; --r) {
-            if (st.OptInt64(7 + r).value_or(0) * st.OptInt64(10 + r).value_or(0) > 0) {
+            if (ryvale::rounds::HeatCount(st.OptInt64(7 + r)) *
+                    ryvale::rounds::LaneCount(st.OptInt64(10 + r), r) >
+                0) {
               e.round = r;
               break;
             }

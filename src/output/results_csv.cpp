@@ -10,6 +10,7 @@
 #include "core/properties.h"
 #include "core/relay_order.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "output/start_list_csv.h"
@@ -95,8 +96,8 @@ bool ResultWriter::OutputResultMain(const std::filesystem::path& file, int32_t e
         const auto master = static_cast<int32_t>(ev.OptInt64(1).value_or(0));
         int64_t heats[3], slots[3];
         for (int r = 0; r < 3; ++r) {
-          heats[r] = ev.OptInt64(2 + r).value_or(0);
-          slots[r] = heats[r] * ev.OptInt64(5 + r).value_or(0);
+          heats[r] = ryvale::rounds::HeatCount(ev.OptInt64(2 + r));
+          slots[r] = heats[r] * ryvale::rounds::LaneCount(ev.OptInt64(5 + r), r);
         }
         wind_ = ev.OptInt64(8).value_or(0) != 0;
         time_display_ = static_cast<int>(ev.OptInt64(9).value_or(0));

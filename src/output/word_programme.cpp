@@ -11,6 +11,7 @@
 #include "core/master_propagation.h"
 #include "core/properties.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/width_kana.h"
 #include "office/docx_package.h"
@@ -173,8 +174,8 @@ bool Writer::LoadEvent(int32_t eventId) {
   if (mintKenCount == 0) mintKenCount = mlngPrizePlaces;
   master_id_ = ToInt(ev.OptInt64(7));
   for (int r = 0; r < 3; ++r) {
-    mintHeatCount[r] = ToInt(ev.OptInt64(8 + r));
-    mintLaneCount[r] = ToInt(ev.OptInt64(11 + r));
+    mintHeatCount[r] = ryvale::rounds::HeatCount(ev.OptInt64(8 + r));
+    mintLaneCount[r] = ryvale::rounds::LaneCount(ev.OptInt64(11 + r), r);
     unit_[r] = ToInt(ev.OptInt64(14 + r));
     round_name_[r] = ev.Text(17 + r);
     by_place_[r] = r < 2 ? ToInt(ev.OptInt64(20 + r)) : 0;

@@ -7,6 +7,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/round_counts.h"
 #include "core/width_kana.h"
 #include "programme/entry_clear.h"
 #include "programme/heat_building.h"
@@ -211,8 +212,8 @@ void Shuffle2(Database& db, int32_t eventId, int16_t round) {
     st.BindAll(eventId);
     if (!st.Step()) return;
     const int64_t kind = st.OptInt64(0).value_or(-1);
-    const auto heats = static_cast<int16_t>(st.OptInt64(1).value_or(0));
-    const auto lanes = static_cast<int16_t>(st.OptInt64(2).value_or(0));
+    const auto heats = static_cast<int16_t>(ryvale::rounds::HeatCount(st.OptInt64(1)));
+    const auto lanes = static_cast<int16_t>(ryvale::rounds::LaneCount(st.OptInt64(2), round));
     if (kind == 0) {
       Shuffle2Track(db, eventId, round, heats, lanes);
     } else if (kind == 1) {

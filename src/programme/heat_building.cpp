@@ -12,6 +12,7 @@
 #include "core/prompter.h"
 #include "core/relay_order.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "programme/entry_clear.h"
 #include "programme/lane_draw.h"
 #include "programme/prefecture_list.h"
@@ -90,8 +91,8 @@ std::optional<EventRow> ReadEvent(Database& db, int32_t event_id) {
   e.kind = static_cast<int32_t>(st.OptInt64(0).value_or(0));
   e.quota = static_cast<int32_t>(st.OptInt64(1).value_or(0));
   for (int r = 0; r < 3; ++r) {
-    e.heats[r] = static_cast<int32_t>(st.OptInt64(2 + r).value_or(0));
-    e.lanes[r] = static_cast<int32_t>(st.OptInt64(5 + r).value_or(0));
+    e.heats[r] = ryvale::rounds::HeatCount(st.OptInt64(2 + r));
+    e.lanes[r] = ryvale::rounds::LaneCount(st.OptInt64(5 + r), r);
   }
   e.round1_name = st.Text(8);
   return e;

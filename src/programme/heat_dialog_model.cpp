@@ -7,6 +7,7 @@
 #include "core/master_propagation.h"
 #include "core/prompter.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "explorer/explorer_tree.h"
 #include "programme/entry_clear.h"
@@ -59,8 +60,8 @@ std::optional<HeatDialogEvent> LoadHeatDialogEvent(Database& db, int32_t eventId
     for (int r = 0; r < 3; ++r) {
       name[r] = Mod0000::TrimSpaces(st.Text(3 + r));
       if (name[r].empty()) name[r] = std::string(kCircled[r]) + "ラウンド";
-      heats[r] = st.OptInt64(6 + r);
-      lanes[r] = st.OptInt64(9 + r);
+      if (const auto v = st.OptInt64(6 + r)) heats[r] = ryvale::rounds::HeatCount(v);
+      if (const auto v = st.OptInt64(9 + r)) lanes[r] = ryvale::rounds::LaneCount(v, r);
     }
     const std::optional<int64_t> place[2] = {st.OptInt64(12), st.OptInt64(13)};
     const std::optional<int64_t> plus[2] = {st.OptInt64(14), st.OptInt64(15)};

@@ -11,6 +11,7 @@
 #include "core/error_handling.h"
 #include "core/named_queries.h"
 #include "core/properties.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "ranking/check_support.h"
 #include "ranking/result_checks.h"
@@ -125,8 +126,9 @@ bool DateCheck(Database& db, const IdList& events) {
         if (field) {
           held = r == 2;
         } else {
-          held =
-              !st.IsNull(10 + r) && !st.IsNull(13 + r) && st.Int64(10 + r) * st.Int64(13 + r) > 0;
+          held = ryvale::rounds::LaneCount(st.OptInt64(10 + r), r) *
+                     ryvale::rounds::HeatCount(st.OptInt64(13 + r)) >
+                 0;
         }
         if (!held) continue;
         const std::string s = st.Text(7 + r);

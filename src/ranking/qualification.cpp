@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/error_handling.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 
 namespace ryvale::ranking {
 namespace {
@@ -46,8 +47,8 @@ EventSettings ReadEvent(StatementCache& sql, int32_t event_id) {
   }
   // A round that is not held may have no heat or lane count at all.
   for (int r = 0; r < 3; ++r) {
-    ev.heats[r] = st.OptInt64(4 + r).value_or(0);
-    ev.lanes[r] = st.OptInt64(7 + r).value_or(0);
+    ev.heats[r] = ryvale::rounds::HeatCount(st.OptInt64(4 + r));
+    ev.lanes[r] = ryvale::rounds::LaneCount(st.OptInt64(7 + r), r);
   }
   ev.round1_name = st.Text(10);
   ev.target_group = st.Text(11);

@@ -2,6 +2,7 @@
 
 #include "core/error_handling.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "views/grid_layout.h"
 
 namespace ryvale::views {
@@ -60,8 +61,8 @@ void EntryView::Redraw_Entry(const std::string& node_key, bool keep, bool keep_t
     ev.kind = static_cast<int16_t>(st.OptInt64(0).value_or(0));
     ev.master_id = static_cast<int32_t>(st.OptInt64(1).value_or(0));
     for (int r = 0; r < 3; ++r) {
-      ev.heats[r] = static_cast<int>(st.OptInt64(2 + r).value_or(0));
-      ev.lanes[r] = static_cast<int>(st.OptInt64(5 + r).value_or(0));
+      ev.heats[r] = ryvale::rounds::HeatCount(st.OptInt64(2 + r));
+      ev.lanes[r] = ryvale::rounds::LaneCount(st.OptInt64(5 + r), r);
       ev.round_names[r] = st.OptText(9 + r);
     }
     ev.time_display = static_cast<int32_t>(st.OptInt64(8).value_or(0));

@@ -8,6 +8,7 @@
 #include "core/named_queries.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "views/grid_layout.h"
 #include "views/master_view_support.h"
@@ -168,7 +169,10 @@ void TimeTableView::Redraw_TimeTable(const std::string& node_key, bool keep) {
       g.SetTextMatrix(r, tc::kDivision, st.Text("部門名"));
       g.SetTextMatrix(r, tc::kEvent, st.Text("種目名"));
       g.SetTextMatrix(r, 5, st.Text("ラウンド呼称"));
-      if (!field) g.SetTextMatrix(r, tc::kHeats, st.Text("組数") + "組");
+      if (!field) {
+        g.SetTextMatrix(r, tc::kHeats,
+                        std::to_string(ryvale::rounds::HeatCount(st.OptInt64("組数"))) + "組");
+      }
       g.SetTextMatrix(r, tc::kDate, st.Text("日付"));
       g.SetTextMatrix(r, tc::kStart, st.Text("開始時刻"));
       g.SetTextMatrix(r, tc::kCall, st.Text("招集時刻"));

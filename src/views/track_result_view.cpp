@@ -4,6 +4,7 @@
 
 #include "core/error_handling.h"
 #include "core/properties.h"
+#include "core/round_counts.h"
 #include "views/entry_view.h"
 #include "views/grid_support.h"
 
@@ -142,8 +143,8 @@ void TrackResultView::Redraw_TrackRec(const std::string& node_key, bool keep, bo
     ev.wind = st.OptInt64(2).value_or(0) != 0;
     ev.time_display = static_cast<int32_t>(st.OptInt64(3).value_or(0));
     for (int r = 0; r < 3; ++r) {
-      ev.heats[r] = static_cast<int>(st.OptInt64(4 + r).value_or(0));
-      ev.lanes[r] = static_cast<int>(st.OptInt64(7 + r).value_or(0));
+      ev.heats[r] = ryvale::rounds::HeatCount(st.OptInt64(4 + r));
+      ev.lanes[r] = ryvale::rounds::LaneCount(st.OptInt64(7 + r), r);
       ev.units[r] = static_cast<int32_t>(st.OptInt64(10 + r).value_or(0));
       ev.round_names[r] = st.OptText(13 + r);
     }

@@ -291,6 +291,89 @@ TEST_F(RebuildTest, ARebuiltCompetitionRebuildsIntoItself) {
   EXPECT_EQ(without_log(Dump(meets_ / "b.qrl")), without_log(Dump(meets_ / "a.qrl")));
 }
 
+// Names that Shift-JIS cannot hold, which the program stores everywhere else, come through a
+// rebuild of a sound competition as they were, in place and into a new file; a value no column
+// takes is still listed in the window.
+TEST_F(RebuildTest, NamesShiftJisCannotHoldComeThroughAsTheyWere) {
+  const fs::path sound = meets_ / "sound.qrl";
+  {
+    const fs::path old = meets_ / "old.qrl";
+    test::WriteSqliteTables(old, test::OldMeetTables("2008/01/01"));
+    FakeRebuildWindow window;
+    ASSERT_EQ(Run(window, old, sound), RebuildOutcome::kDone);
+  }
+  const struct {
+    const char* table;
+    const char* column;
+    const char* value;
+  } kNames[] = {
+      {"マスタ_競技者詳細", "競技者名", "𠮷田 一郎"},
+      {"マスタ_競技者詳細", "所属", "髙島屋𠀋AC"},
+      {"マスタ_エントリー", "競技者名", "Renée 二"},
+      {"マスタ_エントリー", "所属", "髙島屋𠀋AC"},
+      {"マスタ_フィールド", "競技者名", "𠮷田 一郎"},
+      // 30 bytes as the program counts them: each character CP932 lacks is two.
+      {"マスタ_フィールド", "所属", "𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷"},
+  };
+  {
+    Database db(sound);
+    for (const auto& n : kNames) {
+      const std::string t = std::string("[") + n.table + "]";
+      db.Execute("UPDATE " + t + " SET [" + n.column +
+                     "] = ? WHERE [ID] = (SELECT MIN([ID]) FROM " + t + ")",
+                 std::string(n.value));
+    }
+  }
+  // The log is the one table numbered afresh by every rebuild.
+  auto without_log = [](std::string dump) {
+    const size_t from = dump.find("== ログ_チェック日時\n");
+    return from == std::string::npos ? dump : dump.erase(from, dump.find("== ", from + 3) - from);
+  };
+  const std::string before = without_log(Dump(sound));
+  for (bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "into a new file");
+    const fs::path source = meets_ / (in_place ? "a.qrl" : "b.qrl");
+    fs::copy_file(sound, source, fs::copy_options::overwrite_existing);
+    const fs::path target = in_place ? source : meets_ / "b-new.qrl";
+    FakeRebuildWindow window;
+    ASSERT_EQ(Run(window, source, target), RebuildOutcome::kDone);
+    EXPECT_EQ(window.lines, std::vector<std::string>{});
+    Database db(target, Database::Mode::kReadOnly);
+    for (const auto& n : kNames) {
+      const std::string t = std::string("[") + n.table + "]";
+      EXPECT_EQ(db.QueryText("SELECT [" + std::string(n.column) + "] FROM " + t +
+                             " ORDER BY [ID] LIMIT 1"),
+                n.value)
+          << n.table << " " << n.column;
+    }
+    std::string after = without_log(Dump(target));
+    // An in-place rebuild names the file it kept.
+    if (in_place) {
+      const size_t kept = after.find("\n" + std::string(kKeptFileProperty) + "|a.000|\n");
+      ASSERT_NE(kept, std::string::npos);
+      after.erase(kept, after.find('\n', kept + 1) - kept);
+    }
+    EXPECT_EQ(after, before);
+  }
+  // One character more than 30 bytes, or a control character: no such column takes it.
+  {
+    Database db(sound);
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [所属] = ? WHERE [ID] = (SELECT MIN([ID]) FROM "
+        "[マスタ_フィールド])",
+        std::string("𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷𠮷a"));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [ID] = (SELECT MIN([ID]) FROM "
+        "[マスタ_エントリー])",
+        std::string("Renée\x01二"));
+  }
+  FakeRebuildWindow window;
+  ASSERT_EQ(Run(window, sound, meets_ / "c.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(window.lines,
+            (std::vector<std::string>{"移せなかった値 [マスタ_エントリー] ID=1 [競技者名]",
+                                      "移せなかった値 [マスタ_フィールド] ID=1 [所属]"}));
+}
+
 // What the list shows of a damaged file's values is printable: a control character or bytes that
 // are no UTF-8 become "?".
 // A file still in WAL mode, its last rows only in the log, rebuilds as the same meet written in

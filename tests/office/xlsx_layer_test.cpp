@@ -542,6 +542,80 @@ TEST(XlsxWorkbook, OversizedSheetsAreRefusedAtOnce) {
   }
 }
 
+// A part nested deeper than any workbook nests is refused before its tree is built: freeing a
+// tree of 180,000 nested elements once ended the program. Comments, character data and
+// attribute values that look like tags do not count.
+TEST(XlsxWorkbook, PartsNestedTooDeeplyAreRefusedBeforeTheyAreRead) {
+  auto nested = [](int depth, const std::string& inner = "") {
+    std::string s;
+    for (int k = 0; k < depth; ++k) s += "<x>";
+    s += inner;
+    for (int k = 0; k < depth; ++k) s += "</x>";
+    return s;
+  };
+  // A cell whose inline string sits `depth` elements below the worksheet element.
+  auto cell = [&](int depth) {
+    return "<row r=\"1\"><c r=\"I5\" t=\"inlineStr\"><is><t>7.45</t>" + nested(depth - 5) +
+           "</is></c></row>";
+  };
+  const std::string sst_rel =
+      "<Relationship Id=\"rId9\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  auto with_strings = [&](const std::string& si) {
+    std::string bytes = Package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "",
+                                {{"xl/sharedStrings.xml",
+                                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                  "2006/main\"><si>" +
+                                      si + "</si></sst>"}});
+    // The workbook's relationships name the strings.
+    std::vector<Mod6001::ZipEntry> parts;
+    for (auto& [name, part] : Parts(bytes)) {
+      if (name == "xl/_rels/workbook.xml.rels") {
+        part.insert(part.find("</Relationships>"), sst_rel);
+      }
+      parts.push_back({name, part});
+    }
+    TempDir dir;
+    Mod6001::ZipEntries(dir.path() / "s.xlsx", parts);
+    return Mod6001::ReadFileBytes(dir.path() / "s.xlsx");
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool refused;
+  } cases[] = {
+      {"180,000 elements in a cell", Package(cell(180000)), true},
+      {"one level too deep", Package(cell(kMaxXmlDepth + 1)), true},
+      {"as deep as allowed", Package(cell(kMaxXmlDepth)), false},
+      {"a shared string", with_strings("<t>a</t>" + nested(50000)), true},
+      {"the workbook part", Package("", nested(50000)), true},
+      {"tags in comments, character data and attributes",
+       Package(cell(kMaxXmlDepth - 2) + "<!-- " + nested(200) + " --><![CDATA[" + nested(200) +
+               "]]>"),
+       false},
+      {"an attribute holding > and />, a level too deep",
+       Package("<row r=\"1\" x=\"/>\" y='>'><c r=\"A1\" t=\"inlineStr\"><is><t>a</t>" +
+               nested(kMaxXmlDepth - 4) + "</is></c></row>"),
+       true},
+      {"start tags left open",
+       Package(std::string("<row r=\"1\">") + nested(60000).substr(0, 180000)), true},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      const Workbook wb = Workbook::FromBytes(c.bytes);
+      EXPECT_FALSE(c.refused) << c.what;
+    } catch (const XlsxError& e) {
+      EXPECT_TRUE(c.refused) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("入れ子が深すぎます。(XMLの要素の入れ子は100段まで)"),
+                std::string::npos)
+          << c.what << ": " << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
+  }
+}
+
 // A workbook moved elsewhere (into a member, an optional, a container) still answers through
 // its sheets.
 TEST(XlsxWorkbook, SheetsFollowTheirWorkbookWhenItMoves) {

@@ -4,8 +4,11 @@
 // view, and a workbook filled and saved by LibreOffice Calc.
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <variant>
 
 #include "core/update_counters.h"
@@ -165,6 +168,31 @@ class FieldInputTest : public OutputTest {
       }
     }
     wb.Save(file);
+  }
+  // The part of the package holding `from` rewritten with `to` in its place.
+  static void Rewrite(const fs::path& file, const std::string& from, const std::string& to) {
+    int err = 0;
+    zip_t* za = zip_open(file.c_str(), 0, &err);
+    ASSERT_NE(za, nullptr);
+    bool done = false;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0) && !done; ++i) {
+      zip_stat_t st;
+      zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+      std::string bytes(st.size, '\0');
+      zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+      zip_fread(f, bytes.data(), st.size);
+      zip_fclose(f);
+      const size_t at = bytes.find(from);
+      if (at == std::string::npos) continue;
+      bytes.replace(at, from.size(), to);
+      char* kept = static_cast<char*>(std::malloc(bytes.size()));
+      std::memcpy(kept, bytes.data(), bytes.size());
+      zip_source_t* src = zip_source_buffer(za, kept, bytes.size(), 1);
+      ASSERT_EQ(zip_file_replace(za, static_cast<zip_uint64_t>(i), src, 0), 0);
+      done = true;
+    }
+    ASSERT_EQ(zip_close(za), 0);
+    ASSERT_TRUE(done) << from;
   }
   struct Stored {
     std::optional<int64_t> mark, wind, official, official_wind, rank;
@@ -464,6 +492,72 @@ TEST_F(FieldInputTest, AWorkbookWhoseBibsAreNotTheAthletesOfItsOrdersIsRefused) 
   EXPECT_EQ(Import(file), ev);
   EXPECT_EQ(Row(ev, 1).mark, 745);
   EXPECT_EQ(Row(ev, 3).mark, 590);
+}
+
+// A filled workbook whose cell I5 nests 180,000 elements (12 KB packed) once ended the program;
+// it is refused with the reason and nothing is written.
+TEST_F(FieldInputTest, AWorkbookNestedTooDeeplyIsRefusedWithItsReason) {
+  const int32_t ev = Event("走幅跳", true, "", 2);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 7.77}, {"I6", 6.5}});
+  std::string deep;
+  for (int k = 0; k < 180000; ++k) deep += "<x>";
+  for (int k = 0; k < 180000; ++k) deep += "</x>";
+  Rewrite(file, "<v>7.77</v>", "<v>7.77</v>" + deep);
+  EXPECT_LT(fs::file_size(file), size_t{64} << 10);
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  EXPECT_EQ(Import(file), -1);
+  ASSERT_FALSE(prompter_.messages.empty());
+  const std::string& said = prompter_.messages.back().text;
+  EXPECT_EQ(said.rfind("Excelファイルを読み込めません。", 0), 0u) << said;
+  EXPECT_NE(said.find("入れ子が深すぎます"), std::string::npos) << said;
+  EXPECT_FALSE(Row(ev, 1).mark);
+  EXPECT_FALSE(Row(ev, 2).mark);
+  EXPECT_EQ(panel_.Msg(), "処理を中止しました");
+}
+
+// A name 試技順 widened to the whole sheet, with a value in its last row, is walked only where the
+// sheet holds cells: the read-back takes as long as for the workbook as written.
+TEST_F(FieldInputTest, ATrialOrderNameOverTheWholeSheetIsReadAtOnce) {
+  const int32_t ev = Event("走幅跳", true, "", 2);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 7.45}, {"I6", 6.5}, {"A65536", Value("x")}});
+  {
+    Workbook wb = Workbook::Open(file);
+    const int index = wb.ActiveSheet();
+    for (const xlsx::DefinedName& n : wb.Names()) {
+      if (n.name != "試技順") continue;
+      wb.SetName(n.name, wb.ScopeIndex(n), index, {1, 1, xlsx::kMaxRow, xlsx::kMaxCol});
+    }
+    ASSERT_EQ(wb.sheet(index).FindNamedRange("試技順")->col2, xlsx::kMaxCol);
+    wb.Save(file);
+  }
+  prompter_.message_answers = {MsgAnswer::kYes};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Import(file), ev);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(Row(ev, 1).mark, 745);
+  EXPECT_EQ(Row(ev, 2).mark, 650);
+}
+
+// A cell text far longer than any mark (30 MB) is neither trimmed nor parsed: the refusal comes
+// at once and quotes the cell's first characters only.
+TEST_F(FieldInputTest, AHugeCellTextIsRefusedAtOnceAndQuotedShort) {
+  test::ScriptedCheckDialogs checks;
+  const int32_t ev = Event("走幅跳", true, "", 2);
+  const fs::path file = Written(ev);
+  Fill(file, {{"I5", 7.45}, {"I6", Value(std::string(30u << 20, '7'))}});
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Import(file), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_FALSE(Row(ev, 1).mark);
+  ASSERT_EQ(checks.data_checks.size(), 1u);
+  const std::string& list = checks.data_checks[0].first;
+  EXPECT_LT(list.size(), 400u);
+  EXPECT_NE(list.find(" 試技順2 (セルI6): 記録「" + std::string(24, '7') + "…」は走幅跳の記録"),
+            std::string::npos)
+      << list.substr(0, 400);
 }
 
 // An empty file name (or a file that is not there) is refused at once, not handed to LibreOffice.

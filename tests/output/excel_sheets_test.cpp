@@ -447,6 +447,31 @@ TEST_F(ExcelSheetsTest, TrackWindSheetLinesPerHeat) {
   EXPECT_EQ(prompter_.messages.back().text, "出力するデータがありませんでした。");
 }
 
+// Heat counts no dialog would store (a file written elsewhere) are read within the schema's
+// limits: 99 heats at most.
+TEST_F(ExcelSheetsTest, HeatCountsBeyondTheLimitsAreReadWithinThem) {
+  OutEvent e;
+  e.wind = true;
+  e.heats0 = 3;
+  e.date0 = "05/03";
+  e.time0 = "9:30";
+  const int32_t id = AddEvent(e);
+  for (const int64_t heats : {int64_t{99999999999}, int64_t{100}}) {
+    db_.Execute("UPDATE [マスタ_実施競技] SET [組数0] = ? WHERE [ID] = ?", heats, id);
+    ASSERT_TRUE(Frm3120::ExecExcel(db_, panel_, Out())) << heats;
+    {
+      const Workbook wb = Workbook::Open(Out());
+      EXPECT_EQ(wb.sheet(0).Value(5, 6), "99組") << heats;
+    }
+    // One line per heat, the footer below the last.
+    ASSERT_TRUE(Frm3130::OutputWind(db_, panel_, Out())) << heats;
+    const Workbook wb = Workbook::Open(Out());
+    const xlsx::Sheet& s = wb.sheet(0);
+    EXPECT_EQ(s.Value(4 + 99, 5), "99") << heats;
+    EXPECT_EQ(s.Value(6 + 99, 6), "計測員") << heats;
+  }
+}
+
 // The pages as LibreOffice prints them: the row breaks hold, nothing spills onto a page of its
 // own to the right or below, the wind sheet and each day's track wind sheet fit one page.
 TEST_F(OrderSheetTest, PagesAsLibreOfficePrintsThem) {

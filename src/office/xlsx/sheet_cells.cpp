@@ -213,6 +213,20 @@ int Sheet::LastColumn() const {
   return last;
 }
 
+std::vector<CellRef> Sheet::CellsWithin(const Range& range) const {
+  std::vector<CellRef> found;
+  for (auto it = rows_.lower_bound(range.row1); it != rows_.end() && it->first <= range.row2;
+       ++it) {
+    const CellRow& cells = it->second.cells;
+    auto c = std::lower_bound(cells.begin(), cells.end(), range.col1,
+                              [](const CellRow::value_type& v, int col) { return v.first < col; });
+    for (; c != cells.end() && c->first <= range.col2; ++c) {
+      if (c->second.kind != CellKind::kBlank) found.push_back({it->first, c->first});
+    }
+  }
+  return found;
+}
+
 std::vector<CellRef> Sheet::Find(std::string_view what, bool whole, bool by_columns) const {
   const std::string want = Lower(what);
   std::vector<CellRef> found;

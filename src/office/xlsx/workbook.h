@@ -52,6 +52,10 @@ inline constexpr size_t kMaxParts = 4096;
 inline constexpr int kMaxSheetRows = 65536;
 inline constexpr int kMaxSheetCells = 1 << 20;
 inline constexpr size_t kMaxElements = size_t{1} << 21;
+// Elements inside elements: a cell nests a handful, the deepest part of a real workbook about ten.
+// The XML library removes an element with its children by recursion: a part nested far deeper
+// would end the program.
+inline constexpr int kMaxXmlDepth = 100;
 
 enum class CellKind : uint8_t { kBlank, kNumber, kText, kBool, kError };
 
@@ -162,6 +166,9 @@ class Sheet {
   const std::vector<Range>& Merges() const { return merges_; }
 
   // ---- search
+  // The cells holding a value inside the range, row after row: however wide the range, no more
+  // than the sheet holds (a name may stand for the whole sheet).
+  std::vector<CellRef> CellsWithin(const Range& range) const;
   // The cells whose value text equals `what` (whole) or holds it, letters compared without
   // case; by rows (row after row) or by columns, from A1.
   std::vector<CellRef> Find(std::string_view what, bool whole, bool by_columns = false) const;

@@ -58,6 +58,9 @@ bool EndsWith(std::string_view s, std::string_view end);
 // The start tags of an XML text (not its end tags, declarations or comments), counted on the text.
 size_t CountElements(std::string_view xml);
 
+// How deep the elements of an XML text nest, counted on the text; stops counting above `limit`.
+int NestingDepth(std::string_view xml, int limit);
+
 // The rows and cells of a sheet's XML, counted on the text itself: the elements whose local name
 // is "row" or "c".
 struct SheetSize {

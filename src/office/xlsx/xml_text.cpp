@@ -53,6 +53,11 @@ std::string Serialize(const pugi::xml_document& doc) {
 }
 
 void Load(pugi::xml_document& doc, std::string_view bytes, const std::string& part) {
+  // Counted before the tree is built: a tree too deep could not even be freed.
+  if (NestingDepth(bytes, kMaxXmlDepth) > kMaxXmlDepth) {
+    throw XlsxError("ブックの「" + part + "」は入れ子が深すぎます。(XMLの要素の入れ子は" +
+                    std::to_string(kMaxXmlDepth) + "段まで)");
+  }
   const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), kParseOptions);
   if (!r || !doc.document_element()) {
     throw XlsxError("ブックの「" + part + "」が壊れています。(" + r.description() + ")");
@@ -70,6 +75,51 @@ size_t CountElements(std::string_view xml) {
     if (at + 1 < xml.size() && xml[at + 1] != '/' && xml[at + 1] != '?' && xml[at + 1] != '!') ++n;
   }
   return n;
+}
+
+int NestingDepth(std::string_view xml, int limit) {
+  int depth = 0, deepest = 0;
+  size_t at = xml.find('<');
+  while (at != std::string_view::npos && deepest <= limit) {
+    const std::string_view rest = xml.substr(at);
+    size_t end = std::string_view::npos;
+    auto after = [&](std::string_view close, size_t from) {
+      const size_t e = xml.find(close, from);
+      return e == std::string_view::npos ? e : e + close.size();
+    };
+    if (rest.starts_with("<!--")) {
+      end = after("-->", at + 4);
+    } else if (rest.starts_with("<![CDATA[")) {
+      end = after("]]>", at + 9);
+    } else if (rest.starts_with("<?")) {
+      end = after("?>", at + 2);
+    } else if (rest.starts_with("<!")) {
+      end = after(">", at + 2);
+    } else if (rest.starts_with("</")) {
+      depth = std::max(0, depth - 1);
+      end = after(">", at + 2);
+    } else {
+      // A start tag: its attribute values may hold '>' and "/>".
+      char quote = 0;
+      size_t i = at + 1;
+      for (; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (i >= xml.size()) break;
+      if (xml[i - 1] != '/') deepest = std::max(deepest, ++depth);
+      end = i + 1;
+    }
+    if (end == std::string_view::npos) break;
+    at = xml.find('<', end);
+  }
+  return deepest;
 }
 
 SheetSize CountRowsAndCells(std::string_view xml) {

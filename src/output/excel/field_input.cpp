@@ -114,6 +114,18 @@ bool HasDigit(std::string_view t) {
   return std::any_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A cell's text as a message quotes it: a long one cut after a few dozen characters.
+std::string Quoted(std::string_view text) {
+  size_t at = 0, chars = 0;
+  while (at < text.size() && chars < 24) {
+    const auto b = static_cast<unsigned char>(text[at]);
+    at += b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    ++chars;
+  }
+  if (at >= text.size()) return std::string(text);
+  return std::string(text.substr(0, at)) + "…";
+}
+
 bool HasControlCharacter(std::string_view text) {
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7F) return true;
@@ -301,11 +313,14 @@ CellContent ContentOf(const xlsx::Sheet& sheet, int row, int col) {
     c.number = true;
     c.value = *n;
   }
-  c.text = sheet.Value(row, col);
+  std::string text = sheet.Value(row, col);
+  c.cut = text.size() > kCellTextBytes;
+  c.text = c.cut ? Quoted(text) : std::move(text);
   return c;
 }
 
 std::optional<int32_t> MarkOf(const CellContent& c) {
+  if (c.cut) return std::nullopt;
   if (c.number) {
     if (c.value < 0) return std::nullopt;
     return Scaled(c.value, 100);
@@ -316,6 +331,7 @@ std::optional<int32_t> MarkOf(const CellContent& c) {
 }
 
 std::optional<int32_t> WindOf(const CellContent& c) {
+  if (c.cut) return std::nullopt;
   if (c.number) return Scaled(c.value, 10);
   const std::string t = Trim(ryvale::widthkana::ToNarrow(c.text));
   if (!HasDigit(t)) return 0;
@@ -335,7 +351,7 @@ int32_t PlausibleMarkLimit(const std::string& event_name) {
   return 100 * 100;
 }
 
-int32_t WholeOf(const CellContent& c) { return DigitsValue(c.text); }
+int32_t WholeOf(const CellContent& c) { return c.cut ? 0 : DigitsValue(c.text); }
 
 RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials) {
   RowReading r;
@@ -470,23 +486,29 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     auto refuse = [&](int col, const std::string& why) {
       out.refused += where + "セル" + xlsx::CellName(row, col) + "): " + why + "\r\n";
     };
-    const std::string bib = Narrowed(s.Value(row, 5));
-    if (bib != Narrowed(rows.Text(3))) {
+    const CellContent bib_cell = ContentOf(s, row, 5);
+    const std::string bib = bib_cell.cut ? bib_cell.text : Narrowed(bib_cell.text);
+    if (bib_cell.cut || bib != Narrowed(rows.Text(3))) {
       const std::string athlete = Mod0000::TrimSpaces(rows.Text(3) + " " + rows.Text(4));
-      refuse(5, "ナンバー「" + bib + "」は、この試技順の競技者(" +
+      refuse(5, "ナンバー「" + Quoted(bib) + "」は、この試技順の競技者(" +
                     (athlete.empty() ? std::string("なし") : athlete) + ")と違います");
       continue;
     }
     const std::string status_text = s.DisplayText(row, l.best_col);
+    if (status_text.size() > kCellTextBytes) {
+      refuse(l.best_col, "「" + Quoted(status_text) + "」は長すぎて読めません");
+      continue;
+    }
     if (HasControlCharacter(status_text)) {
       out.skipped += where + "セル" + xlsx::CellName(row, l.best_col) +
                      "): 制御文字を含むため取り込みませんでした\r\n";
       continue;
     }
     auto mark_at = [&](int col) -> int32_t {
-      const std::optional<int32_t> m = MarkOf(ContentOf(s, row, col));
+      const CellContent cell = ContentOf(s, row, col);
+      const std::optional<int32_t> m = MarkOf(cell);
       if (!m || *m > limit) {
-        refuse(col, "記録「" + s.Value(row, col) + "」は" + ev.name + "の記録として読めません(" +
+        refuse(col, "記録「" + Quoted(cell.text) + "」は" + ev.name + "の記録として読めません(" +
                         limit_text + "までをメートルで、例えば7m45は7.45)");
         return 0;
       }
@@ -501,9 +523,10 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
         int32_t wind = 0;
         // The wind columns of an event without wind are hidden and mean nothing.
         if (ev.wind) {
-          const std::optional<int32_t> w = WindOf(ContentOf(s, row, 8 + 2 * k));
+          const CellContent cell = ContentOf(s, row, 8 + 2 * k);
+          const std::optional<int32_t> w = WindOf(cell);
           if (!w || *w > kPlausibleWind || *w < -kPlausibleWind) {
-            refuse(8 + 2 * k, "風「" + s.Value(row, 8 + 2 * k) +
+            refuse(8 + 2 * k, "風「" + Quoted(cell.text) +
                                   "」は風速として読めません(-9.9から+9.9までをm/sで)");
           } else {
             wind = *w;
@@ -515,9 +538,13 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     } else {
       r.mark = mark_at(l.best_col);
     }
+    if (l.rank) {
+      const CellContent rank = ContentOf(s, row, l.rank->col1);
+      if (rank.cut) refuse(l.rank->col1, "順位「" + rank.text + "」は長すぎて読めません");
+      r.rank = WholeOf(rank);
+    }
     if (out.refused.size() != refused_before) continue;
     r.status = Mod0000::ParseStatus(status_text);
-    r.rank = l.rank ? WholeOf(ContentOf(s, row, l.rank->col1)) : 0;
     Pending p;
     p.id = rows.Int64(0);
     if (r.mark > 0) {
@@ -600,6 +627,9 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     layout.best_col = layout.horizontal ? best_h->col1 : best_v->col1;
     layout.rank = s.FindNamedRange("順位");
     std::string title = s.DisplayText(title_r->row1, title_r->col1);
+    // No event has a title this long: it is neither trimmed nor looked up, and quoted short.
+    const bool long_title = title.size() > 4 * kCellTextBytes;
+    if (long_title) title = Quoted(title);
     // The event: "部門 種目" before a "(", else "部門 種目 ラウンド"; the first by display order.
     const size_t paren = title.find('(');
     Statement st;
@@ -615,7 +645,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
           "       IFNULL([ラウンド呼称2], '') = ? ORDER BY [表示順], [ID]");
     }
     st.BindAll(title);
-    if (HasControlCharacter(title) || !st.Step()) {
+    if (long_title || HasControlCharacter(title) || !st.Step()) {
       MsgBox("Excelシートの種目「" + title +
                  "」\r\nは登録されていない種目のため、取り込むことができません",
              MsgButtons::kOk, MsgIcon::kCritical, "エラー");
@@ -633,11 +663,10 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
             .value_or(999999);
 
     // Where each trial order stands on the sheet.
-    for (int r = order_r->row1; r <= order_r->row2 && r <= std::max(s.LastRow(), order_r->row1);
-         ++r) {
-      for (int c = order_r->col1; c <= order_r->col2; ++c) {
-        const std::string v = s.Value(r, c);
-        if (!v.empty() && !layout.row_of_order.count(v)) layout.row_of_order[v] = r;
+    for (const xlsx::CellRef& c : s.CellsWithin(*order_r)) {
+      const std::string v = s.Value(c.row, c.col);
+      if (!v.empty() && v.size() <= kCellTextBytes && !layout.row_of_order.count(v)) {
+        layout.row_of_order[v] = c.row;
       }
     }
     // A workbook that does not fit the event is refused before anything is asked.

@@ -55,11 +55,16 @@ int OutputField(ryvale::Database& db, ryvale::ProgressPanel& progress,
 
 namespace Frm9430 {
 
+// The longest cell text the read-back reads: a mark, a wind, a bib or a rank is a few
+// characters, and a longer text is not trimmed or parsed.
+inline constexpr size_t kCellTextBytes = 100;
+
 // A cell's content as the read-back sees it.
 struct CellContent {
   bool number = false;
   double value = 0;  // when a number
   std::string text;  // the stored value as text (a number in its shortest form)
+  bool cut = false;  // a text longer than kCellTextBytes: `text` holds its first characters
 };
 CellContent ContentOf(const ryvale::xlsx::Sheet& sheet, int row, int col);
 
@@ -68,10 +73,11 @@ CellContent ContentOf(const ryvale::xlsx::Sheet& sheet, int row, int col);
 // "７．４５" give 745, and 7 (a typed 7.00 that the cell keeps as 7) gives 700. A wind reads in
 // tenths of m/s: 1.2 and "+1.2" give 12, 3 gives 30. A cell without digits (empty, x, -, NM) is
 // no mark (0) and no wind (0). Nothing when the cell holds no mark in metres or no wind in m/s: a
-// fraction of a centimetre or of a tenth, a negative mark, digits in another form ("7m5").
+// fraction of a centimetre or of a tenth, a negative mark, digits in another form ("7m5"), a cut
+// text.
 std::optional<int32_t> MarkOf(const CellContent& c);
 std::optional<int32_t> WindOf(const CellContent& c);
-// A rank or another whole number: the digits (0 when there are none).
+// A rank or another whole number: the digits (0 when there are none or the text was cut).
 int32_t WholeOf(const CellContent& c);
 
 // The longest mark, in centimetres, that can be one of the event, by its name: a little above

@@ -5,6 +5,7 @@
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
 #include "core/prompter.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "output/excel/excel_templates.h"
 #include "output/output_dialog_frame.h"
@@ -30,8 +31,7 @@ std::vector<Event> Events(Database& db, int32_t event_id) {
   Statement st = ryvale::excel::EventsInOrder(
       db,
       "SELECT [ID], [使用マスタID], [部門名], [種目名], [ラウンド呼称0], [ラウンド呼称1],"
-      " [ラウンド呼称2], IFNULL([組数0], 0) * IFNULL([レーン数0], 0),"
-      " IFNULL([組数1], 0) * IFNULL([レーン数1], 0), IFNULL([組数2], 0) * IFNULL([レーン数2], 0)"
+      " [ラウンド呼称2], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2]"
       "  FROM [マスタ_実施競技] WHERE [種目種類] = 1",
       event_id);
   std::vector<Event> out;
@@ -42,7 +42,9 @@ std::vector<Event> Events(Database& db, int32_t event_id) {
     e.title = st.Text(2) + " " + st.Text(3);
     for (int r = 0; r < 3; ++r) {
       e.round_names[static_cast<size_t>(r)] = st.Text(4 + r);
-      e.has_heats[static_cast<size_t>(r)] = st.Int64(7 + r) > 0;
+      e.has_heats[static_cast<size_t>(r)] = ryvale::rounds::HeatCount(st.OptInt64(7 + r)) *
+                                                ryvale::rounds::LaneCount(st.OptInt64(10 + r), r) >
+                                            0;
     }
     out.push_back(std::move(e));
   }

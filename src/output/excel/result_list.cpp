@@ -15,6 +15,7 @@
 #include "core/properties.h"
 #include "core/relay_order.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "core/vb_format.h"
@@ -231,8 +232,8 @@ std::optional<EventRow> ReadEventRow(Database& db, int32_t id) {
   ev.list_places = st.Text("県出場人数");
   for (int r = 0; r < 3; ++r) {
     const std::string d = std::to_string(r);
-    ev.heats[static_cast<size_t>(r)] = static_cast<int>(st.OptInt64("組数" + d).value_or(0));
-    ev.lanes[static_cast<size_t>(r)] = static_cast<int>(st.OptInt64("レーン数" + d).value_or(0));
+    ev.heats[static_cast<size_t>(r)] = ryvale::rounds::HeatCount(st.OptInt64("組数" + d));
+    ev.lanes[static_cast<size_t>(r)] = ryvale::rounds::LaneCount(st.OptInt64("レーン数" + d), r);
     ev.units[static_cast<size_t>(r)] = static_cast<int>(st.OptInt64("計測単位" + d).value_or(0));
     ev.round_names[static_cast<size_t>(r)] = st.Text("ラウンド呼称" + d);
     ev.dates[static_cast<size_t>(r)] = st.Text("日付" + d);

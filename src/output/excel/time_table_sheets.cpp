@@ -7,6 +7,7 @@
 #include "core/named_queries.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "output/excel/excel_templates.h"
 #include "output/output_dialog_frame.h"
@@ -116,12 +117,14 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
           };
           std::vector<Line> lines;
           while (st.Step()) {
-            lines.push_back({st.Text("部門名"), st.Text("種目名"), st.Text("規格"),
-                             st.Text("ラウンド呼称"),
-                             st.IsNull("組数") ? "" : st.Text("組数") + "組",
-                             QualificationText(st.Int("ラウンド"), st.OptInt64("通過着"),
-                                               st.OptInt64("通過プラス")),
-                             Time5(st.Text("開始時刻")), Time5(st.Text("招集時刻"))});
+            lines.push_back(
+                {st.Text("部門名"), st.Text("種目名"), st.Text("規格"), st.Text("ラウンド呼称"),
+                 st.IsNull("組数")
+                     ? ""
+                     : std::to_string(ryvale::rounds::HeatCount(st.OptInt64("組数"))) + "組",
+                 QualificationText(st.Int("ラウンド"), st.OptInt64("通過着"),
+                                   st.OptInt64("通過プラス")),
+                 Time5(st.Text("開始時刻")), Time5(st.Text("招集時刻"))});
           }
           if (lines.empty()) return false;
           const int first = RowOf(s, row_marker);
@@ -211,7 +214,8 @@ bool OutputWind(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
         int lines = 0;
         while (st.Step()) {
           rounds.push_back({st.Text("部門名"), st.Text("種目名"), st.Text("規格"),
-                            st.Text("ラウンド呼称"), Time5(st.Text("開始時刻")), st.Int("組数")});
+                            st.Text("ラウンド呼称"), Time5(st.Text("開始時刻")),
+                            ryvale::rounds::HeatCount(st.OptInt64("組数"))});
           lines += std::max(1, rounds.back().heats);
         }
         const int first = RowOf(s, "<D1>");

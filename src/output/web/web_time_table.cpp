@@ -7,6 +7,7 @@
 #include "core/error_handling.h"
 #include "core/properties.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web/web_writer.h"
@@ -137,7 +138,7 @@ void Writer::OutputTimeTable(int kind) {
       line += TitleText(st.Text("部門名"), st.Text("種目名"), st.Text("規格"));
       if (kind == kTimeTableStartList) line += "</A>";
       line += HtmlText(Mod0000::RoundCaption(
-          st.Text("ラウンド呼称"), static_cast<int>(st.OptInt64("組数").value_or(0)),
+          st.Text("ラウンド呼称"), ryvale::rounds::HeatCount(st.OptInt64("組数")),
           static_cast<int>(st.OptInt64("通過着").value_or(0)),
           static_cast<int>(st.OptInt64("通過プラス").value_or(0))));
       if (kind == kTimeTableResult) {

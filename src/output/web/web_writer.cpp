@@ -16,6 +16,7 @@
 #include "core/master_propagation.h"
 #include "core/properties.h"
 #include "core/result_values.h"
+#include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "core/width_kana.h"
 #include "output/web/html_text.h"
@@ -283,8 +284,8 @@ bool Writer::LoadEvent(int32_t eventId) {
   if (mintKenCount == 0) mintKenCount = mlngPrizePlaces;
   master_id_ = ToInt(ev.OptInt64(8));
   for (int r = 0; r < 3; ++r) {
-    mintHeats[r] = ToInt(ev.OptInt64(9 + r));
-    mintLanes[r] = ToInt(ev.OptInt64(12 + r));
+    mintHeats[r] = ryvale::rounds::HeatCount(ev.OptInt64(9 + r));
+    mintLanes[r] = ryvale::rounds::LaneCount(ev.OptInt64(12 + r), r);
     round_name_[r] = ev.Text(15 + r);
     round_date_[r] = ev.Text(18 + r);
     unit_[r] = ToInt(ev.OptInt64(21 + r));
