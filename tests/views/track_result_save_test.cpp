@@ -355,16 +355,19 @@ TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
     const char* detail;
     const char* stored;
     const char* shown;
+    const char* detail_shown;
   } cases[] = {
-      {3, 0, "2:10:59.5", "21100", "2:11:00"},
-      {3, 0, "1:59:59.1", "20000", "2:00:00"},
-      {3, 1, "59:59.5", "10000", "1:00:00"},
-      {3, 0, "2:10:23.0", "21023", "2:10:23"},
-      // The seconds display shows every time in its one form.
-      {0, 0, "1:59.995", "20000", "200.00"},
-      {0, 0, "99.995", "14000", "140.00"},
-      {1, 0, "9:59.991", "100000", "10:00.00"},
-      {0, 1, "99.91", "1400", "140.0"},
+      {3, 0, "2:10:59.5", "21100", "2:11:00", "2:10:59.5"},
+      {3, 0, "1:59:59.1", "20000", "2:00:00", "1:59:59.1"},
+      {3, 1, "59:59.5", "10000", "1:00:00", "0:59:59.5"},
+      {3, 0, "2:10:23.0", "21023", "2:10:23", "2:10:23.0"},
+      // The seconds display shows every time in its one form: the seconds the runner ran.
+      {0, 0, "1:59.995", "12000", "120.00", "119.995"},
+      {0, 0, "99.995", "10000", "100.00", "99.995"},
+      {0, 0, "159.995", "16000", "160.00", "159.995"},
+      {1, 0, "9:59.991", "100000", "10:00.00", "9:59.991"},
+      {0, 1, "99.91", "1000", "100.0", "99.91"},
+      {0, 1, "1:39.91", "1000", "100.0", "99.91"},
   };
   MakeEvent();
   SetProperty("自動切り上げ", "1");
@@ -375,6 +378,7 @@ TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
     ASSERT_TRUE(Type(kHeat2, rc::kRec2, c.detail)) << c.detail;
     EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.detail;
     EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.detail;
+    EXPECT_EQ(T(kHeat2, rc::kRec2), c.detail_shown) << c.display << " " << c.detail;
   }
 }
 
