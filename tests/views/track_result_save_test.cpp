@@ -501,9 +501,10 @@ TEST_F(TrackResultSaveTest, HandTimedRoundComparesInHundredths) {
   EXPECT_EQ(Rec(kHeat1, "備考"), "大会タイ");
   ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "104"));
   EXPECT_EQ(Rec(kHeat1 + 1, "備考"), "大会新");
-  // A row without a competitor is judged in the event's division, which has no record here.
+  // A row without a competitor is judged in the event's division against the event's records,
+  // though no slot held that group at the draw: "*" applies to it.
   ASSERT_TRUE(Type(kHeat2, rc::kRec, "104"));
-  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
   // Records are loaded for the groups the slots have: one slot without a group brings 男子 in.
   db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = NULL WHERE [組] = 2 AND [レーン] = 8");
   AddRecord("男子", 105, 1, false, "部門新", "部門タイ");
