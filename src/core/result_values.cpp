@@ -100,6 +100,27 @@ std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool
   return ToPackedTime((above * 100 + seconds) * scale + fraction);
 }
 
+std::int32_t RoundUpSecondsForm(std::int32_t time) {
+  return ToPackedTime((static_cast<std::int64_t>(time) + 9) / 10);
+}
+
+bool TypedWithMinutes(std::string_view typed) {
+  const std::string narrow = ryvale::widthkana::ToNarrow(typed);
+  return std::count_if(narrow.begin(), narrow.end(), [](char c) {
+           return c == '.' || c == ':' || c == '\'' || c == '"';
+         }) >= 2;
+}
+
+std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits) {
+  const std::int64_t scale = ToThousandths(fractionDigits);
+  const std::int64_t v = time * scale;
+  const std::int64_t seconds = v / 1000 % 100;
+  const std::int64_t minutes = v / 100000 % 100;
+  const std::int64_t hours = v / 10000000;
+  const std::int64_t whole = ((hours * 60 + minutes) * 60 + seconds) * 1000 + v % 1000;
+  return ToPackedTime(whole / scale);
+}
+
 std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits) {
   std::int64_t scale = ToThousandths(fractionDigits);
   std::int64_t v = time * scale;

@@ -68,9 +68,20 @@ namespace Mod0000 {
 // Drops the last fraction digit of time rounding up, leaving fractionDigits (0, 1 or 2) digits;
 // with carry a seconds pair of 60 or more becomes one more minute (65.001 -> 1:05.01), for times
 // shown with minutes. A second gained by the rounding carries into the minutes wherever the time
-// has minutes (1:59.995 -> 2:00.00), or would need them (99.995 -> 1:40.00); with hours (road
-// times, whole seconds) also 60 seconds and 60 minutes carry (2:10:59.5 -> 2:11:00).
+// has minutes (1:59.995 -> 2:00.00); with hours (road times, whole seconds) also 60 seconds and
+// 60 minutes carry (2:10:59.5 -> 2:11:00). A time of the seconds form takes RoundUpSecondsForm.
 std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool hours = false);
+
+// Drops the last fraction digit of a time in the seconds form rounding up. Its seconds keep
+// growing past 59 and 99, so there is nothing to carry: 99.995 -> 100.00, 119.995 -> 120.00.
+std::int32_t RoundUpSecondsForm(std::int32_t time);
+
+// True when a typed time separates its minutes from its seconds: two separators or more
+// (1:59.995, 1'59"99); a single one is the decimal point (10:52 is 10.52).
+bool TypedWithMinutes(std::string_view typed);
+// A time written with minutes (and hours) in the seconds form: 1:59.995 -> 119.995,
+// 1:05.00 -> 65.00. fractionDigits 0 to 3.
+std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits);
 
 // 1:00 to 1:39.9... written with minutes -> 60 to 99.9... seconds; other times unchanged.
 // fractionDigits 0 to 3.

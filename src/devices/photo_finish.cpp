@@ -134,9 +134,12 @@ int64_t LeadingNumber(std::string_view text) {
 ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed) {
   if (hand_timed) {
     const ReceivedTime hundredths = ReceivedTimeValues(t, unit, d, false);
-    const int32_t up = Mod0000::RoundUpTime(hundredths.record, 1, d == 1);
     ReceivedTime out;
-    out.record = d == 0 ? Mod0000::ToSecondsForm(up, 1) : Mod0000::ToMinutesForm(up, 1);
+    // The hundredths of a seconds event are in the seconds form, and so is their rounding:
+    // read as minutes again, 100.0 s would become 60.0.
+    out.record = d == 0 ? Mod0000::RoundUpSecondsForm(hundredths.record)
+                        : Mod0000::ToMinutesForm(
+                              Mod0000::RoundUpTime(hundredths.record, 1, d == 1), 1);
     if (unit >= 2) out.detail = hundredths.record;
     return out;
   }
@@ -152,8 +155,8 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
   t = static_cast<int32_t>(v);
   if (unit == 3) {
     if (d == 0) {
-      out.record = Mod0000::ToSecondsForm(Mod0000::RoundUpTime(t, 2, false), 2);
       out.detail = Mod0000::ToSecondsForm(t, 3);
+      out.record = Mod0000::RoundUpSecondsForm(*out.detail);
     } else if (d == 1) {
       out.record = Mod0000::RoundUpTime(t, 2, true);
       out.detail = Mod0000::ToMinutesForm(t, 3);

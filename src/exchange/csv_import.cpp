@@ -13,12 +13,14 @@
 #include "core/entry_slots.h"
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_rows.h"
+#include "ranking/result_checks.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -385,21 +387,29 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     error_text_.clear();
     counters_ = RunCounters();
     extra_rounds_.clear();
+    taken_ = 0;
     SetProgress(hooks, 0);
-    std::unique_ptr<Cp932LineReader> reader = open();
-    std::string line;
-    const bool any = reader->Next(line);
-    layout_ = Get_Rayout(any ? std::string_view(line) : std::string_view());
-    rows_ = std::make_unique<StagedRows>(layout_ == 1 ? kCsvEntryTable : kCsvResultTable);
-    for (bool more = any; more; more = reader->Next(line)) {
-      const auto id = static_cast<int64_t>(reader->LineNumber());
-      if (HasControlCharacter(line)) {
-        AppendRowError(error_text_, id, kControlCharacterError);
-      } else {
-        rows_->Add(id, line);
+    try {
+      std::unique_ptr<Cp932LineReader> reader = open();
+      std::string line;
+      const bool any = reader->Next(line);
+      layout_ = Get_Rayout(any ? std::string_view(line) : std::string_view());
+      rows_ = std::make_unique<StagedRows>(layout_ == 1 ? kCsvEntryTable : kCsvResultTable);
+      for (bool more = any; more; more = reader->Next(line)) {
+        const auto id = static_cast<int64_t>(reader->LineNumber());
+        if (HasControlCharacter(line)) {
+          AppendRowError(error_text_, id, kControlCharacterError);
+        } else {
+          rows_->Add(id, line);
+        }
       }
+    } catch (const LineRefusal& e) {
+      // A file that is no Shift-JIS text is refused as it stands: a retry reads the same bytes.
+      error_text_.clear();
+      MsgBox(std::string(e.what()) + "\r\n" + kCsvImportStopped, MsgButtons::kOk,
+             MsgIcon::kCritical, kCsvImportCaption);
+      return false;
     }
-    reader.reset();
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     event_reader_ = std::make_unique<EventReader>(db_);
@@ -418,9 +428,15 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
       SetProgress(hooks, 60);
       UpdateEntry1(hooks);
     }
-    counters_.Raise(db_, matcher_->ChangedMasters());
     // A step that failed and was passed over leaves the run incomplete: nothing is kept.
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
+    // Nothing to take: the refused lines are listed, and nothing is changed.
+    if (taken_ == 0) {
+      if (!error_text_.empty()) ShowDataCheckBox(error_text_, data_check_type::kWarning);
+      MsgBox(kCsvNoLines, MsgButtons::kOk, MsgIcon::kExclamation, kCsvImportCaption);
+      return false;
+    }
+    counters_.Raise(db_, matcher_->ChangedMasters());
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
     SetProgress(hooks, 100);
@@ -571,7 +587,9 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       RowContext c{db_,         sql,       *matcher_,
                    error_text_, positions, e.id,
                    round,       e.master,  e.kind == 0 ? &slots : nullptr};
+      const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kEntryRows);
+      if (error_text_.size() == errors_before) ++taken_;
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
@@ -585,12 +603,28 @@ void CsvImport::DataHosei() {
   std::string division, event, round_name;
   std::string heat_text, lane_text;
   int position = 0;
+  // Inside an overall or prefectural block of the results export.
+  bool in_block = false;
+  std::string classified;
+  bool relay = false;
   for (size_t i = 0; i < rows.size(); ++i) {
     const int64_t id = rows.Id(i);
     OptInt heat = rows.Int(i, col::kHeat);
     OptInt lane = rows.Int(i, col::kLane);
     const bool named = !rows.Text(i, col::kName).empty();
-    if (rows.Text(i, col::kEvent).empty()) {
+    const bool continuation = rows.Text(i, col::kEvent).empty();
+    if (!continuation) {
+      // The overall ranking and the prefectural list repeat rows of the rounds (or of no round):
+      // without a heat they are no round of their own, and neither are their runner lines.
+      const std::string_view rn = rows.Text(i, col::kRound);
+      in_block = !heat && (rn == "総合" || rn == "県出場");
+    }
+    if (in_block) {
+      rows.SetText(i, col::kDivision, "");
+      rows.SetText(i, col::kEvent, "");
+      continue;
+    }
+    if (continuation) {
       // A continuation row before any row with an event name has nothing to continue.
       if (heat_text.empty()) {
         AppendRowError(error_text_, id, kHeatLaneError);
@@ -626,8 +660,14 @@ void CsvImport::DataHosei() {
         position = 1;
         heat_text = std::to_string(*heat);
       }
+      if (ev != classified) {
+        classified = std::string(ev);
+        relay = ClassifyEventName(ev).kind == 1;
+      }
+      // A relay team's line passes its lane on to its runner lines, also without a first
+      // runner.
       if (lane) {
-        lane_text = named ? std::to_string(*lane) : "0";
+        lane_text = named || relay ? std::to_string(*lane) : "0";
       } else if (named) {
         lane = position;
       }
@@ -661,7 +701,10 @@ void CsvImport::Add_Shumoku1() {
     const OptInt lane = rows.Int(i, col::kLane);
     // A field event places a row by its trial order alone: its heat holds nothing.
     const bool heat_beyond = cls.kind != 2 && heat && (*heat < 1 || *heat > kMostHeats);
-    if (heat_beyond || (lane && *lane > MostLanes(cls))) {
+    // A named line without a heat or lane (a runner under a line that passed none on) has no
+    // place: refused, so that nobody is dropped unsaid.
+    const bool unplaced = (!heat || !lane) && !rows.Text(i, col::kName).empty();
+    if (heat_beyond || (lane && *lane > MostLanes(cls)) || unplaced) {
       refusals_[i] = cls.kind == 2 ? kTrialOrderError : kHeatLaneError;
     } else if ((cls.kind != 0 || !rows.Text(i, col::kName).empty()) &&
                BibRefused(rows.Text(i, col::kBib))) {
@@ -856,7 +899,9 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       RowContext c{db_,         sql,       *matcher_,
                    error_text_, positions, e.id,
                    round,       e.master,  e.kind == 0 ? &slots : nullptr};
+      const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
+      if (error_text_.size() == errors_before) ++taken_;
     }
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));

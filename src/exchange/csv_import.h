@@ -10,7 +10,11 @@
 //
 // A run writes everything in one transaction: it completes or changes nothing. A line is refused
 // (a row error) before anything of it is written: a refused line neither creates nor sizes an
-// event.
+// event. A file of which no line is taken (empty, blank, every line refused) is told and changes
+// nothing; so is a file that is no Shift-JIS text (UTF-8, a line too long), in a plain message.
+//
+// The results export's overall and prefectural blocks (round "総合" or "県出場" without a heat,
+// and the runner lines under them) repeat what the file's rounds hold: they are passed over.
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +30,12 @@
 #include "exchange/import_support.h"
 
 namespace ryvale::exchange {
+
+inline constexpr const char* kCsvImportCaption = "ＣＳＶデータインポート";
+inline constexpr const char* kCsvNoLines =
+    "取り込める行がありません。\r\nデータは取り込まれていません。";
+inline constexpr const char* kCsvImportStopped =
+    "取込を中止しました。データは取り込まれていません。";
 
 class CompetitorMatcher;
 class EventReader;
@@ -83,6 +93,8 @@ class CsvImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::string error_text_;
   int layout_ = 0;
+  // Lines written without a row error.
+  int64_t taken_ = 0;
   RunCounters counters_;
   // Division, event and round name of rounds past an event's third.
   std::set<std::tuple<std::string, std::string, std::string>> extra_rounds_;

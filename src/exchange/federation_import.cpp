@@ -48,6 +48,41 @@ OptText RoundDate(const std::string& text) {
   return TwoWide(p[0]) + "/" + TwoWide(p[1]);
 }
 
+// A line of nothing but separators and blanks is no row.
+bool BlankLine(std::string_view line) {
+  return line.find_first_not_of(", ") == std::string_view::npos;
+}
+
+// Whether a line names its division (クラス) and event (種目): a row without them belongs to no
+// event.
+class EventNamed {
+ public:
+  explicit EventNamed(int kind) {
+    const std::vector<std::string> cols = FederationStagingColumns(kind);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (cols[i] == "クラス") class_at_ = i;
+      if (cols[i] == "種目") event_at_ = i;
+    }
+  }
+  bool operator()(std::string_view line) const {
+    return Filled(line, class_at_) && Filled(line, event_at_);
+  }
+
+ private:
+  // The field at `at` holds more than blanks.
+  static bool Filled(std::string_view line, size_t at) {
+    size_t from = 0;
+    for (size_t i = 0; i < at; ++i) {
+      from = line.find(',', from);
+      if (from == std::string_view::npos) return false;
+      ++from;
+    }
+    const std::string_view field = line.substr(from, line.find(',', from) - from);
+    return field.find_first_not_of(' ') != std::string_view::npos;
+  }
+  size_t class_at_ = 0, event_at_ = 0;
+};
+
 // The staged values one section reads, by name; a column the kind lacks reads as Null.
 struct FedRow {
   int64_t id = 0;
@@ -340,12 +375,17 @@ void FederationImport::Read_CSV(Cp932LineReader& reader, int kind) {
   // The first line is the header; a row's [ID] counts the rows after it.
   Transaction tx(staging_.db());
   StagingDb::Stager stager(staging_, table);
+  const EventNamed event_named(kind);
   std::string line;
   while (reader.Next(line)) {
     if (reader.LineNumber() == 1) continue;
     const auto id = static_cast<int64_t>(reader.LineNumber() - 1);
     if (HasControlCharacter(line)) {
       AppendRowError(error_text_, id, kControlCharacterError);
+    } else if (BlankLine(line)) {
+      continue;
+    } else if (!event_named(line)) {
+      AppendRowError(error_text_, id, kClassEventError);
     } else {
       stager.Add(id, line);
     }

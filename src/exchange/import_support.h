@@ -24,6 +24,7 @@ inline constexpr const char* kHeatLaneError = " 組またはレーンの値が�
 inline constexpr const char* kTrialOrderError = " 試技順の値が不正です";
 inline constexpr const char* kRoundError = " ラウンドの値が不正です";
 inline constexpr const char* kBibError = " ナンバーの値が不正です";
+inline constexpr const char* kClassEventError = " クラスまたは種目の値がありません";
 
 // "●行" + id + message + CR LF.
 void AppendRowError(std::string& text, int64_t id, std::string_view message);

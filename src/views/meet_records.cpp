@@ -93,15 +93,14 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
                              std::string_view schema_version) {
   TracedVoid("Frm0000.GetNewRecs", [&] {
     entries_.clear();
+    event_records_.clear();
     if (schema_version <= "2007/01/02") return;
-    const char* table = kind == 1   ? "[マスタ_Rエントリー]"
-                        : kind == 2 ? "[マスタ_フィールド]"
-                                    : "[マスタ_エントリー]";
-    Statement groups = db.Prepare(
-        std::string("SELECT DISTINCT e.[部門名], e.[種目名], s.[集計部門]"
-                    "  FROM [マスタ_実施競技] AS e INNER JOIN ") +
-        table + " AS s ON e.[ID] = s.[種目ID] WHERE e.[ID] = ?");
-    groups.BindAll(event_id);
+    Statement event = db.Prepare("SELECT [部門名], [種目名] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    event.BindAll(event_id);
+    if (!event.Step()) return;
+    CurrentDivisionName = event.Text(0);
+    const std::string event_name = event.Text(1);
+    event = Statement();
     Statement recs = db.Prepare(
         std::string("SELECT CASE WHEN h.[計測単位] = 0 THEN b.[記録] ELSE b.[記録] * 10 END"
                     " AS [記録補正], h.[新記録備考表示], h.[タイ記録備考表示], h.[風力考慮なし],"
@@ -111,16 +110,26 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
                     " WHERE b.[種目名] = ? AND b.[記録] IS NOT NULL"
                     " ORDER BY [記録補正]") +
         (kind == 2 ? " DESC" : "") + ", b.[ID]");
+    recs.BindAll(event_name);
+    while (recs.Step()) {
+      if (recs.IsNull(4)) continue;
+      event_records_.push_back(
+          {recs.Text(4), NewRecEntry{"", recs.OptInt64(0).value_or(0), recs.Text(1),
+                                     recs.Text(2), recs.OptInt64(3).value_or(0) != 0}});
+    }
+    const char* table = kind == 1   ? "[マスタ_Rエントリー]"
+                        : kind == 2 ? "[マスタ_フィールド]"
+                                    : "[マスタ_エントリー]";
+    Statement groups = db.Prepare(std::string("SELECT DISTINCT [集計部門] FROM ") + table +
+                                  " WHERE [種目ID] = ?");
+    groups.BindAll(event_id);
     while (groups.Step()) {
-      CurrentDivisionName = groups.Text(0);
-      std::string key = groups.Text(2);
+      std::string key = groups.Text(0);
       if (key.empty()) key = CurrentDivisionName;
-      recs.Reset();
-      recs.BindAll(groups.Text(1));
-      while (recs.Step()) {
-        if (recs.IsNull(4) || !AccessLike(key, recs.Text(4))) continue;
-        entries_.push_back(NewRecEntry{key, recs.OptInt64(0).value_or(0), recs.Text(1),
-                                       recs.Text(2), recs.OptInt64(3).value_or(0) != 0});
+      for (const EventRecord& rec : event_records_) {
+        if (!AccessLike(key, rec.Pattern)) continue;
+        entries_.push_back(rec.Entry);
+        entries_.back().GroupKey = key;
       }
     }
   });
@@ -130,17 +139,28 @@ std::string MeetRecords::NewRecRemark(std::string_view group_key, int64_t mark, 
                                       int16_t kind) const {
   std::string r;
   if (mark == 0) return r;
-  for (const NewRecEntry& e : entries_) {
-    if (e.GroupKey != group_key) continue;
+  const auto judge = [&](const NewRecEntry& e) {
     const std::string* candidate = nullptr;
     if (mark == e.Mark) {
       candidate = &e.TieRemark;
     } else if ((mark < e.Mark) != (kind == 2)) {
       candidate = &e.NewRemark;
     }
-    if (!candidate || (!e.IgnoreWind && wind > WindLimit) || candidate->empty()) continue;
+    if (!candidate || (!e.IgnoreWind && wind > WindLimit) || candidate->empty()) return;
     EraseAll(r, *candidate);
     r = Trim(r) + " " + *candidate;
+  };
+  bool known = false;
+  for (const NewRecEntry& e : entries_) {
+    if (e.GroupKey != group_key) continue;
+    known = true;
+    judge(e);
+  }
+  // A group the rows did not hold at the redraw: the event's records that apply to it.
+  if (!known) {
+    for (const EventRecord& rec : event_records_) {
+      if (AccessLike(group_key, rec.Pattern)) judge(rec.Entry);
+    }
   }
   if (!r.empty() && r[0] != ' ') r.insert(0, " ");
   return r;
@@ -151,6 +171,10 @@ std::string MeetRecords::StripNewRecRemarks(std::string_view text) const {
   for (const NewRecEntry& e : entries_) {
     EraseAll(out, e.NewRemark);
     EraseAll(out, e.TieRemark);
+  }
+  for (const EventRecord& rec : event_records_) {
+    EraseAll(out, rec.Entry.NewRemark);
+    EraseAll(out, rec.Entry.TieRemark);
   }
   return out;
 }

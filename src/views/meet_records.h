@@ -1,7 +1,9 @@
 #pragma once
 // The meet records that apply to the event on screen, and the remark words ("大会新",
 // "大会タイ" ...) a saved mark earns against them. Loaded at every redraw of a result view; the
-// savers judge against what the last redraw loaded.
+// savers judge against what the last redraw loaded: the records of the event, so that a row of a
+// ranking group the event did not hold at the redraw (the first row of an empty field event) is
+// judged too.
 
 #include <cstdint>
 #include <string>
@@ -34,8 +36,10 @@ bool AccessLike(std::string_view text, std::string_view pattern);
 class MeetRecords {
  public:
   // Frm0000.GetNewRecs: the records of the event's groups; kind 0 individual, 1 relay, 2 field.
+  // Keeps every record of the event's name besides, for the groups its rows do not hold yet.
   void GetNewRecs(Database& db, int32_t event_id, int16_t kind, std::string_view schema_version);
-  // Frm0000.NewRecRemark: "" or the words earned, each after one space.
+  // Frm0000.NewRecRemark: "" or the words earned, each after one space. A group without entries
+  // takes the event's records whose [適用部門] pattern it matches.
   std::string NewRecRemark(std::string_view group_key, int64_t mark, int64_t wind,
                            int16_t kind) const;
   // Frm0000.StripNewRecRemarks: text without any remark word of the loaded records.
@@ -47,11 +51,20 @@ class MeetRecords {
                             int64_t wind, int16_t kind) const;
 
   const std::vector<NewRecEntry>& entries() const { return entries_; }
-  void SetEntries(std::vector<NewRecEntry> entries) { entries_ = std::move(entries); }
+  void SetEntries(std::vector<NewRecEntry> entries) {
+    entries_ = std::move(entries);
+    event_records_.clear();
+  }
   std::string CurrentDivisionName;
 
  private:
+  // A record of the event's name with its [適用部門] pattern in place of a group key.
+  struct EventRecord {
+    std::string Pattern;
+    NewRecEntry Entry;
+  };
   std::vector<NewRecEntry> entries_;
+  std::vector<EventRecord> event_records_;
 };
 
 }  // namespace ryvale::views

@@ -181,8 +181,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     return display == 0 ? Mod0000::ToSecondsForm(t, digits) : Mod0000::ToMinutesForm(t, digits);
   };
   // A typed time normalised and completed from the row above when that row is of the same heat.
-  const auto complete = [&](int row, int col, int64_t typed, int digits) {
-    int32_t t = to_form(static_cast<int32_t>(typed), digits);
+  // Typed with its minutes, a time of the seconds display is that many seconds (1:59.995 is
+  // 119.995).
+  const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text) {
+    int32_t t = display == 0 && Mod0000::TypedWithMinutes(text)
+                    ? Mod0000::MinutesToSecondsForm(static_cast<int32_t>(typed), digits)
+                    : to_form(static_cast<int32_t>(typed), digits);
     if (row - 1 >= g.FixedRows() && g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
       const int64_t reference = Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col)));
       if (reference >= 0) t = Mod0000::MergeTimeDigits(static_cast<int32_t>(reference), t, digits);
@@ -301,22 +305,26 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           value.reset();
         }
         if (value) {
-          const int32_t t = complete(r, s.rec, Number(*value), rec_digits);
+          const int32_t t = complete(r, s.rec, Number(*value), rec_digits, typed);
           rec.Set("記録", int64_t{t});
           g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
           time_written = true;
         }
       } else if (c == s.rec2) {
         if (value) {
-          const int32_t t = complete(r, s.rec2, Number(*value), detail_digits);
+          const int32_t t = complete(r, s.rec2, Number(*value), detail_digits, typed);
           rec.Set("記録詳細", int64_t{t});
           g.SetTextMatrix(r, s.rec2, e.GetFormat(0, s.rec2, std::to_string(t)));
           if (round_up) {
-            // Road times are whole seconds beside a detail in tenths, whatever the unit.
+            // Road times are whole seconds beside a detail in tenths, whatever the unit. The
+            // detail of the seconds display is in the seconds form already, and so is its
+            // rounding: read as minutes again, 100.00 s would become 60.00.
             const bool road = !relay && display == ryvale::time_display::kRoad;
-            const int32_t up = to_form(road ? Mod0000::RoundUpTime(t, 0, false, true)
-                                            : Mod0000::RoundUpTime(t, rec_digits, display == 1),
-                                       rec_digits);
+            const int32_t up =
+                road           ? to_form(Mod0000::RoundUpTime(t, 0, false, true), rec_digits)
+                : display == 0 ? Mod0000::RoundUpSecondsForm(t)
+                               : to_form(Mod0000::RoundUpTime(t, rec_digits, display == 1),
+                                         rec_digits);
             rec.Set("記録", int64_t{up});
             g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(up)));
           }

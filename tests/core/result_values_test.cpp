@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/error.h"
 
@@ -64,15 +65,53 @@ TEST(PackedTime, RoundUpTimeCarriesIntoMinutesAndHours) {
       {9595, 0, false, true, 1000},       // road 9:59.5 -> 10:00
       {599, 0, false, true, 100},         // road 59.9 -> 1:00
       {210230, 0, false, true, 21023},    // exact: unchanged
-      {159995, 2, false, false, 20000},   // seconds display: 1:59.995 -> 2:00.00
-      {99995, 2, false, false, 14000},    // seconds display: 99.995 -> 100.00 written 1:40.00
-      {9991, 1, false, false, 1400},      // hand timing: 99.91 -> 100.0 written 1:40.0
+      {159995, 2, false, false, 20000},   // minutes where the time has them: 1:59.995 -> 2:00.00
       {5959995, 2, true, false, 600000},  // minutes display has no hours: 60:00.00
       {155991, 1, true, false, 16000},    // hand timing, minutes display: 15:59.91 -> 16:00.0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mod0000::RoundUpTime(c.time, c.digits, c.carry, c.hours), c.expected)
         << c.time << " digits " << c.digits << " carry " << c.carry << " hours " << c.hours;
+  }
+}
+
+// The seconds form counts on past 59 and 99 seconds: rounding up carries nothing into minutes.
+TEST(PackedTime, RoundUpSecondsFormCountsOnPastAHundredSeconds) {
+  const std::pair<std::int32_t, std::int32_t> cases[] = {
+      {99995, 10000},   // 99.995 -> 100.00
+      {119995, 12000},  // 119.995 -> 120.00
+      {159995, 16000},  // 159.995 -> 160.00
+      {9991, 1000},     // hand timing: 99.91 -> 100.0
+      {59995, 6000},    {10341, 1035}, {1030, 103}, {0, 0},
+  };
+  for (const auto& [time, expected] : cases) {
+    EXPECT_EQ(Mod0000::RoundUpSecondsForm(time), expected) << time;
+  }
+}
+
+// Typed with its minutes, a time of the seconds display is that many seconds.
+TEST(PackedTime, ATimeTypedWithMinutesBecomesSeconds) {
+  const struct {
+    const char* typed;
+    bool minutes;
+  } typed[] = {{"1:59.995", true}, {"1'59\"99", true}, {"１：５９．９９", true}, {"2:10:23", true},
+               {"10:52", false},   {"10.52", false},    {"1059", false}};
+  for (const auto& t : typed) EXPECT_EQ(Mod0000::TypedWithMinutes(t.typed), t.minutes) << t.typed;
+  const struct {
+    std::int32_t time;
+    int digits;
+    std::int32_t expected;
+  } cases[] = {
+      {159995, 3, 119995},   // 1:59.995 -> 119.995
+      {15999, 2, 11999},     // 1:59.99 -> 119.99
+      {14000, 2, 10000},     // 1:40.00 -> 100.00
+      {10500, 2, 6500},      // 1:05.00 -> 65.00
+      {1599, 1, 1199},       // hand: 1:59.9 -> 119.9
+      {1015999, 2, 371999},  // 1:01:59.99 -> 3719.99
+      {1034, 2, 1034},       // no minutes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mod0000::MinutesToSecondsForm(c.time, c.digits), c.expected) << c.time;
   }
 }
 

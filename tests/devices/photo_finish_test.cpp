@@ -119,6 +119,10 @@ TEST(ReceivedTimeTest, UnitByTimeDisplay) {
       {10541, 3, 0, 106, 1055, true},
       {5991, 2, 1, 1000, 5991, true},     // 59.91 in a minutes event: 1:00.0
       {11991, 2, 0, 800, 7991, true},     // 1:19.91 written by the device, seconds event
+      // Rounded up past 100 s, a seconds event counts on in seconds.
+      {99995, 3, 0, 10000, 99995},
+      {159995, 3, 0, 16000, 159995},
+      {9991, 2, 0, 1000, 9991, true},
   };
   for (const Case& c : cases) {
     const ReceivedTime r = ReceivedTimeValues(c.t, c.unit, c.display, c.hand_timed);

@@ -8,9 +8,25 @@
 #include <vector>
 
 #include "exchange/import_fixture.h"
+#include "ranking/result_checks.h"
 
 namespace ryvale::exchange {
 namespace {
+
+// Records the data-check boxes a run shows.
+class DataChecks : public CheckDialogs {
+ public:
+  DataChecks() { previous_ = SetCheckDialogs(this); }
+  ~DataChecks() override { SetCheckDialogs(previous_); }
+  DataChecks(const DataChecks&) = delete;
+  DataChecks& operator=(const DataChecks&) = delete;
+  int16_t Warning(const std::string&) override { return 1; }
+  void DataCheck(const std::string& message, int32_t) override { shown.push_back(message); }
+  std::vector<std::string> shown;
+
+ private:
+  CheckDialogs* previous_ = nullptr;
+};
 
 TEST(CsvImportRulesTest, ClassifierByEventName) {
   struct Case {
@@ -216,9 +232,12 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
       {{"一般男子,4×100mR,決勝,2,,4,,走者A,,,XYZ,,,,,", ",,,,,,,走者B,,,,,,,",
         ",,,,,,,走者C,,,,,,,"},
        {"一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4", "一般男子/4×100mR/決勝/2/4"}},
-      // A team row without a runner: its lane is not passed on.
+      // A team row without a first runner passes its lane on all the same.
       {{"一般男子,4×100mR,,2,,4,,,,,XYZ,,,,", ",,,,,,,走者B,,,,,,,"},
-       {"一般男子/4×100mR/-/2/4", "一般男子/4×100mR/-/2/-"}},
+       {"一般男子/4×100mR/-/2/4", "一般男子/4×100mR/-/2/4"}},
+      // An individual row without a competitor does not.
+      {{"一般男子,100m,決勝,2,,4,,,,,,,,10.50,", ",,,,,,,X,,,,,,,"},
+       {"一般男子/100m/決勝/2/4", "一般男子/100m/決勝/2/-"}},
       // No heat and no lane: heat 1 and the position as lane.
       {{"一般女子,走幅跳,決勝,,,,,A,,,,,,,", "一般女子,走幅跳,決勝,,,,,B,,,,,,,",
         "一般女子,走幅跳,予選,,,,,C,,,,,,,"},
@@ -247,6 +266,90 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
     EXPECT_EQ(staged, c.staged) << c.lines[0];
   }
   EXPECT_EQ(Errors(), "●行1 組またはレーンの値が不正です\r\n");
+}
+
+// A relay team whose first leg nobody runs keeps its runners on their legs; a runner line that
+// still gets no place is named, not dropped unsaid.
+TEST_F(CsvImportTest, ATeamWithoutAFirstRunnerKeepsItsRunners) {
+  ASSERT_TRUE(Import({"一般男子,4×100mR,決勝,1,1,3,,,,,ＧＨＩ,,乙県,45.00,",
+                      ",,,,,,222,走者二,,2,,,,,", ",,,,,,223,走者三,,2,,,,,",
+                      ",,,,,,224,走者四,,1,,,,,", "一般男子,100m,決勝,1,,4,,,,,,,,10.50,",
+                      ",,,,,,105,迷子,,,,,,,"}));
+  EXPECT_EQ(Errors(), "●行6 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(Text("SELECT [チーム名]||'/'||IFNULL([ナンバー1],'-')||'/'||[ナンバー2]||'/'||"
+                 "[ナンバー3]||'/'||[ナンバー4]||'/'||[走順2]||[走順3]||[走順4]||'/'||[競技者名4]"
+                 " FROM [マスタ_Rエントリー] WHERE [組] = 1 AND [レーン] = 3"),
+            "ＧＨＩ/-/222/223/224/234/走者四");
+  EXPECT_EQ(Text("SELECT [着順]||'/'||[記録] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+                 Ev("4×100mR", "ID") + " AND [レーン] = 3"),
+            "1/4500");
+}
+
+// The overall ranking and the prefectural list of the results export are no rounds: passed over,
+// runner lines and all, without a word. A round of that name with heats is a round.
+TEST_F(CsvImportTest, OverallAndPrefecturalBlocksAreNoRounds) {
+  ASSERT_TRUE(Import({
+      "一般男子,100m,予選,1,1,1,101,甲,,,,,,11.00,",
+      "一般男子,100m,予選,2,1,1,102,乙,,,,,,11.10,",
+      "一般男子,100m,総合,,1,,101,甲,,,,,,11.00,",
+      "一般男子,100m,総合,,2,,102,乙,,,,,,11.10,",
+      "一般男子,100m,県出場,,1,,101,甲,,,,,,,",
+      "一般男子,4×100mR,決勝,1,1,1,201,走者一,,,ＡＢＣ,,,45.00,",
+      ",,,,,,202,走者二,,,,,,,",
+      "一般男子,4×100mR,総合,,1,,201,走者一,,,ＡＢＣ,,,45.00,",
+      ",,,,,,202,走者二,,,,,,,",
+      "一般男子,4×100mR,県出場,,1,,,,,,ＡＢＣ,,,,",
+      "一般女子,100m,総合,1,1,1,301,丙,,,,,,12.00,",
+  }));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [部門名] = '一般男子' AND"
+                  " ('総合' IN ([ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]) OR"
+                  "  '県出場' IN ([ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]))"),
+            0);
+  EXPECT_EQ(Text("SELECT [組数0]||'/'||[ラウンド呼称0] FROM [マスタ_実施競技] WHERE"
+                 " [部門名] = '一般男子' AND [種目名] = '100m'"),
+            "2/予選");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 4);
+  EXPECT_EQ(Text("SELECT [ナンバー1]||'/'||[ナンバー2]||'/'||IFNULL([ナンバー3],'-') FROM"
+                 " [マスタ_Rエントリー] WHERE [チーム名] = 'ＡＢＣ'"),
+            "201/202/-");
+  EXPECT_EQ(Text("SELECT [ラウンド呼称0] FROM [マスタ_実施競技] WHERE [部門名] = '一般女子'"),
+            "総合");
+}
+
+// A file that gives nothing to take says so, shows the lines it refused, and changes nothing:
+// no event, no counter.
+TEST_F(CsvImportTest, AFileThatGivesNothingSaysSoAndChangesNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* refused;  // the data-check box, "" for none
+  } cases[] = {
+      {"empty", {}, ""},
+      {"blank lines", {"", "   ", ""}, ""},
+      {"every entry line refused",
+       {"一般男子,男,100m,100,1,0,101,山田,,,,,,", "一般男子,男,走幅跳,,900,0,102,鈴木,,,,,,"},
+       "●行1 組またはレーンの値が不正です\r\n●行2 試技順の値が不正です\r\n"},
+      {"every result line refused",
+       {"一般男子,100m,決勝,100,1,1,,A,,,,,,10.50,", "一般男子,100m,決勝,1,2,100,,B,,,,,,10.60,"},
+       "●行2 組またはレーンの値が不正です\r\n●行1 組またはレーンの値が不正です\r\n"},
+      {"three fields a line",
+       {"一般男子,男,100m", "一般男子,男,走幅跳"},
+       "●行1 組またはレーンの値が不正です\r\n●行2 試技順の値が不正です\r\n"},
+  };
+  const std::vector<std::string> before = Dump();
+  for (const auto& c : cases) {
+    prompter_.messages.clear();
+    DataChecks checks;
+    EXPECT_FALSE(Import(c.lines)) << c.what;
+    EXPECT_EQ(Dump(), before) << c.what;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << c.what;
+    EXPECT_EQ(prompter_.messages[0].text, kCsvNoLines) << c.what;
+    EXPECT_EQ(prompter_.messages[0].title, kCsvImportCaption) << c.what;
+    EXPECT_EQ(checks.shown, *c.refused ? std::vector<std::string>{c.refused}
+                                       : std::vector<std::string>{})
+        << c.what;
+  }
 }
 
 TEST_F(CsvImportTest, FourthRoundGivesRowErrors) {
@@ -350,28 +453,37 @@ TEST_F(CsvImportTest, AFieldWithAControlCharacterRefusesItsLine) {
   }
 }
 
-TEST_F(CsvImportTest, ALineLongerThanAnyLayoutRefusesTheFile) {
-  prompter_.ExpectErrorBoxes();
-  const std::vector<std::string> before = Dump();
-  const std::string too_long = "一般男子,男,100m,1,2,0,102," + std::string(kMaxLineBytes, ',');
-  EXPECT_FALSE(Import({"一般男子,男,100m,1,1,0,101,山田,,,,,,", too_long}));
-  EXPECT_EQ(Dump(), before);
-  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
-  EXPECT_NE(prompter_.error_boxes[0].find("2行目が長すぎます"), std::string::npos)
-      << prompter_.error_boxes[0];
-}
-
-TEST_F(CsvImportTest, AUtf8FileIsRefusedAsUtf8) {
-  prompter_.ExpectErrorBoxes();
-  const std::vector<std::string> before = Dump();
-  imp_ = std::make_unique<CsvImport>(db_);
+// A file that is no Shift-JIS text is refused in a plain message (no error box to retry the same
+// bytes), naming why, and nothing is changed.
+TEST_F(CsvImportTest, AFileThatIsNoShiftJisIsRefusedInAPlainMessage) {
   std::string utf8;
   for (const std::string& line : kEntryFile) utf8 += line + "\r\n";
-  EXPECT_FALSE(imp_->Data_Import(utf8));
-  EXPECT_EQ(Dump(), before);
-  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
-  EXPECT_NE(prompter_.error_boxes[0].find("UTF-8で保存されたファイルです。"), std::string::npos)
-      << prompter_.error_boxes[0];
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"UTF-8", utf8, kUtf8FileError},
+      {"a byte order mark", "\xEF\xBB\xBF" + test::Sjis(kEntryFile), kUtf8FileError},
+      {"a line too long",
+       test::Sjis({"一般男子,男,100m,1,1,0,101,山田,,,,,,",
+                   "一般男子,男,100m,1,2,0,102," + std::string(kMaxLineBytes, ',')}),
+       "2行目が長すぎます"},
+  };
+  const std::vector<std::string> before = Dump();
+  for (const auto& c : cases) {
+    prompter_.messages.clear();
+    imp_ = std::make_unique<CsvImport>(db_);
+    EXPECT_FALSE(imp_->Data_Import(c.bytes)) << c.what;
+    EXPECT_EQ(Dump(), before) << c.what;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << c.what;
+    const std::string& text = prompter_.messages[0].text;
+    EXPECT_EQ(text.rfind(c.why, 0), 0u) << text;
+    EXPECT_NE(text.find(kCsvImportStopped), std::string::npos) << text;
+    EXPECT_EQ(prompter_.messages[0].icon, MsgIcon::kCritical) << c.what;
+    EXPECT_EQ(Errors(), "") << c.what;
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 TEST_F(CsvImportTest, AFileReadLineByLineImportsAsItsBytes) {

@@ -329,6 +329,17 @@ TEST_F(FederationImportTest, RowErrorsSkipTheirRows) {
   EXPECT_NE(Errors().find("●行6 ラウンドの値が不正です\r\n"), std::string::npos) << Errors();
 }
 
+// A row too short to name its division and event belongs to no event: listed beside the rows
+// taken, not dropped unsaid. A line of nothing but separators is no row.
+TEST_F(FederationImportTest, ShortRowsBesideAGoodRowAreListed) {
+  const std::string file = FedFile(1, {Track("決勝", "1", "1", "1", "4", "名前一", "10.90")}) +
+                           test::Sjis({"県記録会,24330123,x", "a", ",,,,", "", "  ,"});
+  ASSERT_TRUE(Import({{1, file}}));
+  EXPECT_EQ(Errors(),
+            "●行2 クラスまたは種目の値がありません\r\n●行3 クラスまたは種目の値がありません\r\n");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 1);
+}
+
 TEST_F(FederationImportTest, AllOrNothing) {
   const std::vector<std::string> before = Dump();
   // The result of the last row fails; the operator leaves.

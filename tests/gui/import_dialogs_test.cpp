@@ -190,6 +190,38 @@ TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
   }
 }
 
+// A file that gives nothing to take, and one that is no Shift-JIS text, are told in a plain
+// message (no error box), the refused lines listed, and the panel says nothing was imported.
+TEST_F(ImportDialogsTest, CsvDialogSaysWhenAFileGivesNothing) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;  // the start of the one message
+    size_t checks;        // data-check boxes shown
+  } cases[] = {
+      {"empty", "", "取り込める行がありません。", 0},
+      {"every line refused", Sjis({"一般男子,男,100m,100,1,0,101,山田,,,,,,"}),
+       "取り込める行がありません。", 1},
+      {"a byte order mark", "\xEF\xBB\xBF" + Sjis({"一般男子,男,100m,1,1,0,101,山田,,,,,,"}),
+       "UTF-8で保存されたファイルです。", 0},
+  };
+  for (const auto& c : cases) {
+    prompter_.messages.clear();
+    checks_.shown.clear();
+    Write("in.csv", c.bytes);
+    Frm9010 w(db_);
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "in.csv"); };
+    w.Timer1_Timer();
+    EXPECT_EQ(Events(), 0) << c.what;
+    EXPECT_EQ(w.ctlProgress1->lblMsg->text(), "取込を中止しました。データは取り込まれていません。")
+        << c.what;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << c.what;
+    EXPECT_EQ(prompter_.messages[0].text.rfind(c.message, 0), 0u) << prompter_.messages[0].text;
+    EXPECT_EQ(checks_.shown.size(), c.checks) << c.what;
+    EXPECT_TRUE(w.cmdCancel->isEnabled()) << c.what;
+  }
+}
+
 TEST_F(ImportDialogsTest, CsvDialogRefusesAMissingFileAndCloses) {
   Frm9010 w(db_);
   w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "missing.csv"); };

@@ -107,9 +107,64 @@ TEST_F(TextRoundTrip, TheResultsReadBack) {
   EXPECT_EQ(after, before);
 }
 
+// With the overall ranking and the prefectural list: the blocks are read as no rounds, so the
+// same marks and the same blocks come back, and no round is named after them.
+TEST_F(TextRoundTrip, TheResultsWithOverallAndPrefecturalBlocksReadBack) {
+  const fs::path first = dir_.path() / "results.csv", again = dir_.path() / "again.csv";
+  Frm9170::ResultOptions options;
+  options.sogo = true;
+  options.ken = true;
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(first, 0, -1, options));
+  Import(first);
+  // The blocks list the prize places, a property the file does not carry.
+  other_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = '入賞順位'");
+  other_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('入賞順位', '2')");
+  SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::ResultWriter(other_, nullptr).OutputResultMain(again, 0, -1, options));
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE"
+                            " IFNULL([ラウンド呼称0], '') IN ('総合', '県出場') OR"
+                            " IFNULL([ラウンド呼称1], '') IN ('総合', '県出場') OR"
+                            " IFNULL([ラウンド呼称2], '') IN ('総合', '県出場')"),
+            0);
+  // The rounds' lines with a mark (fields 1 to 15 but the round's name), and the people and
+  // marks of the overall blocks. The blocks of the one event with two ranking groups (the file
+  // does not carry them) and the prefectural lists (the heat building's, not read back) are not
+  // compared.
+  auto lines = [](const std::string& bytes, bool blocks) {
+    std::multiset<std::vector<std::string>> out;
+    bool in_block = false, compared = false;
+    for (std::vector<std::string> r : Rows(bytes)) {
+      EXPECT_EQ(r.size(), 18u);
+      if (!r[1].empty()) {
+        in_block = r[3].empty() && (r[2] == "総合" || r[2] == "県出場");
+        compared = r[2] == "総合" && r[1] != "1500m";
+      }
+      r[10] = widthkana::ToWide(r[10]);
+      if (blocks) {
+        if (in_block && compared) out.insert({r[0], r[1], r[2], r[6], r[7], r[10], r[13]});
+      } else if (!in_block && !Mod0000::TrimSpaces(r[13]).empty()) {
+        out.insert(
+            {r[0], r[1], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[12], r[13], r[14]});
+      }
+    }
+    return out;
+  };
+  const std::string before = ReadBytes(first), after = ReadBytes(again);
+  EXPECT_EQ(lines(before, false).size(), 23u);
+  EXPECT_EQ(lines(after, false), lines(before, false));
+  EXPECT_EQ(lines(before, true).size(), 8u);
+  EXPECT_EQ(lines(after, true), lines(before, true));
+}
+
 // Each relay team's four lines, runner by runner: a team whose third leg nobody runs keeps its
-// fourth runner on the fourth line.
+// fourth runner on the fourth line, and one whose first leg nobody runs keeps the other three.
 TEST_F(TextRoundTrip, RelayRunnersKeepTheirLegs) {
+  Team(relay, 2, 2, 1, "ＧＨＩ", "", "乙県",
+       {{222, "丑山　二", "", "2", 2}, {223, "寅川　三", "", "2", 3}, {224, "卯野　四", "", "1", 4}});
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = 2, [記録] = 4900 WHERE [種目ID] = ? AND"
+      " [ラウンド] = 2 AND [組] = 2 AND [レーン] = 1",
+      relay);
   const fs::path first = dir_.path() / "results.csv", again = dir_.path() / "again.csv";
   ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(first, 0, -1, {}));
   Import(first);
@@ -131,6 +186,9 @@ TEST_F(TextRoundTrip, RelayRunnersKeepTheirLegs) {
   EXPECT_EQ(before.at("ＤＥＦ中"),
             (std::vector<std::string>{"211|戊井　五郎||2", "212|己山　六郎||2", "|||",
                                       "214|庚田　七郎||1"}));
+  ASSERT_EQ(before.count("ＧＨＩ"), 1u);
+  EXPECT_EQ(before.at("ＧＨＩ"), (std::vector<std::string>{"|||", "222|丑山　二||2",
+                                                           "223|寅川　三||2", "224|卯野　四||1"}));
   EXPECT_EQ(after, before);
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "views/views_fixture.h"
 
 namespace ryvale::test {
@@ -309,6 +312,50 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
     const int col = col_name == "REC" ? C().REC : col_name == "REC2" ? C().REC2 : C().BIKO;
     ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
     EXPECT_EQ(Field("備考", id), c.remark) << c.col << " " << c.typed;
+  }
+}
+
+// The records are those of the event, not of the rows it held when drawn: the first rows of an
+// empty event, and a row of a ranking group no row held, earn their remarks at once.
+TEST_F(FieldViewTest, RowsOfAnEventDrawnEmptyEarnTheMeetRecordRemarks) {
+  AddFieldEvent(true);
+  for (const auto& [group, mark, word] :
+       {std::tuple{"男子", 750, "大会新"}, std::tuple{"高校*", 700, "高校新"}}) {
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示]) VALUES (?,"
+        " '大会タイ')",
+        word);
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (?, ?, '走幅跳', ?)",
+        db_.LastInsertId(), group, mark);
+  }
+  AddPerson({11, "佐藤", "サトウ", "2", "東高", "ヒガシ", "東京"});
+  AddPerson({12, "山田", "ヤマダ", "3", "西高", "ニシ", "東京"});
+  ShowField(0);
+  const int r = First();
+  struct Case {
+    int row;
+    int col;
+    const char* typed;
+    const char* remark;  // shown and stored, "" for none
+  } cases[] = {
+      {r, C().NUMBER, "11", ""},
+      {r, C().REC, "751+15", "大会新"},      // the event's division
+      {r, C().REC, "750+15", "大会タイ"},
+      {r, C().REC, "749+15", ""},
+      {r + 1, C().NUMBER, "12", ""},
+      {r + 1, C().SUMSEC, "高校", ""},
+      {r + 1, C().REC, "705+10", "高校新"},  // a group no row held at the draw
+      {r + 1, C().SUMSEC, "男子", ""},
+      {r + 1, C().REC, "752+10", "大会新"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Type(c.row, c.col, c.typed)) << c.typed;
+    const std::string id = T(c.row, fc::kId);
+    ASSERT_FALSE(id.empty()) << c.typed;
+    EXPECT_EQ(T(c.row, C().BIKO), c.remark) << c.typed;
+    EXPECT_EQ(Field("備考", std::stoll(id)), *c.remark ? c.remark : "(null)") << c.typed;
   }
 }
 

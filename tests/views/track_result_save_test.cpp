@@ -355,16 +355,19 @@ TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
     const char* detail;
     const char* stored;
     const char* shown;
+    const char* detail_shown;
   } cases[] = {
-      {3, 0, "2:10:59.5", "21100", "2:11:00"},
-      {3, 0, "1:59:59.1", "20000", "2:00:00"},
-      {3, 1, "59:59.5", "10000", "1:00:00"},
-      {3, 0, "2:10:23.0", "21023", "2:10:23"},
-      // The seconds display shows every time in its one form.
-      {0, 0, "1:59.995", "20000", "200.00"},
-      {0, 0, "99.995", "14000", "140.00"},
-      {1, 0, "9:59.991", "100000", "10:00.00"},
-      {0, 1, "99.91", "1400", "140.0"},
+      {3, 0, "2:10:59.5", "21100", "2:11:00", "2:10:59.5"},
+      {3, 0, "1:59:59.1", "20000", "2:00:00", "1:59:59.1"},
+      {3, 1, "59:59.5", "10000", "1:00:00", "0:59:59.5"},
+      {3, 0, "2:10:23.0", "21023", "2:10:23", "2:10:23.0"},
+      // The seconds display shows every time in its one form: the seconds the runner ran.
+      {0, 0, "1:59.995", "12000", "120.00", "119.995"},
+      {0, 0, "99.995", "10000", "100.00", "99.995"},
+      {0, 0, "159.995", "16000", "160.00", "159.995"},
+      {1, 0, "9:59.991", "100000", "10:00.00", "9:59.991"},
+      {0, 1, "99.91", "1000", "100.0", "99.91"},
+      {0, 1, "1:39.91", "1000", "100.0", "99.91"},
   };
   MakeEvent();
   SetProperty("自動切り上げ", "1");
@@ -375,6 +378,7 @@ TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
     ASSERT_TRUE(Type(kHeat2, rc::kRec2, c.detail)) << c.detail;
     EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.detail;
     EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.detail;
+    EXPECT_EQ(T(kHeat2, rc::kRec2), c.detail_shown) << c.display << " " << c.detail;
   }
 }
 
@@ -497,9 +501,10 @@ TEST_F(TrackResultSaveTest, HandTimedRoundComparesInHundredths) {
   EXPECT_EQ(Rec(kHeat1, "備考"), "大会タイ");
   ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "104"));
   EXPECT_EQ(Rec(kHeat1 + 1, "備考"), "大会新");
-  // A row without a competitor is judged in the event's division, which has no record here.
+  // A row without a competitor is judged in the event's division against the event's records,
+  // though no slot held that group at the draw: "*" applies to it.
   ASSERT_TRUE(Type(kHeat2, rc::kRec, "104"));
-  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
   // Records are loaded for the groups the slots have: one slot without a group brings 男子 in.
   db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = NULL WHERE [組] = 2 AND [レーン] = 8");
   AddRecord("男子", 105, 1, false, "部門新", "部門タイ");
