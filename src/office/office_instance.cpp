@@ -276,7 +276,7 @@ class Keeper {
     return a;
   }
 
-  // Ends the office normally: the keeper's socket closed, LibreOffice asked to end; whatever is
+  // Ends the office normally: the keeper's input closed, LibreOffice asked to end; whatever is
   // left of the group after the grace is killed.
   void End() {
     if (pid_ <= 0) return;
@@ -284,11 +284,13 @@ class Keeper {
       pid_ = -1;
       return;
     }
-    ::close(socket_);
-    socket_ = -1;
+    // Only the way to the keeper is closed, and what it says (its "ready" when nothing was
+    // converted) is read up to its end: a socket closed with the keeper's words unread reaches
+    // it as a reset, not as the end of its input that it ends its office at.
+    ::shutdown(socket_, SHUT_WR);
     const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
-    while (RemainingMs(deadline) > 0 && !Exited()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string line;
+    while (ReadLine(deadline, {}, &line)) {
     }
     Kill();
   }

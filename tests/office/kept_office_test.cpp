@@ -275,6 +275,81 @@ TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
   }
 }
 
+// The processor time a process group has used, in clock ticks.
+long long GroupTicks(int group) {
+  long long ticks = 0;
+  for (const Proc& p : GroupMembers(group)) {
+    std::ifstream in("/proc/" + std::to_string(p.pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    for (int n = 0; n < 11 && rest >> field; ++n) {
+    }
+    long long utime = 0, stime = 0;
+    rest >> utime >> stime;
+    ticks += utime + stime;
+  }
+  return ticks;
+}
+
+// The program (a child process here) opens a meet, which starts its LibreOffice in the
+// background, and converts nothing; once the office has started (and said so), the program ends
+// normally or is killed. Its office is gone within a second either way, and the normal end does
+// not wait for a grace that only a lost answer would need.
+TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "ended");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      office::AllowOfficeAhead(true);
+      office::StartOfficeAhead();
+      const int group = office::InstanceGroupForTesting();
+      (void)!::write(ready[1], &group, sizeof group);
+      char c;
+      (void)!::read(go[0], &c, 1);
+      std::exit(0);  // the program's normal end, static destructors and all
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    int group = 0;
+    ASSERT_EQ(::read(ready[0], &group, sizeof group), static_cast<ssize_t>(sizeof group));
+    ::close(ready[0]);
+    ASSERT_GT(group, 0);
+    // Started: LibreOffice runs and has gone quiet (the keeper says "ready" then).
+    const auto limit = Clock::now() + 120s;
+    long long ticks = -1;
+    for (;;) {
+      ASSERT_LT(Clock::now(), limit) << "LibreOffice did not settle";
+      std::this_thread::sleep_for(1500ms);
+      const long long now = GroupTicks(group);
+      if (OfficeProcess(group) > 0 && now == ticks) break;
+      ticks = now;
+    }
+    const auto end = Clock::now();
+    if (killed) ::kill(child, SIGKILL);
+    if (!killed) (void)!::write(go[1], "e", 1);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto closed = Clock::now() - end;
+    EXPECT_TRUE(killed ? WIFSIGNALED(status) : WIFEXITED(status));
+    EXPECT_TRUE(GroupGoneWithin(group, 3s));
+    if (!killed) {
+      EXPECT_LT(closed, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count()
+                            << " ms";
+    }
+    if (HasFailure()) ::kill(-group, SIGKILL);
+  }
+}
+
 TEST_F(KeptOfficeTest, TwoHundredConversionsLeaveTheOfficesMemoryFlat) {
   long settled = 0, highest = 0;
   for (int n = 1; n <= 200; ++n) {
