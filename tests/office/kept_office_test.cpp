@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -106,6 +107,40 @@ void WriteDocx(const fs::path& file, const std::string& text) {
         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
         "<w:r><w:t>" +
             text + "</w:t></w:r></w:p></w:body></w:document>"}});
+}
+
+// The wait for an answer on a made-up clock: the office's processor time as a function of the
+// seconds since the request, sampled whenever the watch asks. Given up about a minute after the
+// last work, whenever that was, and after half an hour of work in any case.
+TEST(AnswerWatchTest, AHangIsJudgedFromTheLastWorkSeen) {
+  const struct {
+    const char* what;
+    std::function<long long(double)> ticks;  // used by the office after so many seconds
+    double earliest, latest;                 // when it is given up
+  } cases[] = {
+      {"never works", [](double) { return 0LL; }, 60, 61},
+      {"loads for a second, then hangs",
+       [](double t) { return static_cast<long long>(std::min(t, 1.0) * 100); }, 61, 63},
+      {"works 59 s, then hangs",
+       [](double t) { return static_cast<long long>(std::min(t, 59.0) * 100); }, 119, 121},
+      {"works 5 minutes, then hangs",
+       [](double t) { return static_cast<long long>(std::min(t, 300.0) * 100); }, 360, 362},
+      {"a tick every 50 s", [](double t) { return static_cast<long long>(t / 50); }, 1800, 1802},
+      {"works on and on", [](double t) { return static_cast<long long>(t * 100); }, 1800, 1802},
+  };
+  using Clock = office::AnswerWatch::Clock;
+  const Clock::time_point asked{};
+  for (const auto& c : cases) {
+    office::AnswerWatch watch(asked, 0, 60s, 30min);
+    double gave_up = -1;
+    for (int samples = 0; samples < 100000 && gave_up < 0; ++samples) {
+      const Clock::time_point now = watch.NextSample();
+      const double t = std::chrono::duration<double>(now - asked).count();
+      if (!watch.StillWorking(now, c.ticks(t))) gave_up = t;
+    }
+    EXPECT_GE(gave_up, c.earliest) << c.what;
+    EXPECT_LE(gave_up, c.latest) << c.what;
+  }
 }
 
 class KeptOfficeTest : public ::testing::Test {
