@@ -483,6 +483,7 @@ InstanceAnswer ConvertInInstance(const fs::path& source, const fs::path& target,
 
 void StartOfficeAhead() {
   if (!g_ahead_allowed || !g_kept_used) return;
+  probes::LearnLibreOfficeVersionAhead();
   Service& s = TheService();
   if (s.keeper.busy) return;
   HoldProfile(s);
