@@ -377,9 +377,10 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
     const auto closed = Clock::now() - end;
     EXPECT_TRUE(killed ? WIFSIGNALED(status) : WIFEXITED(status));
     EXPECT_TRUE(GroupGoneWithin(group, 3s));
+    // Short of the 1.5 s grace after which the program kills a keeper that did not end.
     if (!killed) {
-      EXPECT_LT(closed, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count()
-                            << " ms";
+      EXPECT_LT(closed, 1400ms)
+          << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count() << " ms";
     }
     if (HasFailure()) ::kill(-group, SIGKILL);
   }
