@@ -98,4 +98,6 @@ bool FileOpenMark::TryAcquireExclusive(const std::filesystem::path& path) {
   return false;
 }
 
+bool FileOpenMark::TryMakeExclusive() { return fd_ >= 0 && Lock(F_WRLCK); }
+
 }  // namespace ryvale

@@ -32,6 +32,10 @@ class FileOpenMark {
   // Takes the exclusive mark without waiting; false while any other holder has a mark on it.
   bool TryAcquireExclusive(const std::filesystem::path& path);
 
+  // Makes the shared mark held here the exclusive one without waiting; false, the mark staying
+  // as it was, while any other holder has a mark on the file.
+  bool TryMakeExclusive();
+
   bool Held() const { return fd_ >= 0; }
   void Release();
 

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "core/prompter.h"
@@ -315,8 +317,38 @@ std::string LibreOfficeVersion(const std::string& program, std::chrono::millisec
   }
 }
 
+namespace {
+
+std::mutex learnt_mutex;
+std::shared_future<std::string> learnt;
+
+std::shared_future<std::string> AskOnce(std::launch how) {
+  std::lock_guard lock(learnt_mutex);
+  if (!learnt.valid()) {
+    learnt = std::async(how, [program = SofficeProgram()] {
+               return LibreOfficeVersion(program);
+             }).share();
+  }
+  return learnt;
+}
+
+}  // namespace
+
+// LibreOffice is not installed or replaced while the program runs, and its answer takes a good
+// part of a second: asked once, not at every print.
+std::string KnownLibreOfficeVersion() { return AskOnce(std::launch::deferred).get(); }
+
+void LearnLibreOfficeVersionAhead() { AskOnce(std::launch::async); }
+
 void SetSofficeForTesting(const std::string& program) {
-  SofficeProgram() = program.empty() ? "soffice" : program;
+  std::shared_future<std::string> before;
+  {
+    std::lock_guard lock(learnt_mutex);
+    SofficeProgram() = program.empty() ? "soffice" : program;
+    before = std::move(learnt);
+    learnt = {};
+  }
+  if (before.valid()) before.wait();
 }
 
 }  // namespace probes
@@ -341,16 +373,12 @@ bool IsVistaOrLater() { return true; }
 }  // namespace Mod0090
 
 namespace Mod0190 {
-std::string WordVersion() {
-  return ryvale::probes::LibreOfficeVersion(ryvale::probes::SofficeProgram());
-}
+std::string WordVersion() { return ryvale::probes::KnownLibreOfficeVersion(); }
 }  // namespace Mod0190
 
 namespace Mod0200 {
 
-std::string ExcelVersion() {
-  return ryvale::probes::LibreOfficeVersion(ryvale::probes::SofficeProgram());
-}
+std::string ExcelVersion() { return ryvale::probes::KnownLibreOfficeVersion(); }
 
 std::string AccessVersion() { return ""; }
 

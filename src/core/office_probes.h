@@ -61,7 +61,14 @@ bool VersionPasses(std::string_view version_text, double minimum);
 std::string LibreOfficeVersion(const std::string& program,
                                std::chrono::milliseconds timeout = kProbeTimeout);
 
-// The program the probes run; tests point it elsewhere ("" restores "soffice").
+// LibreOfficeVersion of the probes' program, learnt once per run: the first call asks (or waits
+// for the question LearnLibreOfficeVersionAhead put), later calls get the answer kept.
+std::string KnownLibreOfficeVersion();
+// Asks it on a thread of its own, so that no command waits for it.
+void LearnLibreOfficeVersionAhead();
+
+// The program the probes run; tests point it elsewhere ("" restores "soffice", and the version
+// is learnt again).
 void SetSofficeForTesting(const std::string& program);
 
 }  // namespace probes

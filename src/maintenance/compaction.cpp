@@ -331,16 +331,14 @@ void RemoveKeptSecondNames(const fs::path& path) {
   }
 }
 
-bool DatabaseCompress(const fs::path& path) {
-  ReplaceSteps steps;
-  return DatabaseCompress(path, steps);
-}
+namespace {
 
-bool DatabaseCompress(const fs::path& path, ReplaceSteps& steps) {
+bool Compress(const fs::path& path, ReplaceSteps& steps, FileOpenMark* taken) {
   return Traced("Frm0000.DatabaseCompress", false, [&] {
     // Held to the end: no copy of the program opens the file meanwhile.
     FileOpenMark mark;
-    if (!mark.TryAcquireExclusive(path) || !OtherConnectionsIdle(path)) {
+    if (taken) mark = std::move(*taken);
+    if ((!mark.Held() && !mark.TryAcquireExclusive(path)) || !OtherConnectionsIdle(path)) {
       MsgBox(kMsgCompressInUse, MsgButtons::kOk, MsgIcon::kExclamation, kCompressTitle);
       return false;
     }
@@ -420,6 +418,22 @@ bool DatabaseCompress(const fs::path& path, ReplaceSteps& steps) {
     RemoveCompactionLeftovers(path);
     return true;
   });
+}
+
+}  // namespace
+
+bool DatabaseCompress(const fs::path& path) {
+  ReplaceSteps steps;
+  return Compress(path, steps, nullptr);
+}
+
+bool DatabaseCompress(const fs::path& path, ReplaceSteps& steps) {
+  return Compress(path, steps, nullptr);
+}
+
+bool DatabaseCompress(const fs::path& path, FileOpenMark&& taken) {
+  ReplaceSteps steps;
+  return Compress(path, steps, &taken);
 }
 
 }  // namespace ryvale::maintenance

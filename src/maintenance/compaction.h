@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_open_mark.h"
+
 namespace ryvale::maintenance {
 
 inline constexpr const char* kCompressTitle = "データベースの最適化";
@@ -83,5 +85,9 @@ class ReplaceSteps {
 // passed its integrity check and took its name. True when the file was replaced.
 bool DatabaseCompress(const std::filesystem::path& path);
 bool DatabaseCompress(const std::filesystem::path& path, ReplaceSteps& steps);
+// The same with the exclusive mark on the file the caller already holds (taken over and given up
+// at the end; an empty one is taken here): no other copy of the program can open the file
+// between the caller's check and the compaction.
+bool DatabaseCompress(const std::filesystem::path& path, FileOpenMark&& taken);
 
 }  // namespace ryvale::maintenance

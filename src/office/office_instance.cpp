@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +37,8 @@ constexpr std::chrono::milliseconds kStartLimit{90000};
 // that is working (a programme of hundreds of pages takes minutes) is waited for up to kLongest.
 constexpr std::chrono::milliseconds kAnswerLimit{60000};
 constexpr std::chrono::minutes kLongest{30};
+// How often the office's processor time is looked at while a conversion runs.
+constexpr std::chrono::milliseconds kSampleEvery{1000};
 // How long a normal end may take before the keeper's group is killed. Short: under a desktop
 // session LibreOffice can take longer than any grace to terminate, and the program's process
 // would linger that long after its window closed; a killed office is a path the keeper already
@@ -110,6 +113,32 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
       deadline - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
+
+}  // namespace
+
+// Sampled often, not once per limit: work seen at a check a limit after the request may have
+// been done in its first second, and the hang that followed would be waited for twice.
+AnswerWatch::AnswerWatch(Clock::time_point asked, long long ticks, std::chrono::milliseconds limit,
+                         std::chrono::milliseconds longest)
+    : asked_(asked),
+      worked_(asked),
+      next_(asked + std::min(limit, kSampleEvery)),
+      used_(ticks),
+      limit_(limit),
+      longest_(longest) {}
+
+bool AnswerWatch::StillWorking(Clock::time_point now, long long ticks) {
+  if (now < next_) return true;
+  if (ticks > used_) {
+    used_ = ticks;
+    worked_ = now;
+  }
+  if (now - worked_ >= limit_ || now - asked_ >= longest_) return false;
+  next_ = std::min({now + kSampleEvery, worked_ + limit_, asked_ + longest_});
+  return true;
+}
+
+namespace {
 
 // The profile folder this program holds, by the work folder it was taken in.
 struct Profile {
@@ -239,18 +268,14 @@ class Keeper {
       Kill();
       return a;
     }
-    const auto asked = std::chrono::steady_clock::now();
-    auto deadline = asked + TheLimits().answer;
-    long long used = GroupCpuTicks(pid_);
+    AnswerWatch watch(std::chrono::steady_clock::now(), GroupCpuTicks(pid_), TheLimits().answer,
+                      kLongest);
     std::string line;
     for (;;) {
-      if (!ReadLine(deadline, waiting, &line)) {
-        // Out of time: waited for longer only while the office keeps working.
-        if (socket_ < 0 || RemainingMs(deadline) > 0) break;
-        const long long now_used = GroupCpuTicks(pid_);
-        if (now_used <= used || std::chrono::steady_clock::now() - asked > kLongest) break;
-        used = now_used;
-        deadline = std::chrono::steady_clock::now() + TheLimits().answer;
+      if (!ReadLine(watch.NextSample(), waiting, &line)) {
+        // The keeper ended, or a sample is due: waited for longer only while the office works.
+        if (socket_ < 0 || RemainingMs(watch.NextSample()) > 0) break;
+        if (!watch.StillWorking(std::chrono::steady_clock::now(), GroupCpuTicks(pid_))) break;
         continue;
       }
       const size_t space = line.find(' ');
@@ -276,7 +301,7 @@ class Keeper {
     return a;
   }
 
-  // Ends the office normally: the keeper's socket closed, LibreOffice asked to end; whatever is
+  // Ends the office normally: the keeper's input closed, LibreOffice asked to end; whatever is
   // left of the group after the grace is killed.
   void End() {
     if (pid_ <= 0) return;
@@ -284,11 +309,13 @@ class Keeper {
       pid_ = -1;
       return;
     }
-    ::close(socket_);
-    socket_ = -1;
+    // Only the way to the keeper is closed, and what it says (its "ready" when nothing was
+    // converted) is read up to its end: a socket closed with the keeper's words unread reaches
+    // it as a reset, not as the end of its input that it ends its office at.
+    ::shutdown(socket_, SHUT_WR);
     const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
-    while (RemainingMs(deadline) > 0 && !Exited()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string line;
+    while (ReadLine(deadline, {}, &line)) {
     }
     Kill();
   }
@@ -456,6 +483,7 @@ InstanceAnswer ConvertInInstance(const fs::path& source, const fs::path& target,
 
 void StartOfficeAhead() {
   if (!g_ahead_allowed || !g_kept_used) return;
+  probes::LearnLibreOfficeVersionAhead();
   Service& s = TheService();
   if (s.keeper.busy) return;
   HoldProfile(s);

@@ -26,6 +26,28 @@ struct InstanceAnswer {
   std::string reason;
 };
 
+// Whether a conversion that has not answered yet is still waited for, from samples of the
+// processor time the office's processes have used: an office that has used none for `limit` since
+// the last sample that saw work does not answer; one that works is waited for up to `longest`.
+class AnswerWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  AnswerWatch(Clock::time_point asked, long long ticks, std::chrono::milliseconds limit,
+              std::chrono::milliseconds longest);
+  // When the next sample is due.
+  Clock::time_point NextSample() const { return next_; }
+  // A sample taken at `now`; false once the office is given up.
+  bool StillWorking(Clock::time_point now, long long ticks);
+
+ private:
+  Clock::time_point asked_;
+  Clock::time_point worked_;  // the last sample that saw work (at first the request)
+  Clock::time_point next_;
+  long long used_;
+  std::chrono::milliseconds limit_;
+  std::chrono::milliseconds longest_;
+};
+
 // kind: "pdf", "doc" or "xlsx". An office that is gone or does not answer is ended and started
 // again once, and the conversion asked again.
 InstanceAnswer ConvertInInstance(const std::filesystem::path& source,

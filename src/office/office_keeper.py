@@ -14,8 +14,8 @@
 #   ID refused TEXT       the office is well but could not convert this document
 #   ID dead TEXT          the office went away (the keeper ends)
 #
-# When standard input closes (the program ended, or was killed), the office is ended and so is
-# the keeper, with everything of its process group. LibreOffice's own output goes to standard
+# When standard input closes or fails (the program ended, or was killed), the office is ended and
+# so is the keeper, with everything of its process group. LibreOffice's own output goes to standard
 # error, which the program points at a log file, never at its own output.
 
 import os
@@ -45,8 +45,12 @@ out_lock = threading.Lock()
 def say(line):
     data = (line.replace("\r", " ").replace("\n", " ") + "\n").encode("utf-8", "replace")
     with out_lock:
-        out.write(data)
-        out.flush()
+        try:
+            out.write(data)
+            out.flush()
+        except Exception:
+            # Nobody to answer to: the program has gone.
+            end_everything()
 
 
 def end_everything():
@@ -172,8 +176,13 @@ def main():
     idle = threading.Event()  # set while the keeper waits for a request
 
     def read_requests():
-        for line in sys.stdin.buffer:
-            requests.put(line)
+        try:
+            for line in sys.stdin.buffer:
+                requests.put(line)
+        except BaseException:
+            # A program killed with the keeper's words unread ends the connection with a reset
+            # rather than an end of file: gone all the same, and nothing is waited for.
+            end_everything()
         # The program has gone. An office that is idle is asked to end; one starting or
         # converting, or one that does not end in time, is not waited for.
         if idle.is_set():
@@ -238,8 +247,13 @@ def main():
 
 
 if __name__ == "__main__":
-    code = main()
-    sys.stdout.flush()
+    code = 1
+    try:
+        code = main()
+        sys.stdout.flush()
+    except BaseException:
+        import traceback
+        traceback.print_exc()
     # Whatever is left of the group (an office that would not end) goes with the keeper.
     try:
         os.killpg(os.getpgid(0), signal.SIGKILL)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -173,6 +174,38 @@ TEST_F(OfficeProbesWithFakeSoffice, ChecksPassOrShowTheirMessage) {
   EXPECT_FALSE(Mod0200::CheckAccess());
   ASSERT_EQ(prompter_.messages.size(), 2u);
   EXPECT_EQ(prompter_.messages[1].text, "Access2000以上がインストールされていません");
+}
+
+// Every print asks whether LibreOffice is there. LibreOffice is asked once per run, and the
+// answer learnt ahead costs the command nothing.
+TEST_F(OfficeProbesWithFakeSoffice, LibreOfficeIsAskedOncePerRunAndAheadOfTheCommands) {
+  const fs::path runs = dir_.path() / "runs";
+  const std::string soffice = Script(
+      "soffice", "echo run >> '" + runs.string() + "'\nsleep 0.3\necho 'LibreOffice 7.4.7.2'");
+  auto asked = [&] {
+    std::ifstream in(runs);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  };
+  probes::SetSofficeForTesting(soffice);
+  for (int click = 0; click < 3; ++click) {
+    EXPECT_TRUE(Mod0200::CheckWord());
+    EXPECT_TRUE(Mod0200::CheckExcel());
+  }
+  EXPECT_EQ(Mod0190::WordVersion(), "7.4.7.2");
+  EXPECT_EQ(asked(), 1);
+
+  probes::SetSofficeForTesting(soffice);  // a new run
+  probes::LearnLibreOfficeVersionAhead();
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (asked() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(1s);  // its answer is in
+  const auto start = std::chrono::steady_clock::now();
+  for (int click = 0; click < 3; ++click) EXPECT_TRUE(Mod0200::CheckWord());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_EQ(asked(), 2);
+  EXPECT_TRUE(prompter_.messages.empty());
 }
 
 }  // namespace

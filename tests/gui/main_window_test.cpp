@@ -41,6 +41,7 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/prompter.h"
@@ -68,6 +69,7 @@
 #include "gui/setup/competitor_master_dialogs.h"
 #include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
+#include "maintenance/compaction.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/individual_entry_grid.h"
@@ -490,6 +492,69 @@ TEST_F(MainWindowTest, OpeningAnotherCompetitionDisconnectsThePhotoFinishReceive
   EXPECT_FALSE(w->Commands().Item("mnuHanteiOffline")->isEnabled());
   EXPECT_TRUE(w->Commands().Item("mnuHanteiSetting")->isEnabled());
   EXPECT_TRUE(prompter.messages.empty());
+  close(slave);
+  close(master);
+}
+
+// Another user has the competition open (their program's mark and their own connection): the
+// compaction is refused and nothing the operator had changes, the receiver still listening.
+TEST_F(MainWindowTest, ARefusedCompactionLeavesTheScreenAndThePhotoFinishLineAsTheyWere) {
+  const fs::path file = MeetWithEvents();
+  int master = -1, slave = -1;
+  char port[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
+  std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
+      << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
+  ryvale::test::ScriptedPrompter prompter;
+  Frm0000 w(env_, QString::fromStdString(file.string()));
+  ShowExpanded(w);
+  w.Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  ASSERT_TRUE(w.PhotoFinish().Connected());
+  ClickNode(w, "C2000015");
+  ClickNode(w, "C1000003");
+  // One branch folded by the operator, the others open.
+  w.treExplorer->SetExpanded("R2", false);
+  Settle();
+  auto expansion = [&w] {
+    std::map<std::string, bool> open;
+    std::vector<std::string> keys;
+    for (int digit = 0; digit <= 9; ++digit) {
+      const std::string group = "R" + std::to_string(digit);
+      if (w.treExplorer->Exists(group)) keys.push_back(group);
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+      open[keys[i]] = w.treExplorer->Expanded(keys[i]);
+      for (const std::string& child : w.treExplorer->Children(keys[i])) keys.push_back(child);
+    }
+    return open;
+  };
+  const WindowLook before = LookOf(w);
+  const std::map<std::string, bool> expanded_before = expansion();
+  ASSERT_TRUE(before.back);
+  ASSERT_FALSE(expanded_before.at("R2"));
+
+  {
+    ryvale::FileOpenMark other_mark;
+    other_mark.AcquireShared(file, 0);
+    ryvale::Database other(file);
+    ASSERT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 4);
+    w.Commands().Item("mnuToolCompress")->trigger();
+    Settle();
+  }
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, ryvale::maintenance::kMsgCompressInUse);
+  EXPECT_TRUE(LookOf(w) == before);
+  EXPECT_EQ(expansion(), expanded_before);
+  EXPECT_TRUE(w.PhotoFinish().Connected());
+  EXPECT_TRUE(w.PhotoFinish().receiver().PortOpen());
+  EXPECT_TRUE(w.Commands().Item("mnuHanteiOffline")->isEnabled());
+  // The history still leads back to the view before.
+  w.Commands().Button("戻る")->trigger();
+  Settle();
+  EXPECT_EQ(w.Nav().CurrentNodeKey(), "C2000015");
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w.close();
   close(slave);
   close(master);
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -106,6 +107,40 @@ void WriteDocx(const fs::path& file, const std::string& text) {
         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
         "<w:r><w:t>" +
             text + "</w:t></w:r></w:p></w:body></w:document>"}});
+}
+
+// The wait for an answer on a made-up clock: the office's processor time as a function of the
+// seconds since the request, sampled whenever the watch asks. Given up about a minute after the
+// last work, whenever that was, and after half an hour of work in any case.
+TEST(AnswerWatchTest, AHangIsJudgedFromTheLastWorkSeen) {
+  const struct {
+    const char* what;
+    std::function<long long(double)> ticks;  // used by the office after so many seconds
+    double earliest, latest;                 // when it is given up
+  } cases[] = {
+      {"never works", [](double) { return 0LL; }, 60, 61},
+      {"loads for a second, then hangs",
+       [](double t) { return static_cast<long long>(std::min(t, 1.0) * 100); }, 61, 63},
+      {"works 59 s, then hangs",
+       [](double t) { return static_cast<long long>(std::min(t, 59.0) * 100); }, 119, 121},
+      {"works 5 minutes, then hangs",
+       [](double t) { return static_cast<long long>(std::min(t, 300.0) * 100); }, 360, 362},
+      {"a tick every 50 s", [](double t) { return static_cast<long long>(t / 50); }, 1800, 1802},
+      {"works on and on", [](double t) { return static_cast<long long>(t * 100); }, 1800, 1802},
+  };
+  using Clock = office::AnswerWatch::Clock;
+  const Clock::time_point asked{};
+  for (const auto& c : cases) {
+    office::AnswerWatch watch(asked, 0, 60s, 30min);
+    double gave_up = -1;
+    for (int samples = 0; samples < 100000 && gave_up < 0; ++samples) {
+      const Clock::time_point now = watch.NextSample();
+      const double t = std::chrono::duration<double>(now - asked).count();
+      if (!watch.StillWorking(now, c.ticks(t))) gave_up = t;
+    }
+    EXPECT_GE(gave_up, c.earliest) << c.what;
+    EXPECT_LE(gave_up, c.latest) << c.what;
+  }
 }
 
 class KeptOfficeTest : public ::testing::Test {
@@ -272,6 +307,82 @@ TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
     ::close(output[0]);
     EXPECT_TRUE(closed) << (killed ? "killed" : "ended");
     EXPECT_TRUE(GroupGoneWithin(group, 15s)) << (killed ? "killed" : "ended");
+  }
+}
+
+// The processor time a process group has used, in clock ticks.
+long long GroupTicks(int group) {
+  long long ticks = 0;
+  for (const Proc& p : GroupMembers(group)) {
+    std::ifstream in("/proc/" + std::to_string(p.pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    for (int n = 0; n < 11 && rest >> field; ++n) {
+    }
+    long long utime = 0, stime = 0;
+    rest >> utime >> stime;
+    ticks += utime + stime;
+  }
+  return ticks;
+}
+
+// The program (a child process here) opens a meet, which starts its LibreOffice in the
+// background, and converts nothing; once the office has started (and said so), the program ends
+// normally or is killed. Its office is gone within a second either way, and the normal end does
+// not wait for a grace that only a lost answer would need.
+TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "ended");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      office::AllowOfficeAhead(true);
+      office::StartOfficeAhead();
+      const int group = office::InstanceGroupForTesting();
+      (void)!::write(ready[1], &group, sizeof group);
+      char c;
+      (void)!::read(go[0], &c, 1);
+      std::exit(0);  // the program's normal end, static destructors and all
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    int group = 0;
+    ASSERT_EQ(::read(ready[0], &group, sizeof group), static_cast<ssize_t>(sizeof group));
+    ::close(ready[0]);
+    ASSERT_GT(group, 0);
+    // Started: LibreOffice runs and has gone quiet (the keeper says "ready" then).
+    const auto limit = Clock::now() + 120s;
+    long long ticks = -1;
+    for (;;) {
+      ASSERT_LT(Clock::now(), limit) << "LibreOffice did not settle";
+      std::this_thread::sleep_for(1500ms);
+      const long long now = GroupTicks(group);
+      if (OfficeProcess(group) > 0 && now == ticks) break;
+      ticks = now;
+    }
+    const auto end = Clock::now();
+    if (killed) ::kill(child, SIGKILL);
+    if (!killed) (void)!::write(go[1], "e", 1);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto closed = Clock::now() - end;
+    EXPECT_TRUE(killed ? WIFSIGNALED(status) : WIFEXITED(status));
+    EXPECT_TRUE(GroupGoneWithin(group, 3s));
+    // Short of the 1.5 s grace after which the program kills a keeper that did not end.
+    if (!killed) {
+      EXPECT_LT(closed, 1400ms)
+          << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count() << " ms";
+    }
+    if (HasFailure()) ::kill(-group, SIGKILL);
   }
 }
 
