@@ -236,7 +236,11 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   } else {
     why->reason = "LibreOfficeで" + label + "に変換できませんでした。";
   }
-  why->advice = "もう一度試してください。";
+  // Trying again helps only when LibreOffice itself failed; a document it could not load (the
+  // kept one refused it too) fails the same way every time.
+  const bool unreadable = kept.outcome == InstanceAnswer::kRefused ||
+                          HasNoCase(run.error_output, "could not be loaded");
+  if (!unreadable || !run.finished || run.signal) why->advice = "もう一度試してください。";
   return false;
 }
 

@@ -24,6 +24,7 @@ inline constexpr const char* kFontMappingFileName = "ryvale-fonts.conf";
 struct ActionResult {
   bool ok = true;
   std::string message;  // what went wrong, for the operator; empty when ok
+  bool stopped = false;  // the operator said No to going on: the status line tells it, no box
 };
 
 // `AfterAction` of the writers.

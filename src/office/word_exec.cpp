@@ -24,7 +24,7 @@ ActionResult Run(const WordJob& job, const fs::path& folder) {
   // Asked before LibreOffice runs; a No leaves the file there as it is.
   if (toFile && !job.fileName.empty() &&
       !ryvale::office::MayReplaceWith(job.fileName, ryvale::office::FileFormat::kWord97)) {
-    return {false, "処理を中止しました"};
+    return {false, "処理を中止しました", true};
   }
   std::string bytes;
   try {

@@ -350,6 +350,7 @@ class Reader {
       for (Block& b : orphans_) sections_.back().blocks.push_back(std::move(b));
     }
     if (sections_.empty()) sections_.push_back(Section{&wh::SectionClasses().front(), {}});
+    for (Section& s : sections_) DropTrailingColumnBreaks(s);
     return std::move(sections_);
   }
 
@@ -359,6 +360,18 @@ class Reader {
   std::vector<Block>& Target() {
     if (open_ || (!break_pending_ && !sections_.empty())) return sections_.back().blocks;
     return orphans_;
+  }
+
+  // Empty paragraphs that only move to the next column, at the end of a section, show nothing:
+  // the columns after the last filled one stay empty all the same. They go, because the Word 97
+  // export keeps their column breaks but not the paragraphs, and LibreOffice then reads the saved
+  // .doc with a break right before the section's end, which starts a blank page.
+  static void DropTrailingColumnBreaks(Section& s) {
+    while (!s.blocks.empty()) {
+      const Para* p = std::get_if<Para>(&s.blocks.back());
+      if (!p || !p->column_break || p->page_break_before || !p->runs.empty()) break;
+      s.blocks.pop_back();
+    }
   }
 
   void Break(const Tag& tag) {

@@ -75,6 +75,7 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
   if (!job.file_name.empty() &&
       !office::MayReplaceWith(job.file_name, office::FileFormat::kWordPackage)) {
     endWith(kStoppedMessage);
+    outcome.stopped = true;
     return outcome;
   }
   try {

@@ -21,6 +21,7 @@ struct DocxRunOutcome {
   std::filesystem::path file;  // the target file, when one was given and written
   bool after_action_ok = true;
   std::string message;  // what failed (the target or the after-action), for the operator
+  bool stopped = false;  // the operator said No to replacing the file: the status line tells it
 };
 
 // What the run does with the package.

@@ -97,8 +97,9 @@ RunOutcome ExecWord(const WordStepCall& call) {
                                    call.title, call.page_start, call.printer, call.waiting});
   RunOutcome o;
   o.written = r.ok;
-  o.after_action_ok = r.ok;
-  o.message = r.message;
+  o.stopped = r.stopped;
+  o.after_action_ok = r.ok || r.stopped;
+  if (!r.stopped) o.message = r.message;
   if (r.ok && (call.after_action == 0 || call.after_action == 1)) o.file = call.file_name;
   return o;
 }
@@ -313,7 +314,7 @@ RunOutcome Writer::Timer1_Timer() {
   }
   std::error_code ec;
   if (!work.empty()) fs::remove(work, ec);
-  progress.Msg("処理が終了しました");
+  progress.Msg(outcome.stopped ? "処理を中止しました" : "処理が終了しました");
   return outcome;
 }
 

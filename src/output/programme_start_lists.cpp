@@ -290,10 +290,24 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
     std::array<int, 25> tierRows{};
     auto tierHeight = [&](int t) { return (tierRows[t] + 2) * 14 + 3; };
     std::string line;
+    // The tier row open in the table and the column of its last team block; a tier opens at
+    // its first printed lane and closes after its last one, so a lane without its slot row
+    // leaves its column empty instead of a row closed that was never opened. The heat's caption
+    // stands above its first tier, whichever lanes that tier holds.
+    int openTier = -1;
+    int lastColumn = 0;
+    bool heatCaptioned = false;
+    auto closeTier = [&] {
+      for (int c = lastColumn + 1; c < C; ++c) Line(gapCell + gapCell);
+      Line("</w:tr>");
+      openTier = -1;
+    };
     while (rows.Step()) {
       const int64_t heat = rows.OptInt64(cHeat).value_or(0);
       const int L = ToInt(rows.OptInt64(cLane));
       if (heat != prevHeat) {
+        if (openTier >= 0) closeTier();
+        heatCaptioned = false;
         if (N <= 8) {
           U = N;
         } else {
@@ -346,25 +360,34 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
       }
       if (L >= 1 && L <= U) {
         const int tier = std::min((L - 1) / C, 24);
-        if (L % C == 1 % C) {
+        const int column = (L - 1) % C;
+        if (openTier != tier) {
+          if (openTier >= 0) closeTier();
           msngPageFill += tierHeight(tier);
           if (msngPageFill > kPageCapacity) {
             BreakPage(gridWidths);
             msngPageFill = tierHeight(tier);
           }
-          if (L == 1) {
+          if (!heatCaptioned) {
             if (mintKumi[round] > 1) {
               Line("<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"" + std::to_string(span) +
                    "\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"P02\"/></w:pPr><w:r><w:t>【" +
                    std::to_string(heat) + "組】</w:t></w:r></w:p></w:tc></w:tr>");
             }
+            heatCaptioned = true;
           } else {
             Line(spacerRow);
           }
           Line("<w:tr>");
+          openTier = tier;
+          // The columns of the lanes before it that have no slot row stay empty.
+          for (int c = 0; c < column; ++c) Line(c > 0 ? gapCell + gapCell : gapCell);
+          if (column > 0) Line(gapCell);
         } else {
+          for (int c = lastColumn + 1; c < column; ++c) Line(gapCell + gapCell);
           Line(gapCell);
         }
+        lastColumn = column;
         // The team block.
         std::string team = Mod6001::NormalizeWidth(rows.Text(cTeam), 0);
         const std::string ken = Mod6001::NormalizeWidth(rows.Text(cKen), 0);
@@ -400,16 +423,12 @@ void Writer::OutEntry2(bool ablnEventHead, int avarRetsu) {
         Line(Mod6001::MakeParagraph("P09", Mod6001::MakeRun(w, 11, 2308, 0),
                                     "<w:wordWrap w:val=\"0\"/>") +
              "</w:tc>");
-        if (L == U && U % C != 0) {
-          for (int i = 0; i < C - U % C; ++i) Line(gapCell + gapCell);
-          Line("</w:tr>");
-        } else if (L % C == 0) {
-          Line("</w:tr>");
-        }
+        if (L == U || column == C - 1) closeTier();
       }
       ++rowsDone;
       RowProgress(rowsDone, count);
     }
+    if (openTier >= 0) closeTier();
     if (prevHeat != 0) {
       if (msngPageFill + 3 <= kPageCapacity) {
         Line(spacerRow);

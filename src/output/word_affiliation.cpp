@@ -646,9 +646,10 @@ RunOutcome Writer::Timer1_Timer() {
   job.waiting = p_.waiting;
   const ryvale::office::ActionResult act =
       Mod6000::ExecWord(p_.pmOwnerProgress ? p_.pmOwnerProgress : &own_progress_, job);
-  outcome.converted = true;
-  outcome.after_action_ok = act.ok;
-  outcome.message = act.message;
+  // A No to the replace question: the status line alone tells it (see Frm6100).
+  outcome.converted = !act.stopped;
+  outcome.after_action_ok = act.ok || act.stopped;
+  if (!act.stopped) outcome.message = act.message;
   fs::remove(work, ec);
   own_progress_.SetMsg(act.ok ? std::string("処理が終了しました")
                               : act.message.substr(0, act.message.find('\n')));

@@ -441,9 +441,11 @@ RunOutcome Writer::Timer1_Timer() {
   job.waiting = p_.waiting;
   const ryvale::office::ActionResult act =
       Mod6000::ExecWord(p_.pmOwnerProgress ? p_.pmOwnerProgress : &own_progress_, job);
-  outcome.converted = true;
-  outcome.after_action_ok = act.ok;
-  outcome.message = act.message;
+  // A No to the replace question converts nothing and, as in the .docx writers, is told by the
+  // status line alone.
+  outcome.converted = !act.stopped;
+  outcome.after_action_ok = act.ok || act.stopped;
+  if (!act.stopped) outcome.message = act.message;
   fs::remove(work, ec);
   // A failure ends with what failed (its first line; the caller shows the whole of it).
   own_progress_.SetMsg(act.ok ? std::string("処理が終了しました")

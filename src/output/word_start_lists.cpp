@@ -341,11 +341,14 @@ void Writer::OutPrg2() {
     // column empty instead of a band closed that was never opened.
     int64_t openBand = -1;
     int64_t lastColumn = 0;
+    // The heat's caption stands over the first column of its first printed band, whichever lanes
+    // that band holds; -1 until the heat has one.
+    int64_t captionBand = -1;
     auto caption = [&](int64_t heat, int64_t lane) -> std::string {
       if (heats < 2) return "<p class=clsMiniLine>&nbsp</p>";
-      return lane == 1   ? "<p class=clsKumi>【" + std::to_string(heat) + "組】</p>"
-             : lane <= 4 ? "<p class=clsKumi>&nbsp</p>"
-                         : "<p class=clsMiniLine>&nbsp</p>";
+      if ((lane - 1) / 4 != captionBand) return "<p class=clsMiniLine>&nbsp</p>";
+      return (lane - 1) % 4 == 0 ? "<p class=clsKumi>【" + std::to_string(heat) + "組】</p>"
+                                 : "<p class=clsKumi>&nbsp</p>";
     };
     auto closeBand = [&] {
       for (int64_t f = lastColumn; f < 3; ++f) {
@@ -360,6 +363,7 @@ void Writer::OutPrg2() {
       const int64_t lane = rows.OptInt64(1).value_or(0);
       if (!started || heat != prevHeat) {
         if (openBand >= 0) closeBand();
+        captionBand = -1;
         const auto last = lastTeamLane.find(heat);
         const int64_t lastLane = last == lastTeamLane.end() ? 0 : last->second;
         printed = lanes <= 8 ? lanes : (lastLane <= 8 ? 8 : lanes);
@@ -416,6 +420,7 @@ void Writer::OutPrg2() {
           pageBreakMark = false;
           Line(mstrDivDetailR);
           openBand = band;
+          if (captionBand < 0) captionBand = band;
           // The columns of the lanes before it that have no slot row stay empty.
           for (int64_t c = 0; c < column; ++c) {
             if (c > 0) Line(kColumnBreak);

@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QRawFont>
 #include <QStandardItemModel>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <memory>
@@ -135,6 +137,34 @@ TEST_F(GridViewTest, LaysTheGridOutInPixelsFromTwips) {
   // The fixed columns are drawn by the frozen view; it shows nothing else.
   EXPECT_FALSE(view_->FrozenView()->isColumnHidden(kSelect));
   EXPECT_TRUE(view_->FrozenView()->isColumnHidden(kBib));
+}
+
+// A name with a character the IPA faces lack (𠮷) is drawn with a face that holds it, not as the
+// missing-glyph box.
+TEST_F(GridViewTest, ANameOutsideTheIpaFacesIsDrawnWithAFaceThatHoldsIt) {
+  db_.Execute("UPDATE [マスタ_競技者詳細] SET [競技者名] = '𠮷田一郎' WHERE [ナンバー] = 103");
+  list_->Draw();
+  QApplication::processEvents();
+  int row = -1;
+  for (int r = 0; r < view_->model()->rowCount(); ++r) {
+    if (view_->model()->index(r, kName).data().toString() == QString::fromUtf8("𠮷田一郎")) row = r;
+  }
+  ASSERT_GE(row, 0);
+  const QModelIndex cell = view_->model()->index(row, kName);
+  QFont font = view_->font();
+  if (const QVariant f = cell.data(Qt::FontRole); f.isValid()) font = f.value<QFont>();
+  QTextLayout layout(cell.data().toString(), font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  bool drawn = false;
+  QString faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    faces += run.rawFont().familyName() + " ";
+    const QList<quint32> glyphs = run.glyphIndexes();
+    drawn |= run.rawFont().supportsCharacter(0x20BB7u) && !glyphs.isEmpty() && glyphs[0] != 0;
+  }
+  EXPECT_TRUE(drawn) << faces.toStdString();
 }
 
 TEST_F(GridViewTest, TypingCommitsThroughTheEditorAndEnterMovesDown) {

@@ -19,7 +19,9 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "gui/output/frm6100.h"
+#include "gui/output/frm9460.h"
 #include "gui/programme/heat_dialog.h"
+#include "office/docx_package.h"
 #include "office/office_service.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -126,6 +128,47 @@ TEST_F(WordWriterWindowTest, AFailureIsShown) {
   EXPECT_FALSE(r.after_action_ok);
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, ryvale::office::kLibreOfficeMissing);
+}
+
+// No to replacing a file of the other form stops both forms alike: the question is the one box,
+// the output dialog's status line says "処理を中止しました", and the file stays as it was.
+TEST_F(WordWriterWindowTest, ANoToReplacingTheFileIsToldByTheStatusLineInBothForms) {
+  std::string word97("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  word97 += std::string(504, '\0');
+  for (char c : std::string("WordDocument")) word97 += std::string{c, '\0'};
+  const fs::path docxTarget = dir_.path() / "programme.docx";  // the .doc form's target
+  Mod6001::ZipEntries(docxTarget, {{"[Content_Types].xml", "<Types/>"},
+                                   {"word/document.xml", "<w:document/>"}});
+  const fs::path docTarget = dir_.path() / "programme.doc";  // the .docx form's target
+  Mod6001::WriteFileBytes(docTarget, word97);
+  for (const bool oldForm : {true, false}) {
+    const fs::path target = oldForm ? docxTarget : docTarget;
+    const std::string before = Mod6001::ReadFileBytes(target);
+    prompter_.messages.clear();
+    prompter_.message_answers = {ryvale::MsgAnswer::kNo};
+    ryvale::ProgressPanel dialogPanel;  // the output dialog's own status line
+    bool written = true;
+    if (oldForm) {
+      Frm6100::Params p;
+      p.pmintKbn = Frm6100::kResult;
+      p.pmlngEventID = event_;
+      p.pmstrFileName = target.string();
+      p.pmOwnerProgress = &dialogPanel;
+      written = ryvale::gui::RunWordProgrammeWriter(nullptr, p).converted;
+    } else {
+      Frm9460::Params p;
+      p.pmintKbn = Frm9460::kResult;
+      p.pmlngEventID = event_;
+      p.pmstrFileName = target.string();
+      p.pmOwnerProgress = &dialogPanel;
+      written = ryvale::gui::RunProgrammeWriter(nullptr, p).written;
+    }
+    EXPECT_FALSE(written) << oldForm;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << oldForm << " " << prompter_.messages.back().text;
+    EXPECT_NE(prompter_.messages[0].text.find("置き換えますか？"), std::string::npos);
+    EXPECT_EQ(dialogPanel.Msg(), "処理を中止しました") << oldForm;
+    EXPECT_EQ(Mod6001::ReadFileBytes(target), before) << oldForm;
+  }
 }
 
 TEST_F(WordWriterWindowTest, TheHeatBuildingDialogPrintsTheDocMaterial) {

@@ -240,10 +240,10 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShow
   const office::ActionResult r = office::ConvertToPdf(document_, dir_.path(), &pdf);
   EXPECT_LT(Clock::now() - start, 30s);
   EXPECT_FALSE(r.ok);
+  // A document LibreOffice cannot load fails again: no advice to try again.
   EXPECT_EQ(r.message,
             "PDFに変換できませんでした。\nLibreOfficeでPDFに変換できませんでした（終了コード 81）。"
-            "\nもう一度試してください。\nLibreOffice の応答: Error: source file could not be "
-            "loaded");
+            "\nLibreOffice の応答: Error: source file could not be loaded");
   // Two kept starts and the one-shot, and none of them still running.
   std::ifstream in(pids);
   std::vector<pid_t> started;

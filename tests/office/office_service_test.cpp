@@ -116,22 +116,26 @@ TEST_F(OfficeServiceTest, AConversionFailureSaysWhatLibreOfficeAnswered) {
     const char* soffice;
     std::string told;
   } cases[] = {
-      // It ends well but writes nothing; the Java warning it always prints is left out.
+      // It ends well but writes nothing; the Java warning it always prints is left out. A
+      // document it cannot load fails again: no advice to try again.
       {"echo 'Warning: failed to launch javaldx - java may not function correctly' >&2\n"
        "echo 'Error: source file could not be loaded' >&2",
-       "印刷できませんでした。\nLibreOfficeでPDFに変換できませんでした。\nもう一度試してください。"
-       "\n"
+       "印刷できませんでした。\nLibreOfficeでPDFに変換できませんでした。\n"
        "LibreOffice の応答: Error: source file could not be loaded"},
       {"echo 'broken' >&2; exit 81",
        "印刷できませんでした。\nLibreOfficeでPDFに変換できませんでした（終了コード 81）。\n"
        "もう一度試してください。\nLibreOffice の応答: broken"},
-      {"kill -9 $$", "印刷できませんでした。\nLibreOfficeが途中で止まりました（シグナル 9）。"},
+      {"kill -9 $$", "印刷できませんでした。\nLibreOfficeが途中で止まりました（シグナル 9）。\n"
+                     "もう一度試してください。"},
   };
   for (const Case& c : cases) {
     office::SetProgramsForTesting(Script("soffice", c.soffice), Script("lp", "exit 0"), "");
     office::ActionResult r = office::Print(document_, "", 1);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message.substr(0, c.told.size()), c.told) << r.message;
+    if (c.told.find("もう一度") == std::string::npos) {
+      EXPECT_EQ(r.message.find("もう一度"), std::string::npos) << r.message;
+    }
   }
   office::SetProgramsForTesting((dir_.path() / "not-installed").string(), "", "");
   EXPECT_EQ(office::Print(document_, "", 1).message, office::kLibreOfficeMissing);

@@ -124,6 +124,36 @@ TEST_F(DocxConversionTest, ResultListConvertsToPdf) {
   }
 }
 
+// A package LibreOffice cannot load (a table row never opened, as a relay heat without its
+// first lane once gave) fails every time: the operator is not told to try again.
+TEST_F(DocxConversionTest, AnUnreadablePackageIsNotToldToBeTriedAgain) {
+  OutEvent e;
+  const int32_t ev = AddEvent(e);
+  AddEntry(ev, 0, {1, 1, 101, "山田 太郎", "", "", "東高", "", "", ""});
+  Frm9460::Params p;
+  p.pmintKbn = Frm9460::kProgram;
+  p.pmlngEventID = ev;
+  p.pmstrFileName = (dir_.path() / "good.docx").string();
+  ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written);
+  std::vector<Mod6001::ZipEntry> parts;
+  for (const char* name : {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                           "word/styles.xml"}) {
+    parts.emplace_back(name, ZipPart(p.pmstrFileName, name));
+  }
+  std::string document = ZipPart(p.pmstrFileName, "word/document.xml");
+  const size_t row = document.find("<w:tr>");
+  ASSERT_NE(row, std::string::npos);
+  document.erase(row, 6);
+  parts.emplace_back("word/document.xml", document);
+  const fs::path bad = dir_.path() / "bad.docx";
+  Mod6001::ZipEntries(bad, parts);
+  fs::path pdf;
+  const office::ActionResult r = office::ConvertToPdf(bad, dir_.path(), &pdf);
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.message.rfind("PDFに変換できませんでした。", 0), 0u) << r.message;
+  EXPECT_EQ(r.message.find("もう一度"), std::string::npos) << r.message;
+}
+
 // A meet whose printed documents hold every kind of number that needs its column's width.
 class PrintedDocumentTest : public OutputTest {
  protected:

@@ -542,6 +542,52 @@ TEST_F(WordConversionTest, RelayStartListWithoutTheSlotRowOfALane) {
   EXPECT_EQ(captions, 2);
 }
 
+// A name with a character the IPA faces lack (𠮷, outside Shift-JIS too) prints in a face that
+// holds it, in both forms, instead of as the missing-glyph box of whatever face came first.
+TEST_F(WordConversionTest, ANameOutsideTheIpaFacesPrintsInAFaceThatHoldsIt) {
+  db_.Execute("UPDATE [マスタ_エントリー] SET [競技者名] = '𠮷田 太郎' WHERE [種目ID] = ?"
+              " AND [組] = 1 AND [レーン] = 1",
+              sprint_);
+  std::vector<fs::path> pdfs;
+  {
+    Frm9460::Params p;
+    p.pmintKbn = Frm9460::kProgram;
+    p.pmlngEventID = sprint_;
+    p.pmlngRound = 0;
+    p.pmstrFileName = (dir_.path() / "name.docx").string();
+    ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written);
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    pdfs.push_back(pdf);
+  }
+  {
+    Frm6100::Params p;
+    p.pmintKbn = Frm6100::kProgram;
+    p.pmlngEventID = sprint_;
+    p.pmlngRound = 0;
+    p.pmstrFileName = (dir_.path() / "name_saved.doc").string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    pdfs.push_back(pdf);
+  }
+  for (const fs::path& pdf : pdfs) {
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      RunProgram({"pdftoppm", "-png", "-r", "80", "-l", "1", pdf.string(),
+                  (fs::path(shots) / (pdf.stem().string() + "_font")).string()},
+                 std::chrono::seconds(60));
+    }
+    const ProgramRun fonts = RunProgram({"pdffonts", pdf.string()}, std::chrono::seconds(30));
+    ASSERT_TRUE(fonts.started && fonts.exit_code == 0) << "pdffonts is missing (poppler-utils)";
+    EXPECT_NE(fonts.output.find("IPAmjMincho"), std::string::npos) << pdf << "\n" << fonts.output;
+    // A distributed name stands as one word per character.
+    std::string text;
+    for (const Word& w : PdfWords(pdf, dir_.path())) text += w.text;
+    EXPECT_NE(text.find("𠮷田"), std::string::npos) << pdf;
+  }
+}
+
 // The whole job with the real LibreOffice: a Word 97 document at the name asked for.
 TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
   AddResults();
