@@ -109,6 +109,10 @@ class GridEditor {
   bool Lock_Check_Refresh(int16_t status, const std::string& unsaved_text = "");
   // Mod0130.Lock_Check on this editor's connection and lock.
   int16_t Lock_Check();
+  // Called by a saver that finds a record of its block gone (deleted by another user without
+  // raising this view's counter) and so writes nothing: once the saver returns, the operator is
+  // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
+  void RefuseStaleSave(std::string unsaved_text);
 
   // Frm0050's state while a large write runs; savers call StepSaveProgress once per row stored.
   bool SaveProgressShown() const { return save_progress_shown_; }
@@ -196,6 +200,9 @@ class GridEditor {
   int save_progress_value_ = 0;
   int save_progress_max_ = 0;
   std::string edit_unsaved_text_;  // typed text a refused commit could not store
+  bool stale_save_ = false;        // the running saver found its record gone
+  std::string stale_unsaved_text_;
+  bool save_refused_ = false;  // the last write-back was refused that way
 };
 
 }  // namespace ryvale::editing

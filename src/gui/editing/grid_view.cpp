@@ -74,6 +74,8 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     const int i = combo->findText(text);
     if (combo->isEditable()) {
       combo->setCurrentText(text);
+      // As in a plain cell, the key that opened the editor replaces the text.
+      if (combo->lineEdit()) combo->lineEdit()->selectAll();
     } else {
       combo->setCurrentIndex(i);
     }
@@ -102,13 +104,19 @@ QString GridItemDelegate::EditorText(QWidget* editor) {
 }
 
 bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
+  bool enter = false;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
-    }
+    enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter) view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
   }
-  return QStyledItemDelegate::eventFilter(object, event);
+  const bool handled = QStyledItemDelegate::eventFilter(object, event);
+  // The delegate commits on Enter by itself; a list that takes typed text would commit the same
+  // text a second time through its activation.
+  if (enter) {
+    if (auto* combo = qobject_cast<QComboBox*>(object); combo && combo->isEditable()) return true;
+  }
+  return handled;
 }
 
 // ---- view -----------------------------------------------------------------------------------
