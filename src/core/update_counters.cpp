@@ -126,4 +126,15 @@ int16_t Lock_Check(Database& db, Lock& lock) {
   });
 }
 
+void RaiseTimeTableCounters(Database& db, std::string_view node_key) {
+  int64_t first = 1, last = 3;
+  if (node_key == "C6000001" || node_key == "C6000002" || node_key == "C6000003") {
+    first = last = KeyRecordId(node_key);
+  }
+  db.Execute(
+      "UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1"
+      " WHERE [ID] BETWEEN ? AND ?",
+      first, last);
+}
+
 }  // namespace Mod0130

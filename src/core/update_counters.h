@@ -51,4 +51,9 @@ bool Lock_Set(ryvale::Database& db, std::string_view node_key, std::string_view 
 // kLockChanged, so the caller writes nothing and redraws.
 int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());
 
+// Raised by the bulk writers of the rounds' dates and times, in their own transaction, so that
+// a time-table view drawn before them refuses its next save: the row of a time-table node key
+// ("C6000001" .. "C6000003"), or the rows of all three for any other key.
+void RaiseTimeTableCounters(ryvale::Database& db, std::string_view node_key = {});
+
 }  // namespace Mod0130

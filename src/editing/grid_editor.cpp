@@ -162,7 +162,14 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     if (!saver) return true;
     const SaveBlock block{
         grid, route->takes_undo_mode ? undo_mode : int16_t{0}, row_from, row_to, col_from, col_to};
+    stale_save_ = false;
     const bool saved = (*saver)(*this, block);
+    if (stale_save_) {
+      stale_save_ = false;
+      save_refused_ = true;
+      Lock_Check_Refresh(Mod0130::kLockChanged, std::exchange(stale_unsaved_text_, {}));
+      return false;
+    }
     // The failed block was rolled back, but the rows before the failure still show what the
     // saver put into them (looked-up names, marks). Drawn again, they show what is stored. A
     // caller that holds a transaction of its own settles its rows itself.
@@ -203,6 +210,11 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
   MsgBox("この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: " +
              dropped,
          MsgButtons::kOk, MsgIcon::kExclamation);
+}
+
+void GridEditor::RefuseStaleSave(std::string unsaved_text) {
+  stale_save_ = true;
+  stale_unsaved_text_ = std::move(unsaved_text);
 }
 
 bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_text) {
@@ -369,11 +381,12 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     GridModel& g = vsgGrid(grid);
     g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\n'));
     g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\r'));
+    save_refused_ = false;
     if (EditTextChanged) Update_Data(grid);
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();
     const int tab = std::exchange(EditTabPressed, 0);
-    if (!Lock_Check_Refresh(EditLockStatus, unsaved)) {
+    if (save_refused_ || !Lock_Check_Refresh(EditLockStatus, unsaved)) {
       // A refused commit does not move the cursor, now or with the next commit.
       EditEnterPressed = false;
       return;

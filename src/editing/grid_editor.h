@@ -121,6 +121,10 @@ class GridEditor {
   // an open cell editor. What was typed there and not stored is named to the operator, as a
   // refused save names it, so that it can be typed again where it belongs now.
   void RedrawForReception(const std::function<void()>& redraw);
+  // Called by a saver that finds a record of its block gone (deleted by another user without
+  // raising this view's counter) and so writes nothing: once the saver returns, the operator is
+  // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
+  void RefuseStaleSave(std::string unsaved_text);
 
   // Frm0050's state while a large write runs; savers call StepSaveProgress once per row stored.
   bool SaveProgressShown() const { return save_progress_shown_; }
@@ -214,6 +218,9 @@ class GridEditor {
   int save_progress_value_ = 0;
   int save_progress_max_ = 0;
   std::string edit_unsaved_text_;  // typed text a refused commit could not store
+  bool stale_save_ = false;        // the running saver found its record gone
+  std::string stale_unsaved_text_;
+  bool save_refused_ = false;  // the last write-back was refused that way
 };
 
 }  // namespace ryvale::editing

@@ -332,7 +332,14 @@ void Navigator::mnuViewSortKiroku_Click() {
 }
 
 void Navigator::mnuViewRedraw_Click() {
-  TracedVoid("Frm0000.mnuViewRedraw_Click", [&] { Redraw_Data(true); });
+  TracedVoid("Frm0000.mnuViewRedraw_Click", [&] {
+    // The masters and events another user may have added, renamed or deleted since the tree
+    // was built; the selected node stays selected.
+    Redraw_Tree_Cmpt();
+    Redraw_Tree_Shmk();
+    Redraw_Tree_GameRec();
+    Redraw_Data(true);
+  });
 }
 
 void Navigator::MenuSet00() {

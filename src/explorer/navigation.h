@@ -171,6 +171,7 @@ class Navigator {
   void mnuViewChange_Click();
   void mnuViewSortShigi_Click();
   void mnuViewSortKiroku_Click();
+  // 最新の情報に更新: the tree's branches of masters and events built again, then the view.
   void mnuViewRedraw_Click();
 
   // ---- menu state

@@ -8,6 +8,7 @@
 #include "core/error_handling.h"
 #include "core/properties.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 #include "setup/date_shift.h"
 
 namespace ryvale::maintenance {
@@ -103,6 +104,7 @@ CallTimeResult SetCallTimes(Database& db, std::string_view node_key, int64_t min
         ++result.rounds_written;
       }
     }
+    Mod0130::RaiseTimeTableCounters(db, node_key);
     tx.Commit();
     return result;
   });
@@ -182,7 +184,10 @@ ConditionGenerate GenerateConditionRows(Database& db, std::string_view date_from
     if (!hours) return ConditionGenerate::kBadTime;
     if (hours->empty()) return ConditionGenerate::kNoTime;
     Transaction tx(db);
-    db.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
+    // Only the empty log is generated: the rows another user has made since are theirs.
+    if (db.QueryInt("SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]").value_or(0) > 0) {
+      return ConditionGenerate::kNotEmpty;
+    }
     Statement add = db.Prepare(
         "INSERT INTO [マスタ_グラウンドコンディション] ([月], [日], [時], [分]) VALUES (?, ?, ?, "
         "0)");
@@ -193,6 +198,9 @@ ConditionGenerate GenerateConditionRows(Database& db, std::string_view date_from
         add.Run();
       }
     }
+    // Row 0 is the ground-condition view's counter.
+    db.Execute(
+        "UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 0");
     tx.Commit();
     return ConditionGenerate::kDone;
   });
@@ -208,6 +216,9 @@ std::string ConditionGenerateMessage(ConditionGenerate result) {
       return "日付は月/日で入力してください";
     case ConditionGenerate::kBadTime:
       return "時刻は時:分で入力してください";
+    case ConditionGenerate::kNotEmpty:
+      return "グラウンドコンディションのデータはほかのユーザによって作成されました。\n"
+             "一括生成は行いませんでした。";
     case ConditionGenerate::kDone:
       break;
   }

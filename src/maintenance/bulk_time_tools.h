@@ -28,7 +28,8 @@ struct CallTimeResult {
   std::vector<std::string> unreadable;
 };
 // Frm4030.cmdOK_Click's update of rounds 0 to 2 of the events under node_key, in one
-// transaction. A round without a start time loses its call time.
+// transaction that raises the node's time-table counter. A round without a start time loses its
+// call time.
 CallTimeResult SetCallTimes(Database& db, std::string_view node_key, int64_t minutes);
 
 // ---- Frm4050: bulk ground-condition rows ------------------------------------------------------
@@ -51,9 +52,11 @@ std::optional<std::vector<int>> ConditionHours(std::string_view from, std::strin
 // The year of the meet: that of its first day (期日1), else of its last (期日2), else this year.
 int MeetYear(Database& db);
 
-enum class ConditionGenerate { kDone, kNoDate, kNoTime, kBadDate, kBadTime };
-// Frm4050.cmdOK_Click: deletes the log and writes one row per day and hour, in one transaction.
-// Nothing is written unless it returns kDone.
+enum class ConditionGenerate { kDone, kNoDate, kNoTime, kBadDate, kBadTime, kNotEmpty };
+// Frm4050.cmdOK_Click: writes one row per day and hour into the empty log and raises the
+// ground-condition view's counter, in one transaction. A log that is no longer empty (another
+// user generated or typed rows since the question) is left alone: kNotEmpty. Nothing is written
+// unless it returns kDone.
 ConditionGenerate GenerateConditionRows(Database& db, std::string_view date_from,
                                         std::string_view date_to, std::string_view time_from,
                                         std::string_view time_to, int year);

@@ -93,17 +93,21 @@ std::vector<std::optional<int64_t>> RankMarks(const std::vector<FieldRow>& rows,
   return ranks;
 }
 
-void WriteChanged(Database& db, const char* sql, const std::vector<FieldRow>& rows,
-                  const std::vector<std::optional<int64_t>>& stored,
-                  const std::vector<std::optional<int64_t>>& computed) {
+// The number of rows written.
+int WriteChanged(Database& db, const char* sql, const std::vector<FieldRow>& rows,
+                 const std::vector<std::optional<int64_t>>& stored,
+                 const std::vector<std::optional<int64_t>>& computed) {
   Statement update;
+  int written = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (stored[i] == computed[i]) continue;
     if (!update.handle()) update = db.Prepare(sql);
     update.Reset();
     update.BindAll(computed[i], rows[i].id);
     update.Run();
+    ++written;
   }
+  return written;
 }
 
 }  // namespace
@@ -133,8 +137,15 @@ void RankFieldAuto(Database& db, int32_t eventId) {
     std::vector<std::optional<int64_t>> stored;
     for (const FieldRow& r : rows) stored.push_back(r.place);
     // Typed places are replaced, so they play no part in the order.
-    WriteChanged(db, "UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?", rows, stored,
-                 RankMarks(rows, grouped, excluded, false));
+    const int written = WriteChanged(db, "UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?",
+                                     rows, stored, RankMarks(rows, grouped, excluded, false));
+    // The field view locks on this counter: a view drawn before the places refuses its next save.
+    if (written > 0) {
+      db.Execute(
+          "UPDATE [マスタ_実施競技_更新回数] SET [エントリー更新回数2] = [エントリー更新回数2] + 1"
+          " WHERE [ID] = ?",
+          eventId);
+    }
     tx.Commit();
   });
 }

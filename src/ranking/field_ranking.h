@@ -13,6 +13,7 @@ namespace Mod0110 {
 void RankField(ryvale::Database& db, int32_t eventId);
 
 // Official places [順位] of the event, replacing every typed place: equal marks share a place.
+// A change raises the event's [エントリー更新回数2], the counter the field views lock on.
 void RankFieldAuto(ryvale::Database& db, int32_t eventId);
 
 }  // namespace Mod0110

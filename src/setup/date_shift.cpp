@@ -7,6 +7,7 @@
 #include "core/cp932.h"
 #include "core/error_handling.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 #include "core/width_kana.h"
 
 namespace ryvale::setup {
@@ -148,6 +149,7 @@ std::optional<DateShiftOutcome> ShiftEventDates(Database& db, std::string_view o
     update.Run();
     ++outcome.rows_changed;
   }
+  if (outcome.rows_changed > 0) Mod0130::RaiseTimeTableCounters(db);
   tx.Commit();
   return outcome;
 }

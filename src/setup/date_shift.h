@@ -41,8 +41,9 @@ struct DateShiftOutcome {
 };
 
 // Moves [日付0], [日付1] and [日付2] of every event by the days between the two first days, in one
-// transaction on db (no update counter is raised). nullopt, with nothing changed, when either
-// first day does not read as a date. Throws DbError (nothing written) when the write fails.
+// transaction on db that also raises the time-table counters when a date moved. nullopt, with
+// nothing changed, when either first day does not read as a date. Throws DbError (nothing
+// written) when the write fails.
 std::optional<DateShiftOutcome> ShiftEventDates(Database& db, std::string_view old_first_day,
                                                 std::string_view new_first_day,
                                                 std::chrono::year current_year = CurrentYear());

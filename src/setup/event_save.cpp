@@ -12,6 +12,7 @@
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 
 namespace ryvale::setup {
 
@@ -394,6 +395,8 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
           " WHERE [ID] = ?",
           id);
     }
+    // The rounds' dates and times are those the time table shows and saves.
+    Mod0130::RaiseTimeTableCounters(db);
 
     tx.Commit();
     result.status = SaveStatus::kSaved;

@@ -126,8 +126,8 @@ struct SaveResult {
 // Frm2010.Shmk_Update: sel_id 0 adds an event, any other value rewrites that event. Everything is
 // one transaction on db; on any status but kSaved nothing is changed. A road event's heat box of
 // the third round is set to "1" in `form`. schema_version decides whether start and call times
-// and back-straight marks are written. An edit raises the seven counters of the event, so other
-// users' views of it redraw.
+// and back-straight marks are written. An edit raises the seven counters of the event, and every
+// save the time-table counters, so other users' views of it redraw.
 // row_lock: the row as the dialog read it; nullptr or not held writes over whatever is stored.
 // agreed_loss: what the operator agreed to lose (zero when not asked); the rows the save deletes
 // are counted again under the write lock and more of them refuse the save. nullptr: not counted.

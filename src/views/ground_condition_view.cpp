@@ -83,7 +83,15 @@ void GroundConditionView::Redraw_Condition(bool keep) {
     GridModel& g = ctx_.editor.vsgGrid(0);
     const GridPosition pos = ShowFreshGrid(ctx_, [&] { Redraw_Condition_SetGrid(); });
     const char* count_sql = "SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]";
-    if (ctx_.db.QueryInt(count_sql).value_or(0) == 0 && ShowBulkDialog) ShowBulkDialog();
+    if (ctx_.db.QueryInt(count_sql).value_or(0) == 0 && ShowBulkDialog) {
+      ShowBulkDialog();
+      // Another user may have written the log while the dialog was open (the generation then
+      // refuses): what is drawn below is read now, so the lock is taken now too.
+      if (!Mod0130::Lock_Set(ctx_.db, kNodeKey, Mod0130::kTimeTableCounterTable,
+                             Mod0130::kCounterColumn, ctx_.lock)) {
+        return;
+      }
+    }
 
     const DrawingHold hold(ctx_.window, g);
     // The dialog may have drawn the view itself; this drawing starts from the layout again.
@@ -118,7 +126,15 @@ bool GroundConditionView::Update_Condition(editing::GridEditor& e, const editing
     RefusedCells refused;
     NewRowIds new_rows;
     for (int r = b.row_from; r <= b.row_to; ++r) {
-      bool save = OpenRowRecord(rec, g.TextMatrix(r, gc::kId));
+      const std::string& id = g.TextMatrix(r, gc::kId);
+      bool save = !id.empty();
+      if (!save) {
+        rec.New();
+      } else if (!rec.Load(std::stoll(id))) {
+        // A row gone without the counter moving: nothing of the block is written.
+        e.RefuseStaleSave(BlockText(g, b));
+        return false;
+      }
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& field = g.FieldName(c);
         if (field.empty() || g.IsDisplayOnly(c)) continue;

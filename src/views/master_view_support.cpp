@@ -1,5 +1,6 @@
 #include "views/master_view_support.h"
 
+#include "core/text_utils.h"
 
 namespace ryvale::views {
 
@@ -73,6 +74,18 @@ bool OpenRowRecord(TableRecord& rec, const std::string& id_text) {
   }
   LoadOrFail(rec, id_text);
   return true;
+}
+
+std::string BlockText(const editing::GridModel& g, const editing::SaveBlock& b) {
+  std::string said;
+  for (int r = b.row_from; r <= b.row_to; ++r) {
+    for (int c = b.col_from; c <= b.col_to; ++c) {
+      if (g.FieldName(c).empty() || g.IsDisplayOnly(c)) continue;
+      const std::string t = Mod0000::TrimSpaces(g.TextMatrix(r, c));
+      if (!t.empty()) said += (said.empty() ? "" : ", ") + t;
+    }
+  }
+  return said;
 }
 
 void NewRowIds::Store(TableRecord& rec, int row) {

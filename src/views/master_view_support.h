@@ -57,6 +57,9 @@ void EndMasterDraw(ViewWindow& w);
 // A row whose record is gone fails the save.
 bool OpenRowRecord(TableRecord& rec, const std::string& id_text);
 
+// The texts of a block's editable cells, joined by ", ": what a refused save did not store.
+std::string BlockText(const editing::GridModel& g, const editing::SaveBlock& b);
+
 // The records a save inserted. The grid learns their IDs only after the commit; a row stored
 // from the blank last row gets a new blank row below it.
 class NewRowIds {

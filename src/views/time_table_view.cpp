@@ -143,8 +143,11 @@ void TimeTableView::Redraw_TimeTable_SetGrid() {
     LayOutMasterGrid(
         ctx_, GridShape{editing::GridMetaRow::Count, 3, editing::GridMetaRow::Count + 1}, columns,
         [&](GridModel& g) {
-          g.SetColComboList(tc::kDate, DateChoiceList(Mod0140::Get_Property(ctx_.db, "期日1"),
-                                                      Mod0140::Get_Property(ctx_.db, "期日2")));
+          // Editable ("|" first): a typed date reaches the saver, which refuses a day the list
+          // does not offer instead of the editor dropping or blanking it.
+          g.SetColComboList(tc::kDate,
+                            "|" + DateChoiceList(Mod0140::Get_Property(ctx_.db, "期日1"),
+                                                 Mod0140::Get_Property(ctx_.db, "期日2")));
         });
   });
 }
@@ -213,11 +216,19 @@ bool TimeTableView::Update_TimeTable(editing::GridEditor& e, const editing::Save
     RecordStatements rs(db, RoundTimesTable());
     TableRecord rec(rs);
     RefusedCells refused;
+    // The days the date column offers now (another user may have moved the meet).
+    const std::vector<std::string> days =
+        MeetDays(Mod0140::Get_Property(db, "期日1"), Mod0140::Get_Property(db, "期日2"));
     for (int r = b.row_from; r <= b.row_to; ++r) {
       const std::string id = g.TextMatrix(r, tc::kId);
       const std::string round = g.TextMatrix(r, tc::kRound);
       if (id.empty()) continue;
-      OpenRowRecord(rec, id);
+      if (!rec.Load(std::stoll(id))) {
+        // Deleting an event leaves the time table's counter alone: the block is refused as a
+        // whole, as if the counter had moved, and nothing of it is written.
+        e.RefuseStaleSave(BlockText(g, b));
+        return false;
+      }
       bool changed = false;
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& base = g.FieldName(c);
@@ -226,11 +237,15 @@ bool TimeTableView::Update_TimeTable(editing::GridEditor& e, const editing::Save
         const std::string typed = Mod0000::TrimSpaces(g.TextMatrix(r, c));
         const bool is_date = name.find("日付") != std::string::npos;
         const std::string masked = is_date ? Mod0000::MaskDate(typed) : Mod0000::MaskTime(typed);
-        if (!typed.empty() && masked.empty()) {
+        const DbValue& held = rec.Get(name);
+        const auto* stored = std::get_if<std::string>(&held);
+        // A date must be one of the meet days the column offers; the one stored may stay.
+        const bool no_meet_day = is_date && !masked.empty() &&
+                                 std::find(days.begin(), days.end(), masked) == days.end() &&
+                                 !(stored && *stored == masked);
+        if ((!typed.empty() && masked.empty()) || no_meet_day) {
           // What is no date or time is refused; the stored value stays and is shown again.
-          const DbValue& held = rec.Get(name);
-          const auto* s = std::get_if<std::string>(&held);
-          refused.Add(r, c, s ? *s : std::string(), typed);
+          refused.Add(r, c, stored ? *stored : std::string(), typed);
           continue;
         }
         g.SetTextMatrix(r, c, masked);

@@ -21,8 +21,11 @@
 #include "exchange/ranking_fixture.h"
 #include "exchange/ranking_matching.h"
 #include "maintenance/bulk_clear.h"
+#include "maintenance/bulk_time_tools.h"
 #include "programme/first_draw.h"
 #include "programme/heat_building.h"
+#include "ranking/field_ranking.h"
+#include "setup/date_shift.h"
 #include "setup/event_save.h"
 #include "support/jet_writer.h"
 #include "views/track_result_view.h"
@@ -35,8 +38,9 @@ namespace rc = views::result_col;
 
 // A view of another user: the node it shows and the counter it locks on.
 struct View {
-  const char* kind;  // "2" entries, "4" track results
-  int round;
+  const char* kind;  // "2" entries, "4" track results, "5" field results, "6" time table,
+                     // "8" ground conditions
+  int round;         // of the time table: its node (1 home straight, 2 back straight, 3 field)
 };
 
 class StaleViewWriters : public ViewsTest {
@@ -103,6 +107,8 @@ class StaleViewWriters : public ViewsTest {
 
 TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
   const View results0{"4", 0}, entries0{"2", 0}, results1{"4", 1}, entries1{"2", 1};
+  const View field{"5", 2}, entries2{"2", 2}, home{"6", 1}, back{"6", 2}, field_times{"6", 3},
+      conditions{"8", 0};
   struct Case {
     const char* writer;
     std::function<int32_t()> prepare;  // on this user's connection; the event written
@@ -218,6 +224,55 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          EXPECT_EQ(setup::Shmk_Update(db_, id, f, SchemaVersion, nullptr).status,
                    setup::SaveStatus::kSaved);
        }},
+      {"the event dialog's start time",
+       [&] {
+         const int32_t id = Event("男子N");
+         db_.Execute("UPDATE [マスタ_実施競技] SET [開始時刻0] = '10:10' WHERE [ID] = ?", id);
+         return id;
+       },
+       {home, back, field_times},
+       [&](int32_t id) {
+         setup::EventForm f;
+         f.cboBumon = "男子N";
+         f.cboShumoku = "100m";
+         f.txtKosho = {"予選", "", ""};
+         f.txtLanes = {"8", "8", "8"};
+         f.txtKumi = {"1", "", ""};
+         f.txtTimeStat = {"10:30", "", ""};
+         ASSERT_EQ(setup::Shmk_Update(db_, id, f, SchemaVersion, nullptr).status,
+                   setup::SaveStatus::kSaved);
+         EXPECT_EQ(db_.QueryText("SELECT [開始時刻0] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
+                   "10:30");
+       }},
+      {"the bulk call times", [&] { return Event("男子O"); }, {home},
+       [&](int32_t) {
+         EXPECT_GT(maintenance::SetCallTimes(db_, "C6000001", 15).rounds_written, 0);
+       }},
+      {"the moved first meet day",
+       [&] {
+         const int32_t id = Event("男子Q");
+         db_.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '12/15' WHERE [ID] = ?", id);
+         return id;
+       },
+       {home, back, field_times},
+       [&](int32_t) { EXPECT_TRUE(setup::RoundDateAutoUpdate(db_, "2026/12/15", "2026/12/22")); }},
+      {"the field ranking",
+       [&] {
+         const int32_t id = Event("男子R");
+         db_.Execute(
+             "UPDATE [マスタ_実施競技] SET [種目名] = '走幅跳', [種目種類] = 2 WHERE [ID] = ?", id);
+         db_.Execute(
+             "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [記録]) VALUES (?, 1, 650),"
+             " (?, 2, 610)",
+             id, id);
+         return id;
+       },
+       {field, entries2}, [&](int32_t id) { Mod0110::RankFieldAuto(db_, id); }},
+      {"the ground-condition generation", [&] { return 1; }, {conditions},
+       [&](int32_t) {
+         EXPECT_EQ(maintenance::GenerateConditionRows(db_, "05/18", "", "9:00", "10:00", 2024),
+                   maintenance::ConditionGenerate::kDone);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.writer);
@@ -226,10 +281,17 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
     std::vector<Mod0130::Lock> locks(c.views.size());
     for (size_t i = 0; i < c.views.size(); ++i) {
       const View& v = c.views[i];
-      const std::string key = std::string("C") + v.kind + Id6(id);
-      const std::string counter = std::string(v.kind) == "2" ? Mod0130::EntryCounterColumn(v.round)
-                                                             : Mod0130::ResultCounterColumn(v.round);
-      ASSERT_TRUE(Mod0130::Lock_Set(other_, key, Mod0130::kEventCounterTable, counter, locks[i]));
+      const std::string kind = v.kind;
+      std::string key = "C" + kind + Id6(id);
+      const char* table = Mod0130::kEventCounterTable;
+      std::string counter = kind == "4" ? Mod0130::ResultCounterColumn(v.round)
+                                        : Mod0130::EntryCounterColumn(v.round);
+      if (kind == "6" || kind == "8") {
+        key = "C" + kind + Id6(kind == "6" ? v.round : 0);
+        table = Mod0130::kTimeTableCounterTable;
+        counter = Mod0130::kCounterColumn;
+      }
+      ASSERT_TRUE(Mod0130::Lock_Set(other_, key, table, counter, locks[i]));
     }
     c.write(id);
     for (size_t i = 0; i < c.views.size(); ++i) {

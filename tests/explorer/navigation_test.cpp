@@ -298,6 +298,31 @@ TEST_F(Navigation, RefreshRedrawsTheCurrentViewAndIgnoresItsErrors) {
   EXPECT_EQ(window_.grid_focus, 2);  // reached all the same, and no error box
 }
 
+// Another user's additions, renames and deletions reach the tree with the refresh; the node on
+// screen stays selected and its view is drawn again where it was.
+TEST_F(Navigation, RefreshShowsTheMastersAndEventsAnotherUserChanged) {
+  tree_.SetExpanded("R7", true);
+  tree_.Select("C2000015");
+  Click("C2000015");
+  Database other(path_);
+  other.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順]) VALUES (5, '県記録', 2)");
+  other.Execute(
+      "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (9, '中学', 3)");
+  other.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '200m' WHERE [ID] = 15");
+  other.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = 21");
+  drawn_.clear();
+  nav_.mnuViewRedraw_Click();
+  EXPECT_TRUE(tree_.Exists("C7000005"));
+  EXPECT_EQ(tree_.Caption("C7000005"), "県記録");
+  EXPECT_TRUE(tree_.Exists("C1000009"));
+  EXPECT_FALSE(tree_.Exists("C2000021"));
+  EXPECT_TRUE(tree_.Expanded("R7"));
+  EXPECT_EQ(tree_.SelectedKey(), "C2000015");
+  EXPECT_EQ(window_.title, "トラックエントリー : 男子 200m");
+  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(2, "C2000015", true)}));
+}
+
 TEST_F(Navigation, TheSwitchBetweenEntriesAndResultsEntersTheHistory) {
   Click("C2000021");
   drawn_.clear();

@@ -174,6 +174,41 @@ TEST_F(TimeViewsTest, RendersTheTimeTableAndOpensTheEventOfADoubleClickedRow) {
   EXPECT_EQ(G().TextMatrix(6, 9), "10:45") << "the time table is drawn again";
 }
 
+// A day typed into the date cell reaches the saver: a meet day is stored, another day is refused
+// with the time table's message and the stored day stays.
+TEST_F(TimeViewsTest, ADayTypedIntoTheDateCellIsStoredOnlyWhenTheListOffersIt) {
+  Show("C6000001");
+  int row = -1;
+  for (int r = G().FixedRows(); r < G().Rows(); ++r) {
+    if (G().TextMatrix(r, views::timetable_col::kId) == "1") row = r;
+  }
+  ASSERT_GE(row, 0);
+  const auto type = [&](const QString& text) {
+    view_->setFocus();
+    view_->setCurrentIndex(view_->IndexOf(row, views::timetable_col::kDate));
+    QApplication::processEvents();
+    test::SendKey(view_, text[0].unicode(), text.left(1));
+    QWidget* editor = view_->OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    for (QChar c : text.mid(1)) test::SendKey(editor, c.unicode(), QString(c));
+    test::SendKey(editor, Qt::Key_Return);
+    test::Settle();
+  };
+  const auto stored = [&] {
+    return db_.QueryText("SELECT [日付0] FROM [マスタ_実施競技] WHERE [ID] = 1").value_or("(null)");
+  };
+  type("1216");
+  EXPECT_EQ(stored(), "05/18");
+  EXPECT_EQ(G().TextMatrix(row, views::timetable_col::kDate), "05/18");
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text.rfind("日付は月/日、時刻は時:分の正しい値で", 0), 0u);
+  EXPECT_NE(prompter_.messages[0].text.find("1216"), std::string::npos);
+  type("0519");
+  EXPECT_EQ(stored(), "05/19");
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 TEST_F(TimeViewsTest, RendersTheMeetRecordMaster) {
   Show("C7000005");
   ASSERT_EQ(G().Rows(), 5 + 3 + 1);
@@ -253,6 +288,8 @@ TEST_F(TimeViewsTest, BulkConditionRowsNeedADateAndOfferTheMeetDays) {
   // alone.
   for (const char* column : {"期日1", "期日2"}) {
     db_.Execute("DELETE FROM [マスタ_プロパティ]");
+    // The dialog comes up on the empty log only.
+    db_.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
     db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, '2024/02/29')",
                 column);
     Frm4050 leap(db_, nullptr, window_.get());

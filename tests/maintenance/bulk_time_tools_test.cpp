@@ -183,7 +183,7 @@ TEST_F(BulkToolsDbTest, TheMeetsYearIsThatOfItsFirstOrLastDay) {
   }
 }
 
-TEST_F(BulkToolsDbTest, GenerationReplacesTheLogOrChangesNothing) {
+TEST_F(BulkToolsDbTest, GenerationFillsTheEmptyLogOrChangesNothing) {
   db_.Execute("INSERT INTO [マスタ_グラウンドコンディション] ([月], [天候]) VALUES (1, '雪')");
   const auto count = [&] {
     return db_.QueryInt("SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]").value_or(-1);
@@ -200,12 +200,17 @@ TEST_F(BulkToolsDbTest, GenerationReplacesTheLogOrChangesNothing) {
       {"05/18", "", "", "", ConditionGenerate::kNoTime, "時刻を設定してください"},
       {"05/32", "", "9:00", "", ConditionGenerate::kBadDate, "日付は月/日で入力してください"},
       {"05/18", "", "9:75", "", ConditionGenerate::kBadTime, "時刻は時:分で入力してください"},
+      // Rows typed or generated meanwhile by another user are theirs.
+      {"05/18", "05/19", "9:00", "16:00", ConditionGenerate::kNotEmpty,
+       "グラウンドコンディションのデータはほかのユーザによって作成されました。\n"
+       "一括生成は行いませんでした。"},
   };
   for (const auto& c : refusals) {
     EXPECT_EQ(maintenance::GenerateConditionRows(db_, c.df, c.dt, c.tf, c.tt, 2024), c.result);
     EXPECT_EQ(maintenance::ConditionGenerateMessage(c.result), c.message);
     EXPECT_EQ(count(), 1) << c.message;
   }
+  db_.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
   ASSERT_EQ(maintenance::GenerateConditionRows(db_, "05/18", "05/19", "9:00", "16:00", 2024),
             ConditionGenerate::kDone);
   EXPECT_EQ(count(), 16);

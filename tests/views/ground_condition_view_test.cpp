@@ -95,6 +95,57 @@ TEST_F(GroundConditionViewTest, AnEmptyLogOffersTheBulkRowsFirst) {
   EXPECT_EQ(G().Rows(), 6);
 }
 
+// Both operators had the generation question on the empty log; A (the other connection)
+// answered first and typed a temperature. B's answer then leaves A's rows alone, says why, and B
+// goes on with A's rows on screen.
+TEST_F(GroundConditionViewTest, AGenerationIntoAnotherUsersRowsIsRefused) {
+  host_.redraw = [this] { Show(true); };
+  int64_t first = 0;
+  views_->conditions().ShowBulkDialog = [&] {
+    ASSERT_EQ(maintenance::GenerateConditionRows(other_, "05/18", "", "9:00", "10:00", 2024),
+              maintenance::ConditionGenerate::kDone);
+    first = other_.QueryInt("SELECT MIN([ID]) FROM [マスタ_グラウンドコンディション]").value_or(0);
+    other_.Execute("UPDATE [マスタ_グラウンドコンディション] SET [気温] = 115 WHERE [ID] = ?",
+                   first);
+    EXPECT_EQ(maintenance::GenerateConditionRows(db_, "05/18", "05/19", "9:00", "16:00", 2024),
+              maintenance::ConditionGenerate::kNotEmpty);
+    EXPECT_NE(maintenance::ConditionGenerateMessage(maintenance::ConditionGenerate::kNotEmpty)
+                  .find("ほかのユーザ"),
+              std::string::npos);
+  };
+  Show();
+  EXPECT_EQ(Cond(first, "気温"), "115");
+  ASSERT_EQ(G().Rows(), 5 + 2 + 1);
+  EXPECT_EQ(T(5, gc::kTemperature), "11.5");
+  // Drawn after A's writes: B's edit is saved, not refused.
+  ASSERT_TRUE(Type(6, gc::kTemperature, "12.0"));
+  EXPECT_EQ(Cond(std::stoll(T(6, gc::kId)), "気温"), "120");
+  EXPECT_EQ(Cond(first, "気温"), "115");
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// Rows gone under a view whose counter did not move: the edit is refused, not an error.
+TEST_F(GroundConditionViewTest, AnEditOfARowAnotherUserRemovedIsRefused) {
+  host_.redraw = [this] { Show(true); };
+  views_->conditions().ShowBulkDialog = [] {};
+  AddRow(5, 18, 9, 0, nullptr, std::nullopt, std::nullopt, std::nullopt);
+  AddRow(5, 18, 10, 0, nullptr, std::nullopt, std::nullopt, std::nullopt);
+  Show();
+  other_.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
+  const int64_t kept = AddRow(5, 18, 11, 0, nullptr, std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_TRUE(Type(6, gc::kTemperature, "12.0"));
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "このグラウンドコンディションのデータはほかのユーザによって更新されました\n\n"
+            "保存されなかった入力: 12.0");
+  ASSERT_EQ(G().Rows(), 5 + 1 + 1) << "drawn again";
+  EXPECT_EQ(T(5, gc::kId), std::to_string(kept));
+  EXPECT_EQ(Cond(kept, "気温"), "(null)");
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_グラウンドコンディション]"), 1);
+}
+
 TEST_F(GroundConditionViewTest, TypingIntoTheBlankRowAddsARowAndTheNextBlankRow) {
   views_->conditions().ShowBulkDialog = [] {};
   Show();

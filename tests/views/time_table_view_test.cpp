@@ -115,7 +115,7 @@ TEST_F(TimeTableViewTest, ListsTheNodesRoundsTimedFirstWithMarkers) {
   EXPECT_EQ(G().CellBackColor(5, tc::kMarker), std::optional<uint32_t>(kLightYellow));
   EXPECT_EQ(G().CellBackColor(6, tc::kMarker), std::optional<uint32_t>(kLightBlue));
   EXPECT_EQ(G().CellBackColor(7, tc::kMarker), std::nullopt);
-  EXPECT_EQ(G().ColComboList(tc::kDate), " ||05/20|05/21");
+  EXPECT_EQ(G().ColComboList(tc::kDate), "| ||05/20|05/21") << "typed days reach the saver";
   EXPECT_EQ(G().Row(), 5);
   EXPECT_EQ(G().Col(), 3);
   EXPECT_EQ(lock_.id, 1);
@@ -182,6 +182,59 @@ TEST_F(TimeTableViewTest, RefusesWhatIsNoTimeOrDateAndKeepsTheStoredValue) {
   EXPECT_EQ(Stored("マスタ_実施競技", "日付0", 1), "05/20");
   ASSERT_EQ(prompter_.messages.size(), 3u);
   EXPECT_NE(prompter_.messages.back().text.find("13/01"), std::string::npos);
+}
+
+// The date column offers the meet days; another day, typed or pasted, is refused like a date
+// that is none, and the stored day stays. Without meet days no day is offered.
+TEST_F(TimeTableViewTest, ADayTheDateColumnDoesNotOfferIsRefused) {
+  const struct {
+    const char* first;
+    const char* last;
+    const char* typed;
+  } cases[] = {
+      {"2010/05/20", "2010/05/21", "05/22"},
+      {"2010/05/20", "2010/05/21", "0519"},
+      {"", "", "05/21"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = '期日1'", c.first);
+    db_.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = '期日2'", c.last);
+    Show("C6000001");
+    prompter_.messages.clear();
+    ASSERT_TRUE(Type(6, tc::kDate, c.typed));
+    EXPECT_EQ(T(6, tc::kDate), "05/20");
+    EXPECT_EQ(Stored("マスタ_実施競技", "日付0", 1), "05/20");
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text.rfind("日付は月/日、時刻は時:分の正しい値で", 0), 0u);
+    EXPECT_NE(prompter_.messages[0].text.find(c.typed), std::string::npos);
+  }
+  // The day stored may be typed again, and a blank clears it.
+  ASSERT_TRUE(Type(6, tc::kDate, "05/20"));
+  ASSERT_TRUE(Type(5, tc::kDate, " "));
+  EXPECT_EQ(Stored("マスタ_実施競技", "日付0", 2), "(null)");
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+}
+
+// An event deleted by another user leaves the time table's counter alone; the edit of its row
+// is refused as another user's change and the view drawn again, never an error.
+TEST_F(TimeTableViewTest, AnEditOfAnEventAnotherUserDeletedIsRefused) {
+  Show("C6000001");
+  host_.redraw = [this] { Show(node_.c_str(), true); };
+  other_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = 2");
+  G().Select(5, tc::kStart, 5, tc::kStart);
+  editor_->EditBlock[0] = {5, tc::kStart, 5, tc::kStart};
+  editor_->EditEnterPressed = true;
+  ASSERT_TRUE(editor_->CommitEdit(0, 5, tc::kStart, "1111"));
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "このタイムテーブルのデータはほかのユーザによって更新されました\n\n"
+            "保存されなかった入力: 1111");
+  ASSERT_EQ(G().Rows(), 5 + 2) << "drawn again without the event";
+  EXPECT_EQ(T(5, tc::kEvent), "100m");
+  EXPECT_EQ(G().Row(), 5) << "the refused commit does not move the cursor";
+  EXPECT_EQ(Stored("マスタ_実施競技", "開始時刻0", 1), "10:00");
 }
 
 TEST_F(TimeTableViewTest, APastedBlockWritesEachRowsRoundAndSkipsDisplayColumns) {

@@ -74,6 +74,8 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     const int i = combo->findText(text);
     if (combo->isEditable()) {
       combo->setCurrentText(text);
+      // As in a plain cell, the key that opened the editor replaces the text.
+      if (combo->lineEdit()) combo->lineEdit()->selectAll();
     } else {
       combo->setCurrentIndex(i);
     }
@@ -108,7 +110,8 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor) {
       view_.editor_.vsgGrid_KeyPressEdit(view_.index_, 13);
       // Closed at once, not after the queued close Qt would post: keys typed ahead of the save
-      // must reach the next cell, not this editor.
+      // must reach the next cell, not this editor. Kept from the editor too, so that a list that
+      // takes typed text does not commit it a second time through its activation.
       emit commitData(editor);
       emit closeEditor(editor, QAbstractItemDelegate::NoHint);
       return true;

@@ -175,9 +175,12 @@ void Frm4050::cmdOK_Click() {
     accept();
     return;
   }
-  MsgBox(maintenance::ConditionGenerateMessage(r), MsgButtons::kOk, MsgIcon::kCritical);
-  // Nothing set: the dialog closes; something unreadable: the operator corrects it.
-  if (r == maintenance::ConditionGenerate::kNoDate ||
+  const bool taken = r == maintenance::ConditionGenerate::kNotEmpty;
+  MsgBox(maintenance::ConditionGenerateMessage(r), MsgButtons::kOk,
+         taken ? MsgIcon::kExclamation : MsgIcon::kCritical);
+  // Nothing set or another user's rows: the dialog closes; something unreadable: the operator
+  // corrects it.
+  if (taken || r == maintenance::ConditionGenerate::kNoDate ||
       r == maintenance::ConditionGenerate::kNoTime) {
     reject();
   }
