@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "core/database.h"
+#include "support/kill_midway.h"
 
 namespace ryvale::test {
 
@@ -26,12 +28,7 @@ inline bool LeaveHotJournal(const std::filesystem::path& path, const std::string
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   const std::string before = bytes(path);
-  int ready[2];
-  if (::pipe(ready) != 0) return false;
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    ::close(ready[0]);
+  const bool killed = KilledMidway(std::chrono::milliseconds(0), [&](const auto& ready) {
     try {
       Database db(path);
       db.ExecScript("PRAGMA cache_size = 2; PRAGMA cache_spill = 1; BEGIN IMMEDIATE;");
@@ -40,22 +37,13 @@ inline bool LeaveHotJournal(const std::filesystem::path& path, const std::string
           "CREATE TABLE [溢れ] ([x]);"
           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
           " INSERT INTO [溢れ] SELECT randomblob(3000) FROM n;");
-      const char c = 'r';
-      (void)!::write(ready[1], &c, 1);
+      ready();
       ::pause();
     } catch (...) {
     }
-    ::_exit(2);
-  }
-  ::close(ready[1]);
-  char c = 0;
-  const bool spilled = ::read(ready[0], &c, 1) == 1;
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  });
   std::error_code ec;
-  return spilled && WIFSIGNALED(status) &&
+  return killed &&
          std::filesystem::file_size(std::filesystem::path(path.string() + "-journal"), ec) > 0 &&
          bytes(path) != before;
 }
