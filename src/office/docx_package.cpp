@@ -125,8 +125,11 @@ std::string FontTableXml() {
 std::string StylesXml() {
   std::string s = kXmlDecl;
   s += std::string("<w:styles xmlns:w=\"") + kW + "\">";
+  // Latin text in Japanese too: a LibreOffice without the program's font mapping (the desktop's,
+  // opening a saved file) then finds a Japanese face for the office face's letters and digits,
+  // half-width as the fit rule counts them, instead of a wider Latin face that wraps "10".
   s += "<w:docDefaults><w:rPrDefault><w:rPr>" + Fonts(kMincho) +
-       "<w:kern w:val=\"2\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"en-US\" "
+       "<w:kern w:val=\"2\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"ja-JP\" "
        "w:eastAsia=\"ja-JP\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing "
        "w:after=\"0\" w:line=\"280\" w:lineRule=\"exact\"/></w:pPr></w:pPrDefault>"
        "</w:docDefaults>";

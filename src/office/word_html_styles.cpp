@@ -212,8 +212,10 @@ std::string DocxStylesXml() {
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
       "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+  // Latin text in Japanese too, so that any LibreOffice sets digits in a half-width Japanese face
+  // (see docx_package.cpp).
   s += "<w:docDefaults><w:rPrDefault><w:rPr>" + Fonts(kMincho) + HalfPoints(11) +
-       "<w:lang w:val=\"en-US\" w:eastAsia=\"ja-JP\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
+       "<w:lang w:val=\"ja-JP\" w:eastAsia=\"ja-JP\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
        "<w:spacing w:after=\"0\" w:line=\"280\" w:lineRule=\"exact\"/></w:pPr></w:pPrDefault>"
        "</w:docDefaults>";
   for (const TextClass& c : kTextClasses) {

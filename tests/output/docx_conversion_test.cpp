@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "office/office_service.h"
 #include "output/output_fixture.h"
 #include "output/read_back.h"
+#include "output/word_programme.h"
 
 namespace ryvale::test {
 namespace {
@@ -121,6 +123,83 @@ TEST_F(DocxConversionTest, ResultListConvertsToPdf) {
     RunProgram(
         {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / "result_list").string()},
         std::chrono::seconds(60));
+  }
+}
+
+// A saved programme opened in a LibreOffice without the program's font mapping (the desktop's,
+// as "ファイルを開く" starts it) sets its digits in the faces the documents ask for, as the
+// writers' fit rule counts them: lanes 10-12 of a 5000m's heats of 12 stay on one line with
+// their bibs, in the new form (.docx) and the older one (.doc).
+TEST_F(DocxConversionTest, SavedProgrammeKeepsTwoDigitLanesOnOneLineInAnyLibreOffice) {
+  if (std::getenv("FONTCONFIG_FILE")) GTEST_SKIP() << "needs the system's own fontconfig";
+  OutEvent e;
+  e.name = "5000m";
+  e.time_display = 1;
+  e.heats0 = 2;
+  e.lanes0 = 12;
+  e.heats2 = 1;
+  e.lanes2 = 12;
+  const int32_t ev = AddEvent(e);
+  for (int h = 1; h <= 2; ++h) {
+    for (int l = 1; l <= 12; ++l) {
+      AddEntry(ev, 0, {h, l, h * 100 + l, "山田 太郎", "やまだ たろう", "2", "東高", "ひがしこう",
+                       "東京", ""});
+    }
+  }
+  struct Case {
+    const char* form;
+    fs::path file;
+  };
+  const Case cases[] = {{"docx", dir_.path() / "プログラム.docx"},
+                        {"doc", dir_.path() / "プログラム.doc"}};
+  {
+    Frm9460::Params p;
+    p.pmintKbn = Frm9460::kProgram;
+    p.pmlngEventID = ev;
+    p.pmstrFileName = cases[0].file.string();
+    ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written);
+  }
+  {
+    Frm6100::Params p;
+    p.pmintKbn = Frm6100::kProgram;
+    p.pmlngEventID = ev;
+    p.pmlngRound = -1;
+    p.pmstrFileName = cases[1].file.string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const fs::path pdf = PdfWithoutFontMapping(c.file, dir_.path() / c.form, dir_.path());
+    // Each lane a whole word on its bib's line, just left of it (the bib may run into the
+    // name, which stands close by in the .doc).
+    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    auto leadingDigits = [](const std::string& t) {
+      return t.substr(0, t.find_first_not_of("0123456789"));
+    };
+    for (int h = 1; h <= 2; ++h) {
+      for (int l = 1; l <= 12; ++l) {
+        const std::string lane = std::to_string(l), bib = std::to_string(h * 100 + l);
+        bool found = false;
+        for (const Word& a : words) {
+          for (const Word& b : words) {
+            if (a.text == lane && leadingDigits(b.text) == bib && a.page == b.page &&
+                std::abs(a.y - b.y) < 1 && b.x > a.x1 && b.x - a.x1 < 20) {
+              found = true;
+            }
+          }
+        }
+        EXPECT_TRUE(found) << lane << " " << bib;
+      }
+    }
+    EXPECT_EQ(PdfPages(pdf), 1);
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      fs::copy_file(pdf, fs::path(shots) / (std::string("lanes_") + c.form + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                  (fs::path(shots) / (std::string("lanes_") + c.form)).string()},
+                 std::chrono::seconds(60));
+    }
   }
 }
 

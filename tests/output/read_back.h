@@ -111,6 +111,22 @@ inline std::filesystem::path ReadBackAsDocx(const std::filesystem::path& documen
   return outDir / (document.stem().string() + ".docx");
 }
 
+// A saved document as a LibreOffice other than the program's prints it: the desktop's, which
+// knows nothing of the program's font mapping (only the system's fontconfig), its PDF in outDir.
+inline std::filesystem::path PdfWithoutFontMapping(const std::filesystem::path& document,
+                                                   const std::filesystem::path& outDir,
+                                                   const std::filesystem::path& work) {
+  std::filesystem::create_directories(outDir);
+  const ProgramRun run =
+      RunProgram({"soffice", "-env:UserInstallation=file://" + (work / "desktop-profile").string(),
+                  "--headless", "--norestore", "--convert-to", "pdf", "--outdir", outDir.string(),
+                  document.string()},
+                 std::chrono::seconds(180),
+                 {"XDG_CACHE_HOME=" + (work / "desktop-cache").string()});
+  EXPECT_TRUE(run.started && run.exit_code == 0) << run.error_output;
+  return outDir / (document.stem().string() + ".pdf");
+}
+
 // The table rows of a WordprocessingML document.
 inline int DocxTableRows(const std::string& documentXml) {
   pugi::xml_document doc;
