@@ -616,6 +616,15 @@ TEST(XlsxWorkbook, PartsNestedTooDeeplyAreRefusedBeforeTheyAreRead) {
   }
 }
 
+// A sheet of little but '<' is refused as quickly as any other broken sheet: the count of its
+// rows that comes before the parse once read the rest of the part again at every '<'.
+TEST(XlsxWorkbook, ASheetOfManyOpenBracketsIsReadOnce) {
+  const std::string bytes = Package("<row r=\"1\">" + std::string(300000, '<') + "</row>");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(Workbook::FromBytes(bytes), XlsxError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 // A workbook moved elsewhere (into a member, an optional, a container) still answers through
 // its sheets.
 TEST(XlsxWorkbook, SheetsFollowTheirWorkbookWhenItMoves) {

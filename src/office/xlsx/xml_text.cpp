@@ -126,8 +126,9 @@ SheetSize CountRowsAndCells(std::string_view xml) {
   SheetSize n;
   for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
     size_t end = at + 1;
+    // A name ends at the next '<' too, so that text of many '<' is read once, not once per '<'.
     while (end < xml.size() && xml[end] != '>' && xml[end] != '/' && xml[end] != ' ' &&
-           xml[end] != '\t' && xml[end] != '\r' && xml[end] != '\n') {
+           xml[end] != '\t' && xml[end] != '\r' && xml[end] != '\n' && xml[end] != '<') {
       ++end;
     }
     std::string_view name = xml.substr(at + 1, end - at - 1);
