@@ -235,12 +235,38 @@ std::optional<double> Length(std::string_view v) {
   return std::nullopt;
 }
 
+// A CSS colour (a basic name, #rgb or #rrggbb) as RRGGBB; "auto" for the text colour; "" when it
+// is none of these.
+std::string ColorOf(const std::string& v) {
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"black", "000000"},   {"silver", "C0C0C0"}, {"gray", "808080"},  {"white", "FFFFFF"},
+      {"maroon", "800000"},  {"red", "FF0000"},    {"purple", "800080"}, {"fuchsia", "FF00FF"},
+      {"green", "008000"},   {"lime", "00FF00"},   {"olive", "808000"}, {"yellow", "FFFF00"},
+      {"navy", "000080"},    {"blue", "0000FF"},   {"teal", "008080"},  {"aqua", "00FFFF"},
+      {"windowtext", "auto"}, {"auto", "auto"}};
+  for (const auto& [name, rgb] : kNamed) {
+    if (v == name) return std::string(rgb);
+  }
+  const bool hex = v.size() > 1 && v[0] == '#' &&
+                   std::all_of(v.begin() + 1, v.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  if (!hex || (v.size() != 4 && v.size() != 7)) return "";
+  std::string out;
+  for (size_t i = 1; i < v.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(v[i])));
+    out += c;
+    if (v.size() == 4) out += c;
+  }
+  return out;
+}
+
 // ---- the document model ------------------------------------------------------------------------
 
 struct Run {
   std::string text;
   int width = 100;    // character width in per cent
   std::string style;  // character style
+  std::string color;  // RRGGBB; "" for the style's own
 };
 
 struct Para {
@@ -423,6 +449,7 @@ class Reader {
     struct Span {
       int width;
       std::string style;
+      std::string color;
     };
     std::vector<Span> spans;
     Token t;
@@ -438,6 +465,7 @@ class Reader {
         for (const Span& s : spans) {
           if (s.width) r.width = s.width;
           if (!s.style.empty()) r.style = s.style;
+          if (!s.color.empty()) r.color = s.color;
         }
         p.runs.push_back(std::move(r));
         continue;
@@ -450,7 +478,11 @@ class Reader {
       if (n == "o:p" || n == "/o:p") continue;
       if (n == "span") {
         if (spans.size() >= 16) throw Refusal{"span が深すぎます。"};
-        Span s{0, ""};
+        Span s{0, "", ""};
+        if (const std::string c = StyleValue(t.tag.Attr("style"), "color"); !c.empty()) {
+          s.color = ColorOf(c);
+          if (s.color.empty()) throw Refusal{"知らない色（color:" + Shown(c) + "）があります。"};
+        }
         const std::string w = StyleValue(t.tag.Attr("style"), "mso-font-width");
         if (!w.empty()) {
           const long v = std::strtol(w.c_str(), nullptr, 10);
@@ -644,9 +676,10 @@ void WritePara(std::string& out, const Para& p, const std::string& sectPr) {
     std::string text = Mod6001::XmlEscape(r.text);
     if (text.empty()) continue;
     out += "<w:r>";
-    if (!r.style.empty() || r.width != 100) {
+    if (!r.style.empty() || r.width != 100 || !r.color.empty()) {
       out += "<w:rPr>";
       if (!r.style.empty()) out += "<w:rStyle w:val=\"" + r.style + "\"/>";
+      if (!r.color.empty()) out += "<w:color w:val=\"" + r.color + "\"/>";
       if (r.width != 100) out += "<w:w w:val=\"" + Num(r.width) + "\"/>";
       out += "</w:rPr>";
     }

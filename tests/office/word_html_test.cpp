@@ -392,6 +392,9 @@ TEST(WordHtmlConverterTest, RefusesWhatIsNoWorkFile) {
       {Work("<body><div class=Header1New></body>"), "閉じていないセクション"},
       {Work("<body></body>trailing"), "本文の後"},
       {std::string("<head></head><body>\x82\xFF</body>"), "Shift-JIS"},
+      {Work("<body><div class=Header1New><p class=MsoNormal><span style='color:rgb(1,2,3)'>x"
+            "</span></p></div></body>"),
+       "知らない色（color:rgb(1,2,3)）"},
   };
   for (const Case& c : cases) {
     std::vector<Mod6001::ZipEntry> parts{{"untouched", "x"}};
@@ -401,6 +404,28 @@ TEST(WordHtmlConverterTest, RefusesWhatIsNoWorkFile) {
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].first, "untouched");
   }
+}
+
+// The entry confirmation list colours its events by division: the colour of a span reaches the
+// runs inside it, next to their width, and ends with the span.
+TEST(WordHtmlConverterTest, ASpanColoursItsRuns) {
+  const std::string doc = Document(
+      "<body>\r\n<div class=Header1New>\r\n<p class=MsoNormal><span style='color:blue'>"
+      "<span style='mso-font-width:80%'>中学男子</span> 100m</span><span style='color:red'>"
+      "女</span><span style='color:green'>共通</span><span style='color:#c0a"
+      "'>c</span><span style='COLOR: #12aB0f'>d</span>e</p>\r\n</div>\r\n</body>\r\n");
+  auto run = [](const std::string& props, const std::string& text) {
+    return "<w:r><w:rPr>" + props + "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+  };
+  EXPECT_EQ(Inner(doc),
+            "<w:p><w:pPr><w:pStyle w:val=\"MsoNormal\"/></w:pPr>" +
+                run("<w:color w:val=\"0000FF\"/><w:w w:val=\"80\"/>", "中学男子") +
+                run("<w:color w:val=\"0000FF\"/>", " 100m") +
+                run("<w:color w:val=\"FF0000\"/>", "女") +
+                run("<w:color w:val=\"008000\"/>", "共通") +
+                run("<w:color w:val=\"CC00AA\"/>", "c") +
+                run("<w:color w:val=\"12AB0F\"/>", "d") +
+                "<w:r><w:t xml:space=\"preserve\">e</w:t></w:r></w:p>\r\n");
 }
 
 // As in HTML, a row start closes the row before it, and an end of table that closes nothing is

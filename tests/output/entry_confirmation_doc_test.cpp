@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
 #include <set>
 
 #include "office/office_service.h"
@@ -236,6 +240,79 @@ TEST_F(EntryConfirmationDoc, TheProgramsWordStepWritesTheDoc) {
   EXPECT_TRUE(r.after_action_ok);
   EXPECT_EQ(r.file, fs::path(p.pmstrFileName));
   EXPECT_GT(fs::file_size(p.pmstrFileName), 0u);
+}
+
+// The pixels of a PDF's pages rendered small, as a reader sees them: how many are clearly blue,
+// red and green.
+struct Inks {
+  int blue = 0, red = 0, green = 0;
+};
+
+Inks PageInks(const fs::path& pdf, const fs::path& work) {
+  const fs::path stem = work / "inks";
+  const ProgramRun run =
+      RunProgram({"pdftoppm", "-r", "100", pdf.string(), stem.string()}, std::chrono::seconds(60));
+  EXPECT_TRUE(run.started && run.exit_code == 0) << run.error_output;
+  Inks inks;
+  for (const auto& f : fs::directory_iterator(work)) {
+    if (f.path().extension() != ".ppm") continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(max, 255);
+    std::string px(static_cast<size_t>(w) * h * 3, '\0');
+    in.read(px.data(), static_cast<std::streamsize>(px.size()));
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+      const int r = static_cast<unsigned char>(px[i]), g = static_cast<unsigned char>(px[i + 1]),
+                b = static_cast<unsigned char>(px[i + 2]);
+      inks.blue += b > r + 60 && b > g + 60;
+      inks.red += r > g + 60 && r > b + 60;
+      inks.green += g > r + 40 && g > b + 40;
+    }
+  }
+  return inks;
+}
+
+// The events keep their colours in the saved .doc and on its pages: men's blue, women's red,
+// the rest green.
+TEST_F(EntryConfirmationDoc, TheSavedDocColoursItsEvents) {
+  SmallMeet();
+  Frm9330::Params p;
+  p.head_file = Mod6000::HeadTemplatePath();
+  p.pmstrFileName = (dir_.path() / "colours.doc").string();
+  ASSERT_TRUE(Frm9330::Writer(db_, p).Timer1_Timer().after_action_ok);
+  const fs::path back = ReadBackAsDocx(p.pmstrFileName, dir_.path() / "back", dir_.path());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(ZipPart(back, "word/document.xml").c_str()));
+  std::map<std::string, std::set<std::string>> colours;
+  for (const pugi::xpath_node& r : doc.select_nodes("//w:r[w:t]")) {
+    const std::string text = r.node().child("w:t").text().get();
+    for (const char* event : {"100m", "走幅跳", "4×100mR"}) {
+      if (text.size() >= std::strlen(event) &&
+          text.compare(text.size() - std::strlen(event), std::string::npos, event) == 0 &&
+          (text.size() == std::strlen(event) || text[text.size() - std::strlen(event) - 1] == ' ')) {
+        colours[event].insert(
+            r.node().child("w:rPr").child("w:color").attribute("w:val").as_string());
+      }
+    }
+  }
+  EXPECT_EQ(colours["100m"], (std::set<std::string>{"0000FF"}));
+  EXPECT_EQ(colours["走幅跳"], (std::set<std::string>{"FF0000"}));
+  EXPECT_EQ(colours["4×100mR"], (std::set<std::string>{"008000"}));
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                (fs::path(shots) / "saved_entry_colours").string()},
+               std::chrono::seconds(60));
+  }
+  const Inks inks = PageInks(pdf, dir_.path());
+  EXPECT_GT(inks.blue, 20);
+  EXPECT_GT(inks.red, 5);
+  EXPECT_GT(inks.green, 5);
 }
 
 // The saved .doc read back by LibreOffice, as a team receives it: blocks of few entries share a
