@@ -823,18 +823,26 @@ std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\r\n"
       "<w:body>\r\n";
-  for (size_t i = 0; i < sections.size(); ++i) {
-    const Section& sec = sections[i];
-    const bool last = i + 1 == sections.size();
-    // A section whose text never breaks to a next column is laid out in one: its text stands
-    // where the first column would hold it, and LibreOffice neither spreads a short table over
-    // the columns to balance them nor sends a section of unbalanced columns to the next page.
+  // A section whose text never breaks to a next column is laid out in one: its text stands
+  // where the first column would hold it, and LibreOffice neither spreads a short table over
+  // the columns to balance them nor sends a section of unbalanced columns to the next page.
+  std::vector<int> columns;
+  for (const Section& sec : sections) {
     const bool breaks = std::any_of(sec.blocks.begin(), sec.blocks.end(), [](const Block& b) {
       const Para* p = std::get_if<Para>(&b);
       return p && p->column_break;
     });
+    columns.push_back(breaks ? sec.cls->columns : 1);
+  }
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Section& sec = sections[i];
+    const bool last = i + 1 == sections.size();
+    // One-column sections that follow each other on the page are one section: a break between
+    // them changes nothing on the page, but the Word 97 export makes some of them a new page.
+    const bool flowsOn = !last && i > 0 && !sec.new_page && columns[i] == 1 &&
+                         !sections[i + 1].new_page && columns[i + 1] == 1;
     const std::string sectPr =
-        SectionProps(breaks ? sec.cls->columns : 1, i == 0, sec.new_page, pageStart);
+        flowsOn ? "" : SectionProps(columns[i], i == 0, sec.new_page, pageStart);
     // A section ends in a paragraph that holds its properties; the last one in the body's.
     const bool needsPara =
         !last && (sec.blocks.empty() || !std::holds_alternative<Para>(sec.blocks.back()));

@@ -497,5 +497,42 @@ TEST(WordHtmlConverterTest, ASectionThatNeverBreaksColumnsIsOneColumn) {
   }
 }
 
+// One-column sections that follow each other continuously are written as one: the Word 97
+// export would start a new page at some of those breaks. A section of columns, or one on a new
+// page, keeps its own.
+TEST(WordHtmlConverterTest, OneColumnSectionsInARowAreOne) {
+  const std::string section =
+      "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>\r\n";
+  const std::string table = "<table><tr><td><p class=MsoNormal>t</p></td></tr></table>\r\n";
+  const std::string column = "<br clear=all style='mso-column-break-before:always'>\r\n";
+  const std::string doc = Document(
+      "<body>\r\n<div class=Header1New>\r\n<p class=clsShmk>A</p>\r\n</div>\r\n" + section +
+      "<div class=Detail1New>\r\n" + table + column + table + "</div>\r\n" + section +
+      "<div class=Header1New>\r\n<p class=clsMiniLine><o:p></o:p></p>\r\n</div>\r\n" + section +
+      "<div class=Detail1New>\r\n<p class=clsKumi>B</p>\r\n" + table + column + "</div>\r\n" +
+      section + "<div class=Header1New>\r\n<p class=clsMiniLine><o:p></o:p></p>\r\n</div>\r\n" +
+      section + "<div class=Header1New>\r\n<p class=clsShmk>C</p>\r\n</div>\r\n" + section +
+      "<br clear=all style='mso-special-character:line-break;page-break-before:always'>\r\n"
+      "<div class=Header1New>\r\n<p class=clsShmk>D</p>\r\n</div>\r\n" +
+      section + "<div class=Detail1New>\r\n" + table + "</div>\r\n</body>\r\n");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(doc.c_str()));
+  // A; the two columns; the mini line, B and C as one; D on its page and the table under it as
+  // one.
+  std::vector<std::string> sects;
+  for (const pugi::xpath_node& n : xml.select_nodes("//w:sectPr")) {
+    sects.push_back(std::string(n.node().child("w:type").attribute("w:val").as_string()) + " " +
+                    n.node().child("w:cols").attribute("w:num").as_string());
+  }
+  EXPECT_EQ(sects, (std::vector<std::string>{"nextPage 1", "continuous 2", "continuous 1",
+                                             "nextPage 1", "continuous 1"}));
+  // B's table keeps the paragraph after it that kept it apart from what follows.
+  EXPECT_NE(
+      Inner(doc).find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr></w:p>\r\n"
+                      "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr></w:p>\r\n"
+                      "<w:p><w:pPr><w:pStyle w:val=\"clsMiniLine\"/></w:pPr></w:p>"),
+      std::string::npos);
+}
+
 }  // namespace
 }  // namespace ryvale::test

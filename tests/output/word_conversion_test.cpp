@@ -542,6 +542,58 @@ TEST_F(WordConversionTest, RelayStartListWithoutTheSlotRowOfALane) {
   EXPECT_EQ(captions, 2);
 }
 
+// The saved .doc pages as planned and printed: an event whose last heat stands alone in its left
+// column (the sprint's three heats) is followed on the same page by what comes next.
+TEST_F(WordConversionTest, SavedDocPagesAsPlanned) {
+  AddResults();
+  OutEvent two;
+  two.name = "200m";
+  two.heats0 = 1;
+  const int32_t m200 = AddEvent(two);
+  for (int l = 1; l <= 8; ++l) {
+    AddEntry(m200, 0, {1, l, 3000 + l, "鈴木 三郎", "すずき さぶろう", "2", "南高", "みなみこう",
+                       "東京", ""});
+    db_.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録]) VALUES (?, 0, 1, ?, ?, ?, ?)",
+        m200, l, l, l, 2200 + l * 5);
+  }
+  struct Case {
+    const char* name;
+    int kind;
+    std::vector<int32_t> events;
+  } cases[] = {
+      {"saved_results_sprints", Frm6100::kResult, {sprint_, m200, 0}},
+      {"saved_results_meet", Frm6100::kResult, {sprint_, distance_, relay_, jump_, m200, 0}},
+      {"saved_programme_meet", Frm6100::kProgram, {sprint_, distance_, relay_, jump_, m200, 0}},
+  };
+  for (const Case& c : cases) {
+    SelectedEvents = c.events;
+    Frm6100::Params p;
+    p.pmintKbn = c.kind;
+    p.pmlngRound = -1;
+    p.pmstrTitle = "競技結果";
+    p.pmbytRubyTeam = 1;
+    std::string body;
+    {
+      Frm6100::Writer w(db_, p);
+      ASSERT_TRUE(w.WriteBody(body));
+    }
+    const Printed printed = Print(p, std::string(c.name) + "_printed");
+    p.pmstrFileName = (dir_.path() / (std::string(c.name) + ".doc")).string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
+                 std::chrono::seconds(60));
+    }
+    EXPECT_EQ(printed.pages, PlannedPages(body)) << c.name;
+    EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << c.name;
+  }
+}
+
 // The whole job with the real LibreOffice: a Word 97 document at the name asked for.
 TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
   AddResults();
