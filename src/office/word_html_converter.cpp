@@ -239,17 +239,17 @@ std::optional<double> Length(std::string_view v) {
 // is none of these.
 std::string ColorOf(const std::string& v) {
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-      {"black", "000000"},   {"silver", "C0C0C0"}, {"gray", "808080"},  {"white", "FFFFFF"},
-      {"maroon", "800000"},  {"red", "FF0000"},    {"purple", "800080"}, {"fuchsia", "FF00FF"},
-      {"green", "008000"},   {"lime", "00FF00"},   {"olive", "808000"}, {"yellow", "FFFF00"},
-      {"navy", "000080"},    {"blue", "0000FF"},   {"teal", "008080"},  {"aqua", "00FFFF"},
+      {"black", "000000"},    {"silver", "C0C0C0"}, {"gray", "808080"},   {"white", "FFFFFF"},
+      {"maroon", "800000"},   {"red", "FF0000"},    {"purple", "800080"}, {"fuchsia", "FF00FF"},
+      {"green", "008000"},    {"lime", "00FF00"},   {"olive", "808000"},  {"yellow", "FFFF00"},
+      {"navy", "000080"},     {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
       {"windowtext", "auto"}, {"auto", "auto"}};
   for (const auto& [name, rgb] : kNamed) {
     if (v == name) return std::string(rgb);
   }
-  const bool hex = v.size() > 1 && v[0] == '#' &&
-                   std::all_of(v.begin() + 1, v.end(),
-                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  const bool hex = v.size() > 1 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), [](char c) {
+                     return std::isxdigit(static_cast<unsigned char>(c));
+                   });
   if (!hex || (v.size() != 4 && v.size() != 7)) return "";
   std::string out;
   for (size_t i = 1; i < v.size(); ++i) {
@@ -669,6 +669,10 @@ void WritePara(std::string& out, const Para& p, const std::string& sectPr) {
   out += p.cls ? p.cls->name : "clsOnePt";
   out += "\"/>";
   if (p.page_break_before) out += "<w:pageBreakBefore/>";
+  // A paragraph only the converter needs (to end a section, hold a break or keep two tables
+  // apart) takes no room the writers' page model does not count: at a point each, a page of
+  // small blocks ran over into a column or page of its own.
+  if (!p.cls) out += "<w:spacing w:line=\"2\" w:lineRule=\"exact\"/>";
   out += sectPr;
   out += "</w:pPr>";
   if (p.column_break) out += "<w:r><w:br w:type=\"column\"/></w:r>";

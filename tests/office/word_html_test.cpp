@@ -265,6 +265,9 @@ std::string Inner(const std::string& doc) {
   return doc.substr(from, to - from);
 }
 
+// The spacing of a paragraph only the converter adds: it takes no room on the page.
+const std::string kTiny = "<w:spacing w:line=\"2\" w:lineRule=\"exact\"/>";
+
 const char* kSect1 =
     "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\" w:code=\"9\"/>"
     "<w:pgMar w:top=\"567\" w:right=\"794\" w:bottom=\"737\" w:left=\"794\" w:header=\"283\" "
@@ -417,15 +420,14 @@ TEST(WordHtmlConverterTest, ASpanColoursItsRuns) {
   auto run = [](const std::string& props, const std::string& text) {
     return "<w:r><w:rPr>" + props + "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
   };
-  EXPECT_EQ(Inner(doc),
-            "<w:p><w:pPr><w:pStyle w:val=\"MsoNormal\"/></w:pPr>" +
-                run("<w:color w:val=\"0000FF\"/><w:w w:val=\"80\"/>", "中学男子") +
-                run("<w:color w:val=\"0000FF\"/>", " 100m") +
-                run("<w:color w:val=\"FF0000\"/>", "女") +
-                run("<w:color w:val=\"008000\"/>", "共通") +
-                run("<w:color w:val=\"CC00AA\"/>", "c") +
-                run("<w:color w:val=\"12AB0F\"/>", "d") +
-                "<w:r><w:t xml:space=\"preserve\">e</w:t></w:r></w:p>\r\n");
+  EXPECT_EQ(Inner(doc), "<w:p><w:pPr><w:pStyle w:val=\"MsoNormal\"/></w:pPr>" +
+                            run("<w:color w:val=\"0000FF\"/><w:w w:val=\"80\"/>", "中学男子") +
+                            run("<w:color w:val=\"0000FF\"/>", " 100m") +
+                            run("<w:color w:val=\"FF0000\"/>", "女") +
+                            run("<w:color w:val=\"008000\"/>", "共通") +
+                            run("<w:color w:val=\"CC00AA\"/>", "c") +
+                            run("<w:color w:val=\"12AB0F\"/>", "d") +
+                            "<w:r><w:t xml:space=\"preserve\">e</w:t></w:r></w:p>\r\n");
 }
 
 // As in HTML, a row start closes the row before it, and an end of table that closes nothing is
@@ -458,14 +460,18 @@ TEST(WordHtmlConverterTest, ASectionEndingInATableGetsTwoParagraphs) {
   const std::string inner = Inner(doc);
   const size_t last = inner.rfind("</w:tbl>");
   ASSERT_NE(last, std::string::npos);
-  EXPECT_TRUE(std::regex_match(
-      inner.substr(last),
-      std::regex("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr></w:p>\r\n"
-                 "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/><w:sectPr>.*</w:sectPr></w:pPr></w:p>"
-                 "\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(inner.substr(last),
+                       std::regex("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" + kTiny +
+                                  "</w:pPr></w:p>\r\n"
+                                  "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" +
+                                  kTiny +
+                                  "<w:sectPr>.*</w:sectPr></w:pPr></w:p>"
+                                  "\r\n")))
       << inner.substr(last);
   // Between the two tables, the column break sits in a paragraph of its own.
-  EXPECT_NE(inner.find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr><w:r><w:br "
+  EXPECT_NE(inner.find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" + kTiny +
+                       "</w:pPr><w:r><w:br "
                        "w:type=\"column\"/></w:r></w:p>\r\n<w:tbl>"),
             std::string::npos);
 }
@@ -527,11 +533,13 @@ TEST(WordHtmlConverterTest, OneColumnSectionsInARowAreOne) {
   EXPECT_EQ(sects, (std::vector<std::string>{"nextPage 1", "continuous 2", "continuous 1",
                                              "nextPage 1", "continuous 1"}));
   // B's table keeps the paragraph after it that kept it apart from what follows.
-  EXPECT_NE(
-      Inner(doc).find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr></w:p>\r\n"
-                      "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr></w:p>\r\n"
-                      "<w:p><w:pPr><w:pStyle w:val=\"clsMiniLine\"/></w:pPr></w:p>"),
-      std::string::npos);
+  EXPECT_NE(Inner(doc).find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" + kTiny +
+                            "</w:pPr></w:p>\r\n"
+                            "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" +
+                            kTiny +
+                            "</w:pPr></w:p>\r\n"
+                            "<w:p><w:pPr><w:pStyle w:val=\"clsMiniLine\"/></w:pPr></w:p>"),
+            std::string::npos);
 }
 
 }  // namespace

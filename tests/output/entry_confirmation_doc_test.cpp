@@ -293,7 +293,8 @@ TEST_F(EntryConfirmationDoc, TheSavedDocColoursItsEvents) {
     for (const char* event : {"100m", "走幅跳", "4×100mR"}) {
       if (text.size() >= std::strlen(event) &&
           text.compare(text.size() - std::strlen(event), std::string::npos, event) == 0 &&
-          (text.size() == std::strlen(event) || text[text.size() - std::strlen(event) - 1] == ' ')) {
+          (text.size() == std::strlen(event) ||
+           text[text.size() - std::strlen(event) - 1] == ' ')) {
         colours[event].insert(
             r.node().child("w:rPr").child("w:color").attribute("w:val").as_string());
       }
@@ -510,8 +511,7 @@ TEST_F(EntryConfirmationDoc, ACompetitorMovedToTheNextColumnKeepsItsWidthsAndPag
           << c.name << ": " << body.substr(row, 80);
     }
     EXPECT_EQ(tables, 2 * static_cast<int>(c.teams.size())) << c.name;
-    EXPECT_EQ(1 + TextExportTest::OutputTest::Count(body, Frm6100::kPageBreak), c.pages)
-        << c.name;
+    EXPECT_EQ(1 + TextExportTest::OutputTest::Count(body, Frm6100::kPageBreak), c.pages) << c.name;
     Frm9330::Params p;
     p.head_file = Mod6000::HeadTemplatePath();
     p.pmstrFileName = (dir_.path() / (std::string(c.name) + ".doc")).string();
@@ -519,8 +519,9 @@ TEST_F(EntryConfirmationDoc, ACompetitorMovedToTheNextColumnKeepsItsWidthsAndPag
     fs::path pdf;
     ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
     if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
-                 std::chrono::seconds(60));
+      RunProgram(
+          {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
+          std::chrono::seconds(60));
     }
     EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
     // The first affiliation's 26th competitor heads its second column on page 1, as far from
