@@ -235,12 +235,38 @@ std::optional<double> Length(std::string_view v) {
   return std::nullopt;
 }
 
+// A CSS colour (a basic name, #rgb or #rrggbb) as RRGGBB; "auto" for the text colour; "" when it
+// is none of these.
+std::string ColorOf(const std::string& v) {
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"black", "000000"},    {"silver", "C0C0C0"}, {"gray", "808080"},   {"white", "FFFFFF"},
+      {"maroon", "800000"},   {"red", "FF0000"},    {"purple", "800080"}, {"fuchsia", "FF00FF"},
+      {"green", "008000"},    {"lime", "00FF00"},   {"olive", "808000"},  {"yellow", "FFFF00"},
+      {"navy", "000080"},     {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
+      {"windowtext", "auto"}, {"auto", "auto"}};
+  for (const auto& [name, rgb] : kNamed) {
+    if (v == name) return std::string(rgb);
+  }
+  const bool hex = v.size() > 1 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), [](char c) {
+                     return std::isxdigit(static_cast<unsigned char>(c));
+                   });
+  if (!hex || (v.size() != 4 && v.size() != 7)) return "";
+  std::string out;
+  for (size_t i = 1; i < v.size(); ++i) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(v[i])));
+    out += c;
+    if (v.size() == 4) out += c;
+  }
+  return out;
+}
+
 // ---- the document model ------------------------------------------------------------------------
 
 struct Run {
   std::string text;
   int width = 100;    // character width in per cent
   std::string style;  // character style
+  std::string color;  // RRGGBB; "" for the style's own
 };
 
 struct Para {
@@ -436,6 +462,7 @@ class Reader {
     struct Span {
       int width;
       std::string style;
+      std::string color;
     };
     std::vector<Span> spans;
     Token t;
@@ -451,6 +478,7 @@ class Reader {
         for (const Span& s : spans) {
           if (s.width) r.width = s.width;
           if (!s.style.empty()) r.style = s.style;
+          if (!s.color.empty()) r.color = s.color;
         }
         p.runs.push_back(std::move(r));
         continue;
@@ -463,7 +491,11 @@ class Reader {
       if (n == "o:p" || n == "/o:p") continue;
       if (n == "span") {
         if (spans.size() >= 16) throw Refusal{"span が深すぎます。"};
-        Span s{0, ""};
+        Span s{0, "", ""};
+        if (const std::string c = StyleValue(t.tag.Attr("style"), "color"); !c.empty()) {
+          s.color = ColorOf(c);
+          if (s.color.empty()) throw Refusal{"知らない色（color:" + Shown(c) + "）があります。"};
+        }
         const std::string w = StyleValue(t.tag.Attr("style"), "mso-font-width");
         if (!w.empty()) {
           const long v = std::strtol(w.c_str(), nullptr, 10);
@@ -650,6 +682,10 @@ void WritePara(std::string& out, const Para& p, const std::string& sectPr) {
   out += p.cls ? p.cls->name : "clsOnePt";
   out += "\"/>";
   if (p.page_break_before) out += "<w:pageBreakBefore/>";
+  // A paragraph only the converter needs (to end a section, hold a break or keep two tables
+  // apart) takes no room the writers' page model does not count: at a point each, a page of
+  // small blocks ran over into a column or page of its own.
+  if (!p.cls) out += "<w:spacing w:line=\"2\" w:lineRule=\"exact\"/>";
   out += sectPr;
   out += "</w:pPr>";
   if (p.column_break) out += "<w:r><w:br w:type=\"column\"/></w:r>";
@@ -657,9 +693,10 @@ void WritePara(std::string& out, const Para& p, const std::string& sectPr) {
     std::string text = Mod6001::XmlEscape(r.text);
     if (text.empty()) continue;
     out += "<w:r>";
-    if (!r.style.empty() || r.width != 100) {
+    if (!r.style.empty() || r.width != 100 || !r.color.empty()) {
       out += "<w:rPr>";
       if (!r.style.empty()) out += "<w:rStyle w:val=\"" + r.style + "\"/>";
+      if (!r.color.empty()) out += "<w:color w:val=\"" + r.color + "\"/>";
       if (r.width != 100) out += "<w:w w:val=\"" + Num(r.width) + "\"/>";
       out += "</w:rPr>";
     }
@@ -803,18 +840,26 @@ std::string DocumentXml(const std::vector<Section>& sections, int pageStart) {
       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\r\n"
       "<w:body>\r\n";
-  for (size_t i = 0; i < sections.size(); ++i) {
-    const Section& sec = sections[i];
-    const bool last = i + 1 == sections.size();
-    // A section whose text never breaks to a next column is laid out in one: its text stands
-    // where the first column would hold it, and LibreOffice neither spreads a short table over
-    // the columns to balance them nor sends a section of unbalanced columns to the next page.
+  // A section whose text never breaks to a next column is laid out in one: its text stands
+  // where the first column would hold it, and LibreOffice neither spreads a short table over
+  // the columns to balance them nor sends a section of unbalanced columns to the next page.
+  std::vector<int> columns;
+  for (const Section& sec : sections) {
     const bool breaks = std::any_of(sec.blocks.begin(), sec.blocks.end(), [](const Block& b) {
       const Para* p = std::get_if<Para>(&b);
       return p && p->column_break;
     });
+    columns.push_back(breaks ? sec.cls->columns : 1);
+  }
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Section& sec = sections[i];
+    const bool last = i + 1 == sections.size();
+    // One-column sections that follow each other on the page are one section: a break between
+    // them changes nothing on the page, but the Word 97 export makes some of them a new page.
+    const bool flowsOn = !last && i > 0 && !sec.new_page && columns[i] == 1 &&
+                         !sections[i + 1].new_page && columns[i + 1] == 1;
     const std::string sectPr =
-        SectionProps(breaks ? sec.cls->columns : 1, i == 0, sec.new_page, pageStart);
+        flowsOn ? "" : SectionProps(columns[i], i == 0, sec.new_page, pageStart);
     // A section ends in a paragraph that holds its properties; the last one in the body's.
     const bool needsPara =
         !last && (sec.blocks.empty() || !std::holds_alternative<Para>(sec.blocks.back()));

@@ -10,6 +10,7 @@
 //   table, tr, td               -> a fixed table: mm widths as twips, colspan, nowrap, borders
 //   p of a class                -> a paragraph of the style of that name
 //   span mso-font-width:N%      -> runs of character width N; span of a class -> character style
+//   span color:C                -> runs of that colour (a basic CSS name, #rgb or #rrggbb)
 //   &nbsp; (with or without ";") -> U+00A0; <o:p></o:p> -> nothing; other references decoded
 // The head (everything up to "</head>") is not read: the styles and sections come from the same
 // table that wrote it. Anything outside the vocabulary is refused with a reason, never guessed at.

@@ -82,6 +82,20 @@ std::string EventRow(const std::string& event, bool wide) {
   return row;
 }
 
+// One competitor's rows: the competitor row and an event row for each event; the wide form (the
+// widths of the columns) in the competitor row and the first event row.
+struct Competitor {
+  std::string bib, kana, name, grade;
+  std::vector<std::string> events;
+  bool wide = false;
+};
+
+std::string Rows(const Competitor& c) {
+  std::string rows = CompetitorRow(c.bib, c.kana, c.name, c.grade, c.wide);
+  for (size_t i = 0; i < c.events.size(); ++i) rows += EventRow(c.events[i], c.wide && i == 0);
+  return rows;
+}
+
 // "<column> COLLATE JET IN (?, ...)" for the chosen affiliations.
 std::string TeamIn(const std::string& column, size_t n) {
   std::string s = column + " COLLATE JET IN (";
@@ -199,14 +213,23 @@ bool Writer::MakeBody(const std::vector<std::string>& teams, std::string& out) {
     std::optional<std::string> team;  // the affiliation of the current block, as shown
     std::string storedTeam;
     std::optional<std::tuple<std::string, std::string, std::string>> key;
-    std::string pending;
+    std::optional<Competitor> pending;  // the current competitor, not yet written
     int pendingLines = 0;
     int used = 0;
     int32_t column = 0;
     int onPage = 1;
     uint8_t firstHeading = 0;
-    bool wideRow = false, wideEvent = false;
+    bool wide = false;
     int done = 0;
+    // A competitor who no longer fits moves to the next column (or page) whole. Its rows carry
+    // the widths there: the column's table may hold no other row to take them from.
+    auto movePendingIfFull = [&] {
+      if (used + pendingLines * kRowHeight <= kColumnHeight) return;
+      KaiPage(*team, storedTeam, column, firstHeading, true);
+      used = kNewColumn;
+      if (pending) pending->wide = true;
+      ++column;
+    };
     while (rows.Step()) {
       const std::string rowStored = rows.Text(cTeam);
       const std::string rowTeam = ryvale::widthkana::ToWide(Trim(rowStored));
@@ -214,13 +237,8 @@ bool Writer::MakeBody(const std::vector<std::string>& teams, std::string& out) {
       auto rowKey = std::make_tuple(rowTeam, rows.Text(cBib), name);
       if (!key || rowKey != *key) {
         key = rowKey;
-        if (used + pendingLines * kRowHeight > kColumnHeight) {
-          KaiPage(*team, storedTeam, column, firstHeading, true);
-          used = kNewColumn;
-          wideRow = wideEvent = true;
-          ++column;
-        }
-        Line(pending);
+        movePendingIfFull();
+        Line(pending ? Rows(*pending) : "");
         used += pendingLines * kRowHeight;
         pendingLines = 1;
         if (!team || rowTeam != *team) {
@@ -243,20 +261,19 @@ bool Writer::MakeBody(const std::vector<std::string>& teams, std::string& out) {
           team = rowTeam;
           storedTeam = rowStored;
           firstHeading = 255;
-          wideRow = wideEvent = true;
+          wide = true;
         }
-        pending =
-            CompetitorRow(rows.Text(cBib), rows.Text(cKana), name, rows.Text(cGrade), wideRow);
-        wideRow = false;
+        pending = Competitor{rows.Text(cBib), rows.Text(cKana), name, rows.Text(cGrade), {}, wide};
+        wide = false;
       }
-      pending += EventRow(rows.Text(cDivision) + " " + rows.Text(cEvent), wideEvent);
-      wideEvent = false;
+      pending->events.push_back(rows.Text(cDivision) + " " + rows.Text(cEvent));
       ++pendingLines;
       own_progress_.SetProgressValue(++done);
       SyncProgress();
     }
     if (team) {
-      Line(pending);
+      movePendingIfFull();
+      Line(Rows(*pending));
       Line("</table>");
       Line("</div>");
     }

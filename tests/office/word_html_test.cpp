@@ -265,6 +265,9 @@ std::string Inner(const std::string& doc) {
   return doc.substr(from, to - from);
 }
 
+// The spacing of a paragraph only the converter adds: it takes no room on the page.
+const std::string kTiny = "<w:spacing w:line=\"2\" w:lineRule=\"exact\"/>";
+
 const char* kSect1 =
     "<w:sectPr><w:type w:val=\"nextPage\"/><w:pgSz w:w=\"11906\" w:h=\"16838\" w:code=\"9\"/>"
     "<w:pgMar w:top=\"567\" w:right=\"794\" w:bottom=\"737\" w:left=\"794\" w:header=\"283\" "
@@ -392,6 +395,9 @@ TEST(WordHtmlConverterTest, RefusesWhatIsNoWorkFile) {
       {Work("<body><div class=Header1New></body>"), "閉じていないセクション"},
       {Work("<body></body>trailing"), "本文の後"},
       {std::string("<head></head><body>\x82\xFF</body>"), "Shift-JIS"},
+      {Work("<body><div class=Header1New><p class=MsoNormal><span style='color:rgb(1,2,3)'>x"
+            "</span></p></div></body>"),
+       "知らない色（color:rgb(1,2,3)）"},
   };
   for (const Case& c : cases) {
     std::vector<Mod6001::ZipEntry> parts{{"untouched", "x"}};
@@ -401,6 +407,27 @@ TEST(WordHtmlConverterTest, RefusesWhatIsNoWorkFile) {
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].first, "untouched");
   }
+}
+
+// The entry confirmation list colours its events by division: the colour of a span reaches the
+// runs inside it, next to their width, and ends with the span.
+TEST(WordHtmlConverterTest, ASpanColoursItsRuns) {
+  const std::string doc = Document(
+      "<body>\r\n<div class=Header1New>\r\n<p class=MsoNormal><span style='color:blue'>"
+      "<span style='mso-font-width:80%'>中学男子</span> 100m</span><span style='color:red'>"
+      "女</span><span style='color:green'>共通</span><span style='color:#c0a"
+      "'>c</span><span style='COLOR: #12aB0f'>d</span>e</p>\r\n</div>\r\n</body>\r\n");
+  auto run = [](const std::string& props, const std::string& text) {
+    return "<w:r><w:rPr>" + props + "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+  };
+  EXPECT_EQ(Inner(doc), "<w:p><w:pPr><w:pStyle w:val=\"MsoNormal\"/></w:pPr>" +
+                            run("<w:color w:val=\"0000FF\"/><w:w w:val=\"80\"/>", "中学男子") +
+                            run("<w:color w:val=\"0000FF\"/>", " 100m") +
+                            run("<w:color w:val=\"FF0000\"/>", "女") +
+                            run("<w:color w:val=\"008000\"/>", "共通") +
+                            run("<w:color w:val=\"CC00AA\"/>", "c") +
+                            run("<w:color w:val=\"12AB0F\"/>", "d") +
+                            "<w:r><w:t xml:space=\"preserve\">e</w:t></w:r></w:p>\r\n");
 }
 
 // As in HTML, a row start closes the row before it, and an end of table that closes nothing is
@@ -433,14 +460,18 @@ TEST(WordHtmlConverterTest, ASectionEndingInATableGetsTwoParagraphs) {
   const std::string inner = Inner(doc);
   const size_t last = inner.rfind("</w:tbl>");
   ASSERT_NE(last, std::string::npos);
-  EXPECT_TRUE(std::regex_match(
-      inner.substr(last),
-      std::regex("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr></w:p>\r\n"
-                 "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/><w:sectPr>.*</w:sectPr></w:pPr></w:p>"
-                 "\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(inner.substr(last),
+                       std::regex("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" + kTiny +
+                                  "</w:pPr></w:p>\r\n"
+                                  "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" +
+                                  kTiny +
+                                  "<w:sectPr>.*</w:sectPr></w:pPr></w:p>"
+                                  "\r\n")))
       << inner.substr(last);
   // Between the two tables, the column break sits in a paragraph of its own.
-  EXPECT_NE(inner.find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/></w:pPr><w:r><w:br "
+  EXPECT_NE(inner.find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" + kTiny +
+                       "</w:pPr><w:r><w:br "
                        "w:type=\"column\"/></w:r></w:p>\r\n<w:tbl>"),
             std::string::npos);
 }
@@ -470,6 +501,45 @@ TEST(WordHtmlConverterTest, ASectionThatNeverBreaksColumnsIsOneColumn) {
     ASSERT_EQ(sects.size(), 2u);
     EXPECT_EQ(sects[1].node().child("w:cols").attribute("w:num").as_int(), c.columns);
   }
+}
+
+// One-column sections that follow each other continuously are written as one: the Word 97
+// export would start a new page at some of those breaks. A section of columns, or one on a new
+// page, keeps its own.
+TEST(WordHtmlConverterTest, OneColumnSectionsInARowAreOne) {
+  const std::string section =
+      "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>\r\n";
+  const std::string table = "<table><tr><td><p class=MsoNormal>t</p></td></tr></table>\r\n";
+  const std::string column = "<br clear=all style='mso-column-break-before:always'>\r\n";
+  const std::string doc = Document(
+      "<body>\r\n<div class=Header1New>\r\n<p class=clsShmk>A</p>\r\n</div>\r\n" + section +
+      "<div class=Detail1New>\r\n" + table + column + table + "</div>\r\n" + section +
+      "<div class=Header1New>\r\n<p class=clsMiniLine><o:p></o:p></p>\r\n</div>\r\n" + section +
+      "<div class=Detail1New>\r\n<p class=clsKumi>B</p>\r\n" + table + column + "</div>\r\n" +
+      section + "<div class=Header1New>\r\n<p class=clsMiniLine><o:p></o:p></p>\r\n</div>\r\n" +
+      section + "<div class=Header1New>\r\n<p class=clsShmk>C</p>\r\n</div>\r\n" + section +
+      "<br clear=all style='mso-special-character:line-break;page-break-before:always'>\r\n"
+      "<div class=Header1New>\r\n<p class=clsShmk>D</p>\r\n</div>\r\n" +
+      section + "<div class=Detail1New>\r\n" + table + "</div>\r\n</body>\r\n");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(doc.c_str()));
+  // A; the two columns; the mini line, B and C as one; D on its page and the table under it as
+  // one.
+  std::vector<std::string> sects;
+  for (const pugi::xpath_node& n : xml.select_nodes("//w:sectPr")) {
+    sects.push_back(std::string(n.node().child("w:type").attribute("w:val").as_string()) + " " +
+                    n.node().child("w:cols").attribute("w:num").as_string());
+  }
+  EXPECT_EQ(sects, (std::vector<std::string>{"nextPage 1", "continuous 2", "continuous 1",
+                                             "nextPage 1", "continuous 1"}));
+  // B's table keeps the paragraph after it that kept it apart from what follows.
+  EXPECT_NE(Inner(doc).find("</w:tbl>\r\n<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" + kTiny +
+                            "</w:pPr></w:p>\r\n"
+                            "<w:p><w:pPr><w:pStyle w:val=\"clsOnePt\"/>" +
+                            kTiny +
+                            "</w:pPr></w:p>\r\n"
+                            "<w:p><w:pPr><w:pStyle w:val=\"clsMiniLine\"/></w:pPr></w:p>"),
+            std::string::npos);
 }
 
 }  // namespace

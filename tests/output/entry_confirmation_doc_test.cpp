@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
 #include <set>
 
 #include "office/office_service.h"
@@ -238,6 +242,80 @@ TEST_F(EntryConfirmationDoc, TheProgramsWordStepWritesTheDoc) {
   EXPECT_GT(fs::file_size(p.pmstrFileName), 0u);
 }
 
+// The pixels of a PDF's pages rendered small, as a reader sees them: how many are clearly blue,
+// red and green.
+struct Inks {
+  int blue = 0, red = 0, green = 0;
+};
+
+Inks PageInks(const fs::path& pdf, const fs::path& work) {
+  const fs::path stem = work / "inks";
+  const ProgramRun run =
+      RunProgram({"pdftoppm", "-r", "100", pdf.string(), stem.string()}, std::chrono::seconds(60));
+  EXPECT_TRUE(run.started && run.exit_code == 0) << run.error_output;
+  Inks inks;
+  for (const auto& f : fs::directory_iterator(work)) {
+    if (f.path().extension() != ".ppm") continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(max, 255);
+    std::string px(static_cast<size_t>(w) * h * 3, '\0');
+    in.read(px.data(), static_cast<std::streamsize>(px.size()));
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+      const int r = static_cast<unsigned char>(px[i]), g = static_cast<unsigned char>(px[i + 1]),
+                b = static_cast<unsigned char>(px[i + 2]);
+      inks.blue += b > r + 60 && b > g + 60;
+      inks.red += r > g + 60 && r > b + 60;
+      inks.green += g > r + 40 && g > b + 40;
+    }
+  }
+  return inks;
+}
+
+// The events keep their colours in the saved .doc and on its pages: men's blue, women's red,
+// the rest green.
+TEST_F(EntryConfirmationDoc, TheSavedDocColoursItsEvents) {
+  SmallMeet();
+  Frm9330::Params p;
+  p.head_file = Mod6000::HeadTemplatePath();
+  p.pmstrFileName = (dir_.path() / "colours.doc").string();
+  ASSERT_TRUE(Frm9330::Writer(db_, p).Timer1_Timer().after_action_ok);
+  const fs::path back = ReadBackAsDocx(p.pmstrFileName, dir_.path() / "back", dir_.path());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(ZipPart(back, "word/document.xml").c_str()));
+  std::map<std::string, std::set<std::string>> colours;
+  for (const pugi::xpath_node& r : doc.select_nodes("//w:r[w:t]")) {
+    const std::string text = r.node().child("w:t").text().get();
+    for (const char* event : {"100m", "走幅跳", "4×100mR"}) {
+      if (text.size() >= std::strlen(event) &&
+          text.compare(text.size() - std::strlen(event), std::string::npos, event) == 0 &&
+          (text.size() == std::strlen(event) ||
+           text[text.size() - std::strlen(event) - 1] == ' ')) {
+        colours[event].insert(
+            r.node().child("w:rPr").child("w:color").attribute("w:val").as_string());
+      }
+    }
+  }
+  EXPECT_EQ(colours["100m"], (std::set<std::string>{"0000FF"}));
+  EXPECT_EQ(colours["走幅跳"], (std::set<std::string>{"FF0000"}));
+  EXPECT_EQ(colours["4×100mR"], (std::set<std::string>{"008000"}));
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                (fs::path(shots) / "saved_entry_colours").string()},
+               std::chrono::seconds(60));
+  }
+  const Inks inks = PageInks(pdf, dir_.path());
+  EXPECT_GT(inks.blue, 20);
+  EXPECT_GT(inks.red, 5);
+  EXPECT_GT(inks.green, 5);
+}
+
 // The saved .doc read back by LibreOffice, as a team receives it: blocks of few entries share a
 // page as the layout plans, each block's heading stands in one column across the page (the
 // competition line whole, on the pages that begin with it), the competitors stand in the four
@@ -391,6 +469,91 @@ TEST_F(EntryConfirmationDoc, ColumnsAndPagesOfALargeAffiliation) {
   EXPECT_EQ(Bibs().size(), 110u);
   // The first row of every column and page is written with its widths.
   EXPECT_EQ(T::Count(text, "<td nowrap style='width:8.0mm'><p class=clsNumber>"), 5);
+}
+
+// A competitor who no longer fits the column moves to the next one whole and at its size: the table
+// there has its widths, even when the next affiliation's heading follows at once, and the last
+// competitor of the list moves too instead of running off the page.
+TEST_F(EntryConfirmationDoc, ACompetitorMovedToTheNextColumnKeepsItsWidthsAndPage) {
+  TxEvent e;
+  e.heats[0] = 8;
+  e.lanes[0] = 8;
+  const int32_t m100 = Event(e);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> teams;
+    int pages;
+  } cases[] = {
+      {"entry_pushed_by_next_team", {{"東中", 26}, {"西中", 30}}, 2},
+      {"entry_last_overflowing", {{"東中", 26}}, 1},
+  };
+  for (const Case& c : cases) {
+    db_.Execute("DELETE FROM [マスタ_エントリー]");
+    int slot = 0;
+    for (size_t t = 0; t < c.teams.size(); ++t) {
+      for (int i = 0; i < c.teams[t].second; ++i, ++slot) {
+        const int bib = 100 * static_cast<int>(t + 1) + i;
+        Slot(m100, 0, 1 + slot / 8, 1 + slot % 8,
+             {bib, "選手 " + std::to_string(bib), "せんしゅ", "1", c.teams[t].first, "", "", {}});
+      }
+    }
+    std::string body;
+    ASSERT_TRUE(Frm9330::Writer(db_, {}).MakeBody({}, body));
+    // Every table begins with a row that carries the widths of its columns.
+    int tables = 0;
+    for (size_t at = body.find("<table"); at != std::string::npos;
+         at = body.find("<table", at + 1)) {
+      const size_t end = body.find("</table>", at);
+      const size_t row = body.find("<tr>", at);
+      if (row == std::string::npos || row > end) continue;
+      ++tables;
+      EXPECT_EQ(body.compare(row, 35, "<tr><td nowrap style='width:8.0mm'>"), 0)
+          << c.name << ": " << body.substr(row, 80);
+    }
+    EXPECT_EQ(tables, 2 * static_cast<int>(c.teams.size())) << c.name;
+    EXPECT_EQ(1 + TextExportTest::OutputTest::Count(body, Frm6100::kPageBreak), c.pages) << c.name;
+    Frm9330::Params p;
+    p.head_file = Mod6000::HeadTemplatePath();
+    p.pmstrFileName = (dir_.path() / (std::string(c.name) + ".doc")).string();
+    ASSERT_TRUE(Frm9330::Writer(db_, p).Timer1_Timer().after_action_ok);
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      RunProgram(
+          {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
+          std::chrono::seconds(60));
+    }
+    EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
+    // The first affiliation's 26th competitor heads its second column on page 1, as far from
+    // the column's edge as the 25 over it, and its name is as wide as theirs.
+    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    auto find = [&](const std::string& text) -> const Word* {
+      for (const Word& w : words) {
+        if (w.text == text) return &w;
+      }
+      return nullptr;
+    };
+    const double margin = 14.0 / 25.4 * 72;
+    const double column = (210.0 - 28.0 + 5.0) / 4 / 25.4 * 72;
+    const Word* first = find("100");
+    const Word* moved = find("125");
+    const Word* firstName = find("100");
+    const Word* movedName = find("125");
+    ASSERT_TRUE(first && moved) << c.name;
+    for (const Word& w : words) {
+      if (w.page == first->page && std::abs(w.y - first->y) < 2 && w.x > first->x1 &&
+          w.text == "選手")
+        firstName = &w;
+      if (w.page == moved->page && std::abs(w.y - moved->y) < 2 && w.x > moved->x1 &&
+          w.text == "選手")
+        movedName = &w;
+    }
+    EXPECT_EQ(moved->page, 1) << c.name;
+    EXPECT_NEAR(moved->x - first->x, column, 2) << c.name;
+    EXPECT_LT(moved->y, first->y + 5) << c.name;
+    EXPECT_NEAR(movedName->x1 - movedName->x, firstName->x1 - firstName->x, 0.5) << c.name;
+    EXPECT_NEAR(first->x, margin, column / 4) << c.name;
+  }
 }
 
 }  // namespace

@@ -588,6 +588,123 @@ TEST_F(WordConversionTest, ANameOutsideTheIpaFacesPrintsInAFaceThatHoldsIt) {
   }
 }
 
+// The saved .doc pages as planned and printed: an event whose last heat stands alone in its left
+// column (the sprint's three heats) is followed on the same page by what comes next.
+TEST_F(WordConversionTest, SavedDocPagesAsPlanned) {
+  AddResults();
+  OutEvent two;
+  two.name = "200m";
+  two.heats0 = 1;
+  const int32_t m200 = AddEvent(two);
+  for (int l = 1; l <= 8; ++l) {
+    AddEntry(
+        m200, 0,
+        {1, l, 3000 + l, "鈴木 三郎", "すずき さぶろう", "2", "南高", "みなみこう", "東京", ""});
+    db_.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録]) VALUES (?, 0, 1, ?, ?, ?, ?)",
+        m200, l, l, l, 2200 + l * 5);
+  }
+  struct Case {
+    const char* name;
+    int kind;
+    std::vector<int32_t> events;
+  } cases[] = {
+      {"saved_results_sprints", Frm6100::kResult, {sprint_, m200, 0}},
+      {"saved_results_meet", Frm6100::kResult, {sprint_, distance_, relay_, jump_, m200, 0}},
+      {"saved_programme_meet", Frm6100::kProgram, {sprint_, distance_, relay_, jump_, m200, 0}},
+  };
+  for (const Case& c : cases) {
+    SelectedEvents = c.events;
+    Frm6100::Params p;
+    p.pmintKbn = c.kind;
+    p.pmlngRound = -1;
+    p.pmstrTitle = "競技結果";
+    p.pmbytRubyTeam = 1;
+    std::string body;
+    {
+      Frm6100::Writer w(db_, p);
+      ASSERT_TRUE(w.WriteBody(body));
+    }
+    const Printed printed = Print(p, std::string(c.name) + "_printed");
+    p.pmstrFileName = (dir_.path() / (std::string(c.name) + ".doc")).string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+      RunProgram(
+          {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
+          std::chrono::seconds(60));
+    }
+    EXPECT_EQ(printed.pages, PlannedPages(body)) << c.name;
+    EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << c.name;
+  }
+}
+
+// A long field list under nine small ones, planned to fill the page to its foot: printed and
+// saved, it stands on that page as planned, 1-28 in the left column and 29-56 in the right.
+TEST_F(WordConversionTest, ALongFieldListUnderSmallOnesFillsThePageAsPlanned) {
+  std::vector<int32_t> events;
+  for (int i = 0; i < 10; ++i) {
+    OutEvent field;
+    field.kind = 2;
+    field.name = i < 9 ? "跳" + std::to_string(i) : "砲丸投";
+    field.heats0 = field.lanes0 = 0;
+    events.push_back(AddEvent(field));
+    for (int o = 1; o <= (i == 0 ? 3 : i < 9 ? 2 : 56); ++o) {
+      db_.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属])"
+          " VALUES (?, ?, ?, '投擲 花子', '投擲クラブ')",
+          events.back(), o, i < 9 ? 6000 + i * 10 + o : 5000 + o);
+    }
+  }
+  SelectedEvents = events;
+  SelectedEvents.push_back(0);
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kProgram;
+  p.pmlngRound = -1;
+  p.pmstrTitle = "プログラム";
+  std::string body;
+  {
+    Frm6100::Writer w(db_, p);
+    ASSERT_TRUE(w.WriteBody(body));
+  }
+  ASSERT_EQ(PlannedPages(body), 1);
+  const Printed printed = Print(p, "programme_long_field_printed");
+  p.pmstrFileName = (dir_.path() / "programme_long_field.doc").string();
+  const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+  ASSERT_TRUE(out.after_action_ok) << out.message;
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+                (fs::path(shots) / "programme_long_field").string()},
+               std::chrono::seconds(60));
+  }
+  for (const auto& [name, words, pages] :
+       {std::tuple{"printed", printed.words, printed.pages},
+        std::tuple{"saved", PdfWords(pdf, dir_.path()), PdfPages(pdf)}}) {
+    EXPECT_EQ(pages, 1) << name;
+    // The word that holds a bib (the order number and the name may run into it).
+    auto bib = [&words](int number) -> const Word* {
+      for (const Word& w : words) {
+        if (w.text.find(std::to_string(number)) != std::string::npos) return &w;
+      }
+      return nullptr;
+    };
+    const Word* first = bib(5001);
+    const Word* last = bib(5028);
+    const Word* right = bib(5029);
+    ASSERT_TRUE(first && last && right) << name;
+    EXPECT_NEAR(last->x, first->x, 2) << name;
+    EXPECT_GT(last->y, first->y) << name;
+    EXPECT_EQ(right->page, first->page) << name;
+    EXPECT_NEAR(right->y, first->y, 2) << name;
+    EXPECT_GT(right->x, first->x + 100) << name;
+  }
+}
+
 // The whole job with the real LibreOffice: a Word 97 document at the name asked for.
 TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
   AddResults();
