@@ -82,11 +82,7 @@ TEST_F(DocxConversionTest, StartListPassesXmllintAndConvertsToPdf) {
   EXPECT_NE(text.output.find("ナンバー"), std::string::npos);
   if (const char* keep = std::getenv("RYVALE_KEEP_PDF"))
     fs::copy_file(pdf, keep, fs::copy_options::overwrite_existing);
-  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-    RunProgram(
-        {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / "start_list").string()},
-        std::chrono::seconds(60));
-  }
+  KeepPages(pdf, "start_list");
 }
 
 TEST_F(DocxConversionTest, ResultListConvertsToPdf) {
@@ -119,11 +115,7 @@ TEST_F(DocxConversionTest, ResultListConvertsToPdf) {
   EXPECT_NE(text.output.find("競技結果"), std::string::npos);
   EXPECT_NE(text.output.find("10.11"), std::string::npos);
   EXPECT_NE(text.output.find("+1.2"), std::string::npos);
-  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-    RunProgram(
-        {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / "result_list").string()},
-        std::chrono::seconds(60));
-  }
+  KeepPages(pdf, "result_list");
 }
 
 // A saved programme opened in a LibreOffice without the program's font mapping (the desktop's,

@@ -305,11 +305,7 @@ TEST_F(EntryConfirmationDoc, TheSavedDocColoursItsEvents) {
   EXPECT_EQ(colours["4×100mR"], (std::set<std::string>{"008000"}));
   fs::path pdf;
   ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
-  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
-                (fs::path(shots) / "saved_entry_colours").string()},
-               std::chrono::seconds(60));
-  }
+  KeepPages(pdf, "saved_entry_colours");
   const Inks inks = PageInks(pdf, dir_.path());
   EXPECT_GT(inks.blue, 20);
   EXPECT_GT(inks.red, 5);
@@ -372,11 +368,7 @@ TEST_F(EntryConfirmationDoc, TheSavedDocKeepsItsBlocksAndTables) {
             TextExportTest::OutputTest::Count(body, "<tr>"));
   fs::path pdf;
   ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
-  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
-                (fs::path(shots) / "saved_entry_confirmation").string()},
-               std::chrono::seconds(60));
-  }
+  KeepPages(pdf, "saved_entry_confirmation");
   const std::vector<Word> words = PdfWords(pdf, dir_.path());
   // The page of each block's heading as the writer planned it: small blocks share pages.
   std::vector<int> planned;
@@ -518,11 +510,7 @@ TEST_F(EntryConfirmationDoc, ACompetitorMovedToTheNextColumnKeepsItsWidthsAndPag
     ASSERT_TRUE(Frm9330::Writer(db_, p).Timer1_Timer().after_action_ok);
     fs::path pdf;
     ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
-    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram(
-          {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
-          std::chrono::seconds(60));
-    }
+    KeepPages(pdf, c.name);
     EXPECT_EQ(PdfPages(pdf), c.pages) << c.name;
     // The first affiliation's 26th competitor heads its second column on page 1, as far from
     // the column's edge as the 25 over it, and its name is as wide as theirs.

@@ -17,6 +17,15 @@
 
 namespace ryvale::test {
 
+// With RYVALE_SCREENSHOTS=folder, the pages of `pdf` are kept there as `name`-N.png to be looked at.
+inline void KeepPages(const std::filesystem::path& pdf, const std::string& name) {
+  const char* shots = std::getenv("RYVALE_SCREENSHOTS");
+  if (!shots) return;
+  RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
+              (std::filesystem::path(shots) / name).string()},
+             std::chrono::seconds(60));
+}
+
 // One word of a PDF page with its box.
 struct Word {
   std::string text;

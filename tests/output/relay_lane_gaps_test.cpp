@@ -80,10 +80,7 @@ class RelayLaneGapsTest : public OutputTest {
     const office::ActionResult r = office::ConvertToPdf(document, dir_.path(), &pdf);
     EXPECT_TRUE(r.ok) << name << ": " << r.message;
     if (!r.ok) return {};
-    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
-                 std::chrono::seconds(60));
-    }
+    KeepPages(pdf, name);
     return pdf;
   }
 

@@ -376,10 +376,7 @@ TEST_F(WordConversionTest, ListsByAffiliation) {
     const office::ActionResult r = office::ConvertToPdf(docx, dir_.path(), &pdf);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << name;
-    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
-                 std::chrono::seconds(60));
-    }
+    KeepPages(pdf, name);
   }
 }
 
@@ -431,10 +428,7 @@ TEST_F(WordConversionTest, ListsByAffiliationSavedAsDoc) {
     ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
     const std::vector<Word> words = PdfWords(pdf, dir_.path());
     EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << name;
-    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / name).string()},
-                 std::chrono::seconds(60));
-    }
+    KeepPages(pdf, name);
     // Every field row is one line: its name level with its bib (entries) or its rank (results),
     // always the same distance apart, as the columns of a table place them.
     std::optional<double> offset;
@@ -506,11 +500,7 @@ TEST_F(WordConversionTest, RelayStartListWithoutTheSlotRowOfALane) {
   ASSERT_TRUE(out.after_action_ok) << out.message;
   fs::path pdf;
   ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
-  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
-                (fs::path(shots) / "saved_relay_start_list").string()},
-               std::chrono::seconds(60));
-  }
+  KeepPages(pdf, "saved_relay_start_list");
   const std::vector<Word> words = PdfWords(pdf, dir_.path());
   // The word that holds a bib (the bracket and the name may run into it).
   auto bib = [&](int number) -> const Word* {
@@ -573,11 +563,7 @@ TEST_F(WordConversionTest, ANameOutsideTheIpaFacesPrintsInAFaceThatHoldsIt) {
     pdfs.push_back(pdf);
   }
   for (const fs::path& pdf : pdfs) {
-    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram({"pdftoppm", "-png", "-r", "80", "-l", "1", pdf.string(),
-                  (fs::path(shots) / (pdf.stem().string() + "_font")).string()},
-                 std::chrono::seconds(60));
-    }
+    KeepPages(pdf, pdf.stem().string() + "_font");
     const ProgramRun fonts = RunProgram({"pdffonts", pdf.string()}, std::chrono::seconds(30));
     ASSERT_TRUE(fonts.started && fonts.exit_code == 0) << "pdffonts is missing (poppler-utils)";
     EXPECT_NE(fonts.output.find("IPAmjMincho"), std::string::npos) << pdf << "\n" << fonts.output;
@@ -632,11 +618,7 @@ TEST_F(WordConversionTest, SavedDocPagesAsPlanned) {
     ASSERT_TRUE(out.after_action_ok) << out.message;
     fs::path pdf;
     ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
-    if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-      RunProgram(
-          {"pdftoppm", "-png", "-r", "80", pdf.string(), (fs::path(shots) / c.name).string()},
-          std::chrono::seconds(60));
-    }
+    KeepPages(pdf, c.name);
     EXPECT_EQ(printed.pages, PlannedPages(body)) << c.name;
     EXPECT_EQ(PdfPages(pdf), PlannedPages(body)) << c.name;
   }
@@ -677,11 +659,7 @@ TEST_F(WordConversionTest, ALongFieldListUnderSmallOnesFillsThePageAsPlanned) {
   ASSERT_TRUE(out.after_action_ok) << out.message;
   fs::path pdf;
   ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
-  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
-    RunProgram({"pdftoppm", "-png", "-r", "80", pdf.string(),
-                (fs::path(shots) / "programme_long_field").string()},
-               std::chrono::seconds(60));
-  }
+  KeepPages(pdf, "programme_long_field");
   for (const auto& [name, words, pages] :
        {std::tuple{"printed", printed.words, printed.pages},
         std::tuple{"saved", PdfWords(pdf, dir_.path()), PdfPages(pdf)}}) {
