@@ -4,6 +4,7 @@
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
+#include "core/update_counters.h"
 #include "views/grid_layout.h"
 
 namespace ryvale::devices {
@@ -207,6 +208,17 @@ void HeatMarkSetting::Mark(const std::vector<int>& selected, bool on) {
         }
       }
       changed.push_back(static_cast<size_t>(i));
+    }
+    // As the marks of the grid's pop-up and the batch: a view drawn before the mark refuses its
+    // next save and shows the heats marked. The field view locks on its entry counter.
+    const int round = field_ ? 2 : round_;
+    if (!changed.empty() && round >= 0 && round <= 2) {
+      const std::string c = "[" +
+                            (flag_ == 1 || field_ ? Mod0130::EntryCounterColumn(round)
+                                                  : Mod0130::ResultCounterColumn(round)) +
+                            "]";
+      db_.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
+                  event_id_);
     }
     tx.Commit();
     for (const size_t i : changed) SetMarker(lines_[i], on, Marker());

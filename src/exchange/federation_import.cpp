@@ -585,6 +585,7 @@ void FederationImport::Add_Shumoku(int kind) {
                  NullIfEmpty(p[1].text), NullIfEmpty(p[2].text), heats[0], heats[1], heats[2],
                  RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
       up.Run();
+      counters_.TimeTable();
       if (lanes_written) {
         run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
             " WHERE [ID] = ?",

@@ -138,6 +138,7 @@ void RunCounters::Raise(Database& db, const std::set<int64_t>& masters) const {
   for (int64_t m : masters) {
     db.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?", m);
   }
+  if (time_table_) Mod0130::RaiseTimeTableCounters(db);
 }
 
 Statement& StatementCache::Get(const std::string& sql) {

@@ -88,18 +88,22 @@ std::string CutBytes(std::string_view text, int bytes);
 // The first n characters.
 std::string LeftChars(std::string_view text, size_t n);
 
-// Rounds and competitor masters a run wrote; raised once each before the commit so that other
-// operators' open views refuse to save over the imported rows.
+// Rounds and competitor masters a run wrote, and whether it wrote the rounds' days and times;
+// raised once each before the commit so that other operators' open views refuse to save over
+// the imported rows.
 class RunCounters {
  public:
   void Round(int64_t event_id, int round) { rounds_.insert({event_id, round}); }
   void AllRounds(int64_t event_id) {
     for (int r = 0; r <= 2; ++r) Round(event_id, r);
   }
+  // The time table shows the days and times written.
+  void TimeTable() { time_table_ = true; }
   void Raise(Database& db, const std::set<int64_t>& masters) const;
 
  private:
   std::set<std::pair<int64_t, int>> rounds_;
+  bool time_table_ = false;
 };
 
 // Prepared statements kept for a run, reset before each use.

@@ -381,6 +381,7 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
           d + "] = ?, [日付" + d + "] = ?, [開始時刻" + d + "] = ?, [招集時刻" + d +
           "] = ?, [計測単位" + d + "] = 0 WHERE [ID] = ?",
       name, lanes, heats, date, start, call, s.id);
+  counters_.TimeTable();
   if (r < 2) {
     auto qualifiers = [&](const char* column) {
       const int64_t v = ValWhole(row.Text(column));

@@ -4,6 +4,7 @@
 
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 
 namespace Mod4000 {
 namespace {
@@ -107,17 +108,56 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
   });
 }
 
-int64_t TypedResultCount(const Database& db, int32_t eventId, const std::vector<int16_t>& rounds) {
-  int64_t count = 0;
+Overwritten ReadOverwritten(const Database& db, int32_t eventId,
+                            const std::vector<int16_t>& rounds) {
+  Overwritten o;
+  o.rounds = rounds;
   for (const int16_t round : rounds) {
-    count +=
-        db.QueryInt(
-              "SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
-              " AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL OR [失格棄権] IS NOT NULL)",
-              eventId, round)
-            .value_or(0);
+    const int64_t entries =
+        o.Collect(db, "[マスタ_エントリー]",
+                  "[種目ID] = ? AND [ラウンド] = ? AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT"
+                  " NULL)",
+                  eventId, round) +
+        o.Collect(db, "[マスタ_Rエントリー]",
+                  "[種目ID] = ? AND [ラウンド] = ? AND ([チーム名] IS NOT NULL OR [都道府県] IS NOT"
+                  " NULL)",
+                  eventId, round);
+    o.entries = o.entries || entries > 0;
+    o.results += o.Collect(db, "[マスタ_トラック記録]",
+                           "[種目ID] = ? AND [ラウンド] = ? AND ([記録] IS NOT NULL OR [記録詳細]"
+                           " IS NOT NULL OR [失格棄権] IS NOT NULL)",
+                           eventId, round);
   }
-  return count;
+  return o;
+}
+
+std::string Overwritten::Question(std::string_view ask) const {
+  return OverwriteQuestion(entries, results, ask);
+}
+
+std::string Overwritten::QuestionAgain(std::string_view ask) const {
+  const std::string question = Question(ask);
+  if (question.empty()) return question;
+  return "前回の確認の後に、上書きされるエントリーや記録へさらに入力されました。\r" + question;
+}
+
+bool AskAndWriteOver(const Database& db, int32_t eventId, const std::vector<int16_t>& rounds,
+                     const std::function<std::string(const Overwritten&)>& ask,
+                     const std::function<bool(const Overwritten&)>& write) {
+  bool asked = false;
+  for (;;) {
+    const Overwritten agreed = ReadOverwritten(db, eventId, rounds);
+    const std::string words = ask(agreed);
+    const std::string question = asked ? agreed.QuestionAgain(words) : agreed.Question(words);
+    if (!question.empty()) {
+      if (ryvale::MsgBox(question, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
+          ryvale::MsgAnswer::kYes) {
+        return false;
+      }
+      asked = true;
+    }
+    if (write(agreed)) return true;
+  }
 }
 
 std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask) {

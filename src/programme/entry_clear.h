@@ -4,11 +4,13 @@
 // deleted outright.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/database.h"
+#include "core/held_rows.h"
 
 namespace Mod4000 {
 
@@ -19,10 +21,30 @@ namespace Mod4000 {
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);
 
-// The results typed into the rounds of a track or relay event (rows with a time, a detailed
-// time or a status): what clearing those rounds' results would take away.
-int64_t TypedResultCount(const ryvale::Database& db, int32_t eventId,
-                         const std::vector<int16_t>& rounds);
+// What a build or a draw of rounds of an event writes over: the entries of those rounds (a bib
+// or a name; a relay team's name or prefecture) and their typed results (a time, a detailed time
+// or a status), every column of each row. Read for the question, and again under the writer's
+// write lock, where rows holding more than the operator was asked about stop the write.
+struct Overwritten : ryvale::HeldRows {
+  std::vector<int16_t> rounds;
+  bool entries = false;
+  int64_t results = 0;
+  // The question asked before writing over them; "" when they hold nothing.
+  std::string Question(std::string_view ask) const;
+  // Asked instead when, since the operator answered, more was typed into them.
+  std::string QuestionAgain(std::string_view ask) const;
+};
+Overwritten ReadOverwritten(const ryvale::Database& db, int32_t eventId,
+                            const std::vector<int16_t>& rounds);
+
+// Asks before the rounds' rows are written over, naming what they hold (ask: the question's
+// last words for what they hold), and asks again whenever `write` finds more typed into them
+// since the operator answered (it then writes nothing and returns false). False when the
+// operator answered No.
+bool AskAndWriteOver(const ryvale::Database& db, int32_t eventId,
+                     const std::vector<int16_t>& rounds,
+                     const std::function<std::string(const Overwritten&)>& ask,
+                     const std::function<bool(const Overwritten&)>& write);
 
 // "すでに<what>が入力されていますが、<ask>" for the questions asked before entries (entries) or
 // typed results (results, a count) are overwritten; "" when there is neither.

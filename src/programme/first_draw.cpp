@@ -89,8 +89,9 @@ bool MarkBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// more_typed: set when the round holds more than `agreed` under the write lock (nothing drawn).
 bool DrawEntryList(Database& db, int32_t event_id, int16_t round, int16_t heats, int16_t lanes,
-                   bool relay) {
+                   bool relay, const Overwritten* agreed, bool& more_typed) {
   const char* table = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
   const std::vector<std::string> cols = CarriedColumns(relay);
   std::string select = "SELECT ";
@@ -164,6 +165,11 @@ bool DrawEntryList(Database& db, int32_t event_id, int16_t round, int16_t heats,
   }
 
   ryvale::Transaction tx(db);
+  // Another user may have typed into the round while the operator was asked.
+  if (agreed && ReadOverwritten(db, event_id, agreed->rounds).HoldsMoreThan(*agreed)) {
+    more_typed = true;
+    return false;
+  }
   EntryRecordClear(db, true, true, {event_id}, round);
   std::string update = std::string("UPDATE ") + table + " SET ";
   for (size_t i = 0; i < cols.size(); ++i) update += (i ? ", [" : "[") + cols[i] + "] = ?";
@@ -191,19 +197,27 @@ bool DrawEntryList(Database& db, int32_t event_id, int16_t round, int16_t heats,
   return true;
 }
 
+bool TracedDraw(Database& db, int32_t event_id, int16_t round, int16_t heats, int16_t lanes,
+                bool relay, const Overwritten* agreed, bool& more_typed) {
+  return ryvale::Traced(relay ? "Mod4000.Shuffle2Relay" : "Mod4000.Shuffle2Track", false, [&] {
+    return DrawEntryList(db, event_id, round, heats, lanes, relay, agreed, more_typed);
+  });
+}
+
 }  // namespace
 
 bool Shuffle2Track(Database& db, int32_t eventId, int16_t round, int16_t heats, int16_t lanes) {
-  return ryvale::Traced("Mod4000.Shuffle2Track", false,
-                        [&] { return DrawEntryList(db, eventId, round, heats, lanes, false); });
+  bool more_typed = false;
+  return TracedDraw(db, eventId, round, heats, lanes, false, nullptr, more_typed);
 }
 
 bool Shuffle2Relay(Database& db, int32_t eventId, int16_t round, int16_t heats, int16_t lanes) {
-  return ryvale::Traced("Mod4000.Shuffle2Relay", false,
-                        [&] { return DrawEntryList(db, eventId, round, heats, lanes, true); });
+  bool more_typed = false;
+  return TracedDraw(db, eventId, round, heats, lanes, true, nullptr, more_typed);
 }
 
-void Shuffle2(Database& db, int32_t eventId, int16_t round) {
+bool Shuffle2(Database& db, int32_t eventId, int16_t round, const Overwritten* agreed) {
+  bool more_typed = false;
   ryvale::TracedVoid("Mod4000.Shuffle2", [&] {
     if (round < 0 || round > 2) return;
     const std::string r = std::to_string(round);
@@ -214,12 +228,10 @@ void Shuffle2(Database& db, int32_t eventId, int16_t round) {
     const int64_t kind = st.OptInt64(0).value_or(-1);
     const auto heats = static_cast<int16_t>(ryvale::rounds::HeatCount(st.OptInt64(1)));
     const auto lanes = static_cast<int16_t>(ryvale::rounds::LaneCount(st.OptInt64(2), round));
-    if (kind == 0) {
-      Shuffle2Track(db, eventId, round, heats, lanes);
-    } else if (kind == 1) {
-      Shuffle2Relay(db, eventId, round, heats, lanes);
-    }
+    if (kind != 0 && kind != 1) return;
+    TracedDraw(db, eventId, round, heats, lanes, kind == 1, agreed, more_typed);
   });
+  return !more_typed;
 }
 
 bool FirstDrawCommand(Database& db, int32_t eventId, int16_t round) {
@@ -228,27 +240,16 @@ bool FirstDrawCommand(Database& db, int32_t eventId, int16_t round) {
     const std::optional<int64_t> kind =
         db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", eventId);
     if (kind != 0 && kind != 1) return false;
-    const bool relay = kind == 1;
-    const bool entrants =
-        db.QueryInt(relay
-                        ? "SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
-                          " AND [チーム名] IS NOT NULL LIMIT 1"
-                        : "SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
-                          " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) LIMIT 1",
-                    eventId, round)
-            .has_value();
-    const int64_t results = TypedResultCount(db, eventId, {round});
-    const char* ask = !entrants ? "消去しますか？"
-                      : results > 0 ? "組とレーンを編成し直し、記録を消去しますか？"
+    // Entrants are dealt again and typed results cleared: both are named, also when another
+    // user typed them while the question was open.
+    return AskAndWriteOver(
+        db, eventId, {round},
+        [](const Overwritten& held) -> std::string {
+          return !held.entries ? "消去しますか？"
+                 : held.results > 0 ? "組とレーンを編成し直し、記録を消去しますか？"
                                     : "組とレーンを編成し直しますか？";
-    const std::string question = OverwriteQuestion(entrants, results, ask);
-    if (!question.empty() &&
-        ryvale::MsgBox(question, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
-            ryvale::MsgAnswer::kYes) {
-      return false;
-    }
-    Shuffle2(db, eventId, round);
-    return true;
+        },
+        [&](const Overwritten& agreed) { return Shuffle2(db, eventId, round, &agreed); });
   });
 }
 

@@ -7,13 +7,17 @@
 #include <string_view>
 
 #include "core/database.h"
+#include "programme/entry_clear.h"
 
 namespace Mod4000 {
 
 // Draws round (0, 1, 2) of a track or relay event and, when the draw was written, raises the
 // round's entry counter. Field events are left alone. More entrants than the round has places
-// are refused with a message before anything is written.
-void Shuffle2(ryvale::Database& db, int32_t eventId, int16_t round);
+// are refused with a message before anything is written. agreed: what the operator agreed to
+// have written over (nullptr: not asked); false, with nothing drawn, when the round holds more
+// than that under the draw's write lock.
+bool Shuffle2(ryvale::Database& db, int32_t eventId, int16_t round,
+              const Overwritten* agreed = nullptr);
 
 // The command "自動プログラム編成": when the round holds entrants or typed results, asks first,
 // naming them (the results are cleared, the entrants dealt again); then Shuffle2. False when

@@ -350,10 +350,17 @@ int32_t PlacedQualifiers(Database& db, int32_t eventId, int16_t sourceRound) {
           .value_or(0));
 }
 
-int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::string& laneText) {
+int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::string& laneText,
+               const Overwritten* agreed, const std::function<void()>& going_ahead) {
   return ryvale::Traced("Mod4000.Banhen", int16_t{-1}, [&]() -> int16_t {
     if (sourceRound >= 2 || sourceRound < 0) return -1;
     Transaction tx(db);
+    // Read again under the write lock: another user may have typed into the rounds while the
+    // operator was asked.
+    if (agreed && ReadOverwritten(db, eventId, agreed->rounds).HoldsMoreThan(*agreed)) {
+      return kBuildMoreTyped;
+    }
+    if (going_ahead) going_ahead();
     Mod0110::RankAll(db, eventId, sourceRound);
     const std::optional<EventRow> event = ReadEvent(db, eventId);
     if (!event) {

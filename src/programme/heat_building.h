@@ -8,10 +8,12 @@
 // whole build is one transaction, and a seed order is checked before anything is cleared.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/database.h"
+#include "programme/entry_clear.h"
 
 namespace Mod4000 {
 
@@ -46,7 +48,12 @@ int32_t PlacedQualifiers(ryvale::Database& db, int32_t eventId, int16_t sourceRo
 // final; -1 when there is nothing to build or the seed order cannot be used (then nothing is
 // changed but the ranking of the source round, or nothing at all for a bad seed order).
 // laneText: "" for the traditional draw, a rule caption or key, or a seed order.
+// agreed: what the operator agreed to have written over (nullptr: not asked); when the rounds it
+// names hold more under the build's write lock, nothing is done and kBuildMoreTyped returned.
+// going_ahead runs, inside the build's transaction, once that check has passed.
+inline constexpr int16_t kBuildMoreTyped = -2;
 int16_t Banhen(ryvale::Database& db, int32_t eventId, int16_t sourceRound,
-               const std::string& laneText);
+               const std::string& laneText, const Overwritten* agreed = nullptr,
+               const std::function<void()>& going_ahead = {});
 
 }  // namespace Mod4000

@@ -145,45 +145,26 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
     Mod0190::EntryCmptUpdate(db, id, step.target, event->master_id, event->kind);
     if (event->b_final) Mod0190::EntryCmptUpdate(db, id, 1, event->master_id, event->kind);
 
-    std::string rounds = " AND [ラウンド] = ?";
-    std::vector<int64_t> round_values = {step.target};
-    if (event->b_final && s == 0) {
-      rounds = " AND [ラウンド] IN (?, ?)";
-      round_values = {1, 2};
-    }
-    bool entered = false;
-    for (const char* sql : {"SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?{R}"
-                            " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) LIMIT 1",
-                            "SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?{R}"
-                            " AND ([チーム名] IS NOT NULL OR [都道府県] IS NOT NULL) LIMIT 1"}) {
-      std::string text = sql;
-      text.replace(text.find("{R}"), 3, rounds);
-      Statement st = db.Prepare(text);
-      st.BindInt64(1, id);
-      for (size_t i = 0; i < round_values.size(); ++i) {
-        st.BindInt64(static_cast<int>(i) + 2, round_values[i]);
-      }
-      entered = entered || st.Step();
-    }
-    // Results typed into the target round are cleared by the build too: they are named.
-    std::vector<int16_t> target_rounds;
-    for (const int64_t r : round_values) target_rounds.push_back(static_cast<int16_t>(r));
-    const std::string question =
-        OverwriteQuestion(entered, TypedResultCount(db, id, target_rounds), "上書きしますか？");
-    if (!question.empty() &&
-        ryvale::MsgBox(question, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) !=
-            ryvale::MsgAnswer::kYes) {
-      return out;
-    }
-
-    if (hide) hide();
+    std::vector<int16_t> target_rounds = {step.target};
+    if (event->b_final && s == 0) target_rounds = {1, 2};
     std::string seed_text = choice.seed_checked ? choice.seed_text : "";
     if (seed_text.empty() && choice.rule_index >= 0 && choice.rule_index <= 3) {
       const char* caption = kLaneRuleCaptions[choice.rule_index];
       if (!LaneRuleTable(caption, step.lanes).empty()) seed_text = caption;
     }
+    // Entries and results typed into the rounds built are overwritten: they are named, also
+    // when another user typed them while the question was open (the dialog is still up then).
+    int16_t built = -1;
+    if (!AskAndWriteOver(
+            db, id, target_rounds, [](const Overwritten&) { return "上書きしますか？"; },
+            [&](const Overwritten& agreed) {
+              built = Banhen(db, id, s, seed_text, &agreed, hide);
+              return built != kBuildMoreTyped;
+            })) {
+      return out;
+    }
     out.close = true;
-    out.next_round = Banhen(db, id, s, seed_text);
+    out.next_round = built;
     if (out.next_round < 0) {
       ryvale::MsgBox("レーンシード順指定エラーのため、処理を中止しました", ryvale::MsgButtons::kOk,
                      ryvale::MsgIcon::kCritical);

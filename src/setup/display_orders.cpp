@@ -3,28 +3,32 @@
 #include <algorithm>
 
 #include "core/error_handling.h"
+#include "core/prompter.h"
 
 namespace ryvale::setup {
 
 namespace {
 
-// The error a row that has gone reports (no current record), as the handler knows it.
-constexpr int32_t kNoCurrentRecord = 3021;
-
 struct OrderTable {
   const char* read_sql;
   const char* update_sql;
+  const char* exists_sql;
   const char* trace_name;
+  const char* row_noun;  // what the operator calls a row
 };
 
 const OrderTable* TableOf(int16_t select) {
   static const OrderTable kTables[] = {
       {"SELECT [ID], [表示順], [マスタ名称] FROM [マスタ_競技者M名称] ORDER BY [表示順], [ID]",
-       "UPDATE [マスタ_競技者M名称] SET [表示順] = ? WHERE [ID] = ?", "Frm1050.Set_ListBox0"},
+       "UPDATE [マスタ_競技者M名称] SET [表示順] = ? WHERE [ID] = ?",
+       "SELECT 1 FROM [マスタ_競技者M名称] WHERE [ID] = ?", "Frm1050.Set_ListBox0", "競技者マスタ"},
       {"SELECT [ID], [表示順], [部門名], [種目名] FROM [マスタ_実施競技] ORDER BY [表示順], [ID]",
-       "UPDATE [マスタ_実施競技] SET [表示順] = ? WHERE [ID] = ?", "Frm1050.Set_ListBox1"},
+       "UPDATE [マスタ_実施競技] SET [表示順] = ? WHERE [ID] = ?",
+       "SELECT 1 FROM [マスタ_実施競技] WHERE [ID] = ?", "Frm1050.Set_ListBox1", "種目"},
       {"SELECT [ID], [表示順], [マスタ名称] FROM [マスタ_大会記録ヘッダ] ORDER BY [表示順], [ID]",
-       "UPDATE [マスタ_大会記録ヘッダ] SET [表示順] = ? WHERE [ID] = ?", "Frm1050.Set_ListBox2"},
+       "UPDATE [マスタ_大会記録ヘッダ] SET [表示順] = ? WHERE [ID] = ?",
+       "SELECT 1 FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", "Frm1050.Set_ListBox2",
+       "大会記録マスタ"},
   };
   if (select < 0 || select > 2) return nullptr;
   return &kTables[select];
@@ -59,24 +63,32 @@ std::vector<OrderItem> ReadOrderItems(const Database& db, int16_t select) {
   return items;
 }
 
-bool WriteDisplayOrder(Database& db, int16_t select, const std::vector<OrderItem>& items) {
+bool WriteDisplayOrder(Database& db, int16_t select, const std::vector<OrderItem>& items,
+                       std::vector<OrderItem>& gone) {
+  gone.clear();
   const OrderTable* table = TableOf(select);
   if (!table) return false;
   try {
     bool written = false;
     // One transaction: an order left half-written would mix old and new numbers.
     Step([&] {
+      gone.clear();
       Transaction t(db);
+      // Looked for under the write lock, so that no row can go between the look and the write.
+      Statement exists = db.Prepare(table->exists_sql);
+      for (const OrderItem& item : items) {
+        exists.Reset();
+        exists.BindAll(item.key.id);
+        if (!exists.Step()) gone.push_back(item);
+      }
+      if (!gone.empty()) return;
       Statement update = db.Prepare(table->update_sql);
       int64_t counter = 0;
       for (const OrderItem& item : items) {
         Step([&] {
           update.Reset();
           update.BindAll(counter, item.key.id);
-          if (update.Run() == 0) {
-            throw Error(kNoCurrentRecord,
-                        "行が見つかりません: ID = " + std::to_string(item.key.id));
-          }
+          update.Run();
         });
         ++counter;
       }
@@ -87,6 +99,15 @@ bool WriteDisplayOrder(Database& db, int16_t select, const std::vector<OrderItem
   } catch (const LeaveProcedure&) {
     return false;
   }
+}
+
+std::string RowsGoneMessage(int16_t select, const std::vector<OrderItem>& gone) {
+  const OrderTable* table = TableOf(select);
+  std::string names;
+  for (const OrderItem& item : gone) names += (names.empty() ? "「" : "、「") + item.text + "」";
+  return std::string(table ? table->row_noun : "") + names +
+         "はほかのユーザによって削除されました\n\n表示順序は保存しませんでした。一覧を読み直し"
+         "ましたので、順序を確かめてもう一度保存してください。";
 }
 
 // ---- Frm1050 ------------------------------------------------------------------------------------
@@ -145,30 +166,58 @@ void DisplayOrderForm::cmdDown_Click() {
 }
 
 bool DisplayOrderForm::cmdApply_Click() {
+  rows_gone_ = false;
   return Traced("Frm1050.cmdApply_Click", false, [&] {
     std::vector<OrderItem> order = List2;
     order.insert(order.end(), List1.begin(), List1.end());
     if (!TableOf(select_)) return false;
-    if (!order.empty() && !WriteDisplayOrder(db_, select_, order)) return false;
+    std::vector<OrderItem> gone;
+    if (!order.empty() && !WriteDisplayOrder(db_, select_, order, gone)) {
+      if (gone.empty()) return false;
+      rows_gone_ = true;
+      MsgBox(RowsGoneMessage(select_, gone), MsgButtons::kOk, MsgIcon::kExclamation);
+      DrawAgain();
+      Redraw_Tree();
+      return false;
+    }
     saved_ = true;
     FillUpperList();
     List2.clear();
     for (OrderItem& item : List1) item.selected = false;
-    if (window_) {
-      switch (select_) {
-        case kOrderCompetitorMasters:
-          window_->Redraw_Tree_Cmpt();
-          break;
-        case kOrderEvents:
-          window_->Redraw_Tree_Shmk();
-          break;
-        case kOrderMeetRecordMasters:
-          window_->Redraw_Tree_GameRec();
-          break;
-      }
-    }
+    Redraw_Tree();
     return true;
   });
+}
+
+void DisplayOrderForm::DrawAgain() {
+  // As stored now: what other users added or renamed shows too.
+  std::vector<OrderItem> upper = ReadOrderItems(db_, select_);
+  std::vector<OrderItem> lower;
+  for (const OrderItem& item : List2) {
+    const auto it = std::find_if(upper.begin(), upper.end(), [&](const OrderItem& stored) {
+      return stored.key.id == item.key.id;
+    });
+    if (it == upper.end()) continue;
+    lower.push_back(std::move(*it));
+    upper.erase(it);
+  }
+  List1 = std::move(upper);
+  List2 = std::move(lower);
+}
+
+void DisplayOrderForm::Redraw_Tree() {
+  if (!window_) return;
+  switch (select_) {
+    case kOrderCompetitorMasters:
+      window_->Redraw_Tree_Cmpt();
+      break;
+    case kOrderEvents:
+      window_->Redraw_Tree_Shmk();
+      break;
+    case kOrderMeetRecordMasters:
+      window_->Redraw_Tree_GameRec();
+      break;
+  }
 }
 
 }  // namespace ryvale::setup

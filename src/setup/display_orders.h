@@ -48,10 +48,13 @@ struct OrderItem {
 std::vector<OrderItem> ReadOrderItems(const Database& db, int16_t select);
 
 // Writes [表示順] = 0, 1, 2, ... to the rows of the items in the order given, in one
-// transaction. A row another user deleted meanwhile is an error for the central handler, whose
-// "continue" passes it over (its number stays unused) and whose "leave" writes nothing. False
-// when nothing was written.
-bool WriteDisplayOrder(Database& db, int16_t select, const std::vector<OrderItem>& items);
+// transaction. When rows of items are gone (another user deleted them since the lists were
+// read), nothing is written and those items are put into `gone`. False when nothing was written.
+bool WriteDisplayOrder(Database& db, int16_t select, const std::vector<OrderItem>& items,
+                       std::vector<OrderItem>& gone);
+
+// The refusal of an order that lists rows another user deleted, naming them.
+std::string RowsGoneMessage(int16_t select, const std::vector<OrderItem>& gone);
 
 class DisplayOrderForm {
  public:
@@ -69,20 +72,27 @@ class DisplayOrderForm {
   // with a greater key (to the end when there is none).
   void cmdDown_Click();
   // Saves the order, reads the upper list again, empties the lower list and redraws the tree
-  // branch of the table. False when the save was left.
+  // branch of the table. False when the save was left, or refused because another user deleted
+  // rows the lists hold: the operator is told which, and the lists are drawn again from what is
+  // stored, the lower list keeping the rows still there in their new order.
   bool cmdApply_Click();
   // An Apply has saved an order since the dialog opened.
   bool Saved() const { return saved_; }
+  // The last Apply was refused for rows another user deleted.
+  bool RowsGone() const { return rows_gone_; }
 
   std::vector<OrderItem> List1;  // upper: the current order
   std::vector<OrderItem> List2;  // lower: the new order
 
  private:
   void FillUpperList();
+  void DrawAgain();
+  void Redraw_Tree();
   Database& db_;
   MasterWindow* window_;
   int16_t select_;
   bool saved_ = false;
+  bool rows_gone_ = false;
 };
 
 }  // namespace ryvale::setup

@@ -166,35 +166,6 @@ SlotCounts SlotCountsOf(const EventForm& form) {
   return c;
 }
 
-namespace {
-
-// Adds the rows `where` selects from `table` to what `lost` holds, every column of each by its
-// table and [ID], and returns how many there were.
-template <typename... Args>
-int64_t CollectRows(const Database& db, const char* table, const std::string& where,
-                    RowsWithData& lost, const Args&... args) {
-  Statement st = db.Prepare(std::string("SELECT * FROM ") + table + " WHERE " + where);
-  st.BindAll(args...);
-  int64_t n = 0;
-  while (st.Step()) {
-    std::vector<DbValue> values;
-    for (int i = 0; i < st.ColumnCount(); ++i) values.push_back(st.Value(i));
-    lost.held[{table, st.Int64("ID")}] = std::move(values);
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
-
-bool RowsWithData::HoldsMoreThan(const RowsWithData& agreed) const {
-  for (const auto& [row, values] : held) {
-    const auto it = agreed.held.find(row);
-    if (it == agreed.held.end() || it->second != values) return true;
-  }
-  return false;
-}
-
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form) {
   const int kind = StoreClass(form.fraTorF, form.fraFormat).slot_kind;
   const SlotCounts counts = SlotCountsOf(form);
@@ -204,34 +175,34 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
     for (int r = 0; r < 3; ++r) {
       const int32_t heats = counts.heats[static_cast<size_t>(r)];
       const int32_t lanes = counts.lanes[static_cast<size_t>(r)];
-      slots += CollectRows(db, SlotTable(kind),
-                           "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?) AND " +
-                               HoldsData(kind),
-                           lost, event_id, r, heats, lanes);
-      lost.track_results += CollectRows(
-          db, "[マスタ_トラック記録]",
-          "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?) AND " +
-              ResultHoldsData(),
-          lost, event_id, r, heats, lanes);
-      lost.winds += CollectRows(db, "[マスタ_トラック風]",
-                                "[種目ID] = ? AND [ラウンド] = ? AND [組] > ? AND [風] IS NOT NULL",
-                                lost, event_id, r, heats);
+      slots += lost.Collect(
+          db, SlotTable(kind),
+          "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?) AND " + HoldsData(kind),
+          event_id, r, heats, lanes);
+      lost.track_results +=
+          lost.Collect(db, "[マスタ_トラック記録]",
+                       "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?) AND " +
+                           ResultHoldsData(),
+                       event_id, r, heats, lanes);
+      lost.winds += lost.Collect(
+          db, "[マスタ_トラック風]",
+          "[種目ID] = ? AND [ラウンド] = ? AND [組] > ? AND [風] IS NOT NULL", event_id, r, heats);
     }
   }
   if (kind != kIndividual) {
-    lost.entries += CollectRows(db, "[マスタ_エントリー]", "[種目ID] = ? AND " + EntryHoldsData(),
-                                lost, event_id);
+    lost.entries +=
+        lost.Collect(db, "[マスタ_エントリー]", "[種目ID] = ? AND " + EntryHoldsData(), event_id);
   }
   if (kind != kRelay) {
-    lost.relay_entries += CollectRows(db, "[マスタ_Rエントリー]",
-                                      "[種目ID] = ? AND " + RelayHoldsData(), lost, event_id);
+    lost.relay_entries +=
+        lost.Collect(db, "[マスタ_Rエントリー]", "[種目ID] = ? AND " + RelayHoldsData(), event_id);
   }
   if (kind != kField) {
-    lost.field_rows += CollectRows(db, "[マスタ_フィールド]",
-                                   "[種目ID] = ? AND " + FieldHoldsData(), lost, event_id);
+    lost.field_rows +=
+        lost.Collect(db, "[マスタ_フィールド]", "[種目ID] = ? AND " + FieldHoldsData(), event_id);
   } else {
-    lost.winds += CollectRows(db, "[マスタ_トラック風]", "[種目ID] = ? AND [風] IS NOT NULL",
-                              lost, event_id);
+    lost.winds +=
+        lost.Collect(db, "[マスタ_トラック風]", "[種目ID] = ? AND [風] IS NOT NULL", event_id);
   }
   return lost;
 }

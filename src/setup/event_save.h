@@ -8,7 +8,6 @@
 // and are told apart by the time display (2 points, 3 road).
 
 #include <array>
-#include <map>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/held_rows.h"
 
 namespace ryvale::setup {
 
@@ -81,18 +81,14 @@ SlotCounts SlotCountsOf(const EventForm& form);
 // Rows holding entries or results that the save of `form` over the stored event would delete:
 // slots and result rows beyond the new heat and lane counts, and the rows of another kind after a
 // change of class. Empty slots and rows count nothing.
-struct RowsWithData {
+// What each of those rows holds is kept in `held`, every column by table and [ID].
+struct RowsWithData : HeldRows {
   int64_t entries = 0;        // [マスタ_エントリー]
   int64_t relay_entries = 0;  // [マスタ_Rエントリー]
   int64_t track_results = 0;  // [マスタ_トラック記録]
   int64_t winds = 0;          // [マスタ_トラック風]
   int64_t field_rows = 0;     // [マスタ_フィールド]
-  // What each of those rows holds, by table and [ID]: every column.
-  std::map<std::pair<std::string, int64_t>, std::vector<DbValue>> held;
   bool Any() const { return entries + relay_entries + track_results + winds + field_rows > 0; }
-  // A row holds what `agreed` does not: a row that gained data, or a value typed into a row that
-  // already held some. Rows emptied since lose nothing more.
-  bool HoldsMoreThan(const RowsWithData& agreed) const;
 };
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
 

@@ -76,8 +76,11 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
           header.hand, header.no_wind, order);
       id = db.LastInsertId();
     } else if (db.Execute(
+                   // The counter goes up with the settings: a view of the records drawn before
+                   // would read a typed time in the old unit, or judge it by the old remarks.
                    "UPDATE [マスタ_大会記録ヘッダ] SET [マスタ名称] = ?, [新記録備考表示] = ?,"
-                   " [タイ記録備考表示] = ?, [計測単位] = ?, [風力考慮なし] = ? WHERE [ID] = ?",
+                   " [タイ記録備考表示] = ?, [計測単位] = ?, [風力考慮なし] = ?,"
+                   " [更新回数] = [更新回数] + 1 WHERE [ID] = ?",
                    header.name, NullWhenEmpty(header.remark_new), NullWhenEmpty(header.remark_tie),
                    header.hand, header.no_wind, sel_id) == 0) {
       // Deleted by another user.

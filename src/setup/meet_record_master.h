@@ -39,8 +39,9 @@ struct MeetRecordHeader {
 std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t id);
 
 // Frm1070.Cmpt_Update, in one transaction: sel_id 0 adds a master with the highest display order
-// + 1 (1 in an empty table); otherwise rewrites master sel_id, keeping its display order. The
-// master's [ID]; nullopt when master sel_id no longer exists or the save was left after an error.
+// + 1 (1 in an empty table); otherwise rewrites master sel_id, keeping its display order, and
+// raises its update counter, so that other users' views of its records redraw. The master's
+// [ID]; nullopt when master sel_id no longer exists or the save was left after an error.
 std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
                                              const MeetRecordHeader& header);
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/race_completion.h"
+#include "core/selection_helpers.h"
 #include "core/update_counters.h"
 #include "devices/frame_parser.h"
 #include "devices/photo_finish.h"
+#include "devices/photo_finish_dialogs.h"
 #include "exchange/csv_import.h"
 #include "exchange/federation_format.h"
 #include "exchange/federation_import.h"
@@ -27,7 +29,9 @@
 #include "ranking/field_ranking.h"
 #include "setup/date_shift.h"
 #include "setup/event_save.h"
+#include "setup/meet_record_master.h"
 #include "support/jet_writer.h"
+#include "views/meet_record_view.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
@@ -39,7 +43,7 @@ namespace rc = views::result_col;
 // A view of another user: the node it shows and the counter it locks on.
 struct View {
   const char* kind;  // "2" entries, "4" track results, "5" field results, "6" time table,
-                     // "8" ground conditions
+                     // "7" a meet-record master, "8" ground conditions
   int round;         // of the time table: its node (1 home straight, 2 back straight, 3 field)
 };
 
@@ -88,15 +92,47 @@ class StaleViewWriters : public ViewsTest {
                      division)
             .value_or(0));
   }
-  std::string Federation(const std::string& division) {
+  // The meet-record master `name` with one 100m record of 10.34 s (its row's [ID] in `record`).
+  int32_t RecordMaster(const std::string& name, int64_t* record = nullptr) {
+    db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [計測単位]) VALUES (?, 0)",
+                name);
+    const auto id = static_cast<int32_t>(db_.LastInsertId());
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (?, '男子', '100m', 1034)",
+        id);
+    if (record) *record = db_.LastInsertId();
+    return id;
+  }
+  // The recorded (flag 0) or entries-done (flag 1) mark of the photo-finish menu's dialog, set
+  // on the first heat of the event's round.
+  void MarkHeat(int flag, int32_t id, int round) {
+    devices::HeatMarkSetting dialog(db_, flag);
+    dialog.RefreshHeats(EventRoundCode(id, round));
+    ASSERT_FALSE(dialog.lines().empty());
+    dialog.Mark({0}, true);
+  }
+  // A field event of the case's own division.
+  int32_t FieldEvent(const std::string& division) {
+    const int32_t id = Event(division);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '走幅跳', [種目種類] = 2 WHERE [ID] = ?",
+                id);
+    db_.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [記録]) VALUES (?, 1, 650),"
+        " (?, 2, 610)",
+        id, id);
+    return id;
+  }
+  std::string Federation(const std::string& division, const std::string& day = "") {
     const std::vector<std::string> cols = exchange::FederationStagingColumns(1);
-    const std::map<std::string, std::string> values = {
+    std::map<std::string, std::string> values = {
         {"競技会名", "県記録会"},  {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
         {"競技場コード", "331010"}, {"開催都道府県", "岡山"},     {"開催年", "2024"},
         {"開催期間", "05/03-05/04"}, {"クラス", division},       {"種目", "100m"},
         {"ラウンド", "予選"},        {"組", "1"},                {"レーン／試技順", "4"},
         {"順位", "1"},               {"ナンバー", "104"},        {"選手名／チーム名", "選手104"},
         {"記録", "10.50"}};
+    values["競技実施月日"] = day;
     std::vector<std::string> f(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
       if (auto it = values.find(cols[i]); it != values.end()) f[i] = it->second;
@@ -256,18 +292,49 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
        },
        {home, back, field_times},
        [&](int32_t) { EXPECT_TRUE(setup::RoundDateAutoUpdate(db_, "2026/12/15", "2026/12/22")); }},
-      {"the field ranking",
+      {"the field ranking", [&] { return FieldEvent("男子R"); }, {field, entries2},
+       [&](int32_t id) { Mod0110::RankFieldAuto(db_, id); }},
+      {"the MARK5 import's start time",
        [&] {
-         const int32_t id = Event("男子R");
-         db_.Execute(
-             "UPDATE [マスタ_実施競技] SET [種目名] = '走幅跳', [種目種類] = 2 WHERE [ID] = ?", id);
-         db_.Execute(
-             "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [記録]) VALUES (?, 1, 650),"
-             " (?, 2, 610)",
-             id, id);
+         EXPECT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(SampleExport())));
+         return EventNamed("一般男子");
+       },
+       {home, back, field_times},
+       [&](int32_t id) {
+         Mark5Export moved = SampleExport();
+         moved["スケジュール.txt"][1] = "2009/05/03,1,002,1,予選,2,8,2,2,10:30,09:40";
+         EXPECT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(moved)));
+         EXPECT_EQ(db_.QueryText("SELECT [開始時刻0] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
+                   "10:30");
+       }},
+      {"the federation import's day",
+       [&] {
+         const int32_t id = Event("男子S");
+         db_.Execute("UPDATE [マスタ_実施競技] SET [日付2] = '05/03' WHERE [ID] = ?", id);
          return id;
        },
-       {field, entries2}, [&](int32_t id) { Mod0110::RankFieldAuto(db_, id); }},
+       {home, back, field_times},
+       [&](int32_t id) {
+         exchange::FederationImport imp(db_);
+         EXPECT_TRUE(imp.RunBytes({{1, Federation("男子S", "05/04")}})) << imp.ImportErrorText();
+         EXPECT_EQ(db_.QueryText("SELECT [日付2] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
+                   "05/04");
+       }},
+      {"the photo-finish menu's recorded mark", [&] { return Event("男子U"); }, {results0},
+       [&](int32_t id) { MarkHeat(0, id, 0); }},
+      {"the photo-finish menu's recorded mark of a field event",
+       [&] { return FieldEvent("男子V"); }, {field, entries2},
+       [&](int32_t id) { MarkHeat(0, id, 2); }},
+      {"the photo-finish menu's entries-done mark", [&] { return Event("男子W"); }, {entries0},
+       [&](int32_t id) { MarkHeat(1, id, 0); }},
+      {"the meet-record master's settings", [&] { return RecordMaster("県大会記録"); },
+       {{"7", 0}},
+       [&](int32_t id) {
+         setup::MeetRecordMasterForm form(db_, nullptr, id);
+         form.Form_Load();
+         form.chkHand = true;
+         EXPECT_TRUE(form.Apply());
+       }},
       {"the ground-condition generation", [&] { return 1; }, {conditions},
        [&](int32_t) {
          EXPECT_EQ(maintenance::GenerateConditionRows(db_, "05/18", "", "9:00", "10:00", 2024),
@@ -290,6 +357,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
         key = "C" + kind + Id6(kind == "6" ? v.round : 0);
         table = Mod0130::kTimeTableCounterTable;
         counter = Mod0130::kCounterColumn;
+      } else if (kind == "7") {
+        table = Mod0130::kMeetRecordMasterTable;
+        counter = Mod0130::kCounterColumn;
       }
       ASSERT_TRUE(Mod0130::Lock_Set(other_, key, table, counter, locks[i]));
     }
@@ -300,6 +370,42 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
     }
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// The settings dialog of a meet-record master changes the unit its records are read in: a time
+// typed into a view drawn in the old unit would be stored as another time (10.45 in tenths is
+// 1:04.5), so that view is refused and drawn again in the new unit.
+TEST_F(StaleViewWriters, ATimeTypedUnderAMastersOldTimingUnitIsRefusedAndShownInTheNewOne) {
+  namespace gc = views::gamerec_col;
+  int64_t record = 0;
+  const int32_t master = RecordMaster("大会記録", &record);
+  AddEvent(1, 8, 0);  // 100m in seconds
+  node_ = "C7" + Id6(master);
+  editor_->view.CurrentNodeKey = node_;
+  host_.redraw = [&] { views_->meet_records().Redraw_GameRec(node_, true); };
+  views_->meet_records().Redraw_GameRec(node_, false);
+  ASSERT_EQ(T(5, gc::kRecord), "10.34");
+
+  // The other operator ticks 手動計時 and presses OK.
+  setup::MeetRecordMasterForm settings(other_, nullptr, master);
+  settings.Form_Load();
+  settings.chkHand = true;
+  ASSERT_TRUE(settings.Apply());
+
+  Type(5, gc::kRecord, "10.45");
+  EXPECT_EQ(Stored("マスタ_大会記録本体", "記録", record), "1034");
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "この大会記録マスタのデータはほかのユーザによって更新されました\n\n"
+            "保存されなかった入力: 10.45");
+  EXPECT_EQ(views_->meet_records().CurrentUnit(), 1);
+  EXPECT_EQ(T(5, gc::kRecord), "1:03.4");
+
+  // Typed again in the unit now shown, it is kept as typed.
+  prompter_.messages.clear();
+  ASSERT_TRUE(Type(5, gc::kRecord, "10.4"));
+  EXPECT_EQ(Stored("マスタ_大会記録本体", "記録", record), "104");
+  EXPECT_TRUE(prompter_.messages.empty());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdlib>
+#include <string>
 
+#include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -30,7 +32,7 @@ class HeatDialogWidget : public ::testing::Test {
     saved_folder_ = ryvale::WorkFolder;
     ryvale::WorkFolder = dir_.path();
     ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    db_ = ryvale::Database(dir_.path() / "meet.qrl", ryvale::Database::Mode::kCreate);
+    db_ = ryvale::Database(Path(), ryvale::Database::Mode::kCreate);
     ryvale::schema::CreateTables(db_);
     ryvale::schema::FillTemplateRows(db_);
     Mod4000::LastLaneRule = 0;
@@ -53,6 +55,44 @@ class HeatDialogWidget : public ::testing::Test {
         " VALUES (?, '一般男子', ?, ?, ?, 8, ?, 8, ?, 8, ?, ?, ?, 2, 2, 2, 2)",
         ++order_, name, kind, h0, h1, h2, n0, n1, n2);
     return static_cast<int32_t>(db_.LastInsertId());
+  }
+  std::filesystem::path Path() const { return dir_.path() / "meet.qrl"; }
+  // An event of a heat of 8 in its first round and in its final, four going on: bibs 101 to 106
+  // have run in lanes 1 to 6, placed in lane order; an earlier build put 101 into the final.
+  int32_t Run(const char* name) {
+    const int32_t id = Add(name, 0, 1, 0, 1, "予選", "", "決勝");
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    for (const int16_t round : {0, 2}) EXPECT_TRUE(Mod0120::Entry_Add0(db_, id, round, 0, 1, 8));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]), [参考記録] = '出場' WHERE [種目ID] = ? AND [ラウンド] = 0 AND"
+        " [レーン] <= 6",
+        id);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 4700 + [画面表示順] WHERE [種目ID] = ? AND [ラウンド] = 0 AND"
+        " [画面表示順] <= 6",
+        id);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 101, [競技者名] = '選手101'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [レーン] = 5",
+        id);
+    return id;
+  }
+  // What the final holds: "lane:bib" of its entries and "lane=time" of its results.
+  std::string Final(int32_t id) {
+    std::string out;
+    ryvale::Statement entries = db_.Prepare(
+        "SELECT [レーン], [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND"
+        " [ラウンド] = 2 AND [ナンバー] IS NOT NULL ORDER BY [レーン]");
+    entries.BindAll(id);
+    while (entries.Step()) out += entries.Text(0) + ":" + entries.Text(1) + " ";
+    ryvale::Statement results = db_.Prepare(
+        "SELECT [画面表示順], [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+        " [ラウンド] = 2 AND [記録] IS NOT NULL ORDER BY [画面表示順]");
+    results.BindAll(id);
+    while (results.Step()) out += results.Text(0) + "=" + results.Text(1) + " ";
+    return out;
   }
   // The dialog as the Tool menu opens it on round `round` of event `id`.
   static void Load(Frm4010& dlg, int32_t id, int round) {
@@ -133,6 +173,65 @@ TEST_F(HeatDialogWidget, MaterialWithoutAStepAsksForTheRoundAndPrintsNothing) {
   EXPECT_EQ(prompter_.messages[0].title, "自動番組編成");
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(dlg.NextRound(), -1);
+}
+
+// Another operator types into the final while the overwrite question is open. The build does
+// not write over it unasked: it asks again, naming what the final holds now; No leaves the
+// dialog open and the other operator's input stored, Yes builds.
+TEST_F(HeatDialogWidget, WhatAnotherUserTypesWhileTheQuestionIsOpenIsAskedAboutAgain) {
+  const struct {
+    const char* what;
+    const char* sql;   // the other operator's saved input into the final of event ?
+    const char* kept;  // the final after No
+    const char* again;
+  } cases[] = {
+      {"a bib",
+       "UPDATE [マスタ_エントリー] SET [ナンバー] = 211, [競技者名] = '選手211'"
+       " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [レーン] = 2",
+       "2:211 5:101 ",
+       "前回の確認の後に、上書きされるエントリーや記録へさらに入力されました。\r"
+       "すでにエントリーが入力されていますが、上書きしますか？"},
+      {"a time",
+       "UPDATE [マスタ_トラック記録] SET [レーン] = 5, [記録] = 4630"
+       " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [画面表示順] = 5",
+       "5:101 5=4630 ",
+       "前回の確認の後に、上書きされるエントリーや記録へさらに入力されました。\r"
+       "すでにエントリーと記録（1件）が入力されていますが、上書きしますか？"},
+  };
+  ryvale::Database other(Path());
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = Run(("400m" + std::to_string(++n)).c_str());
+    Frm4010 dlg(db_);
+    Load(dlg, id, 0);
+    prompter_.messages.clear();
+    prompter_.on_message = [&](const ryvale::test::ScriptedPrompter::Shown&) {
+      if (prompter_.messages.size() == 1) other.Execute(c.sql, id);
+    };
+    prompter_.message_answers = {ryvale::MsgAnswer::kYes, ryvale::MsgAnswer::kNo};
+    dlg.cmdOK->click();
+    ASSERT_EQ(prompter_.messages.size(), 2u);
+    EXPECT_EQ(prompter_.messages[0].text, "すでにエントリーが入力されていますが、上書きしますか？");
+    EXPECT_EQ(prompter_.messages[1].text, c.again);
+    EXPECT_EQ(prompter_.messages[1].buttons, ryvale::MsgButtons::kYesNo);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.NextRound(), -1);
+    EXPECT_EQ(Final(id), c.kept);
+
+    prompter_.on_message = nullptr;
+    prompter_.messages.clear();
+    prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+    dlg.cmdOK->click();
+    EXPECT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.NextRound(), 2);
+    for (const char* bib : {"101", "102", "103", "104"}) {
+      EXPECT_NE(Final(id).find(std::string(":") + bib + " "), std::string::npos) << bib;
+    }
+    EXPECT_EQ(Final(id).find("211"), std::string::npos);
+    EXPECT_EQ(Final(id).find("="), std::string::npos) << "the final's results went with the build";
+  }
 }
 
 }  // namespace

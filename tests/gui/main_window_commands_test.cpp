@@ -446,16 +446,9 @@ TEST_F(MainWindowTest, TheToolMenusBulkCallTimesActOnTheTimeTableShown) {
 // it shows what is stored, and the operator's next edit there is saved instead of being refused
 // as another user's change.
 TEST_F(MainWindowTest, TheViewOnScreenFollowsTheBulkClear) {
-  const fs::path file = MeetWithEvents(
-      {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
-       " [使用マスタID] = 3 WHERE [ID] = 15"});
-  {
-    ryvale::Database db(file);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [競技者名] = '山田', [マスタ外] = 1"
-        " WHERE [種目ID] = 15 AND [レーン] = 3");
-  }
+  const fs::path file = MeetWithOneHeat(
+      "UPDATE [マスタ_エントリー] SET [競技者名] = '山田', [マスタ外] = 1"
+      " WHERE [種目ID] = 15 AND [レーン] = 3");
   ryvale::test::ScriptedPrompter prompter;
   auto w = OpenExpanded(file);
   ClickNode(*w, "C2000015");
@@ -833,6 +826,59 @@ TEST_F(MainWindowTest, TheSendSimulationIsOneModelessWindowThatSendsTheTypedBloc
   sim->close();
   close(slave);
   close(master);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+// 自動プログラム編成 on the entries of the round on screen: while its question is open, another
+// operator saves a time in the round. The draw, which clears the round's results, asks again
+// naming it; No keeps it.
+TEST_F(MainWindowTest, TheFirstDrawAsksAgainForATimeSavedWhileItsQuestionWasOpen) {
+  const fs::path file = MeetWithOneHeat(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+      " (100 + [レーン]), [マスタ外] = 1 WHERE [種目ID] = 15 AND [レーン] <= 3");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ClickNode(*w, "C2000015");
+  ryvale::Database other(file);
+  prompter.on_message = [&](const ryvale::test::ScriptedPrompter::Shown&) {
+    if (prompter.messages.size() == 1) {
+      other.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050, [着順] = 1"
+          " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [画面表示順] = 1");
+    }
+  };
+  prompter.message_answers = {ryvale::MsgAnswer::kYes, ryvale::MsgAnswer::kNo};
+  w->Commands().Item("mnuSpecialAutoPG")->trigger();
+  Settle();
+  ASSERT_EQ(prompter.messages.size(), 2u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "すでにエントリーが入力されていますが、組とレーンを編成し直しますか？");
+  EXPECT_EQ(prompter.messages[1].text,
+            "前回の確認の後に、上書きされるエントリーや記録へさらに入力されました。\r"
+            "すでにエントリーと記録（1件）が入力されていますが、組とレーンを編成し直し、記録を"
+            "消去しますか？");
+  EXPECT_EQ(other.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+                           " [ラウンド] = 0 AND [画面表示順] = 1"),
+            1050);
+  EXPECT_EQ(other.QueryText("SELECT GROUP_CONCAT([ナンバー]) FROM (SELECT [ナンバー] FROM"
+                            " [マスタ_エントリー] WHERE [種目ID] = 15 AND [ナンバー] IS NOT NULL"
+                            " ORDER BY [レーン])"),
+            "101,102,103")
+      << "not drawn";
+
+  prompter.on_message = nullptr;
+  prompter.messages.clear();
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  w->Commands().Item("mnuSpecialAutoPG")->trigger();
+  Settle();
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+                           " [記録] IS NOT NULL"),
+            0);
+  EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
+                           " [ナンバー] IS NOT NULL"),
+            3);
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
 }

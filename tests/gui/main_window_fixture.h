@@ -16,6 +16,7 @@
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/database.h"
+#include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
@@ -133,6 +134,18 @@ class MainWindowTest : public ::testing::Test {
     AddEvents(file);
     ryvale::Database db(file);
     for (const char* statement : sql) db.Execute(statement);
+    return file;
+  }
+
+  // MeetWithEvents whose 100m (event 15, master 高校) has one heat of 8 in its first round, 予選,
+  // with `sql` run once its slots are made.
+  fs::path MeetWithOneHeat(const char* sql) {
+    const fs::path file = MeetWithEvents(
+        {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
+         " [使用マスタID] = 3 WHERE [ID] = 15"});
+    ryvale::Database db(file);
+    EXPECT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
+    db.Execute(sql);
     return file;
   }
 

@@ -265,4 +265,73 @@ TEST_F(MasterDialogs, DisplayOrderDialogMovesThroughItsButtons) {
   EXPECT_EQ(none.List1->count(), 0);
 }
 
+// Another operator deletes a row the lists hold while the order is being built: OK is refused,
+// naming the row, nothing is written, and the lists are drawn again from what is stored, keeping
+// the operator's new order of the rows that are still there; the next OK saves it.
+TEST_F(MasterDialogs, DisplayOrderOfARowAnotherUserDeletedIsRefusedAndDrawnAgain) {
+  const struct {
+    int16_t select;
+    const char* table;
+    int64_t deleted;
+    const char* moved;
+    const char* message;
+    std::vector<QString> upper_after;  // List1 after the refusal
+  } cases[] = {
+      {0,
+       "マスタ_競技者M名称",
+       2,
+       "中学",
+       "競技者マスタ「高校」はほかのユーザによって削除されました\n\n"
+       "表示順序は保存しませんでした。一覧を読み直しましたので、順序を確かめてもう一度"
+       "保存してください。",
+       {U("一般")}},
+      {1,
+       "マスタ_実施競技",
+       2,
+       "男子 4x100mR",
+       "種目「女子 走幅跳」はほかのユーザによって削除されました\n\n"
+       "表示順序は保存しませんでした。一覧を読み直しましたので、順序を確かめてもう一度"
+       "保存してください。",
+       {U("男子 100m")}},
+  };
+  Database other(path_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.select);
+    Frm1050 dialog(db_, &window_, c.select);
+    dialog.show();
+    const QList<QListWidgetItem*> found = dialog.List1->findItems(U(c.moved), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found[0]->setSelected(true);
+    dialog.cmdUp->click();
+    const std::string orders =
+        "SELECT GROUP_CONCAT([ID] || ':' || [表示順]) FROM (SELECT * FROM [" +
+        std::string(c.table) + "] ORDER BY [ID])";
+    other.Execute("DELETE FROM [" + std::string(c.table) + "] WHERE [ID] = ?", c.deleted);
+    const std::optional<std::string> before = other.QueryText(orders);
+
+    dialog.cmdOK->click();
+    EXPECT_TRUE(dialog.isVisible()) << "the refused operator sees the lists again";
+    EXPECT_FALSE(dialog.Form().Saved());
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text, c.message);
+    EXPECT_EQ(prompter_.messages[0].icon, ryvale::MsgIcon::kExclamation);
+    EXPECT_EQ(other.QueryText(orders), before) << "nothing written";
+    ASSERT_EQ(dialog.List2->count(), 1);
+    EXPECT_EQ(dialog.List2->item(0)->text(), U(c.moved));
+    std::vector<QString> upper;
+    for (int i = 0; i < dialog.List1->count(); ++i) upper.push_back(dialog.List1->item(i)->text());
+    EXPECT_EQ(upper, c.upper_after);
+    if (c.select == 0) {
+      EXPECT_EQ(tree_.Children("R1"), (std::vector<std::string>{"C1000001", "C1000003"}));
+    }
+
+    dialog.cmdOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.Form().Saved());
+    EXPECT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(other.QueryText(orders), "1:1,3:0");
+    prompter_.messages.clear();
+  }
+}
+
 }  // namespace

@@ -253,40 +253,38 @@ TEST_F(DisplayOrder_, EventsAndMeetRecordMastersAreRenumberedInTheirOwnTables) {
   EXPECT_EQ(CompetitorOrders(), (std::map<std::string, int64_t>{{"A", 4}}));
 }
 
-TEST_F(DisplayOrder_, ARowDeletedByAnotherUserLeavesEverythingUnwrittenWhenLeft) {
+// Rows another user deleted while the lists were built refuse the order as a whole, named, with
+// no error box; the lists are drawn again from what is stored now (a renamed and an added master
+// show), the lower list keeping the new order of the rows still there.
+TEST_F(DisplayOrder_, RowsDeletedByAnotherUserRefuseTheOrderAndTheListsAreDrawnAgain) {
   FiveMasters();
   DisplayOrderForm form(db_, &window_, 0);
   form.Form_Load();
-  Database other(path_);
-  other.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [マスタ名称] = 'B'");
-  Select(form.List1, {"E"});
+  Select(form.List1, {"E", "B"});
   form.cmdUp_Click();
-
-  prompter_.ExpectErrorBoxes();
-  prompter_.error_box_answers = {Mod0070::kLeave};
-  EXPECT_FALSE(form.cmdApply_Click());
-  EXPECT_FALSE(form.Saved());
-  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
-  // Nothing of the new order was written: no mix of old and new numbers.
-  EXPECT_EQ(CompetitorOrders(),
-            (std::map<std::string, int64_t>{{"A", 1}, {"C", 3}, {"D", 4}, {"E", 5}}));
-  EXPECT_FALSE(db_.InTransaction());
-  EXPECT_TRUE(window_.calls.empty());
-}
-
-TEST_F(DisplayOrder_, ARowDeletedByAnotherUserIsPassedOverOnContinue) {
-  FiveMasters();
-  DisplayOrderForm form(db_, &window_, 0);
-  form.Form_Load();
   Database other(path_);
-  other.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [マスタ名称] = 'B'");
+  other.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [マスタ名称] IN ('B', 'D')");
+  other.Execute("UPDATE [マスタ_競技者M名称] SET [マスタ名称] = 'C2' WHERE [マスタ名称] = 'C'");
+  CompetitorMaster(6, "F", 6);
 
-  prompter_.ExpectErrorBoxes();
-  prompter_.error_box_answers = {Mod0070::kContinue};
-  EXPECT_TRUE(form.cmdApply_Click());
+  EXPECT_FALSE(form.cmdApply_Click());
+  EXPECT_TRUE(form.RowsGone());
+  EXPECT_FALSE(form.Saved());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "競技者マスタ「B」、「D」はほかのユーザによって削除されました\n\n表示順序は保存しません"
+            "でした。一覧を読み直しましたので、順序を確かめてもう一度保存してください。");
   EXPECT_EQ(CompetitorOrders(),
-            (std::map<std::string, int64_t>{{"A", 0}, {"C", 2}, {"D", 3}, {"E", 4}}));
-  EXPECT_EQ(Texts(form.List1), (std::vector<std::string>{"A", "C", "D", "E"}));
+            (std::map<std::string, int64_t>{{"A", 1}, {"C2", 3}, {"E", 5}, {"F", 6}}));
+  EXPECT_EQ(Texts(form.List2), (std::vector<std::string>{"E"}));
+  EXPECT_EQ(Texts(form.List1), (std::vector<std::string>{"A", "C2", "F"}));
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"Redraw_Tree_Cmpt"}));
+  EXPECT_FALSE(db_.InTransaction());
+
+  ASSERT_TRUE(form.cmdApply_Click());
+  EXPECT_FALSE(form.RowsGone());
+  EXPECT_EQ(CompetitorOrders(),
+            (std::map<std::string, int64_t>{{"E", 0}, {"A", 1}, {"C2", 2}, {"F", 3}}));
 }
 
 TEST_F(DisplayOrder_, AnotherUserReadsEitherTheOldOrTheNewOrder) {

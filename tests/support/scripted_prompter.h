@@ -41,9 +41,14 @@ class ScriptedPrompter : public Prompter {
   std::vector<Shown> messages;
   std::vector<std::string> error_boxes;
 
+  // Runs when a message box comes up, before it is answered (what another user does while the
+  // operator reads it).
+  std::function<void(const Shown&)> on_message;
+
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     const std::string& title) override {
     messages.push_back({text, buttons, icon, title});
+    if (on_message) on_message(messages.back());
     if (!message_answers.empty()) {
       MsgAnswer a = message_answers.front();
       message_answers.pop_front();

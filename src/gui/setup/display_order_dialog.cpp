@@ -90,6 +90,11 @@ Frm1050::Frm1050(ryvale::Database& db, ryvale::setup::MasterWindow* window, int1
   });
   connect(cmdOK, &QPushButton::clicked, this, [this] {
     form_.cmdApply_Click();
+    // Refused for rows another user deleted: the operator sees the lists drawn again.
+    if (form_.RowsGone()) {
+      ShowLists();
+      return;
+    }
     accept();
   });
   connect(cmdCancel, &QPushButton::clicked, this, &Frm1050::reject);
