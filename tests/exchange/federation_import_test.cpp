@@ -424,18 +424,23 @@ TEST_F(FederationImportTest, RefusedRowsChangeNothing) {
   EXPECT_EQ(Count("SELECT MAX(LENGTH([状況])) FROM [マスタ_写真判定状況]") <= 1, true);
 }
 
-// A file of which no row is taken changes nothing, the meet's properties included, and says so;
-// with one, the properties come from the row taken, not from a refused first row.
+// A run of which no row is taken changes nothing, the meet's properties included, and says so; a
+// file of which no row is taken beside one that is gives no properties and does not stop the
+// run; the properties come from the row taken, not from a refused first row.
 TEST_F(FederationImportTest, PropertiesComeOnlyFromARowTaken) {
   auto prop = [&](const std::string& name) {
     return Text("SELECT IFNULL([値], '<null>') FROM [マスタ_プロパティ] WHERE [プロパティ名] = '" +
                 name + "'");
   };
-  for (const auto& [name, value] :
-       {std::pair{"期日1", "2023/10/01"}, {"競技場名", "市営"}, {"大会コード", "11111111"}}) {
-    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
-    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, value);
-  }
+  auto reset = [&] {
+    for (const auto& [name, value] :
+         {std::pair{"期日1", "2023/10/01"}, {"競技場名", "市営"}, {"大会コード", "11111111"}}) {
+      db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+      db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                  value);
+    }
+  };
+  reset();
   Fields refused = Track("決勝", "1", "1", "1", "A12", "名前", "11.00");
   refused["競技会コード"] = "99999999";
   refused["競技場"] = "x";
@@ -448,14 +453,24 @@ TEST_F(FederationImportTest, PropertiesComeOnlyFromARowTaken) {
   const std::vector<std::string> before = Dump();
   for (const std::string& file : files) {
     prompter_.messages.clear();
-    // Another file that is taken does not carry the run.
-    EXPECT_FALSE(Import({{1, TrackFile()}, {1, file}}));
+    EXPECT_FALSE(Import({{1, file}, {1, file}}));
     EXPECT_EQ(Dump(), before);
     ASSERT_EQ(prompter_.messages.size(), 1u);
-    EXPECT_NE(prompter_.messages[0].text.find("取り込める行がありません"), std::string::npos)
-        << prompter_.messages[0].text;
+    EXPECT_EQ(prompter_.messages[0].text,
+              "取り込める行がありません。\r\nデータは取り込まれていません。");
   }
-  ASSERT_TRUE(Import({{1, FedFile(1, {refused, Track("決勝", "1", "2", "2", "5", "名", "11.00")})}}));
+  for (const std::string& file : files) {
+    reset();
+    prompter_.messages.clear();
+    ASSERT_TRUE(Import({{1, file}, {1, TrackFile()}}));
+    EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+    EXPECT_EQ(prop("大会コード"), "24330123");
+    EXPECT_EQ(prop("競技場名"), "県営陸上");
+    EXPECT_EQ(prop("期日1"), "2024/05/03");
+  }
+  reset();
+  ASSERT_TRUE(
+      Import({{1, FedFile(1, {refused, Track("決勝", "1", "2", "2", "5", "名", "11.00")})}}));
   EXPECT_EQ(prop("大会コード"), "24330123");
   EXPECT_EQ(prop("競技場名"), "県営陸上");
   EXPECT_EQ(prop("期日1"), "2024/05/03");
