@@ -544,5 +544,40 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
   EXPECT_EQ(EventId("4×100mR") != 0 && EventId("100m") != 0, true);
 }
 
+// A header whose field count is none of the six layouts (one saved again with a comma at the end
+// of every line; an older layout of 40 fields) is a track file: the scan lists it, and its rows
+// are read by position.
+TEST_F(FederationImportTest, AHeaderOfAnotherFieldCountIsATrackFile) {
+  const auto first = [](const std::string& line, size_t n) {
+    std::vector<std::string> f = SplitAt(line, ',');
+    f.resize(n);
+    return test::Csv(f);
+  };
+  Fields r1 = Track("決勝", "1", "3", "1", "101", "山田 太郎", "10.85");
+  Fields r2 = Track("決勝", "1", "4", "2", "102", "鈴木 一郎", "10.95");
+  r2["種目"] = "200m";
+  const std::string header = FederationHeaderLine(1);
+  std::ofstream(dir_.path() / "comma.csv", std::ios::binary)
+      << test::Sjis({header + ",", FedLine(1, r1) + ","});
+  std::ofstream(dir_.path() / "forty.csv", std::ios::binary)
+      << test::Sjis({first(header, 40), first(FedLine(1, r2), 40)});
+  FederationImport imp(db_);
+  const std::vector<FederationMeet> meets = imp.SetCombo(dir_.path());
+  ASSERT_EQ(meets.size(), 1u);
+  EXPECT_EQ(meets[0].Caption(), "[24330123]県記録会");
+  const std::vector<FederationFile> files = imp.SetListbox(meets[0].min_id);
+  ASSERT_EQ(files.size(), 2u);
+  for (const FederationFile& f : files) {
+    EXPECT_EQ(f.kind_code, "01") << f.file_name;
+    EXPECT_EQ(Get_KindName(f.kind_code), "トラック");
+  }
+  ASSERT_TRUE(imp.Run(dir_.path(), files));
+  EXPECT_EQ(imp.ImportErrorText(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([種目名] || ':' || [記録], ',') FROM (SELECT [種目名],"
+                 " [記録] FROM [マスタ_トラック記録] AS t JOIN [マスタ_実施競技] AS e"
+                 " ON t.[種目ID] = e.[ID] WHERE [記録] IS NOT NULL ORDER BY [種目名])"),
+            "100m:1085,200m:1095");
+}
+
 }  // namespace
 }  // namespace ryvale::exchange
