@@ -1,6 +1,6 @@
-// The federation import's reader: the kind of a header comes from its field count or is none;
-// a file's data lines stage one row each into the staging table of any kind, the same with LF or
-// CR LF ends; the scan never lists a file whose header fits no kind.
+// The federation import's reader: a header holding "競技会名" has a kind, by its field count (any
+// count it does not know being track individual), and no other line has one; a file's data lines
+// stage one row each into the staging table of any kind, the same with LF or CR LF ends.
 
 #include <string>
 #include <vector>
@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!lines.empty()) {
-    if (std::optional<int> k = FederationKindOfHeader(lines[0])) {
-      IMPORT_FUZZ_CHECK(*k >= 1 && *k <= kFederationKinds, "kind out of range");
-      IMPORT_FUZZ_CHECK(lines[0].find("競技会名") != std::string::npos, "kind without 競技会名");
-    }
+    const std::optional<int> k = FederationKindOfHeader(lines[0]);
+    IMPORT_FUZZ_CHECK(k.has_value() == (lines[0].find("競技会名") != std::string::npos),
+                      "a kind without 競技会名, or a header with it and no kind");
+    if (k) IMPORT_FUZZ_CHECK(*k >= 1 && *k <= kFederationKinds, "kind out of range");
   }
   std::vector<std::string> sjis;
   for (const std::string& l : lines) sjis.push_back(cp932::Encode(l));

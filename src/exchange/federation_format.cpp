@@ -140,7 +140,7 @@ std::optional<int> FederationKindOfHeader(std::string_view header_line) {
     case 91:
       return 4;
     default:
-      return std::nullopt;
+      return 1;
   }
 }
 

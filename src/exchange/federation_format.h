@@ -20,8 +20,9 @@ const std::vector<std::string>& FederationHeaderNames(int kind);
 std::string FederationHeaderLine(int kind);
 
 // The kind a header line stands for: by its field count (38, 45, 54, 62, 91), 62 telling track
-// from combined events by "ラウンド". Nothing for a line that is no federation header ("競技会名"
-// missing) or whose field count fits no kind.
+// from combined events by "ラウンド"; any other count (a header re-saved with a trailing comma,
+// an older layout) is read as track individual, its fields by position. Nothing for a line that
+// is no federation header ("競技会名" missing).
 std::optional<int> FederationKindOfHeader(std::string_view header_line);
 
 // "01".."06".

@@ -18,6 +18,7 @@
 #include "exchange/federation_format.h"
 #include "exchange/import_rows.h"
 #include "ranking/overall_ranking.h"
+#include "ranking/result_checks.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -733,22 +734,19 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       if (!properties_written) Update_FixedProperties();
       Add_Shumoku(kind);
       Update_Entry(kind, hooks);
-      // A file none of whose rows was taken is no file of a meet: the run keeps nothing.
-      if (!first_accepted_) {
-        const std::string name = i < paths.size() ? paths[i].filename().string()
-                                                  : "陸連申請データ(" +
-                                                        Get_KindName(FederationKindCode(kind)) +
-                                                        ")";
-        MsgBox(name + " に取り込める行がありません。\r\n" + kFederationNothingImported,
-               MsgButtons::kOk, MsgIcon::kExclamation, kFederationImportCaption);
-        return false;
-      }
-      // The meet's properties come from a row the run took, not from whatever the file begins
-      // with.
-      if (!properties_written) {
+      // The meet's properties come from the first row the run took, not from whatever the file
+      // begins with; a file none of whose rows was taken gives none, and the run goes on.
+      if (first_accepted_ && !properties_written) {
         Update_Property(kind, *first_accepted_);
         properties_written = true;
       }
+    }
+    // Nothing taken from any file: the refused rows are listed, and nothing is changed.
+    if (!properties_written) {
+      if (!error_text_.empty()) ShowDataCheckBox(error_text_, data_check_type::kWarning);
+      MsgBox(std::string(kFederationNoRows) + "\r\n" + kFederationNothingImported, MsgButtons::kOk,
+             MsgIcon::kExclamation, kFederationImportCaption);
+      return false;
     }
     counters_.Raise(db_, matcher_->ChangedMasters());
     // A step that failed and was passed over (the ranking of a round, say) leaves the run

@@ -6,8 +6,9 @@
 //
 // A run writes everything in one transaction: it completes or changes nothing, and it commits
 // only when every step succeeded. Row errors skip their row and are collected in
-// ImportErrorText. The meet's properties come from the first row the run took; a file of which
-// no row is taken (only its header, or rows all refused) is told and the run keeps nothing.
+// ImportErrorText; a file of which no row is taken (only its header, or rows all refused) does
+// not stop the others. The meet's properties come from the first row the run took; a run that
+// takes no row at all lists the refused rows, says so and keeps nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,7 @@ namespace ryvale::exchange {
 
 inline constexpr const char* kFederationImportCaption = "陸連申請データ取込";
 inline constexpr const char* kFederationNothingImported = "データは取り込まれていません。";
+inline constexpr const char* kFederationNoRows = "取り込める行がありません。";
 
 class CompetitorMatcher;
 

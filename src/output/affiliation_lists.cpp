@@ -663,24 +663,28 @@ std::string Writer::GetCheckEntrySQL() {
   return sql;
 }
 
-std::string Writer::GetCheckSQL() {
+std::string Writer::GetCheckSQL(CheckRows rows) {
   // The entry rows, the counts per affiliation and the competitor masters are each made once
-  // (a join into the union would make them again for each of its ten parts). An entry without
-  // an affiliation belongs to the group "" (as in the entries list), so it is neither dropped by
-  // the join with the counts nor counted apart from the ones stored as "".
-  return "WITH E AS MATERIALIZED (" + GetCheckEntrySQL() +
-         "),"
-         " Q AS MATERIALIZED (SELECT IFNULL([所属], '') COLLATE JET AS [所属], COUNT(*) AS [件数]"
-         " FROM E GROUP BY 1),"
+  // (a join into the union would make them again for each of its ten parts). Here an entry
+  // without an affiliation belongs to the group "" (as in the entries list), so it is neither
+  // dropped by the join with the counts nor counted apart from the ones stored as "".
+  const bool every = rows == CheckRows::kEveryEntry;
+  return "WITH E AS MATERIALIZED (" + GetCheckEntrySQL() + "), Q AS MATERIALIZED (SELECT " +
+         (every ? "IFNULL([所属], '')" : "[所属]") +
+         " COLLATE JET AS [所属], COUNT(*) AS [件数] FROM E" +
+         (every ? "" : " WHERE [所属] IS NOT NULL") +
+         " GROUP BY 1),"
          " C AS MATERIALIZED (SELECT [ナンバー], [競技者名], MIN([マスタID]) AS [部門ID]"
          " FROM [マスタ_競技者詳細] GROUP BY [ナンバー], [競技者名])"
          " SELECT Q.[件数] AS [件数], IFNULL(E.[所属], '') AS [所属], E.[ナンバー] AS [ナンバー],"
          " E.[競技者名] AS [競技者名], E.[競技者名カナ] AS [競技者名カナ], E.[学年] AS [学年],"
          " C.[部門ID] AS [部門ID], S.[部門名] AS [部門名], S.[種目名] AS [種目名],"
          " S.[表示順] AS [表示順]"
-         " FROM E INNER JOIN [マスタ_実施競技] AS S ON E.[種目ID] = S.[ID]"
-         " LEFT JOIN C ON E.[競技者名] = C.[競技者名] AND E.[ナンバー] = C.[ナンバー]"
-         " INNER JOIN Q ON IFNULL(E.[所属], '') = Q.[所属]";
+         " FROM E INNER JOIN [マスタ_実施競技] AS S ON E.[種目ID] = S.[ID] " +
+         (every ? "LEFT" : "INNER") +
+         " JOIN C ON E.[競技者名] = C.[競技者名] AND E.[ナンバー] = C.[ナンバー]"
+         " INNER JOIN Q ON " +
+         (every ? "IFNULL(E.[所属], '')" : "E.[所属]") + " = Q.[所属]";
 }
 
 void Writer::ReadEntryCounts() {

@@ -98,7 +98,11 @@ class Writer {
   static std::string GetResultSQL();
   static std::string GetEntrySQL();
   static std::string GetCheckEntrySQL();
-  static std::string GetCheckSQL();
+  // Which entry rows the entry confirmation list shows. This list keeps every one; the older .doc
+  // list (Frm9330) leaves out those whose bib and name match no competitor-master row and those
+  // without an affiliation, while still counting the first in [件数].
+  enum class CheckRows { kEveryEntry, kInTheMaster };
+  static std::string GetCheckSQL(CheckRows rows = CheckRows::kEveryEntry);
 
   // "個人種目:n リレー種目:m": the entry rows stored under the affiliation (the stored text; ""
   // counts the rows that have none).

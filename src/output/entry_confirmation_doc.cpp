@@ -192,10 +192,12 @@ bool Writer::MakeBody(const std::vector<std::string>& teams, std::string& out) {
       const int64_t total = count.Step() ? count.Int64(0) : 0;
       if (total > 0) own_progress_.SetMax(static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
     }
-    Statement rows = db_.Prepare("SELECT * FROM (" + Frm9470::Writer::GetCheckSQL() + ")" + filter +
-                                 " ORDER BY [件数], [所属] COLLATE JET, [部門ID], [ナンバー],"
-                                 " [学年] COLLATE JET, [競技者名] COLLATE JET, [表示順],"
-                                 " [部門名] COLLATE JET, [種目名] COLLATE JET");
+    Statement rows = db_.Prepare(
+        "SELECT * FROM (" + Frm9470::Writer::GetCheckSQL(Frm9470::Writer::CheckRows::kInTheMaster) +
+        ")" + filter +
+        " ORDER BY [件数], [所属] COLLATE JET, [部門ID], [ナンバー],"
+        " [学年] COLLATE JET, [競技者名] COLLATE JET, [表示順],"
+        " [部門名] COLLATE JET, [種目名] COLLATE JET");
     for (size_t i = 0; i < teams_.size(); ++i) rows.Bind(static_cast<int>(i + 1), teams_[i]);
     const int cCount = rows.ColumnIndex("件数"), cTeam = rows.ColumnIndex("所属"),
               cBib = rows.ColumnIndex("ナンバー"), cName = rows.ColumnIndex("競技者名"),

@@ -228,12 +228,14 @@ void Writer::OutPrg1() {
       using Mod6000::AppendFitted;
       std::string& row = row_;
       row.clear();
-      row += "<tr><td nowrap style='width:3.9mm'><p class=clsLane>";
-      AppendFitted(row, rows.IsNull(0) ? std::string() : std::to_string(rowNo), 11, 3.9);
+      // Both right-aligned and filling their cells at their widest, lane 1 and bib 2101 would
+      // read "12101": 0.4 mm of the lane and 0.2 mm of the bib go to the gap between them.
+      row += "<tr><td nowrap style='width:3.5mm'><p class=clsLane>";
+      AppendFitted(row, rows.IsNull(0) ? std::string() : std::to_string(rowNo), 11, 3.5);
       row +=
-          "</p></td><td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>"
-          "<td nowrap style='width:7.8mm'><p class=clsNumber>";
-      AppendFitted(row, AbsBib(rows.OptInt64(2)), 11, 7.8);
+          "</p></td><td style='width:1.0mm'><p class=clsNumber><o:p></o:p></p></td>"
+          "<td nowrap style='width:7.6mm'><p class=clsNumber>";
+      AppendFitted(row, AbsBib(rows.OptInt64(2)), 11, 7.6);
       Add(row,
           "</p></td><td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>"
           "<td nowrap style='width:",

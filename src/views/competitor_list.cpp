@@ -72,8 +72,10 @@ void CompetitorList::Redraw_PaneShozoku(int32_t master_id, const std::string& ke
   });
 }
 
-CompetitorList::FollowResult CompetitorList::Follow(int32_t master_id) {
-  if (!filled_ || master_id != master_id_) {
+CompetitorList::FollowResult CompetitorList::Follow(int32_t master_id,
+                                                    const std::string& view_key) {
+  if (!filled_ || master_id != master_id_ || view_key != view_key_) {
+    view_key_ = view_key;
     Redraw_PaneShozoku(master_id, "");
     return FollowResult::kRefilled;
   }

@@ -40,12 +40,13 @@ class CompetitorList {
   // Frm0060.Redraw_PaneShozoku: the list for the key word (recorded when not empty), its first
   // affiliation selected, the grid for it and the current grade tab.
   void Redraw_PaneShozoku(int32_t master_id, const std::string& keyword = "");
-  // After a drawing of the main window. Another master than the one listed is listed afresh as
-  // Redraw_PaneShozoku with the empty key word does; the same master is left as the operator set
-  // it up (key word, affiliation, grade), only read again under those choices when it changed
+  // After a drawing of the main window showing `view_key` (its CurrentNodeKey). Another view, or
+  // another master, is listed afresh as Redraw_PaneShozoku with the empty key word does. A
+  // redraw of the same view (a round tab, a save, F5) leaves the list as the operator set it up
+  // (key word, affiliation, grade), only read again under those choices when the master changed
   // since (its update counter moved), so its new rows appear.
   enum class FollowResult { kUnchanged, kRefreshed, kRefilled };
-  FollowResult Follow(int32_t master_id);
+  FollowResult Follow(int32_t master_id, const std::string& view_key);
   // Frm0060.AddKeyWord: most recent first, each text once.
   void AddKeyWord(const std::string& keyword);
   // Frm0060.lstShozoku_ItemClick.
@@ -68,6 +69,7 @@ class CompetitorList {
   Database& db_;
   bool filled_ = false;
   int32_t master_id_ = 0;
+  std::string view_key_;  // the main window's view the list last followed
   std::optional<int64_t> counter_;
   std::string keyword_;  // the key word the affiliations were listed for
   std::vector<std::string> affiliations_;

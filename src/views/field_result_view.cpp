@@ -177,6 +177,8 @@ void FieldResultView::Redraw_Field(const std::string& node_key, int sort, bool k
     sort = sort == 1 ? 1 : 0;
     w.SetRoundTabs({{"F0", "試技順"}, {"F1", "順位順"}}, "F" + std::to_string(sort));
     e.view.RoundTabKey = w.SelectedTabKey();
+    // The readings switch belongs to this view alone: beside its tabs, as the operator left it.
+    w.ShowControl("chkKana", true);
     Redraw_Field_SetGrid(wind_, time_display, kana);
     w.SizeControls();
     w.ShowControl("fraGrid0", true);

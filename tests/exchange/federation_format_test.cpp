@@ -21,14 +21,8 @@ TEST(FederationFormatTest, KindByHeaderFieldCount) {
     int fields;
     bool round;
     std::optional<int> kind;
-  } cases[] = {{62, true, 1},
-               {54, false, 2},
-               {45, true, 3},
-               {91, true, 4},
-               {62, false, 5},
-               {38, false, 6},
-               {40, true, std::nullopt},
-               {1, false, std::nullopt}};
+  } cases[] = {{62, true, 1},  {54, false, 2}, {45, true, 3},  {91, true, 4}, {62, false, 5},
+               {38, false, 6}, {40, true, 1},  {63, false, 1}, {1, false, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(FederationKindOfHeader(HeaderOf(c.fields, c.round)), c.kind) << c.fields;
   }

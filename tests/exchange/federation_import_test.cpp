@@ -424,18 +424,23 @@ TEST_F(FederationImportTest, RefusedRowsChangeNothing) {
   EXPECT_EQ(Count("SELECT MAX(LENGTH([状況])) FROM [マスタ_写真判定状況]") <= 1, true);
 }
 
-// A file of which no row is taken changes nothing, the meet's properties included, and says so;
-// with one, the properties come from the row taken, not from a refused first row.
+// A run of which no row is taken changes nothing, the meet's properties included, and says so; a
+// file of which no row is taken beside one that is gives no properties and does not stop the
+// run; the properties come from the row taken, not from a refused first row.
 TEST_F(FederationImportTest, PropertiesComeOnlyFromARowTaken) {
   auto prop = [&](const std::string& name) {
     return Text("SELECT IFNULL([値], '<null>') FROM [マスタ_プロパティ] WHERE [プロパティ名] = '" +
                 name + "'");
   };
-  for (const auto& [name, value] :
-       {std::pair{"期日1", "2023/10/01"}, {"競技場名", "市営"}, {"大会コード", "11111111"}}) {
-    db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
-    db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, value);
-  }
+  auto reset = [&] {
+    for (const auto& [name, value] :
+         {std::pair{"期日1", "2023/10/01"}, {"競技場名", "市営"}, {"大会コード", "11111111"}}) {
+      db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);
+      db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name,
+                  value);
+    }
+  };
+  reset();
   Fields refused = Track("決勝", "1", "1", "1", "A12", "名前", "11.00");
   refused["競技会コード"] = "99999999";
   refused["競技場"] = "x";
@@ -448,14 +453,24 @@ TEST_F(FederationImportTest, PropertiesComeOnlyFromARowTaken) {
   const std::vector<std::string> before = Dump();
   for (const std::string& file : files) {
     prompter_.messages.clear();
-    // Another file that is taken does not carry the run.
-    EXPECT_FALSE(Import({{1, TrackFile()}, {1, file}}));
+    EXPECT_FALSE(Import({{1, file}, {1, file}}));
     EXPECT_EQ(Dump(), before);
     ASSERT_EQ(prompter_.messages.size(), 1u);
-    EXPECT_NE(prompter_.messages[0].text.find("取り込める行がありません"), std::string::npos)
-        << prompter_.messages[0].text;
+    EXPECT_EQ(prompter_.messages[0].text,
+              "取り込める行がありません。\r\nデータは取り込まれていません。");
   }
-  ASSERT_TRUE(Import({{1, FedFile(1, {refused, Track("決勝", "1", "2", "2", "5", "名", "11.00")})}}));
+  for (const std::string& file : files) {
+    reset();
+    prompter_.messages.clear();
+    ASSERT_TRUE(Import({{1, file}, {1, TrackFile()}}));
+    EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+    EXPECT_EQ(prop("大会コード"), "24330123");
+    EXPECT_EQ(prop("競技場名"), "県営陸上");
+    EXPECT_EQ(prop("期日1"), "2024/05/03");
+  }
+  reset();
+  ASSERT_TRUE(
+      Import({{1, FedFile(1, {refused, Track("決勝", "1", "2", "2", "5", "名", "11.00")})}}));
   EXPECT_EQ(prop("大会コード"), "24330123");
   EXPECT_EQ(prop("競技場名"), "県営陸上");
   EXPECT_EQ(prop("期日1"), "2024/05/03");
@@ -527,6 +542,41 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
   EXPECT_EQ(files[1].kind_code, "02");
   ASSERT_TRUE(imp.Run(dir_.path(), files));
   EXPECT_EQ(EventId("4×100mR") != 0 && EventId("100m") != 0, true);
+}
+
+// A header whose field count is none of the six layouts (one saved again with a comma at the end
+// of every line; an older layout of 40 fields) is a track file: the scan lists it, and its rows
+// are read by position.
+TEST_F(FederationImportTest, AHeaderOfAnotherFieldCountIsATrackFile) {
+  const auto first = [](const std::string& line, size_t n) {
+    std::vector<std::string> f = SplitAt(line, ',');
+    f.resize(n);
+    return test::Csv(f);
+  };
+  Fields r1 = Track("決勝", "1", "3", "1", "101", "山田 太郎", "10.85");
+  Fields r2 = Track("決勝", "1", "4", "2", "102", "鈴木 一郎", "10.95");
+  r2["種目"] = "200m";
+  const std::string header = FederationHeaderLine(1);
+  std::ofstream(dir_.path() / "comma.csv", std::ios::binary)
+      << test::Sjis({header + ",", FedLine(1, r1) + ","});
+  std::ofstream(dir_.path() / "forty.csv", std::ios::binary)
+      << test::Sjis({first(header, 40), first(FedLine(1, r2), 40)});
+  FederationImport imp(db_);
+  const std::vector<FederationMeet> meets = imp.SetCombo(dir_.path());
+  ASSERT_EQ(meets.size(), 1u);
+  EXPECT_EQ(meets[0].Caption(), "[24330123]県記録会");
+  const std::vector<FederationFile> files = imp.SetListbox(meets[0].min_id);
+  ASSERT_EQ(files.size(), 2u);
+  for (const FederationFile& f : files) {
+    EXPECT_EQ(f.kind_code, "01") << f.file_name;
+    EXPECT_EQ(Get_KindName(f.kind_code), "トラック");
+  }
+  ASSERT_TRUE(imp.Run(dir_.path(), files));
+  EXPECT_EQ(imp.ImportErrorText(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([種目名] || ':' || [記録], ',') FROM (SELECT [種目名],"
+                 " [記録] FROM [マスタ_トラック記録] AS t JOIN [マスタ_実施競技] AS e"
+                 " ON t.[種目ID] = e.[ID] WHERE [記録] IS NOT NULL ORDER BY [種目名])"),
+            "100m:1085,200m:1095");
 }
 
 }  // namespace

@@ -138,9 +138,10 @@ TEST_F(CompetitorListWindowTest, ACompetitorDroppedOnAnEntryRowIsSaved) {
   }
 }
 
-// The operator's key word, affiliation and competitor stay while the views on screen use the same
-// master (round tabs, another event); a view of another master lists that master afresh.
-TEST_F(CompetitorListWindowTest, TheListIsRefilledOnlyForAnotherMaster) {
+// The operator's key word, affiliation and competitor stay while the view on screen is only drawn
+// again (its round tabs, F5); another view lists every affiliation of its master afresh, the
+// same master included, whatever the key word box still shows.
+TEST_F(CompetitorListWindowTest, AnotherViewListsEveryAffiliationOfItsMaster) {
   {
     ryvale::Database db(file_);
     db.Execute(
@@ -178,12 +179,20 @@ TEST_F(CompetitorListWindowTest, TheListIsRefilledOnlyForAnotherMaster) {
   w->tabRound->setCurrentIndex(0);
   Settle();
   kept();
-  Select(*w, "C2000016");  // the relay, same master
-  EXPECT_TRUE(list->fraRelayTeam->isVisible());
-  kept();
   w->Commands().Item("mnuViewRedraw")->trigger();
   Settle();
   kept();
+
+  Select(*w, "C2000016");  // the relay, same master
+  EXPECT_TRUE(list->fraRelayTeam->isVisible());
+  EXPECT_EQ(list->cboKeyWord->currentText(), QString::fromUtf8("東"));
+  ASSERT_EQ(list->lstShozoku->count(), 2);
+  EXPECT_EQ(list->lstShozoku->currentRow(), 0);
+  EXPECT_EQ(list->vsgNameList->rowCount(), 1);  // 西高校's one competitor
+  // The key word, given again, narrows the list of this view.
+  ryvale::test::SendKey(list->cboKeyWord, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(list->lstShozoku->count(), 1);
 
   Select(*w, "C2000017");
   ASSERT_EQ(list->lstShozoku->count(), 1);

@@ -5,14 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
+#include "gui/window_test_support.h"
 #include <memory>
 
-#include "gui/window_test_support.h"
 #include "app/competition_file.h"
 #include "app/startup.h"
 #include "core/database.h"
@@ -190,6 +192,85 @@ TEST_F(FieldResultWindowTest, MarksAndWindsShowWholeAndColumnsCanBeWidened) {
   ryvale::test::TypeInto(*w, 5, biko, "メモ");
   EXPECT_EQ(v.columnWidth(biko), wider);
   EXPECT_GT(w->fraGrid0->width(), frame) << "the frame grows with the grid";
+}
+
+// The box "フリガナ表示" belongs to the field view: it stands in the tab row right of the last
+// tab, starts unticked, and a click shows or hides the reading columns, in either order of the
+// rows and across other views, until the operator clicks it again.
+TEST_F(FieldResultWindowTest, TheReadingsBoxBesideTheTabsShowsTheReadings) {
+  {
+    ryvale::Database db(file_);
+    for (const char* table : {"マスタ_フィールド", "マスタ_競技者詳細"}) {
+      db.Execute(std::string("UPDATE [") + table +
+                 "] SET [競技者名カナ] = 'ヤマダ タロウ', [所属カナ] = 'ヒガシコウコウ'"
+                 " WHERE [ナンバー] = 101");
+    }
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  QCheckBox* box = w->chkKana;
+  EXPECT_FALSE(box->isVisible());
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const auto click = [&] {
+    const QPoint at = box->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier);
+      QApplication::sendEvent(box, &e);
+    }
+    Settle();
+  };
+  // The readings as the grid shows them: the name reading's column width, and its text in the
+  // row of trial order 1 wherever that row stands.
+  const auto readings = [&] {
+    const int kana = g.ColIndex("NAMEKN");
+    for (int r = 5; r < g.Rows(); ++r) {
+      if (g.TextMatrix(r, g.ColIndex("NUMBER")) == "101") {
+        return std::to_string(g.ColWidth(kana) > 0) + ":" + g.TextMatrix(r, kana);
+      }
+    }
+    return std::string("no row");
+  };
+
+  Select(*w, "C5000021");
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(readings(), "0:ヤマダ タロウ");
+  EXPECT_EQ(g.FixedCols(), 6);
+  // In the tab row, clear of the last tab.
+  QTabBar* tabs = w->tabRound;
+  const QRect last = tabs->tabRect(tabs->count() - 1).translated(tabs->mapTo(w.get(), QPoint()));
+  const QRect at(box->mapTo(w.get(), QPoint()), box->size());
+  EXPECT_GT(at.left(), last.right());
+  EXPECT_LT(at.top(), last.bottom());
+  EXPECT_GT(at.bottom(), last.top());
+  EXPECT_GE(at.width(), box->sizeHint().width()) << "the caption shows whole";
+  EXPECT_TRUE(w->rect().contains(at)) << "inside the window";
+
+  click();
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(readings(), "1:ヤマダ タロウ");
+  EXPECT_EQ(g.FixedCols(), 4);
+  EXPECT_EQ(g.ColIndex("NAMEKN"), 6);
+  Shot(*w, "field_result_readings.png");
+
+  tabs->setCurrentIndex(1);
+  Settle();
+  EXPECT_EQ(readings(), "1:ヤマダ タロウ");
+
+  // Another view hides the box and leaves it as it was.
+  Select(*w, "C1000003");
+  EXPECT_FALSE(box->isVisible());
+  Select(*w, "C5000021");
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(readings(), "1:ヤマダ タロウ");
+
+  click();
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(readings(), "0:ヤマダ タロウ");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 }  // namespace

@@ -159,6 +159,99 @@ TEST_F(ImportDialogsTest, FederationDialogScansListsAndImportsTheTickedFiles) {
   EXPECT_EQ(checks_.shown.back().second, 0);
 }
 
+// A ticked file with no row to take does not throw the others away: their rows are taken, the
+// refused row is listed after the run, and only a run that takes nothing at all says so and
+// changes nothing.
+TEST_F(ImportDialogsTest, FederationDialogTakesTheRowsItCanAndListsTheRest) {
+  const std::string track = Sjis({ryvale::exchange::FederationHeaderLine(1),
+                                  FedLine(1, {{"種目", "100m"},
+                                              {"ラウンド", "決勝"},
+                                              {"組", "1"},
+                                              {"レーン／試技順", "4"},
+                                              {"順位", "1"},
+                                              {"選手名／チーム名", "山田 太郎"},
+                                              {"記録", "10.50"}}),
+                                  FedLine(1, {{"種目", "100m"},
+                                              {"ラウンド", "決勝"},
+                                              {"組", "1"},
+                                              {"レーン／試技順", "5"},
+                                              {"順位", "2"},
+                                              {"選手名／チーム名", "鈴木 一郎"},
+                                              {"記録", "10.60"}})});
+  const auto relay = [](const char* heat, const char* bib) {
+    return Sjis({ryvale::exchange::FederationHeaderLine(2), FedLine(2, {{"種目", "4×100mR"},
+                                                                        {"ラウンド", "決勝"},
+                                                                        {"組", heat},
+                                                                        {"レーン／試技順", "3"},
+                                                                        {"選手名／チーム名", "ABC"},
+                                                                        {"１走：ナンバー", bib},
+                                                                        {"１走：選手名", "走者"},
+                                                                        {"記録", "40.12"}})});
+  };
+  const struct Case {
+    const char* name;
+    std::string relay;
+    const char* error;
+  } cases[] = {{"heat 100", relay("100", "11"), "●行1 組またはレーンの値が不正です\r\n"},
+               {"bib A12", relay("1", "A12"), "●行1 ナンバーの値が不正です\r\n"}};
+  const auto results = [&] {
+    return db_
+        .QueryText(
+            "SELECT GROUP_CONCAT([記録], ',') FROM (SELECT [記録] FROM [マスタ_トラック記録]"
+            " WHERE [記録] IS NOT NULL ORDER BY [記録])")
+        .value_or("");
+  };
+  // A dialog opened on the folder, the meet chosen, every file ticked, the run confirmed: the
+  // number of files listed and the progress message at the end.
+  const auto run = [&] {
+    Frm9450 w(db_);
+    w.txtImpFolder->setText(QString::fromStdString((dir_.path() / "in").string()));
+    w.txtImpFolder_Validate();
+    w.cboKyogikai->setCurrentIndex(0);
+    w.cboKyogikai_Click(0);
+    checks_.shown.clear();
+    prompter_.messages.clear();
+    prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+    w.cmdExecute_Click();
+    return std::to_string(w.lvwFiles->topLevelItemCount()) + ":" +
+           w.ctlProgress1->lblMsg->text().toStdString();
+  };
+  const auto code = [&] {
+    return db_.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '大会コード'")
+        .value_or("<none>");
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_.path() / "in");
+    fs::create_directory(dir_.path() / "in");
+    db_.ExecScript(
+        "DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_プロパティ]"
+        " WHERE [プロパティ名] = '大会コード'");
+    const int64_t events = Events();
+
+    // The refused file alone: nothing is taken, the row is listed, nothing changes.
+    Write("24330123_02REL.csv", c.relay);
+    EXPECT_EQ(run(), "1:取込を中止しました。データは取り込まれていません。") << c.name;
+    ASSERT_EQ(checks_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(checks_.shown[0].first, c.error) << c.name;
+    ASSERT_EQ(prompter_.messages.size(), 2u) << c.name;
+    EXPECT_EQ(prompter_.messages[1].text,
+              "取り込める行がありません。\r\nデータは取り込まれていません。")
+        << c.name;
+    EXPECT_EQ(Events(), events) << c.name;
+    EXPECT_EQ(code(), "<none>") << c.name;
+
+    // With a track file that is taken: its rows go in, the relay row is listed after the run.
+    Write("24330123_01TRK.csv", track);
+    EXPECT_EQ(run(), "2:陸連申請データ取込が完了しました") << c.name;
+    EXPECT_EQ(results(), "1050,1060") << c.name;
+    EXPECT_EQ(code(), "24330123") << c.name;
+    ASSERT_EQ(checks_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(checks_.shown[0].first, c.error) << c.name;
+    EXPECT_EQ(checks_.shown[0].second, 1) << c.name;
+    EXPECT_EQ(prompter_.messages.size(), 1u) << c.name;  // the question alone
+  }
+}
+
 TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
   Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,",
                            "一般男子,男,100m,1,2,0,102,鈴木 一郎,,2,,,広島,"}));

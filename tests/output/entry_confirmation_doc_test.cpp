@@ -32,7 +32,7 @@ const std::vector<std::string> kWorkFile = {
     "<div class=Header3New>",
     "<p class=clsRecord>市民大会&lt;A&amp;B&gt;[2025/05/03 - 2025/05/04 県営]</p>",
     "<p class=clsShmk>西中</p>",
-    "<p class=clsRecord>個人種目:1 リレー種目:0</p>",
+    "<p class=clsRecord>個人種目:2 リレー種目:0</p>",
     "</div>",
     "<br clear=all style='page-break-before:auto;mso-break-type:section-break'>",
     "<div class=DetailR3New>",
@@ -83,17 +83,21 @@ class EntryConfirmationDoc : public TextExportTest {
     return Frm9330::Writer(db_, p).Timer1_Timer();
   }
 
-  // Two affiliations: one competitor in two events, entries that match no competitor master, a
-  // relay runner under the team's affiliation, one name in two affiliations, texts to escape.
+  // Two affiliations: one competitor in two events, a relay runner under the team's
+  // affiliation, one name in two affiliations, texts to escape, competitors of two masters (the
+  // first master's come first), and an entry that matches no competitor master (counted, not
+  // listed).
   void SmallMeet() {
     Property("競技会名", "市民大会<A&B>");
     Property("期日1", "2025/05/03");
     Property("期日2", "2025/05/04");
     Property("競技場名", "県営");
-    db_.Execute("INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称]) VALUES (1, '中学')");
+    db_.Execute(
+        "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称]) VALUES (1, '中学'), (2, '一般')");
     db_.Execute(
         "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
-        " VALUES (1, 10, '山田 太郎', '東中')");
+        " VALUES (2, 10, '山田 太郎', '東中'), (1, 11, '山田 太郎', '西中'),"
+        " (1, 12, '小林 <b>', '東中'), (1, 13, '佐藤 一', '東中')");
     TxEvent e;
     e.heats[0] = 1;
     e.lanes[0] = 4;
@@ -117,7 +121,18 @@ class EntryConfirmationDoc : public TextExportTest {
     Slot(m100_, 0, 1, 3, {12, "小林 <b>", "こ&ばやし", "<1>", "東中", "", "", {}});
     FieldRow(jump, 1, {10, "山田 太郎", "やまだ たろう", "2", "東中", "", "", {}}, {}, {}, {}, {},
              {});
+    FieldRow(jump, 2, {15, "田中 花", "", "1", "西中", "", "", {}}, {}, {}, {}, {}, {});
     Team(relay, 0, 1, 1, "東中", "", "", {{13, "佐藤 一", "さとう はじめ", "1", 1}});
+  }
+
+  // Every named entrant into the competitor master 1, as registered before the meet.
+  void InMaster() {
+    db_.Execute(
+        "INSERT OR IGNORE INTO [マスタ_競技者M名称] ([ID], [マスタ名称]) VALUES (1, '中学')");
+    db_.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+        " SELECT DISTINCT 1, [ナンバー], [競技者名], [所属] FROM [マスタ_エントリー]"
+        " WHERE [競技者名] IS NOT NULL");
   }
 
   // The bibs of the competitor rows of the work file, in order.
@@ -168,10 +183,15 @@ TEST_F(EntryConfirmationDoc, TheWorkFileByteForByteAndTheWordStep) {
 }
 
 // The affiliations listed: every one when none were ever chosen, those of SelectedTeams, or the
-// one the entry confirmation dialog names; names go to the database as values.
+// one the entry confirmation dialog names; names go to the database as values. Entrants found in
+// no competitor master (15) and entries without an affiliation (16) are listed under none.
 TEST_F(EntryConfirmationDoc, WhichAffiliationsAreListed) {
   SmallMeet();
   Slot(m100_, 0, 1, 4, {14, "大野 健", "", "1", "O'Hara高", "", "", {}});
+  Slot(m100_, 0, 2, 1, {16, "木村 三郎", "", "2", "", "", "", {}});
+  db_.Execute(
+      "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+      " VALUES (1, 14, '大野 健', 'O''Hara高'), (1, 16, '木村 三郎', NULL)");
   struct Case {
     std::vector<std::string> teams;
     std::vector<std::string> bibs;
@@ -207,6 +227,7 @@ TEST_F(EntryConfirmationDoc, TwoPeopleOfOneNameAreTwoCompetitors) {
   Slot(m100, 0, 1, 1, {21, "鈴木 一郎", "", "1", "東中", "", "", {}});
   Slot(m100, 0, 1, 2, {22, "鈴木 一郎", "", "3", "東中", "", "", {}});
   Slot(m200, 0, 1, 1, {21, "鈴木 一郎", "", "1", "東中", "", "", {}});
+  InMaster();
   Run({});
   EXPECT_EQ(Bibs(), (std::vector<std::string>{"21", "22"}));
   EXPECT_EQ(TextExportTest::OutputTest::Count(cp932::Decode(work_), "colspan=3"), 3);
@@ -451,6 +472,7 @@ TEST_F(EntryConfirmationDoc, ColumnsAndPagesOfALargeAffiliation) {
     Slot(m100, 0, 1 + i / 8, 1 + i % 8,
          {1000 + i, "選手 " + std::to_string(i), "", "1", "東中", "", "", {}});
   }
+  InMaster();
   Run({});
   const std::string text = cp932::Decode(work_);
   using T = TextExportTest::OutputTest;
@@ -489,6 +511,8 @@ TEST_F(EntryConfirmationDoc, ACompetitorMovedToTheNextColumnKeepsItsWidthsAndPag
              {bib, "選手 " + std::to_string(bib), "せんしゅ", "1", c.teams[t].first, "", "", {}});
       }
     }
+    db_.Execute("DELETE FROM [マスタ_競技者詳細]");
+    InMaster();
     std::string body;
     ASSERT_TRUE(Frm9330::Writer(db_, {}).MakeBody({}, body));
     // Every table begins with a row that carries the widths of its columns.

@@ -344,6 +344,59 @@ TEST_F(FieldInputTest, ReadBackOfTrialsStatusAndRank) {
   }
 }
 
+// The judges leave a competitor's row empty when the roll call already made them 欠場, and the
+// place column empty as they usually do: the empty row is not read (its status, remark and place
+// stay), and a read-back that clears places set before says which in its closing message.
+TEST_F(FieldInputTest, AnEmptyRowKeepsItsValuesAndClearedPlacesAreTold) {
+  using V = Value;
+  const struct {
+    const char* event;
+    std::vector<std::pair<std::string, V>> cells;  // rows 5 and 7: trial orders 1 and 3
+  } cases[] = {
+      {"走幅跳", {{"I5", 7.45}, {"J5", 1.0}, {"I7", 7.50}, {"J7", 0.5}, {"W7", 1.0}}},
+      {"走高跳", {{"AM5", 1.80}, {"AM7", 1.85}, {"AN7", 1.0}}},
+  };
+  for (const auto& c : cases) {
+    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().extension() == ".xlsx") fs::remove(e.path());
+    }
+    const int32_t ev = Event(c.event, std::string(c.event) == "走幅跳", "", 3);
+    // Places from an earlier ranking; trial order 2 absent at the roll call.
+    db_.Execute("UPDATE [マスタ_フィールド] SET [順位] = 4 - [試技順] WHERE [種目ID] = ?", ev);
+    db_.Execute(
+        "UPDATE [マスタ_フィールド] SET [失格棄権] = '欠場', [備考] = '腰痛' WHERE [試技順] = 2");
+    const fs::path file = Written(ev);
+    Fill(file, c.cells);
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kYes};
+    ASSERT_EQ(Import(file), ev) << c.event;
+    const Stored absent = Row(ev, 2);
+    EXPECT_EQ(absent.status, "欠場") << c.event;
+    EXPECT_EQ(absent.remark, "腰痛") << c.event;
+    EXPECT_EQ(absent.rank, 2) << c.event;
+    EXPECT_FALSE(absent.mark) << c.event;
+    EXPECT_TRUE(Row(ev, 1).mark) << c.event;
+    EXPECT_FALSE(Row(ev, 1).rank) << c.event;  // as the sheet has it
+    EXPECT_EQ(Row(ev, 3).rank, 1) << c.event;
+    EXPECT_EQ(panel_.Msg(), "フィールド入力シート読込が完了しました") << c.event;
+    ASSERT_EQ(prompter_.messages.size(), 2u) << c.event;
+    EXPECT_EQ(prompter_.messages[1].text,
+              "フィールド入力シート読込が完了しました。\r\nシートの順位が空欄のため、次の試技順の"
+              "順位を消しました: 1\r\n順位は「フィールド順位付け」で付け直せます。")
+        << c.event;
+    EXPECT_EQ(prompter_.messages[1].icon, MsgIcon::kInformation) << c.event;
+
+    // Read again, nothing is cleared any more and nothing is said.
+    prompter_.messages.clear();
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    ASSERT_EQ(Import(file), ev) << c.event;
+    EXPECT_EQ(prompter_.messages.size(), 2u) << c.event;  // the two questions
+    EXPECT_EQ(Row(ev, 2).status, "欠場") << c.event;
+  }
+}
+
 TEST_F(FieldInputTest, TheEventIsFoundByItsTitleAndTheOperatorConfirms) {
   const int32_t ev = Event("砲丸投", false, "7.260kg", 2);
   const fs::path file = Written(ev);

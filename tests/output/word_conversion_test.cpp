@@ -269,8 +269,7 @@ TEST_F(WordConversionTest, Programme) {
   p.pmstrTitle = "プログラム";
   const Printed doc = Print(p, "doc_programme");
   EXPECT_EQ(doc.pages, PlannedPages(doc.body));
-  // Heats 1 and 2 side by side, heat 3 under heat 1: the column breaks are honoured. (The lane
-  // and the bib read as one word; the bib ends it.)
+  // Heats 1 and 2 side by side, heat 3 under heat 1: the column breaks are honoured.
   const Word* h1 = Find(doc.words, "1101");
   const Word* h2 = Find(doc.words, "1201");
   const Word* h3 = Find(doc.words, "1301");
@@ -680,6 +679,47 @@ TEST_F(WordConversionTest, ALongFieldListUnderSmallOnesFillsThePageAsPlanned) {
     EXPECT_EQ(right->page, first->page) << name;
     EXPECT_NEAR(right->y, first->y, 2) << name;
     EXPECT_GT(right->x, first->x + 100) << name;
+  }
+}
+
+// On the saved programme's pages a lane, or a field event's trial order, stands apart from a
+// four-digit bib that fills its cell: lane 1 with bib 2101 reads "1 2101", never "12101", and lane
+// 10 with 2110 "10 2110", with a clear gap between them.
+TEST_F(WordConversionTest, TheSavedProgrammeSetsEachLaneApartFromItsBib) {
+  SelectedEvents = {distance_, jump_, 0};
+  Frm6100::Params p;
+  p.pmintKbn = Frm6100::kProgram;
+  p.pmlngRound = -1;
+  p.pmstrTitle = "プログラム";
+  p.pmstrFileName = (dir_.path() / "programme_lanes.doc").string();
+  const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+  ASSERT_TRUE(out.after_action_ok) << out.message;
+  fs::path pdf;
+  ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+  KeepPages(pdf, "saved_programme_lanes");
+  const std::vector<Word> words = PdfWords(pdf, dir_.path());
+  const double gap = 0.8 / 25.4 * 72;
+  const struct {
+    int lane, bib;
+  } rows[] = {{1, 2101}, {9, 2109}, {10, 2110}, {30, 2130}, {1, 3101}, {10, 3110}, {16, 3116}};
+  for (const auto& r : rows) {
+    const std::string lane = std::to_string(r.lane), bib = std::to_string(r.bib);
+    const Word* b = nullptr;
+    for (const Word& w : words) {
+      if (w.text == bib) b = &w;
+    }
+    ASSERT_TRUE(b) << bib << " does not stand alone";
+    // The lane: the nearest word left of the bib on its line.
+    const Word* l = nullptr;
+    for (const Word& w : words) {
+      if (w.page == b->page && std::abs(w.y - b->y) < 2 && w.x1 <= b->x + 0.5 &&
+          (!l || w.x1 > l->x1)) {
+        l = &w;
+      }
+    }
+    ASSERT_TRUE(l) << bib;
+    EXPECT_EQ(l->text, lane) << bib;
+    EXPECT_GE(b->x - l->x1, gap) << lane << " " << bib;
   }
 }
 

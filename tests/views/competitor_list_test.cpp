@@ -82,16 +82,20 @@ TEST_F(CompetitorListTest, KeyWordHistoryMostRecentFirstEachOnce) {
   EXPECT_EQ(list.History(), (Strings{"A", "100", "西"}));
 }
 
-// The main window's redraws: the list is filled afresh only for another master; a change of the
-// master on screen (its counter) brings the new rows in under the same key word and choices.
-TEST_F(CompetitorListTest, FollowsTheMasterOnScreenKeepingTheOperatorsChoices) {
+// The main window's redraws: the list is filled afresh for another view or master; a redraw of
+// the same view keeps the key word and choices, and a change of the master on screen (its
+// counter) brings the new rows in under them.
+TEST_F(CompetitorListTest, FollowsTheViewOnScreenKeepingTheOperatorsChoices) {
+  using Result = views::CompetitorList::FollowResult;
+  const std::string entries = "C2000001", field = "C5000002";
   views::CompetitorList list(db_);
+  EXPECT_EQ(list.Follow(kMaster, entries), Result::kRefilled);
   list.Redraw_PaneShozoku(kMaster, "高");
   list.SelectAffiliation(2);  // 西高
   list.SelectGradeTab(2);
   const Strings narrowed{"100%高", "A高校", "西高", "名無し高"};
   ASSERT_EQ(list.Affiliations(), narrowed);
-  EXPECT_EQ(list.Follow(kMaster), views::CompetitorList::FollowResult::kUnchanged);
+  EXPECT_EQ(list.Follow(kMaster, entries), Result::kUnchanged);
   EXPECT_EQ(list.Affiliations(), narrowed);
   EXPECT_EQ(list.SelectedAffiliationText(), "西高");
   EXPECT_EQ(list.GradeTab(), 2);
@@ -102,15 +106,20 @@ TEST_F(CompetitorListTest, FollowsTheMasterOnScreenKeepingTheOperatorsChoices) {
   AddPerson({107, "北一", "キタ", "2", "北高", "", "大阪"});
   db_.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1 WHERE [ID] = ?",
               kMaster);
-  EXPECT_EQ(list.Follow(kMaster), views::CompetitorList::FollowResult::kRefreshed);
+  EXPECT_EQ(list.Follow(kMaster, entries), Result::kRefreshed);
   EXPECT_EQ(list.Affiliations(), (Strings{"100%高", "A高校", "西高", "北高", "名無し高"}));
   EXPECT_EQ(list.SelectedAffiliationText(), "西高");
   EXPECT_EQ(list.GradeTab(), 2);
   EXPECT_EQ(list.Names().size(), 2u);
-  EXPECT_EQ(list.Follow(kMaster), views::CompetitorList::FollowResult::kUnchanged);
+  EXPECT_EQ(list.Follow(kMaster, entries), Result::kUnchanged);
 
-  // Another master: every affiliation of it, the first chosen.
-  EXPECT_EQ(list.Follow(kMaster + 1), views::CompetitorList::FollowResult::kRefilled);
+  // Another view of the same master: every affiliation, the first chosen.
+  EXPECT_EQ(list.Follow(kMaster, field), Result::kRefilled);
+  EXPECT_EQ(list.Affiliations().size(), 5u);
+  EXPECT_EQ(list.SelectedAffiliationText(), "100%高");
+
+  // Another master: every affiliation of it, the first chosen; the history stays.
+  EXPECT_EQ(list.Follow(kMaster + 1, field), Result::kRefilled);
   EXPECT_EQ(list.Affiliations(), (Strings{"AB高"}));
   EXPECT_EQ(list.SelectedAffiliationText(), "AB高");
   EXPECT_EQ(list.History(), (Strings{"高"}));

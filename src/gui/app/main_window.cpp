@@ -218,6 +218,9 @@ void Frm0000::BuildControls() {
 
   tabRound = new QTabBar(central);
   tabRound->setObjectName("tabRound");
+  // Each tab as wide as its caption: stretched over the strip, the tabs would leave no room for
+  // the field view's "フリガナ表示" beside the last one.
+  tabRound->setExpanding(false);
   tabRound->hide();
 
   fraGrid0 = new QFrame(central);

@@ -46,7 +46,8 @@ void Frm0000::ConnectViews() {
   // Frm0060 lives while it is open; its history goes with it.
   auto frm0060 = std::make_shared<QPointer<ryvale::gui::CompetitorListWindow>>();
   // Every view redraw and tab click ends by laying the window out: the open competitor list
-  // follows the master on screen there, keeping what the operator chose in it.
+  // follows the view on screen there, keeping what the operator chose in it while the same view
+  // is only drawn again.
   w.size_controls = [this, frm0060] {
     SizeControls(splitter_);
     if (*frm0060 && (*frm0060)->isVisible()) (*frm0060)->FollowMainWindow();
@@ -69,13 +70,11 @@ void Frm0000::ConnectViews() {
         auto& g = views_->globals();
         *frm0060 = new ryvale::gui::CompetitorListWindow(
             ryvale::CompetitionDb, [&g] { return g.CurrentMasterId; },
-            [&g] { return g.CurrentEventKind; }, this);
+            [&g] { return g.CurrentEventKind; }, [this] { return Nav().CurrentNodeKey(); }, this);
         (*frm0060)->PlaceBeside(*this, cmds_.toolbar ? cmds_.toolbar->height() : 0);
-        (*frm0060)->Redraw_PaneShozoku();
-      } else {
-        // Hidden meanwhile, it may show another master than the view's.
-        (*frm0060)->FollowMainWindow();
       }
+      // A new window lists the view's master; one hidden meanwhile may show another view's.
+      (*frm0060)->FollowMainWindow();
       (*frm0060)->show();
       (*frm0060)->raise();
       (*frm0060)->activateWindow();

@@ -40,11 +40,13 @@ QMimeData* CompetitorDragMime(views::DragCarrier carrier, const std::string& tag
 }
 
 CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()> master_id,
-                                           std::function<int16_t()> event_kind, QWidget* owner)
+                                           std::function<int16_t()> event_kind,
+                                           std::function<std::string()> view_key, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       model_(db),
       master_id_(std::move(master_id)),
-      event_kind_(std::move(event_kind)) {
+      event_kind_(std::move(event_kind)),
+      view_key_(std::move(view_key)) {
   setObjectName("Frm0060");
   setWindowTitle(QString::fromUtf8("競技者一覧"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -164,7 +166,8 @@ void CompetitorListWindow::FollowMainWindow() {
     const views::CompetitorListRow chosen =
         row >= 0 && row < static_cast<int>(model_.Names().size()) ? model_.Names()[row]
                                                                   : views::CompetitorListRow{};
-    const views::CompetitorList::FollowResult result = model_.Follow(master_id_());
+    const views::CompetitorList::FollowResult result =
+        model_.Follow(master_id_(), view_key_ ? view_key_() : std::string());
     if (result != views::CompetitorList::FollowResult::kUnchanged) {
       FillList();
       FillNames();

@@ -29,15 +29,18 @@ QMimeData* CompetitorDragMime(views::DragCarrier carrier, const std::string& tag
 
 class CompetitorListWindow : public QWidget {
  public:
-  // master_id and event_kind answer CurrentMasterId and CurrentEventKind of the main window.
+  // master_id, event_kind and view_key answer CurrentMasterId, CurrentEventKind and
+  // CurrentNodeKey of the main window.
   CompetitorListWindow(Database& db, std::function<int32_t()> master_id,
-                       std::function<int16_t()> event_kind, QWidget* owner);
+                       std::function<int16_t()> event_kind, std::function<std::string()> view_key,
+                       QWidget* owner);
 
   // Frm0060.Redraw_PaneShozoku.
   void Redraw_PaneShozoku(const std::string& keyword = "");
-  // After each drawing of the main window: another master is listed afresh; the same one keeps
-  // the operator's key word, affiliation, grade and competitor (read again when it changed).
-  // The relay letters follow the event on screen.
+  // At the opening and after each drawing of the main window: another view or master is listed
+  // afresh; a redraw of the same view keeps the operator's key word, affiliation, grade and
+  // competitor (read again when the master changed). The relay letters follow the event on
+  // screen.
   void FollowMainWindow();
   // Right edges with the owner, just below its toolbar, as tall as its client area below it.
   void PlaceBeside(QWidget& owner, int toolbar_height);
@@ -64,6 +67,7 @@ class CompetitorListWindow : public QWidget {
   views::CompetitorList model_;
   std::function<int32_t()> master_id_;
   std::function<int16_t()> event_kind_;
+  std::function<std::string()> view_key_;
   bool filling_ = false;
   QPoint press_;
   bool started_ = false;

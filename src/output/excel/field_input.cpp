@@ -391,6 +391,8 @@ std::string NewRecJudge(Database& db, const std::string& group, const std::strin
 
 namespace {
 
+constexpr const char* kReadBackDone = "フィールド入力シート読込が完了しました";
+
 void Progress(const ImportHooks& h, const std::string& msg, std::optional<int> value = {}) {
   if (!h.progress) return;
   h.progress->SetMsg(msg);
@@ -442,8 +444,9 @@ struct Pending {
 
 struct SheetRows {
   std::vector<Pending> rows;
-  std::string refused;  // rows that stop the whole read-back, one line each
-  std::string skipped;  // rows left as they are, one line each
+  std::string refused;               // rows that stop the whole read-back, one line each
+  std::string skipped;               // rows left as they are, one line each
+  std::vector<std::string> cleared;  // trial orders whose place the sheet's empty cell clears
 };
 
 struct ReadBackEvent {
@@ -473,7 +476,7 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
   const int32_t limit = PlausibleMarkLimit(ev.name);
   const std::string limit_text = Mod0000::TrimSpaces(Mod0000::FormatFieldMark(limit, 0));
   Statement rows = db.Prepare(
-      "SELECT [ID], [試技順], [集計部門], [ナンバー], [競技者名] FROM [マスタ_フィールド]"
+      "SELECT [ID], [試技順], [集計部門], [ナンバー], [競技者名], [順位] FROM [マスタ_フィールド]"
       " WHERE [種目ID] = ? ORDER BY [試技順]");
   rows.BindAll(ev.id);
   while (rows.Step()) {
@@ -504,6 +507,18 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
                      "): 制御文字を含むため取り込みませんでした\r\n";
       continue;
     }
+    // A row the judges left wholly empty says nothing of the competitor: one absent at the roll
+    // call keeps 欠場, and marks and place typed on the screen stay.
+    const auto blank = [&](int col) {
+      const std::string v = s.Value(row, col);
+      return v.size() <= kCellTextBytes && Narrowed(v).empty();
+    };
+    bool empty = Narrowed(status_text).empty() && (!l.rank || blank(l.rank->col1));
+    for (int k = 1; k <= 6 && empty && l.horizontal; ++k) {
+      empty = blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
+    }
+    if (empty && !l.horizontal) empty = blank(l.best_col);
+    if (empty) continue;
     auto mark_at = [&](int col) -> int32_t {
       const CellContent cell = ContentOf(s, row, col);
       const std::optional<int32_t> m = MarkOf(cell);
@@ -571,7 +586,11 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     if (remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
       remark = NewRecJudge(db, group, ev.name, r.official, r.official_wind);
     }
-    if (r.rank >= 1) p.rank = r.rank;
+    if (r.rank >= 1) {
+      p.rank = r.rank;
+    } else if (!rows.IsNull(5)) {
+      out.cleared.push_back(order);
+    }
     if (!r.status.empty()) p.status = r.status;
     if (!remark.empty()) p.remark = Mod0000::LeftAnsi(remark, 50);
     out.rows.push_back(std::move(p));
@@ -692,6 +711,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     if (hooks.title) hooks.title(title);
 
     std::string skipped;
+    std::vector<std::string> cleared;
     {
       ryvale::Transaction tx(db);
       // Read again in the transaction: another user may have changed the order meanwhile.
@@ -702,6 +722,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
         return -1;
       }
       skipped = read.skipped;
+      cleared = read.cleared;
       Statement update = db.Prepare(
           "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
           " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
@@ -720,7 +741,16 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
       tx.Commit();
     }
     if (!skipped.empty()) ryvale::ShowDataCheckBox(skipped, ryvale::data_check_type::kWarning);
-    Progress(hooks, "フィールド入力シート読込が完了しました", 100);
+    Progress(hooks, kReadBackDone, 100);
+    // The officials seldom type the places: a ranking done before is not lost without a word.
+    if (!cleared.empty()) {
+      std::string orders;
+      for (const std::string& o : cleared) orders += (orders.empty() ? "" : ", ") + o;
+      MsgBox(std::string(kReadBackDone) +
+                 "。\r\nシートの順位が空欄のため、次の試技順の順位を消しました: " + orders +
+                 "\r\n順位は「フィールド順位付け」で付け直せます。",
+             MsgButtons::kOk, MsgIcon::kInformation, "フィールド入力シート読込");
+    }
     return ev.id;
   });
 }
