@@ -1,11 +1,12 @@
 #include "views/field_result_view.h"
-#include "views/row_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 
+#include "ranking/field_ranking.h"
+#include "views/row_commands.h"
 #include "views/views_fixture.h"
 
 namespace ryvale::test {
@@ -225,6 +226,28 @@ TEST_F(FieldViewTest, RankingOrderPutsStatusRowsAfterMarksAndEmptySlotsLast) {
   ShowField(0);
   EXPECT_EQ(G().Cols(), cols);
   EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", ""}));
+}
+
+// A jumper given a status keeps the mark she jumped, but is ranked nowhere, whatever the status:
+// neither the view's provisional ranks nor the field-ranking command place her, and the leaders
+// are first.
+TEST_F(FieldViewTest, AJumperGivenAnyStatusBesideHerMarkIsRankedNowhere) {
+  AddFieldEvent(false);
+  const int64_t leaders[] = {AddRow({1, 11, "甲", 700}), AddRow({2, 12, "乙", 700})};
+  const int64_t jumper = AddRow({3, 13, "丙", nullopt});
+  for (const char* word : {"棄権", "途棄", "記ﾅｼ", "欠場", "失格"}) {
+    SCOPED_TRACE(word);
+    ShowField(0);
+    ASSERT_TRUE(Type(First() + 2, C().REC, "720"));
+    ASSERT_TRUE(Type(First() + 2, C().SK, word));
+    ASSERT_EQ(Field("記録", jumper), "720");
+    ShowField(0);  // ranks before it draws
+    Mod0110::RankFieldAuto(db_, kField);
+    for (const char* column : {"推定順位", "順位"}) {
+      EXPECT_EQ(Field(column, jumper), "(null)") << column;
+      for (int64_t id : leaders) EXPECT_EQ(Field(column, id), "1") << column;
+    }
+  }
 }
 
 TEST_F(FieldViewTest, KeptPositionComesBack) {
