@@ -454,8 +454,10 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
     Held held = held_for(rows[r], row_lane);
     if (held.status && ContradictsATime(*held.status)) held.status.reset();
-    const std::string remark = next.NewRecs.RebuildRemark(held.remark, group, mark, wind,
-                                                          static_cast<int16_t>(next.EventKind));
+    const bool kept_status = held.status && HasStatus(*held.status);
+    // A time kept beside a status is no result and earns no record.
+    const std::string remark = next.NewRecs.RebuildRemark(
+        held.remark, group, kept_status ? 0 : mark, wind, static_cast<int16_t>(next.EventKind));
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [記録詳細] = ?,"
         " [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",

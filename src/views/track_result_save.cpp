@@ -124,6 +124,11 @@ std::optional<int64_t> StoredInt(const TableRecord& rec, const char* field) {
   return rec.GetInt(field);
 }
 
+bool HasStatusValue(const TableRecord& rec) {
+  const auto* status = std::get_if<std::string>(&rec.Get("失格棄権"));
+  return status && HasStatus(*status);
+}
+
 // The wind of the heat as the wind grid shows it; kNoWind when empty or the heat has no row.
 int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
   const int row = wind_grid.FixedRows() + static_cast<int>(heat) - 1;
@@ -134,10 +139,11 @@ int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
 }
 
 // The row's remark rebuilt from its time (`unit` 1: tenths), the wind and its ranking group (the
-// division on screen when it has none), on screen and in the record.
+// division on screen when it has none), on screen and in the record. A time kept beside a status
+// is no result and earns no record.
 void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records, int r,
                       int rec_col, int remark_col, int unit, int64_t wind, int mode) {
-  int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
+  int64_t mark = HasStatusValue(rec) ? 0 : Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
   if (unit == 1) mark *= 10;
   std::string group = g.TextMatrix(r, result_col::kGroup);
   if (group.empty()) group = records.CurrentDivisionName;
@@ -339,7 +345,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         rec.Set("失格棄権", word.empty() ? DbValue(kNull) : DbValue(word));
       }
 
-      if (field == "ナンバー" || field == "レーン" || field == "記録" || field == "記録詳細") {
+      if (field == "ナンバー" || field == "レーン" || field == "記録" || field == "記録詳細" ||
+          field == "失格棄権") {
         rebuild = true;
       } else if (field == "備考") {
         remark_typed = true;

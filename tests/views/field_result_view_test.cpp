@@ -317,22 +317,30 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
   ShowField(0);
   const int r = First();
   struct Case {
-    const char* col;  // "REC", "REC2" or "BIKO"
+    const char* col;  // "REC", "REC2", "SK" or "BIKO"
     const char* typed;
     const char* remark;  // stored, "(null)" for Null
   } cases[] = {
       {"REC", "812+15", "大会新"},
       {"REC", "800+15", "大会タイ"},
-      {"REC", "812+21", "(null)"},  // too much wind
+      {"REC", "812+21", "(null)"},   // too much wind
       {"BIKO", "自己新", "自己新"},  // typed remarks stay as typed
       {"REC", "805+10", "自己新 大会新"},
       {"REC", "805+10", "自己新 大会新"},  // saved again: no second remark, no wider gap
       {"REC", "790+00", "自己新"},
       {"REC2", "801+30", "自己新 大会新"},  // the official mark counts without its wind
+      // A mark kept beside a status is no result: it claims no record until the status goes.
+      {"SK", "dq", "自己新"},
+      {"REC", "812+15", "自己新"},
+      {"SK", "", "自己新 大会新"},
+      {"SK", "棄権", "自己新"},
   };
   for (const Case& c : cases) {
     const std::string col_name = c.col;
-    const int col = col_name == "REC" ? C().REC : col_name == "REC2" ? C().REC2 : C().BIKO;
+    const int col = col_name == "REC"    ? C().REC
+                    : col_name == "REC2" ? C().REC2
+                    : col_name == "SK"   ? C().SK
+                                         : C().BIKO;
     ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
     EXPECT_EQ(Field("備考", id), c.remark) << c.col << " " << c.typed;
   }

@@ -268,6 +268,37 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
   EXPECT_EQ(T(kHeat2, rc::kStatus), "");
 }
 
+// A record claimed by a time goes when the time is given a status, and comes back with the
+// status cleared; a new wind of the heat does not bring it back meanwhile.
+TEST_F(TrackResultSaveTest, AStatusTakesTheRecordRemarkOfItsTime) {
+  MakeEvent(0, true);
+  AddRecord("*", 1050);
+  ShowTrack();
+  ASSERT_TRUE(TypeWind(5, "1.0"));
+  ASSERT_TRUE(Type(kHeat1, rc::kNumber, "101"));
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1040"));
+  ASSERT_EQ(Rec(kHeat1, "備考"), "大会新");
+  ASSERT_TRUE(Type(kHeat1, 9, "PB 大会新"));
+  const struct {
+    const char* what;
+    std::function<bool()> step;
+    const char* remark;
+  } steps[] = {
+      {"失格 typed", [&] { return Type(kHeat1, rc::kStatus, "失格"); }, "PB"},
+      {"the wind typed again", [&] { return TypeWind(5, "0.5"); }, "PB"},
+      {"the time typed again", [&] { return Type(kHeat1, rc::kRec, "1039"); }, "PB"},
+      {"the status cleared", [&] { return Type(kHeat1, rc::kStatus, ""); }, "PB 大会新"},
+      {"途棄 typed", [&] { return Type(kHeat1, rc::kStatus, "dnf"); }, "PB"},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(s.step()) << s.what;
+    EXPECT_EQ(Rec(kHeat1, "備考"), s.remark) << s.what;
+    EXPECT_EQ(T(kHeat1, 9), s.remark) << s.what;
+  }
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1039");
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
   MakeEvent();
   const struct {
@@ -587,6 +618,12 @@ TEST_F(TrackResultSaveTest, RelayLaneBringsTheTeamAndTheTimeItsRemark) {
   EXPECT_EQ(Mark(kHeat2 + 3), CheckerMark::kEntered);
   // Relays have no wind: a time under the record earns it whatever.
   ASSERT_TRUE(Type(kHeat2, rr::kRec, "4099"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
+  // A disqualified team keeps its time but claims no record.
+  ASSERT_TRUE(Type(kHeat2, rr::kStatus, "失格"));
+  EXPECT_EQ(Rec(kHeat2, "記録"), "4099");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  ASSERT_TRUE(Type(kHeat2, rr::kStatus, ""));
   EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
   ASSERT_TRUE(Type(kHeat2 + 1, rr::kRec, "00"));  // completed from the row above: 40.00
   EXPECT_EQ(Rec(kHeat2 + 1, "記録"), "4000");
