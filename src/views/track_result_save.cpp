@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "ranking/status_places.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/table_record.h"
@@ -46,13 +48,14 @@ bool HasColumn(const TableLayout& layout, std::string_view field) {
 // Where the two result grids keep what the saver reads and rewrites.
 struct Shape {
   int number;  // -1: relays have no bib column
-  int lane, rec, status, remark, rec2;
+  int place, lane, rec, status, remark, rec2;
   std::vector<int> shown;  // competitor or team cells filled from the lane's slot, then column 1
 };
-const Shape kIndividual{
-    result_col::kNumber, result_col::kLane, result_col::kRec, result_col::kStatus, 9,
-    result_col::kRec2,   {11, 12, 13, 14}};
+const Shape kIndividual{result_col::kNumber, result_col::kChaku,  result_col::kLane,
+                        result_col::kRec,    result_col::kStatus, 9,
+                        result_col::kRec2,   {11, 12, 13, 14}};
 const Shape kRelay{-1,
+                   result_col::kChaku,
                    relay_result_col::kLane,
                    relay_result_col::kRec,
                    relay_result_col::kStatus,
@@ -153,6 +156,20 @@ void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records
   rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
 }
 
+// The places of the rows of these heats as stored now.
+void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std::string>& heats) {
+  GridModel& g = e.vsgGrid(0);
+  Statement st = e.db().Prepare("SELECT [着順] FROM [マスタ_トラック記録] WHERE [ID] = ?");
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    const std::string id = g.TextMatrix(r, result_col::kId);
+    if (id.empty() || !heats.count(g.TextMatrix(r, result_col::kKumi))) continue;
+    st.Reset();
+    st.BindAll(Number(id));
+    if (!st.Step()) continue;
+    g.SetTextMatrix(r, place_col, st.IsNull(0) ? "" : e.GetFormat(0, place_col, st.Text(0)));
+  }
+}
+
 }  // namespace
 
 bool TrackResultView::Update_TRec0(editing::GridEditor& e, const editing::SaveBlock& b) {
@@ -203,11 +220,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
+  std::set<std::string> moved_heats;  // heats whose other rows took new places
 
   for (int r = b.row_from; r <= b.row_to; ++r) {
     LoadOrFail(rec, g.TextMatrix(r, result_col::kId));
     const std::string heat_text = g.TextMatrix(r, kumi);
     const int64_t heat = LeadingNumber(heat_text);
+    const bool had_status = HasStatusValue(rec);
     bool rebuild = false, remark_typed = false, time_written = false;
 
     const auto fill_from = [&](const Slot* slot) {
@@ -358,8 +377,14 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, unit_, wind, 0);
     }
     rec.Store();
+    const bool has_status = HasStatusValue(rec);
+    if (has_status != had_status &&
+        (has_status ? ranking::GiveUpPlace(db, rec.Id()) : ranking::TakeBackPlace(db, rec.Id()))) {
+      moved_heats.insert(heat_text);
+    }
     e.StepSaveProgress();
   }
+  if (!moved_heats.empty()) ShowStoredPlaces(e, s.place, moved_heats);
   tx.Commit();
   ReportProblems(problems);
   return true;
