@@ -19,6 +19,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
+#include "ranking/status_places.h"
 #include "views/heat_status.h"
 
 namespace ryvale::devices {
@@ -420,6 +421,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   const std::string table = EntryTable(next.EventKind);
 
   std::set<int64_t> received_lanes;
+  std::vector<int64_t> placeless;  // received rows that keep a status, as typed or received
   size_t r = 0;
   for (int32_t i = 0; r < rows.size() && i <= n; ++i) {
     const ReceivedRecord& rec = block.records[static_cast<size_t>(i)];
@@ -454,14 +456,17 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
     Held held = held_for(rows[r], row_lane);
     if (held.status && ContradictsATime(*held.status)) held.status.reset();
-    const std::string remark = next.NewRecs.RebuildRemark(held.remark, group, mark, wind,
-                                                          static_cast<int16_t>(next.EventKind));
+    const bool kept_status = held.status && HasStatus(*held.status);
+    // A time kept beside a status is no result and earns no record.
+    const std::string remark = next.NewRecs.RebuildRemark(
+        held.remark, group, kept_status ? 0 : mark, wind, static_cast<int16_t>(next.EventKind));
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [記録詳細] = ?,"
         " [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",
         place, row_lane, time.record, time.detail, held.status,
         remark.empty() ? std::nullopt : std::optional<std::string>(remark), rows[r].id);
     if (row_lane) received_lanes.insert(*row_lane);
+    if (kept_status) placeless.push_back(rows[r].id);
     ++r;
   }
 
@@ -514,6 +519,10 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
           held.remark.empty() ? std::nullopt : std::optional<std::string>(held.remark), rows[r].id);
     }
   }
+
+  // The device places the athletes as they crossed the line; those behind one who keeps a
+  // status move up, as when the status is typed.
+  for (const int64_t id : placeless) ranking::GiveUpPlace(db_, id);
 
   Mod5000::CheckDateInsert(db_, ev, rd, ht, CheckKind::Received);
   RaiseResultCounter(db_, ev, rd);

@@ -141,10 +141,11 @@ std::vector<Frm7030::StartListLine> TrackStartList(Database& db, const EventRow&
 
 void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race, std::string& out) {
   const std::string format = views::FieldMarkFormat(ev.time_display);
-  // With wind measured the view shows the official mark beside the trials; without, the mark.
+  // With wind measured the view shows an official mark beside the mark where the best mark's
+  // wind was too strong: the board takes the official one where it is set.
   Statement st = db.Prepare(
       std::string("SELECT [順位], [試技順], [ナンバー], [競技者名], [所属], ") +
-      (ev.wind ? "[公認記録]" : "[記録]") + ", [失格棄権] FROM (" +
+      (ev.wind ? "IFNULL([公認記録], [記録])" : "[記録]") + ", [失格棄権] FROM (" +
       Mod0200::QuerySql("フィールド記録") + ") WHERE [種目ID] = ? ORDER BY [順位補正], [試技順]");
   st.BindAll(race.event_id);
   while (st.Step()) {

@@ -21,8 +21,9 @@
 //   in the order of the result lists: placed rows by place, then rows with a status ("失格" ...),
 //   then the rest, each by screen order. Time as the result view shows it ("10.34", "1:02.34");
 //   a field event gives its trial order in the lane field and its mark as the field view shows
-//   it ("7m25"; with wind measured the official mark). Rows without a lane (track) or without
-//   mark and status (field) are left out.
+//   it ("7m25"; with wind measured the official mark where one is set, else the mark); the
+//   layout has no field for a mark's wind. Rows without a lane (track) or without mark and
+//   status (field) are left out.
 // Start lists:
 //   <lane>\t<bib>\t<name>\t<team>
 //   by lane (field: trial order); slots without an entrant are left out.

@@ -261,8 +261,9 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
       } else {
         markText = remark;
       }
+      // A place typed before a status is kept in the row, but no status is placed.
       const std::string place =
-          rows.IsNull(cRank) || !mark
+          rows.IsNull(cRank) || !mark || ryvale::HasStatus(rows.Text(cStatus))
               ? std::string("<w:p><w:pPr><w:pStyle w:val=\"P04\"/></w:pPr></w:p>")
               : parts::Para("P04", rows.Text(cRank), 10.5, 230);
       const std::string name = Mod6001::NormalizeWidth(rows.Text(person.name), 0);

@@ -9,6 +9,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/properties.h"
+#include "core/result_values.h"
 #include "ranking/track_results.h"
 
 namespace {
@@ -22,18 +23,18 @@ struct FieldRow {
   std::optional<int64_t> place;        // [順位]
   std::optional<int64_t> provisional;  // [推定順位]
   std::optional<std::string> group;    // [集計部門]
-  bool disqualified = false;           // [失格棄権] is 失格: the mark stays, the rank goes
+  bool has_status = false;             // [失格棄権] holds one: the mark stays, the rank goes
 };
 
 // Files before this schema date have no ranking groups on field rows.
 bool GroupedSchema() { return ryvale::SchemaVersion >= "2007/01/02"; }
 
 std::vector<FieldRow> LoadField(Database& db, int32_t event_id, bool grouped) {
-  Statement st = db.Prepare(
-      grouped ? "SELECT [ID], [記録], [順位], [推定順位], IFNULL([失格棄権] = '失格', 0),"
-                " [集計部門] FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]"
-              : "SELECT [ID], [記録], [順位], [推定順位], IFNULL([失格棄権] = '失格', 0)"
-                " FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]");
+  Statement st =
+      db.Prepare(grouped ? "SELECT [ID], [記録], [順位], [推定順位], [失格棄権],"
+                           " [集計部門] FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]"
+                         : "SELECT [ID], [記録], [順位], [推定順位], [失格棄権]"
+                           " FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]");
   st.BindAll(event_id);
   std::vector<FieldRow> rows;
   while (st.Step()) {
@@ -42,7 +43,7 @@ std::vector<FieldRow> LoadField(Database& db, int32_t event_id, bool grouped) {
     r.mark = st.OptInt64(1);
     r.place = st.OptInt64(2);
     r.provisional = st.OptInt64(3);
-    r.disqualified = st.Int64(4) != 0;
+    r.has_status = ryvale::HasStatus(st.Text(4));
     if (grouped) r.group = st.OptText(5);
   }
   return rows;
@@ -63,7 +64,7 @@ std::vector<std::optional<int64_t>> RankMarks(const std::vector<FieldRow>& rows,
   std::vector<Item> items;
   for (size_t i = 0; i < rows.size(); ++i) {
     const FieldRow& r = rows[i];
-    if (!r.mark || r.disqualified) continue;
+    if (!r.mark || r.has_status) continue;
     std::string group = grouped ? ryvale::ranking::GroupKey(r.group) : std::string();
     if (grouped && !excluded.empty() && r.group &&
         ryvale::ranking::SameGroupText(*r.group, excluded)) {

@@ -31,7 +31,7 @@ void ComputeHeatPlaces(std::vector<TrackResultRow>& rows, const std::string& exc
   for (size_t i = 0; i < rows.size(); ++i) {
     TrackResultRow& r = rows[i];
     std::string group = GroupKey(r.rank_group);
-    if (!r.place || !r.time || r.disqualified ||
+    if (!r.place || !r.time || r.has_status ||
         (!excluded.empty() && SameGroupText(group, excluded))) {
       r.heat_place.reset();
       continue;

@@ -45,7 +45,7 @@ void RankTable(std::vector<TrackResultRow>& rows, int table, const std::string& 
   std::vector<Ranked> items;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TrackResultRow& r = rows[i];
-    if (r.slot_table != table || !r.time || r.disqualified) continue;
+    if (r.slot_table != table || !r.time || r.has_status) continue;
     items.push_back({i, GroupKey(r.slot_group), *r.time, r.finer.value_or(-1), r.place.value_or(0),
                      r.heat, r.id});
   }
@@ -91,8 +91,8 @@ void RankTable(std::vector<TrackResultRow>& rows, int table, const std::string& 
 void ComputeOverallRanks(std::vector<TrackResultRow>& rows, const std::string& excluded_group) {
   for (TrackResultRow& r : rows) {
     // A row without an entrant has no group to be ranked in; an old rank would be stale. A
-    // disqualified row keeps its time, and is ranked as a row without one.
-    if (!r.time || r.slot_table < 0 || r.disqualified) {
+    // row with a status keeps its time, and is ranked as a row without one.
+    if (!r.time || r.slot_table < 0 || r.has_status) {
       r.rank.reset();
       r.rank_group.reset();
     }

@@ -9,16 +9,17 @@
 #include <utility>
 
 #include "core/cp932.h"
+#include "core/result_values.h"
 
 namespace ryvale::ranking {
 namespace {
 
-// The last column of a result row says whether it is disqualified: such a row keeps its time
-// but is ranked as one without.
+// The last column of a result row is its status: a row with one keeps its time but is ranked
+// as one without.
 constexpr const char* kRowsOnly =
     "SELECT 2, [ID], [組], [レーン], [着順], [記録], [記録詳細],"
     "       [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出],"
-    "       IFNULL([失格棄権] = '失格', 0)"
+    "       [失格棄権]"
     "  FROM [マスタ_トラック記録] WHERE [種目ID] = ?1 AND [ラウンド] = ?2";
 
 // One statement and three index range scans: the slots of both tables (kind 0 individual,
@@ -27,7 +28,7 @@ constexpr const char* kRowsOnly =
 constexpr const char* kRowsWithSlots =
     "SELECT 2, [ID], [組], [レーン], [着順], [記録], [記録詳細],"
     "       [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出],"
-    "       IFNULL([失格棄権] = '失格', 0)"
+    "       [失格棄権]"
     "  FROM [マスタ_トラック記録] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
     " UNION ALL"
     " SELECT 0, [ID], [組], [レーン], NULL, NULL, NULL, NULL, [集計部門], NULL, NULL, 0"
@@ -41,7 +42,7 @@ constexpr const char* kRowsWithSlots =
 constexpr const char* kAllRows =
     "SELECT [種目ID], [ラウンド], [ID], [組], [レーン], [着順], [記録], [記録詳細],"
     "       [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出],"
-    "       IFNULL([失格棄権] = '失格', 0)"
+    "       [失格棄権]"
     "  FROM [マスタ_トラック記録]";
 constexpr const char* kAllSlots =
     "SELECT [種目ID], [ラウンド], 0, [ID], [組], [レーン], [集計部門] FROM [マスタ_エントリー]"
@@ -58,7 +59,13 @@ constexpr const char* kUpdateDerived =
     " [次ラウンド進出] = ? WHERE [ID] = ?";
 
 // A result row from [ID] at column `c` on: [ID], [組], [レーン], [着順], [記録], [記録詳細],
-// [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出], disqualified.
+// [総合順位], [順位集計部門], [番組編成着順], [次ラウンド進出], [失格棄権].
+// Read in place: the meet's scan reads every row's status.
+bool StatusAt(const Statement& st, int c) {
+  const unsigned char* text = sqlite3_column_text(st.handle(), c);
+  return text && HasStatus(reinterpret_cast<const char*>(text));
+}
+
 void ReadRow(const Statement& st, int c, TrackResultRow& row) {
   row.id = st.Int64(c);
   row.heat = st.OptInt64(c + 1);
@@ -70,7 +77,7 @@ void ReadRow(const Statement& st, int c, TrackResultRow& row) {
   row.rank_group = st.OptText(c + 7);
   row.heat_place = st.OptInt64(c + 8);
   row.next_round = st.OptInt64(c + 9);
-  row.disqualified = st.Int64(c + 10) != 0;
+  row.has_status = StatusAt(st, c + 10);
 }
 
 void AttachSlots(std::vector<TrackResultRow>& rows, std::vector<SlotRow>& slots) {
@@ -205,7 +212,7 @@ TrackRounds::TrackRounds(StatementCache& sql, std::vector<RoundKey> rounds)
       if (all_rows.IsNull(kValueColumns[k])) row.nulls |= 1u << k;
     }
     row.group = GroupNumber(all_rows, 9);
-    row.disqualified = all_rows.Int64(12) != 0;
+    row.has_status = StatusAt(all_rows, 12);
     row.next = kNone;
     link(rows_, first_row_, last_row, i);
   }
@@ -252,7 +259,7 @@ void TrackRounds::Get(size_t i, std::vector<TrackResultRow>& rows) {
     if (s.group) row.rank_group = groups_[s.group - 1];
     row.heat_place = value(7);
     row.next_round = value(8);
-    row.disqualified = s.disqualified;
+    row.has_status = s.has_status;
   }
   slot_buffer_.clear();
   for (uint32_t at = first_slot_[i]; at != kNone; at = slots_[at].next) {

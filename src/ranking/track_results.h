@@ -21,9 +21,9 @@ struct TrackResultRow {
   std::optional<int64_t> place;  // [着順]
   std::optional<int64_t> time;   // [記録]
   std::optional<int64_t> finer;  // [記録詳細]
-  // [失格棄権] is 失格: the time stays stored and shown, but the row takes no rank, no heat
-  // place and no qualification.
-  bool disqualified = false;
+  // [失格棄権] holds a status: the time stays stored and shown, but the row takes no rank, no
+  // heat place and no qualification.
+  bool has_status = false;
   // Derived columns.
   std::optional<int64_t> rank;            // [総合順位]
   std::optional<std::string> rank_group;  // [順位集計部門]
@@ -96,7 +96,7 @@ class TrackRounds {
     uint32_t nulls;
     uint32_t group;  // [順位集計部門]: 0 Null, else groups_[group - 1]
     uint32_t next;   // the round's next row
-    bool disqualified;
+    bool has_status;
   };
   struct ScannedSlot {
     int64_t heat, lane, id;

@@ -39,9 +39,10 @@ const TableLayout& FieldTable() {
   return layout;
 }
 
+// The fields the meet-record remark is judged from; a status takes it away.
 bool IsRemarkInput(std::string_view field) {
   return field == "記録" || field == "風" || field == "公認記録" || field == "公認風" ||
-         field == "集計部門";
+         field == "集計部門" || field == "失格棄権";
 }
 
 }  // namespace
@@ -174,15 +175,17 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     }
     if (remark_inputs && remark_auto) {
       // An official mark earns the remark with no wind; else the mark with the wind where the
-      // event measures it.
+      // event measures it. A mark kept beside a status is no result and earns none.
+      const auto* status = std::get_if<std::string>(&rec.Get("失格棄権"));
+      const bool placeless = status && HasStatus(*status);
       const auto number = [&](int col) -> int64_t {
         if (col < 0) return 0;
         const std::string digits = Mod0000::DigitsOnly(g.TextMatrix(r, col));
         return digits.empty() ? 0 : std::stoll(digits.substr(0, 18));
       };
-      int64_t mark = number(c.REC2);
+      int64_t mark = placeless ? 0 : number(c.REC2);
       int64_t wind = 0;
-      if (mark == 0) {
+      if (mark == 0 && !placeless) {
         mark = number(c.REC);
         if (CurrentWindMeasured()) wind = number(c.WIND);
       }

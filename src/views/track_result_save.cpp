@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "ranking/status_places.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/table_record.h"
@@ -46,13 +48,14 @@ bool HasColumn(const TableLayout& layout, std::string_view field) {
 // Where the two result grids keep what the saver reads and rewrites.
 struct Shape {
   int number;  // -1: relays have no bib column
-  int lane, rec, status, remark, rec2;
+  int place, lane, rec, status, remark, rec2;
   std::vector<int> shown;  // competitor or team cells filled from the lane's slot, then column 1
 };
-const Shape kIndividual{
-    result_col::kNumber, result_col::kLane, result_col::kRec, result_col::kStatus, 9,
-    result_col::kRec2,   {11, 12, 13, 14}};
+const Shape kIndividual{result_col::kNumber, result_col::kChaku,  result_col::kLane,
+                        result_col::kRec,    result_col::kStatus, 9,
+                        result_col::kRec2,   {11, 12, 13, 14}};
 const Shape kRelay{-1,
+                   result_col::kChaku,
                    relay_result_col::kLane,
                    relay_result_col::kRec,
                    relay_result_col::kStatus,
@@ -124,6 +127,11 @@ std::optional<int64_t> StoredInt(const TableRecord& rec, const char* field) {
   return rec.GetInt(field);
 }
 
+bool HasStatusValue(const TableRecord& rec) {
+  const auto* status = std::get_if<std::string>(&rec.Get("失格棄権"));
+  return status && HasStatus(*status);
+}
+
 // The wind of the heat as the wind grid shows it; kNoWind when empty or the heat has no row.
 int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
   const int row = wind_grid.FixedRows() + static_cast<int>(heat) - 1;
@@ -134,10 +142,11 @@ int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
 }
 
 // The row's remark rebuilt from its time (`unit` 1: tenths), the wind and its ranking group (the
-// division on screen when it has none), on screen and in the record.
+// division on screen when it has none), on screen and in the record. A time kept beside a status
+// is no result and earns no record.
 void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records, int r,
                       int rec_col, int remark_col, int unit, int64_t wind, int mode) {
-  int64_t mark = Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
+  int64_t mark = HasStatusValue(rec) ? 0 : Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
   if (unit == 1) mark *= 10;
   std::string group = g.TextMatrix(r, result_col::kGroup);
   if (group.empty()) group = records.CurrentDivisionName;
@@ -145,6 +154,20 @@ void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records
       records.RebuildRemark(g.TextMatrix(r, remark_col), group, mark, wind, mode);
   g.SetTextMatrix(r, remark_col, remark);
   rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
+}
+
+// The places of the rows of these heats as stored now.
+void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std::string>& heats) {
+  GridModel& g = e.vsgGrid(0);
+  Statement st = e.db().Prepare("SELECT [着順] FROM [マスタ_トラック記録] WHERE [ID] = ?");
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    const std::string id = g.TextMatrix(r, result_col::kId);
+    if (id.empty() || !heats.count(g.TextMatrix(r, result_col::kKumi))) continue;
+    st.Reset();
+    st.BindAll(Number(id));
+    if (!st.Step()) continue;
+    g.SetTextMatrix(r, place_col, st.IsNull(0) ? "" : e.GetFormat(0, place_col, st.Text(0)));
+  }
 }
 
 }  // namespace
@@ -197,11 +220,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
+  std::set<std::string> moved_heats;  // heats whose other rows took new places
 
   for (int r = b.row_from; r <= b.row_to; ++r) {
     LoadOrFail(rec, g.TextMatrix(r, result_col::kId));
     const std::string heat_text = g.TextMatrix(r, kumi);
     const int64_t heat = LeadingNumber(heat_text);
+    const bool had_status = HasStatusValue(rec);
     bool rebuild = false, remark_typed = false, time_written = false;
 
     const auto fill_from = [&](const Slot* slot) {
@@ -339,7 +364,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         rec.Set("失格棄権", word.empty() ? DbValue(kNull) : DbValue(word));
       }
 
-      if (field == "ナンバー" || field == "レーン" || field == "記録" || field == "記録詳細") {
+      if (field == "ナンバー" || field == "レーン" || field == "記録" || field == "記録詳細" ||
+          field == "失格棄権") {
         rebuild = true;
       } else if (field == "備考") {
         remark_typed = true;
@@ -351,8 +377,14 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, unit_, wind, 0);
     }
     rec.Store();
+    const bool has_status = HasStatusValue(rec);
+    if (has_status != had_status &&
+        (has_status ? ranking::GiveUpPlace(db, rec.Id()) : ranking::TakeBackPlace(db, rec.Id()))) {
+      moved_heats.insert(heat_text);
+    }
     e.StepSaveProgress();
   }
+  if (!moved_heats.empty()) ShowStoredPlaces(e, s.place, moved_heats);
   tx.Commit();
   ReportProblems(problems);
   return true;

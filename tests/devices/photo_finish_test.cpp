@@ -286,7 +286,8 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
 
 // The heat is received, the operator adds a remark and a disqualification, clears the received
 // mark and the device sends the heat again in another order: the entrant of lane 7, roll-called
-// absent, ran after all and lane 3 did not arrive. Rows are matched to athletes by lane.
+// absent, ran after all and lane 3 did not arrive. Rows are matched to athletes by lane, and the
+// disqualified athlete gives up the place the device gave him.
 TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
   AddEvent(1, 1, 8);
   db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
@@ -325,12 +326,12 @@ TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
   } want[] = {
       {1, 2, 1010, std::nullopt, "写真判定"},  // the remark stays with lane 2
       {2, 4, 1020, std::nullopt, std::nullopt},
-      {3, 6, 1030, "失格", std::nullopt},  // a disqualification does not contradict a time
-      {4, 5, 1040, std::nullopt, std::nullopt},
-      {5, 1, 1050, std::nullopt, std::nullopt},
-      {6, 7, 1060, std::nullopt, std::nullopt},          // has a time: no longer absent
-      {7, 8, std::nullopt, "欠場", std::nullopt},        // the absentee still shows
-      {8, 3, std::nullopt, std::nullopt, std::nullopt},  // and so does lane 3, without a time
+      {3, 6, 1030, "失格", std::nullopt},        // a disqualification does not contradict a time
+      {3, 5, 1040, std::nullopt, std::nullopt},  // those behind him move up a place
+      {4, 1, 1050, std::nullopt, std::nullopt},
+      {5, 7, 1060, std::nullopt, std::nullopt},          // has a time: no longer absent
+      {6, 8, std::nullopt, "欠場", std::nullopt},        // the absentee still shows
+      {7, 3, std::nullopt, std::nullopt, std::nullopt},  // and so does lane 3, without a time
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -1001,6 +1002,33 @@ TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
         " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
         " DELETE FROM [マスタ_写真判定状況];");
   }
+}
+
+// A runner disqualified before the device sends the heat (again) keeps the time it brings him,
+// but the time claims no record, and the runner behind him wins the heat.
+TEST_F(PhotoFinishTest, AKeptDisqualificationClaimsNoRecordAndNoPlace) {
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', "
+      "'大会タイ', 1, 0)");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (1, '*', '100m', 1050)");
+  AddEvent(1, 1, 3, 0, false);
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [失格棄権] = '失格', [備考] = '大会新'"
+      " WHERE [種目ID] = 1 AND [画面表示順] = 1");
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,,10.40\nR,2,2,,10.45\nR,3,3,,10.60\nE,3\n"));
+  const auto rows = Rows(1, 1);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].status, "失格");
+  EXPECT_EQ(rows[0].record, 1040);
+  EXPECT_EQ(rows[0].remark, std::nullopt);
+  EXPECT_EQ(rows[1].place, 1);
+  EXPECT_EQ(rows[1].remark, "大会新");
+  EXPECT_EQ(rows[2].place, 2);
+  EXPECT_EQ(rows[2].remark, std::nullopt);
 }
 
 }  // namespace

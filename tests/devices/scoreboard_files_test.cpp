@@ -197,6 +197,27 @@ TEST_F(ScoreboardFilesTest, FieldFilesByTrialOrderAndByPlace) {
             "1\t301\t伊藤\t札幌高\r\n2\t302\t加藤\t仙台高\r\n3\t303\t林\t福岡高\r\n");
 }
 
+// A field event with wind measured: each line carries the mark the field view shows, the
+// official mark where the best mark's wind was too strong, else the mark itself.
+TEST_F(ScoreboardFilesTest, AFieldEventWithWindShowsTheMarkTheViewShows) {
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+      " [タイム表示], [風計測], [ラウンド呼称2]) VALUES (31, 3, '男子', '走幅跳', 2, 0, 1, "
+      "'決勝')");
+  db_.Execute(
+      "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+      " [記録], [風], [公認記録], [公認風], [推定順位])"
+      " VALUES (31, 1, 11, '選手0', '東高', 760, 25, 745, 15, 1),"
+      " (31, 2, 12, '選手1', '西高', 750, 15, NULL, NULL, 2),"
+      " (31, 3, 13, '選手2', '南高', 740, 21, NULL, NULL, 3)");
+  ASSERT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{31, 2, 1}}).ok);
+  EXPECT_EQ(Bytes(dir_.path() / "re" / "000031_2_01.re"),
+            cp932::Encode("競技結果\t男子 走幅跳\t決勝\t1組\t\r\n"
+                          "\t1\t11\t選手0\t東高\t7m45\t\r\n"
+                          "\t2\t12\t選手1\t西高\t7m50\t\r\n"
+                          "\t3\t13\t選手2\t南高\t7m40\t\r\n"));
+}
+
 TEST_F(ScoreboardFilesTest, ResultsPassTheResultChecksFirstStartListsDoNot) {
   // 林 has neither mark nor status: the checks find it before the results are written.
   checks_.answer = 1;

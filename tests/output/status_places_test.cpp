@@ -18,6 +18,7 @@
 #include "office/docx_package.h"
 #include "output/excel/result_list.h"
 #include "output/newspaper_text.h"
+#include "output/programme_docx.h"
 #include "output/record_page_text.h"
 #include "output/results_csv.h"
 #include "output/road_relay_export.h"
@@ -133,6 +134,37 @@ TEST_F(StatusPlaces, TheResultPagesShowNoPlaceForAStatus) {
   EXPECT_NE(page.find("<tr><td>1</td><td>10.60<br>"), std::string::npos) << page;
   EXPECT_NE(page.find("<tr><td>1</td><td>10.60(-0.5)<br>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<tr><td>4"), std::string::npos) << page;
+}
+
+// The results document of the long jump, as the print and programme dialogs make it (with and
+// without the overall lists, by rank and in trial order): the disqualified jumper keeps the
+// place typed before the status, but no place is printed for her.
+TEST_F(StatusPlaces, TheResultsDocumentPrintsNoPlaceForAJumperWithAStatus) {
+  // The first cell of the result row that names `who`.
+  const auto place_cell = [](const std::string& doc, const std::string& who) {
+    const size_t at = doc.find(who);
+    if (at == std::string::npos) return std::string("(no row)");
+    const size_t row = doc.rfind("<w:tr>", at);
+    return doc.substr(row, doc.find("</w:tc>", row) - row);
+  };
+  for (const bool overall : {false, true}) {
+    for (const bool trial_order : {false, true}) {
+      SCOPED_TRACE(std::string(overall ? "総合" : "") + (trial_order ? " 試技順" : ""));
+      Frm9460::Params p;
+      p.pmintKbn = Frm9460::kResult;
+      p.pmlngEventID = static_cast<int32_t>(ids_.jump);
+      p.pmlngRound = 2;
+      p.pmstrTitle = "競技結果";
+      p.pmblnSogo = overall;
+      p.pmintShigijun = trial_order;
+      std::string doc;
+      ASSERT_TRUE(Frm9460::Writer(db_, p).MakeXML_document(doc));
+      EXPECT_EQ(place_cell(doc, "高橋").find("</w:t>"), std::string::npos)
+          << place_cell(doc, "高橋");
+      EXPECT_NE(place_cell(doc, "伊藤").find(">2</w:t>"), std::string::npos)
+          << place_cell(doc, "伊藤");
+    }
+  }
 }
 
 // A disqualified runner, team or jumper keeps the time or mark, but no certificate is made of it:

@@ -93,13 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "2010/01/01",
                   nullopt,
                   {{680, nullopt, nullopt, 2, 1}, {680, 5, nullopt, 1, 1}}},
-        // A disqualified row keeps its mark and takes neither rank; another status does.
-        FieldCase{"a disqualified row is not ranked",
+        // A row with any status keeps its mark and takes neither rank, a place typed before
+        // the status included; blanks are no status.
+        FieldCase{"a row with a status is not ranked",
                   "2010/01/01",
                   nullopt,
                   {{720, 1, nullopt, nullopt, nullopt, "失格"},
-                   {700, nullopt, nullopt, 1, 1, "棄権"},
-                   {690, nullopt, nullopt, 2, 2}}},
+                   {715, nullopt, nullopt, nullopt, nullopt, "棄権"},
+                   {712, nullopt, nullopt, nullopt, nullopt, "途棄"},
+                   {711, nullopt, nullopt, nullopt, nullopt, "記ﾅｼ"},
+                   {710, nullopt, nullopt, nullopt, nullopt, "欠場"},
+                   {700, nullopt, nullopt, 1, 1},
+                   {690, nullopt, nullopt, 2, 2, " "}}},
         FieldCase{"rows without a mark get no rank",
                   "2010/01/01",
                   nullopt,

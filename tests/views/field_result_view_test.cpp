@@ -1,11 +1,12 @@
 #include "views/field_result_view.h"
-#include "views/row_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 
+#include "ranking/field_ranking.h"
+#include "views/row_commands.h"
 #include "views/views_fixture.h"
 
 namespace ryvale::test {
@@ -227,6 +228,28 @@ TEST_F(FieldViewTest, RankingOrderPutsStatusRowsAfterMarksAndEmptySlotsLast) {
   EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", ""}));
 }
 
+// A jumper given a status keeps the mark she jumped, but is ranked nowhere, whatever the status:
+// neither the view's provisional ranks nor the field-ranking command place her, and the leaders
+// are first.
+TEST_F(FieldViewTest, AJumperGivenAnyStatusBesideHerMarkIsRankedNowhere) {
+  AddFieldEvent(false);
+  const int64_t leaders[] = {AddRow({1, 11, "甲", 700}), AddRow({2, 12, "乙", 700})};
+  const int64_t jumper = AddRow({3, 13, "丙", nullopt});
+  for (const char* word : {"棄権", "途棄", "記ﾅｼ", "欠場", "失格"}) {
+    SCOPED_TRACE(word);
+    ShowField(0);
+    ASSERT_TRUE(Type(First() + 2, C().REC, "720"));
+    ASSERT_TRUE(Type(First() + 2, C().SK, word));
+    ASSERT_EQ(Field("記録", jumper), "720");
+    ShowField(0);  // ranks before it draws
+    Mod0110::RankFieldAuto(db_, kField);
+    for (const char* column : {"推定順位", "順位"}) {
+      EXPECT_EQ(Field(column, jumper), "(null)") << column;
+      for (int64_t id : leaders) EXPECT_EQ(Field(column, id), "1") << column;
+    }
+  }
+}
+
 TEST_F(FieldViewTest, KeptPositionComesBack) {
   AddFieldEvent(true);
   for (int i = 1; i <= 12; ++i) AddRow({i, 100 + i, "選手", 600 + i});
@@ -294,22 +317,30 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
   ShowField(0);
   const int r = First();
   struct Case {
-    const char* col;  // "REC", "REC2" or "BIKO"
+    const char* col;  // "REC", "REC2", "SK" or "BIKO"
     const char* typed;
     const char* remark;  // stored, "(null)" for Null
   } cases[] = {
       {"REC", "812+15", "大会新"},
       {"REC", "800+15", "大会タイ"},
-      {"REC", "812+21", "(null)"},  // too much wind
+      {"REC", "812+21", "(null)"},   // too much wind
       {"BIKO", "自己新", "自己新"},  // typed remarks stay as typed
       {"REC", "805+10", "自己新 大会新"},
       {"REC", "805+10", "自己新 大会新"},  // saved again: no second remark, no wider gap
       {"REC", "790+00", "自己新"},
       {"REC2", "801+30", "自己新 大会新"},  // the official mark counts without its wind
+      // A mark kept beside a status is no result: it claims no record until the status goes.
+      {"SK", "dq", "自己新"},
+      {"REC", "812+15", "自己新"},
+      {"SK", "", "自己新 大会新"},
+      {"SK", "棄権", "自己新"},
   };
   for (const Case& c : cases) {
     const std::string col_name = c.col;
-    const int col = col_name == "REC" ? C().REC : col_name == "REC2" ? C().REC2 : C().BIKO;
+    const int col = col_name == "REC"    ? C().REC
+                    : col_name == "REC2" ? C().REC2
+                    : col_name == "SK"   ? C().SK
+                                         : C().BIKO;
     ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
     EXPECT_EQ(Field("備考", id), c.remark) << c.col << " " << c.typed;
   }

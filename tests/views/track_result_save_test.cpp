@@ -4,6 +4,7 @@
 
 #include "devices/frame_parser.h"
 #include "devices/photo_finish.h"
+#include "devices/scoreboard_files.h"
 #include "ranking/result_checks.h"
 #include "views/heat_checker.h"
 #include "views/heat_marks.h"
@@ -97,6 +98,21 @@ class TrackResultSaveTest : public ViewsTest {
         "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
         " [競技者名] = '選手' || ([組] * 100 + [レーン]), [集計部門] = '一般'"
         " WHERE [種目ID] = ? AND [ラウンド] = 0",
+        kEvent);
+  }
+  // A 4x100mR of round 0 on the home straight, `heats` heats x 8 lanes, the teams 東高 10 x heat
+  // + lane of Tokyo in the group 一般.
+  void MakeRelayEvent(int heats) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [バック0])"
+        " VALUES (?, 1, '男子', '4x100mR', 1, 0, 1, ?, ?, 8, '予選', 0)",
+        kEvent, kMaster, heats);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, static_cast<int16_t>(heats), 8));
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
+        " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
         kEvent);
   }
   void SetProperty(const char* name, const char* value) {
@@ -266,6 +282,86 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "abc"));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "(null)");
   EXPECT_EQ(T(kHeat2, rc::kStatus), "");
+}
+
+// A runner given a status keeps the time he crossed the line in, but is placed nowhere, whatever
+// the status: the next runner wins the heat and the round and qualifies, and the runners behind
+// move up a place, on screen and stored.
+TEST_F(TrackResultSaveTest, ARunnerGivenAnyStatusBesideHisTimeIsPlacedNowhere) {
+  MakeEvent();
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 8, [通過着0] = 1, [通過プラス0] = 1,"
+      " [番編対象部門] = '一般'"
+      " WHERE [ID] = ?",
+      kEvent);
+  for (const char* word : {"途棄", "棄権", "欠場", "記ﾅｼ", "失格"}) {
+    SCOPED_TRACE(word);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL,"
+        " [失格棄権] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(Type(kHeat1 + i, rc::kNumber, std::to_string(101 + i)));
+      ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1030 + 10 * i)));
+    }
+    ASSERT_TRUE(Type(kHeat1, rc::kStatus, word));
+    EXPECT_EQ(Rec(kHeat1, "記録"), "1030");
+    EXPECT_EQ(T(kHeat1 + 1, rc::kChaku), "1");
+    EXPECT_EQ(T(kHeat1 + 2, rc::kChaku), "2");
+    const struct {
+      int64_t id;
+      const char *place, *rank, *heat_place, *next;
+    } want[] = {
+        {Id(kHeat1), "1", "(null)", "(null)", "9999"},
+        {Id(kHeat1 + 1), "1", "1", "1", "0"},
+        {Id(kHeat1 + 2), "2", "2", "2", "1"},
+    };
+    // The overall tab ranks the round.
+    window_.selected = "S0";
+    views_->track().DrawGrid(0, false);
+    for (const auto& w : want) {
+      const auto stored = [&](const char* column) {
+        return Stored("マスタ_トラック記録", column, w.id);
+      };
+      EXPECT_EQ(stored("着順"), w.place) << w.id;
+      EXPECT_EQ(stored("総合順位"), w.rank) << w.id;
+      EXPECT_EQ(stored("番組編成着順"), w.heat_place) << w.id;
+      EXPECT_EQ(stored("次ラウンド進出"), w.next) << w.id;
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A record claimed by a time goes when the time is given a status, and comes back with the
+// status cleared; a new wind of the heat does not bring it back meanwhile.
+TEST_F(TrackResultSaveTest, AStatusTakesTheRecordRemarkOfItsTime) {
+  MakeEvent(0, true);
+  AddRecord("*", 1050);
+  ShowTrack();
+  ASSERT_TRUE(TypeWind(5, "1.0"));
+  ASSERT_TRUE(Type(kHeat1, rc::kNumber, "101"));
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "1040"));
+  ASSERT_EQ(Rec(kHeat1, "備考"), "大会新");
+  ASSERT_TRUE(Type(kHeat1, 9, "PB 大会新"));
+  const struct {
+    const char* what;
+    std::function<bool()> step;
+    const char* remark;
+  } steps[] = {
+      {"失格 typed", [&] { return Type(kHeat1, rc::kStatus, "失格"); }, "PB"},
+      {"the wind typed again", [&] { return TypeWind(5, "0.5"); }, "PB"},
+      {"the time typed again", [&] { return Type(kHeat1, rc::kRec, "1039"); }, "PB"},
+      {"the status cleared", [&] { return Type(kHeat1, rc::kStatus, ""); }, "PB 大会新"},
+      {"途棄 typed", [&] { return Type(kHeat1, rc::kStatus, "dnf"); }, "PB"},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(s.step()) << s.what;
+    EXPECT_EQ(Rec(kHeat1, "備考"), s.remark) << s.what;
+    EXPECT_EQ(T(kHeat1, 9), s.remark) << s.what;
+  }
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1039");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
@@ -559,17 +655,7 @@ TEST_F(TrackResultSaveTest, CheckerClicksPutLanesInAndTakeThemOut) {
 
 TEST_F(TrackResultSaveTest, RelayLaneBringsTheTeamAndTheTimeItsRemark) {
   namespace rr = views::relay_result_col;
-  db_.Execute(
-      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
-      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
-      " VALUES (?, 1, '男子', '4x100mR', 1, 0, 1, ?, 2, 8, '予選')",
-      kEvent, kMaster);
-  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 2, 8));
-  db_.Execute(
-      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
-      " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
-      kEvent);
+  MakeRelayEvent(2);
   db_.Execute(
       "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示]) VALUES ('大会新',"
       " '大会タイ')");
@@ -587,6 +673,12 @@ TEST_F(TrackResultSaveTest, RelayLaneBringsTheTeamAndTheTimeItsRemark) {
   EXPECT_EQ(Mark(kHeat2 + 3), CheckerMark::kEntered);
   // Relays have no wind: a time under the record earns it whatever.
   ASSERT_TRUE(Type(kHeat2, rr::kRec, "4099"));
+  EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
+  // A disqualified team keeps its time but claims no record.
+  ASSERT_TRUE(Type(kHeat2, rr::kStatus, "失格"));
+  EXPECT_EQ(Rec(kHeat2, "記録"), "4099");
+  EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
+  ASSERT_TRUE(Type(kHeat2, rr::kStatus, ""));
   EXPECT_EQ(Rec(kHeat2, "備考"), "大会新");
   ASSERT_TRUE(Type(kHeat2 + 1, rr::kRec, "00"));  // completed from the row above: 40.00
   EXPECT_EQ(Rec(kHeat2 + 1, "記録"), "4000");
@@ -639,11 +731,76 @@ class ScriptedCheckDialogs : public CheckDialogs {
     if (on_warning) on_warning();
     return answer;
   }
-  void DataCheck(const std::string&, int32_t) override {}
+  std::string data_checks;  // the texts of the data-check box
+  void DataCheck(const std::string& message, int32_t) override { data_checks += message; }
 
  private:
   CheckDialogs* previous_ = nullptr;
 };
+
+// A relay heat as the photo-finish device sent it, then the team that crossed third is
+// disqualified. The teams behind it move up a place, so that the board, the results and the
+// data check give every team one place and find no hole; the status cleared gives the place
+// back, and the heat received again keeps the disqualification and the places closed up.
+TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInThePlaces) {
+  namespace rr = views::relay_result_col;
+  ScriptedCheckDialogs checks;
+  MakeRelayEvent(1);
+  devices::PhotoFinishLink link(db_);
+  const auto receive = [&] {
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+    devices::LineFrameParser p;
+    p.Feed(
+        "S\nR,1,4,,40.10\nR,2,5,,40.20\nR,3,3,,40.30\nR,4,6,,40.40\nR,5,2,,40.50\n"
+        "R,6,7,,40.60\nE,6\n");
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    link.ctlSlitVideo1_DataGet(block);
+  };
+  const auto places = [&] {
+    std::string out;
+    for (int r = kHeat1; r < kHeat1 + 8; ++r) {
+      EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順") == "(null)" ? "" : Rec(r, "着順")) << r;
+      out += Rec(r, "着順") + (Rec(r, "失格棄権") == "(null)" ? "" : Rec(r, "失格棄権")) + " ";
+    }
+    return out;
+  };
+  const auto board = [&] {
+    return devices::Frm7030::RaceText(db_, devices::ScoreboardKind::kResult, {kEvent, 0, 1});
+  };
+  const auto data_check = [&] {
+    checks.data_checks.clear();
+    Mod4060::AllDataChk(db_);
+    return checks.data_checks;
+  };
+
+  receive();
+  ShowTrack();
+  ASSERT_EQ(places(), "1 2 3 4 5 6 7 8 ");
+  ASSERT_TRUE(Type(kHeat1 + 2, rr::kStatus, "失格"));
+  EXPECT_EQ(places(), "1 2 3失格 3 4 5 6 7 ");
+  EXPECT_EQ(board(),
+            "競技結果\t男子 4x100mR\t予選\t1組\t\r\n"
+            "1\t4\t\t東高14\t東京\t40.10\t\r\n"
+            "2\t5\t\t東高15\t東京\t40.20\t\r\n"
+            "3\t6\t\t東高16\t東京\t40.40\t\r\n"
+            "4\t2\t\t東高12\t東京\t40.50\t\r\n"
+            "5\t7\t\t東高17\t東京\t40.60\t\r\n"
+            "\t3\t\t東高13\t東京\t40.30\t失格\r\n");
+  EXPECT_EQ(data_check().find("●021"), std::string::npos) << checks.data_checks;
+
+  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(places(), "1 2 3 4 5 6 7 8 ");
+  ASSERT_TRUE(Type(kHeat1 + 2, rr::kStatus, "dq"));
+  EXPECT_EQ(places(), "1 2 3失格 3 4 5 6 7 ");
+
+  receive();
+  ShowTrack();
+  EXPECT_EQ(places(), "1 2 3失格 3 4 5 6 7 ");
+  EXPECT_EQ(data_check().find("●021"), std::string::npos) << checks.data_checks;
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
 
 TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   MakeEvent();
