@@ -117,6 +117,14 @@ SchemaCheck CheckSchemaDate(std::string_view v) {
                      "「データベース再構築」を実行しますか？"})};
 }
 
+std::string KeptSecondNameMessage(const fs::path& opened, const fs::path& own) {
+  const std::string name = opened.filename().string();
+  const std::string own_name = own.filename().string();
+  return "「" + name + "」は、データベース再構築が途中で終了したために残った「" + own_name +
+         "」の別名です。\r「" + own_name + "」を開きます（「" + name +
+         "」の名前は取り除かれます）。";
+}
+
 std::string ForeignObjectsMessage(const std::vector<std::string>& objects) {
   constexpr size_t kListed = 10;
   std::string text = kMsgForeignObjects;
@@ -198,6 +206,12 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   if (path.empty() || !fs::is_regular_file(path, ec)) {
     MsgBox(NotFoundMessage(path), MsgButtons::kOk, MsgIcon::kInformation);
     return false;
+  }
+  // Under its second name the meet would keep a journal of its own, which a user of its own name
+  // never sees, and the next open of its own name takes that name away.
+  if (const std::optional<fs::path> own = maintenance::FileOfKeptSecondName(path)) {
+    MsgBox(KeptSecondNameMessage(path, *own), MsgButtons::kOk, MsgIcon::kInformation);
+    path = own->string();
   }
 
   // The checks before the shared connection: what they find is told here, not to the handler.
