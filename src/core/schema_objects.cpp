@@ -39,7 +39,8 @@ const OwnObjects& Own() {
   return objects;
 }
 
-// A name as a message quotes it: a file may hold names of any length.
+// A name as a message quotes it: a file may hold names of any length, and of any characters; a
+// control character would break or hide the message's lines.
 std::string Quoted(const std::string& name) {
   constexpr size_t kShown = 40;
   size_t end = 0;
@@ -47,7 +48,21 @@ std::string Quoted(const std::string& name) {
     ++end;
     while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
   }
-  return "「" + name.substr(0, end) + (end < name.size() ? "…」" : "」");
+  std::string shown;
+  for (size_t i = 0; i < end; ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
+    const bool c1 = b == 0xC2 && i + 1 < end && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (b < 0x20 || b == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(name[++i]) : b;
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += {'<', kHex[code >> 4], kHex[code & 0xF], '>'};
+    } else {
+      shown += name[i];
+    }
+  }
+  return "「" + shown + (end < name.size() ? "…」" : "」");
 }
 
 }  // namespace

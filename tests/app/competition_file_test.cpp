@@ -585,6 +585,11 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
        {"ビュー「ログ_チェック日時」",
         "トリガー「あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり"
         "…」"}},
+      // Shown so that the name can neither break the message's lines nor hide in them.
+      {"a trigger whose name holds control characters",
+       "CREATE TRIGGER [TR\r\n・偽\t\x7F\xC2\x85] AFTER INSERT ON [マスタ_失格棄権] BEGIN "
+       "SELECT 1; END",
+       {"トリガー「TR<0D><0A>・偽<09><7F><85>」"}},
       // A view the program never reads is nothing to it.
       {"a view of its own name",
        "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]",
