@@ -17,6 +17,7 @@
 #include "core/hot_journal.h"
 #include "core/ini_file.h"
 #include "core/properties.h"
+#include "core/schema_objects.h"
 #include "fake_main_window.h"
 #include "support/hot_journal.h"
 #include "support/scripted_prompter.h"
@@ -55,6 +56,18 @@ class CompetitionFileTest : public ::testing::Test {
   MruFolders folders_;
   FakeMainWindow window_;
 };
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the operator was told, in order.
+std::vector<std::string> Texts(const ScriptedPrompter& prompter) {
+  std::vector<std::string> out;
+  for (const auto& m : prompter.messages) out.push_back(m.text);
+  return out;
+}
 
 // ---- schema date -------------------------------------------------------------------------------
 
@@ -446,11 +459,6 @@ TEST_F(CompetitionFileTest, OpenAfterTheCompetitionWasClosedClearsTheWindowWhenR
 // ---- a file a killed writer left mid-transaction
 // --------------------------------------------------------
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The killed write renamed the competition and spilled into the file; the open rolls its journal
 // back and shows the meet as its last committed write left it, with nothing left beside it.
 TEST_F(CompetitionFileTest, AMeetLeftMidWriteOpensAsItsLastCommittedWrite) {
@@ -503,6 +511,66 @@ TEST_F(CompetitionFileTest, AFileTheOpenRefusesKeepsItsJournalUntouched) {
     EXPECT_EQ(prompter.messages[0].text, c.message);
     EXPECT_TRUE(ReadBytes(c.file) == bytes) << "the refused file was written to";
     EXPECT_TRUE(ReadBytes(journal) == journal_bytes) << "the refused file's journal changed";
+  }
+}
+
+// The open judges a file left mid-write by what the rollback of its journal will leave (rolled
+// back on a copy in memory), never by its half-written bytes: a file the rollback would make one
+// the open refuses keeps its bytes and its journal, and one the rollback makes sound opens.
+TEST_F(CompetitionFileTest, AFileLeftMidWriteIsJudgedAsItsRollbackWillLeaveIt) {
+  const std::string trigger =
+      "CREATE TRIGGER [TR_消去] AFTER INSERT ON [マスタ_失格棄権] BEGIN DELETE FROM "
+      "[マスタ_実施競技]; END";
+  struct Case {
+    const char* name;
+    std::string committed;  // before the killed write
+    std::string killed;     // the killed writer's work before its spilling inserts
+    bool garbled_header;
+    std::string message;  // empty: the file opens
+  };
+  const Case cases[] = {
+      {"the rollback brings a trigger back", trigger, "DROP TRIGGER [TR_消去]", false,
+       ForeignObjectsMessage({"トリガー「TR_消去」"})},
+      {"a garbled journal header over half-written pages", "", "", true, kMsgDamaged},
+      {"the rollback takes a trigger away", "", trigger, false, ""},
+      {"the rollback brings a table back", "", "DROP TABLE [マスタ_実施競技]", false, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Path("midway" + std::to_string(++n) + ".qrl");
+    const fs::path journal = file.string() + "-journal";
+    MakeCompetition(file, "県選手権");
+    Database(file).ExecScript(c.committed);
+    ASSERT_TRUE(test::LeaveHotJournal(file, c.killed));
+    if (c.garbled_header) {
+      std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+      f.write("garbled!", 8);
+    }
+    const std::string bytes = ReadBytes(file);
+    const std::string journal_bytes = ReadBytes(journal);
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    const bool opened = FileOpen(window, file.string(), folders_);
+    if (c.message.empty()) {
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(Texts(prompter), std::vector<std::string>{});
+      if (!CompetitionDb.IsOpen()) continue;
+      EXPECT_EQ(window.caption, "県選手権 - Ryvale");
+      EXPECT_TRUE(schema::ForeignSchemaObjects(CompetitionDb).empty());
+      EXPECT_TRUE(CompetitionDb.TableExists("マスタ_実施競技"));
+      EXPECT_FALSE(CompetitionDb.TableExists("溢れ"));
+      EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+      DBDisConnect();
+      EXPECT_FALSE(fs::exists(journal));
+      continue;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Texts(prompter), std::vector<std::string>{c.message});
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_TRUE(ReadBytes(file) == bytes) << "the refused file was written to";
+    EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes)
+        << "the refused file's journal changed";
   }
 }
 
