@@ -1,8 +1,8 @@
 // Opening an arbitrary file as a competition: the open either takes the file or refuses it, a
-// file it takes holds a table of a competition and no trigger or view of its own, and a file it
-// refuses is left byte for byte as it was, with nothing written beside it. An input holding a
-// rollback journal's header at a multiple of 512 bytes is a file with the journal a killed writer
-// left beside it from there on: a refused file keeps that journal as it was.
+// file it takes holds every table and column of a competition and no trigger or view of its own,
+// and a file it refuses is left byte for byte as it was, with nothing written beside it. An input
+// holding a rollback journal's header at a multiple of 512 bytes is a file with the journal a
+// killed writer left beside it from there on: a refused file keeps that journal as it was.
 
 #include <cstring>
 #include <filesystem>
@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       competition = competition || CompetitionDb.TableExists(table);
     }
     FUZZ_CHECK(competition, "an SQLite file of something else opened as a competition");
+    FUZZ_CHECK(schema::MissingSchemaParts(CompetitionDb, SchemaVersion).empty(),
+               "a competition lacking a table or column opened");
     FUZZ_CHECK(schema::ForeignSchemaObjects(CompetitionDb).empty(),
                "a file with a trigger or view of its own opened");
   }

@@ -170,7 +170,7 @@ int opens_done = 0;
 
 // What the open learns of an SQLite file before it decides.
 struct FileFacts {
-  // Fails the quick check.
+  // Fails the quick check, or lacks a table or column of the schema (MissingSchemaParts).
   bool damaged = false;
   bool old_system = false;
   // An SQLite file of something else: none of the tables a competition keeps its data in.
@@ -194,6 +194,13 @@ FileFacts LookAt(const Database& db) {
                              [&](const char* table) { return db.TableExists(table); });
     if (!f.old_system && !f.foreign) f.foreign_objects = schema::ForeignSchemaObjects(db);
     f.schema_date = ReadSchemaDate(db);
+    // A file the rebuild is asked for is read as far as it goes anyway; one opened as it is
+    // must hold every table and column the program reads. A view in a table's place is told
+    // by name.
+    if (!f.old_system && !f.foreign && f.foreign_objects.empty() &&
+        CheckSchemaDate(f.schema_date).verdict != SchemaVerdict::kRebuild) {
+      f.damaged = !schema::MissingSchemaParts(db, f.schema_date).empty();
+    }
   } catch (const DbError& e) {
     if (!IsDamage(e)) throw;
     f = {};

@@ -4,6 +4,7 @@
 // that would run at the program's every save.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database.h"
@@ -16,5 +17,10 @@ namespace ryvale::schema {
 // name cut and each control character shown as <XX>, in the file's order; empty for a file made
 // from the template.
 std::vector<std::string> ForeignSchemaObjects(const Database& db);
+
+// The tables of the schema the file lacks, as "[table]", and the columns its tables lack, as
+// "[table].[column]", in the schema's order. A file of an older schema date lacks by right what
+// later dates added; it is not asked for.
+std::vector<std::string> MissingSchemaParts(const Database& db, std::string_view schema_date);
 
 }  // namespace ryvale::schema

@@ -292,6 +292,79 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
   }
 }
 
+// A competition lacking a table or a column the program reads would open and fail at the first
+// look at it. It is refused as damaged before anything is drawn or written, and handed to the
+// repair (the rebuild, which makes what is missing empty). A file of an older schema date lacks
+// by right what later dates added.
+TEST_F(CompetitionFileTest, ACompetitionLackingATableOrAColumnIsRefusedAsDamaged) {
+  struct RepairWindow : FakeMainWindow {
+    std::vector<std::string> repairs;
+    bool RepairDamagedFile(const std::string& path) override {
+      repairs.push_back(path);
+      return false;  // the operator answered No
+    }
+  };
+  constexpr const char* kLater2008 =
+      "DROP TABLE [ログ_チェック日時]; DROP TABLE [マスタ_グラウンドコンディション];"
+      "ALTER TABLE [マスタ_実施競技] DROP COLUMN [記録済状況];"
+      "ALTER TABLE [マスタ_Rエントリー] DROP COLUMN [競技者名カナ8];";
+  constexpr const char* kLater2007 =
+      "ALTER TABLE [マスタ_実施競技] DROP COLUMN [開始時刻2];"
+      "ALTER TABLE [マスタ_実施競技] DROP COLUMN [バック0];"
+      "ALTER TABLE [マスタ_フィールド] DROP COLUMN [集計部門];";
+  struct Case {
+    const char* name;
+    const char* date;
+    std::string script;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"the events table", "2010/01/01", "DROP TABLE [マスタ_実施競技]", false},
+      {"the number table", "2010/01/01", "DROP TABLE [番号テーブル]", false},
+      {"a column of the competitors", "2010/01/01",
+       "ALTER TABLE [マスタ_競技者詳細] DROP COLUMN [所属カナ]", false},
+      {"a table of the 2008 schema", "2010/01/01", "DROP TABLE [ログ_チェック日時]", false},
+      {"a table of the 2008 schema in a newer file", "2012/04/01",
+       "DROP TABLE [マスタ_グラウンドコンディション]", false},
+      {"a 2007 file without what 2008 added", "2007/01/02", kLater2008, true},
+      {"a 2007 file without a column of its own", "2007/01/02", kLater2007, false},
+      {"a 2006 file without what 2007 and 2008 added", "2006/01/26",
+       std::string(kLater2008) + kLater2007, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Path("lacking" + std::to_string(++n) + ".qrl");
+    MakeCompetition(file, "県選手権", c.date);
+    {
+      Database db(file);
+      // An open writes the absence code first: a refused file must not get it.
+      db.Execute("DELETE FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?", "欠場");
+      db.ExecScript(c.script);
+    }
+    const std::string before = ReadBytes(file);
+    RepairWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_EQ(FileOpen(window, file.string(), folders_), c.opened);
+    DBDisConnect();
+    if (c.opened) {
+      // The warning of the old schema date, then the file opens as it is.
+      EXPECT_EQ(Texts(prompter), std::vector<std::string>{CheckSchemaDate(c.date).message});
+      EXPECT_TRUE(window.repairs.empty());
+      EXPECT_EQ(AbsentRows(file), 1);
+      continue;
+    }
+    EXPECT_EQ(window.repairs, std::vector<std::string>{file.string()});
+    EXPECT_EQ(Texts(prompter), std::vector<std::string>{kMsgDamaged});
+    // Nothing drawn, nothing enabled, nothing written.
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_EQ(window.menu00, 0);
+    EXPECT_EQ(window.mru_updates, 0);
+    EXPECT_EQ(window.caption, "Ryvale");
+    EXPECT_TRUE(ReadBytes(file) == before) << "the refused file changed";
+  }
+}
+
 // The checks of a file only read it: a file whose header says WAL must not be switched to the
 // rollback journal (header bytes 18/19, the change counter and the version number rewritten)
 // before it is refused, nor get journal files beside it.
