@@ -90,12 +90,12 @@ HotJournal RollBackHotJournal(const fs::path& path,
                               const std::function<bool(const Database& rolled_back)>& takes) {
   std::error_code ec;
   if (!fs::exists(JournalOf(path), ec)) return HotJournal::kNone;
-  {
-    const std::optional<Database> look = AfterRollBack(path);
-    if (!look) return HotJournal::kNone;
-    if (!takes(*look)) return HotJournal::kRefused;
-  }
   try {
+    {
+      const std::optional<Database> look = AfterRollBack(path);
+      if (!look) return HotJournal::kNone;
+      if (!takes(*look)) return HotJournal::kRefused;
+    }
     // SQLite rolls a hot journal back when a read-write connection first reads the file, and
     // deletes it; a write-protected file opens read-only and fails that read.
     Database db(path);
