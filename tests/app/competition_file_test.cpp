@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -645,6 +646,66 @@ TEST_F(CompetitionFileTest, AFileLeftMidWriteIsJudgedAsItsRollbackWillLeaveIt) {
     EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes)
         << "the refused file's journal changed";
   }
+}
+
+// Another user's write in progress leaves a journal beside the meet too, a live one: the open
+// neither rolls it back nor refuses the file. It opens the meet as last committed, the other
+// user's journal stays as it is, and that write then commits.
+TEST_F(CompetitionFileTest, AnotherUsersWriteInProgressIsLeftToIt) {
+  const fs::path file = Path("shared.qrl");
+  const fs::path journal = Path("shared.qrl-journal");
+  MakeCompetition(file, "県選手権");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    int status = 1;
+    char c = 'r';
+    try {
+      Database db(file);
+      db.ExecScript("BEGIN IMMEDIATE");
+      db.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", "書き換え",
+                 "競技会名");
+      (void)!::write(ready[1], &c, 1);
+      if (::read(go[0], &c, 1) == 1) {
+        db.ExecScript("COMMIT");
+        status = 0;
+      }
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  // The other user commits, and ends, whatever happens here.
+  struct Finish {
+    int go;
+    pid_t other;
+    int status = -1;
+    void operator()() {
+      if (other < 0) return;
+      const char c = 'g';
+      (void)!::write(go, &c, 1);
+      ::waitpid(other, &status, 0);
+      other = -1;
+    }
+    ~Finish() { (*this)(); }
+  } finish{go[1], other};
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(fs::exists(journal));
+  const std::string journal_bytes = ReadBytes(journal);
+  const std::string bytes = ReadBytes(file);
+
+  ScriptedPrompter prompter;
+  EXPECT_TRUE(FileOpen(window_, file.string(), folders_));
+  EXPECT_EQ(Texts(prompter), std::vector<std::string>{});
+  EXPECT_EQ(window_.caption, "県選手権 - Ryvale");
+  EXPECT_TRUE(ReadBytes(file) == bytes);
+  EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes);
+  finish();
+  EXPECT_TRUE(WIFEXITED(finish.status) && WEXITSTATUS(finish.status) == 0) << finish.status;
+  EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "書き換え");
 }
 
 // Only a read-write connection rolls a journal back: where the file or its folder cannot be
