@@ -1,9 +1,13 @@
 // Opening an arbitrary file as a competition: the open either takes the file or refuses it, a
-// file it takes holds a table of a competition and no trigger or view of its own, and a file it
-// refuses is left byte for byte as it was, with nothing written beside it.
+// file it takes holds every table and column of a competition and no trigger or view of its own,
+// and a file it refuses is left byte for byte as it was, with nothing written beside it. An input
+// holding a rollback journal's header at a multiple of 512 bytes is a file with the journal a
+// killed writer left beside it from there on: a refused file keeps that journal as it was.
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/competition_file.h"
 #include "app/fake_main_window.h"
@@ -36,7 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 (work / "docs").string()};
 
   const fs::path file = files / "meet.qrl";
-  WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  static constexpr char kJournalMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+  size_t journal_at = input.size();
+  for (size_t at = 512; at + 8 <= input.size(); at += 512) {
+    if (std::memcmp(input.data() + at, kJournalMagic, 8) == 0) {
+      journal_at = at;
+      break;
+    }
+  }
+  WriteFile(file, input.substr(0, journal_at));
+  if (journal_at < input.size()) WriteFile(files / "meet.qrl-journal", input.substr(journal_at));
   const auto before = Snapshot(files);
 
   bool opened = false;
@@ -56,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       competition = competition || CompetitionDb.TableExists(table);
     }
     FUZZ_CHECK(competition, "an SQLite file of something else opened as a competition");
+    FUZZ_CHECK(schema::MissingSchemaParts(CompetitionDb, SchemaVersion).empty(),
+               "a competition lacking a table or column opened");
     FUZZ_CHECK(schema::ForeignSchemaObjects(CompetitionDb).empty(),
                "a file with a trigger or view of its own opened");
   }

@@ -117,6 +117,14 @@ SchemaCheck CheckSchemaDate(std::string_view v) {
                      "「データベース再構築」を実行しますか？"})};
 }
 
+std::string KeptSecondNameMessage(const fs::path& opened, const fs::path& own) {
+  const std::string name = opened.filename().string();
+  const std::string own_name = own.filename().string();
+  return "「" + name + "」は、データベース再構築が途中で終了したために残った「" + own_name +
+         "」の別名です。\r「" + own_name + "」を開きます（「" + name +
+         "」の名前は取り除かれます）。";
+}
+
 std::string ForeignObjectsMessage(const std::vector<std::string>& objects) {
   constexpr size_t kListed = 10;
   std::string text = kMsgForeignObjects;
@@ -162,6 +170,8 @@ int opens_done = 0;
 
 // What the open learns of an SQLite file before it decides.
 struct FileFacts {
+  // Fails the quick check, or lacks a table or column of the schema (MissingSchemaParts).
+  bool damaged = false;
   bool old_system = false;
   // An SQLite file of something else: none of the tables a competition keeps its data in.
   bool foreign = false;
@@ -170,19 +180,37 @@ struct FileFacts {
   std::vector<std::string> foreign_objects;
 };
 
+// Reads only: `db` is the file itself, or the copy its journal's rollback leaves.
 FileFacts LookAt(const Database& db) {
   FileFacts f;
-  f.old_system = db.TableExists("A_Mst_Class");
-  f.foreign = !f.old_system &&
-              std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
-                           [&](const char* table) { return db.TableExists(table); });
-  if (!f.old_system && !f.foreign) f.foreign_objects = schema::ForeignSchemaObjects(db);
-  f.schema_date = ReadSchemaDate(db);
+  try {
+    if (db.QueryText("PRAGMA quick_check").value_or("") != "ok") {
+      f.damaged = true;
+      return f;
+    }
+    f.old_system = db.TableExists("A_Mst_Class");
+    f.foreign = !f.old_system &&
+                std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
+                             [&](const char* table) { return db.TableExists(table); });
+    if (!f.old_system && !f.foreign) f.foreign_objects = schema::ForeignSchemaObjects(db);
+    f.schema_date = ReadSchemaDate(db);
+    // A file the rebuild is asked for is read as far as it goes anyway; one opened as it is
+    // must hold every table and column the program reads. A view in a table's place is told
+    // by name.
+    if (!f.old_system && !f.foreign && f.foreign_objects.empty() &&
+        CheckSchemaDate(f.schema_date).verdict != SchemaVerdict::kRebuild) {
+      f.damaged = !schema::MissingSchemaParts(db, f.schema_date).empty();
+    }
+  } catch (const DbError& e) {
+    if (!IsDamage(e)) throw;
+    f = {};
+    f.damaged = true;
+  }
   return f;
 }
 
 // Refused whatever the rest of the checks find: nothing of such a file is written.
-bool Refused(const FileFacts& f) { return f.foreign || !f.foreign_objects.empty(); }
+bool Refused(const FileFacts& f) { return f.damaged || f.foreign || !f.foreign_objects.empty(); }
 
 // The checks and the open. Nothing of the competition that is open changes before the new file
 // has passed every check: a refused file leaves it open exactly as it was.
@@ -198,6 +226,12 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   if (path.empty() || !fs::is_regular_file(path, ec)) {
     MsgBox(NotFoundMessage(path), MsgButtons::kOk, MsgIcon::kInformation);
     return false;
+  }
+  // Under its second name the meet would keep a journal of its own, which a user of its own name
+  // never sees, and the next open of its own name takes that name away.
+  if (const std::optional<fs::path> own = maintenance::FileOfKeptSecondName(path)) {
+    MsgBox(KeptSecondNameMessage(path, *own), MsgButtons::kOk, MsgIcon::kInformation);
+    path = own->string();
   }
 
   // The checks before the shared connection: what they find is told here, not to the handler.
@@ -216,9 +250,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       break;
   }
 
-  bool damaged = false;
-  // What a look at the file found; from the file as it stands while a killed writer's journal
-  // waits beside it, else after the quick check.
+  // What a look at the file found: at the file as the rollback of a killed writer's journal
+  // beside it will leave it, else at the file itself.
   FileFacts facts;
   bool journal_read_only = false;
   try {
@@ -228,12 +261,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       try {
         // A killed writer's journal is rolled back first (no read-only connection can read past
         // it), unless the file is one this open refuses anyway.
-        const HotJournal journal = RollBackHotJournal(path, [&](const Database& as_stored) {
-          try {
-            facts = LookAt(as_stored);
-          } catch (const DbError&) {
-            return true;  // half-written pages: only the rolled-back file tells
-          }
+        const HotJournal journal = RollBackHotJournal(path, [&](const Database& rolled_back) {
+          facts = LookAt(rolled_back);
           return !Refused(facts);
         });
         if (journal == HotJournal::kRefused) return;  // the facts say why
@@ -243,15 +272,11 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
         }
         // Read only: a file refused here must be left exactly as it was.
         Database test(path, Database::Mode::kInspect);
-        std::string check = test.QueryText("PRAGMA quick_check").value_or("");
-        if (check != "ok") {
-          damaged = true;
-          return;
-        }
         facts = LookAt(test);
       } catch (const DbError& e) {
         if (!IsDamage(e)) throw;
-        damaged = true;
+        facts = {};
+        facts.damaged = true;
       }
     });
   } catch (const LeaveProcedure&) {
@@ -261,7 +286,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     MsgBox(HotJournalReadOnlyMessage(path), MsgButtons::kOk, MsgIcon::kExclamation);
     return false;
   }
-  if (damaged) {
+  if (facts.damaged) {
     if (!window.RepairDamagedFile(path)) {
       MsgBox(kMsgDamaged, MsgButtons::kOk, MsgIcon::kCritical);
     }

@@ -52,6 +52,11 @@ struct SchemaCheck {
 };
 SchemaCheck CheckSchemaDate(std::string_view schema_version);
 
+// A kept second name of a competition file (maintenance::FileOfKeptSecondName) is opened as that
+// file; the operator is told so.
+std::string KeptSecondNameMessage(const std::filesystem::path& opened,
+                                  const std::filesystem::path& own);
+
 // The refusal of a file holding triggers or views of its own (schema::ForeignSchemaObjects),
 // naming them, and the rebuild question.
 std::string ForeignObjectsMessage(const std::vector<std::string>& objects);

@@ -1,11 +1,14 @@
 #include "core/hot_journal.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <optional>
+
+#include "core/memory_rollback.h"
 
 namespace ryvale {
 namespace fs = std::filesystem;
@@ -14,17 +17,58 @@ namespace {
 
 fs::path JournalOf(const fs::path& path) { return fs::path(path.string() + "-journal"); }
 
+// The bytes SQLite's readers lock while they read (its unix file system's SHARED_FIRST and
+// SHARED_SIZE); a writer needs them all to itself before it writes into the file.
+constexpr off_t kSharedFirst = 0x40000000 + 2;
+constexpr off_t kSharedSize = 510;
+
 bool IsReadOnly(const DbError& e) {
   const int c = e.sqlite_code() & 0xFF;
   return c == SQLITE_READONLY || c == SQLITE_CANTOPEN || c == SQLITE_PERM || c == SQLITE_AUTH;
 }
 
-// The file's bytes as they stand, in memory and read-only: the journal beside the file is neither
-// read nor rolled back, and no lock is taken.
-Database AsStored(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (!in.good() && !in.eof()) throw DbError(SQLITE_IOERR, "読めません: " + path.string());
+// The bytes of a file as a reader sees them; nullopt when it is gone.
+std::optional<std::string> ReadBytes(int fd) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+// The file as the rollback of its journal will leave it, in memory and read-only; nullopt when
+// the journal went meanwhile (its writer committed). Read under a shared lock where SQLite's
+// readers take theirs, so that no writer puts pages into the file while its bytes are copied.
+std::optional<Database> AfterRollBack(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw DbError(SQLITE_CANTOPEN, "開けません: " + path.string());
+  struct flock shared {};
+  shared.l_type = F_RDLCK;
+  shared.l_whence = SEEK_SET;
+  shared.l_start = kSharedFirst;
+  shared.l_len = kSharedSize;
+  if (::fcntl(fd, F_OFD_SETLK, &shared) != 0) {
+    ::close(fd);
+    throw DbError(SQLITE_BUSY, "ロックされています: " + path.string());
+  }
+  std::optional<std::string> file = ReadBytes(fd);
+  std::optional<std::string> journal;
+  if (const int jfd = ::open(JournalOf(path).c_str(), O_RDONLY | O_CLOEXEC); jfd >= 0) {
+    journal = ReadBytes(jfd);
+    ::close(jfd);
+  }
+  ::close(fd);
+  if (!file) throw DbError(SQLITE_IOERR, "読めません: " + path.string());
+  if (!journal) return std::nullopt;
+  std::string bytes = RolledBackInMemory(std::move(*file), std::move(*journal));
+
   Database db(":memory:", Database::Mode::kCreate);
   auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
   if (!image) throw DbError(SQLITE_NOMEM, path.string());
@@ -37,27 +81,21 @@ Database AsStored(const fs::path& path) {
                           static_cast<sqlite3_int64>(bytes.size()),
                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (rc != SQLITE_OK) throw DbError(rc, path.string());
-  // A half-written catalog may name pages the file does not have yet: its entries are still read.
-  db.ExecScript("PRAGMA writable_schema = ON");
   return db;
 }
 
 }  // namespace
 
 HotJournal RollBackHotJournal(const fs::path& path,
-                              const std::function<bool(const Database& as_stored)>& takes) {
+                              const std::function<bool(const Database& rolled_back)>& takes) {
   std::error_code ec;
   if (!fs::exists(JournalOf(path), ec)) return HotJournal::kNone;
-  {
-    std::optional<Database> look;
-    try {
-      look = AsStored(path);
-    } catch (const DbError&) {
-      // Bytes SQLite takes for no database: only the rolled-back file tells what it is.
-    }
-    if (look && !takes(*look)) return HotJournal::kRefused;
-  }
   try {
+    {
+      const std::optional<Database> look = AfterRollBack(path);
+      if (!look) return HotJournal::kNone;
+      if (!takes(*look)) return HotJournal::kRefused;
+    }
     // SQLite rolls a hot journal back when a read-write connection first reads the file, and
     // deletes it; a write-protected file opens read-only and fails that read.
     Database db(path);

@@ -18,12 +18,13 @@ enum class HotJournal {
   kReadOnly,    // the journal must be rolled back, but the file or its folder cannot be written
 };
 
-// Rolls back a journal left beside the SQLite file `path`. `takes` first looks at the file's bytes
-// as they stand (a read-only copy in memory, the journal not applied: possibly half-written) and
-// says whether the caller would work on the file at all; only then is anything written. Throws
-// DbError for what else goes wrong (a lock another user holds, a file SQLite cannot read).
+// Rolls back a journal left beside the SQLite file `path`. `takes` first looks at the file as the
+// rollback will leave it (rolled back on a copy in memory, read-only) and says whether the caller
+// would work on the file at all; only then is anything written, so a file it refuses keeps its
+// bytes and its journal. Throws DbError for what else goes wrong (a lock another user holds, a
+// file that cannot be read).
 HotJournal RollBackHotJournal(const std::filesystem::path& path,
-                              const std::function<bool(const Database& as_stored)>& takes);
+                              const std::function<bool(const Database& rolled_back)>& takes);
 
 // What the operator is told of a file whose journal cannot be rolled back for want of writing.
 std::string HotJournalReadOnlyMessage(const std::filesystem::path& path);

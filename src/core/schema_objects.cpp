@@ -1,5 +1,7 @@
 #include "core/schema_objects.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -22,6 +24,8 @@ std::string NameKey(std::string_view name) {
 struct OwnObjects {
   std::map<std::string, std::string> triggers;  // name -> text as stored
   std::set<std::string> tables;                 // by NameKey
+  // Each table with its columns, in the schema's order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> columns;
 };
 
 const OwnObjects& Own() {
@@ -33,13 +37,23 @@ const OwnObjects& Own() {
     while (st.Step()) {
       if (st.Text(0) == "trigger") out.triggers[st.Text(1)] = st.Text(2);
       if (st.Text(0) == "table") out.tables.insert(NameKey(st.Text(1)));
+      // SQLite's own table, made with the first AUTOINCREMENT row.
+      if (st.Text(0) == "table" && st.Text(1) != "sqlite_sequence") {
+        out.columns.push_back({st.Text(1), {}});
+      }
+    }
+    for (auto& [table, columns] : out.columns) {
+      Statement info = db.Prepare("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+      info.BindAll(table);
+      while (info.Step()) columns.push_back(info.Text(0));
     }
     return out;
   }();
   return objects;
 }
 
-// A name as a message quotes it: a file may hold names of any length.
+// A name as a message quotes it: a file may hold names of any length, and of any characters; a
+// control character would break or hide the message's lines.
 std::string Quoted(const std::string& name) {
   constexpr size_t kShown = 40;
   size_t end = 0;
@@ -47,7 +61,58 @@ std::string Quoted(const std::string& name) {
     ++end;
     while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
   }
-  return "「" + name.substr(0, end) + (end < name.size() ? "…」" : "」");
+  std::string shown;
+  for (size_t i = 0; i < end; ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
+    const bool c1 = b == 0xC2 && i + 1 < end && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+    if (b < 0x20 || b == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(name[++i]) : b;
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += {'<', kHex[code >> 4], kHex[code & 0xF], '>'};
+    } else {
+      shown += name[i];
+    }
+  }
+  return "「" + shown + (end < name.size() ? "…」" : "」");
+}
+
+// What each schema date added over the one before, by table and column (none: the whole table).
+struct LaterPart {
+  const char* date;
+  const char* table;
+  const char* column;
+};
+constexpr LaterPart kLaterParts[] = {
+    {"2007/01/02", "マスタ_実施競技", "開始時刻0"},
+    {"2007/01/02", "マスタ_実施競技", "開始時刻1"},
+    {"2007/01/02", "マスタ_実施競技", "開始時刻2"},
+    {"2007/01/02", "マスタ_実施競技", "招集時刻0"},
+    {"2007/01/02", "マスタ_実施競技", "招集時刻1"},
+    {"2007/01/02", "マスタ_実施競技", "招集時刻2"},
+    {"2007/01/02", "マスタ_実施競技", "バック0"},
+    {"2007/01/02", "マスタ_実施競技", "バック1"},
+    {"2007/01/02", "マスタ_実施競技", "バック2"},
+    {"2007/01/02", "マスタ_フィールド", "集計部門"},
+    {"2008/01/01", "マスタ_実施競技", "記録済状況"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ1"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ2"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ3"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ4"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ5"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ6"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ7"},
+    {"2008/01/01", "マスタ_Rエントリー", "競技者名カナ8"},
+    {"2008/01/01", "マスタ_グラウンドコンディション", nullptr},
+    {"2008/01/01", "ログ_チェック日時", nullptr},
+};
+
+bool LackedByRight(std::string_view schema_date, const std::string& table, const char* column) {
+  return std::any_of(std::begin(kLaterParts), std::end(kLaterParts), [&](const LaterPart& p) {
+    return schema_date < p.date && table == p.table &&
+           (p.column == nullptr || (column && std::string_view(column) == p.column));
+  });
 }
 
 }  // namespace
@@ -66,6 +131,27 @@ std::vector<std::string> ForeignSchemaObjects(const Database& db) {
       }
     } else if (own.tables.count(NameKey(name)) != 0) {
       out.push_back("ビュー" + Quoted(name));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> MissingSchemaParts(const Database& db, std::string_view schema_date) {
+  std::vector<std::string> out;
+  for (const auto& [table, columns] : Own().columns) {
+    std::set<std::string> present;
+    Statement info = db.Prepare("SELECT name FROM pragma_table_info(?)");
+    info.BindAll(table);
+    while (info.Step()) present.insert(NameKey(info.Text(0)));
+    if (present.empty()) {
+      if (!LackedByRight(schema_date, table, nullptr)) out.push_back("[" + table + "]");
+      continue;
+    }
+    for (const std::string& column : columns) {
+      if (present.count(NameKey(column)) == 0 &&
+          !LackedByRight(schema_date, table, column.c_str())) {
+        out.push_back("[" + table + "].[" + column + "]");
+      }
     }
   }
   return out;

@@ -4,6 +4,7 @@
 // that would run at the program's every save.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database.h"
@@ -13,7 +14,13 @@ namespace ryvale::schema {
 // Every trigger of the file other than the schema's (TR_実施競技_削除 exactly as the schema writes
 // it), and every view that takes the name of a table of the schema (the schema defines no view;
 // the program would read it as that table). Each as "トリガー「name」" or "ビュー「name」", a long
-// name cut, in the file's order; empty for a file made from the template.
+// name cut and each control character shown as <XX>, in the file's order; empty for a file made
+// from the template.
 std::vector<std::string> ForeignSchemaObjects(const Database& db);
+
+// The tables of the schema the file lacks, as "[table]", and the columns its tables lack, as
+// "[table].[column]", in the schema's order. A file of an older schema date lacks by right what
+// later dates added; it is not asked for.
+std::vector<std::string> MissingSchemaParts(const Database& db, std::string_view schema_date);
 
 }  // namespace ryvale::schema

@@ -301,34 +301,64 @@ fs::path OldFileName(const fs::path& folder, const std::string& file_name) {
   return folder / OldName(file_name, FreeOldNumber(folder, file_name));
 }
 
+namespace {
+
+// True when `name` is a second name OldName gives `own` (000 to 1000).
+bool IsOldNameOf(const std::string& name, const std::string& own) {
+  const std::string first = OldName(own, 0);
+  const std::string head = first.substr(0, first.size() - 3);
+  if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) return false;
+  int number = -1;
+  const char* begin = name.data() + head.size();
+  const char* last = name.data() + name.size();
+  const auto [end, error] = std::from_chars(begin, last, number);
+  return error == std::errc() && end == last && number >= 0 && number <= kLastOldNumber &&
+         OldName(own, number) == name;
+}
+
+// The other names in the folder of the file at `path` that name that very file, sorted.
+std::vector<fs::path> OtherNamesOf(const fs::path& path) {
+  struct stat live {};
+  if (::lstat(path.c_str(), &live) != 0 || !S_ISREG(live.st_mode) || live.st_nlink < 2) return {};
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(path.parent_path(), ec)) {
+    struct stat st {};
+    if (e.path().filename() != path.filename() && ::lstat(e.path().c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode) && st.st_dev == live.st_dev && st.st_ino == live.st_ino) {
+      out.push_back(e.path());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
 void RemoveKeptSecondNames(const fs::path& path) {
   try {
-    struct stat live {};
-    if (::lstat(path.c_str(), &live) != 0 || !S_ISREG(live.st_mode) || live.st_nlink < 2) return;
     const std::string own = path.filename().string();
-    const std::string head = OldName(own, 0).substr(0, OldName(own, 0).size() - 3);
-    const fs::path folder = path.parent_path();
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-      const std::string name = e.path().filename().string();
-      if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) continue;
-      int number = -1;
-      const char* first = name.data() + head.size();
-      const char* last = name.data() + name.size();
-      const auto [end, error] = std::from_chars(first, last, number);
-      if (error != std::errc() || end != last || number < 0 || number > kLastOldNumber ||
-          OldName(own, number) != name) {
-        continue;
-      }
-      struct stat st {};
-      if (::lstat(e.path().c_str(), &st) == 0 && st.st_dev == live.st_dev &&
-          st.st_ino == live.st_ino) {
-        ::unlink(e.path().c_str());
-      }
+    // meet.001 naming meet.000: which of the two names is the meet's own is not known.
+    if (IsOldNameOf(own, own)) return;
+    for (const fs::path& other : OtherNamesOf(path)) {
+      if (IsOldNameOf(other.filename().string(), own)) ::unlink(other.c_str());
     }
   } catch (...) {
     // A name that stays never stops an open.
   }
+}
+
+std::optional<fs::path> FileOfKeptSecondName(const fs::path& path) {
+  try {
+    const std::string name = path.filename().string();
+    for (const fs::path& other : OtherNamesOf(path)) {
+      const std::string own = other.filename().string();
+      // meet.000 may itself be named again as meet.001; only a file's own name counts.
+      if (IsOldNameOf(name, own) && !IsOldNameOf(own, own)) return other;
+    }
+  } catch (...) {
+  }
+  return std::nullopt;
 }
 
 namespace {

@@ -32,7 +32,11 @@ std::filesystem::path OldFileName(const std::filesystem::path& folder,
 // rebuilt file took the file's name leaves that name on the live file itself. Removes every name
 // of that form beside `path` that is `path`'s own file (nothing is lost: the file as it was before
 // that rebuild is `path`). Call only while holding the file's open mark; never throws.
+// The name opened is never among them, and a name of that form itself (meet.000) takes none away.
 void RemoveKeptSecondNames(const std::filesystem::path& path);
+// The file whose kept second name `path` is (meet.qrl for meet.000 naming that very file), or
+// nullopt when `path` is no such name. Never throws.
+std::optional<std::filesystem::path> FileOfKeptSecondName(const std::filesystem::path& path);
 
 // A compaction writes down, beside the file and under the file's own name with "-compaction"
 // appended, each file it is about to make (by its number and, once made, its identity), so that

@@ -260,12 +260,12 @@ bool Rebuild::OpenSource() {
     // A killed writer's journal is rolled back first: the source is then its last committed
     // state, which the read-only source can read. A file of something else is left untouched.
     if (ProbeFileKind(setup_.source) == FileKind::kSqlite) {
-      const HotJournal journal = RollBackHotJournal(setup_.source, [](const Database& as_stored) {
+      const HotJournal journal = RollBackHotJournal(setup_.source, [](const Database& rolled_back) {
         try {
           return std::any_of(kRebuildTables.begin(), kRebuildTables.end(),
-                             [&](const char* t) { return as_stored.TableExists(t); });
+                             [&](const char* t) { return rolled_back.TableExists(t); });
         } catch (const DbError&) {
-          return true;  // half-written pages: only the rolled-back file tells
+          return true;  // damaged: what can be read of it is the repair's to find
         }
       });
       if (journal == HotJournal::kRefused) {

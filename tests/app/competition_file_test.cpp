@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "core/hot_journal.h"
 #include "core/ini_file.h"
 #include "core/properties.h"
+#include "core/schema_objects.h"
 #include "fake_main_window.h"
 #include "support/hot_journal.h"
 #include "support/scripted_prompter.h"
@@ -55,6 +57,18 @@ class CompetitionFileTest : public ::testing::Test {
   MruFolders folders_;
   FakeMainWindow window_;
 };
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the operator was told, in order.
+std::vector<std::string> Texts(const ScriptedPrompter& prompter) {
+  std::vector<std::string> out;
+  for (const auto& m : prompter.messages) out.push_back(m.text);
+  return out;
+}
 
 // ---- schema date -------------------------------------------------------------------------------
 
@@ -279,6 +293,79 @@ TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
   }
 }
 
+// A competition lacking a table or a column the program reads would open and fail at the first
+// look at it. It is refused as damaged before anything is drawn or written, and handed to the
+// repair (the rebuild, which makes what is missing empty). A file of an older schema date lacks
+// by right what later dates added.
+TEST_F(CompetitionFileTest, ACompetitionLackingATableOrAColumnIsRefusedAsDamaged) {
+  struct RepairWindow : FakeMainWindow {
+    std::vector<std::string> repairs;
+    bool RepairDamagedFile(const std::string& path) override {
+      repairs.push_back(path);
+      return false;  // the operator answered No
+    }
+  };
+  constexpr const char* kLater2008 =
+      "DROP TABLE [ログ_チェック日時]; DROP TABLE [マスタ_グラウンドコンディション];"
+      "ALTER TABLE [マスタ_実施競技] DROP COLUMN [記録済状況];"
+      "ALTER TABLE [マスタ_Rエントリー] DROP COLUMN [競技者名カナ8];";
+  constexpr const char* kLater2007 =
+      "ALTER TABLE [マスタ_実施競技] DROP COLUMN [開始時刻2];"
+      "ALTER TABLE [マスタ_実施競技] DROP COLUMN [バック0];"
+      "ALTER TABLE [マスタ_フィールド] DROP COLUMN [集計部門];";
+  struct Case {
+    const char* name;
+    const char* date;
+    std::string script;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"the events table", "2010/01/01", "DROP TABLE [マスタ_実施競技]", false},
+      {"the number table", "2010/01/01", "DROP TABLE [番号テーブル]", false},
+      {"a column of the competitors", "2010/01/01",
+       "ALTER TABLE [マスタ_競技者詳細] DROP COLUMN [所属カナ]", false},
+      {"a table of the 2008 schema", "2010/01/01", "DROP TABLE [ログ_チェック日時]", false},
+      {"a table of the 2008 schema in a newer file", "2012/04/01",
+       "DROP TABLE [マスタ_グラウンドコンディション]", false},
+      {"a 2007 file without what 2008 added", "2007/01/02", kLater2008, true},
+      {"a 2007 file without a column of its own", "2007/01/02", kLater2007, false},
+      {"a 2006 file without what 2007 and 2008 added", "2006/01/26",
+       std::string(kLater2008) + kLater2007, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Path("lacking" + std::to_string(++n) + ".qrl");
+    MakeCompetition(file, "県選手権", c.date);
+    {
+      Database db(file);
+      // An open writes the absence code first: a refused file must not get it.
+      db.Execute("DELETE FROM [マスタ_失格棄権] WHERE [失格棄権コード] = ?", "欠場");
+      db.ExecScript(c.script);
+    }
+    const std::string before = ReadBytes(file);
+    RepairWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_EQ(FileOpen(window, file.string(), folders_), c.opened);
+    DBDisConnect();
+    if (c.opened) {
+      // The warning of the old schema date, then the file opens as it is.
+      EXPECT_EQ(Texts(prompter), std::vector<std::string>{CheckSchemaDate(c.date).message});
+      EXPECT_TRUE(window.repairs.empty());
+      EXPECT_EQ(AbsentRows(file), 1);
+      continue;
+    }
+    EXPECT_EQ(window.repairs, std::vector<std::string>{file.string()});
+    EXPECT_EQ(Texts(prompter), std::vector<std::string>{kMsgDamaged});
+    // Nothing drawn, nothing enabled, nothing written.
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_EQ(window.menu00, 0);
+    EXPECT_EQ(window.mru_updates, 0);
+    EXPECT_EQ(window.caption, "Ryvale");
+    EXPECT_TRUE(ReadBytes(file) == before) << "the refused file changed";
+  }
+}
+
 // The checks of a file only read it: a file whose header says WAL must not be switched to the
 // rollback journal (header bytes 18/19, the change counter and the version number rewritten)
 // before it is refused, nor get journal files beside it.
@@ -446,11 +533,6 @@ TEST_F(CompetitionFileTest, OpenAfterTheCompetitionWasClosedClearsTheWindowWhenR
 // ---- a file a killed writer left mid-transaction
 // --------------------------------------------------------
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The killed write renamed the competition and spilled into the file; the open rolls its journal
 // back and shows the meet as its last committed write left it, with nothing left beside it.
 TEST_F(CompetitionFileTest, AMeetLeftMidWriteOpensAsItsLastCommittedWrite) {
@@ -504,6 +586,126 @@ TEST_F(CompetitionFileTest, AFileTheOpenRefusesKeepsItsJournalUntouched) {
     EXPECT_TRUE(ReadBytes(c.file) == bytes) << "the refused file was written to";
     EXPECT_TRUE(ReadBytes(journal) == journal_bytes) << "the refused file's journal changed";
   }
+}
+
+// The open judges a file left mid-write by what the rollback of its journal will leave (rolled
+// back on a copy in memory), never by its half-written bytes: a file the rollback would make one
+// the open refuses keeps its bytes and its journal, and one the rollback makes sound opens.
+TEST_F(CompetitionFileTest, AFileLeftMidWriteIsJudgedAsItsRollbackWillLeaveIt) {
+  const std::string trigger =
+      "CREATE TRIGGER [TR_消去] AFTER INSERT ON [マスタ_失格棄権] BEGIN DELETE FROM "
+      "[マスタ_実施競技]; END";
+  struct Case {
+    const char* name;
+    std::string committed;  // before the killed write
+    std::string killed;     // the killed writer's work before its spilling inserts
+    bool garbled_header;
+    std::string message;  // empty: the file opens
+  };
+  const Case cases[] = {
+      {"the rollback brings a trigger back", trigger, "DROP TRIGGER [TR_消去]", false,
+       ForeignObjectsMessage({"トリガー「TR_消去」"})},
+      {"a garbled journal header over half-written pages", "", "", true, kMsgDamaged},
+      {"the rollback takes a trigger away", "", trigger, false, ""},
+      {"the rollback brings a table back", "", "DROP TABLE [マスタ_実施競技]", false, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Path("midway" + std::to_string(++n) + ".qrl");
+    const fs::path journal = file.string() + "-journal";
+    MakeCompetition(file, "県選手権");
+    Database(file).ExecScript(c.committed);
+    ASSERT_TRUE(test::LeaveHotJournal(file, c.killed));
+    if (c.garbled_header) {
+      std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+      f.write("garbled!", 8);
+    }
+    const std::string bytes = ReadBytes(file);
+    const std::string journal_bytes = ReadBytes(journal);
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    const bool opened = FileOpen(window, file.string(), folders_);
+    if (c.message.empty()) {
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(Texts(prompter), std::vector<std::string>{});
+      if (!CompetitionDb.IsOpen()) continue;
+      EXPECT_EQ(window.caption, "県選手権 - Ryvale");
+      EXPECT_TRUE(schema::ForeignSchemaObjects(CompetitionDb).empty());
+      EXPECT_TRUE(CompetitionDb.TableExists("マスタ_実施競技"));
+      EXPECT_FALSE(CompetitionDb.TableExists("溢れ"));
+      EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+      DBDisConnect();
+      EXPECT_FALSE(fs::exists(journal));
+      continue;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Texts(prompter), std::vector<std::string>{c.message});
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_TRUE(ReadBytes(file) == bytes) << "the refused file was written to";
+    EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes)
+        << "the refused file's journal changed";
+  }
+}
+
+// Another user's write in progress leaves a journal beside the meet too, a live one: the open
+// neither rolls it back nor refuses the file. It opens the meet as last committed, the other
+// user's journal stays as it is, and that write then commits.
+TEST_F(CompetitionFileTest, AnotherUsersWriteInProgressIsLeftToIt) {
+  const fs::path file = Path("shared.qrl");
+  const fs::path journal = Path("shared.qrl-journal");
+  MakeCompetition(file, "県選手権");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    int status = 1;
+    char c = 'r';
+    try {
+      Database db(file);
+      db.ExecScript("BEGIN IMMEDIATE");
+      db.Execute("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE [プロパティ名] = ?", "書き換え",
+                 "競技会名");
+      (void)!::write(ready[1], &c, 1);
+      if (::read(go[0], &c, 1) == 1) {
+        db.ExecScript("COMMIT");
+        status = 0;
+      }
+    } catch (...) {
+    }
+    ::_exit(status);
+  }
+  // The other user commits, and ends, whatever happens here.
+  struct Finish {
+    int go;
+    pid_t other;
+    int status = -1;
+    void operator()() {
+      if (other < 0) return;
+      const char c = 'g';
+      (void)!::write(go, &c, 1);
+      ::waitpid(other, &status, 0);
+      other = -1;
+    }
+    ~Finish() { (*this)(); }
+  } finish{go[1], other};
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(fs::exists(journal));
+  const std::string journal_bytes = ReadBytes(journal);
+  const std::string bytes = ReadBytes(file);
+
+  ScriptedPrompter prompter;
+  EXPECT_TRUE(FileOpen(window_, file.string(), folders_));
+  EXPECT_EQ(Texts(prompter), std::vector<std::string>{});
+  EXPECT_EQ(window_.caption, "県選手権 - Ryvale");
+  EXPECT_TRUE(ReadBytes(file) == bytes);
+  EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes);
+  finish();
+  EXPECT_TRUE(WIFEXITED(finish.status) && WEXITSTATUS(finish.status) == 0) << finish.status;
+  EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "書き換え");
 }
 
 // Only a read-write connection rolls a journal back: where the file or its folder cannot be
@@ -585,6 +787,11 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
        {"ビュー「ログ_チェック日時」",
         "トリガー「あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらり"
         "…」"}},
+      // Shown so that the name can neither break the message's lines nor hide in them.
+      {"a trigger whose name holds control characters",
+       "CREATE TRIGGER [TR\r\n・偽\t\x7F\xC2\x85] AFTER INSERT ON [マスタ_失格棄権] BEGIN "
+       "SELECT 1; END",
+       {"トリガー「TR<0D><0A>・偽<09><7F><85>」"}},
       // A view the program never reads is nothing to it.
       {"a view of its own name",
        "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]",

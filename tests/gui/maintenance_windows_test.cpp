@@ -270,6 +270,24 @@ TEST_F(HandOffTest, JetFilesAndDamagedFilesReachTheMaintenanceWindows) {
     std::ifstream in(damaged, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged_before);
   }
+  // A competition lacking one of its tables is damaged too: the same question before anything is
+  // drawn, and the rebuilt file holds the table, empty.
+  {
+    const fs::path lacking = meets_ / "欠けた大会.qrl";
+    schema::CreateTemplateFile(lacking);
+    Database(lacking).ExecScript("DROP TABLE [マスタ_大会記録本体]");
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kYes};
+    AnswerFileDialog(meets_ / "再構築-欠けた大会.qrl");
+    CloseRebuildWhenDone();
+    EXPECT_FALSE(w->Logic().FileOpen(lacking.string()));
+    ASSERT_GE(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgRepairQuestion);
+    EXPECT_TRUE(prompter.error_boxes.empty());
+    EXPECT_EQ(CompetitionDbPath, meets_ / "再構築-欠けた大会.qrl");
+    EXPECT_TRUE(CompetitionDb.TableExists("マスタ_大会記録本体"));
+    EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_大会記録本体]"), 0);
+  }
   w->close();
 }
 

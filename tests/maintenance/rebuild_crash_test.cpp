@@ -151,6 +151,87 @@ TEST(RebuildCrashTest, AKillBeforeTheExchangeLeavesNoSecondNameOfTheMeet) {
   }
 }
 
+// The operator opens what such a kill left under the kept name (File > Open, the command line):
+// the meet opens under its own name, which is told, and the second name goes; nothing of the
+// meet is lost. A finished rebuild's kept file is a meet of its own: it opens as itself and
+// stays, and so does the meet's name beside it.
+TEST(RebuildCrashTest, TheKeptSecondNameLeftByAKillOpensAsTheMeetItNames) {
+  test::TempDir dir;
+  const fs::path program = dir.path() / "prog";
+  const fs::path work = dir.path() / "work";
+  const fs::path folder = dir.path() / "meets";
+  for (const fs::path& p : {program, work, folder}) fs::create_directories(p);
+  schema::CreateTemplateFile(program / "Shell.qrl");
+  const fs::path meet = folder / "meet.qrl";
+  const fs::path kept = folder / "meet.000";
+  schema::CreateTemplateFile(meet);
+  Database(meet).Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                         "競技会名", "県選手権");
+  auto open = [&](const fs::path& file) {
+    test::ScriptedPrompter prompter;
+    Mod0070::ResetForTesting();
+    WorkFolder = work;
+    SettingsFile.SetFileName(work / "QUARLE.ini");
+    test::FakeMainWindow window;
+    EXPECT_TRUE(app::FileOpen(window, file.string(), {program.string(), "", ""}));
+    const fs::path opened = CompetitionDbPath;
+    EXPECT_EQ(window.caption, "県選手権 - Ryvale");
+    app::DBDisConnect();
+    CompetitionDbPath.clear();
+    std::vector<std::string> told;
+    for (const auto& m : prompter.messages) {
+      EXPECT_EQ(m.icon, MsgIcon::kInformation);
+      told.push_back(m.text);
+    }
+    return std::make_pair(opened, told);
+  };
+
+  struct KilledAtExchange : ReplaceSteps {
+    int Exchange(const fs::path&, const fs::path&) override { return ::raise(SIGKILL); }
+  } at_exchange;
+  struct KilledAtRename : ReplaceSteps {
+    int Exchange(const fs::path&, const fs::path&) override {
+      errno = EINVAL;
+      return -1;
+    }
+    int Rename(const fs::path&, const fs::path&) override { return ::raise(SIGKILL); }
+  } at_rename;
+  for (ReplaceSteps* steps : std::initializer_list<ReplaceSteps*>{&at_exchange, &at_rename}) {
+    const std::string original = ReadAll(meet);
+    RebuildKilled(meet, program, work, *steps);
+    ASSERT_EQ(SecondNames(meet), std::vector<std::string>{"meet.000"});
+
+    const auto [opened, told] = open(kept);
+    EXPECT_EQ(opened, meet);
+    EXPECT_EQ(told, std::vector<std::string>{app::KeptSecondNameMessage(kept, meet)});
+    EXPECT_NE(told.at(0).find("「meet.000」は"), std::string::npos) << told.at(0);
+    EXPECT_NE(told.at(0).find("「meet.qrl」を開きます"), std::string::npos) << told.at(0);
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(SecondNames(meet), std::vector<std::string>{});
+    EXPECT_TRUE(ReadAll(meet) == original) << "the meet changed";
+    EXPECT_EQ(RecentFiles.at(0), meet.string());
+  }
+
+  // A rebuild that ran to its end keeps the old file as a file of its own.
+  fs::copy_file(meet, kept);
+  for (const fs::path& file : {kept, meet}) {
+    const auto [opened, told] = open(file);
+    EXPECT_EQ(opened, file);
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(meet));
+  }
+  // A kill in the in-place rebuild of meet.000 itself leaves meet.001 naming it: which name is
+  // the file's own is not known, so either opens as itself and neither is taken away.
+  ASSERT_EQ(::link(kept.c_str(), (folder / "meet.001").c_str()), 0);
+  for (const fs::path& file : {folder / "meet.001", kept}) {
+    const auto [opened, told] = open(file);
+    EXPECT_EQ(opened, file);
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(SecondNames(kept), std::vector<std::string>{"meet.001"});
+  }
+}
+
 TEST(RebuildCrashTest, TheSourceStaysWholeThroughEveryKill) {
   test::TempDir dir;
   const fs::path program = dir.path() / "prog";
