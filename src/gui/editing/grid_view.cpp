@@ -279,20 +279,25 @@ void GridView::Rebuild() {
   }
 }
 
+int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col) {
+  // The item's text margin on both sides and the grid line, as the cells are painted.
+  const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
+  const QFontMetricsF fm(view.font());
+  int need = 0;
+  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
+    const int advance =
+        static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
+    need = std::max(need, advance + 1 + 2 * margin + (view.showGrid() ? 1 : 0));
+  }
+  return need;
+}
+
 int GridView::NeededWidth(int col) const {
   auto& g = const_cast<GridView*>(this)->grid();
   int need = 0;
   if (g.FixedRows() > 0) need = horizontalHeader()->sectionSizeHint(col);
-  // The item's text margin on both sides and the grid line, as the cells are painted.
-  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
-  const QFontMetricsF fm(font());
-  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
-    const int advance =
-        static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
-    need = std::max(need, advance + 1 + 2 * margin + (showGrid() ? 1 : 0));
-  }
-  return need;
+  return std::max(need, UsualTextsWidth(*this, g, col));
 }
 
 int GridView::ShownColumnWidth(int col) const {

@@ -16,6 +16,10 @@ namespace ryvale::gui {
 
 class GridView;
 
+// The width column col of a table view over grid g needs to show the grid's usual widest texts
+// of that column whole at the view's font; 0 when the grid names none.
+int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col);
+
 // Opens a line editor, or a combo box for a column with a drop-down list, after the editor's
 // BeforeEdit lets it; notes Enter typed in it.
 class GridItemDelegate : public QStyledItemDelegate {
