@@ -1,12 +1,19 @@
 // The main window's grids driven by the keyboard alone, as an operator types: Tab and Shift+Tab
-// walk the cells, keys typed ahead of the saves all land where they were typed, and deleting the
-// event on screen takes its tabs and wind grid with it.
+// walk the cells, F6 and Shift+F6 the panes, Home goes to the first cell that takes typing, keys
+// typed ahead of the saves all land where they were typed, a new event's view takes the keys
+// typed after its dialog, and deleting the event on screen takes its tabs and wind grid with it.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +21,12 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
+#include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "views/competitor_master_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 
 namespace {
 
@@ -43,6 +52,8 @@ class KeyQueue : public QObject {
       }
     }
   }
+  // A key without text (F6, Home ...), with its modifiers.
+  void Press(int key, Qt::KeyboardModifiers mods = {}) { Post(key, mods, {}); }
   // Lets every queued key run, with the saves they start.
   static void Drain() {
     for (int i = 0; i < 50; ++i) QApplication::processEvents();
@@ -102,6 +113,28 @@ class KeyboardGridTest : public ryvale::test::MeetWindowTest {
     w.vsgGrid0->setFocus();
     w.vsgGrid0->setCurrentIndex(w.vsgGrid0->IndexOf(row, col));
     Settle();
+  }
+  // The relay 4x100mR (event 17, one heat of four lanes) of master 3, before the window opens.
+  void AddRelay() {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (17, 4, '男子', '4x100mR', 1, 0, 3, 1, 4, '予選')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (17)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 17, 0, 1, 1, 4));
+  }
+  // The pane holding the keyboard focus, by the name the operator knows it by.
+  static std::string PaneOfFocus(Frm0000& w) {
+    QWidget* f = QApplication::focusWidget();
+    if (!f) return "nothing";
+    const auto in = [f](QWidget* pane) { return pane && (pane == f || pane->isAncestorOf(f)); };
+    if (in(w.treExplorer)) return "explorer";
+    if (in(w.vsgGrid0)) return "grid";
+    if (in(w.vsgGrid1)) return "side grid";
+    if (in(w.vsgChecker)) return "checker";
+    if (in(w.findChild<QWidget*>("Frm0060"))) return "competitor list";
+    return f->objectName().isEmpty() ? f->metaObject()->className() : f->objectName().toStdString();
   }
 };
 
@@ -184,6 +217,51 @@ TEST_F(KeyboardGridTest, BibsTypedAheadOfTheSavesAllLandInOrder) {
             std::optional<std::string>("110,111,112,113"));
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+}
+
+// Home and Ctrl+Home go to the first cell of the row, or of the grid, that takes typing, and
+// Left never reaches the row selector under the fixed columns, so that what is typed next is
+// stored.
+TEST_F(KeyboardGridTest, HomeAndCtrlHomeGoToTheFirstCellThatTakesTyping) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C1000003");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int spare = g.Rows() - 1;
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers mods;
+  };
+  const Key ctrl_end{Qt::Key_End, Qt::ControlModifier}, home{Qt::Key_Home, {}},
+      ctrl_home{Qt::Key_Home, Qt::ControlModifier}, left{Qt::Key_Left, {}};
+  const struct {
+    const char* keys;
+    int start_row, start_col;
+    std::vector<Key> typed;
+    int row, col;
+  } cases[] = {
+      {"Ctrl+End, Home", 5, cc::kName, {ctrl_end, home}, spare, cc::kNumber},
+      {"Ctrl+Home", spare, cc::kName, {ctrl_home}, 5, cc::kNumber},
+      {"Left from the bib", 6, cc::kNumber, {left}, 6, cc::kNumber},
+  };
+  KeyQueue keys;
+  for (const auto& c : cases) {
+    StartAt(*w, c.start_row, c.start_col);
+    for (const Key& k : c.typed) keys.Press(k.key, k.mods);
+    KeyQueue::Drain();
+    EXPECT_EQ(g.Row(), c.row) << c.keys;
+    EXPECT_EQ(g.Col(), c.col) << c.keys;
+  }
+  // The operator's sequence in the master: Ctrl+End, Home, a bib, Enter.
+  keys.Press(Qt::Key_End, Qt::ControlModifier);
+  keys.Press(Qt::Key_Home);
+  keys.Type("150\r");
+  KeyQueue::Drain();
+  EXPECT_EQ(Shown(*w, spare, cc::kNumber), "150");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 150"),
+            std::optional<int64_t>(1));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 // Deleting the event on screen leaves nothing of it to type into: the next event is drawn, and

@@ -471,6 +471,20 @@ void GridView::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex to = QTableView::moveCursor(action, modifiers);
+  const editing::GridModel& g = grid();
+  if (!to.isValid() || (action != MoveHome && to.column() >= g.FixedCols())) return to;
+  // Qt walks onto the row selector under the fixed columns, where typing is dropped; on the grid
+  // control they are never the cursor's. Home goes to the first column that takes typing, any
+  // other key that would reach them keeps the cursor's column.
+  const QModelIndex from = currentIndex();
+  const int col = action != MoveHome && from.isValid() && from.column() >= g.FixedCols()
+                      ? from.column()
+                      : editing::FirstTypingCol(g);
+  return col < 0 ? to : model_->index(to.row(), col);
+}
+
 void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {
   const QModelIndex i = source.indexAt(viewport_pos);
   if (!i.isValid()) return;
