@@ -219,6 +219,88 @@ TEST_F(KeyboardGridTest, BibsTypedAheadOfTheSavesAllLandInOrder) {
   EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
 }
 
+// F6 and Shift+F6 go round the panes that are shown (explorer, main grid, its side grid, the
+// competitor list), from a grid too, whose Tab stays in its cells; the heat/lane checker is no
+// stop of Tab; a cell left open by F6 keeps what was typed into it.
+TEST_F(KeyboardGridTest, F6AndShiftF6GoRoundThePanes) {
+  AddRelay();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  KeyQueue keys;
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* pane;
+  };
+  const auto walk = [&](const char* view, std::initializer_list<Step> steps) {
+    for (const Step& s : steps) {
+      keys.Press(s.key, s.mods);
+      KeyQueue::Drain();
+      EXPECT_EQ(PaneOfFocus(*w), s.pane)
+          << view << ": " << (s.mods ? "Shift+F6" : "F6") << " to the " << s.pane;
+    }
+  };
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+
+  // Results with their wind grid: Tab stays in the cells, F6 leads out.
+  Select(*w, "C4000015");
+  StartAt(*w, 5, 5);
+  keys.Type("\t\t\t");
+  KeyQueue::Drain();
+  EXPECT_EQ(PaneOfFocus(*w), "grid");
+  walk("results", {{Qt::Key_F6, {}, "side grid"},
+                   {Qt::Key_F6, {}, "explorer"},
+                   {Qt::Key_F6, {}, "grid"},
+                   {Qt::Key_F6, shift, "explorer"},
+                   {Qt::Key_F6, shift, "side grid"},
+                   {Qt::Key_F6, shift, "grid"}});
+  // From the explorer Tab reaches the results grid without stopping in the checker.
+  w->treExplorer->setFocus();
+  std::vector<std::string> stops;
+  for (int i = 0; i < 4 && PaneOfFocus(*w) != "grid"; ++i) {
+    keys.Type("\t");
+    KeyQueue::Drain();
+    stops.push_back(PaneOfFocus(*w));
+  }
+  EXPECT_EQ(PaneOfFocus(*w), "grid");
+  EXPECT_EQ(std::count(stops.begin(), stops.end(), "checker"), 0);
+
+  // A relay's runners, then the competitor list once it is shown, and without the explorer.
+  Select(*w, "C2000017");
+  StartAt(*w, 5, ryvale::views::relay_col::kTeam);
+  walk("relay entries", {{Qt::Key_F6, {}, "side grid"}, {Qt::Key_F6, {}, "explorer"}});
+  w->Commands().Item("mnuViewCpt")->trigger();
+  Settle();
+  w->activateWindow();
+  StartAt(*w, 5, ryvale::views::relay_col::kTeam);
+  walk("relay entries with the list", {{Qt::Key_F6, {}, "side grid"},
+                                       {Qt::Key_F6, {}, "competitor list"},
+                                       {Qt::Key_F6, {}, "explorer"},
+                                       {Qt::Key_F6, shift, "competitor list"},
+                                       {Qt::Key_F6, shift, "side grid"}});
+  w->Commands().Item("mnuViewExplBar")->trigger();
+  Settle();
+  ASSERT_FALSE(w->treExplorer->isVisible());
+  walk("relay entries without the explorer",
+       {{Qt::Key_F6, {}, "competitor list"}, {Qt::Key_F6, {}, "grid"}});
+  w->Commands().Item("mnuViewExplBar")->trigger();
+  Settle();
+  walk("relay entries with the explorer again", {{Qt::Key_F6, shift, "explorer"}});
+
+  // A bib typed into the master's empty row and left by F6: stored, and the explorer has the keys.
+  Select(*w, "C1000003");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  StartAt(*w, g.Rows() - 1, cc::kNumber);
+  keys.Type("201");
+  keys.Press(Qt::Key_F6, shift);
+  KeyQueue::Drain();
+  EXPECT_EQ(PaneOfFocus(*w), "explorer");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 201"),
+            std::optional<int64_t>(1));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // Home and Ctrl+Home go to the first cell of the row, or of the grid, that takes typing, and
 // Left never reaches the row selector under the fixed columns, so that what is typed next is
 // stored.

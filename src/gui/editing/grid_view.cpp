@@ -485,6 +485,13 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
   return col < 0 ? to : model_->index(to.row(), col);
 }
 
+void GridView::CommitOpenEditor() {
+  QWidget* editor = open_editor_;
+  if (!editor) return;
+  emit delegate_->commitData(editor);
+  emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {
   const QModelIndex i = source.indexAt(viewport_pos);
   if (!i.isValid()) return;

@@ -71,6 +71,9 @@ class GridView : public QTableView {
   int ShownColumnWidth(int col) const;
   // Every shown column with the frame: what the grid needs to show without scrolling sideways.
   int ShownWidth() const;
+  // An open cell editor's text committed as leaving the cell commits it, the cursor staying;
+  // nothing when no editor is open.
+  void CommitOpenEditor();
 
  signals:
   // The columns' widths on screen changed (a layout, a font, the operator's drag).
