@@ -106,6 +106,16 @@ int FirstTypingCol(const GridModel& g) {
   return -1;
 }
 
+bool MoveToFirstTypingCell(GridModel& g) {
+  const int col = FirstTypingCol(g);
+  int row = g.FixedRows();
+  while (row < g.Rows() && g.RowHidden(row)) ++row;
+  if (col < 0 || row >= g.Rows() || (row == g.Row() && col == g.Col())) return false;
+  g.Select(row, col, row, col);
+  g.ShowCell(row, col);
+  return true;
+}
+
 bool MoveAfterTab(GridModel& g, bool back) {
   const int first_col = g.FixedCols();
   const int last_col = g.Cols() - 1;

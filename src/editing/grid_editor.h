@@ -52,6 +52,10 @@ bool MoveAfterEnter(GridModel& grid, int16_t direction);
 bool TakesTyping(const GridModel& grid, int col);
 // The grid's first column that takes typing, -1 when none does.
 int FirstTypingCol(const GridModel& grid);
+// The cursor to the grid's first shown row in its first column that takes typing. Returns
+// whether it moved.
+bool MoveToFirstTypingCell(GridModel& grid);
+
 // Tab (Shift+Tab: back): the cursor to the next cell to the right (left) that takes typing,
 // wrapping to the next (previous) shown row. Returns whether it moved.
 bool MoveAfterTab(GridModel& grid, bool back);

@@ -346,6 +346,54 @@ TEST_F(KeyboardGridTest, HomeAndCtrlHomeGoToTheFirstCellThatTakesTyping) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// After 種目設定 has made an event from a click in the relay runner grid, which the new view
+// hides, the bibs typed next land in the new view's first entries.
+TEST_F(KeyboardGridTest, ANewEventsViewTakesTheBibsTypedAfterItsDialog) {
+  AddRelay();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000017");
+  ASSERT_TRUE(w->vsgGrid1->isVisible());
+  const QRect cell = w->vsgGrid1->visualRect(w->vsgGrid1->IndexOf(5, 3));
+  // The window system gives a clicked widget the focus before the click itself.
+  w->vsgGrid1->setFocus(Qt::MouseFocusReason);
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(t, cell.center(), w->vsgGrid1->viewport()->mapToGlobal(cell.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->vsgGrid1->viewport(), &click);
+  }
+  Settle();
+  ASSERT_EQ(PaneOfFocus(*w), "side grid");
+
+  ryvale::test::WhenModal<Frm2010>([](Frm2010& d) {
+    d.cboBumon->lineEdit()->setText(QString::fromUtf8("女子"));
+    const int event = d.cboShumoku->findText("400m");
+    ASSERT_GE(event, 0);
+    d.cboShumoku->setCurrentIndex(event);
+    emit d.cboShumoku->activated(event);
+    d.cboCmpt->setCurrentIndex(d.cboCmpt->findText(QString::fromUtf8("高校")));
+    d.txtKumi[0]->setText("1");
+    d.txtLanes[0]->setText("8");
+    d.cmdOK->click();
+  });
+  w->Commands().Item("mnuInsertEvent")->trigger();
+  // The window manager gives the main window back its activation once the dialog has gone.
+  w->activateWindow();
+  Settle();
+  ASSERT_EQ(w->Nav().CurrentNodeKey().substr(0, 2), "C2") << "the new event's entries";
+  EXPECT_EQ(PaneOfFocus(*w), "grid");
+  KeyQueue keys;
+  keys.Type("101\r102\r103\r104\r105\r106\r107\r108\r");
+  KeyQueue::Drain();
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT GROUP_CONCAT([ナンバー], ',') FROM (SELECT e.[ナンバー]"
+                            " FROM [マスタ_エントリー] e JOIN [マスタ_実施競技] m"
+                            " ON m.[ID] = e.[種目ID] WHERE m.[部門名] = '女子' AND"
+                            " e.[ラウンド] = 0 ORDER BY e.[組], e.[レーン])"),
+            std::optional<std::string>("101,102,103,104,105,106,107,108"));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // Deleting the event on screen leaves nothing of it to type into: the next event is drawn, and
 // with no event left its tabs and wind grid are gone.
 TEST_F(KeyboardGridTest, DeletingTheEventOnScreenTakesItsTabsAndWindGrid) {
