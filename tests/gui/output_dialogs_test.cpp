@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QThread>
 #include <fstream>
 
 #include "app/startup.h"
@@ -226,6 +228,32 @@ TEST_F(OutputDialogs, EnterAfterTheMoveButtonPressesOk) {
   EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{track_, 0}));
 }
 
+// 出力種目選択 from the programme dialog, by the keyboard: the event highlighted when the list
+// opens is the one 選択(&A) moves, and Enter then closes the box with it.
+TEST_F(OutputDialogs, TheEventHighlightedWhenTheListOpensIsTheOneChosen) {
+  RecordingProgrammeWriters writers;
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb, nullptr, &writers);
+  d.show();
+  QStringList chosen;
+  ryvale::test::WhenModal<ryvale::gui::Frm3031>([&](ryvale::gui::Frm3031& c) {
+    ryvale::test::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), c.lstUnselected);
+    QKeyEvent alt_a(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier);
+    QApplication::sendEvent(c.lstUnselected, &alt_a);
+    // The button's shortcut clicks it a moment later, as a click one sees.
+    for (int i = 0; i < 300 && c.lstSelected->count() == 0; ++i) {
+      QThread::msleep(10);
+      ryvale::test::Settle();
+    }
+    chosen = Texts(c.lstSelected);
+    ryvale::test::SendKey(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  d.cmdSelEvents->click();
+  EXPECT_EQ(chosen, QStringList{U("男子 100m")});
+  EXPECT_EQ(d.lblEvents->text(), U("1種目を選択"));
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
 // The programme dialog starts from its own choice, whatever the print dialog's one-event run or
 // another dialog left in the shared list, and keeps its choice from one opening to the next.
 TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
@@ -239,7 +267,8 @@ TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
   EXPECT_EQ(writers.events[0], std::vector<int32_t>{0});
 
   ryvale::test::WhenModal<ryvale::gui::Frm3031>([](ryvale::gui::Frm3031& c) {
-    c.lstUnselected->item(2)->setSelected(true);
+    // The mark moved to the third event, as a click or the arrow keys move it.
+    c.lstUnselected->setCurrentRow(2);
     c.cmdAdd->click();
     c.cmdOK->click();
   });
