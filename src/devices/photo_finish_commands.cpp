@@ -25,7 +25,7 @@ int ModelSetting() {
 std::string PortFailureText(std::string_view port, std::string_view refused) {
   std::string text = "シリアルポート '" + std::string(port) + "' が無効です\r";
   if (!refused.empty()) {
-    text += "ポートが設定 " + std::string(refused) + " を受け付けませんでした\r";
+    text += "ポートが設定（" + std::string(refused) + "）を受け付けませんでした\r";
   }
   return text + "判定機からの受信ができません";
 }

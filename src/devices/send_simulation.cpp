@@ -55,7 +55,7 @@ std::string SendToPort(const SendTarget& target, std::string_view bytes) {
   SerialPort port;
   if (!port.Open(device, *line)) {
     return "通信ポートを開けませんでした: " + device +
-           (port.Refused().empty() ? "" : " (" + port.Refused() + " を受け付けません)");
+           (port.Refused().empty() ? "" : "（" + port.Refused() + "を受け付けません）");
   }
   if (!port.WriteAll(bytes)) return "送信できませんでした: " + device;
   return "";

@@ -66,22 +66,22 @@ void ApplySerialSettings(termios& t, const SerialSettings& s) {
   t.c_cc[VTIME] = 0;
 }
 
-std::string RefusedSetting(const termios& wanted, const termios& got,
-                           const SerialSettings& s) {
+std::string RefusedSetting(const termios& wanted, const termios& got, const SerialSettings& s) {
   if (::cfgetispeed(&got) != ::cfgetispeed(&wanted) ||
       ::cfgetospeed(&got) != ::cfgetospeed(&wanted)) {
-    return "通信速度 " + std::to_string(s.baud);
+    return "通信速度：" + std::to_string(s.baud);
   }
   if ((got.c_cflag & CSIZE) != (wanted.c_cflag & CSIZE)) {
-    return "データビット " + std::to_string(s.data_bits);
+    return "データビット：" + std::to_string(s.data_bits);
   }
   if ((got.c_cflag & (PARENB | PARODD)) != (wanted.c_cflag & (PARENB | PARODD)) ||
       (got.c_iflag & INPCK) != (wanted.c_iflag & INPCK)) {
-    return std::string("パリティ ") +
-           (s.parity == 'E' ? "偶数" : s.parity == 'O' ? "奇数" : "なし");
+    return std::string("パリティ：") + (s.parity == 'E'   ? "偶数"
+                                        : s.parity == 'O' ? "奇数"
+                                                          : "なし");
   }
   if ((got.c_cflag & CSTOPB) != (wanted.c_cflag & CSTOPB)) {
-    return "ストップビット " + std::to_string(s.stop_bits);
+    return "ストップビット：" + std::to_string(s.stop_bits);
   }
   return {};
 }

@@ -30,7 +30,7 @@ std::string PortDevicePath(std::string_view com_port);
 // return at once. With parity the input is checked: a byte that fails arrives as NUL.
 void ApplySerialSettings(termios& t, const SerialSettings& settings);
 
-// The setting of s that the line read back as `got` did not take ("パリティ 偶数"), after
+// The setting of s that the line read back as `got` did not take ("パリティ：偶数"), after
 // `wanted` was set; "" when all took.
 std::string RefusedSetting(const termios& wanted, const termios& got, const SerialSettings& s);
 

@@ -94,12 +94,33 @@ bool MoveAfterEnter(GridModel& g, int16_t direction) {
   }
 }
 
+bool TakesTyping(const GridModel& g, int col) {
+  // A column of width 0 is not shown, and a display-only one would swallow what is typed next.
+  return col >= g.FixedCols() && col < g.Cols() && g.ColWidth(col) != 0 && !g.IsDisplayOnly(col);
+}
+
+int FirstTypingCol(const GridModel& g) {
+  for (int c = g.FixedCols(); c < g.Cols(); ++c) {
+    if (TakesTyping(g, c)) return c;
+  }
+  return -1;
+}
+
+bool MoveToFirstTypingCell(GridModel& g) {
+  const int col = FirstTypingCol(g);
+  int row = g.FixedRows();
+  while (row < g.Rows() && g.RowHidden(row)) ++row;
+  if (col < 0 || row >= g.Rows() || (row == g.Row() && col == g.Col())) return false;
+  g.Select(row, col, row, col);
+  g.ShowCell(row, col);
+  return true;
+}
+
 bool MoveAfterTab(GridModel& g, bool back) {
   const int first_col = g.FixedCols();
   const int last_col = g.Cols() - 1;
   if (first_col > last_col) return false;
-  // A column of width 0 is not shown, and a display-only one would swallow what is typed next.
-  auto takes = [&](int c) { return g.ColWidth(c) != 0 && !g.IsDisplayOnly(c); };
+  auto takes = [&](int c) { return TakesTyping(g, c); };
   int row = g.Row();
   int col = g.Col();
   for (;;) {

@@ -48,6 +48,14 @@ inline constexpr int16_t kMarkThenWind = 2;
 // Moves the grid's cursor one step after Enter. Returns whether it moved.
 bool MoveAfterEnter(GridModel& grid, int16_t direction);
 
+// Whether column col takes typing: shown, not fixed and not display-only.
+bool TakesTyping(const GridModel& grid, int col);
+// The grid's first column that takes typing, -1 when none does.
+int FirstTypingCol(const GridModel& grid);
+// The cursor to the grid's first shown row in its first column that takes typing. Returns
+// whether it moved.
+bool MoveToFirstTypingCell(GridModel& grid);
+
 // Tab (Shift+Tab: back): the cursor to the next cell to the right (left) that takes typing,
 // wrapping to the next (previous) shown row. Returns whether it moved.
 bool MoveAfterTab(GridModel& grid, bool back);

@@ -52,6 +52,12 @@ std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
         text += format[i] == '#' || format[i] == '0' ? '8' : format[i];
       }
     }
+    // A lone leading placeholder takes every digit above the rest: the minutes of a time
+    // (a 5000m's 14:05.23), the seconds or a reading's whole part before the decimals (10.68,
+    // 25.3) usually hold two; a road time's hours, before two colons, one.
+    const bool lone_lead = out.size() == 1 && format.size() > 2 && format[0] == '0' &&
+                           format[1] == '\\' && (format[2] == ':' || format[2] == '.');
+    if (lone_lead && std::count(format.begin(), format.end(), ':') < 2) out[0] = "8" + out[0];
     return out;
   }
   if (g.InputType(col) == CellInputType::Numeric) {

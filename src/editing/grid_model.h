@@ -52,8 +52,9 @@ int ScaledTwips(int base_twips, int grid_font_size);
 
 class GridModel;
 // The texts a column of a main-window grid usually shows at their widest, read from its metadata
-// rows: a formatted number by its format ("#0m00" -> "88m88"; each section of a signed format), a
-// bib or another plain number of up to four digits, a full name in kana in a reading column.
+// rows: a formatted number by its format ("#0m00" -> "88m88"; each section of a signed format;
+// a time's minutes, or its seconds, with two digits: "0\\:00\\.00" -> "88:88.88"), a bib or
+// another plain number of up to four digits, a full name in kana in a reading column.
 // The view widens a column that cannot show them whole at its font.
 std::vector<std::string> UsualWidestTexts(const GridModel& grid, int col);
 

@@ -71,9 +71,14 @@ std::string FormatName(FileFormat format) {
   return "ファイル";
 }
 
-bool MayReplaceWith(const fs::path& target, FileFormat writing) {
+bool AsksBeforeReplacing(const fs::path& target, FileFormat writing) {
   const FileFormat there = FormatOfFile(target);
-  if (there == FileFormat::kNone || there == writing) return true;
+  return there != FileFormat::kNone && there != writing;
+}
+
+bool MayReplaceWith(const fs::path& target, FileFormat writing) {
+  if (!AsksBeforeReplacing(target, writing)) return true;
+  const FileFormat there = FormatOfFile(target);
   return MsgBox("「" + target.filename().string() + "」は" + FormatName(there) + "です。\r\n" +
                     FormatName(writing) + "で置き換えますか？",
                 MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") == MsgAnswer::kYes;

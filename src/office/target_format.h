@@ -27,6 +27,10 @@ FileFormat FormatOfFile(const std::filesystem::path& path);
 // The name the operator reads for a kind ("Word文書(.docx)").
 std::string FormatName(FileFormat format);
 
+// Whether MayReplaceWith asks before a document of kind `writing` goes to target: a file of
+// another known kind is there.
+bool AsksBeforeReplacing(const std::filesystem::path& target, FileFormat writing);
+
 // True when a document of kind `writing` may be put at target: nothing of another known kind is
 // there, or the operator answered Yes to the question.
 bool MayReplaceWith(const std::filesystem::path& target, FileFormat writing);

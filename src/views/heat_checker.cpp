@@ -82,10 +82,13 @@ void Redraw_Checker(ViewContext& ctx, GridModel& checker, int kind, int round,
     const RedrawOn on{checker};
     const bool road = ctx.globals.CurrentTimeDisplay == 3;
     const bool relay = kind == 1;
+    // The lane and the bib are typed as the result grid's are, so the view widens them to the
+    // same usual widest values (lanes 10-12, four-digit bibs).
     const std::vector<GridColumn> columns = {
         {"GROUP", "", "", "", "", "", 0, std::nullopt},
-        {"LANE", "", "", "", "", "", road && !relay ? 400 : 300, editing::GridAlign::kCenterCenter},
-        {"NUMBER", "", "", "", "", "", relay ? 1320 : 540,
+        {"LANE", "", "N", road && !relay ? "3" : "2", "", "", road && !relay ? 400 : 300,
+         editing::GridAlign::kCenterCenter},
+        {"NUMBER", "", relay ? "" : "N", relay ? "" : "6", "", "", relay ? 1320 : 540,
          relay ? editing::GridAlign::kLeftCenter : editing::GridAlign::kCenterCenter},
     };
     LayOutGrid(checker, GridShape{results.FixedRows(), 0, results.FixedRows(), false}, columns,

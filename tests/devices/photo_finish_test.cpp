@@ -607,7 +607,7 @@ TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
       // A pseudo-terminal does not take parity: the port is refused, naming the setting,
       // rather than opened on a line that is not what the device sends.
       EXPECT_FALSE(rx.PortOpen()) << m.model;
-      EXPECT_EQ(rx.PortRefused(), "パリティ 偶数") << m.model;
+      EXPECT_EQ(rx.PortRefused(), "パリティ：偶数") << m.model;
       rx.SetEnabled(false);
       close(ps);
       close(pm);
@@ -939,7 +939,7 @@ TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
   ASSERT_EQ(prompter_.messages.size(), 2u);
   EXPECT_EQ(prompter_.messages[1].text,
             std::string("シリアルポート '") + name +
-                "' が無効です\rポートが設定 パリティ 偶数 を受け付けませんでした\r"
+                "' が無効です\rポートが設定（パリティ：偶数）を受け付けませんでした\r"
                 "判定機からの受信ができません");
   EXPECT_FALSE(rx.Enabled());
   EXPECT_FALSE(window.strip);

@@ -113,8 +113,9 @@ TEST_F(SendSimulationTest, SettingsThatNameNoUsablePortAreToldAndNothingIsSent) 
   // The pseudo-terminal does not take the parity of model 0.
   ASSERT_TRUE(ini_.SaveIni("SlitVideo", "ComPort", name_));
   ASSERT_TRUE(ini_.SaveIni("SlitVideo", "SlitVideo", "0"));
-  EXPECT_EQ(SendToPort(SendTargetOf(ini_), "S\r\nE,0\r\n"),
-            std::string("通信ポートを開けませんでした: ") + name_ + " (パリティ 偶数 を受け付けません)");
+  EXPECT_EQ(
+      SendToPort(SendTargetOf(ini_), "S\r\nE,0\r\n"),
+      std::string("通信ポートを開けませんでした: ") + name_ + "（パリティ：偶数を受け付けません）");
   EXPECT_EQ(Drain(master_), "");
   // Without settings: port 1 (/dev/ttyS0), model 0.
   const SendTarget fallback = SendTargetOf(clsIniIO(dir_.path() / "none.ini"));

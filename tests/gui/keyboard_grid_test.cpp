@@ -1,12 +1,19 @@
 // The main window's grids driven by the keyboard alone, as an operator types: Tab and Shift+Tab
-// walk the cells, keys typed ahead of the saves all land where they were typed, and deleting the
-// event on screen takes its tabs and wind grid with it.
+// walk the cells, F6 and Shift+F6 the panes, Home goes to the first cell that takes typing, keys
+// typed ahead of the saves all land where they were typed, a new event's view takes the keys
+// typed after its dialog, and deleting the event on screen takes its tabs and wind grid with it.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +21,12 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
+#include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "views/competitor_master_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 
 namespace {
 
@@ -43,6 +52,8 @@ class KeyQueue : public QObject {
       }
     }
   }
+  // A key without text (F6, Home ...), with its modifiers.
+  void Press(int key, Qt::KeyboardModifiers mods = {}) { Post(key, mods, {}); }
   // Lets every queued key run, with the saves they start.
   static void Drain() {
     for (int i = 0; i < 50; ++i) QApplication::processEvents();
@@ -102,6 +113,28 @@ class KeyboardGridTest : public ryvale::test::MeetWindowTest {
     w.vsgGrid0->setFocus();
     w.vsgGrid0->setCurrentIndex(w.vsgGrid0->IndexOf(row, col));
     Settle();
+  }
+  // The relay 4x100mR (event 17, one heat of four lanes) of master 3, before the window opens.
+  void AddRelay() {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (17, 4, '男子', '4x100mR', 1, 0, 3, 1, 4, '予選')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (17)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 17, 0, 1, 1, 4));
+  }
+  // The pane holding the keyboard focus, by the name the operator knows it by.
+  static std::string PaneOfFocus(Frm0000& w) {
+    QWidget* f = QApplication::focusWidget();
+    if (!f) return "nothing";
+    const auto in = [f](QWidget* pane) { return pane && (pane == f || pane->isAncestorOf(f)); };
+    if (in(w.treExplorer)) return "explorer";
+    if (in(w.vsgGrid0)) return "grid";
+    if (in(w.vsgGrid1)) return "side grid";
+    if (in(w.vsgChecker)) return "checker";
+    if (in(w.findChild<QWidget*>("Frm0060"))) return "competitor list";
+    return f->objectName().isEmpty() ? f->metaObject()->className() : f->objectName().toStdString();
   }
 };
 
@@ -184,6 +217,181 @@ TEST_F(KeyboardGridTest, BibsTypedAheadOfTheSavesAllLandInOrder) {
             std::optional<std::string>("110,111,112,113"));
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+}
+
+// F6 and Shift+F6 go round the panes that are shown (explorer, main grid, its side grid, the
+// competitor list), from a grid too, whose Tab stays in its cells; the heat/lane checker is no
+// stop of Tab; a cell left open by F6 keeps what was typed into it.
+TEST_F(KeyboardGridTest, F6AndShiftF6GoRoundThePanes) {
+  AddRelay();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  KeyQueue keys;
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* pane;
+  };
+  const auto walk = [&](const char* view, std::initializer_list<Step> steps) {
+    for (const Step& s : steps) {
+      keys.Press(s.key, s.mods);
+      KeyQueue::Drain();
+      EXPECT_EQ(PaneOfFocus(*w), s.pane)
+          << view << ": " << (s.mods ? "Shift+F6" : "F6") << " to the " << s.pane;
+    }
+  };
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+
+  // Results with their wind grid: Tab stays in the cells, F6 leads out.
+  Select(*w, "C4000015");
+  StartAt(*w, 5, 5);
+  keys.Type("\t\t\t");
+  KeyQueue::Drain();
+  EXPECT_EQ(PaneOfFocus(*w), "grid");
+  walk("results", {{Qt::Key_F6, {}, "side grid"},
+                   {Qt::Key_F6, {}, "explorer"},
+                   {Qt::Key_F6, {}, "grid"},
+                   {Qt::Key_F6, shift, "explorer"},
+                   {Qt::Key_F6, shift, "side grid"},
+                   {Qt::Key_F6, shift, "grid"}});
+  // From the explorer Tab reaches the results grid without stopping in the checker.
+  w->treExplorer->setFocus();
+  std::vector<std::string> stops;
+  for (int i = 0; i < 4 && PaneOfFocus(*w) != "grid"; ++i) {
+    keys.Type("\t");
+    KeyQueue::Drain();
+    stops.push_back(PaneOfFocus(*w));
+  }
+  EXPECT_EQ(PaneOfFocus(*w), "grid");
+  EXPECT_EQ(std::count(stops.begin(), stops.end(), "checker"), 0);
+
+  // A relay's runners, then the competitor list once it is shown, and without the explorer.
+  Select(*w, "C2000017");
+  StartAt(*w, 5, ryvale::views::relay_col::kTeam);
+  walk("relay entries", {{Qt::Key_F6, {}, "side grid"}, {Qt::Key_F6, {}, "explorer"}});
+  w->Commands().Item("mnuViewCpt")->trigger();
+  Settle();
+  w->activateWindow();
+  StartAt(*w, 5, ryvale::views::relay_col::kTeam);
+  walk("relay entries with the list", {{Qt::Key_F6, {}, "side grid"},
+                                       {Qt::Key_F6, {}, "competitor list"},
+                                       {Qt::Key_F6, {}, "explorer"},
+                                       {Qt::Key_F6, shift, "competitor list"},
+                                       {Qt::Key_F6, shift, "side grid"}});
+  w->Commands().Item("mnuViewExplBar")->trigger();
+  Settle();
+  ASSERT_FALSE(w->treExplorer->isVisible());
+  walk("relay entries without the explorer",
+       {{Qt::Key_F6, {}, "competitor list"}, {Qt::Key_F6, {}, "grid"}});
+  w->Commands().Item("mnuViewExplBar")->trigger();
+  Settle();
+  walk("relay entries with the explorer again", {{Qt::Key_F6, shift, "explorer"}});
+
+  // A bib typed into the master's empty row and left by F6: stored, and the explorer has the keys.
+  Select(*w, "C1000003");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  StartAt(*w, g.Rows() - 1, cc::kNumber);
+  keys.Type("201");
+  keys.Press(Qt::Key_F6, shift);
+  KeyQueue::Drain();
+  EXPECT_EQ(PaneOfFocus(*w), "explorer");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 201"),
+            std::optional<int64_t>(1));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// Home and Ctrl+Home go to the first cell of the row, or of the grid, that takes typing, and
+// Left never reaches the row selector under the fixed columns, so that what is typed next is
+// stored.
+TEST_F(KeyboardGridTest, HomeAndCtrlHomeGoToTheFirstCellThatTakesTyping) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C1000003");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int spare = g.Rows() - 1;
+  struct Key {
+    int key;
+    Qt::KeyboardModifiers mods;
+  };
+  const Key ctrl_end{Qt::Key_End, Qt::ControlModifier}, home{Qt::Key_Home, {}},
+      ctrl_home{Qt::Key_Home, Qt::ControlModifier}, left{Qt::Key_Left, {}};
+  const struct {
+    const char* keys;
+    int start_row, start_col;
+    std::vector<Key> typed;
+    int row, col;
+  } cases[] = {
+      {"Ctrl+End, Home", 5, cc::kName, {ctrl_end, home}, spare, cc::kNumber},
+      {"Ctrl+Home", spare, cc::kName, {ctrl_home}, 5, cc::kNumber},
+      {"Left from the bib", 6, cc::kNumber, {left}, 6, cc::kNumber},
+  };
+  KeyQueue keys;
+  for (const auto& c : cases) {
+    StartAt(*w, c.start_row, c.start_col);
+    for (const Key& k : c.typed) keys.Press(k.key, k.mods);
+    KeyQueue::Drain();
+    EXPECT_EQ(g.Row(), c.row) << c.keys;
+    EXPECT_EQ(g.Col(), c.col) << c.keys;
+  }
+  // The operator's sequence in the master: Ctrl+End, Home, a bib, Enter.
+  keys.Press(Qt::Key_End, Qt::ControlModifier);
+  keys.Press(Qt::Key_Home);
+  keys.Type("150\r");
+  KeyQueue::Drain();
+  EXPECT_EQ(Shown(*w, spare, cc::kNumber), "150");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 150"),
+            std::optional<int64_t>(1));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// After 種目設定 has made an event from a click in the relay runner grid, which the new view
+// hides, the bibs typed next land in the new view's first entries.
+TEST_F(KeyboardGridTest, ANewEventsViewTakesTheBibsTypedAfterItsDialog) {
+  AddRelay();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000017");
+  ASSERT_TRUE(w->vsgGrid1->isVisible());
+  const QRect cell = w->vsgGrid1->visualRect(w->vsgGrid1->IndexOf(5, 3));
+  // The window system gives a clicked widget the focus before the click itself.
+  w->vsgGrid1->setFocus(Qt::MouseFocusReason);
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(t, cell.center(), w->vsgGrid1->viewport()->mapToGlobal(cell.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->vsgGrid1->viewport(), &click);
+  }
+  Settle();
+  ASSERT_EQ(PaneOfFocus(*w), "side grid");
+
+  ryvale::test::WhenModal<Frm2010>([](Frm2010& d) {
+    d.cboBumon->lineEdit()->setText(QString::fromUtf8("女子"));
+    const int event = d.cboShumoku->findText("400m");
+    ASSERT_GE(event, 0);
+    d.cboShumoku->setCurrentIndex(event);
+    emit d.cboShumoku->activated(event);
+    d.cboCmpt->setCurrentIndex(d.cboCmpt->findText(QString::fromUtf8("高校")));
+    d.txtKumi[0]->setText("1");
+    d.txtLanes[0]->setText("8");
+    d.cmdOK->click();
+  });
+  w->Commands().Item("mnuInsertEvent")->trigger();
+  // The window manager gives the main window back its activation once the dialog has gone.
+  w->activateWindow();
+  Settle();
+  ASSERT_EQ(w->Nav().CurrentNodeKey().substr(0, 2), "C2") << "the new event's entries";
+  EXPECT_EQ(PaneOfFocus(*w), "grid");
+  KeyQueue keys;
+  keys.Type("101\r102\r103\r104\r105\r106\r107\r108\r");
+  KeyQueue::Drain();
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT GROUP_CONCAT([ナンバー], ',') FROM (SELECT e.[ナンバー]"
+                            " FROM [マスタ_エントリー] e JOIN [マスタ_実施競技] m"
+                            " ON m.[ID] = e.[種目ID] WHERE m.[部門名] = '女子' AND"
+                            " e.[ラウンド] = 0 ORDER BY e.[組], e.[レーン])"),
+            std::optional<std::string>("101,102,103,104,105,106,107,108"));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 // Deleting the event on screen leaves nothing of it to type into: the next event is drawn, and

@@ -8,12 +8,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QThread>
+#include <QTimer>
 #include <fstream>
 
 #include "app/startup.h"
@@ -29,6 +34,7 @@
 #include "gui/output/programme_dialog.h"
 #include "gui/window_test_support.h"
 #include "office/office_service.h"
+#include "office/target_format.h"
 #include "output/programme_dialog_model.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -226,6 +232,87 @@ TEST_F(OutputDialogs, EnterAfterTheMoveButtonPressesOk) {
   EXPECT_EQ(ryvale::SelectedEvents, (std::vector<int32_t>{track_, 0}));
 }
 
+// 出力種目選択 from the programme dialog, by the keyboard: the event highlighted when the list
+// opens is the one 選択(&A) moves, and Enter then closes the box with it.
+TEST_F(OutputDialogs, TheEventHighlightedWhenTheListOpensIsTheOneChosen) {
+  RecordingProgrammeWriters writers;
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb, nullptr, &writers);
+  d.show();
+  QStringList chosen;
+  ryvale::test::WhenModal<ryvale::gui::Frm3031>([&](ryvale::gui::Frm3031& c) {
+    ryvale::test::Settle();
+    ASSERT_EQ(QApplication::focusWidget(), c.lstUnselected);
+    QKeyEvent alt_a(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier);
+    QApplication::sendEvent(c.lstUnselected, &alt_a);
+    // The button's shortcut clicks it a moment later, as a click one sees.
+    for (int i = 0; i < 300 && c.lstSelected->count() == 0; ++i) {
+      QThread::msleep(10);
+      ryvale::test::Settle();
+    }
+    chosen = Texts(c.lstSelected);
+    ryvale::test::SendKey(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  d.cmdSelEvents->click();
+  EXPECT_EQ(chosen, QStringList{U("男子 100m")});
+  EXPECT_EQ(d.lblEvents->text(), U("1種目を選択"));
+  EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// Saving the lists by affiliation over a file that is there asks once: the program names the
+// other form of a file it would replace, the save box asks about one of the same form.
+TEST_F(OutputDialogs, SavingOverAFileThatIsThereAsksOnce) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
+      track_);
+  // The head of a Word 97 file: the compound file's signature and its WordDocument stream.
+  std::string word97("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  word97.append(504, '\0');
+  for (char ch : std::string("WordDocument")) word97 += std::string{ch, '\0'};
+  const fs::path doc = dir_.path() / "所属別競技結果.doc";
+  std::ofstream(doc, std::ios::binary) << word97;
+  const fs::path docx = dir_.path() / "所属別競技結果.docx";
+  const struct {
+    fs::path file;
+    std::vector<std::string> box_questions, own_questions;
+  } cases[] = {
+      {doc,
+       {},
+       {"「所属別競技結果.doc」はWord "
+        "97-2003文書(.doc)です。\r\nWord文書(.docx)で置き換えますか？"}},
+      {docx, {}, {}},  // nothing there yet
+      {docx, {"所属別競技結果.docx"}, {}},
+  };
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb);
+  d.show();
+  for (const auto& c : cases) {
+    std::vector<std::string> box_questions;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      const QString name = QString::fromStdString(c.file.filename().string());
+      box_questions.push_back((box->text().contains(name) ? name : box->text()).toStdString());
+      box->button(QMessageBox::Yes)->click();
+    });
+    boxes.start(10);
+    ryvale::test::WhenModal<QFileDialog>([&](QFileDialog& f) {
+      f.selectFile(QString::fromStdString(c.file.string()));
+      static_cast<QDialog&>(f).accept();
+    });
+    prompter_.messages.clear();
+    prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+    d.cmdSave->click();
+    boxes.stop();
+    std::vector<std::string> own_questions;
+    for (const auto& m : prompter_.messages) own_questions.push_back(m.text);
+    EXPECT_EQ(box_questions, c.box_questions) << c.file;
+    EXPECT_EQ(own_questions, c.own_questions) << c.file;
+    EXPECT_EQ(ryvale::office::FormatOfFile(c.file), ryvale::office::FileFormat::kWordPackage)
+        << c.file;
+  }
+}
+
 // The programme dialog starts from its own choice, whatever the print dialog's one-event run or
 // another dialog left in the shared list, and keeps its choice from one opening to the next.
 TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
@@ -239,7 +326,8 @@ TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
   EXPECT_EQ(writers.events[0], std::vector<int32_t>{0});
 
   ryvale::test::WhenModal<ryvale::gui::Frm3031>([](ryvale::gui::Frm3031& c) {
-    c.lstUnselected->item(2)->setSelected(true);
+    // The mark moved to the third event, as a click or the arrow keys move it.
+    c.lstUnselected->setCurrentRow(2);
     c.cmdAdd->click();
     c.cmdOK->click();
   });

@@ -350,4 +350,57 @@ TEST_F(TrackResultWindowTest, ReceivedRelayResultsShowWithoutAWindGrid) {
   close(master);
 }
 
+// A 5000m shown in minutes on one heat of twelve lanes: its times with their details and the
+// two-digit lanes show whole in the results and in the heat/lane checker beside them.
+TEST_F(TrackResultWindowTest, MinuteTimesAndTwoDigitLanesShowWhole) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (40, 2, '男子', '5000m', 0, 1, 0, 3, 1, 12, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (40)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 40, 0, 0, 1, 12));
+    for (int l = 1; l <= 12; ++l) {
+      db.Execute(
+          "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = ?, [競技者名] = "
+          "'長谷川　翔太',"
+          " [学年] = '3', [所属] = '県立中央高校', [都道府県] = '東京'"
+          " WHERE [種目ID] = 40 AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = ?",
+          1000 + l, l);
+      db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?, [記録詳細] = ?"
+          " WHERE [種目ID] = 40 AND [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = ?",
+          13 - l, l, 140523 + 100 * l, 1405228 + 1000 * l, l);
+    }
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000040");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  namespace rc = ryvale::views::result_col;
+  ASSERT_EQ(g.Rows(), 5 + 12);
+  EXPECT_EQ(g.TextMatrix(5, rc::kRec), "14:06.23");
+  EXPECT_EQ(g.TextMatrix(5, rc::kRec2), "14:06.228");
+  EXPECT_EQ(g.TextMatrix(5, rc::kLane), "12");
+  for (int col : {rc::kRec, rc::kRec2, rc::kLane}) {
+    EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, 5, col)) << col;
+  }
+  QAbstractItemModel* checker = w->vsgChecker->model();
+  ASSERT_NE(checker, nullptr);
+  ASSERT_EQ(checker->rowCount(), 12);
+  for (int r = 9; r < 12; ++r) {
+    const QModelIndex lane = checker->index(r, ryvale::views::checker_col::kLane);
+    EXPECT_EQ(lane.data().toString(), QString::number(r + 1));
+    EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgChecker, lane)) << "lane " << r + 1;
+    EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgChecker,
+                                         checker->index(r, ryvale::views::checker_col::kNumber)));
+  }
+  EXPECT_GE(w->vsgGrid0->geometry().left(),
+            w->vsgChecker->columnWidth(1) + w->vsgChecker->columnWidth(2))
+      << "the results start right of the checker's lanes and bibs";
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  Shot(*w, "track_result_5000m.png");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -108,11 +109,14 @@ inline void TypeInto(Frm0000& w, int row, int col, const QString& text) {
 
 // Whether cell (row, col) of a grid shows its text whole, as the table view paints it: the column
 // less its grid line and the item's text margins on both sides.
-inline bool ShowsWhole(gui::GridView& v, int row, int col) {
-  const QString text = v.IndexOf(row, col).data().toString();
+inline bool ShowsWhole(QTableView& v, const QModelIndex& index) {
+  const QString text = index.data().toString();
   const int margin = v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1;
-  const int room = v.columnWidth(col) - (v.showGrid() ? 1 : 0) - 2 * margin;
+  const int room = v.columnWidth(index.column()) - (v.showGrid() ? 1 : 0) - 2 * margin;
   return QFontMetricsF(v.font()).horizontalAdvance(text) <= room;
+}
+inline bool ShowsWhole(gui::GridView& v, int row, int col) {
+  return ShowsWhole(v, v.IndexOf(row, col));
 }
 // Whether the caption of column col shows whole.
 inline bool CaptionWhole(gui::GridView& v, int col) {

@@ -163,6 +163,7 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   BuildControls();
   ConnectNavigation();
   ConnectCommands();
+  ConnectPaneKeys();
   ryvale::gui::InstallCheckDialogs(this);
   // Form_Resize: never narrower than 3000 twips, frame included.
   KeepMinimumWidth();
@@ -227,6 +228,8 @@ void Frm0000::BuildControls() {
   fraGrid0->setObjectName("fraGrid0");
   vsgChecker = new QTableView(fraGrid0);
   vsgChecker->setObjectName("vsgChecker");
+  // A click target only: Tab would stop at each of its cells on the way to the results.
+  vsgChecker->setFocusPolicy(Qt::NoFocus);
   vsgGrid0 = new ryvale::gui::GridView(*editor_, 0, fraGrid0);
   vsgGrid0->setObjectName("vsgGrid(0)");
 

@@ -212,6 +212,9 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void Redraw_TreeAfterImport();
   // The toolbar's "設定": the settings of what the view shows.
   void tlbMain_SettingsClick();
+  // F6 and Shift+F6 (main_window_panes.cpp): the focus to the next or previous pane shown.
+  void ConnectPaneKeys();
+  void MovePaneFocus(bool back);
   // The view on screen, as the grid editor keeps it.
   void SyncEditorView();
 

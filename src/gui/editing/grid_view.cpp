@@ -279,20 +279,25 @@ void GridView::Rebuild() {
   }
 }
 
+int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col) {
+  // The item's text margin on both sides and the grid line, as the cells are painted.
+  const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
+  const QFontMetricsF fm(view.font());
+  int need = 0;
+  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
+    const int advance =
+        static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
+    need = std::max(need, advance + 1 + 2 * margin + (view.showGrid() ? 1 : 0));
+  }
+  return need;
+}
+
 int GridView::NeededWidth(int col) const {
   auto& g = const_cast<GridView*>(this)->grid();
   int need = 0;
   if (g.FixedRows() > 0) need = horizontalHeader()->sectionSizeHint(col);
-  // The item's text margin on both sides and the grid line, as the cells are painted.
-  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
-  const QFontMetricsF fm(font());
-  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
-    const int advance =
-        static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
-    need = std::max(need, advance + 1 + 2 * margin + (showGrid() ? 1 : 0));
-  }
-  return need;
+  return std::max(need, UsualTextsWidth(*this, g, col));
 }
 
 int GridView::ShownColumnWidth(int col) const {
@@ -464,6 +469,27 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex to = QTableView::moveCursor(action, modifiers);
+  const editing::GridModel& g = grid();
+  if (!to.isValid() || (action != MoveHome && to.column() >= g.FixedCols())) return to;
+  // Qt walks onto the row selector under the fixed columns, where typing is dropped; on the grid
+  // control they are never the cursor's. Home goes to the first column that takes typing, any
+  // other key that would reach them keeps the cursor's column.
+  const QModelIndex from = currentIndex();
+  const int col = action != MoveHome && from.isValid() && from.column() >= g.FixedCols()
+                      ? from.column()
+                      : editing::FirstTypingCol(g);
+  return col < 0 ? to : model_->index(to.row(), col);
+}
+
+void GridView::CommitOpenEditor() {
+  QWidget* editor = open_editor_;
+  if (!editor) return;
+  emit delegate_->commitData(editor);
+  emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {

@@ -16,6 +16,10 @@ namespace ryvale::gui {
 
 class GridView;
 
+// The width column col of a table view over grid g needs to show the grid's usual widest texts
+// of that column whole at the view's font; 0 when the grid names none.
+int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col);
+
 // Opens a line editor, or a combo box for a column with a drop-down list, after the editor's
 // BeforeEdit lets it; notes Enter typed in it.
 class GridItemDelegate : public QStyledItemDelegate {
@@ -67,6 +71,9 @@ class GridView : public QTableView {
   int ShownColumnWidth(int col) const;
   // Every shown column with the frame: what the grid needs to show without scrolling sideways.
   int ShownWidth() const;
+  // An open cell editor's text committed as leaving the cell commits it, the cursor staying;
+  // nothing when no editor is open.
+  void CommitOpenEditor();
 
  signals:
   // The columns' widths on screen changed (a layout, a font, the operator's drag).
@@ -74,6 +81,7 @@ class GridView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,6 @@
 #include "gui/output/event_choice_dialog.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +79,19 @@ Frm3031::Frm3031(Database& db, QWidget* owner) : QDialog(owner, kFixedDialogFlag
 
   choice_ = ::Frm3031::Choice::Load(db, SelectedEvents);
   Refill();
+  for (QListWidget* list : {lstUnselected, lstSelected}) list->installEventFilter(this);
+}
+
+bool Frm3031::eventFilter(QObject* watched, QEvent* event) {
+  // A list reached by the keyboard (it has the focus as the box opens) highlights a row; that
+  // row is marked too, so that 選択 and 解除 move what the operator sees. A click marks its own.
+  auto* list = qobject_cast<QListWidget*>(watched);
+  if (list && event->type() == QEvent::FocusIn &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && list->count() > 0 &&
+      list->selectedItems().isEmpty()) {
+    list->setCurrentRow(std::max(list->currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void Frm3031::Refill() {

@@ -21,6 +21,7 @@
 #include "gui/output/frm9460.h"
 #include "gui/setup/up_down.h"
 #include "office/office_service.h"
+#include "office/target_format.h"
 #include "output/affiliation_lists.h"
 #include "output/entry_confirmation_doc.h"
 
@@ -33,13 +34,43 @@ QString QtFilter(const char* filter) {
   return labels.join(";;");
 }
 
+namespace {
+
+// The save box of the Word documents. Their writers ask before putting a document over a file
+// of the other form (a .doc over a .docx and the other way round), naming both; the box's own
+// question about a file that is there stands back for that one, so the operator is asked once.
+class SaveFileBox : public QFileDialog {
+ public:
+  SaveFileBox(QWidget* owner, const QString& start, const char* filter)
+      : QFileDialog(owner, QString::fromUtf8("名前を付けて保存"), start, QtFilter(filter)) {
+    const QStringList parts = QString::fromUtf8(filter).split('|');
+    const QString pattern = parts.size() >= 2 ? parts[1] : QString();
+    writing_ = pattern == "*.docx"  ? office::FileFormat::kWordPackage
+               : pattern == "*.doc" ? office::FileFormat::kWord97
+                                    : office::FileFormat::kNone;
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    setOption(DontConfirmOverwrite,
+              writing_ != office::FileFormat::kNone && !files.isEmpty() &&
+                  office::AsksBeforeReplacing(files.front().toStdString(), writing_));
+    QFileDialog::accept();
+  }
+
+ private:
+  office::FileFormat writing_ = office::FileFormat::kNone;
+};
+
+}  // namespace
+
 std::optional<std::string> AskSaveFile(QWidget* owner, const char* filter,
                                        const std::string& preset) {
   QString start = U(preset);
   if (start.isEmpty() || QFileInfo(start).isRelative()) {
     start = QString::fromStdString((ryvale::DefaultFolder / preset).string());
   }
-  QFileDialog dialog(owner, QString::fromUtf8("名前を付けて保存"), start, QtFilter(filter));
+  SaveFileBox dialog(owner, start, filter);
   dialog.setObjectName("dlgFile");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

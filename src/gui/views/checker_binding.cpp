@@ -2,9 +2,11 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 
 #include "gui/core/twips.h"
 #include "gui/editing/grid_table_model.h"
+#include "gui/editing/grid_view.h"
 
 namespace ryvale::gui {
 
@@ -28,7 +30,8 @@ void BindCheckerGrid(QTableView* view, editing::GridModel& checker) {
     view->horizontalHeader()->setFixedHeight(row_px + 2);
     view->horizontalHeader()->setVisible(checker.FixedRows() > 0);
     for (int c = 0; c < checker.Cols(); ++c) {
-      const int px = Px(checker.ColWidth(c));
+      int px = Px(checker.ColWidth(c));
+      if (px > 0) px = std::max(px, UsualTextsWidth(*view, checker, c));
       view->setColumnWidth(c, px);
       view->setColumnHidden(c, px == 0);
     }
