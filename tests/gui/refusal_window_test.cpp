@@ -167,8 +167,10 @@ struct DeletedCase {
   const char* node;  // what this operator shows
   const char* tab;   // its round tab ("" as drawn)
   const char* sql;   // what the other operator deletes
-  enum { kRedraw, kTab, kType } act;
-  const char* act_arg;  // the tab clicked, or the bib typed into the new row
+  enum { kRedraw, kTab, kType, kClick } act;
+  // The tab clicked, the bib typed into the new row, or the node of the tree clicked (the one
+  // deleted; else the one shown is)
+  const char* act_arg;
   std::vector<std::string> messages;
   const char* next;  // where the view goes: a node drawn, or a folder with nothing drawn
 };
@@ -227,6 +229,14 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
        "",
        {"この大会記録マスタはほかのユーザによって削除されました"},
        "C7000006"},
+      {"the tree's node of a deleted event clicked",
+       "C7000006",
+       "",
+       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 40",
+       DeletedCase::kClick,
+       "C4000040",
+       {kEventDeleted},
+       "R4"},
   };
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
@@ -248,10 +258,13 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
         ryvale::test::TypeInto(*w, g.Rows() - 1, g.ColIndex("NUMBER"), c.act_arg);
         break;
       }
+      case DeletedCase::kClick:
+        Select(*w, c.act_arg);
+        break;
     }
     Settle();
     EXPECT_EQ(Texts(prompter), c.messages);
-    EXPECT_FALSE(w->Nav().tree().Exists(c.node));
+    EXPECT_FALSE(w->Nav().tree().Exists(c.act == DeletedCase::kClick ? c.act_arg : c.node));
     if (ryvale::explorer::IsGroupKey(c.next)) {
       EXPECT_EQ(w->Nav().tree().SelectedKey(), c.next);
       ExpectNothingShown(*w);
