@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/compaction.h"
 #include "app/competition_file.h"
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -175,10 +176,11 @@ void mnuSpetialGetData_Click(MainWindowPort& window, const MruFolders& folders) 
     if (!target) return;
     const std::string name = Mod0140::Get_Property(CompetitionDb, "競技会名");
     const std::string folder = Mod0000::PathFolder(CompetitionDbPath);
-    DBDisConnect();
     // A folder whose competition is still in use by others is not packed: the copy could catch
-    // the file half-written.
-    if (maintenance::DatabaseCompress(CompetitionDbPath)) {
+    // the file half-written. That is known before anything on screen is closed.
+    std::optional<FileOpenMark> taken = CloseForCompaction();
+    if (!taken) return;
+    if (maintenance::DatabaseCompress(CompetitionDbPath, std::move(*taken))) {
       if (MakeZip((*target / ArchiveFileName(name)).string(), folder)) {
         MsgBox(kMsgArchiveDone, MsgButtons::kOk, MsgIcon::kInformation, kArchiveDoneTitle);
       }

@@ -9,18 +9,23 @@
 
 namespace ryvale::app {
 
+std::optional<FileOpenMark> CloseForCompaction() {
+  // Another user's open is refused before this one is closed.
+  if (CompetitionDbMark.Held() && !CompetitionDbMark.TryMakeExclusive()) {
+    MsgBox(maintenance::kMsgCompressInUse, MsgButtons::kOk, MsgIcon::kExclamation,
+           maintenance::kCompressTitle);
+    return std::nullopt;
+  }
+  FileOpenMark taken = std::move(CompetitionDbMark);
+  DBDisConnect();
+  return taken;
+}
+
 void mnuToolCompress_Click(MainWindowPort& window, const MruFolders& folders) {
   TracedVoid("Frm0000.mnuToolCompress_Click", [&] {
-    // Another user's open is refused before this one is closed: the screen, its history and the
-    // photo-finish receiver stay as they are.
-    if (CompetitionDbMark.Held() && !CompetitionDbMark.TryMakeExclusive()) {
-      MsgBox(maintenance::kMsgCompressInUse, MsgButtons::kOk, MsgIcon::kExclamation,
-             maintenance::kCompressTitle);
-      return;
-    }
-    FileOpenMark taken = std::move(CompetitionDbMark);
-    DBDisConnect();
-    bool compacted = maintenance::DatabaseCompress(CompetitionDbPath, std::move(taken));
+    std::optional<FileOpenMark> taken = CloseForCompaction();
+    if (!taken) return;
+    bool compacted = maintenance::DatabaseCompress(CompetitionDbPath, std::move(*taken));
     FileOpen(window, CompetitionDbPath.string(), folders);
     if (compacted) {
       MsgBox(kMsgCompressDone, MsgButtons::kOk, MsgIcon::kInformation, maintenance::kCompressTitle);

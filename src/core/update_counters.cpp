@@ -59,6 +59,18 @@ std::string Bracket(const char* name) { return std::string("[") + name + "]"; }
 std::string EntryCounterColumn(int round) { return "エントリー更新回数" + std::to_string(round); }
 std::string ResultCounterColumn(int round) { return "記録更新回数" + std::to_string(round); }
 
+std::string RefusalText(int view_digit, int16_t status) {
+  // What the view on screen shows, as the operator calls it.
+  std::string text = view_digit == 1   ? "この競技者マスタ"
+                     : view_digit == 6 ? "このタイムテーブル"
+                     : view_digit == 7 ? "この大会記録マスタ"
+                     : view_digit == 8 ? "このグラウンドコンディション"
+                                       : "この種目";
+  text += status == kLockChanged ? "のデータはほかのユーザによって更新されました"
+                                 : "はほかのユーザによって削除されました";
+  return text;
+}
+
 Lock& ProgramLock() {
   static Lock lock;
   return lock;

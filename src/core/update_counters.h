@@ -47,6 +47,11 @@ Lock& ProgramLock();
 bool Lock_Set(ryvale::Database& db, std::string_view node_key, std::string_view table,
               std::string_view counter, Lock& lock = ProgramLock());
 
+// What a refused check tells the operator, for the view of a node key's digit (1 the competitor
+// master, 6 the time table, 7 a meet-record master, 8 the ground conditions, else an event) and
+// the status kLockChanged or kLockDeleted.
+std::string RefusalText(int view_digit, int16_t status);
+
 // Checks and raises the counter in one statement. A failure the operator leaves reports
 // kLockChanged, so the caller writes nothing and redraws.
 int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());

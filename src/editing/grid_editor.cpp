@@ -56,7 +56,44 @@ bool RefuseUnencodable(std::string_view text) {
 // The last column of a grid's rows as the undo entries hold them (from column 1).
 int LastCol(const GridModel& g) { return g.Cols() - 1; }
 
+// What a refusal adds when the row typed into went meanwhile.
+constexpr const char* kRowGone =
+    "入力した行はほかのユーザによって削除されました。カーソルは近くの行にあります。";
+
 }  // namespace
+
+// While an edit typed at the keyboard is checked and saved, a box it brings up is answered only by
+// keys pressed after the box appeared: those typed ahead of it were meant for the cells, so they
+// are taken away from the box and the grid alike and named in the box.
+class GridEditor::TypeAheadGuard final : public Prompter {
+ public:
+  explicit TypeAheadGuard(GridEditor& editor)
+      : editor_(editor), inner_(CurrentPrompter()), previous_(SetPrompter(this)) {
+    editor_.box_shown_ = false;
+  }
+  ~TypeAheadGuard() override { SetPrompter(previous_); }
+  TypeAheadGuard(const TypeAheadGuard&) = delete;
+  TypeAheadGuard& operator=(const TypeAheadGuard&) = delete;
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override {
+    editor_.box_shown_ = true;
+    const std::string keys = editor_.host_.TakeTypedAhead();
+    return inner_.Message(keys.empty() ? text : text + "\n\n入力しなかった後続のキー: " + keys,
+                          buttons, icon, title);
+  }
+  int ErrorBox(const std::string& message_text) override {
+    editor_.box_shown_ = true;
+    editor_.host_.TakeTypedAhead();
+    return inner_.ErrorBox(message_text);
+  }
+  void RestoreCursor() override { inner_.RestoreCursor(); }
+
+ private:
+  GridEditor& editor_;
+  Prompter& inner_;
+  Prompter* previous_;
+};
 
 std::string MainViewState::ViewKind() const { return Mod0000::KeyKind(CurrentNodeKey); }
 
@@ -195,7 +232,7 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     // saver put into them (looked-up names, marks). Drawn again, they show what is stored. A
     // caller that holds a transaction of its own settles its rows itself.
     if (!saved && !db_.InTransaction()) {
-      host_.Redraw_DataAfterRefusal();
+      RedrawKeepingPlace();
       UndoStackClear();
     }
     return saved;
@@ -243,32 +280,114 @@ bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_t
     if (status == Mod0130::kLockSaved) return true;
     if (status != Mod0130::kLockChanged && status != Mod0130::kLockDeleted) return false;
     const int kind = ViewKindNumber(view);
-    const bool master = kind == 1;
-    // What the view on screen shows, as the operator calls it.
-    const char* shown = master      ? "この競技者マスタ"
-                        : kind == 6 ? "このタイムテーブル"
-                        : kind == 7 ? "この大会記録マスタ"
-                        : kind == 8 ? "このグラウンドコンディション"
-                                    : "この種目";
-    std::string text = shown;
-    text += status == Mod0130::kLockChanged ? "のデータはほかのユーザによって更新されました"
-                                            : "はほかのユーザによって削除されました";
-    // The redraw that follows drops what was typed; the operator can still read it here.
+    std::string text = Mod0130::RefusalText(kind, status);
+    // The screen changes below drop what was typed; the operator can still read it here.
     if (!unsaved_text.empty()) text += "\n\n保存されなかった入力: " + unsaved_text;
-    MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
-    if (master) {
+    if (status == Mod0130::kLockDeleted) {
+      MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+      view.CurrentNodeKey.clear();
+      host_.CloseView();
+      return false;
+    }
+    if (kind == 1) {
       host_.Redraw_Tree_Cmpt();
     } else {
       host_.Redraw_Tree_Shmk();
     }
-    if (status == Mod0130::kLockChanged) {
-      host_.Redraw_DataAfterRefusal();
-    } else {
-      view.CurrentNodeKey.clear();
-      host_.CloseView();
-    }
+    // Drawn before the box, so that the box can say when the row typed into has gone.
+    if (!RedrawKeepingPlace()) text += std::string("\n") + kRowGone;
+    MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
     return false;
   });
+}
+
+// ---- the operator's place ---------------------------------------------------------------------
+
+std::string GridEditor::RecordKey(int grid, int row) const {
+  const GridModel& g = grids_.at(grid);
+  if (g.Cols() < 1 || row < 0 || row >= g.Rows()) return {};
+  std::string key = g.TextMatrix(row, 0);
+  // A time-table row is one round of its event.
+  if (grid == 0 && view.ViewKind() == "6" && !key.empty() && g.Cols() > 1) {
+    key += "/" + g.TextMatrix(row, 1);
+  }
+  return key;
+}
+
+ViewPlace::Mark GridEditor::MarkOf(int grid) const {
+  ViewPlace::Mark m;
+  const GridModel& g = grids_.at(grid);
+  if (g.Row() < g.FixedRows() || g.Row() >= g.Rows() || g.Col() < 0 || g.Col() >= g.Cols()) {
+    return m;
+  }
+  m.set = true;
+  m.row = g.Row();
+  m.col = g.Col();
+  m.top_row = g.TopRow();
+  m.record = RecordKey(grid, m.row);
+  m.new_row = m.record.empty() && m.row == g.Rows() - 1;
+  m.column = g.ColKey(m.col);
+  return m;
+}
+
+ViewPlace GridEditor::MarkPlace() {
+  ViewPlace place;
+  place.node_key = view.CurrentNodeKey;
+  place.tab_key = view.RoundTabKey;
+  int active = 0;
+  try {
+    active = host_.ActiveGrid();
+  } catch (...) {
+  }
+  place.grid = active == 1 ? 1 : 0;
+  for (int grid = 0; grid <= place.grid; ++grid) place.marks[grid] = MarkOf(grid);
+  return place;
+}
+
+bool GridEditor::ReturnTo(int grid, const ViewPlace::Mark& mark) {
+  GridModel& g = vsgGrid(grid);
+  const int first = g.FixedRows();
+  const int last = g.Rows() - 1;
+  if (last < first || g.Cols() < 1) return false;
+  int row = -1;
+  if (mark.new_row) {
+    if (RecordKey(grid, last).empty()) row = last;
+  } else if (!mark.record.empty()) {
+    for (int r = first; r <= last && row < 0; ++r) {
+      if (RecordKey(grid, r) == mark.record) row = r;
+    }
+  } else {
+    row = std::clamp(mark.row, first, last);  // a row of no record is kept by its place
+  }
+  const bool found = row >= 0;
+  if (!found) row = std::clamp(mark.row, first, last);
+  int col = mark.column.empty() ? -1 : g.ColIndex(mark.column);
+  if (col < 0) col = std::min(mark.col, g.Cols() - 1);
+  const bool moved = row != g.Row() || col != g.Col();
+  g.Select(row, col, row, col);
+  g.SetTopRow(std::clamp(row - (mark.row - mark.top_row), first, row));
+  g.ShowCell(row, col);
+  if (moved) vsgGrid_RowColChange(grid);
+  return found;
+}
+
+bool GridEditor::ReturnToPlace(const ViewPlace& place) {
+  // A view that moved on (its record went) has no place of the old one to go back to.
+  if (place.node_key.empty() || view.CurrentNodeKey != place.node_key) return true;
+  bool found = true;
+  for (int grid = 0; grid <= place.grid; ++grid) {
+    if (!place.marks[grid].set) continue;
+    const bool here = ReturnTo(grid, place.marks[grid]);
+    if (grid == place.grid) found = here;
+  }
+  host_.FocusGrid(place.grid);
+  return found;
+}
+
+bool GridEditor::RedrawKeepingPlace() {
+  const ViewPlace place = MarkPlace();
+  host_.Redraw_DataAfterRefusal();
+  return ReturnToPlace(place);
 }
 
 void GridEditor::StepSaveProgress() {
@@ -407,7 +526,8 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();
     const int tab = std::exchange(EditTabPressed, 0);
-    if (save_refused_ || !Lock_Check_Refresh(EditLockStatus, unsaved)) {
+    // A box during the save refused some of it: the cursor stays for it to be typed again.
+    if (save_refused_ || box_shown_ || !Lock_Check_Refresh(EditLockStatus, unsaved)) {
       // A refused commit does not move the cursor, now or with the next commit.
       EditEnterPressed = false;
       return;
@@ -427,6 +547,7 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
 }
 
 bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& editor_text) {
+  TypeAheadGuard guard(*this);
   if (vsgGrid_ValidateEdit(grid, row, col, editor_text)) {
     EditEnterPressed = false;
     EditTabPressed = 0;
@@ -519,6 +640,7 @@ void GridEditor::SortByCaption(int col, bool ascending) {
 // ------------------------------------------------------------------------------------
 
 void GridEditor::CellClear(int grid) {
+  TypeAheadGuard guard(*this);
   TracedVoid("Frm0000.CellClear", [&] {
     if (!Lock_Check_Refresh(Lock_Check())) return;
     GridModel& g = vsgGrid(grid);
@@ -591,6 +713,7 @@ void GridEditor::CutCopy(bool cut) {
 }
 
 void GridEditor::Paste(int16_t undo_mode) {
+  TypeAheadGuard guard(*this);
   // The steps skip their errors as the clipboard commands always have, but the first one is
   // kept: a paste that stopped half-way must not pass for a complete one.
   std::string failure;

@@ -71,11 +71,19 @@ class GridEditorHost {
   virtual void Redraw_Tree_Cmpt() {}
   virtual void Redraw_Tree_Shmk() {}
   virtual void Redraw_Data(bool keep_position) {}
-  // Redraw_Data after a refused or failed save: the cursor and the round tab shown stay, so that
-  // the operator's next entry goes where the last one was meant to.
+  // Redraw_Data after a refused or failed save, on the round tab shown; the editor then puts the
+  // cursor back on the record it was on, so that the operator's next entry goes where the last
+  // one was meant to.
   virtual void Redraw_DataAfterRefusal() { Redraw_Data(true); }
-  // The data of the view is gone: hide fraGrid0 and fraGrid1, empty the title.
+  // The record of the view is gone (the operator has been told): its branch built again without
+  // it, nothing of it left on screen, and the view moved on to the node after it.
   virtual void CloseView() {}
+  // The grid takes the focus (0 the main grid, 1 the sub-grid).
+  virtual void FocusGrid(int grid) {}
+  // The keys typed ahead of a box about to show, taken away from every widget so that none
+  // answers the box or lands in a cell, as the operator would read them ("103 Enter 101");
+  // "" when none were waiting.
+  virtual std::string TakeTypedAhead() { return {}; }
   // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
   virtual void ShowSaveProgress(int max) {}
   virtual void SaveProgressChanged(int value) {}
@@ -92,6 +100,20 @@ class GridEditorHost {
 
 struct EditBlockCells {
   int Row = 0, Col = 0, RowSel = 0, ColSel = 0;
+};
+
+// Where the operator's cursor stands in a view, by record: a redraw moves rows, not records.
+struct ViewPlace {
+  struct Mark {
+    bool set = false;
+    std::string record;    // the row's record key; "" for a row holding none
+    bool new_row = false;  // the empty last row that takes a new record
+    std::string column;    // the column's key, "" when it has none
+    int row = 0, col = 0, top_row = 0;
+  };
+  std::string node_key, tab_key;
+  int grid = 0;  // the grid the operator was in
+  std::array<Mark, 2> marks;
 };
 
 class GridEditor {
@@ -133,6 +155,12 @@ class GridEditor {
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
   void RefuseStaleSave(std::string unsaved_text);
+
+  // The operator's place before a redraw, and back to it after: the same record and column of
+  // each grid on the same view and tab, the grid they were in taking the focus. False when the
+  // record is gone: the cursor then stands on the nearest row.
+  ViewPlace MarkPlace();
+  bool ReturnToPlace(const ViewPlace& place);
 
   // Frm0050's state while a large write runs; savers call StepSaveProgress once per row stored.
   bool SaveProgressShown() const { return save_progress_shown_; }
@@ -214,6 +242,13 @@ class GridEditor {
  private:
   void SetCommands(const EditCommandState& state);
   bool PasteBlock(int grid, int16_t undo_mode);
+  // The text of a row's record key in a grid of the view on screen.
+  std::string RecordKey(int grid, int row) const;
+  ViewPlace::Mark MarkOf(int grid) const;
+  bool ReturnTo(int grid, const ViewPlace::Mark& mark);
+  // Redraw_DataAfterRefusal with the operator's place kept; false when their record is gone.
+  bool RedrawKeepingPlace();
+  class TypeAheadGuard;
 
   Database& db_;
   Mod0130::Lock& lock_;
@@ -229,6 +264,7 @@ class GridEditor {
   bool stale_save_ = false;        // the running saver found its record gone
   std::string stale_unsaved_text_;
   bool save_refused_ = false;  // the last write-back was refused that way
+  bool box_shown_ = false;     // a box came up while a keyboard edit was saved
 };
 
 }  // namespace ryvale::editing

@@ -307,6 +307,27 @@ void Redraw_Tree_GameRec(TreeControl& tree, Database& db) {
   });
 }
 
+bool ViewRecordExists(Database& db, std::string_view key) {
+  const char* sql = nullptr;
+  switch (static_cast<ViewKind>(ViewDigit(key))) {
+    case ViewKind::CompetitorMaster:
+      sql = "SELECT COUNT(*) FROM [マスタ_競技者M名称] WHERE [ID] = ?";
+      break;
+    case ViewKind::TrackEntry:
+    case ViewKind::TrackResult:
+    case ViewKind::Field:
+      sql = "SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [ID] = ?";
+      break;
+    case ViewKind::MeetRecordMaster:
+      sql = "SELECT COUNT(*) FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?";
+      break;
+    default:
+      return true;
+  }
+  const std::optional<int64_t> id = RecordId(key);
+  return id && db.QueryInt(sql, *id).value_or(0) > 0;
+}
+
 void BuildTree(TreeControl& tree, Database& db, std::string_view schema_version) {
   Step([&] { tree.Clear(); });
   for (const TreeNode& top : TopLevelNodes(schema_version)) {

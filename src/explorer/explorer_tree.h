@@ -158,6 +158,10 @@ std::vector<TreeNode> TimeTableNodes();
 // a field event, nothing for any other kind.
 std::vector<TreeNode> EventNodes(Database& db);
 
+// Whether the record a node key shows is still in the file: the competitor master, event or
+// meet-record master of its ID. The time table and the ground conditions always are.
+bool ViewRecordExists(Database& db, std::string_view key);
+
 // The whole tree of a competition, depth first (what the full rebuild shows).
 std::vector<TreeNode> FullTreeNodes(Database& db, std::string_view schema_version);
 

@@ -270,6 +270,23 @@ MenuState MenuSet6() { return MenuSetView(6, ""); }
 MenuState MenuSet7() { return MenuSetView(7, ""); }
 MenuState MenuSet8() { return MenuSetView(8, ""); }
 
+MenuState NoViewMenuState() {
+  MenuState s;
+  for (const ViewRow& row : kViewRows) {
+    const bool every_view =
+        std::string_view(row.cells).find_first_not_of('1') == std::string_view::npos;
+    s.writes.push_back({row.target, row.name, row.property, every_view});
+  }
+  s.Append(TreeFocusMenuState());
+  Writer w(s);
+  for (const char* control : {"fraGrid0", "fraGrid1", "vsgChecker", "chkKana"}) {
+    w.Control(control, kOff);
+  }
+  s.clear_title = true;
+  s.empty_main_grid = true;
+  return s;
+}
+
 MenuState TreeFocusMenuState() {
   MenuState s;
   Writer(s)

@@ -72,6 +72,11 @@ MenuState MenuSet6();
 MenuState MenuSet7();
 MenuState MenuSet8();
 
+// No view any more (its record was deleted): what every view has stays, whatever belongs to a
+// view kind goes (its tabs, grids, checker, kana box, row deletion, printing, pressed buttons),
+// and the title is emptied.
+MenuState NoViewMenuState();
+
 // A round tab was clicked: cut, copy and paste disabled; printing off and row deletion on at the
 // entry pool tab "K9", the reverse at any other tab.
 MenuState TabClickMenuState(std::string_view tab_key);

@@ -1,10 +1,14 @@
 #include "explorer/navigation.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 
 namespace ryvale::explorer {
 
@@ -118,6 +122,62 @@ void Navigator::RebuildBranch(const std::function<void()>& rebuild) {
   RetitleCurrentView();
 }
 
+bool Navigator::CurrentRecordGone() {
+  return !current_node_key_.empty() && !ViewRecordExists(db_, current_node_key_);
+}
+
+std::vector<std::string> Navigator::NodesAfter(std::string_view key) const {
+  std::vector<std::string> nodes;
+  if (!tree_.Exists(key)) return nodes;
+  const std::string parent = tree_.Parent(key);
+  const std::vector<std::string> siblings =
+      parent.empty() ? std::vector<std::string>() : tree_.Children(parent);
+  const auto it = std::find(siblings.begin(), siblings.end(), key);
+  if (it != siblings.end()) {
+    nodes.insert(nodes.end(), it + 1, siblings.end());
+    nodes.insert(nodes.end(), std::make_reverse_iterator(it), siblings.rend());
+  }
+  if (!parent.empty()) nodes.push_back(parent);
+  return nodes;
+}
+
+void Navigator::LeaveView(const std::vector<std::string>& candidates) {
+  TracedVoid("Frm0000.LeaveView", [&] {
+    current_node_key_.clear();
+    last_node_key_.clear();
+    window_.UndoStackClear();
+    window_.ResetGridArea();
+    window_.ApplyMenuState(NoViewMenuState());
+    for (const std::string& key : candidates) {
+      if (!tree_.Exists(key)) continue;
+      tree_.Select(key);
+      if (!IsGroupKey(key)) treExplorer_NodeClick(key);
+      return;
+    }
+  });
+}
+
+void Navigator::ViewDeletedByOtherUser(bool told) {
+  TracedVoid("Frm0000.ViewDeletedByOtherUser", [&] {
+    const std::string gone = current_node_key_;
+    if (gone.empty()) return;
+    const int digit = ViewDigit(gone);
+    if (!told) {
+      MsgBox(Mod0130::RefusalText(digit, Mod0130::kLockDeleted), MsgButtons::kOk,
+             MsgIcon::kExclamation);
+    }
+    const std::vector<std::string> after = NodesAfter(gone);
+    if (digit == static_cast<int>(ViewKind::CompetitorMaster)) {
+      Redraw_Tree_Cmpt();
+    } else if (digit == static_cast<int>(ViewKind::MeetRecordMaster)) {
+      Redraw_Tree_GameRec();
+    } else {
+      Redraw_Tree_Shmk();
+    }
+    LeaveView(after);
+  });
+}
+
 void Navigator::Redraw_Tree_Cmpt() {
   RebuildBranch([&] { explorer::Redraw_Tree_Cmpt(tree_, db_); });
 }
@@ -154,6 +214,8 @@ void Navigator::treExplorer_NodeClick(std::string_view key) {
     }
     if (key == last_node_key_) return;
     NodeSelect(key);
+    // A node found deleted has moved the view on, and that move went into the history.
+    if (current_node_key_ != key) return;
     history_.StackAdd(current_node_key_);
     SetHistryEnabled();
   });
@@ -183,6 +245,11 @@ void Navigator::NodeSelect(std::string_view key) {
     const std::string parent = tree_.Parent(node_key);
     const std::string parent_caption = parent.empty() ? std::string() : tree_.Caption(parent);
     current_node_key_ = node_key;
+    // The tree still shows a record another user has deleted since it was built.
+    if (CurrentRecordGone()) {
+      ViewDeletedByOtherUser();
+      return;
+    }
     last_node_key_ = node_key;
     const int digit = ViewDigit(node_key);
     window_.SetTitle(ViewTitle(digit, parent_caption, caption));
@@ -218,6 +285,15 @@ void Navigator::ViewChange(std::string_view prefix) {
 
 void Navigator::Redraw_Data(bool keep_position, bool keep_tab) {
   TraceScope trace("Frm0000.Redraw_Data");
+  bool gone = false;
+  try {
+    gone = CurrentRecordGone();
+  } catch (...) {
+  }
+  if (gone) {
+    ViewDeletedByOtherUser();
+    return;
+  }
   // A failing statement is passed over.
   try {
     const int digit = ViewDigit(current_node_key_);
@@ -242,6 +318,10 @@ void Navigator::Redraw_Data(bool keep_position, bool keep_tab) {
 void Navigator::tabRound_Click() {
   TracedVoid("Frm0000.tabRound_Click", [&] {
     if (!tab_click_enabled_) return;
+    if (CurrentRecordGone()) {
+      ViewDeletedByOtherUser();
+      return;
+    }
     const std::string tab = window_.SelectedTabKey();
     window_.ApplyMenuState(TabClickMenuState(tab));
     const int digit = ViewDigit(current_node_key_);
@@ -324,21 +404,37 @@ void Navigator::mnuViewChange_Click() {
 }
 
 void Navigator::mnuViewSortShigi_Click() {
-  TracedVoid("Frm0000.mnuViewSortShigi_Click", [&] { DrawField(0, false); });
+  TracedVoid("Frm0000.mnuViewSortShigi_Click", [&] {
+    if (CurrentRecordGone()) return ViewDeletedByOtherUser();
+    DrawField(0, false);
+  });
 }
 
 void Navigator::mnuViewSortKiroku_Click() {
-  TracedVoid("Frm0000.mnuViewSortKiroku_Click", [&] { DrawField(1, false); });
+  TracedVoid("Frm0000.mnuViewSortKiroku_Click", [&] {
+    if (CurrentRecordGone()) return ViewDeletedByOtherUser();
+    DrawField(1, false);
+  });
 }
 
 void Navigator::mnuViewRedraw_Click() {
   TracedVoid("Frm0000.mnuViewRedraw_Click", [&] {
     // The masters and events another user may have added, renamed or deleted since the tree
     // was built; the selected node stays selected.
+    const std::vector<std::string> after = NodesAfter(current_node_key_);
     Redraw_Tree_Cmpt();
     Redraw_Tree_Shmk();
     Redraw_Tree_GameRec();
-    Redraw_Data(true);
+    if (!current_node_key_.empty() && (!tree_.Exists(current_node_key_) || CurrentRecordGone())) {
+      MsgBox(Mod0130::RefusalText(ViewDigit(current_node_key_), Mod0130::kLockDeleted),
+             MsgButtons::kOk, MsgIcon::kExclamation);
+      LeaveView(after);
+      return;
+    }
+    // The operator goes on where they were: the same round tab, record and column.
+    window_.MarkPlace();
+    Redraw_Data(true, true);
+    window_.ReturnToPlace();
   });
 }
 

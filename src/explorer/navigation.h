@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database.h"
 #include "explorer/explorer_tree.h"
@@ -90,6 +91,10 @@ class NavigationPort {
   // The view selected has nothing registered to draw it: the grid area shows nothing.
   virtual void ShowEmptyView() {}
   virtual void FocusMainGrid() {}
+  // Around a redraw that keeps the operator's place: the cursor noted by its record and column,
+  // then put back there in the grid it was in, which takes the focus back.
+  virtual void MarkPlace() {}
+  virtual void ReturnToPlace() {}
   virtual void FocusTree() {}
   // The tree pop-up mnuPup2 at the mouse.
   virtual void ShowTreePopup() {}
@@ -143,6 +148,16 @@ class Navigator {
   void Redraw_Tree_Shmk();
   void Redraw_Tree_TimeTable();
   void Redraw_Tree_GameRec();
+  // The nodes a view goes to when the record of `key` goes: the nodes after it under its parent,
+  // then those before it (the nearest first), then the parent.
+  std::vector<std::string> NodesAfter(std::string_view key) const;
+  // The record of the view on screen is gone: nothing of it stays on screen (tabs, grids, title,
+  // undo, the commands of its kind), and the first of `candidates` still in the tree is selected
+  // and drawn (a grouping node only selected).
+  void LeaveView(const std::vector<std::string>& candidates);
+  // Another user deleted the record of the view on screen: they are told unless `told`, the
+  // branch is built again without it, and the view moves on as LeaveView does.
+  void ViewDeletedByOtherUser(bool told = false);
   // Renames a node; the title of the view on screen follows when it names that node.
   void SetNodeCaption(std::string_view key, const std::string& caption);
 
@@ -189,6 +204,8 @@ class Navigator {
   void RetitleCurrentView();
   // Runs a rebuild of a branch, keeping the selected node selected and the title current.
   void RebuildBranch(const std::function<void()>& rebuild);
+  // A view is current whose record another user has deleted meanwhile.
+  bool CurrentRecordGone();
 
   TreeControl& tree_;
   NavigationPort& window_;

@@ -164,7 +164,10 @@ TEST_F(GridEditorTest, ConflictShowsWhatWasTypedAndRedrawsWithoutWriting) {
   EXPECT_EQ(Stored("競技者名", 1), "鈴木花子");
   EXPECT_EQ(G().TextMatrix(6, kName), "鈴木花子");  // redrawn
   EXPECT_FALSE(editor_->GridUndo().BakEnabled());
-  EXPECT_EQ(G().Row(), kFirst) << "the redraw put the cursor back; Enter must not move it";
+  // The redraw puts the cursor on its first row; it goes back to the record typed into, and
+  // Enter must not move it on from there.
+  EXPECT_EQ(G().Row(), 6);
+  EXPECT_EQ(G().Col(), kName);
   EXPECT_FALSE(editor_->EditEnterPressed);
   // The redraw took the counter afresh: the next commit goes through.
   Type(6, kName, "高橋");
@@ -177,7 +180,8 @@ TEST_F(GridEditorTest, DeletedMasterClosesTheView) {
   EXPECT_EQ(Messages(),
             std::vector<std::string>({"この競技者マスタはほかのユーザによって削除されました"
                                       "\n\n保存されなかった入力: 高橋"}));
-  EXPECT_EQ(host_.calls, std::vector<std::string>({"Redraw_Tree_Cmpt", "CloseView"}));
+  // The window builds the branch again itself: it must know first where the view goes next.
+  EXPECT_EQ(host_.calls, std::vector<std::string>({"CloseView"}));
   EXPECT_EQ(editor_->view.CurrentNodeKey, "");
 }
 
@@ -203,39 +207,37 @@ TEST_P(GridLockRefresh, TellsRebuildsAndRedrawsOrCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, GridLockRefresh,
-    ::testing::Values(RefreshCase{"C1000001", 0, "", {}, true},
-                      RefreshCase{"C1000001",
-                                  1,
-                                  "この競技者マスタのデータはほかのユーザによって更新されました",
-                                  {"Redraw_Tree_Cmpt", "Redraw_Data(True)"},
-                                  false},
-                      RefreshCase{"C4000012",
-                                  1,
-                                  "この種目のデータはほかのユーザによって更新されました",
-                                  {"Redraw_Tree_Shmk", "Redraw_Data(True)"},
-                                  false},
-                      // The views that show no event name what they show.
-                      RefreshCase{"C6000001",
-                                  1,
-                                  "このタイムテーブルのデータはほかのユーザによって更新されました",
-                                  {"Redraw_Tree_Shmk", "Redraw_Data(True)"},
-                                  false},
-                      RefreshCase{"C7000004",
-                                  1,
-                                  "この大会記録マスタのデータはほかのユーザによって更新されました",
-                                  {"Redraw_Tree_Shmk", "Redraw_Data(True)"},
-                                  false},
-                      RefreshCase{"C2000012",
-                                  2,
-                                  "この種目はほかのユーザによって削除されました",
-                                  {"Redraw_Tree_Shmk", "CloseView"},
-                                  false},
-                      RefreshCase{"C1000001",
-                                  2,
-                                  "この競技者マスタはほかのユーザによって削除されました",
-                                  {"Redraw_Tree_Cmpt", "CloseView"},
-                                  false},
-                      RefreshCase{"C4000012", 3, "", {}, false}));
+    ::testing::Values(
+        RefreshCase{"C1000001", 0, "", {}, true},
+        RefreshCase{"C1000001",
+                    1,
+                    "この競技者マスタのデータはほかのユーザによって更新されました",
+                    {"Redraw_Tree_Cmpt", "Redraw_Data(True)"},
+                    false},
+        RefreshCase{"C4000012",
+                    1,
+                    "この種目のデータはほかのユーザによって更新されました",
+                    {"Redraw_Tree_Shmk", "Redraw_Data(True)"},
+                    false},
+        // The views that show no event name what they show.
+        RefreshCase{"C6000001",
+                    1,
+                    "このタイムテーブルのデータはほかのユーザによって更新されました",
+                    {"Redraw_Tree_Shmk", "Redraw_Data(True)"},
+                    false},
+        RefreshCase{"C7000004",
+                    1,
+                    "この大会記録マスタのデータはほかのユーザによって更新されました",
+                    {"Redraw_Tree_Shmk", "Redraw_Data(True)"},
+                    false},
+        RefreshCase{
+            "C2000012", 2, "この種目はほかのユーザによって削除されました", {"CloseView"}, false},
+        RefreshCase{"C1000001",
+                    2,
+                    "この競技者マスタはほかのユーザによって削除されました",
+                    {"CloseView"},
+                    false},
+        RefreshCase{"C4000012", 3, "", {}, false}));
 
 TEST_F(GridEditorTest, DisplayOnlyColumnOpensNoEditor) {
   EXPECT_FALSE(editor_->vsgGrid_BeforeEdit(0, 6, kState));

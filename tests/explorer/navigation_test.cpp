@@ -62,7 +62,8 @@ struct Drawn {
 
 std::ostream& operator<<(std::ostream& os, const Drawn& d) {
   os << "view " << d.digit << " " << d.request.node_key << " keep=" << d.request.keep_position
-     << " sort=" << d.request.sort << " kana=" << d.request.kana;
+     << " sort=" << d.request.sort << " kana=" << d.request.kana
+     << " keep_tab=" << d.request.keep_tab;
   if (d.grid) os << " grid " << d.grid->routine << " keep=" << d.grid->keep_position;
   return os;
 }
@@ -320,7 +321,10 @@ TEST_F(Navigation, RefreshShowsTheMastersAndEventsAnotherUserChanged) {
   EXPECT_TRUE(tree_.Expanded("R7"));
   EXPECT_EQ(tree_.SelectedKey(), "C2000015");
   EXPECT_EQ(window_.title, "トラックエントリー : 男子 200m");
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(2, "C2000015", true)}));
+  // On the round tab it was on.
+  Drawn again = View(2, "C2000015", true);
+  again.request.keep_tab = true;
+  EXPECT_EQ(drawn_, std::vector<Drawn>{again});
 }
 
 TEST_F(Navigation, TheSwitchBetweenEntriesAndResultsEntersTheHistory) {

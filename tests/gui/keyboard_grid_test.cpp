@@ -21,6 +21,7 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
+#include "gui/key_queue.h"
 #include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
@@ -34,51 +35,7 @@ using ryvale::test::Settle;
 namespace cc = ryvale::views::competitor_col;
 namespace ec = ryvale::views::entry_col;
 
-// Keys as the window system delivers them: queued all at once, each given to whatever widget has
-// the focus when its turn comes, so that keys typed ahead of a save reach the editor or grid that
-// is there by then.
-class KeyQueue : public QObject {
- public:
-  void Type(const QString& keys) {
-    for (QChar c : keys) {
-      if (c == '\r') {
-        Post(Qt::Key_Return, {}, {});
-      } else if (c == '\t') {
-        Post(Qt::Key_Tab, {}, {});
-      } else if (c == '\b') {
-        Post(Qt::Key_Backtab, Qt::ShiftModifier, {});
-      } else {
-        Post(c.unicode() < 128 ? c.toUpper().unicode() : 0, {}, QString(c));
-      }
-    }
-  }
-  // A key without text (F6, Home ...), with its modifiers.
-  void Press(int key, Qt::KeyboardModifiers mods = {}) { Post(key, mods, {}); }
-  // Lets every queued key run, with the saves they start.
-  static void Drain() {
-    for (int i = 0; i < 50; ++i) QApplication::processEvents();
-  }
-
- protected:
-  bool event(QEvent* e) override {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return QObject::event(e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    QWidget* target = QApplication::focusWidget();
-    if (!target) {
-      ADD_FAILURE() << "a key came with no widget to take it";
-      return true;
-    }
-    QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text());
-    QApplication::sendEvent(target, &copy);
-    return true;
-  }
-
- private:
-  void Post(int key, Qt::KeyboardModifiers mods, const QString& text) {
-    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, mods, text));
-    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
-  }
-};
+using ryvale::test::KeyQueue;
 
 class KeyboardGridTest : public ryvale::test::MeetWindowTest {
  protected:

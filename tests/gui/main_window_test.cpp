@@ -42,6 +42,7 @@
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
+#include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "core/prompter.h"
@@ -497,9 +498,14 @@ TEST_F(MainWindowTest, OpeningAnotherCompetitionDisconnectsThePhotoFinishReceive
 }
 
 // Another user has the competition open (their program's mark and their own connection): the
-// compaction is refused and nothing the operator had changes, the receiver still listening.
+// compaction, and the archive that compacts before it packs, are refused and nothing the operator
+// had changes, the receiver still listening; no archive is written.
 TEST_F(MainWindowTest, ARefusedCompactionLeavesTheScreenAndThePhotoFinishLineAsTheyWere) {
   const fs::path file = MeetWithEvents();
+  const fs::path archives = dir_.path() / "archives";
+  fs::create_directories(archives);
+  Mod0000::SetFolderBrowser(
+      [&](const fs::path&, const std::string&) { return std::optional<fs::path>(archives); });
   int master = -1, slave = -1;
   char port[128] = {};
   ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
@@ -534,21 +540,28 @@ TEST_F(MainWindowTest, ARefusedCompactionLeavesTheScreenAndThePhotoFinishLineAsT
   ASSERT_TRUE(before.back);
   ASSERT_FALSE(expanded_before.at("R2"));
 
-  {
-    ryvale::FileOpenMark other_mark;
-    other_mark.AcquireShared(file, 0);
-    ryvale::Database other(file);
-    ASSERT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 4);
-    w.Commands().Item("mnuToolCompress")->trigger();
-    Settle();
+  // Tool > データベースの最適化, and 特別処理 > 保守用 > 最適化＆フォルダごといただき.
+  for (const char* command : {"mnuToolCompress", "mnuSpetialGetData"}) {
+    SCOPED_TRACE(command);
+    prompter.messages.clear();
+    {
+      ryvale::FileOpenMark other_mark;
+      other_mark.AcquireShared(file, 0);
+      ryvale::Database other(file);
+      ASSERT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 4);
+      w.Commands().Item(command)->trigger();
+      Settle();
+    }
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, ryvale::maintenance::kMsgCompressInUse);
+    EXPECT_TRUE(LookOf(w) == before);
+    EXPECT_EQ(expansion(), expanded_before);
+    EXPECT_TRUE(w.PhotoFinish().Connected());
+    EXPECT_TRUE(w.PhotoFinish().receiver().PortOpen());
+    EXPECT_TRUE(w.Commands().Item("mnuHanteiOffline")->isEnabled());
+    EXPECT_TRUE(fs::is_empty(archives));
   }
-  ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0].text, ryvale::maintenance::kMsgCompressInUse);
-  EXPECT_TRUE(LookOf(w) == before);
-  EXPECT_EQ(expansion(), expanded_before);
-  EXPECT_TRUE(w.PhotoFinish().Connected());
-  EXPECT_TRUE(w.PhotoFinish().receiver().PortOpen());
-  EXPECT_TRUE(w.Commands().Item("mnuHanteiOffline")->isEnabled());
+  Mod0000::SetFolderBrowser({});
   // The history still leads back to the view before.
   w.Commands().Button("戻る")->trigger();
   Settle();

@@ -139,7 +139,8 @@ TEST_F(GroundConditionViewTest, AnEditOfARowAnotherUserRemovedIsRefused) {
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text,
             "このグラウンドコンディションのデータはほかのユーザによって更新されました\n\n"
-            "保存されなかった入力: 12.0");
+            "保存されなかった入力: 12.0\n"
+            "入力した行はほかのユーザによって削除されました。カーソルは近くの行にあります。");
   ASSERT_EQ(G().Rows(), 5 + 1 + 1) << "drawn again";
   EXPECT_EQ(T(5, gc::kId), std::to_string(kept));
   EXPECT_EQ(Cond(kept, "気温"), "(null)");

@@ -230,7 +230,8 @@ TEST_F(TimeTableViewTest, AnEditOfAnEventAnotherUserDeletedIsRefused) {
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text,
             "このタイムテーブルのデータはほかのユーザによって更新されました\n\n"
-            "保存されなかった入力: 1111");
+            "保存されなかった入力: 1111\n"
+            "入力した行はほかのユーザによって削除されました。カーソルは近くの行にあります。");
   ASSERT_EQ(G().Rows(), 5 + 2) << "drawn again without the event";
   EXPECT_EQ(T(5, tc::kEvent), "100m");
   EXPECT_EQ(G().Row(), 5) << "the refused commit does not move the cursor";

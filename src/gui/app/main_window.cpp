@@ -122,11 +122,7 @@ class MainGridHost final : public ryvale::gui::QtGridEditorHost {
   void Redraw_Tree_Shmk() override { w_.Nav().Redraw_Tree_Shmk(); }
   void Redraw_Data(bool keep_position) override { w_.Nav().Redraw_Data(keep_position); }
   void Redraw_DataAfterRefusal() override { w_.Nav().Redraw_Data(true, true); }
-  void CloseView() override {
-    w_.fraGrid0->hide();
-    w_.fraGrid1->hide();
-    w_.lblTitle->clear();
-  }
+  void CloseView() override { w_.Nav().ViewDeletedByOtherUser(true); }
 
  private:
   Frm0000& w_;
@@ -293,6 +289,9 @@ void Frm0000::ConnectNavigation() {
     SizeControls(splitter_);
   };
   w.undo_stack_clear = [this] { editor_->UndoStackClear(); };
+  auto place = std::make_shared<ryvale::editing::ViewPlace>();
+  w.mark_place = [this, place] { *place = editor_->MarkPlace(); };
+  w.return_to_place = [this, place] { editor_->ReturnToPlace(*place); };
   navigation_ = std::make_unique<MainNavigation>(std::move(w), ryvale::CompetitionDb,
                                                  [this] { SyncEditorView(); });
   masters_ = std::make_unique<ryvale::setup::NavigatorMasterWindow>(navigation_->nav());

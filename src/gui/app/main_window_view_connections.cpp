@@ -99,26 +99,9 @@ void Frm0000::ConnectViews() {
                    {"mnuPup2DelGameRec", MasterKind::kMeetRecordMaster}};
   for (const auto& d : deletions) {
     wire(cmds_.Item(d.item), [this, &ctx, kind = d.kind] {
-      ryvale::explorer::TreeControl& tree = Nav().tree();
-      // The view follows the deletion: to the node after the deleted one, else the one before.
-      const std::string key = Nav().CurrentNodeKey();
-      std::string next;
-      if (tree.Exists(key)) {
-        const std::vector<std::string> siblings = tree.Children(tree.Parent(key));
-        const auto it = std::find(siblings.begin(), siblings.end(), key);
-        if (it != siblings.end() && it + 1 != siblings.end()) {
-          next = *(it + 1);
-        } else if (it != siblings.end() && it != siblings.begin()) {
-          next = *(it - 1);
-        } else {
-          next = tree.Parent(key);
-        }
-      }
-      if (!ryvale::views::DeleteMaster(ctx, tree, kind) || next.empty() || !tree.Exists(next)) {
-        return;
-      }
-      tree.Select(next);
-      if (!ryvale::explorer::IsGroupKey(next)) Nav().treExplorer_NodeClick(next);
+      // The view follows the deletion to the node after the deleted one, else the one before.
+      const std::vector<std::string> after = Nav().NodesAfter(Nav().CurrentNodeKey());
+      if (ryvale::views::DeleteMaster(ctx, Nav().tree(), kind)) Nav().LeaveView(after);
     });
   }
   const struct {

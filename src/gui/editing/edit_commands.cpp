@@ -9,6 +9,7 @@
 
 #include "gui/editing/grid_view.h"
 #include "gui/editing/save_progress_popup.h"
+#include "gui/editing/typed_ahead.h"
 
 namespace ryvale::gui {
 namespace {
@@ -148,5 +149,12 @@ void QtGridEditorHost::ShowGridPopup(int grid) {
   if (it == commands_->menus.end()) return;
   it->second->popup(QCursor::pos());
 }
+
+void QtGridEditorHost::FocusGrid(int grid) {
+  if (grid < 0 || grid > 1 || !grids_[grid] || !grids_[grid]->isVisible()) return;
+  grids_[grid]->setFocus(Qt::OtherFocusReason);
+}
+
+std::string QtGridEditorHost::TakeTypedAhead() { return gui::TakeTypedAhead(); }
 
 }  // namespace ryvale::gui

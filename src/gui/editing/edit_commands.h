@@ -51,6 +51,8 @@ class QtGridEditorHost : public editing::GridEditorHost {
   void HideSaveProgress() override;
   void EditCommandsChanged() override;
   void ShowGridPopup(int grid) override;
+  void FocusGrid(int grid) override;
+  std::string TakeTypedAhead() override;
   void Disp_Order() override {
     if (disp_order_) disp_order_();
   }

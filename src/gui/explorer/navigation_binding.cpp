@@ -169,6 +169,14 @@ void NavigationBinding::FocusMainGrid() {
   }
 }
 
+void NavigationBinding::MarkPlace() {
+  if (w_.mark_place) w_.mark_place();
+}
+
+void NavigationBinding::ReturnToPlace() {
+  if (w_.return_to_place) w_.return_to_place();
+}
+
 void NavigationBinding::FocusTree() { w_.tree->setFocus(); }
 
 void NavigationBinding::ShowTreePopup() {

@@ -42,6 +42,9 @@ struct NavigationWidgets {
   // without columns, then SizeControls.
   std::function<void()> reset_grid_area;
   std::function<void()> focus_main_grid;
+  // Around a redraw that keeps the operator's place (NavigationPort::MarkPlace, ReturnToPlace).
+  std::function<void()> mark_place;
+  std::function<void()> return_to_place;
   // mnuPup2 at the mouse; by default the menu "mnuPup2" of the commands pops up at the cursor.
   std::function<void()> show_tree_popup;
 };
@@ -81,6 +84,8 @@ class NavigationBinding : public QObject, public explorer::NavigationPort {
   void ApplyMenuState(const explorer::MenuState& state) override;
   void ShowEmptyView() override;
   void FocusMainGrid() override;
+  void MarkPlace() override;
+  void ReturnToPlace() override;
   void FocusTree() override;
   void ShowTreePopup() override;
   void UndoStackClear() override;

@@ -1,0 +1,65 @@
+#pragma once
+// Keys as the window system delivers them, for the tests that type into the main window: queued
+// all at once, each given to whatever widget has the focus when its turn comes (in a modal box
+// when one is up), so that keys typed ahead of a save reach the editor, grid or box that is there
+// by then.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QObject>
+#include <QString>
+
+namespace ryvale::test {
+
+class KeyQueue : public QObject {
+ public:
+  // "\r" is Enter, "\t" Tab, "\b" Shift+Tab; any other character types itself.
+  void Type(const QString& keys) {
+    for (QChar c : keys) {
+      if (c == '\r') {
+        Post(Qt::Key_Return, {}, {});
+      } else if (c == '\t') {
+        Post(Qt::Key_Tab, {}, {});
+      } else if (c == '\b') {
+        Post(Qt::Key_Backtab, Qt::ShiftModifier, {});
+      } else {
+        Post(c.unicode() < 128 ? c.toUpper().unicode() : 0, {}, QString(c));
+      }
+    }
+  }
+  // A key without text (F6, Home ...), with its modifiers.
+  void Press(int key, Qt::KeyboardModifiers mods = {}) { Post(key, mods, {}); }
+  // Lets every queued key run, with the saves they start.
+  static void Drain() {
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return QObject::event(e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    // While a modal box is up, the window system gives keys to the box, never to the window
+    // below it.
+    QWidget* target = QApplication::focusWidget();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      target = modal->focusWidget() ? modal->focusWidget() : modal;
+    }
+    if (!target) {
+      ADD_FAILURE() << "a key came with no widget to take it";
+      return true;
+    }
+    QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text());
+    QApplication::sendEvent(target, &copy);
+    return true;
+  }
+
+ private:
+  void Post(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+    QApplication::postEvent(this, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+  }
+};
+
+}  // namespace ryvale::test
