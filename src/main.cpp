@@ -8,6 +8,7 @@
 #include "core/file_utils.h"
 #include "gui/app/main_window.h"
 #include "gui/core/folder_dialog.h"
+#include "gui/core/late_failures.h"
 #include "gui/core/qt_prompter.h"
 #include "gui/core/twips.h"
 #include "office/office_service.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   ryvale::SetPrompter(&prompter);
   Mod0000::InstallGuiUtilities();
   ryvale::office::AllowOfficeAhead(true);
+  ryvale::gui::ShowLateOfficeFailures();
   ryvale::InstallRankingHooks();
 
   ryvale::app::StartupEnv env;
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     rc = app.exec();
     prompter.SetOwner(nullptr);
   }
+  ryvale::gui::ShowLateOfficeFailures(false);
   ryvale::SetPrompter(nullptr);
   ryvale::office::EndOffice();
   return rc;

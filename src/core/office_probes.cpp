@@ -178,14 +178,37 @@ bool Reaped(pid_t pid, ProgramRun* run) {
 }
 
 // A program left running: its output is drained (so it never blocks on it, nor dies writing to
-// a closed pipe) and its end collected, so it leaves no zombie behind.
-void LeaveRunning(Child child, bool reaped) {
-  std::thread([child, reaped]() mutable {
-    while (child.out >= 0 || child.err >= 0) ReadSome(child, nullptr, -1);
-    if (!reaped) {
-      while (::waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) {
+// a closed pipe) and its end collected, so it leaves no zombie behind. `ended` hears of that end
+// as soon as it comes, with what the program said until then; a program it started may hold the
+// output open for longer, and is not waited for.
+void LeaveRunning(Child child, ProgramRun run, std::function<void(const ProgramRun&)> ended) {
+  std::thread([child, run = std::move(run), ended = std::move(ended)]() mutable {
+    constexpr int kLook = 250;  // ms between looks at a program whose output stays quiet
+    const bool known = run.finished;
+    bool gone = known;
+    while (!gone) {
+      if (child.out >= 0 || child.err >= 0) {
+        ReadSome(child, &run, kLook);
+        gone = Reaped(child.pid, &run);
+      } else {
+        int status = 0;
+        pid_t w;
+        do {
+          w = ::waitpid(child.pid, &status, 0);
+        } while (w < 0 && errno == EINTR);
+        if (w == child.pid) {
+          run.finished = true;
+          if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+          if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+        }
+        gone = true;
       }
     }
+    if (!known && run.finished && ended) {
+      for (int i = 0; i < 64 && (child.out >= 0 || child.err >= 0); ++i) ReadSome(child, &run, 0);
+      ended(run);
+    }
+    while (child.out >= 0 || child.err >= 0) ReadSome(child, nullptr, -1);
   }).detach();
 }
 
@@ -222,7 +245,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::millise
 }
 
 ProgramRun StartProgram(const std::vector<std::string>& argv, std::chrono::milliseconds grace,
-                        const WaitHook& waiting) {
+                        const WaitHook& waiting,
+                        std::function<void(const ProgramRun&)> ended_later) {
   ProgramRun run;
   Child child;
   if (!Spawn(argv, {}, &child)) return run;
@@ -243,7 +267,7 @@ ProgramRun StartProgram(const std::vector<std::string>& argv, std::chrono::milli
     // than what is already there.
     for (int i = 0; i < 64 && (child.out >= 0 || child.err >= 0); ++i) ReadSome(child, &run, 0);
   }
-  LeaveRunning(child, ended);
+  LeaveRunning(child, run, std::move(ended_later));
   return run;
 }
 

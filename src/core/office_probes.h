@@ -33,9 +33,11 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, std::chrono::millise
 
 // For a program that may stay open (a viewer): waits at most grace for it to end. One that is
 // still running then is left running (finished false), its output drained and its end collected
-// in the background; one that ended is reported as RunProgram reports it.
+// in the background, and given to ended_later (on a thread of its own) as RunProgram would
+// report it; one that ended within grace is reported as RunProgram reports it.
 ProgramRun StartProgram(const std::vector<std::string>& argv, std::chrono::milliseconds grace,
-                        const WaitHook& waiting = {});
+                        const WaitHook& waiting = {},
+                        std::function<void(const ProgramRun&)> ended_later = {});
 
 namespace probes {
 

@@ -46,10 +46,16 @@ constexpr std::chrono::milliseconds kSampleEvery{1000};
 constexpr std::chrono::milliseconds kEndGrace{1500};
 constexpr std::chrono::milliseconds kWaitSlice{20};
 constexpr int kProfileSlots = 16;
+// How long a program waits for the profile of a program that is ending (its office goes with it
+// within a few seconds): a profile used before starts in a few seconds, a new one takes about 15.
+constexpr std::chrono::milliseconds kTakeOverWait{10000};
+// What a profile's lock file says while its holder is ending; empty while it works.
+constexpr char kEndingMark[] = "ending\n";
 
 struct Limits {
   std::chrono::milliseconds start = kStartLimit;
   std::chrono::milliseconds answer = kAnswerLimit;
+  std::chrono::milliseconds end = kEndGrace;
 };
 Limits& TheLimits() {
   static Limits l;
@@ -114,6 +120,30 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Tells programs started meanwhile whether this profile's holder is ending (true) or works on.
+void MarkProfile(int lock, bool ending) {
+  if (lock < 0 || ::ftruncate(lock, 0) != 0 || !ending) return;
+  (void)!::pwrite(lock, kEndingMark, sizeof kEndingMark - 1, 0);
+}
+
+bool MarkedEnding(int lock) {
+  char text[sizeof kEndingMark] = {};
+  const ssize_t n = ::pread(lock, text, sizeof text - 1, 0);
+  return n == static_cast<ssize_t>(sizeof kEndingMark - 1) && std::strcmp(text, kEndingMark) == 0;
+}
+
+// The lock of an open profile lock file: at once, or, when its holder is ending, once it has gone.
+bool TakeLock(int lock) {
+  if (::flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
+  if (!MarkedEnding(lock)) return false;
+  const auto until = std::chrono::steady_clock::now() + kTakeOverWait;
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Sampled often, not once per limit: work seen at a check a limit after the request may have
@@ -170,6 +200,7 @@ class Keeper {
     }
     const fs::path log = profile / "keeper.log";
     const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    MarkProfile(lock, false);
     const int lock_copy = lock >= 0 ? ::fcntl(lock, F_DUPFD_CLOEXEC, 10) : -1;
     const std::string pipe_name =
         "ryvale-" + std::to_string(::getpid()) + "-" + std::to_string(++starts_) + "-" +
@@ -313,7 +344,7 @@ class Keeper {
     // converted) is read up to its end: a socket closed with the keeper's words unread reaches
     // it as a reset, not as the end of its input that it ends its office at.
     ::shutdown(socket_, SHUT_WR);
-    const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
+    const auto deadline = std::chrono::steady_clock::now() + TheLimits().end;
     std::string line;
     while (ReadLine(deadline, {}, &line)) {
     }
@@ -404,6 +435,7 @@ struct Service {
   Keeper keeper;  // declared after the profile: ended before the profile's lock goes
 
   ~Service() {
+    MarkProfile(profile.lock, true);
     keeper.End();
     if (profile.lock >= 0) ::close(profile.lock);
   }
@@ -420,7 +452,8 @@ fs::path ProfileBase() {
 }
 
 // Takes the first profile slot no other program holds. Locks go with their holders, so a
-// program that was killed leaves its slot free.
+// program that was killed leaves its slot free; the slot of one that is ending (closed just
+// before this one started) is waited for.
 void HoldProfile(Service& s) {
   const fs::path base = ProfileBase();
   if (s.profile.base == base && !s.profile.folder.empty()) return;
@@ -434,7 +467,8 @@ void HoldProfile(Service& s) {
     fs::create_directories(folder, ec);
     const int fd = ::open((folder / "ryvale.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (TakeLock(fd)) {
+      MarkProfile(fd, false);
       s.profile.folder = folder;
       s.profile.lock = fd;
       return;
@@ -494,17 +528,22 @@ void StartOfficeAhead() {
 
 void AllowOfficeAhead(bool allowed) { g_ahead_allowed = allowed; }
 
-void EndOffice() { TheService().keeper.End(); }
+void EndOffice() {
+  Service& s = TheService();
+  MarkProfile(s.profile.lock, true);
+  s.keeper.End();
+}
 
 void SetKeptOfficeForTesting(bool used) {
   g_kept_used = used;
-  if (!used) EndOffice();
+  if (!used) TheService().keeper.End();
 }
 
-void SetInstanceLimitsForTesting(std::chrono::milliseconds start,
-                                 std::chrono::milliseconds answer) {
+void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer,
+                                 std::chrono::milliseconds end) {
   TheLimits().start = start.count() > 0 ? start : kStartLimit;
   TheLimits().answer = answer.count() > 0 ? answer : kAnswerLimit;
+  TheLimits().end = end.count() > 0 ? end : kEndGrace;
 }
 
 int InstanceGroupForTesting() {

@@ -62,9 +62,11 @@ std::filesystem::path ProgramProfileFolder();
 std::vector<std::string> ConverterEnvironment();
 
 // Tests: the soffice the instance starts (defined by the service), the time limits ({} restores
-// the defaults), and the keeper's process group (0 while none runs).
+// the defaults; `end` is the grace a normal end gives the keeper), and the keeper's process group
+// (0 while none runs).
 std::string SofficeProgram();
-void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer);
+void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer,
+                                 std::chrono::milliseconds end = {});
 int InstanceGroupForTesting();
 
 }  // namespace ryvale::office

@@ -15,7 +15,8 @@
 #   ID dead TEXT          the office went away (the keeper ends)
 #
 # When standard input closes or fails (the program ended, or was killed), the office is ended and
-# so is the keeper, with everything of its process group. LibreOffice's own output goes to standard
+# so is the keeper, with everything of its process group. Its descriptor 3, when it is the
+# profile's ryvale.lock, holds the profile until then, and the file says "ending" meanwhile. LibreOffice's own output goes to standard
 # error, which the program points at a log file, never at its own output.
 
 import os
@@ -51,6 +52,19 @@ def say(line):
         except Exception:
             # Nobody to answer to: the program has gone.
             end_everything()
+
+
+def mark_ending(profile_url):
+    # A program started meanwhile reads that the profile's holder is ending and waits for it
+    # rather than starting a new profile, which takes far longer.
+    try:
+        path = os.path.join(profile_url[len("file://"):], "ryvale.lock")
+        mine, theirs = os.fstat(3), os.stat(path)
+        if (mine.st_dev, mine.st_ino) == (theirs.st_dev, theirs.st_ino):
+            os.ftruncate(3, 0)
+            os.pwrite(3, b"ending\n", 0)
+    except (OSError, ValueError):
+        pass
 
 
 def end_everything():
@@ -183,6 +197,7 @@ def main():
             # A program killed with the keeper's words unread ends the connection with a reset
             # rather than an end of file: gone all the same, and nothing is waited for.
             end_everything()
+        mark_ending(sys.argv[2])
         # The program has gone. An office that is idle is asked to end; one starting or
         # converting, or one that does not end in time, is not waited for.
         if idle.is_set():

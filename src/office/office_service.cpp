@@ -1,6 +1,8 @@
 #include "office/office_service.h"
 
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "core/file_utils.h"
@@ -279,24 +281,56 @@ Failure LpFailure(const ProgramRun& run, const std::string& printer) {
   return f;
 }
 
-// Why the desktop's opener failed on file; false when it did not (a viewer still open is fine).
-bool Opened(const fs::path& file, bool pdf, const WaitHook& waiting, Failure* why) {
-  ProgramRun run = StartProgram({Progs().opener, file.string()}, kViewerGrace, waiting);
-  if (run.started && (!run.finished || (run.exit_code == 0 && run.signal == 0))) return true;
+// Whether the opener's end (once it has ended) is a failure.
+bool OpenerFailed(const ProgramRun& run) {
+  return !run.started || (run.finished && (run.exit_code != 0 || run.signal != 0));
+}
+
+// Why the desktop's opener failed on file.
+Failure OpenerFailure(const ProgramRun& run, const fs::path& file, bool pdf) {
+  Failure why;
   const std::string what = pdf ? "PDFを表示するプログラム" : "ファイルを開くプログラム";
-  why->program = "xdg-open";
-  why->answer = ProgramAnswer(run.error_output);
-  why->where = (pdf ? "PDFの場所: " : "ファイル: ") + file.string();
+  why.program = "xdg-open";
+  why.answer = ProgramAnswer(run.error_output);
+  why.where = (pdf ? "PDFの場所: " : "ファイル: ") + file.string();
   if (!run.started) {
-    why->reason = what + "（xdg-open）が見つかりません。";
-    why->advice = pdf ? "xdg-utils とPDFビューアをインストールしてください。"
-                      : "xdg-utils をインストールしてください。";
+    why.reason = what + "（xdg-open）が見つかりません。";
+    why.advice = pdf ? "xdg-utils とPDFビューアをインストールしてください。"
+                     : "xdg-utils をインストールしてください。";
   } else {
-    why->reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
-    why->advice =
+    why.reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
+    why.advice =
         pdf ? "PDFビューアがインストールされているか確かめてください。"
             : "この種類のファイルを開くプログラムがインストールされているか確かめてください。";
   }
+  return why;
+}
+
+std::mutex late_mutex;
+std::function<void(const std::string&)> late_handler;
+
+void TellLate(const std::string& message) {
+  std::function<void(const std::string&)> tell;
+  {
+    std::lock_guard lock(late_mutex);
+    tell = late_handler;
+  }
+  if (tell) tell(message);
+}
+
+// The desktop's opener on file; false with why when it failed within the grace. One still running
+// then is watched to its end (a viewer may stay open for hours; xdg-open without a PDF viewer
+// tries browsers for about 20 s and then fails): a later failure is told with the same message.
+bool Opened(const fs::path& file, bool pdf, const char* headline, const WaitHook& waiting,
+            Failure* why) {
+  ProgramRun run = StartProgram({Progs().opener, file.string()}, kViewerGrace, waiting,
+                                [file, pdf, headline](const ProgramRun& late) {
+                                  if (OpenerFailed(late)) {
+                                    TellLate(Message(headline, OpenerFailure(late, file, pdf)));
+                                  }
+                                });
+  if (!OpenerFailed(run)) return true;
+  *why = OpenerFailure(run, file, pdf);
   return false;
 }
 
@@ -385,7 +419,9 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
       fs::remove(reserved, ec);
       return {false, Message(kPreviewFailed, why)};
     }
-    if (!Opened(pdf, true, waiting, &why)) return {false, Message(kPreviewFailed, why)};
+    if (!Opened(pdf, true, kPreviewFailed, waiting, &why)) {
+      return {false, Message(kPreviewFailed, why)};
+    }
   } catch (const std::exception& e) {
     return {false, std::string(kPreviewFailed) + "\n" + e.what()};
   }
@@ -394,7 +430,7 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
 
 ActionResult Open(const fs::path& file, const WaitHook& waiting) {
   Failure why;
-  if (!Opened(file, false, waiting, &why)) return {false, Message(kOpenFailed, why)};
+  if (!Opened(file, false, kOpenFailed, waiting, &why)) return {false, Message(kOpenFailed, why)};
   return {};
 }
 
@@ -412,6 +448,11 @@ ActionResult OpenAsNew(const fs::path& file, const WaitHook& waiting) {
   why.reason = "LibreOfficeがエラーで終わりました（" + Ended(run) + "）。";
   why.advice = "LibreOffice Calc がインストールされているか確かめてください。";
   return {false, Message(kOpenFailed, why)};
+}
+
+void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {
+  std::lock_guard lock(late_mutex);
+  late_handler = std::move(handler);
 }
 
 }  // namespace ryvale::office

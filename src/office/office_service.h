@@ -7,6 +7,7 @@
 // what the program answered. `waiting` is called again and again while a program runs.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,14 @@ ActionResult Print(const std::filesystem::path& document, const std::string& pri
 ActionResult Preview(const std::filesystem::path& document, const WaitHook& waiting = {});
 
 // Opens the file with the program the desktop has for its type (xdg-open). A viewer that stays
-// open is left open; only one that fails at once is reported.
+// open is left open; one that fails at once is reported in the result, one that fails later
+// (Preview's too) to the late-failure handler, with the same message.
 ActionResult Open(const std::filesystem::path& file, const WaitHook& waiting = {});
+
+// Where the failure of an opener that ended after Open or Preview returned goes; called on a
+// thread of its own, so the handler hands the message over to whoever shows it. None ({}) drops
+// such failures.
+void SetLateFailureHandler(std::function<void(const std::string& message)> handler);
 
 // Opens the file in LibreOffice as a new, untitled document made from it ("soffice -n file"):
 // the operator saves it where they choose, and the file itself stays as it is. A LibreOffice
@@ -68,7 +75,8 @@ ActionResult OpenAsNew(const std::filesystem::path& file, const WaitHook& waitin
 // running (started at the first conversion), so that only the first waits for its start-up.
 // StartOfficeAhead starts it in the background (the program does so once a competition is open)
 // and does nothing until AllowOfficeAhead(true), which only the program's main says, so that
-// tests start none they do not use. EndOffice ends it (it ends with the program in any case).
+// tests start none they do not use. EndOffice ends it at the program's end (it ends with the
+// program in any case); a program started meanwhile waits for the profile it frees.
 void StartOfficeAhead();
 void AllowOfficeAhead(bool allowed);
 void EndOffice();

@@ -439,6 +439,9 @@ class Reader {
   }
 
   void AddTable(Table t) {
+    // A table without rows is none: Word does not open a w:tbl without one. A break before it
+    // stays for what follows.
+    if (t.rows.empty()) return;
     std::vector<Block>& to = Target();
     // Two tables one after the other would run into one; a break needs a paragraph to sit in.
     if (page_break_ || column_break_ || (!to.empty() && std::holds_alternative<Table>(to.back()))) {

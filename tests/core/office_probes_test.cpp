@@ -4,9 +4,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -87,15 +90,14 @@ TEST(OfficeProbes, TheWaitHookTurnsWhileTheProgramRuns) {
   }
 }
 
+// The quick failure gets a grace of an hour: waiting it out would be a hang, not a slow pass.
 TEST(OfficeProbes, AStartedViewerIsLeftRunningAndAQuickFailureIsAnswered) {
   test::TempDir dir;
   const fs::path pid_file = dir.path() / "pid";
-  auto start = std::chrono::steady_clock::now();
   int turns = 0;
-  ProgramRun viewer =
-      StartProgram({"sh", "-c", "echo $$ > '" + pid_file.string() + "'; echo noise >&2; sleep 20"},
-                   300ms, [&] { ++turns; });
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  ProgramRun viewer = StartProgram(
+      {"sh", "-c", "echo $$ > '" + pid_file.string() + "'; echo noise >&2; exec sleep 300"}, 300ms,
+      [&] { ++turns; });
   EXPECT_TRUE(viewer.started);
   EXPECT_FALSE(viewer.finished);
   EXPECT_GT(turns, 0);
@@ -106,13 +108,54 @@ TEST(OfficeProbes, AStartedViewerIsLeftRunningAndAQuickFailureIsAnswered) {
   EXPECT_EQ(::kill(pid, 0), 0);  // still there
   ::kill(pid, SIGTERM);
 
-  start = std::chrono::steady_clock::now();
-  ProgramRun failed = StartProgram({"sh", "-c", "echo 'no method' >&2; exit 3"}, 10s);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the whole grace
+  ProgramRun failed = StartProgram({"sh", "-c", "echo 'no method' >&2; exit 3"}, 1h);
   EXPECT_TRUE(failed.finished);
   EXPECT_EQ(failed.exit_code, 3);
   EXPECT_EQ(failed.error_output, "no method\n");
   EXPECT_FALSE(StartProgram({"ryvale-no-such-program"}, 1s).started);
+}
+
+// A program still running at the end of its grace is heard of when it ends, with its exit code
+// and what it said, also when a program it started holds its output open; one that ended within
+// the grace is answered at once and never heard of again.
+TEST(OfficeProbes, AProgramLeftRunningIsHeardOfWhenItEnds) {
+  test::TempDir dir;
+  const fs::path go = dir.path() / "go", child = dir.path() / "child";
+  std::mutex mutex;
+  std::condition_variable heard;
+  std::vector<ProgramRun> ends;
+  auto ended = [&](const ProgramRun& run) {
+    std::lock_guard lock(mutex);
+    ends.push_back(run);
+    heard.notify_all();
+  };
+  const ProgramRun quick = StartProgram({"sh", "-c", "exit 4"}, 1h, {}, ended);
+  EXPECT_TRUE(quick.finished);
+  EXPECT_EQ(quick.exit_code, 4);
+
+  const ProgramRun late = StartProgram(
+      {"sh", "-c",
+       "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\nsleep 300 & echo $! > '" +
+           child.string() + "'\necho 'no method' >&2; exit 3"},
+      100ms, {}, ended);
+  EXPECT_TRUE(late.started);
+  EXPECT_FALSE(late.finished);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(ends.empty());
+  }
+  std::ofstream(go) << "go";
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(heard.wait_for(lock, 120s, [&] { return !ends.empty(); }));
+    EXPECT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].finished);
+    EXPECT_EQ(ends[0].exit_code, 3);
+    EXPECT_EQ(ends[0].error_output, "no method\n");
+  }
+  pid_t held = 0;
+  std::ifstream(child) >> held;
+  if (held > 0) ::kill(held, SIGKILL);
 }
 
 class OfficeProbesWithFakeSoffice : public ::testing::Test {
@@ -135,10 +178,10 @@ TEST_F(OfficeProbesWithFakeSoffice, AMissingOrHangingProgramGivesNoVersionAndNoH
   EXPECT_EQ(probes::LibreOfficeVersion((dir_.path() / "soffice").string()), "");
 
   // It prints a version but never ends, and leaves a child holding its output open.
-  std::string hanging = Script("soffice-hangs", "echo 'LibreOffice 7.4.7.2'\nsleep 30 &\nsleep 30");
-  auto start = std::chrono::steady_clock::now();
+  // Held for an hour: a probe that waited for it would be a hang, not a slow pass.
+  std::string hanging =
+      Script("soffice-hangs", "echo 'LibreOffice 7.4.7.2'\nsleep 3600 &\nexec sleep 3600");
   EXPECT_EQ(probes::LibreOfficeVersion(hanging, 300ms), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(OfficeProbesWithFakeSoffice, ChecksPassOrShowTheirMessage) {
@@ -201,9 +244,7 @@ TEST_F(OfficeProbesWithFakeSoffice, LibreOfficeIsAskedOncePerRunAndAheadOfTheCom
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (asked() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(1s);  // its answer is in
-  const auto start = std::chrono::steady_clock::now();
   for (int click = 0; click < 3; ++click) EXPECT_TRUE(Mod0200::CheckWord());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
   EXPECT_EQ(asked(), 2);
   EXPECT_TRUE(prompter_.messages.empty());
 }

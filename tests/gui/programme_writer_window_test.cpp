@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -13,10 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "gui/core/late_failures.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/print_dialog.h"
 #include "gui/window_test_support.h"
@@ -115,6 +119,65 @@ TEST_F(ProgrammeWriterWindowTest, ThePrintDialogRunsTheWriterForTheChosenDocumen
   EXPECT_NE(prompter_.messages[0].text.find("LibreOffice"), std::string::npos);
 }
 
+// Without a PDF viewer xdg-open tries browsers for about 20 s and then fails. The preview of the
+// print dialog returns while the viewer still runs (the stand-in waits for the test's word, so it
+// is late however fast the machine is), and its failure is then told in the box a quick failure
+// gets.
+TEST_F(ProgrammeWriterWindowTest, APreviewWhoseViewerFailsLateIsToldLikeAQuickFailure) {
+  ryvale::gui::ShowLateOfficeFailures();
+  struct Hide {
+    ~Hide() { ryvale::gui::ShowLateOfficeFailures(false); }
+  } hide;
+  auto script = [&](const std::string& name, const std::string& body) {
+    const fs::path p = dir_.path() / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+    return p.string();
+  };
+  const std::string soffice =
+      script("soffice",
+             "for a; do last2=$last1; last1=$a; done\n"
+             "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"");
+  const std::string fails = "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3";
+  const fs::path go = dir_.path() / "go";
+  std::vector<std::string> told;
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late" : "at once");
+    ryvale::office::SetProgramsForTesting(
+        soffice, "",
+        script(
+            late ? "late-viewer" : "viewer",
+            late ? "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n" + fails : fails));
+    prompter_.messages.clear();
+    ryvale::gui::Frm3070 dialog(ryvale::CompetitionDb, "2");
+    dialog.pmlngEventID = event_;
+    dialog.pmlngRound = 0;
+    dialog.optSelect1->setChecked(true);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.cmdPreview->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    if (late) {
+      ryvale::test::Settle();
+      EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+      std::ofstream(go) << "go";
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (prompter_.messages.empty() && waited.elapsed() < 120000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    const std::string& text = prompter_.messages[0].text;
+    told.push_back(text.substr(0, text.find("\nPDFの場所")));
+  }
+  EXPECT_EQ(told[0],
+            "印刷プレビューを表示できませんでした。\n"
+            "PDFを表示するプログラムがエラーで終わりました（終了コード 3）。\n"
+            "PDFビューアがインストールされているか確かめてください。");
+  EXPECT_EQ(told[1], told[0]);
+}
+
 }  // namespace
 
 namespace {
@@ -145,8 +208,10 @@ class StandInPath {
 TEST_F(ProgrammeWriterWindowTest, TheEventLoopTurnsWhileASlowConversionRuns) {
   const fs::path busy = dir_.path() / "converting";
   StandInPath path(dir_.path() / "bin");
-  path.Add("soffice", "touch '" + busy.string() +
-                          "'; sleep 1.5\n"
+  // The conversion lasts until the test has seen what it looks for, however busy the machine.
+  const fs::path go = dir_.path() / "seen";
+  path.Add("soffice", "touch '" + busy.string() + "'\nwhile [ ! -e '" + go.string() +
+                          "' ]; do sleep 0.02; done\n"
                           "for a; do last2=$last1; last1=$a; done\n"
                           "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"\n"
                           "rm '" +
@@ -175,6 +240,7 @@ TEST_F(ProgrammeWriterWindowTest, TheEventLoopTurnsWhileASlowConversionRuns) {
       w->close();
     } else if (closeTried) {
       stayedOpen = stayedOpen && w->isVisible();
+      if (ticks >= 12) std::ofstream(go) << "seen";
     }
   });
   timer.start();

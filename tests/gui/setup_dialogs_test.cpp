@@ -560,8 +560,12 @@ TEST_F(SetupDialogs, AboutBoxShowsItsTextsAndTheProbedVersions) {
       box.lblDescription->text().startsWith(U("アプリケーションの説明\n本アプリケーションは")));
   EXPECT_TRUE(box.lblDisclaimer->text().contains(U("無保証")));
   EXPECT_EQ(box.lblOfficeVersion->text(), "Office Version");
-  ProcessEventsFor(300);
-  EXPECT_EQ(box.lblOfficeVersion->text(), "Word Ver:7.4.7.2  Excel Ver:7.4.7.2  Access Ver:");
+  // The probes answer on threads of their own, as soon as the machine runs them.
+  const QString probed = "Word Ver:7.4.7.2  Excel Ver:7.4.7.2  Access Ver:";
+  QElapsedTimer t;
+  t.start();
+  while (box.lblOfficeVersion->text() != probed && t.elapsed() < 120000) ProcessEventsFor(10);
+  EXPECT_EQ(box.lblOfficeVersion->text(), probed);
   const QImage img = Shoot(&box, "Frm0010");
   for (QWidget* w :
        {static_cast<QWidget*>(box.lblSubTitle), static_cast<QWidget*>(box.lblVersion),
@@ -587,7 +591,7 @@ TEST_F(SetupDialogs, AboutBoxClosedAtOnceIsNeverTouchedAgain) {
   box->show();
   QElapsedTimer t;
   t.start();
-  while (!started && t.elapsed() < 5000) QApplication::processEvents();
+  while (!started && t.elapsed() < 120000) QApplication::processEvents();
   ASSERT_TRUE(started);
   // The box answers while the probe runs.
   PressKey(box->cmdOK, Qt::Key_Escape);

@@ -34,12 +34,12 @@ namespace fs = std::filesystem;
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
-// Lets the event loop run until `done` holds (at most five seconds).
+// Lets the event loop run until `done` holds (a bound only a hang reaches, at any load).
 template <typename F>
 void Until(F done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 5000) {
+  while (!done() && clock.elapsed() < 120000) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }

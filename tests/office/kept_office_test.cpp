@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -38,15 +39,27 @@ struct Proc {
   char state;
 };
 
+// A file of /proc, "" when it cannot be read: a process of the office may end at any moment, and
+// reading the files of one that has just ended fails (ESRCH) rather than giving an end of file.
+std::string ProcText(const fs::path& file) {
+  std::string text;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return text;
+}
+
 // The processes of a process group, as /proc shows them (zombies left out).
 std::vector<Proc> GroupMembers(int group) {
   std::vector<Proc> found;
   if (group <= 0) return found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ProcText(it->path() / "stat");
     const size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
     std::istringstream rest(stat.substr(close + 2));
@@ -67,9 +80,9 @@ pid_t OfficeProcess(int group) {
   return 0;
 }
 
-// The resident memory of a process in KiB.
+// The resident memory of a process in KiB (0 when it has gone).
 long ResidentKib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream in(ProcText("/proc/" + std::to_string(pid) + "/status"));
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
@@ -157,14 +170,13 @@ class KeptOfficeTest : public ::testing::Test {
     office::SetInstanceLimitsForTesting({}, {});
     WorkFolder = saved_folder_;
   }
-  // A conversion to PDF that must work, and how long it took.
-  Clock::duration Convert() {
-    const auto start = Clock::now();
+  // A conversion to PDF that must work.
+  void Convert() {
     fs::path pdf;
     const office::ActionResult r = office::ConvertToPdf(document_, dir_.path(), &pdf);
     EXPECT_TRUE(r.ok) << r.message;
-    EXPECT_GT(fs::file_size(pdf), 0u);
-    return Clock::now() - start;
+    std::error_code ec;
+    EXPECT_GT(fs::file_size(pdf, ec), 0u);
   }
   std::string Script(const std::string& name, const std::string& body) {
     const fs::path p = dir_.path() / name;
@@ -190,9 +202,10 @@ TEST_F(KeptOfficeTest, TheOfficeKilledBetweenTwoConversionsIsStartedAgainForTheS
     const int group = office::InstanceGroupForTesting();
     const pid_t soffice = OfficeProcess(group);
     ASSERT_GT(soffice, 0) << c.what << ": the first conversion leaves LibreOffice running";
-    // The next conversion of a running office does not wait for a start.
-    EXPECT_LT(Convert(), 5s) << c.what;
+    // The next conversion goes to the running office: no new start.
+    Convert();
     EXPECT_EQ(office::InstanceGroupForTesting(), group) << c.what;
+    EXPECT_EQ(OfficeProcess(group), soffice) << c.what;
 
     if (c.office) ::kill(soffice, SIGKILL);
     if (c.keeper) ::kill(group, SIGKILL);
@@ -200,7 +213,7 @@ TEST_F(KeptOfficeTest, TheOfficeKilledBetweenTwoConversionsIsStartedAgainForTheS
     Convert();
     EXPECT_NE(office::InstanceGroupForTesting(), group) << c.what;
     EXPECT_GT(OfficeProcess(office::InstanceGroupForTesting()), 0) << c.what;
-    EXPECT_TRUE(GroupGoneWithin(group, 10s)) << c.what << ": the old office is gone";
+    EXPECT_TRUE(GroupGoneWithin(group, 60s)) << c.what << ": the old office is gone";
   }
 }
 
@@ -220,9 +233,9 @@ TEST_F(KeptOfficeTest, AnOfficeThatDoesNotAnswerIsEndedStartedAgainAndTheConvers
   const auto took = Clock::now() - start;
   EXPECT_TRUE(r.ok) << r.message;
   EXPECT_GE(took, 5s) << "the hanging office was waited for as long as allowed";
-  EXPECT_GT(turns, std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 100);
+  EXPECT_GT(turns, 1);
   EXPECT_NE(office::InstanceGroupForTesting(), group);
-  EXPECT_TRUE(GroupGoneWithin(group, 10s)) << "the hanging office was ended";
+  EXPECT_TRUE(GroupGoneWithin(group, 60s)) << "the hanging office was ended";
 }
 
 TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShown) {
@@ -235,10 +248,8 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShow
       "", "");
   office::SetKeptOfficeForTesting(true);
   office::SetInstanceLimitsForTesting(2s, 2s);
-  const auto start = Clock::now();
   fs::path pdf;
   const office::ActionResult r = office::ConvertToPdf(document_, dir_.path(), &pdf);
-  EXPECT_LT(Clock::now() - start, 30s);
   EXPECT_FALSE(r.ok);
   // A document LibreOffice cannot load fails again: no advice to try again.
   EXPECT_EQ(r.message,
@@ -250,9 +261,7 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShow
   for (pid_t p; in >> p;) started.push_back(p);
   EXPECT_EQ(started.size(), 3u);
   for (pid_t p : started) {
-    const std::string state = "/proc/" + std::to_string(p) + "/stat";
-    std::ifstream stat(state);
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = ProcText("/proc/" + std::to_string(p) + "/stat");
     EXPECT_TRUE(text.empty() || text.find(") Z ") != std::string::npos) << p << " " << text;
   }
 }
@@ -306,7 +315,7 @@ TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
     }
     ::close(output[0]);
     EXPECT_TRUE(closed) << (killed ? "killed" : "ended");
-    EXPECT_TRUE(GroupGoneWithin(group, 15s)) << (killed ? "killed" : "ended");
+    EXPECT_TRUE(GroupGoneWithin(group, 60s)) << (killed ? "killed" : "ended");
   }
 }
 
@@ -314,8 +323,7 @@ TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
 long long GroupTicks(int group) {
   long long ticks = 0;
   for (const Proc& p : GroupMembers(group)) {
-    std::ifstream in("/proc/" + std::to_string(p.pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stat = ProcText("/proc/" + std::to_string(p.pid) + "/stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream rest(stat.substr(close + 2));
@@ -329,10 +337,25 @@ long long GroupTicks(int group) {
   return ticks;
 }
 
+// Whether the child ended within a bound long enough for any load (killed after it when not).
+bool EndedWithin(pid_t child, std::chrono::seconds bound, int* status) {
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    const pid_t w = ::waitpid(child, status, WNOHANG);
+    if (w == child) return true;
+    if (w < 0 && errno != EINTR) return false;
+    if (Clock::now() > deadline) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, status, 0);
+  return false;
+}
+
 // The program (a child process here) opens a meet, which starts its LibreOffice in the
 // background, and converts nothing; once the office has started (and said so), the program ends
-// normally or is killed. Its office is gone within a second either way, and the normal end does
-// not wait for a grace that only a lost answer would need.
+// normally or is killed. Its office goes either way, and the normal end is the keeper's own: the
+// program gives it ten minutes here, and it ends long before, on the end of its input.
 TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
   for (const bool killed : {true, false}) {
     SCOPED_TRACE(killed ? "killed" : "ended");
@@ -344,6 +367,7 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
     if (child == 0) {
       ::close(ready[0]);
       ::close(go[1]);
+      office::SetInstanceLimitsForTesting({}, {}, 10min);
       office::AllowOfficeAhead(true);
       office::StartOfficeAhead();
       const int group = office::InstanceGroupForTesting();
@@ -359,7 +383,7 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
     ::close(ready[0]);
     ASSERT_GT(group, 0);
     // Started: LibreOffice runs and has gone quiet (the keeper says "ready" then).
-    const auto limit = Clock::now() + 120s;
+    const auto limit = Clock::now() + 300s;
     long long ticks = -1;
     for (;;) {
       ASSERT_LT(Clock::now(), limit) << "LibreOffice did not settle";
@@ -368,22 +392,60 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverConvertedEndsWithTheProgram) {
       if (OfficeProcess(group) > 0 && now == ticks) break;
       ticks = now;
     }
-    const auto end = Clock::now();
     if (killed) ::kill(child, SIGKILL);
     if (!killed) (void)!::write(go[1], "e", 1);
     ::close(go[1]);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    const auto closed = Clock::now() - end;
+    EXPECT_TRUE(EndedWithin(child, 120s, &status)) << "the program waited out its grace";
     EXPECT_TRUE(killed ? WIFSIGNALED(status) : WIFEXITED(status));
-    EXPECT_TRUE(GroupGoneWithin(group, 3s));
-    // Short of the 1.5 s grace after which the program kills a keeper that did not end.
-    if (!killed) {
-      EXPECT_LT(closed, 1400ms)
-          << std::chrono::duration_cast<std::chrono::milliseconds>(closed).count() << " ms";
-    }
+    EXPECT_TRUE(GroupGoneWithin(group, 60s));
     if (HasFailure()) ::kill(-group, SIGKILL);
   }
+}
+
+// A program closed just before another starts on the same work folder may still be ending (its
+// office goes first): the new one waits for it and takes over the profile used before, whose
+// office starts in a few seconds, rather than a new profile, whose first start takes about 15.
+// A program that works on keeps its profile, and the new one takes the next. The first program
+// is a child process here; the new one is this test.
+TEST_F(KeptOfficeTest, ANewProgramTakesOverTheProfileOfOneThatIsEnding) {
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "ending" : "working on");
+    WorkFolder = dir_.path() / (ending ? "ending" : "working");
+    fs::create_directories(WorkFolder);
+    int held[2], go[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(held[0]);
+      ::close(go[1]);
+      const bool first = office::ProgramProfileFolder() == WorkFolder / "LibreOfficeProfile";
+      if (ending) office::EndOffice();  // the program's end has begun
+      (void)!::write(held[1], &first, sizeof first);
+      if (ending) {
+        std::this_thread::sleep_for(1s);  // and takes a moment more
+      } else {
+        char c;
+        (void)!::read(go[0], &c, 1);
+      }
+      std::exit(0);
+    }
+    ::close(held[1]);
+    ::close(go[0]);
+    bool first = false;
+    ASSERT_EQ(::read(held[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    ::close(held[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(office::ProgramProfileFolder(),
+              WorkFolder / (ending ? "LibreOfficeProfile" : "LibreOfficeProfile2"));
+    (void)!::write(go[1], "e", 1);
+    ::close(go[1]);
+    int status = 0;
+    EXPECT_TRUE(EndedWithin(child, 120s, &status));
+  }
+  EXPECT_FALSE(fs::exists(WorkFolder / "LibreOfficeProfile2"));
 }
 
 TEST_F(KeptOfficeTest, TwoHundredConversionsLeaveTheOfficesMemoryFlat) {

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "core/globals.h"
@@ -144,11 +146,9 @@ TEST_F(OfficeServiceTest, AConversionFailureSaysWhatLibreOfficeAnswered) {
 TEST_F(OfficeServiceTest, APreviewViewerThatStaysOpenDoesNotHoldTheCaller) {
   const fs::path pid_file = dir_.path() / "viewer.pid";
   office::SetProgramsForTesting(
-      GoodSoffice(), "", Script("viewer", "echo $$ > '" + pid_file.string() + "'\nsleep 20"));
-  const auto start = std::chrono::steady_clock::now();
+      GoodSoffice(), "", Script("viewer", "echo $$ > '" + pid_file.string() + "'\nexec sleep 300"));
   office::ActionResult r = office::Preview(document_);
   EXPECT_TRUE(r.ok) << r.message;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
   pid_t pid = 0;
   std::ifstream(pid_file) >> pid;
   ASSERT_GT(pid, 0);
@@ -156,19 +156,60 @@ TEST_F(OfficeServiceTest, APreviewViewerThatStaysOpenDoesNotHoldTheCaller) {
   ::kill(pid, SIGTERM);
 }
 
+// What the operator is told of a preview: the result's message, or, when the viewer failed after
+// the preview returned, the message handed to the late-failure handler.
+class ToldLate {
+ public:
+  ToldLate() {
+    office::SetLateFailureHandler([this](const std::string& message) {
+      std::lock_guard lock(mutex_);
+      messages_.push_back(message);
+      arrived_.notify_all();
+    });
+  }
+  ~ToldLate() { office::SetLateFailureHandler({}); }
+  // The next late message (empty when none came within a generous bound).
+  std::string Next() {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, 120s, [this] { return !messages_.empty(); });
+    if (messages_.empty()) return "";
+    std::string m = messages_.front();
+    messages_.erase(messages_.begin());
+    return m;
+  }
+  size_t Waiting() {
+    std::lock_guard lock(mutex_);
+    return messages_.size();
+  }
+  std::string Of(const office::ActionResult& r) { return r.ok ? Next() : r.message; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> messages_;
+};
+
+// The message without the PDF's place, which is a fresh TEMPnnnn.pdf at every preview.
+std::string WithoutPlace(const std::string& message) {
+  const size_t at = message.find("\nPDFの場所: ");
+  if (at == std::string::npos) return message;
+  const size_t end = message.find('\n', at + 1);
+  return message.substr(0, at) + (end == std::string::npos ? "" : message.substr(end));
+}
+
 TEST_F(OfficeServiceTest, APreviewFailureSaysWhyAndWhereThePdfIs) {
+  ToldLate late;
   office::SetProgramsForTesting(
       GoodSoffice(), "",
       Script("viewer", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3"));
   office::ActionResult r = office::Preview(document_);
-  EXPECT_FALSE(r.ok);
+  const std::string told = late.Of(r);
   const std::string head =
       "印刷プレビューを表示できませんでした。\n"
       "PDFを表示するプログラムがエラーで終わりました（終了コード 3）。\n"
       "PDFビューアがインストールされているか確かめてください。\nPDFの場所: ";
-  EXPECT_EQ(r.message.substr(0, head.size()), head) << r.message;
-  EXPECT_NE(r.message.find("xdg-open の応答: xdg-open: no method available"), std::string::npos)
-      << r.message;
+  EXPECT_EQ(told.substr(0, head.size()), head) << told;
+  EXPECT_NE(told.find("xdg-open の応答: xdg-open: no method available"), std::string::npos) << told;
 
   office::SetProgramsForTesting(GoodSoffice(), "", (dir_.path() / "no-viewer").string());
   r = office::Preview(document_);
@@ -176,6 +217,34 @@ TEST_F(OfficeServiceTest, APreviewFailureSaysWhyAndWhereThePdfIs) {
             "印刷プレビューを表示できませんでした。\n"
             "PDFを表示するプログラム（xdg-open）が見つかりません。\n"
             "xdg-utils とPDFビューアをインストールしてください。");
+}
+
+// xdg-open without a PDF viewer tries browsers for about 20 s and then fails: a viewer failing
+// after the preview returned gives the message one failing at once gives, and one that ends
+// well, or is still open, gives none. The stand-in waits for the test's word, so it is late
+// however fast this machine is.
+TEST_F(OfficeServiceTest, AViewerFailingLateIsToldLikeOneFailingAtOnce) {
+  ToldLate late;
+  const std::string fails = "echo 'xdg-open: no method available' >&2; exit 3";
+  office::SetProgramsForTesting(GoodSoffice(), "", Script("viewer", fails));
+  const std::string at_once = WithoutPlace(late.Of(office::Preview(document_)));
+  ASSERT_NE(at_once.find("終了コード 3"), std::string::npos) << at_once;
+
+  // A viewer that ends well says nothing: the first word after it is the failing one's.
+  int n = 0;
+  for (const std::string& end : {std::string("exit 0"), fails}) {
+    const fs::path go = dir_.path() / ("go" + std::to_string(++n));
+    office::SetProgramsForTesting(
+        GoodSoffice(), "",
+        Script("viewer" + std::to_string(n),
+               "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n" + end));
+    const office::ActionResult r = office::Preview(document_);
+    EXPECT_TRUE(r.ok) << end << ": " << r.message;
+    EXPECT_EQ(late.Waiting(), 0u) << end;
+    std::ofstream(go) << "go";
+  }
+  EXPECT_EQ(WithoutPlace(late.Next()), at_once);
+  EXPECT_EQ(late.Waiting(), 0u);
 }
 
 }  // namespace

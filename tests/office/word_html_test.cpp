@@ -448,6 +448,42 @@ TEST(WordHtmlConverterTest, RowsCloseAsInHtml) {
   EXPECT_LT(inner.find(">b<"), inner.find(">c<"));
 }
 
+// Word does not open a w:tbl without rows: a table of none (or of rows without cells) is
+// written as no table at all, and a page break before it moves on to what follows.
+TEST(WordHtmlConverterTest, ATableWithoutRowsIsWrittenAsNone) {
+  const std::string cell = "<tr><td><p class=MsoNormal>a</p></td></tr>";
+  const struct {
+    const char* what;
+    std::string body;
+    size_t tables;
+  } cases[] = {
+      {"the body's only content", "<body><table r></table></body>", 0},
+      {"rows without cells",
+       "<body><div class=Detail1New><table><tr></tr><tr></table></div></body>", 0},
+      {"between two tables",
+       "<body><div class=Detail1New><table>" + cell + "</table><table></table><table>" + cell +
+           "</table></div></body>",
+       2},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const std::string doc = Document(c.body, -1, &why);
+    ASSERT_FALSE(doc.empty()) << c.what << ": " << why;
+    size_t tables = 0;
+    for (size_t at = doc.find("<w:tbl>"); at != std::string::npos;
+         at = doc.find("<w:tbl>", at + 1)) {
+      ++tables;
+    }
+    EXPECT_EQ(tables, c.tables) << c.what;
+  }
+  const std::string doc = Document(
+      "<body><div class=Detail1New><br clear=all style='page-break-before:always'><table></table>"
+      "<p class=MsoNormal>b</p></div></body>");
+  EXPECT_NE(Inner(doc).find("<w:pageBreakBefore/></w:pPr><w:r><w:t xml:space=\"preserve\">b<"),
+            std::string::npos)
+      << Inner(doc);
+}
+
 TEST(WordHtmlConverterTest, ASectionEndingInATableGetsTwoParagraphs) {
   // LibreOffice lays out a table that is followed only by the section's last paragraph as
   // though it stood before the last column break; an empty paragraph between keeps it in place.

@@ -148,17 +148,18 @@ TEST_F(WordJobTest, WaitsForAnotherUsersWriteTransaction) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     other.ExecScript("COMMIT");
   });
-  const auto start = std::chrono::steady_clock::now();
   const Frm6100::RunOutcome out =
       Frm6100::Writer(db_, Results(dir_.path() / "out.doc")).Timer1_Timer();
   commit.join();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
   ASSERT_TRUE(out.converted);
   EXPECT_TRUE(out.after_action_ok) << out.message;
   EXPECT_TRUE(prompter_.error_boxes.empty());
-  // The ranking wrote its ranks once the other user had committed.
+  // The ranking wrote its ranks once the other user had committed, and kept that user's write.
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [総合順位] IS NOT NULL"),
             4);
+  EXPECT_EQ(
+      db_.QueryText("SELECT [備考] FROM [マスタ_トラック記録] WHERE [組] = 1 AND [レーン] = 1"),
+      "手動");
 }
 
 TEST_F(WordJobTest, ListsByAffiliationMakeTheirDoc) {

@@ -18,9 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits until the probes have finished `steps` steps (or a generous time has passed).
+// Waits until the probes have finished `steps` steps (false only when they hang: the bound is far
+// beyond any load).
 bool WaitForSteps(const OfficeProbes& probes, int steps) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
   while (probes.Steps() < steps) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(5ms);
