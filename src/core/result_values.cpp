@@ -350,8 +350,9 @@ std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int p
       pattern = WithHours(pattern, DigitCount(v));
       break;
     case ryvale::time_display::kRoad:
+      // A hand-timed road round keeps whole seconds too: the tick changes nothing there.
       if (precision == -1) pattern = v >= 100000 ? "0\\:00\\:00\\.0" : "0\\:00\\.0";
-      if (precision == 0) pattern = v >= 10000 ? "0\\:00\\:00" : "0\\:00";
+      if (precision == 0 || precision == 1) pattern = v >= 10000 ? "0\\:00\\:00" : "0\\:00";
       break;
     default:
       break;

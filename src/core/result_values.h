@@ -123,7 +123,8 @@ std::string StatusDisplayText(std::string_view status);
 
 // Time text with separators (1:02.34), or empty text for a Null value or an unsupported pair of
 // timeDisplay and precision. The seconds display counts the minutes as seconds (1:40.00 is
-// "100.00") and the minutes display writes hours when the time has them ("1:00:00.00").
+// "100.00"), the minutes display writes hours when the time has them ("1:00:00.00"), and a road
+// time is whole seconds whatever the timing (a hand-timed road round rounds up to them).
 std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int precision);
 // Time text with Japanese units (1分02秒34, 100秒00, 1時間00分00秒00), or empty text as FormatTime.
 std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int precision);

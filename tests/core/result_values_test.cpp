@@ -426,8 +426,8 @@ TEST(TimeText, FormatTimeByDisplayAndPrecision) {
       {210234, kRoad, -1, "2:10:23.4"},
       {58074, kRoad, -1, "58:07.4"},
       {5, kSeconds, 0, "0.05"},
+      {21023, kRoad, 1, "2:10:23"},  // a hand-timed road round keeps whole seconds
       // Unsupported pairs and Null give empty text.
-      {21023, kRoad, 1, ""},
       {10234, kPoints, 0, ""},
       {1034, kSeconds, 2, ""},
       {1034, 4, 0, ""},
