@@ -330,6 +330,7 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
     for (const Case& c : kCases) {
       if (c.event == event) shown[Bib(c)] = w->Editor().vsgGrid(0).TextMatrix(GridRow(c), kRec);
     }
+    ryvale::test::Shot(*w, event == kSeconds ? "times_seconds.png" : "times_minutes.png");
   }
 
   // Every export of the meet.
