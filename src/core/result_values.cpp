@@ -42,8 +42,8 @@ std::int64_t ToThousandths(int fractionDigits) {
   }
 }
 
-// A stored time of v thousandths form (v = time * scale) as the seconds display's digits in the
-// same form: its minutes and hours counted as seconds. A negative time stays as it is.
+// A stored time as the seconds display's digits with the same fraction digits (scale: the factor
+// to thousandths): its minutes and hours counted as seconds. A negative time stays as it is.
 std::int64_t SecondsFormDigits(std::int64_t time, std::int64_t scale) {
   if (time < 0) return time;
   const std::int64_t v = time * scale;
@@ -176,14 +176,13 @@ std::optional<std::int64_t> TimeFromText(std::string_view text) {
     groups.emplace_back(rest.substr(0, end));
     rest.remove_prefix(end);
   }
-  if (groups.empty()) return std::nullopt;
+  if (!separated) return std::nullopt;
   const auto number = [](const std::string& digits) -> std::optional<std::int64_t> {
     // More digits than a stored time holds: no time.
     const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
     if (digits.size() - first > 10) return std::nullopt;
     return first == digits.size() ? 0 : std::stoll(digits.substr(first));
   };
-  if (!separated) return std::nullopt;
   std::string fraction_digits;
   if (fraction) {
     fraction_digits = groups.back();
