@@ -4,7 +4,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdint>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -94,6 +96,18 @@ void CheckTimes(FuzzedDataProvider& in) {
   const auto minutes =
       Formatted([&] { return std::to_string(Mod0000::ToMinutesForm(time, digits)); });
   Formatted([&] { return std::to_string(Mod0000::ToSecondsForm(time, digits)); });
+  Formatted([&] { return std::to_string(Mod0000::RoundUpSecondsForm(time, digits)); });
+  // The seconds display shows a stored time in seconds and stores what it shows as that time.
+  if (digits >= 0 && digits <= 3 && time >= 0) {
+    const std::int32_t shown = Mod0000::MinutesToSecondsForm(time, digits);
+    try {
+      const std::int32_t stored = Mod0000::StoredFromSecondsForm(shown, digits);
+      FUZZ_CHECK(Mod0000::MinutesToSecondsForm(stored, digits) == shown,
+                 "a time shown in seconds was stored as another time");
+    } catch (const Error& e) {
+      FUZZ_CHECK(e.number() == errnum::kOverflow, "storing a shown time raised another error");
+    }
+  }
   // 60 up to 100 seconds written with a minute and back.
   if (digits >= 0 && digits <= 3 && minutes) {
     std::int64_t scale = 1;
@@ -113,6 +127,32 @@ void CheckTimes(FuzzedDataProvider& in) {
                         Formatted([&] { return Mod0000::FormatFieldMark(value, display); })}) {
     FUZZ_CHECK(!s || IsValidUtf8(*s), "a result value gave bad UTF-8");
   }
+  // A time as an export writes it reads back, as the imports read it, as the same time.
+  if (value && *value >= 0 && *value <= std::numeric_limits<std::int32_t>::max()) {
+    const int fraction = display == ryvale::time_display::kRoad ? (precision == -1 ? 1 : 0)
+                         : precision == -1                      ? 3
+                         : precision == 0                       ? 2
+                                                                : 1;
+    for (const auto& text :
+         {Formatted([&] { return Mod0000::FormatTime(value, display, precision); }),
+          Formatted([&] { return Mod0000::FormatTimeJp(value, display, precision); })}) {
+      if (!text || text->empty()) continue;
+      const std::optional<std::int64_t> back = Mod0000::TimeFromText(*text);
+      if (!back) {
+        // Only a time whose carried form no longer fits.
+        FUZZ_CHECK(*value >= 100000000, "an exported time did not read back");
+        continue;
+      }
+      FUZZ_CHECK(Mod0000::MinutesToSecondsForm(static_cast<std::int32_t>(*back), fraction) ==
+                     Mod0000::MinutesToSecondsForm(static_cast<std::int32_t>(*value), fraction),
+                 "an exported time read back as another time");
+    }
+  }
+  // Any text gives a stored time or nothing.
+  const std::string typed = in.ConsumeRandomLengthString(24);
+  const std::optional<std::int64_t> read = Mod0000::TimeFromText(typed);
+  FUZZ_CHECK(!read || (*read >= 0 && *read <= std::numeric_limits<std::int32_t>::max()),
+             "a time text gave no stored time");
 }
 
 void CheckWords(FuzzedDataProvider& in) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/vb_format.h"
@@ -39,6 +40,22 @@ std::int64_t ToThousandths(int fractionDigits) {
       throw Error(errnum::kInvalidArgument,
                   "fraction digits out of range: " + std::to_string(fractionDigits));
   }
+}
+
+// A stored time as the seconds display's digits with the same fraction digits (scale: the factor
+// to thousandths): its minutes and hours counted as seconds. A negative time stays as it is.
+std::int64_t SecondsFormDigits(std::int64_t time, std::int64_t scale) {
+  if (time < 0) return time;
+  const std::int64_t v = time * scale;
+  const std::int64_t seconds = v / 1000 % 100;
+  const std::int64_t minutes = v / 100000 % 100;
+  const std::int64_t hours = v / 10000000;
+  return (((hours * 60 + minutes) * 60 + seconds) * 1000 + v % 1000) / scale;
+}
+
+// Whole seconds and thousandths as a stored time with minutes and hours: 100 s -> 1:40.000.
+std::int64_t PackedFromSeconds(std::int64_t seconds, std::int64_t thousandths) {
+  return ((seconds / 3600 * 100 + seconds / 60 % 60) * 100 + seconds % 60) * 1000 + thousandths;
 }
 
 std::string ZeroPadded(std::int64_t v, int width) {
@@ -92,16 +109,22 @@ std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool
     ++seconds;
   }
   // A seconds pair holds two digits; one beside minutes is below 60.
+  std::int64_t minutes = above % 100;
+  std::int64_t high = above / 100;
   if (seconds >= 100 || (seconds >= 60 && (carry || hours || above > 0))) {
     seconds -= 60;
-    ++above;
+    ++minutes;
   }
-  if (hours && above % 100 >= 60) above += 100 - 60;
-  return ToPackedTime((above * 100 + seconds) * scale + fraction);
+  // With hours sixty minutes are an hour: 59:59.5 -> 1:00:00, 99:59.999 -> 1:40:00.00.
+  if (hours && minutes >= 60) {
+    high += minutes / 60;
+    minutes %= 60;
+  }
+  return ToPackedTime(((high * 100 + minutes) * 100 + seconds) * scale + fraction);
 }
 
-std::int32_t RoundUpSecondsForm(std::int32_t time) {
-  return ToPackedTime((static_cast<std::int64_t>(time) + 9) / 10);
+std::int32_t RoundUpSecondsForm(std::int32_t time, int fractionDigits) {
+  return ToSecondsForm(RoundUpTime(time, fractionDigits, true, true), fractionDigits);
 }
 
 bool TypedWithMinutes(std::string_view typed) {
@@ -111,14 +134,83 @@ bool TypedWithMinutes(std::string_view typed) {
          }) >= 2;
 }
 
+bool TypedWithHundredsOfSeconds(std::string_view typed) {
+  if (TypedWithMinutes(typed)) return false;
+  const std::string narrow = ryvale::widthkana::ToNarrow(typed);
+  const size_t point = narrow.find('.');
+  if (point == std::string::npos) return false;
+  return std::count_if(narrow.begin(), narrow.begin() + static_cast<std::ptrdiff_t>(point),
+                       [](char c) { return c >= '0' && c <= '9'; }) >= 3;
+}
+
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits) {
+  return ToPackedTime(SecondsFormDigits(time, ToThousandths(fractionDigits)));
+}
+
+std::int32_t StoredFromSecondsForm(std::int32_t shown, int fractionDigits) {
   const std::int64_t scale = ToThousandths(fractionDigits);
-  const std::int64_t v = time * scale;
-  const std::int64_t seconds = v / 1000 % 100;
-  const std::int64_t minutes = v / 100000 % 100;
-  const std::int64_t hours = v / 10000000;
-  const std::int64_t whole = ((hours * 60 + minutes) * 60 + seconds) * 1000 + v % 1000;
-  return ToPackedTime(whole / scale);
+  const std::int64_t v = static_cast<std::int64_t>(shown) * scale;
+  if (v < 100000) return shown;
+  return ToPackedTime(PackedFromSeconds(v / 1000, v % 1000) / scale);
+}
+
+std::optional<std::int64_t> TimeFromText(std::string_view text) {
+  const std::string narrow = ryvale::widthkana::ToNarrow(text);
+  // The digit groups, and whether the last one is a fraction: written after a point, or after
+  // 秒 that does not end the text.
+  std::vector<std::string> groups;
+  bool fraction = false;
+  bool separated = false;
+  std::string_view rest = narrow;
+  while (!rest.empty()) {
+    const size_t digit = rest.find_first_of("0123456789");
+    if (digit == std::string_view::npos) break;
+    const std::string_view before = rest.substr(0, digit);
+    if (!groups.empty()) {
+      separated = true;
+      fraction =
+          before.find('.') != std::string_view::npos || before.find("秒") != std::string_view::npos;
+    }
+    rest.remove_prefix(digit);
+    const size_t end = std::min(rest.find_first_not_of("0123456789"), rest.size());
+    groups.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  if (!separated) return std::nullopt;
+  const auto number = [](const std::string& digits) -> std::optional<std::int64_t> {
+    // More digits than a stored time holds: no time.
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    if (digits.size() - first > 10) return std::nullopt;
+    return first == digits.size() ? 0 : std::stoll(digits.substr(first));
+  };
+  std::string fraction_digits;
+  if (fraction) {
+    fraction_digits = groups.back();
+    groups.pop_back();
+  }
+  if (fraction_digits.size() > 3) return std::nullopt;
+  std::int64_t scale = 1;
+  for (size_t i = 0; i < fraction_digits.size(); ++i) scale *= 10;
+  const std::int64_t part = fraction_digits.empty() ? 0 : std::stoll(fraction_digits);
+  // Seconds, minutes, hours from the right; a fourth group has no place.
+  if (groups.size() > 3) return std::nullopt;
+  std::int64_t pairs[3] = {0, 0, 0};
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const std::optional<std::int64_t> v = number(groups[groups.size() - 1 - i]);
+    if (!v) return std::nullopt;
+    pairs[i] = *v;
+  }
+  std::int64_t packed;
+  if (pairs[0] < 100 && pairs[1] < 100) {
+    // Written as it is stored: the digits as they stand, the seconds form's 65.12 included.
+    packed = ((pairs[2] * 100 + pairs[1]) * 100 + pairs[0]) * scale + part;
+  } else {
+    const std::int64_t seconds = (pairs[2] * 60 + pairs[1]) * 60 + pairs[0];
+    if (seconds > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    packed = PackedFromSeconds(seconds, 0) / 1000 * scale + part;
+  }
+  if (packed > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return packed;
 }
 
 std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits) {
@@ -202,6 +294,42 @@ std::string StatusDisplayText(std::string_view status) {
   return {};
 }
 
+namespace {
+
+// The factor of a precision to thousandths; 0 for one no time takes.
+std::int64_t PrecisionScale(int precision) {
+  return precision == -1 ? 1 : precision == 0 ? 10 : precision == 1 ? 100 : 0;
+}
+
+// A stored time as the seconds display counts it; a value too large to be a time as it stands.
+std::int64_t InSeconds(std::int64_t v, std::int64_t scale) {
+  return v > std::numeric_limits<std::int32_t>::max() ? v : SecondsFormDigits(v, scale);
+}
+
+size_t DigitCount(std::int64_t v) {
+  size_t n = 1;
+  for (v = v < 0 ? -(v / 10) : v / 10; v > 0; v /= 10) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string_view WithHours(std::string_view pattern, size_t digits) {
+  struct Form {
+    std::string_view minutes, hours;
+    size_t from;  // the digits of one hour
+  };
+  static constexpr Form kForms[] = {
+      {"0\\:00\\.000", "0\\:00\\:00\\.000", 8},
+      {"0\\:00\\.00", "0\\:00\\:00\\.00", 7},
+      {"0\\:00\\.0", "0\\:00\\:00\\.0", 6},
+  };
+  for (const Form& f : kForms) {
+    if (pattern == f.minutes) return digits >= f.from ? f.hours : f.minutes;
+  }
+  return pattern;
+}
+
 std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int precision) {
   if (!value) return {};
   std::int64_t v = *value;
@@ -212,15 +340,18 @@ std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int p
                 : precision == 0 ? "0\\.00"
                 : precision == 1 ? "0\\.0"
                                  : "";
+      if (!pattern.empty()) v = InSeconds(v, PrecisionScale(precision));
       break;
     case ryvale::time_display::kMinutes:
       if (precision == -1) pattern = v >= 100000 ? "0\\:00\\.000" : "0\\.000";
       if (precision == 0) pattern = v >= 10000 ? "0\\:00\\.00" : "0\\.00";
       if (precision == 1) pattern = v >= 1000 ? "0\\:00\\.0" : "0\\.0";
+      pattern = WithHours(pattern, DigitCount(v));
       break;
     case ryvale::time_display::kRoad:
+      // A hand-timed road round keeps whole seconds too: the tick changes nothing there.
       if (precision == -1) pattern = v >= 100000 ? "0\\:00\\:00\\.0" : "0\\:00\\.0";
-      if (precision == 0) pattern = v >= 10000 ? "0\\:00\\:00" : "0\\:00";
+      if (precision == 0 || precision == 1) pattern = v >= 10000 ? "0\\:00\\:00" : "0\\:00";
       break;
     default:
       break;
@@ -236,10 +367,15 @@ std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int
     case ryvale::time_display::kSeconds:
       if (precision == 0) pattern = "0\\秒00";
       if (precision == 1) pattern = "0\\秒0";
+      if (!pattern.empty()) v = InSeconds(v, PrecisionScale(precision));
       break;
     case ryvale::time_display::kMinutes:
-      if (precision == 0) pattern = v >= 10000 ? "0\\分00\\秒00" : "0\\秒00";
-      if (precision == 1) pattern = v >= 1000 ? "0\\分00\\秒0" : "0\\秒0";
+      if (precision == 0) {
+        pattern = v >= 1000000 ? "0\\時間00\\分00\\秒00" : v >= 10000 ? "0\\分00\\秒00" : "0\\秒00";
+      }
+      if (precision == 1) {
+        pattern = v >= 100000 ? "0\\時間00\\分00\\秒0" : v >= 1000 ? "0\\分00\\秒0" : "0\\秒0";
+      }
       break;
     case ryvale::time_display::kRoad:
       // Road times are whole seconds whatever the precision.

@@ -68,20 +68,35 @@ namespace Mod0000 {
 // Drops the last fraction digit of time rounding up, leaving fractionDigits (0, 1 or 2) digits;
 // with carry a seconds pair of 60 or more becomes one more minute (65.001 -> 1:05.01), for times
 // shown with minutes. A second gained by the rounding carries into the minutes wherever the time
-// has minutes (1:59.995 -> 2:00.00); with hours (road times, whole seconds) also 60 seconds and
-// 60 minutes carry (2:10:59.5 -> 2:11:00). A time of the seconds form takes RoundUpSecondsForm.
+// has minutes (1:59.995 -> 2:00.00), or would need them (99.995 -> 1:40.00); with hours also 60
+// seconds and 60 minutes carry (2:10:59.5 -> 2:11:00, 59:59.995 -> 1:00:00.00).
 std::int32_t RoundUpTime(std::int32_t time, int fractionDigits, bool carry, bool hours = false);
 
-// Drops the last fraction digit of a time in the seconds form rounding up. Its seconds keep
-// growing past 59 and 99, so there is nothing to carry: 99.995 -> 100.00, 119.995 -> 120.00.
-std::int32_t RoundUpSecondsForm(std::int32_t time);
+// RoundUpTime for a time of the seconds display: the time itself is rounded up, carrying into
+// minutes and hours, and kept in the seconds form under 100 s (59.995 -> 60.00 written 6000,
+// 99.995 -> 100.00 written 1:40.00 = 14000). fractionDigits 0 to 2.
+std::int32_t RoundUpSecondsForm(std::int32_t time, int fractionDigits);
 
 // True when a typed time separates its minutes from its seconds: two separators or more
 // (1:59.995, 1'59"99); a single one is the decimal point (10:52 is 10.52).
 bool TypedWithMinutes(std::string_view typed);
-// A time written with minutes (and hours) in the seconds form: 1:59.995 -> 119.995,
-// 1:05.00 -> 65.00. fractionDigits 0 to 3.
+// True when a typed time has three digits or more before its one decimal point (139.995): in the
+// seconds display that many seconds, never minutes and seconds.
+bool TypedWithHundredsOfSeconds(std::string_view typed);
+// A stored time in the seconds display's digits: its minutes and hours counted as seconds
+// (1:59.995 -> 119.995, 1:40.00 -> 100.00 written 10000, 65.00 stays 6500). fractionDigits 0 to 3.
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits);
+// The stored time of a time in the seconds display's digits: under 100 s as it stands (the
+// seconds form keeps 60 to 99.9... s without minutes), from 100 s on with its minutes and hours
+// (100.00 -> 1:40.00, 139.995 -> 2:19.995). fractionDigits 0 to 3.
+std::int32_t StoredFromSecondsForm(std::int32_t shown, int fractionDigits);
+
+// The time a text written with separators or units stands for, as a stored time with the
+// fraction digits written: "10.34", "1:02.34", "2:10:23", "100秒00", "1分40秒00",
+// "2時間10分23秒". A pair too large for its place carries on ("100.00" is 1:40.00 = 14000, where
+// its digits alone would read 1:00.00). Nothing for digits without a separator (a stored time as
+// they stand), a text without digits, or one that is no time a stored time holds.
+std::optional<std::int64_t> TimeFromText(std::string_view text);
 
 // 1:00 to 1:39.9... written with minutes -> 60 to 99.9... seconds; other times unchanged.
 // fractionDigits 0 to 3.
@@ -107,10 +122,16 @@ std::string ParseAttendance(std::string_view text);
 std::string StatusDisplayText(std::string_view status);
 
 // Time text with separators (1:02.34), or empty text for a Null value or an unsupported pair of
-// timeDisplay and precision.
+// timeDisplay and precision. The seconds display counts the minutes as seconds (1:40.00 is
+// "100.00"), the minutes display writes hours when the time has them ("1:00:00.00"), and a road
+// time is whole seconds whatever the timing (a hand-timed road round rounds up to them).
 std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int precision);
-// Time text with Japanese units (1分02秒34), or empty text as FormatTime.
+// Time text with Japanese units (1分02秒34, 100秒00, 1時間00分00秒00), or empty text as FormatTime.
 std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int precision);
+// The pattern a time of `digits` digits takes for a pattern with minutes ("0\:00\.00"): the
+// same with its hours in front when the time has them ("0\:00\:00\.00"); any other pattern as
+// it stands.
+std::string_view WithHours(std::string_view pattern, size_t digits);
 
 // A field mark (" 7m25") or points (" 850点") right-aligned in five characters; "記録なし" for a
 // mark of 0; blanks for Null. A longer text (100m and more, 10000点 and more) is returned whole.

@@ -21,6 +21,7 @@
 #include "core/update_counters.h"
 #include "ranking/status_places.h"
 #include "views/heat_status.h"
+#include "views/track_result_view.h"
 
 namespace ryvale::devices {
 namespace {
@@ -136,11 +137,10 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
   if (hand_timed) {
     const ReceivedTime hundredths = ReceivedTimeValues(t, unit, d, false);
     ReceivedTime out;
-    // The hundredths of a seconds event are in the seconds form, and so is their rounding:
-    // read as minutes again, 100.0 s would become 60.0.
-    out.record = d == 0 ? Mod0000::RoundUpSecondsForm(hundredths.record)
-                        : Mod0000::ToMinutesForm(
-                              Mod0000::RoundUpTime(hundredths.record, 1, d == 1), 1);
+    out.record = d == 0 ? Mod0000::RoundUpSecondsForm(hundredths.record, 1)
+                 : d == 1
+                     ? Mod0000::RoundUpTime(hundredths.record, 1, true, true)
+                     : Mod0000::ToMinutesForm(Mod0000::RoundUpTime(hundredths.record, 1, false), 1);
     if (unit >= 2) out.detail = hundredths.record;
     return out;
   }
@@ -157,9 +157,9 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
   if (unit == 3) {
     if (d == 0) {
       out.detail = Mod0000::ToSecondsForm(t, 3);
-      out.record = Mod0000::RoundUpSecondsForm(*out.detail);
+      out.record = Mod0000::RoundUpSecondsForm(*out.detail, 2);
     } else if (d == 1) {
-      out.record = Mod0000::RoundUpTime(t, 2, true);
+      out.record = Mod0000::RoundUpTime(t, 2, true, true);
       out.detail = Mod0000::ToMinutesForm(t, 3);
     } else {
       out.record = Mod0000::RoundUpTime(t, 2, false);
@@ -172,16 +172,23 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
 }
 
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
-  // Not negative, within the digits the result grid takes (6 for the time, 7 for the detail),
-  // and with minutes shown a seconds pair below 60.
+  // Not negative, within the digits the result grid takes (6 for the time, 7 for the detail;
+  // one more for the hours of the minutes display), and with minutes shown a seconds pair below
+  // 60.
   auto fits = [&](int64_t v, int fraction_digits, int64_t limit) {
     if (v < 0 || v >= limit) return false;
     if (time_display != 1) return true;
     for (int i = 0; i < fraction_digits; ++i) v /= 10;
     return v < 100 || v % 100 < 60;
   };
-  return fits(time.record, hand_timed ? 1 : 2, 1000000) &&
-         (!time.detail || fits(*time.detail, hand_timed ? 2 : 3, 10000000));
+  const views::TimeDigits digits = views::TrackTimeDigits(false, time_display);
+  const auto limit = [](int n) {
+    int64_t v = 1;
+    while (n-- > 0) v *= 10;
+    return v;
+  };
+  return fits(time.record, hand_timed ? 1 : 2, limit(digits.record)) &&
+         (!time.detail || fits(*time.detail, hand_timed ? 2 : 3, limit(digits.detail)));
 }
 
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id) {

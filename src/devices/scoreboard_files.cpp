@@ -116,8 +116,10 @@ void TrackResults(Database& db, const EventRow& ev, const ScoreboardRace& race, 
                  " ORDER BY [着順補正], [画面表示順]");
   st.BindAll(race.event_id, race.round, race.heat);
   while (st.Step()) {
-    AppendLine(out, {ShownPlace(st.Text(0), st.Text(6)), st.Text(1), st.Text(2), st.Text(3),
-                     st.Text(4), Formatted(st, 5, formats.record), st.Text(6)});
+    AppendLine(out,
+               {ShownPlace(st.Text(0), st.Text(6)), st.Text(1), st.Text(2), st.Text(3), st.Text(4),
+                views::ShownTime(st.OptInt64(5), ev.time_display, 2 - ev.unit, formats.record),
+                st.Text(6)});
   }
 }
 

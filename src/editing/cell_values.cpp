@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/vb_format.h"
 
@@ -25,7 +26,10 @@ std::string FormatDigits(std::string_view digits, std::string_view format) {
   if (digits.empty()) return {};
   // A minus cut off from its digits (MaxBytes 0) is zero.
   if (digits == "-") digits = "0";
-  return VbFormat(digits, format);
+  // A time shown with minutes writes its hours when it has them: 1:00:00.00, not 100:00.00.
+  const size_t sign = digits[0] == '-' ? 1 : 0;
+  const size_t lead = std::min(digits.find_first_not_of('0', sign), digits.size());
+  return VbFormat(digits, Mod0000::WithHours(format, digits.size() - lead));
 }
 
 int MaxBytesOf(const GridModel& grid, int col) {

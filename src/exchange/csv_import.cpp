@@ -184,7 +184,7 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   res->lane = l.lane;
   if (!l.record) {
     res->time = std::nullopt;
-  } else if (OptInt t = DigitsNumber(*l.record, 6)) {
+  } else if (OptInt t = TimeNumber(*l.record, 6)) {
     res->time = t;
   }
   SaveTrackResult(c, *res, false);

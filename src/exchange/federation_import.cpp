@@ -191,7 +191,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   }
   if (!r.time) {
     res->time = std::nullopt;
-  } else if (auto t = DigitsNumber(*r.time, 6)) {
+  } else if (auto t = TimeNumber(*r.time, 6)) {
     res->time = t;
   }
   SaveTrackResult(c, *res, true);

@@ -199,7 +199,7 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
   if (remark) remark(*res);
   res->lane = lane;
   if (record) {
-    if (std::optional<int64_t> tm = DigitsNumber(*record, 18)) res->time = tm;
+    if (std::optional<int64_t> tm = TimeNumber(*record, 18)) res->time = tm;
   }
   SaveTrackResult(c, *res, static_cast<bool>(remark));
 }

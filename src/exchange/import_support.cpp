@@ -8,6 +8,7 @@
 #include "core/cp932.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/result_values.h"
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
@@ -84,6 +85,11 @@ std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars) {
   d = d.substr(0, std::min(max_chars, static_cast<size_t>(18)));
   if (d == "-") return std::nullopt;
   return std::stoll(d);
+}
+
+std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars) {
+  if (std::optional<int64_t> t = Mod0000::TimeFromText(text)) return t;
+  return DigitsNumber(text, max_chars);
 }
 
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {

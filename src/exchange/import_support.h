@@ -74,6 +74,9 @@ bool SchemaAtLeast(std::string_view date);
 // The digits of a text as a number (a leading "-" kept), cut to max_chars characters first;
 // nothing for a text without digits.
 std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars = 9);
+// A time field: written with separators or units, the time it reads (Mod0000::TimeFromText:
+// "100.00" is 1:40.00); otherwise DigitsNumber.
+std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars);
 // A bib: nothing for an empty text, the number for a whole number (full-width digits too);
 // false in `ok` for anything else.
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok);

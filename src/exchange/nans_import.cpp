@@ -16,6 +16,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/result_values.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
@@ -202,7 +203,9 @@ Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_
   Result r;
   r.heat = heat;
   r.lane = lane;
-  r.time = Required(l, 22, "記録");
+  // A time written with its separators is the time it reads: 100.00 is no 1:00.00.
+  const std::optional<int64_t> written = Mod0000::TimeFromText(l.fields[22]);
+  r.time = written ? *written : Required(l, 22, "記録");
   r.place = Required(l, 24, "着順");
   NansTrackStatus(l.fields, dns_key, r.key, r.remark);
   if (!r.remark.empty()) {

@@ -465,6 +465,9 @@ void EventDialogModel::optTorF_Click(EventClass event_class) {
   const EventControlStates s = ClassControlStates(event_class, schema_);
   if (!s.wind) optWind_Click(false);
   if (!s.format) optFormat_Click(kFormatSeconds);
+  // A road race is timed in whole seconds: a hand-timing tick left from another kind would be
+  // stored with it, greyed out of the operator's reach.
+  if (event_class == EventClass::Road) form_.chkHand = {};
 }
 
 void EventDialogModel::cboShumoku_Click() {

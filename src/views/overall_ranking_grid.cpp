@@ -104,9 +104,9 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
         line += '\t';
         if (st.IsNull(c)) continue;
         if (c == rec_at) {
-          line += editing::FormatDigits(st.Text(c), formats.record);
+          line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 2 - unit_, formats.record);
         } else if (c == rec_at + 1) {
-          line += editing::FormatDigits(st.Text(c), formats.detail);
+          line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 3 - unit_, formats.detail);
         } else if (c == rec_at + 2) {
           line += st.Text(c) + "組";
         } else if (c == rec_at + 3) {

@@ -16,10 +16,6 @@ namespace {
 
 using editing::GridModel;
 
-std::string Formatted(const Statement& st, int col, const std::string& format) {
-  return st.IsNull(col) ? std::string() : editing::FormatDigits(st.Text(col), format);
-}
-
 }  // namespace
 
 void TrackResultView::SetGrid(bool relay) {
@@ -69,6 +65,9 @@ void TrackResultView::DrawHeats(bool relay, bool keep) {
     const int rec2 = relay ? relay_result_col::kRec2 : result_col::kRec2;
     g.SetTextMatrix(editing::GridMetaRow::Format, rec, formats.record);
     g.SetTextMatrix(editing::GridMetaRow::Format, rec2, formats.detail);
+    const TimeDigits digits = TrackTimeDigits(relay, v.CurrentTimeDisplay);
+    g.SetTextMatrix(editing::GridMetaRow::MaxBytes, rec, std::to_string(digits.record));
+    g.SetTextMatrix(editing::GridMetaRow::MaxBytes, rec2, std::to_string(digits.detail));
 
     const std::string columns =
         relay ? "[ID], [集計部門], [組], [着順], [レーン], [記録], [失格棄権], [備考], [記録詳細],"
@@ -99,9 +98,9 @@ void TrackResultView::DrawHeats(bool relay, bool keep) {
       for (int c = 3; c < st.ColumnCount(); ++c) {
         line += '\t';
         if (c == rec_at) {
-          line += Formatted(st, c, formats.record);
+          line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 2 - unit_, formats.record);
         } else if (c == rec2_at) {
-          line += Formatted(st, c, formats.detail);
+          line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 3 - unit_, formats.detail);
         } else {
           line += st.Text(c);
         }

@@ -2,6 +2,7 @@
 // grid and the wind per heat, written back into [マスタ_トラック記録] and [マスタ_トラック風].
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -141,12 +142,16 @@ int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
   return text.empty() ? kNoWind : Number(Mod0000::DigitsOnly(text));
 }
 
-// The row's remark rebuilt from its time (`unit` 1: tenths), the wind and its ranking group (the
-// division on screen when it has none), on screen and in the record. A time kept beside a status
-// is no result and earns no record.
+// The row's remark rebuilt from its time (`unit` 1: tenths; the seconds display shows it in
+// seconds), the wind and its ranking group (the division on screen when it has none), on screen
+// and in the record. A time kept beside a status is no result and earns no record.
 void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records, int r,
-                      int rec_col, int remark_col, int unit, int64_t wind, int mode) {
+                      int rec_col, int remark_col, int display, int unit, int64_t wind, int mode) {
   int64_t mark = HasStatusValue(rec) ? 0 : Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
+  if (display == time_display::kSeconds && (unit == 0 || unit == 1) && mark >= 0 &&
+      mark <= std::numeric_limits<int32_t>::max()) {
+    mark = Mod0000::StoredFromSecondsForm(static_cast<int32_t>(mark), 2 - unit);
+  }
   if (unit == 1) mark *= 10;
   std::string group = g.TextMatrix(r, result_col::kGroup);
   if (group.empty()) group = records.CurrentDivisionName;
@@ -200,16 +205,29 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   const std::vector<Slot> slots = ReadSlots(db, relay, NodeRecordId(e.view.CurrentNodeKey), round);
   std::vector<std::string> problems;
 
+  // The seconds display shows and takes every time in seconds (100.00, not 1:40.00) and stores
+  // the time itself: from 100 s on with its minutes.
+  const bool seconds = display == time_display::kSeconds;
   const auto to_form = [&](int32_t t, int digits) {
-    return display == 0 ? Mod0000::ToSecondsForm(t, digits) : Mod0000::ToMinutesForm(t, digits);
+    return seconds ? Mod0000::ToSecondsForm(t, digits) : Mod0000::ToMinutesForm(t, digits);
   };
-  // A typed time normalised and completed from the row above when that row is of the same heat.
-  // Typed with its minutes, a time of the seconds display is that many seconds (1:59.995 is
-  // 119.995).
+  const auto stored = [&](int32_t shown, int digits) {
+    return seconds ? Mod0000::StoredFromSecondsForm(shown, digits) : shown;
+  };
+  const auto shown = [&](int c, std::optional<int64_t> time) {
+    return ShownTime(time, display, c == s.rec ? rec_digits : detail_digits, g.Format(c));
+  };
+  // A typed time as shown, completed from the row above when that row is of the same heat.
+  // Typed with its minutes, or with three digits before its point, a time of the seconds display
+  // is that many seconds (1:59.995 is 119.995, 139.995 is no 1:39.995); typed with its minutes it
+  // is whole, and fewer digits once counted in seconds take nothing from the row above.
   const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text) {
-    int32_t t = display == 0 && Mod0000::TypedWithMinutes(text)
-                    ? Mod0000::MinutesToSecondsForm(static_cast<int32_t>(typed), digits)
-                    : to_form(static_cast<int32_t>(typed), digits);
+    const auto value = static_cast<int32_t>(typed);
+    if (seconds && Mod0000::TypedWithMinutes(text)) {
+      return Mod0000::MinutesToSecondsForm(value, digits);
+    }
+    int32_t t =
+        seconds && Mod0000::TypedWithHundredsOfSeconds(text) ? value : to_form(value, digits);
     if (row - 1 >= g.FixedRows() && g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
       const int64_t reference = Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col)));
       if (reference >= 0) t = Mod0000::MergeTimeDigits(static_cast<int32_t>(reference), t, digits);
@@ -260,8 +278,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           !(c == s.rec && !status.empty())) {
         problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
                            "」は保存できません。");
-        const std::optional<int64_t> kept = StoredInt(rec, field.c_str());
-        g.SetTextMatrix(r, c, kept ? e.GetFormat(0, c, std::to_string(*kept)) : "");
+        g.SetTextMatrix(r, c, shown(c, StoredInt(rec, field.c_str())));
         continue;
       }
       std::optional<std::string> value = e.GetCellValue(0, r, c);
@@ -285,7 +302,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
             problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
                                "」は保存できません。");
             const auto* kept = std::get_if<int64_t>(&before);
-            g.SetTextMatrix(r, c, kept ? e.GetFormat(0, c, std::to_string(*kept)) : "");
+            g.SetTextMatrix(r, c,
+                            !kept                       ? std::string()
+                            : c == s.rec || c == s.rec2 ? shown(c, *kept)
+                                                        : e.GetFormat(0, c, std::to_string(*kept)));
             continue;
           }
           value.reset();
@@ -331,27 +351,27 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         }
         if (value) {
           const int32_t t = complete(r, s.rec, Number(*value), rec_digits, typed);
-          rec.Set("記録", int64_t{t});
+          rec.Set("記録", int64_t{stored(t, rec_digits)});
           g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
           time_written = true;
         }
       } else if (c == s.rec2) {
         if (value) {
-          const int32_t t = complete(r, s.rec2, Number(*value), detail_digits, typed);
+          const int32_t t =
+              stored(complete(r, s.rec2, Number(*value), detail_digits, typed), detail_digits);
           rec.Set("記録詳細", int64_t{t});
-          g.SetTextMatrix(r, s.rec2, e.GetFormat(0, s.rec2, std::to_string(t)));
+          g.SetTextMatrix(r, s.rec2, shown(s.rec2, t));
           if (round_up) {
-            // Road times are whole seconds beside a detail in tenths, whatever the unit. The
-            // detail of the seconds display is in the seconds form already, and so is its
-            // rounding: read as minutes again, 100.00 s would become 60.00.
+            // Road times are whole seconds beside a detail in tenths, whatever the unit. A second
+            // gained carries into the minutes and hours in every display (59:59.995 is
+            // 1:00:00.00); the seconds display keeps its form under 100 s.
             const bool road = !relay && display == ryvale::time_display::kRoad;
             const int32_t up =
-                road           ? to_form(Mod0000::RoundUpTime(t, 0, false, true), rec_digits)
-                : display == 0 ? Mod0000::RoundUpSecondsForm(t)
-                               : to_form(Mod0000::RoundUpTime(t, rec_digits, display == 1),
-                                         rec_digits);
+                road      ? to_form(Mod0000::RoundUpTime(t, 0, false, true), rec_digits)
+                : seconds ? Mod0000::RoundUpSecondsForm(t, rec_digits)
+                          : to_form(Mod0000::RoundUpTime(t, rec_digits, true, true), rec_digits);
             rec.Set("記録", int64_t{up});
-            g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(up)));
+            g.SetTextMatrix(r, s.rec, shown(s.rec, up));
           }
         } else if (round_up && !undo && !time_written) {
           // A paste or undo that brings a time back with an empty detail keeps that time.
@@ -374,7 +394,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
 
     if (rebuild && !remark_typed) {
       const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
-      RebuildRowRemark(g, rec, records, r, s.rec, s.remark, unit_, wind, 0);
+      RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
     }
     rec.Store();
     const bool has_status = HasStatusValue(rec);
@@ -433,8 +453,8 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
       if (heat > last_heat) break;
       const std::string id_text = g.TextMatrix(r, result_col::kId);
       if (id_text.empty() || !rec.Load(Number(id_text))) continue;  // gone meanwhile
-      RebuildRowRemark(g, rec, records, r, result_col::kRec, kIndividual.remark, unit_,
-                       HeatWind(w, heat), 1);
+      RebuildRowRemark(g, rec, records, r, result_col::kRec, kIndividual.remark,
+                       ctx_.globals.CurrentTimeDisplay, unit_, HeatWind(w, heat), 1);
       rec.Store();
     }
     tx.Commit();

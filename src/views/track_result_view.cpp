@@ -1,10 +1,13 @@
 #include "views/track_result_view.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/error_handling.h"
 #include "core/properties.h"
+#include "core/result_values.h"
 #include "core/round_counts.h"
+#include "editing/cell_values.h"
 #include "views/entry_view.h"
 #include "views/grid_support.h"
 
@@ -36,6 +39,23 @@ TimeFormats TrackTimeFormats(bool relay, int time_display, int unit) {
   }
   return unit == 0 ? TimeFormats{"0\\:00\\.00", "0\\:00\\.000"}
                    : TimeFormats{"0\\:00\\.0", "0\\:00\\.00"};
+}
+
+std::string ShownTime(std::optional<int64_t> stored, int time_display, int digits,
+                      const std::string& format) {
+  if (!stored) return {};
+  int64_t v = *stored;
+  if (time_display == time_display::kSeconds && !format.empty() && digits >= 0 && digits <= 3 &&
+      v >= 0 && v <= std::numeric_limits<int32_t>::max()) {
+    v = Mod0000::MinutesToSecondsForm(static_cast<int32_t>(v), digits);
+  }
+  return editing::FormatDigits(std::to_string(v), format);
+}
+
+TimeDigits TrackTimeDigits(bool relay, int time_display) {
+  const bool minutes =
+      time_display != time_display::kSeconds && (relay || time_display != time_display::kRoad);
+  return minutes ? TimeDigits{7, 8} : TimeDigits{6, 7};
 }
 
 std::vector<GridColumn> TrackResultColumns(bool relay, bool road) {

@@ -57,6 +57,17 @@ struct TimeFormats {
 // By time display (0 seconds, 1 minutes, 3 road) and timing unit (0 hundredths, 1 tenths);
 // relays have no road form.
 TimeFormats TrackTimeFormats(bool relay, int time_display, int unit);
+// A stored time as a time column of that format shows it: the seconds display counts minutes as
+// seconds (1:40.00 shows 100.00), with `digits` fraction digits; Null shows empty.
+std::string ShownTime(std::optional<int64_t> stored, int time_display, int digits,
+                      const std::string& format);
+// The digits the time and the detailed time columns take: a time shown with minutes takes one
+// more for its hours.
+struct TimeDigits {
+  int record;
+  int detail;
+};
+TimeDigits TrackTimeDigits(bool relay, int time_display);
 
 // The column tables of the four track layouts.
 std::vector<GridColumn> TrackResultColumns(bool relay, bool road);

@@ -66,7 +66,10 @@ TEST(PackedTime, RoundUpTimeCarriesIntoMinutesAndHours) {
       {599, 0, false, true, 100},         // road 59.9 -> 1:00
       {210230, 0, false, true, 21023},    // exact: unchanged
       {159995, 2, false, false, 20000},   // minutes where the time has them: 1:59.995 -> 2:00.00
-      {5959995, 2, true, false, 600000},  // minutes display has no hours: 60:00.00
+      {5959995, 2, true, true, 1000000},  // minutes display: 59:59.995 -> 1:00:00.00
+      {595991, 1, true, true, 100000},    // hand timing: 59:59.91 -> 1:00:00.0
+      {9959999, 2, true, true, 1400000},  // 99:59.999 is 100 minutes: 1:40:00.00
+      {99595, 0, false, true, 14000},     // road 99:59.5 -> 1:40:00
       {155991, 1, true, false, 16000},    // hand timing, minutes display: 15:59.91 -> 16:00.0
   };
   for (const Case& c : cases) {
@@ -75,44 +78,99 @@ TEST(PackedTime, RoundUpTimeCarriesIntoMinutesAndHours) {
   }
 }
 
-// The seconds form counts on past 59 and 99 seconds: rounding up carries nothing into minutes.
-TEST(PackedTime, RoundUpSecondsFormCountsOnPastAHundredSeconds) {
-  const std::pair<std::int32_t, std::int32_t> cases[] = {
-      {99995, 10000},   // 99.995 -> 100.00
-      {119995, 12000},  // 119.995 -> 120.00
-      {159995, 16000},  // 159.995 -> 160.00
-      {9991, 1000},     // hand timing: 99.91 -> 100.0
-      {59995, 6000},    {10341, 1035}, {1030, 103}, {0, 0},
-  };
-  for (const auto& [time, expected] : cases) {
-    EXPECT_EQ(Mod0000::RoundUpSecondsForm(time), expected) << time;
-  }
-}
-
-// Typed with its minutes, a time of the seconds display is that many seconds.
-TEST(PackedTime, ATimeTypedWithMinutesBecomesSeconds) {
-  const struct {
-    const char* typed;
-    bool minutes;
-  } typed[] = {{"1:59.995", true}, {"1'59\"99", true}, {"１：５９．９９", true}, {"2:10:23", true},
-               {"10:52", false},   {"10.52", false},    {"1059", false}};
-  for (const auto& t : typed) EXPECT_EQ(Mod0000::TypedWithMinutes(t.typed), t.minutes) << t.typed;
+// Rounding up a time of the seconds display rounds the time itself: from 100 s on it is stored
+// with its minutes, below it keeps the seconds form.
+TEST(PackedTime, RoundUpSecondsFormStoresTheTimeRun) {
   const struct {
     std::int32_t time;
     int digits;
     std::int32_t expected;
   } cases[] = {
+      {99995, 2, 14000},      // 99.995 -> 100.00, stored 1:40.00
+      {159995, 2, 20000},     // 1:59.995 (119.995 s) -> 2:00.00, shown 120.00
+      {239995, 2, 24000},     // 2:39.995 (159.995 s) -> 2:40.00, shown 160.00
+      {9991, 1, 1400},        // hand timing: 99.91 -> 100.0, stored 1:40.0
+      {59995, 2, 6000},       // 59.995 -> 60.00 in the seconds form
+      {65995, 2, 6600},       // 65.995 -> 66.00 in the seconds form
+      {5959995, 2, 1000000},  // 59:59.995 -> 1:00:00.00
+      {10341, 2, 1035},      {1030, 2, 103}, {0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mod0000::RoundUpSecondsForm(c.time, c.digits), c.expected) << c.time;
+  }
+}
+
+// The seconds display shows a stored time in seconds and stores a time shown in seconds as the
+// time itself: the one reads the other back.
+TEST(PackedTime, TheSecondsDisplayAndTheStoredTimeReadEachOther) {
+  const struct {
+    const char* typed;
+    bool minutes, hundreds;
+  } typed[] = {
+      {"1:59.995", true, false}, {"1'59\"99", true, false}, {"１：５９．９９", true, false},
+      {"2:10:23", true, false},  {"10:52", false, false},   {"10.52", false, false},
+      {"1059", false, false},    {"100.00", false, true},   {"１３９．９９５", false, true},
+      {"99.995", false, false},  {"10000", false, false}};
+  for (const auto& t : typed) {
+    EXPECT_EQ(Mod0000::TypedWithMinutes(t.typed), t.minutes) << t.typed;
+    EXPECT_EQ(Mod0000::TypedWithHundredsOfSeconds(t.typed), t.hundreds) << t.typed;
+  }
+  const struct {
+    std::int32_t stored;
+    int digits;
+    std::int32_t shown;
+  } cases[] = {
       {159995, 3, 119995},   // 1:59.995 -> 119.995
       {15999, 2, 11999},     // 1:59.99 -> 119.99
       {14000, 2, 10000},     // 1:40.00 -> 100.00
-      {10500, 2, 6500},      // 1:05.00 -> 65.00
-      {1599, 1, 1199},       // hand: 1:59.9 -> 119.9
+      {219995, 3, 139995},   // 2:19.995 -> 139.995
+      {1400, 1, 1000},       // hand: 1:40.0 -> 100.0
       {1015999, 2, 371999},  // 1:01:59.99 -> 3719.99
-      {1034, 2, 1034},       // no minutes
+      {1000000, 2, 360000},  // 1:00:00.00 -> 3600.00
+      {6500, 2, 6500},       // the seconds form under 100 s stays
+      {9999, 2, 9999},      {1034, 2, 1034}, {0, 2, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Mod0000::MinutesToSecondsForm(c.time, c.digits), c.expected) << c.time;
+    EXPECT_EQ(Mod0000::MinutesToSecondsForm(c.stored, c.digits), c.shown) << c.stored;
+    EXPECT_EQ(Mod0000::StoredFromSecondsForm(c.shown, c.digits), c.stored) << c.shown;
   }
+  // A time stored with its minutes under 100 s is shown in seconds and stored back in the
+  // seconds form, as the seconds display always stored it.
+  EXPECT_EQ(Mod0000::MinutesToSecondsForm(10500, 2), 6500);
+}
+
+// A time another program or an export wrote is the time it reads, whatever pair holds more
+// than two digits; bare digits are left to the caller.
+TEST(PackedTime, TimeFromTextReadsTheTimeWritten) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> stored;
+  } cases[] = {
+      {"10.34", 1034},
+      {"65.12", 6512},  // the seconds form, as stored
+      {"1:02.34", 10234},
+      {"100.00", 14000},
+      {"１００．００", 14000},
+      {"139.995", 219995},
+      {"100秒00", 14000},
+      {"10秒5", 105},
+      {"1分40秒00", 14000},
+      {"2時間10分23秒", 21023},
+      {"23分45秒", 2345},
+      {"1時間00分00秒00", 1000000},
+      {"2:10:23", 21023},
+      {"35:10", 3510},  // a road time under an hour
+      {"1:00:00.00", 1000000},
+      {"59:59.99", 595999},
+      {"1034", std::nullopt},  // digits as they stand: the caller's DigitsOnly
+      {"", std::nullopt},
+      {"失格", std::nullopt},
+      {"1:02:03:04", std::nullopt},
+      {"10.3456", std::nullopt},
+      {"99999999999.00", std::nullopt},
+      {"9999999:00.00", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Mod0000::TimeFromText(c.text), c.stored) << c.text;
 }
 
 TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
@@ -345,7 +403,15 @@ TEST(TimeText, FormatTimeByDisplayAndPrecision) {
       {1034, kSeconds, 0, "10.34"},
       {10344, kSeconds, -1, "10.344"},
       {103, kSeconds, 1, "10.3"},
-      {10000, kSeconds, 0, "100.00"},
+      {14000, kSeconds, 0, "100.00"},  // stored 1:40.00, shown in seconds
+      {10000, kSeconds, 0, "60.00"},   // stored 1:00.00
+      {6512, kSeconds, 0, "65.12"},
+      {219995, kSeconds, -1, "139.995"},
+      {1400, kSeconds, 1, "100.0"},
+      {1000000, kMinutes, 0, "1:00:00.00"},
+      {595999, kMinutes, 0, "59:59.99"},
+      {10000000, kMinutes, -1, "1:00:00.000"},
+      {100000, kMinutes, 1, "1:00:00.0"},
       {10234, kMinutes, 0, "1:02.34"},
       {5987, kMinutes, 0, "59.87"},
       {10000, kMinutes, 0, "1:00.00"},
@@ -360,8 +426,8 @@ TEST(TimeText, FormatTimeByDisplayAndPrecision) {
       {210234, kRoad, -1, "2:10:23.4"},
       {58074, kRoad, -1, "58:07.4"},
       {5, kSeconds, 0, "0.05"},
+      {21023, kRoad, 1, "2:10:23"},  // a hand-timed road round keeps whole seconds
       // Unsupported pairs and Null give empty text.
-      {21023, kRoad, 1, ""},
       {10234, kPoints, 0, ""},
       {1034, kSeconds, 2, ""},
       {1034, 4, 0, ""},
@@ -378,6 +444,10 @@ TEST(TimeText, FormatTimeJpWithJapaneseUnits) {
       {1034, kSeconds, 0, "10秒34"},
       {105, kSeconds, 1, "10秒5"},
       {1125, kSeconds, 0, "11秒25"},
+      {14000, kSeconds, 0, "100秒00"},
+      {1400, kSeconds, 1, "100秒0"},
+      {1000000, kMinutes, 0, "1時間00分00秒00"},
+      {100000, kMinutes, 1, "1時間00分00秒0"},
       {10234, kMinutes, 0, "1分02秒34"},
       {5987, kMinutes, 0, "59秒87"},
       {1023, kMinutes, 1, "1分02秒3"},

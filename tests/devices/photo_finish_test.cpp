@@ -101,28 +101,31 @@ TEST(ReceivedTimeTest, UnitByTimeDisplay) {
     std::optional<int32_t> detail;
     bool hand_timed = false;
   } cases[] = {
-      {10234, 3, 0, 1024, 10234},      // seconds event, thousandths rounded up
-      {105123, 3, 0, 6513, 65123},     // minutes written by the device, seconds event
-      {65123, 3, 1, 10513, 105123},    // seconds written by the device, minutes event
-      {65999, 3, 1, 10600, 105999},    // carry into the next minute
-      {65123, 3, 2, 6513, 105123},     // another display: no carry
+      {10234, 3, 0, 1024, 10234},    // seconds event, thousandths rounded up
+      {105123, 3, 0, 6513, 65123},   // minutes written by the device, seconds event
+      {65123, 3, 1, 10513, 105123},  // seconds written by the device, minutes event
+      {65999, 3, 1, 10600, 105999},  // carry into the next minute
+      {65123, 3, 2, 6513, 105123},   // another display: no carry
       {1023, 2, 0, 1023, std::nullopt},
       {10512, 2, 0, 6512, std::nullopt},
       {6512, 2, 1, 10512, std::nullopt},
-      {107, 1, 0, 1070, std::nullopt},    // tenths mean the same time in hundredths
+      {107, 1, 0, 1070, std::nullopt},  // tenths mean the same time in hundredths
       {11, 0, 0, 1100, std::nullopt},
-      {102341, 4, 0, 1024, 10235},        // ten-thousandths cut to thousandths, rounding up
+      {102341, 4, 0, 1024, 10235},  // ten-thousandths cut to thousandths, rounding up
       // A hand-timed round counts tenths, rounded up; the hundredths stay as the detail.
       {1054, 2, 0, 106, 1054, true},
       {1050, 2, 0, 105, 1050, true},
       {105, 1, 0, 105, std::nullopt, true},
       {10541, 3, 0, 106, 1055, true},
-      {5991, 2, 1, 1000, 5991, true},     // 59.91 in a minutes event: 1:00.0
-      {11991, 2, 0, 800, 7991, true},     // 1:19.91 written by the device, seconds event
-      // Rounded up past 100 s, a seconds event counts on in seconds.
-      {99995, 3, 0, 10000, 99995},
-      {159995, 3, 0, 16000, 159995},
-      {9991, 2, 0, 1000, 9991, true},
+      {5991, 2, 1, 1000, 5991, true},  // 59.91 in a minutes event: 1:00.0
+      {11991, 2, 0, 800, 7991, true},  // 1:19.91 written by the device, seconds event
+      // Rounded up to 100 s or more, a seconds event stores the time run: 1:40.00, 2:00.00.
+      {99995, 3, 0, 14000, 99995},
+      {159995, 3, 0, 20000, 159995},
+      {9991, 2, 0, 1400, 9991, true},
+      // A minutes event carries into the hour.
+      {5959995, 3, 1, 1000000, 5959995},
+      {595991, 2, 1, 100000, 595991, true},
   };
   for (const Case& c : cases) {
     const ReceivedTime r = ReceivedTimeValues(c.t, c.unit, c.display, c.hand_timed);
@@ -438,8 +441,9 @@ TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
     std::optional<int64_t> stored;  // nullopt: refused
   } cases[] = {
       {"-10.23", 0, std::nullopt}, {"10234", 0, std::nullopt},  // 10234 whole seconds
-      {"9999.99", 0, 999999},      {"1:75.00", 1, std::nullopt},   {"175.00", 1, std::nullopt},
-      {"99:59.99", 1, 995999},     {"99:59.999", 1, std::nullopt},  // rounds up to 100 minutes
+      {"9999.99", 0, 999999},      {"1:75.00", 1, std::nullopt}, {"175.00", 1, std::nullopt},
+      {"99:59.99", 1, 995999},     {"99:59.999", 1, 1400000},  // rounds up to 100 minutes:
+                                                               // 1:40:00.00
       {"1:05.12", 1, 10512},
   };
   prompter_.ExpectErrorBoxes();

@@ -197,7 +197,7 @@ TEST_F(RankingMatchingTest, MarksOfOtherKindsOfColumn) {
   Entrants({{"選手0", nullptr}, {"選手3", nullptr}, {"選手2", "出場"}});
   ASSERT_EQ(Matching(db_, *source, static_cast<int32_t>(event_), 0, "100m", ""),
             MatchingOutcome::kDone);
-  EXPECT_EQ(Marks(), (std::vector<std::string>{"10.34", "9999:99.98", "<null>"}));
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"10.34", "99:99:99.98", "<null>"}));
 }
 
 TEST_F(RankingMatchingTest, WhatARunRefusesWritesNothing) {
@@ -335,7 +335,7 @@ TEST(RankingMatchingRulesTest, CorrectedNamesAndMarkTexts) {
   }
   const std::pair<int64_t, const char*> marks[] = {
       {1034, "10.34"},    {5, "0.05"}, {999, "9.99"},           {10000, "1:00.00"},
-      {10234, "1:02.34"}, {0, "0.00"}, {99999998, "9999:99.98"}};
+      {10234, "1:02.34"}, {0, "0.00"}, {1253000, "1:25:30.00"}, {99999998, "99:99:99.98"}};
   for (const auto& [mark, text] : marks) EXPECT_EQ(ReferenceMarkText(mark), text) << mark;
 }
 

@@ -264,6 +264,32 @@ TEST_F(EventDialogWidget, EachClassEnablesItsControls) {
   }
 }
 
+// A hand-timing tick set before the class became road would be stored with the road race,
+// greyed out of reach: the road class takes it away. Field classes keep theirs, greyed.
+TEST_F(EventDialogWidget, TheRoadClassTakesTheHandTimingTickAway) {
+  Frm2010 d(db_, 0);
+  d.cboBumon->lineEdit()->setText(U("一般男子"));
+  d.cboShumoku->lineEdit()->setText(U("ハーフマラソン"));
+  d.chkHand[0]->click();
+  d.chkHand[2]->click();
+  d.optTorF[2]->click();
+  EXPECT_TRUE(d.chkHand[2]->isChecked());
+  EXPECT_FALSE(d.chkHand[2]->isEnabled());
+  d.optTorF[4]->click();
+  for (QCheckBox* hand : d.chkHand) {
+    EXPECT_FALSE(hand->isChecked());
+    EXPECT_FALSE(hand->isEnabled());
+  }
+  d.txtLanes[2]->setText("50");
+  d.cmdOK->click();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_EQ(db_.QueryText("SELECT [タイム表示] || '/' || [計測単位0] || [計測単位1] || [計測単位2]"
+                          " FROM [マスタ_実施競技] WHERE [ID] = ?",
+                          d.Result().event_id),
+            "3/000");
+}
+
 TEST_F(EventDialogWidget, OlderSchemasLoseTheRoadClassAndTheTimes) {
   Frm2010 road_less(db_, 0, nullptr, "2009/01/01");
   EXPECT_FALSE(road_less.optTorF[4]->isEnabled());

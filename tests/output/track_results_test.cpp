@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <regex>
 
+#include "core/cp932.h"
+#include "exchange/federation_output.h"
+#include "exchange/federation_output_fixture.h"
+#include "exchange/import_fixture.h"
 #include "output/output_fixture.h"
+#include "output/word_programme.h"
 
 namespace ryvale::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Rows of each heat table (style T03), in document order.
 std::vector<int> RowsPerBlock(const std::string& out) {
@@ -113,6 +122,58 @@ TEST_F(TrackResultsTest, ADisqualifiedTimeHasNoPlace) {
   EXPECT_NE(out.find("<w:t>10.34失格</w:t>"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "<w:pStyle w:val=\"P04\"/></w:pPr><w:r><w:t>1</w:t>"), 0) << out;
   EXPECT_EQ(Count(out, "<w:pStyle w:val=\"P04\"/></w:pPr><w:r><w:t>2</w:t>"), 1) << out;
+}
+
+// A road race whose final kept a hand-timing tick from another kind of event: its times are
+// whole seconds all the same, and every output writes them.
+TEST_F(TrackResultsTest, AHandTimedRoadRaceKeepsItsTimesInEveryOutput) {
+  const test::FederationMeetIds ids = test::BuildFederationMeet(db_);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位2] = 1 WHERE [ID] = ?", ids.marathon);
+  Mod3030::SelectAllEvents(db_);
+  const fs::path folder = dir_.path() / "fed";
+  fs::create_directories(folder);
+  const struct {
+    const char* output;
+    std::function<std::string()> write;
+    const char* time;
+  } outputs[] = {
+      {"results .docx",
+       [&] {
+         Frm9460::Params p;
+         p.pmintKbn = Frm9460::kResult;
+         p.pmlngEventID = static_cast<int32_t>(ids.marathon);
+         p.pmlngRound = 2;
+         std::string body;
+         EXPECT_TRUE(Frm9460::Writer(db_, p).MakeXML_document(body));
+         return body;
+       },
+       "<w:t>2:15:30</w:t>"},
+      {"results .doc",
+       [&] {
+         Frm6100::Params p;
+         p.pmintKbn = Frm6100::kResult;
+         p.pmlngEventID = static_cast<int32_t>(ids.marathon);
+         p.pmlngRound = 2;
+         std::string body;
+         EXPECT_TRUE(Frm6100::Writer(db_, p).WriteBody(body));
+         return body;
+       },
+       ">2:15:30<"},
+      {"federation file 06",
+       [&] {
+         exchange::FederationOutput w(db_, nullptr);
+         w.GetMstProperty();
+         w.GetNewRecString();
+         const std::string name = "24330123" + exchange::FederationFileSuffix(6);
+         EXPECT_TRUE(w.OutputCSV_00Main(6, folder, name, 2, dir_.path() / "in"));
+         return cp932::Decode(ReadBytes(folder / name));
+       },
+       ",2:15:30*,"},
+  };
+  for (const auto& o : outputs) {
+    const std::string out = o.write();
+    EXPECT_NE(out.find(o.time), std::string::npos) << o.output << "\n" << out;
+  }
 }
 
 TEST_F(TrackResultsTest, QualificationMarksAndOpenCompetitors) {

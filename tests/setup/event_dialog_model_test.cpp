@@ -194,7 +194,7 @@ TEST_F(EventDialog, AClassForcesItsWindAndFormatAndLaterClassesKeepThem) {
   m.form().chkHand[2] = true;
   m.optTorF_Click(EventClass::Road);
   EXPECT_EQ(m.form().txtKumi[0], "3") << "disabling keeps values";
-  EXPECT_TRUE(m.form().chkHand[2]);
+  EXPECT_FALSE(m.form().chkHand[2]) << "a road race takes no hand timing";
   EXPECT_EQ(m.form().fraTorF, EventClass::Road);
 }
 

@@ -372,9 +372,13 @@ TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
     const char* stored;
     const char* shown;
   } cases[] = {
-      {0, "1034", "1034", "10.34"},    {0, "10512", "6512", "65.12"},
-      {0, "14012", "14012", "140.12"}, {1, "7530", "11530", "1:15.30"},
-      {1, "5530", "5530", "0:55.30"},  {1, "10000", "10000", "1:00.00"},
+      {0, "1034", "1034", "10.34"},
+      {0, "10512", "6512", "65.12"},
+      // Digits the seconds display shows as 140.12 are 140.12 s, stored 2:20.12.
+      {0, "14012", "22012", "140.12"},
+      {1, "7530", "11530", "1:15.30"},
+      {1, "5530", "5530", "0:55.30"},
+      {1, "10000", "10000", "1:00.00"},
   };
   for (const auto& c : cases) {
     db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
@@ -443,27 +447,34 @@ TEST_F(TrackResultSaveTest, RoundingUpFollowsTheDetailedTime) {
   EXPECT_EQ(T(kHeat2, rc::kRec), "2:00.0");
 }
 
-// The second gained by rounding up carries into the minutes and hours of every time form.
+// The second gained by rounding up carries into the minutes and hours of every time form; what
+// is stored is the time run, whatever form shows it.
 TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
   const struct {
     int display;
     int unit;
     const char* detail;
+    const char* detail_stored;
     const char* stored;
     const char* shown;
     const char* detail_shown;
   } cases[] = {
-      {3, 0, "2:10:59.5", "21100", "2:11:00", "2:10:59.5"},
-      {3, 0, "1:59:59.1", "20000", "2:00:00", "1:59:59.1"},
-      {3, 1, "59:59.5", "10000", "1:00:00", "0:59:59.5"},
-      {3, 0, "2:10:23.0", "21023", "2:10:23", "2:10:23.0"},
-      // The seconds display shows every time in its one form: the seconds the runner ran.
-      {0, 0, "1:59.995", "12000", "120.00", "119.995"},
-      {0, 0, "99.995", "10000", "100.00", "99.995"},
-      {0, 0, "159.995", "16000", "160.00", "159.995"},
-      {1, 0, "9:59.991", "100000", "10:00.00", "9:59.991"},
-      {0, 1, "99.91", "1000", "100.0", "99.91"},
-      {0, 1, "1:39.91", "1000", "100.0", "99.91"},
+      {3, 0, "2:10:59.5", "210595", "21100", "2:11:00", "2:10:59.5"},
+      {3, 0, "1:59:59.1", "159591", "20000", "2:00:00", "1:59:59.1"},
+      {3, 1, "59:59.5", "59595", "10000", "1:00:00", "0:59:59.5"},
+      {3, 0, "2:10:23.0", "210230", "21023", "2:10:23", "2:10:23.0"},
+      // The seconds display shows every time in its one form, the seconds the runner ran, and
+      // stores the time itself: with its minutes from 100 s on.
+      {0, 0, "1:59.995", "159995", "20000", "120.00", "119.995"},
+      {0, 0, "99.995", "99995", "14000", "100.00", "99.995"},
+      {0, 0, "159.995", "239995", "24000", "160.00", "159.995"},
+      {0, 0, "139.995", "219995", "22000", "140.00", "139.995"},
+      {0, 0, "1:39.995", "99995", "14000", "100.00", "99.995"},
+      {0, 0, "65.995", "65995", "6600", "66.00", "65.995"},
+      {1, 0, "9:59.991", "959991", "100000", "10:00.00", "9:59.991"},
+      {1, 0, "59:59.995", "5959995", "1000000", "1:00:00.00", "59:59.995"},
+      {0, 1, "99.91", "9991", "1400", "100.0", "99.91"},
+      {0, 1, "1:39.91", "9991", "1400", "100.0", "99.91"},
   };
   MakeEvent();
   SetProperty("自動切り上げ", "1");
@@ -472,6 +483,7 @@ TEST_F(TrackResultSaveTest, RoundingUpCarriesIntoMinutesAndHours) {
                 c.display, c.unit, kEvent);
     ShowTrack();
     ASSERT_TRUE(Type(kHeat2, rc::kRec2, c.detail)) << c.detail;
+    EXPECT_EQ(Rec(kHeat2, "記録詳細"), c.detail_stored) << c.display << " " << c.detail;
     EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.detail;
     EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.detail;
     EXPECT_EQ(T(kHeat2, rc::kRec2), c.detail_shown) << c.display << " " << c.detail;

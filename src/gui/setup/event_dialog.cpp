@@ -307,6 +307,8 @@ void Frm2010::ShowOptions() {
   optTorF[static_cast<int>(v.fraTorF)]->setChecked(true);
   optWind[v.fraWind ? 0 : 1]->setChecked(true);
   optFormat[v.fraFormat == ryvale::setup::kFormatMinutes ? 1 : 0]->setChecked(true);
+  // The road class takes the hand-timing ticks away.
+  for (size_t r = 0; r < 3; ++r) chkHand[r]->setChecked(v.chkHand[r]);
   updating_ = false;
 }
 

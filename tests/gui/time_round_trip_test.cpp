@@ -1,0 +1,433 @@
+// Times of 100 s and more, and times carried into the hour, through every way they come in and
+// go out: typed, rounded up from the detail, pasted and imported (results CSV, federation file,
+// NANS, MARK5), then as the track result grid stores and shows them, as each export writes them
+// (results CSV, federation file, road-relay file, scoreboard) and as the program's own imports
+// read those files back. Throughout it is the time run.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/entry_slots.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/selection_helpers.h"
+#include "devices/scoreboard_files.h"
+#include "devices/scoreboard_settings.h"
+#include "exchange/csv_import.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/nans_import.h"
+#include "gui/window_test_support.h"
+#include "output/results_csv.h"
+#include "output/road_relay_export.h"
+#include "ranking/result_checks.h"
+#include "support/scripted_prompter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ryvale::Database;
+using ryvale::test::Settle;
+using ryvale::test::TypeInto;
+
+constexpr int kSeconds = 15;  // 400m shown in seconds
+constexpr int kMinutes = 16;  // 5000m shown in minutes
+constexpr int kRec = 7, kRec2 = 10;
+
+// How a case's time comes in.
+enum class Source { kTyped, kRounded, kPasted, kCsv, kFederation, kNans, kMark5 };
+
+struct Case {
+  int event;
+  int lane;  // the row: lane and place of the final's one heat; bib event * 100 + lane
+  Source source;
+  const char* input;  // typed or pasted text, the file's time field; MARK5: its 記録数値
+  const char* stored;
+  const char* shown;   // the grid, and the scoreboard file
+  const char* csv;     // the results CSV
+  const char* fed;     // the federation track file (times starred)
+  const char* ekiden;  // the road-relay file
+};
+
+// clang-format off
+const Case kCases[] = {
+    {kSeconds, 1, Source::kTyped, "65.12", "6512", "65.12", "65秒12", "65.12*", "00006512"},
+    {kSeconds, 2, Source::kRounded, "99.995", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    // The grid's own text typed, and pasted, below a time of 100 s.
+    {kSeconds, 3, Source::kTyped, "100.00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 4, Source::kPasted, "100.00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    // Three digits before the point are seconds; minutes typed are counted as seconds, and a
+    // time typed with them is whole.
+    {kSeconds, 5, Source::kRounded, "139.995", "22000", "140.00", "140秒00", "140.00*", "00022000"},
+    {kSeconds, 6, Source::kRounded, "1:39.995", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 7, Source::kTyped, "1:45.30", "14530", "105.30", "105秒30", "105.30*", "00014530"},
+    {kSeconds, 8, Source::kCsv, "100秒00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 9, Source::kFederation, "100.00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 10, Source::kNans, "100.00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 11, Source::kMark5, "14000", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    // The minutes display carries into the hour and shows it.
+    {kMinutes, 1, Source::kTyped, "1:40.00", "14000", "1:40.00", "1分40秒00", "1:40.00*", "00014000"},
+    {kMinutes, 2, Source::kRounded, "59:59.995", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},
+    {kMinutes, 3, Source::kCsv, "100秒00", "14000", "1:40.00", "1分40秒00", "1:40.00*", "00014000"},
+    {kMinutes, 4, Source::kTyped, "1:00:00.00", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},
+};
+// clang-format on
+
+int Bib(const Case& c) { return c.event * 100 + c.lane; }
+int GridRow(const Case& c) { return ryvale::editing::GridMetaRow::Count + c.lane - 1; }
+const char* EventName(int event) { return event == kSeconds ? "400m" : "5000m"; }
+
+// Result checks that find something let the run go on.
+class CheckAnswers : public ryvale::CheckDialogs {
+ public:
+  CheckAnswers() { previous_ = ryvale::SetCheckDialogs(this); }
+  ~CheckAnswers() override { ryvale::SetCheckDialogs(previous_); }
+  int16_t Warning(const std::string&) override { return 0; }
+  void DataCheck(const std::string&, int32_t) override {}
+
+ private:
+  ryvale::CheckDialogs* previous_ = nullptr;
+};
+
+std::vector<std::string> Split(const std::string& line, char at) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t to = line.find(at); to != std::string::npos; to = line.find(at, from)) {
+    out.push_back(line.substr(from, to - from));
+    from = to + 1;
+  }
+  out.push_back(line.substr(from));
+  return out;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines =
+      Split(ryvale::cp932::Decode(ryvale::test::ReadBytes(file)), '\n');
+  for (std::string& l : lines) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+  }
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// bib -> [記録] of every result row of a competition whose lane holds a bib.
+std::map<std::string, std::string> StoredByBib(Database& db) {
+  std::map<std::string, std::string> out;
+  ryvale::Statement st = db.Prepare(
+      "SELECT e.[ナンバー], IFNULL(r.[記録], 'Null') FROM [マスタ_トラック記録] r"
+      " JOIN [マスタ_エントリー] e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+      "  AND e.[組] = r.[組] AND e.[レーン] = r.[レーン] WHERE e.[ナンバー] IS NOT NULL");
+  while (st.Step()) out[st.Text(0)] = st.Text(1);
+  return out;
+}
+
+class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
+ protected:
+  void SetUp() override {
+    selected_ = ryvale::SelectedEvents;
+    Database db = Prepare(2400);
+    for (auto [k, v] : {std::pair{"大会コード", "24330123"},
+                        {"競技場名", "県営陸上競技場"},
+                        {"競技場コード", "331010"},
+                        {"陸協名", "岡山陸協"},
+                        {"期日1", "2024/05/03"},
+                        {"期日2", "2024/05/04"},
+                        {"自動切り上げ", "1"}}) {
+      db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                 k, v);
+    }
+    for (int event : {kSeconds, kMinutes}) {
+      int lanes = 0;
+      for (const Case& c : kCases) lanes += c.event == event ? 1 : 0;
+      db.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [風計測], [組数2], [レーン数2], [ラウンド呼称2], [日付2], [開始時刻2],"
+          " [計測単位2]) VALUES (?, ?, '一般男子', ?, 0, ?, 0, 1, ?, '決勝', '05/04', '10:00', 0)",
+          event, event, EventName(event), event == kSeconds ? 0 : 1, lanes);
+      db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", event);
+      ASSERT_TRUE(Mod0120::Entry_Add0(db, event, 2, 0, 1, static_cast<int16_t>(lanes)));
+    }
+    for (const Case& c : kCases) {
+      db.Execute(
+          "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [所属] = '岡山ＡＣ',"
+          " [都道府県] = '岡山', [マスタ外] = 1 WHERE [種目ID] = ? AND [ラウンド] = 2 AND"
+          " [レーン] = ?",
+          Bib(c), "選手 " + std::to_string(Bib(c)), c.event, c.lane);
+      // What an import stored, as that import stores it into a competition of its own.
+      std::optional<std::string> imported;
+      switch (c.source) {
+        case Source::kCsv:
+          imported = ByCsv(c);
+          break;
+        case Source::kFederation:
+          imported = ByFederation(c);
+          break;
+        case Source::kNans:
+          imported = ByNans(c);
+          break;
+        case Source::kMark5:
+          imported = ByMark5(c);
+          break;
+        default:
+          break;
+      }
+      if (imported) {
+        EXPECT_EQ(*imported, c.stored) << "imported " << c.input;
+      }
+      db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
+          " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [画面表示順] = ?",
+          c.lane, c.lane, imported ? std::optional<std::string>(*imported) : std::nullopt, c.event,
+          c.lane);
+    }
+  }
+
+  void TearDown() override {
+    ryvale::SelectedEvents = selected_;
+    MeetWindowTest::TearDown();
+  }
+
+  // An empty competition beside the meet.
+  Database Fresh(const char* name) {
+    const fs::path file = dir_.path() / name;
+    fs::copy_file(env_.program_folder / "Shell.qrl", file, fs::copy_options::overwrite_existing);
+    return Database(file);
+  }
+
+  std::optional<std::string> Stored(Database& db) {
+    return db.QueryText("SELECT [記録] FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL");
+  }
+
+  std::optional<std::string> ByCsv(const Case& c) {
+    Database db = Fresh("csv_in.qrl");
+    ryvale::exchange::CsvImport imp(db);
+    // 部門名, 種目名, ラウンド名, 組, 着順, レーン, ナンバー, 競技者名 ... 記録 (field 14), 風力.
+    std::vector<std::string> f(15);
+    f[0] = "一般男子";
+    f[1] = EventName(c.event);
+    f[2] = "決勝";
+    f[3] = f[4] = f[5] = "1";
+    f[6] = std::to_string(Bib(c));
+    f[7] = "甲野 一";
+    f[13] = c.input;
+    EXPECT_TRUE(imp.Data_Import(ryvale::test::Sjis({ryvale::test::Csv(f)})));
+    return Stored(db);
+  }
+
+  std::optional<std::string> ByFederation(const Case& c) {
+    Database db = Fresh("fed_in.qrl");
+    const std::vector<std::string> cols = ryvale::exchange::FederationStagingColumns(1);
+    const std::map<std::string, std::string> values = {{"競技会名", "県記録会"},
+                                                       {"競技会コード", "24330123"},
+                                                       {"競技場", "県営陸上"},
+                                                       {"競技場コード", "331010"},
+                                                       {"開催都道府県", "岡山"},
+                                                       {"開催年", "2024"},
+                                                       {"開催期間", "05/03-05/04"},
+                                                       {"クラス", "一般男子"},
+                                                       {"種目", EventName(c.event)},
+                                                       {"ラウンド", "決勝"},
+                                                       {"組", "1"},
+                                                       {"レーン／試技順", "1"},
+                                                       {"順位", "1"},
+                                                       {"ナンバー", std::to_string(Bib(c))},
+                                                       {"選手名／チーム名", "甲野 一"},
+                                                       {"記録", c.input}};
+    std::vector<std::string> f(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (auto v = values.find(cols[i]); v != values.end()) f[i] = v->second;
+    }
+    ryvale::exchange::FederationImport imp(db);
+    EXPECT_TRUE(imp.RunBytes({{1, ryvale::test::Sjis({ryvale::exchange::FederationHeaderLine(1),
+                                                      ryvale::test::Csv(f)})}}))
+        << imp.ImportErrorText();
+    return Stored(db);
+  }
+
+  std::optional<std::string> ByNans(const Case& c) {
+    Database db = Fresh("nans_in.qrl");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [組数0], [レーン数0]) VALUES (1, 1, '一般男子', ?, 0, ?, 0, 1, "
+        "1)",
+        EventName(c.event), c.event == kSeconds ? 0 : 1);
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (1)");
+    EXPECT_TRUE(Mod0120::Entry_Add0(db, 1, 0, 0, 1, 1));
+    std::vector<std::string> f(27);
+    f[4] = "1";
+    f[5] = "1";
+    f[22] = c.input;
+    f[24] = "1";
+    const fs::path file = dir_.path() / "nans.csv";
+    std::ofstream(file, std::ios::binary) << ryvale::test::Sjis({"header", ryvale::test::Csv(f)});
+    ryvale::exchange::NansOptions options;
+    options.kiroku = true;
+    EXPECT_TRUE(ryvale::exchange::ImportNans(db, file, 1, 0,
+                                             *ryvale::exchange::ReadNansEvent(db, 1), options));
+    return Stored(db);
+  }
+
+  std::optional<std::string> ByMark5(const Case& c) {
+    Database db = Fresh("mark5_in.qrl");
+    ryvale::test::Mark5Export files = ryvale::test::SampleExport();
+    // The 100m final's winner alone, with the value MARK5 gives.
+    files["記録.txt"] = {files["記録.txt"][0],
+                         std::string("1,002,4,1,4,A1,,,,1:40.00,1,") + c.input + ",,,"};
+    ryvale::exchange::Mark5Import imp(db);
+    EXPECT_TRUE(imp.Data_Import(ryvale::test::SourceOf(files)));
+    return Stored(db);
+  }
+
+  std::vector<int32_t> selected_;
+};
+
+TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  CheckAnswers checks;  // over the window's boxes
+
+  // Typed, rounded and pasted, row by row as the operator goes.
+  for (int event : {kSeconds, kMinutes}) {
+    Select(*w, event == kSeconds ? "C4000015" : "C4000016");
+    for (const Case& c : kCases) {
+      if (c.event != event) continue;
+      const QString input = QString::fromUtf8(c.input);
+      if (c.source == Source::kTyped) {
+        TypeInto(*w, GridRow(c), kRec, input);
+      } else if (c.source == Source::kRounded) {
+        TypeInto(*w, GridRow(c), kRec2, input);
+      } else if (c.source == Source::kPasted) {
+        QGuiApplication::clipboard()->setText(input);
+        w->vsgGrid0->setFocus();
+        w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(GridRow(c), kRec));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(w->vsgGrid0, &press);
+        Settle();
+      }
+    }
+  }
+
+  Database db(file_);
+  const std::map<std::string, std::string> stored = StoredByBib(db);
+
+  // Shown by the grid drawn afresh from what is stored.
+  std::map<int, std::string> shown;
+  for (int event : {kSeconds, kMinutes}) {
+    Select(*w, event == kSeconds ? "C4000016" : "C4000015");
+    Select(*w, event == kSeconds ? "C4000015" : "C4000016");
+    for (const Case& c : kCases) {
+      if (c.event == event) shown[Bib(c)] = w->Editor().vsgGrid(0).TextMatrix(GridRow(c), kRec);
+    }
+    ryvale::test::Shot(*w, event == kSeconds ? "times_seconds.png" : "times_minutes.png");
+  }
+
+  // Every export of the meet.
+  const fs::path out = dir_.path() / "out";
+  fs::create_directories(out / "re");
+  fs::create_directories(out / "st");
+  ryvale::SelectedEvents = {0};
+  ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(out / "results.csv", 0, -1, {}));
+  std::map<std::string, std::string> csv;
+  for (const std::string& line : Lines(out / "results.csv")) {
+    const std::vector<std::string> f = Split(line, ',');
+    ASSERT_EQ(f.size(), 18u) << line;
+    csv[f[6]] = f[13];
+  }
+
+  Mod3030::SelectAllEvents(db);
+  ryvale::exchange::FederationOutput fed_writer(db, nullptr);
+  fed_writer.GetMstProperty();
+  fed_writer.GetNewRecString();
+  const std::string fed_name = "24330123" + ryvale::exchange::FederationFileSuffix(1);
+  ASSERT_TRUE(fed_writer.OutputCSV_00Main(1, out, fed_name, 2, out / "in"));
+  std::map<std::string, std::string> fed;
+  {
+    const std::vector<std::string> lines = Lines(out / fed_name);
+    ASSERT_FALSE(lines.empty());
+    const std::vector<std::string> header = Split(lines[0], ',');
+    const auto column = [&](const char* name) {
+      return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const size_t bib = column("ナンバー"), time = column("記録");
+    ASSERT_LT(time, header.size());
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> f = Split(lines[i], ',');
+      fed[f.at(bib)] = f.at(time);
+    }
+  }
+
+  std::map<std::string, std::string> ekiden;
+  for (int event : {kSeconds, kMinutes}) {
+    const fs::path file = out / ("ekiden" + std::to_string(event) + ".txt");
+    ASSERT_TRUE(Frm9440::OutputResult(db, nullptr, file, event, 2));
+    for (const std::string& line : Lines(file)) {
+      ASSERT_EQ(line.size(), 24u) << line;
+      EXPECT_EQ(line.substr(8, 8), line.substr(16, 8)) << line;
+      ekiden[std::to_string(std::stoi(line.substr(4, 4)))] = line.substr(8, 8);
+    }
+  }
+
+  namespace devices = ryvale::devices;
+  const devices::ScoreboardSettings board{(out / "st").string(), (out / "re").string(), "st", "re"};
+  const devices::Frm7030::Outcome written = devices::Frm7030::ExecOutput(
+      db, board, devices::ScoreboardKind::kResult, {{kSeconds, 2, 1}, {kMinutes, 2, 1}});
+  ASSERT_TRUE(written.ok) << written.message;
+  std::map<std::string, std::string> scoreboard;
+  for (const fs::path& file : written.written) {
+    const std::vector<std::string> lines = Lines(file);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> f = Split(lines[i], '\t');
+      scoreboard[f.at(2)] = f.at(5);
+    }
+  }
+
+  // Read back by the program's own imports into empty competitions.
+  Database csv_back = Fresh("csv_back.qrl");
+  {
+    ryvale::exchange::CsvImport imp(csv_back);
+    ASSERT_TRUE(imp.Data_ImportFile(out / "results.csv"));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+  }
+  Database fed_back = Fresh("fed_back.qrl");
+  {
+    ryvale::exchange::FederationImport imp(fed_back);
+    ASSERT_TRUE(imp.RunBytes({{1, ryvale::test::ReadBytes(out / fed_name)}}))
+        << imp.ImportErrorText();
+  }
+  const std::map<std::string, std::string> csv_stored = StoredByBib(csv_back);
+  const std::map<std::string, std::string> fed_stored = StoredByBib(fed_back);
+
+  for (const Case& c : kCases) {
+    const std::string bib = std::to_string(Bib(c));
+    const auto at = [&](const std::map<std::string, std::string>& m) {
+      auto it = m.find(bib);
+      return it == m.end() ? std::string("<none>") : it->second;
+    };
+    SCOPED_TRACE(std::string(EventName(c.event)) + " lane " + std::to_string(c.lane) + " " +
+                 c.input);
+    EXPECT_EQ(at(stored), c.stored);
+    EXPECT_EQ(shown[Bib(c)], c.shown);
+    EXPECT_EQ(at(scoreboard), c.shown);
+    EXPECT_EQ(at(csv), c.csv);
+    EXPECT_EQ(at(fed), c.fed);
+    EXPECT_EQ(at(ekiden), c.ekiden);
+    EXPECT_EQ(at(csv_stored), c.stored);
+    EXPECT_EQ(at(fed_stored), c.stored);
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+}
+
+}  // namespace
