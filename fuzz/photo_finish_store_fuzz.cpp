@@ -24,6 +24,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/result_values.h"
 #include "core/schema.h"
 #include "core/text_utils.h"
 #include "devices/frame_parser.h"
@@ -278,7 +279,11 @@ void CheckTexts(Database& db, const EventShape& e, int32_t ht) {
         f = tab + 1;
       }
       FUZZ_CHECK(fields.size() == 7, "a result line without its seven fields");
-      if (!fields[5].empty()) shown.insert(std::stoll(Mod0000::DigitsOnly(fields[5])));
+      if (!fields[5].empty()) {
+        // Read as the time it stands for: the seconds display writes 2:45.12 as "165.12".
+        const std::optional<int64_t> t = Mod0000::TimeFromText(fields[5]);
+        shown.insert(t ? *t : std::stoll(Mod0000::DigitsOnly(fields[5])));
+      }
       start = end + 2;
     }
     FUZZ_CHECK(shown == stored, "the scoreboard times differ from the stored times");

@@ -233,7 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK((c >= '0' && c <= '9') || i == dot || (minutes && c == ':'),
                  "a reference mark that is no time");
     }
-    if (minutes) FUZZ_CHECK(mark.find(':') + 3 == dot, "minutes without two seconds digits");
+    if (minutes) {
+      FUZZ_CHECK(mark.rfind(':') + 3 == dot, "minutes without two seconds digits");
+      const size_t first = mark.find(':');
+      FUZZ_CHECK(first == mark.rfind(':') || first + 3 == mark.rfind(':'),
+                 "hours without two minutes digits");
+    }
   }
   return 0;
 }

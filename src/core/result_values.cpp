@@ -129,9 +129,8 @@ std::int32_t RoundUpSecondsForm(std::int32_t time, int fractionDigits) {
 
 bool TypedWithMinutes(std::string_view typed) {
   const std::string narrow = ryvale::widthkana::ToNarrow(typed);
-  return std::count_if(narrow.begin(), narrow.end(), [](char c) {
-           return c == '.' || c == ':' || c == '\'' || c == '"';
-         }) >= 2;
+  return std::count_if(narrow.begin(), narrow.end(),
+                       [](char c) { return c == '.' || c == ':' || c == '\'' || c == '"'; }) >= 2;
 }
 
 bool TypedWithHundredsOfSeconds(std::string_view typed) {
@@ -219,7 +218,7 @@ std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits) {
   // v is now hours, minutes, seconds and thousandths.
   std::int64_t minutes = (v / 100000) % 100;
   std::int64_t seconds = (v / 1000) % 100;
-  if (minutes == 1 && seconds < 40) v = v + 60000 - 100000;
+  if (v < 10000000 && minutes == 1 && seconds < 40) v = v + 60000 - 100000;
   return ToPackedTime(v / scale);
 }
 
@@ -227,6 +226,10 @@ std::int32_t ToMinutesForm(std::int32_t time, int fractionDigits) {
   std::int64_t scale = ToThousandths(fractionDigits);
   std::int64_t v = time * scale;
   if (v > 59999 && v < 100000) v = v + 40000;
+  // Sixty minutes are an hour, as a rounded-up time carries them: 82:14.00 is 1:22:14.00, so
+  // that one time is stored one way however it came in.
+  const std::int64_t minutes = (v / 100000) % 100;
+  if (v >= 0 && minutes >= 60) v += (minutes / 60) * (10000000 - 6000000);
   return ToPackedTime(v / scale);
 }
 

@@ -53,7 +53,8 @@ int16_t BibOf(std::string_view text) {
   const std::string t = Mod0000::TrimSpaces(text);
   if (t.empty()) return 0;
   size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (i == t.size()) throw Error(errnum::kTypeMismatch, "ナンバー '" + t + "' は数値ではありません");
+  if (i == t.size())
+    throw Error(errnum::kTypeMismatch, "ナンバー '" + t + "' は数値ではありません");
   int64_t v = 0;
   for (; i < t.size(); ++i) {
     if (t[i] < '0' || t[i] > '9')
@@ -173,13 +174,14 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
 
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
   // Not negative, within the digits the result grid takes (6 for the time, 7 for the detail;
-  // one more for the hours of the minutes display), and with minutes shown a seconds pair below
-  // 60.
+  // one more for the hours of the minutes display), and a seconds pair below 60 beside minutes:
+  // the seconds display stores 100 s and more with its minutes too, so 10:60.00 is no time there
+  // either.
   auto fits = [&](int64_t v, int fraction_digits, int64_t limit) {
     if (v < 0 || v >= limit) return false;
-    if (time_display != 1) return true;
+    if (time_display != 0 && time_display != 1) return true;
     for (int i = 0; i < fraction_digits; ++i) v /= 10;
-    return v < 100 || v % 100 < 60;
+    return v < 100 || (v % 100 < 60 && v / 100 % 100 < 60);
   };
   const views::TimeDigits digits = views::TrackTimeDigits(false, time_display);
   const auto limit = [](int n) {
@@ -366,7 +368,8 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     if (!w.empty() && w != "-") {
       const int64_t v = LeadingNumber(w);
       db_.Execute(
-          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+          "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] "
+          "= ?",
           v, ev, rd, ht);
       wind_stored = true;
     }
@@ -420,9 +423,10 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
           .value_or(0) == 1;
   int64_t wind = 0;
   if (next.WindMeasured) {
-    wind = db_.QueryInt("SELECT [風] FROM [マスタ_トラック風]"
-                        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
-                        ev, rd, ht)
+    wind = db_.QueryInt(
+                  "SELECT [風] FROM [マスタ_トラック風]"
+                  " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+                  ev, rd, ht)
                .value_or(views::kNoWind);
   }
   const std::string table = EntryTable(next.EventKind);
@@ -439,10 +443,11 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     std::string group;
     if (lane > 0) {
       row_lane = lane;
-      group = db_.QueryText("SELECT IFNULL([集計部門], '') FROM " + table +
-                                " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?",
-                            ev, rd, ht, lane)
-                  .value_or("");
+      group =
+          db_.QueryText("SELECT IFNULL([集計部門], '') FROM " + table +
+                            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?",
+                        ev, rd, ht, lane)
+              .value_or("");
     } else {
       const int16_t bib = BibOf(rec.Number);
       Statement st = db_.Prepare(

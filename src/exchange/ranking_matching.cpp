@@ -14,6 +14,7 @@
 #include "core/master_propagation.h"
 #include "core/prompter.h"
 #include "core/result_values.h"
+#include "core/schema_limits.h"
 #include "core/settings_keys.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
@@ -264,6 +265,7 @@ MatchingOutcome Matching(Database& db, TableSource& source, int32_t event_id, in
       std::optional<std::string> mark;
     };
     std::vector<Change> changes;
+    const int reference_bytes = schema::TextByteLimit("マスタ_エントリー", "参考記録");
     {
       Statement st = db.Prepare(
           "SELECT [ID], [競技者名], [参考記録] FROM [マスタ_エントリー]"
@@ -277,7 +279,12 @@ MatchingOutcome Matching(Database& db, TableSource& source, int32_t event_id, in
           int64_t best = kNoMark;
           if (auto it = current.find(corrected); it != current.end()) best = it->second;
           if (auto it = past.find(corrected); it != past.end()) best = std::min(best, it->second);
-          if (best != kNoMark) mark = ReferenceMarkText(best);
+          // A mark of ten hours or more ("99:99:99.98") is no time of a race and does not fit
+          // the column: the entry is left without one rather than holding a cut time.
+          if (best != kNoMark) {
+            std::string text = ReferenceMarkText(best);
+            if (static_cast<int>(text.size()) <= reference_bytes) mark = std::move(text);
+          }
         }
         if (mark != st.OptText(2)) changes.push_back({st.Int64(0), std::move(mark)});
       }

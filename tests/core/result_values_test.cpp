@@ -180,15 +180,16 @@ TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {10500, 2, 6500},                    // 1:05.00 -> 65.00
-      {10000, 2, 6000},                    // 1:00.00 -> 60.00
-      {13999, 2, 9999},                    // 1:39.99 -> 99.99
-      {14000, 2, 14000},                   // 1:40.00 stays
-      {20500, 2, 20500},                   // 2:05.00 stays
-      {6500, 2, 6500},                     // already seconds
-      {5999, 2, 5999},    {1050, 1, 650},  // hand: 1:05.0 -> 65.0
-      {105123, 3, 65123},                  // detail: 1:05.123 -> 65.123
-      {105, 0, 65},                        // whole seconds
+      {10500, 2, 6500},                       // 1:05.00 -> 65.00
+      {10000, 2, 6000},                       // 1:00.00 -> 60.00
+      {13999, 2, 9999},                       // 1:39.99 -> 99.99
+      {14000, 2, 14000},                      // 1:40.00 stays
+      {20500, 2, 20500},                      // 2:05.00 stays
+      {6500, 2, 6500},                        // already seconds
+      {5999, 2, 5999},       {1050, 1, 650},  // hand: 1:05.0 -> 65.0
+      {105123, 3, 65123},                     // detail: 1:05.123 -> 65.123
+      {105, 0, 65},                           // whole seconds
+      {1012000, 2, 1012000},                  // 1:01:20.00 has hours: stays
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mod0000::ToSecondsForm(c.time, c.digits), c.expected)
@@ -196,21 +197,30 @@ TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
   }
 }
 
-TEST(PackedTime, ToMinutesFormRewritesSixtyToNinetyNineSeconds) {
+TEST(PackedTime, ToMinutesFormRewritesSixtyToNinetyNineSecondsAndCarriesSixtyMinutes) {
   struct Case {
     std::int32_t time;
     int digits;
     std::int32_t expected;
   };
   const Case cases[] = {
-      {6500, 2, 10500},                       // 65.00 -> 1:05.00
-      {6000, 2, 10000},                       // 60.00 -> 1:00.00
-      {9999, 2, 13999},                       // 99.99 -> 1:39.99
-      {5999, 2, 5999},                        // below a minute: stays
-      {10000, 2, 10000},                      // 100.00 s is read as 1:00.00 already
-      {650, 1, 1050},                         // hand
-      {999, 1, 1399},    {65123, 3, 105123},  // detail
-      {59999, 3, 59999}, {65, 0, 105},
+      {6500, 2, 10500},   // 65.00 -> 1:05.00
+      {6000, 2, 10000},   // 60.00 -> 1:00.00
+      {9999, 2, 13999},   // 99.99 -> 1:39.99
+      {5999, 2, 5999},    // below a minute: stays
+      {10000, 2, 10000},  // 100.00 s is read as 1:00.00 already
+      {650, 1, 1050},     // hand
+      {999, 1, 1399},
+      {65123, 3, 105123},  // detail
+      {59999, 3, 59999},
+      {65, 0, 105},
+      // Sixty minutes and more are an hour, as a rounded-up time carries them.
+      {821400, 2, 1221400},   // 82:14.00 -> 1:22:14.00
+      {600000, 2, 1000000},   // 60:00.00 -> 1:00:00.00
+      {595999, 2, 595999},    // 59:59.99 stays
+      {1221400, 2, 1221400},  // has its hours: stays
+      {8214, 0, 12214},
+      {6000000, 3, 10000000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mod0000::ToMinutesForm(c.time, c.digits), c.expected)

@@ -15,11 +15,11 @@
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
+#include "core/ini_file.h"
 #include "core/schema.h"
 #include "devices/frame_parser.h"
-#include "devices/photo_finish_dialogs.h"
 #include "devices/photo_finish_commands.h"
-#include "core/ini_file.h"
+#include "devices/photo_finish_dialogs.h"
 #include "devices/slit_video.h"
 #include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
@@ -30,14 +30,15 @@ namespace {
 
 class PhotoFinishTest : public test::MeetFileTest {
  protected:
-
   // An individual event whose round 0 has `heats` heats of `lanes` lanes, with entrants bib
   // 100 * heat + lane, all roll-called "出場".
-  void AddEvent(int id, int heats, int lanes, int time_display = 0, bool wind = true,
-                int back = 0, const char* division = "男子") {
+  void AddEvent(int id, int heats, int lanes, int time_display = 0, bool wind = true, int back = 0,
+                const char* division = "男子") {
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
-        " [風計測], [組数0], [レーン数0], [ラウンド呼称0], [バック0]) VALUES (?, ?, ?, '100m', 0, ?,"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [組数0], [レーン数0], [ラウンド呼称0], [バック0]) VALUES (?, ?, ?, '100m', 0, "
+        "?,"
         " ?, ?, ?, '予選', ?)",
         id, id, division, time_display, wind ? 1 : 0, heats, lanes, back);
     ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(heats),
@@ -66,8 +67,8 @@ class PhotoFinishTest : public test::MeetFileTest {
         " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? ORDER BY [画面表示順]");
     st.BindAll(id, heat);
     while (st.Step())
-      out.push_back({st.OptInt64(0), st.OptInt64(1), st.OptInt64(2), st.OptInt64(3),
-                     st.OptText(4), st.OptText(5)});
+      out.push_back({st.OptInt64(0), st.OptInt64(1), st.OptInt64(2), st.OptInt64(3), st.OptText(4),
+                     st.OptText(5)});
     return out;
   }
   std::vector<std::string> LogSteps() {
@@ -89,7 +90,6 @@ class PhotoFinishTest : public test::MeetFileTest {
     EXPECT_TRUE(p.TakeBlock(b));
     return b;
   }
-
 };
 
 TEST(ReceivedTimeTest, UnitByTimeDisplay) {
@@ -152,9 +152,9 @@ TEST_F(PhotoFinishTest, NextRaceCases) {
     int32_t event;  // 0 = none found
     int32_t heat;
   } cases[] = {
-      {"1111", 0, 0, 0, 0}, {"1302", 0, 0, 1, 3}, {"3", 0, 0, 0, 0}, {"5", 0, 0, 0, 0},
-      {"2", 0, 0, 1, 1},    {"4", 0, 0, 1, 1},    {"6", 0, 0, 1, 1}, {"0", 1, 0, 0, 0},
-      {"0", 1, 1, 1, 1},
+      {"1111", 0, 0, 0, 0}, {"1302", 0, 0, 1, 3}, {"3", 0, 0, 0, 0},
+      {"5", 0, 0, 0, 0},    {"2", 0, 0, 1, 1},    {"4", 0, 0, 1, 1},
+      {"6", 0, 0, 1, 1},    {"0", 1, 0, 0, 0},    {"0", 1, 1, 1, 1},
   };
   AddEvent(1, 1, 8);
   for (const Case& c : cases) {
@@ -209,7 +209,8 @@ TEST_F(PhotoFinishTest, LogLineLayoutAndRotation) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const std::string text = cp932::Decode(bytes);
     EXPECT_TRUE(std::regex_match(
-        text, std::regex("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\t接続\t男子 100m 予選 1組\r\n")))
+        text,
+        std::regex("\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\t接続\t男子 100m 予選 1組\r\n")))
         << text;
     EXPECT_EQ(bytes.find(cp932::Encode("男子")), 25u);  // Shift-JIS on disk
   }
@@ -240,12 +241,15 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   SetStatus(1, "1202");
   // Rows cleared before; an earlier remark on row 1 stays.
   db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 1");
-  db_.Execute("UPDATE [マスタ_トラック記録] SET [備考] = '追風参考' WHERE [種目ID] = 1 AND [組] = 2"
-              " AND [画面表示順] = 1");
-  db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = 1 AND [組] = 2"
-              " AND [レーン] = 8");
-  db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '出場' WHERE [種目ID] = 1 AND [組] = 2"
-              " AND [レーン] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [備考] = '追風参考' WHERE [種目ID] = 1 AND [組] = 2"
+      " AND [画面表示順] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = 1 AND [組] = 2"
+      " AND [レーン] = 8");
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [参考記録] = '出場' WHERE [種目ID] = 1 AND [組] = 2"
+      " AND [レーン] = 1");
   PhotoFinishLink link(db_);
   bool results_told = false;
   link.ResultsStored = [&](int32_t ev) { results_told = ev == 1; };
@@ -278,7 +282,8 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   EXPECT_EQ(rows[7].lane, 1);
   EXPECT_EQ(rows[7].status, std::nullopt);
 
-  EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1 AND [組] = 2"), 12);
+  EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1 AND [組] = 2"),
+            12);
   EXPECT_EQ(Status(1), "1302");
   EXPECT_EQ(link.next.Heat, 3);
   EXPECT_EQ(link.label, "男子 100m 予選 3組");
@@ -423,7 +428,8 @@ TEST_F(PhotoFinishTest, BadBibIsReportedAndHeatLeftUnchanged) {
         Block(std::string("S\nW,+0.5\nR,1,2,,10.11\nR,2,,") + bib + ",10.22\nE,2\n"));
     EXPECT_EQ(prompter_.error_boxes.size(), 1u) << bib;
     EXPECT_EQ(Rows(1, 1)[0].record, std::nullopt) << bib;
-    EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1"), std::nullopt);
+    EXPECT_EQ(db_.QueryInt("SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 1"),
+              std::nullopt);
     EXPECT_EQ(Status(1), "0");
     db_.ExecScript(
         "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
@@ -440,10 +446,19 @@ TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
     int display;
     std::optional<int64_t> stored;  // nullopt: refused
   } cases[] = {
-      {"-10.23", 0, std::nullopt}, {"10234", 0, std::nullopt},  // 10234 whole seconds
-      {"9999.99", 0, 999999},      {"1:75.00", 1, std::nullopt}, {"175.00", 1, std::nullopt},
-      {"99:59.99", 1, 995999},     {"99:59.999", 1, 1400000},  // rounds up to 100 minutes:
-                                                               // 1:40:00.00
+      {"-10.23", 0, std::nullopt},
+      {"10234", 0, std::nullopt},  // 10234 whole seconds
+      // The device writes minutes in its digits: 99:99.99 and 10:60 are no times of a seconds
+      // event, 2:45.12 is one (stored as run).
+      {"9999.99", 0, std::nullopt},
+      {"1060", 0, std::nullopt},
+      {"2:45.12", 0, 24512},
+      {"1:75.00", 1, std::nullopt},
+      {"175.00", 1, std::nullopt},
+      {"99:59.99", 1, 1395999},
+      {"99:59.999", 1, 1400000},  // 100 minutes: 1:40:00.00
+      {"82:14.00", 1, 1221400},
+      {"82:14.00", 0, std::nullopt},  // an hour: no seconds time
       {"1:05.12", 1, 10512},
   };
   prompter_.ExpectErrorBoxes();
@@ -586,8 +601,8 @@ TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
     int model;
     bool parity;
     bool two_stop;
-  } models[] = {{0, true, false}, {6, true, false}, {7, false, true}, {8, false, false},
-                {10, false, false}};
+  } models[] = {
+      {0, true, false}, {6, true, false}, {7, false, true}, {8, false, false}, {10, false, false}};
   for (const Model& m : models) {
     // Parity is what the receiver asks of the line; a pseudo-terminal does not keep it. With
     // parity the input is checked and a byte that fails arrives as NUL, which refuses its
@@ -866,8 +881,10 @@ TEST_F(PhotoFinishTest, RunningOrderMovesSortsAndAppliesOneStraight) {
   AddEvent(2, 1, 4, 0, true, 0, "女子");
   AddEvent(3, 1, 4, 0, true, 0, "少年");
   AddEvent(4, 1, 4, 0, true, 1, "一般");
-  db_.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/10', [開始時刻0] = '10:30' WHERE [ID] = 1");
-  db_.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/10', [開始時刻0] = '09:00' WHERE [ID] = 2");
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [日付0] = '05/10', [開始時刻0] = '10:30' WHERE [ID] = 1");
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [日付0] = '05/10', [開始時刻0] = '09:00' WHERE [ID] = 2");
   SetStatus(1, "0", 0);
   SetStatus(2, "0", 1);
   SetStatus(3, "0", 2);
@@ -985,12 +1002,17 @@ TEST_F(PhotoFinishTest, ConnectReportsAPortThatCannotBeOpened) {
 // tenths, compared in hundredths, whatever the window shows. Two records beaten: both remarks,
 // best first.
 TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
-  db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-              " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', '大会タイ', 0, 0)");
-  db_.Execute("INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-              " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (2, '県', 2, '県新', '県タイ', 0, 0)");
-  db_.Execute("INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-              " VALUES (1, '*', '100m', 1060), (2, '*', '100m', 1050)");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', "
+      "'大会タイ', 0, 0)");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (2, '県', 2, '県新', '県タイ', 0, "
+      "0)");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (1, '*', '100m', 1060), (2, '*', '100m', 1050)");
   for (const int unit : {0, 1}) {
     AddEvent(1, 1, 2, 0, false);
     db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = 1", unit);

@@ -197,7 +197,8 @@ TEST_F(RankingMatchingTest, MarksOfOtherKindsOfColumn) {
   Entrants({{"選手0", nullptr}, {"選手3", nullptr}, {"選手2", "出場"}});
   ASSERT_EQ(Matching(db_, *source, static_cast<int32_t>(event_), 0, "100m", ""),
             MatchingOutcome::kDone);
-  EXPECT_EQ(Marks(), (std::vector<std::string>{"10.34", "99:99:99.98", "<null>"}));
+  // 99:99:99.98 is no time and its text does not fit the column: no reference mark.
+  EXPECT_EQ(Marks(), (std::vector<std::string>{"10.34", "<null>", "<null>"}));
 }
 
 TEST_F(RankingMatchingTest, WhatARunRefusesWritesNothing) {

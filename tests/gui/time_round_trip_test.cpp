@@ -82,6 +82,8 @@ const Case kCases[] = {
     {kMinutes, 2, Source::kRounded, "59:59.995", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},
     {kMinutes, 3, Source::kCsv, "100秒00", "14000", "1:40.00", "1分40秒00", "1:40.00*", "00014000"},
     {kMinutes, 4, Source::kTyped, "1:00:00.00", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},
+    // Sixty minutes typed are an hour, as a rounded-up time carries them.
+    {kMinutes, 5, Source::kTyped, "62:30.00", "1023000", "1:02:30.00", "1時間02分30秒00", "1:02:30.00*", "01023000"},
 };
 // clang-format on
 
