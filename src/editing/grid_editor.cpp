@@ -79,12 +79,14 @@ class GridEditor::TypeAheadGuard final : public Prompter {
                     const std::string& title) override {
     editor_.box_shown_ = true;
     const std::string keys = editor_.host_.TakeTypedAhead();
+    const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
     return inner_.Message(keys.empty() ? text : text + "\n\n入力しなかった後続のキー: " + keys,
                           buttons, icon, title);
   }
   int ErrorBox(const std::string& message_text) override {
     editor_.box_shown_ = true;
     editor_.host_.TakeTypedAhead();
+    const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
     return inner_.ErrorBox(message_text);
   }
   void RestoreCursor() override { inner_.RestoreCursor(); }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ class GridEditorHost {
   // answers the box or lands in a cell, as the operator would read them ("103 Enter 101");
   // "" when none were waiting.
   virtual std::string TakeTypedAhead() { return {}; }
+  // Held while a box is up: keys the operator goes on typing blind, before he has paused to read
+  // it, are kept from the box and named in it. Released when the returned token goes.
+  virtual std::shared_ptr<void> HoldBlindTyping() { return nullptr; }
   // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
   virtual void ShowSaveProgress(int max) {}
   virtual void SaveProgressChanged(int value) {}

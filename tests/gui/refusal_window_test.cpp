@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
 #include "gui/core/qt_prompter.h"
+#include "gui/editing/typed_ahead.h"
 #include "gui/key_queue.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
@@ -532,17 +534,22 @@ TEST_F(RefusalWindowTest, TimesTypedAheadOfARefusedTimeAreNamedAndLandNowhere) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
-// On screen the refusal box stays up through the keys typed ahead of it, Enter among them, and
-// closes on the key pressed once it is there.
-TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterItCameUp) {
+// On screen the refusal box stays up through the keys typed ahead of it and the keys a typist goes
+// on typing blind once it is up, Enter among them, names them all, and closes on the first key
+// pressed after a pause to read it.
+TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterAPauseToReadIt) {
   ryvale::test::ScriptedPrompter no_error_box;
   ryvale::gui::QtPrompter boxes;
   ryvale::Prompter* before = ryvale::SetPrompter(&boxes);
+  // Every key is typed blind until the test says the typist has paused.
+  const auto usual_pause = ryvale::gui::BlindTypingHold::SetReadingPause(std::chrono::hours(1));
   auto w = Open();
   Select(*w, "C4000016");
   StartAt(w->vsgGrid0, 5, rc::kNumber);
-  QString shown;
+  QString shown_at_first;
+  QString shown_after_typing_on;
   bool up_after_the_queue = false;
+  bool up_after_typing_on = false;
   // Looks at the box once it is up and the keys queued ahead of it have had their turn.
   QTimer look;
   look.setInterval(10);
@@ -552,23 +559,38 @@ TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterItCameUp) {
     look.stop();
     KeyQueue::Drain();
     up_after_the_queue = box->isVisible();
-    shown = box->text();
+    shown_at_first = box->text();
     QApplication::setActiveWindow(box);
     Settle();
-    ryvale::test::SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : box,
-                          Qt::Key_Return);
+    const auto focus = [&] {
+      return QApplication::focusWidget() ? QApplication::focusWidget() : box;
+    };
+    for (const QChar c : QStringLiteral("104")) ryvale::test::SendKey(focus(), c.unicode(), c);
+    ryvale::test::SendKey(focus(), Qt::Key_Return);
+    ryvale::test::SendKey(focus(), Qt::Key_Escape);
+    Settle();
+    up_after_typing_on = box->isVisible();
+    shown_after_typing_on = box->text();
+    ryvale::gui::BlindTypingHold::SetReadingPause(std::chrono::milliseconds(0));
+    ryvale::test::SendKey(focus(), Qt::Key_Return);
   });
   look.start();
   KeyQueue keys;
   keys.Type("999\r103\r");
   KeyQueue::Drain();
   look.stop();
+  ryvale::gui::BlindTypingHold::SetReadingPause(usual_pause);
   ryvale::SetPrompter(before);
   EXPECT_TRUE(up_after_the_queue);
-  EXPECT_TRUE(shown.endsWith(QString::fromUtf8("入力しなかった後続のキー: 103 Enter")))
-      << shown.toStdString();
+  EXPECT_TRUE(shown_at_first.endsWith(QString::fromUtf8("入力しなかった後続のキー: 103 Enter")))
+      << shown_at_first.toStdString();
+  EXPECT_TRUE(up_after_typing_on);
+  EXPECT_TRUE(shown_after_typing_on.endsWith(
+      QString::fromUtf8("入力しなかった後続のキー: 103 Enter 104 Enter Esc")))
+      << shown_after_typing_on.toStdString();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(6, rc::kNumber), "");
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(7, rc::kNumber), "");
   EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 5);
 }
 

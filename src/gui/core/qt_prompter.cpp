@@ -14,6 +14,17 @@ QString MessageToDisplay(const std::string& text) {
   return s;
 }
 
+QString ShownMessageText() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box ? box->text() : QString();
+}
+
+void SetShownMessageText(const QString& text) {
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    box->setText(text);
+  }
+}
+
 MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                               const std::string& title) {
   QMessageBox box(owner_);

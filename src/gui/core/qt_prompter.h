@@ -21,6 +21,11 @@ class QtPrompter : public Prompter {
   QPointer<QWidget> owner_;
 };
 
+// The text of the message box up now ("" when none is), and a new text for it: a box that is up
+// may learn more while the operator reads it.
+QString ShownMessageText();
+void SetShownMessageText(const QString& text);
+
 // Message texts join lines with a lone CR as the original boxes did; Qt needs LF.
 QString MessageToDisplay(const std::string& text);
 

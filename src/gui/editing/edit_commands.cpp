@@ -157,4 +157,8 @@ void QtGridEditorHost::FocusGrid(int grid) {
 
 std::string QtGridEditorHost::TakeTypedAhead() { return gui::TakeTypedAhead(); }
 
+std::shared_ptr<void> QtGridEditorHost::HoldBlindTyping() {
+  return std::make_shared<gui::BlindTypingHold>();
+}
+
 }  // namespace ryvale::gui

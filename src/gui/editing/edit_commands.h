@@ -53,6 +53,7 @@ class QtGridEditorHost : public editing::GridEditorHost {
   void ShowGridPopup(int grid) override;
   void FocusGrid(int grid) override;
   std::string TakeTypedAhead() override;
+  std::shared_ptr<void> HoldBlindTyping() override;
   void Disp_Order() override {
     if (disp_order_) disp_order_();
   }

@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QStringList>
+#include <utility>
+
+#include "gui/core/qt_prompter.h"
 
 namespace ryvale::gui {
 namespace {
@@ -104,6 +107,77 @@ std::string TakeTypedAhead() {
   }
   qApp->removeEventFilter(&hold);
   return hold.words.join(' ').toStdString();
+}
+
+namespace {
+
+// Well above the gap between the keys of a typist at any speed, well below the time it takes to
+// see a box come up, read it and answer it.
+std::chrono::milliseconds reading_pause{600};
+
+constexpr const char* kNotEnteredLine = "入力しなかった後続のキー: ";
+
+}  // namespace
+
+std::chrono::milliseconds BlindTypingHold::SetReadingPause(std::chrono::milliseconds pause) {
+  return std::exchange(reading_pause, pause);
+}
+
+BlindTypingHold::BlindTypingHold() {
+  since_last_.start();
+  qApp->installEventFilter(this);
+}
+
+BlindTypingHold::~BlindTypingHold() { qApp->removeEventFilter(this); }
+
+bool BlindTypingHold::eventFilter(QObject*, QEvent* event) {
+  const bool typing_on = since_last_.elapsed() < reading_pause.count();
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      if (!typing_on) return false;
+      event->accept();  // no shortcut of the window runs for it either
+      return true;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (!typing_on) return false;
+      since_last_.restart();
+      held_keys_.insert(key->key());
+      Name(TypedKeyName(*key), false);
+      return true;
+    }
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->isAutoRepeat()) return held_keys_.contains(key->key());
+      return held_keys_.remove(key->key());
+    }
+    case QEvent::InputMethod: {
+      if (!typing_on) return false;
+      since_last_.restart();
+      Name(static_cast<QInputMethodEvent*>(event)->commitString(), true);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Adds the key to the box's last line, typed text joining the text typed before it.
+void BlindTypingHold::Name(const QString& word, bool text) {
+  if (word.isEmpty()) return;
+  QString shown = ShownMessageText();
+  if (shown.isEmpty()) return;
+  const bool typed = text || word.size() == 1;
+  const QString line = QString::fromUtf8(kNotEnteredLine);
+  const qsizetype at = shown.lastIndexOf(line);
+  if (at < 0) {
+    shown += QStringLiteral("\n\n") + line + word;
+  } else if (typed && last_typed_) {
+    shown += word;
+  } else {
+    shown += (shown.size() == at + line.size() ? QString() : QStringLiteral(" ")) + word;
+  }
+  last_typed_ = typed;
+  SetShownMessageText(shown);
 }
 
 }  // namespace ryvale::gui

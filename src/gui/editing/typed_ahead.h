@@ -3,7 +3,12 @@
 // and a box that comes up would take them as answers. Taken here instead, as the operator reads
 // them back, so that neither the box nor a cell gets them.
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <string>
 
 class QKeyEvent;
@@ -18,5 +23,30 @@ QString TypedKeyName(const QKeyEvent& key);
 // text from an input method, mouse buttons and wheel), and returns the keys among them: runs of
 // typed text as one word, other keys by name, separated by spaces ("103 Enter 101 Enter").
 std::string TakeTypedAhead();
+
+// While a box is up: a typist typing blind does not see it come up and types on. Keys that follow
+// the box's coming up, or the key before them, more closely than a pause to read it are kept from
+// the box, which stays up, and its last line names them after the keys typed ahead of it. The first
+// key after such a pause answers the box as usual.
+class BlindTypingHold : public QObject {
+ public:
+  BlindTypingHold();
+  ~BlindTypingHold() override;
+  BlindTypingHold(const BlindTypingHold&) = delete;
+  BlindTypingHold& operator=(const BlindTypingHold&) = delete;
+
+  // How long the keyboard must rest before a key is taken as an answer to the box. Returns the
+  // one before; tests set it to hold every key or none.
+  static std::chrono::milliseconds SetReadingPause(std::chrono::milliseconds pause);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Name(const QString& word, bool text);
+  QElapsedTimer since_last_;
+  QSet<int> held_keys_;  // pressed while held: their release is held too
+  bool last_typed_ = false;
+};
 
 }  // namespace ryvale::gui
