@@ -534,7 +534,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
 
   // The device places the athletes as they crossed the line; those behind one who keeps a
   // status move up, as when the status is typed.
-  for (const int64_t id : placeless) ranking::GiveUpPlace(db_, id);
+  ranking::FollowStatuses(db_, placeless, {});
 
   Mod5000::CheckDateInsert(db_, ev, rd, ht, CheckKind::Received);
   RaiseResultCounter(db_, ev, rd);

@@ -1,60 +1,123 @@
-// Places of a heat following a row's status; see status_places.h.
+// Places of a heat following its rows' statuses; see status_places.h.
 
 #include "ranking/status_places.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "core/result_values.h"
 
 namespace ryvale::ranking {
 namespace {
 
-struct PlacedRow {
-  int64_t event = 0, round = 0, heat = 0, place = 0;
+using HeatKey = std::tuple<int64_t, int64_t, int64_t>;  // [種目ID], [ラウンド], [組]
+
+struct HeatRow {
+  int64_t id = 0;
+  int64_t place = 0;
+  int64_t stored = 0;
+  bool placeless = false;  // has a status as far as the places are moved yet
 };
 
-// The row's heat and place; none when it has no place or no heat.
-std::optional<PlacedRow> ReadPlaced(Database& db, int64_t row_id) {
+// The heat of each row with a place and a heat.
+std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int64_t>& ids) {
+  std::map<HeatKey, std::set<int64_t>> heats;
   Statement st = db.Prepare(
-      "SELECT [種目ID], [ラウンド], [組], [着順] FROM [マスタ_トラック記録]"
+      "SELECT [種目ID], [ラウンド], [組] FROM [マスタ_トラック記録]"
       " WHERE [ID] = ? AND [種目ID] IS NOT NULL AND [ラウンド] IS NOT NULL AND [組] IS NOT NULL"
       "   AND [着順] IS NOT NULL");
-  st.BindAll(row_id);
-  if (!st.Step()) return std::nullopt;
-  return PlacedRow{st.Int64(0), st.Int64(1), st.Int64(2), st.Int64(3)};
+  for (const int64_t id : ids) {
+    st.Reset();
+    st.BindAll(id);
+    if (st.Step()) heats[{st.Int64(0), st.Int64(1), st.Int64(2)}].insert(id);
+  }
+  return heats;
 }
 
-// Every row of the heat but `row_id` placed at `from` or behind moves by `step`.
-bool Shift(Database& db, const PlacedRow& row, int64_t row_id, int64_t from, int step) {
-  Transaction tx(db);
-  db.Execute(
-      "UPDATE [マスタ_トラック記録] SET [着順] = [着順] + ?"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [ID] <> ? AND [着順] >= ?",
-      step, row.event, row.round, row.heat, row_id, from);
-  const bool changed = db.Changes() > 0;
-  tx.Commit();
-  return changed;
+// The placed rows of the heat; a row that gained its status counts as one without until its
+// turn, one that lost it as one with.
+std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<int64_t>& gained,
+                              const std::set<int64_t>& lost) {
+  Statement st = db.Prepare(
+      "SELECT [ID], [着順], [失格棄権] FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [着順] IS NOT NULL");
+  st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
+  std::vector<HeatRow> rows;
+  while (st.Step()) {
+    HeatRow& r = rows.emplace_back();
+    r.id = st.Int64(0);
+    r.place = r.stored = st.Int64(1);
+    r.placeless = lost.count(r.id) || (!gained.count(r.id) && HasStatus(st.Text(2)));
+  }
+  return rows;
+}
+
+// The row, placed at `place` among the rows without a status, gives it up; its own place
+// becomes the one it crossed the line in.
+void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
+  const int64_t place = row.place;
+  std::vector<int64_t> ahead;  // places crossed the line in by the rows with a status
+  for (const HeatRow& r : rows)
+    if (r.placeless && &r != &row) ahead.push_back(r.place);
+  std::sort(ahead.begin(), ahead.end());
+  int64_t crossed = place;
+  for (const int64_t p : ahead)
+    if (p <= crossed) ++crossed;
+  for (HeatRow& r : rows)
+    if (!r.placeless && &r != &row && r.place > place) --r.place;
+  row.place = crossed;
+  row.placeless = true;
+}
+
+// The row, placed where it crossed the line, takes back its place among the rows without a
+// status when another row holds it.
+void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
+  int64_t place = row.place;
+  for (const HeatRow& r : rows)
+    if (r.placeless && &r != &row && r.place < row.place) --place;
+  row.placeless = false;
+  const bool held = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
+    return !r.placeless && &r != &row && r.place == place;
+  });
+  if (!held) return;
+  for (HeatRow& r : rows)
+    if (!r.placeless && &r != &row && r.place >= place) ++r.place;
+  row.place = place;
 }
 
 }  // namespace
 
-bool GiveUpPlace(Database& db, int64_t row_id) {
-  const std::optional<PlacedRow> row = ReadPlaced(db, row_id);
-  return row && Shift(db, *row, row_id, row->place + 1, -1);
-}
-
-bool TakeBackPlace(Database& db, int64_t row_id) {
-  const std::optional<PlacedRow> row = ReadPlaced(db, row_id);
-  if (!row) return false;
-  Statement st = db.Prepare(
-      "SELECT [失格棄権] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [ID] <> ? AND [着順] = ?");
-  st.BindAll(row->event, row->round, row->heat, row_id, row->place);
-  bool held = false;
-  while (!held && st.Step()) held = !HasStatus(st.Text(0));
-  st = Statement();
-  return held && Shift(db, *row, row_id, row->place, 1);
+bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
+                    const std::vector<int64_t>& lost) {
+  const std::set<int64_t> gained_ids(gained.begin(), gained.end());
+  const std::set<int64_t> lost_ids(lost.begin(), lost.end());
+  std::vector<int64_t> all = gained;
+  all.insert(all.end(), lost.begin(), lost.end());
+  bool changed = false;
+  Transaction tx(db);
+  for (const auto& [heat, ids] : HeatsOf(db, all)) {
+    std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids);
+    for (HeatRow& r : rows)
+      if (lost_ids.count(r.id)) TakeBack(rows, r);
+    // From the front: each place given up is counted in those behind it.
+    std::vector<HeatRow*> giving;
+    for (HeatRow& r : rows)
+      if (gained_ids.count(r.id)) giving.push_back(&r);
+    std::sort(giving.begin(), giving.end(),
+              [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+    for (HeatRow* r : giving) GiveUp(rows, *r);
+    for (const HeatRow& r : rows) {
+      if (r.place == r.stored) continue;
+      db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);
+      changed = true;
+    }
+  }
+  tx.Commit();
+  return changed;
 }
 
 }  // namespace ryvale::ranking

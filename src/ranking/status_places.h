@@ -1,23 +1,26 @@
 #pragma once
-// The places ([着順]) of a heat when one of its rows takes or loses a status. A row with a
+// The places ([着順]) of a heat when some of its rows take or lose a status. A row with a
 // status is placed nowhere (every output leaves its place empty, the ranking passes it by), so
 // the rows that crossed the line behind it move up: the places of the others run on without a
 // hole, and the outputs, the certificates and the checks give each athlete one place. The row
-// keeps its own place, hidden by the status, to take it back when the status goes.
+// keeps the place it crossed the line in, counting every row ahead of it with a status too, to
+// take its place back when the status goes, whichever status goes first.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/database.h"
 
 namespace ryvale::ranking {
 
-// The row has taken a status: the rows of its heat placed behind it move up one. Nothing moves
-// for a row without a place. Returns whether another row changed.
-bool GiveUpPlace(Database& db, int64_t row_id);
-
-// The row has lost its status: when another row of its heat without a status holds its place,
-// that row and those behind it move down one. A place nobody holds (a heat whose rows never
-// moved up) is taken back as it is. Returns whether another row changed.
-bool TakeBackPlace(Database& db, int64_t row_id);
+// The rows of one save whose status changed: `gained` took one, `lost` lost one, as stored
+// now. The places of a row that gained a status were those of the rows without one (typed as
+// seen, or received as crossed when every row ahead of it without a status is received with it);
+// the rows of its heat behind it move up one. A row that lost its status takes back the place
+// it crossed the line in, and the rows without a status from there on move down one; a place
+// nobody holds (a heat whose rows never moved up) is taken back as it is. Rows without a place
+// are left alone. Returns whether any place changed.
+bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
+                    const std::vector<int64_t>& lost);
 
 }  // namespace ryvale::ranking

@@ -238,7 +238,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
-  std::set<std::string> moved_heats;  // heats whose other rows took new places
+  // Rows whose status this save changed, and their heats: the places follow once every row of
+  // the block is stored, so that a place saved beside a status is moved with the others.
+  std::vector<int64_t> gained, lost;
+  std::set<std::string> status_heats;
 
   for (int r = b.row_from; r <= b.row_to; ++r) {
     LoadOrFail(rec, g.TextMatrix(r, result_col::kId));
@@ -398,13 +401,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     rec.Store();
     const bool has_status = HasStatusValue(rec);
-    if (has_status != had_status &&
-        (has_status ? ranking::GiveUpPlace(db, rec.Id()) : ranking::TakeBackPlace(db, rec.Id()))) {
-      moved_heats.insert(heat_text);
+    if (has_status != had_status) {
+      (has_status ? gained : lost).push_back(rec.Id());
+      status_heats.insert(heat_text);
     }
     e.StepSaveProgress();
   }
-  if (!moved_heats.empty()) ShowStoredPlaces(e, s.place, moved_heats);
+  if (ranking::FollowStatuses(db, gained, lost)) ShowStoredPlaces(e, s.place, status_heats);
   tx.Commit();
   ReportProblems(problems);
   return true;

@@ -337,8 +337,10 @@ TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
       {3, 6, 1030, "失格", std::nullopt},        // a disqualification does not contradict a time
       {3, 5, 1040, std::nullopt, std::nullopt},  // those behind him move up a place
       {4, 1, 1050, std::nullopt, std::nullopt},
-      {5, 7, 1060, std::nullopt, std::nullopt},          // has a time: no longer absent
-      {6, 8, std::nullopt, "欠場", std::nullopt},        // the absentee still shows
+      {5, 7, 1060, std::nullopt, std::nullopt},  // has a time: no longer absent
+      // The absentee still shows, and keeps the place of his row: a status moves no place of
+      // its own.
+      {7, 8, std::nullopt, "欠場", std::nullopt},
       {7, 3, std::nullopt, std::nullopt, std::nullopt},  // and so does lane 3, without a time
   };
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -104,7 +104,8 @@ class TrackResultSaveTest : public ViewsTest {
   // + lane of Tokyo in the group 一般.
   void MakeRelayEvent(int heats) {
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
         " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [バック0])"
         " VALUES (?, 1, '男子', '4x100mR', 1, 0, 1, ?, ?, 8, '予選', 0)",
         kEvent, kMaster, heats);
@@ -328,6 +329,75 @@ TEST_F(TrackResultSaveTest, ARunnerGivenAnyStatusBesideHisTimeIsPlacedNowhere) {
       EXPECT_EQ(stored("総合順位"), w.rank) << w.id;
       EXPECT_EQ(stored("番組編成着順"), w.heat_place) << w.id;
       EXPECT_EQ(stored("次ラウンド進出"), w.next) << w.id;
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Statuses given and taken back in a heat of five, one save after another or several in one
+// save (a paste, an undo): the runners without a status are placed 1, 2, ... without a hole,
+// and each runner whose status goes takes back the place he crossed the line in, whichever
+// status goes first. A row with a status keeps the place it crossed the line in.
+TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
+  MakeEvent();
+  struct Step {
+    std::vector<std::pair<int, const char*>> statuses;  // runner (0-4) and the status saved
+    const char* next_place;  // typed in the same save into the row after the last, if any
+    const char* places;      // then stored, runner by runner ("D": with a status)
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the later status goes first",
+       {{{{1, "失格"}}, nullptr, "1 2D 2 3 4"},
+        {{{2, "失格"}}, nullptr, "1 2D 3D 2 3"},
+        {{{2, ""}}, nullptr, "1 2D 2 3 4"},
+        {{{1, ""}}, nullptr, "1 2 3 4 5"}}},
+      {"the earlier status goes first",
+       {{{{1, "失格"}}, nullptr, "1 2D 2 3 4"},
+        {{{2, "途棄"}}, nullptr, "1 2D 3D 2 3"},
+        {{{1, ""}}, nullptr, "1 2 3D 3 4"},
+        {{{2, ""}}, nullptr, "1 2 3 4 5"}}},
+      {"the later runner is given his status first",
+       {{{{3, "失格"}}, nullptr, "1 2 3 4D 4"},
+        {{{1, "棄権"}}, nullptr, "1 2D 2 4D 3"},
+        {{{3, ""}}, nullptr, "1 2D 2 3 4"},
+        {{{1, ""}}, nullptr, "1 2 3 4 5"}}},
+      {"two statuses in one save, taken back in one save",
+       {{{{1, "失格"}, {2, "失格"}}, nullptr, "1 2D 3D 2 3"},
+        {{{1, ""}, {2, ""}}, nullptr, "1 2 3 4 5"}}},
+      // A place saved beside a status moves with the others.
+      {"a place saved in the save of a status",
+       {{{{2, "失格"}}, "4", "1 2 3D 3 4"}, {{{2, ""}}, nullptr, "1 2 3 4 5"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL,"
+        " [失格棄権] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE(Type(kHeat1 + i, rc::kNumber, std::to_string(101 + i)));
+      ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1030 + 10 * i)));
+    }
+    for (const Step& step : c.steps) {
+      int first = kHeat1 + step.statuses.front().first, last = first;
+      for (const auto& [runner, word] : step.statuses) {
+        G().SetTextMatrix(kHeat1 + runner, rc::kStatus, word);
+        first = std::min(first, kHeat1 + runner);
+        last = std::max(last, kHeat1 + runner);
+      }
+      if (step.next_place) G().SetTextMatrix(++last, rc::kChaku, step.next_place);
+      ASSERT_TRUE(editor_->Update_Row(0, 0, first, last, rc::kChaku, rc::kStatus));
+      std::string places;
+      for (int r = kHeat1; r < kHeat1 + 5; ++r) {
+        EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順")) << r;
+        places +=
+            (r == kHeat1 ? "" : " ") + Rec(r, "着順") + (Rec(r, "失格棄権") == "(null)" ? "" : "D");
+      }
+      EXPECT_EQ(places, step.places);
     }
   }
   EXPECT_TRUE(Messages().empty());
@@ -810,6 +880,18 @@ TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInT
   ShowTrack();
   EXPECT_EQ(places(), "1 2 3失格 3 4 5 6 7 ");
   EXPECT_EQ(data_check().find("●021"), std::string::npos) << checks.data_checks;
+
+  // A second team disqualified, the heat received again, and both disqualifications lifted,
+  // the later first: each team takes back the place it crossed the line in.
+  ASSERT_TRUE(Type(kHeat1 + 1, rr::kStatus, "失格"));
+  EXPECT_EQ(places(), "1 2失格 3失格 2 3 4 5 6 ");
+  receive();
+  ShowTrack();
+  EXPECT_EQ(places(), "1 2失格 3失格 2 3 4 5 6 ");
+  ASSERT_TRUE(Type(kHeat1 + 2, rr::kStatus, ""));
+  EXPECT_EQ(places(), "1 2失格 2 3 4 5 6 7 ");
+  ASSERT_TRUE(Type(kHeat1 + 1, rr::kStatus, ""));
+  EXPECT_EQ(places(), "1 2 3 4 5 6 7 8 ");
   EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
