@@ -60,12 +60,19 @@ std::optional<Database> AfterRollBack(const fs::path& path) {
   }
   std::optional<std::string> file = ReadBytes(fd);
   std::optional<std::string> journal;
+  // A journal that is there but cannot be read is no journal gone: SQLite cannot roll it back
+  // either, and the operator is told so.
+  bool journal_unreadable = false;
   if (const int jfd = ::open(JournalOf(path).c_str(), O_RDONLY | O_CLOEXEC); jfd >= 0) {
     journal = ReadBytes(jfd);
+    journal_unreadable = !journal;
     ::close(jfd);
+  } else {
+    journal_unreadable = errno != ENOENT;
   }
   ::close(fd);
   if (!file) throw DbError(SQLITE_IOERR, "読めません: " + path.string());
+  if (journal_unreadable) throw DbError(SQLITE_CANTOPEN, "読めません: " + JournalOf(path).string());
   if (!journal) return std::nullopt;
   std::string bytes = RolledBackInMemory(std::move(*file), std::move(*journal));
 

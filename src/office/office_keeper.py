@@ -16,8 +16,9 @@
 #
 # When standard input closes or fails (the program ended, or was killed), the office is ended and
 # so is the keeper, with everything of its process group. Its descriptor 3, when it is the
-# profile's ryvale.lock, holds the profile until then, and the file says "ending" meanwhile. LibreOffice's own output goes to standard
-# error, which the program points at a log file, never at its own output.
+# profile's ryvale.lock, holds the profile until then, and the file says "ending" meanwhile.
+# LibreOffice's own output goes to standard error, which the program points at a log file, never
+# at its own output.
 
 import os
 import signal

@@ -709,26 +709,29 @@ TEST_F(CompetitionFileTest, AnotherUsersWriteInProgressIsLeftToIt) {
 }
 
 // Only a read-write connection rolls a journal back: where the file or its folder cannot be
-// written, the operator is told so, and how to get the meet back.
+// written, or the journal cannot be read, the operator is told so, and how to get the meet back.
 TEST_F(CompetitionFileTest, AMeetLeftMidWriteThatCannotBeWrittenIsExplained) {
   struct Case {
     const char* name;
     mode_t file_mode;
+    mode_t journal_mode;
     mode_t folder_mode;
   };
   const Case cases[] = {
-      {"read-only file", 0444, 0755},
-      {"read-only folder", 0666, 0555},
+      {"read-only file", 0444, 0444, 0755},
+      {"read-only folder", 0666, 0666, 0555},
+      {"a journal that cannot be read", 0666, 0000, 0755},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path folder = Path(std::string("ro") + std::to_string(c.folder_mode));
+    const fs::path folder = Path("ro" + std::to_string(++n));
     fs::create_directory(folder);
     const fs::path file = folder / "meet.qrl";
     MakeCompetition(file, "県選手権");
     ASSERT_TRUE(test::LeaveHotJournal(file));
     ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
-    ASSERT_EQ(::chmod((file.string() + "-journal").c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod((file.string() + "-journal").c_str(), c.journal_mode), 0);
     ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     {
@@ -743,6 +746,7 @@ TEST_F(CompetitionFileTest, AMeetLeftMidWriteThatCannotBeWrittenIsExplained) {
     }
     ::chmod(folder.c_str(), 0755);
     ::chmod(file.c_str(), 0666);
+    ::chmod((file.string() + "-journal").c_str(), 0666);
     // Once it can be written, the same file opens.
     ScriptedPrompter prompter;
     FakeMainWindow window;

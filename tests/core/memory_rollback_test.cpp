@@ -1,0 +1,119 @@
+#include "core/memory_rollback.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "core/database.h"
+#include "support/hot_journal.h"
+#include "support/temp_dir.h"
+
+namespace ryvale {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What SQLite's own rollback leaves of the file: the first read of a read-write connection.
+std::string RolledBackOnDisk(const fs::path& file) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return Bytes(file);
+}
+
+// The trailer a writer of a transaction over several files puts at the end of each journal: the
+// super-journal's name, its length, the sum of its bytes and the journal magic.
+std::string SuperJournalTrailer(const std::string& name) {
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  uint32_t sum = 0;
+  for (const char c : name) sum += static_cast<uint32_t>(static_cast<int>(c));
+  // The page number SQLite writes before the name: the page of its lock byte, never a real one.
+  return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
+         std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+}
+
+// The copy in memory ends as SQLite's own rollback on the disk ends, for every journal a killed
+// writer or a damaged disk can leave, and nothing on the disk is written or deleted meanwhile.
+TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
+  test::TempDir dir;
+  const fs::path seed = dir.path() / "seed.db";
+  {
+    Database db(seed, Database::Mode::kCreate);
+    db.ExecScript(
+        "CREATE TABLE [t] ([x]);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+        " INSERT INTO [t] SELECT randomblob(500) FROM n;");
+  }
+  const std::string committed = Bytes(seed);
+  ASSERT_TRUE(test::LeaveHotJournal(seed, "DELETE FROM [t] WHERE rowid % 2 = 0"));
+  const std::string file = Bytes(seed);
+  const std::string journal = Bytes(seed.string() + "-journal");
+  const fs::path super_there = dir.path() / "there.db-mj0123";
+  const fs::path super_gone = dir.path() / "gone.db-mj0123";
+  // A super-journal lists the journals of its transaction; an empty one counts as none.
+  const std::string super_text("meet.db-journal\0", 16);
+  Write(super_there, super_text);
+
+  const struct {
+    const char* what;
+    std::function<std::string(std::string)> journal;
+    bool rolled_back;  // else the file stays as the killed writer left it
+  } cases[] = {
+      {"the killed writer's journal", [](std::string j) { return j; }, true},
+      {"a journal cut inside its last page",
+       [](std::string j) { return j.substr(0, j.size() - 700); }, true},
+      {"a garbled header", [](std::string j) { return j.replace(0, 8, "garbled!"); }, false},
+      {"a header of zeros", [](std::string j) { return j.replace(0, 28, std::string(28, '\0')); },
+       false},
+      {"an empty journal", [](const std::string&) { return std::string(); }, false},
+      {"a super-journal that is there",
+       [&](std::string j) { return j + SuperJournalTrailer(super_there.string()); }, true},
+      // Its writer committed every file: the journal is no longer needed.
+      {"a super-journal that is gone",
+       [&](std::string j) { return j + SuperJournalTrailer(super_gone.string()); }, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string this_journal = c.journal(journal);
+    const std::string in_memory = RolledBackInMemory(file, this_journal);
+    EXPECT_TRUE(fs::exists(super_there));
+
+    const fs::path copy = dir.path() / ("copy" + std::to_string(++n) + ".db");
+    Write(copy, file);
+    Write(copy.string() + "-journal", this_journal);
+    const std::string on_disk = RolledBackOnDisk(copy);
+    EXPECT_TRUE(in_memory == on_disk)
+        << "in memory " << in_memory.size() << " bytes, on disk " << on_disk.size();
+    EXPECT_EQ(in_memory == file, !c.rolled_back);
+    if (c.rolled_back) {
+      EXPECT_EQ(in_memory.size(), committed.size());
+    }
+    if (n == 1) {
+      EXPECT_TRUE(in_memory == committed) << "the whole journal gives the last commit";
+    }
+    Write(super_there, super_text);
+  }
+}
+
+}  // namespace
+}  // namespace ryvale
