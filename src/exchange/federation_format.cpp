@@ -126,6 +126,9 @@ std::string FederationHeaderLine(int kind) {
 
 std::optional<int> FederationKindOfHeader(std::string_view header_line) {
   if (header_line.find("競技会名") == std::string_view::npos) return std::nullopt;
+  // Empty cells after the last name (a file saved again with a comma at the end of its lines)
+  // are no fields of its layout: a relay or field file so saved is not read as a track file.
+  while (header_line.ends_with(',')) header_line.remove_suffix(1);
   size_t fields = 1;
   for (char c : header_line) fields += c == ',';
   switch (fields) {

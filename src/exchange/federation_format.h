@@ -20,9 +20,10 @@ const std::vector<std::string>& FederationHeaderNames(int kind);
 std::string FederationHeaderLine(int kind);
 
 // The kind a header line stands for: by its field count (38, 45, 54, 62, 91), 62 telling track
-// from combined events by "ラウンド"; any other count (a header re-saved with a trailing comma,
-// an older layout) is read as track individual, its fields by position. Nothing for a line that
-// is no federation header ("競技会名" missing).
+// from combined events by "ラウンド", empty fields at the end (a file saved again with a comma
+// at the end of its lines) not counted; any other count (an older layout) is read as track
+// individual, its fields by position. Nothing for a line that is no federation header
+// ("競技会名" missing).
 std::optional<int> FederationKindOfHeader(std::string_view header_line);
 
 // "01".."06".

@@ -27,9 +27,11 @@ TEST(FederationFormatTest, KindByHeaderFieldCount) {
     EXPECT_EQ(FederationKindOfHeader(HeaderOf(c.fields, c.round)), c.kind) << c.fields;
   }
   EXPECT_EQ(FederationKindOfHeader("大会名,a,b"), std::nullopt);
-  // Our own headers are read back as their kinds.
+  // Our own headers are read back as their kinds, also saved again with empty cells after them.
   for (int kind = 1; kind <= 6; ++kind) {
-    EXPECT_EQ(FederationKindOfHeader(FederationHeaderLine(kind)), kind);
+    for (const char* end : {"", ",", ",,"}) {
+      EXPECT_EQ(FederationKindOfHeader(FederationHeaderLine(kind) + end), kind) << kind << end;
+    }
   }
 }
 

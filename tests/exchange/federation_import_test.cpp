@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/schema_limits.h"
@@ -544,9 +546,9 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
   EXPECT_EQ(EventId("4×100mR") != 0 && EventId("100m") != 0, true);
 }
 
-// A header whose field count is none of the six layouts (one saved again with a comma at the end
-// of every line; an older layout of 40 fields) is a track file: the scan lists it, and its rows
-// are read by position.
+// A header whose field count is none of the six layouts (an older layout of 40 fields) is a track
+// file, and a track file saved again with a comma at the end of every line stays one: the scan
+// lists them, and their rows are read by position.
 TEST_F(FederationImportTest, AHeaderOfAnotherFieldCountIsATrackFile) {
   const auto first = [](const std::string& line, size_t n) {
     std::vector<std::string> f = SplitAt(line, ',');
@@ -577,6 +579,44 @@ TEST_F(FederationImportTest, AHeaderOfAnotherFieldCountIsATrackFile) {
                  " [記録] FROM [マスタ_トラック記録] AS t JOIN [マスタ_実施競技] AS e"
                  " ON t.[種目ID] = e.[ID] WHERE [記録] IS NOT NULL ORDER BY [種目名])"),
             "100m:1085,200m:1095");
+}
+
+// A file of a known layout saved again with a comma at the end of every line keeps its kind: a
+// relay file is not read by the track file's positions, nor a jump file.
+TEST_F(FederationImportTest, ALayoutSavedWithACommaAtTheEndKeepsItsKind) {
+  const Fields team = {{"種目", "4×100mR"},
+                       {"ラウンド", "決勝"},
+                       {"組", "1"},
+                       {"レーン／試技順", "5"},
+                       {"順位", "1"},
+                       {"選手名／チーム名", "XYZ"},
+                       {"記録", "40.12"},
+                       {"１走：ナンバー", "11"},
+                       {"１走：選手名", "走者A"}};
+  const Fields jump = {{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", "跳一"},
+                       {"記録", "7.25"},   {"順位", "1"},        {"風速", "+1.5"}};
+  for (const auto& [kind, name, row] :
+       {std::tuple{2, "relay.csv", team}, std::tuple{3, "jump.csv", jump}}) {
+    std::ofstream(dir_.path() / name, std::ios::binary)
+        << test::Sjis({FederationHeaderLine(kind) + ",", FedLine(kind, row) + ","});
+  }
+  FederationImport imp(db_);
+  const std::vector<FederationMeet> meets = imp.SetCombo(dir_.path());
+  ASSERT_EQ(meets.size(), 1u);
+  const std::vector<FederationFile> files = imp.SetListbox(meets[0].min_id);
+  std::vector<std::string> kinds;
+  for (const FederationFile& f : files) kinds.push_back(f.file_name + ":" + f.kind_code);
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"jump.csv:03", "relay.csv:02"}));
+  ASSERT_TRUE(imp.Run(dir_.path(), files));
+  EXPECT_EQ(imp.ImportErrorText(), "");
+  EXPECT_EQ(Text("SELECT [チーム名] || '/' || [競技者名1] FROM [マスタ_Rエントリー]"
+                 " WHERE [チーム名] IS NOT NULL"),
+            "ＸＹＺ/走者A");
+  EXPECT_EQ(Text("SELECT [競技者名] || '/' || [記録] || '/' || [風] FROM [マスタ_フィールド]"
+                 " WHERE [競技者名] IS NOT NULL"),
+            "跳一/725/15");
+  EXPECT_EQ(Text("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [種目種類] = 0"), "0");
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ class FederationOutputTest : public test::ImportTest {
     }
     return lines;
   }
+  static void CheckReadBack(Database& back);
   FederationOutput Writer() {
     FederationOutput w(db_, nullptr);
     w.GetMstProperty();
@@ -594,6 +595,9 @@ TEST_F(FederationOutputTest, AnUnwritableTargetEndsThatFileOnly) {
   EXPECT_EQ(Lines(out_ / "24330123_03LNG.csv").size(), kGolden[3].size());
 }
 
+// The six files written, read back by the import: once as the bytes of their kinds, once as the
+// import dialog takes them by default (the folder scanned, each file listed by the kind its
+// header tells, every file ticked).
 TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
   FederationOutput w = Writer();
   std::vector<FederationImport::Input> files;
@@ -603,11 +607,35 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
     Write(kind, w, 2);
     files.push_back({kind, test::ReadBytes(out_ / ("24330123" + FederationFileSuffix(kind)))});
   }
-  const fs::path empty = dir_.path() / "empty.qrl";
-  schema::CreateTemplateFile(empty);
-  Database back(empty);
-  FederationImport imp(back);
-  ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
+  for (const bool scanned : {false, true}) {
+    SCOPED_TRACE(scanned ? "the folder scanned" : "the bytes");
+    const fs::path empty = dir_.path() / (scanned ? "scanned.qrl" : "bytes.qrl");
+    schema::CreateTemplateFile(empty);
+    Database back(empty);
+    FederationImport imp(back);
+    if (scanned) {
+      const std::vector<FederationMeet> meets = imp.SetCombo(out_);
+      ASSERT_EQ(meets.size(), 1u);
+      const std::vector<FederationFile> listed = imp.SetListbox(meets[0].min_id);
+      std::vector<std::string> kinds;
+      for (const FederationFile& f : listed) kinds.push_back(f.file_name + ":" + f.kind_code);
+      std::vector<std::string> expected;
+      for (int kind = 1; kind <= 6; ++kind) {
+        expected.push_back("24330123" + FederationFileSuffix(kind) + ":" +
+                           FederationKindCode(kind));
+      }
+      std::sort(kinds.begin(), kinds.end());
+      ASSERT_EQ(kinds, expected);
+      ASSERT_TRUE(imp.Run(out_, listed)) << imp.ImportErrorText();
+    } else {
+      ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
+    }
+    CheckReadBack(back);
+  }
+}
+
+// What the fixture meet's files bring into an empty competition.
+void FederationOutputTest::CheckReadBack(Database& back) {
   // Marks, places, statuses and winds as the fixture has them.
   auto rows = [&](const std::string& sql) { return JoinedRows(back, sql); };
   // The excluded division's runner comes back as an event of its class text (一般男子オープン).

@@ -12,7 +12,6 @@
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
-#include "gui/window_test_support.h"
 #include <memory>
 
 #include "app/competition_file.h"
@@ -23,6 +22,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
