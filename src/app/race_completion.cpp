@@ -87,11 +87,7 @@ bool MarkRecorded(Database& db, const BatchTarget& t) {
       ChangeHeatStatusBit(flags, heat, HeatStatusFlag::Recorded, true);
     }
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", flags, id);
-    if (t.round >= 0 && t.round <= 2) {
-      const std::string c = "[" + Mod0130::ResultCounterColumn(t.round) + "]";
-      db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
-                 t.event_id);
-    }
+    Mod0130::RaiseResultCounter(db, t.event_id, t.round);
   }
   tx.Commit();
   return true;

@@ -138,6 +138,26 @@ int16_t Lock_Check(Database& db, Lock& lock) {
   });
 }
 
+namespace {
+
+void RaiseEventCounter(Database& db, int64_t event_id, const std::string& column) {
+  const std::string c = "[" + column + "]";
+  db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
+             event_id);
+}
+
+}  // namespace
+
+void RaiseEntryCounter(Database& db, int64_t event_id, int round) {
+  if ((round >= 0 && round <= 2) || round == 9) {
+    RaiseEventCounter(db, event_id, EntryCounterColumn(round));
+  }
+}
+
+void RaiseResultCounter(Database& db, int64_t event_id, int round) {
+  if (round >= 0 && round <= 2) RaiseEventCounter(db, event_id, ResultCounterColumn(round));
+}
+
 void RaiseTimeTableCounters(Database& db, std::string_view node_key) {
   int64_t first = 1, last = 3;
   if (node_key == "C6000001" || node_key == "C6000002" || node_key == "C6000003") {

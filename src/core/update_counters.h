@@ -61,4 +61,10 @@ int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());
 // ("C6000001" .. "C6000003"), or the rows of all three for any other key.
 void RaiseTimeTableCounters(ryvale::Database& db, std::string_view node_key = {});
 
+// Raised by a writer of a round's entries or results outside its view, in the writer's own
+// transaction, so that a view of the round drawn before it refuses its next save. A round without
+// such a counter (entries: 0-2 and 9; results: 0-2) raises nothing.
+void RaiseEntryCounter(ryvale::Database& db, int64_t event_id, int round);
+void RaiseResultCounter(ryvale::Database& db, int64_t event_id, int round);
+
 }  // namespace Mod0130

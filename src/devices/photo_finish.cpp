@@ -38,16 +38,6 @@ std::string UnitColumn(int32_t round) {
   return round == 0 ? "[計測単位0]" : round == 1 ? "[計測単位1]" : "[計測単位2]";
 }
 
-// What was received changes the round's results under every open view of them: raising the
-// round's result counter makes another user's save from a view drawn before refused and drawn
-// again, instead of writing over the received heat.
-void RaiseResultCounter(Database& db, int32_t event_id, int32_t round) {
-  if (round < 0 || round > 2) return;
-  const std::string c = "[" + Mod0130::ResultCounterColumn(round) + "]";
-  db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
-             event_id);
-}
-
 // The device's bib: blank is 0; anything but a 16-bit whole number is refused.
 int16_t BibOf(std::string_view text) {
   const std::string t = Mod0000::TrimSpaces(text);
@@ -396,7 +386,9 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   }
   const int32_t n = block.UBoundRec();
   if (n < 0) {
-    if (wind_stored) RaiseResultCounter(db_, ev, rd);
+    // What was received changes the round under every open view of it: another user's save
+    // from a view drawn before is refused and drawn again instead of writing over it.
+    if (wind_stored) Mod0130::RaiseResultCounter(db_, ev, rd);
     tx.Commit();
     return;
   }
@@ -537,7 +529,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   ranking::FollowStatuses(db_, placeless, {});
 
   Mod5000::CheckDateInsert(db_, ev, rd, ht, CheckKind::Received);
-  RaiseResultCounter(db_, ev, rd);
+  Mod0130::RaiseResultCounter(db_, ev, rd);
 
   Statement st = db_.Prepare(
       "SELECT [ID], IFNULL([状況], '') FROM [マスタ_写真判定状況]"

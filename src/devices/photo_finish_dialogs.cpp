@@ -28,8 +28,9 @@ void AppendHeatLines(std::vector<HeatLine>& out, int64_t id, std::string_view fl
     const char c = flags[h - 1];
     const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
     std::string label = name + std::to_string(h) + "組";
-    out.push_back({std::string((digit & bit) != 0 ? marker : ReceptionStatus::kPendingMarker) + label,
-                   id, static_cast<int>(h), std::move(label)});
+    out.push_back(
+        {std::string((digit & bit) != 0 ? marker : ReceptionStatus::kPendingMarker) + label, id,
+         static_cast<int>(h), std::move(label)});
   }
 }
 
@@ -48,19 +49,20 @@ void RunningOrder::ListRefresh(int tab) {
   TracedVoid("Frm5010.ListRefresh", [&] {
     items_.clear();
     Statement st = db_.Prepare(
-        std::string("SELECT s.[ID], s.[ラウンド], IFNULL(e.[部門名], ''), IFNULL(e.[種目名], ''),"
-                    " IFNULL(e.[日付0], ''), IFNULL(e.[日付1], ''), IFNULL(e.[日付2], ''),"
-                    " IFNULL(e.[開始時刻0], ''), IFNULL(e.[開始時刻1], ''), IFNULL(e.[開始時刻2], ''),"
-                    " IFNULL(e.[ラウンド呼称0], ''), IFNULL(e.[ラウンド呼称1], ''),"
-                    " IFNULL(e.[ラウンド呼称2], '')"
-                    "  FROM [マスタ_実施競技] AS e INNER JOIN [マスタ_写真判定状況] AS s"
-                    "    ON e.[ID] = s.[種目ID] WHERE ") +
+        std::string(
+            "SELECT s.[ID], s.[ラウンド], IFNULL(e.[部門名], ''), IFNULL(e.[種目名], ''),"
+            " IFNULL(e.[日付0], ''), IFNULL(e.[日付1], ''), IFNULL(e.[日付2], ''),"
+            " IFNULL(e.[開始時刻0], ''), IFNULL(e.[開始時刻1], ''), IFNULL(e.[開始時刻2], ''),"
+            " IFNULL(e.[ラウンド呼称0], ''), IFNULL(e.[ラウンド呼称1], ''),"
+            " IFNULL(e.[ラウンド呼称2], '')"
+            "  FROM [マスタ_実施競技] AS e INNER JOIN [マスタ_写真判定状況] AS s"
+            "    ON e.[ID] = s.[種目ID] WHERE ") +
         kStraightOfRound + " = ? ORDER BY s.[順序], s.[ID]");
     st.BindAll(tab);
     while (st.Step()) {
       const int c = RoundColumnIndex(st.Int64(1));
-      items_.push_back({Right5(st.Text(4 + c)) + " " + Right5(st.Text(7 + c)) + " " +
-                            st.Text(2) + " " + st.Text(3) + " " + st.Text(10 + c),
+      items_.push_back({Right5(st.Text(4 + c)) + " " + Right5(st.Text(7 + c)) + " " + st.Text(2) +
+                            " " + st.Text(3) + " " + st.Text(10 + c),
                         st.Int64(0)});
     }
   });
@@ -114,9 +116,9 @@ std::vector<StraightRound> StraightRounds(Database& db, int straight) {
   st.BindAll(straight);
   while (st.Step()) {
     const int round = static_cast<int>(st.Int64(2));
-    rounds.push_back({st.Int64(0), static_cast<int32_t>(st.Int64(1)), round, st.Text(3),
-                      st.Text(4) + " " + st.Text(5) + " " + st.Text(6 + RoundColumnIndex(round)) +
-                          " "});
+    rounds.push_back(
+        {st.Int64(0), static_cast<int32_t>(st.Int64(1)), round, st.Text(3),
+         st.Text(4) + " " + st.Text(5) + " " + st.Text(6 + RoundColumnIndex(round)) + " "});
   }
   return rounds;
 }
@@ -138,8 +140,8 @@ void ReceptionStatus::JokyoSet(const std::vector<int>& selected, int flag) {
     for (const int i : selected) {
       if (i < 0 || static_cast<size_t>(i) >= lines_.size()) continue;
       const HeatLine& line = lines_[static_cast<size_t>(i)];
-      std::optional<std::string> flags =
-          db_.QueryText("SELECT IFNULL([状況], '') FROM [マスタ_写真判定状況] WHERE [ID] = ?", line.id);
+      std::optional<std::string> flags = db_.QueryText(
+          "SELECT IFNULL([状況], '') FROM [マスタ_写真判定状況] WHERE [ID] = ?", line.id);
       if (!flags || !ChangeHeatStatusBit(*flags, line.heat, HeatStatusFlag::Received, flag == 1))
         continue;
       db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = ? WHERE [ID] = ?", *flags, line.id);
@@ -212,13 +214,12 @@ void HeatMarkSetting::Mark(const std::vector<int>& selected, bool on) {
     // As the marks of the grid's pop-up and the batch: a view drawn before the mark refuses its
     // next save and shows the heats marked. The field view locks on its entry counter.
     const int round = field_ ? 2 : round_;
-    if (!changed.empty() && round >= 0 && round <= 2) {
-      const std::string c = "[" +
-                            (flag_ == 1 || field_ ? Mod0130::EntryCounterColumn(round)
-                                                  : Mod0130::ResultCounterColumn(round)) +
-                            "]";
-      db_.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + c + " = " + c + " + 1 WHERE [ID] = ?",
-                  event_id_);
+    if (!changed.empty()) {
+      if (flag_ == 1 || field_) {
+        Mod0130::RaiseEntryCounter(db_, event_id_, round);
+      } else {
+        Mod0130::RaiseResultCounter(db_, event_id_, round);
+      }
     }
     tx.Commit();
     for (const size_t i : changed) SetMarker(lines_[i], on, Marker());

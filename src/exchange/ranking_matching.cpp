@@ -292,12 +292,7 @@ MatchingOutcome Matching(Database& db, TableSource& source, int32_t event_id, in
     for (const Change& c : changes) {
       db.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = ? WHERE [ID] = ?", c.mark, c.id);
     }
-    if (!changes.empty() && (round == 0 || round == 1 || round == 2 || round == 9)) {
-      const std::string counter = "[" + Mod0130::EntryCounterColumn(round) + "]";
-      db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + counter + " = " + counter +
-                     " + 1 WHERE [ID] = ?",
-                 event_id);
-    }
+    if (!changes.empty()) Mod0130::RaiseEntryCounter(db, event_id, round);
     // A step that failed and was passed over (the refresh of the entries) keeps nothing.
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     tx.Commit();
