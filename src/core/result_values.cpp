@@ -299,14 +299,12 @@ std::string StatusDisplayText(std::string_view status) {
 
 namespace {
 
-// The factor of a precision to thousandths; 0 for one no time takes.
-std::int64_t PrecisionScale(int precision) {
-  return precision == -1 ? 1 : precision == 0 ? 10 : precision == 1 ? 100 : 0;
-}
-
-// A stored time as the seconds display counts it; a value too large to be a time as it stands.
-std::int64_t InSeconds(std::int64_t v, std::int64_t scale) {
-  return v > std::numeric_limits<std::int32_t>::max() ? v : SecondsFormDigits(v, scale);
+// A stored time of a precision (-1 to 1) as the seconds display counts it; a value too large to
+// be a time as it stands.
+std::int64_t InSeconds(std::int64_t v, int precision) {
+  return v > std::numeric_limits<std::int32_t>::max()
+             ? v
+             : SecondsFormDigits(v, ToThousandths(2 - precision));
 }
 
 size_t DigitCount(std::int64_t v) {
@@ -343,7 +341,7 @@ std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int p
                 : precision == 0 ? "0\\.00"
                 : precision == 1 ? "0\\.0"
                                  : "";
-      if (!pattern.empty()) v = InSeconds(v, PrecisionScale(precision));
+      if (!pattern.empty()) v = InSeconds(v, precision);
       break;
     case ryvale::time_display::kMinutes:
       if (precision == -1) pattern = v >= 100000 ? "0\\:00\\.000" : "0\\.000";
@@ -370,7 +368,7 @@ std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int
     case ryvale::time_display::kSeconds:
       if (precision == 0) pattern = "0\\秒00";
       if (precision == 1) pattern = "0\\秒0";
-      if (!pattern.empty()) v = InSeconds(v, PrecisionScale(precision));
+      if (!pattern.empty()) v = InSeconds(v, precision);
       break;
     case ryvale::time_display::kMinutes:
       if (precision == 0) {

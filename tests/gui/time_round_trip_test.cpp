@@ -1,8 +1,9 @@
 // Times of 100 s and more, and times carried into the hour, through every way they come in and
 // go out: typed, rounded up from the detail, pasted and imported (results CSV, federation file,
 // NANS, MARK5), then as the track result grid stores and shows them, as each export writes them
-// (results CSV, federation file, road-relay file, scoreboard) and as the program's own imports
-// read those files back. Throughout it is the time run.
+// (results CSV, federation track and road files, road-relay file, scoreboard) and as the
+// program's own imports read those files back, with their default options. Throughout it is the
+// time run, in the seconds, minutes and road forms.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ using ryvale::test::TypeInto;
 
 constexpr int kSeconds = 15;  // 400m shown in seconds
 constexpr int kMinutes = 16;  // 5000m shown in minutes
+constexpr int kRoad = 17;     // a 20km road race, whole seconds
+constexpr int kEvents[] = {kSeconds, kMinutes, kRoad};
 constexpr int kRec = 7, kRec2 = 10;
 
 // How a case's time comes in.
@@ -57,7 +60,7 @@ struct Case {
   const char* stored;
   const char* shown;   // the grid, and the scoreboard file
   const char* csv;     // the results CSV
-  const char* fed;     // the federation track file (times starred)
+  const char* fed;     // the federation track or road file (times starred)
   const char* ekiden;  // the road-relay file
 };
 
@@ -77,6 +80,10 @@ const Case kCases[] = {
     {kSeconds, 9, Source::kFederation, "100.00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
     {kSeconds, 10, Source::kNans, "100.00", "14000", "100.00", "100秒00", "100.00*", "00014000"},
     {kSeconds, 11, Source::kMark5, "14000", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    // A second gained at a minute stays in the seconds form; an hour is counted in seconds.
+    {kSeconds, 12, Source::kRounded, "59.995", "6000", "60.00", "60秒00", "60.00*", "00006000"},
+    {kSeconds, 13, Source::kRounded, "3599.995", "1000000", "3600.00", "3600秒00", "3600.00*", "01000000"},
+    {kSeconds, 14, Source::kTyped, "3725.40", "1020540", "3725.40", "3725秒40", "3725.40*", "01020540"},
     // The minutes display carries into the hour and shows it.
     {kMinutes, 1, Source::kTyped, "1:40.00", "14000", "1:40.00", "1分40秒00", "1:40.00*", "00014000"},
     {kMinutes, 2, Source::kRounded, "59:59.995", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},
@@ -84,12 +91,22 @@ const Case kCases[] = {
     {kMinutes, 4, Source::kTyped, "1:00:00.00", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},
     // Sixty minutes typed are an hour, as a rounded-up time carries them.
     {kMinutes, 5, Source::kTyped, "62:30.00", "1023000", "1:02:30.00", "1時間02分30秒00", "1:02:30.00*", "01023000"},
+    {kMinutes, 6, Source::kRounded, "59.995", "10000", "1:00.00", "1分00秒00", "1:00.00*", "00010000"},
+    {kMinutes, 7, Source::kRounded, "99.995", "14000", "1:40.00", "1分40秒00", "1:40.00*", "00014000"},
+    // The road form rounds up to whole seconds, carrying into the hour.
+    {kRoad, 1, Source::kRounded, "59:59.5", "10000", "1:00:00", "1時間00分00秒", "1:00:00*", "00010000"},
+    {kRoad, 2, Source::kTyped, "2:10:23", "21023", "2:10:23", "2時間10分23秒", "2:10:23*", "00021023"},
+    {kRoad, 3, Source::kRounded, "2:10:59.5", "21100", "2:11:00", "2時間11分00秒", "2:11:00*", "00021100"},
 };
 // clang-format on
 
 int Bib(const Case& c) { return c.event * 100 + c.lane; }
 int GridRow(const Case& c) { return ryvale::editing::GridMetaRow::Count + c.lane - 1; }
-const char* EventName(int event) { return event == kSeconds ? "400m" : "5000m"; }
+const char* EventName(int event) {
+  return event == kSeconds ? "400m" : event == kMinutes ? "5000m" : "20km";
+}
+int Display(int event) { return event == kSeconds ? 0 : event == kMinutes ? 1 : 3; }
+std::string NodeKey(int event) { return "C40000" + std::to_string(event); }
 
 // Result checks that find something let the run go on.
 class CheckAnswers : public ryvale::CheckDialogs {
@@ -150,14 +167,14 @@ class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
       db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
                  k, v);
     }
-    for (int event : {kSeconds, kMinutes}) {
+    for (int event : kEvents) {
       int lanes = 0;
       for (const Case& c : kCases) lanes += c.event == event ? 1 : 0;
       db.Execute(
           "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
           " [タイム表示], [風計測], [組数2], [レーン数2], [ラウンド呼称2], [日付2], [開始時刻2],"
           " [計測単位2]) VALUES (?, ?, '一般男子', ?, 0, ?, 0, 1, ?, '決勝', '05/04', '10:00', 0)",
-          event, event, EventName(event), event == kSeconds ? 0 : 1, lanes);
+          event, event, EventName(event), Display(event), lanes);
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", event);
       ASSERT_TRUE(Mod0120::Entry_Add0(db, event, 2, 0, 1, static_cast<int16_t>(lanes)));
     }
@@ -264,7 +281,7 @@ class TimeRoundTripTest : public ryvale::test::MeetWindowTest {
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
         " [タイム表示], [風計測], [組数0], [レーン数0]) VALUES (1, 1, '一般男子', ?, 0, ?, 0, 1, "
         "1)",
-        EventName(c.event), c.event == kSeconds ? 0 : 1);
+        EventName(c.event), Display(c.event));
     db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (1)");
     EXPECT_TRUE(Mod0120::Entry_Add0(db, 1, 0, 0, 1, 1));
     std::vector<std::string> f(27);
@@ -301,8 +318,8 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
   CheckAnswers checks;  // over the window's boxes
 
   // Typed, rounded and pasted, row by row as the operator goes.
-  for (int event : {kSeconds, kMinutes}) {
-    Select(*w, event == kSeconds ? "C4000015" : "C4000016");
+  for (int event : kEvents) {
+    Select(*w, NodeKey(event).c_str());
     for (const Case& c : kCases) {
       if (c.event != event) continue;
       const QString input = QString::fromUtf8(c.input);
@@ -326,13 +343,13 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
 
   // Shown by the grid drawn afresh from what is stored.
   std::map<int, std::string> shown;
-  for (int event : {kSeconds, kMinutes}) {
-    Select(*w, event == kSeconds ? "C4000016" : "C4000015");
-    Select(*w, event == kSeconds ? "C4000015" : "C4000016");
+  for (int event : kEvents) {
+    Select(*w, NodeKey(event == kSeconds ? kMinutes : kSeconds).c_str());
+    Select(*w, NodeKey(event).c_str());
     for (const Case& c : kCases) {
       if (c.event == event) shown[Bib(c)] = w->Editor().vsgGrid(0).TextMatrix(GridRow(c), kRec);
     }
-    ryvale::test::Shot(*w, event == kSeconds ? "times_seconds.png" : "times_minutes.png");
+    ryvale::test::Shot(*w, ("times_" + std::to_string(event) + ".png").c_str());
   }
 
   // Every export of the meet.
@@ -352,10 +369,12 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
   ryvale::exchange::FederationOutput fed_writer(db, nullptr);
   fed_writer.GetMstProperty();
   fed_writer.GetNewRecString();
-  const std::string fed_name = "24330123" + ryvale::exchange::FederationFileSuffix(1);
-  ASSERT_TRUE(fed_writer.OutputCSV_00Main(1, out, fed_name, 2, out / "in"));
+  // The track file and the road file.
+  constexpr int kFedKinds[] = {1, 6};
   std::map<std::string, std::string> fed;
-  {
+  for (int kind : kFedKinds) {
+    const std::string fed_name = "24330123" + ryvale::exchange::FederationFileSuffix(kind);
+    ASSERT_TRUE(fed_writer.OutputCSV_00Main(kind, out, fed_name, 2, out / "in"));
     const std::vector<std::string> lines = Lines(out / fed_name);
     ASSERT_FALSE(lines.empty());
     const std::vector<std::string> header = Split(lines[0], ',');
@@ -371,7 +390,7 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
   }
 
   std::map<std::string, std::string> ekiden;
-  for (int event : {kSeconds, kMinutes}) {
+  for (int event : kEvents) {
     const fs::path file = out / ("ekiden" + std::to_string(event) + ".txt");
     ASSERT_TRUE(Frm9440::OutputResult(db, nullptr, file, event, 2));
     for (const std::string& line : Lines(file)) {
@@ -383,8 +402,9 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
 
   namespace devices = ryvale::devices;
   const devices::ScoreboardSettings board{(out / "st").string(), (out / "re").string(), "st", "re"};
-  const devices::Frm7030::Outcome written = devices::Frm7030::ExecOutput(
-      db, board, devices::ScoreboardKind::kResult, {{kSeconds, 2, 1}, {kMinutes, 2, 1}});
+  const devices::Frm7030::Outcome written =
+      devices::Frm7030::ExecOutput(db, board, devices::ScoreboardKind::kResult,
+                                   {{kSeconds, 2, 1}, {kMinutes, 2, 1}, {kRoad, 2, 1}});
   ASSERT_TRUE(written.ok) << written.message;
   std::map<std::string, std::string> scoreboard;
   for (const fs::path& file : written.written) {
@@ -404,9 +424,14 @@ TEST_F(TimeRoundTripTest, TheTimeRunThroughEveryWayInAndOut) {
   }
   Database fed_back = Fresh("fed_back.qrl");
   {
+    std::vector<ryvale::exchange::FederationImport::Input> files;
+    for (int kind : kFedKinds) {
+      files.push_back(
+          {kind, ryvale::test::ReadBytes(
+                     out / ("24330123" + ryvale::exchange::FederationFileSuffix(kind)))});
+    }
     ryvale::exchange::FederationImport imp(fed_back);
-    ASSERT_TRUE(imp.RunBytes({{1, ryvale::test::ReadBytes(out / fed_name)}}))
-        << imp.ImportErrorText();
+    ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
   }
   const std::map<std::string, std::string> csv_stored = StoredByBib(csv_back);
   const std::map<std::string, std::string> fed_stored = StoredByBib(fed_back);
