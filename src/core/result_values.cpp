@@ -360,6 +360,10 @@ std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int p
   return pattern.empty() ? std::string() : ryvale::VbFormat(v, pattern);
 }
 
+int DetailPrecision(int timeDisplay, int timingUnit) {
+  return timeDisplay == ryvale::time_display::kRoad ? -1 : timingUnit - 1;
+}
+
 std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int precision) {
   if (!value) return {};
   std::int64_t v = *value;

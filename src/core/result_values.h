@@ -127,6 +127,10 @@ std::string StatusDisplayText(std::string_view status);
 // "100.00"), the minutes display writes hours when the time has them ("1:00:00.00"), and a road
 // time is whole seconds whatever the timing (a hand-timed road round rounds up to them).
 std::string FormatTime(std::optional<std::int64_t> value, int timeDisplay, int precision);
+
+// The precision of a round's detail time ([記録詳細]) for FormatTime: one finer than the round's
+// timing unit, but a road round's detail is tenths whatever its timing, as its grid shows it.
+int DetailPrecision(int timeDisplay, int timingUnit);
 // Time text with Japanese units (1分02秒34, 100秒00, 1時間00分00秒00), or empty text as FormatTime.
 std::string FormatTimeJp(std::optional<std::int64_t> value, int timeDisplay, int precision);
 // The pattern a time of `digits` digits takes for a pattern with minutes ("0\:00\.00"): the

@@ -125,7 +125,10 @@ void Writer::OutShiryo() {
       }
       const std::string markCell = parts::Para("P0A", mark, 11, w[n - 5]);
       const std::string finer =
-          parts::Para("P0A", Mod0000::FormatTime(rows.OptInt64(cFiner), mintTimeDisp, mintUnit - 1), 11, w[n - 1]);
+          parts::Para("P0A",
+                      Mod0000::FormatTime(rows.OptInt64(cFiner), mintTimeDisp,
+                                          Mod0000::DetailPrecision(mintTimeDisp, mintUnit)),
+                      11, w[n - 1]);
       const std::string rank = parts::Para("P04", rows.Text(cRank), 10.5, w[0]);
       const std::string heat = parts::Para("P03", rows.Text(cHeat) + "組", 11, w[n - 4]);
       const std::string place = parts::Para("P03", rows.Text(cPlace) + "着", 11, w[n - 3]);

@@ -110,8 +110,9 @@ void Writer::OutShiryo() {
       }
       time = Mod6000::SpacesToNbsp(Mod6000::FitWidthSpan(time, 11, 20, 0));
       const std::string fine = Mod6000::SpacesToNbsp(Mod6000::FitWidthSpan(
-          Mod0000::FormatTime(rows.OptInt64(cFine), mintTimeDisplay, mintTimingUnit - 1), 11, 20,
-          0));
+          Mod0000::FormatTime(rows.OptInt64(cFine), mintTimeDisplay,
+                              Mod0000::DetailPrecision(mintTimeDisplay, mintTimingUnit)),
+          11, 20, 0));
       const std::string rank = rows.Text(cRank);
       const std::string heat = rows.Text(cHeat) + "組";
       const std::string place = rows.Text(cHeatPlace) + "着";
