@@ -335,7 +335,6 @@ ViewPlace::Mark GridEditor::MarkOf(int grid) const {
 ViewPlace GridEditor::MarkPlace() {
   ViewPlace place;
   place.node_key = view.CurrentNodeKey;
-  place.tab_key = view.RoundTabKey;
   int active = 0;
   try {
     active = host_.ActiveGrid();

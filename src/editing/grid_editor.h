@@ -115,7 +115,7 @@ struct ViewPlace {
     std::string column;    // the column's key, "" when it has none
     int row = 0, col = 0, top_row = 0;
   };
-  std::string node_key, tab_key;
+  std::string node_key;
   int grid = 0;  // the grid the operator was in
   std::array<Mark, 2> marks;
 };
