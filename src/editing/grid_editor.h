@@ -61,6 +61,9 @@ bool MoveToFirstTypingCell(GridModel& grid);
 // wrapping to the next (previous) shown row. Returns whether it moved.
 bool MoveAfterTab(GridModel& grid, bool back);
 
+// The last line of a box about a refused input: the keys typed after it and not entered.
+inline constexpr const char* kKeysNotEnteredLine = "入力しなかった後続のキー: ";
+
 class GridEditorHost {
  public:
   virtual ~GridEditorHost() = default;
