@@ -80,8 +80,8 @@ class GridEditor::TypeAheadGuard final : public Prompter {
     editor_.box_shown_ = true;
     const std::string keys = editor_.host_.TakeTypedAhead();
     const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
-    return inner_.Message(keys.empty() ? text : text + "\n\n入力しなかった後続のキー: " + keys,
-                          buttons, icon, title);
+    return inner_.Message(keys.empty() ? text : text + "\n\n" + kKeysNotEnteredLine + keys, buttons,
+                          icon, title);
   }
   int ErrorBox(const std::string& message_text) override {
     editor_.box_shown_ = true;
@@ -335,7 +335,6 @@ ViewPlace::Mark GridEditor::MarkOf(int grid) const {
 ViewPlace GridEditor::MarkPlace() {
   ViewPlace place;
   place.node_key = view.CurrentNodeKey;
-  place.tab_key = view.RoundTabKey;
   int active = 0;
   try {
     active = host_.ActiveGrid();

@@ -61,6 +61,9 @@ bool MoveToFirstTypingCell(GridModel& grid);
 // wrapping to the next (previous) shown row. Returns whether it moved.
 bool MoveAfterTab(GridModel& grid, bool back);
 
+// The last line of a box about a refused input: the keys typed after it and not entered.
+inline constexpr const char* kKeysNotEnteredLine = "入力しなかった後続のキー: ";
+
 class GridEditorHost {
  public:
   virtual ~GridEditorHost() = default;
@@ -115,7 +118,7 @@ struct ViewPlace {
     std::string column;    // the column's key, "" when it has none
     int row = 0, col = 0, top_row = 0;
   };
-  std::string node_key, tab_key;
+  std::string node_key;
   int grid = 0;  // the grid the operator was in
   std::array<Mark, 2> marks;
 };

@@ -535,8 +535,8 @@ TEST_F(RefusalWindowTest, TimesTypedAheadOfARefusedTimeAreNamedAndLandNowhere) {
 }
 
 // On screen the refusal box stays up through the keys typed ahead of it and the keys a typist goes
-// on typing blind once it is up, Enter among them, names them all, and closes on the first key
-// pressed after a pause to read it.
+// on typing blind once it is up, Enter among them, names them all (a bib it came up in the middle
+// of as one), and closes on the first key pressed after a pause to read it.
 TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterAPauseToReadIt) {
   ryvale::test::ScriptedPrompter no_error_box;
   ryvale::gui::QtPrompter boxes;
@@ -565,7 +565,7 @@ TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterAPauseToReadI
     const auto focus = [&] {
       return QApplication::focusWidget() ? QApplication::focusWidget() : box;
     };
-    for (const QChar c : QStringLiteral("104")) ryvale::test::SendKey(focus(), c.unicode(), c);
+    ryvale::test::SendKey(focus(), Qt::Key_4, QStringLiteral("4"));
     ryvale::test::SendKey(focus(), Qt::Key_Return);
     ryvale::test::SendKey(focus(), Qt::Key_Escape);
     Settle();
@@ -576,13 +576,13 @@ TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterAPauseToReadI
   });
   look.start();
   KeyQueue keys;
-  keys.Type("999\r103\r");
+  keys.Type("999\r103\r10");
   KeyQueue::Drain();
   look.stop();
   ryvale::gui::BlindTypingHold::SetReadingPause(usual_pause);
   ryvale::SetPrompter(before);
   EXPECT_TRUE(up_after_the_queue);
-  EXPECT_TRUE(shown_at_first.endsWith(QString::fromUtf8("入力しなかった後続のキー: 103 Enter")))
+  EXPECT_TRUE(shown_at_first.endsWith(QString::fromUtf8("入力しなかった後続のキー: 103 Enter 10")))
       << shown_at_first.toStdString();
   EXPECT_TRUE(up_after_typing_on);
   EXPECT_TRUE(shown_after_typing_on.endsWith(

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QProgressBar>
+#include <utility>
 
 #include "gui/editing/grid_view.h"
 #include "gui/editing/save_progress_popup.h"
@@ -155,10 +156,12 @@ void QtGridEditorHost::FocusGrid(int grid) {
   grids_[grid]->setFocus(Qt::OtherFocusReason);
 }
 
-std::string QtGridEditorHost::TakeTypedAhead() { return gui::TakeTypedAhead(); }
+std::string QtGridEditorHost::TakeTypedAhead() {
+  return gui::TakeTypedAhead(&typed_ahead_ends_in_text_);
+}
 
 std::shared_ptr<void> QtGridEditorHost::HoldBlindTyping() {
-  return std::make_shared<gui::BlindTypingHold>();
+  return std::make_shared<gui::BlindTypingHold>(std::exchange(typed_ahead_ends_in_text_, false));
 }
 
 }  // namespace ryvale::gui

@@ -65,6 +65,8 @@ class QtGridEditorHost : public editing::GridEditorHost {
   MainCommands* commands_ = nullptr;
   QPointer<Frm0050> progress_;
   std::function<void()> disp_order_;
+  // The keys last typed ahead of a box ended in typed text, which the first key held goes on.
+  bool typed_ahead_ends_in_text_ = false;
 };
 
 }  // namespace ryvale::gui

@@ -8,15 +8,21 @@
 #include <QStringList>
 #include <utility>
 
+#include "editing/grid_editor.h"
 #include "gui/core/qt_prompter.h"
 
 namespace ryvale::gui {
 namespace {
 
+// Whether a key's word is typed text, which joins typed text before it: an input method's text or
+// a key's own character (not a key's name).
+bool IsTypedText(const QString& word, bool text) { return text || word.size() == 1; }
+
 // Takes every input event the widgets would get; keeps the keys' words in order.
 class InputHold : public QObject {
  public:
   QStringList words;
+  bool last_typed = false;  // the last word is typed text
   int held = 0;
 
  protected:
@@ -49,18 +55,16 @@ class InputHold : public QObject {
   }
 
  private:
-  // Typed text joins the word before it when that was typed text too.
   void Add(const QString& word, bool text) {
     if (word.isEmpty()) return;
-    const bool typed = text || word.size() == 1;
-    if (typed && last_typed_ && !words.isEmpty()) {
+    const bool typed = IsTypedText(word, text);
+    if (typed && last_typed && !words.isEmpty()) {
       words.back() += word;
     } else {
       words << word;
     }
-    last_typed_ = typed;
+    last_typed = typed;
   }
-  bool last_typed_ = false;
 };
 
 }  // namespace
@@ -93,7 +97,7 @@ QString TypedKeyName(const QKeyEvent& key) {
       .toString(QKeySequence::PortableText);
 }
 
-std::string TakeTypedAhead() {
+std::string TakeTypedAhead(bool* ends_in_text) {
   InputHold hold;
   qApp->installEventFilter(&hold);
   // Until a few rounds in a row bring no more input: a key the window system has read reaches
@@ -106,6 +110,7 @@ std::string TakeTypedAhead() {
     quiet = hold.held == held ? quiet + 1 : 0;
   }
   qApp->removeEventFilter(&hold);
+  if (ends_in_text) *ends_in_text = hold.last_typed;
   return hold.words.join(' ').toStdString();
 }
 
@@ -115,15 +120,13 @@ namespace {
 // see a box come up, read it and answer it.
 std::chrono::milliseconds reading_pause{600};
 
-constexpr const char* kNotEnteredLine = "入力しなかった後続のキー: ";
-
 }  // namespace
 
 std::chrono::milliseconds BlindTypingHold::SetReadingPause(std::chrono::milliseconds pause) {
   return std::exchange(reading_pause, pause);
 }
 
-BlindTypingHold::BlindTypingHold() {
+BlindTypingHold::BlindTypingHold(bool after_text) : last_typed_(after_text) {
   since_last_.start();
   qApp->installEventFilter(this);
 }
@@ -166,8 +169,8 @@ void BlindTypingHold::Name(const QString& word, bool text) {
   if (word.isEmpty()) return;
   QString shown = ShownMessageText();
   if (shown.isEmpty()) return;
-  const bool typed = text || word.size() == 1;
-  const QString line = QString::fromUtf8(kNotEnteredLine);
+  const bool typed = IsTypedText(word, text);
+  const QString line = QString::fromUtf8(editing::kKeysNotEnteredLine);
   const qsizetype at = shown.lastIndexOf(line);
   if (at < 0) {
     shown += QStringLiteral("\n\n") + line + word;

@@ -22,7 +22,8 @@ QString TypedKeyName(const QKeyEvent& key);
 // Runs the events waiting now with every input event held back from the widgets (key presses,
 // text from an input method, mouse buttons and wheel), and returns the keys among them: runs of
 // typed text as one word, other keys by name, separated by spaces ("103 Enter 101 Enter").
-std::string TakeTypedAhead();
+// *ends_in_text, when given, says whether the last of them is typed text.
+std::string TakeTypedAhead(bool* ends_in_text = nullptr);
 
 // While a box is up: a typist typing blind does not see it come up and types on. Keys that follow
 // the box's coming up, or the key before them, more closely than a pause to read it are kept from
@@ -30,7 +31,9 @@ std::string TakeTypedAhead();
 // key after such a pause answers the box as usual.
 class BlindTypingHold : public QObject {
  public:
-  BlindTypingHold();
+  // after_text: the keys typed ahead named in the box end in typed text, which the first key typed
+  // on goes on ("10", then "4": "104").
+  explicit BlindTypingHold(bool after_text = false);
   ~BlindTypingHold() override;
   BlindTypingHold(const BlindTypingHold&) = delete;
   BlindTypingHold& operator=(const BlindTypingHold&) = delete;

@@ -48,6 +48,9 @@ class SaveFileBox : public QFileDialog {
     writing_ = pattern == "*.docx"  ? office::FileFormat::kWordPackage
                : pattern == "*.doc" ? office::FileFormat::kWord97
                                     : office::FileFormat::kNone;
+    // A desktop's own file box asks about a file that is there before accept() below can stand
+    // its question back: Qt's box asks in accept().
+    if (writing_ != office::FileFormat::kNone) setOption(DontUseNativeDialog);
   }
 
   void accept() override {
