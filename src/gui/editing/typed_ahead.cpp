@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QStringList>
+#include <QWidget>
 #include <utility>
 
 #include "editing/grid_editor.h"
@@ -133,9 +134,15 @@ BlindTypingHold::BlindTypingHold(bool after_text) : last_typed_(after_text) {
 
 BlindTypingHold::~BlindTypingHold() { qApp->removeEventFilter(this); }
 
-bool BlindTypingHold::eventFilter(QObject*, QEvent* event) {
+bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
   const bool typing_on = since_last_.elapsed() < reading_pause.count();
   switch (event->type()) {
+    case QEvent::Show:
+      // The pause to read the box counts from its coming up, however long it took to build.
+      if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->isModal()) {
+        since_last_.restart();
+      }
+      return false;
     case QEvent::ShortcutOverride:
       if (!typing_on) return false;
       event->accept();  // no shortcut of the window runs for it either
