@@ -163,13 +163,14 @@ std::optional<int64_t> ReadBack(const std::string& shown, size_t max_digits) {
   return std::stoll(digits);
 }
 
-// A time of the event: not negative, and with minutes shown its seconds pair below 60.
+// A time of the event: not negative, and with minutes shown its seconds pair below 60, and its
+// minutes pair too beside hours.
 bool WellFormed(int64_t v, int fraction_digits, int time_display) {
   if (v < 0) return false;
   if (time_display != 1) return true;
   int64_t whole = v;
   for (int i = 0; i < fraction_digits; ++i) whole /= 10;
-  return whole < 100 || whole % 100 < 60;
+  return whole < 100 || (whole % 100 < 60 && (whole < 10000 || whole / 100 % 100 < 60));
 }
 
 bool ContradictsATime(const std::string& status) {
@@ -208,6 +209,7 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
   size_t timed = 0;
   std::set<int64_t> lanes_shown;
   const views::TimeFormats formats = views::TrackTimeFormats(e.kind == 1, e.time_display, e.unit);
+  const views::TimeDigits digits = views::TrackTimeDigits(e.kind == 1, e.time_display);
   for (const RowState& r : rows) {
     if (r.lane) lanes_shown.insert(*r.lane);
     if (!r.record) continue;
@@ -216,12 +218,12 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
     FUZZ_CHECK(WellFormed(*r.record, e.unit == 1 ? 1 : 2, e.time_display),
                "a stored time is no time of its event");
     const std::string shown = editing::FormatDigits(std::to_string(*r.record), formats.record);
-    FUZZ_CHECK(ReadBack(shown, 6) == r.record, "a stored time does not read back");
+    FUZZ_CHECK(ReadBack(shown, digits.record) == r.record, "a stored time does not read back");
     if (r.detail) {
       FUZZ_CHECK(WellFormed(*r.detail, e.unit == 1 ? 2 : 3, e.time_display),
                  "a stored detail is no time of its event");
       const std::string detail = editing::FormatDigits(std::to_string(*r.detail), formats.detail);
-      FUZZ_CHECK(ReadBack(detail, 7) == r.detail, "a stored detail does not read back");
+      FUZZ_CHECK(ReadBack(detail, digits.detail) == r.detail, "a stored detail does not read back");
     }
   }
   FUZZ_CHECK(timed == std::min(placed, rows.size()), "a block was stored in part");

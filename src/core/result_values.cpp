@@ -227,9 +227,10 @@ std::int32_t ToMinutesForm(std::int32_t time, int fractionDigits) {
   std::int64_t v = time * scale;
   if (v > 59999 && v < 100000) v = v + 40000;
   // Sixty minutes are an hour, as a rounded-up time carries them: 82:14.00 is 1:22:14.00, so
-  // that one time is stored one way however it came in.
+  // that one time is stored one way however it came in. Beside hours they are no time
+  // (4:88:21.00), and are left for the checks to refuse.
   const std::int64_t minutes = (v / 100000) % 100;
-  if (v >= 0 && minutes >= 60) v += (minutes / 60) * (10000000 - 6000000);
+  if (v >= 0 && v < 10000000 && minutes >= 60) v += (minutes / 60) * (10000000 - 6000000);
   return ToPackedTime(v / scale);
 }
 

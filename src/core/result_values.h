@@ -101,8 +101,8 @@ std::optional<std::int64_t> TimeFromText(std::string_view text);
 // 1:00 to 1:39.9... written with minutes (and no hours) -> 60 to 99.9... seconds; other times
 // unchanged. fractionDigits 0 to 3.
 std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits);
-// 60 to 99.9... seconds -> 1:00 to 1:39.9..., and sixty minutes or more carried into the hour
-// (82:14.00 -> 1:22:14.00); other times unchanged. fractionDigits 0 to 3.
+// 60 to 99.9... seconds -> 1:00 to 1:39.9..., and sixty minutes or more of a time without hours
+// carried into the hour (82:14.00 -> 1:22:14.00); other times unchanged. fractionDigits 0 to 3.
 std::int32_t ToMinutesForm(std::int32_t time, int fractionDigits);
 
 // Completes a time typed in part from the time of the row above: the typed digits replace the

@@ -219,6 +219,7 @@ TEST(PackedTime, ToMinutesFormRewritesSixtyToNinetyNineSecondsAndCarriesSixtyMin
       {600000, 2, 1000000},   // 60:00.00 -> 1:00:00.00
       {595999, 2, 595999},    // 59:59.99 stays
       {1221400, 2, 1221400},  // has its hours: stays
+      {4882100, 2, 4882100},  // 88 minutes beside hours are no time: left for the checks
       {8214, 0, 12214},
       {6000000, 3, 10000000},
   };

@@ -461,6 +461,8 @@ TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
       {"99:59.999", 1, 1400000},  // 100 minutes: 1:40:00.00
       {"82:14.00", 1, 1221400},
       {"82:14.00", 0, std::nullopt},  // an hour: no seconds time
+      {"4:88:21", 1, std::nullopt},   // eighty-eight minutes beside hours
+      {"4:28:21", 1, 4282100},
       {"1:05.12", 1, 10512},
   };
   prompter_.ExpectErrorBoxes();
