@@ -102,14 +102,17 @@ class MainWindowPort {
   // The status colours of the grid on screen (heat column col) and of a field event's title.
   virtual void Redraw_GroupStatus(int32_t event_id, int round, int col) {}
   virtual void Redraw_GroupStatus_Field(int32_t event_id) {}
-  // Mod4000.Banhen from round, with the traditional lane draw.
+  // Mod4000.Banhen from round, with the traditional lane draw; the operator is asked first when
+  // the rounds it builds hold entries or results, and No keeps them as they are.
   virtual void Banhen(int32_t event_id, int16_t round) {}
   // The writer windows, shown modally over the main window for one run each.
   virtual void RunProgrammeWriter(const Frm9460::Params& params) {}
   virtual void ResultPrintOut(int kind, bool preview, int copies, bool nextDisp) {}
   virtual void NextStLstPrintOut(bool preview, int copies) {}
   virtual void RunCertificates(const Frm6090::Params& params) {}
-  virtual void RunWebWriter(const Frm6120::Params& params) {}
+  // The page's publishing failure (76 path not found, 75 any other), 0 when it was written or
+  // there was nothing to publish.
+  virtual int32_t RunWebWriter(const Frm6120::Params& params) { return 0; }
 };
 
 }  // namespace ryvale::app

@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/globals.h"
 #include "core/properties.h"
 #include "core/selection_helpers.h"
@@ -12,6 +13,7 @@
 #include "office/certificates.h"
 #include "office/office_service.h"
 #include "output/programme_docx.h"
+#include "output/web/quick_results_watcher.h"
 #include "output/web/web_writer.h"
 #include "views/grid_layout.h"
 
@@ -38,6 +40,13 @@ int16_t RoundOfKey(const std::string& key) {
 }
 
 }  // namespace
+
+std::string QuickResultsNotWritten(const std::string& file, int32_t error) {
+  return std::string("速報HTMLを出力できませんでした。\r\n") +
+         (error == errnum::kPathNotFound ? Frm9490::kPathMissing
+                                         : "パス/ファイル アクセス エラーです:") +
+         file;
+}
 
 std::optional<BatchTarget> BatchTargetOf(const ShownView& shown) {
   BatchTarget t;
@@ -168,7 +177,16 @@ void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSett
     }
 
     if (s.Sokuho == 1) {
-      Step([&] { window.RunWebWriter(::Frm6120::QuickResultsParams(s.SokuhoFile, nullptr)); });
+      int32_t failed = 0;
+      Step([&] {
+        failed = window.RunWebWriter(::Frm6120::QuickResultsParams(s.SokuhoFile, nullptr));
+      });
+      // The writer's window closes at once: without a word the operator would take the page
+      // for published.
+      if (failed != 0) {
+        MsgBox(QuickResultsNotWritten(s.SokuhoFile, failed), MsgButtons::kOk,
+               MsgIcon::kExclamation, kBatchTitle);
+      }
     }
   });
 }

@@ -31,6 +31,10 @@ std::optional<BatchTarget> BatchTargetOf(const ShownView& shown);
 // [記録済状況], read and written in one write transaction. False when there is no status row.
 bool MarkRecorded(Database& db, const BatchTarget& target);
 
+// What the batch tells when its quick-results page could not be published (error 76 or 75).
+inline constexpr const char* kBatchTitle = "一括処理";
+std::string QuickResultsNotWritten(const std::string& file, int32_t error);
+
 // The batch. Failures go to the central handler under its trace name; a failure of the checks
 // ends it, any other step can be skipped.
 void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSettingsData& settings);

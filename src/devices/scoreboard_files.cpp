@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -165,6 +166,45 @@ std::vector<Frm7030::StartListLine> FieldStartList(Database& db, const Scoreboar
   std::vector<Frm7030::StartListLine> lines;
   while (st.Step()) lines.push_back({st.Text(0), st.Text(1), st.Text(2), st.Text(3)});
   return lines;
+}
+
+// The refusal of a text CP932 cannot hold, naming the character, the heat (its head line) and
+// the row that holds it, so that the operator can find and mend it.
+std::string UnencodableMessage(const std::string& text) {
+  const std::string bad = cp932::FirstUnencodable(text);
+  auto fields = [](std::string_view line, size_t from, size_t to) {
+    std::string out;
+    size_t i = 0;
+    size_t pos = 0;
+    for (;;) {
+      const size_t tab = line.find('\t', pos);
+      const std::string_view f =
+          line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos);
+      if (i >= from && i < to && !f.empty()) {
+        if (!out.empty()) out += ' ';
+        out += f;
+      }
+      if (tab == std::string_view::npos) break;
+      pos = tab + 1;
+      ++i;
+    }
+    return out;
+  };
+  std::string message = "Shift-JIS で書けない文字「" + bad + "」があるため、出力しませんでした。\n";
+  std::string heat;
+  for (size_t pos = 0, n = 0; pos < text.size(); ++n) {
+    const size_t end = text.find("\r\n", pos);
+    const std::string_view line(text.data() + pos,
+                                (end == std::string::npos ? text.size() : end) - pos);
+    // The head line: the kind word, the event, the round, the heat and the wind.
+    if (n == 0) heat = fields(line, 1, 4);
+    if (line.find(bad) != std::string_view::npos) {
+      return message + heat + (n == 0 ? "" : ": " + fields(line, 0, SIZE_MAX));
+    }
+    if (end == std::string::npos) break;
+    pos = end + 2;
+  }
+  return message + heat;
 }
 
 // Writes the file whole or not at all; the reason on failure. The scoreboard reads only files of
@@ -345,8 +385,7 @@ Outcome ExecOutput(Database& db, const ScoreboardSettings& settings, ScoreboardK
   for (auto& [path, text] : files) {
     std::optional<std::string> bytes = cp932::TryEncode(text);
     if (!bytes) {
-      outcome.message = "Shift-JIS で書けない文字があるため、出力しませんでした: " +
-                        cp932::FirstUnencodable(text);
+      outcome.message = UnencodableMessage(text);
       return outcome;
     }
     text = std::move(*bytes);

@@ -98,6 +98,37 @@ std::optional<EventRow> ReadEvent(Database& db, int32_t event_id) {
   return e;
 }
 
+// The rounds a build from sourceRound fills, with whether each takes the B-final qualifiers;
+// nullopt when there is nothing to build.
+struct Targets {
+  bool b_mode = false;
+  std::vector<std::pair<int16_t, bool>> passes;
+};
+std::optional<Targets> TargetsOf(const EventRow& event, int16_t sourceRound) {
+  Targets t;
+  if (sourceRound < 0 || sourceRound >= 2) return std::nullopt;
+  if (Mod0000::IsBFinal(event.round1_name)) {
+    if (sourceRound == 1) {
+      t.b_mode = true;
+    } else if (!event.Exists(2)) {
+      return std::nullopt;
+    } else if (event.Exists(1)) {
+      t.b_mode = true;
+      t.passes = {{int16_t{2}, false}, {int16_t{1}, true}};
+    }
+  }
+  if (!t.b_mode) {
+    if (event.Exists(sourceRound + 1)) {
+      t.passes = {{static_cast<int16_t>(sourceRound + 1), false}};
+    } else if (sourceRound == 0 && event.Exists(2)) {
+      t.passes = {{int16_t{2}, false}};
+    } else {
+      return std::nullopt;
+    }
+  }
+  return t;
+}
+
 std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t round, bool relay,
                                       bool b_pass, bool readings) {
   Statement st = db.Prepare(
@@ -350,6 +381,30 @@ int32_t PlacedQualifiers(Database& db, int32_t eventId, int16_t sourceRound) {
           .value_or(0));
 }
 
+std::vector<int16_t> RoundsBuilt(Database& db, int32_t eventId, int16_t sourceRound) {
+  std::vector<int16_t> rounds;
+  const std::optional<EventRow> event = ReadEvent(db, eventId);
+  if (!event) return rounds;
+  if (const std::optional<Targets> t = TargetsOf(*event, sourceRound)) {
+    for (const auto& pass : t->passes) rounds.push_back(pass.first);
+  }
+  return rounds;
+}
+
+std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
+  int16_t built = -1;
+  if (!AskAndWriteOver(
+          db, eventId, RoundsBuilt(db, eventId, sourceRound),
+          [](const Overwritten&) { return "上書きしますか？"; },
+          [&](const Overwritten& agreed) {
+            built = Banhen(db, eventId, sourceRound, "", &agreed);
+            return built != kBuildMoreTyped;
+          })) {
+    return std::nullopt;
+  }
+  return built;
+}
+
 int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::string& laneText,
                const Overwritten* agreed, const std::function<void()>& going_ahead) {
   return ryvale::Traced("Mod4000.Banhen", int16_t{-1}, [&]() -> int16_t {
@@ -370,37 +425,20 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
     const bool relay = event->kind == 1;
     const bool readings = ryvale::SchemaVersion >= "2008/01/01";
 
-    bool b_mode = false;
+    const std::optional<Targets> targets = TargetsOf(*event, sourceRound);
+    if (!targets) {
+      tx.Commit();
+      return -1;
+    }
+    const bool b_mode = targets->b_mode;
     std::vector<Pass> passes;
-    auto add_pass = [&](int16_t target, bool b_pass) {
+    for (const auto& [target, b_pass] : targets->passes) {
       Pass p;
       p.target = target;
       p.heats = event->heats[target];
       p.lanes = event->lanes[target];
       p.b_pass = b_pass;
       passes.push_back(std::move(p));
-    };
-    if (Mod0000::IsBFinal(event->round1_name)) {
-      if (sourceRound == 1) {
-        b_mode = true;
-      } else if (!event->Exists(2)) {
-        tx.Commit();
-        return -1;
-      } else if (event->Exists(1)) {
-        b_mode = true;
-        add_pass(2, false);
-        add_pass(1, true);
-      }
-    }
-    if (!b_mode) {
-      if (event->Exists(sourceRound + 1)) {
-        add_pass(static_cast<int16_t>(sourceRound + 1), false);
-      } else if (sourceRound == 0 && event->Exists(2)) {
-        add_pass(2, false);
-      } else {
-        tx.Commit();
-        return -1;
-      }
     }
 
     // Every lane is chosen before anything is cleared, so an unusable seed order changes nothing.

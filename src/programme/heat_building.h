@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,14 @@ inline constexpr int16_t kBuildMoreTyped = -2;
 int16_t Banhen(ryvale::Database& db, int32_t eventId, int16_t sourceRound,
                const std::string& laneText, const Overwritten* agreed = nullptr,
                const std::function<void()>& going_ahead = {});
+
+// The rounds a build from sourceRound writes over (none when it builds nothing but the
+// prefecture-meet list, or nothing at all).
+std::vector<int16_t> RoundsBuilt(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
+
+// Banhen with the traditional draw, asked first as the heat-building dialog asks when the rounds
+// built hold entries or results (and again when more is typed into them meanwhile). The round
+// built, as Banhen returns it; nullopt when the operator kept the rounds as they were.
+std::optional<int16_t> BanhenAsked(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
 
 }  // namespace Mod4000

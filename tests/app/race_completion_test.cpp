@@ -65,10 +65,12 @@ class BatchWindow : public test::FakeMainWindow {
                 ? ""
                 : " (not every heat and lane, or preview)"));
   }
-  void RunWebWriter(const ::Frm6120::Params& p) override {
+  int32_t web_error = 0;  // what the quick-results writer answers
+  int32_t RunWebWriter(const ::Frm6120::Params& p) override {
     Record("web " + p.pmstrFileName + " " + std::to_string(p.pmintKbn) + " " +
            std::to_string(p.pmlngEventID) + " " + std::to_string(p.pmlngRound) +
            (SelectedEvents == std::vector<int32_t>{0} ? " all" : " some"));
+    return web_error;
   }
 
  private:
@@ -283,6 +285,37 @@ TEST_F(RaceCompletionTest, TheHeatBuildingSheetIsPrintedOnOnePageWithFreshParame
   EXPECT_EQ(p.pmbytDistOpen, fresh.pmbytDistOpen);
   EXPECT_EQ(p.pmstrFilter, fresh.pmstrFilter);
   EXPECT_EQ(p.pmblnNextDisp, fresh.pmblnNextDisp);
+}
+
+// A quick-results page that did not reach its folder is told; one that did says nothing.
+TEST_F(RaceCompletionTest, AQuickResultsPageNotPublishedIsTold) {
+  const struct {
+    int32_t error;
+    const char* told;
+  } cases[] = {
+      {0, ""},
+      {76, "速報HTMLを出力できませんでした。\r\nパスが見つかりません:/tmp/Sokuho.htm"},
+      {75, "速報HTMLを出力できませんでした。\r\nパス/ファイル アクセス エラーです:/tmp/Sokuho.htm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    test::ScriptedPrompter prompter;
+    BatchWindow w;
+    w.shown = View("C4000015", kResultTabs, 0);
+    w.web_error = c.error;
+    BatchSettingsData s = AllOff();
+    s.Sokuho = 1;
+    mnuToolComplete_Click(w, *db_, s);
+    EXPECT_EQ(w.calls, Calls{"web /tmp/Sokuho.htm 4 0 -1 all"});
+    if (*c.told == 0) {
+      EXPECT_TRUE(prompter.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, c.told);
+    EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kExclamation);
+    EXPECT_EQ(prompter.messages[0].title, "一括処理");
+  }
 }
 
 TEST_F(RaceCompletionTest, AnEmptyStatusTextStaysEmpty) {

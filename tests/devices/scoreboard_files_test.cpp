@@ -380,6 +380,40 @@ TEST_F(ScoreboardFilesTest, AControlCharacterInATextWritesNothing) {
   }
 }
 
+// A character CP932 cannot hold refuses the run naming the character, the heat and the row
+// that holds it; no file of the run is written.
+TEST_F(ScoreboardFilesTest, ACharacterShiftJisCannotHoldIsNamedWithItsHeatAndRow) {
+  const std::string head = "Shift-JIS で書けない文字「𠮷」があるため、出力しませんでした。\n";
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* value;
+    ScoreboardKind kind;
+    std::string message;
+  } cases[] = {
+      {"a name in the results", "UPDATE [マスタ_エントリー] SET [競技者名] = ? WHERE [ナンバー] = 103",
+       "𠮷田 三郎", ScoreboardKind::kResult,
+       head + "男子 110mH[1.067m] 予選 1組: 2 3 103 𠮷田 三郎 京都高 14.05"},
+      {"a team in the start list", "UPDATE [マスタ_エントリー] SET [所属] = ? WHERE [ナンバー] = 202",
+       "𠮷高", ScoreboardKind::kStartList, head + "男子 110mH[1.067m] 予選 2組: 2 202 髙橋　① 𠮷高"},
+      {"the round name", "UPDATE [マスタ_実施競技] SET [ラウンド呼称0] = ? WHERE [ID] = 12", "𠮷選",
+       ScoreboardKind::kResult, head + "男子 110mH[1.067m] 𠮷選 2組"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("SAVEPOINT c");
+    db_.Execute(c.sql, c.value);
+    const Frm7030::Outcome out =
+        Frm7030::ExecOutput(db_, settings_, c.kind, {{12, 0, 2}, {12, 0, 1}});
+    db_.ExecScript("ROLLBACK TO c; RELEASE c");
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.written.empty());
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_TRUE(Names(dir_.path() / "re").empty());
+    EXPECT_TRUE(Names(dir_.path() / "st").empty());
+  }
+}
+
 TEST(ScoreboardFileNameTest, OnlyNumbersAndAPlainExtension) {
   EXPECT_EQ(Frm7030::FileName({12, 0, 3}, "re"), "000012_0_03.re");
   EXPECT_EQ(Frm7030::FileName({123456, 2, 99}, "TXT"), "123456_2_99.TXT");

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -52,6 +53,7 @@
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/devices/send_simulation_window.h"
 #include "gui/exchange/mark5_dialogs.h"
+#include "gui/key_queue.h"
 #include "gui/main_window_fixture.h"
 #include "gui/maintenance/bulk_time_dialogs.h"
 #include "gui/maintenance/maintenance_windows.h"
@@ -786,6 +788,142 @@ TEST_F(MainWindowTest, TheBatchButtonMarksTheRoundOnScreenAndAccessIsToldMissing
   }
   EXPECT_EQ(prompter.messages.size(), 1u);
   EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+// 一括処理 on the heats of a 100m builds its final unasked while the final is empty. Once the final
+// holds results, a heat result corrected and the batch run again to reprint: it asks as
+// 自動番組編成 asks (keys typed ahead of the box are not its answer), No keeps the final with its
+// results and wind, Yes builds it again.
+TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
+  const fs::path file = MeetWithEvents(
+      {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
+       " [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝', [通過着0] = 5, [通過プラス0] = 0,"
+       " [使用マスタID] = 3 WHERE [ID] = 15"});
+  {
+    ryvale::Database db(file);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 2, 0, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]), [マスタ外] = 1 WHERE [種目ID] = 15 AND [ラウンド] = 0");
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 1050 + [画面表示順] WHERE [種目ID] = 15 AND [ラウンド] = 0");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ClickNode(*w, "C2000015");
+  ASSERT_GT(w->tabRound->count(), 1);
+  w->tabRound->setCurrentIndex(0);
+  Settle();
+  const ryvale::BatchSettingsData saved = ryvale::BatchSettings;
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Flag = 1;
+  ryvale::BatchSettings.Banhen = 1;
+  auto& db = ryvale::CompetitionDb;
+  auto final_rows = [&] {
+    return db
+        .QueryText(
+            "SELECT GROUP_CONCAT(x, ' ') FROM (SELECT E.[レーン] || ':' || E.[ナンバー] || ':' ||"
+            " IFNULL(T.[記録], '') AS x FROM [マスタ_エントリー] E JOIN [マスタ_トラック記録] T"
+            " ON T.[種目ID] = E.[種目ID] AND T.[ラウンド] = E.[ラウンド] AND T.[組] = E.[組]"
+            " AND T.[レーン] = E.[レーン] WHERE E.[種目ID] = 15 AND E.[ラウンド] = 2"
+            " AND E.[ナンバー] IS NOT NULL ORDER BY E.[レーン])")
+        .value_or("");
+  };
+  auto wind = [&] {
+    return db.QueryInt(
+        "SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = 15 AND [ラウンド] = 2");
+  };
+  QAction* batch = w->Commands().Button("一括処理実行");
+  batch->trigger();
+  Settle();
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
+                        " [ラウンド] = 2 AND [ナンバー] IS NOT NULL"),
+            5)
+      << "the empty final is built";
+
+  // The final run: five times and a wind.
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 1000 + [画面表示順],"
+      " [着順] = [画面表示順] WHERE [種目ID] = 15 AND [ラウンド] = 2 AND [画面表示順] IN"
+      " (SELECT [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 2"
+      "  AND [ナンバー] IS NOT NULL)");
+  db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = 15 AND [ラウンド] = 2");
+  const std::string run = final_rows();
+  ASSERT_EQ(std::count(run.begin(), run.end(), ' '), 4) << run;
+  // A heat result corrected after the final.
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [記録] = 1049 WHERE [種目ID] = 15 AND [ラウンド] = 0"
+      " AND [画面表示順] = 1");
+  const std::string question = "すでにエントリーと記録（5件）が入力されていますが、上書きしますか？";
+  ryvale::test::KeyQueue keys;
+  keys.Type("7");
+  batch->trigger();
+  Settle();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, question + "\n\n入力しなかった後続のキー: 7");
+  EXPECT_EQ(prompter.messages[0].buttons, ryvale::MsgButtons::kYesNo);
+  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  EXPECT_EQ(final_rows(), run) << "No keeps the final";
+  EXPECT_EQ(wind(), 12);
+
+  prompter.messages.clear();
+  prompter.message_answers = {ryvale::MsgAnswer::kYes};
+  batch->trigger();
+  Settle();
+  ryvale::BatchSettings = saved;
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, question);
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+                        " [ラウンド] = 2 AND [記録] IS NOT NULL"),
+            0);
+  EXPECT_FALSE(wind());
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
+                        " [ラウンド] = 2 AND [ナンバー] IS NOT NULL"),
+            5);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+// The batch's quick-results page into a folder that is not there: the page is not written and
+// the operator is told so, not left believing it published.
+TEST_F(MainWindowTest, TheBatchTellsAQuickResultsFolderThatIsMissing) {
+  const fs::path file = MeetWithEvents();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ClickNode(*w, "C4000015");
+  const fs::path page = dir_.path() / "公開" / "Sokuho.htm";
+  const ryvale::BatchSettingsData saved = ryvale::BatchSettings;
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Sokuho = 1;
+  ryvale::BatchSettings.SokuhoFile = page.string();
+  w->Commands().Button("一括処理実行")->trigger();
+  Settle();
+  ryvale::BatchSettings = saved;
+  EXPECT_FALSE(fs::exists(page));
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "速報HTMLを出力できませんでした。\r\nパスが見つかりません:" + page.string());
+  EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+
+  // Into a folder that is there, the page is written and nothing is said.
+  fs::create_directories(page.parent_path());
+  prompter.messages.clear();
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Sokuho = 1;
+  ryvale::BatchSettings.SokuhoFile = page.string();
+  w->Commands().Button("一括処理実行")->trigger();
+  Settle();
+  ryvale::BatchSettings = saved;
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_TRUE(prompter.messages.empty());
   w->close();
 }
 

@@ -205,6 +205,30 @@ TEST_F(PhotoFinishWindowTest, RunningOrderDialogShowsTheStraight) {
   Shot(dlg, "Frm5010.png");
 }
 
+// 時刻順ソート asks first, with the information icon: No leaves the order, Yes sorts by time.
+TEST_F(PhotoFinishWindowTest, TheTimeSortAsksWithTheInformationIconAndSortsOnYes) {
+  ryvale::gui::Frm5010 dlg(ryvale::CompetitionDb, nullptr);
+  auto* list = dlg.findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  QPushButton* sort = nullptr;
+  for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+    if (b->text() == U("時刻順ソート(&S)")) sort = b;
+  }
+  ASSERT_NE(sort, nullptr);
+  const QString first = list->item(0)->text();
+  prompter_.message_answers = {ryvale::MsgAnswer::kNo, ryvale::MsgAnswer::kYes};
+  sort->click();
+  EXPECT_EQ(list->item(0)->text(), first);
+  sort->click();
+  EXPECT_EQ(list->item(0)->text(), U("05/10 09:30 女子 100m 予選"));
+  ASSERT_EQ(prompter_.messages.size(), 2u);
+  for (const auto& m : prompter_.messages) {
+    EXPECT_EQ(m.text, "時刻順にソートしますか？");
+    EXPECT_EQ(m.buttons, ryvale::MsgButtons::kYesNo);
+    EXPECT_EQ(m.icon, ryvale::MsgIcon::kInformation);
+  }
+}
+
 TEST_F(PhotoFinishWindowTest, ScoreboardSettingsDialogShowsTheDefaults) {
   ryvale::gui::Frm7010 dlg(nullptr);
   const auto edits = dlg.findChildren<QLineEdit*>();

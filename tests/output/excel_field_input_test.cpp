@@ -397,6 +397,61 @@ TEST_F(FieldInputTest, AnEmptyRowKeepsItsValuesAndClearedPlacesAreTold) {
   }
 }
 
+// What a read-back clears of what the meet held is named in its closing message: a status the
+// sheet does not write (marks or passes typed, no status word), a mark it does not give (fouls
+// only) and a place it leaves empty. A row holding only a place keeps its mark and its status.
+TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark) {
+  using V = Value;
+  const int32_t ev = Event("走幅跳", true, "", 5);
+  const struct {
+    int order;
+    std::optional<int> mark, rank;
+    std::optional<std::string> status;
+    std::vector<std::pair<std::string, V>> cells;  // row 4 + order
+    Stored after;
+  } rows[] = {
+      {1, std::nullopt, std::nullopt, "失格", {{"I5", 7.0}, {"J5", 1.0}},
+       {700, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {2, std::nullopt, std::nullopt, "棄権", {{"I6", V("-")}, {"K6", V("-")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt}},
+      {3, 720, 1, std::nullopt, {{"W7", 1.0}},
+       {720, std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt}},
+      {4, 650, 2, std::nullopt, {{"I8", V("x")}, {"K8", V("x")}, {"M8", V("x")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt}},
+      {5, std::nullopt, std::nullopt, "欠場", {{"W9", 3.0}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3, "欠場", std::nullopt}},
+  };
+  std::vector<std::pair<std::string, V>> cells;
+  for (const auto& r : rows) {
+    db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = ?, [順位] = ?, [失格棄権] = ?"
+                " WHERE [種目ID] = ? AND [試技順] = ?",
+                r.mark, r.rank, r.status, ev, r.order);
+    cells.insert(cells.end(), r.cells.begin(), r.cells.end());
+  }
+  const fs::path file = Written(ev);
+  Fill(file, cells);
+  prompter_.messages.clear();
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  ASSERT_EQ(Import(file), ev);
+  for (const auto& r : rows) {
+    const Stored s = Row(ev, r.order);
+    EXPECT_EQ(s.mark, r.after.mark) << r.order;
+    EXPECT_EQ(s.wind, r.after.wind) << r.order;
+    EXPECT_EQ(s.rank, r.after.rank) << r.order;
+    EXPECT_EQ(s.status, r.after.status) << r.order;
+  }
+  ASSERT_EQ(prompter_.messages.size(), 3u);
+  EXPECT_EQ(prompter_.messages[2].text,
+            "フィールド入力シート読込が完了しました。\r\n"
+            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格), 2 (棄権)\r\n"
+            "シートに記録がないため、次の試技順の記録を消しました: 4 (6m50)\r\n"
+            "シートの順位が空欄のため、次の試技順の順位を消しました: 4\r\n"
+            "順位は「フィールド順位付け」で付け直せます。");
+  EXPECT_EQ(prompter_.messages[2].icon, MsgIcon::kExclamation);
+}
+
 TEST_F(FieldInputTest, TheEventIsFoundByItsTitleAndTheOperatorConfirms) {
   const int32_t ev = Event("砲丸投", false, "7.260kg", 2);
   const fs::path file = Written(ev);

@@ -227,6 +227,44 @@ TEST_F(ResultListTest, RecordAndWindCellsOfFieldResults) {
   }
 }
 
+// A jumper with a status is listed after every placed jumper, however far his marks went, in the
+// final list and in the all-results list.
+TEST_F(ResultListTest, FieldRowsWithAStatusFollowThePlacedRows) {
+  OutEvent e;
+  e.kind = 2;
+  e.name = "走幅跳";
+  e.heats0 = 0;
+  e.lanes0 = 0;
+  const int32_t ev = AddEvent(e);
+  const struct {
+    const char* name;
+    int mark;
+    const char* status;
+  } rows[] = {{"甲", 730, "棄権"}, {"乙", 720, "失格"}, {"丙", 710, ""}, {"丁", 700, ""}};
+  int order = 0;
+  for (const auto& r : rows) {
+    AddFieldRow(ev, ++order, r.name);
+    db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = ?, [失格棄権] = ? WHERE [試技順] = ?",
+                r.mark, *r.status ? std::optional<std::string>(r.status) : std::nullopt, order);
+  }
+  for (const char* kind : {"0", "1"}) {
+    SCOPED_TRACE(kind);
+    list_.options.kind = kind;
+    SelectedEvents = {0};
+    ASSERT_TRUE(list_.OutputWorkFile(kind[0] - '0', -1, 4));
+    // Rows are found by their bibs: 101 棄権, 102 失格, 103 first, 104 second.
+    const std::string work = Work(2);
+    const size_t first = work.find("\t103\t"), second = work.find("\t104\t");
+    ASSERT_NE(first, std::string::npos) << work;
+    EXPECT_LT(first, second) << work;
+    for (const char* status : {"\t101\t", "\t102\t"}) {
+      const size_t at = work.find(status);
+      ASSERT_NE(at, std::string::npos) << status << "\n" << work;
+      EXPECT_LT(second, at) << status << "\n" << work;
+    }
+  }
+}
+
 // Which file each written round goes to, by the list kind and the two separating options.
 TEST_F(ResultListTest, RoundsGoToTheirFiles) {
   struct Case {

@@ -12,6 +12,7 @@
 #include "core/update_counters.h"
 #include "programme/lane_draw.h"
 #include "programme_fixture.h"
+#include "support/scripted_prompter.h"
 
 namespace ryvale::test {
 namespace {
@@ -333,6 +334,53 @@ TEST_F(BFinalTest, FromTheBFinalOnlyThePrefectureListIsRebuilt) {
   EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{8, 1}, {9, 2}, {10, 3}}));
   EXPECT_EQ(Counter(id, "エントリー更新回数1"), 1);
   EXPECT_EQ(Counter(id, "エントリー更新回数9"), 2);
+}
+
+// What a build writes over, asked before it: the rounds it fills, both for a final with a B
+// final, none when it rebuilds only the prefecture list. With the final and the B final built
+// and run, No keeps both.
+TEST_F(BFinalTest, TheAskedBuildNamesTheRoundsItWritesOverAndNoKeepsThem) {
+  const int32_t b = Meet();
+  EventSetup plain;
+  plain.heats1 = 1;
+  plain.lanes1 = 8;
+  plain.heats2 = 1;
+  plain.lanes2 = 8;
+  const int32_t three = MakeEvent(plain);
+  const struct {
+    int32_t id;
+    int16_t source;
+    std::vector<int16_t> rounds;
+  } cases[] = {{b, 0, {2, 1}}, {b, 1, {}}, {three, 0, {1}}, {three, 1, {2}}, {three, 2, {}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mod4000::RoundsBuilt(db_, c.id, c.source), c.rounds) << c.id << " " << c.source;
+  }
+
+  ASSERT_EQ(Banhen(db_, b, 0, ""), 2);
+  int place = 0;
+  for (const Seated& s : Seats(b, 2)) SetResult(b, 2, 1, s.lane, 1000 + s.lane, ++place);
+  const auto final_before = Seats(b, 2);
+  const auto b_before = Seats(b, 1);
+  ScriptedPrompter prompter;
+  prompter.message_answers = {MsgAnswer::kNo};
+  EXPECT_EQ(Mod4000::BanhenAsked(db_, b, 0), std::nullopt);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "すでにエントリーと記録（" + std::to_string(final_before.size()) +
+                "件）が入力されていますが、上書きしますか？");
+  EXPECT_EQ(Seats(b, 2).size(), final_before.size());
+  EXPECT_EQ(Seats(b, 1).size(), b_before.size());
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                         " [ラウンド] = 2 AND [記録] IS NOT NULL",
+                         b),
+            static_cast<int64_t>(final_before.size()));
+  EXPECT_EQ(Counter(b, "エントリー更新回数2"), 1);
+  prompter.message_answers = {MsgAnswer::kYes};
+  EXPECT_EQ(Mod4000::BanhenAsked(db_, b, 0), 2);
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                         " [ラウンド] = 2 AND [記録] IS NOT NULL",
+                         b),
+            0);
 }
 
 // Members 3, 5, 1 and 2 ran legs 1 to 4: they become runners 1 to 4; member 4 stays behind.

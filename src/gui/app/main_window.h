@@ -163,7 +163,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void Banhen(int32_t event_id, int16_t round) override;
   void RunProgrammeWriter(const Frm9460::Params& params) override;
   void RunCertificates(const Frm6090::Params& params) override;
-  void RunWebWriter(const Frm6120::Params& params) override;
+  int32_t RunWebWriter(const Frm6120::Params& params) override;
   // The grid pop-up's certificates of the selected rows: copies, template ("" the first).
   void Kirokusho_ClickLeft(int copies, const std::filesystem::path& template_path);
   // The maintenance submenu: the work folder in the desktop's file manager; Access is not here.

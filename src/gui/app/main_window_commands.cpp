@@ -48,6 +48,7 @@
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/devices/send_simulation_window.h"
 #include "gui/editing/edit_commands.h"
+#include "gui/editing/typed_ahead.h"
 #include "gui/exchange/application_form_dialog.h"
 #include "gui/exchange/federation_dialogs.h"
 #include "gui/exchange/import_dialogs.h"
@@ -322,6 +323,8 @@ void Frm0000::NextStLstPrintOut(bool preview, int copies) {
 void Frm0000::mnuToolComplete_Click() {
   if (!ryvale::CompetitionDb.IsOpen()) return;
   SyncEditorView();
+  // The batch may be started from the keyboard over a grid: keys typed on are not answers.
+  const ryvale::gui::TypedAheadPrompter typed_ahead;
   app::mnuToolComplete_Click(*this, ryvale::CompetitionDb, ryvale::BatchSettings);
 }
 
@@ -349,7 +352,9 @@ void Frm0000::Redraw_GroupStatus_Field(int32_t event_id) {
 }
 
 void Frm0000::Banhen(int32_t event_id, int16_t round) {
-  Mod4000::Banhen(ryvale::CompetitionDb, event_id, round, "");
+  // A round already run holds results the batch must not write over unasked: a heat result
+  // corrected after the final, and the batch run again to reprint, would lose the final.
+  Mod4000::BanhenAsked(ryvale::CompetitionDb, event_id, round);
 }
 
 void Frm0000::RunProgrammeWriter(const Frm9460::Params& params) {
@@ -360,8 +365,8 @@ void Frm0000::RunCertificates(const Frm6090::Params& params) {
   ryvale::gui::RunCertificates(this, params);
 }
 
-void Frm0000::RunWebWriter(const Frm6120::Params& params) {
-  ryvale::gui::RunWebWriter(this, params);
+int32_t Frm0000::RunWebWriter(const Frm6120::Params& params) {
+  return ryvale::gui::RunWebWriter(this, params).error;
 }
 
 void Frm0000::Kirokusho_ClickLeft(int copies, const std::filesystem::path& template_path) {

@@ -125,7 +125,7 @@ Frm5010::Frm5010(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
   connect(cmdDown, &QPushButton::clicked, this,
           [this] { Show(model_.MoveDown(List1->currentRow())); });
   connect(cmdAutoSort, &QPushButton::clicked, this, [this] {
-    if (MsgBox("時刻順にソートしますか？", MsgButtons::kYesNo, MsgIcon::kQuestion,
+    if (MsgBox("時刻順にソートしますか？", MsgButtons::kYesNo, MsgIcon::kInformation,
                windowTitle().toStdString()) != MsgAnswer::kYes)
       return;
     const int keep = List1->currentRow();

@@ -190,4 +190,24 @@ void BlindTypingHold::Name(const QString& word, bool text) {
   SetShownMessageText(shown);
 }
 
+TypedAheadPrompter::TypedAheadPrompter()
+    : inner_(CurrentPrompter()), previous_(SetPrompter(this)) {}
+
+TypedAheadPrompter::~TypedAheadPrompter() { SetPrompter(previous_); }
+
+MsgAnswer TypedAheadPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                                      const std::string& title) {
+  bool ends_in_text = false;
+  const std::string keys = TakeTypedAhead(&ends_in_text);
+  const BlindTypingHold hold(ends_in_text);
+  return inner_.Message(keys.empty() ? text : text + "\n\n" + editing::kKeysNotEnteredLine + keys,
+                        buttons, icon, title);
+}
+
+int TypedAheadPrompter::ErrorBox(const std::string& message_text) {
+  TakeTypedAhead();
+  const BlindTypingHold hold;
+  return inner_.ErrorBox(message_text);
+}
+
 }  // namespace ryvale::gui

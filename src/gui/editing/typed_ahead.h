@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+#include "core/prompter.h"
+
 class QKeyEvent;
 
 namespace ryvale::gui {
@@ -50,6 +52,27 @@ class BlindTypingHold : public QObject {
   QElapsedTimer since_last_;
   QSet<int> held_keys_;  // pressed while held: their release is held too
   bool last_typed_ = false;
+};
+
+// While a command runs that the operator may be typing ahead of (one started from the keyboard
+// over a grid): a box it brings up is answered only by keys pressed after the box came up. Keys
+// typed ahead of it are taken away from the box and the grid alike and named in the box, as the
+// grid's own saves do. Installs itself over the current prompter for its lifetime.
+class TypedAheadPrompter final : public Prompter {
+ public:
+  TypedAheadPrompter();
+  ~TypedAheadPrompter() override;
+  TypedAheadPrompter(const TypedAheadPrompter&) = delete;
+  TypedAheadPrompter& operator=(const TypedAheadPrompter&) = delete;
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override;
+  int ErrorBox(const std::string& message_text) override;
+  void RestoreCursor() override { inner_.RestoreCursor(); }
+
+ private:
+  Prompter& inner_;
+  Prompter* previous_;
 };
 
 }  // namespace ryvale::gui

@@ -440,6 +440,7 @@ struct Pending {
   int64_t id = 0;
   std::optional<int64_t> mark, wind, official, official_wind, rank;
   std::optional<std::string> status, remark;
+  bool place_only = false;  // the sheet gives only the place: the rest of the row stays
 };
 
 struct SheetRows {
@@ -447,6 +448,8 @@ struct SheetRows {
   std::string refused;               // rows that stop the whole read-back, one line each
   std::string skipped;               // rows left as they are, one line each
   std::vector<std::string> cleared;  // trial orders whose place the sheet's empty cell clears
+  // "trial order (what the meet held)" of the statuses and marks the sheet clears
+  std::vector<std::string> cleared_status, cleared_mark;
 };
 
 struct ReadBackEvent {
@@ -476,7 +479,8 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
   const int32_t limit = PlausibleMarkLimit(ev.name);
   const std::string limit_text = Mod0000::TrimSpaces(Mod0000::FormatFieldMark(limit, 0));
   Statement rows = db.Prepare(
-      "SELECT [ID], [試技順], [集計部門], [ナンバー], [競技者名], [順位] FROM [マスタ_フィールド]"
+      "SELECT [ID], [試技順], [集計部門], [ナンバー], [競技者名], [順位], [記録], [失格棄権]"
+      " FROM [マスタ_フィールド]"
       " WHERE [種目ID] = ? ORDER BY [試技順]");
   rows.BindAll(ev.id);
   while (rows.Step()) {
@@ -513,11 +517,12 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
       const std::string v = s.Value(row, col);
       return v.size() <= kCellTextBytes && Narrowed(v).empty();
     };
-    bool empty = Narrowed(status_text).empty() && (!l.rank || blank(l.rank->col1));
-    for (int k = 1; k <= 6 && empty && l.horizontal; ++k) {
-      empty = blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
+    bool no_marks = Narrowed(status_text).empty();
+    for (int k = 1; k <= 6 && no_marks && l.horizontal; ++k) {
+      no_marks = blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
     }
-    if (empty && !l.horizontal) empty = blank(l.best_col);
+    if (no_marks && !l.horizontal) no_marks = blank(l.best_col);
+    const bool empty = no_marks && (!l.rank || blank(l.rank->col1));
     if (empty) continue;
     auto mark_at = [&](int col) -> int32_t {
       const CellContent cell = ContentOf(s, row, col);
@@ -559,9 +564,20 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
       r.rank = WholeOf(rank);
     }
     if (out.refused.size() != refused_before) continue;
-    r.status = Mod0000::ParseStatus(status_text);
     Pending p;
     p.id = rows.Int64(0);
+    // Only a place written: the judges placed the competitor, the marks typed on the screen stay.
+    if (no_marks) {
+      p.place_only = true;
+      if (r.rank >= 1) {
+        p.rank = r.rank;
+      } else if (!rows.IsNull(5)) {
+        out.cleared.push_back(order);
+      }
+      out.rows.push_back(std::move(p));
+      continue;
+    }
+    r.status = Mod0000::ParseStatus(status_text);
     if (r.mark > 0) {
       p.mark = r.mark;
       if (ev.wind) {
@@ -593,6 +609,13 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     }
     if (!r.status.empty()) p.status = r.status;
     if (!remark.empty()) p.remark = Mod0000::LeftAnsi(remark, 50);
+    if (!p.status && !rows.Text(7).empty()) {
+      out.cleared_status.push_back(order + " (" + rows.Text(7) + ")");
+    }
+    if (!p.mark && !rows.IsNull(6)) {
+      out.cleared_mark.push_back(
+          order + " (" + Mod0000::TrimSpaces(Mod0000::FormatFieldMark(rows.Int64(6), 0)) + ")");
+    }
     out.rows.push_back(std::move(p));
   }
   return out;
@@ -711,7 +734,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     if (hooks.title) hooks.title(title);
 
     std::string skipped;
-    std::vector<std::string> cleared;
+    std::vector<std::string> cleared, cleared_status, cleared_mark;
     {
       ryvale::Transaction tx(db);
       // Read again in the transaction: another user may have changed the order meanwhile.
@@ -723,10 +746,19 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
       }
       skipped = read.skipped;
       cleared = read.cleared;
+      cleared_status = read.cleared_status;
+      cleared_mark = read.cleared_mark;
       Statement update = db.Prepare(
           "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
           " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
+      Statement place = db.Prepare("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?");
       for (const Pending& p : read.rows) {
+        if (p.place_only) {
+          place.Reset();
+          place.BindAll(p.rank, p.id);
+          place.Run();
+          continue;
+        }
         update.Reset();
         update.BindAll(p.mark, p.wind, p.official, p.official_wind, p.rank, p.status, p.remark,
                        p.id);
@@ -742,14 +774,31 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
     }
     if (!skipped.empty()) ryvale::ShowDataCheckBox(skipped, ryvale::data_check_type::kWarning);
     Progress(hooks, kReadBackDone, 100);
-    // The officials seldom type the places: a ranking done before is not lost without a word.
+    // A status, a mark or a place the meet held and the sheet does not give is not lost without
+    // a word: the officials seldom type the places, and a status set on the screen is easily
+    // left off the sheet.
+    auto listed = [](const std::vector<std::string>& items) {
+      std::string text;
+      for (const std::string& o : items) text += (text.empty() ? "" : ", ") + o;
+      return text;
+    };
+    std::string told;
+    if (!cleared_status.empty()) {
+      told += "\r\nシートに記載がないため、次の試技順の失格・棄権などを消しました: " +
+              listed(cleared_status);
+    }
+    if (!cleared_mark.empty()) {
+      told += "\r\nシートに記録がないため、次の試技順の記録を消しました: " + listed(cleared_mark);
+    }
     if (!cleared.empty()) {
-      std::string orders;
-      for (const std::string& o : cleared) orders += (orders.empty() ? "" : ", ") + o;
-      MsgBox(std::string(kReadBackDone) +
-                 "。\r\nシートの順位が空欄のため、次の試技順の順位を消しました: " + orders +
-                 "\r\n順位は「フィールド順位付け」で付け直せます。",
-             MsgButtons::kOk, MsgIcon::kInformation, "フィールド入力シート読込");
+      told += "\r\nシートの順位が空欄のため、次の試技順の順位を消しました: " + listed(cleared) +
+              "\r\n順位は「フィールド順位付け」で付け直せます。";
+    }
+    if (!told.empty()) {
+      MsgBox(std::string(kReadBackDone) + "。" + told, MsgButtons::kOk,
+             cleared_status.empty() && cleared_mark.empty() ? MsgIcon::kInformation
+                                                            : MsgIcon::kExclamation,
+             "フィールド入力シート読込");
     }
     return ev.id;
   });

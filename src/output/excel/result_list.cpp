@@ -335,9 +335,11 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
           sql += "   AND [順位] = 0";
         }
       }
+      // By mark, but a row with a status never above a placed one: its mark places nobody.
       sql += ryvale::SchemaVersion >= "2007/01/02"
-                 ? " ORDER BY [集計部門], [記録] DESC, [順位補正], [試技順]"
-                 : " ORDER BY [記録] DESC, [順位補正], [試技順]";
+                 ? " ORDER BY [集計部門], IFNULL([失格棄権], '') <> '', [記録] DESC, [順位補正],"
+                   " [試技順]"
+                 : " ORDER BY IFNULL([失格棄権], '') <> '', [記録] DESC, [順位補正], [試技順]";
     }
     const int64_t rows = track ? std::max(1, ev.heats[ri] * ev.lanes[ri])
                                : RowsForProgress(db_, "[マスタ_フィールド]", ev.id, std::nullopt);
