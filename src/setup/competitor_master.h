@@ -30,9 +30,13 @@ std::string TrimMasterName(std::string_view typed);
 // is the highest stored one + 1 (1 in an empty table); otherwise renames master sel_id and keeps
 // its display order. The master's [ID]; nullopt when master sel_id no longer exists or the save
 // was left after an error (nothing is stored then). trace_name: "Frm1010.Cmpt_Update" or
-// "Frm1020.Cmpt_Update".
+// "Frm1020.Cmpt_Update". as_read: the name as the dialog read it; when the stored one differs
+// (another user renamed the master since), nothing is written, *changed is set and nullopt
+// returned. The counter is no guide here: every competitor typed into the master raises it.
 std::optional<int64_t> WriteCompetitorMaster(Database& db, int64_t sel_id, const std::string& name,
-                                             std::string_view trace_name);
+                                             std::string_view trace_name,
+                                             const std::string* as_read = nullptr,
+                                             bool* changed = nullptr);
 
 // A master with exactly this name exists (compared as the database compares text).
 bool CompetitorMasterNameExists(const Database& db, std::string_view name);
@@ -80,8 +84,10 @@ class CompetitorMasterSettingsForm {
 
   // Checks, saves and brings the main window up to date: a new master is shown in the tree, an
   // edited one gets its new caption and its view is redrawn. False when a check refused the
-  // name or the save failed; the operator has been told.
+  // name or the save failed; the operator has been told. Refused when another user renamed the
+  // master since it was read: the box and counts are read again.
   bool Apply();
+  bool ChangedByOther() const { return changed_by_other_; }
 
   bool CreateMode() const { return sel_id_ == 0; }
   // A check refused the name (the box takes the focus).
@@ -98,7 +104,9 @@ class CompetitorMasterSettingsForm {
   MasterWindow* window_;
   int64_t sel_id_;
   bool name_refused_ = false;
+  bool changed_by_other_ = false;
   std::optional<int64_t> saved_id_;
+  std::optional<std::string> as_read_;  // edit mode: the name the box was filled from
 };
 
 }  // namespace ryvale::setup

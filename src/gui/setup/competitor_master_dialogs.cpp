@@ -150,6 +150,12 @@ bool Frm1020::Apply() {
   form_.txtCmptName = txtCmptName->text().toStdString();
   const bool saved = form_.Apply();
   ByteLimitValidator::SetText(txtCmptName, Q(form_.txtCmptName));
+  if (form_.ChangedByOther()) {
+    // Read again: the operator starts from what is stored.
+    lblRecCnt->setText(Q(form_.lblRecCnt));
+    lblMukoCnt->setText(Q(form_.lblMukoCnt));
+    txtCmptName->setFocus();
+  }
   if (form_.NameRefused()) txtCmptName->setFocus();
   return saved;
 }
