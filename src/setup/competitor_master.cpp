@@ -19,8 +19,7 @@ std::optional<int64_t> WriteCompetitorMaster(Database& db, int64_t sel_id, const
     int64_t id = sel_id;
     if (sel_id != 0 && as_read) {
       // Compared under the write lock: no other save can come between this and the update.
-      const std::optional<std::string> stored = db.QueryText(
-          "SELECT IFNULL([マスタ名称], '') FROM [マスタ_競技者M名称] WHERE [ID] = ?", sel_id);
+      const std::optional<std::string> stored = StoredCompetitorMasterName(db, sel_id);
       if (stored && *stored != *as_read) {
         if (changed) *changed = true;
         t.Rollback();
@@ -44,6 +43,11 @@ std::optional<int64_t> WriteCompetitorMaster(Database& db, int64_t sel_id, const
     t.Commit();
     return id;
   });
+}
+
+std::optional<std::string> StoredCompetitorMasterName(const Database& db, int64_t id) {
+  return db.QueryText("SELECT IFNULL([マスタ名称], '') FROM [マスタ_競技者M名称] WHERE [ID] = ?",
+                      id);
 }
 
 bool CompetitorMasterNameExists(const Database& db, std::string_view name) {
@@ -73,8 +77,16 @@ CompetitorMasterNameForm::CompetitorMasterNameForm(Database& db, int64_t pmSelID
 void CompetitorMasterNameForm::cmdOK_Click() {
   TracedVoid("Frm1010.cmdOK_Click", [&] {
     txtCmptName = CmptName();
-    if (WriteCompetitorMaster(db_, sel_id_, txtCmptName, "Frm1010.Cmpt_Update")) {
+    bool changed = false;
+    changed_by_other_ = false;
+    if (WriteCompetitorMaster(db_, sel_id_, txtCmptName, "Frm1010.Cmpt_Update",
+                              as_read_ ? &*as_read_ : nullptr, &changed)) {
       action_ = 1;
+    } else if (changed) {
+      action_ = 0;
+      changed_by_other_ = true;
+      MsgBox(Mod0130::RefusalText(1, Mod0130::kLockChanged) + kMsgNameNotStored, MsgButtons::kOk,
+             MsgIcon::kExclamation);
     } else {
       action_ = 0;
       MsgBox(kMsgMasterSaveFailed);
@@ -97,8 +109,7 @@ void CompetitorMasterSettingsForm::Form_Load() {
       return;
     }
     TracedVoid("Frm1020.SetData_Edit", [&] {
-      as_read_ = db_.QueryText(
-          "SELECT IFNULL([マスタ名称], '') FROM [マスタ_競技者M名称] WHERE [ID] = ?", sel_id_);
+      as_read_ = StoredCompetitorMasterName(db_, sel_id_);
       txtCmptName = as_read_.value_or("");
     });
     // The counts are those of the master being edited, which is the master of the node on

@@ -19,6 +19,9 @@ inline constexpr const char* kNewCompetitorMasterName = "新しいマスタ";
 inline constexpr int kMasterNameBytes = 50;
 
 inline constexpr const char* kMsgMasterSaveFailed = "更新に失敗しました";
+// What the rename dialog, which closes after OK, adds to its refusal.
+inline constexpr const char* kMsgNameNotStored =
+    "\n\n入力した名称は保存しませんでした。ほかのユーザが付けた名称を表示します。";
 inline constexpr const char* kMsgCompetitorMasterNameEmpty = "競技者マスタ名称を入力してください。";
 inline constexpr const char* kMsgCompetitorMasterSameName =
     "同一名の競技者マスタがあります。\r変更してください。";
@@ -38,6 +41,9 @@ std::optional<int64_t> WriteCompetitorMaster(Database& db, int64_t sel_id, const
                                              const std::string* as_read = nullptr,
                                              bool* changed = nullptr);
 
+// The stored name of master id ("" for a NULL name); nullopt when there is no such master.
+std::optional<std::string> StoredCompetitorMasterName(const Database& db, int64_t id);
+
 // A master with exactly this name exists (compared as the database compares text).
 bool CompetitorMasterNameExists(const Database& db, std::string_view name);
 
@@ -53,15 +59,22 @@ class CompetitorMasterNameForm {
  public:
   CompetitorMasterNameForm(Database& db, int64_t pmSelID);
 
-  void SetCmptName(std::string_view name) { txtCmptName.assign(name); }
+  // The name the opener shows: OK is refused when another user has renamed the master since.
+  void SetCmptName(std::string_view name) {
+    txtCmptName.assign(name);
+    if (sel_id_ != 0) as_read_.emplace(name);
+  }
   // The box's text, trimmed.
   std::string CmptName() const { return TrimMasterName(txtCmptName); }
   // 1 when OK stored the name, 0 otherwise (cancelled, or the save failed): an opener that
   // showed the name on a failed save would show a name the file does not hold.
   int16_t Action() const { return action_; }
+  // OK was refused: another user renamed the master since the opener showed its name.
+  bool ChangedByOther() const { return changed_by_other_; }
 
   // Trims the box, stores the name (an empty one or one another master has too is stored as
-  // well) and tells the operator when that failed. The dialog closes afterwards either way.
+  // well) and tells the operator when that failed or was refused. The dialog closes afterwards
+  // either way.
   void cmdOK_Click();
   void cmdCancel_Click() { action_ = 0; }
 
@@ -71,6 +84,8 @@ class CompetitorMasterNameForm {
   Database& db_;
   int64_t sel_id_;
   int16_t action_ = 0;
+  bool changed_by_other_ = false;
+  std::optional<std::string> as_read_;
 };
 
 // Frm1020: create mode for pmlngSelID 0, edit mode otherwise, fixed for the dialog's life.

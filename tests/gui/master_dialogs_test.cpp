@@ -214,6 +214,34 @@ TEST_F(MasterDialogs, RenameCommandWritesTheNodeOnlyWhenTheNameWasStored) {
   EXPECT_EQ(prompter_.messages.back().text, "更新に失敗しました");
 }
 
+// Another user renames the master while this operator's rename box is open: OK is refused, the
+// other user's name stays, and the tree and the view show it.
+TEST_F(MasterDialogs, RenameOfAMasterAnotherUserRenamedMeanwhileIsRefused) {
+  tree_.Select("C1000002");
+  nav_.treExplorer_NodeClick("C1000002");
+  drawn_.clear();
+  Database other(path_);
+  WhenAnyModal([&](QWidget* w) {
+    ryvale::setup::CompetitorMasterSettingsForm b(other, nullptr, 2);
+    b.Form_Load();
+    b.txtCmptName = "高校生";
+    ASSERT_TRUE(b.Apply());
+    auto* d = static_cast<Frm1010*>(w);
+    d->txtCmptName->setText(U("高等学校"));
+    d->cmdOK->click();
+  });
+  EXPECT_EQ(ryvale::gui::ShowCompetitorMasterName(nullptr, db_, window_), "");
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "この競技者マスタのデータはほかのユーザによって更新されました\n\n"
+            "入力した名称は保存しませんでした。ほかのユーザが付けた名称を表示します。");
+  EXPECT_EQ(prompter_.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  EXPECT_EQ(other.QueryText("SELECT [マスタ名称] FROM [マスタ_競技者M名称] WHERE [ID] = 2"),
+            "高校生");
+  EXPECT_EQ(tree_.Caption("C1000002"), "高校生");
+  EXPECT_EQ(drawn_, (std::vector<std::string>{"C1000002"}));
+}
+
 TEST_F(MasterDialogs, MeetRecordDialogRendersAndCreatesAMasterWithItsRows) {
   {
     Frm1070 edit(db_, &window_, 1);

@@ -196,6 +196,13 @@ std::string ShowCompetitorMasterName(QWidget* owner, Database& db, setup::Master
   Frm1010 dialog(db, *id, owner);
   dialog.SetCmptName(QString::fromStdString(window.NodeCaption(key)));
   dialog.exec();
+  if (dialog.ChangedByOther()) {
+    // The tree and the view show the name the other user gave.
+    window.SetNodeCaption(
+        key, setup::StoredCompetitorMasterName(db, *id).value_or(window.NodeCaption(key)));
+    window.Redraw_Competitor();
+    return {};
+  }
   if (dialog.Action() != 1) return {};
   window.SetNodeCaption(key, dialog.CmptName().toStdString());
   window.Redraw_Competitor();
