@@ -52,6 +52,11 @@ bool Lock_Set(ryvale::Database& db, std::string_view node_key, std::string_view 
 // the status kLockChanged or kLockDeleted.
 std::string RefusalText(int view_digit, int16_t status);
 
+// What a settings dialog adds to its refusal: it shows what the other user stored instead.
+inline constexpr const char* kSettingsReadAgain =
+    "\n\n入力した設定は保存しませんでした。ほかのユーザが保存した内容を読み直しましたので、"
+    "確かめてもう一度設定してください。";
+
 // Checks and raises the counter in one statement. A failure the operator leaves reports
 // kLockChanged, so the caller writes nothing and redraws.
 int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());

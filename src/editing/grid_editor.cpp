@@ -56,6 +56,9 @@ bool RefuseUnencodable(std::string_view text) {
 // The last column of a grid's rows as the undo entries hold them (from column 1).
 int LastCol(const GridModel& g) { return g.Cols() - 1; }
 
+// What a view drawn again for a photo-finish block tells of what it could not store.
+constexpr const char* kReceivedRefusal = "この種目のデータは判定機から受信した記録で更新されました";
+
 // What a refusal adds when the row typed into went meanwhile.
 constexpr const char* kRowGone =
     "入力した行はほかのユーザによって削除されました。カーソルは近くの行にあります。";
@@ -80,6 +83,7 @@ class GridEditor::TypeAheadGuard final : public Prompter {
     editor_.box_shown_ = true;
     const std::string keys = editor_.host_.TakeTypedAhead();
     const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
+    const BoxUp up(editor_);
     return inner_.Message(keys.empty() ? text : text + "\n\n" + kKeysNotEnteredLine + keys, buttons,
                           icon, title);
   }
@@ -87,11 +91,19 @@ class GridEditor::TypeAheadGuard final : public Prompter {
     editor_.box_shown_ = true;
     editor_.host_.TakeTypedAhead();
     const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
+    const BoxUp up(editor_);
     return inner_.ErrorBox(message_text);
   }
   void RestoreCursor() override { inner_.RestoreCursor(); }
 
  private:
+  struct BoxUp {
+    explicit BoxUp(GridEditor& e) : editor(e) { ++editor.boxes_up_; }
+    ~BoxUp() { --editor.boxes_up_; }
+    BoxUp(const BoxUp&) = delete;
+    BoxUp& operator=(const BoxUp&) = delete;
+    GridEditor& editor;
+  };
   GridEditor& editor_;
   Prompter& inner_;
   Prompter* previous_;
@@ -249,9 +261,25 @@ bool GridEditor::Update_Data(int grid) {
   });
 }
 
-int16_t GridEditor::Lock_Check() { return Mod0130::Lock_Check(db_, lock_); }
+int16_t GridEditor::Lock_Check() {
+  refused_for_reception_ = false;
+  if (std::exchange(received_under_box_, false) && lock_.held &&
+      lock_.table == received_lock_.table && lock_.counter == received_lock_.counter &&
+      lock_.id == received_lock_.id) {
+    // The redraw under the box took the new counter, but the operator has not seen it yet.
+    refused_for_reception_ = true;
+    return Mod0130::kLockChanged;
+  }
+  return Mod0130::Lock_Check(db_, lock_);
+}
 
 void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
+  // A box of the edit cycle hides the redraw: whatever is typed once it closes was meant for
+  // the grid the operator saw before the block, so the next save of this view is refused.
+  if (boxes_up_ > 0) {
+    received_under_box_ = true;
+    received_lock_ = lock_;
+  }
   std::array<std::string, 2> typed;
   for (int grid = 0; grid < 2; ++grid) {
     const GridModel& g = grids_[grid];
@@ -267,9 +295,8 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
     if (!typed[grid].empty() && !grids_[grid].EditorOpen()) dropped = typed[grid];
   }
   if (dropped.empty()) return;
-  MsgBox("この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: " +
-             dropped,
-         MsgButtons::kOk, MsgIcon::kExclamation);
+  MsgBox(std::string(kReceivedRefusal) + "\n\n保存されなかった入力: " + dropped, MsgButtons::kOk,
+         MsgIcon::kExclamation);
 }
 
 void GridEditor::RefuseStaleSave(std::string unsaved_text) {
@@ -282,7 +309,10 @@ bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_t
     if (status == Mod0130::kLockSaved) return true;
     if (status != Mod0130::kLockChanged && status != Mod0130::kLockDeleted) return false;
     const int kind = ViewKindNumber(view);
-    std::string text = Mod0130::RefusalText(kind, status);
+    std::string text =
+        std::exchange(refused_for_reception_, false) && status == Mod0130::kLockChanged
+            ? std::string(kReceivedRefusal)
+            : Mod0130::RefusalText(kind, status);
     // The screen changes below drop what was typed; the operator can still read it here.
     if (!unsaved_text.empty()) text += "\n\n保存されなかった入力: " + unsaved_text;
     if (status == Mod0130::kLockDeleted) {

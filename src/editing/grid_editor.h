@@ -272,6 +272,11 @@ class GridEditor {
   std::string stale_unsaved_text_;
   bool save_refused_ = false;  // the last write-back was refused that way
   bool box_shown_ = false;     // a box came up while a keyboard edit was saved
+  int boxes_up_ = 0;           // boxes of a keyboard edit now on screen
+  // A photo-finish block redrew the view under such a box: its next save is refused once.
+  bool received_under_box_ = false;
+  Mod0130::Lock received_lock_;         // the view it redrew
+  bool refused_for_reception_ = false;  // the last Lock_Check refused for that
 };
 
 }  // namespace ryvale::editing

@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/text_utils.h"
+#include "core/update_counters.h"
 #include "setup/date_shift.h"
 
 namespace ryvale::setup {
@@ -118,8 +119,13 @@ std::optional<std::string> StoredForm(const PropertyKey& key, std::string_view s
   return Mod0000::StripLineBreaks(shown);
 }
 
-void SaveProperties(Database& db, const PropertyValues& values) {
+bool SaveProperties(Database& db, const PropertyValues& values, const PropertyValues* as_read) {
   Transaction tx(db);
+  // Compared under the write lock: no other save can come between this and the writes.
+  if (as_read && LoadProperties(db) != *as_read) {
+    tx.Rollback();
+    return false;
+  }
   Statement update = db.Prepare("UPDATE [マスタ_プロパティ] SET [値] = ? WHERE rowid = (" +
                                 std::string(kFirstRowOfKey) + ")");
   Statement insert =
@@ -136,11 +142,13 @@ void SaveProperties(Database& db, const PropertyValues& values) {
     insert.Run();
   }
   tx.Commit();
+  return true;
 }
 
 bool CompetitionSettingsForm::Form_Load() {
   return Traced("Frm0020.Form_Load", false, [&] {
     values_ = LoadProperties(db_);
+    as_read_ = values_;
     old_first_day_ = values_[std::string(kFirstDayKey)];
     return true;
   });
@@ -182,12 +190,22 @@ bool CompetitionSettingsForm::cmdOK_Click() {
     }
   }
 
+  bool changed = false;
   const bool saved = Traced("Frm0020.UpdateData", false, [&] {
-    SaveProperties(db_, values_);
+    changed = !SaveProperties(db_, values_, &as_read_);
+    if (!changed) as_read_ = LoadProperties(db_);
     return true;
   });
   if (!saved) {
     MsgBox(kPropertySaveFailed, MsgButtons::kOk, MsgIcon::kCritical);
+    return false;
+  }
+  if (changed) {
+    result_.changed_by_other = true;
+    // Shown again as stored, so that nothing of the other user's save is written over.
+    Form_Load();
+    MsgBox(std::string(kPropertyChangedByOther) + Mod0130::kSettingsReadAgain, MsgButtons::kOk,
+           MsgIcon::kExclamation);
     return false;
   }
   result_.saved = true;

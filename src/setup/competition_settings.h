@@ -65,6 +65,8 @@ inline constexpr const char* kPropertyDateErrorTitle = "日付エラー";
 inline constexpr const char* kPropertyFirstDayChanged =
     "期日が変更されました。\r種目設定の日付変更をあわせて実施しますか？";
 inline constexpr const char* kPropertySaveFailed = "更新に失敗しました";
+inline constexpr const char* kPropertyChangedByOther =
+    "この競技会の設定はほかのユーザによって更新されました";
 
 // What each control shows, by property key: the text of a text box or the combo, "1" or "0"
 // for a check box.
@@ -85,8 +87,10 @@ std::optional<std::string> StoredForm(const PropertyKey& key, std::string_view s
 
 // Writes every key of the table into its first row (adding a row where the key has none), in
 // one transaction: on an error nothing is written and the error is thrown. Rows of other keys
-// are not touched.
-void SaveProperties(Database& db, const PropertyValues& values);
+// are not touched. as_read: the values as the dialog loaded them; when what is stored now loads
+// otherwise (another user saved since), nothing is written and false is returned.
+bool SaveProperties(Database& db, const PropertyValues& values,
+                    const PropertyValues* as_read = nullptr);
 
 // What OK changes outside the dialog.
 struct CompetitionSettingsResult {
@@ -99,6 +103,9 @@ struct CompetitionSettingsResult {
   bool dates_shifted = false;
   // The date box that does not read as a date, when OK stopped on it ("" otherwise).
   std::string unreadable_date_key;
+  // Another user saved the properties since the dialog loaded them: nothing was saved, and the
+  // values were loaded again.
+  bool changed_by_other = false;
 };
 
 // The dialog's state and its load, date check and OK on the open competition. Messages and the
@@ -124,8 +131,9 @@ class CompetitionSettingsForm {
 
   // cmdOK_Click up to closing: checks the date boxes, saves in one transaction, offers the
   // shift of the event dates when the first day changed, and reads back what the main window
-  // shows. False when a date box does not read as a date ("日付エラー" was shown, nothing saved)
-  // or the save failed ("更新に失敗しました" was shown): the dialog stays open.
+  // shows. False when a date box does not read as a date ("日付エラー" was shown, nothing saved),
+  // the save failed ("更新に失敗しました" was shown) or another user saved since the load (told,
+  // and the values loaded again): the dialog stays open.
   bool cmdOK_Click();
   const CompetitionSettingsResult& Result() const { return result_; }
 
@@ -135,6 +143,7 @@ class CompetitionSettingsForm {
  private:
   Database& db_;
   PropertyValues values_ = DefaultPropertyValues();
+  PropertyValues as_read_;  // what Form_Load found stored
   std::string old_first_day_;
   std::optional<std::chrono::year> current_year_;
   CompetitionSettingsResult result_;

@@ -19,6 +19,9 @@ inline constexpr const char* kNewCompetitorMasterName = "新しいマスタ";
 inline constexpr int kMasterNameBytes = 50;
 
 inline constexpr const char* kMsgMasterSaveFailed = "更新に失敗しました";
+// What the rename dialog, which closes after OK, adds to its refusal.
+inline constexpr const char* kMsgNameNotStored =
+    "\n\n入力した名称は保存しませんでした。ほかのユーザが付けた名称を表示します。";
 inline constexpr const char* kMsgCompetitorMasterNameEmpty = "競技者マスタ名称を入力してください。";
 inline constexpr const char* kMsgCompetitorMasterSameName =
     "同一名の競技者マスタがあります。\r変更してください。";
@@ -30,9 +33,16 @@ std::string TrimMasterName(std::string_view typed);
 // is the highest stored one + 1 (1 in an empty table); otherwise renames master sel_id and keeps
 // its display order. The master's [ID]; nullopt when master sel_id no longer exists or the save
 // was left after an error (nothing is stored then). trace_name: "Frm1010.Cmpt_Update" or
-// "Frm1020.Cmpt_Update".
+// "Frm1020.Cmpt_Update". as_read: the name as the dialog read it; when the stored one differs
+// (another user renamed the master since), nothing is written, *changed is set and nullopt
+// returned. The counter is no guide here: every competitor typed into the master raises it.
 std::optional<int64_t> WriteCompetitorMaster(Database& db, int64_t sel_id, const std::string& name,
-                                             std::string_view trace_name);
+                                             std::string_view trace_name,
+                                             const std::string* as_read = nullptr,
+                                             bool* changed = nullptr);
+
+// The stored name of master id ("" for a NULL name); nullopt when there is no such master.
+std::optional<std::string> StoredCompetitorMasterName(const Database& db, int64_t id);
 
 // A master with exactly this name exists (compared as the database compares text).
 bool CompetitorMasterNameExists(const Database& db, std::string_view name);
@@ -49,15 +59,22 @@ class CompetitorMasterNameForm {
  public:
   CompetitorMasterNameForm(Database& db, int64_t pmSelID);
 
-  void SetCmptName(std::string_view name) { txtCmptName.assign(name); }
+  // The name the opener shows: OK is refused when another user has renamed the master since.
+  void SetCmptName(std::string_view name) {
+    txtCmptName.assign(name);
+    if (sel_id_ != 0) as_read_.emplace(name);
+  }
   // The box's text, trimmed.
   std::string CmptName() const { return TrimMasterName(txtCmptName); }
   // 1 when OK stored the name, 0 otherwise (cancelled, or the save failed): an opener that
   // showed the name on a failed save would show a name the file does not hold.
   int16_t Action() const { return action_; }
+  // OK was refused: another user renamed the master since the opener showed its name.
+  bool ChangedByOther() const { return changed_by_other_; }
 
   // Trims the box, stores the name (an empty one or one another master has too is stored as
-  // well) and tells the operator when that failed. The dialog closes afterwards either way.
+  // well) and tells the operator when that failed or was refused. The dialog closes afterwards
+  // either way.
   void cmdOK_Click();
   void cmdCancel_Click() { action_ = 0; }
 
@@ -67,6 +84,8 @@ class CompetitorMasterNameForm {
   Database& db_;
   int64_t sel_id_;
   int16_t action_ = 0;
+  bool changed_by_other_ = false;
+  std::optional<std::string> as_read_;
 };
 
 // Frm1020: create mode for pmlngSelID 0, edit mode otherwise, fixed for the dialog's life.
@@ -80,8 +99,10 @@ class CompetitorMasterSettingsForm {
 
   // Checks, saves and brings the main window up to date: a new master is shown in the tree, an
   // edited one gets its new caption and its view is redrawn. False when a check refused the
-  // name or the save failed; the operator has been told.
+  // name or the save failed; the operator has been told. Refused when another user renamed the
+  // master since it was read: the box and counts are read again.
   bool Apply();
+  bool ChangedByOther() const { return changed_by_other_; }
 
   bool CreateMode() const { return sel_id_ == 0; }
   // A check refused the name (the box takes the focus).
@@ -98,7 +119,9 @@ class CompetitorMasterSettingsForm {
   MasterWindow* window_;
   int64_t sel_id_;
   bool name_refused_ = false;
+  bool changed_by_other_ = false;
   std::optional<int64_t> saved_id_;
+  std::optional<std::string> as_read_;  // edit mode: the name the box was filled from
 };
 
 }  // namespace ryvale::setup

@@ -2,6 +2,7 @@
 
 #include "core/error_handling.h"
 #include "core/prompter.h"
+#include "core/update_counters.h"
 #include "explorer/explorer_tree.h"
 #include "setup/competitor_master.h"
 
@@ -62,10 +63,21 @@ std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t
 }
 
 std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
-                                             const MeetRecordHeader& header) {
+                                             const MeetRecordHeader& header,
+                                             const MeetRecordHeader* as_read, bool* changed) {
+  if (changed) *changed = false;
   return Traced("Frm1070.Cmpt_Update", std::optional<int64_t>(), [&]() -> std::optional<int64_t> {
     Transaction t(db);
     int64_t id = sel_id;
+    if (sel_id != 0 && as_read) {
+      // Compared under the write lock: no other save can come between this and the update.
+      const std::optional<MeetRecordHeader> stored = ReadMeetRecordHeader(db, sel_id);
+      if (stored && *stored != *as_read) {
+        if (changed) *changed = true;
+        t.Rollback();
+        return std::nullopt;
+      }
+    }
     if (sel_id == 0) {
       const int64_t order =
           db.QueryInt("SELECT MAX([表示順]) FROM [マスタ_大会記録ヘッダ]").value_or(0) + 1;
@@ -120,7 +132,8 @@ void MeetRecordMasterForm::Form_Load() {
       return;
     }
     TracedVoid("Frm1070.SetData_Edit", [&] {
-      const MeetRecordHeader h = ReadMeetRecordHeader(db_, sel_id_).value_or(MeetRecordHeader{});
+      as_read_ = ReadMeetRecordHeader(db_, sel_id_);
+      const MeetRecordHeader h = as_read_.value_or(MeetRecordHeader{});
       txtMstName = h.name;
       txtBikoNew = h.remark_new;
       txtBikoTie = h.remark_tie;
@@ -132,6 +145,7 @@ void MeetRecordMasterForm::Form_Load() {
 
 bool MeetRecordMasterForm::Apply() {
   name_refused_ = false;
+  changed_by_other_ = false;
   return Traced("Frm1070.Apply", false, [&] {
     // The remarks are stored as typed, spaces included.
     txtMstName = TrimMasterName(txtMstName);
@@ -146,12 +160,29 @@ bool MeetRecordMasterForm::Apply() {
       return false;
     }
     const MeetRecordHeader header{txtMstName, txtBikoNew, txtBikoTie, chkHand, chkNoWind};
-    const std::optional<int64_t> id = WriteMeetRecordHeader(db_, sel_id_, header);
+    bool changed = false;
+    const std::optional<int64_t> id =
+        WriteMeetRecordHeader(db_, sel_id_, header, as_read_ ? &*as_read_ : nullptr, &changed);
+    if (changed) {
+      changed_by_other_ = true;
+      Form_Load();
+      // The tree and the records on screen follow what the other user stored, as the dialog does.
+      if (window_) {
+        const std::string key = explorer::ViewKey(explorer::ViewKind::MeetRecordMaster, sel_id_);
+        window_->SetNodeCaption(key, txtMstName);
+        if (window_->CurrentNodeKey() == key) window_->Redraw_GameRec();
+      }
+      MsgBox(Mod0130::RefusalText(7, Mod0130::kLockChanged) + Mod0130::kSettingsReadAgain,
+             MsgButtons::kOk, MsgIcon::kExclamation);
+      return false;
+    }
     if (!id) {
       MsgBox(kMsgMasterSaveFailed);
       return false;
     }
     saved_id_ = id;
+    // The next 適用 or OK compares with what this one stored.
+    if (!CreateMode()) as_read_ = header;
     const std::string key = explorer::ViewKey(explorer::ViewKind::MeetRecordMaster, *id);
     if (CreateMode()) {
       if (MsgBox(kMsgAskAutoRecordAdd, MsgButtons::kYesNo, MsgIcon::kInformation) ==

@@ -42,8 +42,13 @@ std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t
 // + 1 (1 in an empty table); otherwise rewrites master sel_id, keeping its display order, and
 // raises its update counter, so that other users' views of its records redraw. The master's
 // [ID]; nullopt when master sel_id no longer exists or the save was left after an error.
+// as_read: the header as the dialog read it; when the stored one differs (another user saved
+// since), nothing is written, *changed is set and nullopt returned. The counter is no guide
+// here: every record typed into the master's view raises it too.
 std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
-                                             const MeetRecordHeader& header);
+                                             const MeetRecordHeader& header,
+                                             const MeetRecordHeader* as_read = nullptr,
+                                             bool* changed = nullptr);
 
 bool MeetRecordMasterNameExists(const Database& db, std::string_view name);
 
@@ -66,7 +71,9 @@ class MeetRecordMasterForm {
 
   // Checks, saves, offers the generation of a new master's rows and brings the main window up
   // to date. False when a check refused the name or the save failed; the operator has been told.
+  // Refused when another user saved the header since it was read: the fields are read again.
   bool Apply();
+  bool ChangedByOther() const { return changed_by_other_; }
 
   bool CreateMode() const { return sel_id_ == 0; }
   bool NameRefused() const { return name_refused_; }
@@ -86,7 +93,9 @@ class MeetRecordMasterForm {
   MasterWindow* window_;
   int64_t sel_id_;
   bool name_refused_ = false;
+  bool changed_by_other_ = false;
   std::optional<int64_t> saved_id_;
+  std::optional<MeetRecordHeader> as_read_;  // edit mode: what the fields were filled from
 };
 
 }  // namespace ryvale::setup

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,15 @@
 #include "core/schema.h"
 #include "explorer/navigation.h"
 #include "gui/explorer/explorer_tree_view.h"
+#include "gui/setup/competition_settings_dialog.h"
 #include "gui/setup/competitor_master_dialogs.h"
 #include "gui/setup/display_order_dialog.h"
 #include "gui/setup/meet_record_master_dialog.h"
 #include "gui/window_test_support.h"
+#include "setup/competition_settings.h"
+#include "setup/competitor_master.h"
 #include "setup/master_window.h"
+#include "setup/meet_record_master.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -209,6 +214,34 @@ TEST_F(MasterDialogs, RenameCommandWritesTheNodeOnlyWhenTheNameWasStored) {
   EXPECT_EQ(prompter_.messages.back().text, "更新に失敗しました");
 }
 
+// Another user renames the master while this operator's rename box is open: OK is refused, the
+// other user's name stays, and the tree and the view show it.
+TEST_F(MasterDialogs, RenameOfAMasterAnotherUserRenamedMeanwhileIsRefused) {
+  tree_.Select("C1000002");
+  nav_.treExplorer_NodeClick("C1000002");
+  drawn_.clear();
+  Database other(path_);
+  WhenAnyModal([&](QWidget* w) {
+    ryvale::setup::CompetitorMasterSettingsForm b(other, nullptr, 2);
+    b.Form_Load();
+    b.txtCmptName = "高校生";
+    ASSERT_TRUE(b.Apply());
+    auto* d = static_cast<Frm1010*>(w);
+    d->txtCmptName->setText(U("高等学校"));
+    d->cmdOK->click();
+  });
+  EXPECT_EQ(ryvale::gui::ShowCompetitorMasterName(nullptr, db_, window_), "");
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "この競技者マスタのデータはほかのユーザによって更新されました\n\n"
+            "入力した名称は保存しませんでした。ほかのユーザが付けた名称を表示します。");
+  EXPECT_EQ(prompter_.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  EXPECT_EQ(other.QueryText("SELECT [マスタ名称] FROM [マスタ_競技者M名称] WHERE [ID] = 2"),
+            "高校生");
+  EXPECT_EQ(tree_.Caption("C1000002"), "高校生");
+  EXPECT_EQ(drawn_, (std::vector<std::string>{"C1000002"}));
+}
+
 TEST_F(MasterDialogs, MeetRecordDialogRendersAndCreatesAMasterWithItsRows) {
   {
     Frm1070 edit(db_, &window_, 1);
@@ -331,6 +364,120 @@ TEST_F(MasterDialogs, DisplayOrderOfARowAnotherUserDeletedIsRefusedAndDrawnAgain
     EXPECT_EQ(prompter_.messages.size(), 1u);
     EXPECT_EQ(other.QueryText(orders), "1:1,3:0");
     prompter_.messages.clear();
+  }
+}
+
+// Two operators with the same settings dialog open: the one who presses OK second, on values the
+// other has saved since the dialog read them, is refused, nothing is written over, and the dialog
+// shows what is stored now; typed again, the change is saved beside the other's. What another user
+// types into the records of a meet-record master is no change of its settings. The cases follow
+// one another on one file.
+TEST_F(MasterDialogs, SettingsSavedByAnotherUserSinceTheDialogReadThemRefuseOk) {
+  constexpr const char* kReadAgain =
+      "\n\n入力した設定は保存しませんでした。ほかのユーザが保存した内容を読み直しましたので、"
+      "確かめてもう一度設定してください。";
+  const std::string props =
+      "SELECT IFNULL((SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '競技会名'), '')"
+      " || '/' || IFNULL((SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '競技場名'),"
+      " '')";
+  const std::string header =
+      "SELECT [計測単位] || '/' || IFNULL([新記録備考表示], '') FROM [マスタ_大会記録ヘッダ]"
+      " WHERE [ID] = 1";
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<QDialog>()> open;
+    std::function<void(QDialog&)> type;  // this operator's change
+    std::function<void(Database&)> other_saves;
+    std::string message;  // of the refusal; "" when OK saves
+    std::function<std::string(QDialog&)> shown;
+    std::string shown_after_refusal;
+    std::string stored;
+    std::string stored_after_refusal;
+    std::string stored_at_last;  // after OK on the change typed again
+  } cases[] = {
+      {"meet-record master: hand timing unticked by the other",
+       [&] { return std::make_unique<Frm1070>(db_, &window_, 1); },
+       [&](QDialog& d) { static_cast<Frm1070&>(d).txtBikoNew->setText(U("新記録")); },
+       [](Database& other) {
+         ryvale::setup::MeetRecordMasterForm b(other, nullptr, 1);
+         b.Form_Load();
+         b.chkHand = false;
+         ASSERT_TRUE(b.Apply());
+       },
+       "この大会記録マスタのデータはほかのユーザによって更新されました",
+       [](QDialog& d) {
+         auto& f = static_cast<Frm1070&>(d);
+         return std::string(f.chkHand->isChecked() ? "1/" : "0/") +
+                f.txtBikoNew->text().toStdString();
+       },
+       "0/大会新", header, "0/大会新", "0/新記録"},
+      {"meet-record master: a record typed by the other",
+       [&] { return std::make_unique<Frm1070>(db_, &window_, 1); },
+       [&](QDialog& d) { static_cast<Frm1070&>(d).txtBikoNew->setText(U("大会新記録")); },
+       [](Database& other) {
+         other.Execute(
+             "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+             " VALUES (1, '男子', '100m', 1045)");
+         other.Execute(
+             "UPDATE [マスタ_大会記録ヘッダ] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 1");
+       },
+       "", nullptr, "", header, "", "0/大会新記録"},
+      {"competition settings: the ground named by the other",
+       [&] { return std::make_unique<Frm0020>(db_); },
+       [](QDialog& d) { static_cast<Frm0020&>(d).txtProperty[0]->setText(U("市民大会")); },
+       [](Database& other) {
+         ryvale::setup::CompetitionSettingsForm b(other);
+         ASSERT_TRUE(b.Form_Load());
+         b.SetValue("競技場名", "陸上競技場");
+         ASSERT_TRUE(b.cmdOK_Click());
+       },
+       "この競技会の設定はほかのユーザによって更新されました",
+       [](QDialog& d) {
+         auto& f = static_cast<Frm0020&>(d);
+         return f.txtProperty[0]->text().toStdString() + "/" +
+                f.txtProperty[2]->text().toStdString();
+       },
+       "/陸上競技場", props, "/陸上競技場", "市民大会/陸上競技場"},
+      {"competitor master: renamed by the other",
+       [&] { return std::make_unique<Frm1020>(db_, &window_, 2); },
+       [](QDialog& d) { static_cast<Frm1020&>(d).txtCmptName->setText(U("高等学校")); },
+       [](Database& other) {
+         ryvale::setup::CompetitorMasterSettingsForm b(other, nullptr, 2);
+         b.Form_Load();
+         b.txtCmptName = "高校生";
+         ASSERT_TRUE(b.Apply());
+       },
+       "この競技者マスタのデータはほかのユーザによって更新されました",
+       [&](QDialog& d) {
+         return static_cast<Frm1020&>(d).txtCmptName->text().toStdString() + "/" +
+                tree_.Caption("C1000002");
+       },
+       "高校生/高校生", "SELECT [マスタ名称] FROM [マスタ_競技者M名称] WHERE [ID] = 2", "高校生",
+       "高等学校"},
+  };
+  Database other(path_);
+  auto ok = [](QDialog& d) { d.findChild<QPushButton*>("cmdOK")->click(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompter_.messages.clear();
+    std::unique_ptr<QDialog> d = c.open();
+    d->show();
+    c.type(*d);
+    c.other_saves(other);
+    ok(*d);
+    if (!c.message.empty()) {
+      EXPECT_TRUE(d->isVisible()) << "the refused operator sees the dialog again";
+      ASSERT_EQ(prompter_.messages.size(), 1u);
+      EXPECT_EQ(prompter_.messages[0].text, c.message + kReadAgain);
+      EXPECT_EQ(prompter_.messages[0].icon, ryvale::MsgIcon::kExclamation);
+      EXPECT_EQ(other.QueryText(c.stored), c.stored_after_refusal) << "nothing written over";
+      EXPECT_EQ(c.shown(*d), c.shown_after_refusal);
+      c.type(*d);
+      ok(*d);
+    }
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(prompter_.messages.size(), c.message.empty() ? 0u : 1u);
+    EXPECT_EQ(other.QueryText(c.stored), c.stored_at_last);
   }
 }
 

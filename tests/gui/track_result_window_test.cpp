@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-#include "gui/window_test_support.h"
 #include "app/competition_file.h"
 #include "app/startup.h"
 #include "core/database.h"
@@ -25,6 +24,8 @@
 #include "core/schema.h"
 #include "gui/app/main_window.h"
 #include "gui/devices/photo_finish_gui.h"
+#include "gui/key_queue.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/heat_checker.h"
@@ -306,6 +307,68 @@ TEST_F(TrackResultWindowTest, TextTypedWhenABlockArrivesIsNamed) {
       prompter.messages[0].text,
       "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: 1099");
   EXPECT_EQ(prompter.messages[0].icon, ryvale::MsgIcon::kExclamation);
+  w->Commands().Item("mnuHanteiOffline")->trigger();
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  close(slave);
+  close(master);
+}
+
+// The heat arrives while the receiving operator reads the box about a bib refused in it: the grid
+// is drawn again under the box, and the entry typed once the box is gone, into the place that now
+// holds the received lane, is refused as one typed when the block arrived; the received heat
+// stays. Typed again, with the heat in view, it is stored.
+TEST_F(TrackResultWindowTest, AnEntryAfterAHeatReceivedUnderARefusalBoxIsRefused) {
+  namespace rc = ryvale::views::result_col;
+  int master = -1, slave = -1;
+  ASSERT_NO_FATAL_FAILURE(PhotoFinishPort(master, slave));
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  w->Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  ASSERT_TRUE(w->PhotoFinish().receiver().PortOpen());
+  const std::string place2 =
+      "SELECT [レーン] || '/' || [記録] FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [組] = 1 AND [着順] = 2";
+  bool received = false;
+  prompter.on_message = [&](const ryvale::test::ScriptedPrompter::Shown&) {
+    if (received) return;
+    received = Receive(*w, master,
+                       "S\r\nR,1,4,,10.61\r\nR,2,5,,10.70\r\nR,3,3,,10.75\r\nR,4,2,,10.81\r\n"
+                       "R,5,6,,10.90\r\nR,6,1,,11.03\r\nE,6\r\n",
+                       [&] { return ryvale::CompetitionDb.QueryText(place2) == "5/1070"; });
+  };
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  v->setFocus();
+  v->setCurrentIndex(v->IndexOf(5 + 1, rc::kNumber));
+  Settle();
+  ryvale::test::KeyQueue keys;
+  keys.Type("999\r");
+  ryvale::test::KeyQueue::Drain();
+  ASSERT_TRUE(received);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, "ナンバー 999 は 1組 のエントリーにありません。");
+  EXPECT_EQ(g.TextMatrix(5 + 1, rc::kLane), "5");
+  EXPECT_EQ(g.Row(), 5 + 1);
+  EXPECT_EQ(g.Col(), rc::kNumber);
+
+  keys.Type("102\r");
+  ryvale::test::KeyQueue::Drain();
+  ASSERT_EQ(prompter.messages.size(), 2u);
+  EXPECT_EQ(
+      prompter.messages[1].text,
+      "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: 102");
+  EXPECT_EQ(prompter.messages[1].icon, ryvale::MsgIcon::kExclamation);
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(place2), "5/1070");
+  EXPECT_EQ(g.TextMatrix(5 + 1, rc::kLane), "5");
+  EXPECT_EQ(g.Row(), 5 + 1);
+  EXPECT_EQ(g.Col(), rc::kNumber);
+
+  keys.Type("102\r");
+  ryvale::test::KeyQueue::Drain();
+  EXPECT_EQ(prompter.messages.size(), 2u);
+  EXPECT_EQ(ryvale::CompetitionDb.QueryText(place2), "2/1070");
   w->Commands().Item("mnuHanteiOffline")->trigger();
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   close(slave);

@@ -293,6 +293,13 @@ void Frm0020::cmdOK_Click() {
     accept();
     return;
   }
+  if (form_.Result().changed_by_other) {
+    // Read again: the operator starts from what is stored, in the first box.
+    ShowValues();
+    SSTab1->setCurrentIndex(0);
+    ControlOf(ryvale::setup::PropertyKeys().front().key)->setFocus();
+    return;
+  }
   // The box whose text is no date gets the focus, to be corrected.
   const std::string& bad = form_.Result().unreadable_date_key;
   if (!bad.empty()) {

@@ -150,6 +150,12 @@ bool Frm1020::Apply() {
   form_.txtCmptName = txtCmptName->text().toStdString();
   const bool saved = form_.Apply();
   ByteLimitValidator::SetText(txtCmptName, Q(form_.txtCmptName));
+  if (form_.ChangedByOther()) {
+    // Read again: the operator starts from what is stored.
+    lblRecCnt->setText(Q(form_.lblRecCnt));
+    lblMukoCnt->setText(Q(form_.lblMukoCnt));
+    txtCmptName->setFocus();
+  }
   if (form_.NameRefused()) txtCmptName->setFocus();
   return saved;
 }
@@ -190,6 +196,13 @@ std::string ShowCompetitorMasterName(QWidget* owner, Database& db, setup::Master
   Frm1010 dialog(db, *id, owner);
   dialog.SetCmptName(QString::fromStdString(window.NodeCaption(key)));
   dialog.exec();
+  if (dialog.ChangedByOther()) {
+    // The tree and the view show the name the other user gave.
+    window.SetNodeCaption(
+        key, setup::StoredCompetitorMasterName(db, *id).value_or(window.NodeCaption(key)));
+    window.Redraw_Competitor();
+    return {};
+  }
   if (dialog.Action() != 1) return {};
   window.SetNodeCaption(key, dialog.CmptName().toStdString());
   window.Redraw_Competitor();

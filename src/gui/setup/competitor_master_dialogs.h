@@ -23,6 +23,7 @@ class Frm1010 : public QDialog {
   void SetCmptName(const QString& name);
   QString CmptName() const;
   int16_t Action() const { return form_.Action(); }
+  bool ChangedByOther() const { return form_.ChangedByOther(); }
 
   QLineEdit* txtCmptName = nullptr;
   QPushButton* cmdOK = nullptr;

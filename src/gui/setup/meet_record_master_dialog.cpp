@@ -104,6 +104,12 @@ bool Frm1070::Apply() {
   form_.chkHand = chkHand->isChecked();
   form_.chkNoWind = chkNoWind->isChecked();
   const bool saved = form_.Apply();
+  if (form_.ChangedByOther()) {
+    // Read again: the operator starts from what is stored.
+    ShowValues();
+    txtMstName->setFocus();
+    return false;
+  }
   ByteLimitValidator::SetText(txtMstName, Q(form_.txtMstName));
   if (form_.NameRefused()) txtMstName->setFocus();
   return saved;
