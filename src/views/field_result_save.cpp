@@ -6,6 +6,7 @@
 #include "core/error_handling.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "ranking/field_ranking.h"
 #include "views/field_result_view.h"
 #include "views/grid_support.h"
 #include "views/meet_records.h"
@@ -61,6 +62,9 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
   std::vector<int64_t> new_orders;
+  // Rows whose status this save changed: the places of their groups follow once every row of
+  // the block is stored.
+  std::vector<int64_t> gained, lost;
 
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, field_col::kId);
@@ -81,6 +85,11 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
         g.SetTextMatrix(r, field_col::kShigi, order ? std::to_string(*order) : "");
       }
     }
+    const auto has_status = [&] {
+      const auto* status = std::get_if<std::string>(&rec.Get("失格棄権"));
+      return status && HasStatus(*status);
+    };
+    const bool had_status = !rec.IsNew() && has_status();
     bool row_changed = false;
     bool remark_inputs = false;
     bool remark_auto = true;
@@ -199,6 +208,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     }
     const bool was_new = rec.IsNew();
     rec.Store();
+    if (!was_new && has_status() != had_status) (had_status ? lost : gained).push_back(rec.Id());
     // A trial order typed into the new row wins over the next free one.
     if (was_new) {
       new_rows.push_back({r, rec.Id()});
@@ -206,7 +216,22 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     }
     e.StepSaveProgress();
   }
+  const std::vector<int64_t> moved = Mod0110::FollowFieldStatuses(db, gained, lost);
   tx.Commit();
+
+  if (!moved.empty()) {
+    Statement place = db.Prepare("SELECT [順位] FROM [マスタ_フィールド] WHERE [ID] = ?");
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      const std::string id = g.TextMatrix(r, field_col::kId);
+      if (id.empty() ||
+          std::find(moved.begin(), moved.end(), std::stoll(id)) == moved.end()) {
+        continue;
+      }
+      place.Reset();
+      place.BindAll(std::stoll(id));
+      if (place.Step()) g.SetTextMatrix(r, c.CHAKU, place.Text(0));
+    }
+  }
 
   for (size_t i = 0; i < new_rows.size(); ++i) {
     g.SetTextMatrix(new_rows[i].row, field_col::kShigi, std::to_string(new_orders[i]));
