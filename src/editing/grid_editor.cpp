@@ -387,7 +387,15 @@ bool GridEditor::ReturnToPlace(const ViewPlace& place) {
 
 bool GridEditor::RedrawKeepingPlace() {
   const ViewPlace place = MarkPlace();
-  host_.Redraw_DataAfterRefusal();
+  {
+    const bool outer = std::exchange(drawing_after_refusal_, true);
+    struct Restore {
+      bool& flag;
+      bool value;
+      ~Restore() { flag = value; }
+    } restore{drawing_after_refusal_, outer};
+    host_.Redraw_DataAfterRefusal();
+  }
   return ReturnToPlace(place);
 }
 

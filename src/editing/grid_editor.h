@@ -162,6 +162,10 @@ class GridEditor {
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
   void RefuseStaleSave(std::string unsaved_text);
+  // While the view is drawn again after a refused or failed save: the drawing writes nothing
+  // (no copies from the competitor master, no ranks), so that the refused save leaves the file
+  // as it found it.
+  bool DrawingAfterRefusal() const { return drawing_after_refusal_; }
 
   // The operator's place before a redraw, and back to it after: the same record and column of
   // each grid on the same view and tab, the grid they were in taking the focus. False when the
@@ -272,6 +276,7 @@ class GridEditor {
   std::string stale_unsaved_text_;
   bool save_refused_ = false;  // the last write-back was refused that way
   bool box_shown_ = false;     // a box came up while a keyboard edit was saved
+  bool drawing_after_refusal_ = false;
 };
 
 }  // namespace ryvale::editing

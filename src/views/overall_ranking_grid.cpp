@@ -65,11 +65,13 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     e.UndoStackClear();
     const int round = TabRoundNumber();
     const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
-    if (!relay) {
-      Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
-                               v.CurrentEventKind);
+    if (!e.DrawingAfterRefusal()) {
+      if (!relay) {
+        Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round),
+                                 v.CurrentMasterId, v.CurrentEventKind);
+      }
+      Mod0110::RankAll(ctx_.db, event_id, round);
     }
-    Mod0110::RankAll(ctx_.db, event_id, round);
     unit_ = units_[round];
     const GridPosition pos = RememberPosition(g);
     SetOverallGrid(relay);
