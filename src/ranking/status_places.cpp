@@ -83,7 +83,15 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   const bool held = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
     return !r.placeless && &r != &row && r.place == place;
   });
-  if (!held) return;
+  if (!held) {
+    // Behind every row without a status: the place right after theirs. A place free between
+    // theirs belongs to a heat whose rows never moved up and is taken back as it is.
+    int64_t last = 0;
+    for (const HeatRow& r : rows)
+      if (!r.placeless && &r != &row) last = std::max(last, r.place);
+    if (place > last) row.place = std::min(row.place, last + 1);
+    return;
+  }
   for (HeatRow& r : rows)
     if (!r.placeless && &r != &row && r.place >= place) ++r.place;
   row.place = place;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "devices/frame_parser.h"
@@ -370,6 +372,13 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       // A place saved beside a status moves with the others.
       {"a place saved in the save of a status",
        {{{{2, "失格"}}, "4", "1 2 3D 3 4"}, {{{2, ""}}, nullptr, "1 2 3 4 5"}}},
+      // The heat's last row given a status, then one ahead of it: clearing the later one puts
+      // it right behind the others.
+      {"a status behind a newer one cleared",
+       {{{{7, "棄権"}}, nullptr, "1 2 3 4 5 6 7 8D"},
+        {{{4, "失格"}}, nullptr, "1 2 3 4 5D 5 6 8D"},
+        {{{7, ""}}, nullptr, "1 2 3 4 5D 5 6 7"},
+        {{{4, ""}}, nullptr, "1 2 3 4 5 6 7 8"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,7 +401,9 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       if (step.next_place) G().SetTextMatrix(++last, rc::kChaku, step.next_place);
       ASSERT_TRUE(editor_->Update_Row(0, 0, first, last, rc::kChaku, rc::kStatus));
       std::string places;
-      for (int r = kHeat1; r < kHeat1 + 5; ++r) {
+      const int shown = 1 + static_cast<int>(std::count(
+                                step.places, step.places + std::strlen(step.places), ' '));
+      for (int r = kHeat1; r < kHeat1 + shown; ++r) {
         EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順")) << r;
         places +=
             (r == kHeat1 ? "" : " ") + Rec(r, "着順") + (Rec(r, "失格棄権") == "(null)" ? "" : "D");
