@@ -100,7 +100,8 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
 }  // namespace
 
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
-                    const std::vector<int64_t>& lost) {
+                    const std::vector<int64_t>& lost,
+                    std::vector<std::pair<int64_t, int64_t>>* moved) {
   const std::set<int64_t> gained_ids(gained.begin(), gained.end());
   const std::set<int64_t> lost_ids(lost.begin(), lost.end());
   std::vector<int64_t> all = gained;
@@ -121,6 +122,7 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
     for (const HeatRow& r : rows) {
       if (r.place == r.stored) continue;
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);
+      if (moved) moved->emplace_back(r.id, r.stored);
       changed = true;
     }
   }

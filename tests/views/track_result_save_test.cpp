@@ -907,6 +907,104 @@ TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInT
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// Statuses pasted, typed and taken back by undo, on a heat placed 1-8, individual and relay:
+// each undo puts back the whole heat as it was before the change, so that the rows without a
+// status are placed 1..n after every step.
+class StatusUndoTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
+  const bool relay = GetParam();
+  const int status_col = relay ? views::relay_result_col::kStatus : rc::kStatus;
+  const int rec_col = relay ? views::relay_result_col::kRec : rc::kRec;
+  enum Action { kPasteStatus, kPasteBlock, kTypeStatus, kUndo };
+  struct Step {
+    Action action;
+    int runner;  // 0-7
+    const char* word;
+    const char* places;  // runner by runner ("D": with a status)
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a status pasted, undone",
+       {{kPasteStatus, 1, "失格", "1 2D 2 3 4 5 6 7"}, {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"a place-to-status block pasted, undone",
+       {{kPasteBlock, 1, "失格", "1 2D 2 3 4 5 6 7"}, {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"typed on the last, copied, undone, pasted ahead, undone",
+       {{kTypeStatus, 5, "失格", "1 2 3 4 5 6D 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"},
+        {kPasteStatus, 1, "失格", "1 2D 2 3 4 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"two statuses, undone one after the other",
+       {{kPasteStatus, 1, "失格", "1 2D 2 3 4 5 6 7"},
+        {kTypeStatus, 3, "棄権", "1 2D 2 4D 3 4 5 6"},
+        {kUndo, 0, "", "1 2D 2 3 4 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"},
+        {kPasteBlock, 4, "途棄", "1 2 3 4 5D 5 6 7"},
+        {kTypeStatus, 1, "失格", "1 2D 2 3 5D 4 5 6"},
+        {kUndo, 0, "", "1 2 3 4 5D 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"a status cleared by a paste, undone",
+       {{kTypeStatus, 2, "失格", "1 2 3D 3 4 5 6 7"},
+        {kPasteStatus, 2, "", "1 2 3 4 5 6 7 8"},
+        {kUndo, 0, "", "1 2 3D 3 4 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c == &cases[0]) {
+      if (relay) {
+        MakeRelayEvent(1);
+      } else {
+        MakeEvent();
+      }
+    }
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
+        " [記録] = 1000 + 10 * [画面表示順], [失格棄権] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    for (const Step& step : c.steps) {
+      const int r = kHeat1 + step.runner;
+      switch (step.action) {
+        case kPasteStatus:
+          host_.clipboard = std::string(step.word) + "\r";
+          G().Select(r, status_col, r, status_col);
+          editor_->mnuEditPaste_Click();
+          break;
+        case kPasteBlock: {
+          std::string line;
+          for (int col = rc::kChaku; col < status_col; ++col) line += T(r, col) + "\t";
+          host_.clipboard = line + step.word + "\r";
+          G().Select(r, rc::kChaku, r, rc::kChaku);
+          editor_->mnuEditPaste_Click();
+          break;
+        }
+        case kTypeStatus:
+          ASSERT_TRUE(Type(r, status_col, step.word));
+          break;
+        case kUndo:
+          editor_->mnuEditUndo_Click();
+          break;
+      }
+      std::string places;
+      for (int row = kHeat1; row < kHeat1 + 8; ++row) {
+        EXPECT_EQ(T(row, rc::kChaku), Rec(row, "着順")) << row;
+        places += (row == kHeat1 ? "" : " ") + Rec(row, "着順") +
+                  (Rec(row, "失格棄権") == "(null)" ? "" : "D");
+      }
+      EXPECT_EQ(places, step.places) << step.action << " " << step.runner;
+      EXPECT_EQ(Rec(kHeat1 + 3, "記録"), "1040");
+      EXPECT_NE(T(kHeat1 + 3, rec_col), "");
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusUndoTest, ::testing::Bool());
+
 TEST_F(TrackResultSaveTest, RecordedMarksTheSelectedHeatsOnceAndLogsThem) {
   MakeEvent();
   ScriptedCheckDialogs checks;
