@@ -151,15 +151,16 @@ void RankFieldAuto(Database& db, int32_t eventId) {
   });
 }
 
-std::vector<int64_t> FollowFieldStatuses(Database& db, const std::vector<int64_t>& gained,
-                                         const std::vector<int64_t>& lost) {
+std::vector<std::pair<int64_t, int64_t>> FollowFieldStatuses(Database& db,
+                                                             const std::vector<int64_t>& gained,
+                                                             const std::vector<int64_t>& lost) {
   struct Row {
     int64_t id;
     std::string group;
     std::optional<int64_t> mark, place, stored;
     bool has_status;
   };
-  std::vector<int64_t> moved;
+  std::vector<std::pair<int64_t, int64_t>> moved;
   if (gained.empty() && lost.empty()) return moved;
   const bool grouped = GroupedSchema();
   ryvale::Transaction tx(db);
@@ -232,7 +233,7 @@ std::vector<int64_t> FollowFieldStatuses(Database& db, const std::vector<int64_t
   for (const Row& r : rows) {
     if (r.place == r.stored) continue;
     db.Execute("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?", r.place, r.id);
-    moved.push_back(r.id);
+    moved.emplace_back(r.id, *r.stored);
   }
   tx.Commit();
   return moved;

@@ -2,6 +2,7 @@
 // Ranking of a field event by best mark (module Mod0110).
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -22,8 +23,9 @@ void RankFieldAuto(ryvale::Database& db, int32_t eventId);
 // output prints, and the rows of its group placed behind it move up one. A row that lost it
 // comes back in front of the first row of its group without a status and with no better mark,
 // sharing the place of one with its mark; the rows placed behind it move down one. Rows without
-// a place are left alone. Returns the rows whose place changed.
-std::vector<int64_t> FollowFieldStatuses(ryvale::Database& db, const std::vector<int64_t>& gained,
-                                         const std::vector<int64_t>& lost);
+// a place are left alone. Returns the rows whose place changed, each with its place before.
+std::vector<std::pair<int64_t, int64_t>> FollowFieldStatuses(ryvale::Database& db,
+                                                             const std::vector<int64_t>& gained,
+                                                             const std::vector<int64_t>& lost);
 
 }  // namespace Mod0110

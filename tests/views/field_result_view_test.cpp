@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <tuple>
 
@@ -251,7 +252,8 @@ TEST_F(FieldViewTest, AJumperGivenAnyStatusBesideHerMarkIsRankedNowhere) {
 }
 
 // After the field ranking, a status saved on a placed row takes its place away: the rows of its
-// group placed behind it move up in the same save, and taking the status back gives it back.
+// group placed behind it move up in the same save; taking the status back, or undoing its save,
+// gives it back.
 TEST_F(FieldViewTest, AStatusOnARankedRowClosesUpThePlacesBehindIt) {
   AddFieldEvent(false);
   const int64_t ids[] = {AddRow({1, 11, "甲", 720}), AddRow({2, 12, "乙", 710}),
@@ -271,20 +273,36 @@ TEST_F(FieldViewTest, AStatusOnARankedRowClosesUpThePlacesBehindIt) {
   ASSERT_EQ(places(), "1 2 2 4 1 ");
   const struct {
     int row;
-    const char* status;
+    const char* status;  // a digit: a place typed; nullptr: undo
     const char* places;
   } steps[] = {
       {0, "失格", "1D 1 1 3 1 "},  // the other group keeps its place
+      {0, nullptr, "1 2 2 4 1 "},
+      {2, "失格", "1 2 2D 3 1 "},
+      {1, "棄権", "1 2D 2D 2 1 "},
+      {0, nullptr, "1 2 2D 3 1 "},
+      {0, nullptr, "1 2 2 4 1 "},
+      {0, "失格", "1D 1 1 3 1 "},
       {1, "棄権", "1D 1D 1 2 1 "},
       {0, "", "1 1D 2 3 1 "},  // back ahead of the jumpers it beat
       // Back beside the jumper of her mark, sharing her place.
       {1, "", "1 2 2 4 1 "},
       {3, "記ﾅｼ", "1 2 2 4D 1 "},
       {3, "", "1 2 2 4 1 "},
+      // A countback typed between the two 710s comes back whole with the undo.
+      {2, "3", "1 2 3 4 1 "},
+      {1, "失格", "1 2D 2 3 1 "},
+      {0, nullptr, "1 2 3 4 1 "},
   };
   for (const auto& step : steps) {
-    SCOPED_TRACE(std::to_string(step.row) + step.status);
-    ASSERT_TRUE(Type(First() + step.row, C().SK, step.status));
+    SCOPED_TRACE(std::to_string(&step - steps) + ": " + (step.status ? step.status : "undo"));
+    if (step.status && std::isdigit(static_cast<unsigned char>(*step.status))) {
+      ASSERT_TRUE(Type(First() + step.row, C().CHAKU, step.status));
+    } else if (step.status) {
+      ASSERT_TRUE(Type(First() + step.row, C().SK, step.status));
+    } else {
+      editor_->mnuEditUndo_Click();
+    }
     EXPECT_EQ(places(), step.places);
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
