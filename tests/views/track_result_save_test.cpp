@@ -1046,6 +1046,11 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
       {kReceive, 0, "654321", {7}},
       {kType, 7, "", {}},
       {kType, 4, "欠場", {4}},
+      // The last runner's status, one ahead of him, then the last one's taken back first.
+      {kType, 8, "棄権", {4, 8}},
+      {kType, 2, "失格", {2, 4, 8}},
+      {kType, 8, "", {2, 4}},
+      {kUndo, 0, "", {2, 4, 8}},
   };
   const auto row_of = [&](int lane) {
     for (int r = kHeat1; r < kHeat1 + 8; ++r)
@@ -1102,8 +1107,10 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
         exchange::CsvImport imp(other_);
         ASSERT_TRUE(imp.Data_Import(Sjis(lines)));
         ASSERT_EQ(imp.ImportErrorText(), "");
-        // This operator's view was drawn before the import.
+        // This operator's view was drawn before the import: refused, the status writes nothing.
+        const int64_t changes = db_.QueryInt("SELECT total_changes()").value_or(-1);
         Type(row_of(step.lane), rc::kStatus, "失格");
+        EXPECT_EQ(db_.QueryInt("SELECT total_changes()").value_or(-2), changes);
         EXPECT_EQ(prompter_.messages.size(), 1u);
         prompter_.messages.clear();
         break;
