@@ -424,7 +424,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   const std::string table = EntryTable(next.EventKind);
 
   std::set<int64_t> received_lanes;
-  std::vector<int64_t> placeless;  // received rows that keep a status, as typed or received
+  std::vector<int64_t> placeless;  // rows that keep a status, received or not
   size_t r = 0;
   for (int32_t i = 0; r < rows.size() && i <= n; ++i) {
     const ReceivedRecord& rec = block.records[static_cast<size_t>(i)];
@@ -521,11 +521,12 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
           " [記録] = NULL, [記録詳細] = NULL, [備考] = ? WHERE [ID] = ?",
           rows[r].order, lane, held.status,
           held.remark.empty() ? std::nullopt : std::optional<std::string>(held.remark), rows[r].id);
+      if (held.status && HasStatus(*held.status)) placeless.push_back(rows[r].id);
     }
   }
 
   // The device places the athletes as they crossed the line; those behind one who keeps a
-  // status move up, as when the status is typed.
+  // status move up, as when the status is typed, the rows it did not bring too.
   ranking::FollowStatuses(db_, placeless, {});
 
   Mod5000::CheckDateInsert(db_, ev, rd, ht, CheckKind::Received);

@@ -235,6 +235,11 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     const SaveBlock block{
         grid, route->takes_undo_mode ? undo_mode : int16_t{0}, row_from, row_to, col_from, col_to};
     stale_save_ = false;
+    struct NoteGuard {
+      bool& note;
+      ~NoteGuard() { note = false; }
+    } note{note_places_};
+    note_places_ = std::exchange(undo_fresh_, false) && !undoing_;
     const bool saved = (*saver)(*this, block);
     if (stale_save_) {
       stale_save_ = false;
@@ -297,6 +302,10 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
   if (dropped.empty()) return;
   MsgBox(std::string(kReceivedRefusal) + "\n\n保存されなかった入力: " + dropped, MsgButtons::kOk,
          MsgIcon::kExclamation);
+}
+
+void GridEditor::NotePlacesMoved(const std::vector<std::pair<int64_t, int64_t>>& before) {
+  if (note_places_) undo_.AddPlaces(before);
 }
 
 void GridEditor::RefuseStaleSave(std::string unsaved_text) {
@@ -417,7 +426,15 @@ bool GridEditor::ReturnToPlace(const ViewPlace& place) {
 
 bool GridEditor::RedrawKeepingPlace() {
   const ViewPlace place = MarkPlace();
-  host_.Redraw_DataAfterRefusal();
+  {
+    const bool outer = std::exchange(drawing_after_refusal_, true);
+    struct Restore {
+      bool& flag;
+      bool value;
+      ~Restore() { flag = value; }
+    } restore{drawing_after_refusal_, outer};
+    host_.Redraw_DataAfterRefusal();
+  }
   return ReturnToPlace(place);
 }
 
@@ -462,6 +479,7 @@ void GridEditor::UndoStackAdd(int grid, const std::string& clip, int row, int co
     for (int r = bottom; r >= row && g.TextMatrix(r, 0).empty(); --r) new_from = r;
   }
   undo_.StackAdd(grid, clip, row, col, col_sel, g0_row, new_from);
+  undo_fresh_ = true;
   EditCommandState s = commands_;
   s.undo = undo_.BakEnabled();
   SetCommands(s);
@@ -469,6 +487,7 @@ void GridEditor::UndoStackAdd(int grid, const std::string& clip, int row, int co
 
 void GridEditor::UndoStackBack() {
   undo_.StackBack();
+  undo_fresh_ = false;
   EditCommandState s = commands_;
   s.undo = undo_.BakEnabled();
   SetCommands(s);
@@ -476,6 +495,7 @@ void GridEditor::UndoStackBack() {
 
 void GridEditor::UndoStackClear() {
   undo_.StackClear();
+  undo_fresh_ = false;
   EditCommandState s = commands_;
   s.undo = undo_.BakEnabled();
   SetCommands(s);
@@ -872,6 +892,15 @@ void GridEditor::Paste(int16_t undo_mode) {
   if (changed) {
     const int save_to = remover ? new_from - 1 : plan.bottom;
     if (save_to >= plan.top) {
+      struct UndoingGuard {
+        GridEditor& e;
+        ~UndoingGuard() {
+          e.undoing_ = false;
+          e.places_to_restore_.clear();
+        }
+      } undoing{*this};
+      undoing_ = undo;
+      if (undo) places_to_restore_ = entry.Places;
       saved = Update_Row(grid, undo_mode, plan.top, save_to, plan.left, plan.right);
     }
     if (saved && remover) {

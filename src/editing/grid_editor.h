@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/database.h"
 #include "core/update_counters.h"
@@ -162,6 +164,19 @@ class GridEditor {
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
   void RefuseStaleSave(std::string unsaved_text);
+  // For a saver that moves rows outside its block ([ID], place before): the change's undo entry
+  // keeps them, so that undo puts them back with the block. Ignored when no entry was made for
+  // the running save (an undo, a save without one).
+  void NotePlacesMoved(const std::vector<std::pair<int64_t, int64_t>>& before);
+  // While the view is drawn again after a refused or failed save: the drawing writes nothing
+  // (no copies from the competitor master, no ranks), so that the refused save leaves the file
+  // as it found it.
+  bool DrawingAfterRefusal() const { return drawing_after_refusal_; }
+  // While an undo is saved: true, and the places its change moved outside the block.
+  bool Undoing() const { return undoing_; }
+  const std::vector<std::pair<int64_t, int64_t>>& PlacesToRestore() const {
+    return places_to_restore_;
+  }
 
   // The operator's place before a redraw, and back to it after: the same record and column of
   // each grid on the same view and tab, the grid they were in taking the focus. False when the
@@ -277,6 +292,11 @@ class GridEditor {
   bool received_under_box_ = false;
   Mod0130::Lock received_lock_;         // the view it redrew
   bool refused_for_reception_ = false;  // the last Lock_Check refused for that
+  bool undo_fresh_ = false;    // an undo entry was made and its change not saved yet
+  bool note_places_ = false;   // the running save is the change of the newest undo entry
+  bool undoing_ = false;
+  bool drawing_after_refusal_ = false;
+  std::vector<std::pair<int64_t, int64_t>> places_to_restore_;
 };
 
 }  // namespace ryvale::editing

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ryvale::editing {
 
@@ -21,6 +23,9 @@ struct UndoEntry {
   // empty input row and rows a paste added); 0 for none. Undo takes away what the change
   // created there.
   int32_t NewFrom = 0;
+  // Records outside the block whose places the change moved, with their places before it
+  // ([ID], place): undo puts them back with the block.
+  std::vector<std::pair<int64_t, int64_t>> Places;
 };
 
 class clsUndo {
@@ -40,6 +45,8 @@ class clsUndo {
 
   void StackAdd(int32_t grid, const std::string& clip, int32_t row, int32_t col, int32_t col_sel,
                 int32_t g0_row = 0, int32_t new_from = 0);
+  // Places the newest entry's change moved outside its block.
+  void AddPlaces(const std::vector<std::pair<int64_t, int64_t>>& places);
   // After the current entry was restored: the one before it becomes current.
   void StackBack();
   void StackClear();

@@ -180,6 +180,9 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
+  // The row is written by heat and position: another athlete may have held it, so it takes the
+  // file's status, none unless the place column holds a status word.
+  res->status.reset();
   ApplyPlace(l.place, res->status, res->place);
   res->lane = l.lane;
   if (!l.record) {

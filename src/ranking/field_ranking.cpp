@@ -151,4 +151,92 @@ void RankFieldAuto(Database& db, int32_t eventId) {
   });
 }
 
+std::vector<std::pair<int64_t, int64_t>> FollowFieldStatuses(Database& db,
+                                                             const std::vector<int64_t>& gained,
+                                                             const std::vector<int64_t>& lost) {
+  struct Row {
+    int64_t id;
+    std::string group;
+    std::optional<int64_t> mark, place, stored;
+    bool has_status;
+  };
+  std::vector<std::pair<int64_t, int64_t>> moved;
+  if (gained.empty() && lost.empty()) return moved;
+  const bool grouped = GroupedSchema();
+  ryvale::Transaction tx(db);
+  std::vector<int64_t> ids = gained;
+  ids.insert(ids.end(), lost.begin(), lost.end());
+  const int64_t event_id = db.QueryInt("SELECT [種目ID] FROM [マスタ_フィールド] WHERE [ID] = ?",
+                                       ids.front())
+                               .value_or(0);
+  Statement st = db.Prepare(grouped ? "SELECT [ID], IFNULL([集計部門], ''), [記録], [順位],"
+                                      " [失格棄権] FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+                                    : "SELECT [ID], '', [記録], [順位], [失格棄権]"
+                                      " FROM [マスタ_フィールド] WHERE [種目ID] = ?");
+  st.BindAll(event_id);
+  std::vector<Row> rows;
+  while (st.Step()) {
+    rows.push_back({st.Int64(0), st.Text(1), st.OptInt64(2), st.OptInt64(3), st.OptInt64(3),
+                    ryvale::HasStatus(st.Text(4))});
+  }
+  const auto find = [&](int64_t id) -> Row* {
+    for (Row& r : rows)
+      if (r.id == id) return &r;
+    return nullptr;
+  };
+  // A row of the save counts as without a status until its turn; those that lost one come back
+  // first, best mark first, then those that took one give up their places from the front.
+  std::vector<Row*> back, giving;
+  for (const int64_t id : lost)
+    if (Row* r = find(id); r && r->place && !r->has_status) {
+      r->has_status = true;
+      back.push_back(r);
+    }
+  for (const int64_t id : gained)
+    if (Row* r = find(id); r && r->place && r->has_status) {
+      r->has_status = false;
+      giving.push_back(r);
+    }
+  std::sort(back.begin(), back.end(), [](const Row* a, const Row* b) {
+    return std::make_tuple(-a->mark.value_or(-1), *a->place) <
+           std::make_tuple(-b->mark.value_or(-1), *b->place);
+  });
+  for (Row* row : back) {
+    const Row* first = nullptr;  // the first row placed behind it, or with its mark
+    int64_t placed = 0;
+    for (const Row& r : rows) {
+      if (&r == row || r.has_status || !r.place || !ryvale::ranking::SameGroupText(r.group, row->group)) continue;
+      ++placed;
+      if (r.mark.value_or(-1) <= row->mark.value_or(-1) && (!first || *r.place < *first->place))
+        first = &r;
+    }
+    const int64_t place = first ? *first->place : placed + 1;
+    const bool tie = first && first->mark == row->mark;
+    for (Row& r : rows) {
+      if (&r == row || r.has_status || !r.place || !ryvale::ranking::SameGroupText(r.group, row->group)) continue;
+      if (*r.place > place || (*r.place == place && !(tie && r.mark == row->mark))) ++*r.place;
+    }
+    row->place = place;
+    row->has_status = false;
+  }
+  std::sort(giving.begin(), giving.end(),
+            [](const Row* a, const Row* b) { return *a->place < *b->place; });
+  for (Row* row : giving) {
+    for (Row& r : rows) {
+      if (&r != row && !r.has_status && r.place && ryvale::ranking::SameGroupText(r.group, row->group) &&
+          *r.place > *row->place) {
+        --*r.place;
+      }
+    }
+    row->has_status = true;
+  }
+  for (const Row& r : rows) {
+    if (r.place == r.stored) continue;
+    db.Execute("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?", r.place, r.id);
+    moved.emplace_back(r.id, *r.stored);
+  }
+  tx.Commit();
+  return moved;
+}
+
 }  // namespace Mod0110

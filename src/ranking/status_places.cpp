@@ -83,7 +83,15 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   const bool held = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
     return !r.placeless && &r != &row && r.place == place;
   });
-  if (!held) return;
+  if (!held) {
+    // Behind every row without a status: the place right after theirs. A place free between
+    // theirs belongs to a heat whose rows never moved up and is taken back as it is.
+    int64_t last = 0;
+    for (const HeatRow& r : rows)
+      if (!r.placeless && &r != &row) last = std::max(last, r.place);
+    if (place > last) row.place = std::min(row.place, last + 1);
+    return;
+  }
   for (HeatRow& r : rows)
     if (!r.placeless && &r != &row && r.place >= place) ++r.place;
   row.place = place;
@@ -92,7 +100,8 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
 }  // namespace
 
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
-                    const std::vector<int64_t>& lost) {
+                    const std::vector<int64_t>& lost,
+                    std::vector<std::pair<int64_t, int64_t>>* moved) {
   const std::set<int64_t> gained_ids(gained.begin(), gained.end());
   const std::set<int64_t> lost_ids(lost.begin(), lost.end());
   std::vector<int64_t> all = gained;
@@ -113,6 +122,7 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
     for (const HeatRow& r : rows) {
       if (r.place == r.stored) continue;
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);
+      if (moved) moved->emplace_back(r.id, r.stored);
       changed = true;
     }
   }

@@ -7,6 +7,7 @@
 // take its place back when the status goes, whichever status goes first.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -18,9 +19,11 @@ namespace ryvale::ranking {
 // seen, or received as crossed when every row ahead of it without a status is received with it);
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
 // it crossed the line in, and the rows without a status from there on move down one; a place
-// nobody holds (a heat whose rows never moved up) is taken back as it is. Rows without a place
-// are left alone. Returns whether any place changed.
+// nobody holds is taken back as it is (a heat whose rows never moved up), or the place right
+// after the others' when it is behind them all. Rows without a place are left alone. Returns
+// whether any place changed; `moved`, when given, gets each row moved with its place before.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
-                    const std::vector<int64_t>& lost);
+                    const std::vector<int64_t>& lost,
+                    std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);
 
 }  // namespace ryvale::ranking

@@ -1,11 +1,14 @@
 // Update_Field: edited rows of the field result grid written back to [マスタ_フィールド].
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/error_handling.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "ranking/field_ranking.h"
 #include "views/field_result_view.h"
 #include "views/grid_support.h"
 #include "views/meet_records.h"
@@ -61,6 +64,10 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
   std::vector<int64_t> new_orders;
+  // Rows whose status this save changed: the places of their groups follow once every row of
+  // the block is stored.
+  std::vector<int64_t> gained, lost;
+  std::set<int64_t> block_ids;
 
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, field_col::kId);
@@ -81,6 +88,11 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
         g.SetTextMatrix(r, field_col::kShigi, order ? std::to_string(*order) : "");
       }
     }
+    const auto has_status = [&] {
+      const auto* status = std::get_if<std::string>(&rec.Get("失格棄権"));
+      return status && HasStatus(*status);
+    };
+    const bool had_status = !rec.IsNew() && has_status();
     bool row_changed = false;
     bool remark_inputs = false;
     bool remark_auto = true;
@@ -199,6 +211,8 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     }
     const bool was_new = rec.IsNew();
     rec.Store();
+    block_ids.insert(rec.Id());
+    if (!was_new && has_status() != had_status) (had_status ? lost : gained).push_back(rec.Id());
     // A trial order typed into the new row wins over the next free one.
     if (was_new) {
       new_rows.push_back({r, rec.Id()});
@@ -206,7 +220,34 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     }
     e.StepSaveProgress();
   }
+  std::set<int64_t> moved;
+  if (e.Undoing()) {
+    // The block's rows are back as they were before the change; so are the places it moved
+    // elsewhere, typed countbacks too.
+    for (const auto& [id, place] : e.PlacesToRestore()) {
+      if (block_ids.count(id)) continue;
+      db.Execute("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?", place, id);
+      moved.insert(id);
+    }
+  } else {
+    std::vector<std::pair<int64_t, int64_t>> before =
+        Mod0110::FollowFieldStatuses(db, gained, lost);
+    for (const auto& m : before) moved.insert(m.first);
+    std::erase_if(before, [&](const auto& m) { return block_ids.count(m.first) > 0; });
+    e.NotePlacesMoved(before);
+  }
   tx.Commit();
+
+  if (!moved.empty()) {
+    Statement place = db.Prepare("SELECT [順位] FROM [マスタ_フィールド] WHERE [ID] = ?");
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      const std::string id = g.TextMatrix(r, field_col::kId);
+      if (id.empty() || !moved.count(std::stoll(id))) continue;
+      place.Reset();
+      place.BindAll(std::stoll(id));
+      if (place.Step()) g.SetTextMatrix(r, c.CHAKU, place.Text(0));
+    }
+  }
 
   for (size_t i = 0; i < new_rows.size(); ++i) {
     g.SetTextMatrix(new_rows[i].row, field_col::kShigi, std::to_string(new_orders[i]));

@@ -166,8 +166,11 @@ void FieldResultView::Redraw_Field(const std::string& node_key, int sort, bool k
     w.SetCurrentEventKind(2);
     e.view.CurrentEventKind = 2;
 
-    Mod0190::EntryCmptUpdate(ctx_.db, event_id, 2, v.CurrentMasterId, 2);
-    Mod0110::RankField(ctx_.db, event_id);
+    // Drawn again after a refused save, the view writes nothing either.
+    if (!e.DrawingAfterRefusal()) {
+      Mod0190::EntryCmptUpdate(ctx_.db, event_id, 2, v.CurrentMasterId, 2);
+      Mod0110::RankField(ctx_.db, event_id);
+    }
     v.NewRecs.GetNewRecs(ctx_.db, event_id, 2, Schema());
     ctx_.CmptLookup.Cmpt_Open(ctx_.db, v.CurrentMasterId);
     const GridPosition pos = RememberPosition(g);

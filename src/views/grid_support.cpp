@@ -46,7 +46,7 @@ void DrawEntryGrid(ViewContext& ctx, int round, bool refresh,
   e.UndoStackClear();
   const std::string& key = e.view.CurrentNodeKey;
   const int32_t event_id = NodeRecordId(key);
-  if (refresh) {
+  if (refresh && !e.DrawingAfterRefusal()) {
     Mod0190::EntryCmptUpdate(ctx.db, event_id, static_cast<int16_t>(round),
                              ctx.globals.CurrentMasterId, ctx.globals.CurrentEventKind);
   }

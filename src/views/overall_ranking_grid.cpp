@@ -65,11 +65,13 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     e.UndoStackClear();
     const int round = TabRoundNumber();
     const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
-    if (!relay) {
-      Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
-                               v.CurrentEventKind);
+    if (!e.DrawingAfterRefusal()) {
+      if (!relay) {
+        Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round),
+                                 v.CurrentMasterId, v.CurrentEventKind);
+      }
+      Mod0110::RankAll(ctx_.db, event_id, round);
     }
-    Mod0110::RankAll(ctx_.db, event_id, round);
     unit_ = units_[round];
     const GridPosition pos = RememberPosition(g);
     SetOverallGrid(relay);
@@ -92,7 +94,7 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
         "SELECT " + columns + " FROM (" +
         Mod0200::QuerySql(relay ? "トラック記録抽出リレー" : "トラック記録抽出個人") +
         ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS NOT NULL"
-        " ORDER BY [集計部門], [総合順補正], [組], [画面表示順]");
+        " ORDER BY IFNULL([集計部門], '') COLLATE JET, [総合順補正], [組], [画面表示順]");
     st.BindAll(event_id, round);
     const int rec_at = relay ? 6 : 9;  // query columns of 記録, then 記録詳細, 組, 着順
     int r = first;

@@ -49,7 +49,7 @@ void TrackResultView::DrawHeats(bool relay, bool keep) {
                            Mod0130::ResultCounterColumn(round), ctx_.lock)) {
       return;
     }
-    if (!relay) {
+    if (!relay && !e.DrawingAfterRefusal()) {
       Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
                                v.CurrentEventKind);
     }

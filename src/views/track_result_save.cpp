@@ -242,6 +242,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // the block is stored, so that a place saved beside a status is moved with the others.
   std::vector<int64_t> gained, lost;
   std::set<std::string> status_heats;
+  std::set<int64_t> block_ids;
 
   for (int r = b.row_from; r <= b.row_to; ++r) {
     LoadOrFail(rec, g.TextMatrix(r, result_col::kId));
@@ -400,6 +401,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
     }
     rec.Store();
+    block_ids.insert(rec.Id());
     const bool has_status = HasStatusValue(rec);
     if (has_status != had_status) {
       (has_status ? gained : lost).push_back(rec.Id());
@@ -407,7 +409,29 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     e.StepSaveProgress();
   }
-  if (ranking::FollowStatuses(db, gained, lost)) ShowStoredPlaces(e, s.place, status_heats);
+  if (e.Undoing()) {
+    // The block's rows are back as they were before the change; so are the places it moved
+    // elsewhere, so that the heat is whole again as it was.
+    std::set<int64_t> restored;
+    for (const auto& [id, place] : e.PlacesToRestore()) {
+      if (block_ids.count(id)) continue;
+      db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
+      restored.insert(id);
+    }
+    std::set<std::string> heats;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      const std::string id = g.TextMatrix(r, result_col::kId);
+      if (!id.empty() && restored.count(Number(id))) heats.insert(g.TextMatrix(r, kumi));
+    }
+    if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
+  } else {
+    std::vector<std::pair<int64_t, int64_t>> moved;
+    if (ranking::FollowStatuses(db, gained, lost, &moved)) {
+      ShowStoredPlaces(e, s.place, status_heats);
+      std::erase_if(moved, [&](const auto& m) { return block_ids.count(m.first) > 0; });
+      e.NotePlacesMoved(moved);
+    }
+  }
   tx.Commit();
   ReportProblems(problems);
   return true;

@@ -31,6 +31,7 @@
 #include "setup/event_save.h"
 #include "setup/meet_record_master.h"
 #include "support/jet_writer.h"
+#include "views/field_result_view.h"
 #include "views/meet_record_view.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
@@ -406,6 +407,78 @@ TEST_F(StaleViewWriters, ATimeTypedUnderAMastersOldTimingUnitIsRefusedAndShownIn
   ASSERT_TRUE(Type(5, gc::kRecord, "10.4"));
   EXPECT_EQ(Stored("マスタ_大会記録本体", "記録", record), "104");
   EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// A status typed into a view another user made stale is refused and writes nothing: neither the
+// drawing again that follows (the competitor copies of the entries, the provisional field
+// ranks) nor the save itself leaves a change in the file.
+TEST_F(StaleViewWriters, ARefusedStatusWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<int32_t()> show;            // this user's view; the event shown
+    std::function<void(int32_t)> other_user;  // then, on the other connection
+  };
+  int row = 5, col = rc::kStatus;  // where `show` puts the status
+  const Case cases[] = {
+      {"a disqualification after a master row went",
+       [&] {
+         const int32_t id = Event("男子X");
+         AddPerson({103, "選手103", nullptr, nullptr, "東高", nullptr, nullptr});
+         db_.Execute("UPDATE [マスタ_エントリー] SET [マスタ外] = 0, [所属] = '東高'"
+                     " WHERE [種目ID] = ? AND [ナンバー] = 103",
+                     id);
+         Results(id);
+         node_ = "C4" + Id6(id);
+         editor_->view.CurrentNodeKey = node_;
+         window_.selected.clear();
+         host_.redraw = [&] { views_->track().Redraw_TrackRec(node_, true); };
+         views_->track().Redraw_TrackRec(node_, false);
+         row = 5 + 2;
+         col = rc::kStatus;
+         return id;
+       },
+       [&](int32_t id) {
+         other_.Execute("DELETE FROM [マスタ_競技者詳細] WHERE [ナンバー] = 103");
+         other_.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1");
+         Mod0130::RaiseResultCounter(other_, id, 0);
+       }},
+      {"a field status after a mark changed",
+       [&] {
+         const int32_t id = FieldEvent("男子Y");
+         node_ = "C5" + Id6(id);
+         editor_->view.CurrentNodeKey = node_;
+         host_.redraw = [&] { views_->field().Redraw_Field(node_, 0, true, true); };
+         views_->field().Redraw_Field(node_, 0, false, true);
+         row = G().FixedRows();
+         col = views_->field().Columns().SK;
+         return id;
+       },
+       [&](int32_t id) {
+         other_.Execute("UPDATE [マスタ_フィールド] SET [記録] = 700 WHERE [種目ID] = ?"
+                        " AND [試技順] = 2",
+                        id);
+         Mod0130::RaiseEntryCounter(other_, id, 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = c.show();
+    c.other_user(id);
+    const int64_t changes = db_.QueryInt("SELECT total_changes()").value_or(-1);
+    prompter_.messages.clear();
+    Type(row, col, "失格");
+    EXPECT_EQ(db_.QueryInt("SELECT total_changes()").value_or(-2), changes);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_NE(prompter_.messages[0].text.find("保存されなかった入力: 失格"), std::string::npos)
+        << prompter_.messages[0].text;
+    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ?"
+                              " AND [ナンバー] = 103 AND [競技者名] = '選手103'"
+                              " AND [所属] = '東高'",
+                              id)
+                  .value_or(0),
+              std::string(c.what).find("master") != std::string::npos ? 1 : 0);
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   EXPECT_EQ(rows[6].lane, 8);
   EXPECT_EQ(rows[6].status, "欠場");
   EXPECT_EQ(rows[6].record, std::nullopt);
-  EXPECT_EQ(rows[7].place, 8);
+  EXPECT_EQ(rows[7].place, 7);  // behind the absentee, who takes no place
   EXPECT_EQ(rows[7].lane, 1);
   EXPECT_EQ(rows[7].status, std::nullopt);
 
@@ -338,10 +338,10 @@ TEST_F(PhotoFinishTest, ReceivingAHeatAgainKeepsEachAthletesRemarkAndStatus) {
       {3, 5, 1040, std::nullopt, std::nullopt},  // those behind him move up a place
       {4, 1, 1050, std::nullopt, std::nullopt},
       {5, 7, 1060, std::nullopt, std::nullopt},  // has a time: no longer absent
-      // The absentee still shows, and keeps the place of his row: a status moves no place of
-      // its own.
+      // The absentee still shows, and keeps the place of his row; lane 3, not received either,
+      // closes up behind him.
       {7, 8, std::nullopt, "欠場", std::nullopt},
-      {7, 3, std::nullopt, std::nullopt, std::nullopt},  // and so does lane 3, without a time
+      {6, 3, std::nullopt, std::nullopt, std::nullopt},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -1059,6 +1059,27 @@ TEST_F(PhotoFinishTest, AKeptDisqualificationClaimsNoRecordAndNoPlace) {
   EXPECT_EQ(rows[1].remark, "大会新");
   EXPECT_EQ(rows[2].place, 2);
   EXPECT_EQ(rows[2].remark, std::nullopt);
+}
+
+// Runners typed in places 1-6 and a status typed on lane 7; the device then sends lanes 1-6
+// in another order. The rows it did not bring close up behind the kept status.
+TEST_F(PhotoFinishTest, RowsNotReceivedCloseUpBehindAKeptStatus) {
+  AddEvent(1, 1, 8, 0, false);
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順]"
+      " WHERE [種目ID] = 1");
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [種目ID] = 1"
+              " AND [レーン] = 7");
+  PhotoFinishLink link(db_);
+  link.ctlSlitVideo1_DataGet(
+      Block("S\nR,1,5,,10.11\nR,2,2,,10.22\nR,3,3,,10.33\n"
+            "R,4,6,,10.44\nR,5,1,,10.55\nR,6,4,,10.66\nE,6\n"));
+  std::string places;
+  for (const Row& row : Rows(1, 1)) {
+    places += std::to_string(row.lane.value_or(0)) + ":" +
+              (row.place ? std::to_string(*row.place) : "-") + row.status.value_or("") + " ";
+  }
+  EXPECT_EQ(places, "5:1 2:2 3:3 6:4 1:5 4:6 7:7失格 8:7 ");
 }
 
 }  // namespace

@@ -224,6 +224,27 @@ TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
   EXPECT_EQ(Dump(false), once);
 }
 
+// A heat imported again in another order, over a status typed meanwhile: each row takes the
+// place or the status the file gives its athlete, and no athlete takes another's status.
+TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
+  const auto line = [](const char* place, int lane) {
+    return std::string("一般男子,100m,決勝,1,") + place + "," + std::to_string(lane) + "," +
+           std::to_string(100 + lane) + ",選手" + std::to_string(lane) + ",,,,,,10." +
+           std::to_string(10 * lane) + ",";
+  };
+  ASSERT_TRUE(Import({line("1", 1), line("2", 2), line("3", 3), line("4", 4)}));
+  const std::string id = Ev("100m", "ID");
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [種目ID] = " + id +
+              " AND [レーン] = 3");
+  ASSERT_TRUE(Import({line("1", 4), line("2", 3), line("3", 2), line("失格", 1)}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT [レーン] || ':' ||"
+                 " IFNULL([着順], '-') || IFNULL([失格棄権], '') AS x FROM [マスタ_トラック記録]"
+                 " WHERE [種目ID] = " +
+                 id + " ORDER BY [レーン])"),
+            "1:4失格 2:3 3:2 4:1");
+}
+
 TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
   struct Case {
     std::vector<std::string> lines;

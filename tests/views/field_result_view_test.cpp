@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <tuple>
 
@@ -248,6 +249,63 @@ TEST_F(FieldViewTest, AJumperGivenAnyStatusBesideHerMarkIsRankedNowhere) {
       for (int64_t id : leaders) EXPECT_EQ(Field(column, id), "1") << column;
     }
   }
+}
+
+// After the field ranking, a status saved on a placed row takes its place away: the rows of its
+// group placed behind it move up in the same save; taking the status back, or undoing its save,
+// gives it back.
+TEST_F(FieldViewTest, AStatusOnARankedRowClosesUpThePlacesBehindIt) {
+  AddFieldEvent(false);
+  const int64_t ids[] = {AddRow({1, 11, "甲", 720}), AddRow({2, 12, "乙", 710}),
+                         AddRow({3, 13, "丙", 710}), AddRow({4, 14, "丁", 690}),
+                         AddRow({5, 15, "戊", 680, nullopt, nullptr, "少年"})};
+  Mod0110::RankFieldAuto(db_, kField);
+  const auto places = [&] {
+    std::string out;
+    for (int r = First(); r < First() + 5; ++r) {
+      const int64_t id = ids[r - First()];
+      EXPECT_EQ(T(r, C().CHAKU), Field("順位", id) == "(null)" ? "" : Field("順位", id)) << r;
+      out += Field("順位", id) + (Field("失格棄権", id) == "(null)" ? "" : "D") + " ";
+    }
+    return out;
+  };
+  ShowField(0);
+  ASSERT_EQ(places(), "1 2 2 4 1 ");
+  const struct {
+    int row;
+    const char* status;  // a digit: a place typed; nullptr: undo
+    const char* places;
+  } steps[] = {
+      {0, "失格", "1D 1 1 3 1 "},  // the other group keeps its place
+      {0, nullptr, "1 2 2 4 1 "},
+      {2, "失格", "1 2 2D 3 1 "},
+      {1, "棄権", "1 2D 2D 2 1 "},
+      {0, nullptr, "1 2 2D 3 1 "},
+      {0, nullptr, "1 2 2 4 1 "},
+      {0, "失格", "1D 1 1 3 1 "},
+      {1, "棄権", "1D 1D 1 2 1 "},
+      {0, "", "1 1D 2 3 1 "},  // back ahead of the jumpers it beat
+      // Back beside the jumper of her mark, sharing her place.
+      {1, "", "1 2 2 4 1 "},
+      {3, "記ﾅｼ", "1 2 2 4D 1 "},
+      {3, "", "1 2 2 4 1 "},
+      // A countback typed between the two 710s comes back whole with the undo.
+      {2, "3", "1 2 3 4 1 "},
+      {1, "失格", "1 2D 2 3 1 "},
+      {0, nullptr, "1 2 3 4 1 "},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(&step - steps) + ": " + (step.status ? step.status : "undo"));
+    if (step.status && std::isdigit(static_cast<unsigned char>(*step.status))) {
+      ASSERT_TRUE(Type(First() + step.row, C().CHAKU, step.status));
+    } else if (step.status) {
+      ASSERT_TRUE(Type(First() + step.row, C().SK, step.status));
+    } else {
+      editor_->mnuEditUndo_Click();
+    }
+    EXPECT_EQ(places(), step.places);
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 TEST_F(FieldViewTest, KeptPositionComesBack) {

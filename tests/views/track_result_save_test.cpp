@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "devices/frame_parser.h"
 #include "devices/photo_finish.h"
 #include "devices/scoreboard_files.h"
+#include "exchange/csv_import.h"
+#include "exchange/import_fixture.h"
 #include "ranking/result_checks.h"
 #include "views/heat_checker.h"
 #include "views/heat_marks.h"
@@ -370,6 +376,13 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       // A place saved beside a status moves with the others.
       {"a place saved in the save of a status",
        {{{{2, "失格"}}, "4", "1 2 3D 3 4"}, {{{2, ""}}, nullptr, "1 2 3 4 5"}}},
+      // The heat's last row given a status, then one ahead of it: clearing the later one puts
+      // it right behind the others.
+      {"a status behind a newer one cleared",
+       {{{{7, "棄権"}}, nullptr, "1 2 3 4 5 6 7 8D"},
+        {{{4, "失格"}}, nullptr, "1 2 3 4 5D 5 6 8D"},
+        {{{7, ""}}, nullptr, "1 2 3 4 5D 5 6 7"},
+        {{{4, ""}}, nullptr, "1 2 3 4 5 6 7 8"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -392,7 +405,9 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       if (step.next_place) G().SetTextMatrix(++last, rc::kChaku, step.next_place);
       ASSERT_TRUE(editor_->Update_Row(0, 0, first, last, rc::kChaku, rc::kStatus));
       std::string places;
-      for (int r = kHeat1; r < kHeat1 + 5; ++r) {
+      const int shown = 1 + static_cast<int>(std::count(
+                                step.places, step.places + std::strlen(step.places), ' '));
+      for (int r = kHeat1; r < kHeat1 + shown; ++r) {
         EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順")) << r;
         places +=
             (r == kHeat1 ? "" : " ") + Rec(r, "着順") + (Rec(r, "失格棄権") == "(null)" ? "" : "D");
@@ -893,6 +908,235 @@ TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInT
   ASSERT_TRUE(Type(kHeat1 + 1, rr::kStatus, ""));
   EXPECT_EQ(places(), "1 2 3 4 5 6 7 8 ");
   EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// Statuses pasted, typed and taken back by undo, on a heat placed 1-8, individual and relay:
+// each undo puts back the whole heat as it was before the change, so that the rows without a
+// status are placed 1..n after every step.
+class StatusUndoTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
+  const bool relay = GetParam();
+  const int status_col = relay ? views::relay_result_col::kStatus : rc::kStatus;
+  const int rec_col = relay ? views::relay_result_col::kRec : rc::kRec;
+  enum Action { kPasteStatus, kPasteBlock, kTypeStatus, kUndo };
+  struct Step {
+    Action action;
+    int runner;  // 0-7
+    const char* word;
+    const char* places;  // runner by runner ("D": with a status)
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a status pasted, undone",
+       {{kPasteStatus, 1, "失格", "1 2D 2 3 4 5 6 7"}, {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"a place-to-status block pasted, undone",
+       {{kPasteBlock, 1, "失格", "1 2D 2 3 4 5 6 7"}, {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"typed on the last, copied, undone, pasted ahead, undone",
+       {{kTypeStatus, 5, "失格", "1 2 3 4 5 6D 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"},
+        {kPasteStatus, 1, "失格", "1 2D 2 3 4 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"two statuses, undone one after the other",
+       {{kPasteStatus, 1, "失格", "1 2D 2 3 4 5 6 7"},
+        {kTypeStatus, 3, "棄権", "1 2D 2 4D 3 4 5 6"},
+        {kUndo, 0, "", "1 2D 2 3 4 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"},
+        {kPasteBlock, 4, "途棄", "1 2 3 4 5D 5 6 7"},
+        {kTypeStatus, 1, "失格", "1 2D 2 3 5D 4 5 6"},
+        {kUndo, 0, "", "1 2 3 4 5D 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+      {"a status cleared by a paste, undone",
+       {{kTypeStatus, 2, "失格", "1 2 3D 3 4 5 6 7"},
+        {kPasteStatus, 2, "", "1 2 3 4 5 6 7 8"},
+        {kUndo, 0, "", "1 2 3D 3 4 5 6 7"},
+        {kUndo, 0, "", "1 2 3 4 5 6 7 8"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c == &cases[0]) {
+      if (relay) {
+        MakeRelayEvent(1);
+      } else {
+        MakeEvent();
+      }
+    }
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
+        " [記録] = 1000 + 10 * [画面表示順], [失格棄権] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    for (const Step& step : c.steps) {
+      const int r = kHeat1 + step.runner;
+      switch (step.action) {
+        case kPasteStatus:
+          host_.clipboard = std::string(step.word) + "\r";
+          G().Select(r, status_col, r, status_col);
+          editor_->mnuEditPaste_Click();
+          break;
+        case kPasteBlock: {
+          std::string line;
+          for (int col = rc::kChaku; col < status_col; ++col) line += T(r, col) + "\t";
+          host_.clipboard = line + step.word + "\r";
+          G().Select(r, rc::kChaku, r, rc::kChaku);
+          editor_->mnuEditPaste_Click();
+          break;
+        }
+        case kTypeStatus:
+          ASSERT_TRUE(Type(r, status_col, step.word));
+          break;
+        case kUndo:
+          editor_->mnuEditUndo_Click();
+          break;
+      }
+      std::string places;
+      for (int row = kHeat1; row < kHeat1 + 8; ++row) {
+        EXPECT_EQ(T(row, rc::kChaku), Rec(row, "着順")) << row;
+        places += (row == kHeat1 ? "" : " ") + Rec(row, "着順") +
+                  (Rec(row, "失格棄権") == "(null)" ? "" : "D");
+      }
+      EXPECT_EQ(places, step.places) << step.action << " " << step.runner;
+      EXPECT_EQ(Rec(kHeat1 + 3, "記録"), "1040");
+      EXPECT_NE(T(kHeat1 + 3, rec_col), "");
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusUndoTest, ::testing::Bool());
+
+// Every path that gives or takes a status, one after another on one heat: typed, pasted and
+// undone, given and taken back in any order, the heat received from the photo-finish device, the
+// round's results CSV imported by a second operator while this one's view is stale. After each
+// step the rows without a status are placed 1..n, each status stays with its athlete (lane),
+// and the grid shows what is stored.
+TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
+  MakeEvent();
+  enum Action { kReceive, kType, kPaste, kUndo, kImportByAnother };
+  struct Step {
+    Action action;
+    int lane;          // the row of this lane; kReceive: the lanes as they crossed the line
+    std::string text;  // the status; kReceive: the lanes sent; kImportByAnother: the file's
+                       // place for each lane 1..8, a status word or a place
+    std::set<int> statuses;  // then the lanes with a status
+  };
+  const Step steps[] = {
+      {kReceive, 0, "45362718", {}},
+      {kType, 3, "失格", {3}},
+      {kPaste, 6, "棄権", {3, 6}},
+      {kUndo, 0, "", {3}},
+      {kType, 3, "", {}},
+      {kType, 2, "途棄", {2}},
+      {kType, 5, "失格", {2, 5}},
+      {kType, 2, "", {5}},
+      {kReceive, 0, "81726354", {5}},
+      {kPaste, 8, "失格", {5, 8}},
+      {kType, 5, "", {8}},
+      {kUndo, 0, "", {5, 8}},
+      {kUndo, 0, "", {5}},
+      // The file places lane 5 and disqualifies lane 7; this operator's status is refused, as
+      // the view is stale, and typed again.
+      {kImportByAnother, 1, "3 5 1 2 4 7 失格 6", {7}},
+      {kType, 1, "失格", {1, 7}},
+      {kUndo, 0, "", {7}},
+      {kReceive, 0, "654321", {7}},
+      {kType, 7, "", {}},
+      {kType, 4, "欠場", {4}},
+      // The last runner's status, one ahead of him, then the last one's taken back first.
+      {kType, 8, "棄権", {4, 8}},
+      {kType, 2, "失格", {2, 4, 8}},
+      {kType, 8, "", {2, 4}},
+      {kUndo, 0, "", {2, 4, 8}},
+  };
+  const auto row_of = [&](int lane) {
+    for (int r = kHeat1; r < kHeat1 + 8; ++r)
+      if (T(r, rc::kLane) == std::to_string(lane)) return r;
+    ADD_FAILURE() << "no row of lane " << lane;
+    return kHeat1;
+  };
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [着順] = NULL, [レーン] = NULL, [記録] = NULL,"
+      " [失格棄権] = NULL WHERE [種目ID] = ?",
+      kEvent);
+  ShowTrack();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(&step - steps) + ": " + step.text);
+    prompter_.messages.clear();
+    switch (step.action) {
+      case kReceive: {
+        db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+        std::string frames = "S\n";
+        for (size_t i = 0; i < step.text.size(); ++i) {
+          frames += "R," + std::to_string(i + 1) + "," + step.text[i] + ",,10." +
+                    std::to_string(10 + i) + "\n";
+        }
+        devices::LineFrameParser p;
+        p.Feed(frames + "E," + std::to_string(step.text.size()) + "\n");
+        devices::ReceivedBlock block;
+        ASSERT_TRUE(p.TakeBlock(block));
+        devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+        ShowTrack();
+        break;
+      }
+      case kType:
+        ASSERT_TRUE(Type(row_of(step.lane), rc::kStatus, step.text));
+        break;
+      case kPaste: {
+        host_.clipboard = step.text + "\r";
+        const int r = row_of(step.lane);
+        G().Select(r, rc::kStatus, r, rc::kStatus);
+        editor_->mnuEditPaste_Click();
+        break;
+      }
+      case kUndo:
+        editor_->mnuEditUndo_Click();
+        break;
+      case kImportByAnother: {
+        std::vector<std::string> lines;
+        std::istringstream places(step.text);
+        std::string place;
+        for (int lane = 1; places >> place; ++lane) {
+          lines.push_back("男子,100m,予選,1," + place + "," + std::to_string(lane) + "," +
+                          std::to_string(100 + lane) + ",選手" + std::to_string(100 + lane) +
+                          ",,,,,,10." + std::to_string(10 + lane) + ",");
+        }
+        exchange::CsvImport imp(other_);
+        ASSERT_TRUE(imp.Data_Import(Sjis(lines)));
+        ASSERT_EQ(imp.ImportErrorText(), "");
+        // This operator's view was drawn before the import: refused, the status writes nothing.
+        const int64_t changes = db_.QueryInt("SELECT total_changes()").value_or(-1);
+        Type(row_of(step.lane), rc::kStatus, "失格");
+        EXPECT_EQ(db_.QueryInt("SELECT total_changes()").value_or(-2), changes);
+        EXPECT_EQ(prompter_.messages.size(), 1u);
+        prompter_.messages.clear();
+        break;
+      }
+    }
+    Statement st = other_.Prepare(
+        "SELECT [レーン], [着順], [失格棄権] FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1");
+    st.BindAll(kEvent);
+    std::vector<int64_t> places;
+    std::set<int> statuses;
+    while (st.Step()) {
+      if (!st.Text(2).empty()) {
+        statuses.insert(static_cast<int>(st.Int64(0)));
+      } else if (!st.IsNull(1)) {
+        places.push_back(st.Int64(1));
+      }
+    }
+    std::sort(places.begin(), places.end());
+    for (size_t i = 0; i < places.size(); ++i) EXPECT_EQ(places[i], int64_t(i + 1)) << i;
+    EXPECT_EQ(statuses, step.statuses);
+    for (int r = kHeat1; r < kHeat1 + 8; ++r) {
+      EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順") == "(null)" ? "" : Rec(r, "着順")) << r;
+    }
+    EXPECT_TRUE(prompter_.messages.empty());
+  }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 

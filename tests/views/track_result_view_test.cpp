@@ -410,6 +410,29 @@ TEST_F(TrackResultViewTest, OverallTabRanksAcrossHeatsByGroupWithBands) {
   EXPECT_EQ(G().ColComboList(8), "");
 }
 
+// Slots with no group, some Null and some empty, are one group: one band in rank order.
+TEST_F(TrackResultViewTest, OverallTabShowsNullAndEmptyGroupsAsOneBand) {
+  MakeEvent(2, 3, 0, false);
+  Result(1, 1, 1, 1010);
+  Result(2, 1, 1, 1020);
+  Result(1, 2, 2, 1030);
+  Result(2, 2, 2, 1040);
+  Result(1, 3, 3, 1050);
+  Result(2, 3, 3, 1060);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
+              " END WHERE [種目ID] = ?",
+              kEvent);
+  ShowTrack();
+  Tab("S0");
+  ASSERT_EQ(G().Rows(), 5 + 6);
+  std::string ranks;
+  for (int r = 5; r < 11; ++r) {
+    ranks += T(r, 4) + " ";
+    EXPECT_EQ(G().CellBackColor(r, 3), kWindowBackground) << r;
+  }
+  EXPECT_EQ(ranks, "1 2 3 4 5 6 ");
+}
+
 TEST_F(TrackResultViewTest, OverallTabWithoutLinkedRowsShowsCaptionsOnly) {
   MakeEvent(1, 2, 0, false);
   ShowTrack();
