@@ -164,7 +164,8 @@ bool BadBib(const OptText& text) {
 // are known before any event is set up, so that they neither make nor size one.
 const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& heat,
                        const std::optional<int64_t>& staged_lane) {
-  if (Beyond(kind, heat, staged_lane)) return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
+  if (Beyond(kind, heat, staged_lane))
+    return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
   const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
   switch (kind) {
     case 1:
@@ -504,10 +505,10 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   const std::array<std::string, 3> names = RoundNames(db_);
   // Refused rows neither size nor create an event or round.
   const std::string accepted = "[拒否] IS NULL";
-  Statement groups = s.Prepare(
-      "SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
-      " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " + accepted +
-      " GROUP BY [クラス], [種目] ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
+  Statement groups =
+      s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
+                " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " + accepted +
+                " GROUP BY [クラス], [種目] ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
   // The statements run for every event, prepared once.
   Statement rounds = s.Prepare(
       "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
@@ -663,8 +664,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   AddMissingCounterRows(db_);
 }
 
-void FederationImport::Update_Entry(int kind, const std::string& staged,
-                                    const ImportHooks& hooks) {
+void FederationImport::Update_Entry(int kind, const std::string& staged, const ImportHooks& hooks) {
   TraceScope trace("Frm9450.Update_Entry");
   Database& s = staging_.db();
   const std::string table = Q(staged);
@@ -785,8 +785,8 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
   if (files.size() < 2) return "";
   std::string rows;
   for (const size_t i : files) {
-    rows += (rows.empty() ? "(SELECT * FROM " : " UNION ALL SELECT * FROM ") +
-            Q(StagedFileTable(i));
+    rows +=
+        (rows.empty() ? "(SELECT * FROM " : " UNION ALL SELECT * FROM ") + Q(StagedFileTable(i));
   }
   rows += ")";
   // What a row fills: a heat of a round (track and relay, a heat of 0 or none being heat 1), a
@@ -802,7 +802,8 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
   }
   Statement st = staging_.db().Prepare(
       "SELECT [クラス], [種目], r, p, MIN([ファイル順]), MAX([ファイル順]) FROM (SELECT [クラス], "
-      "[種目], " + round + " AS r, " + place + " AS p, [ファイル順], [ID] FROM " + rows +
+      "[種目], " +
+      round + " AS r, " + place + " AS p, [ファイル順], [ID] FROM " + rows +
       " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND [拒否] IS NULL)"
       " GROUP BY [クラス], [種目], r, p HAVING COUNT(DISTINCT [ファイル順]) > 1"
       " ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
@@ -819,8 +820,8 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
     } else if (kind != 6 && st.Int64(3) > 0) {
       what += " 試技順" + std::to_string(st.Int64(3));
     }
-    out += "●" + names.at(static_cast<size_t>(a)) + "、" + names.at(static_cast<size_t>(b)) +
-           " (" + what + ")\r\n";
+    out += "●" + names.at(static_cast<size_t>(a)) + "、" + names.at(static_cast<size_t>(b)) + " (" +
+           what + ")\r\n";
   }
   return out;
 }
@@ -883,9 +884,9 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
       collisions += Collisions(kind, of_kind, names);
     }
     if (!collisions.empty()) {
-      MsgBox(std::string(kFederationFilesCollide) + "\r\n" + collisions +
-                 kFederationNothingImported,
-             MsgButtons::kOk, MsgIcon::kExclamation, kFederationImportCaption);
+      MsgBox(
+          std::string(kFederationFilesCollide) + "\r\n" + collisions + kFederationNothingImported,
+          MsgButtons::kOk, MsgIcon::kExclamation, kFederationImportCaption);
       return false;
     }
     Update_FixedProperties();

@@ -5,10 +5,13 @@
 // entries and results, every imported round ranked.
 //
 // A run writes everything in one transaction: it completes or changes nothing, and it commits
-// only when every step succeeded. Row errors skip their row and are collected in
-// ImportErrorText; a file of which no row is taken (only its header, or rows all refused) does
-// not stop the others. The meet's properties come from the first row the run took; a run that
-// takes no row at all lists the refused rows, says so and keeps nothing.
+// only when every step succeeded. Every ticked file is read before any is taken, so that an
+// event's rounds are set up from the rows of all files that name them; two files whose rows fill
+// the same heat or trial order refuse the run, naming both, before anything is written. A refused
+// row writes nothing and makes no event or round; row errors are collected in ImportErrorText,
+// and a file of which no row is taken (only its header, or rows all refused) does not stop the
+// others. The meet's properties come from the first row the run took; a run that takes no row at
+// all lists the refused rows, says so and keeps nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -111,8 +114,9 @@ class FederationImport {
   // order and the row error of each row refused for what it holds alone.
   std::string StageFile(size_t index, int kind);
   static std::string StagedFileTable(size_t index);
-  // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same heat or trial order of an
-  // event, one line each ("●" the two names and what they share); empty when none.
+  // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same
+  // heat or trial order of an event, one line each ("●" the two names and what they share); empty
+  // when none.
   std::string Collisions(int kind, const std::vector<size_t>& files,
                          const std::vector<std::string>& names);
 

@@ -338,16 +338,17 @@ TEST_F(FederationImportTest, ARefusedRowWritesNothing) {
   bad_bib["風速"] = "-1.3";
   Fields first = Track("決勝", "1", "1", "1", "4", "名前一", "10.90");
   first["風速"] = "+0.5";
-  ASSERT_TRUE(Import({{1, FedFile(1, {bad_bib, first,
-                                      Track("決勝", "1", "3", "3", "6", "名前三", "11.10"),
-                                      Track("決勝", "1", "", "4", "7", "名前四", "11.20")})}}));
+  ASSERT_TRUE(
+      Import({{1, FedFile(1, {bad_bib, first, Track("決勝", "1", "3", "3", "6", "名前三", "11.10"),
+                              Track("決勝", "1", "", "4", "7", "名前四", "11.20")})}}));
   EXPECT_EQ(Errors(), "●行1 ナンバーの値が不正です\r\n●行4 組またはレーンの値が不正です\r\n");
-  EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[画面表示順]||':'||t.[着順]||'/'||"
-                 "t.[レーン]||'/'||t.[記録]||'/'||IFNULL(e.[ナンバー],'-') AS r"
-                 " FROM [マスタ_トラック記録] AS t LEFT JOIN [マスタ_エントリー] AS e"
-                 " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-                 " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL ORDER BY t.[画面表示順])"),
-            "1:1/1/1090/4,2:3/3/1110/6");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[画面表示順]||':'||t.[着順]||'/'||"
+           "t.[レーン]||'/'||t.[記録]||'/'||IFNULL(e.[ナンバー],'-') AS r"
+           " FROM [マスタ_トラック記録] AS t LEFT JOIN [マスタ_エントリー] AS e"
+           " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+           " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL ORDER BY t.[画面表示順])"),
+      "1:1/1/1090/4,2:3/3/1110/6");
   EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [組] = 1"), "5");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL"), 2);
 }
@@ -360,13 +361,14 @@ TEST_F(FederationImportTest, RowsAllRefusedMakeNoEventOrRound) {
   refused_track["新記録"] = "大会新";
   refused_track["風速"] = "-1.3";
   Fields refused_round = Track("予選", "3", "1", "1", "X", "名前", "10.80");
-  const Fields team = {{"種目", "4×100mR"},      {"ラウンド", "決勝"}, {"組", "1"},
-                       {"レーン／試技順", "4"},  {"順位", "1"},        {"選手名／チーム名", "XYZ"},
-                       {"記録", "40.12"},        {"１走：ナンバー", "11"}};
+  const Fields team = {{"種目", "4×100mR"}, {"ラウンド", "決勝"},
+                       {"組", "1"},         {"レーン／試技順", "4"},
+                       {"順位", "1"},       {"選手名／チーム名", "XYZ"},
+                       {"記録", "40.12"},   {"１走：ナンバー", "11"}};
   Fields refused_team = team;
   refused_team["種目"] = "4×400mR";
   refused_team["２走：ナンバー"] = "B2";
-  const Fields jump = {{"種目", "走幅跳"},  {"ラウンド", "決勝"}, {"選手名／チーム名", "跳一"},
+  const Fields jump = {{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", "跳一"},
                        {"ナンバー", "21"}, {"記録", "7.25"},     {"順位", "1"}};
   Fields refused_jump = jump;
   refused_jump["種目"] = "砲丸投";
@@ -412,45 +414,49 @@ TEST_F(FederationImportTest, TwoFilesOfOneKindKeepEveryRow) {
       FedFile(1, {Track("決勝", "1", "4", "1", "11", "一組一", "10.80")});
   for (const bool final_first : {false, true}) {
     Fresh();
-    ASSERT_TRUE(Import(final_first ? std::vector<FederationImport::Input>{{1, final_file},
-                                                                          {1, heats}}
-                                   : std::vector<FederationImport::Input>{{1, heats},
-                                                                          {1, final_file}}));
+    ASSERT_TRUE(Import(final_first
+                           ? std::vector<FederationImport::Input>{{1, final_file}, {1, heats}}
+                           : std::vector<FederationImport::Input>{{1, heats}, {1, final_file}}));
     EXPECT_EQ(Errors(), "");
     EXPECT_EQ(Text("SELECT [ラウンド呼称0]||'/'||[組数0]||'/'||[ラウンド呼称2]||'/'||[組数2]"
                    " FROM [マスタ_実施競技]"),
               "予選/2/決勝/1")
         << final_first;
-    EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT e.[ラウンド]||'-'||e.[組]||'-'||"
-                   "e.[レーン]||':'||e.[ナンバー]||'/'||t.[記録] AS r FROM [マスタ_エントリー] AS e"
-                   " JOIN [マスタ_トラック記録] AS t ON e.[種目ID] = t.[種目ID]"
-                   " AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組] AND e.[レーン] = t.[レーン]"
-                   " WHERE e.[ナンバー] IS NOT NULL ORDER BY e.[ラウンド], e.[組], e.[レーン])"),
-              "0-1-1:11/1090,0-1-2:12/1100,0-2-1:21/1095,2-1-4:11/1080")
+    EXPECT_EQ(
+        Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT e.[ラウンド]||'-'||e.[組]||'-'||"
+             "e.[レーン]||':'||e.[ナンバー]||'/'||t.[記録] AS r FROM [マスタ_エントリー] AS e"
+             " JOIN [マスタ_トラック記録] AS t ON e.[種目ID] = t.[種目ID]"
+             " AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組] AND e.[レーン] = t.[レーン]"
+             " WHERE e.[ナンバー] IS NOT NULL ORDER BY e.[ラウンド], e.[組], e.[レーン])"),
+        "0-1-1:11/1090,0-1-2:12/1100,0-2-1:21/1095,2-1-4:11/1080")
         << final_first;
   }
 
   // Two long-jump files of one event: every jumper keeps bib and name.
   Fresh();
   auto jump = [](const char* order, const char* bib, const char* name, const char* mark) {
-    return Fields{{"種目", "走幅跳"},  {"ラウンド", "決勝"}, {"レーン／試技順", order},
-                  {"ナンバー", bib},   {"選手名／チーム名", name}, {"記録", mark}};
+    return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"},       {"レーン／試技順", order},
+                  {"ナンバー", bib},  {"選手名／チーム名", name}, {"記録", mark}};
   };
-  ASSERT_TRUE(Import({{3, FedFile(3, {jump("1", "31", "跳一", "7.01"), jump("2", "32", "跳二",
-                                                                             "6.90")})},
-                      {3, FedFile(3, {jump("3", "33", "跳三", "6.80")})}}));
+  ASSERT_TRUE(
+      Import({{3, FedFile(3, {jump("1", "31", "跳一", "7.01"), jump("2", "32", "跳二", "6.90")})},
+              {3, FedFile(3, {jump("3", "33", "跳三", "6.80")})}}));
   EXPECT_EQ(Errors(), "");
-  EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順]||':'||IFNULL([ナンバー],'-')||"
-                 "'/'||IFNULL([競技者名],'-')||'/'||IFNULL([記録],'-') AS r FROM [マスタ_フィールド]"
-                 " ORDER BY [試技順])"),
-            "1:31/跳一/701,2:32/跳二/690,3:33/跳三/680");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順]||':'||IFNULL([ナンバー],'-')||"
+           "'/'||IFNULL([競技者名],'-')||'/'||IFNULL([記録],'-') AS r FROM [マスタ_フィールド]"
+           " ORDER BY [試技順])"),
+      "1:31/跳一/701,2:32/跳二/690,3:33/跳三/680");
 }
 
 // Two ticked files whose rows fill the same heat, or the same trial order of a field event, would
 // overwrite each other: the run is refused before anything is written, naming both files.
 TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
-  const Fields jump = {{"種目", "走幅跳"},        {"ラウンド", "決勝"}, {"レーン／試技順", "2"},
-                       {"選手名／チーム名", "跳一"}, {"記録", "7.01"}};
+  const Fields jump = {{"種目", "走幅跳"},
+                       {"ラウンド", "決勝"},
+                       {"レーン／試技順", "2"},
+                       {"選手名／チーム名", "跳一"},
+                       {"記録", "7.01"}};
   const struct Case {
     int kind;
     std::string first, second;
@@ -470,8 +476,8 @@ TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
     EXPECT_FALSE(imp.Run(dir_.path(), {{1, "a.csv", code, "", ""}, {2, "b.csv", code, "", ""}}));
     EXPECT_EQ(Dump(), before) << c.kind;
     ASSERT_EQ(prompter_.messages.size(), 1u) << c.kind;
-    EXPECT_EQ(prompter_.messages[0].text, std::string(kFederationFilesCollide) + "\r\n" +
-                                              c.shared + "データは取り込まれていません。")
+    EXPECT_EQ(prompter_.messages[0].text, std::string(kFederationFilesCollide) + "\r\n" + c.shared +
+                                              "データは取り込まれていません。")
         << c.kind;
   }
 }
@@ -668,10 +674,10 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
     std::ofstream(dir_.path() / name, std::ios::binary) << bytes;
   };
   write("a_02REL.csv", FedFile(2, {{{"種目", "4×100mR"},
-                                      {"ラウンド", "決勝"},
-                                      {"組", "1"},
-                                      {"レーン／試技順", "4"},
-                                      {"選手名／チーム名", "XYZ"}}}));
+                                    {"ラウンド", "決勝"},
+                                    {"組", "1"},
+                                    {"レーン／試技順", "4"},
+                                    {"選手名／チーム名", "XYZ"}}}));
   write("a_01TRK.csv", TrackFile());
   write("b_01TRK.csv",
         FedFile(1, {{{"競技会名", "別大会"}, {"競技会コード", "11"}, {"種目", "100m"}}}));

@@ -100,9 +100,8 @@ TEST_F(NansTrackTest, InterleavedHeatsKeepEveryLine) {
     const int64_t ev = AddEvent(kind);
     AddRound(ev, 0, kind == 1);
     ASSERT_TRUE(Import(ev, 0, lines, Opts(false, true))) << kind;
-    EXPECT_EQ(Results(ev, 0, 1, 4),
-              (std::vector<std::string>{"1|1|1031|N|N", "2|3|1065|N|N", "3|2|N|欠場|N",
-                                        "4|N|N|N|N"}))
+    EXPECT_EQ(Results(ev, 0, 1, 4), (std::vector<std::string>{"1|1|1031|N|N", "2|3|1065|N|N",
+                                                              "3|2|N|欠場|N", "4|N|N|N|N"}))
         << kind;
     EXPECT_EQ(Results(ev, 0, 2, 3),
               (std::vector<std::string>{"1|2|1041|N|N", "2|1|1052|N|N", "3|N|N|N|N"}))
