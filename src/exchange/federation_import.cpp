@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 
 #include "core/cp932.h"
 #include "core/entry_slots.h"
@@ -147,17 +148,42 @@ int64_t MostLanes(int kind) { return kind == 1 || kind == 2 ? 99 : 899; }
 // Field kinds place a row by its trial order alone: their heat holds nothing.
 bool HeatsHoldRows(int kind) { return kind < 3 || kind > 5; }
 
-// The staged rows whose heat and lane an event of the kind can hold (SQL condition).
-std::string AcceptedRows(int kind) {
-  std::string sql = "IFNULL([レーン／試技順], 0) <= " + std::to_string(MostLanes(kind));
-  if (HeatsHoldRows(kind)) sql += " AND IFNULL([組], 0) <= " + std::to_string(kMostHeats);
-  return sql;
-}
-
 // True when a staged heat and lane are beyond what an event of the kind can hold.
 bool Beyond(int kind, const std::optional<int64_t>& heat, const std::optional<int64_t>& lane) {
   return lane.value_or(0) > MostLanes(kind) ||
          (HeatsHoldRows(kind) && heat.value_or(0) > kMostHeats);
+}
+
+bool BadBib(const OptText& text) {
+  bool ok = true;
+  ParseBib(text.value_or(""), ok);
+  return !ok;
+}
+
+// The row error a staged row meets whatever the competition holds; nullptr for none. Such rows
+// are known before any event is set up, so that they neither make nor size one.
+const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& heat,
+                       const std::optional<int64_t>& staged_lane) {
+  if (Beyond(kind, heat, staged_lane))
+    return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
+  const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
+  switch (kind) {
+    case 1:
+    case 6:
+      // A row without a name is a result alone: it needs no bib and no entry slot.
+      if (Str(r.name).empty()) return nullptr;
+      if (BadBib(r.bib)) return kBibError;
+      if (kind == 1 && (r.heat_null || lane == 0)) return kHeatLaneError;
+      return nullptr;
+    case 2:
+      if (r.heat_null || lane == 0) return kHeatLaneError;
+      for (const FedRow::Runner& runner : r.runners) {
+        if (BadBib(runner.bib)) return kBibError;
+      }
+      return nullptr;
+    default:
+      return BadBib(r.bib) ? kBibError : nullptr;
+  }
 }
 
 void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
@@ -173,15 +199,32 @@ CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib)
 }
 
 // Individual track and road results (the road kind places by position in heat 1).
+// Everything a row needs is found before anything is written: a refused row writes nothing and
+// leaves its place in the heat to the next row.
 void IndividualRow(FedContext& c, const FedRow& r) {
   const bool road = c.kind == 6;
   const int pos = c.positions.Next({c.event_id, c.round, c.heat});
-  if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
+  auto refuse = [&](const char* why) {
+    c.positions.UndoRow();
+    AppendRowError(c.errors, r.id, why);
+  };
   std::optional<TrackResult> res = FindTrackResult(c, c.heat, pos);
-  if (!res) {
-    AppendRowError(c.errors, r.id, kHeatLaneError);
-    return;
+  if (!res) return refuse(kHeatLaneError);
+  const bool named = !Str(r.name).empty();
+  std::optional<int64_t> bib;
+  std::optional<int64_t> slot;
+  if (named) {
+    bool ok = true;
+    bib = ParseBib(r.bib.value_or(""), ok);
+    if (!ok) return refuse(kBibError);
+    if (road) {
+      slot = FindEntrySlot(c, 1, pos);
+    } else if (!r.heat_null && c.lane != 0) {
+      slot = FindEntrySlot(c, c.heat, c.lane);
+    }
+    if (!slot) return refuse(kHeatLaneError);
   }
+  if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
   ApplyPlace(r.place, res->status, res->place);
   ApplyRemark(r, res->status, res->remark);
   if (road) {
@@ -196,20 +239,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   }
   SaveTrackResult(c, *res, true);
   c.counters.Round(c.event_id, c.round);
-
-  if (Str(r.name).empty()) return;
-  std::optional<int64_t> bib;
-  if (!RowBib(c, r.id, r.bib, bib)) return;
-  std::optional<int64_t> slot;
-  if (road) {
-    slot = FindEntrySlot(c, 1, pos);
-  } else if (!r.heat_null && c.lane != 0) {
-    slot = FindEntrySlot(c, c.heat, c.lane);
-  }
-  if (!slot) {
-    AppendRowError(c.errors, r.id, kHeatLaneError);
-    return;
-  }
+  if (!named) return;
   WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
 }
 
@@ -260,11 +290,15 @@ void FieldRow(FedContext& c, const FedRow& r) {
   const int64_t order = c.lane > 0 ? c.lane : pos;
   std::optional<FieldResult> f = FindFieldResult(c, order);
   if (!f) {
+    c.positions.UndoRow();
     AppendRowError(c.errors, r.id, kTrialOrderError);
     return;
   }
   std::optional<int64_t> bib;
-  if (!RowBib(c, r.id, r.bib, bib)) return;
+  if (!RowBib(c, r.id, r.bib, bib)) {
+    c.positions.UndoRow();
+    return;
+  }
 
   if (r.time) {
     const std::string& m = *r.time;
@@ -313,6 +347,7 @@ std::vector<FederationMeet> FederationImport::SetCombo(const fs::path& folder) {
   TraceScope trace("Frm9450.SetCombo");
   Database& s = staging_.db();
   s.ExecScript("DELETE FROM [一時_陸連データ一覧]");
+  unread_.clear();
   std::vector<fs::path> files;
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
@@ -330,8 +365,10 @@ std::vector<FederationMeet> FederationImport::SetCombo(const fs::path& folder) {
     try {
       std::unique_ptr<Cp932LineReader> reader = Cp932LineReader::Open(p);
       if (!reader->Next(lines[0]) || !reader->Next(lines[1])) continue;
-    } catch (const Error&) {
-      continue;  // not a federation file: not Shift-JIS text, or no text file at all
+    } catch (const Error& e) {
+      // Its rows would be missing unsaid: the file is named with the reason instead.
+      unread_.push_back({p.filename().string(), e.what()});
+      continue;
     }
     std::optional<int> kind = FederationKindOfHeader(lines[0]);
     if (!kind) continue;
@@ -347,6 +384,12 @@ std::vector<FederationMeet> FederationImport::SetCombo(const fs::path& folder) {
       " GROUP BY [競技会コード], [競技会名] ORDER BY [競技会コード], MIN([ID])");
   while (st.Step()) meets.push_back({st.Int64(0), st.Text(1), st.Text(2)});
   return meets;
+}
+
+std::string FederationImport::UnreadFilesText() const {
+  std::string out;
+  for (const FederationUnreadFile& f : unread_) out += "●" + f.file_name + " " + f.reason + "\r\n";
+  return out;
 }
 
 std::vector<FederationFile> FederationImport::SetListbox(int64_t id) {
@@ -427,12 +470,12 @@ void FederationImport::Update_FixedProperties() {
   put("入賞順位", "8");
 }
 
-void FederationImport::Update_Property(int kind, int64_t row) {
+void FederationImport::Update_Property(const std::string& table, int64_t row) {
   TraceScope trace("Frm9450.Update_Property");
   Statement st = staging_.db().Prepare(
       "SELECT [競技会名], [競技会コード], [競技場], [競技場コード],"
       " [開催都道府県], [開催年], [開催期間] FROM " +
-      Q(FederationStagingTable(kind)) + " WHERE [ID] = ?");
+      Q(table) + " WHERE [ID] = ?");
   st.BindAll(row);
   if (!st.Step()) return;
   auto put = [&](const std::string& name, const std::string& value) {
@@ -449,23 +492,30 @@ void FederationImport::Update_Property(int kind, int64_t row) {
   put("期日2", parts.size() == 4 ? year + "/" + TwoWide(parts[2]) + "/" + TwoWide(parts[3]) : "");
 }
 
-void FederationImport::Add_Shumoku(int kind) {
+void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tables) {
   TraceScope trace("Frm9450.Add_Shumoku");
-  const std::string table = Q(FederationStagingTable(kind));
+  // The rows of every file of the kind together, in file order.
+  std::string table;
+  for (const std::string& t : tables) {
+    table += (table.empty() ? "(SELECT * FROM " : " UNION ALL SELECT * FROM ") + Q(t);
+  }
+  if (table.empty()) return;
+  table += ")";
   Database& s = staging_.db();
   const std::array<std::string, 3> names = RoundNames(db_);
-  // Rows whose heat or lane no event can hold are refused: they neither size nor create one.
-  const std::string accepted = AcceptedRows(kind);
-  Statement groups = s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
-                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " +
-                               accepted + " GROUP BY [クラス], [種目] ORDER BY MIN([ID])");
+  // Refused rows neither size nor create an event or round.
+  const std::string accepted = "[拒否] IS NULL";
+  Statement groups =
+      s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
+                " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " + accepted +
+                " GROUP BY [クラス], [種目] ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
   // The statements run for every event, prepared once.
   Statement rounds = s.Prepare(
       "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
       "FROM " +
       table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
       " GROUP BY [ラウンド]"
-      " ORDER BY MAX([組]) DESC, MIN([ID])");
+      " ORDER BY MAX([組]) DESC, MIN([ファイル順] * 1000000000 + [ID])");
   StatementCache sql(db_);
   auto run = [&sql](const char* text, const auto&... values) {
     Statement& st = sql.Get(text);
@@ -614,14 +664,15 @@ void FederationImport::Add_Shumoku(int kind) {
   AddMissingCounterRows(db_);
 }
 
-void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
+void FederationImport::Update_Entry(int kind, const std::string& staged, const ImportHooks& hooks) {
   TraceScope trace("Frm9450.Update_Entry");
   Database& s = staging_.db();
-  const std::string table = Q(FederationStagingTable(kind));
+  const std::string table = Q(staged);
   const std::string where = " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL";
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
+  const int refusal_at = rows.ColumnIndex("拒否");
   StatementCache sql(db_);
   EventReader events_read(db_);
   HeatPositions positions;
@@ -658,10 +709,8 @@ void FederationImport::Update_Entry(int kind, const ImportHooks& hooks) {
       }
     }
     const FedRow r = cols.Read();
-    const OptInt staged_heat = rows.OptInt64("組");
-    const OptInt staged_lane = rows.OptInt64("レーン／試技順");
-    if (Beyond(kind, staged_heat, staged_lane)) {
-      AppendRowError(error_text_, r.id, HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError);
+    if (const OptText refused = rows.OptText(refusal_at); refused) {
+      AppendRowError(error_text_, r.id, *refused);
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
@@ -705,9 +754,91 @@ bool FederationImport::Run(const fs::path& folder, const std::vector<FederationF
   return RunFiles(in, paths, hooks);
 }
 
+std::string FederationImport::StageFile(size_t index, int kind) {
+  Database& s = staging_.db();
+  const std::string table = StagedFileTable(index);
+  s.ExecScript("DROP TABLE IF EXISTS " + Q(table));
+  s.ExecScript("CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
+               " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否] FROM " +
+               Q(FederationStagingTable(kind)));
+  std::vector<std::pair<int64_t, const char*>> refused;
+  {
+    Statement rows = s.Prepare("SELECT * FROM " + Q(table) +
+                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL");
+    FedColumns cols(rows);
+    while (rows.Step()) {
+      const FedRow r = cols.Read();
+      if (const char* why =
+              RowRefusal(kind, r, rows.OptInt64("組"), rows.OptInt64("レーン／試技順"))) {
+        refused.emplace_back(r.id, why);
+      }
+    }
+  }
+  for (const auto& [id, why] : refused) {
+    s.Execute("UPDATE " + Q(table) + " SET [拒否] = ? WHERE [ID] = ?", std::string(why), id);
+  }
+  return table;
+}
+
+std::string FederationImport::Collisions(int kind, const std::vector<size_t>& files,
+                                         const std::vector<std::string>& names) {
+  if (files.size() < 2) return "";
+  std::string rows;
+  for (const size_t i : files) {
+    rows +=
+        (rows.empty() ? "(SELECT * FROM " : " UNION ALL SELECT * FROM ") + Q(StagedFileTable(i));
+  }
+  rows += ")";
+  // What a row fills: a heat of a round (track and relay, a heat of 0 or none being heat 1), a
+  // trial order of the event (field rows of every round share them; rows without one take the
+  // next place, as every file's do), or the road event's one heat.
+  std::string round = "''";
+  std::string place = "0";
+  if (kind == 1 || kind == 2) {
+    round = "IFNULL([ラウンド], '')";
+    place = "CASE WHEN IFNULL([組], 0) <= 0 THEN 1 ELSE [組] END";
+  } else if (kind >= 3 && kind <= 5) {
+    place = "CASE WHEN IFNULL([レーン／試技順], 0) > 0 THEN [レーン／試技順] ELSE 0 END";
+  }
+  Statement st = staging_.db().Prepare(
+      "SELECT [クラス], [種目], r, p, MIN([ファイル順]), MAX([ファイル順]) FROM (SELECT [クラス], "
+      "[種目], " +
+      round + " AS r, " + place + " AS p, [ファイル順], [ID] FROM " + rows +
+      " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND [拒否] IS NULL)"
+      " GROUP BY [クラス], [種目], r, p HAVING COUNT(DISTINCT [ファイル順]) > 1"
+      " ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
+  // Each pair of files once, with the first heat or trial order they share.
+  std::set<std::pair<int64_t, int64_t>> named;
+  std::string out;
+  while (st.Step()) {
+    const int64_t a = st.Int64(4), b = st.Int64(5);
+    if (!named.insert({a, b}).second) continue;
+    std::string what = st.Text(0) + " " + st.Text(1);
+    if (!st.Text(2).empty()) what += " " + st.Text(2);
+    if (kind == 1 || kind == 2) {
+      what += " " + std::to_string(st.Int64(3)) + "組";
+    } else if (kind != 6 && st.Int64(3) > 0) {
+      what += " 試技順" + std::to_string(st.Int64(3));
+    }
+    out += "●" + names.at(static_cast<size_t>(a)) + "、" + names.at(static_cast<size_t>(b)) + " (" +
+           what + ")\r\n";
+  }
+  return out;
+}
+
+std::string FederationImport::StagedFileTable(size_t index) {
+  return "一時_陸連取込" + std::to_string(index + 1);
+}
+
 bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& files,
                                 const std::vector<fs::path>& paths, const ImportHooks& hooks) {
   error_text_.clear();
+  auto show_file = [&](size_t i) {
+    if (!hooks.progress) return;
+    hooks.progress->SetMsg(FederationProgressMessage(files[i].first));
+    hooks.progress->SetFileName(i < paths.size() ? paths[i].filename().string() : "");
+    hooks.progress->Refresh();
+  };
   const bool committed = Traced("Frm9450.cmdExecute_Click", false, [&] {
     // A retry runs the whole run again: its transaction has undone the failed attempt.
     const int64_t abandoned = Mod0070::AbandonedStepCount();
@@ -717,28 +848,67 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
-    bool properties_written = false;
+    // Every file is read before any is taken, each into a table of its own: an event's rounds
+    // are set up from the rows of every ticked file that names them, and its slots are emptied
+    // once in a run, so that no file empties what another has filled.
+    std::vector<std::string> tables(files.size());
+    std::vector<std::string> read_errors(files.size());
+    std::vector<int> kinds;
     for (size_t i = 0; i < files.size(); ++i) {
       const int kind = files[i].first;
-      if (hooks.progress) {
-        hooks.progress->SetMsg(FederationProgressMessage(kind));
-        hooks.progress->SetFileName(i < paths.size() ? paths[i].filename().string() : "");
-        hooks.progress->Refresh();
-      }
-      round_places_.clear();
+      show_file(i);
+      std::string before;
+      before.swap(error_text_);
       if (i < paths.size()) {
         Read_CSV(*Cp932LineReader::Open(paths[i]), kind);
       } else {
         Read_CSV(files[i].second, kind);
       }
-      if (!properties_written) Update_FixedProperties();
-      Add_Shumoku(kind);
-      Update_Entry(kind, hooks);
-      // The meet's properties come from the first row the run took, not from whatever the file
-      // begins with; a file none of whose rows was taken gives none, and the run goes on.
-      if (first_accepted_ && !properties_written) {
-        Update_Property(kind, *first_accepted_);
-        properties_written = true;
+      read_errors[i].swap(error_text_);
+      error_text_.swap(before);
+      tables[i] = StageFile(i, kind);
+      if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+    }
+    // Two files that fill the same heat or trial order would overwrite each other's rows.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < files.size(); ++i) {
+      names.push_back(i < paths.size() ? paths[i].filename().string()
+                                       : std::to_string(i + 1) + "番目のファイル");
+    }
+    std::string collisions;
+    for (const int kind : kinds) {
+      std::vector<size_t> of_kind;
+      for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].first == kind) of_kind.push_back(i);
+      }
+      collisions += Collisions(kind, of_kind, names);
+    }
+    if (!collisions.empty()) {
+      MsgBox(
+          std::string(kFederationFilesCollide) + "\r\n" + collisions + kFederationNothingImported,
+          MsgButtons::kOk, MsgIcon::kExclamation, kFederationImportCaption);
+      return false;
+    }
+    Update_FixedProperties();
+    bool properties_written = false;
+    for (const int kind : kinds) {
+      std::vector<std::string> of_kind;
+      for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].first == kind) of_kind.push_back(tables[i]);
+      }
+      round_places_.clear();
+      Add_Shumoku(kind, of_kind);
+      for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].first != kind) continue;
+        show_file(i);
+        error_text_ += read_errors[i];
+        Update_Entry(kind, tables[i], hooks);
+        // The meet's properties come from the first row the run took, not from whatever the
+        // file begins with; a file none of whose rows was taken gives none, and the run goes on.
+        if (first_accepted_ && !properties_written) {
+          Update_Property(tables[i], *first_accepted_);
+          properties_written = true;
+        }
       }
     }
     // Nothing taken from any file: the refused rows are listed, and nothing is changed.
@@ -758,6 +928,9 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
   });
   matcher_.reset();
   events_.reset();
+  for (size_t i = 0; i < files.size(); ++i) {
+    staging_.db().ExecScript("DROP TABLE IF EXISTS " + Q(StagedFileTable(i)));
+  }
   return committed;
 }
 

@@ -5,10 +5,13 @@
 // entries and results, every imported round ranked.
 //
 // A run writes everything in one transaction: it completes or changes nothing, and it commits
-// only when every step succeeded. Row errors skip their row and are collected in
-// ImportErrorText; a file of which no row is taken (only its header, or rows all refused) does
-// not stop the others. The meet's properties come from the first row the run took; a run that
-// takes no row at all lists the refused rows, says so and keeps nothing.
+// only when every step succeeded. Every ticked file is read before any is taken, so that an
+// event's rounds are set up from the rows of all files that name them; two files whose rows fill
+// the same heat or trial order refuse the run, naming both, before anything is written. A refused
+// row writes nothing and makes no event or round; row errors are collected in ImportErrorText,
+// and a file of which no row is taken (only its header, or rows all refused) does not stop the
+// others. The meet's properties come from the first row the run took; a run that takes no row at
+// all lists the refused rows, says so and keeps nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +31,9 @@ namespace ryvale::exchange {
 inline constexpr const char* kFederationImportCaption = "陸連申請データ取込";
 inline constexpr const char* kFederationNothingImported = "データは取り込まれていません。";
 inline constexpr const char* kFederationNoRows = "取り込める行がありません。";
+inline constexpr const char* kFederationFilesCollide =
+    "次のファイルには同じ組または試技順の行があるため、取込を中止しました。"
+    "どちらか一方だけにチェックをつけてください。";
 
 class CompetitorMatcher;
 
@@ -38,6 +44,12 @@ struct FederationFile {
   std::string kind_code;  // "01".."06"
   std::string meet_name;
   std::string meet_code;
+};
+
+// A .csv file of the folder that the last scan could not read, and why.
+struct FederationUnreadFile {
+  std::string file_name;
+  std::string reason;
 };
 
 // One meet of a scan: "[" code "]" name, with the [ID] of its first file row.
@@ -59,6 +71,11 @@ class FederationImport {
 
   // SetCombo: scans the folder's .csv files (by name) and lists the meets, ordered by code.
   std::vector<FederationMeet> SetCombo(const std::filesystem::path& folder);
+  // The files the last scan could not read (a byte order mark, bytes that are no Shift-JIS);
+  // their rows would be missing from every run.
+  const std::vector<FederationUnreadFile>& UnreadFiles() const { return unread_; }
+  // The same as the data-check box lists them: "●" file name, blank, reason, CR LF each.
+  std::string UnreadFilesText() const;
   // SetListbox: the files of the meet whose first file row has this [ID], by kind.
   std::vector<FederationFile> SetListbox(int64_t id);
 
@@ -79,22 +96,34 @@ class FederationImport {
   // The steps of one file (inside a run's transaction).
   void Read_CSV(std::string_view bytes, int kind);
   void Read_CSV(Cp932LineReader& reader, int kind);
-  // The meet's properties from the staged row of the kind with this [ID].
-  void Update_Property(int kind, int64_t row);
+  // The meet's properties from the staged row of the table with this [ID].
+  void Update_Property(const std::string& table, int64_t row);
   // The properties every run sets: the division left out of the ranking, round names, places.
   void Update_FixedProperties();
-  void Add_Shumoku(int kind);
-  void Update_Entry(int kind, const ImportHooks& hooks);
+  // The events and rounds of the rows of the staged files of one kind, set up together.
+  void Add_Shumoku(int kind, const std::vector<std::string>& tables);
+  // The rows of one staged file.
+  void Update_Entry(int kind, const std::string& table, const ImportHooks& hooks);
 
  private:
   bool RunFiles(const std::vector<std::pair<int, std::string>>& files,
                 const std::vector<std::filesystem::path>& paths, const ImportHooks& hooks);
 
   void Update_Property_Sub(const std::string& name, const std::string& value);
+  // A copy of the file just read into its kind's table, in a table of its own, with its file
+  // order and the row error of each row refused for what it holds alone.
+  std::string StageFile(size_t index, int kind);
+  static std::string StagedFileTable(size_t index);
+  // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same
+  // heat or trial order of an event, one line each ("●" the two names and what they share); empty
+  // when none.
+  std::string Collisions(int kind, const std::vector<size_t>& files,
+                         const std::vector<std::string>& names);
 
   Database& db_;
   StagingDb staging_;
   std::string error_text_;
+  std::vector<FederationUnreadFile> unread_;
   // The first staged row the last Update_Entry took without a row error.
   std::optional<int64_t> first_accepted_;
   RunCounters counters_;

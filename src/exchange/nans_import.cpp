@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -231,18 +232,13 @@ void OrderResults(std::vector<Result>& list) {
 }
 
 // Writes the ordered results into the heats' rows by screen position; true when a row was
-// written.
+// written. Positions count per heat, so that a file whose heats take turns fills each heat's rows
+// one after the other instead of starting again at every change of heat.
 bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
   bool wrote = false;
-  int64_t heat = 0;
-  int64_t position = 0;
+  std::map<int64_t, int64_t> positions;
   for (const Result& r : list) {
-    if (r.heat != heat) {
-      heat = r.heat;
-      position = 1;
-    } else {
-      ++position;
-    }
+    const int64_t position = ++positions[r.heat];
     const Opt row = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [画面表示順] = ? ORDER BY [ID] LIMIT 1",

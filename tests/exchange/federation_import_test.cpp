@@ -331,6 +331,157 @@ TEST_F(FederationImportTest, RowErrorsSkipTheirRows) {
   EXPECT_NE(Errors().find("●行6 ラウンドの値が不正です\r\n"), std::string::npos) << Errors();
 }
 
+// A refused row writes nothing: no result, wind or entry, and the rows after it in its heat take
+// the places it would have held.
+TEST_F(FederationImportTest, ARefusedRowWritesNothing) {
+  Fields bad_bib = Track("決勝", "1", "2", "2", "A5", "名前二", "11.00");
+  bad_bib["風速"] = "-1.3";
+  Fields first = Track("決勝", "1", "1", "1", "4", "名前一", "10.90");
+  first["風速"] = "+0.5";
+  ASSERT_TRUE(
+      Import({{1, FedFile(1, {bad_bib, first, Track("決勝", "1", "3", "3", "6", "名前三", "11.10"),
+                              Track("決勝", "1", "", "4", "7", "名前四", "11.20")})}}));
+  EXPECT_EQ(Errors(), "●行1 ナンバーの値が不正です\r\n●行4 組またはレーンの値が不正です\r\n");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[画面表示順]||':'||t.[着順]||'/'||"
+           "t.[レーン]||'/'||t.[記録]||'/'||IFNULL(e.[ナンバー],'-') AS r"
+           " FROM [マスタ_トラック記録] AS t LEFT JOIN [マスタ_エントリー] AS e"
+           " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+           " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL ORDER BY t.[画面表示順])"),
+      "1:1/1/1090/4,2:3/3/1110/6");
+  EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [組] = 1"), "5");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL"), 2);
+}
+
+// An event or round named only by refused rows is not made: of each file below, the first event
+// is taken and the second, whose one row is refused, leaves no trace.
+TEST_F(FederationImportTest, RowsAllRefusedMakeNoEventOrRound) {
+  Fields refused_track = Track("決勝", "1", "1", "1", "A12", "名前", "10.40");
+  refused_track["種目"] = "200m";
+  refused_track["新記録"] = "大会新";
+  refused_track["風速"] = "-1.3";
+  Fields refused_round = Track("予選", "3", "1", "1", "X", "名前", "10.80");
+  const Fields team = {{"種目", "4×100mR"}, {"ラウンド", "決勝"},
+                       {"組", "1"},         {"レーン／試技順", "4"},
+                       {"順位", "1"},       {"選手名／チーム名", "XYZ"},
+                       {"記録", "40.12"},   {"１走：ナンバー", "11"}};
+  Fields refused_team = team;
+  refused_team["種目"] = "4×400mR";
+  refused_team["２走：ナンバー"] = "B2";
+  const Fields jump = {{"種目", "走幅跳"}, {"ラウンド", "決勝"}, {"選手名／チーム名", "跳一"},
+                       {"ナンバー", "21"}, {"記録", "7.25"},     {"順位", "1"}};
+  Fields refused_jump = jump;
+  refused_jump["種目"] = "砲丸投";
+  refused_jump["ナンバー"] = "２１Ａ";
+  const Fields runner = {
+      {"種目", "5000m"}, {"順位", "1"}, {"選手名／チーム名", "R1"}, {"記録", "14:00.00"}};
+  Fields refused_runner = runner;
+  refused_runner["種目"] = "10000m";
+  refused_runner["ナンバー"] = "1-2";
+  const struct Case {
+    int kind;
+    std::vector<Fields> rows;
+    const char* taken;
+    const char* errors;
+  } cases[] = {
+      {1,
+       {Track("決勝", "1", "1", "1", "4", "名前一", "10.90"), refused_track, refused_round},
+       "100m",
+       "●行3 ナンバーの値が不正です\r\n●行2 ナンバーの値が不正です\r\n"},
+      {2, {team, refused_team}, "4×100mR", "●行2 ナンバーの値が不正です\r\n"},
+      {3, {jump, refused_jump}, "走幅跳", "●行2 ナンバーの値が不正です\r\n"},
+      {6, {runner, refused_runner}, "5000m", "●行2 ナンバーの値が不正です\r\n"},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    ASSERT_TRUE(Import({{c.kind, FedFile(c.kind, c.rows)}})) << c.kind;
+    EXPECT_EQ(Errors(), c.errors) << c.kind;
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT([種目名]) FROM [マスタ_実施競技]"), c.taken) << c.kind;
+    // The refused round of the track file is no round of its event: the final stands alone.
+    EXPECT_EQ(Text("SELECT [組数0]||'/'||[組数1]||'/'||[組数2] FROM [マスタ_実施競技]"), "0/0/1")
+        << c.kind;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技_更新回数]"), 1) << c.kind;
+  }
+}
+
+// Two ticked files of one kind that name one event: each round is set up from the rows of every
+// file that name it, and no file empties what another has filled, whichever comes first.
+TEST_F(FederationImportTest, TwoFilesOfOneKindKeepEveryRow) {
+  const std::string heats = FedFile(1, {Track("予選", "1", "1", "1", "11", "一組一", "10.90"),
+                                        Track("予選", "1", "2", "2", "12", "一組二", "11.00"),
+                                        Track("予選", "2", "1", "1", "21", "二組一", "10.95")});
+  const std::string final_file =
+      FedFile(1, {Track("決勝", "1", "4", "1", "11", "一組一", "10.80")});
+  for (const bool final_first : {false, true}) {
+    Fresh();
+    ASSERT_TRUE(Import(final_first
+                           ? std::vector<FederationImport::Input>{{1, final_file}, {1, heats}}
+                           : std::vector<FederationImport::Input>{{1, heats}, {1, final_file}}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Text("SELECT [ラウンド呼称0]||'/'||[組数0]||'/'||[ラウンド呼称2]||'/'||[組数2]"
+                   " FROM [マスタ_実施競技]"),
+              "予選/2/決勝/1")
+        << final_first;
+    EXPECT_EQ(
+        Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT e.[ラウンド]||'-'||e.[組]||'-'||"
+             "e.[レーン]||':'||e.[ナンバー]||'/'||t.[記録] AS r FROM [マスタ_エントリー] AS e"
+             " JOIN [マスタ_トラック記録] AS t ON e.[種目ID] = t.[種目ID]"
+             " AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組] AND e.[レーン] = t.[レーン]"
+             " WHERE e.[ナンバー] IS NOT NULL ORDER BY e.[ラウンド], e.[組], e.[レーン])"),
+        "0-1-1:11/1090,0-1-2:12/1100,0-2-1:21/1095,2-1-4:11/1080")
+        << final_first;
+  }
+
+  // Two long-jump files of one event: every jumper keeps bib and name.
+  Fresh();
+  auto jump = [](const char* order, const char* bib, const char* name, const char* mark) {
+    return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"},       {"レーン／試技順", order},
+                  {"ナンバー", bib},  {"選手名／チーム名", name}, {"記録", mark}};
+  };
+  ASSERT_TRUE(
+      Import({{3, FedFile(3, {jump("1", "31", "跳一", "7.01"), jump("2", "32", "跳二", "6.90")})},
+              {3, FedFile(3, {jump("3", "33", "跳三", "6.80")})}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順]||':'||IFNULL([ナンバー],'-')||"
+           "'/'||IFNULL([競技者名],'-')||'/'||IFNULL([記録],'-') AS r FROM [マスタ_フィールド]"
+           " ORDER BY [試技順])"),
+      "1:31/跳一/701,2:32/跳二/690,3:33/跳三/680");
+}
+
+// Two ticked files whose rows fill the same heat, or the same trial order of a field event, would
+// overwrite each other: the run is refused before anything is written, naming both files.
+TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
+  const Fields jump = {{"種目", "走幅跳"},
+                       {"ラウンド", "決勝"},
+                       {"レーン／試技順", "2"},
+                       {"選手名／チーム名", "跳一"},
+                       {"記録", "7.01"}};
+  const struct Case {
+    int kind;
+    std::string first, second;
+    const char* shared;
+  } cases[] = {
+      {1, TrackFile(), FedFile(1, {Track("予選", "1", "6", "3", "", "", "11.00")}),
+       "●a.csv、b.csv (一般男子 100m 予選 1組)\r\n"},
+      {3, FedFile(3, {jump}), FedFile(3, {jump}), "●a.csv、b.csv (一般男子 走幅跳 試技順2)\r\n"},
+  };
+  const std::vector<std::string> before = Dump();
+  for (const Case& c : cases) {
+    std::ofstream(dir_.path() / "a.csv", std::ios::binary) << c.first;
+    std::ofstream(dir_.path() / "b.csv", std::ios::binary) << c.second;
+    const std::string code = FederationKindCode(c.kind);
+    prompter_.messages.clear();
+    FederationImport imp(db_);
+    EXPECT_FALSE(imp.Run(dir_.path(), {{1, "a.csv", code, "", ""}, {2, "b.csv", code, "", ""}}));
+    EXPECT_EQ(Dump(), before) << c.kind;
+    ASSERT_EQ(prompter_.messages.size(), 1u) << c.kind;
+    EXPECT_EQ(prompter_.messages[0].text, std::string(kFederationFilesCollide) + "\r\n" + c.shared +
+                                              "データは取り込まれていません。")
+        << c.kind;
+  }
+}
+
 // A row too short to name its division and event belongs to no event: listed beside the rows
 // taken, not dropped unsaid. A line of nothing but separators is no row.
 TEST_F(FederationImportTest, ShortRowsBesideAGoodRowAreListed) {
@@ -523,10 +674,10 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
     std::ofstream(dir_.path() / name, std::ios::binary) << bytes;
   };
   write("a_02REL.csv", FedFile(2, {{{"種目", "4×100mR"},
-                                      {"ラウンド", "決勝"},
-                                      {"組", "1"},
-                                      {"レーン／試技順", "4"},
-                                      {"選手名／チーム名", "XYZ"}}}));
+                                    {"ラウンド", "決勝"},
+                                    {"組", "1"},
+                                    {"レーン／試技順", "4"},
+                                    {"選手名／チーム名", "XYZ"}}}));
   write("a_01TRK.csv", TrackFile());
   write("b_01TRK.csv",
         FedFile(1, {{{"競技会名", "別大会"}, {"競技会コード", "11"}, {"種目", "100m"}}}));
@@ -544,6 +695,39 @@ TEST_F(FederationImportTest, ScanListsMeetsAndFilesByKind) {
   EXPECT_EQ(files[1].kind_code, "02");
   ASSERT_TRUE(imp.Run(dir_.path(), files));
   EXPECT_EQ(EventId("4×100mR") != 0 && EventId("100m") != 0, true);
+}
+
+// A file the scan cannot read is named with the reason beside the meets it lists, never left out
+// unsaid; a file it reads that is no federation file is passed over.
+TEST_F(FederationImportTest, TheScanNamesTheFilesItCannotRead) {
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_.path() / name, std::ios::binary) << bytes;
+  };
+  const std::string utf8 = FederationHeaderLine(1) + "\r\n" +
+                           FedLine(1, Track("決勝", "1", "1", "1", "4", "名前一", "10.90")) +
+                           "\r\n";
+  write("a_01TRK.csv", TrackFile());
+  write("bom_01TRK.csv", "\xEF\xBB\xBF" + utf8);
+  write("utf8_01TRK.csv", utf8);
+  write("binary.csv", std::string("\x81\x7f\x00\x01", 4));
+  write("other.csv", test::Sjis({"名前,値", "1,2"}));
+  FederationImport imp(db_);
+  const std::vector<FederationMeet> meets = imp.SetCombo(dir_.path());
+  ASSERT_EQ(meets.size(), 1u);
+  EXPECT_EQ(meets[0].Caption(), "[24330123]県記録会");
+  std::vector<std::string> unread;
+  for (const FederationUnreadFile& f : imp.UnreadFiles()) unread.push_back(f.file_name);
+  EXPECT_EQ(unread, (std::vector<std::string>{"binary.csv", "bom_01TRK.csv", "utf8_01TRK.csv"}));
+  const std::string text = imp.UnreadFilesText();
+  EXPECT_NE(text.find(std::string("●bom_01TRK.csv ") + kUtf8FileError + "\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("●binary.csv 1行目"), std::string::npos) << text;
+  // A scan of a folder it reads whole names nothing.
+  std::filesystem::remove(dir_.path() / "bom_01TRK.csv");
+  std::filesystem::remove(dir_.path() / "utf8_01TRK.csv");
+  std::filesystem::remove(dir_.path() / "binary.csv");
+  imp.SetCombo(dir_.path());
+  EXPECT_EQ(imp.UnreadFilesText(), "");
 }
 
 // A header whose field count is none of the six layouts (an older layout of 40 fields) is a track

@@ -85,6 +85,30 @@ TEST_F(NansTrackTest, AHeatLandsInResultOrder) {
             (std::vector<std::string>{"1|3|N|N|N", "2|2|N|N|N", "2|1|N|N|N"}));
 }
 
+// A file whose heats take turns (lines of heat 2, 1, 2, 1): each heat's lines are taken together,
+// in place order, whatever lines of other heats stand between them.
+TEST_F(NansTrackTest, InterleavedHeatsKeepEveryLine) {
+  const std::vector<std::string> lines = {
+      NansCsv({{4, "2"}, {5, "1"}, {22, "10.52"}, {24, "2"}}),
+      NansCsv({{4, "1"}, {5, "1"}, {22, "10.31"}, {24, "1"}}),
+      NansCsv({{4, "2"}, {5, "2"}, {22, "10.41"}, {24, "1"}}),
+      NansCsv({{4, "1"}, {5, "2"}, {26, "DNS"}}),
+      NansCsv({{4, "1"}, {5, "3"}, {22, "10.65"}, {24, "2"}}),
+  };
+  for (const int kind : {0, 1}) {
+    Fresh();  // SetUp adds the master again
+    const int64_t ev = AddEvent(kind);
+    AddRound(ev, 0, kind == 1);
+    ASSERT_TRUE(Import(ev, 0, lines, Opts(false, true))) << kind;
+    EXPECT_EQ(Results(ev, 0, 1, 4), (std::vector<std::string>{"1|1|1031|N|N", "2|3|1065|N|N",
+                                                              "3|2|N|欠場|N", "4|N|N|N|N"}))
+        << kind;
+    EXPECT_EQ(Results(ev, 0, 2, 3),
+              (std::vector<std::string>{"1|2|1041|N|N", "2|1|1052|N|N", "3|N|N|N|N"}))
+        << kind;
+  }
+}
+
 TEST_F(NansTrackTest, StatusAndRemarkRules) {
   const int64_t ev = AddEvent(0);
   AddRound(ev, 0, false);

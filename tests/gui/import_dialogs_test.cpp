@@ -159,6 +159,35 @@ TEST_F(ImportDialogsTest, FederationDialogScansListsAndImportsTheTickedFiles) {
   EXPECT_EQ(checks_.shown.back().second, 0);
 }
 
+// A file of the folder that the scan cannot read (a track file saved as UTF-8 with a byte order
+// mark) is named in the data-check box with the reason, beside the meet the other file gives.
+TEST_F(ImportDialogsTest, FederationDialogNamesAFileTheScanCannotRead) {
+  const std::string header = ryvale::exchange::FederationHeaderLine(1);
+  const std::string row = FedLine(1, {{"種目", "100m"},
+                                      {"ラウンド", "決勝"},
+                                      {"組", "1"},
+                                      {"レーン／試技順", "4"},
+                                      {"選手名／チーム名", "山田 太郎"},
+                                      {"記録", "10.50"}});
+  Write("24330123_01TRK.csv", Sjis({header, row}));
+  Write("bom_01TRK.csv", "\xEF\xBB\xBF" + header + "\r\n" + row + "\r\n");
+  Frm9450 w(db_);
+  w.txtImpFolder->setText(QString::fromStdString((dir_.path() / "in").string()));
+  w.txtImpFolder_Validate();
+  ASSERT_EQ(w.cboKyogikai->count(), 1);
+  ASSERT_EQ(checks_.shown.size(), 1u);
+  EXPECT_EQ(checks_.shown[0].first,
+            "●bom_01TRK.csv UTF-8で保存されたファイルです。Shift-JISで保存したファイルを指定して"
+            "ください。\r\n");
+  EXPECT_EQ(checks_.shown[0].second, 1);
+  // Choosing the meet lists the file read, and no box comes up again.
+  w.cboKyogikai->setCurrentIndex(0);
+  w.cboKyogikai_Click(0);
+  ASSERT_EQ(w.lvwFiles->topLevelItemCount(), 1);
+  EXPECT_EQ(w.lvwFiles->topLevelItem(0)->text(1), "24330123_01TRK.csv");
+  EXPECT_EQ(checks_.shown.size(), 1u);
+}
+
 // A ticked file with no row to take does not throw the others away: their rows are taken, the
 // refused row is listed after the run, and only a run that takes nothing at all says so and
 // changes nothing.

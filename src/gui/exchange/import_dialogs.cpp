@@ -91,6 +91,10 @@ void Frm9450::SetCombo(const std::string& folder) {
       cboKyogikai->addItem(U(m.Caption()), QVariant::fromValue<qlonglong>(m.min_id));
     }
     cboKyogikai->setCurrentIndex(-1);
+    // A file the scan could not read is named, so that its rows are not missed unsaid.
+    if (const std::string unread = import_.UnreadFilesText(); !unread.empty()) {
+      ryvale::ShowDataCheckBox(unread, 1);
+    }
   });
 }
 
