@@ -723,6 +723,75 @@ TEST_F(WordConversionTest, TheSavedProgrammeSetsEachLaneApartFromItsBib) {
   }
 }
 
+// On the saved results' pages a bib stands apart from what is beside it: a relay runner's grade
+// never runs into the next runner's bib ("1 4112", never "14112"), nor a bib into the name after
+// it, with a clear gap between them.
+TEST_F(WordConversionTest, TheSavedResultsSetEachBibApartFromItsNeighbours) {
+  AddResults();
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [学年1] = '1', [学年2] = '一', [学年3] = '3',"
+      " [学年4] = '2' WHERE [種目ID] = ?",
+      relay_);
+  std::vector<Word> words;
+  for (const int32_t event : {sprint_, relay_}) {
+    Frm6100::Params p;
+    p.pmintKbn = Frm6100::kResult;
+    p.pmlngEventID = event;
+    p.pmstrTitle = "競技結果";
+    p.pmstrFileName = (dir_.path() / ("results_" + std::to_string(event) + ".doc")).string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    KeepPages(pdf, "saved_results_" + std::to_string(event));
+    for (Word w : PdfWords(pdf, dir_.path())) {
+      w.page += event * 100;  // the pages of each document apart
+      words.push_back(w);
+    }
+  }
+  const double gap = 0.8 / 25.4 * 72;
+  // The nearest word on the bib's line, to its left or to its right.
+  const auto beside = [&](const Word& b, bool left) -> const Word* {
+    const Word* n = nullptr;
+    for (const Word& w : words) {
+      if (&w == &b || w.page != b.page || std::abs(w.y - b.y) >= 2) continue;
+      if (left ? w.x1 <= b.x + 0.5 && (!n || w.x1 > n->x1)
+               : w.x >= b.x1 - 0.5 && (!n || w.x < n->x)) {
+        n = &w;
+      }
+    }
+    return n;
+  };
+  const struct {
+    int bib;
+    bool left;  // the neighbour looked at: left of the bib, else right
+    const char* neighbour;
+  } cases[] = {
+      {4112, true, "1"},      // relay: runner 1's grade, then runner 2's bib
+      {4113, true, "一"},     // a full-width grade
+      {4114, true, "3"},      {4282, true, "1"},     {4112, false, "走者"},
+      {4284, false, "走者"},  {1101, false, "山田"}, {1308, false, "山田"},
+  };
+  for (const auto& c : cases) {
+    const std::string bib = std::to_string(c.bib);
+    // A relay bib stands alone; an individual's closes the word its bracketed lane opens.
+    const Word* b = nullptr;
+    for (const Word& w : words) {
+      if (c.bib > 4000 ? w.text == bib
+                       : w.text.size() > bib.size() &&
+                             w.text.compare(w.text.size() - bib.size(), bib.size(), bib) == 0 &&
+                             w.text[w.text.size() - bib.size() - 1] == ']') {
+        b = &w;
+      }
+    }
+    ASSERT_TRUE(b) << bib << " does not stand apart";
+    const Word* n = beside(*b, c.left);
+    ASSERT_TRUE(n) << bib;
+    EXPECT_EQ(n->text, c.neighbour) << bib;
+    EXPECT_GE(c.left ? b->x - n->x1 : n->x - b->x1, gap) << bib << " " << n->text;
+  }
+}
+
 // The whole job with the real LibreOffice: a Word 97 document at the name asked for.
 TEST_F(WordConversionTest, TheJobSavesAWord97Document) {
   AddResults();
