@@ -108,6 +108,18 @@ void CheckTimes(FuzzedDataProvider& in) {
       FUZZ_CHECK(e.number() == errnum::kOverflow, "storing a shown time raised another error");
     }
   }
+  // Digits typed in the seconds display, completed from the row above or not, give a time the
+  // display stores and shows back as typed-and-completed.
+  if (digits >= 0 && digits <= 3 && time >= 0) {
+    try {
+      const std::int32_t shown = Mod0000::TypedSecondsForm(time, other, digits);
+      const std::int32_t stored = Mod0000::StoredFromSecondsForm(shown, digits);
+      FUZZ_CHECK(Mod0000::MinutesToSecondsForm(stored, digits) == shown,
+                 "a typed time was stored as another time");
+    } catch (const Error& e) {
+      FUZZ_CHECK(e.number() == errnum::kOverflow, "a typed time raised another error");
+    }
+  }
   // 60 up to 100 seconds written with a minute and back.
   if (digits >= 0 && digits <= 3 && minutes) {
     std::int64_t scale = 1;

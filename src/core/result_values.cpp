@@ -153,6 +153,17 @@ std::int32_t StoredFromSecondsForm(std::int32_t shown, int fractionDigits) {
   return ToPackedTime(PackedFromSeconds(v / 1000, v % 1000) / scale);
 }
 
+std::int32_t TypedSecondsForm(std::int32_t typed, std::int32_t reference, int fractionDigits) {
+  ToThousandths(fractionDigits);  // range check only
+  if (typed < 0) throw Error(errnum::kTypeMismatch, "型が一致しません。");
+  const int n = typed == 0 ? fractionDigits : static_cast<int>(std::to_string(typed).size());
+  if (n > fractionDigits + 2) return MinutesToSecondsForm(typed, fractionDigits);
+  if (reference < 0 || n == fractionDigits + 2) return typed;
+  std::int64_t places = 1;
+  for (int i = n <= fractionDigits ? fractionDigits : fractionDigits + 2; i > 0; --i) places *= 10;
+  return ToPackedTime(reference / places * places + typed);
+}
+
 std::optional<std::int64_t> TimeFromText(std::string_view text) {
   const std::string narrow = ryvale::widthkana::ToNarrow(text);
   // The digit groups, and whether the last one is a fraction: written after a point, or after

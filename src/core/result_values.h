@@ -91,6 +91,15 @@ std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits);
 // (100.00 -> 1:40.00, 139.995 -> 2:19.995). fractionDigits 0 to 3.
 std::int32_t StoredFromSecondsForm(std::int32_t shown, int fractionDigits);
 
+// The seconds display's digits of a time typed as digits alone (fractionDigits 0 to 3). They
+// are the digits of a stored time: with a digit more than seconds and fraction take, they hold
+// minutes, and the time is whole (14012 is 1:40.12, 100.12 s; 10512 is 65.12 s; hand-timed 1012
+// is 61.2 s). With fewer, the time of the row above in the same digits (negative: none) supplies
+// only the places the typed value lacks: a fraction alone takes the seconds and what is above
+// them, a value without its tens of seconds takes the hundreds (50 under 100.00 is 100.50, 150
+// is 101.50), and a value with its tens of seconds is whole (9950 under 100.00 is 99.50).
+std::int32_t TypedSecondsForm(std::int32_t typed, std::int32_t reference, int fractionDigits);
+
 // The time a text written with separators or units stands for, as a stored time with the
 // fraction digits written: "10.34", "1:02.34", "2:10:23", "100秒00", "1分40秒00",
 // "2時間10分23秒". A pair too large for its place carries on ("100.00" is 1:40.00 = 14000, where

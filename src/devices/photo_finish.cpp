@@ -1,5 +1,6 @@
 #include "devices/photo_finish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -160,6 +161,23 @@ ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed)
     out.record = d == 0 ? Mod0000::ToSecondsForm(t, 2) : Mod0000::ToMinutesForm(t, 2);
   }
   return out;
+}
+
+ReceivedTime ReceivedTimeOfText(std::string_view text, int unit, int32_t time_display,
+                                bool hand_timed) {
+  int32_t t = TimeDigits(text);
+  if (time_display == 0 && t >= 0 && Mod0000::TypedWithHundredsOfSeconds(text)) {
+    // Written as seconds: the same time with its minutes, in the digits the device sent.
+    int64_t scale = 1, v = t;
+    for (int i = unit; i > 3; --i) scale *= 10;
+    const int digits = std::clamp(unit, 0, 3);
+    const int64_t rest = v % scale;
+    v = Mod0000::StoredFromSecondsForm(static_cast<int32_t>(v / scale), digits) * scale + rest;
+    if (v > std::numeric_limits<int32_t>::max())
+      throw Error(errnum::kOverflow, "記録 '" + std::string(text) + "' が大きすぎます");
+    t = static_cast<int32_t>(v);
+  }
+  return ReceivedTimeValues(t, unit, time_display, hand_timed);
 }
 
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
@@ -452,7 +470,7 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
       }
     }
     const ReceivedTime time =
-        ReceivedTimeValues(TimeDigits(rec.Record), rec.Unit, next.TimeDisplay, hand_timed);
+        ReceivedTimeOfText(rec.Record, rec.Unit, next.TimeDisplay, hand_timed);
     if (!IsTimeOfEvent(time, next.TimeDisplay, hand_timed))
       throw Error(errnum::kInvalidArgument,
                   "記録 '" + rec.Record + "' は時間として正しくありません");

@@ -50,6 +50,11 @@ struct ReceivedTime {
   std::optional<int32_t> detail;
 };
 ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t time_display, bool hand_timed = false);
+// ReceivedTimeValues of the device's time text. Its digits are a stored time's (1:05.123 and
+// 105.123 alike), but in an event shown in seconds a text with three digits or more before its
+// point is that many seconds, as a time typed so is (100.12 is 100.12 s, stored 1:40.12).
+ReceivedTime ReceivedTimeOfText(std::string_view text, int unit, int32_t time_display,
+                                bool hand_timed = false);
 
 // True when the time is one the event can hold: not negative, within the digits of the result
 // grid, and with minutes shown (time display 1) a seconds pair below 60.

@@ -250,8 +250,10 @@ void Writer::OutRec1() {
       record += QualificationMark(rows.OptInt64(cNext));
       const std::string place = Mod6000::FitWidthSpan(
           PlaceText(rows, cPlace, cTime, cStatus, cHeatPlace, p_.pmbytDistOpen), 11, 3.9, 0);
-      const std::string bib = FitText(AbsBib(rows.OptInt64(cBib)), 11, 7.8);
-      const double nameMm = ken ? 17.9 : 20.5;
+      // A bib filling its cell stood 0.4 mm from the name: 0.2 mm of the bib and 0.4 mm of the
+      // name go to the gap between them.
+      const std::string bib = FitText(AbsBib(rows.OptInt64(cBib)), 11, 7.6);
+      const double nameMm = ken ? 17.5 : 20.1;
       std::string name, kana;
       if (ken) {
         name = FitText(Mod0000::AlignName(rows.Text(cName), 9), rubyName ? 10 : 11, nameMm);
@@ -273,9 +275,9 @@ void Writer::OutRec1() {
       std::string row = "<tr>";
       row += "<td nowrap style='width:3.9mm'><p class=clsNumber>" + place + "</p></td>";
       row += "<td nowrap style='width:7.8mm'><p class=clsLane>" + lane + "</p></td>";
-      row += "<td nowrap style='width:7.8mm'><p class=clsNumber>" + bib + "</p></td>";
-      row += "<td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>";
-      row += std::string("<td nowrap style='width:") + (ken ? "17.9" : "20.5") + "mm'>" +
+      row += "<td nowrap style='width:7.6mm'><p class=clsNumber>" + bib + "</p></td>";
+      row += "<td style='width:1.0mm'><p class=clsNumber><o:p></o:p></p></td>";
+      row += std::string("<td nowrap style='width:") + (ken ? "17.5" : "20.1") + "mm'>" +
              KanaPair(rubyName, kana, name) + "</p></td>";
       row += std::string("<td nowrap style='width:") + (ken ? "3.0" : "4.0") +
              "mm'><p class=clsGrade>" + grade + "</p></td>";
@@ -421,15 +423,20 @@ void Writer::OutRec2() {
         const int m = Mod0160::Get_MemberIdx(leg);
         std::string bib = kEmpty, name = kEmpty, kana = kEmpty, grade = kEmpty;
         if (m > 0) {
-          name = FitText(Mod0000::AlignName(rows.Text(cName[m]), 9), rubyName ? 10 : 11, 19.5);
+          name = FitText(Mod0000::AlignName(rows.Text(cName[m]), 9), rubyName ? 10 : 11, 18.5);
           if (rubyName && cKana[m] >= 0) {
-            kana = FitText(Mod0000::KanaNameNormalize(rows.Text(cKana[m])), 5, 19.5);
+            kana = FitText(Mod0000::KanaNameNormalize(rows.Text(cKana[m])), 5, 18.5);
           }
           grade = FitText(rows.Text(cGrade[m]), 11, 3.0);
-          bib = FitText(AbsBib(rows.OptInt64(cBib[m])), 11, 7.0);
+          bib = FitText(AbsBib(rows.OptInt64(cBib[m])), 11, 6.0);
         }
-        row += "<td nowrap style='width:7.0mm'><p class=clsNumber>" + bib + "</p></td>";
-        row += "<td nowrap style='width:19.5mm'>" + KanaPair(rubyName, kana, name) + "</p></td>";
+        // A bib filling its cell ran into the grade before it ("1 3022" read 13022) and the
+        // name after it: 1.0 mm of the bib and 1.0 mm of the name give each side a gap of 1.0 mm;
+        // the name keeps room for its nine bytes and a gap before a full-width grade.
+        row += "<td style='width:1.0mm'><p class=clsNumber><o:p></o:p></p></td>";
+        row += "<td nowrap style='width:6.0mm'><p class=clsNumber>" + bib + "</p></td>";
+        row += "<td style='width:1.0mm'><p class=clsNumber><o:p></o:p></p></td>";
+        row += "<td nowrap style='width:18.5mm'>" + KanaPair(rubyName, kana, name) + "</p></td>";
         row += "<td nowrap style='width:3.0mm'><p class=clsGrade>" + grade + "</p></td>";
       }
       row += std::string("<td><p class=MsoNormal>") + (none ? kEmpty : ")") + "</p></td>";

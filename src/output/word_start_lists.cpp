@@ -352,10 +352,72 @@ void Writer::OutPrg2() {
       return (lane - 1) % 4 == 0 ? "<p class=clsKumi>【" + std::to_string(heat) + "組】</p>"
                                  : "<p class=clsKumi>&nbsp</p>";
     };
+    // A lane block: the caption, the team and its runner rows, the write-in line. A blank one
+    // (a column without a team) has the same rows empty: the reader balances a band's columns,
+    // and over columns of unequal height it moved a team's last runners into the next column.
+    auto laneBlock = [&](int64_t heat, int64_t lane, bool blank) {
+      const int64_t band = (lane - 1) / 4;
+      // The blank write-in line holds a space: a section that ends in a paragraph with nothing
+      // in it loses its last column break on the way to the saved document.
+      std::string team = kEmpty, teamKana = kEmpty, lineWriteIn = "&nbsp;";
+      if (!blank) {
+        const std::string pref = Trim(rows.Text(4));
+        std::string teamText = rows.Text(2);
+        if (!pref.empty()) teamText += "･" + pref;
+        team = FitText(teamText, rubyTeam ? 10 : 11, 32.0);
+        teamKana = rubyTeam ? FitText(Mod0000::KanaNameNormalize(rows.Text(3)), 5, 32.0) : "";
+        lineWriteIn = writeIn;
+        if (p_.pmbytTeamChk == 3 && rows.Text(5) == "欠場") lineWriteIn = "欠場";
+      }
+      std::string block = caption(heat, lane);
+      block +=
+          "<table border=0 cellspacing=0 cellpadding=0 style='width:40.0mm;border-collapse:"
+          "collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>";
+      block += "<tr><td nowrap style='width:7.8mm'><p class=clsRLane>" +
+               (blank ? kEmpty : std::to_string(lane)) +
+               "</p></td><td nowrap colspan=4 style='width:32.2mm'>" +
+               KanaPair(rubyTeam, teamKana, team, "clsRTeam", "clsRTeam10pt") + "</p></td></tr>";
+      const auto it = bandRows.find(band);
+      const int runners = it == bandRows.end() ? 6 : it->second;
+      for (int m = 1; m <= runners; ++m) {
+        std::string bib = kEmpty, name = kEmpty, kana = kEmpty, grade = kEmpty;
+        if (!blank) {
+          const int base = 6 + (m - 1) * 4;
+          bib = FitText(AbsBib(rows.OptInt64(base)), 11, 7.8);
+          const std::string_view rawName = TextOf(rows, base + 1);
+          if (runnerKana) {
+            name = FitText(Mod0000::AlignName(rawName, 11), 10, 20.0);
+            kana = FitText(Mod0000::KanaNameNormalize(TextOf(rows, base + 2)), 5, 20.0);
+          } else {
+            name = FitText(Mod0000::AlignName(rawName, 10), 11, 20.0);
+          }
+          grade = FitText(TextOf(rows, base + 3), 11, 4.0);
+        }
+        const bool none = name == kEmpty;
+        const std::string order = std::string(none ? "" : "(") + "　" + (none ? "" : ")");
+        if (m == 1) {
+          block += "<tr><td nowrap style='width:7.8mm'><p class=MsoNormal>" + order +
+                   "</p></td><td nowrap style='width:7.8mm'><p class=clsNumber>" + bib +
+                   "</p></td><td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>"
+                   "<td nowrap style='width:20.0mm'>" +
+                   KanaPair(runnerKana, kana, name) +
+                   "</p></td><td nowrap style='width:4.0mm'><p class=clsGrade>" + grade +
+                   "</p></td></tr>";
+        } else {
+          block += "<tr><td nowrap><p class=MsoNormal>" + order +
+                   "</p></td><td nowrap><p class=clsNumber>" + bib +
+                   "</p></td><td><p class=clsNumber><o:p></o:p></p></td><td nowrap>" +
+                   KanaPair(runnerKana, kana, name) + "</p></td><td nowrap><p class=clsGrade>" +
+                   grade + "</p></td></tr>";
+        }
+      }
+      block += "</table><p class=clsKinyu>" + lineWriteIn + "</p>";
+      return block;
+    };
     auto closeBand = [&] {
-      for (int64_t f = lastColumn; f < 3; ++f) {
+      for (int64_t f = lastColumn + 1; f <= 3; ++f) {
         Line(kColumnBreak);
-        Line("<p class=MsoNormal><o:p></o:p></p>");
+        Line(laneBlock(prevHeat, openBand * 4 + f + 1, true));
       }
       Line("</div>");
       openBand = -1;
@@ -426,67 +488,18 @@ void Writer::OutPrg2() {
           // The columns of the lanes before it that have no slot row stay empty.
           for (int64_t c = 0; c < column; ++c) {
             if (c > 0) Line(kColumnBreak);
-            Line(caption(heat, band * 4 + c + 1));
+            Line(laneBlock(heat, band * 4 + c + 1, true));
           }
           if (column > 0) Line(kColumnBreak);
         } else {
           for (int64_t c = lastColumn + 1; c < column; ++c) {
             Line(kColumnBreak);
-            Line(caption(heat, band * 4 + c + 1));
+            Line(laneBlock(heat, band * 4 + c + 1, true));
           }
           Line(kColumnBreak);
         }
         lastColumn = column;
-        // The lane block.
-        const std::string pref = Trim(rows.Text(4));
-        std::string teamText = rows.Text(2);
-        if (!pref.empty()) teamText += "･" + pref;
-        const std::string team = FitText(teamText, rubyTeam ? 10 : 11, 32.0);
-        const std::string teamKana =
-            rubyTeam ? FitText(Mod0000::KanaNameNormalize(rows.Text(3)), 5, 32.0) : "";
-        std::string lineWriteIn = writeIn;
-        if (p_.pmbytTeamChk == 3 && rows.Text(5) == "欠場") lineWriteIn = "欠場";
-        std::string block = caption(heat, lane);
-        block +=
-            "<table border=0 cellspacing=0 cellpadding=0 style='width:40.0mm;border-collapse:"
-            "collapse; mso-padding-alt:0mm 0mm 0mm 0mm'>";
-        block += "<tr><td nowrap style='width:7.8mm'><p class=clsRLane>" + std::to_string(lane) +
-                 "</p></td><td nowrap colspan=4 style='width:32.2mm'>" +
-                 KanaPair(rubyTeam, teamKana, team, "clsRTeam", "clsRTeam10pt") + "</p></td></tr>";
-        const auto it = bandRows.find(band);
-        const int runners = it == bandRows.end() ? 6 : it->second;
-        for (int m = 1; m <= runners; ++m) {
-          const int base = 6 + (m - 1) * 4;
-          const std::string bib = FitText(AbsBib(rows.OptInt64(base)), 11, 7.8);
-          const std::string_view rawName = TextOf(rows, base + 1);
-          std::string name, kana;
-          if (runnerKana) {
-            name = FitText(Mod0000::AlignName(rawName, 11), 10, 20.0);
-            kana = FitText(Mod0000::KanaNameNormalize(TextOf(rows, base + 2)), 5, 20.0);
-          } else {
-            name = FitText(Mod0000::AlignName(rawName, 10), 11, 20.0);
-          }
-          const std::string grade = FitText(TextOf(rows, base + 3), 11, 4.0);
-          const bool none = name == kEmpty;
-          const std::string order = std::string(none ? "" : "(") + "　" + (none ? "" : ")");
-          if (m == 1) {
-            block += "<tr><td nowrap style='width:7.8mm'><p class=MsoNormal>" + order +
-                     "</p></td><td nowrap style='width:7.8mm'><p class=clsNumber>" + bib +
-                     "</p></td><td style='width:0.4mm'><p class=clsNumber><o:p></o:p></p></td>"
-                     "<td nowrap style='width:20.0mm'>" +
-                     KanaPair(runnerKana, kana, name) +
-                     "</p></td><td nowrap style='width:4.0mm'><p class=clsGrade>" + grade +
-                     "</p></td></tr>";
-          } else {
-            block += "<tr><td nowrap><p class=MsoNormal>" + order +
-                     "</p></td><td nowrap><p class=clsNumber>" + bib +
-                     "</p></td><td><p class=clsNumber><o:p></o:p></p></td><td nowrap>" +
-                     KanaPair(runnerKana, kana, name) + "</p></td><td nowrap><p class=clsGrade>" +
-                     grade + "</p></td></tr>";
-          }
-        }
-        block += "</table><p class=clsKinyu>" + lineWriteIn + "</p>";
-        Line(block);
+        Line(laneBlock(heat, lane, false));
         // The end of a band.
         if (lane == printed || column == 3) closeBand();
       }

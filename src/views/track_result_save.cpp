@@ -219,19 +219,21 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   };
   // A typed time as shown, completed from the row above when that row is of the same heat.
   // Typed with its minutes, or with three digits before its point, a time of the seconds display
-  // is that many seconds (1:59.995 is 119.995, 139.995 is no 1:39.995); typed with its minutes it
-  // is whole, and fewer digits once counted in seconds take nothing from the row above.
+  // is that many seconds (1:59.995 is 119.995, 139.995 is no 1:39.995) and whole; digits alone
+  // are a stored time's, and take from the row above only the places they lack.
   const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text) {
     const auto value = static_cast<int32_t>(typed);
     if (seconds && Mod0000::TypedWithMinutes(text)) {
       return Mod0000::MinutesToSecondsForm(value, digits);
     }
-    int32_t t =
-        seconds && Mod0000::TypedWithHundredsOfSeconds(text) ? value : to_form(value, digits);
+    if (seconds && Mod0000::TypedWithHundredsOfSeconds(text)) return value;
+    int32_t reference = -1;
     if (row - 1 >= g.FixedRows() && g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
-      const int64_t reference = Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col)));
-      if (reference >= 0) t = Mod0000::MergeTimeDigits(static_cast<int32_t>(reference), t, digits);
+      reference = static_cast<int32_t>(Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col))));
     }
+    if (seconds) return Mod0000::TypedSecondsForm(value, reference, digits);
+    int32_t t = to_form(value, digits);
+    if (reference >= 0) t = Mod0000::MergeTimeDigits(reference, t, digits);
     return t;
   };
 

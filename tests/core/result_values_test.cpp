@@ -274,6 +274,44 @@ TEST(PackedTime, MergeTimeDigitsKeepsTheLeadingDigitsOfTheRowAbove) {
   }
 }
 
+// Digits typed alone in the seconds display: one reading over the whole range, five digits
+// being minutes, seconds and hundredths; the row above supplies only the places they lack, so a
+// time typed whole never becomes one 100 s away.
+TEST(PackedTime, DigitsTypedInTheSecondsDisplayAreAStoredTimeCompletedOnlyWhereItLacks) {
+  const struct {
+    std::int32_t typed;
+    std::int32_t reference;  // the row above in the seconds display's digits; -1: none
+    int digits;
+    std::int32_t shown;
+  } cases[] = {
+      {1034, -1, 2, 1034},     // 10.34
+      {10512, -1, 2, 6512},    // 1:05.12 -> 65.12
+      {10000, -1, 2, 6000},    // 1:00.00 -> 60.00
+      {12345, -1, 2, 8345},    // 1:23.45 -> 83.45
+      {14012, -1, 2, 10012},   // 1:40.12 -> 100.12
+      {15999, -1, 2, 11999},   // 1:59.99 -> 119.99
+      {20000, -1, 2, 12000},   // 2:00.00 -> 120.00
+      {1012, -1, 1, 612},      // hand: 1:01.2 -> 61.2
+      {100123, -1, 3, 60123},  // detail: 1:00.123 -> 60.123
+      // Under a row: only the places the typed value lacks.
+      {9950, 10000, 2, 9950},    // tens of seconds typed: 99.50 stays
+      {50, 10000, 2, 10050},     // the fraction: 100.50
+      {150, 10000, 2, 10150},    // no tens of seconds: 101.50
+      {14012, 10000, 2, 10012},  // minutes typed: whole
+      {1012, 1000, 1, 612},      // hand, minutes typed: 61.2, not 161.2
+      {12, 1000, 1, 1012},       // hand, no tens of seconds: 101.2
+      {56, 1034, 2, 1056},       {5, 1034, 2, 1005}, {1102, 1034, 2, 1102},
+      {56, 10345, 3, 10056},     // detail: 10.056
+      {56, 0, 2, 56},            // the row above empty
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mod0000::TypedSecondsForm(c.typed, c.reference, c.digits), c.shown)
+        << c.typed << " under " << c.reference << " digits " << c.digits;
+  }
+  EXPECT_THROW(Mod0000::TypedSecondsForm(-5, 1034, 2), Error);
+  EXPECT_THROW(Mod0000::TypedSecondsForm(5, 1034, 4), Error);
+}
+
 TEST(PackedTime, MergeTimeDigitsRefusesNegativeAndOverlongValues) {
   auto number_of = [](auto call) {
     try {

@@ -134,6 +134,35 @@ TEST(ReceivedTimeTest, UnitByTimeDisplay) {
   }
 }
 
+// The device's text: its digits are a stored time's, but in a seconds event three digits or
+// more before the point are seconds, as a time typed so is.
+TEST(ReceivedTimeTest, TextsOfASecondsEvent) {
+  const struct {
+    const char* text;
+    int unit;
+    int32_t display;
+    bool hand_timed;
+    int32_t record;
+    std::optional<int32_t> detail;
+  } cases[] = {
+      {"99.99", 2, 0, false, 9999, std::nullopt},
+      {"100.12", 2, 0, false, 14012, std::nullopt},    // 100.12 s, not 1:00.12
+      {"160.12", 2, 0, false, 24012, std::nullopt},    // 160.12 s, not 1:60.12
+      {"1:00.12", 2, 0, false, 6012, std::nullopt},    // minutes written: 60.12 s
+      {"65.123", 3, 0, false, 6513, 65123},
+      {"100.123", 3, 0, false, 14013, 140123},
+      {"100.1234", 4, 0, false, 14013, 140124},
+      {"100.1", 1, 0, false, 14010, std::nullopt},
+      {"100.12", 2, 0, true, 1402, 14012},             // hand timing rounds up to 100.2
+      {"100.12", 2, 1, false, 10012, std::nullopt},   // a minutes event reads the digits
+  };
+  for (const auto& c : cases) {
+    const ReceivedTime r = ReceivedTimeOfText(c.text, c.unit, c.display, c.hand_timed);
+    EXPECT_EQ(r.record, c.record) << c.text << " display " << c.display;
+    EXPECT_EQ(r.detail, c.detail) << c.text << " display " << c.display;
+  }
+}
+
 TEST(LeadingNumberTest, PlaceAndLaneTexts) {
   EXPECT_EQ(LeadingNumber(" 1"), 1);
   EXPECT_EQ(LeadingNumber("1 2"), 12);  // blanks are ignored, as the device pads fields
@@ -455,6 +484,10 @@ TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
       {"9999.99", 0, std::nullopt},
       {"1060", 0, std::nullopt},
       {"2:45.12", 0, 24512},
+      // Three digits before the point are seconds: 100.12 s and 160.12 s, stored as run.
+      {"99.99", 0, 9999},
+      {"100.12", 0, 14012},
+      {"160.12", 0, 24012},
       {"1:75.00", 1, std::nullopt},
       {"175.00", 1, std::nullopt},
       {"99:59.99", 1, 1395999},

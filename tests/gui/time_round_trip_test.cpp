@@ -84,6 +84,20 @@ const Case kCases[] = {
     {kSeconds, 12, Source::kRounded, "59.995", "6000", "60.00", "60秒00", "60.00*", "00006000"},
     {kSeconds, 13, Source::kRounded, "3599.995", "1000000", "3600.00", "3600秒00", "3600.00*", "01000000"},
     {kSeconds, 14, Source::kTyped, "3725.40", "1020540", "3725.40", "3725秒40", "3725.40*", "01020540"},
+    // Digits alone are a stored time's, five of them minutes, seconds and hundredths, whatever
+    // the row above; below it they take only the places they lack.
+    {kSeconds, 15, Source::kTyped, "1034", "1034", "10.34", "10秒34", "10.34*", "00001034"},
+    {kSeconds, 16, Source::kTyped, "10512", "6512", "65.12", "65秒12", "65.12*", "00006512"},
+    {kSeconds, 17, Source::kTyped, "10000", "6000", "60.00", "60秒00", "60.00*", "00006000"},
+    {kSeconds, 18, Source::kTyped, "12345", "8345", "83.45", "83秒45", "83.45*", "00008345"},
+    {kSeconds, 19, Source::kTyped, "14012", "14012", "100.12", "100秒12", "100.12*", "00014012"},
+    {kSeconds, 20, Source::kTyped, "15999", "15999", "119.99", "119秒99", "119.99*", "00015999"},
+    {kSeconds, 21, Source::kTyped, "20000", "20000", "120.00", "120秒00", "120.00*", "00020000"},
+    {kSeconds, 22, Source::kTyped, "140.12", "22012", "140.12", "140秒12", "140.12*", "00022012"},
+    {kSeconds, 23, Source::kTyped, "14000", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 24, Source::kTyped, "9950", "9950", "99.50", "99秒50", "99.50*", "00009950"},
+    {kSeconds, 25, Source::kTyped, "14000", "14000", "100.00", "100秒00", "100.00*", "00014000"},
+    {kSeconds, 26, Source::kTyped, "050", "14050", "100.50", "100秒50", "100.50*", "00014050"},
     // The minutes display carries into the hour and shows it.
     {kMinutes, 1, Source::kTyped, "1:40.00", "14000", "1:40.00", "1分40秒00", "1:40.00*", "00014000"},
     {kMinutes, 2, Source::kRounded, "59:59.995", "1000000", "1:00:00.00", "1時間00分00秒00", "1:00:00.00*", "01000000"},

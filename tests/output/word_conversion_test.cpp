@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -531,6 +532,111 @@ TEST_F(WordConversionTest, RelayStartListWithoutTheSlotRowOfALane) {
   EXPECT_EQ(captions, 2);
 }
 
+// A relay team stands whole in its lane's column at every lane count from 1 to 12, in the saved
+// programme and start list alike: the lane number, the team and its four runners one above the
+// other, lanes 1 to 4 side by side, lanes 5 to 8 and 9 to 12 under them in the same columns,
+// whatever the last band holds.
+TEST_F(WordConversionTest, EveryRelayTeamStandsWholeInItsLanesColumn) {
+  std::vector<int32_t> events;
+  // Team T(100 x lanes + lane); its runner k has the bib 10 x that + k.
+  const auto team_of = [](int lanes, int lane) { return 100 * lanes + lane; };
+  for (int lanes = 1; lanes <= 12; ++lanes) {
+    OutEvent e;
+    e.kind = 1;
+    e.name = "4x100mR";
+    e.division = "男子" + std::to_string(lanes);
+    e.lanes0 = lanes;
+    const int32_t ev = AddEvent(e);
+    events.push_back(ev);
+    for (int l = 1; l <= lanes; ++l) {
+      const int team = team_of(lanes, l);
+      db_.Execute(
+          "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
+          " [都道府県], [ナンバー1], [競技者名1], [ナンバー2], [競技者名2], [ナンバー3],"
+          " [競技者名3], [ナンバー4], [競技者名4]) VALUES (?, 0, 1, ?, ?, '東京', ?,"
+          " '走者 一', ?, '走者 二', ?, '走者 三', ?, '走者 四')",
+          ev, l, "T" + std::to_string(team), 10 * team + 1, 10 * team + 2, 10 * team + 3,
+          10 * team + 4);
+    }
+  }
+  events.push_back(0);
+  for (const int kind : {Frm6100::kProgram, Frm6100::kStartList}) {
+    SCOPED_TRACE(kind == Frm6100::kProgram ? "programme" : "start list");
+    SelectedEvents = events;
+    Frm6100::Params p;
+    p.pmintKbn = kind;
+    p.pmlngRound = kind == Frm6100::kProgram ? -1 : 0;
+    p.pmstrTitle = kind == Frm6100::kProgram ? "プログラム" : "スタートリスト";
+    p.pmstrFileName = (dir_.path() / ("relay_lanes_" + std::to_string(kind) + ".doc")).string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    KeepPages(pdf, "saved_relay_lanes_" + std::to_string(kind));
+    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    // The team's word begins with its name; a bib is a run of digits in its word (the bracket
+    // and the name may run into it).
+    const auto team_word = [&](int team) -> const Word* {
+      const std::string t = "T" + std::to_string(team);
+      for (const Word& w : words) {
+        if (w.text.rfind(t, 0) == 0 && (w.text.size() == t.size() || !std::isdigit(
+                                            static_cast<unsigned char>(w.text[t.size()])))) {
+          return &w;
+        }
+      }
+      return nullptr;
+    };
+    const auto bib_word = [&](int bib) -> const Word* {
+      const std::string b = std::to_string(bib);
+      const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+      for (const Word& w : words) {
+        for (size_t at = w.text.find(b); at != std::string::npos; at = w.text.find(b, at + 1)) {
+          const size_t end = at + b.size();
+          if ((at == 0 || !digit(w.text[at - 1])) && (end == w.text.size() || !digit(w.text[end])))
+            return &w;
+        }
+      }
+      return nullptr;
+    };
+    // The columns of lanes 1 to 4: the twelve lanes' first band.
+    double column[4];
+    for (int c = 0; c < 4; ++c) {
+      const Word* w = team_word(team_of(12, c + 1));
+      ASSERT_TRUE(w) << c;
+      column[c] = w->x;
+    }
+    for (int lanes = 1; lanes <= 12; ++lanes) {
+      for (int l = 1; l <= lanes; ++l) {
+        SCOPED_TRACE(std::to_string(lanes) + " lanes, lane " + std::to_string(l));
+        const int team = team_of(lanes, l);
+        const Word* name = team_word(team);
+        ASSERT_TRUE(name);
+        EXPECT_NEAR(name->x, column[(l - 1) % 4], 2.0);
+        const Word* above = name;
+        for (int k = 1; k <= 4; ++k) {
+          const Word* bib = bib_word(10 * team + k);
+          ASSERT_TRUE(bib) << k;
+          EXPECT_EQ(bib->page, name->page) << k;
+          // In the team's column (40 mm wide, 45 mm from the next), not a column away.
+          EXPECT_GT(bib->x, name->x - 30) << k;
+          EXPECT_LT(bib->x, name->x + 60) << k;
+          EXPECT_GT(bib->y, above->y) << k;
+          above = bib;
+        }
+        // Lanes 5 to 12 under the lane four before them.
+        if (l > 4) {
+          const Word* up = team_word(team - 4);
+          ASSERT_TRUE(up);
+          if (up->page == name->page) {
+            EXPECT_GT(name->y, above->y - 200);
+            EXPECT_GT(name->y, up->y + 60);
+          }
+        }
+      }
+    }
+  }
+}
+
 // A name with a character the IPA faces lack (𠮷, outside Shift-JIS too) prints in a face that
 // holds it, in both forms, instead of as the missing-glyph box of whatever face came first.
 TEST_F(WordConversionTest, ANameOutsideTheIpaFacesPrintsInAFaceThatHoldsIt) {
@@ -720,6 +826,75 @@ TEST_F(WordConversionTest, TheSavedProgrammeSetsEachLaneApartFromItsBib) {
     ASSERT_TRUE(l) << bib;
     EXPECT_EQ(l->text, lane) << bib;
     EXPECT_GE(b->x - l->x1, gap) << lane << " " << bib;
+  }
+}
+
+// On the saved results' pages a bib stands apart from what is beside it: a relay runner's grade
+// never runs into the next runner's bib ("1 4112", never "14112"), nor a bib into the name after
+// it, with a clear gap between them.
+TEST_F(WordConversionTest, TheSavedResultsSetEachBibApartFromItsNeighbours) {
+  AddResults();
+  db_.Execute(
+      "UPDATE [マスタ_Rエントリー] SET [学年1] = '1', [学年2] = '一', [学年3] = '3',"
+      " [学年4] = '2' WHERE [種目ID] = ?",
+      relay_);
+  std::vector<Word> words;
+  for (const int32_t event : {sprint_, relay_}) {
+    Frm6100::Params p;
+    p.pmintKbn = Frm6100::kResult;
+    p.pmlngEventID = event;
+    p.pmstrTitle = "競技結果";
+    p.pmstrFileName = (dir_.path() / ("results_" + std::to_string(event) + ".doc")).string();
+    const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+    ASSERT_TRUE(out.after_action_ok) << out.message;
+    fs::path pdf;
+    ASSERT_TRUE(office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf).ok);
+    KeepPages(pdf, "saved_results_" + std::to_string(event));
+    for (Word w : PdfWords(pdf, dir_.path())) {
+      w.page += event * 100;  // the pages of each document apart
+      words.push_back(w);
+    }
+  }
+  const double gap = 0.8 / 25.4 * 72;
+  // The nearest word on the bib's line, to its left or to its right.
+  const auto beside = [&](const Word& b, bool left) -> const Word* {
+    const Word* n = nullptr;
+    for (const Word& w : words) {
+      if (&w == &b || w.page != b.page || std::abs(w.y - b.y) >= 2) continue;
+      if (left ? w.x1 <= b.x + 0.5 && (!n || w.x1 > n->x1)
+               : w.x >= b.x1 - 0.5 && (!n || w.x < n->x)) {
+        n = &w;
+      }
+    }
+    return n;
+  };
+  const struct {
+    int bib;
+    bool left;  // the neighbour looked at: left of the bib, else right
+    const char* neighbour;
+  } cases[] = {
+      {4112, true, "1"},      // relay: runner 1's grade, then runner 2's bib
+      {4113, true, "一"},     // a full-width grade
+      {4114, true, "3"},      {4282, true, "1"},     {4112, false, "走者"},
+      {4284, false, "走者"},  {1101, false, "山田"}, {1308, false, "山田"},
+  };
+  for (const auto& c : cases) {
+    const std::string bib = std::to_string(c.bib);
+    // A relay bib stands alone; an individual's closes the word its bracketed lane opens.
+    const Word* b = nullptr;
+    for (const Word& w : words) {
+      if (c.bib > 4000 ? w.text == bib
+                       : w.text.size() > bib.size() &&
+                             w.text.compare(w.text.size() - bib.size(), bib.size(), bib) == 0 &&
+                             w.text[w.text.size() - bib.size() - 1] == ']') {
+        b = &w;
+      }
+    }
+    ASSERT_TRUE(b) << bib << " does not stand apart";
+    const Word* n = beside(*b, c.left);
+    ASSERT_TRUE(n) << bib;
+    EXPECT_EQ(n->text, c.neighbour) << bib;
+    EXPECT_GE(c.left ? b->x - n->x1 : n->x - b->x1, gap) << bib << " " << n->text;
   }
 }
 

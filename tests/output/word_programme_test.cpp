@@ -219,6 +219,57 @@ TEST_F(WordWriterTest, HeatBuildingMaterial) {
 
 // ---- figures of the page model ---------------------------------------------------------------
 
+// Every column of a relay band holds one block of the band's rows, the lane's team or a blank
+// one, so that a reader balancing the columns has nothing to move: with columns of unequal height
+// a team's last runners went to the next column. At every lane count from 1 to 12 each lane's
+// team and runners stand in its own column.
+TEST_F(WordWriterTest, EveryColumnOfARelayBandHoldsOneBlock) {
+  for (int lanes = 1; lanes <= 12; ++lanes) {
+    SCOPED_TRACE(std::to_string(lanes) + " lanes");
+    OutEvent e;
+    e.kind = 1;
+    e.lanes0 = lanes;
+    const int32_t ev = AddEvent(e);
+    for (int l = 1; l <= lanes; ++l) AddRelay(ev, 0, 1, l, "T" + std::to_string(l), 1000 * l + 1);
+    const std::string out = Section("OutPrg2", ev, 0, 0);
+    // The bands: from a list section's opener to its end.
+    std::vector<std::string> bands;
+    for (size_t at = out.find("<div class=Detail"); at != std::string::npos;
+         at = out.find("<div class=Detail", at + 1)) {
+      bands.push_back(out.substr(at, out.find("</div>", at) - at));
+    }
+    ASSERT_EQ(bands.size(), static_cast<size_t>((lanes + 3) / 4));
+    for (size_t b = 0; b < bands.size(); ++b) {
+      std::vector<std::string> columns;
+      size_t from = 0;
+      const std::string_view brk = kColumnBreak;
+      for (size_t to = bands[b].find(brk); to != std::string::npos;
+           to = bands[b].find(brk, from)) {
+        columns.push_back(bands[b].substr(from, to - from));
+        from = to + brk.size();
+      }
+      columns.push_back(bands[b].substr(from));
+      ASSERT_EQ(columns.size(), 4u) << "band " << b;
+      for (int c = 0; c < 4; ++c) {
+        const int lane = static_cast<int>(b) * 4 + c + 1;
+        const std::string& column = columns[static_cast<size_t>(c)];
+        EXPECT_EQ(RowsPerTable(column), std::vector<int>{7}) << "lane " << lane;
+        for (int l = 1; l <= 12; ++l) {
+          // The team and its four runners (bibs 1000 x lane + 1 to 4) in this column only.
+          const bool here = l == lane && l <= lanes;
+          EXPECT_EQ(column.find(">T" + std::to_string(l) + "･") != std::string::npos, here)
+              << "lane " << lane << " team " << l;
+          for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(column.find(">" + std::to_string(1000 * l + k) + "<") != std::string::npos,
+                      here)
+                << "lane " << lane << " runner " << 1000 * l + k;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(WordWriterTest, PageModelFigures) {
   auto fieldEvent = [&](int rows) {
     OutEvent e;
@@ -304,8 +355,9 @@ TEST_F(WordWriterTest, PageModelFigures) {
       // Relay heats: 14 + 2 x ((6 + 2) x 14 + 3) = 244 each, 20 for the heading, 3 at the end.
       {"relay 8 lanes in 2 heats", "OutPrg2", r8, 0, 0, false, std::vector<int>(4 * 2 * 2, 7),
        20 + 244 + 244 + 3, 0, false},
-      // One heat of 6 lanes: 3 + 2 x 115 = 233.
-      {"relay 6 lanes in 1 heat", "OutPrg2", r6, 0, 0, false, std::vector<int>(6, 7), 20 + 233 + 3,
+      // One heat of 6 lanes: 3 + 2 x 115 = 233; the second band's last two columns hold blank
+      // blocks of the same rows.
+      {"relay 6 lanes in 1 heat", "OutPrg2", r6, 0, 0, false, std::vector<int>(8, 7), 20 + 233 + 3,
        0, false},
       // 700 + 186 passes the page: the break first, then 186 and the second heat's 166.
       {"later round of 9 lanes from 700",

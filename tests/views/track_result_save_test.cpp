@@ -449,29 +449,54 @@ TEST_F(TrackResultSaveTest, AStatusTakesTheRecordRemarkOfItsTime) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// Typed into the first row of heat 2, or below a time already in the row above it: digits alone
+// are a stored time's (five digits are minutes, seconds and hundredths in either display), and
+// the row above supplies only the places they lack.
 TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
   MakeEvent();
   const struct {
     int display;
+    int unit;
+    const char* above;  // typed into the row above first; nullptr: the heat's first row
     const char* typed;
     const char* stored;
     const char* shown;
   } cases[] = {
-      {0, "1034", "1034", "10.34"},
-      {0, "10512", "6512", "65.12"},
-      // Digits the seconds display shows as 140.12 are 140.12 s, stored 2:20.12.
-      {0, "14012", "22012", "140.12"},
-      {1, "7530", "11530", "1:15.30"},
-      {1, "5530", "5530", "0:55.30"},
-      {1, "10000", "10000", "1:00.00"},
+      {0, 0, nullptr, "1034", "1034", "10.34"},
+      {0, 0, nullptr, "10512", "6512", "65.12"},
+      {0, 0, nullptr, "10000", "6000", "60.00"},
+      {0, 0, nullptr, "12345", "8345", "83.45"},
+      {0, 0, nullptr, "14012", "14012", "100.12"},
+      {0, 0, nullptr, "15999", "15999", "119.99"},
+      {0, 0, nullptr, "20000", "20000", "120.00"},
+      {0, 0, nullptr, "140.12", "22012", "140.12"},  // three digits before the point: seconds
+      {0, 0, "100.00", "9950", "9950", "99.50"},
+      {0, 0, "100.00", "99.50", "9950", "99.50"},
+      {0, 0, "100.00", "050", "14050", "100.50"},
+      {0, 0, "100.00", "150", "14150", "101.50"},
+      {0, 0, "100.00", "14012", "14012", "100.12"},
+      {0, 1, nullptr, "1012", "612", "61.2"},
+      {0, 1, "100.0", "1012", "612", "61.2"},
+      {0, 1, "100.0", "12", "1412", "101.2"},
+      {1, 0, nullptr, "7530", "11530", "1:15.30"},
+      {1, 0, nullptr, "5530", "5530", "0:55.30"},
+      {1, 0, nullptr, "10000", "10000", "1:00.00"},
   };
   for (const auto& c : cases) {
-    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
+    SCOPED_TRACE(std::string(c.display ? "minutes " : "seconds ") + (c.unit ? "hand " : "") +
+                 c.typed + " under " + (c.above ? c.above : "nothing"));
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ?, [計測単位0] = ? WHERE [ID] = ?",
+                c.display, c.unit, kEvent);
     ShowTrack();
-    // The first row of a heat is never completed from the row above.
-    ASSERT_TRUE(Type(kHeat2, rc::kRec, c.typed));
-    EXPECT_EQ(Rec(kHeat2, "記録"), c.stored) << c.display << " " << c.typed;
-    EXPECT_EQ(T(kHeat2, rc::kRec), c.shown) << c.display << " " << c.typed;
+    int row = kHeat2;
+    if (c.above) {
+      ASSERT_TRUE(Type(row, rc::kRec, c.above));
+      ++row;
+    }
+    ASSERT_TRUE(Type(row, rc::kRec, c.typed));
+    EXPECT_EQ(Rec(row, "記録"), c.stored);
+    EXPECT_EQ(T(row, rc::kRec), c.shown);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = NULL WHERE [種目ID] = ?", kEvent);
   }
 }
 
