@@ -87,7 +87,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::optional<std::string> ShowOldSystemConversion(const std::string& path) override;
   bool RepairDamagedFile(const std::string& path) override;
   bool ConvertWindowsProgramFile(const std::string& path) override;
-  // Tool menu "データベース再構築(&R)" and "データ一括クリア(&M)".
+  // Tool menu "データベース再構築(&D)" and "データ一括クリア(&M)".
   void mnuToolDBChange_Click();
   void mnuToolMathClear_Click();
 
