@@ -258,6 +258,56 @@ TEST_F(KeyboardGridTest, F6AndShiftF6GoRoundThePanes) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// F6 from a relay team leads to its first runner's bib, and the bibs typed there are runners; a
+// leg typed into 順 outside the event's four legs is refused with a word and stored nowhere.
+TEST_F(KeyboardGridTest, RunnersAreTypedIntoTheirBibsAndOnlyTheEventsLegsAreTaken) {
+  AddRelay();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000017");
+  namespace mc = ryvale::views::member_col;
+  StartAt(*w, 5, ryvale::views::relay_col::kTeam);
+  KeyQueue keys;
+  keys.Press(Qt::Key_F6);
+  keys.Type("101\r");
+  KeyQueue::Drain();
+  ASSERT_EQ(PaneOfFocus(*w), "side grid");
+  ryvale::Database check(file_);
+  const auto member = [&] {
+    return check.QueryText(
+        "SELECT IFNULL([ナンバー1], '-') || '/' || IFNULL([走順1], '-') FROM [マスタ_Rエントリー]"
+        " WHERE [種目ID] = 17 AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 1");
+  };
+  EXPECT_EQ(member(), std::optional<std::string>("101/-")) << "the bib, and no leg";
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+
+  struct Case {
+    const char* typed;
+    const char* stored;  // bib/leg
+    bool refused;
+  };
+  const Case cases[] = {{"101", "101/-", true}, {"5", "101/-", true}, {"0", "101/-", true},
+                        {"3", "101/3", false},  {"9", "101/3", true}};
+  for (const Case& c : cases) {
+    prompter.messages.clear();
+    w->vsgGrid1->setFocus();
+    w->vsgGrid1->setCurrentIndex(w->vsgGrid1->IndexOf(5, mc::kOrder));
+    Settle();
+    keys.Type(QString::fromUtf8(c.typed) + "\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(member(), std::optional<std::string>(c.stored)) << c.typed;
+    ASSERT_EQ(prompter.messages.size(), c.refused ? 1u : 0u) << c.typed;
+    if (c.refused) {
+      EXPECT_NE(prompter.messages[0].text.find(c.typed), std::string::npos)
+          << prompter.messages[0].text;
+      EXPECT_EQ(w->vsgGrid1->IndexOf(5, mc::kOrder).data().toString().toStdString(),
+                std::string(c.stored).substr(4) == "-" ? "" : std::string(c.stored).substr(4))
+          << c.typed << ": the stored leg is shown again";
+    }
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // Home and Ctrl+Home go to the first cell of the row, or of the grid, that takes typing, and
 // Left never reaches the row selector under the fixed columns, so that what is typed next is
 // stored.

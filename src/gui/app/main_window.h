@@ -215,6 +215,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // F6 and Shift+F6 (main_window_panes.cpp): the focus to the next or previous pane shown.
   void ConnectPaneKeys();
   void MovePaneFocus(bool back);
+  // F6 into the relay runners: the cursor to the bib of its row, from the leg or the row selector.
+  void ToRunnersBib();
   // The view on screen, as the grid editor keeps it.
   void SyncEditorView();
 

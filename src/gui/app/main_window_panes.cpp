@@ -7,10 +7,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QShortcut>
+#include <algorithm>
 #include <array>
 
+#include "editing/grid_editor.h"
 #include "gui/app/main_window.h"
 #include "gui/views/competitor_list_window.h"
+#include "gui/views/order_buttons.h"
+#include "views/relay_entry_grid.h"
 
 namespace {
 
@@ -63,8 +67,21 @@ void Frm0000::MovePaneFocus(bool back) {
       (last ? last : list->cboKeyWord)->setFocus(Qt::ShortcutFocusReason);
     } else {
       if (!isActiveWindow()) activateWindow();
+      if (p == kSideGrid && order_buttons_ && order_buttons_->Visible()) ToRunnersBib();
       panes[p]->setFocus(Qt::ShortcutFocusReason);
     }
     return;
   }
+}
+
+void Frm0000::ToRunnersBib() {
+  // A runner is typed by the bib; the leg in front of it takes one digit, so a bib typed there
+  // would be cut to a leg.
+  namespace mc = ryvale::views::member_col;
+  ryvale::editing::GridModel& g = editor_->vsgGrid(1);
+  if (g.Cols() <= mc::kNumber || g.Rows() <= mc::kFirstRunnerRow || g.Col() >= mc::kNumber) return;
+  const int row = std::max(g.Row(), mc::kFirstRunnerRow);
+  g.Select(row, mc::kNumber, row, mc::kNumber);
+  g.ShowCell(row, mc::kNumber);
+  editor_->vsgGrid_RowColChange(1);
 }
