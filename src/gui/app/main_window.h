@@ -217,6 +217,10 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void MovePaneFocus(bool back);
   // F6 into the relay runners: the cursor to the bib of its row, from the leg or the row selector.
   void ToRunnersBib();
+  // Every command but the file menu's: before it runs (after = false) the view on screen is
+  // noted; after it, a view it showed gets the focus in its first cell that takes typing.
+  void WatchCommandsForViews(bool after);
+  void FocusViewShownByCommand();
   // The view on screen, as the grid editor keeps it.
   void SyncEditorView();
 
@@ -231,6 +235,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   ryvale::gui::OrderButtons* order_buttons_ = nullptr;  // child of fraGrid1
   // Commands ConnectViews wired (they leave the group of unbuilt commands).
   std::vector<QAction*> view_commands_;
+  std::string command_node_key_;  // the view on screen when the running command started
   // What the master dialogs bring up to date after a save.
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.
