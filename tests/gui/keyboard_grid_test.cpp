@@ -1,7 +1,8 @@
 // The main window's grids driven by the keyboard alone, as an operator types: Tab and Shift+Tab
 // walk the cells, F6 and Shift+F6 the panes, Home goes to the first cell that takes typing, keys
 // typed ahead of the saves all land where they were typed, a new event's view takes the keys
-// typed after its dialog, and deleting the event on screen takes its tabs and wind grid with it.
+// typed after its dialog, as does any view a command shows, runners are typed into their bibs, and
+// deleting the event on screen takes its tabs and wind grid with it.
 
 #include <gtest/gtest.h>
 

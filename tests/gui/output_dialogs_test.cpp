@@ -620,7 +620,7 @@ TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
   EXPECT_EQ(old.calls[0].second.pmintBusu, 1);
 }
 
-// The dialog is off while its writer runs; once it has written, the key board is back on the
+// The dialog is off while its writer runs; once it has written, the keyboard is back on the
 // button the operator pressed, so that the keys typed next reach the dialog.
 TEST_F(OutputDialogs, ByAffiliationDialogKeepsTheFocusOnThePressedButton) {
   RecordingAffiliationWriters writers;
