@@ -96,7 +96,8 @@ constexpr MenuEntry kMenus[] = {
     {"mnuTool", "mnuToolRankField", "フィールド順位付け(&R)", "", 0},
     {"mnuTool", "mnuToolShoshu", "招集時刻一括設定(&S)", "", 0},
     {"mnuTool", "mnuToolBar1", S, "", 0},
-    {"mnuTool", "mnuToolProg", "プログラム原稿出力(&P)", "", 0},
+    // P and R are 印刷's and フィールド順位付け's: a mnemonic shared in one menu only highlights.
+    {"mnuTool", "mnuToolProg", "プログラム原稿出力(&G)", "", 0},
     {"mnuTool", "mnuToolList", "記録一覧表出力(&L)", "", 0},
     {"mnuTool", "mnuToolHTML", "HTML出力(&H)", "", 0},
     {"mnuTool", "mnuToolTeamWord", "所属別出力(&T)", "", 0},
@@ -111,7 +112,7 @@ constexpr MenuEntry kMenus[] = {
     {"mnuTool", "mnuToolMathClear", "データ一括クリア(&M)", "", 0},
     {"mnuTool", "mnuToolBar5", S, "", 0},
     {"mnuTool", "mnuToolCompress", "データベースの最適化(&C)", "", 0},
-    {"mnuTool", "mnuToolDBChange", "データベース再構築(&R)", "", 0},
+    {"mnuTool", "mnuToolDBChange", "データベース再構築(&D)", "", 0},
 
     {"", "mnuHantei", "判定機(&L)", "", 0},
     {"mnuHantei", "mnuHanteiOnline", "接続(&I)", "", 0},

@@ -1,8 +1,15 @@
 #include "office/office_service.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_utils.h"
@@ -21,6 +28,7 @@ struct Programs {
   std::string soffice = "soffice";
   std::string lp = "lp";
   std::string opener = "xdg-open";
+  fs::path pdf_viewer_entry;  // empty: the desktop's default, with the desktop's opener
 };
 
 Programs& Progs() {
@@ -67,6 +75,67 @@ void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
   Progs().lp = lp.empty() ? "lp" : lp;
   Progs().opener = opener.empty() ? "xdg-open" : opener;
   SetKeptOfficeForTesting(soffice.empty());
+}
+
+void SetPdfViewerEntryForTesting(const fs::path& desktop_entry) {
+  Progs().pdf_viewer_entry = desktop_entry;
+}
+
+std::vector<std::string> ViewerCommand(const fs::path& desktop_entry, const fs::path& file) {
+  std::ifstream in(desktop_entry, std::ios::binary);
+  std::string line, exec;
+  bool main_group = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') main_group = line == "[Desktop Entry]";
+    if (main_group && line.rfind("Exec=", 0) == 0) {
+      exec = line.substr(5);
+      break;
+    }
+  }
+  // Words split at blanks outside double quotes; a backslash takes the next character as it is.
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (c == '\\' && i + 1 < exec.size()) {
+      word += exec[++i];
+      in_word = true;
+    } else if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_word) words.push_back(std::exchange(word, {}));
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  std::vector<std::string> argv;
+  bool file_placed = false;
+  for (const std::string& w : words) {
+    if (w == "%f" || w == "%F" || w == "%u" || w == "%U") {
+      argv.push_back(file.string());
+      file_placed = true;
+      continue;
+    }
+    if (w == "--unique" || w == "%i" || w == "%c" || w == "%k") continue;
+    std::string plain;
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (w[i] != '%' || i + 1 >= w.size()) {
+        plain += w[i];
+      } else if (w[++i] == '%') {
+        plain += '%';
+      }  // any other field code stands for nothing here
+    }
+    argv.push_back(plain);
+  }
+  if (argv.empty()) return {};
+  if (!file_placed) argv.push_back(file.string());
+  return argv;
 }
 
 namespace {
@@ -281,22 +350,74 @@ Failure LpFailure(const ProgramRun& run, const std::string& printer) {
   return f;
 }
 
+// A viewer registered with the desktop asks the session bus for a running instance; without a
+// bus it ends at once, and the opener then tries browsers for a while before it gives up.
+bool HasSessionBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const fs::path dir =
+      runtime && *runtime ? fs::path(runtime) : fs::path("/run/user") / std::to_string(::getuid());
+  std::error_code ec;
+  return fs::exists(dir / "bus", ec);
+}
+
+// The desktop entry of the desktop's default PDF viewer, empty when there is none.
+fs::path PdfViewerEntry() {
+  if (!Progs().pdf_viewer_entry.empty()) return Progs().pdf_viewer_entry;
+  if (Progs().opener != "xdg-open") return {};
+  const ProgramRun run =
+      RunProgram({"xdg-mime", "query", "default", "application/pdf"}, kViewerGrace);
+  if (!run.finished || run.exit_code != 0) return {};
+  std::string name = run.output.substr(0, run.output.find('\n'));
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+  std::vector<fs::path> dirs;
+  const char* home = std::getenv("XDG_DATA_HOME");
+  const char* user = std::getenv("HOME");
+  if (home && *home) {
+    dirs.emplace_back(home);
+  } else if (user && *user) {
+    dirs.push_back(fs::path(user) / ".local/share");
+  }
+  const char* data = std::getenv("XDG_DATA_DIRS");
+  std::string list = data && *data ? data : "/usr/local/share:/usr/share";
+  for (size_t from = 0; from <= list.size();) {
+    const size_t to = std::min(list.find(':', from), list.size());
+    if (to > from) dirs.emplace_back(list.substr(from, to - from));
+    from = to + 1;
+  }
+  for (const fs::path& dir : dirs) {
+    std::error_code ec;
+    const fs::path entry = dir / "applications" / name;
+    if (fs::is_regular_file(entry, ec)) return entry;
+  }
+  return {};
+}
+
 // Whether the opener's end (once it has ended) is a failure.
 bool OpenerFailed(const ProgramRun& run) {
   return !run.started || (run.finished && (run.exit_code != 0 || run.signal != 0));
 }
 
 // Why the desktop's opener failed on file.
-Failure OpenerFailure(const ProgramRun& run, const fs::path& file, bool pdf) {
+Failure OpenerFailure(const ProgramRun& run, const fs::path& file, bool pdf,
+                      const std::string& program = "xdg-open") {
   Failure why;
   const std::string what = pdf ? "PDFを表示するプログラム" : "ファイルを開くプログラム";
-  why.program = "xdg-open";
+  why.program = program;
   why.answer = ProgramAnswer(run.error_output);
   why.where = (pdf ? "PDFの場所: " : "ファイル: ") + file.string();
   if (!run.started) {
-    why.reason = what + "（xdg-open）が見つかりません。";
-    why.advice = pdf ? "xdg-utils とPDFビューアをインストールしてください。"
-                     : "xdg-utils をインストールしてください。";
+    why.reason = what + "（" + program + "）が見つかりません。";
+    why.advice = program != "xdg-open" ? "PDFビューアをインストールし直してください。"
+                 : pdf                 ? "xdg-utils とPDFビューアをインストールしてください。"
+                                       : "xdg-utils をインストールしてください。";
+  } else if (HasNoCase(run.error_output, "d-bus") || HasNoCase(run.error_output, "dbus")) {
+    // The program is there: it ended because it found no session bus to ask.
+    why.reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
+    why.advice =
+        "プログラムはありますが、デスクトップのセッション（D-Bus）につながらずに終わりました。"
+        "デスクトップのセッションの中で起動してください。";
   } else {
     why.reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
     why.advice =
@@ -323,6 +444,24 @@ void TellLate(const std::string& message) {
 // tries browsers for about 20 s and then fails): a later failure is told with the same message.
 bool Opened(const fs::path& file, bool pdf, const char* headline, const WaitHook& waiting,
             Failure* why) {
+  if (pdf && !HasSessionBus()) {
+    const fs::path entry = PdfViewerEntry();
+    const std::vector<std::string> argv = entry.empty() ? std::vector<std::string>()
+                                                        : ViewerCommand(entry, file);
+    if (!argv.empty()) {
+      const std::string program = fs::path(argv[0]).filename().string();
+      ProgramRun run = StartProgram(argv, kViewerGrace, waiting,
+                                    [file, headline, program](const ProgramRun& late) {
+                                      if (OpenerFailed(late)) {
+                                        TellLate(Message(headline,
+                                                         OpenerFailure(late, file, true, program)));
+                                      }
+                                    });
+      if (!OpenerFailed(run)) return true;
+      *why = OpenerFailure(run, file, true, program);
+      return false;
+    }
+  }
   ProgramRun run = StartProgram({Progs().opener, file.string()}, kViewerGrace, waiting,
                                 [file, pdf, headline](const ProgramRun& late) {
                                   if (OpenerFailed(late)) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/office_probes.h"
 
@@ -93,5 +94,16 @@ std::string ProgramAnswer(std::string_view said);
 // converts as a one-shot LibreOffice alone, unless SetKeptOfficeForTesting(true) follows.
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
                            const std::string& opener);
+
+// The PDF viewer's desktop entry a preview without a session bus runs directly; a test points it
+// at its own ("" restores the desktop's default, which the stand-in opener of
+// SetProgramsForTesting turns off).
+void SetPdfViewerEntryForTesting(const std::filesystem::path& desktop_entry);
+
+// The command of a desktop entry's Exec line for file, as an argument vector: field codes
+// replaced or dropped, and "--unique" left out, which asks a session bus for a running viewer and
+// ends the viewer where there is none. Empty when the entry has no Exec line.
+std::vector<std::string> ViewerCommand(const std::filesystem::path& desktop_entry,
+                                       const std::filesystem::path& file);
 
 }  // namespace ryvale::office

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/result_values.h"
+#include "core/text_utils.h"
 #include "views/grid_layout.h"
 #include "views/grid_support.h"
 #include "views/relay_entry_grid.h"
@@ -46,6 +49,14 @@ const TableLayout& RelayEntryTable() {
     return l;
   }();
   return layout;
+}
+
+// A leg is one of the four a relay team runs, or nothing for a reserve; anything else typed into
+// the leg column (a bib typed one column too far left) is no leg.
+bool IsLeg(std::string_view typed) {
+  if (Mod0000::TrimSpaces(typed).empty()) return true;
+  const std::string digits = Mod0000::DigitsOnly(typed);
+  return digits.size() == 1 && digits[0] >= '1' && digits[0] <= '4';
 }
 
 }  // namespace
@@ -123,6 +134,7 @@ bool RelayEntryGrid::Update_Entry2(editing::GridEditor& e, const editing::SaveBl
       uint32_t color;
     };
     std::vector<Fore> fores;
+    std::vector<std::string> refused_legs;
 
     for (int r = std::max(k.top, member_col::kFirstRunnerRow); r <= std::min(k.bottom, 12); ++r) {
       const int n = r - 4;
@@ -141,6 +153,12 @@ bool RelayEntryGrid::Update_Entry2(editing::GridEditor& e, const editing::SaveBl
         const std::string& field = m.FieldName(c);
         if (field.empty() || m.IsDisplayOnly(c)) continue;
         const std::string column = field + num;
+        if (!undo && field == "走順" && !IsLeg(m.TextMatrix(r, c))) {
+          // The stored leg stays and is shown again.
+          refused_legs.push_back(m.TextMatrix(r, c));
+          m.SetTextMatrix(r, c, mirror[relay_col::kOrder1 + n - 1]);
+          continue;
+        }
         const std::optional<std::string> value = e.GetCellValue(1, r, c);
         const bool changed = !rec.SameText(column, value);
         rec.SetText(column, value);
@@ -188,6 +206,12 @@ bool RelayEntryGrid::Update_Entry2(editing::GridEditor& e, const editing::SaveBl
     t.SetTextMatrix(team_row, relay_col::kSelect, OrderCheckMark(orders));
     for (const Fore& f : fores) {
       m.SetCellForeColor(f.row, member_col::kName, f.row, member_col::kGrade, f.color);
+    }
+    if (!refused_legs.empty()) {
+      std::string said;
+      for (const std::string& legs : refused_legs) said += (said.empty() ? "" : ", ") + legs;
+      MsgBox("走順は1～4で入力してください。\n保存しなかった入力: " + said, MsgButtons::kOk,
+             MsgIcon::kExclamation);
     }
     return true;
   });

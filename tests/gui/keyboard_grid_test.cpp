@@ -1,7 +1,8 @@
 // The main window's grids driven by the keyboard alone, as an operator types: Tab and Shift+Tab
 // walk the cells, F6 and Shift+F6 the panes, Home goes to the first cell that takes typing, keys
 // typed ahead of the saves all land where they were typed, a new event's view takes the keys
-// typed after its dialog, and deleting the event on screen takes its tabs and wind grid with it.
+// typed after its dialog, as does any view a command shows, runners are typed into their bibs, and
+// deleting the event on screen takes its tabs and wind grid with it.
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,17 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/database.h"
+#include "editing/grid_editor.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
 #include "gui/key_queue.h"
+#include "gui/setup/competitor_master_dialogs.h"
 #include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
@@ -258,6 +262,56 @@ TEST_F(KeyboardGridTest, F6AndShiftF6GoRoundThePanes) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// F6 from a relay team leads to its first runner's bib, and the bibs typed there are runners; a
+// leg typed into 順 outside the event's four legs is refused with a word and stored nowhere.
+TEST_F(KeyboardGridTest, RunnersAreTypedIntoTheirBibsAndOnlyTheEventsLegsAreTaken) {
+  AddRelay();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000017");
+  namespace mc = ryvale::views::member_col;
+  StartAt(*w, 5, ryvale::views::relay_col::kTeam);
+  KeyQueue keys;
+  keys.Press(Qt::Key_F6);
+  keys.Type("101\r");
+  KeyQueue::Drain();
+  ASSERT_EQ(PaneOfFocus(*w), "side grid");
+  ryvale::Database check(file_);
+  const auto member = [&] {
+    return check.QueryText(
+        "SELECT IFNULL([ナンバー1], '-') || '/' || IFNULL([走順1], '-') FROM [マスタ_Rエントリー]"
+        " WHERE [種目ID] = 17 AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 1");
+  };
+  EXPECT_EQ(member(), std::optional<std::string>("101/-")) << "the bib, and no leg";
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+
+  struct Case {
+    const char* typed;
+    const char* stored;  // bib/leg
+    bool refused;
+  };
+  const Case cases[] = {{"101", "101/-", true}, {"5", "101/-", true}, {"0", "101/-", true},
+                        {"3", "101/3", false},  {"9", "101/3", true}};
+  for (const Case& c : cases) {
+    prompter.messages.clear();
+    w->vsgGrid1->setFocus();
+    w->vsgGrid1->setCurrentIndex(w->vsgGrid1->IndexOf(5, mc::kOrder));
+    Settle();
+    keys.Type(QString::fromUtf8(c.typed) + "\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(member(), std::optional<std::string>(c.stored)) << c.typed;
+    ASSERT_EQ(prompter.messages.size(), c.refused ? 1u : 0u) << c.typed;
+    if (c.refused) {
+      EXPECT_NE(prompter.messages[0].text.find(c.typed), std::string::npos)
+          << prompter.messages[0].text;
+      EXPECT_EQ(w->vsgGrid1->IndexOf(5, mc::kOrder).data().toString().toStdString(),
+                std::string(c.stored).substr(4) == "-" ? "" : std::string(c.stored).substr(4))
+          << c.typed << ": the stored leg is shown again";
+    }
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // Home and Ctrl+Home go to the first cell of the row, or of the grid, that takes typing, and
 // Left never reaches the row selector under the fixed columns, so that what is typed next is
 // stored.
@@ -348,6 +402,75 @@ TEST_F(KeyboardGridTest, ANewEventsViewTakesTheBibsTypedAfterItsDialog) {
                             " ON m.[ID] = e.[種目ID] WHERE m.[部門名] = '女子' AND"
                             " e.[ラウンド] = 0 ORDER BY e.[組], e.[レーン])"),
             std::optional<std::string>("101,102,103,104,105,106,107,108"));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// A command that shows another view from the explorer gives that view's first cell that takes
+// typing the focus, so that what is typed next lands there and not in the explorer's search.
+TEST_F(KeyboardGridTest, ACommandThatShowsAViewGivesItsFirstTypingCellTheFocus) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  KeyQueue keys;
+  // Alt and the menu's letter, then the item's letter in the menu that drops down.
+  const auto menu = [&](Qt::Key bar, Qt::Key item) {
+    keys.Press(bar, Qt::AltModifier);
+    KeyQueue::Drain();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "Alt+" << QKeySequence(bar).toString().toStdString();
+    QKeyEvent press(QEvent::KeyPress, item, Qt::NoModifier, QKeySequence(item).toString());
+    QApplication::sendEvent(popup, &press);
+    Settle();
+  };
+  struct Case {
+    const char* name;
+    const char* from;
+    Qt::Key bar, item;
+    std::function<void()> dialog;  // answers the dialog the command opens, if any
+    std::string view_head;
+  };
+  const Case cases[] = {
+      {"追加 → 競技者マスタ", "C2000015", Qt::Key_I, Qt::Key_C,
+       [] {
+         ryvale::test::WhenModal<Frm1020>([](Frm1020& d) {
+           d.txtCmptName->setText(QString::fromUtf8("中学"));
+           d.cmdOK->click();
+         });
+       },
+       "C1"},
+      {"表示 → エントリー/記録入力切替", "C4000016", Qt::Key_V, Qt::Key_C, {}, "C2"},
+  };
+  for (const Case& c : cases) {
+    Select(*w, c.from);
+    w->treExplorer->setFocus();
+    Settle();
+    ASSERT_EQ(PaneOfFocus(*w), "explorer") << c.name;
+    if (c.dialog) c.dialog();
+    menu(c.bar, c.item);
+    w->activateWindow();
+    Settle();
+    ASSERT_EQ(w->Nav().CurrentNodeKey().substr(0, 2), c.view_head) << c.name;
+    EXPECT_EQ(PaneOfFocus(*w), "grid") << c.name;
+    const ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+    EXPECT_EQ(g.Col(), ryvale::editing::FirstTypingCol(g)) << c.name;
+    EXPECT_EQ(g.Row(), g.FixedRows()) << c.name;
+  }
+  // The new master takes a competitor typed at once, each field in its column.
+  Select(*w, "C2000015");
+  w->treExplorer->setFocus();
+  ryvale::test::WhenModal<Frm1020>([](Frm1020& d) {
+    d.txtCmptName->setText(QString::fromUtf8("一般"));
+    d.cmdOK->click();
+  });
+  menu(Qt::Key_I, Qt::Key_C);
+  w->activateWindow();
+  Settle();
+  keys.Type(QString::fromUtf8("301\t山田太郎\tヤマダタロウ\r"));
+  KeyQueue::Drain();
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryText("SELECT d.[ナンバー] || '/' || d.[競技者名] || '/' || d.[競技者名カナ]"
+                            " FROM [マスタ_競技者詳細] d JOIN [マスタ_競技者M名称] m"
+                            " ON m.[ID] = d.[マスタID] WHERE m.[マスタ名称] = '一般'"),
+            std::optional<std::string>("301/山田太郎/ヤマダタロウ"));
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 

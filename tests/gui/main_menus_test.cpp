@@ -11,8 +11,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "explorer/main_menu_table.h"
+#include "explorer/menu_state.h"
+#include "gui/explorer/menu_state_apply.h"
 #include "gui/app/toolbar_images.h"
 #include "support/temp_dir.h"
 
@@ -109,6 +115,47 @@ TEST_F(MainMenus, SubmenusAndPopupsHangWhereTheTableSays) {
   EXPECT_EQ(cmds.menus.at("mnuPup2")->actions().size(), 11);
   EXPECT_FALSE(cmds.Item("mnuPup1Sort")->isVisible());
   EXPECT_TRUE(cmds.Item("mnuPup1Cut")->isVisible());
+}
+
+// Alt and a letter run the one item it stands for: no menu offers the same mnemonic twice among
+// the items it shows, with no meet, with one open and in the state of every view.
+TEST_F(MainMenus, NoMenuShowsAMnemonicTwice) {
+  const auto mnemonic = [](const QString& text) -> QChar {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') return text[i + 1].toUpper();
+      ++i;  // "&&" is a shown "&"
+    }
+    return {};
+  };
+  // The pop-ups open only over a view, once its state is applied.
+  const auto check = [&](const char* state, bool popups) {
+    std::vector<std::pair<std::string, QList<QAction*>>> menus = {
+        {"the menu bar", window.menuBar()->actions()}};
+    for (const auto& [name, menu] : cmds.menus) {
+      if (popups || name.rfind("mnuPup", 0) != 0) menus.emplace_back(name, menu->actions());
+    }
+    for (const auto& [name, actions] : menus) {
+      std::map<QChar, QString> seen;
+      for (const QAction* a : actions) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QChar m = mnemonic(a->text());
+        if (m.isNull()) continue;
+        const auto [it, fresh] = seen.emplace(m, a->objectName());
+        EXPECT_TRUE(fresh) << state << ", " << name << ": &" << QString(m).toStdString() << " of "
+                           << it->second.toStdString() << " and " << a->objectName().toStdString();
+      }
+    }
+  };
+  // The states accumulate as they do on screen: no meet, a meet opened, then each view.
+  ryvale::gui::ApplyMenuState(cmds, ryvale::explorer::MenuSet00());
+  check("no meet", false);
+  ryvale::gui::ApplyMenuState(cmds, ryvale::explorer::MenuSet01("", ""));
+  check("a meet opened", false);
+  for (int view : {1, 2, 4, 5, 6, 7, 8}) {
+    ryvale::gui::ApplyMenuState(cmds, ryvale::explorer::MenuSetView(view, "K0"));
+    check(("view " + std::to_string(view)).c_str(), true);
+  }
 }
 
 TEST_F(MainMenus, ToolbarButtonsInOrderWithKeysTooltipsAndImages) {

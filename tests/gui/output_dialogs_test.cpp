@@ -620,6 +620,30 @@ TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
   EXPECT_EQ(old.calls[0].second.pmintBusu, 1);
 }
 
+// The dialog is off while its writer runs; once it has written, the keyboard is back on the
+// button the operator pressed, so that the keys typed next reach the dialog.
+TEST_F(OutputDialogs, ByAffiliationDialogKeepsTheFocusOnThePressedButton) {
+  RecordingAffiliationWriters writers;
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb, nullptr, &writers);
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>((dir_.path() / "teams.docx").string());
+  };
+  d.show();
+  d.activateWindow();
+  ryvale::test::Settle();
+  for (QPushButton* button : {d.cmdSave, d.cmdPrint}) {
+    button->setFocus(Qt::TabFocusReason);
+    ryvale::test::Settle();
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent space(t, Qt::Key_Space, Qt::NoModifier, " ");
+      QApplication::sendEvent(button, &space);
+    }
+    ryvale::test::Settle();
+    EXPECT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
+  }
+  EXPECT_EQ(writers.calls.size(), 2u);
+}
+
 TEST_F(OutputDialogs, ByAffiliationDialogWritesTheFileWithTheProgramsWriter) {
   ryvale::CompetitionDb.Execute(
       "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"

@@ -10,8 +10,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/globals.h"
@@ -245,6 +249,92 @@ TEST_F(OfficeServiceTest, AViewerFailingLateIsToldLikeOneFailingAtOnce) {
   }
   EXPECT_EQ(WithoutPlace(late.Next()), at_once);
   EXPECT_EQ(late.Waiting(), 0u);
+}
+
+// An environment variable set (or removed: nullopt) for one test, then put back.
+class EnvFor {
+ public:
+  EnvFor(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvFor() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(OfficeServiceTest, AViewersDesktopEntryBecomesAnArgumentVectorWithoutUnique) {
+  const fs::path pdf = "/tmp/a b/プレビュー.pdf";
+  struct Case {
+    const char* entry;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"[Desktop Entry]\nName=v\nExec=qpdfview --unique %F\n"
+       "[Desktop Action Tab]\nExec=qpdfview --unique --choose-instance %F\n",
+       {"qpdfview", pdf.string()}},
+      {"[Desktop Entry]\r\nExec=\"/opt/My Viewer/view\" %u --page 1\r\n",
+       {"/opt/My Viewer/view", pdf.string(), "--page", "1"}},
+      {"[Desktop Entry]\nExec=evince %i\n", {"evince", pdf.string()}},
+      {"[Desktop Entry]\nExec=view --title=100%% %k %f\n", {"view", "--title=100%", pdf.string()}},
+      {"[Desktop Entry]\nExec=echo $(rm x); %f\n", {"echo", "$(rm", "x);", pdf.string()}},
+      {"[Desktop Entry]\nName=no command\n", {}},
+  };
+  for (const Case& c : cases) {
+    const fs::path entry = dir_.path() / "viewer.desktop";
+    std::ofstream(entry, std::ios::binary | std::ios::trunc) << c.entry;
+    EXPECT_EQ(office::ViewerCommand(entry, pdf), c.argv) << c.entry;
+  }
+}
+
+// Without a session bus a viewer started as the desktop starts it ("--unique") ends at once: the
+// preview runs the viewer of its desktop entry itself, without "--unique"; with a bus, a viewer
+// that could not reach it is told as such, not as a viewer that is missing.
+TEST_F(OfficeServiceTest, APreviewWithoutASessionBusRunsTheViewerItself) {
+  ToldLate late;
+  const fs::path args = dir_.path() / "args";
+  const std::string viewer =
+      Script("viewer", "for a; do echo \"$a\"; done > '" + args.string() + "'");
+  const fs::path entry = dir_.path() / "viewer.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nExec=" << viewer << " --unique %F\n";
+  const std::string no_bus = "echo 'qpdfview: Not connected to D-Bus server' >&2; exit 1";
+  office::SetProgramsForTesting(GoodSoffice(), "", Script("opener", no_bus));
+  office::SetPdfViewerEntryForTesting(entry);
+  {
+    EnvFor address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    EnvFor runtime("XDG_RUNTIME_DIR", dir_.path().string());
+    const office::ActionResult r = office::Preview(document_);
+    EXPECT_TRUE(r.ok) << r.message;
+    for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(50ms);
+    std::ifstream in(args);
+    std::string line;
+    std::vector<std::string> given;
+    while (std::getline(in, line)) given.push_back(line);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(fs::path(given[0]).extension(), ".pdf");
+  }
+  {
+    EnvFor address("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir_.path() / "bus").string());
+    const std::string told = late.Of(office::Preview(document_));
+    EXPECT_NE(told.find("D-Bus"), std::string::npos) << told;
+    EXPECT_EQ(told.find("インストール"), std::string::npos) << told;
+    EXPECT_NE(told.find("xdg-open の応答: qpdfview: Not connected to D-Bus server"),
+              std::string::npos)
+        << told;
+  }
+  office::SetPdfViewerEntryForTesting({});
 }
 
 }  // namespace

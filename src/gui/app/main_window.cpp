@@ -152,6 +152,7 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   setObjectName("Frm0000");
   setWindowTitle(ryvale::kProductName);
   cmds_ = ryvale::gui::BuildMainCommands(*this);
+  WatchCommandsForViews(false);
   grid_host_ = std::make_unique<MainGridHost>(*this);
   editor_ = std::make_unique<ryvale::editing::GridEditor>(ryvale::CompetitionDb,
                                                           Mod0130::ProgramLock(), *grid_host_);
@@ -160,6 +161,7 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   ConnectNavigation();
   ConnectCommands();
   ConnectPaneKeys();
+  WatchCommandsForViews(true);
   ryvale::gui::InstallCheckDialogs(this);
   // Form_Resize: never narrower than 3000 twips, frame included.
   KeepMinimumWidth();

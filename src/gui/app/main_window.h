@@ -87,7 +87,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   std::optional<std::string> ShowOldSystemConversion(const std::string& path) override;
   bool RepairDamagedFile(const std::string& path) override;
   bool ConvertWindowsProgramFile(const std::string& path) override;
-  // Tool menu "データベース再構築(&R)" and "データ一括クリア(&M)".
+  // Tool menu "データベース再構築(&D)" and "データ一括クリア(&M)".
   void mnuToolDBChange_Click();
   void mnuToolMathClear_Click();
 
@@ -215,6 +215,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // F6 and Shift+F6 (main_window_panes.cpp): the focus to the next or previous pane shown.
   void ConnectPaneKeys();
   void MovePaneFocus(bool back);
+  // F6 into the relay runners: the cursor to the bib of its row, from the leg or the row selector.
+  void ToRunnersBib();
+  // Every command but the file menu's: before it runs (after = false) the view on screen is
+  // noted; after it, a view it showed gets the focus in its first cell that takes typing.
+  void WatchCommandsForViews(bool after);
+  void FocusViewShownByCommand();
   // The view on screen, as the grid editor keeps it.
   void SyncEditorView();
 
@@ -229,6 +235,7 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   ryvale::gui::OrderButtons* order_buttons_ = nullptr;  // child of fraGrid1
   // Commands ConnectViews wired (they leave the group of unbuilt commands).
   std::vector<QAction*> view_commands_;
+  std::string command_node_key_;  // the view on screen when the running command started
   // What the master dialogs bring up to date after a save.
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.

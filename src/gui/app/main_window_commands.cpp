@@ -195,13 +195,6 @@ void Frm0000::mnuInsertEvent_Click() {
     const ryvale::setup::EventDialogResult r =
         ryvale::gui::ShowEventDialog(this, ryvale::CompetitionDb, 0);
     ryvale::setup::ApplyEventDialogResult(Nav(), *navigation_, r);
-    if (r.outcome != ryvale::setup::EventDialogOutcome::kSaved || !r.new_event) return;
-    // The keys typed next are the new event's entries, wherever the focus was before: a grid
-    // the new view hides would hand it to the explorer and its type-ahead search.
-    if (ryvale::editing::MoveToFirstTypingCell(editor_->vsgGrid(0))) {
-      editor_->vsgGrid_RowColChange(0);
-    }
-    vsgGrid0->setFocus(Qt::OtherFocusReason);
   });
 }
 

@@ -1,16 +1,25 @@
 // Frm0000's panes from the keyboard: F6 and Shift+F6 take the focus round the explorer, the
 // main grid, its side grid (the wind or the relay runners) and the competitor list, as far as
 // they are shown, as in the desktop programs operators know. Tab stays inside a grid, where it
-// walks the cells, so these keys are the way out of one.
+// walks the cells, so these keys are the way out of one. A command that shows another view hands
+// the keys typed next to that view's grid.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QShortcut>
+#include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
+#include "core/text_utils.h"
+#include "editing/grid_editor.h"
+#include "explorer/main_menu_table.h"
 #include "gui/app/main_window.h"
 #include "gui/views/competitor_list_window.h"
+#include "gui/views/order_buttons.h"
+#include "views/relay_entry_grid.h"
 
 namespace {
 
@@ -63,8 +72,72 @@ void Frm0000::MovePaneFocus(bool back) {
       (last ? last : list->cboKeyWord)->setFocus(Qt::ShortcutFocusReason);
     } else {
       if (!isActiveWindow()) activateWindow();
+      if (p == kSideGrid && order_buttons_ && order_buttons_->Visible()) ToRunnersBib();
       panes[p]->setFocus(Qt::ShortcutFocusReason);
     }
     return;
   }
+}
+
+void Frm0000::ToRunnersBib() {
+  // A runner is typed by the bib; the leg in front of it takes one digit, so a bib typed there
+  // would be cut to a leg.
+  namespace mc = ryvale::views::member_col;
+  ryvale::editing::GridModel& g = editor_->vsgGrid(1);
+  if (g.Cols() <= mc::kNumber || g.Rows() <= mc::kFirstRunnerRow || g.Col() >= mc::kNumber) return;
+  const int row = std::max(g.Row(), mc::kFirstRunnerRow);
+  g.Select(row, mc::kNumber, row, mc::kNumber);
+  g.ShowCell(row, mc::kNumber);
+  editor_->vsgGrid_RowColChange(1);
+}
+
+void Frm0000::WatchCommandsForViews(bool after) {
+  const auto each = [this](auto&& slot) {
+    for (const auto& [name, action] : cmds_.menu_items) {
+      if (cmds_.menus.count(name) || action->isSeparator()) continue;
+      // Opening a meet leaves the focus where the opening puts it.
+      const ryvale::explorer::MenuEntry* entry = ryvale::explorer::FindMenuEntry(name);
+      if (entry && entry->parent == "mnuFile") continue;
+      connect(action, &QAction::triggered, this, slot);
+    }
+    for (const auto& [key, action] : cmds_.buttons) {
+      if (key != "新規作成" && key != "開く") connect(action, &QAction::triggered, this, slot);
+    }
+  };
+  if (after) {
+    each([this] { FocusViewShownByCommand(); });
+  } else {
+    each([this] { command_node_key_ = navigation_ ? Nav().CurrentNodeKey() : std::string(); });
+  }
+}
+
+void Frm0000::FocusViewShownByCommand() {
+  const std::string before = std::exchange(command_node_key_, {});
+  if (!navigation_ || !vsgGrid0->isVisible()) return;
+  const std::string& now = Nav().CurrentNodeKey();
+  if (now.empty() || now == before) return;
+  // Whatever had the focus (the explorer, a grid the new view hides) would take the keys typed
+  // next: its type-ahead search would swallow a bib.
+  ryvale::editing::GridModel& g = editor_->vsgGrid(0);
+  const auto entries_or_results = [](const std::string& key) {
+    const std::string kind = Mod0000::KeyKind(key);
+    return kind == "2" || kind == "4";
+  };
+  // Between an event's entries and its results the row stays where the operator was.
+  const bool same_event = entries_or_results(before) && entries_or_results(now) &&
+                          Mod0000::KeyId(before) == Mod0000::KeyId(now);
+  const int row = g.Row();
+  const int col = ryvale::editing::FirstTypingCol(g);
+  bool moved = false;
+  if (same_event && row >= g.FixedRows() && row < g.Rows() && !g.RowHidden(row)) {
+    if (col >= 0 && !ryvale::editing::TakesTyping(g, g.Col())) {
+      g.Select(row, col, row, col);
+      g.ShowCell(row, col);
+      moved = true;
+    }
+  } else {
+    moved = ryvale::editing::MoveToFirstTypingCell(g);
+  }
+  if (moved) editor_->vsgGrid_RowColChange(0);
+  vsgGrid0->setFocus(Qt::OtherFocusReason);
 }

@@ -86,7 +86,8 @@ std::optional<std::string> AskSaveFile(QWidget* owner, const char* filter,
   return file->string();
 }
 
-BusyGuard::BusyGuard(QWidget* dialog) : dialog_(dialog), was_enabled_(dialog->isEnabled()) {
+BusyGuard::BusyGuard(QWidget* dialog)
+    : dialog_(dialog), was_enabled_(dialog->isEnabled()), focus_(dialog->focusWidget()) {
   dialog_->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -94,6 +95,9 @@ BusyGuard::BusyGuard(QWidget* dialog) : dialog_(dialog), was_enabled_(dialog->is
 BusyGuard::~BusyGuard() {
   QApplication::restoreOverrideCursor();
   dialog_->setEnabled(was_enabled_);
+  if (focus_ && focus_->isEnabled() && focus_->isVisible() && !dialog_->focusWidget()) {
+    focus_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TellOutcome(const output::WriterOutcome& outcome) {

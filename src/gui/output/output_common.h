@@ -4,6 +4,7 @@
 // that windows repaint while LibreOffice works).
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -39,7 +40,8 @@ using SaveFileAsker = std::function<std::optional<std::string>(QWidget* owner, c
 std::optional<std::string> AskSaveFile(QWidget* owner, const char* filter,
                                        const std::string& preset);
 
-// The dialog's controls are off and the wait cursor shows until the guard ends.
+// The dialog's controls are off and the wait cursor shows until the guard ends; then the control
+// that had the focus has it again (turning a window off takes the focus from it for good).
 class BusyGuard {
  public:
   explicit BusyGuard(QWidget* dialog);
@@ -50,6 +52,7 @@ class BusyGuard {
  private:
   QWidget* dialog_;
   bool was_enabled_;
+  QPointer<QWidget> focus_;
 };
 
 // An after-action that failed, told to the operator.
