@@ -238,7 +238,7 @@ TEST_F(CompetitorMaster_, RenameDialogStoresTheTrimmedNameWithoutChecks) {
   };
   for (const Case& c : cases) {
     CompetitorMasterNameForm form(db_, 2);
-    form.SetCmptName("高校");
+    form.SetCmptName(NameOf(2));  // the name the box was opened on
     form.txtCmptName = c.typed;
     form.cmdOK_Click();
     EXPECT_EQ(form.Action(), 1) << c.typed;
