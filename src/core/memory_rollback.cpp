@@ -102,7 +102,8 @@ int Write(sqlite3_file* f, const void* in, int amount, sqlite3_int64 offset) {
   // larger than both together: a header claiming so would make SQLite write there on the disk.
   if (end > files.limit) {
     files.Refuse(files.journal_label + "に記録された元のファイルの大きさ（" + std::to_string(end) +
-                 " バイト以上）が、ファイルと" + files.journal_label + "を合わせた大きさを超えている");
+                 " バイト以上）が、ファイルと" + files.journal_label +
+                 "を合わせた大きさを超えている");
     return SQLITE_FULL;
   }
   try {
@@ -188,8 +189,8 @@ int ReadFromDisk(Files& files, const char* name, Bytes& bytes) {
     bytes = std::make_shared<std::string>(static_cast<size_t>(st.st_size), '\0');
     size_t got = 0;
     while (got < bytes->size()) {
-      const ssize_t n = ::pread(fd, bytes->data() + got, bytes->size() - got,
-                                static_cast<off_t>(got));
+      const ssize_t n =
+          ::pread(fd, bytes->data() + got, bytes->size() - got, static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);
@@ -289,7 +290,8 @@ class Registration {
     unsigned char random[12] = {};
     files.disk->xRandomness(files.disk, sizeof random, reinterpret_cast<char*>(random));
     std::string token;
-    for (const unsigned char c : random) token += "0123456789abcdef"[c >> 4], token += "0123456789abcdef"[c & 15];
+    for (const unsigned char c : random)
+      token += "0123456789abcdef"[c >> 4], token += "0123456789abcdef"[c & 15];
     files.prefix = "/nonexistent/" + name_ + "-" + token + "/";
     files.image_name = files.prefix + "image";
     files.journal_name = files.image_name + "-journal";

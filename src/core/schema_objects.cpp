@@ -82,8 +82,8 @@ std::string Quoted(const std::string& name) {
 // strings and comments. The schema has none; one of a file's own can refuse the program's writes.
 bool HasCheckConstraint(std::string_view sql) {
   auto word = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || (static_cast<unsigned char>(c) & 0x80) != 0;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || (static_cast<unsigned char>(c) & 0x80) != 0;
   };
   for (size_t i = 0; i < sql.size();) {
     const char c = sql[i];

@@ -123,7 +123,8 @@ std::string DamageText(const fs::path& path, const DbError& e) {
 
 class SqliteSource final : public TableSource {
  public:
-  explicit SqliteSource(const fs::path& path) : SqliteSource(path, Database(path, Database::Mode::kInspect)) {}
+  explicit SqliteSource(const fs::path& path)
+      : SqliteSource(path, Database(path, Database::Mode::kInspect)) {}
   SqliteSource(const fs::path& path, Database db) : path_(path), db_(std::move(db)) {
     // SQLite refuses a file shorter than its header says unless the schema is writable (which
     // a read-only connection never writes): so the pages that are there are read.

@@ -25,8 +25,8 @@
 #include "maintenance/file_hand_offs.h"
 #include "maintenance/rebuild.h"
 #include "program_open.h"
-#include "support/large_meet.h"
 #include "support/hot_journal.h"
+#include "support/large_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -825,7 +825,8 @@ TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOf
         "([氏名]); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
         " INSERT INTO [住所録] SELECT 'name' || i, randomblob(300) FROM n");
   }
-  ASSERT_TRUE(test::LeaveHotJournal(address, "UPDATE [住所録] SET [氏名] = 'x' WHERE rowid % 97 = 0"));
+  ASSERT_TRUE(
+      test::LeaveHotJournal(address, "UPDATE [住所録] SET [氏名] = 'x' WHERE rowid % 97 = 0"));
   const struct {
     const char* what;
     fs::path journal_of;
@@ -843,7 +844,8 @@ TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOf
     int64_t entries = 0, events = 0;
     {
       Database db(file, Database::Mode::kReadOnly);
-      entries = *db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL");
+      entries =
+          *db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL");
       events = *db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]");
     }
     ASSERT_GT(entries, 0);
@@ -872,9 +874,9 @@ TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOf
     if (!fs::exists(window.hand_offs.target)) continue;
     Database repaired(window.hand_offs.target, Database::Mode::kReadOnly);
     EXPECT_EQ(repaired.QueryText("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(repaired.QueryInt(
-                  "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
-              entries);
+    EXPECT_EQ(
+        repaired.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
+        entries);
     EXPECT_EQ(repaired.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), events);
   }
 }
@@ -975,7 +977,8 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
     if (c.named.empty()) {
       EXPECT_EQ(told[0], kMsgDamaged);
     } else {
-      EXPECT_EQ(told[0].rfind("このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
+      EXPECT_EQ(told[0].rfind(
+                    "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
                 0u)
           << told[0];
       EXPECT_NE(told[0].find(c.named), std::string::npos) << told[0];
