@@ -202,7 +202,8 @@ FileFacts LookAt(const Database& db) {
       f.damaged = !schema::MissingSchemaParts(db, f.schema_date).empty();
     }
   } catch (const DbError& e) {
-    if (!IsDamage(e)) throw;
+    // A schema SQLite cannot use (an index of an unknown collation) is one the program cannot.
+    if (!IsDamage(e) && (e.sqlite_code() & 0xFF) != SQLITE_ERROR) throw;
     f = {};
     f.damaged = true;
   }
@@ -254,6 +255,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   // beside it will leave it, else at the file itself.
   FileFacts facts;
   bool journal_read_only = false;
+  std::string journal_unplayable;
   try {
     // Only a lock held by someone else or a file system failure gets this far; the handler
     // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
@@ -261,10 +263,14 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       try {
         // A killed writer's journal is rolled back first (no read-only connection can read past
         // it), unless the file is one this open refuses anyway.
-        const HotJournal journal = RollBackHotJournal(path, [&](const Database& rolled_back) {
-          facts = LookAt(rolled_back);
-          return !Refused(facts);
-        });
+        const HotJournal journal = RollBackHotJournal(
+            path,
+            [&](const Database& rolled_back) {
+              facts = LookAt(rolled_back);
+              return !Refused(facts);
+            },
+            &journal_unplayable);
+        if (journal == HotJournal::kUnplayable) return;
         if (journal == HotJournal::kRefused) return;  // the facts say why
         if (journal == HotJournal::kReadOnly) {
           journal_read_only = true;
@@ -284,6 +290,13 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   }
   if (journal_read_only) {
     MsgBox(HotJournalReadOnlyMessage(path), MsgButtons::kOk, MsgIcon::kExclamation);
+    return false;
+  }
+  if (!journal_unplayable.empty()) {
+    // The repair reads the file as it stands, without the journal, and writes neither.
+    MsgBox(HotJournalUnplayableMessage(path, journal_unplayable), MsgButtons::kOk,
+           MsgIcon::kExclamation);
+    window.RepairDamagedFile(path);
     return false;
   }
   if (facts.damaged) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,10 +44,40 @@ std::optional<std::string> ReadBytes(int fd) {
   }
 }
 
-// The file as the rollback of its journal will leave it, in memory and read-only; nullopt when
-// the journal went meanwhile (its writer committed). Read under a shared lock where SQLite's
-// readers take theirs, so that no writer puts pages into the file while its bytes are copied.
-std::optional<Database> AfterRollBack(const fs::path& path) {
+// A journal SQLite cannot roll back: the reason, in the operator's words.
+struct Unplayable {
+  std::string why;
+};
+
+std::string Shown(const fs::path& p) { return "「" + p.filename().string() + "」"; }
+
+// Bytes read as SQLite's own image of a file, read-only in memory.
+Database FromBytes(const std::string& bytes, const fs::path& path) {
+  Database db(":memory:", Database::Mode::kCreate);
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
+  if (!image) throw DbError(SQLITE_NOMEM, path.string());
+  std::copy(bytes.begin(), bytes.end(), image);
+  // A WAL file's image is read as a rollback one: the memory holds its pages as they stand.
+  if (bytes.size() > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
+  // SQLite frees the image, also on failure.
+  const int rc =
+      sqlite3_deserialize(db.handle(), "main", image, static_cast<sqlite3_int64>(bytes.size()),
+                          static_cast<sqlite3_int64>(bytes.size()),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+  if (rc != SQLITE_OK) throw DbError(rc, path.string());
+  return db;
+}
+
+// The bytes of a file and of the journal beside it (nullopt when there is none), read under a
+// shared lock where SQLite's readers take theirs, so that no writer puts pages into the file
+// while its bytes are copied.
+struct FileAndJournal {
+  std::string file;
+  std::optional<std::string> journal;
+  bool journal_no_file = false;  // a folder, a pipe or a device in the journal's place
+};
+
+FileAndJournal ReadWithJournal(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw DbError(SQLITE_CANTOPEN, "開けません: " + path.string());
   struct flock shared {};
@@ -63,9 +94,16 @@ std::optional<Database> AfterRollBack(const fs::path& path) {
   // A journal that is there but cannot be read is no journal gone: SQLite cannot roll it back
   // either, and the operator is told so.
   bool journal_unreadable = false;
-  if (const int jfd = ::open(JournalOf(path).c_str(), O_RDONLY | O_CLOEXEC); jfd >= 0) {
-    journal = ReadBytes(jfd);
-    journal_unreadable = !journal;
+  bool journal_no_file = false;
+  // Never waits on a pipe or a device put in the journal's place.
+  if (const int jfd = ::open(JournalOf(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      jfd >= 0) {
+    struct stat st {};
+    journal_no_file = ::fstat(jfd, &st) == 0 && !S_ISREG(st.st_mode);
+    if (!journal_no_file) {
+      journal = ReadBytes(jfd);
+      journal_unreadable = !journal;
+    }
     ::close(jfd);
   } else {
     journal_unreadable = errno != ENOENT;
@@ -73,28 +111,50 @@ std::optional<Database> AfterRollBack(const fs::path& path) {
   ::close(fd);
   if (!file) throw DbError(SQLITE_IOERR, "読めません: " + path.string());
   if (journal_unreadable) throw DbError(SQLITE_CANTOPEN, "読めません: " + JournalOf(path).string());
-  if (!journal) return std::nullopt;
-  std::string bytes = RolledBackInMemory(std::move(*file), std::move(*journal));
+  return {std::move(*file), std::move(journal), journal_no_file};
+}
 
-  Database db(":memory:", Database::Mode::kCreate);
-  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
-  if (!image) throw DbError(SQLITE_NOMEM, path.string());
-  std::copy(bytes.begin(), bytes.end(), image);
-  // A WAL file's image is read as a rollback one: the memory holds its pages as they stand.
-  if (bytes.size() > 19 && image[18] == 2 && image[19] == 2) image[18] = image[19] = 1;
-  // SQLite frees the image, also on failure.
-  const int rc =
-      sqlite3_deserialize(db.handle(), "main", image, static_cast<sqlite3_int64>(bytes.size()),
-                          static_cast<sqlite3_int64>(bytes.size()),
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-  if (rc != SQLITE_OK) throw DbError(rc, path.string());
-  return db;
+// The file as the rollback of its journal will leave it, in memory and read-only; nullopt when
+// the journal went meanwhile (its writer committed). Throws Unplayable for a journal that cannot
+// be rolled back, or whose rollback on the disk would write or delete more than the file.
+std::optional<Database> AfterRollBack(const fs::path& path) {
+  FileAndJournal read = ReadWithJournal(path);
+  // SQLite fails reading it, and nothing on the disk would ever take it away.
+  if (read.journal_no_file) throw Unplayable{Shown(JournalOf(path)) + "がファイルではない"};
+  if (!read.journal) return std::nullopt;
+  InMemoryRollback rolled =
+      RollBackInMemory(std::move(read.file), std::move(*read.journal), path.string());
+  if (!rolled.unplayable.empty()) throw Unplayable{rolled.unplayable};
+  return FromBytes(rolled.bytes, path);
+}
+
+bool Sound(const Database& db) {
+  try {
+    return db.QueryText("PRAGMA integrity_check").value_or("") == "ok";
+  } catch (const DbError&) {
+    return false;
+  }
 }
 
 }  // namespace
 
+std::optional<Database> CopyBesideJournal(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(JournalOf(path), ec)) return std::nullopt;
+  FileAndJournal read = ReadWithJournal(path);
+  if (read.journal_no_file) return FromBytes(read.file, path);
+  if (!read.journal) return std::nullopt;
+  InMemoryRollback rolled = RollBackInMemory(read.file, std::move(*read.journal), path.string());
+  if (rolled.unplayable.empty()) {
+    Database copy = FromBytes(rolled.bytes, path);
+    if (Sound(copy)) return copy;
+  }
+  return FromBytes(read.file, path);
+}
+
 HotJournal RollBackHotJournal(const fs::path& path,
-                              const std::function<bool(const Database& rolled_back)>& takes) {
+                              const std::function<bool(const Database& rolled_back)>& takes,
+                              std::string* why) {
   std::error_code ec;
   if (!fs::exists(JournalOf(path), ec)) return HotJournal::kNone;
   try {
@@ -121,6 +181,9 @@ HotJournal RollBackHotJournal(const fs::path& path,
         if (!e.transient()) throw;
       }
     }
+  } catch (const Unplayable& u) {
+    if (why) *why = u.why;
+    return HotJournal::kUnplayable;
   } catch (const DbError& e) {
     if (IsReadOnly(e)) return HotJournal::kReadOnly;
     // A folder that takes no deletion: the file is rolled back, the journal stays, and every
@@ -139,6 +202,12 @@ std::string HotJournalReadOnlyMessage(const fs::path& path) {
          "ファイルとフォルダーに書き込みできるようにするか、ファイルを「" +
          JournalOf(path).filename().string() +
          "」と一緒に書き込みできるフォルダーへコピーしてから、もう一度開いてください。";
+}
+
+std::string HotJournalUnplayableMessage(const fs::path& path, const std::string& why) {
+  return "このファイルは、書き込みの途中でプログラムが終了したままになっています。\r" + why +
+         "ため、最後に保存した状態に戻せません。\rファイルと" + Shown(JournalOf(path)) +
+         "には手を付けていません。";
 }
 
 }  // namespace ryvale

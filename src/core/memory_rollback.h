@@ -14,4 +14,18 @@ namespace ryvale {
 // reads that one from the disk, as SQLite would; nothing on the disk is written or deleted.
 std::string RolledBackInMemory(std::string file, std::string journal);
 
+// The same rollback, and whether SQLite's rollback of that journal on the disk may be run at all.
+struct InMemoryRollback {
+  std::string bytes;
+  // Why the journal cannot be rolled back, in the operator's words: SQLite's rollback fails, or it
+  // would grow the file past what the file and its journal hold, read a super-journal that is no
+  // file, one naming the file or journal itself, or delete a file the journal names. Empty when
+  // the rollback on the disk ends as this one and touches nothing else.
+  std::string unplayable;
+};
+
+// `file_path` is the file the bytes were read from; its journal is `file_path` + "-journal".
+InMemoryRollback RollBackInMemory(std::string file, std::string journal,
+                                  const std::string& file_path);
+
 }  // namespace ryvale

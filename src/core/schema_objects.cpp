@@ -78,6 +78,39 @@ std::string Quoted(const std::string& name) {
   return "「" + shown + (end < name.size() ? "…」" : "」");
 }
 
+// Whether a table's CREATE text holds a CHECK constraint: the word CHECK outside quoted names,
+// strings and comments. The schema has none; one of a file's own can refuse the program's writes.
+bool HasCheckConstraint(std::string_view sql) {
+  auto word = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || (static_cast<unsigned char>(c) & 0x80) != 0;
+  };
+  for (size_t i = 0; i < sql.size();) {
+    const char c = sql[i];
+    auto skip_to = [&](std::string_view end) {
+      const size_t at = sql.find(end, i + 1);
+      i = at == std::string_view::npos ? sql.size() : at + end.size();
+    };
+    if (c == '\'' || c == '"' || c == '`') {
+      skip_to(std::string_view(&c, 1));  // a doubled quote reads as two quoted parts
+    } else if (c == '[') {
+      skip_to("]");
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      skip_to("\n");
+    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+      skip_to("*/");
+    } else if (word(c)) {
+      size_t end = i;
+      while (end < sql.size() && word(sql[end])) ++end;
+      if (NameKey(sql.substr(i, end - i)) == "check") return true;
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 // What each schema date added over the one before, by table and column (none: the whole table).
 struct LaterPart {
   const char* date;
@@ -121,10 +154,15 @@ std::vector<std::string> ForeignSchemaObjects(const Database& db) {
   const OwnObjects& own = Own();
   std::vector<std::string> out;
   Statement st = db.Prepare(
-      "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY rowid");
+      "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') "
+      "ORDER BY rowid");
   while (st.Step()) {
     const std::string name = st.Text(1);
-    if (st.Text(0) == "trigger") {
+    if (st.Text(0) == "table") {
+      if (!st.IsNull(2) && HasCheckConstraint(st.Text(2))) {
+        out.push_back("表" + Quoted(name) + "の CHECK 制約");
+      }
+    } else if (st.Text(0) == "trigger") {
       const auto it = own.triggers.find(name);
       if (it == own.triggers.end() || st.IsNull(2) || st.Text(2) != it->second) {
         out.push_back("トリガー" + Quoted(name));

@@ -12,8 +12,10 @@
 namespace ryvale::schema {
 
 // Every trigger of the file other than the schema's (TR_実施競技_削除 exactly as the schema writes
-// it), and every view that takes the name of a table of the schema (the schema defines no view;
-// the program would read it as that table). Each as "トリガー「name」" or "ビュー「name」", a long
+// it), every view that takes the name of a table of the schema (the schema defines no view;
+// the program would read it as that table), and every table holding a CHECK constraint (the
+// schema defines none; it could refuse the program's writes). Each as "トリガー「name」",
+// "ビュー「name」" or "表「name」の CHECK 制約", a long
 // name cut and each control character shown as <XX>, in the file's order; empty for a file made
 // from the template.
 std::vector<std::string> ForeignSchemaObjects(const Database& db);

@@ -123,7 +123,9 @@ std::string DamageText(const fs::path& path, const DbError& e) {
 
 class SqliteSource final : public TableSource {
  public:
-  explicit SqliteSource(const fs::path& path) : path_(path), db_(path, Database::Mode::kInspect) {
+  explicit SqliteSource(const fs::path& path)
+      : SqliteSource(path, Database(path, Database::Mode::kInspect)) {}
+  SqliteSource(const fs::path& path, Database db) : path_(path), db_(std::move(db)) {
     // SQLite refuses a file shorter than its header says unless the schema is writable (which
     // a read-only connection never writes): so the pages that are there are read.
     db_.ExecScript("PRAGMA writable_schema = ON");
@@ -634,6 +636,10 @@ bool LooksLikeJet(const fs::path& path) {
 
 std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
   return std::make_unique<SqliteSource>(path);
+}
+
+std::unique_ptr<TableSource> OpenSqliteTableSource(Database db, const fs::path& shown_as) {
+  return std::make_unique<SqliteSource>(shown_as, std::move(db));
 }
 
 std::unique_ptr<TableSource> OpenJetTableSource(const fs::path& path) {

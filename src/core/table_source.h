@@ -77,6 +77,10 @@ class TableSource {
 // A competition file of this program, opened read-only; nothing is written to it or beside it.
 // Throws DbError when it is no SQLite database.
 std::unique_ptr<TableSource> OpenSqliteTableSource(const std::filesystem::path& path);
+// The same over a read-only connection already open (a copy in memory); `shown_as` names the file
+// in what the operator is told.
+std::unique_ptr<TableSource> OpenSqliteTableSource(Database db,
+                                                   const std::filesystem::path& shown_as);
 
 // A Jet 3 or Jet 4 file. Jet 3 text is read as CP932. Throws SourceDamaged when the file is no
 // Jet database or is cut short.

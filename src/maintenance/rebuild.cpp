@@ -259,15 +259,23 @@ bool Rebuild::OpenSource() {
   try {
     // A killed writer's journal is rolled back first: the source is then its last committed
     // state, which the read-only source can read. A file of something else is left untouched.
-    if (ProbeFileKind(setup_.source) == FileKind::kSqlite) {
-      const HotJournal journal = RollBackHotJournal(setup_.source, [](const Database& rolled_back) {
-        try {
-          return std::any_of(kRebuildTables.begin(), kRebuildTables.end(),
-                             [&](const char* t) { return rolled_back.TableExists(t); });
-        } catch (const DbError&) {
-          return true;  // damaged: what can be read of it is the repair's to find
-        }
-      });
+    // The repair writes nothing of a file the open refused: it reads a copy in memory.
+    std::optional<Database> copy;
+    if (ProbeFileKind(setup_.source) == FileKind::kSqlite && setup_.repair) {
+      copy = CopyBesideJournal(setup_.source);
+    } else if (ProbeFileKind(setup_.source) == FileKind::kSqlite) {
+      std::string unplayable;
+      const HotJournal journal = RollBackHotJournal(
+          setup_.source,
+          [](const Database& rolled_back) {
+            try {
+              return std::any_of(kRebuildTables.begin(), kRebuildTables.end(),
+                                 [&](const char* t) { return rolled_back.TableExists(t); });
+            } catch (const DbError&) {
+              return true;  // damaged: what can be read of it is the repair's to find
+            }
+          },
+          &unplayable);
       if (journal == HotJournal::kRefused) {
         MsgBox(kMsgNoCompetitionData, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
         return false;
@@ -277,8 +285,15 @@ bool Rebuild::OpenSource() {
                MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
         return false;
       }
+      if (journal == HotJournal::kUnplayable) {
+        MsgBox(std::string(kMsgSourceUnreadable) + "\r" +
+                   HotJournalUnplayableMessage(setup_.source, unplayable),
+               MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
+        return false;
+      }
     }
-    source_ = OpenTableSource(setup_.source);
+    source_ = copy ? OpenSqliteTableSource(std::move(*copy), setup_.source)
+                   : OpenTableSource(setup_.source);
     bool any = false;
     for (const char* t : kRebuildTables) any = any || source_->HasTable(t);
     if (!any) {

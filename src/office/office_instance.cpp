@@ -183,6 +183,7 @@ class Keeper {
 
   bool Running() const { return pid_ > 0; }
   int Group() const { return pid_; }
+  uint64_t Starts() const { return starts_; }
   bool busy = false;
 
   // Starts the keeper (it starts LibreOffice); false with the reason when it cannot be started.
@@ -545,6 +546,8 @@ void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::m
   TheLimits().answer = answer.count() > 0 ? answer : kAnswerLimit;
   TheLimits().end = end.count() > 0 ? end : kEndGrace;
 }
+
+uint64_t KeeperStartsForTesting() { return TheService().keeper.Starts(); }
 
 int InstanceGroupForTesting() {
   Keeper& k = TheService().keeper;

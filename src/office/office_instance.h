@@ -63,10 +63,11 @@ std::vector<std::string> ConverterEnvironment();
 
 // Tests: the soffice the instance starts (defined by the service), the time limits ({} restores
 // the defaults; `end` is the grace a normal end gives the keeper), and the keeper's process group
-// (0 while none runs).
+// (0 while none runs), and how many times a keeper was started so far.
 std::string SofficeProgram();
 void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer,
                                  std::chrono::milliseconds end = {});
 int InstanceGroupForTesting();
+uint64_t KeeperStartsForTesting();
 
 }  // namespace ryvale::office

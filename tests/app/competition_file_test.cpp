@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -20,7 +22,11 @@
 #include "core/properties.h"
 #include "core/schema_objects.h"
 #include "fake_main_window.h"
+#include "maintenance/file_hand_offs.h"
+#include "maintenance/rebuild.h"
+#include "program_open.h"
 #include "support/hot_journal.h"
+#include "support/large_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -331,6 +337,12 @@ TEST_F(CompetitionFileTest, ACompetitionLackingATableOrAColumnIsRefusedAsDamaged
       {"a 2007 file without a column of its own", "2007/01/02", kLater2007, false},
       {"a 2006 file without what 2007 and 2008 added", "2006/01/26",
        std::string(kLater2008) + kLater2007, true},
+      // SQLite itself cannot check or use the file.
+      {"an index of an unknown collation", "2010/01/01",
+       "CREATE INDEX [索引_部門] ON [マスタ_実施競技] ([部門名] COLLATE NOCASE);"
+       "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'NOCASE', "
+       "'NOSUCH') WHERE name = '索引_部門'",
+       false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -757,6 +769,236 @@ TEST_F(CompetitionFileTest, AMeetLeftMidWriteThatCannotBeWrittenIsExplained) {
   }
 }
 
+// The repair as the open offers it: the question, then データベース再構築 of the file into a new
+// file, as the program's own windows run it.
+struct RepairingWindow : FakeMainWindow {
+  struct HandOffs : maintenance::HandOffWindows {
+    std::string ShowOldSystemConversion(const std::string&) override { return ""; }
+    void ShowRebuild(const std::string& source, bool repair) override {
+      struct Window : maintenance::RebuildWindow {
+        ProgressPanel& Progress() override { return panel; }
+        void AppendMessage(const std::string&) override {}
+        std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
+          return std::nullopt;
+        }
+        ProgressPanel panel;
+      } window;
+      maintenance::RebuildSetup setup;
+      setup.source = source;
+      setup.program_folder = program;
+      setup.repair = repair;
+      maintenance::Rebuild job(window, setup);
+      job.pstrFileName = target.string();
+      outcomes.push_back(job.Timer1_Timer());
+    }
+    bool OpenCompetition(const std::string&) override { return false; }
+    fs::path program, target;
+    std::vector<maintenance::RebuildOutcome> outcomes;
+  } hand_offs;
+  bool RepairDamagedFile(const std::string& path) override {
+    return maintenance::RepairDamagedFile(hand_offs, path);
+  }
+};
+
+// A sound meet with a journal beside it that is not its own (another copy's, another database's
+// killed writer's): the open refuses it, and the repair it offers reads the meet without writing
+// it (as the rollback in memory leaves it, else as it stands): the file and the journal stay byte
+// for byte, and the repaired copy holds the whole meet.
+TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOfThem) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  auto meet_of = [&](const fs::path& file, int events) {
+    schema::CreateTemplateFile(file);
+    Database db(file);
+    test::LargeMeetShape shape;
+    shape.events = events;
+    shape.affiliations = 20;
+    test::BuildLargeMeet(db, shape);
+  };
+  const fs::path other_copy = Path("copy.qrl");
+  meet_of(other_copy, 9);
+  ASSERT_TRUE(test::LeaveHotJournal(other_copy, "DELETE FROM [マスタ_エントリー]"));
+  const fs::path address = Path("address.db");
+  {
+    Database db(address, Database::Mode::kCreate);
+    db.ExecScript(
+        "CREATE TABLE [住所録] ([氏名] TEXT, [メモ] BLOB); CREATE INDEX [住所録_氏名] ON [住所録] "
+        "([氏名]); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+        " INSERT INTO [住所録] SELECT 'name' || i, randomblob(300) FROM n");
+  }
+  ASSERT_TRUE(
+      test::LeaveHotJournal(address, "UPDATE [住所録] SET [氏名] = 'x' WHERE rowid % 97 = 0"));
+  const struct {
+    const char* what;
+    fs::path journal_of;
+    // Its rollback would make the meet larger than the meet and the journal together: it cannot
+    // be rolled back, which is said before the repair is offered.
+    bool unplayable;
+  } cases[] = {{"another copy's journal", other_copy, false},
+               {"another database's journal", address, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = Path("meet" + std::to_string(++n) + ".qrl");
+    const fs::path journal = file.string() + "-journal";
+    meet_of(file, 6);
+    int64_t entries = 0, events = 0;
+    {
+      Database db(file, Database::Mode::kReadOnly);
+      entries =
+          *db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL");
+      events = *db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]");
+    }
+    ASSERT_GT(entries, 0);
+    fs::copy_file(c.journal_of.string() + "-journal", journal);
+    const std::string bytes = ReadBytes(file);
+    const std::string journal_bytes = ReadBytes(journal);
+
+    RepairingWindow window;
+    window.hand_offs.program = dir_.path();
+    window.hand_offs.target = Path("repaired" + std::to_string(n) + ".qrl");
+    ScriptedPrompter prompter;
+    if (c.unplayable) prompter.message_answers.push_back(MsgAnswer::kOk);
+    prompter.message_answers.push_back(MsgAnswer::kYes);
+    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+    const std::vector<std::string> told = Texts(prompter);
+    ASSERT_EQ(told.size(), c.unplayable ? 2u : 1u);
+    if (c.unplayable) {
+      EXPECT_NE(told[0].find("最後に保存した状態に戻せません"), std::string::npos) << told[0];
+    }
+    EXPECT_EQ(told.back(), maintenance::kMsgRepairQuestion);
+    EXPECT_EQ(window.hand_offs.outcomes,
+              std::vector<maintenance::RebuildOutcome>{maintenance::RebuildOutcome::kDone});
+    EXPECT_TRUE(ReadBytes(file) == bytes) << "the repair wrote its source";
+    EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes)
+        << "the repair changed the journal";
+    if (!fs::exists(window.hand_offs.target)) continue;
+    Database repaired(window.hand_offs.target, Database::Mode::kReadOnly);
+    EXPECT_EQ(repaired.QueryText("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(
+        repaired.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
+        entries);
+    EXPECT_EQ(repaired.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), events);
+  }
+}
+
+// SQLite's journal trailer naming a super-journal: the page of the lock byte, the name, its
+// length, the sum of its bytes and the journal magic.
+std::string SuperJournalTrailer(const std::string& name) {
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  uint32_t sum = 0;
+  for (const char c : name) sum += static_cast<uint32_t>(static_cast<int>(c));
+  return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
+         std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+}
+
+// A journal that SQLite cannot roll back, or whose rollback on the disk would grow the file
+// without end, read a device, or delete a file the journal names: the open refuses it, saying
+// what is wrong, and writes and deletes nothing (the file, its journal and what the journal names
+// stay). A journal naming a super-journal that is not there is judged as SQLite rolls it back:
+// not at all, so the half-written file is refused as damaged.
+TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWrong) {
+  const fs::path base = Path("base.qrl");
+  MakeCompetition(base, "県選手権");
+  ASSERT_TRUE(test::LeaveHotJournal(base));
+  const std::string half_written = ReadBytes(base);
+  const std::string killed_journal = ReadBytes(base.string() + "-journal");
+  const fs::path folder = Path("folder");
+  fs::create_directory(folder);
+  const fs::path zero = Path("zero");  // as /dev/zero, in a place of the test's own
+  const bool have_zero = ::mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+  const fs::path notes = Path("notes.txt");
+  std::ofstream(notes) << "an operator's notes";
+  const fs::path lists_folder = Path("lists-folder.qrl-mj01234567");
+  std::ofstream(lists_folder, std::ios::binary) << folder.string() << std::string(1, '\0');
+  auto with_size = [&](uint32_t pages) {
+    std::string j = killed_journal;
+    for (int i = 0; i < 4; ++i) j[16 + i] = static_cast<char>(pages >> (24 - 8 * i));
+    return j;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& file)> journal;  // nullptr: a folder in its place
+    std::string named;  // what the message names; empty: refused as damaged
+  };
+  const Case cases[] = {
+      {"a device as its super-journal",
+       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(zero.string()); },
+       "「" + zero.string() + "」がファイルではない"},
+      {"a folder as its super-journal",
+       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(folder.string()); },
+       "「" + folder.string() + "」がファイルではない"},
+      {"a super-journal listing a folder",
+       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(lists_folder.string()); },
+       "「" + folder.string() + "」がファイルではない"},
+      {"another file as its super-journal",
+       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(notes.string()); },
+       "「" + notes.string() + "」が削除される"},
+      {"itself as its super-journal",
+       [&](const fs::path& file) {
+         return killed_journal + SuperJournalTrailer(file.string() + "-journal");
+       },
+       "自身を別の書き込みの記録として指している"},
+      {"the meet as its super-journal",
+       [&](const fs::path& file) { return killed_journal + SuperJournalTrailer(file.string()); },
+       "自身を別の書き込みの記録として指している"},
+      {"an original size of 0xFFFFFFFF pages", [&](const fs::path&) { return with_size(~0u); },
+       "元のファイルの大きさ"},
+      {"an original size of 0x7FFFFFFF pages",
+       [&](const fs::path&) { return with_size(0x7FFFFFFFu); }, "元のファイルの大きさ"},
+      {"a folder in the journal's place", nullptr, "がファイルではない"},
+      {"the name of the rollback's copy in memory as its super-journal",
+       [&](const fs::path&) {
+         return killed_journal + SuperJournalTrailer("/nonexistent/ryvale-rollback-0/image");
+       },
+       ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!have_zero && c.named.find(zero.string()) != std::string::npos) continue;
+    const fs::path file = Path("meet" + std::to_string(++n) + ".qrl");
+    const fs::path journal = file.string() + "-journal";
+    std::ofstream(file, std::ios::binary) << half_written;
+    if (c.journal) {
+      std::ofstream(journal, std::ios::binary) << c.journal(file);
+    } else {
+      fs::create_directory(journal);
+    }
+    const std::string journal_bytes = c.journal ? ReadBytes(journal) : "";
+    const std::vector<std::string> beside = test::NamesBeside(dir_.path(), {});
+    FakeMainWindow window;
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+    const std::vector<std::string> told = Texts(prompter);
+    ASSERT_EQ(told.size(), 1u);
+    if (c.named.empty()) {
+      EXPECT_EQ(told[0], kMsgDamaged);
+    } else {
+      EXPECT_EQ(told[0].rfind(
+                    "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
+                0u)
+          << told[0];
+      EXPECT_NE(told[0].find(c.named), std::string::npos) << told[0];
+      EXPECT_NE(told[0].find("最後に保存した状態に戻せません"), std::string::npos) << told[0];
+    }
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_TRUE(ReadBytes(file) == half_written) << "the refused file was written to";
+    if (c.journal) {
+      EXPECT_TRUE(fs::is_regular_file(journal) && ReadBytes(journal) == journal_bytes)
+          << "the refused file's journal changed";
+    } else {
+      EXPECT_TRUE(fs::is_directory(journal));
+    }
+    EXPECT_EQ(test::NamesBeside(dir_.path(), beside), std::vector<std::string>{})
+        << "something was added beside";
+    for (const std::string& p : beside) EXPECT_TRUE(fs::exists(dir_.path() / p)) << p;
+    EXPECT_TRUE(ReadBytes(notes) == "an operator's notes");
+  }
+}
+
 // ---- triggers and views of the file's own
 // ---------------------------------------------------------------
 
@@ -796,6 +1038,16 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
        "CREATE TRIGGER [TR\r\n・偽\t\x7F\xC2\x85] AFTER INSERT ON [マスタ_失格棄権] BEGIN "
        "SELECT 1; END",
        {"トリガー「TR<0D><0A>・偽<09><7F><85>」"}},
+      // It would refuse the absence code the open adds.
+      {"a table rebuilt with a check of its own",
+       "DROP TABLE [マスタ_失格棄権]; CREATE TABLE [マスタ_失格棄権] ([失格棄権コード] TEXT "
+       "CHECK([失格棄権コード] <> '欠場'), [失棄表示順] INTEGER)",
+       {"表「マスタ_失格棄権」の CHECK 制約"}},
+      // The word in a name, a string or a comment is no constraint.
+      {"a table with CHECK only in names, strings and comments",
+       "CREATE TABLE [check] ([\"check\"] TEXT DEFAULT 'check' /* check */, "
+       "\"a check\" INTEGER -- check\n)",
+       {}},
       // A view the program never reads is nothing to it.
       {"a view of its own name",
        "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]",

@@ -77,19 +77,22 @@ TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
     const char* what;
     std::function<std::string(std::string)> journal;
     bool rolled_back;  // else the file stays as the killed writer left it
+    // The rollback on the disk touches nothing but the file and its journal.
+    bool playable;
   } cases[] = {
-      {"the killed writer's journal", [](std::string j) { return j; }, true},
+      {"the killed writer's journal", [](std::string j) { return j; }, true, true},
       {"a journal cut inside its last page",
-       [](std::string j) { return j.substr(0, j.size() - 700); }, true},
-      {"a garbled header", [](std::string j) { return j.replace(0, 8, "garbled!"); }, false},
+       [](std::string j) { return j.substr(0, j.size() - 700); }, true, true},
+      {"a garbled header", [](std::string j) { return j.replace(0, 8, "garbled!"); }, false, true},
       {"a header of zeros", [](std::string j) { return j.replace(0, 28, std::string(28, '\0')); },
-       false},
-      {"an empty journal", [](const std::string&) { return std::string(); }, false},
+       false, true},
+      {"an empty journal", [](const std::string&) { return std::string(); }, false, true},
+      // None of the journals it lists names it any more: SQLite deletes it.
       {"a super-journal that is there",
-       [&](std::string j) { return j + SuperJournalTrailer(super_there.string()); }, true},
+       [&](std::string j) { return j + SuperJournalTrailer(super_there.string()); }, true, false},
       // Its writer committed every file: the journal is no longer needed.
       {"a super-journal that is gone",
-       [&](std::string j) { return j + SuperJournalTrailer(super_gone.string()); }, false},
+       [&](std::string j) { return j + SuperJournalTrailer(super_gone.string()); }, false, true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -101,7 +104,13 @@ TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
     const fs::path copy = dir.path() / ("copy" + std::to_string(++n) + ".db");
     Write(copy, file);
     Write(copy.string() + "-journal", this_journal);
+    const InMemoryRollback checked = RollBackInMemory(file, this_journal, copy.string());
+    EXPECT_TRUE(checked.bytes == in_memory);
+    EXPECT_EQ(checked.unplayable.empty(), c.playable) << checked.unplayable;
     const std::string on_disk = RolledBackOnDisk(copy);
+    if (c.playable) {
+      EXPECT_TRUE(fs::exists(super_there)) << "the rollback on the disk deleted another file";
+    }
     EXPECT_TRUE(in_memory == on_disk)
         << "in memory " << in_memory.size() << " bytes, on disk " << on_disk.size();
     EXPECT_EQ(in_memory == file, !c.rolled_back);

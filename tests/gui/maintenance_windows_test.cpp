@@ -43,8 +43,9 @@ void AnswerFileDialog(const fs::path& path) {
   });
 }
 
-// Presses 閉じる of the rebuild window once its job has ended.
-void CloseRebuildWhenDone(int tries = 500) {
+// Presses 閉じる of the rebuild window once its job has ended (the job paints while it works, so
+// the looks go on during it: two minutes of them, for a busy machine).
+void CloseRebuildWhenDone(int tries = 12000) {
   QTimer::singleShot(10, [tries] {
     auto* w = dynamic_cast<gui::Frm4040*>(QApplication::activeModalWidget());
     if (w && w->cmdCancel->isEnabled() && w->Progress().Msg() != ProgressPanel::kInitialMsg) {

@@ -51,10 +51,11 @@ inline void Settle() {
 }
 
 // Answers the next modal dialog of type D once it is up (the command that opens it does not
-// return before it closes). A dialog of another type still up after some seconds is refused, so
-// that a test fails instead of hanging.
+// return before it closes). A dialog of another type still up after two minutes of looking (as
+// long as the suite waits for a slow start elsewhere: on a busy machine the work before the dialog
+// can take long) is refused, so that a test fails instead of hanging.
 template <typename D, typename F>
-void WhenModal(F answer, int tries = 300) {
+void WhenModal(F answer, int tries = 12000) {
   QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* d = dynamic_cast<D*>(modal)) {

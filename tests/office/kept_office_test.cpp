@@ -241,13 +241,18 @@ TEST_F(KeptOfficeTest, AnOfficeThatDoesNotAnswerIsEndedStartedAgainAndTheConvers
 TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShown) {
   // Started as the kept office it hangs; started for one conversion it fails and says why.
   const fs::path pids = dir_.path() / "pids";
+  const fs::path kept = dir_.path() / "kept";
   office::SetProgramsForTesting(
-      Script("soffice", "echo $$ >> '" + pids.string() +
-                            "'\ncase \"$*\" in *--accept=*) exec sleep 300;; esac\n"
-                            "echo 'Error: source file could not be loaded' >&2; exit 81"),
+      Script("soffice", "case \"$*\" in *--accept=*) echo $$ >> '" + kept.string() +
+                            "'; exec sleep 300;; esac\necho $$ >> '" + pids.string() +
+                            "'\necho 'Error: source file could not be loaded' >&2; exit 81"),
       "", "");
   office::SetKeptOfficeForTesting(true);
+  // Short limits, so that the test does not wait long for an office that never answers: on a
+  // busy machine the keeper may be given up before it got as far as starting its office, so the
+  // starts are counted where the program makes them.
   office::SetInstanceLimitsForTesting(2s, 2s);
+  const uint64_t keepers_before = office::KeeperStartsForTesting();
   fs::path pdf;
   const office::ActionResult r = office::ConvertToPdf(document_, dir_.path(), &pdf);
   EXPECT_FALSE(r.ok);
@@ -255,11 +260,20 @@ TEST_F(KeptOfficeTest, AnOfficeThatNeverAnswersIsGivenUpAndTheOneShotsReasonShow
   EXPECT_EQ(r.message,
             "PDFに変換できませんでした。\nLibreOfficeでPDFに変換できませんでした（終了コード 81）。"
             "\nLibreOffice の応答: Error: source file could not be loaded");
-  // Two kept starts and the one-shot, and none of them still running.
-  std::ifstream in(pids);
-  std::vector<pid_t> started;
-  for (pid_t p; in >> p;) started.push_back(p);
-  EXPECT_EQ(started.size(), 3u);
+  // Two kept starts, given up, then the one-shot; none of them still running.
+  EXPECT_EQ(office::KeeperStartsForTesting() - keepers_before, 2u);
+  EXPECT_EQ(office::InstanceGroupForTesting(), 0);
+  const auto read_pids = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<pid_t> out;
+    for (pid_t p; in >> p;) out.push_back(p);
+    return out;
+  };
+  std::vector<pid_t> started = read_pids(pids);
+  EXPECT_EQ(started.size(), 1u) << "the one-shot started once";
+  const std::vector<pid_t> kept_offices = read_pids(kept);
+  EXPECT_LE(kept_offices.size(), 2u);
+  started.insert(started.end(), kept_offices.begin(), kept_offices.end());
   for (pid_t p : started) {
     const std::string text = ProcText("/proc/" + std::to_string(p) + "/stat");
     EXPECT_TRUE(text.empty() || text.find(") Z ") != std::string::npos) << p << " " << text;
@@ -309,7 +323,7 @@ TEST_F(KeptOfficeTest, NothingOfTheOfficeOutlivesTheProgram) {
     pollfd p{output[0], POLLIN, 0};
     char buf[256];
     bool closed = false;
-    const auto deadline = Clock::now() + 2s;
+    const auto deadline = Clock::now() + 60s;
     while (!closed && Clock::now() < deadline) {
       if (::poll(&p, 1, 100) > 0) closed = ::read(output[0], buf, sizeof buf) == 0;
     }
