@@ -775,21 +775,7 @@ struct RepairingWindow : FakeMainWindow {
   struct HandOffs : maintenance::HandOffWindows {
     std::string ShowOldSystemConversion(const std::string&) override { return ""; }
     void ShowRebuild(const std::string& source, bool repair) override {
-      struct Window : maintenance::RebuildWindow {
-        ProgressPanel& Progress() override { return panel; }
-        void AppendMessage(const std::string&) override {}
-        std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
-          return std::nullopt;
-        }
-        ProgressPanel panel;
-      } window;
-      maintenance::RebuildSetup setup;
-      setup.source = source;
-      setup.program_folder = program;
-      setup.repair = repair;
-      maintenance::Rebuild job(window, setup);
-      job.pstrFileName = target.string();
-      outcomes.push_back(job.Timer1_Timer());
+      outcomes.push_back(test::RunRebuild(source, target, program, repair));
     }
     bool OpenCompetition(const std::string&) override { return false; }
     fs::path program, target;
@@ -881,19 +867,6 @@ TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOf
   }
 }
 
-// SQLite's journal trailer naming a super-journal: the page of the lock byte, the name, its
-// length, the sum of its bytes and the journal magic.
-std::string SuperJournalTrailer(const std::string& name) {
-  auto be32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 8), static_cast<char>(v)};
-  };
-  uint32_t sum = 0;
-  for (const char c : name) sum += static_cast<uint32_t>(static_cast<int>(c));
-  return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
-         std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-}
-
 // A journal that SQLite cannot roll back, or whose rollback on the disk would grow the file
 // without end, read a device, or delete a file the journal names: the open refuses it, saying
 // what is wrong, and writes and deletes nothing (the file, its journal and what the journal names
@@ -925,24 +898,24 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
   };
   const Case cases[] = {
       {"a device as its super-journal",
-       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(zero.string()); },
+       [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(zero.string()); },
        "「" + zero.string() + "」がファイルではない"},
       {"a folder as its super-journal",
-       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(folder.string()); },
+       [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(folder.string()); },
        "「" + folder.string() + "」がファイルではない"},
       {"a super-journal listing a folder",
-       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(lists_folder.string()); },
+       [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(lists_folder.string()); },
        "「" + folder.string() + "」がファイルではない"},
       {"another file as its super-journal",
-       [&](const fs::path&) { return killed_journal + SuperJournalTrailer(notes.string()); },
+       [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(notes.string()); },
        "「" + notes.string() + "」が削除される"},
       {"itself as its super-journal",
        [&](const fs::path& file) {
-         return killed_journal + SuperJournalTrailer(file.string() + "-journal");
+         return killed_journal + test::SuperJournalTrailer(file.string() + "-journal");
        },
        "自身を別の書き込みの記録として指している"},
       {"the meet as its super-journal",
-       [&](const fs::path& file) { return killed_journal + SuperJournalTrailer(file.string()); },
+       [&](const fs::path& file) { return killed_journal + test::SuperJournalTrailer(file.string()); },
        "自身を別の書き込みの記録として指している"},
       {"an original size of 0xFFFFFFFF pages", [&](const fs::path&) { return with_size(~0u); },
        "元のファイルの大きさ"},
@@ -951,7 +924,7 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
       {"a folder in the journal's place", nullptr, "がファイルではない"},
       {"the name of the rollback's copy in memory as its super-journal",
        [&](const fs::path&) {
-         return killed_journal + SuperJournalTrailer("/nonexistent/ryvale-rollback-0/image");
+         return killed_journal + test::SuperJournalTrailer("/nonexistent/ryvale-rollback-0/image");
        },
        ""},
   };

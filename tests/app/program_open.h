@@ -21,6 +21,29 @@
 
 namespace ryvale::test {
 
+// データベース再構築 of `source` into the new file `target` as its window runs it, the target
+// given instead of asked for.
+inline maintenance::RebuildOutcome RunRebuild(const std::filesystem::path& source,
+                                              const std::filesystem::path& target,
+                                              const std::filesystem::path& program_folder,
+                                              bool repair) {
+  struct Window : maintenance::RebuildWindow {
+    ProgressPanel& Progress() override { return panel; }
+    void AppendMessage(const std::string&) override {}
+    std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
+      return std::nullopt;
+    }
+    ProgressPanel panel;
+  } window;
+  maintenance::RebuildSetup setup;
+  setup.source = source;
+  setup.program_folder = program_folder;
+  setup.repair = repair;
+  maintenance::Rebuild job(window, setup);
+  job.pstrFileName = target.string();
+  return job.Timer1_Timer();
+}
+
 // The program's surroundings (work folder, settings file, template), private to the checks and
 // put back afterwards.
 class ProgramChecks {
@@ -61,20 +84,8 @@ class ProgramChecks {
                                    const std::filesystem::path& target) {
     ScriptedPrompter prompter;
     prompter.ExpectErrorBoxes();
-    struct Window : maintenance::RebuildWindow {
-      ProgressPanel& Progress() override { return panel; }
-      void AppendMessage(const std::string&) override {}
-      std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
-        return std::nullopt;
-      }
-      ProgressPanel panel;
-    } window;
-    maintenance::RebuildSetup setup;
-    setup.source = source;
-    setup.program_folder = dir_.path();
-    maintenance::Rebuild job(window, setup);
-    job.pstrFileName = target.string();
-    const bool done = job.Timer1_Timer() == maintenance::RebuildOutcome::kDone;
+    const bool done =
+        RunRebuild(source, target, dir_.path(), false) == maintenance::RebuildOutcome::kDone;
     std::vector<std::string> told;
     for (const auto& m : prompter.messages) told.push_back(m.text);
     for (const auto& e : prompter.error_boxes) told.push_back("error box: " + e);

@@ -37,20 +37,6 @@ std::string RolledBackOnDisk(const fs::path& file) {
   return Bytes(file);
 }
 
-// The trailer a writer of a transaction over several files puts at the end of each journal: the
-// super-journal's name, its length, the sum of its bytes and the journal magic.
-std::string SuperJournalTrailer(const std::string& name) {
-  auto be32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 8), static_cast<char>(v)};
-  };
-  uint32_t sum = 0;
-  for (const char c : name) sum += static_cast<uint32_t>(static_cast<int>(c));
-  // The page number SQLite writes before the name: the page of its lock byte, never a real one.
-  return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
-         std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-}
-
 // The copy in memory ends as SQLite's own rollback on the disk ends, for every journal a killed
 // writer or a damaged disk can leave, and nothing on the disk is written or deleted meanwhile.
 TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
@@ -89,10 +75,10 @@ TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
       {"an empty journal", [](const std::string&) { return std::string(); }, false, true},
       // None of the journals it lists names it any more: SQLite deletes it.
       {"a super-journal that is there",
-       [&](std::string j) { return j + SuperJournalTrailer(super_there.string()); }, true, false},
+       [&](std::string j) { return j + test::SuperJournalTrailer(super_there.string()); }, true, false},
       // Its writer committed every file: the journal is no longer needed.
       {"a super-journal that is gone",
-       [&](std::string j) { return j + SuperJournalTrailer(super_gone.string()); }, false, true},
+       [&](std::string j) { return j + test::SuperJournalTrailer(super_gone.string()); }, false, true},
   };
   int n = 0;
   for (const auto& c : cases) {

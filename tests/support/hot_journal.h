@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,5 +69,19 @@ class AsNobody {
  private:
   bool root_ = ::geteuid() == 0;
 };
+
+// The trailer a writer of a transaction over several files puts at the end of each journal: the
+// super-journal's name, its length, the sum of its bytes and the journal magic.
+inline std::string SuperJournalTrailer(const std::string& name) {
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  uint32_t sum = 0;
+  for (const char c : name) sum += static_cast<uint32_t>(static_cast<int>(c));
+  // The page number SQLite writes before the name: the page of its lock byte, never a real one.
+  return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
+         std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+}
 
 }  // namespace ryvale::test
