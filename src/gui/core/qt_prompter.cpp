@@ -28,6 +28,8 @@ void SetShownMessageText(const QString& text) {
   if (auto* box = qobject_cast<Frm0070*>(up)) box->setText(text);
 }
 
+bool TakesMnemonicAlone(const QWidget* box) { return qobject_cast<const QMessageBox*>(box); }
+
 MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                               const std::string& title) {
   QMessageBox box(owner_);

@@ -8,7 +8,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -184,7 +183,7 @@ bool Answers(const QKeyEvent& key) {
       break;
   }
   const bool alt = mods == Qt::AltModifier;
-  const bool letter_alone = mods == Qt::NoModifier && qobject_cast<QMessageBox*>(box);
+  const bool letter_alone = mods == Qt::NoModifier && TakesMnemonicAlone(box);
   if (!alt && !letter_alone) return false;
   for (QAbstractButton* b : buttons) {
     const QKeySequence mnemonic = b->shortcut();
