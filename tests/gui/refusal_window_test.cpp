@@ -8,6 +8,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -698,13 +700,26 @@ void TypeBelowTheBox(QWidget* window, QChar c) {
 bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
               const std::function<void()>& meanwhile = {}) {
   bool came_up = false;
+  QPointer<QWidget> first;
   QTimer look;
   look.setInterval(10);
+  // Any other box is one the test did not expect: told and closed, so that the test goes on.
+  QTimer stray;
+  stray.setInterval(10);
+  QObject::connect(&stray, &QTimer::timeout, [&] {
+    auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!other || other == first) return;
+    ADD_FAILURE() << "a box the test did not expect: "
+                  << ryvale::gui::ShownMessageText().toStdString();
+    other->done(QDialog::Rejected);
+  });
   QObject::connect(&look, &QTimer::timeout, [&] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return;
     look.stop();
     came_up = true;
+    first = box;
+    stray.start();
     KeyQueue::Drain();
     QApplication::setActiveWindow(box);
     Settle();
@@ -716,6 +731,7 @@ bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
   if (meanwhile) meanwhile();
   KeyQueue::Drain();
   look.stop();
+  stray.stop();
   return came_up;
 }
 
@@ -841,15 +857,23 @@ TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKe
   });
 
   struct Case {
+    const char* name;
     bool late_viewer;
     int row;
-    const char* bib;  // typed before the box came up
-    const char* lanes;  // stored afterwards, this case's and the one's before
+    const char* ahead;  // typed before the box came up
+    const char* after;  // typed behind it, all named
+    const char* again;  // typed again once it is gone
+    const char* lanes;  // stored at the end, this case's and the ones' before
   };
-  const Case cases[] = {{true, 5, "105\r", "5"}, {false, 6, "102\r", "5,2"}};
+  const Case cases[] = {
+      {"a viewer that fails late", true, 5, "105\r", "103\r101\r", "", "5"},
+      {"an error nobody expected", false, 6, "102\r", "103\r101\r", "", "5,2"},
+      // The cell the box came up in keeps "10" unsaved, and the 3 typed again goes on it.
+      {"an error in the middle of a bib", false, 7, "10", "3\r101\r", "3\r", "5,2,3"},
+  };
   OnScreen screen;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.late_viewer ? "a viewer that fails late" : "an error nobody expected");
+    SCOPED_TRACE(c.name);
     auto w = Open();
     Select(*w, "C4000016");
     StartAt(w->vsgGrid0, c.row, rc::kNumber);
@@ -860,7 +884,7 @@ TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKe
     bool up_after_typing = false;
     KeyQueue more;
     ASSERT_TRUE(AtTheBox(
-        c.bib,
+        c.ahead,
         [&](QWidget* box) {
           Settle();
           up_after_typing = box->isVisible();
@@ -886,15 +910,20 @@ TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKe
                 [] { Mod0070::ShowErrorDialog(5, "プロシージャの呼び出し、または引数が不正です。"); },
                 Qt::QueuedConnection);
           }
-          more.Type("103\r101\r");
+          more.Type(c.after);
         }));
     EXPECT_TRUE(up_after_typing);
-    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + "103 Enter 101 Enter"))
-        << shown.toStdString();
+    QString named = QString::fromUtf8(c.after).replace("\r", " Enter ").trimmed();
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + named)) << shown.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     const ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
     EXPECT_EQ(g.TextMatrix(c.row + 1, rc::kNumber), "");
     EXPECT_EQ(g.TextMatrix(c.row + 2, rc::kNumber), "");
+    // The window manager gives the keyboard back to the window once the box is gone.
+    QApplication::setActiveWindow(w.get());
+    Settle();
+    more.Type(c.again);
+    KeyQueue::Drain();
     EXPECT_EQ(Other().QueryText("SELECT GROUP_CONCAT([レーン], ',') FROM (SELECT [レーン] FROM"
                                 " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [レーン] IS NOT NULL"
                                 " ORDER BY [画面表示順])"),

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -381,6 +382,15 @@ bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
         bringing_up = false;
         // After the show, when the box is the one up and takes the keys named before it showed.
         QMetaObject::invokeMethod(this, [this] { ShowNamed(); }, Qt::QueuedConnection);
+      }
+      return false;
+    case QEvent::FocusOut:
+      // A cell the box came up in the middle of keeps what was typed into it, not saved, for the
+      // keys the box names to go on: the keyboard comes back to it when the box goes.
+      if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* w = qobject_cast<QWidget*>(watched);
+        return w && box && w->window() != box;
       }
       return false;
     case QEvent::ShortcutOverride:
