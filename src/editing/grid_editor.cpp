@@ -81,18 +81,13 @@ class GridEditor::TypeAheadGuard final : public Prompter {
   MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                     const std::string& title) override {
     editor_.box_shown_ = true;
-    const std::string keys = editor_.host_.TakeTypedAhead();
-    const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
     const BoxUp up(editor_);
-    return inner_.Message(keys.empty() ? text : text + "\n\n" + kKeysNotEnteredLine + keys, buttons,
-                          icon, title);
+    return editor_.host_.MessageHoldingKeys(inner_, text, buttons, icon, title);
   }
   int ErrorBox(const std::string& message_text) override {
     editor_.box_shown_ = true;
-    editor_.host_.TakeTypedAhead();
-    const std::shared_ptr<void> hold = editor_.host_.HoldBlindTyping();
     const BoxUp up(editor_);
-    return inner_.ErrorBox(message_text);
+    return editor_.host_.ErrorBoxHoldingKeys(inner_, message_text);
   }
   void RestoreCursor() override { inner_.RestoreCursor(); }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/prompter.h"
 #include "core/update_counters.h"
 #include "editing/edit_menus.h"
 #include "editing/grid_model.h"
@@ -86,13 +87,17 @@ class GridEditorHost {
   virtual void CloseView() {}
   // The grid takes the focus (0 the main grid, 1 the sub-grid).
   virtual void FocusGrid(int grid) {}
-  // The keys typed ahead of a box about to show, taken away from every widget so that none
-  // answers the box or lands in a cell, as the operator would read them ("103 Enter 101");
-  // "" when none were waiting.
-  virtual std::string TakeTypedAhead() { return {}; }
-  // Held while a box is up: keys the operator goes on typing blind, before he has paused to read
-  // it, are kept from the box and named in it. Released when the returned token goes.
-  virtual std::shared_ptr<void> HoldBlindTyping() { return nullptr; }
+  // Shows a box that came up while an edit typed at the keyboard was saved, through `shows`: the
+  // keys typed ahead of it and those the operator goes on typing blind, before he has paused to
+  // read it, reach neither the box nor a cell, and the box names them.
+  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text,
+                                       MsgButtons buttons, MsgIcon icon,
+                                       const std::string& title) {
+    return shows.Message(text, buttons, icon, title);
+  }
+  virtual int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
+    return shows.ErrorBox(message_text);
+  }
   // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
   virtual void ShowSaveProgress(int max) {}
   virtual void SaveProgressChanged(int value) {}

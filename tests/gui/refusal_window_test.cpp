@@ -1,34 +1,47 @@
 // Two operators on one file, seen through the main window of one of them: a view whose record the
 // other deleted moves on instead of failing, a refused entry puts the cursor back on the record
-// and column it was typed into, and keys typed ahead of a refusal box reach neither the box nor
-// the grid but are named in it.
+// and column it was typed into, and keys typed ahead of a refusal box, or of any box that comes
+// up while the operator types, reach neither the box nor the grid but are named in it.
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QDialog>
+#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database.h"
 #include "core/entry_slots.h"
+#include "core/error_handling.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
+#include "gui/core/error_box.h"
+#include "gui/core/late_failures.h"
 #include "gui/core/qt_prompter.h"
 #include "gui/editing/typed_ahead.h"
 #include "gui/key_queue.h"
 #include "gui/window_test_support.h"
+#include "office/office_service.h"
 #include "support/scripted_prompter.h"
 #include "views/time_table_view.h"
 #include "views/track_result_view.h"
@@ -592,6 +605,330 @@ TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterAPauseToReadI
   EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(6, rc::kNumber), "");
   EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(7, rc::kNumber), "");
   EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 5);
+}
+
+// ---- boxes that come up while the operator types ---------------------------------------------
+
+using ryvale::gui::BlindTypingHold;
+
+// The hold's clock, moved on by the test: a typist's pace and pauses without waiting for them.
+class HoldClock {
+ public:
+  HoldClock() { before_ = BlindTypingHold::SetClockForTesting([this] { return now_; }); }
+  ~HoldClock() { BlindTypingHold::SetClockForTesting(std::move(before_)); }
+  HoldClock(const HoldClock&) = delete;
+  HoldClock& operator=(const HoldClock&) = delete;
+  void Advance(int ms) { now_ += std::chrono::milliseconds(ms); }
+
+ private:
+  std::chrono::milliseconds now_{100000};
+  BlindTypingHold::Clock before_;
+};
+
+// Real message boxes on screen, the hold's clock and a small X keyboard map for the test; the
+// test's typist pauses only when the test says so.
+class OnScreen {
+ public:
+  OnScreen() : before_(ryvale::SetPrompter(&boxes_)) {
+    BlindTypingHold::CoreKeymap map;
+    map.min_keycode = 8;
+    map.per_keycode = 2;
+    map.keysyms.assign(2 * 40, 0);
+    auto set = [&](int code, uint32_t plain, uint32_t shifted) {
+      map.keysyms[2 * (code - 8)] = plain;
+      map.keysyms[2 * (code - 8) + 1] = shifted;
+    };
+    for (int d = 1; d <= 9; ++d) set(Keycode(QChar('0' + d)), '0' + d, "!\"#$%&'()"[d - 1]);
+    set(Keycode('0'), '0', '~');
+    set(Keycode('\r'), 0xff0d, 0xff0d);
+    set(Keycode('\t'), 0xff09, 0xfe20);
+    BlindTypingHold::SetCoreKeymapForTesting(map);
+  }
+  ~OnScreen() {
+    BlindTypingHold::SetCoreKeymapForTesting({});
+    ryvale::SetPrompter(before_);
+  }
+  OnScreen(const OnScreen&) = delete;
+  OnScreen& operator=(const OnScreen&) = delete;
+
+  // Keycodes 10-19 type 1-9 and 0, 36 is Return, 23 Tab.
+  static int Keycode(QChar c) {
+    if (c == '\r') return 36;
+    if (c == '\t') return 23;
+    return c == '0' ? 19 : 9 + (c.unicode() - '0');
+  }
+
+  HoldClock clock;
+
+ private:
+  ryvale::test::ScriptedPrompter no_error_box_;
+  ryvale::gui::QtPrompter boxes_;
+  ryvale::Prompter* before_;
+};
+
+// A key typed while the box is up, given to it as the window system gives it once the box has the
+// keyboard: "\r" Enter, "\t" Tab, "\x1b" Escape.
+void TypeAtBox(QWidget* box, QChar c) {
+  QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+  if (c == '\r') {
+    ryvale::test::SendKey(to, Qt::Key_Return);
+  } else if (c == '\t') {
+    ryvale::test::SendKey(to, Qt::Key_Tab);
+  } else if (c == '\x1b') {
+    ryvale::test::SendKey(to, Qt::Key_Escape);
+  } else {
+    ryvale::test::SendKey(to, c.toUpper().unicode(), QString(c));
+  }
+}
+
+// A key the X server still sends to `window` below the box, which has not got the keyboard from
+// the window manager yet: handed to the program's native filters, and dropped (as Qt drops a key
+// for a window a box blocks) when none of them takes it.
+void TypeBelowTheBox(QWidget* window, QChar c) {
+  for (const uint8_t kind : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
+    xcb_key_press_event_t key{};
+    key.response_type = kind;
+    key.detail = static_cast<xcb_keycode_t>(OnScreen::Keycode(c));
+    key.event = static_cast<xcb_window_t>(window->winId());
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &key, &result);
+  }
+}
+
+// Runs `at_box` on the first box that comes up while `typed` is typed at once into the window,
+// once the keys queued ahead of it have had their turn. Returns whether one came up.
+bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
+              const std::function<void()>& meanwhile = {}) {
+  bool came_up = false;
+  QPointer<QWidget> first;
+  QTimer look;
+  look.setInterval(10);
+  // Any other box is one the test did not expect: told and closed, so that the test goes on.
+  QTimer stray;
+  stray.setInterval(10);
+  QObject::connect(&stray, &QTimer::timeout, [&] {
+    auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!other || other == first) return;
+    ADD_FAILURE() << "a box the test did not expect: "
+                  << ryvale::gui::ShownMessageText().toStdString();
+    other->done(QDialog::Rejected);
+  });
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    look.stop();
+    came_up = true;
+    first = box;
+    stray.start();
+    KeyQueue::Drain();
+    QApplication::setActiveWindow(box);
+    Settle();
+    at_box(box);
+  });
+  look.start();
+  KeyQueue keys;
+  keys.Type(typed);
+  if (meanwhile) meanwhile();
+  KeyQueue::Drain();
+  look.stop();
+  stray.stop();
+  return came_up;
+}
+
+constexpr const char* kNotEntered = "入力しなかった後続のキー: ";
+
+// Bibs typed after a refused one, at once or at a typist's pace, named every one of them: also the
+// first keys after the box came up, which the X server still sends to the main window until the
+// window manager gives the box the keyboard. None of them is stored.
+TEST_F(RefusalWindowTest, EveryKeyTypedAfterARefusedBibIsNamedAtAnyPace) {
+  struct Case {
+    const char* name;
+    const char* ahead;  // queued at once, the refused bib first
+    const char* after;  // typed once the box is up
+    int gap_ms;
+    int below;  // how many of `after` still go to the main window
+  };
+  const Case cases[] = {
+      {"queued at once", "999\r104\r106\r", "", 0, 0},
+      {"20 ms apart, the first two still sent below the box", "999\r", "104\r106\r", 20, 2},
+      {"with no delay, the first one still sent below the box", "999\r", "104\r106\r", 0, 1},
+  };
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = Open();
+    Select(*w, "C4000016");
+    StartAt(w->vsgGrid0, 5, rc::kNumber);
+    QString shown;
+    bool up_after_typing = false;
+    ASSERT_TRUE(AtTheBox(c.ahead, [&](QWidget* box) {
+      const QString after = QString::fromUtf8(c.after);
+      for (int i = 0; i < after.size(); ++i) {
+        screen.clock.Advance(c.gap_ms);
+        if (i < c.below) {
+          TypeBelowTheBox(w.get(), after[i]);
+        } else {
+          TypeAtBox(box, after[i]);
+        }
+      }
+      Settle();
+      up_after_typing = box->isVisible();
+      shown = ryvale::gui::ShownMessageText();
+      screen.clock.Advance(2000);
+      TypeAtBox(box, '\r');
+    }));
+    EXPECT_TRUE(up_after_typing);
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + "104 Enter 106 Enter"))
+        << shown.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (int r = 5; r <= 7; ++r) EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(r, rc::kNumber), "");
+    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 5);
+  }
+}
+
+// After a pause to read the box only a key that answers it reaches it: a bib typed then is typing
+// resumed, held with the Enter after it and named; so is Tab at a box of one button. Escape and
+// Space answer it.
+TEST_F(RefusalWindowTest, AfterAPauseOnlyAKeyThatAnswersTheBoxReachesIt) {
+  struct Case {
+    const char* typed;  // 60 ms apart, 1.2 s after the box came up
+    bool up;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"104\r", true, "104 Enter"},
+      {"\t", true, "Tab"},
+      {"\x1b", false, ""},
+      {" ", false, ""},
+  };
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto w = Open();
+    Select(*w, "C4000016");
+    StartAt(w->vsgGrid0, 5, rc::kNumber);
+    QString shown;
+    bool up = false;
+    ASSERT_TRUE(AtTheBox("999\r", [&](QWidget* box) {
+      screen.clock.Advance(1200);
+      for (QChar ch : QString::fromUtf8(c.typed)) {
+        TypeAtBox(box, ch);
+        screen.clock.Advance(60);
+      }
+      Settle();
+      up = box->isVisible();
+      shown = ryvale::gui::ShownMessageText();
+      if (up) {
+        screen.clock.Advance(2000);
+        TypeAtBox(box, '\r');
+      }
+    }));
+    EXPECT_EQ(up, c.up);
+    if (c.up) {
+      EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + c.named)) << shown.toStdString();
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(5, rc::kNumber), "");
+    EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(6, rc::kNumber), "");
+  }
+}
+
+// A box that comes up on its own while the operator types bibs (a viewer that fails late, an error
+// nobody expected) is not closed by the keys typed behind it: they are named in it and stored
+// nowhere, and the bib typed before it stays stored.
+TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKeys) {
+  const std::filesystem::path go = dir_.path() / "go";
+  const std::filesystem::path opener = dir_.path() / "late-viewer";
+  std::ofstream(opener) << "#!/bin/sh\nwhile [ ! -e '" << go.string()
+                        << "' ]; do sleep 0.05; done\n"
+                           "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  struct Restore {
+    ~Restore() {
+      ryvale::office::SetLateFailureHandler({});
+      ryvale::office::SetProgramsForTesting("", "", "");
+    }
+  } restore;
+  ryvale::office::SetProgramsForTesting("", "", opener.string());
+  std::atomic<bool> told{false};
+  ryvale::office::SetLateFailureHandler([&told](const std::string& message) {
+    ryvale::gui::TellLateFailure(message);
+    told = true;
+  });
+
+  struct Case {
+    const char* name;
+    bool late_viewer;
+    int row;
+    const char* ahead;  // typed before the box came up
+    const char* after;  // typed behind it, all named
+    const char* again;  // typed again once it is gone
+    const char* lanes;  // stored at the end, this case's and the ones' before
+  };
+  const Case cases[] = {
+      {"a viewer that fails late", true, 5, "105\r", "103\r101\r", "", "5"},
+      {"an error nobody expected", false, 6, "102\r", "103\r101\r", "", "5,2"},
+      // The cell the box came up in keeps "10" unsaved, and the 3 typed again goes on it.
+      {"an error in the middle of a bib", false, 7, "10", "3\r101\r", "3\r", "5,2,3"},
+  };
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = Open();
+    Select(*w, "C4000016");
+    StartAt(w->vsgGrid0, c.row, rc::kNumber);
+    if (c.late_viewer) {
+      ASSERT_TRUE(ryvale::office::Open(file_).ok);
+    }
+    QString shown;
+    bool up_after_typing = false;
+    KeyQueue more;
+    ASSERT_TRUE(AtTheBox(
+        c.ahead,
+        [&](QWidget* box) {
+          Settle();
+          up_after_typing = box->isVisible();
+          shown = ryvale::gui::ShownMessageText();
+          if (auto* error_box = qobject_cast<Frm0070*>(box)) {
+            error_box->OKButton->click();
+          } else {
+            screen.clock.Advance(2000);
+            TypeAtBox(box, '\r');
+          }
+        },
+        [&] {
+          // The box comes up behind the first bib and ahead of the rest.
+          if (c.late_viewer) {
+            std::ofstream(go) << "go";
+            for (int i = 0; i < 6000 && !told; ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(told);
+          } else {
+            QMetaObject::invokeMethod(
+                qApp,
+                [] { Mod0070::ShowErrorDialog(5, "プロシージャの呼び出し、または引数が不正です。"); },
+                Qt::QueuedConnection);
+          }
+          more.Type(c.after);
+        }));
+    EXPECT_TRUE(up_after_typing);
+    QString named = QString::fromUtf8(c.after).replace("\r", " Enter ").trimmed();
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + named)) << shown.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+    EXPECT_EQ(g.TextMatrix(c.row + 1, rc::kNumber), "");
+    EXPECT_EQ(g.TextMatrix(c.row + 2, rc::kNumber), "");
+    // The window manager gives the keyboard back to the window once the box is gone.
+    QApplication::setActiveWindow(w.get());
+    Settle();
+    more.Type(c.again);
+    KeyQueue::Drain();
+    EXPECT_EQ(Other().QueryText("SELECT GROUP_CONCAT([レーン], ',') FROM (SELECT [レーン] FROM"
+                                " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [レーン] IS NOT NULL"
+                                " ORDER BY [画面表示順])"),
+              c.lanes);
+  }
 }
 
 }  // namespace

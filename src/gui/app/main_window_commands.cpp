@@ -317,7 +317,7 @@ void Frm0000::mnuToolComplete_Click() {
   if (!ryvale::CompetitionDb.IsOpen()) return;
   SyncEditorView();
   // The batch may be started from the keyboard over a grid: keys typed on are not answers.
-  const ryvale::gui::TypedAheadPrompter typed_ahead;
+  const ryvale::gui::HoldingKeysPrompter typed_ahead;
   app::mnuToolComplete_Click(*this, ryvale::CompetitionDb, ryvale::BatchSettings);
 }
 

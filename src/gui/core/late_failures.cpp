@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "core/prompter.h"
+#include "gui/editing/typed_ahead.h"
 #include "office/office_service.h"
 
 namespace ryvale::gui {
@@ -13,13 +14,19 @@ void ShowLateOfficeFailures(bool shown) {
     office::SetLateFailureHandler({});
     return;
   }
-  office::SetLateFailureHandler([](const std::string& message) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app, [message] { MsgBox(message, MsgButtons::kOk, MsgIcon::kExclamation, kAppTitle); },
-        Qt::QueuedConnection);
-  });
+  office::SetLateFailureHandler(TellLateFailure);
+}
+
+void TellLateFailure(const std::string& message) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [message] {
+        HoldingKeysPrompter boxes;
+        MsgBox(message, MsgButtons::kOk, MsgIcon::kExclamation, kAppTitle);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace ryvale::gui

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "gui/core/error_box.h"
+#include "gui/editing/typed_ahead.h"
 
 namespace ryvale::gui {
 
@@ -15,15 +16,19 @@ QString MessageToDisplay(const std::string& text) {
 }
 
 QString ShownMessageText() {
-  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  return box ? box->text() : QString();
+  QWidget* up = QApplication::activeModalWidget();
+  if (auto* box = qobject_cast<QMessageBox*>(up)) return box->text();
+  if (auto* box = qobject_cast<Frm0070*>(up)) return box->text();
+  return {};
 }
 
 void SetShownMessageText(const QString& text) {
-  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-    box->setText(text);
-  }
+  QWidget* up = QApplication::activeModalWidget();
+  if (auto* box = qobject_cast<QMessageBox*>(up)) box->setText(text);
+  if (auto* box = qobject_cast<Frm0070*>(up)) box->setText(text);
 }
+
+bool TakesMnemonicAlone(const QWidget* box) { return qobject_cast<const QMessageBox*>(box); }
 
 MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                               const std::string& title) {
@@ -79,10 +84,14 @@ MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIc
   }
 }
 
+// An error nobody expected may come up while the operator types: the keys are held as for a
+// refused entry.
 int QtPrompter::ErrorBox(const std::string& message_text) {
-  Frm0070 box(QString::fromStdString(message_text), owner_);
-  box.exec();
-  return box.response();
+  return ShowHoldingKeys(message_text, [this](const std::string& text) {
+    Frm0070 box(QString::fromStdString(text), owner_);
+    box.exec();
+    return box.response();
+  });
 }
 
 void QtPrompter::RestoreCursor() {

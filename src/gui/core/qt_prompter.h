@@ -25,6 +25,8 @@ class QtPrompter : public Prompter {
 // may learn more while the operator reads it.
 QString ShownMessageText();
 void SetShownMessageText(const QString& text);
+// Whether `box` is a message box: one takes the letter of a button's mnemonic without Alt too.
+bool TakesMnemonicAlone(const QWidget* box);
 
 // Message texts join lines with a lone CR as the original boxes did; Qt needs LF.
 QString MessageToDisplay(const std::string& text);

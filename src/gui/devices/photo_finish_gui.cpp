@@ -18,6 +18,7 @@
 #include "core/prompter.h"
 #include "core/settings_keys.h"
 #include "devices/scoreboard_settings.h"
+#include "gui/editing/typed_ahead.h"
 
 namespace ryvale::gui {
 namespace {
@@ -368,6 +369,8 @@ PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHoo
   timer_ = new QTimer(this);
   timer_->setInterval(devices::kPollIntervalMs);
   connect(timer_, &QTimer::timeout, this, [this] {
+    // What the device sends comes while the operator types: a box it brings up holds the keys.
+    HoldingKeysPrompter boxes;
     rx_.Poll();
     if (!rx_.Enabled()) {
       timer_->stop();

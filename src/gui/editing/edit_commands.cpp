@@ -156,12 +156,15 @@ void QtGridEditorHost::FocusGrid(int grid) {
   grids_[grid]->setFocus(Qt::OtherFocusReason);
 }
 
-std::string QtGridEditorHost::TakeTypedAhead() {
-  return gui::TakeTypedAhead(&typed_ahead_ends_in_text_);
+MsgAnswer QtGridEditorHost::MessageHoldingKeys(Prompter& shows, const std::string& text,
+                                               MsgButtons buttons, MsgIcon icon,
+                                               const std::string& title) {
+  return gui::MessageHoldingKeys(shows, text, buttons, icon, title);
 }
 
-std::shared_ptr<void> QtGridEditorHost::HoldBlindTyping() {
-  return std::make_shared<gui::BlindTypingHold>(std::exchange(typed_ahead_ends_in_text_, false));
+int QtGridEditorHost::ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
+  return gui::ShowHoldingKeys(message_text,
+                              [&](const std::string& named) { return shows.ErrorBox(named); });
 }
 
 }  // namespace ryvale::gui

@@ -52,8 +52,9 @@ class QtGridEditorHost : public editing::GridEditorHost {
   void EditCommandsChanged() override;
   void ShowGridPopup(int grid) override;
   void FocusGrid(int grid) override;
-  std::string TakeTypedAhead() override;
-  std::shared_ptr<void> HoldBlindTyping() override;
+  MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
+                               MsgIcon icon, const std::string& title) override;
+  int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) override;
   void Disp_Order() override {
     if (disp_order_) disp_order_();
   }
@@ -65,8 +66,6 @@ class QtGridEditorHost : public editing::GridEditorHost {
   MainCommands* commands_ = nullptr;
   QPointer<Frm0050> progress_;
   std::function<void()> disp_order_;
-  // The keys last typed ahead of a box ended in typed text, which the first key held goes on.
-  bool typed_ahead_ends_in_text_ = false;
 };
 
 }  // namespace ryvale::gui

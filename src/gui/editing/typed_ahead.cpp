@@ -1,12 +1,18 @@
 #include "gui/editing/typed_ahead.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QStringList>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
 #include <utility>
 
 #include "editing/grid_editor.h"
@@ -120,37 +126,281 @@ namespace {
 // Well above the gap between the keys of a typist at any speed, well below the time it takes to
 // see a box come up, read it and answer it.
 std::chrono::milliseconds reading_pause{600};
+BlindTypingHold::Clock clock_for_testing;
+std::optional<BlindTypingHold::CoreKeymap> keymap_for_testing;
+// ShowHoldingKeys is bringing its box up: a prompter it goes through that holds keys too is
+// showing the same box.
+bool bringing_up = false;
+
+std::chrono::milliseconds Now() {
+  if (clock_for_testing) return clock_for_testing();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// The buttons of the box that can be pressed.
+QList<QAbstractButton*> Buttons(QWidget* box) {
+  QList<QAbstractButton*> buttons;
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    if (b->isVisibleTo(box) && b->isEnabled()) buttons << b;
+  }
+  return buttons;
+}
+
+// Whether the key answers the box up now, or picks its answer: Enter, Escape, Space, a mnemonic
+// of one of its buttons (a message box takes the letter alone too); Tab and the arrows when there
+// is more than one button to choose from. A modifier pressed alone waits for its key.
+bool Answers(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  const bool plain = (mods & ~Qt::ShiftModifier) == 0;
+  switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+      return plain;
+    default:
+      break;
+  }
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box) return false;
+  const QList<QAbstractButton*> buttons = Buttons(box);
+  switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return plain && buttons.size() > 1;
+    default:
+      break;
+  }
+  const bool alt = mods == Qt::AltModifier;
+  const bool letter_alone = mods == Qt::NoModifier && TakesMnemonicAlone(box);
+  if (!alt && !letter_alone) return false;
+  for (QAbstractButton* b : buttons) {
+    const QKeySequence mnemonic = b->shortcut();
+    if (!mnemonic.isEmpty() && mnemonic[0].key() == key.key()) return true;
+  }
+  return false;
+}
 
 }  // namespace
+
+// Keys the window system addresses to a window the box blocks: a window manager gives the box the
+// keyboard only some time after it came up, and Qt drops what the window below still gets. Read
+// here with the server's keyboard map and handed to the box, where the hold takes them.
+class BlindTypingHold::CoreKeys final : public QAbstractNativeEventFilter {
+ public:
+  CoreKeys() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  ~CoreKeys() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  CoreKeys(const CoreKeys&) = delete;
+  CoreKeys& operator=(const CoreKeys&) = delete;
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t kind = event->response_type & 0x7f;
+    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !BlockedBy(key->event, box)) return false;
+    // The release of a key the box was given goes with it.
+    if (kind == XCB_KEY_RELEASE) return true;
+    int code = 0;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    if (!Read(key->detail, key->state, &code, &mods, &text)) return true;
+    QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, mods, text);
+    QApplication::sendEvent(to, &release);
+    return true;
+  }
+
+ private:
+  // Whether the window is one of the program's that the box blocks (any window but the box and
+  // those it owns).
+  static bool BlockedBy(uint32_t window, QWidget* box) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->internalWinId() || static_cast<uint32_t>(w->internalWinId()) != window) continue;
+      for (QWidget* up = w; up; up = up->parentWidget()) {
+        if (up == box) return false;
+      }
+      return true;
+    }
+    return false;
+  }
+
+  const CoreKeymap& Keymap() {
+    if (keymap_for_testing) return *keymap_for_testing;
+    if (!keymap_) keymap_ = ServerKeymap();
+    return *keymap_;
+  }
+
+  static CoreKeymap ServerKeymap() {
+    CoreKeymap map;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return map;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    map.min_keycode = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
+    if (!reply) return map;
+    map.per_keycode = reply->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    map.keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+    std::free(reply);
+    return map;
+  }
+
+  // The key, its modifiers and text as Qt would give them, from the core keyboard map: the first
+  // keysym of the key, the second with Shift (or with Num Lock on the keypad).
+  bool Read(int keycode, uint16_t state, int* code, Qt::KeyboardModifiers* mods, QString* text) {
+    const CoreKeymap& map = Keymap();
+    const int row = keycode - map.min_keycode;
+    if (row < 0 || map.per_keycode <= 0 ||
+        static_cast<size_t>((row + 1) * map.per_keycode) > map.keysyms.size()) {
+      return false;
+    }
+    const uint32_t* syms = &map.keysyms[static_cast<size_t>(row * map.per_keycode)];
+    const uint32_t plain = syms[0];
+    const uint32_t shifted = map.per_keycode > 1 && syms[1] ? syms[1] : plain;
+    const bool shift = state & XCB_MOD_MASK_SHIFT;
+    const bool keypad = shifted >= 0xff80 && shifted <= 0xffbd;
+    const uint32_t sym = keypad && (state & XCB_MOD_MASK_2) ? (shift ? plain : shifted)
+                         : shift                             ? shifted
+                                                             : plain;
+    *mods = {};
+    if (shift) *mods |= Qt::ShiftModifier;
+    if (state & XCB_MOD_MASK_CONTROL) *mods |= Qt::ControlModifier;
+    if (state & XCB_MOD_MASK_1) *mods |= Qt::AltModifier;
+    if (state & XCB_MOD_MASK_4) *mods |= Qt::MetaModifier;
+    text->clear();
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff) || sym >= 0x01000100) {
+      const char32_t ch = sym >= 0x01000000 ? sym - 0x01000000 : sym;
+      *text = QString::fromUcs4(&ch, 1);
+      if ((state & XCB_MOD_MASK_LOCK) && !shift) *text = text->toUpper();
+      *code = text->toUpper().at(0).unicode();
+      if (*mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) text->clear();
+      return true;
+    }
+    if (sym >= 0xffb0 && sym <= 0xffb9) {
+      *code = Qt::Key_0 + static_cast<int>(sym - 0xffb0);
+      *text = QChar('0' + static_cast<int>(sym - 0xffb0));
+      *mods |= Qt::KeypadModifier;
+      return true;
+    }
+    if (sym >= 0xffbe && sym <= 0xffe0) {
+      *code = Qt::Key_F1 + static_cast<int>(sym - 0xffbe);
+      return true;
+    }
+    struct Named {
+      uint32_t sym;
+      int code;
+      char text;
+      bool keypad;
+    };
+    static constexpr Named kNamed[] = {
+        {0xff0d, Qt::Key_Return, '\r', false},  {0xff8d, Qt::Key_Enter, '\r', true},
+        {0xff09, Qt::Key_Tab, '\t', false},     {0xfe20, Qt::Key_Backtab, 0, false},
+        {0xff1b, Qt::Key_Escape, 0x1b, false},  {0xff08, Qt::Key_Backspace, 0x08, false},
+        {0xffff, Qt::Key_Delete, 0x7f, false},  {0xff63, Qt::Key_Insert, 0, false},
+        {0xff50, Qt::Key_Home, 0, false},       {0xff51, Qt::Key_Left, 0, false},
+        {0xff52, Qt::Key_Up, 0, false},         {0xff53, Qt::Key_Right, 0, false},
+        {0xff54, Qt::Key_Down, 0, false},       {0xff55, Qt::Key_PageUp, 0, false},
+        {0xff56, Qt::Key_PageDown, 0, false},   {0xff57, Qt::Key_End, 0, false},
+        {0xffae, Qt::Key_Period, '.', true},    {0xffac, Qt::Key_Comma, ',', true},
+        {0xffab, Qt::Key_Plus, '+', true},      {0xffad, Qt::Key_Minus, '-', true},
+        {0xffaa, Qt::Key_Asterisk, '*', true},  {0xffaf, Qt::Key_Slash, '/', true},
+        {0xff95, Qt::Key_Home, 0, true},        {0xff96, Qt::Key_Left, 0, true},
+        {0xff97, Qt::Key_Up, 0, true},          {0xff98, Qt::Key_Right, 0, true},
+        {0xff99, Qt::Key_Down, 0, true},        {0xff9a, Qt::Key_PageUp, 0, true},
+        {0xff9b, Qt::Key_PageDown, 0, true},    {0xff9c, Qt::Key_End, 0, true},
+        {0xff9e, Qt::Key_Insert, 0, true},      {0xff9f, Qt::Key_Delete, 0, true},
+    };
+    for (const Named& n : kNamed) {
+      if (n.sym != sym) continue;
+      *code = n.code == Qt::Key_Tab && shift ? static_cast<int>(Qt::Key_Backtab) : n.code;
+      if (n.text) *text = QChar(n.text);
+      if (n.keypad) *mods |= Qt::KeypadModifier;
+      return true;
+    }
+    return false;  // a modifier alone, or a key no typist types into the program
+  }
+
+  std::optional<CoreKeymap> keymap_;
+};
 
 std::chrono::milliseconds BlindTypingHold::SetReadingPause(std::chrono::milliseconds pause) {
   return std::exchange(reading_pause, pause);
 }
 
-BlindTypingHold::BlindTypingHold(bool after_text) : last_typed_(after_text) {
-  since_last_.start();
-  qApp->installEventFilter(this);
+BlindTypingHold::Clock BlindTypingHold::SetClockForTesting(Clock clock) {
+  return std::exchange(clock_for_testing, std::move(clock));
 }
 
-BlindTypingHold::~BlindTypingHold() { qApp->removeEventFilter(this); }
+void BlindTypingHold::SetCoreKeymapForTesting(std::optional<CoreKeymap> keymap) {
+  keymap_for_testing = std::move(keymap);
+}
+
+BlindTypingHold::BlindTypingHold(bool after_text) : last_(Now()), last_typed_(after_text) {
+  qApp->installEventFilter(this);
+  if (keymap_for_testing || QGuiApplication::platformName() == QLatin1String("xcb")) {
+    core_keys_ = std::make_unique<CoreKeys>();
+  }
+}
+
+BlindTypingHold::~BlindTypingHold() {
+  core_keys_.reset();
+  qApp->removeEventFilter(this);
+}
+
+bool BlindTypingHold::Holds(const QKeyEvent& key, bool typing_on) const {
+  return typing_on || !Answers(key);
+}
 
 bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
-  const bool typing_on = since_last_.elapsed() < reading_pause.count();
+  const std::chrono::milliseconds now = Now();
+  const bool typing_on = now - last_ < reading_pause;
   switch (event->type()) {
     case QEvent::Show:
       // The pause to read the box counts from its coming up, however long it took to build.
       if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->isModal()) {
-        since_last_.restart();
+        last_ = now;
+        bringing_up = false;
+        // After the show, when the box is the one up and takes the keys named before it showed.
+        QMetaObject::invokeMethod(this, [this] { ShowNamed(); }, Qt::QueuedConnection);
+      }
+      return false;
+    case QEvent::FocusOut:
+      // A cell the box came up in the middle of keeps what was typed into it, not saved, for the
+      // keys the box names to go on: the keyboard comes back to it when the box goes.
+      if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+        QWidget* box = QApplication::activeModalWidget();
+        auto* w = qobject_cast<QWidget*>(watched);
+        return w && box && w->window() != box;
       }
       return false;
     case QEvent::ShortcutOverride:
-      if (!typing_on) return false;
+      if (!Holds(*static_cast<QKeyEvent*>(event), typing_on)) return false;
       event->accept();  // no shortcut of the window runs for it either
       return true;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      if (!typing_on) return false;
-      since_last_.restart();
+      if (!Holds(*key, typing_on)) return false;
+      last_ = now;
       held_keys_.insert(key->key());
       Name(TypedKeyName(*key), false);
       return true;
@@ -161,9 +411,11 @@ bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
       return held_keys_.remove(key->key());
     }
     case QEvent::InputMethod: {
-      if (!typing_on) return false;
-      since_last_.restart();
-      Name(static_cast<QInputMethodEvent*>(event)->commitString(), true);
+      // Text from an input method never answers a box.
+      const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+      if (text.isEmpty() && !typing_on) return false;
+      last_ = now;
+      Name(text, true);
       return true;
     }
     default:
@@ -171,43 +423,69 @@ bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-// Adds the key to the box's last line, typed text joining the text typed before it.
+// Adds the key to the box's last line, typed text joining the text typed before it; kept until
+// the box is up to show it.
 void BlindTypingHold::Name(const QString& word, bool text) {
   if (word.isEmpty()) return;
+  to_name_.emplace_back(word, text);
+  ShowNamed();
+}
+
+void BlindTypingHold::ShowNamed() {
+  if (to_name_.empty()) return;
   QString shown = ShownMessageText();
   if (shown.isEmpty()) return;
-  const bool typed = IsTypedText(word, text);
   const QString line = QString::fromUtf8(editing::kKeysNotEnteredLine);
-  const qsizetype at = shown.lastIndexOf(line);
-  if (at < 0) {
-    shown += QStringLiteral("\n\n") + line + word;
-  } else if (typed && last_typed_) {
-    shown += word;
-  } else {
-    shown += (shown.size() == at + line.size() ? QString() : QStringLiteral(" ")) + word;
+  for (const auto& [word, text] : to_name_) {
+    const bool typed = IsTypedText(word, text);
+    const qsizetype at = shown.lastIndexOf(line);
+    if (at < 0) {
+      shown += QStringLiteral("\n\n") + line + word;
+    } else if (typed && last_typed_) {
+      shown += word;
+    } else {
+      shown += (shown.size() == at + line.size() ? QString() : QStringLiteral(" ")) + word;
+    }
+    last_typed_ = typed;
   }
-  last_typed_ = typed;
+  to_name_.clear();
   SetShownMessageText(shown);
 }
 
-TypedAheadPrompter::TypedAheadPrompter()
-    : inner_(CurrentPrompter()), previous_(SetPrompter(this)) {}
-
-TypedAheadPrompter::~TypedAheadPrompter() { SetPrompter(previous_); }
-
-MsgAnswer TypedAheadPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                                      const std::string& title) {
+int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show) {
+  if (bringing_up) return show(text);
   bool ends_in_text = false;
   const std::string keys = TakeTypedAhead(&ends_in_text);
-  const BlindTypingHold hold(ends_in_text);
-  return inner_.Message(keys.empty() ? text : text + "\n\n" + editing::kKeysNotEnteredLine + keys,
-                        buttons, icon, title);
+  BlindTypingHold hold(ends_in_text);
+  bringing_up = true;
+  struct Done {
+    ~Done() { bringing_up = false; }
+  } done;
+  return show(keys.empty() ? text : text + "\n\n" + editing::kKeysNotEnteredLine + keys);
 }
 
-int TypedAheadPrompter::ErrorBox(const std::string& message_text) {
-  TakeTypedAhead();
-  const BlindTypingHold hold;
-  return inner_.ErrorBox(message_text);
+MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
+                             MsgIcon icon, const std::string& title) {
+  return static_cast<MsgAnswer>(ShowHoldingKeys(text, [&](const std::string& named) {
+    return static_cast<int>(shows.Message(named, buttons, icon, title));
+  }));
 }
+
+HoldingKeysPrompter::HoldingKeysPrompter()
+    : inner_(CurrentPrompter()), previous_(SetPrompter(this)) {}
+
+HoldingKeysPrompter::~HoldingKeysPrompter() { SetPrompter(previous_); }
+
+MsgAnswer HoldingKeysPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                                       const std::string& title) {
+  return MessageHoldingKeys(inner_, text, buttons, icon, title);
+}
+
+int HoldingKeysPrompter::ErrorBox(const std::string& message_text) {
+  return ShowHoldingKeys(message_text,
+                         [&](const std::string& named) { return inner_.ErrorBox(named); });
+}
+
+void HoldingKeysPrompter::RestoreCursor() { inner_.RestoreCursor(); }
 
 }  // namespace ryvale::gui

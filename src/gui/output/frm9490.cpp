@@ -13,6 +13,7 @@
 #include "gui/core/dialog_parts.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/editing/typed_ahead.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/dialog_style.h"
 
@@ -87,6 +88,8 @@ void Frm9490::Timer1_Timer() {
   const bool running = Timer1->isActive();
   Timer1->stop();
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // A tick comes whatever the operator is doing: a box it brings up holds the keys.
+  HoldingKeysPrompter boxes;
   watcher_->Timer1_Timer();
   QApplication::restoreOverrideCursor();
   if (running) Timer1->start();
