@@ -38,7 +38,7 @@
 #include "gui/core/error_box.h"
 #include "gui/core/late_failures.h"
 #include "gui/core/qt_prompter.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/key_queue.h"
 #include "gui/window_test_support.h"
 #include "office/office_service.h"

@@ -48,7 +48,7 @@
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/devices/send_simulation_window.h"
 #include "gui/editing/edit_commands.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/exchange/application_form_dialog.h"
 #include "gui/exchange/federation_dialogs.h"
 #include "gui/exchange/import_dialogs.h"

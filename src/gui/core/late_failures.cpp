@@ -4,7 +4,7 @@
 #include <QMetaObject>
 
 #include "core/prompter.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 #include "office/office_service.h"
 
 namespace ryvale::gui {

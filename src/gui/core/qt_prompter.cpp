@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "gui/core/error_box.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 

@@ -18,7 +18,7 @@
 #include "core/prompter.h"
 #include "core/settings_keys.h"
 #include "devices/scoreboard_settings.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 namespace {

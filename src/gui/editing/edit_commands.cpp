@@ -10,7 +10,7 @@
 
 #include "gui/editing/grid_view.h"
 #include "gui/editing/save_progress_popup.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 namespace {

@@ -13,7 +13,7 @@
 #include "gui/core/dialog_parts.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/setup/basic_settings_dialog.h"
 #include "gui/setup/dialog_style.h"
 

@@ -19,8 +19,6 @@
 
 #include "core/prompter.h"
 
-#include "core/prompter.h"
-
 class QKeyEvent;
 
 namespace ryvale::gui {

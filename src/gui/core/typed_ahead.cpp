@@ -1,4 +1,4 @@
-#include "gui/editing/typed_ahead.h"
+#include "gui/core/typed_ahead.h"
 
 #include <xcb/xcb.h>
 
