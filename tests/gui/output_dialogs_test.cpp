@@ -296,10 +296,8 @@ TEST_F(OutputDialogs, SavingOverAFileThatIsThereAsksOnce) {
       box->button(QMessageBox::Yes)->click();
     });
     boxes.start(10);
-    ryvale::test::WhenModal<QFileDialog>([&](QFileDialog& f) {
-      f.selectFile(QString::fromStdString(c.file.string()));
-      static_cast<QDialog&>(f).accept();
-    });
+    ryvale::test::WhenModal<QFileDialog>(
+        [&](QFileDialog& f) { ryvale::test::ChooseInFileBox(f, c.file); });
     prompter_.messages.clear();
     prompter_.message_answers = {ryvale::MsgAnswer::kYes};
     d.cmdSave->click();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
@@ -71,6 +72,20 @@ void WhenModal(F answer, int tries = 12000) {
     std::free(name);
     if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
   });
+}
+
+// Chooses `file` in a file box and accepts it once the box holds that choice: Qt's own box reads
+// its folder in the background and, on a busy machine, may still hold the file it came up on
+// when a file not there yet is chosen.
+inline void ChooseInFileBox(QFileDialog& box, const std::filesystem::path& file,
+                            int tries = 12000) {
+  const QString wanted = QString::fromStdString(file.string());
+  box.selectFile(wanted);
+  if (box.selectedFiles() == QStringList{wanted} || tries <= 0) {
+    static_cast<QDialog&>(box).accept();
+    return;
+  }
+  QTimer::singleShot(10, &box, [&box, file, tries] { ChooseInFileBox(box, file, tries - 1); });
 }
 
 // Runs f on whatever modal dialog comes up first.
