@@ -25,6 +25,21 @@ namespace {
 // a key's own character (not a key's name).
 bool IsTypedText(const QString& word, bool text) { return text || word.size() == 1; }
 
+// A modifier pressed alone: it types nothing and waits for its key.
+bool IsModifierAlone(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Takes every input event the widgets would get; keeps the keys' words in order.
 class InputHold : public QObject {
  public:
@@ -77,6 +92,7 @@ class InputHold : public QObject {
 }  // namespace
 
 QString TypedKeyName(const QKeyEvent& key) {
+  if (IsModifierAlone(key)) return {};
   switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -86,13 +102,6 @@ QString TypedKeyName(const QKeyEvent& key) {
     case Qt::Key_Tab:
       return key.modifiers() & Qt::ShiftModifier ? QStringLiteral("Shift+Tab")
                                                  : QStringLiteral("Tab");
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-      return {};
     default:
       break;
   }
@@ -153,14 +162,8 @@ QList<QAbstractButton*> Buttons(QWidget* box) {
 bool Answers(const QKeyEvent& key) {
   const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
   const bool plain = (mods & ~Qt::ShiftModifier) == 0;
+  if (IsModifierAlone(key)) return true;
   switch (key.key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
