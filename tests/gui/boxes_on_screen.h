@@ -1,0 +1,175 @@
+#pragma once
+// Real boxes on screen for the window tests: the hold's clock moved on by the test, a small X
+// keyboard map, keys given to a box as the window system gives them (to the box once it has the
+// keyboard, to a window below or a window gone while the window manager has not moved the keyboard
+// yet), and the box that comes up while keys are typed, looked at and answered by the test.
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "core/prompter.h"
+#include "gui/core/qt_prompter.h"
+#include "gui/core/typed_ahead.h"
+#include "gui/key_queue.h"
+#include "gui/window_test_support.h"
+#include "support/scripted_prompter.h"
+
+namespace ryvale::test {
+
+// The hold's clock, moved on by the test: a typist's pace and pauses without waiting for them.
+class HoldClock {
+ public:
+  HoldClock() {
+    before_ = gui::BlindTypingHold::SetClockForTesting([this] { return now_; });
+  }
+  ~HoldClock() { gui::BlindTypingHold::SetClockForTesting(std::move(before_)); }
+  HoldClock(const HoldClock&) = delete;
+  HoldClock& operator=(const HoldClock&) = delete;
+  void Advance(int ms) { now_ += std::chrono::milliseconds(ms); }
+
+ private:
+  std::chrono::milliseconds now_{100000};
+  gui::BlindTypingHold::Clock before_;
+};
+
+// Real message boxes on screen, the hold's clock and a small X keyboard map for the test; the
+// test's typist pauses only when the test says so.
+class OnScreen {
+ public:
+  OnScreen() : before_(SetPrompter(&boxes_)) {
+    gui::BlindTypingHold::CoreKeymap map;
+    map.min_keycode = 8;
+    map.per_keycode = 2;
+    map.keysyms.assign(2 * 40, 0);
+    auto set = [&](int code, uint32_t plain, uint32_t shifted) {
+      map.keysyms[2 * (code - 8)] = plain;
+      map.keysyms[2 * (code - 8) + 1] = shifted;
+    };
+    for (int d = 1; d <= 9; ++d) set(Keycode(QChar('0' + d)), '0' + d, "!\"#$%&'()"[d - 1]);
+    set(Keycode('0'), '0', '~');
+    set(Keycode('\r'), 0xff0d, 0xff0d);
+    set(Keycode('\t'), 0xff09, 0xfe20);
+    gui::BlindTypingHold::SetCoreKeymapForTesting(map);
+  }
+  ~OnScreen() {
+    gui::BlindTypingHold::SetCoreKeymapForTesting({});
+    SetPrompter(before_);
+  }
+  OnScreen(const OnScreen&) = delete;
+  OnScreen& operator=(const OnScreen&) = delete;
+
+  // Keycodes 10-19 type 1-9 and 0, 36 is Return, 23 Tab.
+  static int Keycode(QChar c) {
+    if (c == '\r') return 36;
+    if (c == '\t') return 23;
+    return c == '0' ? 19 : 9 + (c.unicode() - '0');
+  }
+
+  HoldClock clock;
+
+ private:
+  ScriptedPrompter no_error_box_;
+  gui::QtPrompter boxes_;
+  Prompter* before_;
+};
+
+// A key typed while the box is up, given to it as the window system gives it once the box has the
+// keyboard: "\r" Enter, "\t" Tab, "\x1b" Escape.
+inline void TypeAtBox(QWidget* box, QChar c) {
+  QWidget* to = box->focusWidget() ? box->focusWidget() : box;
+  if (c == '\r') {
+    SendKey(to, Qt::Key_Return);
+  } else if (c == '\t') {
+    SendKey(to, Qt::Key_Tab);
+  } else if (c == '\x1b') {
+    SendKey(to, Qt::Key_Escape);
+  } else {
+    SendKey(to, c.toUpper().unicode(), QString(c));
+  }
+}
+
+// A key the X server sends to the window of that id: handed to the program's native filters, and
+// dropped (as Qt drops a key for a window a box blocks, or for a window no longer there) when none
+// of them takes it.
+inline void TypeToWindowId(uint32_t window, QChar c) {
+  for (const uint8_t kind : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
+    xcb_key_press_event_t key{};
+    key.response_type = kind;
+    key.detail = static_cast<xcb_keycode_t>(OnScreen::Keycode(c));
+    key.event = window;
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &key, &result);
+  }
+}
+
+// A key the X server still sends to `window` below the box, which has not got the keyboard from
+// the window manager yet.
+inline void TypeBelowTheBox(QWidget* window, QChar c) {
+  TypeToWindowId(static_cast<uint32_t>(window->winId()), c);
+}
+
+// The boxes an AtTheBox looks at now: a box up over one of them is another AtTheBox's, or one the
+// test did not expect.
+inline QList<QPointer<QWidget>>& BoxesLookedAt() {
+  static QList<QPointer<QWidget>> boxes;
+  return boxes;
+}
+
+// Runs `at_box` on the first box that comes up while `typed` is typed at once into the window,
+// once the keys queued ahead of it have had their turn; `meanwhile` runs once they are queued.
+// Called in an `at_box`, it waits for a box over that one. Returns whether one came up.
+inline bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
+                     const std::function<void()>& meanwhile = {}) {
+  bool came_up = false;
+  QPointer<QWidget> first;
+  QTimer look;
+  look.setInterval(10);
+  // Any other box is one the test did not expect: told and closed, so that the test goes on.
+  QTimer stray;
+  stray.setInterval(10);
+  QObject::connect(&stray, &QTimer::timeout, [&] {
+    auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!other || BoxesLookedAt().contains(other)) return;
+    ADD_FAILURE() << "a box the test did not expect: " << gui::ShownMessageText().toStdString();
+    other->done(QDialog::Rejected);
+  });
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || BoxesLookedAt().contains(box)) return;
+    look.stop();
+    came_up = true;
+    first = box;
+    BoxesLookedAt().append(first);
+    stray.start();
+    KeyQueue::Drain();
+    QApplication::setActiveWindow(box);
+    Settle();
+    at_box(box);
+  });
+  look.start();
+  KeyQueue keys;
+  keys.Type(typed);
+  if (meanwhile) meanwhile();
+  KeyQueue::Drain();
+  look.stop();
+  stray.stop();
+  BoxesLookedAt().removeAll(first);
+  BoxesLookedAt().removeAll(nullptr);
+  return came_up;
+}
+
+inline constexpr const char* kNotEntered = "入力しなかった後続のキー: ";
+
+}  // namespace ryvale::test
