@@ -10,6 +10,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "core/prompter.h"
 #include "gui/core/qt_prompter.h"
@@ -120,54 +122,67 @@ inline void TypeBelowTheBox(QWidget* window, QChar c) {
   TypeToWindowId(static_cast<uint32_t>(window->winId()), c);
 }
 
-// The boxes an AtTheBox looks at now: a box up over one of them is another AtTheBox's, or one the
-// test did not expect.
-inline QList<QPointer<QWidget>>& BoxesLookedAt() {
-  static QList<QPointer<QWidget>> boxes;
-  return boxes;
-}
+// A window the operator meets: how the test knows it, and what the operator does there.
+struct AtWindow {
+  std::function<bool(QWidget*)> is;
+  std::function<void(QWidget*)> act;
+};
 
-// Runs `at_box` on the first box that comes up while `typed` is typed at once into the window,
-// once the keys queued ahead of it have had their turn; `meanwhile` runs once they are queued.
-// Called in an `at_box`, it waits for a box over that one. Returns whether one came up.
-inline bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
-                     const std::function<void()>& meanwhile = {}) {
-  bool came_up = false;
-  QPointer<QWidget> first;
+// Types `typed` at once into the window, runs `meanwhile`, and meets the windows of `script` in
+// order as they come up (boxes, dialogs, busy windows), each once the keys queued ahead of it have
+// had their turn; an act may meet the next window inside it (a box that comes up over another, a
+// job that runs under the button pressed). A window the script does not name fails the test and is
+// closed. Waits for the script's windows as long as the suite waits for a slow start (two minutes:
+// a job on a busy machine), and for the last of them to go; the window active before then gets the
+// keyboard back, as the window manager gives it. Returns how many came up.
+inline size_t MeetWindows(const QString& typed, const std::vector<AtWindow>& script,
+                          const std::function<void()>& meanwhile = {}) {
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  size_t next = 0;
+  QList<QPointer<QWidget>> met;
   QTimer look;
   look.setInterval(10);
-  // Any other box is one the test did not expect: told and closed, so that the test goes on.
-  QTimer stray;
-  stray.setInterval(10);
-  QObject::connect(&stray, &QTimer::timeout, [&] {
-    auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!other || BoxesLookedAt().contains(other)) return;
-    ADD_FAILURE() << "a box the test did not expect: " << gui::ShownMessageText().toStdString();
-    other->done(QDialog::Rejected);
-  });
   QObject::connect(&look, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || BoxesLookedAt().contains(box)) return;
-    look.stop();
-    came_up = true;
-    first = box;
-    BoxesLookedAt().append(first);
-    stray.start();
-    KeyQueue::Drain();
-    QApplication::setActiveWindow(box);
-    Settle();
-    at_box(box);
+    QWidget* up = QApplication::activeModalWidget();
+    if (!up || met.contains(up)) return;
+    if (next < script.size() && script[next].is(up)) {
+      met << up;
+      const size_t step = next++;
+      KeyQueue::Drain();
+      QApplication::setActiveWindow(up);
+      Settle();
+      script[step].act(up);
+      return;
+    }
+    ADD_FAILURE() << "a window the test did not expect: " << up->windowTitle().toStdString() << " "
+                  << gui::ShownMessageText().toStdString();
+    if (auto* dialog = qobject_cast<QDialog*>(up)) dialog->done(QDialog::Rejected);
   });
   look.start();
   KeyQueue keys;
   keys.Type(typed);
   if (meanwhile) meanwhile();
   KeyQueue::Drain();
+  QElapsedTimer waited;
+  waited.start();
+  while ((next < script.size() || QApplication::activeModalWidget()) && waited.elapsed() < 120000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   look.stop();
-  stray.stop();
-  BoxesLookedAt().removeAll(first);
-  BoxesLookedAt().removeAll(nullptr);
-  return came_up;
+  if (QWidget* up = QApplication::activeModalWidget()) {
+    ADD_FAILURE() << "a window still up: " << up->windowTitle().toStdString();
+    if (auto* dialog = qobject_cast<QDialog*>(up)) dialog->done(QDialog::Rejected);
+  }
+  if (active && active->isVisible()) QApplication::setActiveWindow(active);
+  KeyQueue::Drain();
+  return next;
+}
+
+// Runs `at_box` on the first box that comes up while `typed` is typed at once into the window,
+// once the keys queued ahead of it have had their turn. Returns whether one came up.
+inline bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
+                     const std::function<void()>& meanwhile = {}) {
+  return MeetWindows(typed, {{[](QWidget*) { return true; }, at_box}}, meanwhile) == 1;
 }
 
 inline constexpr const char* kNotEntered = "入力しなかった後続のキー: ";
