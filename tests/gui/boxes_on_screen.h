@@ -133,16 +133,19 @@ struct AtWindow {
 // had their turn; an act may meet the next window inside it (a box that comes up over another, a
 // job that runs under the button pressed). A window the script does not name fails the test and is
 // closed. Waits for the script's windows as long as the suite waits for a slow start (two minutes:
-// a job on a busy machine), and for the last of them to go; the window active before then gets the
-// keyboard back, as the window manager gives it. Returns how many came up.
+// a job on a busy machine), for the last of them to go and for `until` to hold; the window active
+// before then gets the keyboard back, as the window manager gives it. Returns how many came up.
 inline size_t MeetWindows(const QString& typed, const std::vector<AtWindow>& script,
-                          const std::function<void()>& meanwhile = {}) {
+                          const std::function<void()>& meanwhile = {},
+                          const std::function<bool()>& until = {}) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   size_t next = 0;
   QList<QPointer<QWidget>> met;
-  QTimer look;
-  look.setInterval(10);
-  QObject::connect(&look, &QTimer::timeout, [&] {
+  // A look every 10 ms, each its own timer: one comes while an act waits inside for the next
+  // window (a timer whose slot runs does not fire again). They end with `looks`.
+  QObject looks;
+  std::function<void()> look = [&] {
+    QTimer::singleShot(10, &looks, look);
     QWidget* up = QApplication::activeModalWidget();
     if (!up || met.contains(up)) return;
     if (next < script.size() && script[next].is(up)) {
@@ -157,18 +160,18 @@ inline size_t MeetWindows(const QString& typed, const std::vector<AtWindow>& scr
     ADD_FAILURE() << "a window the test did not expect: " << up->windowTitle().toStdString() << " "
                   << gui::ShownMessageText().toStdString();
     if (auto* dialog = qobject_cast<QDialog*>(up)) dialog->done(QDialog::Rejected);
-  });
-  look.start();
+  };
+  QTimer::singleShot(10, &looks, look);
   KeyQueue keys;
   keys.Type(typed);
   if (meanwhile) meanwhile();
   KeyQueue::Drain();
   QElapsedTimer waited;
   waited.start();
-  while ((next < script.size() || QApplication::activeModalWidget()) && waited.elapsed() < 120000) {
+  while ((next < script.size() || QApplication::activeModalWidget() || (until && !until())) &&
+         waited.elapsed() < 120000) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  look.stop();
   if (QWidget* up = QApplication::activeModalWidget()) {
     ADD_FAILURE() << "a window still up: " << up->windowTitle().toStdString();
     if (auto* dialog = qobject_cast<QDialog*>(up)) dialog->done(QDialog::Rejected);

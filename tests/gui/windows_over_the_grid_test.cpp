@@ -230,4 +230,224 @@ TEST_F(WindowsOverTheGridTest, AnEntryAfterAHeatReceivedUnderAnyWindowIsRefused)
   }
 }
 
+// Keys typed while a job runs under its busy window ("出力中") reach neither it nor the grid: once
+// the job is done a box names them, and a bib typed after it is stored where the first one was
+// meant to go, not in the place of a key dropped. The print dialog's preview in both forms, and
+// the batch's results print.
+TEST_F(WindowsOverTheGridTest, KeysTypedWhileAJobRunsAreNamedOnceItIsDone) {
+  struct Case {
+    const char* name;
+    const char* command;
+    std::vector<AtWindow> before;  // the windows before the job's
+    const char* busy;              // the job's window
+  };
+  auto preview = [](bool doc) {
+    return AtWindow{Named("Frm3070"), [doc](QWidget* w) {
+                      auto* dialog = static_cast<ryvale::gui::Frm3070*>(w);
+                      dialog->chkDoc->setChecked(doc);
+                      dialog->cmdPreview->click();
+                    }};
+  };
+  const Case cases[] = {
+      {"the print dialog's preview", "mnuToolPrint", {preview(false)}, "Frm9460"},
+      {"the print dialog's preview in the older form", "mnuToolPrint", {preview(true)}, "Frm6100"},
+      {"the batch's results print",
+       "mnuToolComplete",
+       {{Is<Frm4060>(), [](QWidget* w) { static_cast<Frm4060*>(w)->OKButton->click(); }}},
+       "Frm9460"},
+  };
+  OnScreen screen;
+  ryvale::BatchSettings.RecPrt = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 16");
+    fs::remove(go_);
+    std::ofstream(hold_) << "hold";
+    auto w = OpenFinal(1);
+    QString named;
+    std::vector<AtWindow> script = c.before;
+    script.push_back({Named(c.busy), [&](QWidget*) {
+                        KeyQueue keys;
+                        keys.Type("101\r102\r");
+                        KeyQueue::Drain();
+                        std::ofstream(go_) << "go";
+                      }});
+    script.push_back({Is<QMessageBox>(), [&](QWidget* box) {
+                        named = ryvale::gui::ShownMessageText();
+                        screen.clock.Advance(2000);
+                        TypeAtBox(box, '\r');
+                      }});
+    EXPECT_EQ(MeetWindows("", script,
+                          [&] {
+                            QMetaObject::invokeMethod(
+                                qApp, [&w, &c] { w->Commands().Item(c.command)->trigger(); },
+                                Qt::QueuedConnection);
+                          }),
+              script.size());
+    EXPECT_EQ(named.toStdString(),
+              std::string(kWhileBusy) + "\n\n" + kNotEntered + "101 Enter 102 Enter");
+    EXPECT_EQ(Lanes(), ",,,,,,,");
+    KeyQueue keys;
+    keys.Type("103\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(Lanes(), "3,,,,,,,");
+  }
+}
+
+// The keys that follow the Enter closing a refusal box go on into the grid in order at any pace:
+// those the box still gets as it goes, those the window system sends to its window once it is gone,
+// and those it gives the window below once the window manager has moved the keyboard there. No
+// digit is dropped, nothing is refused.
+TEST_F(WindowsOverTheGridTest, KeysAfterTheEnterThatClosesABoxGoOnIntoTheGrid) {
+  struct Case {
+    const char* name;
+    int gap_ms;   // between the keys
+    int to_box;   // how many the box still gets as it goes
+    int to_gone;  // how many the window system then sends to its window, gone
+  };
+  const Case cases[] = {
+      {"at once", 0, 5, 6},
+      {"5 ms apart", 5, 2, 3},
+      {"20 ms apart on a busy machine", 20, 0, 1},
+      {"the keyboard back at once", 20, 0, 0},
+  };
+  const QString burst = QStringLiteral("101\r102\r103\r104\r");
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 16");
+    auto w = OpenFinal(1);
+    KeyQueue rest;
+    QPointer<QWidget> going;
+    uint32_t going_window = 0;
+    bool sent = false;
+    QTimer after;
+    after.setInterval(1);
+    QObject::connect(&after, &QTimer::timeout, [&] {
+      if (going) return;
+      after.stop();
+      for (int i = c.to_box; i < c.to_box + c.to_gone; ++i) {
+        screen.clock.Advance(c.gap_ms);
+        ryvale::test::TypeToWindowId(going_window, burst[i]);
+      }
+      // The window manager has moved the keyboard to the window below.
+      QApplication::setActiveWindow(w.get());
+      rest.Type(burst.mid(c.to_box + c.to_gone));
+      sent = true;
+    });
+    EXPECT_EQ(MeetWindows("999\r",
+                          {{Is<QMessageBox>(),
+                            [&](QWidget* box) {
+                              going = box;
+                              going_window = static_cast<uint32_t>(box->winId());
+                              screen.clock.Advance(2000);
+                              TypeAtBox(box, '\r');
+                              for (int i = 0; i < c.to_box; ++i) {
+                                screen.clock.Advance(c.gap_ms);
+                                TypeAtBox(box, burst[i]);
+                              }
+                              after.start();
+                            }}},
+                          {}, [&] { return sent && Lanes() == "1,2,3,4,,,,"; }),
+              1u);
+    EXPECT_EQ(Lanes(), "1,2,3,4,,,,");
+    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 4 + 5);
+  }
+}
+
+// A heat received under the box of a viewer that failed late, a bib half typed when it came up,
+// brings up the reception's box over it; when both are gone the keyboard is back on the cell the
+// bib was typed in, where the bib typed again is refused once (the heat came under a box) and then
+// stored.
+TEST_F(WindowsOverTheGridTest, TheKeyboardIsBackOnTheCellWhenTheLastOfTwoBoxesCloses) {
+  OnScreen screen;
+  auto w = OpenFinal(3);
+  QString received;
+  ASSERT_EQ(
+      MeetWindows("10",
+                  {{Is<QMessageBox>(),
+                    [&](QWidget* late) {
+                      ReceiveHeat(*w);
+                      screen.clock.Advance(2000);
+                      TypeAtBox(late, '\r');
+                    }},
+                   {Is<QMessageBox>(),
+                    [&](QWidget* box) {
+                      received = ryvale::gui::ShownMessageText();
+                      screen.clock.Advance(2000);
+                      TypeAtBox(box, '\r');
+                    }}},
+                  [] { ryvale::gui::TellLateFailure("印刷プレビューを表示できませんでした。"); }),
+      2u);
+  EXPECT_EQ(received.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 10");
+  EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+  EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 4 + 3);
+  EXPECT_EQ(w->Editor().vsgGrid(0).Col(), rc::kNumber);
+  QString refused;
+  EXPECT_EQ(MeetWindows("108\r", {{Is<QMessageBox>(),
+                                   [&](QWidget* box) {
+                                     refused = ryvale::gui::ShownMessageText();
+                                     screen.clock.Advance(2000);
+                                     TypeAtBox(box, '\r');
+                                   }}}),
+            1u);
+  EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 108");
+  KeyQueue keys;
+  keys.Type("108\r");
+  KeyQueue::Drain();
+  EXPECT_EQ(Lanes(), "4,5,8,6,2,7,1,8");
+}
+
+// The batch's warning comes up while the operator types on: the keys typed ahead of it or behind
+// it do not press its focused 無視して続行; they are named in it, which waits for an answer, and
+// the batch marks nothing when it is stopped.
+TEST_F(WindowsOverTheGridTest, TheBatchsWarningHoldsTheKeysTypedAheadOfIt) {
+  struct Case {
+    const char* name;
+    const char* ahead;   // typed on right behind the command
+    const char* behind;  // typed once it is up, 20 ms apart
+  };
+  const Case cases[] = {
+      {"typed ahead of it", "101\r", ""},
+      {"typed on behind it", "", "101\r"},
+  };
+  OnScreen screen;
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Flag = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = OpenFinal(1);
+    QString shown;
+    bool up = false;
+    KeyQueue more;
+    EXPECT_EQ(MeetWindows("",
+                          {{Is<Frm4060>(),
+                            [&](QWidget* box) {
+                              for (QChar k : QString::fromUtf8(c.behind)) {
+                                screen.clock.Advance(20);
+                                TypeAtBox(box, k);
+                              }
+                              Settle();
+                              up = box->isVisible();
+                              shown = ryvale::gui::ShownMessageText();
+                              static_cast<Frm4060*>(box)->CancelButton->click();
+                            }}},
+                          [&] {
+                            QMetaObject::invokeMethod(
+                                qApp, [&w] { w->Commands().Item("mnuToolComplete")->trigger(); },
+                                Qt::QueuedConnection);
+                            more.Type(QString::fromUtf8(c.ahead));
+                          }),
+              1u);
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + "101 Enter"))
+        << shown.toStdString();
+    EXPECT_EQ(
+        Database(file_).QueryText(
+            "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 16 AND [ラウンド] = 2"),
+        "0");
+    EXPECT_EQ(Lanes(), ",,,,,,,");
+  }
+}
+
 }  // namespace
