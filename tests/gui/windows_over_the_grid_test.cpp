@@ -70,6 +70,15 @@ std::function<bool(QWidget*)> Named(const char* name) {
   return [name](QWidget* w) { return w->objectName() == QLatin1String(name); };
 }
 
+// A message box the operator reads (its text kept in `shown`) and answers with Enter after a pause.
+AtWindow ReadAndAnswer(QString& shown, OnScreen& screen) {
+  return {Is<QMessageBox>(), [&shown, &screen](QWidget* box) {
+            shown = ryvale::gui::ShownMessageText();
+            screen.clock.Advance(2000);
+            TypeAtBox(box, '\r');
+          }};
+}
+
 // The men's 400m final, one heat of eight: bibs 101-108 in lanes 1-8, the photo-finish device on a
 // pseudo-terminal, and stand-ins for LibreOffice, lp and the PDF viewer; the converter waits while
 // the file "hold" is there for the file "go".
@@ -213,13 +222,7 @@ TEST_F(WindowsOverTheGridTest, AnEntryAfterAHeatReceivedUnderAnyWindowIsRefused)
               1u);
     EXPECT_EQ(Lanes(), kReceivedLanes);
     QString refused;
-    EXPECT_EQ(MeetWindows("105\r106\r", {{Is<QMessageBox>(),
-                                          [&](QWidget* box) {
-                                            refused = ryvale::gui::ShownMessageText();
-                                            screen.clock.Advance(2000);
-                                            TypeAtBox(box, '\r');
-                                          }}}),
-              1u);
+    EXPECT_EQ(MeetWindows("105\r106\r", {ReadAndAnswer(refused, screen)}), 1u);
     EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 105\n\n" +
                                          kNotEntered + "106 Enter");
     EXPECT_EQ(Lanes(), kReceivedLanes);
@@ -272,11 +275,7 @@ TEST_F(WindowsOverTheGridTest, KeysTypedWhileAJobRunsAreNamedOnceItIsDone) {
                         KeyQueue::Drain();
                         std::ofstream(go_) << "go";
                       }});
-    script.push_back({Is<QMessageBox>(), [&](QWidget* box) {
-                        named = ryvale::gui::ShownMessageText();
-                        screen.clock.Advance(2000);
-                        TypeAtBox(box, '\r');
-                      }});
+    script.push_back(ReadAndAnswer(named, screen));
     EXPECT_EQ(MeetWindows("", script,
                           [&] {
                             QMetaObject::invokeMethod(
@@ -371,12 +370,7 @@ TEST_F(WindowsOverTheGridTest, TheKeyboardIsBackOnTheCellWhenTheLastOfTwoBoxesCl
                       screen.clock.Advance(2000);
                       TypeAtBox(late, '\r');
                     }},
-                   {Is<QMessageBox>(),
-                    [&](QWidget* box) {
-                      received = ryvale::gui::ShownMessageText();
-                      screen.clock.Advance(2000);
-                      TypeAtBox(box, '\r');
-                    }}},
+                   ReadAndAnswer(received, screen)},
                   [] { ryvale::gui::TellLateFailure("印刷プレビューを表示できませんでした。"); }),
       2u);
   EXPECT_EQ(received.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 10");
@@ -384,13 +378,7 @@ TEST_F(WindowsOverTheGridTest, TheKeyboardIsBackOnTheCellWhenTheLastOfTwoBoxesCl
   EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 4 + 3);
   EXPECT_EQ(w->Editor().vsgGrid(0).Col(), rc::kNumber);
   QString refused;
-  EXPECT_EQ(MeetWindows("108\r", {{Is<QMessageBox>(),
-                                   [&](QWidget* box) {
-                                     refused = ryvale::gui::ShownMessageText();
-                                     screen.clock.Advance(2000);
-                                     TypeAtBox(box, '\r');
-                                   }}}),
-            1u);
+  EXPECT_EQ(MeetWindows("108\r", {ReadAndAnswer(refused, screen)}), 1u);
   EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 108");
   KeyQueue keys;
   keys.Type("108\r");
