@@ -410,6 +410,55 @@ TEST_F(TrackResultViewTest, OverallTabRanksAcrossHeatsByGroupWithBands) {
   EXPECT_EQ(G().ColComboList(8), "");
 }
 
+// A row with a status is placed nowhere, on the overall tab as on paper: neither its rank nor
+// the place it keeps from crossing the line shows beside 失格, 欠場 or 棄権, individual or relay.
+TEST_F(TrackResultViewTest, OverallTabShowsNoPlaceBesideAStatus) {
+  for (const bool relay : {false, true}) {
+    SCOPED_TRACE(relay ? "relay" : "individual");
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", kEvent);
+    if (relay) {
+      db_.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+          " VALUES (?, 1, '男子', '4x100mR', 1, 0, 0, ?, 1, 4, '決勝')",
+          kEvent, kMaster);
+      db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+      ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 1, 4));
+      db_.Execute(
+          "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [集計部門] = '一般'"
+          " WHERE [種目ID] = ?",
+          kEvent);
+    } else {
+      MakeEvent(1, 4, 0, false);
+    }
+    // Crossed the line in this order; the places stay as stored beside the statuses.
+    const struct {
+      int lane;
+      std::optional<int> time;
+      const char* status;
+    } rows[] = {{1, 1040, nullptr}, {2, 1050, "失格"}, {3, nullopt, "欠場"}, {4, 1090, "棄権"}};
+    for (int pos = 1; pos <= 4; ++pos) {
+      Result(1, pos, rows[pos - 1].lane, rows[pos - 1].time);
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [総合順位] = ?"
+          " WHERE [種目ID] = ? AND [組] = 1 AND [画面表示順] = ?",
+          pos, rows[pos - 1].status ? std::optional<std::string>(rows[pos - 1].status) : nullopt,
+          pos, kEvent, pos);
+    }
+    ShowTrack();
+    Tab("S0");
+    ASSERT_EQ(G().Rows(), 5 + 4);
+    const int rank = 4, place = relay ? 10 : 13, status = place + 1;
+    std::string shown;
+    for (int r = 5; r < 9; ++r) {
+      shown += T(r, rank) + "/" + T(r, place) + "/" + T(r, status) + " ";
+    }
+    EXPECT_EQ(shown, "1/1着/ //失格 //欠場 //棄権 ");
+  }
+}
+
 // Slots with no group, some Null and some empty, are one group: one band in rank order.
 TEST_F(TrackResultViewTest, OverallTabShowsNullAndEmptyGroupsAsOneBand) {
   MakeEvent(2, 3, 0, false);
@@ -419,9 +468,10 @@ TEST_F(TrackResultViewTest, OverallTabShowsNullAndEmptyGroupsAsOneBand) {
   Result(2, 2, 2, 1040);
   Result(1, 3, 3, 1050);
   Result(2, 3, 3, 1060);
-  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
-              " END WHERE [種目ID] = ?",
-              kEvent);
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
+      " END WHERE [種目ID] = ?",
+      kEvent);
   ShowTrack();
   Tab("S0");
   ASSERT_EQ(G().Rows(), 5 + 6);
