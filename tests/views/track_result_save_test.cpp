@@ -500,6 +500,102 @@ TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
   }
 }
 
+// A time whose seconds, beside its minutes, or whose minutes, beside its hours, reach 60 is no
+// time in any form: refused with a message naming what was typed, the stored time kept. The top
+// pair alone carries as before (75.30 is 1:15.30), and a time of the seconds form written with
+// three digits before its point is that many seconds.
+TEST_F(TrackResultSaveTest, SixtySecondsOrMinutesBesideAHigherPairAreRefused) {
+  MakeEvent();
+  const struct {
+    int display;
+    bool detail;
+    const char* typed;
+    const char* stored;  // nullptr: refused
+    const char* shown;
+  } cases[] = {
+      {3, false, "95960", nullptr, ""},  // 9:59:60
+      {3, false, "96000", nullptr, ""},  // 9:60:00
+      {3, false, "2:10:60", nullptr, ""},
+      {3, false, "1:60:00", nullptr, ""},
+      {3, false, "2:10:23", "21023", "2:10:23"},
+      {3, false, "7530", "11530", "1:15:30"},
+      {3, true, "2:10:60.0", nullptr, ""},
+      {3, true, "95960", nullptr, ""},  // 0:95:96.0
+      {3, true, "2:10:23.4", "210234", "2:10:23.4"},
+      {1, false, "1:60.12", nullptr, ""},
+      {1, false, "16012", nullptr, ""},
+      {1, false, "1:00:60.00", nullptr, ""},
+      {1, false, "7530", "11530", "1:15.30"},
+      {1, true, "1:60.123", nullptr, ""},
+      {0, false, "16012", nullptr, ""},
+      {0, false, "1:60.12", nullptr, ""},
+      {0, false, "160.12", "24012", "160.12"},
+      {0, false, "15999", "15999", "119.99"},
+      {0, true, "1:60.123", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.display) + (c.detail ? " detail " : " ") + c.typed);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    const int col = c.detail ? rc::kRec2 : rc::kRec;
+    ASSERT_TRUE(Type(kHeat2, col, c.typed));
+    const std::vector<std::string> shown = Messages();
+    EXPECT_EQ(Rec(kHeat2, c.detail ? "記録詳細" : "記録"), c.stored ? c.stored : "(null)");
+    EXPECT_EQ(T(kHeat2, col), c.shown);
+    if (c.stored) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], std::string(c.detail ? "記録詳細" : "記録") + "「" + c.typed +
+                              "」は保存できません。分と秒は59までです。");
+    }
+  }
+}
+
+// A time typed over another takes the detail of the old one away: the detail would still order
+// a tie by a time nobody ran. Typed again as it stands, the time keeps its detail; a detail pasted
+// with it and an undo bring theirs.
+TEST_F(TrackResultSaveTest, ATimeTypedAnewTakesTheOldDetailWithIt) {
+  MakeEvent();
+  ShowTrack();
+  const auto received = [&](int row) {
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1113, [記録詳細] = 11134 WHERE [ID] = ?",
+                Id(row));
+  };
+  for (int row : {kHeat1, kHeat1 + 1, kHeat1 + 2}) received(row);
+  ShowTrack();
+  ASSERT_EQ(T(kHeat1, rc::kRec2), "11.134");
+
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "10.30"));
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1030");
+  EXPECT_EQ(Rec(kHeat1, "記録詳細"), "(null)");
+  EXPECT_EQ(T(kHeat1, rc::kRec2), "");
+  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1113");
+  EXPECT_EQ(Rec(kHeat1, "記録詳細"), "11134");
+  EXPECT_EQ(T(kHeat1, rc::kRec2), "11.134");
+
+  // The same time typed again, in its digits.
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "1113"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "記録詳細"), "11134");
+  EXPECT_EQ(T(kHeat1 + 1, rc::kRec2), "11.134");
+
+  // Cleared, the time takes its detail too; pasted with one, it keeps that.
+  ASSERT_TRUE(Type(kHeat1 + 2, rc::kRec, ""));
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録詳細"), "(null)");
+  received(kHeat1 + 2);
+  ShowTrack();
+  G().SetTextMatrix(kHeat1 + 2, rc::kRec, "10.31");
+  G().SetTextMatrix(kHeat1 + 2, rc::kRec2, "10.306");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, kHeat1 + 2, kHeat1 + 2, rc::kRec, rc::kRec2));
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録"), "1031");
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録詳細"), "10306");
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
   MakeEvent();
   ShowTrack();
@@ -1044,9 +1140,9 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
   enum Action { kReceive, kType, kPaste, kUndo, kImportByAnother };
   struct Step {
     Action action;
-    int lane;          // the row of this lane; kReceive: the lanes as they crossed the line
-    std::string text;  // the status; kReceive: the lanes sent; kImportByAnother: the file's
-                       // place for each lane 1..8, a status word or a place
+    int lane;                // the row of this lane; kReceive: the lanes as they crossed the line
+    std::string text;        // the status; kReceive: the lanes sent; kImportByAnother: the file's
+                             // place for each lane 1..8, a status word or a place
     std::set<int> statuses;  // then the lanes with a status
   };
   const Step steps[] = {
