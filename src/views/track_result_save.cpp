@@ -289,6 +289,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         continue;
       }
       std::optional<std::string> value = e.GetCellValue(0, r, c);
+      if (c == s.status && value && !StatusTyped(*value)) {
+        // A time typed a cell too far, or a word that is no status: told, the status kept.
+        problems.push_back(StatusRefused(g.TextMatrix(editing::GridMetaRow::Caption, c), typed));
+        const auto* kept = std::get_if<std::string>(&rec.Get("失格棄権"));
+        g.SetTextMatrix(r, s.status, kept ? *kept : std::string());
+        continue;
+      }
       std::optional<int64_t> old;
       if (HasColumn(TrackRecordTable(), field)) {
         old = StoredInt(rec, field.c_str());
@@ -402,7 +409,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           g.SetTextMatrix(r, s.rec, "");
         }
       } else if (c == s.status && value) {
-        const std::string word = Mod0000::ParseStatus(*value);
+        const std::string word = StatusTyped(*value).value_or("");
         g.SetTextMatrix(r, s.status, word);
         rec.Set("失格棄権", word.empty() ? DbValue(kNull) : DbValue(word));
       }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ranking/field_ranking.h"
+#include "views/grid_support.h"
 #include "views/row_commands.h"
 #include "views/views_fixture.h"
 
@@ -37,9 +38,10 @@ TEST(FieldResultLayout, FourVariantsPlaceTheKeyedColumns) {
     ASSERT_EQ(static_cast<int>(cols.size()), c.cols) << c.wind << c.kana;
     // The table's keys stand where the positions say.
     const std::pair<const char*, int> keyed[] = {
-        {"NUMBER", at.NUMBER}, {"NAME", at.NAME},   {"NAMEKN", at.NAMEKN}, {"GRADE", at.GRADE},
-        {"TEAM", at.TEAM},     {"TEAMKN", at.TEAMKN}, {"COUNTRY", at.COUNTRY}, {"REC", at.REC},
-        {"SK", at.SK},         {"BIKO", at.BIKO},   {"CHAKU", at.CHAKU},   {"SUMSEC", at.SUMSEC}};
+        {"NUMBER", at.NUMBER},   {"NAME", at.NAME},   {"NAMEKN", at.NAMEKN},
+        {"GRADE", at.GRADE},     {"TEAM", at.TEAM},   {"TEAMKN", at.TEAMKN},
+        {"COUNTRY", at.COUNTRY}, {"REC", at.REC},     {"SK", at.SK},
+        {"BIKO", at.BIKO},       {"CHAKU", at.CHAKU}, {"SUMSEC", at.SUMSEC}};
     for (const auto& [key, pos] : keyed) EXPECT_EQ(cols[pos].key, key) << c.wind << c.kana;
     EXPECT_EQ(cols[at.NAMEKN].base_width, c.kana ? 1200 : 0);
     EXPECT_EQ(cols[1].key, "OUTMST");
@@ -182,7 +184,7 @@ TEST_F(FieldViewTest, EmptyEventThrowAndPointsEvent) {
   EXPECT_EQ(G().Cols(), 16);
   EXPECT_EQ(G().ColIndex("WIND"), -1);
   EXPECT_EQ(G().ColIndex("REC2"), -1);
-  EXPECT_EQ(G().ColComboList(C().SK), views::kFieldStatusList);
+  EXPECT_EQ(G().ColComboList(C().SK), views::kStatusChoices);
 
   db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 2 WHERE [ID] = ?", kField);
   AddRow({1, 11, "佐藤", 5432});
@@ -327,7 +329,7 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
   struct Case {
     const char* col;  // "REC", "REC2", "SK"
     const char* typed;
-    const char* mark, *wind, *status;  // stored, "(null)" for Null
+    const char *mark, *wind, *status;  // stored, "(null)" for Null
     const char* mark_cell;
   } cases[] = {
       {"REC", "812+15", "812", "15", "(null)", "8m12"},
@@ -340,7 +342,8 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
       {"REC", "-", "(null)", "(null)", "欠場", ""},
       {"REC", "dns", "(null)", "(null)", "欠場", ""},
       {"SK", "dq", "(null)", "(null)", "失格", ""},
-      {"SK", "abc", "(null)", "(null)", "(null)", ""},
+      {"SK", "abc", "(null)", "(null)", "失格", ""},  // names no status: refused, told
+      {"SK", " ", "(null)", "(null)", "(null)", ""},
   };
   for (const Case& c : cases) {
     const int col = std::string(c.col) == "REC" ? C().REC : C().SK;
@@ -350,6 +353,14 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
     EXPECT_EQ(Field("失格棄権", id), c.status) << c.typed;
     EXPECT_EQ(T(r, C().REC), c.mark_cell) << c.typed;
     EXPECT_EQ(T(r, C().SK), std::string(c.status) == "(null)" ? "" : c.status) << c.typed;
+    const bool refused = std::string(c.typed) == "abc";
+    ASSERT_EQ(prompter_.messages.size(), refused ? 1u : 0u) << c.typed;
+    if (refused) {
+      EXPECT_EQ(prompter_.messages[0].text,
+                "失棄「abc」は保存できません。記ﾅｼ、失格、途棄、棄権、欠場のいずれかを入力して"
+                "ください。");
+    }
+    prompter_.messages.clear();
   }
   ASSERT_TRUE(Type(r, C().REC, "812+15"));
   EXPECT_EQ(T(r, C().WIND), "+1.5");
@@ -430,7 +441,7 @@ TEST_F(FieldViewTest, RowsOfAnEventDrawnEmptyEarnTheMeetRecordRemarks) {
     const char* remark;  // shown and stored, "" for none
   } cases[] = {
       {r, C().NUMBER, "11", ""},
-      {r, C().REC, "751+15", "大会新"},      // the event's division
+      {r, C().REC, "751+15", "大会新"},  // the event's division
       {r, C().REC, "750+15", "大会タイ"},
       {r, C().REC, "749+15", ""},
       {r + 1, C().NUMBER, "12", ""},

@@ -283,10 +283,16 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
     ++row;
   }
   EXPECT_TRUE(Messages().empty());
-  // A status typed into the status cell; anything else clears it.
+  // A status typed into the status cell; a word that names none is refused and told, the status
+  // kept; a blank clears it.
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "dsq"));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "abc"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
+  EXPECT_EQ(T(kHeat2, rc::kStatus), "失格");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"失棄「abc」は保存できません。記ﾅｼ、失格、途棄、"
+                                                 "棄権、欠場のいずれかを入力してください。"});
+  ASSERT_TRUE(Type(kHeat2, rc::kStatus, " "));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "(null)");
   EXPECT_EQ(T(kHeat2, rc::kStatus), "");
 }

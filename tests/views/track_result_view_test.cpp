@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/cell_values.h"
+#include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/heat_status.h"
 #include "views/views_fixture.h"
@@ -356,7 +357,7 @@ TEST_F(TrackResultViewTest, RoadAndHandTimedRoundsShowTheirForms) {
   EXPECT_EQ(T(5, rc::kRec), "10.3");
   EXPECT_EQ(T(5, rc::kRec2), "10.34");
   EXPECT_EQ(G().InputType(rc::kLane), "N");
-  EXPECT_EQ(G().ColComboList(rc::kStatus), " |記ﾅｼ|失格|途棄|棄権|欠場");
+  EXPECT_EQ(G().ColComboList(rc::kStatus), views::kStatusChoices);
   EXPECT_EQ(views_->track().CurrentUnit(), 1);
 }
 
