@@ -448,6 +448,100 @@ TEST_F(KeyboardGridTest, TextTypedIntoAStatusCellIsTakenOrTold) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// The round tabs from the keyboard, from the grid and from the explorer alike: Ctrl+Tab and
+// Ctrl+PgDn to the next, Ctrl+Shift+Tab and Ctrl+PgUp to the one before, round the strip. A bib
+// still open in its cell is stored in the round it was typed in. エントリー/記録入力切替 opens
+// the other view on the round shown (an overall tab's round).
+TEST_F(KeyboardGridTest, CtrlTabWalksTheRoundTabsAndTheSwitchKeepsTheRound) {
+  namespace rc = ryvale::views::result_col;
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 8, [ラウンド呼称1] = '決勝'"
+        " WHERE [ID] = 15");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 1, 0, 1, 8));
+    db.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン] WHERE [種目ID] = 15");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  const auto shown = [&] {
+    const std::string tab =
+        w->tabRound->tabData(w->tabRound->currentIndex()).toString().toStdString();
+    EXPECT_EQ(w->Editor().view.RoundTabKey, tab) << "the grid draws the tab selected";
+    return tab;
+  };
+  ASSERT_EQ(w->tabRound->count(), 4);
+  ASSERT_EQ(shown(), "K0");
+  StartAt(*w, 5, rc::kNumber);
+  KeyQueue keys;
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* tab;
+  } steps[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, "K1"},
+      {Qt::Key_PageDown, Qt::ControlModifier, "S0"},
+      {Qt::Key_PageDown, Qt::ControlModifier, "S1"},
+      {Qt::Key_Tab, Qt::ControlModifier, "K0"},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "S1"},
+      {Qt::Key_PageUp, Qt::ControlModifier, "S0"},
+      {Qt::Key_PageUp, Qt::ControlModifier, "K1"},
+  };
+  for (const auto& s : steps) {
+    keys.Press(s.key, s.mods);
+    KeyQueue::Drain();
+    EXPECT_EQ(shown(), s.tab);
+    EXPECT_EQ(PaneOfFocus(*w), "grid") << s.tab;
+  }
+  w->treExplorer->setFocus();
+  keys.Press(Qt::Key_Tab, Qt::ControlModifier);
+  KeyQueue::Drain();
+  EXPECT_EQ(shown(), "S0");
+  EXPECT_EQ(PaneOfFocus(*w), "explorer");
+  keys.Press(Qt::Key_PageUp, Qt::ControlModifier);
+  keys.Press(Qt::Key_PageUp, Qt::ControlModifier);
+  KeyQueue::Drain();
+  ASSERT_EQ(shown(), "K0");
+
+  // A bib left open in its cell goes into the heat it was typed in, and the final is shown.
+  StartAt(*w, 5, rc::kNumber);
+  keys.Type("103");
+  keys.Press(Qt::Key_Tab, Qt::ControlModifier);
+  KeyQueue::Drain();
+  EXPECT_EQ(shown(), "K1");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT [レーン] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+                           " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = 1"),
+            std::optional<int64_t>(3));
+
+  // The switch between entries and results stays on the round shown.
+  QAction* change = w->Commands().Item("mnuViewChange");
+  const struct {
+    const char* from;
+    const char* node;
+    const char* tab;
+  } switches[] = {{"K1", "C2000015", "K1"},
+                  {"K1", "C4000015", "K1"},
+                  {"S0", "C2000015", "K0"},
+                  {"K0", "C4000015", "K0"}};
+  for (const auto& sw : switches) {
+    for (int i = 0; i < w->tabRound->count(); ++i) {
+      if (w->tabRound->tabData(i).toString().toStdString() == sw.from) {
+        w->tabRound->setCurrentIndex(i);
+      }
+    }
+    Settle();
+    ASSERT_EQ(shown(), sw.from);
+    change->trigger();
+    Settle();
+    EXPECT_EQ(w->Nav().CurrentNodeKey(), sw.node) << sw.from;
+    EXPECT_EQ(shown(), sw.tab) << sw.from << " to " << sw.node;
+  }
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // After 種目設定 has made an event from a click in the relay runner grid, which the new view
 // hides, the bibs typed next land in the new view's first entries.
 TEST_F(KeyboardGridTest, ANewEventsViewTakesTheBibsTypedAfterItsDialog) {
