@@ -90,9 +90,8 @@ class GridEditorHost {
   // Shows a box that came up while an edit typed at the keyboard was saved, through `shows`: the
   // keys typed ahead of it and those the operator goes on typing blind, before he has paused to
   // read it, reach neither the box nor a cell, and the box names them.
-  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text,
-                                       MsgButtons buttons, MsgIcon icon,
-                                       const std::string& title) {
+  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
+                                       MsgIcon icon, const std::string& title) {
     return shows.Message(text, buttons, icon, title);
   }
   virtual int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
@@ -159,8 +158,10 @@ class GridEditor {
   // True for status 0. Otherwise tells the operator (quoting unsaved_text, what they typed and
   // could not store), and redraws (1) or closes (2) the view; false.
   bool Lock_Check_Refresh(int16_t status, const std::string& unsaved_text = "");
-  // Mod0130.Lock_Check on this editor's connection and lock.
-  int16_t Lock_Check();
+  // Mod0130.Lock_Check on this editor's connection and lock (with raise false Mod0130.Lock_Peek,
+  // which raises nothing). A refusal for a heat the device sent since the view was drawn is told
+  // as such.
+  int16_t Lock_Check(bool raise = true);
   // Runs `redraw`, which draws the view again for what the photo-finish device sent and closes
   // an open cell editor. What was typed there and not stored is named to the operator, as a
   // refused save names it, so that it can be typed again where it belongs now.
@@ -297,8 +298,8 @@ class GridEditor {
   bool received_under_box_ = false;
   Mod0130::Lock received_lock_;         // the view it redrew
   bool refused_for_reception_ = false;  // the last Lock_Check refused for that
-  bool undo_fresh_ = false;    // an undo entry was made and its change not saved yet
-  bool note_places_ = false;   // the running save is the change of the newest undo entry
+  bool undo_fresh_ = false;             // an undo entry was made and its change not saved yet
+  bool note_places_ = false;            // the running save is the change of the newest undo entry
   bool undoing_ = false;
   bool drawing_after_refusal_ = false;
   std::vector<std::pair<int64_t, int64_t>> places_to_restore_;

@@ -218,8 +218,9 @@ TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
 }
 
 // Operator A's receiver stores heat 1 while operator B has the round on screen. B's next save
-// from the view drawn before is refused and the view drawn again, so the received heat stays as
-// the device sent it; the same after A clears the received mark and the device sends it again.
+// from the view drawn before is refused, saying that the device's results came in, and the view
+// drawn again, so the received heat stays as the device sent it; the same after A clears the
+// received mark and the device sends it again.
 TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefore) {
   MakeEvent();
   db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = 0 WHERE [ID] = ?", kEvent);
@@ -251,7 +252,9 @@ TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefo
     Type(kHeat1 + 2, rc::kNumber, "103");
     const auto shown = Messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("ほかのユーザによって更新されました"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0],
+              "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: "
+              "103");
     EXPECT_EQ(Rec(kHeat1 + 2, "レーン"), pass.third_lane);
     EXPECT_EQ(Rec(kHeat1 + 2, "記録"), pass.third_time);
     // Drawn again, the view shows the received heat and saves from it.
