@@ -225,7 +225,8 @@ TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
 }
 
 // A heat imported again in another order, over a status typed meanwhile: each row takes the
-// place or the status the file gives its athlete, and no athlete takes another's status.
+// place or the status the file gives its athlete, and no athlete takes another's status; the
+// disqualified athlete keeps the place of his own row, which no output prints.
 TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
   const auto line = [](const char* place, int lane) {
     return std::string("一般男子,100m,決勝,1,") + place + "," + std::to_string(lane) + "," +
@@ -242,7 +243,7 @@ TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
                  " IFNULL([着順], '-') || IFNULL([失格棄権], '') AS x FROM [マスタ_トラック記録]"
                  " WHERE [種目ID] = " +
                  id + " ORDER BY [レーン])"),
-            "1:4失格 2:3 3:2 4:1");
+            "1:1失格 2:3 3:2 4:1");
 }
 
 TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
