@@ -2,14 +2,14 @@
 // 100m final, a 4x100mR final, a long jump and a high jump are placed, the winner's time or mark
 // is typed and earns 大会新, a file is made of the results (the program's own results CSV and
 // federation files, or a file of MARK5, NANS or the field input workbook with its places), then
-// 失格 is typed for the third, and the file is imported. The file lists the athletes in the order
+// 失格 is typed for the third (in a field event also for the winner), and the file is imported. The file lists the athletes in the order
 // of their places, the screen in the order of the lanes and trial orders.
 //
 // After each import, on the stored rows and on the results CSV written afterwards: the rows
 // without a status are placed 1..n in the order of their marks, no status row prints a place,
 // nobody holds a status that neither the operator nor the file gave him (the file gave none; an
-// import that keeps the operator's status keeps it with the third), and 大会新 stands beside the
-// winning mark alone, unless the winner lost his place.
+// import that keeps the operator's status keeps it with its athlete), and 大会新 stands beside
+// the winning mark alone, unless the winner keeps a status.
 
 #include <gtest/gtest.h>
 
@@ -56,13 +56,15 @@ struct Case {
   Format format;
   int event;
   int round;  // of the track and relay finals: the round the format's file reads into
-  bool kept;  // the import keeps the status typed for the third
+  bool kept;  // the import keeps the status typed
+  int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // One athlete of an event: its lane (trial order in a field event) and its mark, the time in
 // hundredths or the mark in centimetres. The screen lists them by lane; their places are 3 1 5 2
-// 6 4, the winner's mark beats the meet record, and 失格 is typed for the third (lane 1).
+// 6 4, the winner's mark beats the meet record, and 失格 is typed for the third (lane 1) or, in
+// a field event, for the winner.
 struct Athlete {
   int lane;
   int mark;
@@ -73,7 +75,7 @@ const std::vector<Athlete> kTeams = {{1, 4060}, {2, 4030}, {3, 4080},
                                      {4, 4050}, {5, 4090}, {6, 4070}};
 const std::vector<Athlete> kJumps = {{1, 720}, {2, 760}, {3, 700}, {4, 740}, {5, 710}};
 const std::vector<Athlete> kHighJumps = {{1, 190}, {2, 205}, {3, 180}, {4, 195}, {5, 185}};
-constexpr int kWinner = 2, kThird = 1;
+constexpr int kWinner = 2;
 
 bool Field(int event) { return event == kJump || event == kHigh; }
 const std::vector<Athlete>& AthletesOf(int event) {
@@ -449,7 +451,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       const bool earns = a.lane == kWinner && !status;
       EXPECT_EQ(r.remark.find("大会新") != std::string::npos, earns) << a.lane << " " << r.remark;
     }
-    EXPECT_EQ(statuses, c.kept ? std::set<int>{kThird} : std::set<int>{});
+    EXPECT_EQ(statuses, c.kept ? std::set<int>{c.dq} : std::set<int>{});
     std::sort(placed.begin(), placed.end(), [&](const auto& a, const auto& b) {
       return Better(c.event, a.first, b.first);
     });
@@ -464,8 +466,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
 TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   const Case& c = GetParam();
   MakeFile();
-  ASSERT_TRUE(TypeOn(c.event, kThird, Status, "失格"));
-  ASSERT_EQ(Stored(c.event)[kThird].status, "失格");
+  ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
+  ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
   ASSERT_TRUE(Import());
   {
     SCOPED_TRACE("stored");
@@ -493,7 +495,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NansTrack", Format::kNans, kTrack, 2, false},
                       Case{"NansRelay", Format::kNans, kRelay, 2, false},
                       Case{"NansField", Format::kNans, kJump, 2, true},
-                      Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true}),
+                      Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
+                      Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
+                      Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
+                      Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
+                      Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
