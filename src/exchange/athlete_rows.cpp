@@ -46,6 +46,105 @@ int EventKind(Database& db, int64_t event_id) {
       db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id).value_or(-1));
 }
 
+// The meet records of an event, loaded once for all its heats.
+struct EventRecords {
+  int64_t event_id = 0;
+  int kind = 0;
+  bool wind_measured = false;
+  views::MeetRecords records;
+};
+
+void LoadEventRecords(Database& db, int64_t event_id, EventRecords& e) {
+  e.event_id = event_id;
+  Statement ev =
+      db.Prepare("SELECT [種目種類], IFNULL([風計測], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
+  ev.BindAll(event_id);
+  if (ev.Step()) {
+    e.kind = static_cast<int>(ev.OptInt64(0).value_or(0));
+    e.wind_measured = ev.Int64(1) != 0;
+  }
+  ev = Statement();
+  e.records.GetNewRecs(db, static_cast<int32_t>(event_id), static_cast<int16_t>(e.kind),
+                       SchemaVersion);
+}
+
+void RebuildHeatRemarks(Database& db, const EventRecords& e, int round, int64_t heat) {
+  // A hand-timed round stores tenths; meet records compare in hundredths.
+  const int64_t scale = db.QueryInt("SELECT [計測単位" + std::to_string(round) +
+                                        "] FROM [マスタ_実施競技] WHERE [ID] = ?",
+                                    e.event_id)
+                                .value_or(0) == 1
+                            ? 10
+                            : 1;
+  int64_t wind = 0;
+  if (e.wind_measured) {
+    wind = db.QueryInt(
+                 "SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+                 " AND [組] = ?",
+                 e.event_id, round, heat)
+               .value_or(views::kNoWind);
+  }
+  const std::string slots = e.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+  Statement st = db.Prepare(
+      "SELECT r.[ID], IFNULL(r.[備考], ''), r.[記録], r.[失格棄権],"
+      " IFNULL((SELECT s.[集計部門] FROM " +
+      slots +
+      " AS s WHERE s.[種目ID] = r.[種目ID] AND s.[ラウンド] = r.[ラウンド] AND s.[組] = r.[組]"
+      " AND s.[レーン] = r.[レーン] ORDER BY s.[ID] LIMIT 1), '')"
+      " FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ? AND r.[ラウンド] = ? AND r.[組] = ?");
+  st.BindAll(e.event_id, round, heat);
+  std::vector<std::pair<int64_t, std::string>> changed;
+  while (st.Step()) {
+    const std::string old = st.Text(1);
+    // A time kept beside a status is no result and earns no record.
+    const int64_t mark = HasStatus(st.Text(3)) ? 0 : st.OptInt64(2).value_or(0) * scale;
+    std::string group = st.Text(4);
+    if (group.empty()) group = e.records.CurrentDivisionName;
+    const std::string remark =
+        e.records.RebuildRemark(old, group, mark, wind, static_cast<int16_t>(e.kind));
+    if (remark != old) changed.emplace_back(st.Int64(0), remark);
+  }
+  for (const auto& [id, remark] : changed) {
+    db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = ? WHERE [ID] = ?",
+               FitToColumn("マスタ_トラック記録", "備考", remark), id);
+  }
+}
+
+void RebuildFieldRemarks(Database& db, int64_t event_id) {
+  const bool wind_measured =
+      db.QueryInt("SELECT IFNULL([風計測], 0) FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
+          .value_or(0) != 0;
+  views::MeetRecords records;
+  records.GetNewRecs(db, static_cast<int32_t>(event_id), 2, SchemaVersion);
+  Statement st = db.Prepare(
+      "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [失格棄権],"
+      " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ?");
+  st.BindAll(event_id);
+  std::vector<std::pair<int64_t, std::string>> changed;
+  while (st.Step()) {
+    const std::string old = st.Text(1);
+    int64_t mark = 0;
+    int64_t wind = 0;
+    // An official mark earns the remark with no wind; else the mark with its wind. A mark kept
+    // beside a status is no result and earns none.
+    if (!HasStatus(st.Text(5))) {
+      mark = wind_measured ? st.OptInt64(4).value_or(0) : 0;
+      if (mark == 0) {
+        mark = st.OptInt64(2).value_or(0);
+        if (wind_measured) wind = st.OptInt64(3).value_or(0);
+      }
+    }
+    std::string group = st.Text(6);
+    if (group.empty()) group = records.CurrentDivisionName;
+    const std::string remark = records.RebuildRemark(old, group, mark, wind, 2);
+    if (remark != old) changed.emplace_back(st.Int64(0), remark);
+  }
+  for (const auto& [id, remark] : changed) {
+    db.Execute("UPDATE [マスタ_フィールド] SET [備考] = ? WHERE [ID] = ?",
+               FitToColumn("マスタ_フィールド", "備考", remark), id);
+  }
+}
+
 }  // namespace
 
 AthleteRows::AthleteRows(Database& db) : db_(db) {}
@@ -180,95 +279,15 @@ void AthleteRows::Settle(bool remarks) {
   for (const auto& [event_id, ids] : gained_fields) Mod0110::FollowFieldStatuses(db_, ids, {});
 
   if (remarks) {
-    for (const auto& [event_id, round, heat] : heats)
-      RebuildHeatRemarks(db_, event_id, round, heat);
+    EventRecords records;
+    for (const auto& [event_id, round, heat] : heats) {
+      if (records.event_id != event_id) LoadEventRecords(db_, event_id, records);
+      RebuildHeatRemarks(db_, records, round, heat);
+    }
     for (const int64_t event_id : field_events) RebuildFieldRemarks(db_, event_id);
   }
   wrote_track_.clear();
   wrote_field_.clear();
-}
-
-void RebuildHeatRemarks(Database& db, int64_t event_id, int round, int64_t heat) {
-  Statement ev = db.Prepare(
-      "SELECT [種目種類], IFNULL([風計測], 0), [計測単位" + std::to_string(round) +
-      "] FROM [マスタ_実施競技] WHERE [ID] = ?");
-  ev.BindAll(event_id);
-  if (!ev.Step()) return;
-  const int kind = static_cast<int>(ev.OptInt64(0).value_or(0));
-  const bool wind_measured = ev.Int64(1) != 0;
-  // A hand-timed round stores tenths; meet records compare in hundredths.
-  const int64_t scale = ev.OptInt64(2).value_or(0) == 1 ? 10 : 1;
-  ev = Statement();
-  views::MeetRecords records;
-  records.GetNewRecs(db, static_cast<int32_t>(event_id), static_cast<int16_t>(kind),
-                     SchemaVersion);
-  int64_t wind = 0;
-  if (wind_measured) {
-    wind = db.QueryInt(
-                 "SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
-                 " AND [組] = ?",
-                 event_id, round, heat)
-               .value_or(views::kNoWind);
-  }
-  const std::string slots = kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
-  Statement st = db.Prepare(
-      "SELECT r.[ID], IFNULL(r.[備考], ''), r.[記録], r.[失格棄権],"
-      " IFNULL((SELECT e.[集計部門] FROM " +
-      slots +
-      " AS e WHERE e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
-      " AND e.[レーン] = r.[レーン] ORDER BY e.[ID] LIMIT 1), '')"
-      " FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ? AND r.[ラウンド] = ? AND r.[組] = ?");
-  st.BindAll(event_id, round, heat);
-  std::vector<std::pair<int64_t, std::string>> changed;
-  while (st.Step()) {
-    const std::string old = st.Text(1);
-    // A time kept beside a status is no result and earns no record.
-    const int64_t mark = HasStatus(st.Text(3)) ? 0 : st.OptInt64(2).value_or(0) * scale;
-    std::string group = st.Text(4);
-    if (group.empty()) group = records.CurrentDivisionName;
-    const std::string remark =
-        records.RebuildRemark(old, group, mark, wind, static_cast<int16_t>(kind));
-    if (remark != old) changed.emplace_back(st.Int64(0), remark);
-  }
-  for (const auto& [id, remark] : changed) {
-    db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = ? WHERE [ID] = ?", FitToColumn("マスタ_トラック記録", "備考", remark),
-               id);
-  }
-}
-
-void RebuildFieldRemarks(Database& db, int64_t event_id) {
-  const bool wind_measured =
-      db.QueryInt("SELECT IFNULL([風計測], 0) FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
-          .value_or(0) != 0;
-  views::MeetRecords records;
-  records.GetNewRecs(db, static_cast<int32_t>(event_id), 2, SchemaVersion);
-  Statement st = db.Prepare(
-      "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [失格棄権],"
-      " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ?");
-  st.BindAll(event_id);
-  std::vector<std::pair<int64_t, std::string>> changed;
-  while (st.Step()) {
-    const std::string old = st.Text(1);
-    int64_t mark = 0;
-    int64_t wind = 0;
-    // An official mark earns the remark with no wind; else the mark with its wind. A mark kept
-    // beside a status is no result and earns none.
-    if (!HasStatus(st.Text(5))) {
-      mark = wind_measured ? st.OptInt64(4).value_or(0) : 0;
-      if (mark == 0) {
-        mark = st.OptInt64(2).value_or(0);
-        if (wind_measured) wind = st.OptInt64(3).value_or(0);
-      }
-    }
-    std::string group = st.Text(6);
-    if (group.empty()) group = records.CurrentDivisionName;
-    const std::string remark = records.RebuildRemark(old, group, mark, wind, 2);
-    if (remark != old) changed.emplace_back(st.Int64(0), remark);
-  }
-  for (const auto& [id, remark] : changed) {
-    db.Execute("UPDATE [マスタ_フィールド] SET [備考] = ? WHERE [ID] = ?",
-               FitToColumn("マスタ_フィールド", "備考", remark), id);
-  }
 }
 
 }  // namespace ryvale::exchange

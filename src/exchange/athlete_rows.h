@@ -82,11 +82,4 @@ class AthleteRows {
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
 };
 
-// The record remark of each row of a heat, or of a field event, worked out again from the time
-// or mark that stands on it: the remark words of the event's meet records go, those the row
-// earns now are added after what else the remark holds. A row with a status or no time earns
-// none. Written only where it changes.
-void RebuildHeatRemarks(Database& db, int64_t event_id, int round, int64_t heat);
-void RebuildFieldRemarks(Database& db, int64_t event_id);
-
 }  // namespace ryvale::exchange
