@@ -535,8 +535,8 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         held.status.reset();
       }
       // A row left without a time keeps no record remark a time of his had earned.
-      const std::string remark = next.NewRecs.RebuildRemark(
-          held.remark, next.DivisionName, 0, wind, static_cast<int16_t>(next.EventKind));
+      const std::string remark = next.NewRecs.RebuildRemark(held.remark, next.DivisionName, 0, wind,
+                                                            static_cast<int16_t>(next.EventKind));
       db_.Execute(
           "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?,"
           " [記録] = NULL, [記録詳細] = NULL, [備考] = ? WHERE [ID] = ?",

@@ -43,7 +43,8 @@ void ReadAthletes(Database& db, const std::string& sql, std::map<int64_t, std::s
 
 int EventKind(Database& db, int64_t event_id) {
   return static_cast<int>(
-      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id).value_or(-1));
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
+          .value_or(-1));
 }
 
 // The meet records of an event, loaded once for all its heats.
@@ -73,7 +74,7 @@ void RebuildHeatRemarks(Database& db, const EventRecords& e, int round, int64_t 
   const int64_t scale = db.QueryInt("SELECT [計測単位" + std::to_string(round) +
                                         "] FROM [マスタ_実施競技] WHERE [ID] = ?",
                                     e.event_id)
-                                .value_or(0) == 1
+                                    .value_or(0) == 1
                             ? 10
                             : 1;
   int64_t wind = 0;
@@ -240,7 +241,8 @@ void AthleteRows::Settle(bool remarks) {
         ReadAthletes(db_, FieldAthletesSql("e.[ID] = ?"), now, id);
       } else {
         const int64_t event_id =
-            db_.QueryInt("SELECT [種目ID] FROM [マスタ_トラック記録] WHERE [ID] = ?", id).value_or(0);
+            db_.QueryInt("SELECT [種目ID] FROM [マスタ_トラック記録] WHERE [ID] = ?", id)
+                .value_or(0);
         ReadAthletes(db_, TrackAthletesSql(EventKind(db_, event_id), "r.[ID] = ?"), now, id);
       }
       if (!now.empty() && now.begin()->second != h->second) gone.push_back(id);

@@ -103,8 +103,8 @@ void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>
   }
 }
 
-std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat,
-                                           std::optional<int64_t> lane, int position) {
+std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
+                                           int position) {
   return c.athletes->FindTrack(c.event_id, c.round, heat, lane, position);
 }
 
@@ -234,8 +234,7 @@ std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order) {
   return f;
 }
 
-void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d,
-                      LineSays says) {
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d, LineSays says) {
   WriteResultCompetitor(c, "マスタ_フィールド", f.id, d,
                         ", [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?, [失格棄権] = ?", f.mark,
                         FitToColumn("マスタ_フィールド", "備考", f.remark.value_or("")), f.wind,

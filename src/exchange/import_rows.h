@@ -95,8 +95,8 @@ void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>
 
 // The result row of the athlete in this lane of a heat of the context's round, for the line
 // that comes at `position` in the heat (AthleteRows::FindTrack).
-std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat,
-                                           std::optional<int64_t> lane, int position);
+std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
+                                           int position);
 // Takes the row for its athlete, writes place, status, lane and time back, and the remark only
 // when the file has one; `says` what the line stated.
 void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says);
@@ -168,8 +168,7 @@ struct FieldResult {
 // The field row of the event with this trial order.
 std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order);
 // The result and the result file's competitor into the field row; `says` what the line stated.
-void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d,
-                      LineSays says);
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d, LineSays says);
 
 // The writer of each event kind: 0 individual track, 1 relay, 2 field.
 template <class Context, class Row>

@@ -1130,7 +1130,8 @@ TEST_F(PhotoFinishTest, ARowLeftWithoutATimeKeepsNoRecordRemark) {
     AddEvent(1, 1, 3, 0, false);
     if (relay) {
       db_.ExecScript("DELETE FROM [マスタ_エントリー]; DELETE FROM [マスタ_トラック記録];");
-      db_.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '4×100mR', [種目種類] = 1 WHERE [ID] = 1");
+      db_.Execute(
+          "UPDATE [マスタ_実施競技] SET [種目名] = '4×100mR', [種目種類] = 1 WHERE [ID] = 1");
       ASSERT_TRUE(Mod0120::Entry_Add0(db_, 1, 0, 1, 1, 3));
       db_.Execute(
           "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン], [参考記録] = '出場'"
@@ -1138,8 +1139,8 @@ TEST_F(PhotoFinishTest, ARowLeftWithoutATimeKeepsNoRecordRemark) {
     }
     const std::string t = relay ? "40." : "10.";
     PhotoFinishLink link(db_);
-    link.ctlSlitVideo1_DataGet(Block("S\nR,1,1,," + t + "40\nR,2,2,," + t + "50\nR,3,3,," + t +
-                                     "60\nE,3\n"));
+    link.ctlSlitVideo1_DataGet(
+        Block("S\nR,1,1,," + t + "40\nR,2,2,," + t + "50\nR,3,3,," + t + "60\nE,3\n"));
     ASSERT_EQ(Rows(1, 1)[0].remark, "大会新");
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [備考] = '写真判定 ' || [備考] WHERE [種目ID] = 1"

@@ -271,11 +271,11 @@ TEST_F(CsvImportTest, RelayAndFieldRowsTakeTheFilesStatusAndNeverAnotherAthletes
     const char* table = relay ? "[マスタ_トラック記録]" : "[マスタ_フィールド]";
     const char* key = relay ? "[レーン]" : "[試技順]";
     const char* place = relay ? "[着順]" : "[順位]";
-    ASSERT_TRUE(Import(file(relay ? std::vector<int>{3, 1, 5, 2, 6, 4}
-                                  : std::vector<int>{3, 1, 5, 2, 4})));
+    ASSERT_TRUE(
+        Import(file(relay ? std::vector<int>{3, 1, 5, 2, 6, 4} : std::vector<int>{3, 1, 5, 2, 4})));
     const std::string id = Ev(relay ? "4×100mR" : "走幅跳", "ID");
     const int64_t third = db_.QueryInt(std::string("SELECT [ID] FROM ") + table +
-                                           " WHERE [種目ID] = " + id + " AND " + key + " = 1")
+                                       " WHERE [種目ID] = " + id + " AND " + key + " = 1")
                               .value_or(0);
     db_.Execute(std::string("UPDATE ") + table + " SET [失格棄権] = '失格' WHERE [ID] = ?", third);
     if (relay) {
@@ -283,14 +283,14 @@ TEST_F(CsvImportTest, RelayAndFieldRowsTakeTheFilesStatusAndNeverAnotherAthletes
     } else {
       Mod0110::FollowFieldStatuses(db_, {third}, {});
     }
-    const std::vector<int> second = relay ? std::vector<int>{4, 1, 5, 2, 6, 3}
-                                          : std::vector<int>{4, 1, 5, 2, 3};
+    const std::vector<int> second =
+        relay ? std::vector<int>{4, 1, 5, 2, 6, 3} : std::vector<int>{4, 1, 5, 2, 3};
     ASSERT_TRUE(Import(file(second)));
     EXPECT_EQ(Errors(), "");
     std::string got, want;
-    Statement st = db_.Prepare(std::string("SELECT ") + key + ", " + place +
-                               ", IFNULL([失格棄権], '') FROM " + table + " WHERE [種目ID] = " + id +
-                               " AND " + key + " IS NOT NULL ORDER BY " + key);
+    Statement st = db_.Prepare(
+        std::string("SELECT ") + key + ", " + place + ", IFNULL([失格棄権], '') FROM " + table +
+        " WHERE [種目ID] = " + id + " AND " + key + " IS NOT NULL ORDER BY " + key);
     while (st.Step()) got += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
     for (size_t i = 0; i < second.size(); ++i)
       want += std::to_string(i + 1) + ":" + std::to_string(second[i]) + " ";

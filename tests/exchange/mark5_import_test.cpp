@@ -460,7 +460,7 @@ TEST_F(Mark5ImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    const auto file = [](const int (&places)[3]) {
+    const auto file = [](const int(&places)[3]) {
       test::Mark5Export files = test::SampleExport();
       std::vector<std::string>& records = files["記録.txt"];
       records.resize(1);
@@ -475,12 +475,13 @@ TEST_F(Mark5ImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
     const int first[3] = {1, 2, 3};
     ASSERT_TRUE(Run(file(first)));
     const int64_t id = EventId("一般男子", "100m");
-    const std::string heat = " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e"
-                             " ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
-                             " AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
-                             " WHERE r.[種目ID] = ? AND r.[ラウンド] = 2";
-    const int64_t row = db_.QueryInt("SELECT r.[ID]" + heat + " AND e.[ナンバー] = 102", id)
-                            .value_or(0);
+    const std::string heat =
+        " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e"
+        " ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        " AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " WHERE r.[種目ID] = ? AND r.[ラウンド] = 2";
+    const int64_t row =
+        db_.QueryInt("SELECT r.[ID]" + heat + " AND e.[ナンバー] = 102", id).value_or(0);
     db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ID] = ?", row);
     ranking::FollowStatuses(db_, {row}, {});
     ASSERT_TRUE(Run(file(c.places)));

@@ -2,8 +2,9 @@
 // 100m final, a 4x100mR final, a long jump and a high jump are placed, the winner's time or mark
 // is typed and earns 大会新, a file is made of the results (the program's own results CSV and
 // federation files, or a file of MARK5, NANS or the field input workbook with its places), then
-// 失格 is typed for the third (in a field event also for the winner), and the file is imported. The file lists the athletes in the order
-// of their places, the screen in the order of the lanes and trial orders.
+// 失格 is typed for the third (in a field event also for the winner), and the file is imported. The
+// file lists the athletes in the order of their places, the screen in the order of the lanes and
+// trial orders.
 //
 // After each import, on the stored rows and on the results CSV written afterwards: the rows
 // without a status are placed 1..n in the order of their marks, no status row prints a place,
@@ -55,8 +56,8 @@ struct Case {
   const char* name;
   Format format;
   int event;
-  int round;  // of the track and relay finals: the round the format's file reads into
-  bool kept;  // the import keeps the status typed
+  int round;   // of the track and relay finals: the round the format's file reads into
+  bool kept;   // the import keeps the status typed
   int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -79,8 +80,10 @@ constexpr int kWinner = 2;
 
 bool Field(int event) { return event == kJump || event == kHigh; }
 const std::vector<Athlete>& AthletesOf(int event) {
-  return event == kTrack ? kRunners : event == kRelay ? kTeams : event == kJump ? kJumps
-                                                                                 : kHighJumps;
+  return event == kTrack   ? kRunners
+         : event == kRelay ? kTeams
+         : event == kJump  ? kJumps
+                           : kHighJumps;
 }
 // Better first: the shorter time, the longer mark.
 bool Better(int event, int a, int b) { return Field(event) ? a > b : a < b; }
@@ -128,8 +131,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
         " [風力考慮なし], [計測単位]) VALUES ('大会記録', '大会新', '大会タイ', 0, 0)");
     const int64_t header = db_.LastInsertId();
-    for (auto [name, mark] : {std::pair{"100m", 1045}, {"4×100mR", 4045}, {"走幅跳", 750},
-                              {"走高跳", 200}}) {
+    for (auto [name, mark] :
+         {std::pair{"100m", 1045}, {"4×100mR", 4045}, {"走幅跳", 750}, {"走高跳", 200}}) {
       db_.Execute(
           "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
           " VALUES (?, '*', ?, ?)",
@@ -140,11 +143,12 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     const char* round_name = round == 0 ? "予選" : "決勝";
     auto event = [&](int id, int order, const char* name, int kind, int wind, int lanes) {
       const std::string d = kind == 2 ? "2" : r;
-      db_.Execute("INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
-                  " [タイム表示], [風計測], [使用マスタID], [組数" +
-                      d + "], [レーン数" + d + "], [ラウンド呼称" + d + "], [計測単位" + d +
-                      "]) VALUES (?, ?, '男子', ?, ?, 0, ?, 0, 1, ?, ?, 0)",
-                  id, order, name, kind, wind, lanes, kind == 2 ? "決勝" : round_name);
+      db_.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [風計測], [使用マスタID], [組数" +
+              d + "], [レーン数" + d + "], [ラウンド呼称" + d + "], [計測単位" + d +
+              "]) VALUES (?, ?, '男子', ?, ?, 0, ?, 0, 1, ?, ?, 0)",
+          id, order, name, kind, wind, lanes, kind == 2 ? "決勝" : round_name);
       db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
       if (kind != 2) {
         ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, round, kind, 1, lanes));
@@ -159,14 +163,16 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       for (const Athlete& a : AthletesOf(ev)) {
         const int64_t bib = Bib(ev, a.lane);
         if (ev == kTrack) {
-          db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?,"
-                      " [所属] = '岡山ＡＣ', [マスタ外] = 1"
-                      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = ?",
-                      bib, Name(ev, a.lane), ev, round, a.lane);
+          db_.Execute(
+              "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?,"
+              " [所属] = '岡山ＡＣ', [マスタ外] = 1"
+              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = ?",
+              bib, Name(ev, a.lane), ev, round, a.lane);
         } else {
-          db_.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = '岡山'"
-                      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = ?",
-                      Name(ev, a.lane), ev, round, a.lane);
+          db_.Execute(
+              "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = '岡山'"
+              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = ?",
+              Name(ev, a.lane), ev, round, a.lane);
           for (int leg = 1; leg <= 4; ++leg) {
             const std::string n = std::to_string(leg);
             db_.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + n + "] = ?, [ナンバー" + n +
@@ -177,22 +183,23 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
                         a.lane);
           }
         }
-        db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
-                    " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [画面表示順] = ?",
-                    a.lane, PlaceOf(ev, a.lane),
-                    a.lane == kWinner ? std::nullopt : std::optional<int>(a.mark), ev, round,
-                    a.lane);
+        db_.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
+            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [画面表示順] = ?",
+            a.lane, PlaceOf(ev, a.lane),
+            a.lane == kWinner ? std::nullopt : std::optional<int>(a.mark), ev, round, a.lane);
       }
     }
     db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kTrack);
     for (int ev : {kJump, kHigh}) {
       for (const Athlete& a : AthletesOf(ev)) {
-        db_.Execute("INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名],"
-                    " [所属], [記録], [風], [順位], [マスタ外]) VALUES (?, ?, ?, ?, '岡山ＡＣ',"
-                    " ?, ?, ?, 1)",
-                    ev, a.lane, Bib(ev, a.lane), Name(ev, a.lane),
-                    a.lane == kWinner ? std::nullopt : std::optional<int>(a.mark),
-                    ev == kJump ? std::optional<int>(10) : std::nullopt, PlaceOf(ev, a.lane));
+        db_.Execute(
+            "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名],"
+            " [所属], [記録], [風], [順位], [マスタ外]) VALUES (?, ?, ?, ?, '岡山ＡＣ',"
+            " ?, ?, ?, 1)",
+            ev, a.lane, Bib(ev, a.lane), Name(ev, a.lane),
+            a.lane == kWinner ? std::nullopt : std::optional<int>(a.mark),
+            ev == kJump ? std::optional<int>(10) : std::nullopt, PlaceOf(ev, a.lane));
       }
     }
     for (int ev : {kTrack, kRelay, kJump, kHigh}) {
@@ -218,7 +225,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       views_->field().Redraw_Field(node_, 0, false, true);
       const views::FieldGridColumns& c = views_->field().Columns();
       for (int r = G().FixedRows(); r < G().Rows(); ++r) {
-        if (T(r, fc::kShigi) == std::to_string(lane)) return Type(r, column == Mark ? c.REC : c.SK, text);
+        if (T(r, fc::kShigi) == std::to_string(lane))
+          return Type(r, column == Mark ? c.REC : c.SK, text);
       }
     } else {
       node_ = "C4" + Id6(ev);
@@ -228,8 +236,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       views_->track().Redraw_TrackRec(node_, false);
       const bool relay = ev == kRelay;
       const int lane_col = relay ? rr::kLane : rc::kLane;
-      const int col = column == Mark ? (relay ? rr::kRec : rc::kRec)
-                                     : (relay ? rr::kStatus : rc::kStatus);
+      const int col =
+          column == Mark ? (relay ? rr::kRec : rc::kRec) : (relay ? rr::kStatus : rc::kStatus);
       for (int r = G().FixedRows(); r < G().Rows(); ++r) {
         if (T(r, lane_col) == std::to_string(lane)) return Type(r, col, text);
       }
@@ -242,10 +250,11 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   std::map<int, Row> Stored(int ev) {
     std::map<int, Row> out;
     Statement st = other_.Prepare(
-        Field(ev) ? "SELECT [試技順], IFNULL([順位], ''), IFNULL([失格棄権], ''), IFNULL([備考], '')"
-                    " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [競技者名] IS NOT NULL"
-                  : "SELECT [レーン], IFNULL([着順], ''), IFNULL([失格棄権], ''), IFNULL([備考], '')"
-                    " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] IS NOT NULL");
+        Field(ev)
+            ? "SELECT [試技順], IFNULL([順位], ''), IFNULL([失格棄権], ''), IFNULL([備考], '')"
+              " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [競技者名] IS NOT NULL"
+            : "SELECT [レーン], IFNULL([着順], ''), IFNULL([失格棄権], ''), IFNULL([備考], '')"
+              " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] IS NOT NULL");
     st.BindAll(ev);
     while (st.Step()) out[st.Int(0)] = Row{st.Text(1), st.Text(2), st.Text(3)};
     return out;
@@ -340,8 +349,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       case Format::kNans: {
         exchange::NansOptions o;
         o.kiroku = true;
-        return exchange::ImportNans(db_, file_, c.event, 2,
-                                    *exchange::ReadNansEvent(db_, c.event), o);
+        return exchange::ImportNans(db_, file_, c.event, 2, *exchange::ReadNansEvent(db_, c.event),
+                                    o);
       }
       case Format::kWorkbook:
         prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
@@ -354,7 +363,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   static Mark5Export Mark5Files(int ev) {
     Mark5Export files = {
         {"競技会情報.txt",
-         {"印刷競技会名称,競技会コード,競技場名,競技場コード,主管陸協名称,主管陸協コード,主催団体名",
+         {"印刷競技会名称,競技会コード,競技場名,競技場コード,主管陸協名称,主管陸協コード,"
+          "主催団体名",
           "県記録会,3301234,県営陸上競技場,331010,岡山陸協,33,岡山陸上競技協会"}},
         {"クラス.txt", {"クラスコード,クラス名", "1,男子"}},
         {"種目.txt",
@@ -435,8 +445,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     std::set<int> statuses;
     for (const Athlete& a : athletes) {
       const Row& r = rows.at(a.lane);
-      const bool digits = !r.place.empty() && r.place.find_first_not_of("0123456789") ==
-                                                  std::string::npos;
+      const bool digits =
+          !r.place.empty() && r.place.find_first_not_of("0123456789") == std::string::npos;
       const bool status = printed ? !r.place.empty() && !digits : !r.status.empty();
       if (status) {
         statuses.insert(a.lane);
@@ -452,9 +462,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       EXPECT_EQ(r.remark.find("大会新") != std::string::npos, earns) << a.lane << " " << r.remark;
     }
     EXPECT_EQ(statuses, c.kept ? std::set<int>{c.dq} : std::set<int>{});
-    std::sort(placed.begin(), placed.end(), [&](const auto& a, const auto& b) {
-      return Better(c.event, a.first, b.first);
-    });
+    std::sort(placed.begin(), placed.end(),
+              [&](const auto& a, const auto& b) { return Better(c.event, a.first, b.first); });
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
   }
 
