@@ -83,6 +83,18 @@ class PhotoFinishTest : public test::MeetFileTest {
     }
     return steps;
   }
+  // A meet record of the event for every group, in the one master 大会 (大会新, 大会タイ), whose
+  // remarks are given whatever the wind.
+  void AddMeetRecord(const char* event, int mark) {
+    db_.Execute(
+        "INSERT OR IGNORE INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順],"
+        " [新記録備考表示], [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1,"
+        " '大会新', '大会タイ', 1, 0)");
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (1, '*', ?, ?)",
+        event, mark);
+  }
   static ReceivedBlock Block(std::string_view frames) {
     LineFrameParser p;
     p.Feed(frames);
@@ -1070,13 +1082,7 @@ TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
 // A runner disqualified before the device sends the heat (again) keeps the time it brings him,
 // but the time claims no record, and the runner behind him wins the heat.
 TEST_F(PhotoFinishTest, AKeptDisqualificationClaimsNoRecordAndNoPlace) {
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', "
-      "'大会タイ', 1, 0)");
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-      " VALUES (1, '*', '100m', 1050)");
+  AddMeetRecord("100m", 1050);
   AddEvent(1, 1, 3, 0, false);
   db_.Execute(
       "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [失格棄権] = '失格', [備考] = '大会新'"
@@ -1118,13 +1124,8 @@ TEST_F(PhotoFinishTest, RowsNotReceivedCloseUpBehindAKeptStatus) {
 // A runner who held a time and 大会新 and is left out when the heat is received again keeps no
 // time and no record remark beside it; what else his remark holds stays. A relay team alike.
 TEST_F(PhotoFinishTest, ARowLeftWithoutATimeKeepsNoRecordRemark) {
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', "
-      "'大会タイ', 1, 0)");
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-      " VALUES (1, '*', '100m', 1045), (1, '*', '4×100mR', 4045)");
+  AddMeetRecord("100m", 1045);
+  AddMeetRecord("4×100mR", 4045);
   for (const bool relay : {false, true}) {
     SCOPED_TRACE(relay ? "relay" : "individual");
     AddEvent(1, 1, 3, 0, false);

@@ -29,6 +29,7 @@
 #include "exchange/federation_import.h"
 #include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
+#include "exchange/import_staging.h"
 #include "exchange/mark5_fixture.h"
 #include "exchange/nans_fixture.h"
 #include "exchange/nans_import.h"
@@ -266,18 +267,9 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     Frm9170::ResultWriter w(db_, nullptr);
     EXPECT_TRUE(w.OutputResultMain(file, ev, -1, {}));
     std::map<int, Row> out;
-    const std::string text = cp932::Decode(ReadBytes(file));
-    size_t from = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-      const std::string line = text.substr(from, at - from);
-      from = at + 2;
-      std::vector<std::string> f;
-      size_t b = 0;
-      for (size_t c = line.find(','); c != std::string::npos; c = line.find(',', b)) {
-        f.push_back(line.substr(b, c - b));
-        b = c + 1;
-      }
-      f.push_back(line.substr(b));
+    for (std::string line : exchange::SplitAt(cp932::Decode(ReadBytes(file)), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<std::string> f = exchange::SplitFields(line);
       if (f.size() < 18 || f[1].empty()) continue;  // a relay's runner lines
       out[std::stoi(f[5])] = Row{f[4], "", f[17]};
     }
