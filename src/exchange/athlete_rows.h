@@ -68,9 +68,10 @@ class AthleteRows {
   void WroteTrack(int64_t id, LineSays says);
   void WroteField(int64_t id, LineSays says);
 
-  // Once the lines are written: statuses kept on a row another athlete now holds go, a status
-  // beside a place the file gave closes up the places behind it, and, unless `remarks` is
-  // false, the record remarks of the heats and field events written are worked out again.
+  // Once the lines are written: a status no line stated goes from a row another athlete now
+  // holds; one that stays beside a place its line gave closes up the places behind it; and,
+  // unless `remarks` is false, the record remarks of the heats and field events written are
+  // worked out again.
   void Settle(bool remarks = true);
 
  private:
