@@ -44,7 +44,7 @@ void Frm0000::ConnectPaneKeys() {
   const std::pair<QKeySequence, bool> tab_keys[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
       {QKeySequence(Qt::CTRL | Qt::Key_PageDown), false},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), true},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), true},
       {QKeySequence(Qt::CTRL | Qt::Key_PageUp), true},
   };
   for (const auto& [sequence, back] : tab_keys) {
