@@ -140,6 +140,23 @@ class TrackResultViewTest : public ViewsTest {
         " WHERE [種目ID] = ? AND [ラウンド] = 0",
         kEvent);
   }
+  // A relay of round 0 "決勝" with `heats` x `lanes`, the teams 東高 + lane in the group 一般.
+  void MakeRelayEvent(int heats, int lanes, int display = 0) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], "
+        "[通過プラス0])"
+        " VALUES (?, 1, '男子', '4x400mR', 1, ?, 1, ?, ?, ?, '決勝', 0, 0)",
+        kEvent, display, kMaster, heats, lanes);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, static_cast<int16_t>(heats),
+                                    static_cast<int16_t>(lanes)));
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [集計部門] = '一般'"
+        " WHERE [種目ID] = ?",
+        kEvent);
+  }
   // Result row at screen position `pos` of heat `heat`.
   void Result(int heat, int pos, std::optional<int> lane, std::optional<int> time,
               std::optional<int> detail = nullopt) {
@@ -420,17 +437,7 @@ TEST_F(TrackResultViewTest, OverallTabShowsNoPlaceBesideAStatus) {
     db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
     db_.Execute("DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", kEvent);
     if (relay) {
-      db_.Execute(
-          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
-          " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
-          " VALUES (?, 1, '男子', '4x100mR', 1, 0, 0, ?, 1, 4, '決勝')",
-          kEvent, kMaster);
-      db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-      ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 1, 4));
-      db_.Execute(
-          "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [集計部門] = '一般'"
-          " WHERE [種目ID] = ?",
-          kEvent);
+      MakeRelayEvent(1, 4);
     } else {
       MakeEvent(1, 4, 0, false);
     }
@@ -583,16 +590,11 @@ TEST_F(TrackResultViewTest, ComingFromThePoolTabSelectsTheLastRound) {
 
 TEST_F(TrackResultViewTest, RelayRoundShowsTeamsInMinutesFormWithoutWind) {
   namespace rr = views::relay_result_col;
+  MakeRelayEvent(1, 3, 3);
   db_.Execute(
-      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
-      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], [通過プラス0])"
-      " VALUES (?, 1, '男子', '4x400mR', 1, 3, 1, ?, 1, 3, '決勝', 0, 0)",
-      kEvent, kMaster);
-  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 1, 3));
-  db_.Execute(
-      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [都道府県] = '東京',"
-      " [集計部門] = '一般' WHERE [種目ID] = ? AND [レーン] <> 2",
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = CASE WHEN [レーン] = 2 THEN NULL ELSE"
+      " [チーム名] END, [集計部門] = CASE WHEN [レーン] = 2 THEN NULL ELSE [集計部門] END,"
+      " [都道府県] = CASE WHEN [レーン] = 2 THEN NULL ELSE '東京' END WHERE [種目ID] = ?",
       kEvent);
   Result(1, 1, 3, 31234);
   Result(1, 2, 2, 31500);  // lane 2 holds no team
