@@ -90,8 +90,9 @@ class GridEditorHost {
   // Shows a box that came up while an edit typed at the keyboard was saved, through `shows`: the
   // keys typed ahead of it and those the operator goes on typing blind, before he has paused to
   // read it, reach neither the box nor a cell, and the box names them.
-  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
-                                       MsgIcon icon, const std::string& title) {
+  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text,
+                                       MsgButtons buttons, MsgIcon icon,
+                                       const std::string& title) {
     return shows.Message(text, buttons, icon, title);
   }
   virtual int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
@@ -298,8 +299,8 @@ class GridEditor {
   bool received_under_box_ = false;
   Mod0130::Lock received_lock_;         // the view it redrew
   bool refused_for_reception_ = false;  // the last Lock_Check refused for that
-  bool undo_fresh_ = false;             // an undo entry was made and its change not saved yet
-  bool note_places_ = false;            // the running save is the change of the newest undo entry
+  bool undo_fresh_ = false;    // an undo entry was made and its change not saved yet
+  bool note_places_ = false;   // the running save is the change of the newest undo entry
   bool undoing_ = false;
   bool drawing_after_refusal_ = false;
   std::vector<std::pair<int64_t, int64_t>> places_to_restore_;

@@ -77,10 +77,10 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
       rec.New();
       rec.Set("種目ID", int64_t{event_id});
       // Above the highest trial order: numbers freed by deleted rows are not given again.
-      trial_order =
-          db.QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド] WHERE [種目ID] = ?", event_id)
-              .value_or(0) +
-          1;
+      trial_order = db.QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+                                event_id)
+                        .value_or(0) +
+                    1;
       rec.Set("試技順", trial_order);
     } else {
       LoadOrFail(rec, id_text);

@@ -7,16 +7,16 @@
 #include "core/update_counters.h"
 #include "editing/cell_values.h"
 #include "ranking/field_ranking.h"
-#include "views/grid_support.h"
 #include "views/heat_status.h"
+#include "views/grid_support.h"
 
 namespace ryvale::views {
 namespace {
 
-using editing::GridModel;
 using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
 using editing::GridAlign::kRightCenter;
+using editing::GridModel;
 
 // The columns the rows are filled from, in this order (both orders read the same ones).
 constexpr const char* kRowColumns =
@@ -28,24 +28,8 @@ constexpr const char* kRowColumns =
     " [フィールド].[集計部門]";
 
 enum RowField {
-  kFId,
-  kFShigi,
-  kFOut,
-  kFNumber,
-  kFName,
-  kFNameKana,
-  kFGrade,
-  kFTeam,
-  kFTeamKana,
-  kFPref,
-  kFRec,
-  kFWind,
-  kFStatus,
-  kFRemark,
-  kFPlace,
-  kFRec2,
-  kFWind2,
-  kFGroup
+  kFId, kFShigi, kFOut, kFNumber, kFName, kFNameKana, kFGrade, kFTeam, kFTeamKana, kFPref,
+  kFRec, kFWind, kFStatus, kFRemark, kFPlace, kFRec2, kFWind2, kFGroup
 };
 
 }  // namespace
@@ -76,12 +60,12 @@ std::vector<GridColumn> FieldResultColumns(bool wind, int32_t time_display, bool
   const int reading_width = kana ? 1200 : 0;
   const GridColumn number{"NUMBER", "ナンバー", "N", "6", "", "№", 600, kCenterCenter};
   const GridColumn name{"NAME", "競技者名", "S", nb, "", "競技者名", 1200, kLeftCenter};
-  const GridColumn name_kana{"NAMEKN", "競技者名カナ", "S",           nb,
-                             "",       "競技者名カナ", reading_width, kLeftCenter};
+  const GridColumn name_kana{"NAMEKN",      "競技者名カナ", "S",        nb, "",
+                             "競技者名カナ", reading_width, kLeftCenter};
   const GridColumn grade{"GRADE", "学年", "S", "4", "", "学年", 450, kCenterCenter};
   const GridColumn team{"TEAM", "所属", "S", nb, "", "所属", 1200, kLeftCenter};
-  const GridColumn team_kana{"TEAMKN", "所属カナ", "S",           nb,
-                             "",       "所属カナ", reading_width, kLeftCenter};
+  const GridColumn team_kana{"TEAMKN", "所属カナ", "S", nb, "", "所属カナ", reading_width,
+                             kLeftCenter};
   std::vector<GridColumn> cols = {
       {"", "", "", "", "", "", 0, std::nullopt},
       {"OUTMST", "", "", "", "", "", 0, std::nullopt},
@@ -106,8 +90,8 @@ std::vector<GridColumn> FieldResultColumns(bool wind, int32_t time_display, bool
     cols.push_back({"WIND2", "公認風", "N", "3", kFieldWindFormat, "風", 480, kCenterCenter});
   }
   const bool group_editable = schema_version >= std::string_view("2007/01/02");
-  cols.push_back(
-      {"SUMSEC", "集計部門", group_editable ? "S" : "X", "20", "", "集計部門", 1320, kLeftCenter});
+  cols.push_back({"SUMSEC", "集計部門", group_editable ? "S" : "X", "20", "", "集計部門", 1320,
+                  kLeftCenter});
   return cols;
 }
 
@@ -146,8 +130,8 @@ void FieldResultView::Redraw_Field_SetGrid(bool wind, int32_t time_display, bool
     g.SetRedraw(false);
     cols_ = FieldColumnPositions(wind, kana);
     LayOutGrid(g,
-               GridShape{editing::GridMetaRow::Count, kana ? 4 : 6, editing::GridMetaRow::Count + 1,
-                         false},
+               GridShape{editing::GridMetaRow::Count, kana ? 4 : 6,
+                         editing::GridMetaRow::Count + 1, false},
                FieldResultColumns(wind, time_display, kana, Schema()), GridFont());
     g.SetColComboList(cols_.SK, kStatusChoices);
     g.SetRedraw(redraw);

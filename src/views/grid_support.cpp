@@ -19,9 +19,10 @@ void LayOutViewGrid(ViewContext& ctx, int fixed_cols, const std::vector<GridColu
   editing::GridModel& g = ctx.editor.vsgGrid(0);
   const bool redraw = g.Redraw();
   g.SetRedraw(false);
-  LayOutGrid(
-      g, GridShape{editing::GridMetaRow::Count, fixed_cols, editing::GridMetaRow::Count + 1, false},
-      columns, GridFont());
+  LayOutGrid(g,
+             GridShape{editing::GridMetaRow::Count, fixed_cols, editing::GridMetaRow::Count + 1,
+                       false},
+             columns, GridFont());
   if (combo_col >= 0) g.SetColComboList(combo_col, combo);
   g.SetRedraw(redraw);
   ctx.window.ShowControl("chkKana", false);

@@ -68,8 +68,8 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
     if (!e.DrawingAfterRefusal()) {
       if (!relay) {
-        Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round), v.CurrentMasterId,
-                                 v.CurrentEventKind);
+        Mod0190::EntryCmptUpdate(ctx_.db, event_id, static_cast<int16_t>(round),
+                                 v.CurrentMasterId, v.CurrentEventKind);
       }
       Mod0110::RankAll(ctx_.db, event_id, round);
     }

@@ -291,11 +291,8 @@ TEST_F(KeyboardGridTest, RunnersAreTypedIntoTheirBibsAndOnlyTheEventsLegsAreTake
     const char* stored;  // bib/leg
     bool refused;
   };
-  const Case cases[] = {{"101", "101/-", true},
-                        {"5", "101/-", true},
-                        {"0", "101/-", true},
-                        {"3", "101/3", false},
-                        {"9", "101/3", true}};
+  const Case cases[] = {{"101", "101/-", true}, {"5", "101/-", true}, {"0", "101/-", true},
+                        {"3", "101/3", false},  {"9", "101/3", true}};
   for (const Case& c : cases) {
     prompter.messages.clear();
     w->vsgGrid1->setFocus();

@@ -38,10 +38,9 @@ TEST(FieldResultLayout, FourVariantsPlaceTheKeyedColumns) {
     ASSERT_EQ(static_cast<int>(cols.size()), c.cols) << c.wind << c.kana;
     // The table's keys stand where the positions say.
     const std::pair<const char*, int> keyed[] = {
-        {"NUMBER", at.NUMBER},   {"NAME", at.NAME},   {"NAMEKN", at.NAMEKN},
-        {"GRADE", at.GRADE},     {"TEAM", at.TEAM},   {"TEAMKN", at.TEAMKN},
-        {"COUNTRY", at.COUNTRY}, {"REC", at.REC},     {"SK", at.SK},
-        {"BIKO", at.BIKO},       {"CHAKU", at.CHAKU}, {"SUMSEC", at.SUMSEC}};
+        {"NUMBER", at.NUMBER}, {"NAME", at.NAME},   {"NAMEKN", at.NAMEKN}, {"GRADE", at.GRADE},
+        {"TEAM", at.TEAM},     {"TEAMKN", at.TEAMKN}, {"COUNTRY", at.COUNTRY}, {"REC", at.REC},
+        {"SK", at.SK},         {"BIKO", at.BIKO},   {"CHAKU", at.CHAKU},   {"SUMSEC", at.SUMSEC}};
     for (const auto& [key, pos] : keyed) EXPECT_EQ(cols[pos].key, key) << c.wind << c.kana;
     EXPECT_EQ(cols[at.NAMEKN].base_width, c.kana ? 1200 : 0);
     EXPECT_EQ(cols[1].key, "OUTMST");
@@ -329,7 +328,7 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
   struct Case {
     const char* col;  // "REC", "REC2", "SK"
     const char* typed;
-    const char *mark, *wind, *status;  // stored, "(null)" for Null
+    const char* mark, *wind, *status;  // stored, "(null)" for Null
     const char* mark_cell;
   } cases[] = {
       {"REC", "812+15", "812", "15", "(null)", "8m12"},
@@ -441,7 +440,7 @@ TEST_F(FieldViewTest, RowsOfAnEventDrawnEmptyEarnTheMeetRecordRemarks) {
     const char* remark;  // shown and stored, "" for none
   } cases[] = {
       {r, C().NUMBER, "11", ""},
-      {r, C().REC, "751+15", "大会新"},  // the event's division
+      {r, C().REC, "751+15", "大会新"},      // the event's division
       {r, C().REC, "750+15", "大会タイ"},
       {r, C().REC, "749+15", ""},
       {r + 1, C().NUMBER, "12", ""},

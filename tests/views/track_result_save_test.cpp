@@ -1149,9 +1149,9 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
   enum Action { kReceive, kType, kPaste, kUndo, kImportByAnother };
   struct Step {
     Action action;
-    int lane;                // the row of this lane; kReceive: the lanes as they crossed the line
-    std::string text;        // the status; kReceive: the lanes sent; kImportByAnother: the file's
-                             // place for each lane 1..8, a status word or a place
+    int lane;          // the row of this lane; kReceive: the lanes as they crossed the line
+    std::string text;  // the status; kReceive: the lanes sent; kImportByAnother: the file's
+                       // place for each lane 1..8, a status word or a place
     std::set<int> statuses;  // then the lanes with a status
   };
   const Step steps[] = {

@@ -476,10 +476,9 @@ TEST_F(TrackResultViewTest, OverallTabShowsNullAndEmptyGroupsAsOneBand) {
   Result(2, 2, 2, 1040);
   Result(1, 3, 3, 1050);
   Result(2, 3, 3, 1060);
-  db_.Execute(
-      "UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
-      " END WHERE [種目ID] = ?",
-      kEvent);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
+              " END WHERE [種目ID] = ?",
+              kEvent);
   ShowTrack();
   Tab("S0");
   ASSERT_EQ(G().Rows(), 5 + 6);
