@@ -514,10 +514,7 @@ void CsvImport::PlanEntries() {
       const int64_t h = cls.kind == 2 ? 0 : *heat;
       const auto [at, first] = taken_by.try_emplace({division, event, h, *lane}, rows.Id(i));
       if (!first) {
-        plan_->clashes[i] =
-            (cls.kind == 2 ? " 試技順" + std::to_string(*lane)
-                           : " 組" + std::to_string(h) + "レーン" + std::to_string(*lane)) +
-            "が行" + std::to_string(at->second) + "と重複しています";
+        plan_->clashes[i] = SlotTakenError(h, *lane, at->second);
         continue;
       }
     }
