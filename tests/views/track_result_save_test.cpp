@@ -152,6 +152,22 @@ class TrackResultSaveTest : public ViewsTest {
     editor_->EditBlock[1] = {row, views::wind_col::kWind, row, views::wind_col::kWind};
     return editor_->CommitEdit(1, row, views::wind_col::kWind, text);
   }
+  // Heat 1 as the photo-finish device sends it, the lanes in the order they crossed the line
+  // from 10.10 on, and the view drawn again.
+  void ReceiveHeat(const std::string& lanes) {
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+    std::string frames = "S\n";
+    for (size_t i = 0; i < lanes.size(); ++i) {
+      frames +=
+          "R," + std::to_string(i + 1) + "," + lanes[i] + ",,10." + std::to_string(10 + i) + "\n";
+    }
+    devices::LineFrameParser p;
+    p.Feed(frames + "E," + std::to_string(lanes.size()) + "\n");
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+    ShowTrack();
+  }
   int64_t Id(int row) { return std::stoll(T(row, rc::kId)); }
   std::string Rec(int row, const char* column) {
     return Stored("マスタ_トラック記録", column, Id(row));
@@ -936,15 +952,50 @@ TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInT
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// A heat of 4x100mR (the parameter) or 100m whose first runners are placed 1.. by lane.
+class PlacedHeatTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Relay() const { return GetParam(); }
+  int StatusCol() const { return Relay() ? views::relay_result_col::kStatus : rc::kStatus; }
+  // Rows 1..runners hold lanes 1.. placed 1.. in 10.10, 10.20 ...; the rest nothing. The event is
+  // made the first time.
+  void PlaceHeat(int runners) {
+    if (!made_) {
+      if (Relay()) {
+        MakeRelayEvent(1);
+      } else {
+        MakeEvent();
+      }
+      made_ = true;
+    }
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = NULL, [レーン] = NULL, [記録] = NULL,"
+        " [失格棄権] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
+        " [記録] = 1000 + 10 * [画面表示順] WHERE [種目ID] = ? AND [画面表示順] <= ?",
+        kEvent, runners);
+    ShowTrack();
+  }
+  void PasteStatus(int row, const std::string& word) {
+    host_.clipboard = word + "\r";
+    G().Select(row, StatusCol(), row, StatusCol());
+    editor_->mnuEditPaste_Click();
+  }
+
+ private:
+  bool made_ = false;
+};
+
 // Statuses pasted, typed and taken back by undo, on a heat placed 1-8, individual and relay:
 // each undo puts back the whole heat as it was before the change, so that the rows without a
 // status are placed 1..n after every step.
-class StatusUndoTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {};
+class StatusUndoTest : public PlacedHeatTest {};
 
 TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
-  const bool relay = GetParam();
-  const int status_col = relay ? views::relay_result_col::kStatus : rc::kStatus;
-  const int rec_col = relay ? views::relay_result_col::kRec : rc::kRec;
+  const int status_col = StatusCol();
+  const int rec_col = Relay() ? views::relay_result_col::kRec : rc::kRec;
   enum Action { kPasteStatus, kPasteBlock, kTypeStatus, kUndo };
   struct Step {
     Action action;
@@ -982,25 +1033,12 @@ TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c == &cases[0]) {
-      if (relay) {
-        MakeRelayEvent(1);
-      } else {
-        MakeEvent();
-      }
-    }
-    db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
-        " [記録] = 1000 + 10 * [画面表示順], [失格棄権] = NULL WHERE [種目ID] = ?",
-        kEvent);
-    ShowTrack();
+    PlaceHeat(8);
     for (const Step& step : c.steps) {
       const int r = kHeat1 + step.runner;
       switch (step.action) {
         case kPasteStatus:
-          host_.clipboard = std::string(step.word) + "\r";
-          G().Select(r, status_col, r, status_col);
-          editor_->mnuEditPaste_Click();
+          PasteStatus(r, step.word);
           break;
         case kPasteBlock: {
           std::string line;
@@ -1037,11 +1075,10 @@ INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusUndoTest, ::testing::Bool());
 // A block pasted with places over a heat whose statuses it changes, individual and relay: the
 // places the paste gives stand as given, ties included, and only the rows it does not give a
 // place are closed up around them.
-class PastedPlacesTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {};
+class PastedPlacesTest : public PlacedHeatTest {};
 
 TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
-  const bool relay = GetParam();
-  const int status_col = relay ? views::relay_result_col::kStatus : rc::kStatus;
+  const bool relay = Relay();
   enum Action { kReceive, kType, kPasteStatus, kPaste, kUndo };
   struct Step {
     Action action;
@@ -1086,50 +1123,21 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c == &cases[0]) {
-      if (relay) {
-        MakeRelayEvent(1);
-      } else {
-        MakeEvent();
-      }
-    }
-    db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = NULL, [レーン] = NULL, [記録] = NULL,"
-        " [失格棄権] = NULL WHERE [種目ID] = ?",
-        kEvent);
-    db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
-        " [記録] = 1000 + 10 * [画面表示順] WHERE [種目ID] = ? AND [画面表示順] <= ?",
-        kEvent, c.runners);
-    ShowTrack();
+    PlaceHeat(c.runners);
     for (const Step& step : c.steps) {
       const int r = kHeat1 + step.row;
       switch (step.action) {
-        case kReceive: {
-          db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
-          std::string frames = "S\n";
-          for (size_t i = 0; i < step.text.size(); ++i) {
-            frames += "R," + std::to_string(i + 1) + "," + step.text[i] + ",,10." +
-                      std::to_string(10 + i) + "\n";
-          }
-          devices::LineFrameParser p;
-          p.Feed(frames + "E," + std::to_string(step.text.size()) + "\n");
-          devices::ReceivedBlock block;
-          ASSERT_TRUE(p.TakeBlock(block));
-          devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
-          ShowTrack();
+        case kReceive:
+          ReceiveHeat(step.text);
           break;
-        }
         case kType:
-          ASSERT_TRUE(Type(r, status_col, step.text));
+          ASSERT_TRUE(Type(r, StatusCol(), step.text));
           break;
         case kUndo:
           editor_->mnuEditUndo_Click();
           break;
         case kPasteStatus:
-          host_.clipboard = step.text + "\r";
-          G().Select(r, status_col, r, status_col);
-          editor_->mnuEditPaste_Click();
+          PasteStatus(r, step.text);
           break;
         case kPaste: {
           std::string block;
@@ -1232,21 +1240,9 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
     SCOPED_TRACE(std::to_string(&step - steps) + ": " + step.text);
     prompter_.messages.clear();
     switch (step.action) {
-      case kReceive: {
-        db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
-        std::string frames = "S\n";
-        for (size_t i = 0; i < step.text.size(); ++i) {
-          frames += "R," + std::to_string(i + 1) + "," + step.text[i] + ",,10." +
-                    std::to_string(10 + i) + "\n";
-        }
-        devices::LineFrameParser p;
-        p.Feed(frames + "E," + std::to_string(step.text.size()) + "\n");
-        devices::ReceivedBlock block;
-        ASSERT_TRUE(p.TakeBlock(block));
-        devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
-        ShowTrack();
+      case kReceive:
+        ReceiveHeat(step.text);
         break;
-      }
       case kType:
         ASSERT_TRUE(Type(row_of(step.lane), rc::kStatus, step.text));
         break;
