@@ -234,8 +234,9 @@ TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
 }
 
 // Operator A's receiver stores heat 1 while operator B has the round on screen. B's next save
-// from the view drawn before is refused and the view drawn again, so the received heat stays as
-// the device sent it; the same after A clears the received mark and the device sends it again.
+// from the view drawn before is refused, saying that the device's results came in, and the view
+// drawn again, so the received heat stays as the device sent it; the same after A clears the
+// received mark and the device sends it again.
 TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefore) {
   MakeEvent();
   db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = 0 WHERE [ID] = ?", kEvent);
@@ -267,7 +268,9 @@ TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefo
     Type(kHeat1 + 2, rc::kNumber, "103");
     const auto shown = Messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("ほかのユーザによって更新されました"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0],
+              "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: "
+              "103");
     EXPECT_EQ(Rec(kHeat1 + 2, "レーン"), pass.third_lane);
     EXPECT_EQ(Rec(kHeat1 + 2, "記録"), pass.third_time);
     // Drawn again, the view shows the received heat and saves from it.
@@ -299,10 +302,16 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
     ++row;
   }
   EXPECT_TRUE(Messages().empty());
-  // A status typed into the status cell; anything else clears it.
+  // A status typed into the status cell; a word that names none is refused and told, the status
+  // kept; a blank clears it.
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "dsq"));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "abc"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
+  EXPECT_EQ(T(kHeat2, rc::kStatus), "失格");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"失棄「abc」は保存できません。記ﾅｼ、失格、途棄、"
+                                                 "棄権、欠場のいずれかを入力してください。"});
+  ASSERT_TRUE(Type(kHeat2, rc::kStatus, " "));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "(null)");
   EXPECT_EQ(T(kHeat2, rc::kStatus), "");
 }
@@ -514,6 +523,102 @@ TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
     EXPECT_EQ(T(row, rc::kRec), c.shown);
     db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = NULL WHERE [種目ID] = ?", kEvent);
   }
+}
+
+// A time whose seconds, beside its minutes, or whose minutes, beside its hours, reach 60 is no
+// time in any form: refused with a message naming what was typed, the stored time kept. The top
+// pair alone carries as before (75.30 is 1:15.30), and a time of the seconds form written with
+// three digits before its point is that many seconds.
+TEST_F(TrackResultSaveTest, SixtySecondsOrMinutesBesideAHigherPairAreRefused) {
+  MakeEvent();
+  const struct {
+    int display;
+    bool detail;
+    const char* typed;
+    const char* stored;  // nullptr: refused
+    const char* shown;
+  } cases[] = {
+      {3, false, "95960", nullptr, ""},  // 9:59:60
+      {3, false, "96000", nullptr, ""},  // 9:60:00
+      {3, false, "2:10:60", nullptr, ""},
+      {3, false, "1:60:00", nullptr, ""},
+      {3, false, "2:10:23", "21023", "2:10:23"},
+      {3, false, "7530", "11530", "1:15:30"},
+      {3, true, "2:10:60.0", nullptr, ""},
+      {3, true, "95960", nullptr, ""},  // 0:95:96.0
+      {3, true, "2:10:23.4", "210234", "2:10:23.4"},
+      {1, false, "1:60.12", nullptr, ""},
+      {1, false, "16012", nullptr, ""},
+      {1, false, "1:00:60.00", nullptr, ""},
+      {1, false, "7530", "11530", "1:15.30"},
+      {1, true, "1:60.123", nullptr, ""},
+      {0, false, "16012", nullptr, ""},
+      {0, false, "1:60.12", nullptr, ""},
+      {0, false, "160.12", "24012", "160.12"},
+      {0, false, "15999", "15999", "119.99"},
+      {0, true, "1:60.123", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.display) + (c.detail ? " detail " : " ") + c.typed);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    const int col = c.detail ? rc::kRec2 : rc::kRec;
+    ASSERT_TRUE(Type(kHeat2, col, c.typed));
+    const std::vector<std::string> shown = Messages();
+    EXPECT_EQ(Rec(kHeat2, c.detail ? "記録詳細" : "記録"), c.stored ? c.stored : "(null)");
+    EXPECT_EQ(T(kHeat2, col), c.shown);
+    if (c.stored) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], std::string(c.detail ? "記録詳細" : "記録") + "「" + c.typed +
+                              "」は保存できません。分と秒は59までです。");
+    }
+  }
+}
+
+// A time typed over another takes the detail of the old one away: the detail would still order
+// a tie by a time nobody ran. Typed again as it stands, the time keeps its detail; a detail pasted
+// with it and an undo bring theirs.
+TEST_F(TrackResultSaveTest, ATimeTypedAnewTakesTheOldDetailWithIt) {
+  MakeEvent();
+  ShowTrack();
+  const auto received = [&](int row) {
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1113, [記録詳細] = 11134 WHERE [ID] = ?",
+                Id(row));
+  };
+  for (int row : {kHeat1, kHeat1 + 1, kHeat1 + 2}) received(row);
+  ShowTrack();
+  ASSERT_EQ(T(kHeat1, rc::kRec2), "11.134");
+
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "10.30"));
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1030");
+  EXPECT_EQ(Rec(kHeat1, "記録詳細"), "(null)");
+  EXPECT_EQ(T(kHeat1, rc::kRec2), "");
+  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1113");
+  EXPECT_EQ(Rec(kHeat1, "記録詳細"), "11134");
+  EXPECT_EQ(T(kHeat1, rc::kRec2), "11.134");
+
+  // The same time typed again, in its digits.
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "1113"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "記録詳細"), "11134");
+  EXPECT_EQ(T(kHeat1 + 1, rc::kRec2), "11.134");
+
+  // Cleared, the time takes its detail too; pasted with one, it keeps that.
+  ASSERT_TRUE(Type(kHeat1 + 2, rc::kRec, ""));
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録詳細"), "(null)");
+  received(kHeat1 + 2);
+  ShowTrack();
+  G().SetTextMatrix(kHeat1 + 2, rc::kRec, "10.31");
+  G().SetTextMatrix(kHeat1 + 2, rc::kRec2, "10.306");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, kHeat1 + 2, kHeat1 + 2, rc::kRec, rc::kRec2));
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録"), "1031");
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録詳細"), "10306");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
