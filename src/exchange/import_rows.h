@@ -147,13 +147,16 @@ void WriteCompetitor(RowContext& c, const std::string& table, int64_t slot, cons
 // The affiliation and its reading as a result row stores them (short texts widened).
 CompetitorData WidenedAffiliation(const CompetitorData& d);
 
-// A result file's competitor into an entry or field row: matched against the event's master,
-// affiliation and its reading widened.
+// A result file's competitor into an entry or field row: matched against the event's master
+// (whose spelling of the name stands), affiliation and its reading widened.
 template <class... More>
 void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
                            const CompetitorData& d, std::string_view more, const More&... values) {
-  const bool outside = c.matcher.Match(c.master, d);
-  WriteCompetitor(c, table, slot, WidenedAffiliation(d), outside, more, values...);
+  std::string name;
+  const bool outside = c.matcher.Match(c.master, d, {}, &name);
+  CompetitorData w = WidenedAffiliation(d);
+  if (!name.empty()) w.name = name;
+  WriteCompetitor(c, table, slot, w, outside, more, values...);
 }
 
 // A row of [マスタ_フィールド] as a result file writes it.
