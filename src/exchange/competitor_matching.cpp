@@ -55,7 +55,7 @@ void CompetitorMatcher::Prepare() {
 }
 
 bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d, const MatchOptions& options,
-                              std::string* master_name) {
+                              CompetitorData* found) {
   if (!d.bib || master == 0) return true;
   Prepare();
 
@@ -107,7 +107,15 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d, const Mat
       next[i] = incoming[i] && (i != 0 || !r.cols[0]) ? incoming[i] : r.cols[i];
       differs = differs || next[i] != r.cols[i];
     }
-    if (master_name) *master_name = next[0].value_or("");
+    if (found) {
+      *found = {d.bib,
+                next[0].value_or(""),
+                next[1].value_or(""),
+                next[2].value_or(""),
+                next[3].value_or(""),
+                next[4].value_or(""),
+                next[5].value_or("")};
+    }
     if (differs) {
       update_.Reset();
       for (int i = 0; i < 6; ++i) update_.Bind(1 + i, next[i]);

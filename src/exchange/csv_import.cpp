@@ -228,9 +228,9 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
   CompetitorData d{bib, Str(l.name), Str(l.reading), Str(l.grade), "", "", Str(l.prefecture)};
   MatchOptions o;
   o.write_affiliation = false;
-  std::string master_name;
-  const bool outside = c.matcher.Match(c.master, d, o, &master_name);
-  if (!master_name.empty()) d.name = master_name;
+  CompetitorData stored;
+  const bool outside = c.matcher.Match(c.master, d, o, &stored);
+  if (!stored.name.empty()) d.name = stored.name;
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
                    "] = ?, [競技者名" + k + "] = ?, [学年" + k + "] = ?, [マスタ外" + k +
                    "] = ? WHERE [ID] = ?",

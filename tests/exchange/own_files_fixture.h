@@ -56,7 +56,7 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
       {106, "渡辺 六郎", "ﾜﾀﾅﾍﾞ ﾛｸﾛｳ", "1", "津山高校", "ﾂﾔﾏｺｳｺｳ", "岡山"},
       {201, "高橋 花子", "ﾀｶﾊｼ ﾊﾅｺ", "3", "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", "岡山"},
       {202, "小林 恵", "ｺﾊﾞﾔｼ ﾒｸﾞﾐ", "2", "広島大学", "ﾋﾛｼﾏﾀﾞｲｶﾞｸ", "広島"},
-      {203, "中村 三", "ﾅｶﾑﾗ ﾐﾂ", "1", "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", "岡山"},
+      {203, "中村 三", "ﾅｶﾑﾗ ﾐﾂ", "1", "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", ""},
       {204, "加藤 四", "ｶﾄｳ ﾖﾂ", "1", "倉敷大学", "ｸﾗｼｷﾀﾞｲｶﾞｸ", "岡山"},
   };
   for (const Person& p : people) {
@@ -152,7 +152,8 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   run(ids.m100, 2, 1, 1, 102, 3, 3, 1070);
   wind(ids.m100, 2, 1, 0);
 
-  ids.m200 = event("一般男子", "200m", 0, false, 0, nullptr, {{2, 1, 3, "05/04"}});
+  // Without a date: the files write the meet's first day for it.
+  ids.m200 = event("一般男子", "200m", 0, false, 0, nullptr, {{2, 1, 3, nullptr}});
   run(ids.m200, 2, 1, 1, 101, 1, 1, 2150);
   run(ids.m200, 2, 1, 2, 103, 2, 2, 2200);
   run(ids.m200, 2, 1, 3, 105, 3, 3, 2250);
@@ -162,9 +163,10 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   run(ids.m600, 2, 1, 1, 106, 2, 2, 14050);
 
   ids.half = event("一般男子", "ハーフマラソン", 0, false, 3, nullptr, {{2, 1, 3, "05/04"}});
-  run(ids.half, 2, 1, 2, 102, 1, 1, 5959);
-  run(ids.half, 2, 1, 3, 103, 2, 2, 10000);
-  run(ids.half, 2, 1, 1, 101, 3, 3, 21023);
+  // A road race's runners stand in the positions of their places, as its file lists them.
+  run(ids.half, 2, 1, 1, 102, 1, 1, 5959);
+  run(ids.half, 2, 1, 2, 103, 2, 2, 10000);
+  run(ids.half, 2, 1, 3, 101, 3, 3, 21023);
 
   ids.relay = event("一般男子", "4×100mR", 1, false, 0, nullptr, {{2, 1, 3, "05/04"}});
   auto team = [&](int lane, int position, const char* name, const char* kana, std::vector<int> bibs,

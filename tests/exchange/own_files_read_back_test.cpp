@@ -60,6 +60,28 @@ std::vector<std::string> Lines(const fs::path& p) {
   return lines;
 }
 
+// The results CSV's lines that name somebody or hold a mark, without the affiliation reading
+// (field 12), which the federation files do not carry.
+std::vector<std::string> Results(const fs::path& p) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(p)) {
+    std::vector<std::string> f;
+    size_t from = 0;
+    for (size_t at = line.find(','); at != std::string::npos; at = line.find(',', from)) {
+      f.push_back(line.substr(from, at - from));
+      from = at + 1;
+    }
+    f.push_back(line.substr(from));
+    if (f.size() < 18) continue;
+    if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
+    f[11].clear();
+    std::string kept;
+    for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
+    out.push_back(kept);
+  }
+  return out;
+}
+
 class OwnFilesReadBack : public test::ImportTest {
  protected:
   // A competition of its own holding the meet.
@@ -105,6 +127,65 @@ TEST_F(OwnFilesReadBack, TheResultsCsv) {
     WriteCsv(fresh, again, o);
     const std::string printed = Difference(Lines(file), Lines(again));
     EXPECT_TRUE(printed.empty()) << printed;
+  }
+}
+
+// The six federation files with every option: the overall rows never, unless one heat, always
+// (0, 1, 2), and with or without the prefecture written for a competitor who has none. Into
+// their meet they change nothing but what the prefecture option writes (read back as the
+// competitor's prefecture, which the file cannot tell from one the meet held); into a fresh
+// competition the results print the same but for the affiliation readings, which the files do
+// not carry.
+TEST_F(OwnFilesReadBack, TheFederationFiles) {
+  for (int overall = 0; overall <= 2; ++overall) {
+    for (const bool prefecture : {false, true}) {
+      SCOPED_TRACE("overall " + std::to_string(overall) +
+                   (prefecture ? " 都道府県省略時設定" : ""));
+      const std::string tag = std::to_string(overall) + (prefecture ? "k" : "");
+      Database meet = Meet("fsame" + tag, true);
+      const fs::path out = dir_.path() / ("fed" + tag);
+      fs::create_directories(out);
+      std::vector<FederationImport::Input> files;
+      {
+        Mod3030::SelectAllEvents(meet);
+        FederationOutput w(meet, nullptr);
+        w.GetMstProperty();
+        w.GetNewRecString();
+        if (prefecture) w.PrefectureDefault = "岡山";
+        for (int kind = 1; kind <= 6; ++kind) {
+          const std::string name = "24330123" + FederationFileSuffix(kind);
+          ASSERT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, ""));
+          files.push_back({kind, test::ReadBytes(out / name)});
+        }
+      }
+      if (prefecture) {
+        for (const char* table : {"マスタ_エントリー", "マスタ_フィールド", "マスタ_競技者詳細"}) {
+          meet.Execute(std::string("UPDATE [") + table +
+                       "] SET [都道府県] = '岡山' WHERE IFNULL([都道府県], '') = ''"
+                       " AND [競技者名] IS NOT NULL");
+        }
+      }
+      const std::vector<std::string> before = DumpOf(meet, false);
+      {
+        FederationImport imp(meet);
+        ASSERT_TRUE(imp.RunBytes(files));
+        EXPECT_EQ(imp.ImportErrorText(), "");
+      }
+      const std::string same = Difference(before, DumpOf(meet, false));
+      EXPECT_TRUE(same.empty()) << same;
+      Database fresh = Meet("ffresh" + tag, false);
+      {
+        FederationImport imp(fresh);
+        ASSERT_TRUE(imp.RunBytes(files));
+        EXPECT_EQ(imp.ImportErrorText(), "");
+      }
+      const fs::path a = dir_.path() / ("fa" + tag + ".csv"),
+                     b = dir_.path() / ("fb" + tag + ".csv");
+      WriteCsv(meet, a, {});
+      WriteCsv(fresh, b, {});
+      const std::string printed = Difference(Results(a), Results(b));
+      EXPECT_TRUE(printed.empty()) << printed;
+    }
   }
 }
 
