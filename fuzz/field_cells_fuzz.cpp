@@ -64,12 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (only_digits) {
       FUZZ_CHECK(m == std::stoi(mark.text) * 100, "typed digits are not whole metres");
     }
-    // The federation file writes a trial's mark and wind in one form, whatever was typed.
-    if (m && *m > 0) {
+    // The federation file writes a trial's mark and wind in one form, whatever was typed (a row
+    // it takes holds marks of an event and winds of a gauge only).
+    if (m && *m > 0 && *m <= Frm9430::PlausibleMarkLimit("")) {
       const CellContent written{false, 0, Frm9430::MetresText(*m)};
       FUZZ_CHECK(Frm9430::MarkOf(written) == m, "a trial is written otherwise than it reads");
     }
-    if (w && Frm9430::HoldsDigits(wind)) {
+    if (w && Frm9430::HoldsDigits(wind) && *w <= Frm9430::kPlausibleWind &&
+        *w >= -Frm9430::kPlausibleWind) {
       const CellContent written{false, 0, ryvale::exchange::WindText(*w)};
       FUZZ_CHECK(Frm9430::WindOf(written) == w, "a wind is written otherwise than it reads");
     }
