@@ -143,6 +143,9 @@ struct FedContext : RowContext {
   int kind;
   int64_t heat;
   int64_t lane;
+  // A road event's runner positions by bib before the import, and those taken since.
+  const std::map<int64_t, int64_t>* road_lanes = nullptr;
+  std::set<std::pair<int64_t, int64_t>>* road_taken = nullptr;
 };
 
 std::string Str(const OptText& v) { return v.value_or(""); }
@@ -213,14 +216,31 @@ CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib)
 void IndividualRow(FedContext& c, const FedRow& r) {
   const bool road = c.kind == 6;
   const int pos = c.positions.Next({c.event_id, c.round, c.heat});
+  std::optional<std::pair<int64_t, int64_t>> took;
   auto refuse = [&](const char* why) {
     c.positions.UndoRow();
+    if (took) c.road_taken->erase(*took);
     AppendRowError(c.errors, r.id, why);
   };
-  // A road file has no lanes: its rows stand in the order of the file.
-  const std::optional<int64_t> lane =
-      road ? std::optional<int64_t>(pos)
-           : (c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt);
+  // A road file has no lanes: a runner takes the position his bib held, else the order of the
+  // file.
+  std::optional<int64_t> lane = road
+                                    ? std::optional<int64_t>(pos)
+                                    : (c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt);
+  if (road && c.road_lanes && !Str(r.name).empty()) {
+    bool ok = true;
+    const std::optional<int64_t> b = ParseBib(r.bib.value_or(""), ok);
+    const auto held = b ? c.road_lanes->find(*b) : c.road_lanes->end();
+    if (held != c.road_lanes->end() && !c.road_taken->count({c.event_id, held->second})) {
+      lane = held->second;
+    }
+  }
+  if (road && c.road_taken) {
+    // Another runner took it: the next free position.
+    while (c.road_taken->count({c.event_id, *lane})) ++*lane;
+    took = std::make_pair(c.event_id, *lane);
+    c.road_taken->insert(*took);
+  }
   std::optional<TrackResult> res = FindTrackResult(c, c.heat, lane, pos);
   if (!res) return refuse(kHeatLaneError);
   const bool named = !Str(r.name).empty();
@@ -231,7 +251,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     bib = ParseBib(r.bib.value_or(""), ok);
     if (!ok) return refuse(kBibError);
     if (road) {
-      slot = FindEntrySlot(c, 1, pos);
+      slot = FindEntrySlot(c, 1, *lane);
     } else if (!r.heat_null && c.lane != 0) {
       slot = FindEntrySlot(c, c.heat, c.lane);
     }
@@ -737,6 +757,15 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         const int16_t k = static_cast<int16_t>(*event_kind);
         // Who held the rows before they are emptied: a status stays only with its athlete.
         athletes_->Hold(id);
+        if (single && k == 0) {
+          std::map<int64_t, int64_t>& lanes_of = road_lanes_[id];
+          Statement held = db_.Prepare(
+              "SELECT [ナンバー], [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND"
+              " [ラウンド] = 2 AND [組] = 1 AND [ナンバー] IS NOT NULL AND [レーン] IS NOT NULL"
+              " ORDER BY [レーン]");
+          held.BindAll(id);
+          while (held.Step()) lanes_of.try_emplace(held.Int64(0), held.Int64(1));
+        }
         Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(lanes[2]));
         for (int r = 0; r < 3; ++r) {
           const auto h = static_cast<int16_t>(std::min<int64_t>(heats[r], 899));
@@ -884,12 +913,15 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
       int64_t heat = rows.OptInt64("組").value_or(0);
       if (heat <= 0) heat = 1;
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
+      const auto road = road_lanes_.find(e.id);
       FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
                     athletes_.get()},
                    counters_,
                    kind,
                    heat,
-                   lane};
+                   lane,
+                   road == road_lanes_.end() ? nullptr : &road->second,
+                   &road_taken_};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(r.id, e.kind, c, r, kFedRows);
       if (error_text_.size() == errors_before && (!first_accepted_ || r.id < *first_accepted_)) {
@@ -1014,6 +1046,8 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     error_text_.clear();
     counters_ = RunCounters();
     round_places_.clear();
+    road_lanes_.clear();
+    road_taken_.clear();
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
@@ -1067,6 +1101,8 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
         if (files[i].first == kind) of_kind.push_back(tables[i]);
       }
       round_places_.clear();
+      road_lanes_.clear();
+      road_taken_.clear();
       Add_Shumoku(kind, of_kind);
       for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].first != kind) continue;

@@ -5,8 +5,9 @@
 // its 予選, a 1500m whose final is drawn but not run, and a wind-aided long jump with its
 // official mark. Every entrant is in the meet's competitor master with the reading and
 // affiliation in the forms the files write (half-width katakana, full-width short names), as
-// the entry copies hold them once refreshed from the master; result rows stand at the screen
-// position of their place, status rows last.
+// the entry copies hold them once refreshed from the master. A disqualified runner keeps the
+// place his row was preset to, a runner of the 200m has a free remark (追参), and the half
+// marathon's runners stand in positions other than their places.
 
 #include <cstdint>
 #include <optional>
@@ -144,7 +145,7 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   run(ids.m100, 0, 1, 3, 103, 3, 3, 1100);
   run(ids.m100, 0, 2, 3, 104, 1, 1, 1090);
   run(ids.m100, 0, 2, 1, 105, 2, 2, 1110);
-  run(ids.m100, 0, 2, 2, 106, 3, std::nullopt, 1095, "失格");
+  run(ids.m100, 0, 2, 2, 106, 3, 3, 1095, "失格");
   wind(ids.m100, 0, 1, 8);
   wind(ids.m100, 0, 2, -3);
   run(ids.m100, 2, 1, 2, 101, 1, 1, 1040);
@@ -157,16 +158,17 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   run(ids.m200, 2, 1, 1, 101, 1, 1, 2150);
   run(ids.m200, 2, 1, 2, 103, 2, 2, 2200);
   run(ids.m200, 2, 1, 3, 105, 3, 3, 2250);
+  db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = '追参' WHERE [種目ID] = ? AND [着順] = 3",
+             ids.m200);
 
   ids.m600 = event("一般男子", "600m", 0, false, 0, nullptr, {{2, 1, 3, "05/04"}});
   run(ids.m600, 2, 1, 3, 104, 1, 1, 9912);  // 99.12 s, in the seconds form it is typed in
   run(ids.m600, 2, 1, 1, 106, 2, 2, 14050);
 
   ids.half = event("一般男子", "ハーフマラソン", 0, false, 3, nullptr, {{2, 1, 3, "05/04"}});
-  // A road race's runners stand in the positions of their places, as its file lists them.
-  run(ids.half, 2, 1, 1, 102, 1, 1, 5959);
-  run(ids.half, 2, 1, 2, 103, 2, 2, 10000);
-  run(ids.half, 2, 1, 3, 101, 3, 3, 21023);
+  run(ids.half, 2, 1, 2, 102, 1, 1, 5959);
+  run(ids.half, 2, 1, 3, 103, 2, 2, 10000);
+  run(ids.half, 2, 1, 1, 101, 3, 3, 21023);
 
   ids.relay = event("一般男子", "4×100mR", 1, false, 0, nullptr, {{2, 1, 3, "05/04"}});
   auto team = [&](int lane, int position, const char* name, const char* kana, std::vector<int> bibs,

@@ -60,9 +60,11 @@ std::vector<std::string> Lines(const fs::path& p) {
   return lines;
 }
 
-// The results CSV's lines that name somebody or hold a mark, without the affiliation reading
-// (field 12), which the federation files do not carry.
-std::vector<std::string> Results(const fs::path& p) {
+// The results CSV's lines that name somebody or hold a mark, without what the files do not
+// carry: the remarks (a fresh competition works out the record remarks from records of its own,
+// and no import reads the free ones) and, for the federation files, the affiliation readings and
+// a road race's runner positions.
+std::vector<std::string> Printed(const fs::path& p, bool federation) {
   std::vector<std::string> out;
   for (const std::string& line : Lines(p)) {
     std::vector<std::string> f;
@@ -74,7 +76,11 @@ std::vector<std::string> Results(const fs::path& p) {
     f.push_back(line.substr(from));
     if (f.size() < 18) continue;
     if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
-    f[11].clear();
+    f[17].clear();
+    if (federation) {
+      f[11].clear();
+      if (f[1] == "ハーフマラソン") f[5].clear();
+    }
     std::string kept;
     for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
     out.push_back(kept);
@@ -98,6 +104,9 @@ class OwnFilesReadBack : public test::ImportTest {
   }
 };
 
+// The results CSV with all sixteen option sets (the overall ranking, the prefectural list, the
+// names laid out, the 規格 in the event's name): into its meet it changes no row of any table;
+// into a fresh competition the results print the same.
 TEST_F(OwnFilesReadBack, TheResultsCsv) {
   for (int bits = 0; bits < 16; ++bits) {
     Frm9170::ResultOptions o;
@@ -125,7 +134,7 @@ TEST_F(OwnFilesReadBack, TheResultsCsv) {
     }
     const fs::path again = dir_.path() / ("again" + std::to_string(bits) + ".csv");
     WriteCsv(fresh, again, o);
-    const std::string printed = Difference(Lines(file), Lines(again));
+    const std::string printed = Difference(Printed(file, false), Printed(again, false));
     EXPECT_TRUE(printed.empty()) << printed;
   }
 }
@@ -134,8 +143,8 @@ TEST_F(OwnFilesReadBack, TheResultsCsv) {
 // (0, 1, 2), and with or without the prefecture written for a competitor who has none. Into
 // their meet they change nothing but what the prefecture option writes (read back as the
 // competitor's prefecture, which the file cannot tell from one the meet held); into a fresh
-// competition the results print the same but for the affiliation readings, which the files do
-// not carry.
+// competition the results print the same but for what the files do not carry (affiliation
+// readings, a road race's runner positions).
 TEST_F(OwnFilesReadBack, TheFederationFiles) {
   for (int overall = 0; overall <= 2; ++overall) {
     for (const bool prefecture : {false, true}) {
@@ -183,7 +192,7 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
                      b = dir_.path() / ("fb" + tag + ".csv");
       WriteCsv(meet, a, {});
       WriteCsv(fresh, b, {});
-      const std::string printed = Difference(Results(a), Results(b));
+      const std::string printed = Difference(Printed(a, true), Printed(b, true));
       EXPECT_TRUE(printed.empty()) << printed;
     }
   }
