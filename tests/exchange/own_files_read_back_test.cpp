@@ -19,7 +19,11 @@
 #include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
 #include "exchange/own_files_fixture.h"
+#include "office/xlsx/workbook.h"
+#include "output/excel/excel_templates.h"
+#include "output/excel/field_input.h"
 #include "output/results_csv.h"
+#include "support/build_paths.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -98,6 +102,27 @@ class OwnFilesReadBack : public test::ImportTest {
     if (build) test::BuildOwnFilesMeet(db);
     return db;
   }
+  // The long jump's field-input workbook as the judges filled it in: the winner's wind-aided best
+  // and her best legal trial, the second's one trial, 記録なし typed over the third's best cell.
+  static void JudgesFilled(Database& db, const fs::path& folder) {
+    fs::create_directories(folder);
+    ProgressPanel panel;
+    const int32_t jump = static_cast<int32_t>(
+        db.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '走幅跳'").value_or(0));
+    ASSERT_EQ(Frm9290::OutputField(db, panel, folder, jump, 0, false), 1);
+    const fs::path book = folder / "24330123_一般女子 走幅跳.xlsx";
+    xlsx::Workbook wb = xlsx::Workbook::Open(book);
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    s.SetNumber(5, 9, 6.90);
+    s.SetNumber(5, 10, 1.8);
+    s.SetNumber(5, 11, 6.98);
+    s.SetNumber(5, 12, 2.1);
+    s.SetNumber(6, 9, 6.50);
+    s.SetNumber(6, 10, 1.0);
+    s.SetText(7, 9, "×");
+    s.SetText(7, 21, "記録なし");
+    wb.Save(book);
+  }
   static void WriteCsv(Database& db, const fs::path& file, const Frm9170::ResultOptions& o) {
     SelectedEvents = {0};
     ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(file, 0, -1, o));
@@ -140,62 +165,70 @@ TEST_F(OwnFilesReadBack, TheResultsCsv) {
 }
 
 // The six federation files with every option: the overall rows never, unless one heat, always
-// (0, 1, 2), and with or without the prefecture written for a competitor who has none. Into
-// their meet they change nothing but what the prefecture option writes (read back as the
-// competitor's prefecture, which the file cannot tell from one the meet held); into a fresh
-// competition the results print the same but for what the files do not carry (affiliation
-// readings, a road race's runner positions).
+// (0, 1, 2); with or without the prefecture written for a competitor who has none; with or
+// without the long jump's trials taken from the judges' workbook. Into their meet they change
+// nothing but what the prefecture option writes (read back as the competitor's prefecture, which
+// the file cannot tell from one the meet held); into a fresh competition the results print the
+// same but for what the files do not carry (affiliation readings, a road race's runner
+// positions).
 TEST_F(OwnFilesReadBack, TheFederationFiles) {
-  for (int overall = 0; overall <= 2; ++overall) {
-    for (const bool prefecture : {false, true}) {
-      SCOPED_TRACE("overall " + std::to_string(overall) +
-                   (prefecture ? " 都道府県省略時設定" : ""));
-      const std::string tag = std::to_string(overall) + (prefecture ? "k" : "");
-      Database meet = Meet("fsame" + tag, true);
-      const fs::path out = dir_.path() / ("fed" + tag);
-      fs::create_directories(out);
-      std::vector<FederationImport::Input> files;
-      {
-        Mod3030::SelectAllEvents(meet);
-        FederationOutput w(meet, nullptr);
-        w.GetMstProperty();
-        w.GetNewRecString();
-        if (prefecture) w.PrefectureDefault = "岡山";
-        for (int kind = 1; kind <= 6; ++kind) {
-          const std::string name = "24330123" + FederationFileSuffix(kind);
-          ASSERT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, ""));
-          files.push_back({kind, test::ReadBytes(out / name)});
-        }
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  for (int option = 0; option < 12; ++option) {
+    const int overall = option % 3;
+    const bool prefecture = option / 3 % 2;
+    const bool trials = option / 6;
+    SCOPED_TRACE("overall " + std::to_string(overall) + (prefecture ? " 都道府県省略時設定" : "") +
+                 (trials ? " 試技内容" : ""));
+    const std::string tag = std::to_string(option);
+    Database meet = Meet("fsame" + tag, true);
+    const fs::path out = dir_.path() / ("fed" + tag);
+    const fs::path sheets = dir_.path() / ("sheets" + tag);
+    fs::create_directories(out);
+    if (trials) JudgesFilled(meet, sheets);
+    std::vector<FederationImport::Input> files;
+    {
+      Mod3030::SelectAllEvents(meet);
+      FederationOutput w(meet, nullptr);
+      w.GetMstProperty();
+      w.GetNewRecString();
+      w.ExcelStarted = trials;
+      if (prefecture) w.PrefectureDefault = "岡山";
+      for (int kind = 1; kind <= 6; ++kind) {
+        const std::string name = "24330123" + FederationFileSuffix(kind);
+        ASSERT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, sheets));
+        files.push_back({kind, test::ReadBytes(out / name)});
       }
-      if (prefecture) {
-        for (const char* table : {"マスタ_エントリー", "マスタ_フィールド", "マスタ_競技者詳細"}) {
-          meet.Execute(std::string("UPDATE [") + table +
-                       "] SET [都道府県] = '岡山' WHERE IFNULL([都道府県], '') = ''"
-                       " AND [競技者名] IS NOT NULL");
-        }
-      }
-      const std::vector<std::string> before = DumpOf(meet, false);
-      {
-        FederationImport imp(meet);
-        ASSERT_TRUE(imp.RunBytes(files));
-        EXPECT_EQ(imp.ImportErrorText(), "");
-      }
-      const std::string same = Difference(before, DumpOf(meet, false));
-      EXPECT_TRUE(same.empty()) << same;
-      Database fresh = Meet("ffresh" + tag, false);
-      {
-        FederationImport imp(fresh);
-        ASSERT_TRUE(imp.RunBytes(files));
-        EXPECT_EQ(imp.ImportErrorText(), "");
-      }
-      const fs::path a = dir_.path() / ("fa" + tag + ".csv"),
-                     b = dir_.path() / ("fb" + tag + ".csv");
-      WriteCsv(meet, a, {});
-      WriteCsv(fresh, b, {});
-      const std::string printed = Difference(Printed(a, true), Printed(b, true));
-      EXPECT_TRUE(printed.empty()) << printed;
+      // The long jump's rows take their trials; the shot put has no workbook.
+      EXPECT_EQ(w.RunMessages, trials ? "フィールド入力シートなし:一般男子 砲丸投\r\n" : "");
     }
+    if (prefecture) {
+      for (const char* table : {"マスタ_エントリー", "マスタ_フィールド", "マスタ_競技者詳細"}) {
+        meet.Execute(std::string("UPDATE [") + table +
+                     "] SET [都道府県] = '岡山' WHERE IFNULL([都道府県], '') = ''"
+                     " AND [競技者名] IS NOT NULL");
+      }
+    }
+    const std::vector<std::string> before = DumpOf(meet, false);
+    {
+      FederationImport imp(meet);
+      ASSERT_TRUE(imp.RunBytes(files));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const std::string same = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(same.empty()) << same;
+    Database fresh = Meet("ffresh" + tag, false);
+    {
+      FederationImport imp(fresh);
+      ASSERT_TRUE(imp.RunBytes(files));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const fs::path a = dir_.path() / ("fa" + tag + ".csv"), b = dir_.path() / ("fb" + tag + ".csv");
+    WriteCsv(meet, a, {});
+    WriteCsv(fresh, b, {});
+    const std::string printed = Difference(Printed(a, true), Printed(b, true));
+    EXPECT_TRUE(printed.empty()) << printed;
   }
+  excel::SetTemplateFolderForTesting({});
 }
 
 }  // namespace
