@@ -105,15 +105,19 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
     }
     return id;
   };
-  // An athlete in a lane, with the result row at the screen position of the place.
-  auto run = [&](int64_t id, int r, int heat, int lane, int bib, int position,
-                 std::optional<int> place, std::optional<int> time, const char* status = nullptr) {
+  // An athlete in a lane (a drawn entrant), and with the result row at the screen position of
+  // the place (a runner).
+  auto entrant = [&](int64_t id, int r, int heat, int lane, int bib) {
     const Person& p = person(bib);
     db.Execute(
         "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
         " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [マスタ外] = 0"
         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?",
         p.bib, p.name, p.kana, p.grade, p.team, p.team_kana, p.pref, id, r, heat, lane);
+  };
+  auto run = [&](int64_t id, int r, int heat, int lane, int bib, int position,
+                 std::optional<int> place, std::optional<int> time, const char* status = nullptr) {
+    entrant(id, r, heat, lane, bib);
     db.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [失格棄権] = ?"
         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [画面表示順] = ?",
@@ -125,14 +129,6 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
         "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND"
         " [組] = ?",
         w, id, r, heat);
-  };
-  auto entrant = [&](int64_t id, int r, int heat, int lane, int bib) {
-    const Person& p = person(bib);
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
-        " [学年] = ?, [所属] = ?, [所属カナ] = ?, [都道府県] = ?, [マスタ外] = 0"
-        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [レーン] = ?",
-        p.bib, p.name, p.kana, p.grade, p.team, p.team_kana, p.pref, id, r, heat, lane);
   };
 
   OwnFilesMeet ids;
