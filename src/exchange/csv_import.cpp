@@ -903,7 +903,7 @@ void CsvImport::Add_Shumoku1() {
     // drawn but not run, heats of another day) keeps them.
     for (int r = 0; r < 3; ++r) {
       const int16_t heats = Count16(e.heats[r]), lanes = Count16(e.lanes[r]);
-      if (filled[static_cast<size_t>(r)] && !(e.kind == 2)) {
+      if (filled[static_cast<size_t>(r)] && e.kind != 2) {
         AddRoundSlots(db_, id, r, e.kind, heats, lanes);
       } else {
         CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), static_cast<int16_t>(r),
