@@ -20,6 +20,7 @@
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_rows.h"
+#include "programme/entry_clear.h"
 #include "ranking/result_checks.h"
 
 namespace ryvale::exchange {
@@ -154,6 +155,14 @@ void EntryField(RowContext& c, const EntryLine& l) {
     AppendRowError(c.errors, l.id, kTrialOrderError);
     return;
   }
+  // The trial order's result was another entrant's, or one the operator agreed to lose.
+  c.sql
+      .Get(
+          "UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL,"
+          " [公認風] = NULL, [順位] = NULL, [推定順位] = NULL, [失格棄権] = NULL, [備考] = NULL"
+          " WHERE [ID] = ?")
+      .BindAll(slot->id)
+      .Run();
   WriteEntryCompetitor(c, "マスタ_フィールド", slot->id, l, bib, false);
 }
 
@@ -443,7 +452,13 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
              MsgIcon::kCritical, kCsvImportCaption);
       return false;
     }
-    Transaction tx(db_);
+    std::optional<Transaction> tx;
+    if (layout_ == 1) {
+      PlanEntries();
+      if (!AskAndBegin(tx)) return false;
+    } else {
+      tx.emplace(db_);
+    }
     events_ = std::make_unique<EventIndex>(db_);
     event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
@@ -471,7 +486,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     }
     counters_.Raise(db_, matcher_->ChangedMasters());
     if (hooks.before_commit) hooks.before_commit();
-    tx.Commit();
+    tx->Commit();
     SetProgress(hooks, 100);
     return true;
   });
@@ -481,14 +496,34 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
   return committed;
 }
 
-void CsvImport::Add_Shumoku0() {
-  TraceScope trace("Frm9010.Add_Shumoku0");
+// The events an entry file fills, in order of their first line taken, with what they ask for.
+struct EntryGroup {
+  std::string division, event;
+  GroupSize size;
+  std::set<int64_t> orders;  // the trial orders a field event's lines name
+};
+struct EntryPlan {
+  std::vector<EntryGroup> groups;
+  // A line for a slot an earlier line took: its row error, naming that line.
+  std::map<size_t, std::string> clashes;
+};
+
+// What an entry file would write over: the entries and results of the rounds whose slots it
+// empties and of the trial orders it names.
+struct EntryWrittenOver : HeldRows {
+  bool entries = false;
+  int64_t results = 0;
+  std::string events;  // one line per event, CR before each
+};
+
+void CsvImport::PlanEntries() {
   namespace col = entry_col;
   const StagedRows& rows = *rows_;
   refusals_.assign(rows.size(), nullptr);
-  // The division/event groups of the lines that no check refuses, in order of first line.
-  std::vector<std::pair<std::string_view, std::string_view>> order;
-  std::map<std::pair<std::string_view, std::string_view>, GroupSize> groups;
+  plan_ = std::make_unique<EntryPlan>();
+  std::map<std::pair<std::string_view, std::string_view>, size_t> group_of;
+  // The line that took each individual slot or trial order first.
+  std::map<std::tuple<std::string_view, std::string_view, int64_t, int64_t>, int64_t> taken_by;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
@@ -504,20 +539,112 @@ void CsvImport::Add_Shumoku0() {
     }
     if (!refusals_[i] && BibRefused(rows.Text(i, col::kBib))) refusals_[i] = kBibError;
     if (refusals_[i]) continue;
-    auto [it, added] = groups.try_emplace({division, event});
-    if (added) order.push_back({division, event});
-    it->second.Take(rows.Id(i), heat, lane);
+    // A relay team takes one line per runner; an entrant takes one slot.
+    if (cls.kind != 1) {
+      const int64_t h = cls.kind == 2 ? 0 : *heat;
+      const auto [at, first] = taken_by.try_emplace({division, event, h, *lane}, rows.Id(i));
+      if (!first) {
+        plan_->clashes[i] = SlotTakenError(h, *lane, at->second);
+        continue;
+      }
+    }
+    auto [it, added] = group_of.try_emplace({division, event}, plan_->groups.size());
+    if (added) plan_->groups.push_back({std::string(division), std::string(event), {}, {}});
+    EntryGroup& g = plan_->groups[it->second];
+    g.size.Take(rows.Id(i), heat, lane);
+    if (cls.kind == 2) g.orders.insert(*lane);
   }
+}
 
+EntryWrittenOver CsvImport::ReadWrittenOver() const {
+  EntryWrittenOver w;
+  const EventIndex events(db_);
+  EventReader reader(db_);
+  Statement round_names = db_.Prepare(
+      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
+      "[ID] = ?");
+  Statement field = db_.Prepare(
+      "SELECT *, [ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL,"
+      " [記録] IS NOT NULL OR [公認記録] IS NOT NULL OR [失格棄権] IS NOT NULL"
+      " OR [順位] IS NOT NULL FROM [マスタ_フィールド] WHERE [種目ID] = ?");
+  for (const EntryGroup& g : plan_->groups) {
+    const std::optional<int64_t> id = events.Find(g.division, g.event);
+    if (!id) continue;
+    bool entries = false;
+    int64_t results = 0;
+    std::string where = g.division + " " + g.event;
+    if (ClassifyEventName(g.event).kind == 2) {
+      field.Reset();
+      field.BindAll(*id);
+      const int n = field.ColumnCount();
+      while (field.Step()) {
+        if (!g.orders.count(field.Int64("試技順"))) continue;
+        const bool entry = field.Int64(n - 2) != 0, result = field.Int64(n - 1) != 0;
+        if (!entry && !result) continue;
+        entries = entries || entry;
+        results += result ? 1 : 0;
+        std::vector<DbValue>& values = w.held[{"[マスタ_フィールド]", field.Int64("ID")}];
+        for (int c = 0; c < n - 2; ++c) values.push_back(field.Value(c));
+      }
+    } else {
+      const int round = reader.Read(*id).heats[0] > 0 ? 0 : 2;
+      const Mod4000::Overwritten o =
+          Mod4000::ReadOverwritten(db_, static_cast<int32_t>(*id), {static_cast<int16_t>(round)});
+      w.held.insert(o.held.begin(), o.held.end());
+      entries = o.entries;
+      results = o.results;
+      round_names.Reset();
+      round_names.BindAll(*id);
+      if (round_names.Step() && !round_names.Text(round).empty()) {
+        where += " " + round_names.Text(round);
+      }
+    }
+    if (!entries && results == 0) continue;
+    w.entries = w.entries || entries;
+    w.results += results;
+    std::string what = entries ? "エントリー" : "";
+    if (results > 0) what += (entries ? "と記録（" : "記録（") + std::to_string(results) + "件）";
+    w.events += "\r" + where + "：" + what;
+  }
+  return w;
+}
+
+bool CsvImport::AskAndBegin(std::optional<Transaction>& tx) {
+  bool asked = false;
+  for (;;) {
+    const EntryWrittenOver agreed = ReadWrittenOver();
+    if (agreed.entries || agreed.results > 0) {
+      Mod4000::Overwritten held;
+      held.entries = agreed.entries;
+      held.results = agreed.results;
+      const char* ask =
+          agreed.results > 0 ? "エントリーを上書きし、記録を消去しますか？" : "上書きしますか？";
+      const std::string question =
+          (asked ? held.QuestionAgain(ask) : held.Question(ask)) + agreed.events;
+      if (MsgBox(question, MsgButtons::kYesNo, MsgIcon::kExclamation, kCsvImportCaption) !=
+          MsgAnswer::kYes) {
+        return false;
+      }
+      asked = true;
+    }
+    // Read again under the write lock: another user may have typed into them meanwhile.
+    tx.emplace(db_);
+    if (!ReadWrittenOver().HoldsMoreThan(agreed)) return true;
+    tx.reset();
+  }
+}
+
+void CsvImport::Add_Shumoku0() {
+  TraceScope trace("Frm9010.Add_Shumoku0");
   const std::array<std::string, 3> names = RoundNames(db_);
   Statement update = db_.Prepare(
       "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ?,"
       " [組数0] = ?, [組数1] = ?, [組数2] = ?, [レーン数0] = ?, [レーン数1] = ?,"
       " [レーン数2] = ? WHERE [ID] = ?");
-  for (const auto& key : order) {
-    const GroupSize& g = groups[key];
-    const std::string division(key.first);
-    const std::string event(key.second);
+  for (const EntryGroup& group : plan_->groups) {
+    const GroupSize& g = group.size;
+    const std::string& division = group.division;
+    const std::string& event = group.event;
     const int64_t wanted_heats = g.Heats();
     const int64_t wanted_lanes = g.Lanes();
     std::optional<int64_t> found = events_->Find(division, event);
@@ -552,6 +679,9 @@ void CsvImport::Add_Shumoku0() {
     if (cls.kind == 2) {
       counters_.AllRounds(id);
     } else {
+      // The round's slots are emptied: no result stays in a lane for whoever the file puts there.
+      Mod4000::EntryRecordClear(db_, false, true, {static_cast<int32_t>(id)},
+                                static_cast<int16_t>(r));
       counters_.Round(id, r);
     }
   }
@@ -601,7 +731,9 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (const char* refused = Refusal(i)) {
+    if (const auto clash = plan_->clashes.find(i); clash != plan_->clashes.end()) {
+      AppendRowError(error_text_, id, clash->second);
+    } else if (const char* refused = Refusal(i)) {
       AppendRowError(error_text_, id, refused);
     } else if (e.id == 0) {
       AppendRowError(error_text_, id, kRoundError);

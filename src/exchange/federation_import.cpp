@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "core/cp932.h"
 #include "core/entry_slots.h"
@@ -580,9 +582,11 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
       s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
                 " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " + accepted +
                 " GROUP BY [クラス], [種目] ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
-  // The statements run for every event, prepared once.
+  // The statements run for every event, prepared once. A field round has as many trial orders
+  // as the rows fill, those given and those taken by place.
   Statement rounds = s.Prepare(
-      "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
+      "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX(IFNULL([枠], [レーン／試技順])),"
+      " COUNT(*) "
       "FROM " +
       table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
       " GROUP BY [ラウンド]"
@@ -959,24 +963,58 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   Database& s = staging_.db();
   const std::string table = StagedFileTable(index);
   s.ExecScript("DROP TABLE IF EXISTS " + Q(table));
-  s.ExecScript("CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
-               " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否] FROM " +
-               Q(FederationStagingTable(kind)));
-  std::vector<std::pair<int64_t, const char*>> refused;
+  s.ExecScript(
+      "CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
+      " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否], CAST(NULL AS INTEGER) AS [枠] FROM " +
+      Q(FederationStagingTable(kind)));
+  std::vector<std::pair<int64_t, std::string>> refused;
+  std::vector<std::pair<int64_t, int64_t>> orders;
   {
     Statement rows = s.Prepare("SELECT * FROM " + Q(table) +
-                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL");
+                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]");
     FedColumns cols(rows);
+    const bool field = kind >= 3 && kind <= 5;
+    // The slot each row fills as the rows are written: a heat and lane of a round, or a trial
+    // order of the event, the one the row gives or its place among the rows of its heat taken.
+    using Heat = std::tuple<std::string, std::string, std::string, int64_t>;
+    std::map<Heat, int64_t> positions;
+    std::map<std::tuple<std::string, std::string, std::string, int64_t, int64_t>, int64_t> taken_by;
     while (rows.Step()) {
       const FedRow r = cols.Read();
-      if (const char* why =
-              RowRefusal(kind, r, rows.OptInt64("組"), rows.OptInt64("レーン／試技順"))) {
+      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+      if (const char* why = RowRefusal(kind, r, staged_heat, staged_lane)) {
         refused.emplace_back(r.id, why);
+        continue;
       }
+      if (kind != 1 && kind != 2 && !field) continue;
+      const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
+      const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
+      const Heat at{rows.Text("クラス"), rows.Text("種目"), rows.Text("ラウンド"), heat};
+      int64_t order = lane;
+      if (field) {
+        const int64_t position = ++positions[at];
+        if (lane == 0) order = position;
+      } else if (lane == 0) {
+        continue;  // no lane: a result alone, in the next row of its heat
+      }
+      const auto [first, added] = taken_by.try_emplace(
+          {std::get<0>(at), std::get<1>(at), field ? "" : std::get<2>(at), field ? 0 : heat, order},
+          r.id);
+      if (!added) {
+        // Written, it would take the other's slot: refused, and its place goes to the next row.
+        if (field) --positions[at];
+        refused.emplace_back(r.id, SlotTakenError(field ? 0 : heat, order, first->second));
+        continue;
+      }
+      if (field) orders.emplace_back(r.id, order);
     }
   }
   for (const auto& [id, why] : refused) {
-    s.Execute("UPDATE " + Q(table) + " SET [拒否] = ? WHERE [ID] = ?", std::string(why), id);
+    s.Execute("UPDATE " + Q(table) + " SET [拒否] = ? WHERE [ID] = ?", why, id);
+  }
+  for (const auto& [id, order] : orders) {
+    s.Execute("UPDATE " + Q(table) + " SET [枠] = ? WHERE [ID] = ?", order, id);
   }
   return table;
 }
@@ -991,15 +1029,15 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
   }
   rows += ")";
   // What a row fills: a heat of a round (track and relay, a heat of 0 or none being heat 1), a
-  // trial order of the event (field rows of every round share them; rows without one take the
-  // next place, as every file's do), or the road event's one heat.
+  // trial order of the event (field rows of every round share them; a row without one takes its
+  // place among the rows of its heat in its file), or the road event's one heat.
   std::string round = "''";
   std::string place = "0";
   if (kind == 1 || kind == 2) {
     round = "IFNULL([ラウンド], '')";
     place = "CASE WHEN IFNULL([組], 0) <= 0 THEN 1 ELSE [組] END";
   } else if (kind >= 3 && kind <= 5) {
-    place = "CASE WHEN IFNULL([レーン／試技順], 0) > 0 THEN [レーン／試技順] ELSE 0 END";
+    place = "IFNULL([枠], 0)";
   }
   Statement st = staging_.db().Prepare(
       "SELECT [クラス], [種目], r, p, MIN([ファイル順]), MAX([ファイル順]) FROM (SELECT [クラス], "

@@ -7,8 +7,10 @@
 // A run writes everything in one transaction: it completes or changes nothing, and it commits
 // only when every step succeeded. Every ticked file is read before any is taken, so that an
 // event's rounds are set up from the rows of all files that name them; two files whose rows fill
-// the same heat or trial order refuse the run, naming both, before anything is written. A refused
-// row writes nothing and makes no event or round; row errors are collected in ImportErrorText,
+// the same heat or trial order (a field row without one at the place it takes in its file) refuse
+// the run, naming both, before anything is written. Of two rows of a file for one heat and lane,
+// relay slot or trial order, the later is refused, naming the earlier. A refused row writes
+// nothing and makes no event or round; row errors are collected in ImportErrorText,
 // and a file of which no row is taken (only its header, or rows all refused) does not stop the
 // others. The meet's properties come from the first row the run took; a run that takes no row at
 // all lists the refused rows, says so and keeps nothing.

@@ -427,8 +427,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
   } else {
+    // A block over the place column gives the places of its rows.
+    std::vector<int64_t> given;
+    if (b.col_from <= s.place && s.place <= b.col_to)
+      given.assign(block_ids.begin(), block_ids.end());
     std::vector<std::pair<int64_t, int64_t>> moved;
-    if (ranking::FollowStatuses(db, gained, lost, &moved)) {
+    if (ranking::FollowStatuses(db, gained, lost, given, &moved)) {
       ShowStoredPlaces(e, s.place, status_heats);
       std::erase_if(moved, [&](const auto& m) { return block_ids.count(m.first) > 0; });
       e.NotePlacesMoved(moved);

@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "support/jet_writer.h"
 #include "support/temp_dir.h"
+#include "support/utf8_check.h"
 
 namespace ryvale {
 namespace {
@@ -163,6 +164,69 @@ TEST(TableSourceTest, ReadColumnsGivesTheChosenColumnsOfTheWholeRows) {
   EXPECT_THROW(damaged->ReadColumns("A_Rec_Record", {1},
                                     [](const std::vector<TableValue>&) { return true; }),
                SourceDamaged);
+}
+
+// Names of a Jet 4 file as Access stores them, plain and in the compressed form, with characters
+// outside the basic plane (the writer stores a stand-in, whose bytes become the surrogate pair):
+// each reads whole, by whole rows and by columns. What is no UTF-16 reads as bytes that are no
+// UTF-8 (which every column refuses and names), never as "?".
+TEST(JetTableSourceTest, TextOutsideTheBasicPlaneReadsWhole) {
+  const std::string yoshi = "\x42\xD8\xB7\xDF";  // U+20BB7 吉 with 土
+  struct Case {
+    const char* what;
+    const char* stored;    // as the writer stores it
+    const char* stand_in;  // the part of it whose bytes are replaced
+    std::string utf16;
+    bool compressed;
+    std::optional<std::string> reads;  // nothing: no UTF-8
+    const char* kept = "";             // for no UTF-8: what it still ends in
+  };
+  const std::vector<Case> cases = {
+      {"a pair in plain text", "〓〓田髙子", "〓〓", yoshi, false, "𠮷田髙子"},
+      {"a pair in compressed text", "AC〓〓", "〓〓", yoshi, true, "AC𠮷"},
+      {"pairs between one-byte runs", "a〓〓b〓〓c", "〓〓", yoshi, true, "a𠮷b𠮷c"},
+      {"a question mark of its own stays one", "?〓〓", "〓〓", yoshi, false, "?𠮷"},
+      {"two pairs in a row", "〓〓〓〓", "〓〓〓〓", yoshi + "\x40\xD8\x0B\xDC", false, "𠮷𠀋"},
+      {"a high surrogate alone", "〓〓子", "〓〓", std::string("\x42\xD8\x41\x00", 4), false,
+       std::nullopt, "A子"},
+      {"a low surrogate before a high one", "〓〓子", "〓〓", "\xB7\xDF\x42\xD8", false,
+       std::nullopt, "子"},
+      {"a surrogate alone in compressed text", "ab〓", "〓", "\x42\xD8", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JetColumn name{"NAME", JetType::kText, 20};
+    name.compressed = c.compressed;
+    std::string bytes = test::JetFileBytes(
+        {{"T", {{"ID", JetType::kLong}, name}, {{int64_t{1}, std::string(c.stored)}}}});
+    test::ReplaceUtf16(bytes, c.stand_in, c.utf16);
+    const auto source = OpenJetTableSourceBytes(bytes);
+    const auto rows = AllRows(*source, "T");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string* text = std::get_if<std::string>(&rows[0][1]);
+    ASSERT_NE(text, nullptr);
+    if (c.reads) {
+      EXPECT_EQ(*text, *c.reads);
+    } else {
+      EXPECT_FALSE(test::IsValidUtf8(*text));
+      EXPECT_EQ(text->find('?'), std::string::npos);
+      EXPECT_TRUE(text->ends_with(c.kept));
+    }
+    source->ReadColumns("T", {1}, [&](const std::vector<TableValue>& part) {
+      EXPECT_EQ(part[0], rows[0][1]);
+      return true;
+    });
+  }
+}
+
+// Jet 3 text is CP932: what is no CP932 reads as bytes that are no UTF-8, never as "?".
+TEST(JetTableSourceTest, Jet3TextThatIsNoCp932IsNoUtf8) {
+  EXPECT_EQ(detail::Jet3Text("\x8E\x52\x93\x63\xB1"), "山田ｱ");
+  const std::string bad = detail::Jet3Text("\x8E\x52\x85\x40\x93\x63");
+  EXPECT_FALSE(test::IsValidUtf8(bad));
+  EXPECT_EQ(bad.find('?'), std::string::npos);
+  EXPECT_TRUE(bad.starts_with("山"));
+  EXPECT_TRUE(bad.ends_with("田"));
 }
 
 TEST(JetTableSourceTest, DatesKeepFourDigitYearsAndDaysBefore1900) {

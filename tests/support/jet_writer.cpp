@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace ryvale::test {
@@ -53,6 +54,26 @@ std::string Ucs2(const std::string& utf8) {
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
     Append16(out, static_cast<int>(cp));
     i += 1 + extra;
+  }
+  return out;
+}
+
+// Jet 4's compressed form of UTF-16LE text, or nothing when a character cannot be held in it
+// (a 00 byte always switches between one and two bytes a character).
+std::optional<std::string> Compressed(const std::string& utf16) {
+  std::string out = "\xFF\xFE";
+  bool one_byte = true;
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(utf16[i]);
+    const auto hi = static_cast<unsigned char>(utf16[i + 1]);
+    const bool small = hi == 0 && lo != 0;
+    if (!small && (lo == 0 || hi == 0)) return std::nullopt;
+    if (small != one_byte) {
+      out += '\0';
+      one_byte = small;
+    }
+    out += static_cast<char>(lo);
+    if (!small) out += static_cast<char>(hi);
   }
   return out;
 }
@@ -209,7 +230,8 @@ std::string PackRow(const std::string& table, const std::vector<ColumnLayout>& l
     if (!std::holds_alternative<std::string>(v)) Refuse(table, c, "not text");
     const std::string text = Ucs2(std::get<std::string>(v));
     if (static_cast<int>(text.size()) > 2 * c.text_chars) Refuse(table, c, "text too long");
-    out += text;
+    const std::optional<std::string> compressed = c.compressed ? Compressed(text) : std::nullopt;
+    out += compressed.value_or(text);
     set_bit(i);
   }
   if (var_count > 0) {
@@ -361,7 +383,7 @@ std::array<uint8_t, 128> HeaderKeyStream() {
 
 }  // namespace
 
-std::string JetFileBytes(const std::vector<JetTable>& tables) {
+std::string JetFileBytes(const std::vector<JetTable>& tables, std::vector<JetTablePages>* where) {
   std::vector<Page> pages(3);  // 0 the file header, 1 usage maps, 2 the catalog's definition
   Page& header = pages[0];
   header.fill(0);
@@ -417,6 +439,10 @@ std::string JetFileBytes(const std::vector<JetTable>& tables) {
   };
   define(catalog);
   for (const Placed& p : placed) define(p);
+  if (where) {
+    where->clear();
+    for (const Placed& p : placed) where->push_back({p.definition, p.data_pages});
+  }
   // The catalog's LvProp is OLE in files Access writes.
   pages[2][kColumnsStart + 5 * kColumnBlock] = 0x0b;
   pages[2][kColumnsStart + 5 * kColumnBlock + 23] = 0;
@@ -425,6 +451,17 @@ std::string JetFileBytes(const std::vector<JetTable>& tables) {
   bytes.reserve(pages.size() * kPage);
   for (const Page& p : pages) bytes.append(reinterpret_cast<const char*>(p.data()), kPage);
   return bytes;
+}
+
+void ReplaceUtf16(std::string& file, const std::string& stand_in, const std::string& utf16le) {
+  const std::string from = Ucs2(stand_in);
+  if (from.size() != utf16le.size()) throw std::invalid_argument("jet writer: another length");
+  size_t found = 0;
+  for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + 1)) {
+    file.replace(at, from.size(), utf16le);
+    ++found;
+  }
+  if (found == 0) throw std::invalid_argument("jet writer: no " + stand_in + " in the file");
 }
 
 void WriteJetFile(const std::filesystem::path& path, const std::vector<JetTable>& tables) {
