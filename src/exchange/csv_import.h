@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -116,6 +117,18 @@ class CsvImport {
   RunCounters counters_;
   // Division, event and round name of rounds past an event's third.
   std::set<std::tuple<std::string, std::string, std::string>> extra_rounds_;
+  // The event of each division and event text of a result file, and the round of each of its
+  // round names, as the events step placed them.
+  std::map<std::pair<std::string, std::string>, int64_t> event_of_;
+  std::map<std::tuple<std::string, std::string, std::string>, int> round_of_;
+  // The event a result file's division and event text name (nothing for a new one), and for a
+  // new one its name and 規格.
+  struct EventMatch {
+    std::optional<int64_t> id;
+    std::string name;
+    std::optional<std::string> kikaku;
+  };
+  EventMatch MatchEvent(const std::string& division, const std::string& text);
 };
 
 }  // namespace ryvale::exchange

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,10 @@ class FederationImport {
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.
   std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;
+  // Per road event of the meet: the runner position each bib held before the import (the road
+  // file has no lanes), and the positions the import's rows took.
+  std::map<int64_t, std::map<int64_t, int64_t>> road_lanes_;
+  std::set<std::pair<int64_t, int64_t>> road_taken_;
 };
 
 }  // namespace ryvale::exchange

@@ -52,7 +52,11 @@ TEST(CsvImportRulesTest, ClassifierByEventName) {
       {"三段跳", EventClass::kField, 2, true, 0},
       {"走高跳", EventClass::kField, 2, false, 0},
       {"十種競技", EventClass::kCombined, 2, false, 2},
-      {"ハーフマラソン", EventClass::kField, 2, false, 0},
+      // A road race named without "k" reads as one.
+      {"ハーフマラソン", EventClass::kRoad, 0, false, 3},
+      {"駅伝", EventClass::kRoad, 0, false, 3},
+      {"ロードレース", EventClass::kRoad, 0, false, 3},
+      {"ロードリレー", EventClass::kRelay, 1, false, 0},
       {"m", EventClass::kTrack, 0, true, 0},  // no digits: distance 0
   };
   for (const Case& c : cases) {

@@ -326,7 +326,8 @@ TEST_F(FederationImportTest, VerticalJumpsAndCombinedEventsFiles) {
                  "IFNULL([規格],'-')||'/'||IFNULL([ラウンド呼称2],'-') FROM [マスタ_実施競技] "
                  "WHERE [ID] = " +
                  dec),
-            "2/2/0/1/-/-");
+            "2/2/0/1/-/決勝")
+      << "a file without round names holds the final, named as the competition names it";
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = " + dec), 14);
   EXPECT_EQ(Text("SELECT [競技者名]||'/'||[記録] FROM [マスタ_フィールド] WHERE [試技順] = 14 AND "
                  "[種目ID] = " +
