@@ -198,12 +198,17 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   }
 }
 
-// True when the remark gave a status.
+// True when the remark gave a status. The row's remark becomes the file's free remark with its
+// new-record text after it, as the output split them; a row the file says neither of keeps its
+// own. The record words are worked out again after the import.
 bool ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
-  std::string s = RemarkStatus(Str(r.remark));
-  if (!s.empty()) status = s;
-  if (!Str(r.new_record).empty()) remark_column = LeftChars(*r.new_record, 30);
-  return !s.empty();
+  const RemarkReading read = ReadRemark(Str(r.remark));
+  if (!read.status.empty()) status = read.status;
+  const std::string record = LeftChars(Str(r.new_record), 30);
+  if (!read.rest.empty() || !record.empty()) {
+    remark_column = Mod0000::TrimSpaces(read.rest + " " + record);
+  }
+  return !read.status.empty();
 }
 
 // The file carries no reading of the affiliation.

@@ -64,10 +64,8 @@ std::vector<std::string> Lines(const fs::path& p) {
   return lines;
 }
 
-// The results CSV's lines that name somebody or hold a mark, without what the files do not
-// carry: the remarks (a fresh competition works out the record remarks from records of its own,
-// and no import reads the free ones) and, for the federation files, the affiliation readings and
-// a road race's runner positions.
+// The results CSV's lines that name somebody or hold a mark, remarks included, without what the
+// federation files do not carry: the affiliation readings and a road race's runner positions.
 std::vector<std::string> Printed(const fs::path& p, bool federation) {
   std::vector<std::string> out;
   for (const std::string& line : Lines(p)) {
@@ -80,7 +78,6 @@ std::vector<std::string> Printed(const fs::path& p, bool federation) {
     f.push_back(line.substr(from));
     if (f.size() < 18) continue;
     if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
-    f[17].clear();
     if (federation) {
       f[11].clear();
       if (f[1] == "ハーフマラソン") f[5].clear();
