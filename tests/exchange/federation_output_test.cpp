@@ -638,6 +638,64 @@ TEST_F(FederationTrialTest, ASheetFilledAsItsHeaderSaysGivesEveryTrial) {
   }
 }
 
+// A jumper who fouled every trial, written as the header says (×), on the program's own
+// template: the meet's 記録なし (a mark of 0 typed on the screen) agrees with the sheet, so the
+// file takes the fouls with nothing said; read back, the row is 記録なし and still in the file
+// with its fouls, whether a spreadsheet computed the template's best cell or nothing did.
+TEST_F(FederationTrialTest, ASheetOfFoulsOnlyIsNoRecordWithItsTrials) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  const fs::path sheets = dir_.path() / "sheets";
+  fs::create_directories(sheets);
+  ProgressPanel panel;
+  ASSERT_EQ(
+      Frm9290::OutputField(db_, panel, sheets, static_cast<int32_t>(ids_.long_jump), 0, false), 1);
+  excel::SetTemplateFolderForTesting({});
+  const fs::path book = sheets / "24330123_一般女子 走幅跳.xlsx";
+  {
+    xlsx::Workbook wb = xlsx::Workbook::Open(book);
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    for (const char* cell : {"I6", "K6", "M6"}) {
+      const xlsx::CellRef c = *xlsx::ParseCell(cell);
+      s.SetText(c.row, c.col, "×");
+    }
+    wb.Save(book);
+  }
+  std::vector<std::pair<const char*, fs::path>> books = {{"uncomputed", book}};
+  fs::path computed;
+  if (office::ConvertToXlsx(book, dir_.path() / "computed", &computed).ok) {
+    books.push_back({"computed", computed});
+  }
+  const std::vector<std::string> fouls = {"×", "", "×", "", "×", "", "", "", "", "", "", ""};
+  auto written = [&](const fs::path& from) {
+    fs::remove_all(In());
+    fs::create_directories(In());
+    fs::copy_file(from, In() / book.filename());
+    FederationOutput w = Writer();
+    const std::vector<std::string> lines = LongJumpRows(w);
+    // The others' trials are not on the sheet.
+    EXPECT_EQ(w.RunMessages.find("試技順2"), std::string::npos) << w.RunMessages;
+    const auto line = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) {
+      return l.find(",決勝,,,2,") != std::string::npos;
+    });
+    return line == lines.end() ? std::vector<std::string>() : Trials(*line);
+  };
+  for (const auto& [what, from] : books) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(written(from), fouls);
+  }
+  for (const auto& [what, from] : books) {
+    SCOPED_TRACE(what);
+    test::ScriptedCheckDialogs checks;
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    ASSERT_EQ(Frm9430::ImportExcelSheet(db_, from, {}), ids_.long_jump);
+    EXPECT_EQ(db_.QueryText("SELECT IFNULL([記録], '-') || '|' || IFNULL([失格棄権], '-')"
+                            " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = 2",
+                            ids_.long_jump),
+              "-|記ﾅｼ");
+    EXPECT_EQ(written(from), fouls);
+  }
+}
+
 TEST_F(FederationTrialTest, HeightsAreThirtyPairs) {
   xlsx::Workbook wb = InputBook("フィールド入力1.xlsx");
   xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());

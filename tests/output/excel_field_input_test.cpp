@@ -398,8 +398,9 @@ TEST_F(FieldInputTest, AnEmptyRowKeepsItsValuesAndClearedPlacesAreTold) {
 }
 
 // What a read-back clears of what the meet held is named in its closing message: a status the
-// sheet does not write (marks or passes typed, no status word), a mark it does not give (fouls
-// only) and a place it leaves empty. A row holding only a place keeps its mark and its status.
+// sheet does not write (marks typed, no status word), a mark it does not give (fouls only) and a
+// place it leaves empty. A row of fouls or passes only keeps the status the meet gave it, or is
+// 記録なし. A row holding only a place keeps its mark and its status.
 TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark) {
   using V = Value;
   const int32_t ev = Event("走幅跳", true, "", 5);
@@ -410,17 +411,37 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
     std::vector<std::pair<std::string, V>> cells;  // row 4 + order
     Stored after;
   } rows[] = {
-      {1, std::nullopt, std::nullopt, "失格", {{"I5", 7.0}, {"J5", 1.0}},
+      {1,
+       std::nullopt,
+       std::nullopt,
+       "失格",
+       {{"I5", 7.0}, {"J5", 1.0}},
        {700, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-      {2, std::nullopt, std::nullopt, "棄権", {{"I6", V("-")}, {"K6", V("-")}},
-       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      {2,
+       std::nullopt,
+       std::nullopt,
+       "棄権",
+       {{"I6", V("-")}, {"K6", V("-")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "棄権",
         std::nullopt}},
-      {3, 720, 1, std::nullopt, {{"W7", 1.0}},
+      {3,
+       720,
+       1,
+       std::nullopt,
+       {{"W7", 1.0}},
        {720, std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt}},
-      {4, 650, 2, std::nullopt, {{"I8", V("x")}, {"K8", V("x")}, {"M8", V("x")}},
-       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      {4,
+       650,
+       2,
+       std::nullopt,
+       {{"I8", V("x")}, {"K8", V("x")}, {"M8", V("x")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "記ﾅｼ",
         std::nullopt}},
-      {5, std::nullopt, std::nullopt, "欠場", {{"W9", 3.0}},
+      {5,
+       std::nullopt,
+       std::nullopt,
+       "欠場",
+       {{"W9", 3.0}},
        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3, "欠場", std::nullopt}},
   };
   std::vector<std::pair<std::string, V>> cells;
@@ -445,7 +466,7 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
   ASSERT_EQ(prompter_.messages.size(), 3u);
   EXPECT_EQ(prompter_.messages[2].text,
             "フィールド入力シート読込が完了しました。\r\n"
-            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格), 2 (棄権)\r\n"
+            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格)\r\n"
             "シートに記録がないため、次の試技順の記録を消しました: 4 (6m50)\r\n"
             "シートの順位が空欄のため、次の試技順の順位を消しました: 4\r\n"
             "順位は「フィールド順位付け」で付け直せます。");
