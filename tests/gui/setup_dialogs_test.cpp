@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <future>
 
 #include "app/startup.h"
@@ -229,22 +230,45 @@ TEST_F(SetupDialogs, CompetitionSettingsOkSavesAndCloses) {
   EXPECT_EQ(d.txtProperty[13]->text(), "2025/05/03");
 }
 
-TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeCancels) {
-  // Escape is the cancel button: the dialog closes and stores nothing, from a box or a check box.
-  const std::optional<std::string> before = Stored("競技場名");
-  for (int from = 0; from < 2; ++from) {
+TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeKeepsTheTyping) {
+  // Escape cancels nothing: the dialog stays with what was typed, from a box, the combo or a
+  // check box. キャンセル and the window's close box close it and store nothing.
+  const std::optional<std::string> before = Stored("大会コード");
+  struct Case {
+    const char* what;
+    int tab;
+    std::function<QWidget*(Frm0020&)> target;
+    std::function<void(Frm0020&)> close;
+  } cases[] = {
+      {"a box, then キャンセル", 0, [](Frm0020& d) { return d.txtProperty[1]; },
+       [](Frm0020& d) { d.cmdCancel->click(); }},
+      {"the combo, then the close box", 0,
+       [](Frm0020& d) { return d.cboProperty->lineEdit(); }, [](Frm0020& d) { d.close(); }},
+      {"a check box, then キャンセル", 2, [](Frm0020& d) { return d.chkProperty[3]; },
+       [](Frm0020& d) { d.cmdCancel->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Frm0020 esc(db_);
     esc.show();
     QApplication::setActiveWindow(&esc);
-    esc.txtProperty[2]->setText(U("どこかの競技場"));
-    QWidget* target = from == 0 ? static_cast<QWidget*>(esc.txtProperty[2])
-                                : static_cast<QWidget*>(esc.chkProperty[3]);
-    esc.SSTab1->setCurrentIndex(from == 0 ? 0 : 2);
+    // Tab three times from the name to the meet code, and type there.
+    for (int i = 0; i < 3; ++i) PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), esc.txtProperty[1]);
+    for (const char* k : {"1", "2", "3"}) {
+      QKeyEvent press(QEvent::KeyPress, k[0], Qt::NoModifier, QString(k));
+      QApplication::sendEvent(esc.txtProperty[1], &press);
+    }
+    esc.SSTab1->setCurrentIndex(c.tab);
+    QWidget* target = c.target(esc);
     target->setFocus();
     PressKey(target, Qt::Key_Escape);
-    EXPECT_FALSE(esc.isVisible()) << from;
-    EXPECT_EQ(esc.result(), QDialog::Rejected) << from;
-    EXPECT_EQ(Stored("競技場名"), before);
+    EXPECT_TRUE(esc.isVisible());
+    EXPECT_EQ(esc.txtProperty[1]->text(), "123");
+    c.close(esc);
+    EXPECT_FALSE(esc.isVisible());
+    EXPECT_EQ(esc.result(), QDialog::Rejected);
+    EXPECT_EQ(Stored("大会コード"), before);
   }
 
   Frm0020 d(db_);
