@@ -242,8 +242,8 @@ TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeKeepsTheTyping) {
   } cases[] = {
       {"a box, then キャンセル", 0, [](Frm0020& d) { return d.txtProperty[1]; },
        [](Frm0020& d) { d.cmdCancel->click(); }},
-      {"the combo, then the close box", 0,
-       [](Frm0020& d) { return d.cboProperty->lineEdit(); }, [](Frm0020& d) { d.close(); }},
+      {"the combo, then the close box", 0, [](Frm0020& d) { return d.cboProperty->lineEdit(); },
+       [](Frm0020& d) { d.close(); }},
       {"a check box, then キャンセル", 2, [](Frm0020& d) { return d.chkProperty[3]; },
        [](Frm0020& d) { d.cmdCancel->click(); }},
   };
