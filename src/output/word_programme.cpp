@@ -301,7 +301,8 @@ void Writer::Prepare() {
   mlngPrizePlaces = static_cast<int32_t>(std::atof(Mod0140::Get_Property(db_, "入賞順位").c_str()));
   if (mlngPrizePlaces == 0) mlngPrizePlaces = 8;
   all_rounds_overall_ = PropertyFlag(Mod0140::Get_Property(db_, "総合順位全出力"));
-  mblnPassDisp = PropertyFlag(Mod0140::Get_Property(db_, "ラウンド通過表示"));
+  mblnPassDisp = p_.pmblnPassDisp ? *p_.pmblnPassDisp
+                                  : PropertyFlag(Mod0140::Get_Property(db_, "ラウンド通過表示"));
 
   const int kind = p_.pmintKbn;
   const char* v = nullptr;

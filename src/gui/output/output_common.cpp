@@ -217,6 +217,8 @@ namespace {
   w.pmbytTeamChk = p.pmbytTeamChk;
   w.pmbytDistOpen = p.pmbytDistOpen;
   w.pmbln1Page = p.pmbln1Page;
+  // The dialogs' box reaches the older form too.
+  w.pmblnPassDisp = p.pmblnPassDisp;
   w.pmOwnerProgress = p.pmOwnerProgress;
   return w;
 }
