@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "app/startup.h"
 #include "core/globals.h"
@@ -36,9 +37,10 @@
 #include "office/office_service.h"
 #include "office/target_format.h"
 #include "output/programme_dialog_model.h"
+#include "output/read_back.h"
+#include "support/build_paths.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
-#include "support/build_paths.h"
 
 namespace {
 
@@ -164,6 +166,49 @@ class OutputDialogs : public ::testing::Test {
     std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
     ::chmod(p.c_str(), 0755);
     return p.string();
+  }
+  // 男子 200m: a first round of two heats of eight, every time taken, whose first three of each
+  // heat and the two fastest of the rest go to a final of eight not yet run. Bibs 101-108 and
+  // 201-208 run heats 1 and 2; heat 1 is the faster.
+  int32_t QualifyingRound() {
+    auto& db = ryvale::CompetitionDb;
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0],"
+        " [レーン数0], [組数2], [レーン数2], [ラウンド呼称0], [ラウンド呼称2], [通過着0],"
+        " [通過プラス0]) VALUES (?, '男子', '200m', 0, 2, 8, 1, 8, '予選', '決勝', 3, 2)",
+        ++order_);
+    const auto event = static_cast<int32_t>(db.LastInsertId());
+    for (int heat = 1; heat <= 2; ++heat) {
+      for (int lane = 1; lane <= 8; ++lane) {
+        const int bib = heat * 100 + lane;
+        db.Execute(
+            "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+            " [競技者名], [所属]) VALUES (?, 0, ?, ?, ?, ?, '東高')",
+            event, heat, lane, bib, "選手" + std::to_string(bib));
+        db.Execute(
+            "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+            " [着順], [記録]) VALUES (?, 0, ?, ?, ?, ?, ?)",
+            event, heat, lane, lane, lane, 2100 + heat * 5 + lane * 10);
+      }
+    }
+    return event;
+  }
+  // Printing goes through LibreOffice to a stand-in lp that keeps the PDF it was given.
+  fs::path PrintToFile() {
+    const fs::path pdf = dir_.path() / "printed.pdf";
+    ryvale::office::SetProgramsForTesting(
+        "", Script("lp", "for a; do last=$a; done\ncp \"$last\" '" + pdf.string() + "'"), "");
+    return pdf;
+  }
+  // The words of the printed pages, each counted.
+  std::map<std::string, int> PrintedWords(const fs::path& pdf, const std::string& name) {
+    std::map<std::string, int> counts;
+    EXPECT_TRUE(fs::exists(pdf)) << name;
+    if (!fs::exists(pdf)) return counts;
+    ryvale::test::KeepPages(pdf, name);
+    for (const ryvale::test::Word& w : ryvale::test::PdfWords(pdf, dir_.path())) ++counts[w.text];
+    fs::remove(pdf);
+    return counts;
   }
 
   ryvale::test::TempDir dir_;
@@ -396,6 +441,41 @@ TEST_F(OutputDialogs, PrintDialogOffersTheRoundsHeatsAndRunsTheChosenDocument) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
   }
   EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// The box ラウンド通過表示 the operator leaves ticked or not decides the marks Q and q of the
+// printed results, in the older .doc form as in the .docx; the competition property only ticks it
+// first.
+TEST_F(OutputDialogs, ThePassMarksBoxReachesBothFormsOfThePrintedResults) {
+  const int32_t event = QualifyingRound();
+  const fs::path pdf = PrintToFile();
+  struct Case {
+    bool doc;
+    const char* property;
+    bool ticked;
+  } cases[] = {{true, "0", true}, {true, "1", false}, {false, "0", true}, {false, "1", false}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.doc ? "doc" : "docx") + "_property" + c.property +
+                             (c.ticked ? "_ticked" : "_unticked");
+    SCOPED_TRACE(name);
+    ryvale::CompetitionDb.Execute("DELETE FROM [マスタ_プロパティ]");
+    SetProperty("ラウンド通過表示", c.property);
+    ryvale::gui::Frm3070 d(ryvale::CompetitionDb, "4");
+    d.pmlngEventID = event;
+    d.pmlngRound = 0;
+    d.show();
+    QCheckBox* box = d.chkOption.at(ryvale::output::Option::kPassDisp);
+    EXPECT_EQ(box->isChecked(), std::string(c.property) == "1");
+    ASSERT_TRUE(d.chkDoc->isEnabled());
+    d.chkDoc->setChecked(c.doc);
+    box->setChecked(c.ticked);
+    d.cmdPrint->click();
+    std::map<std::string, int> words = PrintedWords(pdf, "pass_marks_" + name);
+    EXPECT_GT(words["101"], 0);
+    EXPECT_EQ(words["Q"], c.ticked ? 6 : 0);
+    EXPECT_EQ(words["q"], c.ticked ? 2 : 0);
+  }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
 }
 
 TEST_F(OutputDialogs, ProgrammeDialogChecksThePageStartAndSavesThroughTheWriter) {
