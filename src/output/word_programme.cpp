@@ -275,7 +275,10 @@ void Writer::PerRound(int r, bool first, bool chosen, int lastRound) {
 void Writer::OverallAndPrefList(int r, int lastRound) {
   if (!p_.pmblnSogo || mintEventKind == 2) return;
   const int kind = p_.pmintKbn;
-  if ((kind == kDaily || kind == kResult) && (r == lastRound || all_rounds_overall_)) {
+  // The overall entry the operator chose in the print dialog is printed whatever the round.
+  const bool overall_chosen = Frm9460::parts::OverallChosen(p_.pmstrFilter);
+  if ((kind == kDaily || kind == kResult) &&
+      (overall_chosen || r == lastRound || all_rounds_overall_)) {
     Statement& groups =
         Sql(std::string("SELECT [集計部門] FROM ") +
             (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
@@ -285,7 +288,7 @@ void Writer::OverallAndPrefList(int r, int lastRound) {
     while (groups.Step()) ++n;
     groups.Reset();
     const std::string word = n > 1 ? "部門別" : "総合";
-    if (mintHeatCount[r] > 1 || n > 1) {
+    if (overall_chosen || mintHeatCount[r] > 1 || n > 1) {
       mstrHeading = p_.pmstrFilter == "0" ? mstrHeading + " " + word : word;
       OutRec3();
     }

@@ -183,8 +183,8 @@ class OutputDialogs : public ::testing::Test {
         const int bib = heat * 100 + lane;
         db.Execute(
             "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
-            " [競技者名], [所属]) VALUES (?, 0, ?, ?, ?, ?, '東高')",
-            event, heat, lane, bib, "選手" + std::to_string(bib));
+            " [競技者名], [所属]) VALUES (?, 0, ?, ?, ?, '山田 太郎', '東高')",
+            event, heat, lane, bib);
         db.Execute(
             "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
             " [着順], [記録]) VALUES (?, 0, ?, ?, ?, ?, ?)",
@@ -474,6 +474,45 @@ TEST_F(OutputDialogs, ThePassMarksBoxReachesBothFormsOfThePrintedResults) {
     EXPECT_GT(words["101"], 0);
     EXPECT_EQ(words["Q"], c.ticked ? 6 : 0);
     EXPECT_EQ(words["q"], c.ticked ? 2 : 0);
+  }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+}
+
+// 総合 chosen in the heat list of the results prints the overall ranking of the round, in either
+// form, also for a round that is not the last and without 最終ラウンドでなくても総合順位を出力;
+// with a heat chosen beside it, after that heat. The overall ranking lists eight places.
+TEST_F(OutputDialogs, TheOverallEntryChosenPrintsTheOverallRanking) {
+  const int32_t event = QualifyingRound();
+  const fs::path pdf = PrintToFile();
+  struct Case {
+    bool doc;
+    std::vector<int> rows;  // the heat list's rows chosen: 0 1組, 1 2組, 2 総合
+    // How often each bib is printed: heat 1's winner, heat 2's winner, the ninth overall.
+    int first1, first2, ninth;
+  } cases[] = {
+      {true, {2}, 1, 1, 0},
+      {true, {0, 2}, 2, 1, 1},
+      {false, {2}, 1, 1, 0},
+      {false, {0, 2}, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(c.doc ? "doc" : "docx") + (c.rows.size() == 1 ? "_overall" : "_heat1_overall");
+    SCOPED_TRACE(name);
+    ryvale::gui::Frm3070 d(ryvale::CompetitionDb, "4");
+    d.pmlngEventID = event;
+    d.pmlngRound = 0;
+    d.show();
+    ASSERT_EQ(Texts(d.lstKumi), (QStringList{U("1組"), U("2組"), U("総合")}));
+    for (int row : c.rows) d.lstKumi->item(row)->setSelected(true);
+    d.chkDoc->setChecked(c.doc);
+    d.cmdPrint->click();
+    std::map<std::string, int> words = PrintedWords(pdf, "overall_" + name);
+    EXPECT_GT(words[U("総合").toStdString()], 0);
+    EXPECT_EQ(words["101"], c.first1);
+    EXPECT_EQ(words["201"], c.first2);
+    // 105 (21.55) is ninth overall: in its heat's results only.
+    EXPECT_EQ(words["105"], c.ninth);
   }
   EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
 }
