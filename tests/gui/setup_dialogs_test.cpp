@@ -526,7 +526,7 @@ TEST_F(BasicSettingsDialog, ChoosersFillTheirBoxesAFolderNamedErrIncluded) {
 
 TEST_F(SetupDialogs, PrinterSettings) {
   const std::string saved = ryvale::PrinterName;
-  auto installed = [] { return std::vector<std::string>{"Canon_LBP", "EPSON_PX"}; };
+  auto installed = [] { return ryvale::office::PrinterList{true, {"Canon_LBP", "EPSON_PX"}}; };
   struct Case {
     const char* what;
     std::string before;
@@ -534,15 +534,20 @@ TEST_F(SetupDialogs, PrinterSettings) {
     int choose;  // -1: keep the selection
     bool ok;
     std::string after;
+    QString extra;  // the entry of a chosen printer not listed
   };
   const Case cases[] = {
-      {"first opening", "", 0, -1, true, ""},
-      {"choose a printer", "", 0, 2, true, "EPSON_PX"},
-      {"reopened on the choice", "EPSON_PX", 2, -1, true, "EPSON_PX"},
-      {"back to the default", "EPSON_PX", 2, 0, true, ""},
-      {"cancel keeps the name", "Canon_LBP", 1, 2, false, "Canon_LBP"},
-      {"a removed printer", "HP_Gone", 0, -1, true, ""},
-      {"names compare with case", "epson_px", 0, -1, true, ""},
+      {"first opening", "", 0, -1, true, "", {}},
+      {"choose a printer", "", 0, 2, true, "EPSON_PX", {}},
+      {"reopened on the choice", "EPSON_PX", 2, -1, true, "EPSON_PX", {}},
+      {"back to the default", "EPSON_PX", 2, 0, true, "", {}},
+      {"cancel keeps the name", "Canon_LBP", 1, 2, false, "Canon_LBP", {}},
+      // A printer the service does not list now is shown and kept until the operator chooses.
+      {"a removed printer", "HP_Gone", 3, -1, true, "HP_Gone", U("HP_Gone（見つかりません）")},
+      {"a removed printer left for another", "HP_Gone", 3, 1, true, "Canon_LBP",
+       U("HP_Gone（見つかりません）")},
+      {"names compare with case", "epson_px", 3, -1, true, "epson_px",
+       U("epson_px（見つかりません）")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -550,8 +555,11 @@ TEST_F(SetupDialogs, PrinterSettings) {
     Frm1060 d(nullptr, installed);
     d.show();
     EXPECT_EQ(d.windowTitle(), U("プリンタ設定"));
-    ASSERT_EQ(d.cboPrinter->count(), 3);
+    ASSERT_EQ(d.cboPrinter->count(), c.extra.isEmpty() ? 3 : 4);
     EXPECT_EQ(d.cboPrinter->itemText(0), U("(通常使うプリンタ)"));
+    if (!c.extra.isEmpty()) {
+      EXPECT_EQ(d.cboPrinter->itemText(3), c.extra);
+    }
     EXPECT_EQ(d.cboPrinter->currentIndex(), c.selected);
     if (c.choose >= 0) d.cboPrinter->setCurrentIndex(c.choose);
     (c.ok ? d.cmdOK : d.cmdCancel)->click();

@@ -179,11 +179,6 @@ CopiesBox MakeCopiesBox(QWidget* parent) {
   return c;
 }
 
-void TakePrinter(const QComboBox& box) {
-  const int index = box.currentIndex();
-  PrinterName = index <= 0 ? std::string() : box.currentText().toStdString();
-}
-
 QString ChosenEventsCaption() { return ChosenEventsCaption(SelectedEvents); }
 
 QString ChosenEventsCaption(const std::vector<int32_t>& events) {
