@@ -4,7 +4,7 @@
 // savepoint that is rolled back after it, so no input sees another's rows and none pays for a
 // schema. Whatever the bytes, the run either commits or leaves the competition exactly as it
 // was; a run that showed an error box does not commit; nothing it commits holds a control
-// character.
+// character, and no two result rows of a heat share a screen position.
 
 #include <memory>
 #include <string>
@@ -130,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "a committed run stored a control character");
       }
     }
+    IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                  " GROUP BY [種目ID], [ラウンド], [組], [画面表示順]"
+                                  " HAVING COUNT(*) > 1)")
+                              .value_or(0) == 0,
+                      "two result rows of a heat share a screen position");
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
   }

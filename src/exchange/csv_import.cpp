@@ -175,22 +175,22 @@ struct ResultLine {
 void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
   if (pos == 1) WriteHeatWind(c, l.heat, l.wind);
-  std::optional<TrackResult> res = FindTrackResult(c, l.heat, pos);
+  std::optional<TrackResult> res = FindTrackResult(c, l.heat, l.lane, pos);
   if (!res) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
-  // The row is written by heat and position: another athlete may have held it, so it takes the
-  // file's status, none unless the place column holds a status word.
+  // The athlete takes the file's status: none unless the place column holds a status word.
   res->status.reset();
-  ApplyPlace(l.place, res->status, res->place);
+  LineSays says = ApplyPlace(l.place, res->status, res->place);
+  says.status = true;
   res->lane = l.lane;
   if (!l.record) {
     res->time = std::nullopt;
   } else if (OptInt t = TimeNumber(*l.record, 6)) {
     res->time = t;
   }
-  SaveTrackResult(c, *res, false);
+  SaveTrackResult(c, *res, false, says);
   if (Str(l.name).empty()) return;
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
@@ -213,7 +213,7 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
   if (!RowBib(c, l.id, l.bib, bib)) return;
   if (!found->has_team) {
     TeamFirstRow(c, l.id, slot, l.heat, l.lane, Str(l.affiliation), Str(l.prefecture), l.place,
-                 l.record);
+                 l.record, true);
   }
   // A ninth line of a team, or a leg already taken, adds no runner.
   if (!l.name || l.leg < 1 || l.leg > 8 || !found->free[l.leg - 1]) return;
@@ -258,8 +258,11 @@ void ResultField(RowContext& c, const ResultLine& l) {
   if (l.wind) {
     if (OptInt w = DigitsNumber(*l.wind, 6)) f->wind = w;
   }
-  ApplyPlace(l.place, f->status, f->place);
-  WriteFieldResult(c, *f, LineCompetitor(l, bib));
+  // The athlete takes the file's status, as a track row does.
+  f->status.reset();
+  LineSays says = ApplyPlace(l.place, f->status, f->place);
+  says.status = true;
+  WriteFieldResult(c, *f, LineCompetitor(l, bib), says);
 }
 
 constexpr KindRows<RowContext, ResultLine> kResultRows = {ResultTrack, ResultRelay, ResultField};
@@ -839,6 +842,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
       "[ID] = ?");
   HeatPositions positions;
+  AthleteRows athletes(db_);
   Statement slots_query = db_.Prepare(kEntrySlotsQuery);
   std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   const auto total = static_cast<int64_t>(order.size());
@@ -901,7 +905,8 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.wind = Opt(rows.Text(i, col::kWind));
       RowContext c{db_,         sql,       *matcher_,
                    error_text_, positions, e.id,
-                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr,
+                   &athletes};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
       if (error_text_.size() == errors_before) ++taken_;
@@ -909,6 +914,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
+  athletes.Settle();
 }
 
 }  // namespace ryvale::exchange

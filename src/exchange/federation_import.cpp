@@ -186,10 +186,12 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   }
 }
 
-void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
+// True when the remark gave a status.
+bool ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
   std::string s = RemarkStatus(Str(r.remark));
   if (!s.empty()) status = s;
   if (!Str(r.new_record).empty()) remark_column = LeftChars(*r.new_record, 30);
+  return !s.empty();
 }
 
 // The file carries no reading of the affiliation.
@@ -208,7 +210,11 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     c.positions.UndoRow();
     AppendRowError(c.errors, r.id, why);
   };
-  std::optional<TrackResult> res = FindTrackResult(c, c.heat, pos);
+  // A road file has no lanes: its rows stand in the order of the file.
+  const std::optional<int64_t> lane =
+      road ? std::optional<int64_t>(pos)
+           : (c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt);
+  std::optional<TrackResult> res = FindTrackResult(c, c.heat, lane, pos);
   if (!res) return refuse(kHeatLaneError);
   const bool named = !Str(r.name).empty();
   std::optional<int64_t> bib;
@@ -225,19 +231,16 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     if (!slot) return refuse(kHeatLaneError);
   }
   if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
-  ApplyPlace(r.place, res->status, res->place);
-  ApplyRemark(r, res->status, res->remark);
-  if (road) {
-    res->lane = pos;
-  } else {
-    res->lane = c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt;
-  }
+  // A place number leaves a status the file does not give with its athlete.
+  LineSays says = ApplyPlace(r.place, res->status, res->place);
+  if (ApplyRemark(r, res->status, res->remark)) says.status = true;
+  res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;
   } else if (auto t = TimeNumber(*r.time, 6)) {
     res->time = t;
   }
-  SaveTrackResult(c, *res, true);
+  SaveTrackResult(c, *res, true, says);
   c.counters.Round(c.event_id, c.round);
   if (!named) return;
   WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
@@ -263,7 +266,7 @@ void RelayRow(FedContext& c, const FedRow& r) {
 
   if (!found->has_team) {
     TeamFirstRow(c, r.id, slot, c.heat, c.lane, Str(r.name), Str(r.prefecture), r.place, r.time,
-                 [&](TrackResult& res) { ApplyRemark(r, res.status, res.remark); });
+                 false, [&](TrackResult& res) { return ApplyRemark(r, res.status, res.remark); });
   }
   for (int n = 0; n < 4; ++n) {
     const FedRow::Runner& runner = r.runners[n];
@@ -300,22 +303,29 @@ void FieldRow(FedContext& c, const FedRow& r) {
     return;
   }
 
+  LineSays says;
   if (r.time) {
     const std::string& m = *r.time;
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
         m.find("記録") != std::string::npos) {
       std::string s = Mod0000::ParseStatus(m);
-      if (!s.empty()) f->status = s;
+      if (!s.empty()) {
+        f->status = s;
+        says.status = true;
+      }
     } else if (auto v = DigitsNumber(m, 6)) {
       f->mark = v;
     }
   }
-  ApplyRemark(r, f->status, f->remark);
+  if (ApplyRemark(r, f->status, f->remark)) says.status = true;
   if (r.wind) {
     if (auto w = DigitsNumber(*r.wind, 6)) f->wind = w;
   }
-  ApplyPlace(r.place, f->status, f->place);
-  WriteFieldResult(c, *f, RowCompetitor(r, bib));
+  // A place number leaves a status the file does not give with its athlete.
+  const LineSays place = ApplyPlace(r.place, f->status, f->place);
+  says.status = says.status || place.status;
+  says.place = place.place;
+  WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
   c.counters.AllRounds(c.event_id);
 }
 
@@ -644,6 +654,8 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
       }
       const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
       Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));
+      // Who held the rows before they are emptied: a status stays only with its athlete.
+      athletes_->Hold(id);
       for (int r = 0; r < 3; ++r) {
         AddRoundSlots(db_, id, r, k, static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
                       static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899)));
@@ -717,7 +729,8 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
       int64_t heat = rows.OptInt64("組").value_or(0);
       if (heat <= 0) heat = 1;
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
-      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master},
+      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
+                    athletes_.get()},
                    counters_,
                    kind,
                    heat,
@@ -731,6 +744,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));
   }
+  athletes_->Settle();
   for (const auto& [e, r] : to_rank) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
 }
 
@@ -848,6 +862,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
+    athletes_ = std::make_unique<AthleteRows>(db_);
     // Every file is read before any is taken, each into a table of its own: an event's rounds
     // are set up from the rows of every ticked file that names them, and its slots are emptied
     // once in a run, so that no file empties what another has filled.
@@ -926,6 +941,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     tx.Commit();
     return true;
   });
+  athletes_.reset();
   matcher_.reset();
   events_.reset();
   for (size_t i = 0; i < files.size(); ++i) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "exchange/import_fixture.h"
+#include "ranking/field_ranking.h"
 #include "ranking/result_checks.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -225,7 +227,8 @@ TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
 }
 
 // A heat imported again in another order, over a status typed meanwhile: each row takes the
-// place or the status the file gives its athlete, and no athlete takes another's status.
+// place or the status the file gives its athlete, and no athlete takes another's status; the
+// disqualified athlete keeps the place of his own row, which no output prints.
 TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
   const auto line = [](const char* place, int lane) {
     return std::string("一般男子,100m,決勝,1,") + place + "," + std::to_string(lane) + "," +
@@ -242,7 +245,57 @@ TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
                  " IFNULL([着順], '-') || IFNULL([失格棄権], '') AS x FROM [マスタ_トラック記録]"
                  " WHERE [種目ID] = " +
                  id + " ORDER BY [レーン])"),
-            "1:4失格 2:3 3:2 4:1");
+            "1:1失格 2:3 3:2 4:1");
+}
+
+// Six relay teams, or five long jumpers, placed by one file; 失格 typed for the third, whom the
+// others then pass, as a typed save leaves them; a second file places them in another order.
+// Each team and jumper takes the place the file gives it and the file's status, none: nobody
+// keeps the one typed, nobody takes it over.
+TEST_F(CsvImportTest, RelayAndFieldRowsTakeTheFilesStatusAndNeverAnotherAthletes) {
+  for (const bool relay : {true, false}) {
+    SCOPED_TRACE(relay ? "relay" : "field");
+    Fresh();
+    const auto file = [&](const std::vector<int>& places) {
+      std::vector<std::string> lines;
+      for (size_t i = 0; i < places.size(); ++i) {
+        const std::string lane = std::to_string(i + 1);
+        const std::string place = std::to_string(places[i]);
+        lines.push_back(relay ? "一般男子,4×100mR,決勝,1," + place + "," + lane + ",,,,,チーム" +
+                                    lane + ",,,40." + lane + "0,"
+                              : "一般男子,走幅跳,決勝,1," + place + "," + lane + ",30" + lane +
+                                    ",跳" + lane + ",,,,,,7." + lane + "0,");
+      }
+      return lines;
+    };
+    const char* table = relay ? "[マスタ_トラック記録]" : "[マスタ_フィールド]";
+    const char* key = relay ? "[レーン]" : "[試技順]";
+    const char* place = relay ? "[着順]" : "[順位]";
+    ASSERT_TRUE(
+        Import(file(relay ? std::vector<int>{3, 1, 5, 2, 6, 4} : std::vector<int>{3, 1, 5, 2, 4})));
+    const std::string id = Ev(relay ? "4×100mR" : "走幅跳", "ID");
+    const int64_t third = db_.QueryInt(std::string("SELECT [ID] FROM ") + table +
+                                       " WHERE [種目ID] = " + id + " AND " + key + " = 1")
+                              .value_or(0);
+    db_.Execute(std::string("UPDATE ") + table + " SET [失格棄権] = '失格' WHERE [ID] = ?", third);
+    if (relay) {
+      ranking::FollowStatuses(db_, {third}, {});
+    } else {
+      Mod0110::FollowFieldStatuses(db_, {third}, {});
+    }
+    const std::vector<int> second =
+        relay ? std::vector<int>{4, 1, 5, 2, 6, 3} : std::vector<int>{4, 1, 5, 2, 3};
+    ASSERT_TRUE(Import(file(second)));
+    EXPECT_EQ(Errors(), "");
+    std::string got, want;
+    Statement st = db_.Prepare(
+        std::string("SELECT ") + key + ", " + place + ", IFNULL([失格棄権], '') FROM " + table +
+        " WHERE [種目ID] = " + id + " AND " + key + " IS NOT NULL ORDER BY " + key);
+    while (st.Step()) got += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+    for (size_t i = 0; i < second.size(); ++i)
+      want += std::to_string(i + 1) + ":" + std::to_string(second[i]) + " ";
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {

@@ -13,6 +13,7 @@
 #include "core/text_utils.h"
 #include "exchange/federation_format.h"
 #include "exchange/import_fixture.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -233,6 +234,63 @@ TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
     ++lines;
   }
   EXPECT_EQ(lines, 301u);
+}
+
+// A final imported in the order of its places (lanes 2 4 1 6 3 5), 失格 typed for lane 1, the
+// third, whom the others then pass as a typed save leaves them; the heat imported again from a
+// file that lists it by lane and, made before the status, places lane 1 third: the status stays
+// with lane 1 and the others close up behind him, individual and relay alike. A file that puts
+// another athlete in lane 1 gives him no status.
+TEST_F(FederationImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
+  const int places[] = {3, 1, 5, 2, 6, 4};  // by lane
+  for (const int kind : {1, 2}) {
+    SCOPED_TRACE(kind == 1 ? "individual" : "relay");
+    Fresh();
+    const char* event = kind == 1 ? "100m" : "4×100mR";
+    const auto file = [&](const std::vector<int>& lanes, const char* lane1) {
+      std::vector<Fields> rows;
+      for (const int lane : lanes) {
+        const std::string l = std::to_string(lane);
+        const std::string name = lane == 1 ? lane1 : (kind == 1 ? "選手" : "チーム") + l;
+        Fields f = {{"種目", event},
+                    {"ラウンド", "決勝"},
+                    {"組", "1"},
+                    {"レーン／試技順", l},
+                    {"順位", std::to_string(places[lane - 1])},
+                    {"選手名／チーム名", name},
+                    {"記録", (kind == 1 ? "10." : "40.") + std::to_string(places[lane - 1]) + "0"}};
+        if (kind == 1) f["ナンバー"] = name == "別人" ? "107" : std::to_string(100 + lane);
+        rows.push_back(f);
+      }
+      return FedFile(kind, rows);
+    };
+    const char* lane1 = kind == 1 ? "選手1" : "チーム1";
+    ASSERT_TRUE(Import({{kind, file({2, 4, 1, 6, 3, 5}, lane1)}}));
+    const int64_t id = EventId(event);
+    const std::string heat = "FROM [マスタ_トラック記録] WHERE [種目ID] = " + std::to_string(id) +
+                             " AND [ラウンド] = 2 AND [組] = 1";
+    const int64_t row = Count("SELECT [ID] " + heat + " AND [レーン] = 1");
+    ASSERT_EQ(Count("SELECT [画面表示順] " + heat + " AND [レーン] = 1"), 3);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ID] = ?", row);
+    ranking::FollowStatuses(db_, {row}, {});
+    const auto lanes = [&] {
+      std::string out;
+      Statement st = db_.Prepare("SELECT [レーン], [着順], IFNULL([失格棄権], '') " + heat +
+                                 " ORDER BY [レーン]");
+      while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+      return out;
+    };
+    ASSERT_EQ(lanes(), "1:3失格 2:1 3:4 4:2 5:5 6:3 ");
+
+    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, lane1)}}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(lanes(), "1:3失格 2:1 3:4 4:2 5:5 6:3 ");
+    // The screen lists the heat as the file does.
+    EXPECT_EQ(Count("SELECT [画面表示順] " + heat + " AND [レーン] = 3"), 3);
+
+    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, kind == 1 ? "別人" : "別チーム")}}));
+    EXPECT_EQ(lanes(), "1:3 2:1 3:5 4:2 5:6 6:4 ");
+  }
 }
 
 TEST_F(FederationImportTest, VerticalJumpsAndCombinedEventsFiles) {

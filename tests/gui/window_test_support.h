@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QStyle>
 #include <QTableView>
@@ -81,6 +83,13 @@ inline void ChooseInFileBox(QFileDialog& box, const std::filesystem::path& file,
                             int tries = 12000) {
   const QString wanted = QString::fromStdString(file.string());
   box.selectFile(wanted);
+  // Qt leaves the name box alone while it has the focus, which it has where no window manager
+  // moves it: the name is typed there, as the operator would.
+  if (box.selectedFiles() != QStringList{wanted}) {
+    auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+    if (name && QDir(box.directory()) == QDir(QString::fromStdString(file.parent_path().string())))
+      name->setText(QString::fromStdString(file.filename().string()));
+  }
   if (box.selectedFiles() == QStringList{wanted} || tries <= 0) {
     static_cast<QDialog&>(box).accept();
     return;
