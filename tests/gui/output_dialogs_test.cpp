@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -514,6 +516,79 @@ TEST_F(OutputDialogs, TheOverallEntryChosenPrintsTheOverallRanking) {
     // 105 (21.55) is ninth overall: in its heat's results only.
     EXPECT_EQ(words["105"], c.ninth);
   }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+}
+
+// A long .doc job keeps its windows painted: while the list is written the other windows are
+// painted (a window behind records the dialog's message at each paint), and while LibreOffice
+// converts, which tells nothing of its progress, the bar moves and the message counts the
+// seconds. The stand-in converter works until the test has seen the count go on.
+TEST_F(OutputDialogs, ALongDocJobKeepsItsWindowsPaintedAndShowsItIsWorking) {
+  for (int lane = 1; lane <= 8; ++lane) {
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+        " [競技者名], [所属]) VALUES (?, 0, 1, ?, ?, '山田 太郎', '東高')",
+        track_, lane, 100 + lane);
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録]) VALUES (?, 0, 1, ?, ?, ?, ?)",
+        track_, lane, lane, lane, 1100 + lane);
+  }
+  const fs::path go = dir_.path() / "go";
+  ryvale::office::SetProgramsForTesting(
+      Script("soffice", "while [ ! -e '" + go.string() +
+                            "' ]; do sleep 0.02; done\n"
+                            "for a; do last2=$last1; last1=$a; done\n"
+                            "n=$(basename \"$last1\" .docx); cp \"$last1\" \"$last2/$n.doc\""),
+      "", "");
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb);
+  const fs::path file = dir_.path() / "所属別競技結果.doc";
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.show();
+  d.chkDoc->setChecked(true);
+
+  // A window behind the dialog, always wanting to be painted again.
+  struct Behind : QWidget {
+    std::function<QString()> msg;
+    std::vector<QString> seen;
+    void paintEvent(QPaintEvent*) override {
+      seen.push_back(msg());
+      update();
+    }
+  } behind;
+  behind.msg = [&] { return d.ctlProgress1->lblMsg->text(); };
+  behind.resize(50, 50);
+  behind.show();
+
+  QStringList counted;
+  bool moving = false;
+  int looks = 0;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const QString msg = d.ctlProgress1->lblMsg->text();
+    if (!msg.startsWith(U("Word処理中..."))) return;
+    moving = moving || d.ctlProgress1->ProgressBar1->maximum() == 0;
+    if (!counted.contains(msg)) counted << msg;
+    // Seen counting on; or, when it does not, given up on after many more looks than a second
+    // takes.
+    if (counted.size() >= 2 || ++looks > 500) std::ofstream(go) << "go";
+  });
+  look.start(20);
+  d.cmdSave->click();
+  look.stop();
+
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_NE(std::find(behind.seen.begin(), behind.seen.end(), U("出力しています...")),
+            behind.seen.end())
+      << "nothing was painted while the list was written";
+  ASSERT_GE(counted.size(), 2);
+  EXPECT_EQ(counted[0], U("Word処理中...（0秒）"));
+  EXPECT_EQ(counted[1], U("Word処理中...（1秒）"));
+  EXPECT_TRUE(moving) << "the bar stood still";
+  EXPECT_EQ(d.ctlProgress1->lblMsg->text(), U("処理が終了しました"));
+  EXPECT_NE(d.ctlProgress1->ProgressBar1->maximum(), 0);
   EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/core/progress_widget.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -32,15 +33,37 @@ ctlProgress::~ctlProgress() { panel_.SetDisplay(nullptr); }
 
 void ctlProgress::ProgressChanged() {
   // Auto-sized labels, as the panel's labels always were.
-  lblMsg->setText(QString::fromStdString(panel_.Msg()));
+  const QString msg = QString::fromStdString(panel_.Msg());
+  const QString file = QString::fromStdString(panel_.FileName());
+  if (msg != lblMsg->text() || file != lblFileName->text()) text_changed_ = true;
+  lblMsg->setText(msg);
   lblMsg->adjustSize();
-  lblFileName->setText(QString::fromStdString(panel_.FileName()));
+  lblFileName->setText(file);
   lblFileName->adjustSize();
-  ProgressBar1->setRange(ryvale::ProgressPanel::kMin, panel_.Max());
+  // A range of nothing is Qt's moving bar.
+  ProgressBar1->setRange(ryvale::ProgressPanel::kMin, panel_.Busy() ? 0 : panel_.Max());
   ProgressBar1->setValue(panel_.ProgressValue());
 }
 
-void ctlProgress::PaintNow() { repaint(); }
+void ctlProgress::PaintNow() {
+  // A job reports row by row: painting every report would make it slow. A new message is
+  // painted at once, the bar at most every 50 ms.
+  constexpr qint64 kPaintEveryMs = 50;
+  if (serving_ || (!text_changed_ && painted_.isValid() && painted_.elapsed() < kPaintEveryMs)) {
+    return;
+  }
+  text_changed_ = false;
+  painted_.start();
+  repaint();
+  // The job does not return to the event loop until it ends: the windows are painted here, also
+  // where a closed box left them unpainted. Only what paints is served: keys and clicks wait for
+  // the job's end, and no timer starts other work in its middle.
+  serving_ = true;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                  QEventLoop::ExcludeSocketNotifiers |
+                                  QEventLoop::X11ExcludeTimers);
+  serving_ = false;
+}
 
 void ctlProgress::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
