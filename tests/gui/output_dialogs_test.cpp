@@ -561,6 +561,7 @@ TEST_F(OutputDialogs, ALongDocJobKeepsItsWindowsPaintedAndShowsItIsWorking) {
   behind.msg = [&] { return d.ctlProgress1->lblMsg->text(); };
   behind.resize(50, 50);
   behind.show();
+  ryvale::test::Settle();
 
   QStringList counted;
   bool moving = false;

@@ -1,6 +1,6 @@
 #include "gui/core/progress_widget.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -46,23 +46,26 @@ void ctlProgress::ProgressChanged() {
 }
 
 void ctlProgress::PaintNow() {
-  // A job reports row by row: painting every report would make it slow. A new message is
-  // painted at once, the bar at most every 50 ms.
-  constexpr qint64 kPaintEveryMs = 50;
-  if (serving_ || (!text_changed_ && painted_.isValid() && painted_.elapsed() < kPaintEveryMs)) {
-    return;
-  }
+  // A job reports row by row and does not return to the event loop until it ends. A new message
+  // is painted at once, the bar at most every 50 ms; with each new message and now and then
+  // every window is painted too, also where a box closed over it left it unpainted. Nothing else
+  // is served: no key, timer or queued call runs in the middle of the job.
+  constexpr qint64 kBarEveryMs = 50;
+  constexpr qint64 kWindowsEveryMs = 250;
+  if (!text_changed_ && painted_.isValid() && painted_.elapsed() < kBarEveryMs) return;
+  const bool windows =
+      text_changed_ || !windows_painted_.isValid() || windows_painted_.elapsed() >= kWindowsEveryMs;
   text_changed_ = false;
   painted_.start();
-  repaint();
-  // The job does not return to the event loop until it ends: the windows are painted here, also
-  // where a closed box left them unpainted. Only what paints is served: keys and clicks wait for
-  // the job's end, and no timer starts other work in its middle.
-  serving_ = true;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                  QEventLoop::ExcludeSocketNotifiers |
-                                  QEventLoop::X11ExcludeTimers);
-  serving_ = false;
+  if (!windows) {
+    repaint();
+    return;
+  }
+  windows_painted_.start();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) w->repaint();
+  }
+  if (!window()->isVisible()) repaint();
 }
 
 void ctlProgress::resizeEvent(QResizeEvent* event) {

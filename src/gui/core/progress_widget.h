@@ -31,7 +31,7 @@ class ctlProgress : public QWidget, public ryvale::ProgressDisplay {
   void PaintNow() override;
 
   ryvale::ProgressPanel panel_;
-  QElapsedTimer painted_;     // since the last paint of a job's report
-  bool text_changed_ = true;  // a line changed since then
-  bool serving_ = false;
+  QElapsedTimer painted_;          // since the last paint of a job's report
+  QElapsedTimer windows_painted_;  // since the windows were last painted with it
+  bool text_changed_ = true;       // a line changed since then
 };
