@@ -798,35 +798,14 @@ TEST_F(MainWindowTest, TheBatchButtonMarksTheRoundOnScreenAndAccessIsToldMissing
 // list of a final not built yet, which would be a page of empty lanes, is not sent; the batch
 // says so. Once the final is built its start list is sent like the others.
 TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOne) {
-  const fs::path file = MeetWithEvents(
-      {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
-       " [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝', [通過着0] = 5, [通過プラス0] = 0,"
-       " [使用マスタID] = 3 WHERE [ID] = 15"});
-  {
-    ryvale::Database db(file);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 2, 0, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
-        " (100 + [レーン]), [マスタ外] = 1 WHERE [種目ID] = 15 AND [ラウンド] = 0");
-    db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
-        " [記録] = 1050 + [画面表示順] WHERE [種目ID] = 15 AND [ラウンド] = 0");
-  }
+  const fs::path file = MeetWithHeatRun();
   const fs::path sent = dir_.path() / "lp.log";
-  auto script = [&](const char* name, const std::string& body) {
-    const fs::path p = dir_.path() / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(p, fs::perms::owner_all);
-    return p.string();
-  };
   ryvale::office::SetProgramsForTesting(
-      script("soffice",
-             "for a; do last2=$last1; last1=$a; done\n"
-             "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\""),
-      script("lp", "echo job >> '" + sent.string() +
-                       "'\necho 'lp: Error - Destination \"Office\" is not accepting jobs.' >&2\n"
-                       "exit 1"),
+      ryvale::test::QuickSoffice(dir_.path()),
+      ryvale::test::StandIn(dir_.path(), "lp",
+                            "echo job >> '" + sent.string() +
+                                "'\necho 'lp: Error - Destination \"Office\" is not accepting "
+                                "jobs.' >&2\nexit 1"),
       "");
   struct Restore {
     ryvale::BatchSettingsData settings = ryvale::BatchSettings;
@@ -893,21 +872,7 @@ TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOn
 // 自動番組編成 asks (keys typed ahead of the box are not its answer), No keeps the final with its
 // results and wind, Yes builds it again.
 TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
-  const fs::path file = MeetWithEvents(
-      {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
-       " [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝', [通過着0] = 5, [通過プラス0] = 0,"
-       " [使用マスタID] = 3 WHERE [ID] = 15"});
-  {
-    ryvale::Database db(file);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 2, 0, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
-        " (100 + [レーン]), [マスタ外] = 1 WHERE [種目ID] = 15 AND [ラウンド] = 0");
-    db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
-        " [記録] = 1050 + [画面表示順] WHERE [種目ID] = 15 AND [ラウンド] = 0");
-  }
+  const fs::path file = MeetWithHeatRun();
   ryvale::test::ScriptedPrompter prompter;
   auto w = OpenExpanded(file);
   ClickNode(*w, "C2000015");

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ class ProgrammeWriterWindowTest : public ::testing::Test {
     ryvale::office::SetProgramsForTesting("", "", "");
     ryvale::CompetitionDb.Close();
     ryvale::WorkFolder = saved_folder_;
+  }
+  // The print dialog on the start list of the event's first round, shown.
+  std::unique_ptr<ryvale::gui::Frm3070> StartListDialog() {
+    auto dialog = std::make_unique<ryvale::gui::Frm3070>(ryvale::CompetitionDb, "2");
+    dialog->pmlngEventID = event_;
+    dialog->pmlngRound = 0;
+    dialog->optSelect1->setChecked(true);
+    dialog->show();
+    return dialog;
   }
   Frm9460::Params Params() {
     Frm9460::Params p;
@@ -137,15 +147,9 @@ TEST_F(ProgrammeWriterWindowTest, APreviewWhoseViewerFailsLateIsToldLikeAQuickFa
     ~Hide() { ryvale::gui::ShowLateOfficeFailures(false); }
   } hide;
   auto script = [&](const std::string& name, const std::string& body) {
-    const fs::path p = dir_.path() / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(p, fs::perms::owner_all);
-    return p.string();
+    return ryvale::test::StandIn(dir_.path(), name, body);
   };
-  const std::string soffice =
-      script("soffice",
-             "for a; do last2=$last1; last1=$a; done\n"
-             "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"");
+  const std::string soffice = ryvale::test::QuickSoffice(dir_.path());
   const std::string fails = "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3";
   const fs::path go = dir_.path() / "go";
   std::vector<std::string> told;
@@ -157,14 +161,10 @@ TEST_F(ProgrammeWriterWindowTest, APreviewWhoseViewerFailsLateIsToldLikeAQuickFa
             late ? "late-viewer" : "viewer",
             late ? "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n" + fails : fails));
     prompter_.messages.clear();
-    ryvale::gui::Frm3070 dialog(ryvale::CompetitionDb, "2");
-    dialog.pmlngEventID = event_;
-    dialog.pmlngRound = 0;
-    dialog.optSelect1->setChecked(true);
-    dialog.show();
+    auto dialog = StartListDialog();
     QApplication::processEvents();
-    dialog.cmdPreview->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog->cmdPreview->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
     if (late) {
       ryvale::test::Settle();
       EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
@@ -339,26 +339,12 @@ TEST_F(ProgrammeWriterWindowTest, TheChosenPrinterIsKeptWhileThePrintServiceIsAw
                      " && { [ \"$1\" != -d ] || grep -qx \"$2\" " + q +
                      "; } && exit 0\n"
                      "echo 'lp: Error - The printer or class does not exist.' >&2; exit 1");
-  auto script = [&](const std::string& name, const std::string& body) {
-    const fs::path p = dir_.path() / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(p, fs::perms::owner_all);
-    return p.string();
-  };
-  ryvale::office::SetProgramsForTesting(
-      script("soffice",
-             "for a; do last2=$last1; last1=$a; done\n"
-             "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\""),
-      "", "");
+  ryvale::office::SetProgramsForTesting(ryvale::test::QuickSoffice(dir_.path()), "", "");
   auto print = [&] {
     prompter_.messages.clear();
-    ryvale::gui::Frm3070 dialog(ryvale::CompetitionDb, "2");
-    dialog.pmlngEventID = event_;
-    dialog.pmlngRound = 0;
-    dialog.optSelect1->setChecked(true);
-    dialog.show();
-    const QString shown = dialog.cboPrinter->currentText();
-    dialog.cmdPrint->click();
+    auto dialog = StartListDialog();
+    const QString shown = dialog->cboPrinter->currentText();
+    dialog->cmdPrint->click();
     return shown;
   };
   auto lines = [&] {
