@@ -577,9 +577,12 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
   // A data page of the competitors whose row count runs past the page: libmdb would read rows
   // out of whatever bytes its row offsets then point at.
   std::string miscounted = jet;
+  // The definition page of the competitors lost: no continuing past it into a meet without them.
+  std::string undefined = jet;
   for (size_t i = 0; i < tables.size(); ++i) {
     if (tables[i].name == "マスタ_競技者詳細") {
       miscounted.replace(static_cast<size_t>(pages[i].data[0]) * 4096 + 12, 2, "\xFF\x7F");
+      std::fill_n(undefined.begin() + pages[i].definition * 4096, 4096, '\0');
     }
   }
   auto write = [&](const char* name, const std::string& bytes) {
@@ -595,6 +598,8 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
       {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
       {write("miscounted.mdb", miscounted),
        std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 のページ"},
+      {write("undefined.mdb", undefined),
+       std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 の定義を読めません"},
       {write("foreign.mdb",
              test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
        kMsgNoCompetitionData},
