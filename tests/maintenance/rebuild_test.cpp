@@ -117,6 +117,22 @@ class RebuildTest : public ::testing::Test {
     return names;
   }
 
+  // The meet as a Jet file whose [マスタ_プロパティ].[値] is a long text (Memo) kept on long-value
+  // pages, 8 bytes a part (a date takes a chain of three); `pages`, when given, receives where
+  // the writer put each table.
+  static fs::path WithMemoValues(const fs::path& file,
+                                 std::vector<test::JetTablePages>* pages = nullptr) {
+    std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+    for (test::JetTable& t : tables) {
+      if (t.name == "マスタ_プロパティ") {
+        t.columns[1].type = test::JetType::kMemo;
+        t.columns[1].memo_part_bytes = 8;
+      }
+    }
+    std::ofstream(file, std::ios::binary) << test::JetFileBytes(tables, pages);
+    return file;
+  }
+
   // Every table of a competition as text, row by row in ID order: two results compare whole.
   std::string Dump(const fs::path& file) {
     Database db(file, Database::Mode::kReadOnly);
@@ -272,6 +288,14 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   while (log.Step()) l.push_back(log.Text(0) + " " + log.Text(1) + " " + log.Text(2));
   EXPECT_EQ(l, (std::vector<std::string>{"2 1 2009-05-02 15:00:00", "3 1 2009-05-03 18:00:00"}));
   EXPECT_EQ(opened_.back(), (meets_ / "b.qrl").string());
+
+  // The properties' values as long texts (Memo) on long-value pages, the dates in chains of
+  // them, give the same file.
+  FakeRebuildWindow from_memo;
+  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb"), meets_ / "c.qrl"),
+            RebuildOutcome::kDone);
+  EXPECT_EQ(from_memo.lines, from_sqlite.lines);
+  EXPECT_EQ(Dump(meets_ / "c.qrl"), Dump(meets_ / "a.qrl"));
 }
 
 // Names outside the basic plane in a Jet file of the Windows program (surrogate pairs, in plain
@@ -577,9 +601,16 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
   // A data page of the competitors whose row count runs past the page: libmdb would read rows
   // out of whatever bytes its row offsets then point at.
   std::string miscounted = jet;
+  // A long-value page of the properties' values lost: their texts would read cut short or Null.
+  std::vector<test::JetTablePages> memo_pages;
+  std::string memo_lost = ReadAll(WithMemoValues(meets_ / "memo.mdb", &memo_pages));
+  std::fill_n(memo_lost.begin() + memo_pages[1].long_values.back() * 4096, 4096, '\0');
+  // The definition page of the competitors lost: no continuing past it into a meet without them.
+  std::string undefined = jet;
   for (size_t i = 0; i < tables.size(); ++i) {
     if (tables[i].name == "マスタ_競技者詳細") {
       miscounted.replace(static_cast<size_t>(pages[i].data[0]) * 4096 + 12, 2, "\xFF\x7F");
+      std::fill_n(undefined.begin() + pages[i].definition * 4096, 4096, '\0');
     }
   }
   auto write = [&](const char* name, const std::string& bytes) {
@@ -595,6 +626,11 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
       {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
       {write("miscounted.mdb", miscounted),
        std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 のページ"},
+      {write("memo_lost.mdb", memo_lost),
+       std::string(kMsgSourceUnreadable) +
+           "\rマスタ_プロパティ の 値 の長いテキストが壊れています"},
+      {write("undefined.mdb", undefined),
+       std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 の定義を読めません"},
       {write("foreign.mdb",
              test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
        kMsgNoCompetitionData},
