@@ -147,13 +147,18 @@ void WriteCompetitor(RowContext& c, const std::string& table, int64_t slot, cons
 // The affiliation and its reading as a result row stores them (short texts widened).
 CompetitorData WidenedAffiliation(const CompetitorData& d);
 
-// A result file's competitor into an entry or field row: matched against the event's master,
-// affiliation and its reading widened.
+// A result file's competitor into an entry or field row: matched against the event's master
+// (whose spelling of the name stands, and whose affiliation reading stands in where the file
+// carries none), affiliation and its reading widened.
 template <class... More>
 void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
                            const CompetitorData& d, std::string_view more, const More&... values) {
-  const bool outside = c.matcher.Match(c.master, d);
-  WriteCompetitor(c, table, slot, WidenedAffiliation(d), outside, more, values...);
+  CompetitorData found;
+  const bool outside = c.matcher.Match(c.master, d, {}, &found);
+  CompetitorData w = WidenedAffiliation(d);
+  if (!found.name.empty()) w.name = found.name;
+  if (w.affiliation_reading.empty()) w.affiliation_reading = found.affiliation_reading;
+  WriteCompetitor(c, table, slot, w, outside, more, values...);
 }
 
 // A row of [マスタ_フィールド] as a result file writes it.

@@ -460,14 +460,10 @@ void Writer::WriteEvent(int32_t eventId) {
 
   std::string aggWord = "総合";
   {
-    Statement& agg =
-        Sql(std::string("SELECT [集計部門] FROM ") +
-            (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
-            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+    Statement& agg = Sql(Mod0200::NamedGroupCountSql(mintEventKind != 0));
     agg.BindAll(eventId, anyRound ? lastRound : -1, mstrExcludedDiv);
-    int n = 0;
-    while (agg.Step()) ++n;
-    if (n >= 2) aggWord = "部門別";
+    if (agg.Step() && agg.Int64(0) >= 2) aggWord = "部門別";
+    agg.Reset();
   }
 
   mlngRoundsDone = 0;

@@ -9,6 +9,7 @@
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/master_propagation.h"
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
@@ -279,13 +280,9 @@ void Writer::OverallAndPrefList(int r, int lastRound) {
   const bool overall_chosen = Frm9460::parts::OverallChosen(p_.pmstrFilter);
   if ((kind == kDaily || kind == kResult) &&
       (overall_chosen || r == lastRound || all_rounds_overall_)) {
-    Statement& groups =
-        Sql(std::string("SELECT [集計部門] FROM ") +
-            (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
-            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+    Statement& groups = Sql(Mod0200::NamedGroupCountSql(mintEventKind != 0));
     groups.BindAll(mlngEventID, r, mstrExcludedGroup);
-    int n = 0;
-    while (groups.Step()) ++n;
+    const int64_t n = groups.Step() ? groups.Int64(0) : 0;
     groups.Reset();
     const std::string word = n > 1 ? "部門別" : "総合";
     if (overall_chosen || mintHeatCount[r] > 1 || n > 1) {

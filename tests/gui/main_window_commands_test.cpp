@@ -870,7 +870,7 @@ TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOn
 // 一括処理 on the heats of a 100m builds its final unasked while the final is empty. Once the final
 // holds results, a heat result corrected and the batch run again to reprint: it asks as
 // 自動番組編成 asks (keys typed ahead of the box are not its answer), No keeps the final with its
-// results and wind, Yes builds it again.
+// results and wind, Yes builds it again and it is no longer marked recorded.
 TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   const fs::path file = MeetWithHeatRun();
   ryvale::test::ScriptedPrompter prompter;
@@ -915,6 +915,8 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
       " (SELECT [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 2"
       "  AND [ナンバー] IS NOT NULL)");
   db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = 15 AND [ラウンド] = 2");
+  db.Execute(
+      "UPDATE [マスタ_写真判定状況] SET [状況] = '2' WHERE [種目ID] = 15 AND [ラウンド] = 2");
   const std::string run = final_rows();
   ASSERT_EQ(std::count(run.begin(), run.end(), ' '), 4) << run;
   // A heat result corrected after the final.
@@ -948,6 +950,10 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
                         " [ラウンド] = 2 AND [ナンバー] IS NOT NULL"),
             5);
+  EXPECT_EQ(db.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 15 AND"
+                         " [ラウンド] = 2"),
+            "0")
+      << "the rebuilt final is no longer recorded";
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
 }

@@ -354,6 +354,17 @@ int32_t PlausibleMarkLimit(const std::string& event_name) {
 
 int32_t WholeOf(const CellContent& c) { return c.cut ? 0 : DigitsValue(c.text); }
 
+bool HoldsDigits(const CellContent& c) {
+  return c.number || (!c.cut && HasDigit(ryvale::widthkana::ToNarrow(c.text)));
+}
+
+std::string MetresText(int32_t cm) {
+  const int32_t a = cm < 0 ? -cm : cm;
+  const int32_t hundredths = a % 100;
+  return std::string(cm < 0 ? "-" : "") + std::to_string(a / 100) + "." +
+         (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+}
+
 RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials) {
   RowReading r;
   for (const auto& [v, w] : trials) {
