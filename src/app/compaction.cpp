@@ -2,14 +2,31 @@
 
 #include "app/competition_file.h"
 #include "core/error_handling.h"
+#include "core/file_facts.h"
 #include "core/file_open_mark.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/prompter.h"
 #include "maintenance/compaction.h"
 
 namespace ryvale::app {
 
 std::optional<FileOpenMark> CloseForCompaction() {
+  // A journal put beside the open file since it was opened is judged as the open judges it
+  // before anything is closed: the compaction would play one it takes (it replaces the file),
+  // and one it refuses stops it with the competition left open.
+  try {
+    const JudgedFile judged = JudgeJournalBeside(CompetitionDbPath);
+    std::string why = judged.verdict.why;
+    if (judged.copy) why = NotTakenAsItIs(LookAt(*judged.copy));
+    if (!why.empty()) {
+      MsgBox(HotJournalRefusedMessage(CompetitionDbPath, why, maintenance::kCompressTitle),
+             MsgButtons::kOk, MsgIcon::kExclamation, maintenance::kCompressTitle);
+      return std::nullopt;
+    }
+  } catch (const DbError&) {
+    // A file or journal that cannot be read now: the compaction's own steps tell.
+  }
   // Another user's open is refused before this one is closed.
   if (CompetitionDbMark.Held() && !CompetitionDbMark.TryMakeExclusive()) {
     MsgBox(maintenance::kMsgCompressInUse, MsgButtons::kOk, MsgIcon::kExclamation,

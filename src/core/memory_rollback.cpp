@@ -58,6 +58,7 @@ struct Files {
   std::optional<FileId> journal_id;
   std::string journal_label;
   std::string unplayable;
+  std::string super_journal;
 
   void Refuse(const std::string& why) {
     if (unplayable.empty()) unplayable = why;
@@ -250,6 +251,9 @@ int Delete(sqlite3_vfs* vfs, const char* name, int) {
 int Access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
   Files& files = FilesOf(vfs);
   if (!Own(files, name)) {
+    // SQLite asks first after the super-journal the trailer names, then after the journals it
+    // lists.
+    if (files.super_journal.empty() && name) files.super_journal = name;
     // The journal on the disk, named in a super-journal, is there as long as its copy here.
     if (files.journal_id && IdOf(name) == files.journal_id) {
       *result = files.journal && !files.journal->empty();
@@ -345,7 +349,7 @@ InMemoryRollback RollBackInMemory(std::string file, std::string journal,
     Registration vfs(files);
     if (!vfs.registered()) {
       files.Refuse(files.journal_label + "を読み戻す準備ができない");
-      return {std::move(*files.image), files.unplayable};
+      return {std::move(*files.image), files.unplayable, files.super_journal};
     }
     sqlite3* db = nullptr;
     std::string error;
@@ -367,7 +371,7 @@ InMemoryRollback RollBackInMemory(std::string file, std::string journal,
                    (error.empty() ? std::string("理由不明") : error) + "）");
     }
   }
-  return {std::move(*files.image), files.unplayable};
+  return {std::move(*files.image), files.unplayable, files.super_journal};
 }
 
 std::string RolledBackInMemory(std::string file, std::string journal) {

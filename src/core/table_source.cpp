@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/database.h"
+#include "core/hot_journal.h"
 
 namespace ryvale {
 namespace fs = std::filesystem;
@@ -635,6 +636,13 @@ bool LooksLikeJet(const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
+  // A killed writer's journal is judged as the open judges it, and its rollback read from a copy
+  // in memory: the file and the journal are never written.
+  JudgedFile judged = JudgeJournalBeside(path);
+  if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
+    throw Error(errnum::kDbGeneral, HotJournalUnplayableMessage(path, judged.verdict.why));
+  }
+  if (judged.copy) return std::make_unique<SqliteSource>(path, std::move(*judged.copy));
   return std::make_unique<SqliteSource>(path);
 }
 

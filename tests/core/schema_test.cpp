@@ -14,6 +14,7 @@
 #include "core/cp932.h"
 #include "core/error.h"
 #include "core/schema_limits.h"
+#include "core/schema_objects.h"
 #include "support/build_paths.h"
 #include "support/temp_dir.h"
 
@@ -378,7 +379,10 @@ TEST_F(SchemaTest, CountersFlagsAndMasterReferenceStartAtZeroAndNeverHoldNull) {
   }
 }
 
+// The program deletes an event's rows itself: a file of an earlier version carries the trigger
+// that did it, which no connection runs any more.
 TEST_F(SchemaTest, DeletingAnEventTakesItsRowsAlongAndNoOtherEvents) {
+  db_.ExecScript(schema::kEarlierEventTriggerSql);
   const std::vector<std::string> children = {"[マスタ_エントリー]",   "[マスタ_Rエントリー]",
                                              "[マスタ_トラック記録]", "[マスタ_トラック風]",
                                              "[マスタ_フィールド]",   "[マスタ_写真判定状況]"};
@@ -395,7 +399,8 @@ TEST_F(SchemaTest, DeletingAnEventTakesItsRowsAlongAndNoOtherEvents) {
                 id);
   }
 
-  EXPECT_EQ(db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", events[0]), 1);
+  schema::DeleteEvent(db_, events[0]);
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [ID] = ?", events[0]), 0);
 
   for (const std::string& t : children) {
     EXPECT_EQ(Count(t, events[0]), 0) << t;

@@ -292,10 +292,10 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
 // A relay team whose first leg nobody runs keeps its runners on their legs; a runner line that
 // still gets no place is named, not dropped unsaid.
 TEST_F(CsvImportTest, ATeamWithoutAFirstRunnerKeepsItsRunners) {
-  ASSERT_TRUE(Import({"一般男子,4×100mR,決勝,1,1,3,,,,,ＧＨＩ,,乙県,45.00,",
-                      ",,,,,,222,走者二,,2,,,,,", ",,,,,,223,走者三,,2,,,,,",
-                      ",,,,,,224,走者四,,1,,,,,", "一般男子,100m,決勝,1,,4,,,,,,,,10.50,",
-                      ",,,,,,105,迷子,,,,,,,"}));
+  ASSERT_TRUE(
+      Import({"一般男子,4×100mR,決勝,1,1,3,,,,,ＧＨＩ,,乙県,45.00,", ",,,,,,222,走者二,,2,,,,,",
+              ",,,,,,223,走者三,,2,,,,,", ",,,,,,224,走者四,,1,,,,,",
+              "一般男子,100m,決勝,1,,4,,,,,,,,10.50,", ",,,,,,105,迷子,,,,,,,"}));
   EXPECT_EQ(Errors(), "●行6 組またはレーンの値が不正です\r\n");
   EXPECT_EQ(Text("SELECT [チーム名]||'/'||IFNULL([ナンバー1],'-')||'/'||[ナンバー2]||'/'||"
                  "[ナンバー3]||'/'||[ナンバー4]||'/'||[走順2]||[走順3]||[走順4]||'/'||[競技者名4]"
@@ -367,8 +367,8 @@ TEST_F(CsvImportTest, AFileThatGivesNothingSaysSoAndChangesNothing) {
     ASSERT_EQ(prompter_.messages.size(), 1u) << c.what;
     EXPECT_EQ(prompter_.messages[0].text, kCsvNoLines) << c.what;
     EXPECT_EQ(prompter_.messages[0].title, kCsvImportCaption) << c.what;
-    EXPECT_EQ(checks.shown, *c.refused ? std::vector<std::string>{c.refused}
-                                       : std::vector<std::string>{})
+    EXPECT_EQ(checks.shown,
+              *c.refused ? std::vector<std::string>{c.refused} : std::vector<std::string>{})
         << c.what;
   }
 }
@@ -524,7 +524,7 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   prompter_.ExpectErrorBoxes();
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
       " WHEN NEW.[競技者名] = '跳二' BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   EXPECT_FALSE(Import(kEntryFile));  // the error box is answered with "leave"
   EXPECT_EQ(Dump(), before);

@@ -1,0 +1,35 @@
+#pragma once
+// What the open learns of an SQLite file before it decides whether the file is a competition it
+// takes as it is. The same look judges a file as the rollback of a killed writer's journal will
+// leave it, wherever such a journal is met (core/hot_journal.h, core/journal_guard.h).
+
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+
+namespace ryvale {
+
+struct FileFacts {
+  // Fails the quick check, or lacks a table or column of the schema (MissingSchemaParts).
+  bool damaged = false;
+  bool old_system = false;
+  // An SQLite file of something else: none of the tables a competition keeps its data in.
+  bool foreign = false;
+  std::string schema_date;
+  // Triggers and views the schema does not define so (ForeignSchemaObjects).
+  std::vector<std::string> foreign_objects;
+};
+
+// Reads only: `db` is the file itself, or the copy its journal's rollback leaves.
+FileFacts LookAt(const Database& db);
+
+// Refused whatever else the open finds: nothing of such a file is written.
+bool Refused(const FileFacts& facts);
+
+// Why a file is not one the open takes as it is (refused, of the old system, or of a schema date
+// that must be rebuilt first), in the operator's words, for a file a journal's rollback would
+// make so; empty when it is one.
+std::string NotTakenAsItIs(const FileFacts& facts);
+
+}  // namespace ryvale
