@@ -1218,14 +1218,14 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
       ScriptedPrompter prompter;
       ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
     }
-    std::ofstream(journal, std::ios::binary) << c.journal;
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << c.journal;
     const auto before = test::FolderBytes(meets);
     {
       ScriptedPrompter prompter;
       prompter.ExpectErrorBoxes();
       Mod0140::Get_Property(CompetitionDb, "競技会名");
       Mod5000::CheckDateInsert(CompetitionDb, 1, 0, 1, CheckKind::Recorded);
-      ASSERT_EQ(prompter.error_boxes.size(), 2u);
+      EXPECT_EQ(prompter.error_boxes.size(), 2u);
       for (const std::string& box : prompter.error_boxes) {
         EXPECT_NE(box.find("「meet.qrl-journal」"), std::string::npos) << box;
         EXPECT_NE(box.find(c.named), std::string::npos) << box;

@@ -47,17 +47,22 @@ void AnswerFileDialog(const fs::path& path) {
 
 // Presses 閉じる of the rebuild window once its job has ended (the job paints while it works, so
 // the looks go on during it: two minutes of them, for a busy machine); `said`, when given,
-// receives the window's last message.
-void CloseRebuildWhenDone(std::string* said = nullptr, int tries = 12000) {
-  QTimer::singleShot(10, [said, tries] {
+// receives the window's last message. With `asked`, a target box that comes up is cancelled and
+// noted there.
+void CloseRebuildWhenDone(std::string* said = nullptr, bool* asked = nullptr, int tries = 12000) {
+  QTimer::singleShot(10, [said, asked, tries] {
     auto* w = dynamic_cast<gui::Frm4040*>(QApplication::activeModalWidget());
     if (w && w->cmdCancel->isEnabled() && w->Progress().Msg() != ProgressPanel::kInitialMsg) {
       if (said) *said = w->Progress().Msg();
       SendKey(w->cmdCancel, Qt::Key_Space);
       return;
     }
+    if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); box && asked) {
+      *asked = true;
+      box->reject();
+    }
     if (tries > 0) {
-      CloseRebuildWhenDone(said, tries - 1);
+      CloseRebuildWhenDone(said, asked, tries - 1);
     } else {
       ADD_FAILURE() << "the rebuild window did not end";
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
@@ -320,14 +325,16 @@ TEST_F(HandOffTest, TheMenuRebuildJudgesAJournalPutBesideTheOpenMeet) {
 
   ScriptedPrompter prompter;
   std::string said;
-  CloseRebuildWhenDone(&said);
+  bool asked = false;
+  CloseRebuildWhenDone(&said, &asked);
   w->Commands().Item("mnuToolDBChange")->trigger();
   Settle();
-  ASSERT_EQ(prompter.messages.size(), 1u);
-  const std::string& told = prompter.messages[0].text;
+  EXPECT_FALSE(asked) << "a target was asked for";
+  EXPECT_EQ(said, maintenance::kMsgRebuildStopped);
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  const std::string told = prompter.messages.empty() ? "" : prompter.messages[0].text;
   EXPECT_EQ(told.rfind(maintenance::kMsgSourceUnreadable, 0), 0u) << told;
   EXPECT_NE(told.find("「meet.qrl-journal」"), std::string::npos) << told;
-  EXPECT_EQ(said, maintenance::kMsgRebuildStopped);
   EXPECT_TRUE(prompter.error_boxes.empty());
   EXPECT_TRUE(FolderBytes(meets) == before) << "the rebuild wrote beside its source";
   const Competitors kept = CompetitorsOf(before.at("meet.qrl"));
