@@ -11,22 +11,23 @@
 
 namespace ryvale::app {
 
-std::optional<FileOpenMark> CloseForCompaction() {
-  // A journal put beside the open file since it was opened is judged as the open judges it
-  // before anything is closed: the compaction would play one it takes (it replaces the file),
-  // and one it refuses stops it with the competition left open.
+bool JournalStopsCompaction() {
   try {
     const JudgedFile judged = JudgeJournalBeside(CompetitionDbPath);
     std::string why = judged.verdict.why;
     if (judged.copy) why = NotTakenAsItIs(LookAt(*judged.copy));
-    if (!why.empty()) {
-      MsgBox(HotJournalRefusedMessage(CompetitionDbPath, why, maintenance::kCompressTitle),
-             MsgButtons::kOk, MsgIcon::kExclamation, maintenance::kCompressTitle);
-      return std::nullopt;
-    }
+    if (why.empty()) return false;
+    MsgBox(HotJournalRefusedMessage(CompetitionDbPath, why, maintenance::kCompressTitle),
+           MsgButtons::kOk, MsgIcon::kExclamation, maintenance::kCompressTitle);
+    return true;
   } catch (const DbError&) {
     // A file or journal that cannot be read now: the compaction's own steps tell.
+    return false;
   }
+}
+
+std::optional<FileOpenMark> CloseForCompaction() {
+  if (JournalStopsCompaction()) return std::nullopt;
   // Another user's open is refused before this one is closed.
   if (CompetitionDbMark.Held() && !CompetitionDbMark.TryMakeExclusive()) {
     MsgBox(maintenance::kMsgCompressInUse, MsgButtons::kOk, MsgIcon::kExclamation,

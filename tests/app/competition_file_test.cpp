@@ -23,10 +23,13 @@
 #include "core/schema_objects.h"
 #include "fake_main_window.h"
 #include "maintenance/file_hand_offs.h"
+#include "maintenance/old_system.h"
 #include "maintenance/rebuild.h"
 #include "program_open.h"
 #include "support/hot_journal.h"
 #include "support/large_meet.h"
+#include "support/old_meet.h"
+#include "support/old_system_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -1065,6 +1068,53 @@ TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
   EXPECT_EQ(kept.rows, 2000);
   EXPECT_EQ(kept.corrected, 360);
   EXPECT_EQ(kept.integrity, "ok");
+}
+
+// An old-system meet a killed writer left mid-write: the open judges the journal, asks the
+// conversion question, and the conversion reads the meet as the rollback of its journal leaves it,
+// from a copy in memory. The old file and its journal stay byte for byte.
+TEST_F(CompetitionFileTest, TheOldSystemConversionReadsTheRollbackAndWritesNeitherFile) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path old = meets / "old.qrl";
+  test::WriteSqliteTables(old, test::OldSystemTables(false));
+  ASSERT_TRUE(test::LeaveHotJournal(old, "UPDATE [A_Mst_Class] SET [CLASSNAME] = '書きかけ'"));
+  const auto before = test::FolderBytes(meets);
+  struct ConvertingWindow : FakeMainWindow {
+    struct Window : maintenance::ConversionWindow {
+      ProgressPanel& Progress() override { return panel; }
+      std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
+        return target;
+      }
+      ProgressPanel panel;
+      std::string target;
+    };
+    std::optional<std::string> ShowOldSystemConversion(const std::string& path) override {
+      Window window;
+      window.target = target.string();
+      maintenance::OldSystemConversion job(window, program);
+      job.mstrReadFile = path;
+      job.Timer1_Timer();
+      return job.mstrWriteFile;
+    }
+    fs::path program, target;
+  } window;
+  window.program = dir_.path();
+  window.target = Path("converted.qrl");
+  ScriptedPrompter prompter;
+  prompter.message_answers = {MsgAnswer::kYes};
+  EXPECT_TRUE(FileOpen(window, old.string(), folders_));
+  ASSERT_GE(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgOldSystem);
+  EXPECT_TRUE(test::FolderBytes(meets) == before) << "the conversion wrote beside the old file";
+  EXPECT_EQ(CompetitionDbPath, Path("converted.qrl"));
+  EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者M名称] WHERE [マスタ名称] = "
+                                   "'書きかけ'"),
+            0);
+  EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者M名称] WHERE [マスタ名称] = "
+                                   "'一般男子'"),
+            1);
 }
 
 // The repair the open offers for a journal it refuses builds from the rollback in memory whenever
