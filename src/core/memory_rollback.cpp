@@ -140,8 +140,11 @@ int CheckReservedLock(sqlite3_file*, int* held) {
 }
 
 int FileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+// As SQLite's unix file system tells of a file: powersafe overwrite, so that the pager takes the
+// journal's headers 512 bytes long, as it does on the disk (with a sector of 4096 bytes it would
+// take a journal shorter than that for one holding nothing, and play nothing of it).
 int SectorSize(sqlite3_file*) { return 4096; }
-int DeviceCharacteristics(sqlite3_file*) { return 0; }
+int DeviceCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_POWERSAFE_OVERWRITE; }
 
 const sqlite3_io_methods kMethods = {.iVersion = 1,
                                      .xClose = Close,
