@@ -26,8 +26,9 @@ thread_local std::optional<JournalRefusal> refusal;
 
 sqlite3_vfs* real_vfs = nullptr;
 
-// A file opened through the guard: the file of SQLite's own file system follows it.
-struct alignas(16) GuardFile {
+// A file opened through the guard: the file of SQLite's own file system follows it (SQLite keeps
+// files 8-byte aligned, as this one's size keeps the one after it).
+struct GuardFile {
   sqlite3_file base;  // first: SQLite hands this back as the file
   sqlite3_file* real;
   std::string* main_name;  // a database file: its name, while it is open
@@ -243,6 +244,8 @@ int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
   if (!OwnSideFile(name)) return SQLITE_IOERR_DELETE;
   return real_vfs->xDelete(real_vfs, name, sync_dir);
 }
+
+static_assert(sizeof(GuardFile) % 8 == 0);
 
 sqlite3_vfs* Register() {
   static sqlite3_vfs vfs;
