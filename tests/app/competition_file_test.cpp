@@ -1222,7 +1222,7 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
 // judges one, before SQLite plays it. One the open would refuse, whatever it names or puts back,
 // is not played: that read and the save after it stop with a message naming it, and nothing in the
 // folder changes (the meet is neither deleted nor given a trigger, no file the journal names goes).
-// Once the journal is gone the meet reads on.
+// Once the journal is gone the meet reads on; the meet's own journal is played.
 TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed) {
   const fs::path meets = Path("meets");
   fs::create_directory(meets);
@@ -1297,6 +1297,20 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
     }
     DBDisConnect();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << meet;
+  }
+  // Another user's program killed mid-write leaves the meet's own journal: the next read plays it,
+  // and the meet reads on as last committed.
+  {
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+    ASSERT_TRUE(
+        test::LeaveHotJournal(file, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'"));
+    EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "県選手権");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(CompetitionDb.QueryInt(
+                  "SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [競技者名] = '書きかけ'"),
+              0);
+    EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
   }
 }
 
