@@ -59,22 +59,6 @@ constexpr const char* kR10 = "・その他、特別処理の一部が使用で�
 constexpr const char* kF = "すべての機能を使用するには「データベース再構築」を実行してください。";
 constexpr const char* kEmpty = "";
 
-// A database that does not open or fails its quick check.
-bool IsDamage(const DbError& e) {
-  int c = e.sqlite_code() & 0xFF;
-  return c == SQLITE_NOTADB || c == SQLITE_CORRUPT;
-}
-
-std::string ReadSchemaDate(const Database& db) {
-  try {
-    Statement st = db.Prepare("SELECT * FROM [更新日]");
-    if (!st.Step()) return "";
-    return st.Text(0);
-  } catch (const DbError&) {
-    return "";
-  }
-}
-
 }  // namespace
 
 std::string StripQuotes(std::string_view argument) {

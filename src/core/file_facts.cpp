@@ -9,9 +9,6 @@
 
 namespace ryvale {
 
-namespace {
-
-// A database that does not open or fails its quick check.
 bool IsDamage(const DbError& e) {
   const int c = e.sqlite_code() & 0xFF;
   return c == SQLITE_NOTADB || c == SQLITE_CORRUPT;
@@ -26,8 +23,6 @@ std::string ReadSchemaDate(const Database& db) {
     return "";
   }
 }
-
-}  // namespace
 
 FileFacts LookAt(const Database& db) {
   FileFacts f;
@@ -64,8 +59,14 @@ std::string NotTakenAsItIs(const FileFacts& f) {
   if (f.damaged) return "戻すとファイルが壊れた状態になる";
   if (f.foreign) return "戻すと競技会データベースではなくなる";
   if (!f.foreign_objects.empty()) {
+    constexpr size_t kListed = 5;
     std::string listed;
-    for (const std::string& o : f.foreign_objects) listed += (listed.empty() ? "" : "、") + o;
+    for (size_t i = 0; i < f.foreign_objects.size() && i < kListed; ++i) {
+      listed += (i ? "、" : "") + f.foreign_objects[i];
+    }
+    if (f.foreign_objects.size() > kListed) {
+      listed += "、ほか " + std::to_string(f.foreign_objects.size() - kListed) + " 件";
+    }
     return "戻すと、競技会データベースにない処理（" + listed + "）が含まれる";
   }
   if (f.old_system) return "戻すと以前のシステムのファイルになる";

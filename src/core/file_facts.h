@@ -24,6 +24,12 @@ struct FileFacts {
 // Reads only: `db` is the file itself, or the copy its journal's rollback leaves.
 FileFacts LookAt(const Database& db);
 
+// The schema date of a competition file (table [更新日]); "" when it has none or it cannot be read.
+std::string ReadSchemaDate(const Database& db);
+
+// A database that does not open as one or fails its quick check.
+bool IsDamage(const DbError& e);
+
 // Refused whatever else the open finds: nothing of such a file is written.
 bool Refused(const FileFacts& facts);
 

@@ -126,22 +126,6 @@ const std::vector<ExpectedTable>& Expected() {
   return tables;
 }
 
-// The tables whose rows the rebuild carries over; the template leaves them empty.
-const std::vector<std::string> kDataTables = {"マスタ_プロパティ",
-                                              "マスタ_競技者M名称",
-                                              "マスタ_競技者詳細",
-                                              "マスタ_実施競技",
-                                              "マスタ_エントリー",
-                                              "マスタ_Rエントリー",
-                                              "マスタ_トラック記録",
-                                              "マスタ_トラック風",
-                                              "マスタ_フィールド",
-                                              "マスタ_写真判定状況",
-                                              "マスタ_大会記録ヘッダ",
-                                              "マスタ_大会記録本体",
-                                              "マスタ_グラウンドコンディション",
-                                              "ログ_チェック日時"};
-
 std::vector<std::string> ColumnsOf(const Database& db, const std::string& table) {
   auto st = db.Prepare("SELECT name FROM pragma_table_info(?) ORDER BY cid");
   st.BindAll(table);
@@ -243,7 +227,8 @@ TEST_F(SchemaTest, TemplateCarriesItsFixedRowsAndNoData) {
   while (c.Step()) counters.emplace_back(c.Int64(0), c.Int64(1));
   EXPECT_EQ(counters, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 
-  for (const std::string& table : kDataTables) {
+  // The tables a competition keeps its data in are empty.
+  for (const std::string table : schema::kDataTables) {
     EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [" + table + "]"), 0) << table;
   }
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技_更新回数]"), 0);
