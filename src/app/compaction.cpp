@@ -15,7 +15,7 @@ bool JournalStopsCompaction() {
   try {
     const JudgedFile judged = JudgeJournalBeside(CompetitionDbPath);
     std::string why = judged.verdict.why;
-    if (judged.copy) why = NotTakenAsItIs(LookAt(*judged.copy));
+    if (judged.copy) why = WhyRefused(LookAt(*judged.copy));
     if (why.empty()) return false;
     MsgBox(HotJournalRefusedMessage(CompetitionDbPath, why, maintenance::kCompressTitle),
            MsgButtons::kOk, MsgIcon::kExclamation, maintenance::kCompressTitle);

@@ -323,7 +323,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       rolled = RollBackHotJournal(
           target,
           [&](const Database& rolled_back) {
-            journal_why = NotTakenAsItIs(LookAt(rolled_back));
+            journal_why = WhyRefused(LookAt(rolled_back));
             return journal_why.empty();
           },
           &journal_why);

@@ -55,7 +55,7 @@ FileFacts LookAt(const Database& db) {
 
 bool Refused(const FileFacts& f) { return f.damaged || f.foreign || !f.foreign_objects.empty(); }
 
-std::string NotTakenAsItIs(const FileFacts& f) {
+std::string WhyRefused(const FileFacts& f) {
   if (f.damaged) return "戻すとファイルが壊れた状態になる";
   if (f.foreign) return "戻すと競技会データベースではなくなる";
   if (!f.foreign_objects.empty()) {
@@ -69,9 +69,6 @@ std::string NotTakenAsItIs(const FileFacts& f) {
     }
     return "戻すと、競技会データベースにない処理（" + listed + "）が含まれる";
   }
-  if (f.old_system) return "戻すと以前のシステムのファイルになる";
-  if (schema::NeedsRebuild(f.schema_date))
-    return "戻すと「データベース再構築」の必要なファイルになる";
   return "";
 }
 

@@ -33,9 +33,9 @@ bool IsDamage(const DbError& e);
 // Refused whatever else the open finds: nothing of such a file is written.
 bool Refused(const FileFacts& facts);
 
-// Why a file is not one the open takes as it is (refused, of the old system, or of a schema date
-// that must be rebuilt first), in the operator's words, for a file a journal's rollback would
-// make so; empty when it is one.
-std::string NotTakenAsItIs(const FileFacts& facts);
+// Why the open refuses a file (Refused), in the operator's words, for a file a journal's rollback
+// would make so; empty when it does not. A file of the old system or of an older schema date is
+// no refusal: the rollback gives back a state the file had, and the open hands such a file on.
+std::string WhyRefused(const FileFacts& facts);
 
 }  // namespace ryvale

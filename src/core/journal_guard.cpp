@@ -165,7 +165,7 @@ std::optional<std::string> Judge(const std::string& db_name, sqlite3_file* journ
     if (!file) return "記録の戻し先のファイルを読めない";
     const JournalVerdict verdict = JudgeJournal(*file, ReadAll(journal), db_name);
     if (verdict.kind == JournalVerdict::Kind::kRefused) return verdict.why;
-    const std::string why = NotTakenAsItIs(LookAt(ReadOnlyImage(verdict.rolled, db_name)));
+    const std::string why = WhyRefused(LookAt(ReadOnlyImage(verdict.rolled, db_name)));
     if (!why.empty()) return why;
     return std::nullopt;
   } catch (...) {

@@ -733,6 +733,37 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
   ::chmod(source.c_str(), 0666);
 }
 
+// A meet of an older schema date left mid-write, rebuilt in place: the rebuild reads the rollback
+// from a copy, and its look at the target, which is the source, meets the meet's own journal and
+// lets SQLite roll it back before the old file takes its second name: the rebuilt meet and the
+// kept one both hold the last committed write, and no journal is left beside either.
+TEST_F(RebuildTest, AnOldMeetLeftMidWriteIsRebuiltInPlace) {
+  const fs::path source = meets_ / "meet.qrl";
+  schema::CreateTemplateFile(source);
+  {
+    Database db(source);
+    db.Execute("UPDATE [更新日] SET [更新日] = '2005/01/01'");
+    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", "競技会名",
+               "県選手権");
+  }
+  ASSERT_TRUE(test::LeaveHotJournal(
+      source,
+      "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+  test::ScriptedPrompter prompter;
+  FakeRebuildWindow window;
+  EXPECT_EQ(Run(window, source, source), RebuildOutcome::kDone);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
+  for (const fs::path& file : {source, meets_ / "meet.000"}) {
+    SCOPED_TRACE(file.filename().string());
+    Database db(file, Database::Mode::kReadOnly);
+    EXPECT_EQ(
+        db.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
+        "県選手権");
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+  }
+}
+
 // A file holding a trigger of its own (one that would empty the events at the first insert of a
 // status code, another at the first insert of an event) and a view in a table's place is rebuilt
 // into a clean copy: every row as it was, none of them carried, none of them run.
