@@ -1,14 +1,15 @@
 // The read-back's cell conversions: whatever a judge typed into a mark, wind or rank cell (a
 // number or any text), the conversion gives a whole number or says it is none without failing;
 // marks are metres and winds m/s whether typed as numbers or as text, what the template's display
-// formats show of a number reads as the number does, and the best and official marks of six
-// trials keep their rules.
+// formats show of a number reads as the number does, the one form the federation file writes a
+// trial in reads as the trial did, and the best and official marks of six trials keep their rules.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
 #include <limits>
 
+#include "exchange/federation_columns.h"
 #include "fuzz_support.h"
 #include "office/xlsx/number_format.h"
 #include "output/excel/field_input.h"
@@ -62,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char ch : mark.text) only_digits &= ch >= '0' && ch <= '9';
     if (only_digits) {
       FUZZ_CHECK(m == std::stoi(mark.text) * 100, "typed digits are not whole metres");
+    }
+    // The federation file writes a trial's mark and wind in one form, whatever was typed (a row
+    // it takes holds marks of an event and winds of a gauge only).
+    if (m && *m > 0 && *m <= Frm9430::PlausibleMarkLimit("")) {
+      const CellContent written{false, 0, Frm9430::MetresText(*m)};
+      FUZZ_CHECK(Frm9430::MarkOf(written) == m, "a trial is written otherwise than it reads");
+    }
+    if (w && Frm9430::HoldsDigits(wind) && *w <= Frm9430::kPlausibleWind &&
+        *w >= -Frm9430::kPlausibleWind) {
+      const CellContent written{false, 0, ryvale::exchange::WindText(*w)};
+      FUZZ_CHECK(Frm9430::WindOf(written) == w, "a wind is written otherwise than it reads");
     }
     trials.emplace_back(m.value_or(0), w.value_or(0));
   }

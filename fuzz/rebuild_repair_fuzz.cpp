@@ -1,7 +1,8 @@
-// The repair of a damaged competition: whatever bytes the file holds, the rebuild into a new file
-// either makes a target that passes integrity_check or makes none, the damaged file untouched
-// and no work file left. An input holding a rollback journal's header at a multiple of 512 bytes
-// is a file with the journal a killed writer left beside it: the repair writes neither.
+// The repair of a damaged competition (SQLite, or Jet when the bytes say so): whatever bytes the
+// file holds, the rebuild into a new file either makes a target that passes integrity_check and
+// holds only UTF-8 text or makes none, the damaged file untouched and no work file left. An input
+// holding a rollback journal's header at a multiple of 512 bytes is a file with the journal a
+// killed writer left beside it: the repair writes neither.
 
 #include <filesystem>
 #include <string>
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(db.QueryText("PRAGMA integrity_check") == "ok", "a rebuilt file that is damaged");
     FUZZ_CHECK(db.QueryText("SELECT [更新日] FROM [更新日]") == "2010/01/01",
                "a rebuilt file of another schema");
+    FUZZ_CHECK(fuzz_import::TextIsUtf8(db), "a rebuilt file holding text that is no UTF-8");
   }
   for (const auto& e : fs::directory_iterator(meets)) {
     const std::string name = e.path().filename().string();

@@ -23,6 +23,12 @@ void AppendRowError(std::string& text, int64_t id, std::string_view message) {
   text += "\r\n";
 }
 
+std::string SlotTakenError(int64_t heat, int64_t lane, int64_t earlier_line) {
+  return (heat == 0 ? " 試技順" + std::to_string(lane)
+                    : " 組" + std::to_string(heat) + "レーン" + std::to_string(lane)) +
+         "が行" + std::to_string(earlier_line) + "と重複しています";
+}
+
 int ProgressValue(int64_t done, int64_t total, int base, int span) {
   if (total <= 0) return base;
   const double v = static_cast<double>(done) / static_cast<double>(total) * span + base;

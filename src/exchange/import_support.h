@@ -28,6 +28,9 @@ inline constexpr const char* kClassEventError = " クラスまたは種目の値
 
 // "●行" + id + message + CR LF.
 void AppendRowError(std::string& text, int64_t id, std::string_view message);
+// The row error of a line for a slot an earlier line of the file took: its heat and lane, or
+// (heat 0) its trial order, and the earlier line.
+std::string SlotTakenError(int64_t heat, int64_t lane, int64_t earlier_line);
 
 // What a run is told from outside: its progress panel and, for tests, a call made inside the
 // transaction just before it commits.

@@ -508,13 +508,22 @@ bool Rebuild::DatabaseChange1() {
   return Traced("Frm4040.DatabaseChange1", false, [&] {
     Database& work = work_;
     Transaction tx(work);
-    for (const std::string& t : mstrTableName) {
+    bool unreadable = false;
+    for (size_t i = 0; i < mstrTableName.size() && !unreadable; ++i) {
+      const std::string& t = mstrTableName[i];
       Step([&] {
         std::optional<std::vector<SourceColumn>> columns;
         try {
           columns = source_->Columns(t);
         } catch (const SourceDamaged& e) {
-          if (!setup_.repair) throw;
+          if (!setup_.repair) {
+            // Refused as a damaged page of rows is: past the error box the meet would go on
+            // without the table.
+            MsgBox(std::string(kMsgSourceUnreadable) + "\r" + e.what(), MsgButtons::kOk,
+                   MsgIcon::kCritical, kRebuildTitle);
+            unreadable = true;
+            return;
+          }
           Say("読み込めなかったデータがあります [" + t + "]");
           return;
         }
@@ -538,6 +547,7 @@ bool Rebuild::DatabaseChange1() {
         work.ExecScript("CREATE TABLE " + Bracket(t) + " (" + ddl + ")");
       });
     }
+    if (unreadable) return false;
     tx.Commit();
     return true;
   });

@@ -12,6 +12,7 @@
 #include "core/entry_slots.h"
 #include "core/update_counters.h"
 #include "exchange/mark5_fixture.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -441,6 +442,56 @@ TEST_F(Mark5ImportTest, AnotherUsersViewTakenBeforeTheImportIsRefusedAfterIt) {
   EXPECT_EQ(Mod0130::Lock_Check(other, results), Mod0130::kLockChanged);
   // The schedule changed the relay event: its counters go up too.
   EXPECT_EQ(Mod0130::Lock_Check(other, untouched), Mod0130::kLockChanged);
+}
+
+// A final of three (bibs 101, 102, 103 in lanes 4, 5, 3) read in and placed; 失格 typed for
+// 102, the second, whom 103 then passes as a typed save leaves them; the final read again from a
+// file made before the status, whose lines carry no 事由印字, in another order of places. The
+// status stays with 102 and the others close up behind him, by the places the file gives them.
+TEST_F(Mark5ImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
+  const struct {
+    const char* name;
+    int places[3];  // of 101, 102, 103
+    const char* after;
+  } cases[] = {
+      {"first and third swapped", {3, 2, 1}, "101:2 102:2失格 103:1 "},
+      {"the order 1 3 2", {1, 3, 2}, "101:1 102:3失格 103:2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const auto file = [](const int(&places)[3]) {
+      test::Mark5Export files = test::SampleExport();
+      std::vector<std::string>& records = files["記録.txt"];
+      records.resize(1);
+      const char* lanes[] = {"4", "5", "3"};
+      for (int i = 0; i < 3; ++i) {
+        const std::string place = std::to_string(places[i]);
+        records.push_back(std::string("1,002,4,1,") + lanes[i] + ",A" + std::to_string(i + 1) +
+                          ",,,,10." + place + "0," + place + ",10" + place + "0,,,+1.0");
+      }
+      return files;
+    };
+    const int first[3] = {1, 2, 3};
+    ASSERT_TRUE(Run(file(first)));
+    const int64_t id = EventId("一般男子", "100m");
+    const std::string heat =
+        " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e"
+        " ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        " AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " WHERE r.[種目ID] = ? AND r.[ラウンド] = 2";
+    const int64_t row =
+        db_.QueryInt("SELECT r.[ID]" + heat + " AND e.[ナンバー] = 102", id).value_or(0);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ID] = ?", row);
+    ranking::FollowStatuses(db_, {row}, {});
+    ASSERT_TRUE(Run(file(c.places)));
+    std::string got;
+    Statement st = db_.Prepare("SELECT e.[ナンバー], r.[着順], IFNULL(r.[失格棄権], '')" + heat +
+                               " ORDER BY e.[ナンバー]");
+    st.BindAll(id);
+    while (st.Step()) got += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+    EXPECT_EQ(got, c.after);
+  }
 }
 
 }  // namespace

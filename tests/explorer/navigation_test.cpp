@@ -328,15 +328,21 @@ TEST_F(Navigation, RefreshShowsTheMastersAndEventsAnotherUserChanged) {
 }
 
 TEST_F(Navigation, TheSwitchBetweenEntriesAndResultsEntersTheHistory) {
+  // The other view opens on the round shown.
+  const auto on_the_round = [&](int digit, const char* key) {
+    Drawn d = View(digit, key);
+    d.request.keep_tab = true;
+    return std::vector<Drawn>{d};
+  };
   Click("C2000021");
   drawn_.clear();
   nav_.mnuViewChange_Click();
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(4, "C4000021")}));
+  EXPECT_EQ(drawn_, on_the_round(4, "C4000021"));
   EXPECT_EQ(tree_.SelectedKey(), "C4000021");
   EXPECT_EQ(window_.title, "トラック記録 : 女子 4x100mR");
   drawn_.clear();
   nav_.mnuViewChange_Click();
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(2, "C2000021")}));
+  EXPECT_EQ(drawn_, on_the_round(2, "C2000021"));
   nav_.mnuViewBack_Click();
   EXPECT_EQ(nav_.CurrentNodeKey(), "C4000021");
   // Nothing to switch from elsewhere.

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
+#include "gui/core/qt_prompter.h"
 #include "gui/explorer/explorer_tree_view.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/window_test_support.h"
@@ -292,6 +294,72 @@ TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
   EXPECT_TRUE(w.cmdCancel->isEnabled());
   EXPECT_TRUE(checks_.shown.empty());
   Shot(w, "Frm9010.png");
+}
+
+// An entry file over a round that holds results: the question comes up over the dialog as a
+// message box naming what the file would write over. Escape answers No and nothing is imported;
+// Enter answers Yes and the file is taken, the results of the round going with its entries.
+TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
+  std::vector<std::string> lines;
+  for (int lane = 1; lane <= 8; ++lane) {
+    lines.push_back("一般男子,男,200m,1," + std::to_string(lane) + ",0," +
+                    std::to_string(100 + lane) + ",選手" + std::to_string(lane) + ",,,,,,");
+  }
+  Write("entry.csv", Sjis(lines));
+  Write("late.csv", Sjis({"一般男子,男,200m,1,3,0,301,遅延 登録,,,,,,"}));
+  {
+    Frm9010 w(db_);
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+    w.Timer1_Timer();
+  }
+  db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝'");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順],"
+      " [着順] = [画面表示順]");
+  const auto stored = [&] {
+    return db_
+        .QueryText(
+            "SELECT GROUP_CONCAT([ナンバー]) || '/' || (SELECT COUNT(*) FROM [マスタ_トラック記録]"
+            " WHERE [記録] IS NOT NULL) FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL")
+        .value_or("");
+  };
+  ASSERT_EQ(stored(), "101,102,103,104,105,106,107,108/8");
+  ryvale::gui::QtPrompter boxes;
+  ryvale::Prompter* previous = ryvale::SetPrompter(&boxes);
+  const struct {
+    int key;
+    const char* panel;
+    const char* stored;
+  } cases[] = {
+      {Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
+       "101,102,103,104,105,106,107,108/8"},
+      {Qt::Key_Return, "インポートが完了しました", "301/0"},
+  };
+  for (const auto& c : cases) {
+    Frm9010 w(db_);
+    w.show();
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "late.csv"); };
+    QString question;
+    ryvale::test::WhenAnyModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      QApplication::setActiveWindow(box);
+      ryvale::test::Settle();
+      ryvale::test::SendKey(QApplication::focusWidget(), c.key);
+    });
+    w.Timer1_Timer();
+    EXPECT_EQ(
+        question.toStdString(),
+        "すでにエントリーと記録（8件）が入力されていますが、エントリーを上書きし、記録を消去し"
+        "ますか？\n一般男子 200m 決勝：エントリーと記録（8件）")
+        << c.key;
+    EXPECT_EQ(w.ctlProgress1->lblMsg->text().toStdString(), c.panel) << c.key;
+    EXPECT_EQ(stored(), c.stored) << c.key;
+    EXPECT_TRUE(w.cmdCancel->isEnabled()) << c.key;
+  }
+  ryvale::SetPrompter(previous);
+  EXPECT_TRUE(checks_.shown.empty());
 }
 
 TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {

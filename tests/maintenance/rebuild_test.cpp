@@ -116,6 +116,22 @@ class RebuildTest : public ::testing::Test {
     return names;
   }
 
+  // The meet as a Jet file whose [マスタ_プロパティ].[値] is a long text (Memo) kept on long-value
+  // pages, 8 bytes a part (a date takes a chain of three); `pages`, when given, receives where
+  // the writer put each table.
+  static fs::path WithMemoValues(const fs::path& file,
+                                 std::vector<test::JetTablePages>* pages = nullptr) {
+    std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+    for (test::JetTable& t : tables) {
+      if (t.name == "マスタ_プロパティ") {
+        t.columns[1].type = test::JetType::kMemo;
+        t.columns[1].memo_part_bytes = 8;
+      }
+    }
+    std::ofstream(file, std::ios::binary) << test::JetFileBytes(tables, pages);
+    return file;
+  }
+
   // Every table of a competition as text, row by row in ID order: two results compare whole.
   std::string Dump(const fs::path& file) {
     Database db(file, Database::Mode::kReadOnly);
@@ -271,6 +287,73 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   while (log.Step()) l.push_back(log.Text(0) + " " + log.Text(1) + " " + log.Text(2));
   EXPECT_EQ(l, (std::vector<std::string>{"2 1 2009-05-02 15:00:00", "3 1 2009-05-03 18:00:00"}));
   EXPECT_EQ(opened_.back(), (meets_ / "b.qrl").string());
+
+  // The properties' values as long texts (Memo) on long-value pages, the dates in chains of
+  // them, give the same file.
+  FakeRebuildWindow from_memo;
+  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb"), meets_ / "c.qrl"),
+            RebuildOutcome::kDone);
+  EXPECT_EQ(from_memo.lines, from_sqlite.lines);
+  EXPECT_EQ(Dump(meets_ / "c.qrl"), Dump(meets_ / "a.qrl"));
+}
+
+// Names outside the basic plane in a Jet file of the Windows program (surrogate pairs, in plain
+// and in compressed text; the writer stores a stand-in whose bytes then become the pair) come
+// through the rebuild whole: the result is the same as from the same meet written as SQLite. A
+// name that is no UTF-16 is named in the window and stored as Null, never as "?".
+TEST_F(RebuildTest, NamesOutsideTheBasicPlaneInAJetFileComeThroughWhole) {
+  auto tables = [](const char* yoshi, const char* lone) {
+    std::vector<test::JetTable> t = test::OldMeetTables("2008/01/01");
+    for (test::JetTable& table : t) {
+      if (table.name == "マスタ_競技者詳細") {
+        table.columns[5].compressed = true;  // [所属]
+        table.rows[0][3] = std::string(yoshi) + "田太郎";
+        table.rows[0][5] = std::string("AC") + yoshi;
+        table.rows[2][3] = std::string(lone) + "一郎";
+      } else if (table.name == "マスタ_エントリー") {
+        table.rows[0][6] = std::string(yoshi) + "田太郎";
+      }
+    }
+    return t;
+  };
+  const fs::path sqlite = meets_ / "meet.qrl";
+  test::WriteSqliteTables(sqlite, tables("𠮷", "鈴木"));
+  auto jet = [&](const char* name, const std::string& lone) {
+    std::string bytes = test::JetFileBytes(tables("〓〓", "〒〒"));
+    test::ReplaceUtf16(bytes, "〓〓", "\x42\xD8\xB7\xDF");
+    test::ReplaceUtf16(bytes, "〒〒", lone);
+    std::ofstream(meets_ / name, std::ios::binary) << bytes;
+    return meets_ / name;
+  };
+  const std::string suzuki = "\x34\x92\x28\x67";  // 鈴木 as it was
+  FakeRebuildWindow from_sqlite, from_jet;
+  ASSERT_EQ(Run(from_sqlite, sqlite, meets_ / "a.qrl"), RebuildOutcome::kDone);
+  ASSERT_EQ(Run(from_jet, jet("meet.mdb", suzuki), meets_ / "b.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(from_jet.lines, from_sqlite.lines);
+  EXPECT_EQ(Dump(meets_ / "b.qrl"), Dump(meets_ / "a.qrl"));
+  {
+    Database db(meets_ / "b.qrl", Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("SELECT [競技者名] || '/' || [所属] FROM [マスタ_競技者詳細] WHERE"
+                           " [ナンバー] = 101"),
+              "𠮷田太郎/AC𠮷");
+  }
+
+  // A high surrogate without its partner in 鈴木's place.
+  FakeRebuildWindow lone;
+  ASSERT_EQ(Run(lone, jet("lone.mdb", std::string("\x42\xD8\x41\x00", 4)), meets_ / "c.qrl"),
+            RebuildOutcome::kDone);
+  std::vector<std::string> lines = from_sqlite.lines;
+  lines.insert(
+      std::find(lines.begin(), lines.end(), "移せなかった値 [マスタ_競技者詳細] ID=2 [競技者名]") +
+          1,
+      "移せなかった値 [マスタ_競技者詳細] ID=3 [競技者名]");
+  EXPECT_EQ(lone.lines, lines);
+  Database db(meets_ / "c.qrl", Database::Mode::kReadOnly);
+  EXPECT_EQ(db.QueryText("SELECT IFNULL([競技者名], 'Null') FROM [マスタ_競技者詳細] WHERE"
+                         " [ナンバー] = 201"),
+            "Null");
+  EXPECT_EQ(db.QueryText("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE instr([競技者名], '?')"),
+            "0");
 }
 
 // A rebuilt competition, its parents already numbered 1, 2, ... and its children with the gaps
@@ -509,9 +592,26 @@ TEST_F(RebuildTest, TargetsThatAreRefusedLeaveEverythingAsItWas) {
 }
 
 TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
-  const std::string jet = test::JetFileBytes(test::OldMeetTables());
+  const std::vector<test::JetTable> tables = test::OldMeetTables();
+  std::vector<test::JetTablePages> pages;
+  const std::string jet = test::JetFileBytes(tables, &pages);
   std::string zeroed = jet;  // a data page of the entries lost
   std::fill(zeroed.begin() + 8 * 4096, zeroed.begin() + 9 * 4096, '\0');
+  // A data page of the competitors whose row count runs past the page: libmdb would read rows
+  // out of whatever bytes its row offsets then point at.
+  std::string miscounted = jet;
+  // A long-value page of the properties' values lost: their texts would read cut short or Null.
+  std::vector<test::JetTablePages> memo_pages;
+  std::string memo_lost = ReadAll(WithMemoValues(meets_ / "memo.mdb", &memo_pages));
+  std::fill_n(memo_lost.begin() + memo_pages[1].long_values.back() * 4096, 4096, '\0');
+  // The definition page of the competitors lost: no continuing past it into a meet without them.
+  std::string undefined = jet;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (tables[i].name == "マスタ_競技者詳細") {
+      miscounted.replace(static_cast<size_t>(pages[i].data[0]) * 4096 + 12, 2, "\xFF\x7F");
+      std::fill_n(undefined.begin() + pages[i].definition * 4096, 4096, '\0');
+    }
+  }
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(meets_ / name, std::ios::binary) << bytes;
     return meets_ / name;
@@ -523,6 +623,13 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
   const std::vector<Case> cases = {
       {write("cut.mdb", jet.substr(0, jet.size() - 1000)), kMsgSourceUnreadable},
       {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
+      {write("miscounted.mdb", miscounted),
+       std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 のページ"},
+      {write("memo_lost.mdb", memo_lost),
+       std::string(kMsgSourceUnreadable) +
+           "\rマスタ_プロパティ の 値 の長いテキストが壊れています"},
+      {write("undefined.mdb", undefined),
+       std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 の定義を読めません"},
       {write("foreign.mdb",
              test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
        kMsgNoCompetitionData},

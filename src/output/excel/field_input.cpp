@@ -16,6 +16,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "exchange/athlete_rows.h"
 #include "office/office_service.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
@@ -361,6 +362,17 @@ int32_t PlausibleMarkLimit(const std::string& event_name) {
 
 int32_t WholeOf(const CellContent& c) { return c.cut ? 0 : DigitsValue(c.text); }
 
+bool HoldsDigits(const CellContent& c) {
+  return c.number || (!c.cut && HasDigit(ryvale::widthkana::ToNarrow(c.text)));
+}
+
+std::string MetresText(int32_t cm) {
+  const int32_t a = cm < 0 ? -cm : cm;
+  const int32_t hundredths = a % 100;
+  return std::string(cm < 0 ? "-" : "") + std::to_string(a / 100) + "." +
+         (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+}
+
 RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials) {
   RowReading r;
   for (const auto& [v, w] : trials) {
@@ -604,10 +616,12 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     // makes the record, the earlier wind-aided one does not.
     std::string remark;
     const std::string group = rows.Text(2).empty() ? ev.division : rows.Text(2);
-    if (r.mark > 0 && r.mark >= ev.threshold) {
+    // A mark beside a status is no result and earns no record.
+    const bool earns = r.status.empty();
+    if (earns && r.mark > 0 && r.mark >= ev.threshold) {
       remark = NewRecJudge(db, group, ev.name, r.mark, static_cast<int32_t>(p.wind.value_or(0)));
     }
-    if (remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
+    if (earns && remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
       remark = NewRecJudge(db, group, ev.name, r.official, r.official_wind);
     }
     if (r.rank >= 1) {
@@ -760,7 +774,11 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
           "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
           " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
       Statement place = db.Prepare("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?");
+      ryvale::exchange::AthleteRows athletes(db);
       for (const Pending& p : read.rows) {
+        // A row holding only a place says nothing of the status: one typed on the screen stays,
+        // and the places behind it close up.
+        athletes.WroteField(p.id, {!p.place_only, p.rank.has_value()});
         if (p.place_only) {
           place.Reset();
           place.BindAll(p.rank, p.id);
@@ -772,6 +790,8 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
                        p.id);
         update.Run();
       }
+      // The remarks are the sheet's marks', judged above.
+      athletes.Settle(false);
       // Another user's field-results view of this event now refuses its edit instead of
       // overwriting what was read.
       db.Execute(

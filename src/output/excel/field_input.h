@@ -80,6 +80,11 @@ std::optional<int32_t> MarkOf(const CellContent& c);
 std::optional<int32_t> WindOf(const CellContent& c);
 // A rank or another whole number: the digits (0 when there are none or the text was cut).
 int32_t WholeOf(const CellContent& c);
+// Whether a cell holds a mark or a wind at all: a number, or a text with a digit (full-width
+// ones too).
+bool HoldsDigits(const CellContent& c);
+// A mark in metres as the template shows a number: 745 gives "7.45", 700 "7.00".
+std::string MetresText(int32_t cm);
 
 // The longest mark, in centimetres, that can be one of the event, by its name: a little above
 // the world's best of each kind (7 m for the pole vault, 3 m for the high jump, 20 m for the
