@@ -1023,7 +1023,7 @@ TEST_F(CompetitionFileTest, AnOldMeetLeftMidWriteIsLeftAsItWasUntilTheRebuild) {
 // yesterday's writer is killed and its journal put beside the meet. Its copy of page 1 is neither
 // the meet's state nor the one before it: the open and the rebuild refuse it as not the meet's,
 // writing nothing, and the repair the open offers reads the meet as it stands, every correction
-// kept.
+// kept, saying so.
 TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
   schema::CreateTemplateFile(Path("Shell.qrl"));
   const fs::path meets = Path("meets");
@@ -1046,13 +1046,28 @@ TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
   const std::string not_own = "「meet.qrl-journal」はこのファイルの書き込みの記録ではない";
 
   {
-    FakeMainWindow window;
+    RepairingWindow window;
+    window.hand_offs.program = dir_.path();
+    window.hand_offs.target = Path("repaired.qrl");
+    std::vector<std::string> lines;
+    window.hand_offs.lines = &lines;
     ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
     EXPECT_FALSE(FileOpen(window, file.string(), folders_));
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_NE(prompter.messages[0].text.find(not_own), std::string::npos)
-        << prompter.messages[0].text;
+    const std::vector<std::string> told = Texts(prompter);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(not_own), std::string::npos) << told[0];
+    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
     EXPECT_EQ(window.trees, 0);
+    // The repair reads the meet as it stands, every correction kept, and says so.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("使わずにファイルの今の状態から修復しました"), std::string::npos)
+        << lines[0];
+    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(Path("repaired.qrl")));
+    EXPECT_EQ(repaired.rows, 2000);
+    EXPECT_EQ(repaired.corrected, 360);
+    EXPECT_EQ(repaired.half_written, 0);
+    EXPECT_EQ(repaired.integrity, "ok");
   }
   {
     ScriptedPrompter prompter;
