@@ -690,7 +690,7 @@ TEST_F(FederationImportTest, AllOrNothing) {
   const std::vector<std::string> before = Dump();
   // The result of the last row fails; the operator leaves.
   const char* trigger =
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
       " WHEN NEW.[記録] = 1050 BEGIN SELECT RAISE(ABORT, 'injected'); END;";
   db_.ExecScript(trigger);
   prompter_.error_box_answers = {2};
@@ -733,7 +733,7 @@ TEST_F(FederationImportTest, AFailedRankingCommitsNothing) {
   prompter_.ExpectErrorBoxes();  // one box per round ranked
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
       " BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   for (int answer : {1, 2}) {
     prompter_.error_box_answers = {answer};
