@@ -4,9 +4,9 @@
 // savepoint that is rolled back after it, so no input sees another's rows and none pays for a
 // schema. Whatever the bytes, the run either commits or leaves the competition exactly as it
 // was; a run that showed an error box does not commit; nothing it commits holds a control
-// character, and no two result rows of a heat share a screen position; a committed entry file
-// leaves no time in a lane whose slot holds nobody (the first byte also says whether the operator
-// lets it write over the entry and time the base holds).
+// character, and no two result rows of a heat share a screen position or a lane; a committed entry
+// file leaves no time in a lane whose slot holds nobody (the first byte also says whether the
+// operator lets it write over the entry and time the base holds).
 
 #include <memory>
 #include <string>
@@ -157,6 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   " HAVING COUNT(*) > 1)")
                               .value_or(0) == 0,
                       "two result rows of a heat share a screen position");
+    IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                  " WHERE [レーン] IS NOT NULL"
+                                  " GROUP BY [種目ID], [ラウンド], [組], [レーン]"
+                                  " HAVING COUNT(*) > 1)")
+                              .value_or(0) == 0,
+                      "two result rows of a heat hold one lane");
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
   }

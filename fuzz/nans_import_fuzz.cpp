@@ -3,7 +3,8 @@
 // commits or leaves the competition as it was; it never writes outside the chosen event's round
 // (the other events and the competitor master stay as they were); every number it stores fits a
 // Long column; the result rows of the heat, which hold their lanes and a status, keep their
-// screen positions among them, each lane's athlete writing his own row.
+// screen positions among them, each lane's athlete writing his own row, and no two of them end in
+// one lane.
 
 #include <cstdint>
 #include <limits>
@@ -153,6 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  event)
                             .value_or("") == "1,2,3",
                     "the screen positions of a heat were not kept");
+  IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                " WHERE [レーン] IS NOT NULL GROUP BY [種目ID], [ラウンド], [組],"
+                                " [レーン] HAVING COUNT(*) > 1)")
+                            .value_or(0) == 0,
+                    "two result rows of a heat hold one lane");
   db.Execute("ROLLBACK TO fuzz");
   db.Execute("RELEASE fuzz");
   return 0;

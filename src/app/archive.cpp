@@ -37,15 +37,18 @@ std::string UpperAscii(std::string s) {
 }
 
 // The archive as libzip reads and writes it: read from the file under the chosen name, when
-// there is one, and written into a temporary file of that name beside it (held while it is
-// written), which takes the name in one rename once it is complete and on the disk. libzip then
-// makes no temporary file of its own, and a kill leaves under the name what was there before, or
-// the whole new archive; what it leaves beside the name is removed by the next packing into it.
+// there is one, and written into an unnamed file in its folder, which takes the name once it is
+// complete and on the disk (straight, or through a temporary name of it and a rename when it
+// replaces an archive). libzip then makes no temporary file of its own, and a kill leaves under
+// the name what was there before, or the whole new archive, and nothing beside it. Where the
+// folder takes no unnamed file the archive is written under a temporary name (held while it is
+// written); what a kill leaves of it there is removed by the next packing into the name.
 class ArchiveFile {
  public:
   explicit ArchiveFile(fs::path target) : target_(std::move(target)) { zip_error_init(&error_); }
   ~ArchiveFile() {
     if (read_fd_ >= 0) ::close(read_fd_);
+    if (unnamed_ >= 0) ::close(unnamed_);
     if (!temp_.path().empty()) ::unlink(temp_.path().c_str());
     zip_error_fini(&error_);
   }
@@ -107,12 +110,17 @@ class ArchiveFile {
       case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(offset_);
       case ZIP_SOURCE_BEGIN_WRITE:
+        // Named later through /proc/self/fd, so only where that is there.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+          unnamed_ = ::open(Folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+          if (unnamed_ >= 0) return 0;
+        }
         if (const int e = temp_.Create(target_)) return Fail(ZIP_ER_TMPOPEN, e);
         return 0;
       case ZIP_SOURCE_WRITE: {
         const char* p = static_cast<const char*>(data);
         for (zip_uint64_t rest = len; rest > 0;) {
-          const ssize_t n = ::write(temp_.fd(), p, rest);
+          const ssize_t n = ::write(WriteFd(), p, rest);
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) return Fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
           p += n;
@@ -123,19 +131,21 @@ class ArchiveFile {
       case ZIP_SOURCE_SEEK_WRITE: {
         auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error_);
         if (!args) return -1;
-        if (::lseek(temp_.fd(), static_cast<off_t>(args->offset), args->whence) < 0) {
+        if (::lseek(WriteFd(), static_cast<off_t>(args->offset), args->whence) < 0) {
           return Fail(ZIP_ER_SEEK, errno);
         }
         return 0;
       }
       case ZIP_SOURCE_TELL_WRITE: {
-        const off_t at = ::lseek(temp_.fd(), 0, SEEK_CUR);
+        const off_t at = ::lseek(WriteFd(), 0, SEEK_CUR);
         if (at < 0) return Fail(ZIP_ER_TELL, errno);
         return at;
       }
       case ZIP_SOURCE_COMMIT_WRITE:
         return Commit();
       case ZIP_SOURCE_ROLLBACK_WRITE:
+        if (unnamed_ >= 0) ::close(unnamed_);
+        unnamed_ = -1;
         if (!temp_.path().empty()) ::unlink(temp_.path().c_str());
         temp_.Release();
         return 0;
@@ -147,20 +157,43 @@ class ArchiveFile {
     }
   }
 
+  fs::path Folder() const {
+    const fs::path folder = target_.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+  }
+
+  int WriteFd() const { return unnamed_ >= 0 ? unnamed_ : temp_.fd(); }
+
   // The written archive takes the name, with the mode the archive it replaces had.
   zip_int64_t Commit() {
     struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0 && ::fchmod(temp_.fd(), old.st_mode & 07777) != 0) {
+    const bool replaces = ::stat(target_.c_str(), &old) == 0;
+    if (replaces && ::fchmod(WriteFd(), old.st_mode & 07777) != 0) {
       return Fail(ZIP_ER_WRITE, errno);
     }
-    if (::fsync(temp_.fd()) != 0) return Fail(ZIP_ER_WRITE, errno);
-    // Renamed while still held: a clean-up never takes the file between its last byte and the
-    // rename.
-    if (::rename(temp_.path().c_str(), target_.c_str()) != 0) return Fail(ZIP_ER_RENAME, errno);
-    temp_.Release();
-    fs::path folder = target_.parent_path();
-    const int dir =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::fsync(WriteFd()) != 0) return Fail(ZIP_ER_WRITE, errno);
+    bool named = false;
+    if (unnamed_ >= 0 && !replaces) {
+      // A first archive takes the name at once, unless one came under it meanwhile.
+      const std::string self = "/proc/self/fd/" + std::to_string(unnamed_);
+      named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!named && errno != EEXIST) return Fail(ZIP_ER_RENAME, errno);
+    }
+    if (named) {
+      ::close(unnamed_);
+      unnamed_ = -1;
+    } else {
+      if (unnamed_ >= 0) {
+        const int e = temp_.Adopt(unnamed_, target_);
+        unnamed_ = -1;
+        if (e != 0) return Fail(ZIP_ER_RENAME, e);
+      }
+      // Renamed while still held: a clean-up never takes the file between its last byte and the
+      // rename.
+      if (::rename(temp_.path().c_str(), target_.c_str()) != 0) return Fail(ZIP_ER_RENAME, errno);
+      temp_.Release();
+    }
+    const int dir = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       ::fsync(dir);
       ::close(dir);
@@ -173,6 +206,7 @@ class ArchiveFile {
   int read_fd_ = -1;
   zip_uint64_t offset_ = 0;
   zip_uint64_t size_ = 0;
+  int unnamed_ = -1;  // the archive being written, while it has no name
   SideTemp temp_;
 };
 
@@ -323,6 +357,8 @@ bool MakeZip(const std::string& zipPath, const std::string& source) {
 
 void mnuSpetialGetData_Click(MainWindowPort& window, const MruFolders& folders) {
   TracedVoid("Frm0000.mnuSpetialGetData_Click", [&] {
+    // Before anything of the competition is read: a journal put beside it stops the packing.
+    if (JournalStopsCompaction()) return;
     std::optional<fs::path> target = Mod0000::SelectFolder(DefaultFolder, kArchiveFolderTitle);
     if (!target) return;
     const std::string name = Mod0140::Get_Property(CompetitionDb, "競技会名");

@@ -15,6 +15,7 @@
 
 #include "core/cp932.h"
 #include "core/database.h"
+#include "core/hot_journal.h"
 #include "core/utf8.h"
 
 namespace ryvale {
@@ -332,7 +333,6 @@ bool WellFormed(std::string_view utf8) {
 
 constexpr int kTableType = 1;  // MSysObjects.Type of a table
 constexpr long kSystemFlags = 0x80000002;
-constexpr size_t kMemoLimit = 16u << 20;
 
 // Jet keeps a date as days since 1899-12-30, the fraction being the time of day (also for days
 // before, where the fraction still counts forward from midnight).
@@ -600,7 +600,11 @@ class JetSource final : public TableSource {
       for (int r = 0; r < rows; ++r) {
         if (!mdb_read_row(def, static_cast<unsigned>(r))) continue;
         ++count;
-        for (size_t i = 0; i < cols.size(); ++i) values[i] = ValueOf(cols[i]);
+        try {
+          for (size_t i = 0; i < cols.size(); ++i) values[i] = ValueOf(cols[i]);
+        } catch (const SourceDamaged& e) {
+          throw SourceDamaged(shown + " の " + e.what());
+        }
         if (!row(values)) return;
       }
     }
@@ -696,40 +700,62 @@ class JetSource final : public TableSource {
     return IS_JET3(mdb_) ? detail::Jet3Text(bytes) : detail::Jet4Text(bytes);
   }
 
-  // A long text, followed through its pages by hand: a chain that runs in a circle or past its
-  // length ends where it stands.
+  // A long text, followed through its pages by hand. A long value that is not where its row says,
+  // or not as long, is damage: read as far as it goes it would be a text cut short, or another
+  // row's bytes, where the file holds more.
   TableValue Memo(MdbColumn* col) {
     const int start = col->cur_value_start;
     const int len = col->cur_value_len;
-    if (len < MDB_MEMO_OVERHEAD || start < 0 || start + len > static_cast<int>(sizeof mdb_->pg_buf))
-      return std::monostate{};
+    int32_t pg_row = 0;
+    auto damaged = [&] {
+      const uint32_t page = static_cast<uint32_t>(pg_row) >> 8;
+      throw SourceDamaged(std::string(col->name) + " の長いテキストが壊れています" +
+                          (page ? "（ページ " + std::to_string(page) + "）" : ""));
+    };
+    if (len < MDB_MEMO_OVERHEAD || start < 0 ||
+        start + len > static_cast<int>(sizeof mdb_->pg_buf)) {
+      damaged();
+    }
     const unsigned char* p = mdb_->pg_buf + start;
     uint32_t head;
     std::memcpy(&head, p, 4);
-    int32_t pg_row;
     std::memcpy(&pg_row, p + 4, 4);
+    // The long-value row at pg_row, checked against its page, appended to raw from `skip` bytes
+    // in, at most `most` bytes; the row itself.
     std::string raw;
-    if (head & 0x80000000u) {
-      raw.assign(reinterpret_cast<const char*>(p + MDB_MEMO_OVERHEAD), len - MDB_MEMO_OVERHEAD);
-    } else if (head & 0x40000000u) {
+    auto long_row = [&](size_t skip, size_t most) {
       void* buf = nullptr;
       int off = 0;
       size_t part = 0;
-      if (mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0) return std::monostate{};
-      raw.assign(static_cast<const char*>(buf) + off, part);
+      if (static_cast<uint32_t>(pg_row) >> 8 >= pages_ ||
+          mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0) {
+        damaged();
+      }
+      const auto* page = static_cast<const unsigned char*>(buf);
+      const int at = mdb_->fmt->row_count_offset;
+      const int rows = page[at] | page[at + 1] << 8;
+      if (page[0] != 0x01 || (pg_row & 0xff) >= rows || off < 0 || part < skip ||
+          part - skip > most ||
+          static_cast<size_t>(off) + part > static_cast<size_t>(mdb_->fmt->pg_size)) {
+        damaged();
+      }
+      raw.append(static_cast<const char*>(buf) + off + skip, part - skip);
+      return static_cast<const char*>(buf) + off;
+    };
+    if (head & 0x80000000u) {
+      raw.assign(reinterpret_cast<const char*>(p + MDB_MEMO_OVERHEAD), len - MDB_MEMO_OVERHEAD);
+    } else if (head & 0x40000000u) {
+      const size_t total = head & 0x3FFFFFFFu;
+      long_row(0, total);
+      if (raw.size() != total) damaged();
     } else if ((head & 0xff000000u) == 0) {
-      const size_t total = std::min<size_t>(head, kMemoLimit);
-      for (int hops = 0; pg_row != 0 && raw.size() < total && hops < 4096; ++hops) {
-        void* buf = nullptr;
-        int off = 0;
-        size_t part = 0;
-        if (mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0 || part < 4) break;
-        const char* b = static_cast<const char*>(buf) + off;
-        std::memcpy(&pg_row, b, 4);
-        raw.append(b + 4, std::min(part - 4, total - raw.size()));
+      // A chain: each row starts with where the next lies.
+      for (int hops = 0; raw.size() < head; ++hops) {
+        if (pg_row == 0 || hops >= 4096) damaged();
+        std::memcpy(&pg_row, long_row(4, head - raw.size()), 4);
       }
     } else {
-      return std::monostate{};
+      damaged();
     }
     if (raw.empty()) return std::monostate{};
     return DecodeText(raw);
@@ -754,6 +780,13 @@ bool LooksLikeJet(const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
+  // A killed writer's journal is judged as the open judges it, and its rollback read from a copy
+  // in memory: the file and the journal are never written.
+  JudgedFile judged = JudgeJournalBeside(path);
+  if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
+    throw Error(errnum::kDbGeneral, HotJournalUnplayableMessage(path, judged.verdict.why));
+  }
+  if (judged.copy) return std::make_unique<SqliteSource>(path, std::move(*judged.copy));
   return std::make_unique<SqliteSource>(path);
 }
 

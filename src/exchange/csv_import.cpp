@@ -512,8 +512,6 @@ struct EntryGroup {
 };
 struct EntryPlan {
   std::vector<EntryGroup> groups;
-  // A line for a slot an earlier line took: its row error, naming that line.
-  std::map<size_t, std::string> clashes;
 };
 
 // What an entry file would write over: the entries and results of the rounds whose slots it
@@ -528,6 +526,7 @@ void CsvImport::PlanEntries() {
   namespace col = entry_col;
   const StagedRows& rows = *rows_;
   refusals_.assign(rows.size(), nullptr);
+  clashes_.clear();
   plan_ = std::make_unique<EntryPlan>();
   std::map<std::pair<std::string_view, std::string_view>, size_t> group_of;
   // The line that took each individual slot or trial order first.
@@ -552,7 +551,7 @@ void CsvImport::PlanEntries() {
       const int64_t h = cls.kind == 2 ? 0 : *heat;
       const auto [at, first] = taken_by.try_emplace({division, event, h, *lane}, rows.Id(i));
       if (!first) {
-        plan_->clashes[i] = SlotTakenError(h, *lane, at->second);
+        clashes_[i] = SlotTakenError(h, *lane, at->second);
         continue;
       }
     }
@@ -739,7 +738,7 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (const auto clash = plan_->clashes.find(i); clash != plan_->clashes.end()) {
+    if (const auto clash = clashes_.find(i); clash != clashes_.end()) {
       AppendRowError(error_text_, id, clash->second);
     } else if (const char* refused = Refusal(i)) {
       AppendRowError(error_text_, id, refused);
@@ -780,12 +779,14 @@ void CsvImport::DataHosei() {
   bool in_block = false;
   std::string classified;
   bool relay = false;
+  continued_.assign(rows.size(), false);
   for (size_t i = 0; i < rows.size(); ++i) {
     const int64_t id = rows.Id(i);
     OptInt heat = rows.Int(i, col::kHeat);
     OptInt lane = rows.Int(i, col::kLane);
     const bool named = !rows.Text(i, col::kName).empty();
     const bool continuation = rows.Text(i, col::kEvent).empty();
+    continued_[i] = continuation;
     if (!continuation) {
       // The overall ranking and the prefectural list repeat rows of the rounds (or of no round):
       // without a heat they are no round of their own, and neither are their runner lines.
@@ -868,7 +869,16 @@ void CsvImport::Add_Shumoku1() {
   std::map<std::pair<std::string_view, std::string_view>, int64_t> event_first;
   // Events whose times the file writes in seconds past a minute ("100秒50").
   std::set<std::pair<std::string_view, std::string_view>> in_seconds;
+  clashes_.clear();
+  // The line that took each slot first; a relay team's runner lines share its slot and its
+  // refusal.
+  std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
+           int64_t>
+      taken_by;
+  std::optional<std::string> team_clash;
   for (size_t i = 0; i < rows.size(); ++i) {
+    const bool continued = i < continued_.size() && continued_[i];
+    if (!continued) team_clash.reset();
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     if (division.empty() || event.empty()) continue;
@@ -887,6 +897,25 @@ void CsvImport::Add_Shumoku1() {
       refusals_[i] = kBibError;
     }
     if (refusals_[i]) continue;
+    if (heat && lane) {
+      if (cls.kind == 1 && continued) {
+        if (team_clash) {
+          clashes_[i] = *team_clash;
+          continue;
+        }
+      } else {
+        // A field event has one set of trial orders for all its rounds.
+        const bool field = cls.kind == 2;
+        const int64_t h = field ? 0 : *heat;
+        const auto [at, first] = taken_by.try_emplace(
+            {division, event, field ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
+            rows.Id(i));
+        if (!first) {
+          team_clash = clashes_[i] = SlotTakenError(h, *lane, at->second);
+          continue;
+        }
+      }
+    }
     GroupSize& g = rounds[{division, event, rows.Text(i, col::kRound)}];
     g.Take(rows.Id(i), heat, lane);
     const std::string_view record = rows.Text(i, col::kRecord);
@@ -1144,7 +1173,9 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0 && round >= 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (const char* refused = Refusal(i)) {
+    if (const auto clash = clashes_.find(i); clash != clashes_.end()) {
+      AppendRowError(error_text_, id, clash->second);
+    } else if (const char* refused = Refusal(i)) {
       AppendRowError(error_text_, id, refused);
     } else if (e.id == 0 || round < 0) {
       AppendRowError(error_text_, id, kRoundError);

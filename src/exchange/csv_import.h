@@ -106,6 +106,10 @@ class CsvImport {
   Database& db_;
   std::unique_ptr<StagedRows> rows_;
   std::vector<const char*> refusals_;
+  // A line for a slot an earlier line of the file took: its row error, naming that line.
+  std::map<size_t, std::string> clashes_;
+  // The result lines that continue the line before them (a relay team's runners).
+  std::vector<bool> continued_;
   std::unique_ptr<EntryPlan> plan_;
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<EventReader> event_reader_;

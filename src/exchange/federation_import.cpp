@@ -908,7 +908,6 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
-  const int refusal_at = rows.ColumnIndex("拒否");
   StatementCache sql(db_);
   EventReader events_read(db_);
   HeatPositions positions;
@@ -945,7 +944,9 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
       }
     }
     const FedRow r = cols.Read();
-    if (const OptText refused = rows.OptText(refusal_at); refused) {
+    // By name once the row is read: a statement kept from a run whose file of this place was of
+    // another kind names that run's columns until it steps.
+    if (const OptText refused = cols.Get("拒否"); refused) {
       AppendRowError(error_text_, r.id, *refused);
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);

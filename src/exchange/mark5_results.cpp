@@ -3,9 +3,11 @@
 // nothing of itself, and leaving there leaves the whole run. The slots, result, wind and trial
 // rows of an event round are looked up once, when its rows begin.
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -314,6 +316,18 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   }
 
   RoundRows current;
+  // The record line that took each heat and lane, or trial order, first: a second line for it
+  // would write over that athlete's row. The later line of the file is named with the earlier.
+  std::map<std::tuple<int64_t, int, int64_t, int64_t>, int64_t> taken_by;
+  auto take_slot = [&](const RecordRow& r, int64_t heat, int64_t lane) {
+    const auto [at, first] =
+        taken_by.try_emplace({current.event, current.round, heat, lane}, r.line);
+    if (first) return;
+    Refuse(Mark5Where(kRecordFile, std::max(at->second, r.line)),
+           (heat < 0 ? "試技順" + std::to_string(lane)
+                     : "組" + std::to_string(heat) + "レーン" + std::to_string(lane)) +
+               "が" + std::to_string(std::min(at->second, r.line)) + "行目と重複しています");
+  };
   auto find = [](const auto& map, const auto& key) -> OptInt {
     auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
@@ -322,6 +336,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
 
   // The result row of a track or relay row: its athlete's, at its position in the heat.
   auto write_result = [&](const std::string& where, const RecordRow& r) {
+    take_slot(r, *r.heat, *r.lane);
     const int pos = positions.Next({current.event, current.round, *r.heat});
     if (pos == 1 && r.wind && current.kind == 0) {
       const OptInt wind_row = find(current.winds, *r.heat);
@@ -415,6 +430,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     if (trial == current.trials.end()) {
       Refuse(where, "試技順" + std::to_string(order) + "の欄がありません");
     }
+    take_slot(r, -1, order);
     const OptText name = NullIfEmptyOpt(r.name);
     const OptText affiliation = NullIfEmptyOpt(r.affiliation);
     const OptText grade = r.grade ? OptText(Mod0000::TrimSpaces(*r.grade)) : std::nullopt;

@@ -282,6 +282,22 @@ void RaiseRoundCounters(const Ctx& c, bool entry, bool results) {
   c.db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + set + " WHERE [ID] = ?", c.event_id);
 }
 
+// The lines that took each slot (a heat and lane, or a field row) first: a second line for one
+// would write over the first one's athlete.
+class SlotLines {
+ public:
+  void Take(const NansLine& l, int64_t key1, int64_t key2, const std::string& slot) {
+    const auto [at, first] = lines_.try_emplace({key1, key2}, l.number);
+    if (!first) Refuse(l, slot + "が" + std::to_string(at->second) + "行目と重複しています");
+  }
+  void TakeLane(const NansLine& l, int64_t heat, int64_t lane) {
+    Take(l, heat, lane, "組" + std::to_string(heat) + "レーン" + std::to_string(lane));
+  }
+
+ private:
+  std::map<std::pair<int64_t, int64_t>, size_t> lines_;
+};
+
 void Report(const Ctx& c, size_t done, size_t total) {
   if (!c.hooks.progress) return;
   SetProgress(c.hooks,
@@ -292,10 +308,12 @@ void Report(const Ctx& c, size_t done, size_t total) {
 
 void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
+  SlotLines taken;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
     const int64_t lane = Key(l, 5, "レーン");
+    taken.TakeLane(l, heat, lane);
     const Opt slot = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
@@ -469,10 +487,12 @@ void RelayTeam(const Ctx& c, const NansLine& l, int64_t slot) {
 
 void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
+  SlotLines taken;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
     const int64_t lane = Key(l, 5, "レーン");
+    taken.TakeLane(l, heat, lane);
     const Opt slot = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
@@ -509,26 +529,31 @@ void OfficialMark(const NansLine& l, Opt& mark, Opt& wind) {
 }
 
 void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
+  SlotLines taken;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     Opt row;
+    std::string slot;
     if (c.options.number) {
       const Opt bib = Bib(l, 9, "ナンバー");
       row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [ナンバー] = ? ORDER BY "
           "[ID] LIMIT 1",
           c.event_id, *bib);
+      slot = "ナンバー" + std::to_string(*bib);
     } else {
       const int64_t order = Key(l, 5, "試技順");
       row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ? ORDER BY "
           "[ID] LIMIT 1",
           c.event_id, order);
+      slot = "試技順" + std::to_string(order);
     }
     if (!row) {
       Report(c, n + 1, lines.size());
       continue;
     }
+    taken.Take(l, *row, 0, slot);
     if (c.options.entry) CopyCompetitor(c, l, "マスタ_フィールド", *row);
     if (c.options.kiroku) {
       Opt mark, wind, place, official, official_wind;

@@ -194,6 +194,9 @@ struct EventInfo {
   std::string old_round_max;  // field events: the highest old round code of their results
 };
 
+// The lanes of a final as the event dialog takes them.
+constexpr int kMostFinalLanes = 899;
+
 int RoundIndex(const std::string& code) {
   if (code == "1") return 0;
   if (code == "3") return 1;
@@ -605,7 +608,9 @@ bool OldSystemConversion::Exchange3() {
         }
         return kept;
       };
-      const int64_t lanes = count(rounds.Value(4), "NPERSON", ryvale::rounds::kMaxLanes);
+      // A final takes up to 899 lanes (road races) and a field event as many trial orders.
+      const int64_t lanes =
+          count(rounds.Value(4), "NPERSON", r == 2 ? kMostFinalLanes : ryvale::rounds::kMaxLanes);
       const int64_t heats = count(rounds.Value(5), "NGROUP", ryvale::rounds::kMaxHeats);
       target_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + n + "] = ?, [レーン数" + n +
                           "] = ?, [組数" + n + "] = ?, [日付" + n + "] = ?, [計測単位" + n +

@@ -123,8 +123,10 @@ TEST_F(ArchiveTest, FolderEntriesKeepTheFoldersOwnMode) {
 }
 
 // The packing killed at random moments: the chosen name holds nothing (a first archive) or a
-// whole archive, as the archive tool tests it, never an empty or half-written one; beside it a
-// kill leaves at most a hidden temporary file of that name, which the next packing removes.
+// whole archive, as the archive tool tests it, never an empty or half-written one, and nothing is
+// left beside it: the archive is written unnamed and named only once whole. (Replacing an
+// archive, it takes a hidden temporary name for the instant before its rename; a kill in that
+// instant leaves that whole archive, which the next packing removes.)
 TEST_F(ArchiveTest, KilledMidwayTheNameHoldsNothingOrAWholeArchive) {
   ASSERT_EQ(std::system("command -v unzip >/dev/null 2>&1"), 0)
       << "unzip is missing (scripts/install-deps installs it)";
@@ -136,8 +138,8 @@ TEST_F(ArchiveTest, KilledMidwayTheNameHoldsNothingOrAWholeArchive) {
     Write(src_ / ("photo" + std::to_string(i) + ".jpg"), data);
   }
   const fs::path zip_file = out_ / "県大会zip.zip";
-  auto tested = [&] {
-    const std::string cmd = "unzip -tq '" + zip_file.string() + "' >/dev/null 2>&1";
+  auto tested = [&](const fs::path& file) {
+    const std::string cmd = "unzip -tq '" + file.string() + "' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
   };
   auto beside = [&] {
@@ -173,7 +175,7 @@ TEST_F(ArchiveTest, KilledMidwayTheNameHoldsNothingOrAWholeArchive) {
       for (;;) MakeZip(zip_file.string(), src_.string());
     }));
     if (fs::exists(zip_file)) {
-      EXPECT_TRUE(tested()) << "the archive under the name is not whole";
+      EXPECT_TRUE(tested(zip_file)) << "the archive under the name is not whole";
       EXPECT_EQ(Listing(zip_file), expected);
       ++whole_archives;
     } else {
@@ -181,12 +183,13 @@ TEST_F(ArchiveTest, KilledMidwayTheNameHoldsNothingOrAWholeArchive) {
     }
     for (const std::string& name : beside()) {
       EXPECT_TRUE(IsSideTempOf(name, zip_file.filename().string())) << name;
+      EXPECT_TRUE(tested(out_ / name)) << name << " holds part of an archive";
       ++left_beside;
     }
   }
   ScriptedPrompter prompter;
   ASSERT_TRUE(MakeZip(zip_file.string(), src_.string()));
-  EXPECT_TRUE(tested());
+  EXPECT_TRUE(tested(zip_file));
   EXPECT_EQ(Listing(zip_file), expected);
   EXPECT_EQ(beside(), std::vector<std::string>{});
   std::cout << "[ crash    ] " << kills << " kills of a packing (" << whole << " ms): " << absent

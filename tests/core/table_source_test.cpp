@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/database.h"
 #include "support/jet_writer.h"
@@ -216,6 +217,120 @@ TEST(JetTableSourceTest, TextOutsideTheBasicPlaneReadsWhole) {
       EXPECT_EQ(part[0], rows[0][1]);
       return true;
     });
+  }
+}
+
+// Long texts (Memo) as Access stores them: in the row, on one long-value row, or in a chain of
+// long-value rows, plain and compressed, with a surrogate pair split between two rows of the
+// chain: each reads whole. A long value that is not where its row says, or not as long as the row
+// says, refuses the table, naming it and the column: read as far as it went it would be a text
+// cut short, Null or another row's bytes.
+TEST(JetTableSourceTest, LongTextsReadWholeAndADamagedOneRefusesTheTable) {
+  // 〓 and 〒 stand in for the halves of 𠮷; written in parts of 6 bytes, 𠮷 is split.
+  const std::string stored = "備考〓〒ab" + std::string(40, 'c');
+  const std::string reads = "備考𠮷ab" + std::string(40, 'c');
+  struct Table {
+    std::string bytes;
+    std::vector<test::JetTablePages> pages;
+  };
+  auto table = [&](int part_bytes, bool compressed) {
+    JetColumn memo{"MEMO", JetType::kMemo};
+    memo.memo_part_bytes = part_bytes;
+    memo.compressed = compressed;
+    Table t;
+    t.bytes = test::JetFileBytes(
+        {{"T", {{"ID", JetType::kLong}, memo}, {{int64_t{1}, stored}, {int64_t{2}, JetValue()}}}},
+        &t.pages);
+    test::ReplaceUtf16(t.bytes, "〓", "\x42\xD8");
+    test::ReplaceUtf16(t.bytes, "〒", "\xB7\xDF");
+    return t;
+  };
+  struct Stored {
+    const char* what;
+    int part_bytes;
+    bool compressed;
+  };
+  const std::vector<Stored> whole = {
+      {"in the row", 0, false},
+      {"in the row, compressed", 0, true},
+      {"on one long-value row", 500, false},
+      {"on one long-value row, compressed", 500, true},
+      {"in a chain", 6, false},
+      {"in a chain, compressed", 6, true},
+  };
+  for (const Stored& w : whole) {
+    SCOPED_TRACE(w.what);
+    const Table t = table(w.part_bytes, w.compressed);
+    const auto rows = AllRows(*OpenJetTableSourceBytes(t.bytes), "T");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], TableValue(reads));
+    EXPECT_EQ(rows[1][1], TableValue());
+  }
+
+  // Where the first row's long value lies, as its row says (after the column count and ID).
+  auto field = [](const Table& t) {
+    const size_t page = static_cast<size_t>(t.pages[0].data[0]) * 4096;
+    const size_t row = (static_cast<unsigned char>(t.bytes[page + 14]) |
+                        static_cast<unsigned char>(t.bytes[page + 15]) << 8) &
+                       0x1FFF;
+    return page + row + 6;
+  };
+  auto put32 = [](std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  struct Damage {
+    const char* what;
+    int part_bytes;
+    std::function<void(Table&)> damage;
+    const char* told;
+  };
+  const std::vector<Damage> damages = {
+      {"its long-value page lost", 500,
+       [](Table& t) {
+         std::fill_n(t.bytes.begin() + t.pages[0].long_values[0] * 4096, 4096, '\0');
+       },
+       "T の MEMO の長いテキストが壊れています（ページ "},
+      {"a chain whose page is lost", 6,
+       [](Table& t) {
+         std::fill_n(t.bytes.begin() + t.pages[0].long_values[0] * 4096, 4096, '\0');
+       },
+       "T の MEMO の長いテキストが壊れています（ページ "},
+      {"a long value past the end of the file", 500,
+       [&](Table& t) { put32(t.bytes, field(t) + 4, 9999u << 8); },
+       "T の MEMO の長いテキストが壊れています（ページ 9999）"},
+      {"a long value on a row its page does not hold", 500,
+       [&](Table& t) { put32(t.bytes, field(t) + 4, t.pages[0].long_values[0] << 8 | 7); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a long value on a data page", 500,
+       [&](Table& t) { put32(t.bytes, field(t) + 4, t.pages[0].data[0] << 8); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a length longer than its long value", 500,
+       [&](Table& t) { t.bytes[field(t)] = static_cast<char>(t.bytes[field(t)] + 2); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a chain that runs past its length", 6,
+       [&](Table& t) { t.bytes[field(t)] = static_cast<char>(t.bytes[field(t)] - 1); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a chain shorter than its length", 6,
+       [&](Table& t) { t.bytes[field(t)] = static_cast<char>(t.bytes[field(t)] + 2); },
+       "T の MEMO の長いテキストが壊れています"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Table t = table(d.part_bytes, false);
+    d.damage(t);
+    const auto source = OpenJetTableSourceBytes(t.bytes);
+    for (bool by_columns : {false, true}) {
+      try {
+        if (by_columns) {
+          source->ReadColumns("T", {1}, [](const std::vector<TableValue>&) { return true; });
+        } else {
+          AllRows(*source, "T");
+        }
+        ADD_FAILURE() << "read as if whole";
+      } catch (const SourceDamaged& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(d.told, 0), 0u) << e.what();
+      }
+    }
   }
 }
 

@@ -584,7 +584,7 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   prompter_.ExpectErrorBoxes();
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
       " WHEN NEW.[競技者名] = '跳二' BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   EXPECT_FALSE(Import(kEntryFile));  // the error box is answered with "leave"
   EXPECT_EQ(Dump(), before);
@@ -727,6 +727,46 @@ TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
       Text("SELECT [ナンバー1] || ',' || [ナンバー2] FROM [マスタ_Rエントリー] WHERE [レーン] = 3"),
       "301,302");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (110, 210)"), 0);
+}
+
+// Two result lines for one heat and lane, one relay lane or one trial order: the later is
+// refused, naming the earlier, runner lines and all, and nothing of it is written: the earlier
+// athlete keeps his slot, his result and his place alone.
+TEST_F(CsvImportTest, TwoResultLinesForOneSlotRefuseTheLater) {
+  AddMaster(1, {});
+  ASSERT_TRUE(Import({
+      "一般男子,100m,予選,1,1,3,101,甲,,,,,,10.85,",
+      "一般男子,100m,予選,1,2,3,102,乙,,,,,,10.95,",
+      "一般男子,100m,予選,1,3,4,103,丙,,,,,,11.05,",
+      "一般男子,100m,予選,2,1,3,104,丁,,,,,,10.99,",
+      "一般男子,4×100mR,決勝,1,1,2,201,走者A,,,ＡＢＣ,,,40.10,",
+      ",,,,,,202,走者B,,,,,,,",
+      "一般男子,4×100mR,決勝,1,2,2,301,走者X,,,ＸＹＺ,,,40.20,",
+      ",,,,,,302,走者Y,,,,,,,",
+      "一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
+      "一般男子,走幅跳,決勝,1,2,1,402,跳乙,,,,,,7.00,",
+  }));
+  EXPECT_EQ(Errors(),
+            "●行2 組1レーン3が行1と重複しています\r\n"
+            "●行7 組1レーン2が行5と重複しています\r\n"
+            "●行8 組1レーン2が行5と重複しています\r\n"
+            "●行10 試技順1が行9と重複しています\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT r.[組] || ':' || r.[レーン] || ':' ||"
+                 " e.[ナンバー] || ':' || r.[着順] || ':' || r.[記録] AS x"
+                 " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e USING ([種目ID],"
+                 " [ラウンド], [組], [レーン]) ORDER BY r.[組], r.[レーン])"),
+            "1:3:101:1:1085 1:4:103:3:1105 2:3:104:1:1099");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IN (1095, 4020)"), 0);
+  EXPECT_EQ(Text("SELECT [チーム名] || ':' || [ナンバー1] || ':' || IFNULL([ナンバー3], '-') || ':'"
+                 " || r.[着順] || ':' || r.[記録] FROM [マスタ_Rエントリー] AS e JOIN"
+                 " [マスタ_トラック記録] AS r USING ([種目ID], [ラウンド], [組], [レーン])"
+                 " WHERE e.[レーン] = 2"),
+            "ＡＢＣ:201:-:1:4010");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順] || ':' || [ナンバー] || ':' || [記録] || ':' ||"
+                 " [順位]) FROM [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL"),
+            "1:401:710:1");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (102, 301, 402)"),
+            0);
 }
 
 }  // namespace

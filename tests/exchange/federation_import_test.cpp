@@ -694,6 +694,30 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
   }
 }
 
+// The import window keeps its import from one run to the next: a second run whose first file is
+// of another kind than the first run's reads its refusals as they are, so the later of two rows
+// for one heat and lane is refused and writes nothing there either.
+TEST_F(FederationImportTest, ASecondRunOfTheWindowRefusesItsRowsAsAFirstRun) {
+  FederationImport imp(db_);
+  ASSERT_TRUE(imp.RunBytes({{3, FedFile(3, {{{"種目", "走幅跳"},
+                                             {"ラウンド", "決勝"},
+                                             {"レーン／試技順", "1"},
+                                             {"ナンバー", "301"},
+                                             {"選手名／チーム名", "跳一"},
+                                             {"記録", "7.10"}}})}}));
+  ASSERT_EQ(imp.ImportErrorText(), "");
+  ASSERT_TRUE(
+      imp.RunBytes({{1, FedFile(1, {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+                                    Track("予選", "1", "3", "2", "102", "乙", "10.95"),
+                                    Track("予選", "1", "4", "3", "103", "丙", "11.05")})}}));
+  EXPECT_EQ(imp.ImportErrorText(), "●行2 組1レーン3が行1と重複しています\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[レーン] || ':' || t.[着順] || ':' ||"
+                 " t.[記録] || ':' || e.[ナンバー] AS r FROM [マスタ_トラック記録] AS t JOIN"
+                 " [マスタ_エントリー] AS e USING ([種目ID], [ラウンド], [組], [レーン])"
+                 " WHERE t.[記録] IS NOT NULL ORDER BY t.[レーン])"),
+            "3:1:1085:101,4:3:1105:103");
+}
+
 // A row too short to name its division and event belongs to no event: listed beside the rows
 // taken, not dropped unsaid. A line of nothing but separators is no row.
 TEST_F(FederationImportTest, ShortRowsBesideAGoodRowAreListed) {
@@ -709,7 +733,7 @@ TEST_F(FederationImportTest, AllOrNothing) {
   const std::vector<std::string> before = Dump();
   // The result of the last row fails; the operator leaves.
   const char* trigger =
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
       " WHEN NEW.[記録] = 1050 BEGIN SELECT RAISE(ABORT, 'injected'); END;";
   db_.ExecScript(trigger);
   prompter_.error_box_answers = {2};
@@ -752,7 +776,7 @@ TEST_F(FederationImportTest, AFailedRankingCommitsNothing) {
   prompter_.ExpectErrorBoxes();  // one box per round ranked
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
       " BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   for (int answer : {1, 2}) {
     prompter_.error_box_answers = {answer};

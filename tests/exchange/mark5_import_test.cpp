@@ -372,6 +372,16 @@ TEST_F(Mark5ImportTest, BadFilesAreRefusedByFileAndLineAndChangeNothing) {
        "記録.txt 2行目: 選手コード'X9'が選手.txtにありません"},
       {"記録.txt", 1, "1,002,1,3,5,A3,,,,10.80,2,1080,,,+0.4", "",
        "記録.txt 2行目: 組3レーン5のエントリーの枠がありません"},
+      // Two records for one slot: the later line of the file is named with the earlier, whichever
+      // the places take first.
+      {"記録.txt", 2, "1,002,1,1,5,A1,,,,10.90,3,1090,,,+1.2", "",
+       "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
+      {"記録.txt", 2, "1,002,1,1,5,A1,,,,10.70,1,1070,,,+1.2", "",
+       "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
+      {"記録.txt", 1, "1,603,4,1,3,,広島ＡＣ,,34,3:16.00,2,31600,,,", "",
+       "記録.txt 6行目: 組1レーン3が2行目と重複しています"},
+      {"記録.txt", 1, "2,073,4,1,1,W2,,,,5.90,2,590,,,+1.0", "",
+       "記録.txt 8行目: 試技順1が2行目と重複しています"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

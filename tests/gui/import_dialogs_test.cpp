@@ -283,6 +283,57 @@ TEST_F(ImportDialogsTest, FederationDialogTakesTheRowsItCanAndListsTheRest) {
   }
 }
 
+// The window run twice, first on a relay file, then, another folder chosen, on a track file
+// holding two rows for heat 1 lane 3: the second run refuses the later row and lists it, as a
+// first run does, and 甲 keeps his lane and his result.
+TEST_F(ImportDialogsTest, FederationDialogRunTwiceRefusesTheSecondRunsRowsAsAFirstRun) {
+  Frm9450 w(db_);
+  const auto run = [&](const std::string& folder, const std::string& file,
+                       const std::string& bytes) {
+    fs::create_directory(dir_.path() / folder);
+    std::ofstream(dir_.path() / folder / file, std::ios::binary) << bytes;
+    w.txtImpFolder->setText(QString::fromStdString((dir_.path() / folder).string()));
+    w.txtImpFolder_Validate();
+    w.cboKyogikai->setCurrentIndex(0);
+    w.cboKyogikai_Click(0);
+    checks_.shown.clear();
+    prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+    w.cmdExecute_Click();
+    return w.ctlProgress1->lblMsg->text().toStdString();
+  };
+  ASSERT_EQ(
+      run("relay", "24330123_02REL.csv",
+          Sjis({ryvale::exchange::FederationHeaderLine(2), FedLine(2, {{"種目", "4×100mR"},
+                                                                       {"ラウンド", "決勝"},
+                                                                       {"組", "1"},
+                                                                       {"レーン／試技順", "3"},
+                                                                       {"選手名／チーム名", "ABC"},
+                                                                       {"記録", "40.12"}})})),
+      "陸連申請データ取込が完了しました");
+  const auto track = [](const char* place, const char* bib, const char* name, const char* time) {
+    return FedLine(1, {{"種目", "100m"},
+                       {"ラウンド", "予選"},
+                       {"組", "1"},
+                       {"レーン／試技順", "3"},
+                       {"順位", place},
+                       {"ナンバー", bib},
+                       {"選手名／チーム名", name},
+                       {"記録", time}});
+  };
+  EXPECT_EQ(run("track", "24330123_01TRK.csv",
+                Sjis({ryvale::exchange::FederationHeaderLine(1), track("1", "101", "甲", "10.85"),
+                      track("2", "102", "乙", "10.95")})),
+            "陸連申請データ取込が完了しました");
+  ASSERT_EQ(checks_.shown.size(), 1u);
+  EXPECT_EQ(checks_.shown[0].first, "●行2 組1レーン3が行1と重複しています\r\n");
+  EXPECT_EQ(db_.QueryText("SELECT GROUP_CONCAT(r) FROM (SELECT t.[レーン] || ':' || t.[記録] || ':'"
+                          " || e.[ナンバー] AS r FROM [マスタ_トラック記録] AS t JOIN"
+                          " [マスタ_エントリー] AS e USING ([種目ID], [ラウンド], [組], [レーン])"
+                          " WHERE t.[記録] IS NOT NULL AND e.[ナンバー] IS NOT NULL)")
+                .value_or(""),
+            "3:1085:101");
+}
+
 TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
   Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,",
                            "一般男子,男,100m,1,2,0,102,鈴木 一郎,,2,,,広島,"}));
@@ -365,7 +416,7 @@ TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
 TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
   Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,"}));
   db_.ExecScript(
-      "CREATE TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
+      "CREATE TEMP TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
       " WHEN NEW.[競技者名] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   // Leave, and continue too: a run that met an error box keeps nothing.
   for (int answer : {2, 1}) {

@@ -148,6 +148,22 @@ inline bool CaptionWhole(gui::GridView& v, int col) {
   return v.horizontalHeader()->sectionSizeHint(col) <= v.columnWidth(col);
 }
 
+// A stand-in program `name` in folder that runs the shell `body`; its path.
+inline std::string StandIn(const std::filesystem::path& folder, const std::string& name,
+                           const std::string& body) {
+  const std::filesystem::path p = folder / name;
+  std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+  std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  return p.string();
+}
+// A stand-in LibreOffice in folder that converts at once: it writes a PDF of the name asked for
+// into the folder asked for (--outdir DIR FILE are its last arguments).
+inline std::string QuickSoffice(const std::filesystem::path& folder) {
+  return StandIn(folder, "soffice",
+                 "for a; do last2=$last1; last1=$a; done\n"
+                 "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"");
+}
+
 // Renders `w`; kept as `name` in $RYVALE_SCREENSHOTS when that is set.
 inline void Shot(QWidget& w, const char* name) {
   const QImage img = w.grab().toImage();

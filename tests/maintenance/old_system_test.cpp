@@ -33,10 +33,11 @@ JetValue Num(int64_t v) { return JetValue(v); }
 // A small meet of the old system in the names layout: class A 一般男子 with the 10000m (a final of
 // one heat of 8 lanes, old round 4) and the shot put (a field event of 8 trial orders); the
 // competitors (class, bib, name, team) and results given. `compressed_teams`: the team names are
-// stored in Jet's compressed form.
+// stored in Jet's compressed form; `persons`: the NPERSON of both events.
 std::vector<JetTable> SmallOldMeet(const std::vector<std::vector<JetValue>>& competitors,
                                    const std::vector<std::vector<JetValue>>& results,
-                                   const std::string& heats = "1", bool compressed_teams = false) {
+                                   const std::string& heats = "1", bool compressed_teams = false,
+                                   const std::string& persons = "8") {
   auto text = [](const char* n, int chars = 30) { return JetColumn{n, JetType::kText, chars}; };
   auto integer = [](const char* n) { return JetColumn{n, JetType::kInteger}; };
   auto whole = [](const char* n) { return JetColumn{n, JetType::kLong}; };
@@ -58,24 +59,25 @@ std::vector<JetTable> SmallOldMeet(const std::vector<std::vector<JetValue>>& com
   t.push_back({"A_Mst_Event",
                {text("EVENT", 6), text("EVENTNAME")},
                {{Txt("10000"), Txt("10000m")}, {Txt("500"), Txt("砲丸投")}}});
-  t.push_back({"A_Mst_Round",
-               {text("CLASS", 4),
-                text("EVENT", 6),
-                integer("ROUND"),
-                text("ROUNDNAME", 10),
-                text("NPERSON", 6),
-                text("NGROUP", 6),
-                text("QRANK", 4),
-                text("QPLUS", 4),
-                {"BGNDATE", JetType::kDateTime},
-                {"FIELDFLG", JetType::kBoolean},
-                {"RELAYFLG", JetType::kBoolean},
-                {"WINDFLG", JetType::kBoolean},
-                text("RECFORMAT1", 12)},
-               {{Txt("A"), Txt("10000"), Num(4), Txt("決勝"), Txt("8"), Txt(heats.c_str()), none,
-                 none, none, JetValue(false), JetValue(false), JetValue(false), Txt("0'00.00")},
-                {Txt("A"), Txt("500"), Num(4), Txt("決勝"), Txt("8"), Txt("1"), none, none, none,
-                 JetValue(true), JetValue(false), JetValue(false), Txt("0.00")}}});
+  t.push_back(
+      {"A_Mst_Round",
+       {text("CLASS", 4),
+        text("EVENT", 6),
+        integer("ROUND"),
+        text("ROUNDNAME", 10),
+        text("NPERSON", 6),
+        text("NGROUP", 6),
+        text("QRANK", 4),
+        text("QPLUS", 4),
+        {"BGNDATE", JetType::kDateTime},
+        {"FIELDFLG", JetType::kBoolean},
+        {"RELAYFLG", JetType::kBoolean},
+        {"WINDFLG", JetType::kBoolean},
+        text("RECFORMAT1", 12)},
+       {{Txt("A"), Txt("10000"), Num(4), Txt("決勝"), Txt(persons.c_str()), Txt(heats.c_str()),
+         none, none, none, JetValue(false), JetValue(false), JetValue(false), Txt("0'00.00")},
+        {Txt("A"), Txt("500"), Num(4), Txt("決勝"), Txt(persons.c_str()), Txt("1"), none, none,
+         none, JetValue(true), JetValue(false), JetValue(false), Txt("0.00")}}});
   JetColumn team = text("TEAMNAME");
   team.compressed = compressed_teams;
   t.push_back({"A_Mst_Competitor",
@@ -485,6 +487,65 @@ TEST_F(OldSystemTest, WhatTheMeetCannotHoldIsNamedAndNoResultMoves) {
   EXPECT_EQ(
       Rows(db, "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 2"),
       std::to_string(99 * 8));
+}
+
+// A final holds as many lanes, and a field event as many trial orders, as the event dialog gives
+// a final (899, for road races), the rounds before it 99 lanes: a count within is kept whole with
+// every result in it, one beyond is named and cut to the limit.
+TEST_F(OldSystemTest, AFinalHoldsTheLanesAndTrialOrdersTheEventDialogAllows) {
+  struct Case {
+    const char* persons;
+    const char* heats_lanes;  // [組数0]|[レーン数0]|[組数2]|[レーン数2] of the 10000m, the shot put
+    std::vector<std::string> left_out;
+  };
+  const std::vector<Case> cases = {
+      {"120",
+       "1|99|1|120;0|0|1|120",
+       {"ラウンド CLASS=A EVENT=10000 ROUND=1: NPERSON 120 は入りません（99 にしました）"}},
+      {"99999",
+       "1|99|1|899;0|0|1|899",
+       {"ラウンド CLASS=A EVENT=10000 ROUND=1: NPERSON 99999 は入りません（99 にしました）",
+        "ラウンド CLASS=A EVENT=10000 ROUND=4: NPERSON 99999 は入りません（899 にしました）",
+        "ラウンド CLASS=A EVENT=500 ROUND=4: NPERSON 99999 は入りません（899 にしました）"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.persons);
+    std::vector<JetTable> meet =
+        SmallOldMeet({{Txt("A"), Num(401), Txt("砲丸一"), Txt("県立高")},
+                      {Txt("A"), Num(407), Txt("長距離七"), Txt("市立高")}},
+                     {{Txt("10000"), Num(1), Num(120), Num(407), Num(1), Num(310000)},
+                      {Txt("500"), Num(1), Num(120), Num(401), Num(1), Num(1250)}},
+                     "1", false, c.persons);
+    // A heat of the 10000m before its final, with as many runners.
+    std::vector<JetValue> heat = meet[3].rows[0];
+    heat[2] = Num(1);
+    heat[3] = Txt("予選");
+    meet[3].rows.push_back(heat);
+    const fs::path old = dir_.path() / (std::string(c.persons) + ".mdb");
+    test::WriteJetFile(old, meet);
+    const fs::path target = dir_.path() / (std::string(c.persons) + ".qrl");
+    test::ScriptedPrompter prompter;
+    const Converted converted = ConvertAsOpened(old, target, prompter);
+    ASSERT_EQ(converted.opened, target.string());
+    EXPECT_EQ(converted.left_out, c.left_out);
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(Rows(db,
+                   "SELECT [組数0], [レーン数0], [組数2], [レーン数2] FROM [マスタ_実施競技]"
+                   " ORDER BY [ID]"),
+              c.heats_lanes);
+    EXPECT_EQ(Rows(db,
+                   "SELECT [レーン], [ナンバー], [競技者名] FROM [マスタ_エントリー]"
+                   " WHERE [ナンバー] IS NOT NULL"),
+              "120|407|長距離七");
+    EXPECT_EQ(Rows(db,
+                   "SELECT [着順], [レーン], [記録] FROM [マスタ_トラック記録]"
+                   " WHERE [記録] IS NOT NULL"),
+              "1|120|310000");
+    EXPECT_EQ(Rows(db,
+                   "SELECT [試技順], [ナンバー], [競技者名], [記録] FROM [マスタ_フィールド]"
+                   " WHERE [ナンバー] IS NOT NULL"),
+              "120|401|砲丸一|1250");
+  }
 }
 
 // A Jet file whose pages, tables or columns are not what the conversion reads is refused with the

@@ -238,6 +238,31 @@ TEST_F(FieldInputTest, WriterLaysOutBlocksNamesAndHiddenWindColumns) {
   EXPECT_EQ(panel_.Msg(), "フィールド入力Excelシート出力が完了しました");
 }
 
+// Division and event names may hold what a file name on a shared folder cannot carry, and control
+// characters: the workbook's name writes each such character in its full-width form, a control
+// character as "_", as the sheet names write them.
+TEST_F(FieldInputTest, AWorkbookNameHoldsNoCharacterAFileNameCannotCarry) {
+  const struct {
+    const char* division;
+    const char* event;
+    const char* file;
+  } cases[] = {
+      {"ctl\x01\x1B", "円盤投", "22440001_ctl__ 円盤投.xlsx"},
+      {"<中学>", "砲丸投\\'A'", "22440001_＜中学＞ 砲丸投＼’A’.xlsx"},
+      {"一般|男子", "走幅跳:\"*?", "22440001_一般｜男子 走幅跳：＂＊？.xlsx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().extension() == ".xlsx") fs::remove(e.path());
+    }
+    const int32_t ev = Event(c.event, false);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [部門名] = ? WHERE [ID] = ?", c.division, ev);
+    const fs::path file = Written(ev);
+    EXPECT_EQ(file.filename().string(), c.file);
+  }
+}
+
 TEST_F(FieldInputTest, ExistingWorkbookIsReplacedOnlyAfterYes) {
   const int32_t ev = Event("走幅跳", true);
   const fs::path file = Written(ev);
@@ -446,9 +471,10 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
   };
   std::vector<std::pair<std::string, V>> cells;
   for (const auto& r : rows) {
-    db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = ?, [順位] = ?, [失格棄権] = ?"
-                " WHERE [種目ID] = ? AND [試技順] = ?",
-                r.mark, r.rank, r.status, ev, r.order);
+    db_.Execute(
+        "UPDATE [マスタ_フィールド] SET [記録] = ?, [順位] = ?, [失格棄権] = ?"
+        " WHERE [種目ID] = ? AND [試技順] = ?",
+        r.mark, r.rank, r.status, ev, r.order);
     cells.insert(cells.end(), r.cells.begin(), r.cells.end());
   }
   const fs::path file = Written(ev);

@@ -36,12 +36,6 @@ namespace {
 
 std::string Trim(std::string_view s) { return Mod0000::TrimSpaces(s); }
 
-void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
-  for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size())) {
-    s.replace(pos, what.size(), with);
-  }
-}
-
 // The digits of a text as a whole number, clamped to what a column can hold; 0 without digits.
 int32_t DigitsValue(std::string_view text) {
   const std::string d = Mod0000::DigitsOnly(text);
@@ -168,9 +162,23 @@ std::string BaseTitle(const std::string& division, const std::string& name,
 }
 
 std::string InputFileName(const std::string& meet_code_digits, const std::string& base_title) {
-  std::string name = base_title;
-  ReplaceAll(name, ".", "．");
-  ReplaceAll(name, "/", "／");
+  // A division or event name may hold what no file name on a shared folder carries: such a
+  // character is written in its full-width form, as the workbook's sheet names write them, and a
+  // control character as "_".
+  static constexpr std::pair<char, const char*> kFullWidth[] = {
+      {'.', "．"}, {'/', "／"}, {'\\', "＼"}, {':', "："}, {'*', "＊"}, {'?', "？"},
+      {'"', "＂"}, {'<', "＜"}, {'>', "＞"},  {'|', "｜"}, {'\'', "’"}};
+  std::string name;
+  for (const char c : base_title) {
+    const auto b = static_cast<unsigned char>(c);
+    const auto* wide = std::find_if(std::begin(kFullWidth), std::end(kFullWidth),
+                                    [&](const auto& w) { return w.first == c; });
+    if (wide != std::end(kFullWidth)) {
+      name += wide->second;
+    } else {
+      name += b < 0x20 || b == 0x7F ? '_' : c;
+    }
+  }
   return (meet_code_digits.empty() ? "" : meet_code_digits + "_") + name + ".xlsx";
 }
 

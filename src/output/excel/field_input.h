@@ -40,7 +40,8 @@ InputLayout LayoutFor(int sheet_choice, const std::string& event_name);
 std::string BaseTitle(const std::string& division, const std::string& name,
                       const std::string& kikaku);
 // The file name in the folder: the meet code's digits and "_" (none without a code), the base
-// title with "." as "．" and "/" as "／", ".xlsx".
+// title with "." as "．", each of / \ : * ? " < > | ' in its full-width form and each control
+// character as "_", ".xlsx".
 std::string InputFileName(const std::string& meet_code_digits, const std::string& base_title);
 // Blocks of 40 rows for the largest trial order (0: none).
 int Blocks(int largest);
