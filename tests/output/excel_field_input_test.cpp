@@ -423,8 +423,9 @@ TEST_F(FieldInputTest, AnEmptyRowKeepsItsValuesAndClearedPlacesAreTold) {
 }
 
 // What a read-back clears of what the meet held is named in its closing message: a status the
-// sheet does not write (marks or passes typed, no status word), a mark it does not give (fouls
-// only) and a place it leaves empty. A row holding only a place keeps its mark and its status.
+// sheet does not write (marks typed, no status word), a mark it does not give (fouls only) and a
+// place it leaves empty. A row of fouls or passes only keeps the status the meet gave it, or is
+// 記録なし. A row holding only a place keeps its mark and its status.
 TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark) {
   using V = Value;
   const int32_t ev = Event("走幅跳", true, "", 5);
@@ -446,7 +447,7 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
        std::nullopt,
        "棄権",
        {{"I6", V("-")}, {"K6", V("-")}},
-       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "棄権",
         std::nullopt}},
       {3,
        720,
@@ -459,7 +460,7 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
        2,
        std::nullopt,
        {{"I8", V("x")}, {"K8", V("x")}, {"M8", V("x")}},
-       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "記ﾅｼ",
         std::nullopt}},
       {5,
        std::nullopt,
@@ -491,7 +492,7 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
   ASSERT_EQ(prompter_.messages.size(), 3u);
   EXPECT_EQ(prompter_.messages[2].text,
             "フィールド入力シート読込が完了しました。\r\n"
-            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格), 2 (棄権)\r\n"
+            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格)\r\n"
             "シートに記録がないため、次の試技順の記録を消しました: 4 (6m50)\r\n"
             "シートの順位が空欄のため、次の試技順の順位を消しました: 4\r\n"
             "順位は「フィールド順位付け」で付け直せます。");

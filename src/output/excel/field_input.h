@@ -103,6 +103,13 @@ struct RowReading {
 // (the later trial on equal marks) and its wind, from the six trials.
 RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials);
 
+// The status of a horizontal row of the sheet: the one its best cell shows; else, when the
+// judges wrote trials and none is a mark (fouls, passes), the status the meet holds (棄権 typed on
+// the screen), or 記ﾅｼ: the template's best cell shows nothing for a row without a mark, and
+// nothing at all until a spreadsheet computes it.
+std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written, int32_t best_mark,
+                                std::string_view held);
+
 // The meet-record remark of a mark: tie and new-record texts of every record it equals or beats.
 std::string NewRecJudge(ryvale::Database& db, const std::string& group,
                         const std::string& event_name, int32_t mark, int32_t wind);
