@@ -1085,6 +1085,58 @@ TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
   EXPECT_EQ(kept.integrity, "ok");
 }
 
+// The program keeps its meets in rollback mode: a WAL file beside one is another file's, which
+// SQLite would read as the meet and write into it (here the other file deleted all but ten
+// competitors). The open refuses it by name and the repair it offers reads the meet as it stands,
+// saying so; the menu rebuild refuses it; the meet and the WAL file stay byte for byte.
+TEST_F(CompetitionFileTest, AnotherFilesWalFileBesideTheMeetIsRefusedByName) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path file = meets / "meet.qrl";
+  test::MeetOf2000(file);
+  std::ofstream(meets / "meet.qrl-wal", std::ios::binary)
+      << test::WalOfACopy(file, "DELETE FROM [マスタ_競技者詳細] WHERE [ID] > 10");
+  const auto before = test::FolderBytes(meets);
+  const std::string named = "「meet.qrl-wal」はこのファイルの書き込みの記録ではない";
+  {
+    RepairingWindow window;
+    window.hand_offs.program = dir_.path();
+    window.hand_offs.target = Path("repaired.qrl");
+    std::vector<std::string> lines;
+    window.hand_offs.lines = &lines;
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
+    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+    const std::vector<std::string> told = Texts(prompter);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(named), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("ファイルと「meet.qrl-wal」には手を付けていません"), std::string::npos)
+        << told[0];
+    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0],
+              "「meet.qrl-wal」はこのファイルの書き込みの記録ではないため、使わずにファイルの今の"
+              "状態から修復しました。");
+    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(Path("repaired.qrl")));
+    EXPECT_EQ(repaired.rows, 2000);
+    EXPECT_EQ(repaired.integrity, "ok");
+  }
+  {
+    ScriptedPrompter prompter;
+    EXPECT_EQ(test::RunRebuild(file, Path("rebuilt.qrl"), dir_.path(), false),
+              maintenance::RebuildOutcome::kAborted);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.rfind(maintenance::kMsgSourceUnreadable, 0), 0u);
+    EXPECT_NE(prompter.messages[0].text.find(named), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("rebuilt.qrl")));
+  }
+  EXPECT_TRUE(test::FolderBytes(meets) == before) << "the WAL file was played";
+  const test::Competitors kept = test::CompetitorsOf(before.at("meet.qrl"));
+  EXPECT_EQ(kept.rows, 2000);
+  EXPECT_EQ(kept.integrity, "ok");
+}
+
 // An old-system meet a killed writer left mid-write: the open judges the journal, asks the
 // conversion question, and the conversion reads the meet as the rollback of its journal leaves it,
 // from a copy in memory. The old file and its journal stay byte for byte.
@@ -1237,12 +1289,15 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
 // judges one, before SQLite plays it. One the open would refuse, whatever it names or puts back,
 // is not played: that read and the save after it stop with a message naming it, and nothing in the
 // folder changes (the meet is neither deleted nor given a trigger, no file the journal names goes).
-// Once the journal is gone the meet reads on; the meet's own journal is played.
+// So is a pipe or a folder in the journal's place (a pipe held the read until someone wrote into
+// it), and another file's WAL file beside the meet (read as the meet and written into it at the
+// close). Once the journal is gone the meet reads on; the meet's own journal is played.
 TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed) {
   const fs::path meets = Path("meets");
   fs::create_directory(meets);
   const fs::path file = meets / "meet.qrl";
   const fs::path journal = meets / "meet.qrl-journal";
+  const fs::path wal = meets / "meet.qrl-wal";
   const fs::path notes = meets / "notes.txt";
   test::MeetOf2000(file);
   std::ofstream(notes) << "an operator's notes";
@@ -1261,21 +1316,35 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
               "[マスタ_競技者詳細]; END"),
       test::ChangeCounter(meet));
   const std::string renamed = changed("UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'");
+  const std::string other_wal =
+      test::WalOfACopy(file, "DELETE FROM [マスタ_競技者詳細] WHERE [ID] > 10");
+  const auto journal_of = [&](const std::string& bytes) {
+    return [&journal, bytes] { std::ofstream(journal, std::ios::binary) << bytes; };
+  };
   struct Case {
     const char* what;
-    std::string journal;
+    std::function<void()> place;  // puts the journal (or what stands for it) beside the meet
     std::string named;
+    const char* record = "「meet.qrl-journal」";  // what the message names
   };
   const Case cases[] = {
       {"a trailer naming the meet",
-       test::JournalTurning(meet, meet) + test::SuperJournalTrailer(file.string()),
+       journal_of(test::JournalTurning(meet, meet) + test::SuperJournalTrailer(file.string())),
        "自身を別の書き込みの記録として指している"},
       {"a trailer naming another file",
-       test::JournalTurning(meet, meet) + test::SuperJournalTrailer(notes.string()),
+       journal_of(test::JournalTurning(meet, meet) + test::SuperJournalTrailer(notes.string())),
        "「" + notes.string() + "」が削除される"},
-      {"a page holding a trigger", test::JournalTurning(meet, with_trigger), "トリガー「TR_消去」"},
-      {"another state's pages", test::JournalTurning(meet, renamed),
+      {"a page holding a trigger", journal_of(test::JournalTurning(meet, with_trigger)),
+       "トリガー「TR_消去」"},
+      {"another state's pages", journal_of(test::JournalTurning(meet, renamed)),
        "はこのファイルの書き込みの記録ではない"},
+      {"a folder in the journal's place", [&] { fs::create_directory(journal); },
+       "「meet.qrl-journal」がファイルではない"},
+      {"a pipe in the journal's place", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); },
+       "「meet.qrl-journal」がファイルではない"},
+      {"another file's WAL file beside the meet",
+       [&] { std::ofstream(wal, std::ios::binary) << other_wal; },
+       "「meet.qrl-wal」はこのファイルの書き込みの記録ではない", "「meet.qrl-wal」"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1283,16 +1352,19 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
       ScriptedPrompter prompter;
       ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
     }
-    std::ofstream(journal, std::ios::binary | std::ios::trunc) << c.journal;
+    c.place();
     const auto before = test::FolderBytes(meets);
     {
+      // A read waiting on the pipe is let go (and fails the case) after a minute.
+      test::PipeReleaser releaser(journal);
       ScriptedPrompter prompter;
       prompter.ExpectErrorBoxes();
       Mod0140::Get_Property(CompetitionDb, "競技会名");
       Mod5000::CheckDateInsert(CompetitionDb, 1, 0, 1, CheckKind::Recorded);
+      EXPECT_FALSE(releaser.Released()) << "a read waited on the pipe";
       EXPECT_EQ(prompter.error_boxes.size(), 2u);
       for (const std::string& box : prompter.error_boxes) {
-        EXPECT_NE(box.find("「meet.qrl-journal」"), std::string::npos) << box;
+        EXPECT_NE(box.find(c.record), std::string::npos) << box;
         EXPECT_NE(box.find(c.named), std::string::npos) << box;
         EXPECT_NE(box.find("読み込みと保存を中止しました"), std::string::npos) << box;
       }
@@ -1304,6 +1376,7 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
     EXPECT_EQ(kept.half_written, 0);
     EXPECT_EQ(kept.integrity, "ok");
     fs::remove(journal);
+    fs::remove(wal);
     {
       ScriptedPrompter prompter;
       EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "県選手権");
