@@ -1019,6 +1019,46 @@ TEST_F(CompetitionFileTest, AnOldMeetLeftMidWriteIsLeftAsItWasUntilTheRebuild) {
   }
 }
 
+// The open of `file` beside which lies `record` (a journal or a WAL file), not the meet's own: the
+// message before the repair question names it, the repair the open offers reads the meet as it
+// stands and its list says so, and the menu rebuild refuses it in the same words, writing no
+// target. The competitors of what the repair wrote into `work`.
+test::Competitors RefusedAsNotTheMeetsOwn(const fs::path& file, const std::string& record,
+                                          const fs::path& work, const MruFolders& folders) {
+  const std::string not_own = "「" + record + "」はこのファイルの書き込みの記録ではない";
+  {
+    RepairingWindow window;
+    window.hand_offs.program = work;
+    window.hand_offs.target = work / "repaired.qrl";
+    std::vector<std::string> lines;
+    window.hand_offs.lines = &lines;
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
+    EXPECT_FALSE(FileOpen(window, file.string(), folders));
+    const std::vector<std::string> told = Texts(prompter);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_NE(told.at(0).find(not_own), std::string::npos) << told.at(0);
+    EXPECT_NE(told.at(0).find("ファイルと「" + record + "」には手を付けていません"),
+              std::string::npos)
+        << told.at(0);
+    EXPECT_EQ(told.back(), maintenance::kMsgRepairQuestion);
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_EQ(lines.empty() ? "" : lines[0],
+              not_own + "ため、使わずにファイルの今の状態から修復しました。");
+  }
+  {
+    ScriptedPrompter prompter;
+    EXPECT_EQ(test::RunRebuild(file, work / "rebuilt.qrl", work, false),
+              maintenance::RebuildOutcome::kAborted);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    const std::string told = prompter.messages.empty() ? "" : prompter.messages[0].text;
+    EXPECT_EQ(told.rfind(maintenance::kMsgSourceUnreadable, 0), 0u) << told;
+    EXPECT_NE(told.find(not_own), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(work / "rebuilt.qrl"));
+  }
+  return test::CompetitorsOf(ReadBytes(work / "repaired.qrl"));
+}
+
 // yesterday.qrl is a copy of the meet; 360 names are corrected in the meet, one save each;
 // yesterday's writer is killed and its journal put beside the meet. Its copy of page 1 is neither
 // the meet's state nor the one before it: the open and the rebuild refuse it as not the meet's,
@@ -1043,41 +1083,13 @@ TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
       test::LeaveHotJournal(yesterday, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'"));
   fs::copy_file(yesterday.string() + "-journal", file.string() + "-journal");
   const auto before = test::FolderBytes(meets);
-  const std::string not_own = "「meet.qrl-journal」はこのファイルの書き込みの記録ではない";
-
-  {
-    RepairingWindow window;
-    window.hand_offs.program = dir_.path();
-    window.hand_offs.target = Path("repaired.qrl");
-    std::vector<std::string> lines;
-    window.hand_offs.lines = &lines;
-    ScriptedPrompter prompter;
-    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
-    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
-    const std::vector<std::string> told = Texts(prompter);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find(not_own), std::string::npos) << told[0];
-    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
-    EXPECT_EQ(window.trees, 0);
-    // The repair reads the meet as it stands, every correction kept, and says so.
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("使わずにファイルの今の状態から修復しました"), std::string::npos)
-        << lines[0];
-    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(Path("repaired.qrl")));
-    EXPECT_EQ(repaired.rows, 2000);
-    EXPECT_EQ(repaired.corrected, 360);
-    EXPECT_EQ(repaired.half_written, 0);
-    EXPECT_EQ(repaired.integrity, "ok");
-  }
-  {
-    ScriptedPrompter prompter;
-    EXPECT_EQ(test::RunRebuild(file, Path("rebuilt.qrl"), dir_.path(), false),
-              maintenance::RebuildOutcome::kAborted);
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text.rfind(maintenance::kMsgSourceUnreadable, 0), 0u);
-    EXPECT_NE(prompter.messages[0].text.find(not_own), std::string::npos);
-    EXPECT_FALSE(fs::exists(Path("rebuilt.qrl")));
-  }
+  // The repair reads the meet as it stands, every correction kept.
+  const test::Competitors repaired =
+      RefusedAsNotTheMeetsOwn(file, "meet.qrl-journal", dir_.path(), folders_);
+  EXPECT_EQ(repaired.rows, 2000);
+  EXPECT_EQ(repaired.corrected, 360);
+  EXPECT_EQ(repaired.half_written, 0);
+  EXPECT_EQ(repaired.integrity, "ok");
   EXPECT_TRUE(test::FolderBytes(meets) == before) << "a refusal wrote beside the meet";
   const test::Competitors kept = test::CompetitorsOf(before.at("meet.qrl"));
   EXPECT_EQ(kept.rows, 2000);
@@ -1098,39 +1110,10 @@ TEST_F(CompetitionFileTest, AnotherFilesWalFileBesideTheMeetIsRefusedByName) {
   std::ofstream(meets / "meet.qrl-wal", std::ios::binary)
       << test::WalOfACopy(file, "DELETE FROM [マスタ_競技者詳細] WHERE [ID] > 10");
   const auto before = test::FolderBytes(meets);
-  const std::string named = "「meet.qrl-wal」はこのファイルの書き込みの記録ではない";
-  {
-    RepairingWindow window;
-    window.hand_offs.program = dir_.path();
-    window.hand_offs.target = Path("repaired.qrl");
-    std::vector<std::string> lines;
-    window.hand_offs.lines = &lines;
-    ScriptedPrompter prompter;
-    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
-    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
-    const std::vector<std::string> told = Texts(prompter);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find(named), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("ファイルと「meet.qrl-wal」には手を付けていません"), std::string::npos)
-        << told[0];
-    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0],
-              "「meet.qrl-wal」はこのファイルの書き込みの記録ではないため、使わずにファイルの今の"
-              "状態から修復しました。");
-    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(Path("repaired.qrl")));
-    EXPECT_EQ(repaired.rows, 2000);
-    EXPECT_EQ(repaired.integrity, "ok");
-  }
-  {
-    ScriptedPrompter prompter;
-    EXPECT_EQ(test::RunRebuild(file, Path("rebuilt.qrl"), dir_.path(), false),
-              maintenance::RebuildOutcome::kAborted);
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text.rfind(maintenance::kMsgSourceUnreadable, 0), 0u);
-    EXPECT_NE(prompter.messages[0].text.find(named), std::string::npos);
-    EXPECT_FALSE(fs::exists(Path("rebuilt.qrl")));
-  }
+  const test::Competitors repaired =
+      RefusedAsNotTheMeetsOwn(file, "meet.qrl-wal", dir_.path(), folders_);
+  EXPECT_EQ(repaired.rows, 2000);
+  EXPECT_EQ(repaired.integrity, "ok");
   EXPECT_TRUE(test::FolderBytes(meets) == before) << "the WAL file was played";
   const test::Competitors kept = test::CompetitorsOf(before.at("meet.qrl"));
   EXPECT_EQ(kept.rows, 2000);
