@@ -15,9 +15,13 @@ bool JournalStopsCompaction() {
   try {
     const JudgedFile judged = JudgeJournalBeside(CompetitionDbPath);
     std::string why = judged.verdict.why;
-    if (judged.copy) why = WhyRefused(LookAt(*judged.copy));
+    std::filesystem::path record = judged.verdict.record;
+    if (judged.copy) {
+      why = WhyRefused(LookAt(*judged.copy));
+      record = CompetitionDbPath.string() + "-journal";
+    }
     if (why.empty()) return false;
-    MsgBox(HotJournalRefusedMessage(CompetitionDbPath, why, maintenance::kCompressTitle),
+    MsgBox(HotJournalRefusedMessage(CompetitionDbPath, record, why, maintenance::kCompressTitle),
            MsgButtons::kOk, MsgIcon::kExclamation, maintenance::kCompressTitle);
     return true;
   } catch (const DbError&) {

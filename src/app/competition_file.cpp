@@ -197,6 +197,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   FileFacts facts;
   bool journal_read_only = false;
   std::string journal_refused;
+  fs::path refused_record;
   try {
     // Only a lock held by someone else or a file system failure gets this far; the handler
     // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
@@ -205,6 +206,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
         const JudgedFile judged = JudgeJournalBeside(path);
         if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
           journal_refused = judged.verdict.why;
+          refused_record = judged.verdict.record;
           return;
         }
         if (judged.copy) {
@@ -233,8 +235,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   }
   // The journal is not the file's own, or cannot be played: the repair reads the file without
   // writing it or the journal.
-  auto refuse_journal = [&](const std::string& why) {
-    MsgBox(HotJournalUnplayableMessage(path, why), MsgButtons::kOk, MsgIcon::kExclamation);
+  auto refuse_journal = [&](const fs::path& record, const std::string& why) {
+    MsgBox(HotJournalUnplayableMessage(record, why), MsgButtons::kOk, MsgIcon::kExclamation);
     window.RepairDamagedFile(path);
   };
   if (journal_read_only) {
@@ -242,7 +244,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     return false;
   }
   if (!journal_refused.empty()) {
-    refuse_journal(journal_refused);
+    refuse_journal(refused_record, journal_refused);
     return false;
   }
   if (facts.damaged) {
@@ -336,7 +338,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     return false;
   }
   if (rolled == HotJournal::kUnplayable || rolled == HotJournal::kRefused) {
-    refuse_journal(journal_why);
+    refuse_journal(target.string() + "-journal", journal_why);
     return false;
   }
 

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path JournalOf(const fs::path& path) { return fs::path(path.string() + "-journal"); }
+fs::path WalOf(const fs::path& path) { return fs::path(path.string() + "-wal"); }
 
 std::string Shown(const fs::path& p) { return QuotedName(p.filename().string()); }
 
@@ -190,8 +191,10 @@ std::string QuotedName(std::string_view name) {
   return shown + "」";
 }
 
-JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
-                            const fs::path& path) {
+namespace {
+
+JournalVerdict JudgeJournalBytes(const std::string& file, const std::string& journal,
+                                 const fs::path& path) {
   using R = JournalVerdict::Refusal;
   InMemoryRollback rolled = RollBackInMemory(file, journal, path.string());
   if (!rolled.unplayable.empty()) return Refuse(R::kUnplayable, rolled.unplayable);
@@ -210,6 +213,26 @@ JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
   v.kind = JournalVerdict::Kind::kTaken;
   v.rolled = std::move(rolled.bytes);
   return v;
+}
+
+}  // namespace
+
+JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
+                            const fs::path& path) {
+  JournalVerdict v = JudgeJournalBytes(file, journal, path);
+  if (v.kind == JournalVerdict::Kind::kRefused) v.record = JournalOf(path);
+  return v;
+}
+
+std::optional<std::string> ForeignWal(const fs::path& path, std::string_view header) {
+  const auto version = [&](size_t at) {
+    return at < header.size() ? static_cast<unsigned char>(header[at]) : 0;
+  };
+  if (version(18) == 2 || version(19) == 2) return std::nullopt;
+  struct stat st {};
+  if (::lstat(WalOf(path).c_str(), &st) != 0) return std::nullopt;
+  return Shown(WalOf(path)) +
+         "はこのファイルの書き込みの記録ではない（このファイルはWAL形式の記録を使わない）";
 }
 
 std::optional<std::string> JournalNotAFile(const fs::path& path) {
@@ -234,9 +257,16 @@ JudgedFile JudgeJournalBeside(const fs::path& path) {
   JudgedFile judged;
   if (std::optional<std::string> why = JournalNotAFile(path)) {
     judged.verdict = Refuse(JournalVerdict::Refusal::kNotAFile, *why);
+    judged.verdict.record = JournalOf(path);
     return judged;
   }
   FileAndJournal read = ReadWithJournal(path);
+  // SQLite reads a WAL file beside the file whatever the file's header says, after the journal.
+  if (std::optional<std::string> why = ForeignWal(path, read.file)) {
+    judged.verdict = Refuse(JournalVerdict::Refusal::kNotOwn, *why);
+    judged.verdict.record = WalOf(path);
+    return judged;
+  }
   if (!read.journal) return judged;
   judged.verdict = JudgeJournal(read.file, *read.journal, path);
   if (judged.verdict.kind == JournalVerdict::Kind::kTaken) {
@@ -247,28 +277,42 @@ JudgedFile JudgeJournalBeside(const fs::path& path) {
 
 std::optional<RepairSource> CopyForRepair(const fs::path& path) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(JournalOf(path), ec))) return std::nullopt;
-  const std::string label = Shown(JournalOf(path));
-  const std::string set_aside =
-      label +
-      "はこのファイルの書き込みの記録ではないため、使わずにファイルの今の状態から修復しました。";
+  const bool journal_beside = fs::exists(fs::symlink_status(JournalOf(path), ec));
+  const auto set_aside = [](const fs::path& record) {
+    return Shown(record) +
+           "はこのファイルの書き込みの記録ではないため、"
+           "使わずにファイルの今の状態から修復しました。";
+  };
   const std::string half_written =
-      label + "の記録を戻せないため、書き込みの途中で終了したままの状態から修復しました。";
-  if (JournalNotAFile(path)) {
-    return RepairSource{FromBytes(ReadWithJournal(path, false).file, path), set_aside};
+      Shown(JournalOf(path)) +
+      "の記録を戻せないため、書き込みの途中で終了したままの状態から修復しました。";
+  FileAndJournal read = ReadWithJournal(path, journal_beside && !JournalNotAFile(path));
+  std::vector<std::string> notes;
+  if (ForeignWal(path, read.file)) notes.push_back(set_aside(WalOf(path)));
+  if (!journal_beside) {
+    if (notes.empty()) return std::nullopt;
+    return RepairSource{FromBytes(read.file, path), std::move(notes)};
   }
-  FileAndJournal read = ReadWithJournal(path);
-  if (!read.journal) return std::nullopt;
+  if (JournalNotAFile(path)) {
+    notes.push_back(set_aside(JournalOf(path)));
+    return RepairSource{FromBytes(read.file, path), std::move(notes)};
+  }
+  if (!read.journal) {
+    if (notes.empty()) return std::nullopt;
+    return RepairSource{FromBytes(read.file, path), std::move(notes)};
+  }
   const JournalVerdict v = JudgeJournal(read.file, WithoutTrailer(*read.journal), path);
   if (v.kind == JournalVerdict::Kind::kTaken) {
     Database copy = FromBytes(v.rolled, path);
     if (Sound(copy)) {
-      return RepairSource{std::move(copy), GarbledHeader(*read.journal) ? half_written : ""};
+      if (GarbledHeader(*read.journal)) notes.push_back(half_written);
+      return RepairSource{std::move(copy), std::move(notes)};
     }
   }
   const bool foreign =
       v.kind == JournalVerdict::Kind::kRefused && v.refusal == JournalVerdict::Refusal::kNotOwn;
-  return RepairSource{FromBytes(read.file, path), foreign ? set_aside : half_written};
+  notes.push_back(foreign ? set_aside(JournalOf(path)) : half_written);
+  return RepairSource{FromBytes(read.file, path), std::move(notes)};
 }
 
 HotJournal RollBackHotJournal(const fs::path& path,
@@ -329,17 +373,17 @@ std::string HotJournalReadOnlyMessage(const fs::path& path) {
          "」と一緒に書き込みできるフォルダーへコピーしてから、もう一度開いてください。";
 }
 
-std::string HotJournalUnplayableMessage(const fs::path& path, const std::string& why) {
+std::string HotJournalUnplayableMessage(const fs::path& record, const std::string& why) {
   return "このファイルは、書き込みの途中でプログラムが終了したままになっています。\r" + why +
-         "ため、最後に保存した状態に戻せません。\rファイルと" + Shown(JournalOf(path)) +
+         "ため、最後に保存した状態に戻せません。\rファイルと" + Shown(record) +
          "には手を付けていません。";
 }
 
-std::string HotJournalRefusedMessage(const fs::path& path, const std::string& why,
-                                     std::string_view stopped) {
-  return Shown(path) + "の横に、書き込みの途中で終了した記録" + Shown(JournalOf(path)) +
+std::string HotJournalRefusedMessage(const fs::path& path, const fs::path& record,
+                                     const std::string& why, std::string_view stopped) {
+  return Shown(path) + "の横に、書き込みの途中で終了した記録" + Shown(record) +
          "が置かれました。\r" + why + "ため、この記録は戻さずに" + std::string(stopped) +
-         "を中止しました。\rファイルと" + Shown(JournalOf(path)) + "には手を付けていません。";
+         "を中止しました。\rファイルと" + Shown(record) + "には手を付けていません。";
 }
 
 }  // namespace ryvale

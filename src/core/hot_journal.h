@@ -6,13 +6,16 @@
 // is the file's own (its copy of page 1 is the file's state or the one just before it: the change
 // counter tells), SQLite can play it without touching another file, and it names no super-journal
 // (the program never writes a transaction over several files, so it follows none). Nothing on the
-// disk is written before the judgement has taken the journal.
+// disk is written before the judgement has taken the journal. A WAL file beside a file whose
+// header keeps none is never the file's own: SQLite would read its pages as the file's and write
+// them in, so it is refused wherever it is met, as a journal not the file's own is.
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database.h"
 
@@ -36,6 +39,8 @@ struct JournalVerdict {
   Refusal refusal = Refusal::kUnplayable;
   // Why it is refused, in the operator's words (a clause "ため" follows).
   std::string why;
+  // kRefused: the file refused, the journal or a WAL file beside the file.
+  std::filesystem::path record;
   // kTaken: the bytes of the file as the rollback leaves them.
   std::string rolled;
 };
@@ -50,9 +55,14 @@ JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
 // device), or nullopt when it is a file or nothing.
 std::optional<std::string> JournalNotAFile(const std::filesystem::path& path);
 
-// The journal beside `path` judged, the file and the journal read from the disk under a reader's
-// lock (a writer committing meanwhile is waited for by the caller's retry: DbError BUSY). A taken
-// journal comes with the file as its rollback leaves it, a read-only copy in memory.
+// Why the WAL file beside `path` is none of the file's, nullopt when there is none or the file
+// keeps one: `header` is the file's first bytes (SQLite's read and write versions say WAL).
+std::optional<std::string> ForeignWal(const std::filesystem::path& path, std::string_view header);
+
+// The journal beside `path` judged (and a WAL file beside it), the file and the journal read from
+// the disk under a reader's lock (a writer committing meanwhile is waited for by the caller's
+// retry: DbError BUSY). A taken journal comes with the file as its rollback leaves it, a read-only
+// copy in memory.
 struct JudgedFile {
   JournalVerdict verdict;
   std::optional<Database> copy;
@@ -62,10 +72,11 @@ JudgedFile JudgeJournalBeside(const std::filesystem::path& path);
 // What the repair reads of a file with a journal beside it, writing neither: the rollback in
 // memory whenever the journal is the file's own and its pages can be played into a sound file
 // (a trailer naming a super-journal is never followed), else the file as it stands, with a line
-// telling the operator which. nullopt when no journal lies beside the file.
+// telling the operator which. A WAL file not the file's own is left aside, with a line saying so.
+// nullopt when neither lies beside the file.
 struct RepairSource {
   Database copy;
-  std::string note;  // empty when the rollback was read
+  std::vector<std::string> notes;  // empty when the rollback was read and nothing left aside
 };
 std::optional<RepairSource> CopyForRepair(const std::filesystem::path& path);
 
@@ -89,11 +100,13 @@ HotJournal RollBackHotJournal(const std::filesystem::path& path,
 
 // What the operator is told of a file whose journal cannot be rolled back for want of writing.
 std::string HotJournalReadOnlyMessage(const std::filesystem::path& path);
-// What the operator is told of a file whose journal the open refuses.
-std::string HotJournalUnplayableMessage(const std::filesystem::path& path, const std::string& why);
-// What the operator is told where a journal refused by the judgement stopped `stopped` (the read
-// and the save of a connection, the compaction).
-std::string HotJournalRefusedMessage(const std::filesystem::path& path, const std::string& why,
+// What the operator is told of a file whose journal (or WAL file: `record`) the open refuses.
+std::string HotJournalUnplayableMessage(const std::filesystem::path& record,
+                                        const std::string& why);
+// What the operator is told where a journal (or WAL file: `record`) refused by the judgement
+// stopped `stopped` (the read and the save of a connection, the compaction).
+std::string HotJournalRefusedMessage(const std::filesystem::path& path,
+                                     const std::filesystem::path& record, const std::string& why,
                                      std::string_view stopped);
 
 // Bytes read as SQLite's image of the file `path`, a read-only copy in memory.

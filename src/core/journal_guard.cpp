@@ -1,7 +1,6 @@
 #include "core/journal_guard.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -157,6 +156,16 @@ std::optional<std::string> OpenDatabaseBytes(const std::string& name) {
   return ReadAll(it->second);
 }
 
+// The first bytes of an open database file (its header), "" when it holds fewer.
+std::optional<std::string> OpenDatabaseHeader(const std::string& name) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  const auto it = Registry().find(name);
+  if (it == Registry().end()) return std::nullopt;
+  std::string header(100, '\0');
+  if (it->second->pMethods->xRead(it->second, header.data(), 100, 0) != SQLITE_OK) return "";
+  return header;
+}
+
 // The judgement of the journal SQLite is about to play back into the database `db_name`: nullopt
 // when the open would take it, else why not.
 std::optional<std::string> Judge(const std::string& db_name, sqlite3_file* journal) {
@@ -173,8 +182,8 @@ std::optional<std::string> Judge(const std::string& db_name, sqlite3_file* journ
   }
 }
 
-void Refuse(const std::string& db_name, const std::string& why) {
-  refusal = JournalRefusal{why, HotJournalRefusedMessage(db_name, why, "読み込みと保存")};
+void Refuse(const std::string& db_name, const std::string& record, const std::string& why) {
+  refusal = JournalRefusal{why, HotJournalRefusedMessage(db_name, record, why, "読み込みと保存")};
 }
 
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_flags) {
@@ -184,16 +193,26 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_fl
   g->real->pMethods = nullptr;
   g->main_name = nullptr;
   const bool journal = name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && EndsWith(name, kJournalEnd);
-  const std::string db_name =
-      journal ? std::string(name, std::strlen(name) - kJournalEnd.size()) : std::string();
+  const bool wal = name && (flags & SQLITE_OPEN_WAL) && EndsWith(name, kWalEnd);
+  const std::string db_name = journal ? std::string(name, std::strlen(name) - kJournalEnd.size())
+                              : wal   ? std::string(name, std::strlen(name) - kWalEnd.size())
+                                      : std::string();
   // The program never writes over several files: a super-journal is never opened.
   if (flags & SQLITE_OPEN_SUPER_JOURNAL) return SQLITE_CANTOPEN;
-  // Through a link SQLite would read another file as the journal, and write its next one there.
+  // Through a link SQLite would read another file as the journal, and write its next one there;
+  // a pipe would hold the read until someone writes into it, and a folder or a device is no
+  // journal at all.
   if (journal) {
     if (std::optional<std::string> why = JournalNotAFile(db_name)) {
-      struct stat st {};
-      if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
-        Refuse(db_name, *why);
+      Refuse(db_name, name, *why);
+      return SQLITE_CANTOPEN;
+    }
+  }
+  // A WAL file beside a file that keeps none would be read as the file and written into it.
+  if (wal) {
+    if (const std::optional<std::string> header = OpenDatabaseHeader(db_name)) {
+      if (std::optional<std::string> why = ForeignWal(db_name, *header)) {
+        Refuse(db_name, name, *why);
         return SQLITE_CANTOPEN;
       }
     }
@@ -221,7 +240,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_fl
     if (std::optional<std::string> why = Judge(db_name, g->real)) {
       Close(f);
       g->base.pMethods = nullptr;
-      Refuse(db_name, *why);
+      Refuse(db_name, name, *why);
       return SQLITE_CANTOPEN;
     }
   }

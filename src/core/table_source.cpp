@@ -784,7 +784,8 @@ std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
   // in memory: the file and the journal are never written.
   JudgedFile judged = JudgeJournalBeside(path);
   if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
-    throw Error(errnum::kDbGeneral, HotJournalUnplayableMessage(path, judged.verdict.why));
+    throw Error(errnum::kDbGeneral,
+                HotJournalUnplayableMessage(judged.verdict.record, judged.verdict.why));
   }
   if (judged.copy) return std::make_unique<SqliteSource>(path, std::move(*judged.copy));
   return std::make_unique<SqliteSource>(path);

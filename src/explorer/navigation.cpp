@@ -433,7 +433,9 @@ void Navigator::mnuViewRedraw_Click() {
     Redraw_Tree_Cmpt();
     Redraw_Tree_Shmk();
     Redraw_Tree_GameRec();
-    if (!current_node_key_.empty() && (!tree_.Exists(current_node_key_) || CurrentRecordGone())) {
+    // The record is read first: a branch whose read failed (a journal refused beside the meet)
+    // was emptied without the record being gone, and the failed read has told the operator.
+    if (!current_node_key_.empty() && (CurrentRecordGone() || !tree_.Exists(current_node_key_))) {
       MsgBox(Mod0130::RefusalText(ViewDigit(current_node_key_), Mod0130::kLockDeleted),
              MsgButtons::kOk, MsgIcon::kExclamation);
       LeaveView(after);

@@ -248,7 +248,7 @@ bool Rebuild::OpenSource() {
     std::optional<Database> copy;
     if (ProbeFileKind(setup_.source) == FileKind::kSqlite && setup_.repair) {
       if (std::optional<RepairSource> repair = CopyForRepair(setup_.source)) {
-        if (!repair->note.empty()) Say(repair->note);
+        for (const std::string& note : repair->notes) Say(note);
         copy = std::move(repair->copy);
       }
     }

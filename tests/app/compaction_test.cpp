@@ -529,29 +529,40 @@ TEST_F(CompactionTest, AJournalPutBesideTheOpenMeetIsJudgedBeforeTheCompaction) 
       ScriptedPrompter prompter;
       ASSERT_TRUE(FileOpen(window, file_.string(), folders_));
     }
-    // Another state of the meet: its pages are not the meet's own.
+    // Another state of the meet: its pages are not the meet's own; and another file's WAL file.
     const std::string meet = bytes(file_);
     const fs::path other = dir_.path() / "other.qrl";
     fs::copy_file(file_, other, fs::copy_options::overwrite_existing);
     Database(other).Execute(
         "UPDATE [マスタ_プロパティ] SET [値] = '別会場' WHERE [プロパティ名] = '会場'");
-    std::ofstream(journal, std::ios::binary | std::ios::trunc)
-        << test::JournalTurning(meet, bytes(other));
-    const auto before = test::FolderBytes(meets_);
-    {
-      ScriptedPrompter prompter;
-      c.command(window, folders_);
-      ASSERT_EQ(prompter.messages.size(), 1u);
-      EXPECT_NE(prompter.messages[0].text.find("「2024.qrl-journal」"), std::string::npos)
-          << prompter.messages[0].text;
-      EXPECT_NE(prompter.messages[0].text.find("データベースの最適化を中止しました"),
-                std::string::npos)
-          << prompter.messages[0].text;
+    const struct {
+      fs::path record;
+      std::string bytes;
+    } records[] = {
+        {journal, test::JournalTurning(meet, bytes(other))},
+        {file_.string() + "-wal",
+         test::WalOfACopy(file_, "DELETE FROM [マスタ_競技者詳細]; DELETE FROM [マスタ_プロパティ]")},
+    };
+    for (const auto& r : records) {
+      SCOPED_TRACE(r.record.filename().string());
+      std::ofstream(r.record, std::ios::binary | std::ios::trunc) << r.bytes;
+      const auto before = test::FolderBytes(meets_);
+      {
+        ScriptedPrompter prompter;
+        c.command(window, folders_);
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_NE(prompter.messages[0].text.find("「" + r.record.filename().string() + "」"),
+                  std::string::npos)
+            << prompter.messages[0].text;
+        EXPECT_NE(prompter.messages[0].text.find("データベースの最適化を中止しました"),
+                  std::string::npos)
+            << prompter.messages[0].text;
+      }
+      EXPECT_TRUE(test::FolderBytes(meets_) == before) << "the refused journal was played";
+      EXPECT_TRUE(CompetitionDb.IsOpen());
+      EXPECT_TRUE(fs::is_empty(out));
+      fs::remove(r.record);
     }
-    EXPECT_TRUE(test::FolderBytes(meets_) == before) << "the refused journal was played";
-    EXPECT_TRUE(CompetitionDb.IsOpen());
-    EXPECT_TRUE(fs::is_empty(out));
-    fs::remove(journal);
 
     // Another user's killed write: the meet's own journal.
     ASSERT_TRUE(test::LeaveHotJournal(

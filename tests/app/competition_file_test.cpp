@@ -1019,6 +1019,46 @@ TEST_F(CompetitionFileTest, AnOldMeetLeftMidWriteIsLeftAsItWasUntilTheRebuild) {
   }
 }
 
+// The open of `file` beside which lies `record` (a journal or a WAL file), not the meet's own: the
+// message before the repair question names it, the repair the open offers reads the meet as it
+// stands and its list says so, and the menu rebuild refuses it in the same words, writing no
+// target. The competitors of what the repair wrote into `work`.
+test::Competitors RefusedAsNotTheMeetsOwn(const fs::path& file, const std::string& record,
+                                          const fs::path& work, const MruFolders& folders) {
+  const std::string not_own = "「" + record + "」はこのファイルの書き込みの記録ではない";
+  {
+    RepairingWindow window;
+    window.hand_offs.program = work;
+    window.hand_offs.target = work / "repaired.qrl";
+    std::vector<std::string> lines;
+    window.hand_offs.lines = &lines;
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
+    EXPECT_FALSE(FileOpen(window, file.string(), folders));
+    const std::vector<std::string> told = Texts(prompter);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_NE(told.at(0).find(not_own), std::string::npos) << told.at(0);
+    EXPECT_NE(told.at(0).find("ファイルと「" + record + "」には手を付けていません"),
+              std::string::npos)
+        << told.at(0);
+    EXPECT_EQ(told.back(), maintenance::kMsgRepairQuestion);
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_EQ(lines.empty() ? "" : lines[0],
+              not_own + "ため、使わずにファイルの今の状態から修復しました。");
+  }
+  {
+    ScriptedPrompter prompter;
+    EXPECT_EQ(test::RunRebuild(file, work / "rebuilt.qrl", work, false),
+              maintenance::RebuildOutcome::kAborted);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    const std::string told = prompter.messages.empty() ? "" : prompter.messages[0].text;
+    EXPECT_EQ(told.rfind(maintenance::kMsgSourceUnreadable, 0), 0u) << told;
+    EXPECT_NE(told.find(not_own), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(work / "rebuilt.qrl"));
+  }
+  return test::CompetitorsOf(ReadBytes(work / "repaired.qrl"));
+}
+
 // yesterday.qrl is a copy of the meet; 360 names are corrected in the meet, one save each;
 // yesterday's writer is killed and its journal put beside the meet. Its copy of page 1 is neither
 // the meet's state nor the one before it: the open and the rebuild refuse it as not the meet's,
@@ -1043,45 +1083,40 @@ TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
       test::LeaveHotJournal(yesterday, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'"));
   fs::copy_file(yesterday.string() + "-journal", file.string() + "-journal");
   const auto before = test::FolderBytes(meets);
-  const std::string not_own = "「meet.qrl-journal」はこのファイルの書き込みの記録ではない";
-
-  {
-    RepairingWindow window;
-    window.hand_offs.program = dir_.path();
-    window.hand_offs.target = Path("repaired.qrl");
-    std::vector<std::string> lines;
-    window.hand_offs.lines = &lines;
-    ScriptedPrompter prompter;
-    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
-    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
-    const std::vector<std::string> told = Texts(prompter);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find(not_own), std::string::npos) << told[0];
-    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
-    EXPECT_EQ(window.trees, 0);
-    // The repair reads the meet as it stands, every correction kept, and says so.
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("使わずにファイルの今の状態から修復しました"), std::string::npos)
-        << lines[0];
-    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(Path("repaired.qrl")));
-    EXPECT_EQ(repaired.rows, 2000);
-    EXPECT_EQ(repaired.corrected, 360);
-    EXPECT_EQ(repaired.half_written, 0);
-    EXPECT_EQ(repaired.integrity, "ok");
-  }
-  {
-    ScriptedPrompter prompter;
-    EXPECT_EQ(test::RunRebuild(file, Path("rebuilt.qrl"), dir_.path(), false),
-              maintenance::RebuildOutcome::kAborted);
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text.rfind(maintenance::kMsgSourceUnreadable, 0), 0u);
-    EXPECT_NE(prompter.messages[0].text.find(not_own), std::string::npos);
-    EXPECT_FALSE(fs::exists(Path("rebuilt.qrl")));
-  }
+  // The repair reads the meet as it stands, every correction kept.
+  const test::Competitors repaired =
+      RefusedAsNotTheMeetsOwn(file, "meet.qrl-journal", dir_.path(), folders_);
+  EXPECT_EQ(repaired.rows, 2000);
+  EXPECT_EQ(repaired.corrected, 360);
+  EXPECT_EQ(repaired.half_written, 0);
+  EXPECT_EQ(repaired.integrity, "ok");
   EXPECT_TRUE(test::FolderBytes(meets) == before) << "a refusal wrote beside the meet";
   const test::Competitors kept = test::CompetitorsOf(before.at("meet.qrl"));
   EXPECT_EQ(kept.rows, 2000);
   EXPECT_EQ(kept.corrected, 360);
+  EXPECT_EQ(kept.integrity, "ok");
+}
+
+// The program keeps its meets in rollback mode: a WAL file beside one is another file's, which
+// SQLite would read as the meet and write into it (here the other file deleted all but ten
+// competitors). The open refuses it by name and the repair it offers reads the meet as it stands,
+// saying so; the menu rebuild refuses it; the meet and the WAL file stay byte for byte.
+TEST_F(CompetitionFileTest, AnotherFilesWalFileBesideTheMeetIsRefusedByName) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path file = meets / "meet.qrl";
+  test::MeetOf2000(file);
+  std::ofstream(meets / "meet.qrl-wal", std::ios::binary)
+      << test::WalOfACopy(file, "DELETE FROM [マスタ_競技者詳細] WHERE [ID] > 10");
+  const auto before = test::FolderBytes(meets);
+  const test::Competitors repaired =
+      RefusedAsNotTheMeetsOwn(file, "meet.qrl-wal", dir_.path(), folders_);
+  EXPECT_EQ(repaired.rows, 2000);
+  EXPECT_EQ(repaired.integrity, "ok");
+  EXPECT_TRUE(test::FolderBytes(meets) == before) << "the WAL file was played";
+  const test::Competitors kept = test::CompetitorsOf(before.at("meet.qrl"));
+  EXPECT_EQ(kept.rows, 2000);
   EXPECT_EQ(kept.integrity, "ok");
 }
 
@@ -1237,12 +1272,15 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
 // judges one, before SQLite plays it. One the open would refuse, whatever it names or puts back,
 // is not played: that read and the save after it stop with a message naming it, and nothing in the
 // folder changes (the meet is neither deleted nor given a trigger, no file the journal names goes).
-// Once the journal is gone the meet reads on; the meet's own journal is played.
+// So is a pipe or a folder in the journal's place (a pipe held the read until someone wrote into
+// it), and another file's WAL file beside the meet (read as the meet and written into it at the
+// close). Once the journal is gone the meet reads on; the meet's own journal is played.
 TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed) {
   const fs::path meets = Path("meets");
   fs::create_directory(meets);
   const fs::path file = meets / "meet.qrl";
   const fs::path journal = meets / "meet.qrl-journal";
+  const fs::path wal = meets / "meet.qrl-wal";
   const fs::path notes = meets / "notes.txt";
   test::MeetOf2000(file);
   std::ofstream(notes) << "an operator's notes";
@@ -1261,21 +1299,35 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
               "[マスタ_競技者詳細]; END"),
       test::ChangeCounter(meet));
   const std::string renamed = changed("UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'");
+  const std::string other_wal =
+      test::WalOfACopy(file, "DELETE FROM [マスタ_競技者詳細] WHERE [ID] > 10");
+  const auto journal_of = [&](const std::string& bytes) {
+    return [&journal, bytes] { std::ofstream(journal, std::ios::binary) << bytes; };
+  };
   struct Case {
     const char* what;
-    std::string journal;
+    std::function<void()> place;  // puts the journal (or what stands for it) beside the meet
     std::string named;
+    const char* record = "「meet.qrl-journal」";  // what the message names
   };
   const Case cases[] = {
       {"a trailer naming the meet",
-       test::JournalTurning(meet, meet) + test::SuperJournalTrailer(file.string()),
+       journal_of(test::JournalTurning(meet, meet) + test::SuperJournalTrailer(file.string())),
        "自身を別の書き込みの記録として指している"},
       {"a trailer naming another file",
-       test::JournalTurning(meet, meet) + test::SuperJournalTrailer(notes.string()),
+       journal_of(test::JournalTurning(meet, meet) + test::SuperJournalTrailer(notes.string())),
        "「" + notes.string() + "」が削除される"},
-      {"a page holding a trigger", test::JournalTurning(meet, with_trigger), "トリガー「TR_消去」"},
-      {"another state's pages", test::JournalTurning(meet, renamed),
+      {"a page holding a trigger", journal_of(test::JournalTurning(meet, with_trigger)),
+       "トリガー「TR_消去」"},
+      {"another state's pages", journal_of(test::JournalTurning(meet, renamed)),
        "はこのファイルの書き込みの記録ではない"},
+      {"a folder in the journal's place", [&] { fs::create_directory(journal); },
+       "「meet.qrl-journal」がファイルではない"},
+      {"a pipe in the journal's place", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); },
+       "「meet.qrl-journal」がファイルではない"},
+      {"another file's WAL file beside the meet",
+       [&] { std::ofstream(wal, std::ios::binary) << other_wal; },
+       "「meet.qrl-wal」はこのファイルの書き込みの記録ではない", "「meet.qrl-wal」"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1283,16 +1335,19 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
       ScriptedPrompter prompter;
       ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
     }
-    std::ofstream(journal, std::ios::binary | std::ios::trunc) << c.journal;
+    c.place();
     const auto before = test::FolderBytes(meets);
     {
+      // A read waiting on the pipe is let go (and fails the case) after a minute.
+      test::PipeReleaser releaser(journal);
       ScriptedPrompter prompter;
       prompter.ExpectErrorBoxes();
       Mod0140::Get_Property(CompetitionDb, "競技会名");
       Mod5000::CheckDateInsert(CompetitionDb, 1, 0, 1, CheckKind::Recorded);
+      EXPECT_FALSE(releaser.Released()) << "a read waited on the pipe";
       EXPECT_EQ(prompter.error_boxes.size(), 2u);
       for (const std::string& box : prompter.error_boxes) {
-        EXPECT_NE(box.find("「meet.qrl-journal」"), std::string::npos) << box;
+        EXPECT_NE(box.find(c.record), std::string::npos) << box;
         EXPECT_NE(box.find(c.named), std::string::npos) << box;
         EXPECT_NE(box.find("読み込みと保存を中止しました"), std::string::npos) << box;
       }
@@ -1304,6 +1359,7 @@ TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed)
     EXPECT_EQ(kept.half_written, 0);
     EXPECT_EQ(kept.integrity, "ok");
     fs::remove(journal);
+    fs::remove(wal);
     {
       ScriptedPrompter prompter;
       EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "県選手権");

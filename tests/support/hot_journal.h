@@ -3,21 +3,28 @@
 // spilled into the file (the cache is a few pages), the rollback journal beside it, then SIGKILL
 // of the writing process. Only a read-write connection can read such a file again.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/database.h"
 #include "support/kill_midway.h"
+#include "support/temp_dir.h"
 
 namespace ryvale::test {
 
@@ -138,5 +145,61 @@ inline std::string JournalTurning(const std::string& from, const std::string& to
   header.resize(512, '\0');
   return header + records;
 }
+
+// The WAL file of a copy of the database `path` after `sql`, run on the copy in WAL mode: bytes
+// SQLite reads as the copy's last writes.
+inline std::string WalOfACopy(const std::filesystem::path& path, const std::string& sql) {
+  TempDir dir;
+  const std::filesystem::path copy = dir.path() / "copy.qrl";
+  std::filesystem::copy_file(path, copy);
+  Database db(copy);
+  db.ExecScript("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+  db.ExecScript(sql);
+  std::ifstream in(copy.string() + "-wal", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While it lives, a reader held in its open of the pipe `path` (nobody writes into it) is let go
+// after a minute, by the pipe's other end opened and kept open; Released() tells whether one was.
+class PipeReleaser {
+ public:
+  explicit PipeReleaser(std::filesystem::path path) : path_(std::move(path)) {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (done_cv_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) return;
+      // The other end opens only while a reader waits in its open.
+      while (!done_cv_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; })) {
+        struct stat st {};
+        if (::lstat(path_.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0) {
+          released_ = true;
+          return;
+        }
+      }
+    });
+  }
+  ~PipeReleaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PipeReleaser(const PipeReleaser&) = delete;
+  PipeReleaser& operator=(const PipeReleaser&) = delete;
+  bool Released() const { return released_; }
+
+ private:
+  std::filesystem::path path_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::atomic<bool> released_ = false;
+  int fd_ = -1;
+  std::thread thread_;
+};
 
 }  // namespace ryvale::test
