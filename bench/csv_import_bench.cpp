@@ -103,11 +103,15 @@ struct EntrySetup {
     }
     slots = Statement();
     competitor = Statement();
-    // The copy the import goes into has its slots emptied.
+    // The copy the import goes into has its slots and results emptied: the entries of a meet
+    // not run yet, which the import writes without a question.
     db.Execute(
         "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = "
         "NULL,"
         " [学年] = NULL, [所属] = NULL, [所属カナ] = NULL, [都道府県] = NULL, [マスタ外] = 0");
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL, [記録詳細] = NULL,"
+        " [失格棄権] = NULL");
     tx.Commit();
     if (lines != lines_wanted) std::fprintf(stderr, "only %d lines\n", lines);
     std::ofstream(csv, std::ios::binary) << ryvale::cp932::Encode(text);

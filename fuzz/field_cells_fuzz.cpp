@@ -1,14 +1,17 @@
 // The read-back's cell conversions: whatever a judge typed into a mark, wind or rank cell (a
 // number or any text), the conversion gives a whole number or says it is none without failing;
 // marks are metres and winds m/s whether typed as numbers or as text, what the template's display
-// formats show of a number reads as the number does, and the best and official marks of six
-// trials keep their rules.
+// formats show of a number reads as the number does, the one form the federation file writes a
+// trial in reads as the trial did, the best and official marks of six trials keep their rules, and
+// a row's status is the best cell's, or one for a row of trials without a mark.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
 #include <limits>
 
+#include "core/result_values.h"
+#include "exchange/federation_columns.h"
 #include "fuzz_support.h"
 #include "office/xlsx/number_format.h"
 #include "output/excel/field_input.h"
@@ -63,6 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (only_digits) {
       FUZZ_CHECK(m == std::stoi(mark.text) * 100, "typed digits are not whole metres");
     }
+    // The federation file writes a trial's mark and wind in one form, whatever was typed (a row
+    // it takes holds marks of an event and winds of a gauge only).
+    if (m && *m > 0 && *m <= Frm9430::PlausibleMarkLimit("")) {
+      const CellContent written{false, 0, Frm9430::MetresText(*m)};
+      FUZZ_CHECK(Frm9430::MarkOf(written) == m, "a trial is written otherwise than it reads");
+    }
+    if (w && Frm9430::HoldsDigits(wind) && *w <= Frm9430::kPlausibleWind &&
+        *w >= -Frm9430::kPlausibleWind) {
+      const CellContent written{false, 0, ryvale::exchange::WindText(*w)};
+      FUZZ_CHECK(Frm9430::WindOf(written) == w, "a wind is written otherwise than it reads");
+    }
     trials.emplace_back(m.value_or(0), w.value_or(0));
   }
   const Frm9430::RowReading r = Frm9430::BestOfTrials(trials);
@@ -71,5 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(r.mark == best, "the best mark is not the largest trial");
   FUZZ_CHECK(r.official <= best, "the official mark beats the best");
   FUZZ_CHECK(r.official == 0 || r.official_wind < 21, "an official mark with an illegal wind");
+  // A row's status: the best cell's when it shows one; a row of trials without a mark is never
+  // without one; a row with a mark has none the best cell does not show.
+  const std::string shown = in.ConsumeRandomLengthString(16);
+  const std::string held = in.ConsumeRandomLengthString(8);
+  const bool written = in.ConsumeBool();
+  const std::string status = Frm9430::HorizontalRowStatus(shown, written, r.mark, held);
+  const std::string named = Mod0000::ParseStatus(shown);
+  if (!named.empty()) FUZZ_CHECK(status == named, "the best cell's status is not the row's");
+  if (named.empty() && r.mark > 0) FUZZ_CHECK(status.empty(), "a row with a mark has a status");
+  if (written && r.mark <= 0) FUZZ_CHECK(!status.empty(), "a row of fouls has no status");
   return 0;
 }

@@ -3,6 +3,7 @@
 // libFuzzer reports with its input, a silent operator who leaves at every error box, and the
 // rows of a staging table as text.
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,6 +32,25 @@ namespace ryvale::fuzz_import {
   } while (0)
 
 using ::ryvale::fuzz::LeavingOperator;
+
+// Every text value in every table of the file is UTF-8.
+inline bool TextIsUtf8(Database& db) {
+  std::vector<std::string> tables;
+  Statement names = db.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+  while (names.Step()) tables.push_back(names.Text(0));
+  for (const std::string& t : tables) {
+    Statement rows = db.Prepare("SELECT * FROM \"" + t + "\"");
+    while (rows.Step()) {
+      for (int i = 0; i < rows.ColumnCount(); ++i) {
+        if (sqlite3_column_type(rows.handle(), i) == SQLITE_TEXT &&
+            !fuzz::IsValidUtf8(rows.Text(i))) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
 
 // Once per process: the operator above, and a private work folder for the error log.
 inline void SetUpOnce() {

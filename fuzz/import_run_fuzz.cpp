@@ -4,13 +4,16 @@
 // savepoint that is rolled back after it, so no input sees another's rows and none pays for a
 // schema. Whatever the bytes, the run either commits or leaves the competition exactly as it
 // was; a run that showed an error box does not commit; nothing it commits holds a control
-// character.
+// character, and no two result rows of a heat share a screen position or a lane; a committed entry
+// file leaves no time in a lane whose slot holds nobody (the first byte also says whether the
+// operator lets it write over the entry and time the base holds).
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/database.h"
+#include "core/entry_slots.h"
 #include "core/schema.h"
 #include "exchange/csv_import.h"
 #include "exchange/federation_format.h"
@@ -57,13 +60,15 @@ class Dumper {
   std::vector<ryvale::Statement> queries_;
 };
 
-// Answers every error box as told and counts them; messages silently with their first button.
+// Answers every error box as told and counts them; messages silently, a question as told.
 class CountingOperator : public ryvale::Prompter {
  public:
   ryvale::MsgAnswer Message(const std::string&, ryvale::MsgButtons b, ryvale::MsgIcon,
                             const std::string&) override {
-    return b == ryvale::MsgButtons::kYesNo ? ryvale::MsgAnswer::kNo : ryvale::MsgAnswer::kOk;
+    if (b != ryvale::MsgButtons::kYesNo) return ryvale::MsgAnswer::kOk;
+    return yes ? ryvale::MsgAnswer::kYes : ryvale::MsgAnswer::kNo;
   }
+  bool yes = false;
   int ErrorBox(const std::string&) override {
     ++boxes;
     return answer;
@@ -73,7 +78,8 @@ class CountingOperator : public ryvale::Prompter {
 };
 
 // The competition every input starts from, built once: the tables, and a competitor master with
-// an event that takes from it, so that matching runs too.
+// an event that takes from it, so that matching runs too; its final holds one entrant and his
+// time.
 struct Base {
   Database db{":memory:", Database::Mode::kCreate};
   std::vector<std::string> rows;
@@ -92,6 +98,12 @@ struct Base {
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
         "('A', '100m', 1, 1)");
+    db.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 8");
+    Mod0120::Entry_Add0(db, 1, 2, 0, 1, 8);
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 1, [競技者名] = 'A B' WHERE [レーン] = 1");
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050 WHERE [画面表示順] = 1");
     dumper = std::make_unique<Dumper>(db);
     rows = dumper->Dump();
     ryvale::SetPrompter(&op);
@@ -109,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Database& db = base.db;
   base.op.boxes = 0;
   base.op.answer = (data[0] / (kFederationKinds + 1)) % 2 == 0 ? 2 : 1;
+  base.op.yes = (data[0] / (2 * (kFederationKinds + 1))) % 2 == 1;
 
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int choice = data[0] % (kFederationKinds + 1);
@@ -117,6 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (choice == 0) {
     CsvImport imp(db);
     committed = imp.Data_Import(bytes);
+    if (committed && imp.Layout() == 1) {
+      IMPORT_FUZZ_CHECK(
+          db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] AS r"
+                      " WHERE r.[記録] IS NOT NULL AND NOT EXISTS (SELECT 1 FROM"
+                      " [マスタ_エントリー] AS e WHERE e.[種目ID] = r.[種目ID]"
+                      " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+                      " AND e.[レーン] = r.[レーン] AND e.[ナンバー] IS NOT NULL)") == 0,
+          "an entry file left a time in a lane nobody holds");
+    }
   } else {
     committed = base.federation.RunBytes({{choice, bytes}});
   }
@@ -130,6 +152,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           "a committed run stored a control character");
       }
     }
+    IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                  " GROUP BY [種目ID], [ラウンド], [組], [画面表示順]"
+                                  " HAVING COUNT(*) > 1)")
+                              .value_or(0) == 0,
+                      "two result rows of a heat share a screen position");
+    IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                  " WHERE [レーン] IS NOT NULL"
+                                  " GROUP BY [種目ID], [ラウンド], [組], [レーン]"
+                                  " HAVING COUNT(*) > 1)")
+                              .value_or(0) == 0,
+                      "two result rows of a heat hold one lane");
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
   }

@@ -1,13 +1,18 @@
 // A Jet file of arbitrary bytes read through libmdb (mdb_open_buffer): it is refused or read,
-// never written, every value is of its column's kind (texts well-formed UTF-8) and reads the
-// same by chosen columns as in the whole rows, and the old-system conversion of what it holds
-// either makes a whole competition that passes integrity_check or makes nothing, the old file
-// untouched.
+// never written, every value is of its column's kind and reads the same by chosen columns as in
+// the whole rows, and the old-system conversion of what it holds either makes a whole competition
+// that passes integrity_check and holds only UTF-8 text or makes nothing, the old file untouched.
+// The same bytes as one text value of Jet 4 (UTF-16, plain or compressed) and of Jet 3 (CP932):
+// no "?" appears that the bytes did not hold, a text that decodes to UTF-8 encodes back to the
+// bytes, well-formed UTF-16 always decodes to UTF-8, and the compressed form reads as the plain.
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "core/cp932.h"
 #include "core/database.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -30,7 +35,8 @@ bool OfKind(const TableValue& v, ColumnKind kind) {
     case ColumnKind::kReal:
       return std::holds_alternative<double>(v);
     case ColumnKind::kText:
-      return std::holds_alternative<std::string>(v) && fuzz::IsValidUtf8(std::get<std::string>(v));
+      // Text that is no UTF-16 (or CP932) reads as no UTF-8, for the columns to refuse.
+      return std::holds_alternative<std::string>(v);
     case ColumnKind::kDate: {
       if (!std::holds_alternative<TableDate>(v)) return false;
       const TableDate& d = std::get<TableDate>(v);
@@ -41,6 +47,85 @@ bool OfKind(const TableValue& v, ColumnKind kind) {
       return false;
   }
   return false;
+}
+
+// UTF-8 as UTF-16LE, apart from the program's decoder.
+std::string Utf16Of(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    long c = test::NextUtf8(utf8, i);
+    auto unit = [&](long u) {
+      out += static_cast<char>(u & 0xFF);
+      out += static_cast<char>(u >> 8);
+    };
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      unit(0xD800 + (c >> 10));
+      unit(0xDC00 + (c & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
+// Whether UTF-16LE bytes are well-formed: an even count, every surrogate in a pair.
+bool WellFormedUtf16(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) return false;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    const int u = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                             << 8;
+    if (u >= 0xDC00 && u <= 0xDFFF) return false;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 3 >= bytes.size()) return false;
+      const int next =
+          static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
+      if (next < 0xDC00 || next > 0xDFFF) return false;
+      i += 2;
+    }
+  }
+  return true;
+}
+
+// The compressed form of UTF-16LE bytes (FF FE, one byte a character whose high byte is 0, each
+// 00 switching to two bytes and back); nothing when a character holds a 00 byte it cannot carry.
+std::optional<std::string> CompressedOf(std::string_view utf16) {
+  std::string out = "\xFF\xFE";
+  bool one_byte = true;
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    const char lo = utf16[i], hi = utf16[i + 1];
+    const bool small = hi == 0 && lo != 0;
+    if (!small && (lo == 0 || hi == 0)) return std::nullopt;
+    if (small != one_byte) {
+      out += '\0';
+      one_byte = small;
+    }
+    out += lo;
+    if (!small) out += hi;
+  }
+  return out;
+}
+
+void CheckTextDecoding(const std::string& bytes) {
+  const auto questions = [](std::string_view s) { return std::count(s.begin(), s.end(), '?'); };
+  const bool compressed = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+  const std::string jet4 = detail::Jet4Text(bytes);
+  FUZZ_CHECK(questions(jet4) <= questions(bytes), "a \"?\" the Jet 4 text did not hold");
+  if (!compressed) {
+    FUZZ_CHECK(fuzz::IsValidUtf8(jet4) == WellFormedUtf16(bytes),
+               "UTF-16 read as no UTF-8, or no UTF-16 read as UTF-8");
+    if (fuzz::IsValidUtf8(jet4)) {
+      FUZZ_CHECK(Utf16Of(jet4) == bytes, "a Jet 4 text that does not encode back to its bytes");
+    }
+    if (const std::optional<std::string> c = CompressedOf(bytes); c && bytes.size() % 2 == 0) {
+      FUZZ_CHECK(detail::Jet4Text(*c) == jet4, "the compressed form read otherwise than the plain");
+    }
+  }
+  const std::string jet3 = detail::Jet3Text(bytes);
+  FUZZ_CHECK(questions(jet3) <= questions(bytes), "a \"?\" the Jet 3 text did not hold");
+  // CP932 gives some characters two codes, so only the kind of what comes back is checked.
+  FUZZ_CHECK(fuzz::IsValidUtf8(jet3) == cp932::TryEncode(jet3).has_value(),
+             "a Jet 3 text read as UTF-8 that CP932 cannot hold, or the other way round");
 }
 
 class Window : public maintenance::ConversionWindow {
@@ -62,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
   fuzz_import::SetUpOnce();
   const std::string input(reinterpret_cast<const char*>(data), size);
+  CheckTextDecoding(input.substr(0, 512));
 
   bool has_old_class = false;
   try {
@@ -134,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fs::exists(target)) {
     Database db(target, Database::Mode::kReadOnly);
     FUZZ_CHECK(db.QueryText("PRAGMA integrity_check") == "ok", "a converted file that is damaged");
+    FUZZ_CHECK(fuzz_import::TextIsUtf8(db), "a converted file holding text that is no UTF-8");
   }
   for (const auto& e : fs::directory_iterator(meets)) {
     const std::string name = e.path().filename().string();

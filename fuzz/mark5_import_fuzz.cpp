@@ -4,7 +4,8 @@
 // Staging, with an operator who continues past every error box: every line after the header is
 // either staged, each field equal to its cleaned field as its column holds it, or refused with one
 // error box; a line that breaks no rule is staged. Then the whole import into a competition with
-// an operator who leaves at every error box: it commits, or leaves the competition as it was.
+// an operator who leaves at every error box: it commits, or leaves the competition as it was, and
+// leaves no two result rows of a heat in one lane.
 
 #include <optional>
 #include <string>
@@ -195,6 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool committed = imp.Data_Import(source);
     IMPORT_FUZZ_CHECK(!db.InTransaction(), "a transaction was left open");
     if (!committed) IMPORT_FUZZ_CHECK(Dump(db) == before, "a run that did not commit changed rows");
+    IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                  " WHERE [レーン] IS NOT NULL GROUP BY [種目ID], [ラウンド],"
+                                  " [組], [レーン] HAVING COUNT(*) > 1)")
+                              .value_or(0) == 0,
+                      "two result rows of a heat hold one lane");
   }
   return 0;
 }

@@ -2,10 +2,13 @@
 // bytes): the lines the reader hands on have at least 27 fields and come in file order; the import
 // commits or leaves the competition as it was; it never writes outside the chosen event's round
 // (the other events and the competitor master stay as they were); every number it stores fits a
-// Long column.
+// Long column; the result rows of the heat, which hold their lanes and a status, keep their
+// screen positions among them, each lane's athlete writing his own row, and no two of them end in
+// one lane.
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,9 +74,11 @@ Database& Competition() {
                         "] ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, ?, 1, ?)",
                     id, round, lane);
           d.Execute(
-              "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順]) VALUES "
-              "(?, ?, 1, ?)",
-              id, round, lane);
+              "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], "
+              "[レーン],"
+              " [失格棄権]) VALUES (?, ?, 1, ?, ?, ?)",
+              id, round, lane, 4 - lane,
+              lane == 2 ? std::optional<std::string>("失格") : std::nullopt);
           d.Execute(
               "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー]) VALUES (?, ?, ?)",
               id, lane, lane + 4);
@@ -143,6 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "SELECT COUNT(*) FROM [マスタ_トラック風] WHERE ABS([風]) > 2147483647"}) {
     IMPORT_FUZZ_CHECK(db.QueryInt(sql).value_or(0) == 0, "a number beyond a Long column");
   }
+  IMPORT_FUZZ_CHECK(db.QueryText("SELECT GROUP_CONCAT([画面表示順]) FROM (SELECT [画面表示順]"
+                                 " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = 0"
+                                 " ORDER BY [画面表示順])",
+                                 event)
+                            .value_or("") == "1,2,3",
+                    "the screen positions of a heat were not kept");
+  IMPORT_FUZZ_CHECK(db.QueryInt("SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_トラック記録]"
+                                " WHERE [レーン] IS NOT NULL GROUP BY [種目ID], [ラウンド], [組],"
+                                " [レーン] HAVING COUNT(*) > 1)")
+                            .value_or(0) == 0,
+                    "two result rows of a heat hold one lane");
   db.Execute("ROLLBACK TO fuzz");
   db.Execute("RELEASE fuzz");
   return 0;

@@ -1,10 +1,12 @@
 #include "app/archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "app/compaction.h"
@@ -22,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The end-of-central-directory record of an archive with no entries.
-constexpr char kEmptyZip[22] = {'P', 'K', 5, 6};
-
 std::string UpperAscii(std::string s) {
   for (char& c : s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -37,22 +36,202 @@ std::string UpperAscii(std::string s) {
   throw Error(errnum::kPathNotFound, text + ": " + what);
 }
 
+// The archive as libzip reads and writes it: read from the file under the chosen name, when
+// there is one, and written into an unnamed file in its folder, which takes the name once it is
+// complete and on the disk (straight, or through a temporary name of it and a rename when it
+// replaces an archive). libzip then makes no temporary file of its own, and a kill leaves under
+// the name what was there before, or the whole new archive, and nothing beside it. Where the
+// folder takes no unnamed file the archive is written under a temporary name (held while it is
+// written); what a kill leaves of it there is removed by the next packing into the name.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(fs::path target) : target_(std::move(target)) { zip_error_init(&error_); }
+  ~ArchiveFile() {
+    if (read_fd_ >= 0) ::close(read_fd_);
+    if (unnamed_ >= 0) ::close(unnamed_);
+    if (!temp_.path().empty()) ::unlink(temp_.path().c_str());
+    zip_error_fini(&error_);
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  static zip_int64_t Command(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    return static_cast<ArchiveFile*>(self)->Run(data, len, cmd);
+  }
+
+ private:
+  zip_int64_t Fail(int zip_code, int system_code) {
+    zip_error_set(&error_, zip_code, system_code);
+    return -1;
+  }
+
+  zip_int64_t Run(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, len);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        struct stat st {};
+        // No file under the name: a new archive (libzip tells it by this error).
+        if (::stat(target_.c_str(), &st) != 0) return Fail(ZIP_ER_READ, errno);
+        auto* out = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error_);
+        if (!out) return -1;
+        zip_stat_init(out);
+        out->size = static_cast<zip_uint64_t>(st.st_size);
+        out->mtime = st.st_mtime;
+        out->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        size_ = static_cast<zip_uint64_t>(st.st_size);
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        read_fd_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (read_fd_ < 0) return Fail(ZIP_ER_OPEN, errno);
+        offset_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const ssize_t n = ::pread(read_fd_, data, len, static_cast<off_t>(offset_));
+        if (n < 0) return Fail(ZIP_ER_READ, errno);
+        offset_ += static_cast<zip_uint64_t>(n);
+        return n;
+      }
+      case ZIP_SOURCE_CLOSE:
+        if (read_fd_ >= 0) ::close(read_fd_);
+        read_fd_ = -1;
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to = zip_source_seek_compute_offset(offset_, size_, data, len, &error_);
+        if (to < 0) return -1;
+        offset_ = static_cast<zip_uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(offset_);
+      case ZIP_SOURCE_BEGIN_WRITE:
+        // Named later through /proc/self/fd, so only where that is there.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+          unnamed_ = ::open(Folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+          if (unnamed_ >= 0) return 0;
+        }
+        if (const int e = temp_.Create(target_)) return Fail(ZIP_ER_TMPOPEN, e);
+        return 0;
+      case ZIP_SOURCE_WRITE: {
+        const char* p = static_cast<const char*>(data);
+        for (zip_uint64_t rest = len; rest > 0;) {
+          const ssize_t n = ::write(WriteFd(), p, rest);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return Fail(ZIP_ER_WRITE, n < 0 ? errno : EIO);
+          p += n;
+          rest -= static_cast<zip_uint64_t>(n);
+        }
+        return static_cast<zip_int64_t>(len);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error_);
+        if (!args) return -1;
+        if (::lseek(WriteFd(), static_cast<off_t>(args->offset), args->whence) < 0) {
+          return Fail(ZIP_ER_SEEK, errno);
+        }
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(WriteFd(), 0, SEEK_CUR);
+        if (at < 0) return Fail(ZIP_ER_TELL, errno);
+        return at;
+      }
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return Commit();
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        if (unnamed_ >= 0) ::close(unnamed_);
+        unnamed_ = -1;
+        if (!temp_.path().empty()) ::unlink(temp_.path().c_str());
+        temp_.Release();
+        return 0;
+      case ZIP_SOURCE_REMOVE:
+        if (::unlink(target_.c_str()) != 0 && errno != ENOENT) return Fail(ZIP_ER_REMOVE, errno);
+        return 0;
+      default:
+        return Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  fs::path Folder() const {
+    const fs::path folder = target_.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+  }
+
+  int WriteFd() const { return unnamed_ >= 0 ? unnamed_ : temp_.fd(); }
+
+  // The written archive takes the name, with the mode the archive it replaces had.
+  zip_int64_t Commit() {
+    struct stat old {};
+    const bool replaces = ::stat(target_.c_str(), &old) == 0;
+    if (replaces && ::fchmod(WriteFd(), old.st_mode & 07777) != 0) {
+      return Fail(ZIP_ER_WRITE, errno);
+    }
+    if (::fsync(WriteFd()) != 0) return Fail(ZIP_ER_WRITE, errno);
+    bool named = false;
+    if (unnamed_ >= 0 && !replaces) {
+      // A first archive takes the name at once, unless one came under it meanwhile.
+      const std::string self = "/proc/self/fd/" + std::to_string(unnamed_);
+      named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!named && errno != EEXIST) return Fail(ZIP_ER_RENAME, errno);
+    }
+    if (named) {
+      ::close(unnamed_);
+      unnamed_ = -1;
+    } else {
+      if (unnamed_ >= 0) {
+        const int e = temp_.Adopt(unnamed_, target_);
+        unnamed_ = -1;
+        if (e != 0) return Fail(ZIP_ER_RENAME, e);
+      }
+      // Renamed while still held: a clean-up never takes the file between its last byte and the
+      // rename.
+      if (::rename(temp_.path().c_str(), target_.c_str()) != 0) return Fail(ZIP_ER_RENAME, errno);
+      temp_.Release();
+    }
+    const int dir = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return 0;
+  }
+
+  fs::path target_;
+  zip_error_t error_;
+  int read_fd_ = -1;
+  zip_uint64_t offset_ = 0;
+  zip_uint64_t size_ = 0;
+  int unnamed_ = -1;  // the archive being written, while it has no name
+  SideTemp temp_;
+};
+
 class Archive {
  public:
-  explicit Archive(const fs::path& path) : path_(path) {
-    int err = 0;
-    za_ = zip_open(path.c_str(), 0, &err);
+  explicit Archive(const fs::path& path) : path_(path), file_(path) {
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* src = zip_source_function_create(&ArchiveFile::Command, &file_, &ze);
+    if (src) {
+      za_ = zip_open_from_source(src, ZIP_CREATE, &ze);
+      if (!za_) zip_source_free(src);
+    }
     if (!za_) {
-      zip_error_t ze;
-      zip_error_init_with_code(&ze, err);
       std::string text = zip_error_strerror(&ze);
       zip_error_fini(&ze);
       throw Error(errnum::kPathNotFound, text + ": " + path.string());
     }
+    zip_error_fini(&ze);
   }
   ~Archive() {
     if (za_) zip_discard(za_);
   }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
 
   // Deletes the entry `name` and everything under "name/".
   void DeleteTree(const std::string& name) {
@@ -68,8 +247,16 @@ class Archive {
     }
   }
 
-  void AddFolder(const std::string& name) {
-    if (zip_dir_add(za_, name.c_str(), ZIP_FL_ENC_UTF_8) < 0) ThrowZip(za_, name);
+  // A folder entry with the folder's own permissions (libzip would store rwx for everyone).
+  void AddFolder(const std::string& name, const fs::path& folder) {
+    const zip_int64_t index = zip_dir_add(za_, name.c_str(), ZIP_FL_ENC_UTF_8);
+    if (index < 0) ThrowZip(za_, name);
+    struct stat st {};
+    const mode_t mode = ::stat(folder.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755;
+    if (zip_file_set_external_attributes(za_, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(S_IFDIR | mode) << 16) < 0) {
+      ThrowZip(za_, name);
+    }
   }
 
   void AddFile(const std::string& name, const fs::path& file) {
@@ -88,6 +275,7 @@ class Archive {
 
  private:
   fs::path path_;
+  ArchiveFile file_;  // outlives za_, whose source it is
   zip_t* za_ = nullptr;
 };
 
@@ -108,7 +296,7 @@ void AddTree(Archive& zip, const fs::path& folder, const std::string& prefix,
     const std::string name = prefix + e.path().filename().string();
     fs::file_status st = e.symlink_status(ec);
     if (st.type() == fs::file_type::directory) {
-      zip.AddFolder(name);
+      zip.AddFolder(name, e.path());
       AddTree(zip, e.path(), name + "/", self);
     } else if (st.type() == fs::file_type::regular) {
       if (fs::equivalent(e.path(), self, ec)) continue;
@@ -150,17 +338,14 @@ bool MakeZip(const std::string& zipPath, const std::string& source) {
       return false;
     }
     const fs::path zip_file = fs::absolute(zipPath);
-    if (!fs::exists(zip_file, ec)) {
-      std::ofstream out(zip_file, std::ios::binary);
-      out.write(kEmptyZip, sizeof kEmptyZip);
-      if (!out.flush()) throw Error(errnum::kPathNotFound, "書き込めません: " + zip_file.string());
-    }
+    // What an earlier packing into this name left when it was stopped.
+    RemoveStaleSideTemps(zip_file);
 
     const std::string name = src.filename().string();
     Archive zip(zip_file);
     zip.DeleteTree(name);
     if (fs::is_directory(st)) {
-      zip.AddFolder(name);
+      zip.AddFolder(name, src);
       AddTree(zip, src, name + "/", zip_file);
     } else {
       zip.AddFile(name, src);
@@ -172,6 +357,8 @@ bool MakeZip(const std::string& zipPath, const std::string& source) {
 
 void mnuSpetialGetData_Click(MainWindowPort& window, const MruFolders& folders) {
   TracedVoid("Frm0000.mnuSpetialGetData_Click", [&] {
+    // Before anything of the competition is read: a journal put beside it stops the packing.
+    if (JournalStopsCompaction()) return;
     std::optional<fs::path> target = Mod0000::SelectFolder(DefaultFolder, kArchiveFolderTitle);
     if (!target) return;
     const std::string name = Mod0140::Get_Property(CompetitionDb, "競技会名");

@@ -1,17 +1,19 @@
 #include "app/race_completion.h"
 
 #include <charconv>
+#include <functional>
 
 #include "core/error.h"
 #include "core/error_handling.h"
-#include "core/prompter.h"
 #include "core/globals.h"
+#include "core/prompter.h"
 #include "core/properties.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
 #include "office/certificates.h"
 #include "office/office_service.h"
+#include "output/print_commands.h"
 #include "output/programme_docx.h"
 #include "output/web/quick_results_watcher.h"
 #include "output/web/web_writer.h"
@@ -38,6 +40,32 @@ int32_t WholeNumber(const std::string& text, int32_t low, int32_t high) {
 int16_t RoundOfKey(const std::string& key) {
   return static_cast<int16_t>(WholeNumber(key.substr(1), INT16_MIN, INT16_MAX));
 }
+
+// While a document step runs, each box it brings up names the document first: the batch prints
+// several, and a printer that refuses them refuses each alike. The boxes go on to the prompter
+// that was there (the hold of the keys typed meanwhile); the error box is left as it is.
+class NamedBoxes final : public Prompter {
+ public:
+  explicit NamedBoxes(std::string name)
+      : name_("「" + std::move(name) + "」"), inner_(CurrentPrompter()) {
+    previous_ = SetPrompter(this);
+  }
+  ~NamedBoxes() override { SetPrompter(previous_); }
+  NamedBoxes(const NamedBoxes&) = delete;
+  NamedBoxes& operator=(const NamedBoxes&) = delete;
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override {
+    return inner_.Message(name_ + "\n" + text, buttons, icon, title);
+  }
+  int ErrorBox(const std::string& message_text) override { return inner_.ErrorBox(message_text); }
+  void RestoreCursor() override { inner_.RestoreCursor(); }
+
+ private:
+  std::string name_;
+  Prompter& inner_;
+  Prompter* previous_ = nullptr;
+};
 
 }  // namespace
 
@@ -126,17 +154,30 @@ void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSett
       });
     }
 
+    // A document step: its boxes name the document, and a document of nobody is not sent.
+    auto document = [&](int doc_round, const char* title, const std::function<void()>& print) {
+      Step([&] {
+        NamedBoxes named(Frm0000Print::DocumentName(db, t.event_id, doc_round, title));
+        if (doc_round >= 0 && doc_round <= 2 &&
+            !Frm0000Print::HasEntrants(db, t.event_id, doc_round)) {
+          MsgBox(kNothingToPrint, MsgButtons::kOk, MsgIcon::kInformation, kBatchTitle);
+          return;
+        }
+        print();
+      });
+    };
+
     int32_t round = t.round;
     if (t.view == "5") {
       if (s.RecPrt == 1) {
-        Step([&] { window.ResultPrintOut(5, false, s.Busu, s.RecPrtBhn != 0); });
+        document(2, "競技結果", [&] { window.ResultPrintOut(5, false, s.Busu, s.RecPrtBhn != 0); });
       }
       round = -1;
     } else {
       if (s.Banhen == 1 && t.round < t.next_round) {
         Step([&] { window.Banhen(t.event_id, t.round); });
         if (s.BhnRep == 1) {
-          Step([&] {
+          document(t.round, "番組編成資料", [&] {
             ::Frm9460::Params p;
             p.pmintKbn = ::Frm9460::kShiryo;
             p.pmstrFileName = "";
@@ -155,15 +196,19 @@ void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSett
         }
       }
       if (s.RecPrt == 1 && t.round < 9) {
-        Step([&] { window.ResultPrintOut(4, false, s.Busu, s.RecPrtBhn != 0); });
+        document(t.round, "競技結果",
+                 [&] { window.ResultPrintOut(4, false, s.Busu, s.RecPrtBhn != 0); });
       }
       if (s.StLstPrt == 1 && t.round < t.next_round) {
-        Step([&] { window.NextStLstPrintOut(false, s.BusuStLst); });
+        // The entry pool (9) has no start list: the window passes it over.
+        document(t.next_round, "スタートリスト",
+                 [&] { window.NextStLstPrintOut(false, s.BusuStLst); });
       }
     }
 
     if (s.Kirokusho == 1) {
       Step([&] {
+        NamedBoxes named(Frm0000Print::DocumentName(db, t.event_id, round, "記録証"));
         ::Frm6090::Params p;
         p.pmlngSelID = t.event_id;
         p.pmlngSelRound = round;
@@ -184,8 +229,8 @@ void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSett
       // The writer's window closes at once: without a word the operator would take the page
       // for published.
       if (failed != 0) {
-        MsgBox(QuickResultsNotWritten(s.SokuhoFile, failed), MsgButtons::kOk,
-               MsgIcon::kExclamation, kBatchTitle);
+        MsgBox(QuickResultsNotWritten(s.SokuhoFile, failed), MsgButtons::kOk, MsgIcon::kExclamation,
+               kBatchTitle);
       }
     }
   });

@@ -436,6 +436,27 @@ int SideTemp::Create(const fs::path& target, bool private_file) {
   return EEXIST;
 }
 
+int SideTemp::Adopt(int unnamed_fd, const fs::path& target) {
+  Release();
+  fd_ = unnamed_fd;
+  // Held before it has a name: no clean-up can take it for a stale one.
+  if (!Hold(fd_, F_WRLCK) && !LocksUnsupported(errno)) return errno;
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  thread_local std::mt19937 rng{std::random_device{}()};
+  std::uniform_int_distribution<int> digits(0, 9999);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const fs::path candidate = folder / SideTempName(target.filename().string(), digits(rng));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      path_ = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 void SideTemp::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -84,6 +84,10 @@ class SideTemp {
   // Creates, empty and exclusively, a temporary file of target beside it (owner-only when
   // `private_file`), and holds it. Returns 0, or the errno of the failing step.
   int Create(const std::filesystem::path& target, bool private_file = false);
+  // Gives an unnamed file (O_TMPFILE, open for writing, in target's folder) a temporary name of
+  // target, holds it and takes the descriptor over, also when it fails. Returns 0, or the errno
+  // of the failing step.
+  int Adopt(int unnamed_fd, const std::filesystem::path& target);
   const std::filesystem::path& path() const { return path_; }
   // The held descriptor, open for writing; -1 before Create.
   int fd() const { return fd_; }

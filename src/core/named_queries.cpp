@@ -185,4 +185,15 @@ std::string QuerySql(std::string_view name) {
   return std::string();
 }
 
+std::string GroupKey(std::string_view column) {
+  return "IFNULL(" + std::string(column) + ", '') COLLATE JET";
+}
+
+std::string NamedGroupCountSql(bool relay) {
+  return std::string("SELECT COUNT(*) FROM (SELECT 1 FROM ") +
+         (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+         " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> '' AND [集計部門] <> ?"
+         " GROUP BY [集計部門])";
+}
+
 }  // namespace Mod0200

@@ -30,4 +30,13 @@ namespace Mod0200 {
 // folding). No trailing semicolon, no ORDER BY.
 std::string QuerySql(std::string_view name);
 
+// A ranking group ([集計部門]) as every list groups and orders by it: Null and an empty text are
+// one group, none, and texts compare as the database compares them. `column` is the column as the
+// query names it.
+std::string GroupKey(std::string_view column = "[集計部門]");
+
+// SELECT of the number of named ranking groups among the slots of one round (event, round and
+// the excluded group bound in that order): slots of no group never count, nor the excluded group.
+std::string NamedGroupCountSql(bool relay);
+
 }  // namespace Mod0200

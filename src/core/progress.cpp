@@ -56,6 +56,45 @@ void ProgressPanel::Reset() noexcept {
   Changed();
 }
 
+void ProgressPanel::SetBusy(bool busy) noexcept {
+  if (busy == busy_) return;
+  busy_ = busy;
+  Changed();
+}
+
+ProgramProgress::ProgramProgress(ProgressPanel* panel, std::string message,
+                                 std::function<void()> waiting)
+    : panel_(panel), message_(std::move(message)), waiting_(std::move(waiting)) {
+  if (!panel_) return;
+  panel_->SetBusy(true);
+  Tick();
+}
+
+ProgramProgress::~ProgramProgress() {
+  if (panel_) panel_->SetBusy(false);
+}
+
+std::function<void()> ProgramProgress::Hook() {
+  return [this] {
+    Tick();
+    if (waiting_) waiting_();
+  };
+}
+
+void ProgramProgress::Tick() {
+  if (!panel_) return;
+  const long long seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_)
+          .count();
+  if (seconds == shown_seconds_) return;
+  shown_seconds_ = seconds;
+  try {
+    panel_->SetMsg(message_ + "（" + std::to_string(seconds) + "秒）");
+  } catch (...) {
+  }
+  panel_->Refresh();
+}
+
 int16_t SyncOwnerProgress(const ProgressPanel& own, ProgressPanel* owner) noexcept {
   if (!owner) return 1;
   if (owner == &own) {

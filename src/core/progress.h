@@ -6,7 +6,9 @@
 // A writer reports to its own panel and mirrors it into the panel of the dialog that started it
 // (pmOwnerProgress), so the operator sees the writer's progress without the writer's window.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ryvale {
@@ -45,6 +47,9 @@ class ProgressPanel {
   void Refresh() noexcept;
   // Both lines empty and the value 0; the maximum stays.
   void Reset() noexcept;
+  // The bar moves on its own, for work that tells nothing of how far it has got.
+  bool Busy() const noexcept { return busy_; }
+  void SetBusy(bool busy) noexcept;
 
   // The display told of every change (not owned; nullptr: none).
   void SetDisplay(ProgressDisplay* display) noexcept { display_ = display; }
@@ -56,7 +61,30 @@ class ProgressPanel {
   int max_ = kInitialMax;
   std::string msg_ = kInitialMsg;
   std::string file_name_ = kInitialFileName;
+  bool busy_ = false;
   ProgressDisplay* display_ = nullptr;
+};
+
+// A program run for a job that tells nothing of its progress (LibreOffice converting): for as
+// long as this lives, the panel's bar moves on its own and its message is `message` followed by
+// the seconds taken, counted in the wait hook Hook() gives, which calls `waiting` after.
+class ProgramProgress {
+ public:
+  ProgramProgress(ProgressPanel* panel, std::string message, std::function<void()> waiting);
+  ~ProgramProgress();
+  ProgramProgress(const ProgramProgress&) = delete;
+  ProgramProgress& operator=(const ProgramProgress&) = delete;
+
+  std::function<void()> Hook();
+
+ private:
+  void Tick();
+
+  ProgressPanel* panel_;
+  std::string message_;
+  std::function<void()> waiting_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  long long shown_seconds_ = -1;
 };
 
 // Copies own into owner (message, file name, maximum, then value) and refreshes owner.

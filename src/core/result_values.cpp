@@ -164,6 +164,14 @@ std::int32_t TypedSecondsForm(std::int32_t typed, std::int32_t reference, int fr
   return ToPackedTime(reference / places * places + typed);
 }
 
+bool PairsBelowSixty(std::int64_t digits, int fractionDigits) {
+  const std::int64_t v = digits * ToThousandths(fractionDigits) / 1000;
+  if (v < 0) return true;
+  const bool seconds_fit = v < 100 || v % 100 < 60;
+  const bool minutes_fit = v < 10000 || v / 100 % 100 < 60;
+  return seconds_fit && minutes_fit;
+}
+
 std::optional<std::int64_t> TimeFromText(std::string_view text) {
   const std::string narrow = ryvale::widthkana::ToNarrow(text);
   // The digit groups, and whether the last one is a fraction: written after a point, or after

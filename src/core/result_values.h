@@ -100,6 +100,12 @@ std::int32_t StoredFromSecondsForm(std::int32_t shown, int fractionDigits);
 // is 101.50), and a value with its tens of seconds is whole (9950 under 100.00 is 99.50).
 std::int32_t TypedSecondsForm(std::int32_t typed, std::int32_t reference, int fractionDigits);
 
+// False for the digits of a typed time that, read as a stored time's with fractionDigits (0 to
+// 3) fraction digits, hold seconds of 60 or more beside minutes, or minutes of 60 or more beside
+// hours (9:59:60, 1:60.12): no time. The highest pair alone may be larger; it carries (75.30 is
+// 1:15.30). A negative value is left to the other checks.
+bool PairsBelowSixty(std::int64_t digits, int fractionDigits);
+
 // The time a text written with separators or units stands for, as a stored time with the
 // fraction digits written: "10.34", "1:02.34", "2:10:23", "100秒00", "1分40秒00",
 // "2時間10分23秒". A pair too large for its place carries on ("100.00" is 1:40.00 = 14000, where

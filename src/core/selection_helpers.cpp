@@ -148,13 +148,19 @@ void SelectAllEvents(ryvale::Database& db) {
 namespace Mod0180 {
 
 ryvale::ItemList PrinterItems(const std::vector<std::string>& installed,
-                              const std::string& printer_name) {
+                              const std::string& printer_name, bool answered) {
   ryvale::ItemList list;
   list.items.push_back({ryvale::kDefaultPrinterItem, 0});
   list.selected = 0;
   for (const std::string& name : installed) {
     if (name == printer_name) list.selected = static_cast<int>(list.items.size());
     list.items.push_back({name, 0});
+  }
+  if (!printer_name.empty() && list.selected == 0) {
+    list.selected = static_cast<int>(list.items.size());
+    list.items.push_back(
+        {printer_name + (answered ? ryvale::kPrinterNotFound : ryvale::kPrintServiceSilent),
+         kUnlistedPrinterCode});
   }
   return list;
 }

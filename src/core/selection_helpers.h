@@ -49,6 +49,8 @@ extern std::string PrinterName;
 
 // The first entry of every printer list: the system's default printer.
 inline constexpr const char* kDefaultPrinterItem = "(通常使うプリンタ)";
+inline constexpr const char* kPrinterNotFound = "（見つかりません）";
+inline constexpr const char* kPrintServiceSilent = "（印刷サービスが応答しません）";
 
 // Which events an event list offers.
 enum class EventFilter {
@@ -95,10 +97,17 @@ void SelectAllEvents(ryvale::Database& db);
 
 namespace Mod0180 {
 
+// The code of the entry that stands for a chosen printer the print service does not list now:
+// choosing it keeps the printer chosen.
+inline constexpr int32_t kUnlistedPrinterCode = 1;
+
 // kDefaultPrinterItem and then the installed printers in the order given; selects the entry
-// that equals `printer_name` exactly, else the first.
+// that equals `printer_name` exactly. A printer name that is not listed is never dropped for
+// another printer: it follows as an entry of its own, selected, with code
+// kUnlistedPrinterCode, saying that it was not found, or that the print service did not answer
+// (`answered` false) and so listed nothing.
 ryvale::ItemList PrinterItems(const std::vector<std::string>& installed,
-                              const std::string& printer_name);
+                              const std::string& printer_name, bool answered = true);
 
 }  // namespace Mod0180
 

@@ -13,7 +13,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/cp932.h"
 #include "core/database.h"
+#include "core/hot_journal.h"
+#include "core/utf8.h"
 
 namespace ryvale {
 namespace fs = std::filesystem;
@@ -44,6 +47,75 @@ std::optional<int64_t> NextRowidStride(int64_t stride) {
   if (stride == 0) return 1;
   if (stride > INT64_MAX / 2) return std::nullopt;
   return stride * 2;
+}
+
+std::string Jet4Text(std::string_view bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  std::u16string units;
+  units.reserve(n);
+  bool leftover = false;
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    bool compressed = true;
+    for (size_t i = 2; i < n;) {
+      if (b[i] == 0) {
+        compressed = !compressed;
+        ++i;
+      } else if (compressed) {
+        units.push_back(b[i]);
+        ++i;
+      } else if (i + 1 < n) {
+        units.push_back(static_cast<char16_t>(b[i] | b[i + 1] << 8));
+        i += 2;
+      } else {
+        leftover = true;
+        break;
+      }
+    }
+  } else {
+    for (size_t i = 0; i + 1 < n; i += 2) {
+      units.push_back(static_cast<char16_t>(b[i] | b[i + 1] << 8));
+    }
+    leftover = n % 2 != 0;
+  }
+  auto high = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+  auto low = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string out;
+  out.reserve(units.size() * 3);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = units[i];
+    if (high(u) && i + 1 < units.size() && low(units[i + 1])) {
+      cp932::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      // A surrogate alone takes the three bytes UTF-8 would give its number, which no strict
+      // reader of UTF-8 takes.
+      cp932::AppendUtf8(out, u);
+    }
+  }
+  if (leftover) out.push_back('\xFF');
+  return out;
+}
+
+std::string Jet3Text(std::string_view bytes) {
+  try {
+    return cp932::Decode(bytes);
+  } catch (const EncodingError&) {
+  }
+  std::string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const bool two =
+        ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < bytes.size();
+    const size_t len = two ? 2 : 1;
+    try {
+      out += cp932::Decode(bytes.substr(i, len));
+    } catch (const EncodingError&) {
+      out.push_back('\xFF');
+    }
+    i += len;
+  }
+  return out;
 }
 }  // namespace detail
 
@@ -249,10 +321,18 @@ class SqliteSource final : public TableSource {
 
 // ---- Jet ----------------------------------------------------------------------------------
 
-constexpr size_t kBindSize = 16384;
+bool WellFormed(std::string_view utf8) {
+  char32_t cp = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t len = utf8::Sequence(utf8, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 constexpr int kTableType = 1;  // MSysObjects.Type of a table
 constexpr long kSystemFlags = 0x80000002;
-constexpr size_t kMemoLimit = 16u << 20;
 
 // Jet keeps a date as days since 1899-12-30, the fraction being the time of day (also for days
 // before, where the fraction still counts forward from midnight).
@@ -338,7 +418,6 @@ class JetSource final : public TableSource {
     // The defaults write two-digit years.
     mdb_set_date_fmt(mdb_, "%Y/%m/%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y/%m/%d");
-    mdb_set_bind_size(mdb_, kBindSize);
     try {
       ReadCatalog();
     } catch (...) {
@@ -378,17 +457,11 @@ class JetSource final : public TableSource {
     MdbCatalogEntry* entry = Find(table);
     if (!entry) return;
     TableDefPtr def = ReadTable(entry);
-    const unsigned width = def->num_cols;
-    std::vector<MdbColumn*> cols(width);
-    std::deque<std::vector<char>> texts;
-    for (unsigned i = 0; i < width; ++i) {
+    std::vector<MdbColumn*> cols(def->num_cols);
+    for (unsigned i = 0; i < def->num_cols; ++i) {
       cols[i] = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
-      if (cols[i]->col_type == MDB_TEXT) {
-        texts.emplace_back(kBindSize + 1, '\0');
-        mdb_bind_column(def.get(), static_cast<int>(i) + 1, texts.back().data(), nullptr);
-      }
     }
-    Scan(entry, def.get(), cols, row);
+    Scan(entry->object_name, entry->table_pg, def.get(), cols, row);
   }
 
   void ReadColumns(std::string_view table, const std::vector<size_t>& positions,
@@ -401,9 +474,7 @@ class JetSource final : public TableSource {
       if (p >= def->num_cols) throw std::out_of_range("column position past the table");
       cols.push_back(static_cast<MdbColumn*>(g_ptr_array_index(def->columns, p)));
     }
-    // Nothing is bound: libmdb then only notes where each value lies, and the text of the
-    // columns asked for is converted in ValueOf.
-    Scan(entry, def.get(), cols, row);
+    Scan(entry->object_name, entry->table_pg, def.get(), cols, row);
   }
 
  private:
@@ -436,7 +507,7 @@ class JetSource final : public TableSource {
   }
 
   // MSysObjects read here rather than through mdb_read_catalog: the table properties it would
-  // also follow are not needed, and the names land in buffers of a known size.
+  // also follow are not needed, and its pages are checked as every table's are.
   void ReadCatalog() {
     entries_.clear();
     MdbCatalogEntry system{};
@@ -445,46 +516,101 @@ class JetSource final : public TableSource {
     system.table_pg = 2;
     std::snprintf(system.object_name, sizeof system.object_name, "%s", "MSysObjects");
     TableDefPtr def = ReadTable(&system);
-    std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1),
-        flags(kBindSize + 1);
-    char id_name[] = "Id", name_name[] = "Name", type_name[] = "Type", flags_name[] = "Flags";
-    if (mdb_bind_column_by_name(def.get(), id_name, id.data(), nullptr) < 0 ||
-        mdb_bind_column_by_name(def.get(), name_name, name.data(), nullptr) < 0 ||
-        mdb_bind_column_by_name(def.get(), type_name, type.data(), nullptr) < 0 ||
-        mdb_bind_column_by_name(def.get(), flags_name, flags.data(), nullptr) < 0) {
-      throw SourceDamaged("データベースの目録がありません");
+    std::vector<MdbColumn*> cols;
+    for (const char* name : {"Id", "Name", "Type", "Flags"}) {
+      for (unsigned i = 0; i < def->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+        if (SameName(col->name, name)) {
+          cols.push_back(col);
+          break;
+        }
+      }
     }
-    mdb_rewind_table(def.get());
-    unsigned long count = 0;
-    while (mdb_fetch_row(def.get())) {
-      ++count;
-      const long kind = std::strtol(type.data(), nullptr, 10);
-      const long flag = std::strtol(flags.data(), nullptr, 10);
-      if ((kind & 0x7f) != kTableType || (flag & kSystemFlags) != 0) continue;
-      MdbCatalogEntry e{};
-      e.mdb = mdb_;
-      e.object_type = MDB_TABLE;
-      e.table_pg = static_cast<unsigned long>(std::strtol(id.data(), nullptr, 10)) & 0x00FFFFFF;
-      e.flags = static_cast<int>(flag);
-      std::snprintf(e.object_name, sizeof e.object_name, "%s", name.data());
-      entries_.push_back(e);
-    }
-    if (count < def->num_rows) throw SourceDamaged("データベースの目録が途中で切れています");
+    if (cols.size() != 4) throw SourceDamaged("データベースの目録がありません");
+    auto number = [](const TableValue& v) -> int64_t {
+      if (const auto* i = std::get_if<int64_t>(&v)) return *i;
+      if (const auto* t = std::get_if<std::string>(&v))
+        return std::strtoll(t->c_str(), nullptr, 10);
+      return 0;
+    };
+    Scan("データベースの目録", system.table_pg, def.get(), cols,
+         [&](const std::vector<TableValue>& row) {
+           const int64_t kind = number(row[2]);
+           const int64_t flag = number(row[3]);
+           const auto* name = std::get_if<std::string>(&row[1]);
+           // A name that is no UTF-16 names none of the tables the program reads.
+           if ((kind & 0x7f) != kTableType || (flag & kSystemFlags) != 0 || !name ||
+               !WellFormed(*name)) {
+             return true;
+           }
+           MdbCatalogEntry e{};
+           e.mdb = mdb_;
+           e.object_type = MDB_TABLE;
+           e.table_pg = static_cast<unsigned long>(number(row[0])) & 0x00FFFFFF;
+           e.flags = static_cast<int>(flag);
+           std::snprintf(e.object_name, sizeof e.object_name, "%s", name->c_str());
+           entries_.push_back(e);
+           return true;
+         });
   }
 
-  void Scan(MdbCatalogEntry* entry, MdbTableDef* def, const std::vector<MdbColumn*>& cols,
+  // A data page of the table whose definition lies on `owner`, read into the page buffer, as
+  // libmdb would read its rows; the number of rows it holds. A page that is not the table's, or
+  // whose row count or row offsets point outside it, is damaged: libmdb would read rows out of
+  // whatever bytes lie there.
+  int CheckDataPage(const std::string& shown, unsigned long owner, unsigned long page) {
+    const unsigned char* p = mdb_->pg_buf;
+    const int size = static_cast<int>(mdb_->fmt->pg_size);
+    const int at = mdb_->fmt->row_count_offset;
+    auto damaged = [&](const std::string& what) {
+      throw SourceDamaged(shown + " のページ " + std::to_string(page) + " が壊れています（" + what +
+                          "）");
+    };
+    if (p[0] != 0x01) damaged("データのページではありません");
+    const uint32_t owned_by =
+        uint32_t{p[4]} | uint32_t{p[5]} << 8 | uint32_t{p[6]} << 16 | uint32_t{p[7]} << 24;
+    if (owned_by != owner) damaged("ほかの表のページです");
+    const int rows = p[at] | p[at + 1] << 8;
+    const int offsets_end = at + 2 + 2 * rows;
+    if (offsets_end > size) damaged("行数 " + std::to_string(rows));
+    int above = size;
+    for (int r = 0; r < rows; ++r) {
+      const int raw = p[at + 2 + 2 * r] | p[at + 3 + 2 * r] << 8;
+      const int start = raw & 0x1FFF;
+      const bool deleted = (raw & 0x4000) != 0;
+      if (start < offsets_end || start > size || (!deleted && start > above)) {
+        damaged("行 " + std::to_string(r + 1) + " の位置");
+      }
+      above = start;
+    }
+    return rows;
+  }
+
+  // Every row of the table's data pages, page by page, each page checked before its rows are
+  // read; the values of `cols` of each row. Nothing is bound: libmdb only notes where each value
+  // lies, and ValueOf converts it.
+  void Scan(const std::string& shown, unsigned long owner, MdbTableDef* def,
+            const std::vector<MdbColumn*>& cols,
             const std::function<bool(const std::vector<TableValue>&)>& row) {
     mdb_rewind_table(def);
     std::vector<TableValue> values(cols.size());
     unsigned long count = 0;
-    while (mdb_fetch_row(def)) {
-      ++count;
-      for (size_t i = 0; i < cols.size(); ++i) values[i] = ValueOf(cols[i]);
-      if (!row(values)) return;
+    while (mdb_read_next_dpg(def)) {
+      const int rows = CheckDataPage(shown, owner, def->cur_phys_pg);
+      for (int r = 0; r < rows; ++r) {
+        if (!mdb_read_row(def, static_cast<unsigned>(r))) continue;
+        ++count;
+        try {
+          for (size_t i = 0; i < cols.size(); ++i) values[i] = ValueOf(cols[i]);
+        } catch (const SourceDamaged& e) {
+          throw SourceDamaged(shown + " の " + e.what());
+        }
+        if (!row(values)) return;
+      }
     }
     if (count < def->num_rows) {
-      throw SourceDamaged(std::string(entry->object_name) + ": " + std::to_string(def->num_rows) +
-                          " 行のうち " + std::to_string(count) + " 行しか読めません");
+      throw SourceDamaged(shown + ": " + std::to_string(def->num_rows) + " 行のうち " +
+                          std::to_string(count) + " 行しか読めません");
     }
   }
 
@@ -553,7 +679,6 @@ class JetSource final : public TableSource {
         return std::monostate{};
       }
       case MDB_TEXT:
-        if (col->bind_ptr) return std::string(static_cast<const char*>(col->bind_ptr));
         return Text(col, start, len);
       case MDB_MEMO:
         return Memo(col);
@@ -562,63 +687,83 @@ class JetSource final : public TableSource {
     }
   }
 
-  // An unbound text value, converted as libmdb converts a bound one (at most kBindSize - 1
-  // bytes), into a buffer kept from row to row.
+  // A text value, decoded here: libmdb's conversion gives "?" for a character outside the
+  // basic plane.
   std::string Text(MdbColumn* col, int start, int len) {
     if (start < 0 || start + len > static_cast<int>(sizeof mdb_->pg_buf)) {
       throw SourceDamaged(std::string(col->name) + " の値が壊れています");
     }
-    text_.resize(kBindSize + 1);
-    mdb_unicode2ascii(mdb_, reinterpret_cast<const char*>(mdb_->pg_buf) + start,
-                      static_cast<size_t>(len), text_.data(), kBindSize);
-    return std::string(text_.data(), strnlen(text_.data(), kBindSize - 1));
+    return DecodeText(std::string_view(reinterpret_cast<const char*>(mdb_->pg_buf) + start, len));
   }
 
-  // A long text, followed through its pages by hand: a chain that runs in a circle or past its
-  // length ends where it stands.
+  std::string DecodeText(std::string_view bytes) const {
+    return IS_JET3(mdb_) ? detail::Jet3Text(bytes) : detail::Jet4Text(bytes);
+  }
+
+  // A long text, followed through its pages by hand. A long value that is not where its row says,
+  // or not as long, is damage: read as far as it goes it would be a text cut short, or another
+  // row's bytes, where the file holds more.
   TableValue Memo(MdbColumn* col) {
     const int start = col->cur_value_start;
     const int len = col->cur_value_len;
-    if (len < MDB_MEMO_OVERHEAD || start < 0 || start + len > static_cast<int>(sizeof mdb_->pg_buf))
-      return std::monostate{};
+    int32_t pg_row = 0;
+    auto damaged = [&] {
+      const uint32_t page = static_cast<uint32_t>(pg_row) >> 8;
+      throw SourceDamaged(std::string(col->name) + " の長いテキストが壊れています" +
+                          (page ? "（ページ " + std::to_string(page) + "）" : ""));
+    };
+    if (len < MDB_MEMO_OVERHEAD || start < 0 ||
+        start + len > static_cast<int>(sizeof mdb_->pg_buf)) {
+      damaged();
+    }
     const unsigned char* p = mdb_->pg_buf + start;
     uint32_t head;
     std::memcpy(&head, p, 4);
-    int32_t pg_row;
     std::memcpy(&pg_row, p + 4, 4);
+    // The long-value row at pg_row, checked against its page, appended to raw from `skip` bytes
+    // in, at most `most` bytes; the row itself.
     std::string raw;
-    if (head & 0x80000000u) {
-      raw.assign(reinterpret_cast<const char*>(p + MDB_MEMO_OVERHEAD), len - MDB_MEMO_OVERHEAD);
-    } else if (head & 0x40000000u) {
+    auto long_row = [&](size_t skip, size_t most) {
       void* buf = nullptr;
       int off = 0;
       size_t part = 0;
-      if (mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0) return std::monostate{};
-      raw.assign(static_cast<const char*>(buf) + off, part);
+      if (static_cast<uint32_t>(pg_row) >> 8 >= pages_ ||
+          mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0) {
+        damaged();
+      }
+      const auto* page = static_cast<const unsigned char*>(buf);
+      const int at = mdb_->fmt->row_count_offset;
+      const int rows = page[at] | page[at + 1] << 8;
+      if (page[0] != 0x01 || (pg_row & 0xff) >= rows || off < 0 || part < skip ||
+          part - skip > most ||
+          static_cast<size_t>(off) + part > static_cast<size_t>(mdb_->fmt->pg_size)) {
+        damaged();
+      }
+      raw.append(static_cast<const char*>(buf) + off + skip, part - skip);
+      return static_cast<const char*>(buf) + off;
+    };
+    if (head & 0x80000000u) {
+      raw.assign(reinterpret_cast<const char*>(p + MDB_MEMO_OVERHEAD), len - MDB_MEMO_OVERHEAD);
+    } else if (head & 0x40000000u) {
+      const size_t total = head & 0x3FFFFFFFu;
+      long_row(0, total);
+      if (raw.size() != total) damaged();
     } else if ((head & 0xff000000u) == 0) {
-      const size_t total = std::min<size_t>(head, kMemoLimit);
-      for (int hops = 0; pg_row != 0 && raw.size() < total && hops < 4096; ++hops) {
-        void* buf = nullptr;
-        int off = 0;
-        size_t part = 0;
-        if (mdb_find_pg_row(mdb_, pg_row, &buf, &off, &part) != 0 || part < 4) break;
-        const char* b = static_cast<const char*>(buf) + off;
-        std::memcpy(&pg_row, b, 4);
-        raw.append(b + 4, std::min(part - 4, total - raw.size()));
+      // A chain: each row starts with where the next lies.
+      for (int hops = 0; raw.size() < head; ++hops) {
+        if (pg_row == 0 || hops >= 4096) damaged();
+        std::memcpy(&pg_row, long_row(4, head - raw.size()), 4);
       }
     } else {
-      return std::monostate{};
+      damaged();
     }
     if (raw.empty()) return std::monostate{};
-    std::vector<char> out(raw.size() * 3 + 64, '\0');
-    const int n = mdb_unicode2ascii(mdb_, raw.data(), raw.size(), out.data(), out.size() - 1);
-    return std::string(out.data(), std::max(0, std::min<int>(n, static_cast<int>(out.size()) - 1)));
+    return DecodeText(raw);
   }
 
   std::string bytes_;
   MdbHandle* mdb_ = nullptr;
   uint64_t pages_ = 0;
-  std::vector<char> text_;
   std::deque<MdbCatalogEntry> entries_;
   std::map<MdbCatalogEntry*, std::vector<SourceColumn>> columns_;
 };
@@ -635,6 +780,14 @@ bool LooksLikeJet(const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
+  // A killed writer's journal is judged as the open judges it, and its rollback read from a copy
+  // in memory: the file and the journal are never written.
+  JudgedFile judged = JudgeJournalBeside(path);
+  if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
+    throw Error(errnum::kDbGeneral,
+                HotJournalUnplayableMessage(judged.verdict.record, judged.verdict.why));
+  }
+  if (judged.copy) return std::make_unique<SqliteSource>(path, std::move(*judged.copy));
   return std::make_unique<SqliteSource>(path);
 }
 

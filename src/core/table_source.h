@@ -74,8 +74,10 @@ class TableSource {
   virtual Database* SqliteDatabase() { return nullptr; }
 };
 
-// A competition file of this program, opened read-only; nothing is written to it or beside it.
-// Throws DbError when it is no SQLite database.
+// A competition file of this program, opened read-only; nothing is written to it or beside it. A
+// journal a killed writer left beside it is judged as the open judges it (core/hot_journal.h):
+// one taken is read as its rollback leaves the file (a copy in memory), one refused throws Error
+// with what the operator is told. Throws DbError when it is no SQLite database.
 std::unique_ptr<TableSource> OpenSqliteTableSource(const std::filesystem::path& path);
 // The same over a read-only connection already open (a copy in memory); `shown_as` names the file
 // in what the operator is told.
@@ -95,6 +97,15 @@ namespace detail {
 // The stride by which the scan of a damaged SQLite table steps over rows it cannot read: 1, then
 // doubled; nullopt once it cannot grow. Exposed for the tests.
 std::optional<int64_t> NextRowidStride(int64_t stride);
+
+// Jet 4 text as UTF-8: UTF-16LE, or its compressed form (the bytes FF FE, then one byte a
+// character, each byte 00 switching to UTF-16 and back). A surrogate pair is one character. What
+// is no UTF-16 (a surrogate without its partner, a byte left over) comes out as bytes that are no
+// UTF-8, which every text column refuses and names, never as a "?". Exposed for the fuzz harness.
+std::string Jet4Text(std::string_view bytes);
+// Jet 3 text (CP932) as UTF-8; a byte sequence that is no CP932 comes out as the byte FF, which
+// is no UTF-8 either.
+std::string Jet3Text(std::string_view bytes);
 }  // namespace detail
 
 // ASCII letters compared without case, everything else exactly.

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/properties.h"
 
 namespace Mod0130 {
 namespace {
@@ -53,6 +56,39 @@ int64_t KeyRecordId(std::string_view node_key) {
 }
 
 std::string Bracket(const char* name) { return std::string("[") + name + "]"; }
+
+// The round of a result counter ("記録更新回数1" -> 1); -1 for any other counter.
+int ResultRound(const Lock& lock) {
+  const std::string prefix = ResultCounterColumn(0).substr(0, ResultCounterColumn(0).size() - 1);
+  if (lock.table != kEventCounterTable || lock.counter.size() != prefix.size() + 1 ||
+      lock.counter.compare(0, prefix.size(), prefix) != 0) {
+    return -1;
+  }
+  return lock.counter.back() - '0';
+}
+
+// What tells that a heat of the lock's round was received: the round's photo-finish marks, and
+// the last check-date log line of a reception (a heat received again after its mark was cleared;
+// a file of a schema without the log has none). Empty and 0 when they cannot be read.
+std::pair<std::string, int64_t> ReceptionSigns(Database& db, const Lock& lock) {
+  const int round = ResultRound(lock);
+  std::pair<std::string, int64_t> signs;
+  if (round < 0) return signs;
+  try {
+    signs.first = db.QueryText(
+                        "SELECT IFNULL([状況], '') FROM [マスタ_写真判定状況]"
+                        " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]",
+                        lock.id, round)
+                      .value_or("");
+    signs.second = db.QueryInt(
+                         "SELECT MAX([ID]) FROM [ログ_チェック日時] WHERE [種目ID] = ? AND"
+                         " [ラウンド] = ? AND [チェック種類] = ?",
+                         lock.id, round, static_cast<int>(ryvale::CheckKind::Received))
+                       .value_or(0);
+  } catch (const std::exception&) {
+  }
+  return signs;
+}
 
 }  // namespace
 
@@ -109,6 +145,7 @@ bool Lock_Set(Database& db, std::string_view node_key, std::string_view table,
         throw Error(ryvale::errnum::kOverflow, "オーバーフローしました。");
       }
       lock.LockCounterValue = static_cast<int32_t>(value);
+      std::tie(lock.received_marks, lock.received_log) = ReceptionSigns(db, lock);
     });
     return true;
   });
@@ -136,6 +173,33 @@ int16_t Lock_Check(Database& db, Lock& lock) {
         db.QueryInt("SELECT COUNT(*) FROM " + table + " WHERE [ID] = ?", lock.id).value_or(0) > 0;
     return exists ? kLockChanged : kLockDeleted;
   });
+}
+
+int16_t Lock_Peek(Database& db, Lock& lock) {
+  return ryvale::Traced(kTraceName, kLockChanged, [&]() -> int16_t {
+    if (!lock.held) throw Error(kObjectNotSet, "オブジェクト変数が設定されていません。");
+    const LockTarget& target = FindTarget(lock.table, lock.counter);
+    ryvale::Statement st = db.Prepare("SELECT " + Bracket(target.counter) + " FROM " +
+                                      Bracket(target.table) + " WHERE [ID] = ?");
+    st.BindAll(lock.id);
+    if (!st.Step()) return kLockDeleted;
+    // An empty counter never equals the remembered value, so it reads as changed.
+    return !st.IsNull(0) && st.Int64(0) == lock.LockCounterValue ? kLockSaved : kLockChanged;
+  });
+}
+
+bool ReceivedSince(Database& db, const Lock& lock) {
+  if (ResultRound(lock) < 0) return false;
+  const auto [marks, log] = ReceptionSigns(db, lock);
+  if (log > lock.received_log) return true;
+  const auto received = [](const std::string& m, size_t heat) {
+    return heat < m.size() && m[heat] >= '0' && m[heat] <= '9' &&
+           ((m[heat] - '0') & ryvale::HeatStatusFlag::Received) != 0;
+  };
+  for (size_t heat = 0; heat < marks.size(); ++heat) {
+    if (received(marks, heat) && !received(lock.received_marks, heat)) return true;
+  }
+  return false;
 }
 
 namespace {

@@ -37,6 +37,11 @@ struct Lock {
   std::string counter;
   int64_t id = 0;
   int32_t LockCounterValue = 0;
+  // For a round's result counter, as they were when the counter was remembered: the round's
+  // photo-finish marks ([状況]) and the last line of the check-date log of a heat received, to
+  // tell a refusal for a heat the device sent since from another user's.
+  std::string received_marks;
+  int64_t received_log = 0;
 };
 Lock& ProgramLock();
 
@@ -60,6 +65,11 @@ inline constexpr const char* kSettingsReadAgain =
 // Checks and raises the counter in one statement. A failure the operator leaves reports
 // kLockChanged, so the caller writes nothing and redraws.
 int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());
+// Checks without raising: for an entry that writes nothing but was typed on what the view shows.
+int16_t Lock_Peek(ryvale::Database& db, Lock& lock = ProgramLock());
+// True when the lock is a round's result counter and a heat of that round has been received from
+// the photo-finish device (by any user) since the counter was remembered.
+bool ReceivedSince(ryvale::Database& db, const Lock& lock);
 
 // Raised by the bulk writers of the rounds' dates and times, in their own transaction, so that
 // a time-table view drawn before them refuses its next save: the row of a time-table node key

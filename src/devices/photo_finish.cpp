@@ -534,11 +534,14 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         held = held_for(rows[r], std::nullopt);
         held.status.reset();
       }
+      // A row left without a time keeps no record remark a time of his had earned.
+      const std::string remark = next.NewRecs.RebuildRemark(held.remark, next.DivisionName, 0, wind,
+                                                            static_cast<int16_t>(next.EventKind));
       db_.Execute(
           "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [失格棄権] = ?,"
           " [記録] = NULL, [記録詳細] = NULL, [備考] = ? WHERE [ID] = ?",
           rows[r].order, lane, held.status,
-          held.remark.empty() ? std::nullopt : std::optional<std::string>(held.remark), rows[r].id);
+          remark.empty() ? std::nullopt : std::optional<std::string>(remark), rows[r].id);
       if (held.status && HasStatus(*held.status)) placeless.push_back(rows[r].id);
     }
   }

@@ -261,7 +261,7 @@ bool GridEditor::Update_Data(int grid) {
   });
 }
 
-int16_t GridEditor::Lock_Check() {
+int16_t GridEditor::Lock_Check(bool raise) {
   refused_for_reception_ = false;
   if (std::exchange(received_under_box_, false) && lock_.held &&
       lock_.table == received_lock_.table && lock_.counter == received_lock_.counter &&
@@ -270,7 +270,9 @@ int16_t GridEditor::Lock_Check() {
     refused_for_reception_ = true;
     return Mod0130::kLockChanged;
   }
-  return Mod0130::Lock_Check(db_, lock_);
+  const int16_t status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_);
+  refused_for_reception_ = status == Mod0130::kLockChanged && Mod0130::ReceivedSince(db_, lock_);
+  return status;
 }
 
 void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
@@ -539,11 +541,13 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
     }
     GridModel& g = vsgGrid(grid);
     // Unchanged text writes nothing, so it must not raise the counter either: a raised counter
-    // tells every other user that this view changed.
+    // tells every other user that this view changed. But what the cell shows may no longer be
+    // what is stored: on a view drawn before another user's or the device's change the entry is
+    // refused as a save would be, and the view drawn again.
     if (editor_text == g.TextMatrix(row, col)) {
       EditTextChanged = false;
-      EditLockStatus = Mod0130::kLockSaved;
-      edit_unsaved_text_.clear();
+      EditLockStatus = lock_.held ? Lock_Check(false) : Mod0130::kLockSaved;
+      edit_unsaved_text_ = EditLockStatus == Mod0130::kLockSaved ? std::string() : editor_text;
       return;
     }
     EditLockStatus = Lock_Check();

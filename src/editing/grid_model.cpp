@@ -67,11 +67,23 @@ std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
     if (digits > 0) out.push_back(std::string(static_cast<size_t>(std::min(digits, 4)), '8'));
     return out;
   }
+  // Texts by the field they show; a grid that names no fields (the overall ranking) by caption.
   const std::string& field = g.FieldName(col);
-  constexpr std::string_view kReading = "カナ";
-  if (field.size() >= kReading.size() &&
-      std::string_view(field).substr(field.size() - kReading.size()) == kReading) {
-    out.push_back("ヤマモト　タロウ");
+  const std::string_view key =
+      field.empty() ? std::string_view(g.TextMatrix(GridMetaRow::Caption, col)) : field;
+  const auto starts = [&](std::string_view s) { return key.substr(0, s.size()) == s; };
+  const auto ends = [&](std::string_view s) {
+    return key.size() >= s.size() && key.substr(key.size() - s.size()) == s;
+  };
+  if (ends("カナ")) {
+    out.push_back(starts("所属") || starts("チーム") ? "ケンリツチュウオウコウ"
+                                                     : "タカハシ　イチロウ");
+  } else if (key == "都道府県" || key == "府県") {
+    out.push_back("神奈川県");
+  } else if (key == "競技者名") {
+    out.push_back("長谷川　翔太");
+  } else if (key == "所属") {
+    out.push_back("県立中央高校");
   }
   return out;
 }

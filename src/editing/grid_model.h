@@ -54,7 +54,8 @@ class GridModel;
 // The texts a column of a main-window grid usually shows at their widest, read from its metadata
 // rows: a formatted number by its format ("#0m00" -> "88m88"; each section of a signed format;
 // a time's minutes, or its seconds, with two digits: "0\\:00\\.00" -> "88:88.88"), a bib or
-// another plain number of up to four digits, a full name in kana in a reading column.
+// another plain number of up to four digits, a name and an affiliation in kanji and in kana, a
+// prefecture with its 県 ("神奈川県").
 // The view widens a column that cannot show them whole at its font.
 std::vector<std::string> UsualWidestTexts(const GridModel& grid, int col);
 

@@ -54,8 +54,8 @@ void CompetitorMatcher::Prepare() {
   prepared_ = true;
 }
 
-bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
-                              const MatchOptions& options) {
+bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d, const MatchOptions& options,
+                              CompetitorData* found) {
   if (!d.bib || master == 0) return true;
   Prepare();
 
@@ -103,8 +103,18 @@ bool CompetitorMatcher::Match(int64_t master, const CompetitorData& d,
     std::optional<std::string> next[6];
     bool differs = false;
     for (int i = 0; i < 6; ++i) {
-      next[i] = incoming[i] ? incoming[i] : r.cols[i];
+      // The name equals the stored one but for its blanks: the stored spelling stands.
+      next[i] = incoming[i] && (i != 0 || !r.cols[0]) ? incoming[i] : r.cols[i];
       differs = differs || next[i] != r.cols[i];
+    }
+    if (found) {
+      *found = {d.bib,
+                next[0].value_or(""),
+                next[1].value_or(""),
+                next[2].value_or(""),
+                next[3].value_or(""),
+                next[4].value_or(""),
+                next[5].value_or("")};
     }
     if (differs) {
       update_.Reset();

@@ -48,8 +48,11 @@ class CompetitorMatcher {
 
   // The entrant's [マスタ外]: true for a missing bib or no master (nothing written), for a bib
   // that belongs to another name (a disabled row is added or refreshed); false when the entrant
-  // is the master's competitor (added or refreshed).
-  bool Match(int64_t master, const CompetitorData& d, const MatchOptions& options = {});
+  // is the master's competitor (added or refreshed). A competitor found keeps the master's
+  // spelling of the name (the file's name laid out otherwise, say with AlignName's blanks, is
+  // the same person); `found` gets the texts the master holds for them after the refresh.
+  bool Match(int64_t master, const CompetitorData& d, const MatchOptions& options = {},
+             CompetitorData* found = nullptr);
 
   // The team row of a relay team (affiliation and reading, no person), added when missing.
   void EnsureTeamRow(int64_t master, const std::string& affiliation, const std::string& reading);

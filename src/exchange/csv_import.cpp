@@ -20,6 +20,7 @@
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_rows.h"
+#include "programme/entry_clear.h"
 #include "ranking/result_checks.h"
 
 namespace ryvale::exchange {
@@ -154,6 +155,14 @@ void EntryField(RowContext& c, const EntryLine& l) {
     AppendRowError(c.errors, l.id, kTrialOrderError);
     return;
   }
+  // The trial order's result was another entrant's, or one the operator agreed to lose.
+  c.sql
+      .Get(
+          "UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL,"
+          " [公認風] = NULL, [順位] = NULL, [推定順位] = NULL, [失格棄権] = NULL, [備考] = NULL"
+          " WHERE [ID] = ?")
+      .BindAll(slot->id)
+      .Run();
   WriteEntryCompetitor(c, "マスタ_フィールド", slot->id, l, bib, false);
 }
 
@@ -170,27 +179,32 @@ struct ResultLine {
   int leg = 0;
   OptText place, bib, name, reading, grade, affiliation, affiliation_reading, prefecture, record,
       wind;
+  // A field line's official mark and its wind, as the results export writes them.
+  OptText official, official_wind;
+  // The row's remark: a free one with the record words the meet's own records work out again.
+  OptText remark;
 };
 
 void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
   if (pos == 1) WriteHeatWind(c, l.heat, l.wind);
-  std::optional<TrackResult> res = FindTrackResult(c, l.heat, pos);
+  std::optional<TrackResult> res = FindTrackResult(c, l.heat, l.lane, pos);
   if (!res) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
   }
-  // The row is written by heat and position: another athlete may have held it, so it takes the
-  // file's status, none unless the place column holds a status word.
+  // The athlete takes the file's status: none unless the place column holds a status word.
   res->status.reset();
-  ApplyPlace(l.place, res->status, res->place);
+  LineSays says = ApplyPlace(l.place, res->status, res->place);
+  says.status = true;
   res->lane = l.lane;
   if (!l.record) {
     res->time = std::nullopt;
   } else if (OptInt t = TimeNumber(*l.record, 6)) {
     res->time = t;
   }
-  SaveTrackResult(c, *res, false);
+  if (l.remark) res->remark = l.remark;
+  SaveTrackResult(c, *res, l.remark.has_value(), says);
   if (Str(l.name).empty()) return;
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
@@ -213,26 +227,34 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
   if (!RowBib(c, l.id, l.bib, bib)) return;
   if (!found->has_team) {
     TeamFirstRow(c, l.id, slot, l.heat, l.lane, Str(l.affiliation), Str(l.prefecture), l.place,
-                 l.record);
+                 l.record, true, [&](TrackResult& res) {
+                   if (l.remark) res.remark = l.remark;
+                   return false;
+                 });
+    // The team's reading stands in the affiliation reading of its line.
+    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名カナ] = ? WHERE [ID] = ?",
+                 FitToColumn("マスタ_Rエントリー", "チーム名カナ", Str(l.affiliation_reading)),
+                 slot);
   }
   // A ninth line of a team, or a leg already taken, adds no runner.
   if (!l.name || l.leg < 1 || l.leg > 8 || !found->free[l.leg - 1]) return;
   const char* t = "マスタ_Rエントリー";
   const std::string k = std::to_string(l.leg);
+  CompetitorData d{bib, Str(l.name), Str(l.reading), Str(l.grade), "", "", Str(l.prefecture)};
+  MatchOptions o;
+  o.write_affiliation = false;
+  CompetitorData stored;
+  const bool outside = c.matcher.Match(c.master, d, o, &stored);
+  if (!stored.name.empty()) d.name = stored.name;
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = ?, [ナンバー" + k +
-                   "] = ?, [競技者名" + k + "] = ?, [学年" + k + "] = ? WHERE [ID] = ?",
-               l.leg, bib, FitToColumn(t, "競技者名" + k, Str(l.name)),
-               FitToColumn(t, "学年" + k, Str(l.grade)), slot);
+                   "] = ?, [競技者名" + k + "] = ?, [学年" + k + "] = ?, [マスタ外" + k +
+                   "] = ? WHERE [ID] = ?",
+               l.leg, bib, FitToColumn(t, "競技者名" + k, d.name),
+               FitToColumn(t, "学年" + k, Str(l.grade)), outside, slot);
   if (SchemaAtLeast("2008/01/01")) {
     c.db.Execute("UPDATE [マスタ_Rエントリー] SET [競技者名カナ" + k + "] = ? WHERE [ID] = ?",
                  FitToColumn(t, "競技者名カナ" + k, Str(l.reading)), slot);
   }
-  CompetitorData d{bib, Str(l.name), Str(l.reading), Str(l.grade), "", "", Str(l.prefecture)};
-  MatchOptions o;
-  o.write_affiliation = false;
-  const bool outside = c.matcher.Match(c.master, d, o);
-  c.db.Execute("UPDATE [マスタ_Rエントリー] SET [マスタ外" + k + "] = ? WHERE [ID] = ?", outside,
-               slot);
 }
 
 void ResultField(RowContext& c, const ResultLine& l) {
@@ -255,25 +277,43 @@ void ResultField(RowContext& c, const ResultLine& l) {
       f->mark = v;
     }
   }
+  if (l.remark) f->remark = l.remark;
   if (l.wind) {
     if (OptInt w = DigitsNumber(*l.wind, 6)) f->wind = w;
   }
-  ApplyPlace(l.place, f->status, f->place);
-  WriteFieldResult(c, *f, LineCompetitor(l, bib));
+  // The athlete takes the file's status, as a track row does.
+  f->status.reset();
+  LineSays says = ApplyPlace(l.place, f->status, f->place);
+  says.status = true;
+  WriteFieldResult(c, *f, LineCompetitor(l, bib), says);
+  // The official mark of a wind-aided best, and its wind ("記録なし": no legal mark, 0).
+  if (l.official) {
+    const OptInt official =
+        l.official->find("記録") != std::string::npos ? OptInt(0) : DigitsNumber(*l.official, 6);
+    const OptInt wind = l.official_wind ? DigitsNumber(*l.official_wind, 6) : OptInt();
+    if (official) {
+      c.db.Execute("UPDATE [マスタ_フィールド] SET [公認記録] = ?, [公認風] = ? WHERE [ID] = ?",
+                   official, wind, f->id);
+    }
+  }
 }
 
 constexpr KindRows<RowContext, ResultLine> kResultRows = {ResultTrack, ResultRelay, ResultField};
+
+// A time written in seconds beyond a minute, as an event that shows its times in seconds writes
+// one ("100秒50").
+bool SecondsPastMinute(std::string_view record) {
+  const std::string t = widthkana::ToNarrow(record);
+  const size_t s = t.find("秒");
+  if (s == std::string::npos || t.find("分") != std::string::npos) return false;
+  return DigitsNumber(Mod0000::TrimSpaces(t.substr(0, s))).value_or(0) >= 60;
+}
 
 // The sort key of a place: numbers as numbers, a status word or a text without digits after
 // them.
 int64_t PlaceKey(const OptText& place) {
   if (!place || !Mod0000::ParseStatus(*place).empty()) return std::numeric_limits<int64_t>::max();
   return DigitsNumber(*place).value_or(std::numeric_limits<int64_t>::max());
-}
-
-bool ContainsLowerK(std::string_view name) {
-  std::string n = widthkana::ToNarrow(name);
-  return n.find('k') != std::string::npos || n.find('K') != std::string::npos;
 }
 
 }  // namespace
@@ -285,7 +325,8 @@ EventClass ClassifyEventName(std::string_view name) {
   EventClass c;
   if (has("R") || has("ﾘﾚｰ")) {
     c = {EventClass::kRelay, 1, false, distance <= 450 ? 0 : 1};
-  } else if (has("k") || has("K")) {
+  } else if (has("k") || has("K") || has("ﾏﾗｿﾝ") || has("駅伝") || has("ﾛｰﾄﾞ")) {
+    // A road race: a distance in km, or a marathon, an ekiden or a road race by name.
     c = {EventClass::kRoad, 0, false, 3};
   } else if (has("m")) {
     c = {EventClass::kTrack, 0, distance <= 200, distance <= 200 ? 0 : 1};
@@ -335,7 +376,8 @@ constexpr int kDivision = 0, kEvent = 2, kHeat = 3, kLane = 4, kBib = 6, kName =
 namespace result_col {
 constexpr int kDivision = 0, kEvent = 1, kRound = 2, kHeat = 3, kPlace = 4, kLane = 5, kBib = 6,
               kName = 7, kReading = 8, kGrade = 9, kAffiliation = 10, kAffiliationReading = 11,
-              kPrefecture = 12, kRecord = 13, kWind = 14;
+              kPrefecture = 12, kRecord = 13, kWind = 14, kOfficial = 15, kOfficialWind = 16,
+              kRemark = 17;
 }
 
 OptText Opt(std::string_view v) { return v.empty() ? OptText() : OptText(std::string(v)); }
@@ -358,8 +400,11 @@ struct GroupSize {
   std::optional<int64_t> max_heat, max_lane;
   int64_t count = 0;
   OptText record;  // the first record of the group
+  // A line that reaches a lane of the round: the round is one the file fills.
+  bool fills = false;
   void Take(int64_t id, const OptInt& heat, const OptInt& lane) {
     if (count++ == 0) first_id = id;
+    fills = fills || (heat && lane);
     if (heat && (!max_heat || *heat > *max_heat)) max_heat = heat;
     if (lane && (!max_lane || *lane > *max_lane)) max_lane = lane;
   }
@@ -390,6 +435,8 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     error_text_.clear();
     counters_ = RunCounters();
     extra_rounds_.clear();
+    event_of_.clear();
+    round_of_.clear();
     taken_ = 0;
     SetProgress(hooks, 0);
     try {
@@ -413,7 +460,13 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
              MsgIcon::kCritical, kCsvImportCaption);
       return false;
     }
-    Transaction tx(db_);
+    std::optional<Transaction> tx;
+    if (layout_ == 1) {
+      PlanEntries();
+      if (!AskAndBegin(tx)) return false;
+    } else {
+      tx.emplace(db_);
+    }
     events_ = std::make_unique<EventIndex>(db_);
     event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
@@ -441,7 +494,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     }
     counters_.Raise(db_, matcher_->ChangedMasters());
     if (hooks.before_commit) hooks.before_commit();
-    tx.Commit();
+    tx->Commit();
     SetProgress(hooks, 100);
     return true;
   });
@@ -451,14 +504,33 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
   return committed;
 }
 
-void CsvImport::Add_Shumoku0() {
-  TraceScope trace("Frm9010.Add_Shumoku0");
+// The events an entry file fills, in order of their first line taken, with what they ask for.
+struct EntryGroup {
+  std::string division, event;
+  GroupSize size;
+  std::set<int64_t> orders;  // the trial orders a field event's lines name
+};
+struct EntryPlan {
+  std::vector<EntryGroup> groups;
+};
+
+// What an entry file would write over: the entries and results of the rounds whose slots it
+// empties and of the trial orders it names.
+struct EntryWrittenOver : HeldRows {
+  bool entries = false;
+  int64_t results = 0;
+  std::string events;  // one line per event, CR before each
+};
+
+void CsvImport::PlanEntries() {
   namespace col = entry_col;
   const StagedRows& rows = *rows_;
   refusals_.assign(rows.size(), nullptr);
-  // The division/event groups of the lines that no check refuses, in order of first line.
-  std::vector<std::pair<std::string_view, std::string_view>> order;
-  std::map<std::pair<std::string_view, std::string_view>, GroupSize> groups;
+  clashes_.clear();
+  plan_ = std::make_unique<EntryPlan>();
+  std::map<std::pair<std::string_view, std::string_view>, size_t> group_of;
+  // The line that took each individual slot or trial order first.
+  std::map<std::tuple<std::string_view, std::string_view, int64_t, int64_t>, int64_t> taken_by;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
@@ -474,20 +546,112 @@ void CsvImport::Add_Shumoku0() {
     }
     if (!refusals_[i] && BibRefused(rows.Text(i, col::kBib))) refusals_[i] = kBibError;
     if (refusals_[i]) continue;
-    auto [it, added] = groups.try_emplace({division, event});
-    if (added) order.push_back({division, event});
-    it->second.Take(rows.Id(i), heat, lane);
+    // A relay team takes one line per runner; an entrant takes one slot.
+    if (cls.kind != 1) {
+      const int64_t h = cls.kind == 2 ? 0 : *heat;
+      const auto [at, first] = taken_by.try_emplace({division, event, h, *lane}, rows.Id(i));
+      if (!first) {
+        clashes_[i] = SlotTakenError(h, *lane, at->second);
+        continue;
+      }
+    }
+    auto [it, added] = group_of.try_emplace({division, event}, plan_->groups.size());
+    if (added) plan_->groups.push_back({std::string(division), std::string(event), {}, {}});
+    EntryGroup& g = plan_->groups[it->second];
+    g.size.Take(rows.Id(i), heat, lane);
+    if (cls.kind == 2) g.orders.insert(*lane);
   }
+}
 
+EntryWrittenOver CsvImport::ReadWrittenOver() const {
+  EntryWrittenOver w;
+  const EventIndex events(db_);
+  EventReader reader(db_);
+  Statement round_names = db_.Prepare(
+      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
+      "[ID] = ?");
+  Statement field = db_.Prepare(
+      "SELECT *, [ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL,"
+      " [記録] IS NOT NULL OR [公認記録] IS NOT NULL OR [失格棄権] IS NOT NULL"
+      " OR [順位] IS NOT NULL FROM [マスタ_フィールド] WHERE [種目ID] = ?");
+  for (const EntryGroup& g : plan_->groups) {
+    const std::optional<int64_t> id = events.Find(g.division, g.event);
+    if (!id) continue;
+    bool entries = false;
+    int64_t results = 0;
+    std::string where = g.division + " " + g.event;
+    if (ClassifyEventName(g.event).kind == 2) {
+      field.Reset();
+      field.BindAll(*id);
+      const int n = field.ColumnCount();
+      while (field.Step()) {
+        if (!g.orders.count(field.Int64("試技順"))) continue;
+        const bool entry = field.Int64(n - 2) != 0, result = field.Int64(n - 1) != 0;
+        if (!entry && !result) continue;
+        entries = entries || entry;
+        results += result ? 1 : 0;
+        std::vector<DbValue>& values = w.held[{"[マスタ_フィールド]", field.Int64("ID")}];
+        for (int c = 0; c < n - 2; ++c) values.push_back(field.Value(c));
+      }
+    } else {
+      const int round = reader.Read(*id).heats[0] > 0 ? 0 : 2;
+      const Mod4000::Overwritten o =
+          Mod4000::ReadOverwritten(db_, static_cast<int32_t>(*id), {static_cast<int16_t>(round)});
+      w.held.insert(o.held.begin(), o.held.end());
+      entries = o.entries;
+      results = o.results;
+      round_names.Reset();
+      round_names.BindAll(*id);
+      if (round_names.Step() && !round_names.Text(round).empty()) {
+        where += " " + round_names.Text(round);
+      }
+    }
+    if (!entries && results == 0) continue;
+    w.entries = w.entries || entries;
+    w.results += results;
+    std::string what = entries ? "エントリー" : "";
+    if (results > 0) what += (entries ? "と記録（" : "記録（") + std::to_string(results) + "件）";
+    w.events += "\r" + where + "：" + what;
+  }
+  return w;
+}
+
+bool CsvImport::AskAndBegin(std::optional<Transaction>& tx) {
+  bool asked = false;
+  for (;;) {
+    const EntryWrittenOver agreed = ReadWrittenOver();
+    if (agreed.entries || agreed.results > 0) {
+      Mod4000::Overwritten held;
+      held.entries = agreed.entries;
+      held.results = agreed.results;
+      const char* ask =
+          agreed.results > 0 ? "エントリーを上書きし、記録を消去しますか？" : "上書きしますか？";
+      const std::string question =
+          (asked ? held.QuestionAgain(ask) : held.Question(ask)) + agreed.events;
+      if (MsgBox(question, MsgButtons::kYesNo, MsgIcon::kExclamation, kCsvImportCaption) !=
+          MsgAnswer::kYes) {
+        return false;
+      }
+      asked = true;
+    }
+    // Read again under the write lock: another user may have typed into them meanwhile.
+    tx.emplace(db_);
+    if (!ReadWrittenOver().HoldsMoreThan(agreed)) return true;
+    tx.reset();
+  }
+}
+
+void CsvImport::Add_Shumoku0() {
+  TraceScope trace("Frm9010.Add_Shumoku0");
   const std::array<std::string, 3> names = RoundNames(db_);
   Statement update = db_.Prepare(
       "UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ?,"
       " [組数0] = ?, [組数1] = ?, [組数2] = ?, [レーン数0] = ?, [レーン数1] = ?,"
       " [レーン数2] = ? WHERE [ID] = ?");
-  for (const auto& key : order) {
-    const GroupSize& g = groups[key];
-    const std::string division(key.first);
-    const std::string event(key.second);
+  for (const EntryGroup& group : plan_->groups) {
+    const GroupSize& g = group.size;
+    const std::string& division = group.division;
+    const std::string& event = group.event;
     const int64_t wanted_heats = g.Heats();
     const int64_t wanted_lanes = g.Lanes();
     std::optional<int64_t> found = events_->Find(division, event);
@@ -522,6 +686,9 @@ void CsvImport::Add_Shumoku0() {
     if (cls.kind == 2) {
       counters_.AllRounds(id);
     } else {
+      // The round's slots are emptied: no result stays in a lane for whoever the file puts there.
+      Mod4000::EntryRecordClear(db_, false, true, {static_cast<int32_t>(id)},
+                                static_cast<int16_t>(r));
       counters_.Round(id, r);
     }
   }
@@ -571,7 +738,9 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (const char* refused = Refusal(i)) {
+    if (const auto clash = clashes_.find(i); clash != clashes_.end()) {
+      AppendRowError(error_text_, id, clash->second);
+    } else if (const char* refused = Refusal(i)) {
       AppendRowError(error_text_, id, refused);
     } else if (e.id == 0) {
       AppendRowError(error_text_, id, kRoundError);
@@ -610,12 +779,14 @@ void CsvImport::DataHosei() {
   bool in_block = false;
   std::string classified;
   bool relay = false;
+  continued_.assign(rows.size(), false);
   for (size_t i = 0; i < rows.size(); ++i) {
     const int64_t id = rows.Id(i);
     OptInt heat = rows.Int(i, col::kHeat);
     OptInt lane = rows.Int(i, col::kLane);
     const bool named = !rows.Text(i, col::kName).empty();
     const bool continuation = rows.Text(i, col::kEvent).empty();
+    continued_[i] = continuation;
     if (!continuation) {
       // The overall ranking and the prefectural list repeat rows of the rounds (or of no round):
       // without a heat they are no round of their own, and neither are their runner lines.
@@ -689,13 +860,25 @@ void CsvImport::Add_Shumoku1() {
     std::string division, event, round_name;
     int64_t heats, lanes;
     OptText record;
+    bool fills;
   };
   // The rounds of the lines that no check refuses: events in order of their first line, the
   // rounds of an event in order of their first line.
   using RoundKey = std::tuple<std::string_view, std::string_view, std::string_view>;
   std::map<RoundKey, GroupSize> rounds;
   std::map<std::pair<std::string_view, std::string_view>, int64_t> event_first;
+  // Events whose times the file writes in seconds past a minute ("100秒50").
+  std::set<std::pair<std::string_view, std::string_view>> in_seconds;
+  clashes_.clear();
+  // The line that took each slot first; a relay team's runner lines share its slot and its
+  // refusal.
+  std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
+           int64_t>
+      taken_by;
+  std::optional<std::string> team_clash;
   for (size_t i = 0; i < rows.size(); ++i) {
+    const bool continued = i < continued_.size() && continued_[i];
+    if (!continued) team_clash.reset();
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     if (division.empty() || event.empty()) continue;
@@ -714,11 +897,31 @@ void CsvImport::Add_Shumoku1() {
       refusals_[i] = kBibError;
     }
     if (refusals_[i]) continue;
+    if (heat && lane) {
+      if (cls.kind == 1 && continued) {
+        if (team_clash) {
+          clashes_[i] = *team_clash;
+          continue;
+        }
+      } else {
+        // A field event has one set of trial orders for all its rounds.
+        const bool field = cls.kind == 2;
+        const int64_t h = field ? 0 : *heat;
+        const auto [at, first] = taken_by.try_emplace(
+            {division, event, field ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
+            rows.Id(i));
+        if (!first) {
+          team_clash = clashes_[i] = SlotTakenError(h, *lane, at->second);
+          continue;
+        }
+      }
+    }
     GroupSize& g = rounds[{division, event, rows.Text(i, col::kRound)}];
     g.Take(rows.Id(i), heat, lane);
     const std::string_view record = rows.Text(i, col::kRecord);
     if (!g.record && !record.empty()) g.record = std::string(record);
     event_first.try_emplace({division, event}, rows.Id(i));
+    if (SecondsPastMinute(record)) in_seconds.insert({division, event});
   }
   std::vector<std::pair<std::pair<int64_t, int64_t>, const RoundKey*>> sorted;
   for (const auto& [key, g] : rounds) {
@@ -733,7 +936,8 @@ void CsvImport::Add_Shumoku1() {
            std::string(std::get<2>(*key)),
            g.Heats(),
            g.Lanes(),
-           g.record};
+           g.record,
+           g.fills};
     if (events.empty() || events.back()[0].division != r.division ||
         events.back()[0].event != r.event) {
       events.emplace_back();
@@ -747,56 +951,159 @@ void CsvImport::Add_Shumoku1() {
     st.BindAll(values...);
     st.Run();
   };
+  Statement stored = db_.Prepare(
+      "SELECT [種目種類], [タイム表示], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
   for (const std::vector<QRow>& rounds_of : events) {
-    // A fourth round has no columns: its rows become row errors.
-    for (size_t i = 3; i < rounds_of.size(); ++i) {
-      extra_rounds_.insert({rounds_of[i].division, rounds_of[i].event, rounds_of[i].round_name});
-    }
     const QRow& first = rounds_of[0];
-    std::optional<int64_t> found = events_->Find(first.division, first.event);
-    const int64_t id = found ? *found : events_->Add(first.division, first.event);
-    const EventClass cls = ClassifyEventName(first.event);
-    run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
-        "= ?",
-        cls.kind, cls.wind, cls.display, id);
-    for (size_t r = 0; r < rounds_of.size() && r < 3; ++r) {
-      const QRow& q = rounds_of[r];
-      const std::string d = std::to_string(r);
-      run("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ? WHERE [ID] = ?",
-          std::min<int64_t>(q.heats, 99), id);
-      const OptText name = NullIfEmpty(q.round_name);
-      switch (cls.category) {
-        case EventClass::kRelay:
-        case EventClass::kTrack:
-          run("UPDATE [マスタ_実施競技] SET [レーン数" + d + "] = ?, [ラウンド呼称" + d +
-                  "] = ? WHERE [ID] = ?",
-              std::min<int64_t>(q.lanes, 99), name, id);
-          if (cls.category == EventClass::kTrack) {
-            run("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
-                TimingUnitOf(q.record), id);
+    const EventMatch m = MatchEvent(first.division, first.event);
+    const int64_t id = m.id ? *m.id : events_->Add(first.division, m.name);
+    if (!m.id && m.kikaku)
+      run("UPDATE [マスタ_実施競技] SET [規格] = ? WHERE [ID] = ?", m.kikaku, id);
+    event_of_[{first.division, first.event}] = id;
+    ImportEvent e = event_reader_->Read(id);
+    // An event of the meet keeps its kind, wind flag and time display: the file's name says less
+    // of them than the event does (a 200m without wind, a 600m in seconds).
+    std::array<std::string, 3> names;
+    int display = 0;
+    if (m.id) {
+      stored.Reset();
+      stored.BindAll(id);
+      if (stored.Step()) {
+        display = static_cast<int>(stored.OptInt64(1).value_or(0));
+        for (int r = 0; r < 3; ++r) names[static_cast<size_t>(r)] = stored.Text(2 + r);
+      }
+      stored.Reset();
+    }
+    const bool classify = !m.id || e.kind < 0;
+    EventClass cls = ClassifyEventName(m.name);
+    // A track event whose times the file shows in seconds past a minute shows them so.
+    if (cls.category == EventClass::kTrack && in_seconds.count({first.division, first.event})) {
+      cls.display = time_display::kSeconds;
+    }
+    if (classify) {
+      run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
+          "= ?",
+          cls.kind, cls.wind, cls.display, id);
+      e.kind = cls.kind;
+      display = cls.display;
+    }
+    // Field, combined and road events describe their one round in the round-2 columns.
+    const bool single = e.kind == 2 || (e.kind == 0 && display == time_display::kRoad);
+    // Each round the file names takes the event's round of that name (a round held first), else
+    // the first round left, in the file's order; a round beyond the third has none.
+    std::array<bool, 3> taken{};
+    std::vector<int> place(rounds_of.size(), -1);
+    std::vector<bool> named(rounds_of.size(), false);
+    for (const bool held_only : {true, false}) {
+      for (size_t i = 0; i < rounds_of.size() && m.id && !single; ++i) {
+        for (int r = 0; r < 3 && place[i] < 0; ++r) {
+          const auto ri = static_cast<size_t>(r);
+          const bool held = e.heats[r] * e.lanes[r] > 0;
+          if (!taken[ri] && (held || !held_only) && names[ri] == rounds_of[i].round_name) {
+            place[i] = r;
+            named[i] = true;
+            taken[ri] = true;
           }
-          break;
-        case EventClass::kRoad:
-        case EventClass::kCombined:
-          run("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ? WHERE [ID] = ?",
-              std::min<int64_t>(q.lanes, 899), id);
-          break;
-        case EventClass::kField:
-          run("UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = ?, [ラウンド呼称2] = ?"
-              " WHERE [ID] = ?",
-              std::min<int64_t>(q.lanes, 899), name, id);
-          break;
+        }
       }
     }
-    ImportEvent e = event_reader_->Read(id);
+    for (size_t i = 0; i < rounds_of.size(); ++i) {
+      for (int r = 0; r < 3 && place[i] < 0 && !single; ++r) {
+        if (!taken[static_cast<size_t>(r)]) {
+          place[i] = r;
+          taken[static_cast<size_t>(r)] = true;
+        }
+      }
+      if (single) place[i] = i < 3 ? 2 : -1;
+      const QRow& q = rounds_of[i];
+      if (place[i] < 0) {
+        // A fourth round has no columns: its rows become row errors.
+        extra_rounds_.insert({q.division, q.event, q.round_name});
+        continue;
+      }
+      round_of_[{q.division, q.event, q.round_name}] = place[i];
+    }
+    std::array<bool, 3> filled{};
+    for (size_t i = 0; i < rounds_of.size() && i < 3; ++i) {
+      const QRow& q = rounds_of[i];
+      const OptText name = NullIfEmpty(q.round_name);
+      if (single) {
+        // A new event takes its counts in the file's order, as it always has; an event of the
+        // meet keeps them, only its trial orders or runners raised to what the file needs.
+        if (classify) {
+          run("UPDATE [マスタ_実施競技] SET [組数" + std::to_string(i) + "] = ? WHERE [ID] = ?",
+              std::min<int64_t>(q.heats, 99), id);
+        }
+        const int64_t lanes =
+            classify ? std::min<int64_t>(q.lanes, 899) : RaiseCount(e.lanes[2], q.lanes, 899);
+        run(std::string("UPDATE [マスタ_実施競技] SET ") + (classify ? "[組数2] = 1, " : "") +
+                "[レーン数2] = ? WHERE [ID] = ?",
+            lanes, id);
+        // Its round's name, for road and combined events too, so that their results print under
+        // it.
+        if (classify) {
+          run("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = ? WHERE [ID] = ?", name, id);
+        }
+        filled[2] = filled[2] || q.fills;
+        continue;
+      }
+      const int r = place[i];
+      const std::string d = std::to_string(r);
+      // A round listed without anybody in a lane (a final drawn, not run) is not filled.
+      filled[static_cast<size_t>(r)] = q.fills;
+      // Counts only rise: the file lists the lanes somebody stands in, not the round's lanes.
+      run("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ?, [レーン数" + d +
+              "] = ? WHERE [ID] = ?",
+          classify ? std::min<int64_t>(q.heats, 99) : RaiseCount(e.heats[r], q.heats, 99),
+          classify ? std::min<int64_t>(q.lanes, 99) : RaiseCount(e.lanes[r], q.lanes, 99), id);
+      if (!named[i]) {
+        run("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ? WHERE [ID] = ?", name, id);
+      }
+      // The timing unit as the file's times show it; a round of the meet without a time in the
+      // file keeps its own.
+      if (e.kind == 0 && (!named[i] || q.record)) {
+        run("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
+            TimingUnitOf(q.record), id);
+      }
+    }
+    e = event_reader_->Read(id);
+    // Only the rounds the file fills lose their entrants: a round it does not name (a final
+    // drawn but not run, heats of another day) keeps them.
     for (int r = 0; r < 3; ++r) {
-      AddRoundSlots(db_, id, r, e.kind, Count16(e.heats[r]), Count16(e.lanes[r]));
+      const int16_t heats = Count16(e.heats[r]), lanes = Count16(e.lanes[r]);
+      if (filled[static_cast<size_t>(r)] && e.kind != 2) {
+        AddRoundSlots(db_, id, r, e.kind, heats, lanes);
+      } else {
+        CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), static_cast<int16_t>(r),
+                                             static_cast<int16_t>(e.kind), heats, lanes));
+      }
     }
     Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), static_cast<int16_t>(e.kind),
                         Count16(e.lanes[2]));
     counters_.AllRounds(id);
   }
   AddMissingCounterRows(db_);
+}
+
+CsvImport::EventMatch CsvImport::MatchEvent(const std::string& division, const std::string& text) {
+  EventMatch m{events_->Find(division, text), text, std::nullopt};
+  // "name(規格)": the results export adds the 規格 to the name when asked to.
+  const size_t open = text.rfind('(');
+  if (m.id || open == std::string::npos || open == 0 || text.back() != ')') return m;
+  const std::string base = text.substr(0, open);
+  const std::string kikaku = text.substr(open + 1, text.size() - open - 2);
+  if (kikaku.empty()) return m;
+  m.id = db_.QueryInt(
+      "SELECT [ID] FROM [マスタ_実施競技] WHERE [部門名] = ? AND [種目名] = ? AND [規格] = ?"
+      " ORDER BY [ID] LIMIT 1",
+      division, base, kikaku);
+  // A new event takes the 規格 apart when it is one (a height or a weight holds a digit).
+  if (m.id || DigitsNumber(widthkana::ToNarrow(kikaku))) {
+    m.name = base;
+    if (!m.id) m.kikaku = kikaku;
+  }
+  return m;
 }
 
 void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
@@ -835,10 +1142,8 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     }
   }
   StatementCache sql(db_);
-  Statement round_names = db_.Prepare(
-      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
-      "[ID] = ?");
   HeatPositions positions;
+  AthleteRows athletes(db_);
   Statement slots_query = db_.Prepare(kEntrySlotsQuery);
   std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   const auto total = static_cast<int64_t>(order.size());
@@ -846,7 +1151,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   bool started = false;
   std::string_view g_division, g_event, g_round;
   ImportEvent e;
-  int round = 2;
+  int round = -1;
   for (size_t i : order) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
@@ -854,31 +1159,25 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     if (!started || division != g_division || event != g_event || round_name != g_round) {
       const bool new_event = !started || division != g_division || event != g_event;
       started = true;
-      if (new_event) e = event_reader_->Find(*events_, division, event);
-      round = 2;
-      if (!new_event || !ContainsLowerK(event)) {
-        round_names.Reset();
-        round_names.BindAll(e.id);
-        if (round_names.Step()) {
-          for (int r = 0; r < 3; ++r) {
-            if (round_names.Text(r) == round_name) {
-              round = r;
-              break;
-            }
-          }
-        }
-        round_names.Reset();
+      if (new_event) {
+        const auto found = event_of_.find({std::string(division), std::string(event)});
+        e = found == event_of_.end() ? ImportEvent() : event_reader_->Read(found->second);
       }
+      // The round the events step placed the file's round in; none for a round it refused.
+      const auto placed =
+          round_of_.find({std::string(division), std::string(event), std::string(round_name)});
+      round = placed == round_of_.end() ? -1 : placed->second;
       g_division = division;
       g_event = event;
       g_round = round_name;
-      if (e.id != 0 && e.kind == 0) ReadEntrySlots(slots_query, e.id, round, slots);
+      if (e.id != 0 && e.kind == 0 && round >= 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (const char* refused = Refusal(i)) {
+    if (const auto clash = clashes_.find(i); clash != clashes_.end()) {
+      AppendRowError(error_text_, id, clash->second);
+    } else if (const char* refused = Refusal(i)) {
       AppendRowError(error_text_, id, refused);
-    } else if (e.id == 0 || extra_rounds_.count({std::string(division), std::string(event),
-                                                 std::string(round_name)})) {
+    } else if (e.id == 0 || round < 0) {
       AppendRowError(error_text_, id, kRoundError);
     } else {
       ResultLine l;
@@ -899,9 +1198,13 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.prefecture = Opt(rows.Text(i, col::kPrefecture));
       l.record = Opt(rows.Text(i, col::kRecord));
       l.wind = Opt(rows.Text(i, col::kWind));
+      l.official = Opt(rows.Text(i, col::kOfficial));
+      l.official_wind = Opt(rows.Text(i, col::kOfficialWind));
+      l.remark = Opt(rows.Text(i, col::kRemark));
       RowContext c{db_,         sql,       *matcher_,
                    error_text_, positions, e.id,
-                   round,       e.master,  e.kind == 0 ? &slots : nullptr};
+                   round,       e.master,  e.kind == 0 ? &slots : nullptr,
+                   &athletes};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
       if (error_text_.size() == errors_before) ++taken_;
@@ -909,6 +1212,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
+  athletes.Settle();
 }
 
 }  // namespace ryvale::exchange

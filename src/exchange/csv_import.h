@@ -10,15 +10,24 @@
 //
 // A run writes everything in one transaction: it completes or changes nothing. A line is refused
 // (a row error) before anything of it is written: a refused line neither creates nor sizes an
-// event. A file of which no line is taken (empty, blank, every line refused) is told and changes
-// nothing; so is a file that is no Shift-JIS text (UTF-8, a line too long), in a plain message.
+// event. Of two entry lines for one individual slot (heat and lane) or one trial order, the later
+// is refused, naming the earlier.
+//
+// An entry file empties the slots of the round it fills (track and relay) and writes over the
+// trial orders it names (field); their results go with them, so that no result stays beside
+// whoever the file puts there. When those hold entries or results, the operator is asked first,
+// naming the events; asked again when another user typed into them meanwhile; No changes nothing. A
+// file of which no line is taken (empty, blank, every line refused) is told and changes nothing; so
+// is a file that is no Shift-JIS text (UTF-8, a line too long), in a plain message.
 //
 // The results export's overall and prefectural blocks (round "総合" or "県出場" without a heat,
 // and the runner lines under them) repeat what the file's rounds hold: they are passed over.
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,6 +48,8 @@ inline constexpr const char* kCsvImportStopped =
 
 class CompetitorMatcher;
 class EventReader;
+struct EntryPlan;
+struct EntryWrittenOver;
 
 // What an event's name makes of it (entry and result files alike).
 struct EventClass {
@@ -84,10 +95,22 @@ class CsvImport {
   bool Run(const std::function<std::unique_ptr<Cp932LineReader>()>& open, const ImportHooks& hooks);
   // The row error that refuses a staged line before anything is written; null for none.
   const char* Refusal(size_t row) const { return refusals_[row]; }
+  // The refusals of an entry file's lines and the events they fill, before anything is written.
+  void PlanEntries();
+  // What the entry file would write over, as it stands now.
+  EntryWrittenOver ReadWrittenOver() const;
+  // Asks before an entry file writes over entries or results, and takes the write lock; false
+  // when the operator answered No.
+  bool AskAndBegin(std::optional<Transaction>& tx);
 
   Database& db_;
   std::unique_ptr<StagedRows> rows_;
   std::vector<const char*> refusals_;
+  // A line for a slot an earlier line of the file took: its row error, naming that line.
+  std::map<size_t, std::string> clashes_;
+  // The result lines that continue the line before them (a relay team's runners).
+  std::vector<bool> continued_;
+  std::unique_ptr<EntryPlan> plan_;
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
@@ -98,6 +121,18 @@ class CsvImport {
   RunCounters counters_;
   // Division, event and round name of rounds past an event's third.
   std::set<std::tuple<std::string, std::string, std::string>> extra_rounds_;
+  // The event of each division and event text of a result file, and the round of each of its
+  // round names, as the events step placed them.
+  std::map<std::pair<std::string, std::string>, int64_t> event_of_;
+  std::map<std::tuple<std::string, std::string, std::string>, int> round_of_;
+  // The event a result file's division and event text name (nothing for a new one), and for a
+  // new one its name and 規格.
+  struct EventMatch {
+    std::optional<int64_t> id;
+    std::string name;
+    std::optional<std::string> kikaku;
+  };
+  EventMatch MatchEvent(const std::string& division, const std::string& text);
 };
 
 }  // namespace ryvale::exchange

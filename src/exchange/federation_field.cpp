@@ -7,6 +7,7 @@
 #include "core/text_utils.h"
 #include "exchange/federation_output.h"
 #include "exchange/field_input_sheet.h"
+#include "output/excel/field_input.h"
 
 namespace ryvale::exchange {
 
@@ -69,7 +70,9 @@ void FederationOutput::OutputCSV_03LNG(const std::filesystem::path& import_folde
       f.push_back("");
       bool taken = false;
       if (sheet) {
-        FieldTrialRow t = sheet->Horizontal(order, mark, official, remark_field);
+        FieldTrialRow t =
+            sheet->Horizontal(order, mark, official, st.Text("失格棄権"),
+                              Frm9430::PlausibleMarkLimit(CurEventName), CurWindMeasured);
         if (t.ok) {
           f.insert(f.end(), t.columns.begin(), t.columns.end());
           taken = true;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "core/cp932.h"
 #include "core/entry_slots.h"
@@ -18,6 +20,7 @@
 #include "exchange/competitor_matching.h"
 #include "exchange/federation_format.h"
 #include "exchange/import_rows.h"
+#include "output/excel/field_input.h"
 #include "ranking/overall_ranking.h"
 #include "ranking/result_checks.h"
 
@@ -91,8 +94,10 @@ struct FedRow {
   bool heat_null = true;
   OptText place, remark, new_record, time, name, bib, reading, grade, affiliation, prefecture, wind;
   struct Runner {
-    OptText bib, name, reading, grade;
+    OptText bib, name, reading, grade, prefecture;
   } runners[4];
+  // A horizontal field row's six trials: mark and wind each.
+  OptText trials[12];
 };
 
 class FedColumns {
@@ -122,7 +127,11 @@ class FedColumns {
     for (int n = 0; n < 4; ++n) {
       const std::string d = kDigits[n];
       r.runners[n] = {Get(d + "走：ナンバー"), Get(d + "走：選手名"), Get(d + "走：選手名フリガナ"),
-                      Get(d + "走：学年")};
+                      Get(d + "走：学年"), Get(d + "走：登録都道府県")};
+    }
+    for (int n = 1; n <= 6; ++n) {
+      r.trials[2 * n - 2] = Get(std::to_string(n) + "回目：記録");
+      r.trials[2 * n - 1] = Get(std::to_string(n) + "回目：風速");
     }
     return r;
   }
@@ -136,6 +145,9 @@ struct FedContext : RowContext {
   int kind;
   int64_t heat;
   int64_t lane;
+  // A road event's runner positions by bib before the import, and those taken since.
+  const std::map<int64_t, int64_t>* road_lanes = nullptr;
+  std::set<std::pair<int64_t, int64_t>>* road_taken = nullptr;
 };
 
 std::string Str(const OptText& v) { return v.value_or(""); }
@@ -186,10 +198,33 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   }
 }
 
-void ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
-  std::string s = RemarkStatus(Str(r.remark));
-  if (!s.empty()) status = s;
-  if (!Str(r.new_record).empty()) remark_column = LeftChars(*r.new_record, 30);
+// True when the remark gave a status. The row's remark becomes the file's free remark with its
+// new-record text after it, as the output split them; a row the file says neither of keeps its
+// own. The record words are worked out again after the import.
+bool ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
+  const RemarkReading read = ReadRemark(Str(r.remark));
+  if (!read.status.empty()) status = read.status;
+  const std::string record = LeftChars(Str(r.new_record), 30);
+  if (!read.rest.empty() || !record.empty()) {
+    remark_column = Mod0000::TrimSpaces(read.rest + " " + record);
+  }
+  return !read.status.empty();
+}
+
+// The places and the times that qualify of a round's qualification as the federation output
+// writes it ("2組1着+1", "2組0着+4"; full-width digits too); nothing for a text without "着".
+std::optional<std::pair<int64_t, int64_t>> QualifyCounts(std::string_view text) {
+  const std::string t = widthkana::ToNarrow(text);
+  const std::string_view kHeats = "組", kPlaces = "着";
+  const size_t heats = t.find(kHeats), places = t.find(kPlaces);
+  if (places == std::string::npos) return std::nullopt;
+  const size_t from = heats == std::string::npos || heats > places ? 0 : heats + kHeats.size();
+  const std::optional<int64_t> by_place = DigitsNumber(t.substr(from, places - from), 4);
+  const std::string after = t.substr(places + kPlaces.size());
+  const std::optional<int64_t> by_time =
+      after.empty() || after[0] != '+' ? std::optional<int64_t>(0) : DigitsNumber(after, 4);
+  if (!by_place || !by_time || *by_place < 0 || *by_time < 0) return std::nullopt;
+  return std::make_pair(*by_place, *by_time);
 }
 
 // The file carries no reading of the affiliation.
@@ -204,11 +239,32 @@ CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib)
 void IndividualRow(FedContext& c, const FedRow& r) {
   const bool road = c.kind == 6;
   const int pos = c.positions.Next({c.event_id, c.round, c.heat});
+  std::optional<std::pair<int64_t, int64_t>> took;
   auto refuse = [&](const char* why) {
     c.positions.UndoRow();
+    if (took) c.road_taken->erase(*took);
     AppendRowError(c.errors, r.id, why);
   };
-  std::optional<TrackResult> res = FindTrackResult(c, c.heat, pos);
+  // A road file has no lanes: a runner takes the position his bib held, else the order of the
+  // file.
+  std::optional<int64_t> lane = road
+                                    ? std::optional<int64_t>(pos)
+                                    : (c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt);
+  if (road && c.road_lanes && !Str(r.name).empty()) {
+    bool ok = true;
+    const std::optional<int64_t> b = ParseBib(r.bib.value_or(""), ok);
+    const auto held = b ? c.road_lanes->find(*b) : c.road_lanes->end();
+    if (held != c.road_lanes->end() && !c.road_taken->count({c.event_id, held->second})) {
+      lane = held->second;
+    }
+  }
+  if (road && c.road_taken) {
+    // Another runner took it: the next free position.
+    while (c.road_taken->count({c.event_id, *lane})) ++*lane;
+    took = std::make_pair(c.event_id, *lane);
+    c.road_taken->insert(*took);
+  }
+  std::optional<TrackResult> res = FindTrackResult(c, c.heat, lane, pos);
   if (!res) return refuse(kHeatLaneError);
   const bool named = !Str(r.name).empty();
   std::optional<int64_t> bib;
@@ -218,26 +274,23 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     bib = ParseBib(r.bib.value_or(""), ok);
     if (!ok) return refuse(kBibError);
     if (road) {
-      slot = FindEntrySlot(c, 1, pos);
+      slot = FindEntrySlot(c, 1, *lane);
     } else if (!r.heat_null && c.lane != 0) {
       slot = FindEntrySlot(c, c.heat, c.lane);
     }
     if (!slot) return refuse(kHeatLaneError);
   }
   if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
-  ApplyPlace(r.place, res->status, res->place);
-  ApplyRemark(r, res->status, res->remark);
-  if (road) {
-    res->lane = pos;
-  } else {
-    res->lane = c.lane != 0 ? std::optional<int64_t>(c.lane) : std::nullopt;
-  }
+  // A place number leaves a status the file does not give with its athlete.
+  LineSays says = ApplyPlace(r.place, res->status, res->place);
+  if (ApplyRemark(r, res->status, res->remark)) says.status = true;
+  res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;
   } else if (auto t = TimeNumber(*r.time, 6)) {
     res->time = t;
   }
-  SaveTrackResult(c, *res, true);
+  SaveTrackResult(c, *res, true, says);
   c.counters.Round(c.event_id, c.round);
   if (!named) return;
   WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
@@ -263,14 +316,15 @@ void RelayRow(FedContext& c, const FedRow& r) {
 
   if (!found->has_team) {
     TeamFirstRow(c, r.id, slot, c.heat, c.lane, Str(r.name), Str(r.prefecture), r.place, r.time,
-                 [&](TrackResult& res) { ApplyRemark(r, res.status, res.remark); });
+                 false, [&](TrackResult& res) { return ApplyRemark(r, res.status, res.remark); });
   }
   for (int n = 0; n < 4; ++n) {
     const FedRow::Runner& runner = r.runners[n];
     if (!found->free[n] || !runner.name) continue;
     const std::string k = std::to_string(n + 1);
-    CompetitorData d{bibs[n], Str(runner.name), Str(runner.reading), Str(runner.grade), "",
-                     "",      Str(r.prefecture)};
+    // The runner's own prefecture, not the team's.
+    CompetitorData d{bibs[n], Str(runner.name),      Str(runner.reading), Str(runner.grade), "",
+                     "",      Str(runner.prefecture)};
     MatchOptions o;
     o.write_affiliation = false;
     const bool outside = c.matcher.Match(c.master, d, o);
@@ -282,6 +336,35 @@ void RelayRow(FedContext& c, const FedRow& r) {
                  outside, slot);
   }
   c.counters.Round(c.event_id, c.round);
+}
+
+// A wind-aided mark's official mark: the best of its trials with a legal wind (the later trial
+// on equal marks), as the read-back of the field-input workbook takes it; the file's trials are
+// the judges' or, without a workbook, the official mark and its wind in the first trial's place.
+// A mark with a legal wind, or a row without trials, leaves the official mark as it is.
+void WriteOfficialMark(FedContext& c, int64_t row, const FedRow& r) {
+  auto cell = [](const OptText& text) {
+    std::string t = Mod0000::TrimSpaces(Str(text));
+    if (!t.empty() && t.back() == '*') t.pop_back();
+    return Frm9430::CellContent{false, 0, t, false};
+  };
+  const std::optional<int32_t> wind = Frm9430::WindOf(cell(r.wind));
+  if (!r.wind || !wind || *wind <= 20) return;
+  std::vector<std::pair<int32_t, int32_t>> trials;
+  bool any = false;
+  for (int n = 0; n < 6; ++n) {
+    const std::optional<int32_t> m = Frm9430::MarkOf(cell(r.trials[2 * n]));
+    const std::optional<int32_t> w = Frm9430::WindOf(cell(r.trials[2 * n + 1]));
+    if (!m || !w) return;  // no trials of a workbook: nothing to tell
+    any = any || *m > 0;
+    trials.emplace_back(*m, *w);
+  }
+  if (!any) return;
+  const Frm9430::RowReading best = Frm9430::BestOfTrials(trials);
+  c.db.Execute(
+      "UPDATE [マスタ_フィールド] SET [公認記録] = ?, [公認風] = ? WHERE [ID] = ?", best.official,
+      best.official > 0 ? std::optional<int32_t>(best.official_wind) : std::optional<int32_t>(),
+      row);
 }
 
 // Field results: one slot per trial order (or position in heat), for every round.
@@ -300,22 +383,30 @@ void FieldRow(FedContext& c, const FedRow& r) {
     return;
   }
 
+  LineSays says;
   if (r.time) {
     const std::string& m = *r.time;
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
         m.find("記録") != std::string::npos) {
       std::string s = Mod0000::ParseStatus(m);
-      if (!s.empty()) f->status = s;
+      if (!s.empty()) {
+        f->status = s;
+        says.status = true;
+      }
     } else if (auto v = DigitsNumber(m, 6)) {
       f->mark = v;
     }
   }
-  ApplyRemark(r, f->status, f->remark);
+  if (ApplyRemark(r, f->status, f->remark)) says.status = true;
   if (r.wind) {
     if (auto w = DigitsNumber(*r.wind, 6)) f->wind = w;
   }
-  ApplyPlace(r.place, f->status, f->place);
-  WriteFieldResult(c, *f, RowCompetitor(r, bib));
+  // A place number leaves a status the file does not give with its athlete.
+  const LineSays place = ApplyPlace(r.place, f->status, f->place);
+  says.status = says.status || place.status;
+  says.place = place.place;
+  WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
+  WriteOfficialMark(c, f->id, r);
   c.counters.AllRounds(c.event_id);
 }
 
@@ -460,6 +551,9 @@ void FederationImport::Update_Property_Sub(const std::string& name, const std::s
 
 void FederationImport::Update_FixedProperties() {
   TraceScope trace("Frm9450.Update_Property");
+  // Settings the files say nothing of, for a competition made for them: one that holds events
+  // keeps its own (the meet the files came from ranks as it did).
+  if (db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]").value_or(0) > 0) return;
   auto put = [&](const std::string& name, const std::string& value) {
     Update_Property_Sub(name, value);
   };
@@ -509,13 +603,18 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
       s.Prepare("SELECT [クラス], [種目], MAX([規格]), MAX([風速]) FROM " + table +
                 " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND " + accepted +
                 " GROUP BY [クラス], [種目] ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
-  // The statements run for every event, prepared once.
+  // The statements run for every event, prepared once. A field round has as many trial orders
+  // as the rows fill, those given and those taken by place.
   Statement rounds = s.Prepare(
-      "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX([レーン／試技順]), COUNT(*) "
+      "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX(IFNULL([枠], [レーン／試技順])),"
+      " COUNT(*), MAX([ラウンド通過条件]) "
       "FROM " +
       table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
       " GROUP BY [ラウンド]"
       " ORDER BY MAX([組]) DESC, MIN([ファイル順] * 1000000000 + [ID])");
+  Statement seconds =
+      s.Prepare("SELECT [記録] FROM " + table +
+                " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
   StatementCache sql(db_);
   auto run = [&sql](const char* text, const auto&... values) {
     Statement& st = sql.Get(text);
@@ -533,6 +632,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         int64_t heats = 0, lanes = 0;
         std::string text;
         std::string date;
+        std::string qualify;
       } p[3];
       std::vector<std::string> texts;
       rounds.Reset();
@@ -546,6 +646,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         q.heats = rounds.OptInt64(2).value_or(0);
         q.lanes = rounds.OptInt64(3).value_or(0);
         if (q.lanes == 0) q.lanes = rounds.Int64(4);
+        q.qualify = rounds.Text(5);
       }
       std::map<std::string, int> placed;
       const size_t n = texts.size();
@@ -553,14 +654,18 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         p[2] = p[0];
         p[0].heats = p[1].heats = 0;
         p[0].date.clear();
+        p[0].qualify.clear();
         p[0].text = names[0];
         p[1].text = names[1];
+        // A file without round names (the road file) holds the final.
+        if (p[2].text.empty()) p[2].text = names[2];
         if (p[2].heats == 0) p[2].heats = 1;
         placed[texts[0]] = 2;
       } else if (n == 2) {
         p[2] = p[1];
         p[1].heats = 0;
         p[1].date.clear();
+        p[1].qualify.clear();
         p[1].text = names[1];
         if (p[2].heats == 0) p[2].heats = 1;
         if (p[0].heats == 0) p[0].heats = 1;
@@ -578,83 +683,214 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
       std::optional<int64_t> found = events_->Find(cls, ev);
       const int64_t id = found ? *found : events_->Add(cls, ev);
       Statement& cur = sql.Get(
-          "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類]"
-          "  FROM [マスタ_実施競技] WHERE [ID] = ?");
+          "SELECT [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2], [種目種類],"
+          " [タイム表示], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2], [日付0], [日付1],"
+          " [日付2] FROM [マスタ_実施競技] WHERE [ID] = ?");
       cur.BindAll(id);
       cur.Step();
       int64_t heats[3], lanes[3];
+      std::string stored_names[3], stored_dates[3];
       for (int r = 0; r < 3; ++r) {
         heats[r] = ryvale::rounds::HeatCount(cur.OptInt64(r));
         lanes[r] = ryvale::rounds::LaneCount(cur.OptInt64(3 + r), r);
+        stored_names[r] = cur.Text(8 + r);
+        stored_dates[r] = cur.Text(11 + r);
       }
       std::optional<int64_t> event_kind = cur.OptInt64(6);
+      const int64_t stored_display = cur.OptInt64(7).value_or(0);
       cur.Reset();
-      for (int r = 0; r < 3; ++r) p[r].heats = RaiseCount(heats[r], p[r].heats, 99);
-      bool wind = wind_given;
-      int display = 0;
-      bool lanes_written = false;
-      switch (kind) {
-        case 1: {
-          // A name without digits is distance 0, as the CSV import reads it.
-          const int64_t distance = DigitsNumber(ev).value_or(0);
-          event_kind = 0;
-          if (distance <= 200) wind = true;
-          display = distance > 200 ? 1 : 0;
-          for (int r = 0; r < 3; ++r) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
-          lanes_written = true;
-          break;
-        }
-        case 2:
-          event_kind = 1;
-          wind = false;
-          display = 1;
-          for (int r = 0; r < 3; ++r) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
-          lanes_written = true;
-          break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-          event_kind = kind == 6 ? 0 : 2;
-          display = kind == 5 ? 2 : kind == 6 ? 3 : 0;
-          heats[2] = 1;
-          p[2].lanes = std::min<int64_t>(p[2].lanes, 899);
-          if (kind == 6) {
-            lanes[2] = p[2].lanes;
-            lanes_written = true;
+      // An event of the meet keeps its kind, wind flag and time display, and each round of the
+      // file goes to the event's round of that name; only the rounds the file holds are written
+      // and emptied.
+      const bool existing = found && event_kind;
+      if (existing) {
+        const bool single =
+            *event_kind == 2 || (*event_kind == 0 && stored_display == time_display::kRoad);
+        Place file[3];
+        for (int r = 0; r < 3; ++r) file[r] = p[r];
+        std::map<std::string, int> by_name;
+        bool taken[3] = {false, false, false};
+        for (const bool held_only : {true, false}) {
+          for (size_t i = 0; i < n && i < 3 && !single; ++i) {
+            for (int r = 0; r < 3 && !by_name.count(texts[i]); ++r) {
+              const bool held = heats[r] * lanes[r] > 0;
+              if (!taken[r] && (held || !held_only) && stored_names[r] == texts[i]) {
+                by_name[texts[i]] = r;
+                taken[r] = true;
+              }
+            }
           }
-          break;
-        default:
-          break;
-      }
-      Statement& up = sql.Get(
-          "UPDATE [マスタ_実施競技] SET [規格] = ?, [風計測] = ?, [タイム表示] = ?, [種目種類] = ?,"
-          " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
-          " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
-          " WHERE [ID] = ?");
-      up.BindAll(standard, wind, display, event_kind, NullIfEmpty(p[0].text),
-                 NullIfEmpty(p[1].text), NullIfEmpty(p[2].text), heats[0], heats[1], heats[2],
-                 RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
-      up.Run();
-      counters_.TimeTable();
-      if (lanes_written) {
-        run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
-            " WHERE [ID] = ?",
-            lanes[0], lanes[1], lanes[2], id);
-      }
-      const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
-      Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));
-      for (int r = 0; r < 3; ++r) {
-        AddRoundSlots(db_, id, r, k, static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
-                      static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899)));
-      }
-      if (k == 2) {
-        // The field rows are emptied like the track slots, so that a row the file no longer
-        // names keeps no earlier competitor.
-        run("UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
-            " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [所属カナ] = NULL,"
-            " [都道府県] = NULL, [マスタ外] = 0 WHERE [種目ID] = ?",
-            id);
+        }
+        std::map<std::string, int> moved;
+        for (size_t i = 0; i < n && i < 3; ++i) {
+          const std::string& t = texts[i];
+          int r = single ? 2 : -1;
+          if (!single) {
+            if (by_name.count(t)) {
+              r = by_name[t];
+            } else if (!taken[placed[t]]) {
+              r = placed[t];
+            } else {
+              for (int q = 0; q < 3 && r < 0; ++q) {
+                if (!taken[q]) r = q;
+              }
+            }
+          }
+          if (r < 0) continue;
+          taken[r] = true;
+          moved[t] = r;
+        }
+        // The place each of the file's rounds took, with the file's counts and date.
+        Place to[3];
+        bool holds[3] = {false, false, false}, named_alike[3] = {false, false, false};
+        for (const auto& [t, r] : moved) {
+          to[r] = file[placed[t]];
+          to[r].text = t;
+          holds[r] = true;
+          named_alike[r] = stored_names[r] == t;
+        }
+        placed = moved;
+        for (int r = 0; r < 3; ++r) p[r] = holds[r] ? to[r] : Place{heats[r], lanes[r], "", "", ""};
+        // Counts only rise, and only where the file holds the round.
+        for (int r = 0; r < 3; ++r) {
+          if (!holds[r]) continue;
+          p[r].heats = RaiseCount(heats[r], std::max<int64_t>(p[r].heats, 1), 99);
+          if (!single) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
+        }
+        if (single) p[2].lanes = RaiseCount(lanes[2], std::min<int64_t>(p[2].lanes, 899), 899);
+        // A round the file holds keeps its name; its date is the file's, but the meet's first
+        // day, which the files write for a round without one, leaves an empty date empty.
+        const std::string first_day = Mod0140::Get_Property(db_, "期日1");
+        const OptText first_md =
+            first_day.size() >= 5 ? RoundDate(first_day.substr(first_day.size() - 5)) : OptText();
+        for (int r = 0; r < 3; ++r) {
+          if (!holds[r]) continue;
+          const std::string d = std::to_string(r);
+          const OptText date = RoundDate(p[r].date);
+          const bool keep_date = !date || (stored_dates[r].empty() && date == first_md);
+          run(("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ?, [レーン数" + d +
+               "] = ? WHERE [ID] = ?")
+                  .c_str(),
+              heats[r], lanes[r], id);
+          if (!named_alike[r] && !single) {
+            run(("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ? WHERE [ID] = ?").c_str(),
+                NullIfEmpty(p[r].text), id);
+          }
+          if (!keep_date) {
+            run(("UPDATE [マスタ_実施競技] SET [日付" + d + "] = ? WHERE [ID] = ?").c_str(), date,
+                id);
+          }
+        }
+        if (standard) run("UPDATE [マスタ_実施競技] SET [規格] = ? WHERE [ID] = ?", standard, id);
+        counters_.TimeTable();
+        const int16_t k = static_cast<int16_t>(*event_kind);
+        // Who held the rows before they are emptied: a status stays only with its athlete.
+        athletes_->Hold(id);
+        if (single && k == 0) {
+          std::map<int64_t, int64_t>& lanes_of = road_lanes_[id];
+          Statement held = db_.Prepare(
+              "SELECT [ナンバー], [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND"
+              " [ラウンド] = 2 AND [組] = 1 AND [ナンバー] IS NOT NULL AND [レーン] IS NOT NULL"
+              " ORDER BY [レーン]");
+          held.BindAll(id);
+          while (held.Step()) lanes_of.try_emplace(held.Int64(0), held.Int64(1));
+        }
+        Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(lanes[2]));
+        for (int r = 0; r < 3; ++r) {
+          const auto h = static_cast<int16_t>(std::min<int64_t>(heats[r], 899));
+          const auto l = static_cast<int16_t>(std::min<int64_t>(lanes[r], 899));
+          // The field rows are written by trial order: none is emptied.
+          if (holds[r] && k != 2) {
+            AddRoundSlots(db_, id, r, k, h, l);
+          } else {
+            CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id),
+                                                 static_cast<int16_t>(r), k, h, l));
+          }
+        }
+      } else {
+        for (int r = 0; r < 3; ++r) p[r].heats = RaiseCount(heats[r], p[r].heats, 99);
+        bool wind = wind_given;
+        int display = 0;
+        bool lanes_written = false;
+        switch (kind) {
+          case 1: {
+            // A name without digits is distance 0, as the CSV import reads it.
+            const int64_t distance = DigitsNumber(ev).value_or(0);
+            event_kind = 0;
+            if (distance <= 200) wind = true;
+            display = distance > 200 ? 1 : 0;
+            // Times written in seconds past a minute ("100.50") are an event shown in seconds.
+            seconds.Reset();
+            seconds.BindAll(cls, ev);
+            while (display == 1 && seconds.Step()) {
+              const std::string t = widthkana::ToNarrow(seconds.Text(0));
+              if (t.find(':') == std::string::npos &&
+                  DigitsNumber(t.substr(0, t.find('.'))).value_or(0) >= 60) {
+                display = 0;
+              }
+            }
+            seconds.Reset();
+            for (int r = 0; r < 3; ++r) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
+            lanes_written = true;
+            break;
+          }
+          case 2:
+            event_kind = 1;
+            wind = false;
+            display = 1;
+            for (int r = 0; r < 3; ++r) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
+            lanes_written = true;
+            break;
+          case 3:
+          case 4:
+          case 5:
+          case 6:
+            event_kind = kind == 6 ? 0 : 2;
+            display = kind == 5 ? 2 : kind == 6 ? 3 : 0;
+            heats[2] = 1;
+            p[2].lanes = std::min<int64_t>(p[2].lanes, 899);
+            if (kind == 6) {
+              lanes[2] = p[2].lanes;
+              lanes_written = true;
+            }
+            break;
+          default:
+            break;
+        }
+        Statement& up = sql.Get(
+            "UPDATE [マスタ_実施競技] SET [規格] = ?, [風計測] = ?, [タイム表示] = ?, [種目種類] = "
+            "?,"
+            " [ラウンド呼称0] = ?, [ラウンド呼称1] = ?, [ラウンド呼称2] = ?,"
+            " [組数0] = ?, [組数1] = ?, [組数2] = ?, [日付0] = ?, [日付1] = ?, [日付2] = ?"
+            " WHERE [ID] = ?");
+        up.BindAll(standard, wind, display, event_kind, NullIfEmpty(p[0].text),
+                   NullIfEmpty(p[1].text), NullIfEmpty(p[2].text), heats[0], heats[1], heats[2],
+                   RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
+        up.Run();
+        counters_.TimeTable();
+        if (lanes_written) {
+          run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
+              " WHERE [ID] = ?",
+              lanes[0], lanes[1], lanes[2], id);
+        }
+        // A new event's heats qualify as the file's rounds say ("2組1着+1"), so that its results
+        // are headed as they were where the file was written.
+        for (int r = 0; r < 2; ++r) {
+          const std::optional<std::pair<int64_t, int64_t>> q = QualifyCounts(p[r].qualify);
+          if (!q) continue;
+          const std::string d = std::to_string(r);
+          run(("UPDATE [マスタ_実施競技] SET [通過着" + d + "] = ?, [通過プラス" + d +
+               "] = ? WHERE [ID] = ?")
+                  .c_str(),
+              q->first, q->second, id);
+        }
+        const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
+        Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));
+        athletes_->Hold(id);
+        for (int r = 0; r < 3; ++r) {
+          AddRoundSlots(db_, id, r, k, static_cast<int16_t>(std::min<int64_t>(p[r].heats, 899)),
+                        static_cast<int16_t>(std::min<int64_t>(p[r].lanes, 899)));
+        }
       }
       counters_.AllRounds(id);
       sp.Commit();
@@ -672,7 +908,6 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
   Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
   FedColumns cols(rows);
-  const int refusal_at = rows.ColumnIndex("拒否");
   StatementCache sql(db_);
   EventReader events_read(db_);
   HeatPositions positions;
@@ -709,7 +944,9 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
       }
     }
     const FedRow r = cols.Read();
-    if (const OptText refused = rows.OptText(refusal_at); refused) {
+    // By name once the row is read: a statement kept from a run whose file of this place was of
+    // another kind names that run's columns until it steps.
+    if (const OptText refused = cols.Get("拒否"); refused) {
       AppendRowError(error_text_, r.id, *refused);
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
@@ -717,11 +954,15 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
       int64_t heat = rows.OptInt64("組").value_or(0);
       if (heat <= 0) heat = 1;
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
-      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master},
+      const auto road = road_lanes_.find(e.id);
+      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
+                    athletes_.get()},
                    counters_,
                    kind,
                    heat,
-                   lane};
+                   lane,
+                   road == road_lanes_.end() ? nullptr : &road->second,
+                   &road_taken_};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(r.id, e.kind, c, r, kFedRows);
       if (error_text_.size() == errors_before && (!first_accepted_ || r.id < *first_accepted_)) {
@@ -731,6 +972,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));
   }
+  athletes_->Settle();
   for (const auto& [e, r] : to_rank) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
 }
 
@@ -758,24 +1000,58 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   Database& s = staging_.db();
   const std::string table = StagedFileTable(index);
   s.ExecScript("DROP TABLE IF EXISTS " + Q(table));
-  s.ExecScript("CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
-               " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否] FROM " +
-               Q(FederationStagingTable(kind)));
-  std::vector<std::pair<int64_t, const char*>> refused;
+  s.ExecScript(
+      "CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
+      " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否], CAST(NULL AS INTEGER) AS [枠] FROM " +
+      Q(FederationStagingTable(kind)));
+  std::vector<std::pair<int64_t, std::string>> refused;
+  std::vector<std::pair<int64_t, int64_t>> orders;
   {
     Statement rows = s.Prepare("SELECT * FROM " + Q(table) +
-                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL");
+                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]");
     FedColumns cols(rows);
+    const bool field = kind >= 3 && kind <= 5;
+    // The slot each row fills as the rows are written: a heat and lane of a round, or a trial
+    // order of the event, the one the row gives or its place among the rows of its heat taken.
+    using Heat = std::tuple<std::string, std::string, std::string, int64_t>;
+    std::map<Heat, int64_t> positions;
+    std::map<std::tuple<std::string, std::string, std::string, int64_t, int64_t>, int64_t> taken_by;
     while (rows.Step()) {
       const FedRow r = cols.Read();
-      if (const char* why =
-              RowRefusal(kind, r, rows.OptInt64("組"), rows.OptInt64("レーン／試技順"))) {
+      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+      if (const char* why = RowRefusal(kind, r, staged_heat, staged_lane)) {
         refused.emplace_back(r.id, why);
+        continue;
       }
+      if (kind != 1 && kind != 2 && !field) continue;
+      const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
+      const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
+      const Heat at{rows.Text("クラス"), rows.Text("種目"), rows.Text("ラウンド"), heat};
+      int64_t order = lane;
+      if (field) {
+        const int64_t position = ++positions[at];
+        if (lane == 0) order = position;
+      } else if (lane == 0) {
+        continue;  // no lane: a result alone, in the next row of its heat
+      }
+      const auto [first, added] = taken_by.try_emplace(
+          {std::get<0>(at), std::get<1>(at), field ? "" : std::get<2>(at), field ? 0 : heat, order},
+          r.id);
+      if (!added) {
+        // Written, it would take the other's slot: refused, and its place goes to the next row.
+        if (field) --positions[at];
+        refused.emplace_back(r.id, SlotTakenError(field ? 0 : heat, order, first->second));
+        continue;
+      }
+      if (field) orders.emplace_back(r.id, order);
     }
   }
   for (const auto& [id, why] : refused) {
-    s.Execute("UPDATE " + Q(table) + " SET [拒否] = ? WHERE [ID] = ?", std::string(why), id);
+    s.Execute("UPDATE " + Q(table) + " SET [拒否] = ? WHERE [ID] = ?", why, id);
+  }
+  for (const auto& [id, order] : orders) {
+    s.Execute("UPDATE " + Q(table) + " SET [枠] = ? WHERE [ID] = ?", order, id);
   }
   return table;
 }
@@ -790,15 +1066,15 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
   }
   rows += ")";
   // What a row fills: a heat of a round (track and relay, a heat of 0 or none being heat 1), a
-  // trial order of the event (field rows of every round share them; rows without one take the
-  // next place, as every file's do), or the road event's one heat.
+  // trial order of the event (field rows of every round share them; a row without one takes its
+  // place among the rows of its heat in its file), or the road event's one heat.
   std::string round = "''";
   std::string place = "0";
   if (kind == 1 || kind == 2) {
     round = "IFNULL([ラウンド], '')";
     place = "CASE WHEN IFNULL([組], 0) <= 0 THEN 1 ELSE [組] END";
   } else if (kind >= 3 && kind <= 5) {
-    place = "CASE WHEN IFNULL([レーン／試技順], 0) > 0 THEN [レーン／試技順] ELSE 0 END";
+    place = "IFNULL([枠], 0)";
   }
   Statement st = staging_.db().Prepare(
       "SELECT [クラス], [種目], r, p, MIN([ファイル順]), MAX([ファイル順]) FROM (SELECT [クラス], "
@@ -845,9 +1121,12 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     error_text_.clear();
     counters_ = RunCounters();
     round_places_.clear();
+    road_lanes_.clear();
+    road_taken_.clear();
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
+    athletes_ = std::make_unique<AthleteRows>(db_);
     // Every file is read before any is taken, each into a table of its own: an event's rounds
     // are set up from the rows of every ticked file that names them, and its slots are emptied
     // once in a run, so that no file empties what another has filled.
@@ -897,6 +1176,8 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
         if (files[i].first == kind) of_kind.push_back(tables[i]);
       }
       round_places_.clear();
+      road_lanes_.clear();
+      road_taken_.clear();
       Add_Shumoku(kind, of_kind);
       for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].first != kind) continue;
@@ -926,6 +1207,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     tx.Commit();
     return true;
   });
+  athletes_.reset();
   matcher_.reset();
   events_.reset();
   for (size_t i = 0; i < files.size(); ++i) {

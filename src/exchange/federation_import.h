@@ -7,8 +7,10 @@
 // A run writes everything in one transaction: it completes or changes nothing, and it commits
 // only when every step succeeded. Every ticked file is read before any is taken, so that an
 // event's rounds are set up from the rows of all files that name them; two files whose rows fill
-// the same heat or trial order refuse the run, naming both, before anything is written. A refused
-// row writes nothing and makes no event or round; row errors are collected in ImportErrorText,
+// the same heat or trial order (a field row without one at the place it takes in its file) refuse
+// the run, naming both, before anything is written. Of two rows of a file for one heat and lane,
+// relay slot or trial order, the later is refused, naming the earlier. A refused row writes
+// nothing and makes no event or round; row errors are collected in ImportErrorText,
 // and a file of which no row is taken (only its header, or rows all refused) does not stop the
 // others. The meet's properties come from the first row the run took; a run that takes no row at
 // all lists the refused rows, says so and keeps nothing.
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +38,7 @@ inline constexpr const char* kFederationFilesCollide =
     "次のファイルには同じ組または試技順の行があるため、取込を中止しました。"
     "どちらか一方だけにチェックをつけてください。";
 
+class AthleteRows;
 class CompetitorMatcher;
 
 // One row of the file list of a scan.
@@ -129,9 +133,14 @@ class FederationImport {
   RunCounters counters_;
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;
+  std::unique_ptr<AthleteRows> athletes_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.
   std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;
+  // Per road event of the meet: the runner position each bib held before the import (the road
+  // file has no lanes), and the positions the import's rows took.
+  std::map<int64_t, std::map<int64_t, int64_t>> road_lanes_;
+  std::set<std::pair<int64_t, int64_t>> road_taken_;
 };
 
 }  // namespace ryvale::exchange

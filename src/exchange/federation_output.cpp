@@ -5,6 +5,7 @@
 
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
+#include "core/named_queries.h"
 #include "core/round_counts.h"
 #include "core/selection_helpers.h"
 #include "exchange/federation_format.h"
@@ -149,7 +150,6 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
     ranked_.reset();
     file_.Clear();
     file_.Line(FederationHeaderNames(kind));
-    const char* slots = nullptr;
     // The event row's statement and columns, found once per pass: every pass reads every
     // event's wide row, and a lookup by name per value cost more than the read.
     Statement ev = db_.Prepare("SELECT * FROM [マスタ_実施競技] WHERE [ID] = ?");
@@ -213,13 +213,9 @@ bool FederationOutput::OutputCSV_00Main(int kind, const fs::path& folder,
       // Only a writer of the pass reads the flag: the divisions of other kinds' events are
       // not counted.
       if (belongs && overall_option != 0 && (kind == 1 || kind == 2)) {
-        slots = CurEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]";
-        const int64_t divisions =
-            db_.QueryInt(std::string("SELECT COUNT(*) FROM (SELECT [集計部門] FROM ") + slots +
-                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ?"
-                             " GROUP BY [集計部門])",
-                         id, final_round, Meet.ExcludedDivision)
-                .value_or(0);
+        const int64_t divisions = db_.QueryInt(Mod0200::NamedGroupCountSql(CurEventKind != 0), id,
+                                               final_round, Meet.ExcludedDivision)
+                                      .value_or(0);
         overall = OverallFlag(overall_option, heats[final_round], divisions, names[final_round]);
       }
       for (int r = 0; r < 3; ++r) {

@@ -72,9 +72,10 @@ void FederationOutput::OutputCSV_02REL(int round, bool overall) {
     const std::string sql = "SELECT * FROM (" +
                             Mod0200::QuerySql("トラック記録抽出リレー走者カナ付") +
                             ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [着順補正] < 9999";
-    Statement st = db_.Prepare(
-        sql + (overall ? " ORDER BY [集計部門], [総合順補正], [組], [着順補正], [画面表示順]"
-                       : " ORDER BY [組], [総合順補正], [着順補正], [画面表示順]"));
+    Statement st =
+        db_.Prepare(sql + (overall ? " ORDER BY " + Mod0200::GroupKey() +
+                                         ", [総合順補正], [組], [着順補正], [画面表示順]"
+                                   : " ORDER BY [組], [総合順補正], [着順補正], [画面表示順]"));
     st.BindAll(CurEventId, round);
     const RelayColumns c(st);
     Statement member = db_.Prepare(

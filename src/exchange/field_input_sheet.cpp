@@ -6,6 +6,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "exchange/federation_columns.h"
 #include "office/office_service.h"
 #include "output/excel/field_input.h"
 
@@ -23,6 +24,12 @@ auto Quietly(F&& f) -> std::optional<decltype(f())> {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+// A trial cell that holds no mark, as the judges typed it: a foul, a pass, nothing.
+std::string ShownTrial(std::string text) {
+  if (text.find('.') != std::string::npos) text += "*";
+  return text;
 }
 
 bool Exists(const fs::path& p) {
@@ -97,7 +104,8 @@ int FieldInputSheet::RowOf(const std::string& order) const {
 
 FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::string& mark_text,
                                           const std::string& official_text,
-                                          const std::string& remark) const {
+                                          const std::string& status, int32_t mark_limit,
+                                          bool wind_measured) const {
   FieldTrialRow out;
   const std::optional<FieldTrialRow> got = Quietly([&] {
     FieldTrialRow r;
@@ -107,35 +115,63 @@ FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::s
       r.prefix = "明細なし:";
       return r;
     }
+    // The best cell is the template's formula, shown only once a spreadsheet has computed it
+    // and blind to marks typed as text: the best marks come from the trials, and the cell is
+    // read for a status typed over it, as the read-back reads it.
+    const std::string best_shown = widthkana::ToNarrow(s.DisplayText(row, best_col_));
+    bool blank = Mod0000::TrimSpaces(best_shown).empty();
+    bool trials_written = false;
+    bool readable = true;
     int64_t best = 0, best_legal = 0;
     for (int n = 0; n < 6; ++n) {
       const int col = first_col_ + 2 * n;
-      // A cell that reads as no mark counts as none; the checks below then say the row differs.
-      const int64_t mark = Frm9430::MarkOf(Frm9430::ContentOf(s, row, col)).value_or(0);
-      const int64_t wind = Frm9430::WindOf(Frm9430::ContentOf(s, row, col + 1)).value_or(0);
-      if (mark > best) best = mark;
-      if (mark > best_legal && wind < 21) best_legal = mark;
+      const Frm9430::CellContent mark_cell = Frm9430::ContentOf(s, row, col);
+      const Frm9430::CellContent wind_cell = Frm9430::ContentOf(s, row, col + 1);
+      const std::optional<int32_t> mark = Frm9430::MarkOf(mark_cell);
+      // The wind columns of an event without wind are hidden and mean nothing.
+      const std::optional<int32_t> wind =
+          wind_measured ? Frm9430::WindOf(wind_cell) : std::optional<int32_t>(0);
+      readable = readable && mark && *mark <= mark_limit && wind &&
+                 *wind <= Frm9430::kPlausibleWind && *wind >= -Frm9430::kPlausibleWind;
+      const auto empty = [](const Frm9430::CellContent& c) {
+        return !c.number && Mod0000::TrimSpaces(widthkana::ToNarrow(c.text)).empty();
+      };
+      trials_written = trials_written || !empty(mark_cell);
+      blank = blank && empty(mark_cell) && empty(wind_cell);
+      const int64_t m = mark.value_or(0), w = wind.value_or(0);
+      if (m > best) best = m;
+      if (m > best_legal && w < 21) best_legal = m;
+      // Every mark and wind in one form, however it was typed; a foul or a pass as shown.
+      r.columns.push_back(m > 0 ? Frm9430::MetresText(*mark) + "*"
+                                : ShownTrial(s.DisplayText(row, col)));
+      r.columns.push_back(wind && Frm9430::HoldsDigits(wind_cell)
+                              ? Star(WindText(*wind))
+                              : ShownTrial(s.DisplayText(row, col + 1)));
     }
     auto formatted = [](int64_t mark) {
       return Mod0000::TrimSpaces(Mod0000::FormatFieldMark(mark, 0));
     };
-    if (best != 0 && !mark_text.empty() && formatted(best) != mark_text) {
-      r.prefix = "最高記録不一致:";
+    const bool no_mark = mark_text.empty() || mark_text == formatted(0);
+    const auto fail = [&](const char* prefix) {
+      r.columns.clear();
+      r.prefix = prefix;
       return r;
+    };
+    if (!readable || (best == 0 ? !no_mark : formatted(best) != mark_text)) {
+      return fail("最高記録不一致:");
     }
     if (best_legal != 0 && !official_text.empty() && best != best_legal &&
         formatted(best_legal) != official_text) {
-      r.prefix = "公認記録不一致:";
-      return r;
+      return fail("公認記録不一致:");
     }
-    if (widthkana::ToNarrow(s.DisplayText(row, best_col_)) != mark_text + remark) {
-      r.prefix = "最高記録不一致:";
-      return r;
-    }
-    for (int c = first_col_; c < first_col_ + 12; ++c) {
-      std::string t = s.DisplayText(row, c);
-      if (t.find('.') != std::string::npos) t += "*";
-      r.columns.push_back(std::move(t));
+    // A row the judges left empty keeps the status the meet gave it (an absence at the call).
+    // A mark of 0 stands for 記録なし as the status does.
+    const std::string stated = status.empty() && mark_text == formatted(0)
+                                   ? std::string(result_status::kNoRecord)
+                                   : status;
+    if (!blank && Frm9430::HorizontalRowStatus(best_shown, trials_written,
+                                               static_cast<int32_t>(best), stated) != stated) {
+      return fail("最高記録不一致:");
     }
     r.ok = true;
     return r;

@@ -37,11 +37,18 @@ class FieldInputSheet {
   // A workbook already in memory (the names it lacks make it nothing).
   static std::optional<FieldInputSheet> FromWorkbook(xlsx::Workbook book, bool vertical);
 
-  // Horizontal jumps and throws: six marks with their winds. The checks compare the best trial
-  // with `mark_text`, the best trial with a legal wind (below 21 tenths) with `official_text`,
-  // and the best cell's text with the mark text followed by `remark`.
+  // Horizontal jumps and throws: six marks with their winds, read as the read-back reads them
+  // (metres and m/s, numbers or text). The row agrees with the database when its best trial is
+  // `mark_text` (none for none), its best trial with a legal wind (below 21 tenths) is
+  // `official_text` where that differs from the best, and the status its best cell shows is
+  // `status`; a trial that is no mark of the event (above `mark_limit` centimetres, or not
+  // metres) or, where the event measures wind, no wind of a gauge disagrees, as it stops the
+  // read-back. A row the judges left empty agrees with a row without a mark. The trial columns
+  // write every mark and wind in one form, "7.45*" and "+1.2*", and other cells (a foul, a
+  // pass) as shown.
   FieldTrialRow Horizontal(const std::string& order, const std::string& mark_text,
-                           const std::string& official_text, const std::string& remark) const;
+                           const std::string& official_text, const std::string& status,
+                           int32_t mark_limit, bool wind_measured) const;
   // Vertical jumps: the best cell's text against the mark text and `remark`, then one height
   // and verdict pair per height column.
   FieldTrialRow Vertical(const std::string& order, const std::string& mark_text,

@@ -77,15 +77,19 @@ bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
   return ok;
 }
 
-void ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
-                std::optional<int64_t>& number) {
-  if (!place) return;
+LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
+                    std::optional<int64_t>& number) {
+  LineSays says;
+  if (!place) return says;
   std::string s = Mod0000::ParseStatus(*place);
   if (!s.empty()) {
     status = s;
+    says.status = true;
   } else if (std::optional<int64_t> d = DigitsNumber(*place)) {
     number = d;
+    says.place = true;
   }
+  return says;
 }
 
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind) {
@@ -99,22 +103,13 @@ void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>
   }
 }
 
-std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, int position) {
-  Statement& st = c.sql.Get(
-      "SELECT [ID], [着順], [失格棄権], [備考], [レーン], [記録] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [画面表示順] = ?"
-      " ORDER BY [ID] LIMIT 1");
-  st.BindAll(c.event_id, c.round, heat, position);
-  std::optional<TrackResult> r;
-  if (st.Step()) {
-    r = TrackResult{st.Int64(0),   st.OptInt64(1), st.OptText(2),
-                    st.OptText(3), st.OptInt64(4), st.OptInt64(5)};
-  }
-  st.Reset();
-  return r;
+std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
+                                           int position) {
+  return c.athletes->FindTrack(c.event_id, c.round, heat, lane, position);
 }
 
-void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark) {
+void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says) {
+  c.athletes->TakeTrack(r);
   if (with_remark) {
     Statement& up = c.sql.Get(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [備考] = ?, [レーン] = ?,"
@@ -129,6 +124,7 @@ void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark) {
     up.BindAll(r.place, r.status, r.lane, r.time, r.id);
     up.Run();
   }
+  c.athletes->WroteTrack(r.id, says);
 }
 
 void ReadEntrySlots(Statement& query, int64_t event_id, int round,
@@ -183,25 +179,27 @@ std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
                   const std::optional<std::string>& place, const std::optional<std::string>& record,
-                  const std::function<void(TrackResult&)>& remark) {
+                  bool files_status, const std::function<bool(TrackResult&)>& remark) {
   const char* t = "マスタ_Rエントリー";
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
                FitToColumn(t, "チーム名", Mod0000::WidenShortText(team)),
                FitToColumn(t, "都道府県", prefecture), slot);
   if (!c.positions.FirstForSlot({c.event_id, c.round, heat, lane})) return;
   const int pos = c.positions.Next({c.event_id, c.round, heat});
-  std::optional<TrackResult> res = FindTrackResult(c, heat, pos);
+  std::optional<TrackResult> res = FindTrackResult(c, heat, lane, pos);
   if (!res) {
     AppendRowError(c.errors, id, kHeatLaneError);
     return;
   }
-  ApplyPlace(place, res->status, res->place);
-  if (remark) remark(*res);
+  if (files_status) res->status.reset();
+  LineSays says = ApplyPlace(place, res->status, res->place);
+  if (remark && remark(*res)) says.status = true;
+  if (files_status) says.status = true;
   res->lane = lane;
   if (record) {
     if (std::optional<int64_t> tm = TimeNumber(*record, 18)) res->time = tm;
   }
-  SaveTrackResult(c, *res, static_cast<bool>(remark));
+  SaveTrackResult(c, *res, static_cast<bool>(remark), says);
 }
 
 std::string CompetitorUpdateSql(std::string_view table, std::string_view more) {
@@ -236,11 +234,12 @@ std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order) {
   return f;
 }
 
-void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d) {
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d, LineSays says) {
   WriteResultCompetitor(c, "マスタ_フィールド", f.id, d,
                         ", [記録] = ?, [備考] = ?, [風] = ?, [順位] = ?, [失格棄権] = ?", f.mark,
                         FitToColumn("マスタ_フィールド", "備考", f.remark.value_or("")), f.wind,
                         f.place, f.status);
+  c.athletes->WroteField(f.id, says);
 }
 
 }  // namespace ryvale::exchange

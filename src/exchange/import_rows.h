@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/database.h"
+#include "exchange/athlete_rows.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_support.h"
 
@@ -68,6 +69,8 @@ struct RowContext {
   // The individual entry slots of the event's round by heat and lane, when the caller read them
   // once for the round's rows (slots are not added or removed while rows are written).
   const std::map<std::pair<int64_t, int64_t>, int64_t>* entry_slots = nullptr;
+  // The rows of the run's athletes: where a line's result goes, what is settled after.
+  AthleteRows* athletes = nullptr;
 };
 
 // The individual entry slots of an event's round by heat and lane (the first by [ID]).
@@ -82,26 +85,21 @@ inline constexpr const char* kEntrySlotsQuery =
 bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
             std::optional<int64_t>& bib);
 
-// The place text: a status word, or the digits of the place (nothing without digits).
-void ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
-                std::optional<int64_t>& number);
+// The place text: a status word, or the digits of the place (nothing without digits); says
+// which of the two it gave.
+LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
+                    std::optional<int64_t>& number);
 
 // The heat's wind, from the row placed first in it; a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 
-// A row of [マスタ_トラック記録].
-struct TrackResult {
-  int64_t id = 0;
-  std::optional<int64_t> place;
-  std::optional<std::string> status;
-  std::optional<std::string> remark;
-  std::optional<int64_t> lane;
-  std::optional<int64_t> time;
-};
-// The result row at this display position of a heat of the context's round.
-std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, int position);
-// Writes place, status, lane and time back, and the remark only when the file has one.
-void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark);
+// The result row of the athlete in this lane of a heat of the context's round, for the line
+// that comes at `position` in the heat (AthleteRows::FindTrack).
+std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
+                                           int position);
+// Takes the row for its athlete, writes place, status, lane and time back, and the remark only
+// when the file has one; `says` what the line stated.
+void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says);
 
 // The individual entry slot at heat and lane of the context's round.
 std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane);
@@ -118,13 +116,15 @@ struct RelaySlot {
 std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane);
 
 // The first row of a relay team whose slot has no team yet: the team's name and prefecture, and
-// once per slot its result at the next position in the heat (its record up to 18 digits). A
-// heat without a row at that position is a row error; the team and its runners are still taken.
-// `remark` sets the result's remark where the file carries one (the remark is then written).
+// once per slot its result, in the team's row, at the next position in the heat (its record up
+// to 18 digits). A heat without a row left is a row error; the team and its runners are still
+// taken. With `files_status` the team takes the file's status (none beside a place); else a
+// status the file does not give stays with the team. `remark` sets the result's remark where
+// the file carries one (the remark is then written) and answers whether it gave a status.
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
                   const std::optional<std::string>& place, const std::optional<std::string>& record,
-                  const std::function<void(TrackResult&)>& remark = nullptr);
+                  bool files_status, const std::function<bool(TrackResult&)>& remark = nullptr);
 
 // "UPDATE [table] SET" the competitor columns, [マスタ外], then `more` (", [x] = ?" each),
 // " WHERE [ID] = ?".
@@ -147,13 +147,18 @@ void WriteCompetitor(RowContext& c, const std::string& table, int64_t slot, cons
 // The affiliation and its reading as a result row stores them (short texts widened).
 CompetitorData WidenedAffiliation(const CompetitorData& d);
 
-// A result file's competitor into an entry or field row: matched against the event's master,
-// affiliation and its reading widened.
+// A result file's competitor into an entry or field row: matched against the event's master
+// (whose spelling of the name stands, and whose affiliation reading stands in where the file
+// carries none), affiliation and its reading widened.
 template <class... More>
 void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
                            const CompetitorData& d, std::string_view more, const More&... values) {
-  const bool outside = c.matcher.Match(c.master, d);
-  WriteCompetitor(c, table, slot, WidenedAffiliation(d), outside, more, values...);
+  CompetitorData found;
+  const bool outside = c.matcher.Match(c.master, d, {}, &found);
+  CompetitorData w = WidenedAffiliation(d);
+  if (!found.name.empty()) w.name = found.name;
+  if (w.affiliation_reading.empty()) w.affiliation_reading = found.affiliation_reading;
+  WriteCompetitor(c, table, slot, w, outside, more, values...);
 }
 
 // A row of [マスタ_フィールド] as a result file writes it.
@@ -167,8 +172,8 @@ struct FieldResult {
 };
 // The field row of the event with this trial order.
 std::optional<FieldResult> FindFieldResult(RowContext& c, int64_t order);
-// The result and the result file's competitor into the field row.
-void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d);
+// The result and the result file's competitor into the field row; `says` what the line stated.
+void WriteFieldResult(RowContext& c, const FieldResult& f, const CompetitorData& d, LineSays says);
 
 // The writer of each event kind: 0 individual track, 1 relay, 2 field.
 template <class Context, class Row>

@@ -52,7 +52,8 @@ const std::map<std::string, std::vector<StagingColumn>, std::less<>>& Tables() {
                              {"競技者カナ"}, {"学年"},
                              {"所属"},       {"所属カナ"},
                              {"都道府県"},   {"記録"},
-                             {"風力"}};
+                             {"風力"},       {"公認記録"},
+                             {"公認風"},     {"備考"}};
     return t;
   }();
   return *kTables;

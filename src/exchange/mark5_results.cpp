@@ -3,9 +3,11 @@
 // nothing of itself, and leaving there leaves the whole run. The slots, result, wind and trial
 // rows of an event round are looked up once, when its rows begin.
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
+#include "exchange/athlete_rows.h"
 #include "exchange/import_rows.h"
 #include "exchange/mark5_import.h"
 
@@ -165,9 +168,8 @@ struct RoundRows {
   int64_t event = 0;
   int round = -2;
   int kind = -1;
-  std::map<std::pair<int64_t, int64_t>, int64_t> slots;    // heat, lane
-  std::map<std::pair<int64_t, int64_t>, int64_t> results;  // heat, screen position
-  std::map<int64_t, int64_t> winds;                        // heat
+  std::map<std::pair<int64_t, int64_t>, int64_t> slots;  // heat, lane
+  std::map<int64_t, int64_t> winds;                      // heat
   struct Trial {
     int64_t id;
     OptInt wind;
@@ -177,7 +179,6 @@ struct RoundRows {
 
 void LoadRoundRows(Database& db, RoundRows& rows) {
   rows.slots.clear();
-  rows.results.clear();
   rows.winds.clear();
   rows.trials.clear();
   auto load = [&](const std::string& sql, auto&& add) {
@@ -205,14 +206,6 @@ void LoadRoundRows(Database& db, RoundRows& rows) {
            rows.slots.emplace(std::make_pair(st.Int64(1), st.Int64(2)), st.Int64(0));
          }
        });
-  load(
-      "SELECT [ID], [組], [画面表示順] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
-      " [ラウンド] = ? ORDER BY [ID]",
-      [&](Statement& st) {
-        if (!st.IsNull(1) && !st.IsNull(2)) {
-          rows.results.emplace(std::make_pair(st.Int64(1), st.Int64(2)), st.Int64(0));
-        }
-      });
   if (rows.kind == 0) {
     load(
         "SELECT [ID], [組] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
@@ -264,6 +257,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Statement rows = s.Prepare(kRecordQuery);
   const RecordColumns columns(rows);
   HeatPositions positions;
+  AthleteRows athletes(db_);
   Statement official_query = s.Prepare(kOfficialMarkQuery);
 
   // Each write is one statement; a column the row leaves unchanged keeps its value through IIF.
@@ -322,14 +316,27 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   }
 
   RoundRows current;
+  // The record line that took each heat and lane, or trial order, first: a second line for it
+  // would write over that athlete's row. The later line of the file is named with the earlier.
+  std::map<std::tuple<int64_t, int, int64_t, int64_t>, int64_t> taken_by;
+  auto take_slot = [&](const RecordRow& r, int64_t heat, int64_t lane) {
+    const auto [at, first] =
+        taken_by.try_emplace({current.event, current.round, heat, lane}, r.line);
+    if (first) return;
+    Refuse(Mark5Where(kRecordFile, std::max(at->second, r.line)),
+           (heat < 0 ? "試技順" + std::to_string(lane)
+                     : "組" + std::to_string(heat) + "レーン" + std::to_string(lane)) +
+               "が" + std::to_string(std::min(at->second, r.line)) + "行目と重複しています");
+  };
   auto find = [](const auto& map, const auto& key) -> OptInt {
     auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
     return it->second;
   };
 
-  // The result row of a track or relay row at its position in the heat.
+  // The result row of a track or relay row: its athlete's, at its position in the heat.
   auto write_result = [&](const std::string& where, const RecordRow& r) {
+    take_slot(r, *r.heat, *r.lane);
     const int pos = positions.Next({current.event, current.round, *r.heat});
     if (pos == 1 && r.wind && current.kind == 0) {
       const OptInt wind_row = find(current.winds, *r.heat);
@@ -340,8 +347,9 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
         update_wind.Run();
       }
     }
-    const OptInt id = find(current.results, std::make_pair(*r.heat, int64_t{pos}));
-    if (!id) {
+    const std::optional<TrackResult> row =
+        athletes.FindTrack(current.event, current.round, *r.heat, r.lane, pos);
+    if (!row) {
       Refuse(where, "組" + std::to_string(*r.heat) + "に" + std::to_string(pos) +
                         "行目の記録の欄がありません");
     }
@@ -349,10 +357,13 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
         r.status ? NullIfEmptyOpt(Mod0000::ParseStatus(*r.status)) : std::nullopt;
     const OptText remark = NullIfEmptyOpt(r.remark);
     track_remark.Check(remark, where);
+    athletes.TakeTrack(*row);
     update_result.Reset();
     update_result.BindAll(r.lane, PlaceOf(r), r.record ? r.value : std::nullopt,
-                          r.status.has_value(), status, r.remark.has_value(), remark, *id);
+                          r.status.has_value(), status, r.remark.has_value(), remark, row->id);
     update_result.Run();
+    // A line without 事由印字 leaves the athlete's status with him.
+    athletes.WroteTrack(row->id, {r.status.has_value(), PlaceOf(r).has_value()});
   };
 
   auto track = [&](const std::string& where, const RecordRow& r) {
@@ -419,6 +430,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     if (trial == current.trials.end()) {
       Refuse(where, "試技順" + std::to_string(order) + "の欄がありません");
     }
+    take_slot(r, -1, order);
     const OptText name = NullIfEmptyOpt(r.name);
     const OptText affiliation = NullIfEmptyOpt(r.affiliation);
     const OptText grade = r.grade ? OptText(Mod0000::TrimSpaces(*r.grade)) : std::nullopt;
@@ -464,6 +476,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
                          official, official_mark, official, official_wind, r.status.has_value(),
                          status, r.remark.has_value(), remark, trial->second.id);
     update_field.Run();
+    athletes.WroteField(trial->second.id, {r.status.has_value(), PlaceOf(r).has_value()});
     // The row as it now stands decides the next lookup of the same trial order.
     trial->second.wind = stored_wind;
   };
@@ -494,6 +507,8 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       Refuse(where, "ラウンド番号" + std::to_string(*r.round_no) +
                         "の記録は取り込めません（1, 3, 4のみ）");
     }
+    // Who held the event's rows, before the first line writes them.
+    athletes.Hold(e.id);
     if (current.event != e.id || current.round != round || current.kind != e.kind) {
       current.event = e.id;
       current.round = round;
@@ -522,6 +537,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     write_row(columns.Read());
     SetProgress(hooks, ProgressValue(++done, total, 50, 50));
   }
+  athletes.Settle();
 }
 
 }  // namespace ryvale::exchange

@@ -21,6 +21,7 @@
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
+#include "exchange/athlete_rows.h"
 #include "views/meet_records.h"
 
 namespace ryvale::exchange {
@@ -134,6 +135,7 @@ struct Ctx {
   const NansEvent& event;
   const NansOptions& options;
   const ImportHooks& hooks;
+  AthleteRows* athletes = nullptr;
 };
 
 // The competitor data a master check compares.
@@ -231,19 +233,20 @@ void OrderResults(std::vector<Result>& list) {
   }
 }
 
-// Writes the ordered results into the heats' rows by screen position; true when a row was
-// written. Positions count per heat, so that a file whose heats take turns fills each heat's rows
-// one after the other instead of starting again at every change of heat.
+// Writes the ordered results into the rows of their athletes (by lane), put in that order in
+// their heats; true when a row was written. Positions count per heat, so that a file whose heats
+// take turns fills each heat's rows one after the other instead of starting again at every
+// change of heat.
 bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
   bool wrote = false;
-  std::map<int64_t, int64_t> positions;
+  std::map<int64_t, int> positions;
   for (const Result& r : list) {
-    const int64_t position = ++positions[r.heat];
-    const Opt row = c.db.QueryInt(
-        "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
-        "AND [画面表示順] = ? ORDER BY [ID] LIMIT 1",
-        c.event_id, c.round, r.heat, position);
-    if (!row) continue;
+    const int position = ++positions[r.heat];
+    const std::optional<TrackResult> found = c.athletes->FindTrack(
+        c.event_id, c.round, r.heat, r.lane > 0 ? Opt(r.lane) : std::nullopt, position);
+    if (!found) continue;
+    c.athletes->TakeTrack(*found);
+    const Opt row = found->id;
     Opt place, lane, time;
     if (r.place > 0) place = r.place;
     if (r.lane > 0) lane = r.lane;
@@ -254,6 +257,8 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
         "UPDATE [マスタ_トラック記録] SET [着順] = IFNULL(?, [画面表示順]), [レーン] = ?, [記録] = "
         "?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",
         place, lane, time, status, remark, *row);
+    // The file states each athlete's status: none where it gives no code.
+    c.athletes->WroteTrack(*row, {true, r.place > 0});
     wrote = true;
   }
   return wrote;
@@ -277,6 +282,22 @@ void RaiseRoundCounters(const Ctx& c, bool entry, bool results) {
   c.db.Execute("UPDATE [マスタ_実施競技_更新回数] SET " + set + " WHERE [ID] = ?", c.event_id);
 }
 
+// The lines that took each slot (a heat and lane, or a field row) first: a second line for one
+// would write over the first one's athlete.
+class SlotLines {
+ public:
+  void Take(const NansLine& l, int64_t key1, int64_t key2, const std::string& slot) {
+    const auto [at, first] = lines_.try_emplace({key1, key2}, l.number);
+    if (!first) Refuse(l, slot + "が" + std::to_string(at->second) + "行目と重複しています");
+  }
+  void TakeLane(const NansLine& l, int64_t heat, int64_t lane) {
+    Take(l, heat, lane, "組" + std::to_string(heat) + "レーン" + std::to_string(lane));
+  }
+
+ private:
+  std::map<std::pair<int64_t, int64_t>, size_t> lines_;
+};
+
 void Report(const Ctx& c, size_t done, size_t total) {
   if (!c.hooks.progress) return;
   SetProgress(c.hooks,
@@ -287,10 +308,12 @@ void Report(const Ctx& c, size_t done, size_t total) {
 
 void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
+  SlotLines taken;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
     const int64_t lane = Key(l, 5, "レーン");
+    taken.TakeLane(l, heat, lane);
     const Opt slot = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
@@ -464,10 +487,12 @@ void RelayTeam(const Ctx& c, const NansLine& l, int64_t slot) {
 
 void RelayLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
+  SlotLines taken;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
     const int64_t lane = Key(l, 5, "レーン");
+    taken.TakeLane(l, heat, lane);
     const Opt slot = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
@@ -504,26 +529,31 @@ void OfficialMark(const NansLine& l, Opt& mark, Opt& wind) {
 }
 
 void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
+  SlotLines taken;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     Opt row;
+    std::string slot;
     if (c.options.number) {
       const Opt bib = Bib(l, 9, "ナンバー");
       row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [ナンバー] = ? ORDER BY "
           "[ID] LIMIT 1",
           c.event_id, *bib);
+      slot = "ナンバー" + std::to_string(*bib);
     } else {
       const int64_t order = Key(l, 5, "試技順");
       row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ? ORDER BY "
           "[ID] LIMIT 1",
           c.event_id, order);
+      slot = "試技順" + std::to_string(order);
     }
     if (!row) {
       Report(c, n + 1, lines.size());
       continue;
     }
+    taken.Take(l, *row, 0, slot);
     if (c.options.entry) CopyCompetitor(c, l, "マスタ_フィールド", *row);
     if (c.options.kiroku) {
       Opt mark, wind, place, official, official_wind;
@@ -554,6 +584,8 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
           "IIF(IFNULL(?, '') = '', [失格棄権], ?), [備考] = ?, [公認記録] = ?, [公認風] = ? WHERE "
           "[ID] = ?",
           mark, wind, place, status, status, remark, official, official_wind, *row);
+      // A line without a status code leaves the athlete's status with him.
+      c.athletes->WroteField(*row, {status && !status->empty(), place.has_value()});
       results = true;
     }
     Report(c, n + 1, lines.size());
@@ -573,7 +605,8 @@ bool Run(Database& db, const fs::path& file, int64_t event_id, int round, const 
       MsgBox(kNansFileInUse, MsgButtons::kOk, MsgIcon::kCritical, kNansImportCaption);
       return false;
     }
-    const Ctx c{db, event_id, round, event, options, hooks};
+    AthleteRows athletes(db);
+    const Ctx c{db, event_id, round, event, options, hooks, &athletes};
     try {
       const std::vector<NansLine> lines = ParseNansLines(bytes);
       if (lines.empty()) {
@@ -582,8 +615,10 @@ bool Run(Database& db, const fs::path& file, int64_t event_id, int round, const 
       }
       if (hooks.progress) hooks.progress->SetMax(100);
       Transaction tx(db);
+      athletes.Hold(event_id);
       bool results = false;
       lines_of(c, lines, results);
+      athletes.Settle();
       if (field) {
         if (options.entry || results)
           RaiseRoundCounters(Ctx{db, event_id, 2, event, options, hooks}, true, false);

@@ -262,9 +262,12 @@ void Navigator::NodeSelect(std::string_view key) {
         Draw(digit, DrawRequest{node_key, false});
         break;
       case 2:
-      case 4:
-        Draw(digit, DrawRequest{node_key, keep});
+      case 4: {
+        DrawRequest request{node_key, keep};
+        request.keep_tab = switching_view_;
+        Draw(digit, request);
         break;
+      }
       case 5:
         // A field event always starts in trial order.
         DrawField(0, false);
@@ -279,6 +282,11 @@ void Navigator::ViewChange(std::string_view prefix) {
   TracedVoid("Frm0000.ViewChange", [&] {
     const std::string key = std::string(prefix) + Mod0000::KeyId(current_node_key_);
     tree_.Select(key);
+    struct Switching {
+      bool& flag;
+      ~Switching() { flag = false; }
+    } switching{switching_view_};
+    switching_view_ = true;
     treExplorer_NodeClick(key);
   });
 }
@@ -425,7 +433,9 @@ void Navigator::mnuViewRedraw_Click() {
     Redraw_Tree_Cmpt();
     Redraw_Tree_Shmk();
     Redraw_Tree_GameRec();
-    if (!current_node_key_.empty() && (!tree_.Exists(current_node_key_) || CurrentRecordGone())) {
+    // The record is read first: a branch whose read failed (a journal refused beside the meet)
+    // was emptied without the record being gone, and the failed read has told the operator.
+    if (!current_node_key_.empty() && (CurrentRecordGone() || !tree_.Exists(current_node_key_))) {
       MsgBox(Mod0130::RefusalText(ViewDigit(current_node_key_), Mod0130::kLockDeleted),
              MsgButtons::kOk, MsgIcon::kExclamation);
       LeaveView(after);

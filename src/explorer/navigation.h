@@ -167,7 +167,8 @@ class Navigator {
   void treExplorer_NodeClick(std::string_view key);
   // Makes the node's view current and draws it; adds nothing to the history.
   void NodeSelect(std::string_view key);
-  // The other view of the current event: prefix "C2" entries, "C4" track results.
+  // The other view of the current event: prefix "C2" entries, "C4" track results, on the round
+  // shown (an overall tab's round; from the prefecture list, the last round).
   void ViewChange(std::string_view prefix);
   // Draws the current view again; keep_tab as DrawRequest::keep_tab.
   void Redraw_Data(bool keep_position, bool keep_tab = false);
@@ -216,6 +217,7 @@ class Navigator {
   std::string last_node_key_;
   int16_t current_event_kind_ = 0;
   bool tab_click_enabled_ = true;
+  bool switching_view_ = false;  // ViewChange at work: the other view opens on the same round
 };
 
 }  // namespace ryvale::explorer

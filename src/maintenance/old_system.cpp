@@ -23,30 +23,87 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The old tables and the columns the conversion reads; nothing else of the old file is taken.
+// The old tables and the columns the conversion reads; nothing else of the old file is taken,
+// and a file without one of them is not converted. Teams and prefectures come in one of two
+// layouts: as codes with tables of their own, or as names.
+enum class Need { kAlways, kCodes, kNames };
+struct OldColumn {
+  const char* name;
+  Need need = Need::kAlways;
+};
 struct OldTable {
   const char* name;
-  std::vector<const char*> columns;
+  Need need;
+  std::vector<OldColumn> columns;
 };
 const std::vector<OldTable>& OldTables() {
   static const std::vector<OldTable> tables = {
       {"A_Mst_CptInfo",
-       {"CPTNAME", "CPTCODE", "GROUNDNAME", "GROUNDCODE", "RKNAME", "AUSPICES", "BGNDATE",
-        "ENDDATE", "RANKALLDISP"}},
-      {"A_Mst_Class", {"CLASS", "CLASSNAME"}},
+       Need::kAlways,
+       {{"CPTNAME"},
+        {"CPTCODE"},
+        {"GROUNDNAME"},
+        {"GROUNDCODE"},
+        {"RKNAME"},
+        {"AUSPICES"},
+        {"BGNDATE"},
+        {"ENDDATE"},
+        {"RANKALLDISP"}}},
+      {"A_Mst_Class", Need::kAlways, {{"CLASS"}, {"CLASSNAME"}}},
       {"A_Mst_Competitor",
-       {"CLASS", "NUMBER", "BRANCHNO", "NAMEKANJI", "NAMEKANA", "GRADE", "TEAM", "COUNTRY",
-        "TEAMNAME", "COUNTRYNAME"}},
-      {"A_Mst_Team", {"TEAM", "TEAMNAME"}},
-      {"A_Mst_Country", {"COUNTRY", "COUNTRYNAME"}},
+       Need::kAlways,
+       {{"CLASS"},
+        {"NUMBER"},
+        {"BRANCHNO"},
+        {"NAMEKANJI"},
+        {"NAMEKANA"},
+        {"GRADE"},
+        {"TEAM", Need::kCodes},
+        {"COUNTRY", Need::kCodes},
+        {"TEAMNAME", Need::kNames},
+        {"COUNTRYNAME", Need::kNames}}},
+      {"A_Mst_Team", Need::kCodes, {{"TEAM"}, {"TEAMNAME"}}},
+      {"A_Mst_Country", Need::kCodes, {{"COUNTRY"}, {"COUNTRYNAME"}}},
       {"A_Mst_Round",
-       {"CLASS", "EVENT", "ROUND", "ROUNDNAME", "NPERSON", "NGROUP", "QRANK", "QPLUS", "BGNDATE",
-        "FIELDFLG", "RELAYFLG", "WINDFLG", "RECFORMAT1"}},
-      {"A_Mst_Event", {"EVENT", "EVENTNAME"}},
-      {"A_Rec_Record", {"CLASS",     "EVENT",     "ROUND",     "GROUP",   "LANE",    "NUMBER",
-                        "BRANCHNO",  "NUMBER1",   "NUMBER2",   "NUMBER3", "NUMBER4", "BRANCHNO1",
-                        "BRANCHNO2", "BRANCHNO3", "BRANCHNO4", "RANK",    "RECORD",  "JUDGE",
-                        "WIND",      "TEAM",      "RELAYTEAM", "TEAMNAME"}},
+       Need::kAlways,
+       {{"CLASS"},
+        {"EVENT"},
+        {"ROUND"},
+        {"ROUNDNAME"},
+        {"NPERSON"},
+        {"NGROUP"},
+        {"QRANK"},
+        {"QPLUS"},
+        {"BGNDATE"},
+        {"FIELDFLG"},
+        {"RELAYFLG"},
+        {"WINDFLG"},
+        {"RECFORMAT1"}}},
+      {"A_Mst_Event", Need::kAlways, {{"EVENT"}, {"EVENTNAME"}}},
+      {"A_Rec_Record",
+       Need::kAlways,
+       {{"CLASS"},
+        {"EVENT"},
+        {"ROUND"},
+        {"GROUP"},
+        {"LANE"},
+        {"NUMBER"},
+        {"BRANCHNO"},
+        {"NUMBER1"},
+        {"NUMBER2"},
+        {"NUMBER3"},
+        {"NUMBER4"},
+        {"BRANCHNO1"},
+        {"BRANCHNO2"},
+        {"BRANCHNO3"},
+        {"BRANCHNO4"},
+        {"RANK"},
+        {"RECORD"},
+        {"JUDGE"},
+        {"WIND"},
+        {"TEAM", Need::kCodes},
+        {"RELAYTEAM", Need::kCodes},
+        {"TEAMNAME", Need::kNames}}},
   };
   return tables;
 }
@@ -67,12 +124,13 @@ std::string CodeText(const DbValue& v) {
   return "";
 }
 
-// The number at the start of a value's text (leading blanks skipped); 0 for Null or no number.
-int64_t LeadingNumber(const DbValue& v) {
+// The number at the start of a value's text (leading blanks skipped), rounded to a whole
+// number; nullopt for Null, no number or one past a billion.
+std::optional<int64_t> LeadingWhole(const DbValue& v) {
   if (const auto* i = std::get_if<int64_t>(&v)) return *i;
   std::string text = CodeText(v);
   size_t p = text.find_first_not_of(' ');
-  if (p == std::string::npos) return 0;
+  if (p == std::string::npos) return std::nullopt;
   size_t end = p;
   if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
   while (end < text.size() &&
@@ -81,10 +139,14 @@ int64_t LeadingNumber(const DbValue& v) {
   const std::string number = text.substr(p, end - p);
   char* stop = nullptr;
   const double d = std::strtod(number.c_str(), &stop);
-  if (stop == number.c_str() || !std::isfinite(d) || std::fabs(d) > 1e9) return 0;
+  if (stop == number.c_str() || !std::isfinite(d) || std::fabs(d) > 1e9) return std::nullopt;
   const std::optional<DbValue> r = FitValue(DbValue(d), ColumnAffinity::kInteger);
-  return r && std::holds_alternative<int64_t>(*r) ? std::get<int64_t>(*r) : 0;
+  if (!r || !std::holds_alternative<int64_t>(*r)) return std::nullopt;
+  return std::get<int64_t>(*r);
 }
+
+// The same, 0 where there is none.
+int64_t LeadingNumber(const DbValue& v) { return LeadingWhole(v).value_or(0); }
 
 // A flag of the old file: non-zero is true, Null false.
 bool Flag(const DbValue& v) {
@@ -131,6 +193,9 @@ struct EventInfo {
   int kind = 0;
   std::string old_round_max;  // field events: the highest old round code of their results
 };
+
+// The lanes of a final as the event dialog takes them.
+constexpr int kMostFinalLanes = 899;
 
 int RoundIndex(const std::string& code) {
   if (code == "1") return 0;
@@ -204,41 +269,78 @@ void OldSystemConversion::Timer1_Timer() {
 bool OldSystemConversion::LoadOldTables() {
   std::unique_ptr<TableSource> source;
   try {
+    std::error_code ec;
+    if (fs::file_size(mstrReadFile, ec) == 0 && !ec) throw SourceDamaged("空のファイルです");
     source = OpenTableSource(mstrReadFile);
-    OldSystemDb = Database(":memory:", Database::Mode::kCreate);
-    Transaction tx(OldSystemDb);
-    bool competitor_codes = false;
-    for (const OldTable& t : OldTables()) {
-      std::string ddl, params;
-      for (const char* c : t.columns) {
-        ddl += (ddl.empty() ? "" : ", ") + Bracket(c);
-        params += params.empty() ? "?" : ", ?";
+    // The position of each column in the old file's table, where it has one.
+    std::map<std::string, std::optional<std::vector<SourceColumn>>> columns_of;
+    for (const OldTable& t : OldTables()) columns_of[t.name] = source->Columns(t.name);
+    auto position = [&](const char* table, const char* column) -> std::optional<size_t> {
+      const auto& columns = columns_of.at(table);
+      if (!columns) return std::nullopt;
+      for (size_t j = columns->size(); j-- > 0;) {
+        if (SameName((*columns)[j].name, column)) return j;
       }
-      OldSystemDb.ExecScript("CREATE TABLE " + Bracket(t.name) + " (" + ddl + ")");
-      const std::optional<std::vector<SourceColumn>> columns = source->Columns(t.name);
-      if (!columns) continue;
-      std::vector<int> from(t.columns.size(), -1);
-      for (size_t k = 0; k < t.columns.size(); ++k) {
-        for (size_t j = 0; j < columns->size(); ++j) {
-          if (SameName((*columns)[j].name, t.columns[k])) from[k] = static_cast<int>(j);
+      return std::nullopt;
+    };
+    const bool codes =
+        position("A_Mst_Competitor", "TEAM") && position("A_Mst_Competitor", "COUNTRY");
+    const bool names =
+        position("A_Mst_Competitor", "TEAMNAME") && position("A_Mst_Competitor", "COUNTRYNAME");
+    code_layout_ = codes && (!names || (columns_of.at("A_Mst_Team").has_value() &&
+                                        columns_of.at("A_Mst_Country").has_value()));
+    const Need layout = code_layout_ ? Need::kCodes : Need::kNames;
+    auto needed = [&](Need need) { return need == Need::kAlways || need == layout; };
+
+    // Everything the conversion reads is there, or nothing is converted.
+    std::string missing;
+    for (const OldTable& t : OldTables()) {
+      if (!needed(t.need)) continue;
+      if (!columns_of.at(t.name)) {
+        missing += std::string("\rテーブル ") + t.name + " がありません";
+        continue;
+      }
+      for (const OldColumn& c : t.columns) {
+        if (!needed(c.need)) continue;
+        const std::optional<size_t> at = position(t.name, c.name);
+        if (!at) {
+          missing += std::string("\rテーブル ") + t.name + " に列 [" + c.name + "] がありません";
+        } else if ((*columns_of.at(t.name))[*at].kind == ColumnKind::kOther) {
+          missing +=
+              std::string("\rテーブル ") + t.name + " の列 [" + c.name + "] が読めない型です";
         }
       }
-      if (std::string_view(t.name) == "A_Mst_Competitor") competitor_codes = from[6] >= 0;
+    }
+    if (!missing.empty())
+      throw SourceDamaged("旧システムのデータとして足りないものがあります" + missing);
+
+    OldSystemDb = Database(":memory:", Database::Mode::kCreate);
+    Transaction tx(OldSystemDb);
+    for (const OldTable& t : OldTables()) {
+      std::string ddl, params;
+      std::vector<size_t> read;  // the old file's columns read
+      std::vector<int> slot_of;  // each column's place among them, -1: none
+      for (const OldColumn& c : t.columns) {
+        ddl += (ddl.empty() ? "" : ", ") + Bracket(c.name);
+        params += params.empty() ? "?" : ", ?";
+        const std::optional<size_t> at = needed(c.need) ? position(t.name, c.name) : std::nullopt;
+        slot_of.push_back(at ? static_cast<int>(read.size()) : -1);
+        if (at) read.push_back(*at);
+      }
+      OldSystemDb.ExecScript("CREATE TABLE " + Bracket(t.name) + " (" + ddl + ")");
+      if (!columns_of.at(t.name) || !needed(t.need)) continue;
       Statement insert =
           OldSystemDb.Prepare("INSERT INTO " + Bracket(t.name) + " VALUES (" + params + ")");
-      source->ReadRows(t.name, [&](const std::vector<TableValue>& row) {
-        for (size_t k = 0; k < from.size(); ++k) {
+      source->ReadColumns(t.name, read, [&](const std::vector<TableValue>& row) {
+        for (size_t k = 0; k < slot_of.size(); ++k) {
           insert.Bind(static_cast<int>(k) + 1,
-                      from[k] < 0 ? DbValue(kNull) : ToDbValue(row[from[k]]));
+                      slot_of[k] < 0 ? DbValue(kNull) : ToDbValue(row[slot_of[k]]));
         }
         insert.Run();
         insert.Reset();
         return true;
       });
     }
-    // Teams and prefectures come as codes with tables of their own, or as names.
-    code_layout_ =
-        competitor_codes && source->HasTable("A_Mst_Team") && source->HasTable("A_Mst_Country");
     tx.Commit();
     return true;
   } catch (const Error& e) {
@@ -493,12 +595,28 @@ bool OldSystemConversion::Exchange3() {
       // A hand-timed round is one whose format does not end in two digits of hundredths.
       const bool electronic = format.size() >= 2 && format.substr(format.size() - 2) == "00";
       const int unit = IsNull(rounds.Value(12)) || electronic ? 0 : 1;
+      // Heats and lanes as the event dialog takes them: a count beyond is named and cut to the
+      // limit, and results beyond it are named where they find no row.
+      auto count = [&](const DbValue& v, const char* column, int limit) -> int64_t {
+        const std::string text = Mod0000::TrimSpaces(CodeText(v));
+        const std::optional<int64_t> n = LeadingWhole(v);
+        if (!n && text.empty()) return 0;
+        const int64_t kept = std::clamp<int64_t>(n.value_or(0), 0, limit);
+        if (!n || *n != kept) {
+          Leave("ラウンド " + where + " ROUND=" + CodeText(rounds.Value(2)) + ": " + column + " " +
+                text + " は入りません（" + std::to_string(kept) + " にしました）");
+        }
+        return kept;
+      };
+      // A final takes up to 899 lanes (road races) and a field event as many trial orders.
+      const int64_t lanes =
+          count(rounds.Value(4), "NPERSON", r == 2 ? kMostFinalLanes : ryvale::rounds::kMaxLanes);
+      const int64_t heats = count(rounds.Value(5), "NGROUP", ryvale::rounds::kMaxHeats);
       target_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + n + "] = ?, [レーン数" + n +
                           "] = ?, [組数" + n + "] = ?, [日付" + n + "] = ?, [計測単位" + n +
                           "] = ? WHERE [ID] = ?",
-                      Text(t, "ラウンド呼称" + n, rounds.Value(3), where).value_or(kNull),
-                      LeadingNumber(rounds.Value(4)), LeadingNumber(rounds.Value(5)), day, unit,
-                      id);
+                      Text(t, "ラウンド呼称" + n, rounds.Value(3), where).value_or(kNull), lanes,
+                      heats, day, unit, id);
       if (r < 2) {
         target_.Execute("UPDATE [マスタ_実施競技] SET [通過着" + n + "] = ?, [通過プラス" + n +
                             "] = ? WHERE [ID] = ?",
@@ -613,6 +731,7 @@ bool OldSystemConversion::Exchange5() {
     bool first = true;
     std::string previous_heat;
     int64_t position = 0, round_position = 0;
+    std::set<std::tuple<int64_t, int, std::string>> filled;  // event, round, slot
     for (const Row& row : all) {
       const std::vector<DbValue>& v = row.v;
       const std::string cls = CodeText(v[0]), ev = CodeText(v[1]), round_code = CodeText(v[2]);
@@ -635,22 +754,33 @@ bool OldSystemConversion::Exchange5() {
       }
       const int round = RoundIndex(round_code);
       const int64_t id = event->second.id;
+      if (kind != 2 && round < 0) {
+        Leave("記録 " + where + ": ラウンドがありません");
+        continue;
+      }
       const std::string heat = CodeText(v[3]);
       const bool new_heat = previous_heat.empty() || heat != previous_heat;
+      const DbValue group = number_of(v[3], where, "GROUP");
+      const DbValue lane = number_of(v[4], where, "LANE");
+      // LANE 0: the order of the row in its round (not in its group: groups would overwrite).
+      const DbValue order = LeadingNumber(v[4]) == 0 ? DbValue(round_position + 1) : lane;
+      // A second row for a slot already filled would take the slot, and the first row's result
+      // with it, over to its own athlete: it is left out and named instead.
+      const std::string slot = kind == 2 ? CodeText(order) : CodeText(group) + "/" + CodeText(lane);
+      if (!filled.emplace(id, kind == 2 ? -1 : round, slot).second) {
+        Leave("記録 " + where +
+              (kind == 2 ? ": 試技順 " + CodeText(order) + " に先の記録があります"
+                         : std::string(": 同じ組とレーンに先の記録があります")));
+        continue;
+      }
       position = new_heat ? 1 : position + 1;
       previous_heat = heat;
       ++round_position;
-      const DbValue group = number_of(v[3], where, "GROUP");
-      const DbValue lane = number_of(v[4], where, "LANE");
       const bool outside = !IsNull(v[6]) && LeadingNumber(v[6]) > 0;
 
       auto competitor = competitors.find({cls, CodeText(v[5]), CodeText(v[6])});
       const OldCompetitor none{};
       const OldCompetitor& c = competitor == competitors.end() ? none : competitor->second;
-      if (kind != 2 && round < 0) {
-        Leave("記録 " + where + ": ラウンドがありません");
-        continue;
-      }
       auto track_result = [&] {
         Statement st = target_.Prepare(
             "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?,"
@@ -729,8 +859,6 @@ bool OldSystemConversion::Exchange5() {
         track_result();
       } else if (kind == 2) {
         const std::string t = "マスタ_フィールド";
-        // LANE 0: the order of the row in its round (not in its group: groups would overwrite).
-        const DbValue order = LeadingNumber(v[4]) == 0 ? DbValue(round_position) : lane;
         Statement st = target_.Prepare(
             "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
             " [学年] = IIF(?, ?, [学年]), [所属] = ?, [都道府県] = ?, [記録] = ?,"

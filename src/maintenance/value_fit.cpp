@@ -8,6 +8,7 @@
 
 #include "core/cp932.h"
 #include "core/text_utils.h"
+#include "core/utf8.h"
 
 namespace ryvale::maintenance {
 
@@ -22,25 +23,15 @@ bool HasControlCharacter(std::string_view text) {
 std::optional<size_t> Cp932TextBytes(std::string_view utf8) {
   size_t n = 0;
   for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      if (b < 0x20 || b == 0x7f) return std::nullopt;
-      ++n;
-      ++i;
-      continue;
-    }
-    const int extra = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : -1;
-    if (extra < 0 || i + extra >= utf8.size()) return std::nullopt;
-    char32_t cp = b & (0x3f >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(utf8[i + k]);
-      if ((c & 0xc0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (c & 0x3f);
-    }
+    char32_t cp = 0;
+    // A surrogate or an overlong form is no text either: a name the Jet file held as no UTF-16
+    // is refused here and named, not stored.
+    const size_t len = utf8::Sequence(utf8, i, cp);
+    if (len == 0 || cp < 0x20 || cp == 0x7f) return std::nullopt;
     // A character CP932 cannot hold counts 2, as everywhere the program counts bytes.
     const int code = cp932::CodeOf(cp);
     n += code >= 0 && code < 0x100 ? 1 : 2;
-    i += 1 + extra;
+    i += len;
   }
   return n;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ namespace {
 struct Programs {
   std::string soffice = "soffice";
   std::string lp = "lp";
+  std::string lpstat = "lpstat";
   std::string opener = "xdg-open";
   fs::path pdf_viewer_entry;  // empty: the desktop's default, with the desktop's opener
 };
@@ -38,6 +40,10 @@ Programs& Progs() {
 
 constexpr std::chrono::milliseconds kConvertTimeout{180000};
 constexpr std::chrono::milliseconds kShortTimeout{60000};
+// lpstat answers at once, or its service does not answer.
+constexpr std::chrono::milliseconds kLpstatTimeout{10000};
+constexpr const char* kServiceSilent = "印刷サービス（CUPS）が応答しません。";
+constexpr const char* kServiceAdvice = "印刷サービスが動いているか確かめてください。";
 
 // A profile of its own, so that a LibreOffice the operator has open never takes the job over
 // and a damaged personal profile never breaks it; one per program, so that two programs never
@@ -73,6 +79,7 @@ void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
                            const std::string& opener) {
   Progs().soffice = soffice.empty() ? "soffice" : soffice;
   Progs().lp = lp.empty() ? "lp" : lp;
+  Progs().lpstat = lp.empty() ? "lpstat" : (fs::path(lp).parent_path() / "lpstat").string();
   Progs().opener = opener.empty() ? "xdg-open" : opener;
   SetKeptOfficeForTesting(soffice.empty());
 }
@@ -341,8 +348,8 @@ Failure LpFailure(const ProgramRun& run, const std::string& printer) {
     f.reason = named + "が印刷を受け付けていません。";
     f.advice = "プリンタの状態を確かめ、印刷の受け付けを再開してください。";
   } else if (HasNoCase(said, "scheduler not responding") || HasNoCase(said, "unable to connect")) {
-    f.reason = "印刷サービス（CUPS）が応答しません。";
-    f.advice = "印刷サービスが動いているか確かめてください。";
+    f.reason = kServiceSilent;
+    f.advice = kServiceAdvice;
   } else {
     f.reason = "lp が印刷を受け付けませんでした（" + Ended(run) + "）。";
     f.advice = "プリンタの設定を確かめてください。";
@@ -410,8 +417,8 @@ Failure OpenerFailure(const ProgramRun& run, const fs::path& file, bool pdf,
   if (!run.started) {
     why.reason = what + "（" + program + "）が見つかりません。";
     why.advice = program != "xdg-open" ? "PDFビューアをインストールし直してください。"
-                 : pdf                 ? "xdg-utils とPDFビューアをインストールしてください。"
-                                       : "xdg-utils をインストールしてください。";
+                 : pdf ? "xdg-utils とPDFビューアをインストールしてください。"
+                       : "xdg-utils をインストールしてください。";
   } else if (HasNoCase(run.error_output, "d-bus") || HasNoCase(run.error_output, "dbus")) {
     // The program is there: it ended because it found no session bus to ask.
     why.reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
@@ -446,17 +453,16 @@ bool Opened(const fs::path& file, bool pdf, const char* headline, const WaitHook
             Failure* why) {
   if (pdf && !HasSessionBus()) {
     const fs::path entry = PdfViewerEntry();
-    const std::vector<std::string> argv = entry.empty() ? std::vector<std::string>()
-                                                        : ViewerCommand(entry, file);
+    const std::vector<std::string> argv =
+        entry.empty() ? std::vector<std::string>() : ViewerCommand(entry, file);
     if (!argv.empty()) {
       const std::string program = fs::path(argv[0]).filename().string();
-      ProgramRun run = StartProgram(argv, kViewerGrace, waiting,
-                                    [file, headline, program](const ProgramRun& late) {
-                                      if (OpenerFailed(late)) {
-                                        TellLate(Message(headline,
-                                                         OpenerFailure(late, file, true, program)));
-                                      }
-                                    });
+      ProgramRun run = StartProgram(
+          argv, kViewerGrace, waiting, [file, headline, program](const ProgramRun& late) {
+            if (OpenerFailed(late)) {
+              TellLate(Message(headline, OpenerFailure(late, file, true, program)));
+            }
+          });
       if (!OpenerFailed(run)) return true;
       *why = OpenerFailure(run, file, true, program);
       return false;
@@ -514,6 +520,49 @@ ActionResult ConvertToXlsx(const fs::path& workbook, const fs::path& outDir, fs:
   return {};
 }
 
+namespace {
+
+// Whether the print service answers: "lpstat -r" says so in English. Unknown (nullopt) when
+// lpstat cannot be run or says neither.
+std::optional<bool> SchedulerRunning(const WaitHook& waiting = {}) {
+  const ProgramRun run =
+      RunProgram({Progs().lpstat, "-r"}, kLpstatTimeout, {"LC_ALL=C.UTF-8"}, waiting);
+  if (!run.started || !run.finished || run.exit_code != 0) return std::nullopt;
+  if (HasNoCase(run.output, "scheduler is not running")) return false;
+  if (HasNoCase(run.output, "scheduler is running")) return true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> PrinterNames(std::string_view lpstat_output) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < lpstat_output.size()) {
+    size_t end = lpstat_output.find('\n', start);
+    if (end == std::string_view::npos) end = lpstat_output.size();
+    std::string_view name = lpstat_output.substr(start, end - start);
+    while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
+    // CUPS names hold no control character: such a line names no printer.
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (!name.empty() && !control) names.emplace_back(name);
+    start = end + 1;
+  }
+  return names;
+}
+
+PrinterList ListPrinters() {
+  PrinterList list;
+  if (SchedulerRunning() != true) return list;
+  const ProgramRun run = RunProgram({Progs().lpstat, "-e"}, kLpstatTimeout, {"LC_ALL=C.UTF-8"});
+  if (!run.started || !run.finished || run.exit_code != 0) return list;
+  list.answered = true;
+  list.names = PrinterNames(run.output);
+  return list;
+}
+
 ActionResult Print(const fs::path& document, const std::string& printer, int copies,
                    const WaitHook& waiting) {
   try {
@@ -533,7 +582,14 @@ ActionResult Print(const fs::path& document, const std::string& printer, int cop
     argv.push_back(pdf.string());
     ProgramRun run = RunProgram(argv, kShortTimeout, {"LC_ALL=C.UTF-8"}, waiting);
     if (!run.started || !run.finished || run.exit_code != 0) {
-      return {false, Message(kPrintFailed, LpFailure(run, printer))};
+      Failure why = LpFailure(run, printer);
+      // Without its service lp takes a printer it cannot ask for as missing, and with no
+      // printer named finds no default: the service is what the operator has to look at.
+      if (run.started && run.finished && SchedulerRunning(waiting) == false) {
+        why.reason = kServiceSilent;
+        why.advice = kServiceAdvice;
+      }
+      return {false, Message(kPrintFailed, why)};
     }
   } catch (const std::exception& e) {
     return {false, std::string(kPrintFailed) + "\n" + e.what()};

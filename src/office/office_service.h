@@ -25,7 +25,7 @@ inline constexpr const char* kFontMappingFileName = "ryvale-fonts.conf";
 
 struct ActionResult {
   bool ok = true;
-  std::string message;  // what went wrong, for the operator; empty when ok
+  std::string message;   // what went wrong, for the operator; empty when ok
   bool stopped = false;  // the operator said No to going on: the status line tells it, no box
 };
 
@@ -52,6 +52,17 @@ ActionResult ConvertToXlsx(const std::filesystem::path& workbook,
 // beside the document, then "lp [-d printer] -n copies file.pdf".
 ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies,
                    const WaitHook& waiting = {});
+
+// The print destinations the print service (CUPS) knows, asked of lpstat: `answered` is false
+// when the service does not answer (or lpstat cannot be run), and then no printer is listed.
+struct PrinterList {
+  bool answered = false;
+  std::vector<std::string> names;
+};
+PrinterList ListPrinters();
+// The printer names of what "lpstat -e" printed: one a line, without line ends or trailing
+// blanks; empty lines and lines holding control characters skipped.
+std::vector<std::string> PrinterNames(std::string_view lpstat_output);
 
 // Shows the document as PDF in the desktop's viewer. The PDF is a TEMPnnnn.pdf file of the work
 // folder, so that it outlives the writer's work folder and is cleared at the next start.
@@ -91,7 +102,8 @@ void SetKeptOfficeForTesting(bool used);
 std::string ProgramAnswer(std::string_view said);
 
 // Programs run; tests point them at stand-ins ("" restores the default). A stand-in soffice
-// converts as a one-shot LibreOffice alone, unless SetKeptOfficeForTesting(true) follows.
+// converts as a one-shot LibreOffice alone, unless SetKeptOfficeForTesting(true) follows. A
+// stand-in lp comes with its lpstat: the one beside it, none when there is none.
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
                            const std::string& opener);
 

@@ -19,8 +19,8 @@ constexpr const char* kNotMade = "文書を作成できませんでした。";
 ActionResult Fail(const std::string& what) { return {false, std::string(kNotMade) + "\n" + what}; }
 
 ActionResult Run(const WordJob& job, const fs::path& folder) {
-  const bool toFile = job.afterAction == ryvale::office::kSaveOnly ||
-                      job.afterAction == ryvale::office::kOpen;
+  const bool toFile =
+      job.afterAction == ryvale::office::kSaveOnly || job.afterAction == ryvale::office::kOpen;
   // Asked before LibreOffice runs; a No leaves the file there as it is.
   if (toFile && !job.fileName.empty() &&
       !ryvale::office::MayReplaceWith(job.fileName, ryvale::office::FileFormat::kWord97)) {
@@ -67,17 +67,20 @@ ActionResult Run(const WordJob& job, const fs::path& folder) {
 }  // namespace
 
 ActionResult ExecWord(ryvale::ProgressPanel* ownerProgress, const WordJob& job) {
-  if (ownerProgress) {
-    ownerProgress->SetMsg("Word処理中...");
-    ownerProgress->Refresh();
-  }
   ActionResult result;
   fs::path folder;
-  try {
-    folder = Mod6001::NewTempFolder();
-    result = Run(job, folder);
-  } catch (const std::exception& e) {
-    result = Fail(e.what());
+  {
+    // LibreOffice tells nothing of its progress, and a large document takes it a minute: the
+    // bar moves and the seconds are counted meanwhile.
+    ryvale::ProgramProgress working(ownerProgress, "Word処理中...", job.waiting);
+    WordJob run = job;
+    run.waiting = working.Hook();
+    try {
+      folder = Mod6001::NewTempFolder();
+      result = Run(run, folder);
+    } catch (const std::exception& e) {
+      result = Fail(e.what());
+    }
   }
   std::error_code ec;
   if (!folder.empty()) fs::remove_all(folder, ec);

@@ -24,8 +24,9 @@ struct WordJob {
   ryvale::WaitHook waiting;
 };
 
-// Shows "Word処理中..." on ownerProgress (when given) and carries the job out. Never raises; a
-// failure comes back with the message for the operator.
+// Shows "Word処理中..." on ownerProgress (when given), with the seconds taken and a moving bar
+// while it works, and carries the job out. Never raises; a failure comes back with the message
+// for the operator.
 ryvale::office::ActionResult ExecWord(ryvale::ProgressPanel* ownerProgress, const WordJob& job);
 
 }  // namespace Mod6000

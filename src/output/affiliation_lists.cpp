@@ -7,6 +7,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/master_propagation.h"
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/selection_helpers.h"
@@ -399,7 +400,8 @@ bool Writer::OutResult(int noDNS) {
     std::string sql = "SELECT * FROM (" + GetResultSQL() + ")" + filter;
     if (noDNS == 1) sql += " AND ([失棄表示順] IS NULL OR [失棄表示順] < 4)";
     sql +=
-        " ORDER BY [所属] COLLATE JET, [表示順], [集計部門] COLLATE JET, [ラウンド],"
+        " ORDER BY [所属] COLLATE JET, [表示順], " + Mod0200::GroupKey() +
+        ", [ラウンド],"
         " [失棄表示順], [総合順位], [着順], [リレーチーム] COLLATE JET, [組], [レーン], [ナンバー]";
     Statement rows = db_.Prepare(sql);
     BindTeams(rows, 1);

@@ -43,7 +43,7 @@ size_t IndexOf(std::vector<std::string>& list, const std::string& word) {
 }
 
 // One event and ranking group per row: the group is the three slot tables' groups run together
-// (none when all three have none), the round the highest of its entries (relay slots when the
+// (Null and empty alike are no group), the round the highest of its entries (relay slots when the
 // event has no individual ones, 2 for a field event's rows); the entry pool and the excluded
 // group left out.
 constexpr const char* kEventsSql =
@@ -52,17 +52,15 @@ constexpr const char* kEventsSql =
     "E.[表示順]"
     "  FROM [マスタ_実施競技] AS E"
     "  JOIN (SELECT E2.[ID] AS [種目ID],"
-    "               CASE WHEN R.[集計部門] IS NULL AND N.[集計部門] IS NULL"
-    "                     AND F.[集計部門] IS NULL THEN NULL"
-    "                    ELSE IFNULL(R.[集計部門], '') || IFNULL(N.[集計部門], '')"
-    "                         || IFNULL(F.[集計部門], '') END COLLATE JET AS [集計部門0],"
+    "               IFNULL(R.[集計部門], '') || IFNULL(N.[集計部門], '')"
+    "                 || IFNULL(F.[集計部門], '') COLLATE JET AS [集計部門0],"
     "               COALESCE(N.[ラウンド], R.[ラウンド], 2) AS [ラウンド]"
     "          FROM [マスタ_実施競技] AS E2"
     "          LEFT JOIN [マスタ_Rエントリー] AS R ON R.[種目ID] = E2.[ID]"
     "          LEFT JOIN [マスタ_エントリー] AS N ON N.[種目ID] = E2.[ID]"
     "          LEFT JOIN [マスタ_フィールド] AS F ON F.[種目ID] = E2.[ID]) AS J"
     "    ON J.[種目ID] = E.[ID]"
-    " WHERE J.[ラウンド] <> 9 AND (J.[集計部門0] IS NULL OR (J.[集計部門0] COLLATE JET) <> ?)"
+    " WHERE J.[ラウンド] <> 9 AND (J.[集計部門0] = '' OR J.[集計部門0] <> ?)"
     " GROUP BY E.[ID], J.[集計部門0]"
     " ORDER BY E.[表示順], J.[集計部門0] COLLATE JET, E.[ID]";
 
@@ -186,14 +184,14 @@ void Writer::OutRec3(TextFile& out, const NewspaperEvent& e) {
                                                     : "トラック記録抽出個人") +
             ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [総合順位] <= 3" + kPlacedOnly;
     }
-    sql += e.Group.empty() ? " AND [集計部門] IS NULL" : " AND [集計部門] = ?";
+    sql += " AND " + Mod0200::GroupKey() + " = ?";
     sql += e.EventKind == kField ? " ORDER BY [順位], [試技順], [ID]"
                                  : " ORDER BY [総合順位], [組], [画面表示順], [ID]";
     Statement st = db_.Prepare(sql);
     int p = 1;
     st.Bind(p++, e.EventId);
     if (e.EventKind != kField) st.Bind(p++, e.Round);
-    if (!e.Group.empty()) st.Bind(p++, e.Group);
+    st.Bind(p++, e.Group);
     const bool field = e.EventKind == kField;
     const int cPlace = field ? 0 : st.ColumnIndex("総合順位");
     const int cMark = field ? 5 : st.ColumnIndex("記録");

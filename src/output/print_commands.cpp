@@ -88,6 +88,47 @@ std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
   return p;
 }
 
+std::string DocumentName(ryvale::Database& db, int32_t eventId, int round,
+                         const std::string& title) {
+  ryvale::Statement st = db.Prepare(
+      "SELECT [部門名], [種目名], [規格], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(eventId);
+  std::string name;
+  if (st.Step()) {
+    name = ryvale::EventTitle(st.Text(0), st.Text(1), st.Text(2));
+    if (round >= 0 && round <= 2 && !st.Text(3 + round).empty()) name += " " + st.Text(3 + round);
+  }
+  return name.empty() ? title : name + " " + title;
+}
+
+bool HasEntrants(ryvale::Database& db, int32_t eventId, int round) {
+  const int64_t kind =
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", eventId).value_or(0);
+  if (kind == 2) {
+    return db
+        .QueryInt(
+            "SELECT 1 FROM [マスタ_フィールド] WHERE [種目ID] = ? AND"
+            " ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> '') LIMIT 1",
+            eventId)
+        .has_value();
+  }
+  if (kind == 1) {
+    return db
+        .QueryInt(
+            "SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
+            " IFNULL([チーム名], '') <> '' LIMIT 1",
+            eventId, round)
+        .has_value();
+  }
+  return db
+      .QueryInt(
+          "SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
+          " ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> '') LIMIT 1",
+          eventId, round)
+      .has_value();
+}
+
 int PrintDialogKind(const std::string& viewDigit, bool results) {
   if (!results) return kStartListKind;
   return viewDigit == "5" ? kFieldResultKind : kTrackResultKind;

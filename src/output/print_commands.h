@@ -32,6 +32,15 @@ std::optional<Frm9460::Params> NextStartListParams(int32_t eventId,
                                                    const std::vector<std::string>& tabKeys,
                                                    int selected, bool preview, int copies);
 
+// The name a document goes by in the boxes of the batch: the event, the round's name (none for
+// round -1, every round) and the document's title, "男子 100m 決勝 スタートリスト".
+std::string DocumentName(ryvale::Database& db, int32_t eventId, int round,
+                         const std::string& title);
+
+// Whether a round holds anyone to print: a slot naming a competitor or a relay team (a field
+// event: a row of its trial order naming a competitor, whatever the round).
+bool HasEntrants(ryvale::Database& db, int32_t eventId, int round);
+
 // Frm3070, the print dialog: the document kind ResultPrintOut takes for the view on screen
 // ("2", "4" or "5") and the option chosen (results or start list).
 int PrintDialogKind(const std::string& viewDigit, bool results);

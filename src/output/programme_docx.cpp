@@ -52,8 +52,12 @@ int IDiv(double a, int b) {
 std::string FieldWind(const std::optional<int64_t>& v) {
   if (!v) return "";
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%lld.%lld", *v > 0 ? " +" : *v < 0 ? " -" : "  ",
-                static_cast<long long>(std::llabs(*v) / 10), static_cast<long long>(std::llabs(*v) % 10));
+  std::snprintf(buf, sizeof buf, "%s%lld.%lld",
+                *v > 0   ? " +"
+                : *v < 0 ? " -"
+                         : "  ",
+                static_cast<long long>(std::llabs(*v) / 10),
+                static_cast<long long>(std::llabs(*v) % 10));
   return buf;
 }
 
@@ -72,7 +76,8 @@ std::string DocumentProlog() {
   s += std::string(pad) + "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n";
   s += std::string(pad) +
        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"\r\n";
-  s += std::string(pad) + "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"\r\n";
+  s += std::string(pad) +
+       "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"\r\n";
   s += std::string(pad) + "xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\n";
   s += std::string(pad) +
        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"\r\n";
@@ -116,8 +121,8 @@ std::string MakeNameCell(int abytRuby, std::string_view astrName, std::string_vi
 }
 
 std::string MakeTeamCell(bool ablnKenDisp, int abytKenMae, int abytRuby, std::string_view astrTeam,
-                         std::string_view astrTeamKana, std::string_view astrKen,
-                         int aintTeamWidth, int aintKenWidth) {
+                         std::string_view astrTeamKana, std::string_view astrKen, int aintTeamWidth,
+                         int aintKenWidth) {
   std::string team = Mod6001::NormalizeWidth(astrTeam, 0);
   const std::string ken = Mod6001::NormalizeWidth(astrKen, 0);
   std::string ken_para, sep_para;
@@ -163,7 +168,6 @@ ryvale::Statement& Writer::Sql(const std::string& sql) {
   return it->second;
 }
 
-
 void Writer::Line(std::string_view text) {
   out_->append(text);
   out_->append(kCrLf);
@@ -183,8 +187,8 @@ std::vector<int64_t> Writer::FilterHeats(bool* none) const {
   const std::string& f = p_.pmstrFilter;
   while (pos <= f.size()) {
     size_t comma = f.find(',', pos);
-    std::string item = Trim(f.substr(pos, comma == std::string::npos ? std::string::npos
-                                                                     : comma - pos));
+    std::string item =
+        Trim(f.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
     char* end = nullptr;
     long v = std::strtol(item.c_str(), &end, 10);
     if (!item.empty() && end && *end == '\0') heats.push_back(v);
@@ -217,8 +221,8 @@ int Writer::HeadHeight() {
 
 void Writer::OutRoundHead(const std::string& pb, bool eventHead) {
   if (eventHead || !p_.pmblnSepRound) {
-    Line(Mod6001::MakeParagraph(
-        "P01", pb + (p_.pmblnSepRound ? Run18(mstrEventTitle) : mstrHeading), ""));
+    Line(Mod6001::MakeParagraph("P01",
+                                pb + (p_.pmblnSepRound ? Run18(mstrEventTitle) : mstrHeading), ""));
   }
   if (eventHead) {
     if (p_.pmblnDspTime) OutHeadTime();
@@ -328,8 +332,9 @@ void Writer::RowProgress(int64_t done, int64_t total) {
 
 std::map<int64_t, std::optional<int64_t>> Writer::HeatWinds() {
   std::map<int64_t, std::optional<int64_t>> wind;
-  Statement& wr = Sql("SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
-                      " ORDER BY [組]");
+  Statement& wr =
+      Sql("SELECT [組], [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
+          " ORDER BY [組]");
   EndRead end{wr};
   wr.BindAll(mlngEventID, mintRound);
   while (wr.Step()) wind.emplace(wr.Int64(0), wr.OptInt64(1));
@@ -455,14 +460,10 @@ void Writer::WriteEvent(int32_t eventId) {
 
   std::string aggWord = "総合";
   {
-    Statement& agg = Sql(
-        std::string("SELECT [集計部門] FROM ") +
-        (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
-        " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+    Statement& agg = Sql(Mod0200::NamedGroupCountSql(mintEventKind != 0));
     agg.BindAll(eventId, anyRound ? lastRound : -1, mstrExcludedDiv);
-    int n = 0;
-    while (agg.Step()) ++n;
-    if (n >= 2) aggWord = "部門別";
+    if (agg.Step() && agg.Int64(0) >= 2) aggWord = "部門別";
+    agg.Reset();
   }
 
   mlngRoundsDone = 0;
@@ -487,8 +488,8 @@ void Writer::WriteEvent(int32_t eventId) {
     mintUnit = unit_[round];
     mblnListDone = false;
     const bool exists = mintKumi[round] * mintLane[round] > 0 || (round == 2 && mintEventKind == 2);
-    const bool asked = round == p_.pmlngRound || p_.pmlngRound == -1 ||
-                       (p_.pmblnNextDisp && round == nextRound);
+    const bool asked =
+        round == p_.pmlngRound || p_.pmlngRound == -1 || (p_.pmblnNextDisp && round == nextRound);
     if (exists && asked) {
       Mod0190::EntryCmptUpdate(db_, eventId, static_cast<int16_t>(round), masterId,
                                static_cast<int16_t>(mintEventKind));
@@ -498,9 +499,11 @@ void Writer::WriteEvent(int32_t eventId) {
 
       const int kbn = p_.pmintKbn;
       const bool isLast = round == lastRound;
-      // The overall ranking (or the per-division ranking) follows the last round, or every round.
+      // The overall ranking (or the per-division ranking) follows the last round, or every round;
+      // and any round whose overall entry the operator chose in the print dialog.
       const bool withOverall =
-          (mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_);
+          parts::OverallChosen(p_.pmstrFilter) ||
+          ((mintKumi[round] >= 2 || aggWord == "部門別") && (isLast || all_rounds_));
       if (kbn == kProgram || kbn == kStartList) {
         mstrEventTitle = eventText;
         mstrRoundTitle = Mod6001::MakeRun(mstrRoundTitle, 14, kBodyWidth, 0);
@@ -627,7 +630,8 @@ std::string Writer::OutGRForTesting(int32_t eventId, int32_t* height) {
 
 int32_t Writer::Get_GR_COUNT() {
   return ryvale::Traced("Frm9460.Get_GR_COUNT", 0, [&] {
-    Statement& c = Sql("SELECT COUNT(*) FROM [マスタ_大会記録本体] WHERE [種目名] = ? AND [適用部門] = ?");
+    Statement& c =
+        Sql("SELECT COUNT(*) FROM [マスタ_大会記録本体] WHERE [種目名] = ? AND [適用部門] = ?");
     EndRead end{c};
     c.BindAll(mstrEvent, mstrDivision);
     return c.Step() ? static_cast<int32_t>(c.Int64(0)) * 11 : 0;
@@ -636,25 +640,27 @@ int32_t Writer::Get_GR_COUNT() {
 
 std::string Writer::MakeGRTeamCell(std::string_view team, std::string_view ken, int width) const {
   const std::string text = parts::JoinKenTeam(Mod6001::NormalizeWidth(team, 0),
-                                               Mod6001::NormalizeWidth(ken, 0), p_.pmbytKenMae == 1);
-  return Mod6001::MakeCell(parts::Para("P05_GR", parts::NarrowIfLong(text, 11, width), 11, width), 0);
+                                              Mod6001::NormalizeWidth(ken, 0), p_.pmbytKenMae == 1);
+  return Mod6001::MakeCell(parts::Para("P05_GR", parts::NarrowIfLong(text, 11, width), 11, width),
+                           0);
 }
 
 void Writer::OutGR() {
   ryvale::TracedVoid("Frm9460.OutGR", [&] {
-    const std::string spacer =
-        parts::Para("P05_GR", "", 11, 105);
+    const std::string spacer = parts::Para("P05_GR", "", 11, 105);
     const bool relay = mintEventKind == 1;
-    const char* layout = relay ? "1340,105,920,105,1340,105,1120,105,1120,105,1120,105,1120,105,105,1140"
-                               : "1340,105,920,105,1230,105,1340,105,105,1140";
+    const char* layout =
+        relay ? "1340,105,920,105,1340,105,1120,105,1120,105,1120,105,1120,105,105,1140"
+              : "1340,105,920,105,1230,105,1340,105,105,1140";
     const std::vector<int> w = Mod6001::SplitWidths(layout);
-    const std::string sep =
-        relay ? parts::Para("P05_GR", "･", 10.5, w[7]) : "";
-    Statement& q = Sql(
-        "SELECT H.[マスタ名称], H.[計測単位], B.[記録], B.[樹立日], B.[競技者名], B.[所属], B.[都道府県],"
-        " B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3], B.[リレーオーダー4]"
-        "  FROM [マスタ_大会記録ヘッダ] H INNER JOIN [マスタ_大会記録本体] B ON H.[ID] = B.[マスタID]"
-        " WHERE B.[種目名] = ? AND B.[適用部門] = ? ORDER BY H.[表示順], B.[樹立日]");
+    const std::string sep = relay ? parts::Para("P05_GR", "･", 10.5, w[7]) : "";
+    Statement& q =
+        Sql("SELECT H.[マスタ名称], H.[計測単位], B.[記録], B.[樹立日], B.[競技者名], B.[所属], "
+            "B.[都道府県],"
+            " B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3], B.[リレーオーダー4]"
+            "  FROM [マスタ_大会記録ヘッダ] H INNER JOIN [マスタ_大会記録本体] B ON H.[ID] = "
+            "B.[マスタID]"
+            " WHERE B.[種目名] = ? AND B.[適用部門] = ? ORDER BY H.[表示順], B.[樹立日]");
     EndRead end{q};
     q.BindAll(mstrEvent, mstrDivision);
     std::string line;
@@ -663,18 +669,15 @@ void Writer::OutGR() {
       // The table opens with its first line: an event without records gets none.
       if (!tableOpen) Line(Mod6001::MakeTableStart("T03", layout));
       tableOpen = true;
-      const std::string master =
-          parts::Para("P05_GR", q.Text(0), 11, w[0]);
+      const std::string master = parts::Para("P05_GR", q.Text(0), 11, w[0]);
       std::string record = mintEventKind == 2
                                ? Mod0000::FormatFieldMark(q.OptInt64(2), mintTimeDisp)
                                : Mod0000::FormatTime(q.OptInt64(2), mintTimeDisp, q.Int(1));
       while (!record.empty() && record.back() == ' ') record.pop_back();
-      const std::string recordPara =
-          parts::Para("P0A_C", record, 11, w[2]);
+      const std::string recordPara = parts::Para("P0A_C", record, 11, w[2]);
       const bool noTeam = q.Text(5).empty() && q.Text(6).empty();
       const std::string open = parts::Para("P05_GR", noTeam ? "" : "(", 10.5, w[5]);
-      const std::string date =
-          parts::Para("P05_GR2", q.Text(3), 11, w[relay ? 15 : 9]);
+      const std::string date = parts::Para("P05_GR2", q.Text(3), 11, w[relay ? 15 : 9]);
       line = "<w:tr>";
       if (relay) {
         const std::string close = parts::Para("P05_GR", noTeam ? "" : ")", 10.5, w[13]);
@@ -687,7 +690,8 @@ void Writer::OutGR() {
                                     close, spacer, date});
       } else {
         const std::string close = parts::Para("P05_GR", noTeam ? "" : ")", 10.5, w[7]);
-        const std::string holder = parts::Para("P05_GR", Mod6001::NormalizeWidth(q.Text(4), 0), 11, w[4]);
+        const std::string holder =
+            parts::Para("P05_GR", Mod6001::NormalizeWidth(q.Text(4), 0), 11, w[4]);
         Mod6001::AppendCells(line, {master, spacer, recordPara, spacer, holder, open});
         line += MakeGRTeamCell(q.Text(5), q.Text(6), w[6]);
         Mod6001::AppendCells(line, {close, spacer, date});

@@ -90,6 +90,14 @@ std::vector<std::string> SplitList(const std::string& text) {
   return items;
 }
 
+bool OverallChosen(const std::string& heats) {
+  if (heats.empty()) return false;
+  for (const std::string& item : SplitList(heats)) {
+    if (Mod0000::TrimSpaces(item) == "0") return true;
+  }
+  return false;
+}
+
 std::string HeatFilterSql(const std::vector<int64_t>& heats) {
   if (heats.empty()) return "";
   std::string f = " AND [組] IN (";

@@ -54,6 +54,10 @@ std::string CaptionPara(std::string_view text);
 // The items of a comma-separated list, empty items kept.
 std::vector<std::string> SplitList(const std::string& text);
 
+// Whether a heat list names heat 0: the overall entry 総合 of the print dialog's heat list,
+// chosen by the operator.
+bool OverallChosen(const std::string& heats);
+
 // " AND [組] IN (?,...)" for the heats asked, "" for every heat; the heats bind from `first` on.
 std::string HeatFilterSql(const std::vector<int64_t>& heats);
 void BindHeats(ryvale::Statement& st, const std::vector<int64_t>& heats, int first);

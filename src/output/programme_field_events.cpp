@@ -173,7 +173,8 @@ void Writer::OutResult4(bool ablnEventHead, bool trialOrder) {
       sql = "SELECT *, '' AS [集計部門0] FROM (" + query + ") WHERE [種目ID] = ? ORDER BY [試技順]";
     } else if (ryvale::SchemaVersion >= "2007/01/02") {
       sql = "SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM (" + query +
-            ") WHERE [種目ID] = ? ORDER BY [集計部門], [順位補正], [記録] DESC, [試技順]";
+            ") WHERE [種目ID] = ? ORDER BY " + Mod0200::GroupKey() +
+            ", [順位補正], [記録] DESC, [試技順]";
     } else {
       sql = "SELECT *, '' AS [集計部門0] FROM (" + query +
             ") WHERE [種目ID] = ? ORDER BY [順位補正], [記録] DESC, [試技順]";

@@ -412,11 +412,10 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
     const char* named = relay ? "[チーム名]" : "[競技者名]";
     std::vector<int64_t> lines(1, 0);
     {
-      Statement& c = ablnPrefList
-                         ? Sql(std::string("SELECT COUNT(*) FROM ") + slots + " WHERE " + named +
-                               " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9")
-                         : Sql("SELECT COUNT(*), [集計部門] FROM (" + query + ")" + filter +
-                               " GROUP BY [集計部門] ORDER BY [集計部門]");
+      Statement& c = ablnPrefList ? Sql(std::string("SELECT COUNT(*) FROM ") + slots + " WHERE " +
+                                        named + " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9")
+                                  : Sql("SELECT COUNT(*), " + Mod0200::GroupKey() + " FROM (" +
+                                        query + ")" + filter + " GROUP BY 2 ORDER BY 2");
       EndRead end{c};
       if (ablnPrefList) {
         c.BindAll(mlngEventID);
@@ -440,7 +439,7 @@ void Writer::OutResult3(bool ablnPrefList, bool ablnInCell, double asngUsedHeigh
                   " IS NOT NULL AND [種目ID] = ? AND [ラウンド] = 9"
                   " ORDER BY ([順位] IS NULL), [順位], [レーン]")
             : Sql("SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM (" + query + ")" + filter +
-                  " ORDER BY [集計部門], [総合順位]");
+                  " ORDER BY " + Mod0200::GroupKey() + ", [総合順位]");
     EndRead endRows{rows};
     if (ablnPrefList) {
       rows.BindAll(mstrPrefLabel, mlngEventID);

@@ -142,7 +142,8 @@ void Writer::OutputResult1(int round) {
           " Q.[公認風], Q.[備考], Q.[集計部門], COUNT(*) OVER () FROM (" +
           Mod0200::QuerySql("フィールド記録") +
           ") AS Q WHERE Q.[種目ID] = ? AND Q.[順位] <= ? AND IFNULL(Q.[失格棄権], '') = ''"
-          " ORDER BY Q.[集計部門], Q.[記録] DESC, Q.[順位補正], Q.[試技順], Q.[ID]");
+          " ORDER BY " +
+          Mod0200::GroupKey("Q.[集計部門]") + ", Q.[記録] DESC, Q.[順位補正], Q.[試技順], Q.[ID]");
       st.BindAll(event_id_, n_);
     } else {
       Mod0110::RankAll(db_, event_id_, round);
@@ -153,8 +154,8 @@ void Writer::OutputResult1(int round) {
           " NULL, NULL, Q.[備考], Q.[集計部門], COUNT(*) OVER () FROM (" +
           Mod0200::QuerySql("トラック記録抽出個人") +
           ") AS Q WHERE Q.[種目ID] = ? AND Q.[ラウンド] = ? AND Q.[総合順位] <= ?" +
-          std::string(kPlacedOnly) +
-          " ORDER BY Q.[集計部門], Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]");
+          std::string(kPlacedOnly) + " ORDER BY " + Mod0200::GroupKey("Q.[集計部門]") +
+          ", Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]");
       st.BindAll(event_id_, round, n_);
     }
     int64_t rows = 0, done = 0;
@@ -196,11 +197,12 @@ void Writer::OutputResult2(int round) {
     out_.Truncate(mark);
     last_shown_.clear();
     Mod0110::RankAll(db_, event_id_, round);
-    Statement st = db_.Prepare(
-        "SELECT Q.*, COUNT(*) OVER () AS [行数] FROM (" +
-        Mod0200::QuerySql("トラック記録抽出リレー") +
-        ") AS Q WHERE Q.[種目ID] = ? AND Q.[ラウンド] = ? AND Q.[総合順位] <= ?" + kPlacedOnly +
-        " ORDER BY Q.[集計部門], Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]");
+    Statement st =
+        db_.Prepare("SELECT Q.*, COUNT(*) OVER () AS [行数] FROM (" +
+                    Mod0200::QuerySql("トラック記録抽出リレー") +
+                    ") AS Q WHERE Q.[種目ID] = ? AND Q.[ラウンド] = ? AND Q.[総合順位] <= ?" +
+                    kPlacedOnly + " ORDER BY " + Mod0200::GroupKey("Q.[集計部門]") +
+                    ", Q.[総合順位], Q.[組], Q.[画面表示順], Q.[ID]");
     st.BindAll(event_id_, round, n_);
     const int cPlace = st.ColumnIndex("総合順位"), cTime = st.ColumnIndex("記録"),
               cTeam = st.ColumnIndex("チーム名"), cRemark = st.ColumnIndex("備考"),

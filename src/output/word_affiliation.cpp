@@ -8,6 +8,7 @@
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/master_propagation.h"
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/relay_order.h"
 #include "core/result_values.h"
@@ -345,7 +346,8 @@ bool Writer::OutResult(const std::vector<std::string>& filter, std::string& body
     Statement rows =
         db_.Prepare("SELECT * FROM (" + GetResultSQL() + ")" + condition +
                     (p_.pmbytNoDNS == 1 ? " AND ([失棄表示順] IS NULL OR [失棄表示順] < 4)" : "") +
-                    " ORDER BY [所属] COLLATE JET, [表示順], [集計部門] COLLATE JET, [ラウンド],"
+                    " ORDER BY [所属] COLLATE JET, [表示順], " + Mod0200::GroupKey() +
+                    ", [ラウンド],"
                     " [失棄表示順], [総合順位], [着順], [リレーチーム] COLLATE JET");
     bindFilter(rows);
     Frame();
@@ -362,7 +364,7 @@ bool Writer::OutResult(const std::vector<std::string>& filter, std::string& body
     while (rows.Step()) {
       AffiliationChange(rows.Text(cTeam));
       std::string heading = rows.Text(cDivision) + " " + rows.Text(cEvent);
-      if (!rows.IsNull(cGroup)) heading += "(" + rows.Text(cGroup) + ")";
+      if (const std::string group = rows.Text(cGroup); !group.empty()) heading += "(" + group + ")";
       heading += " " + rows.Text(cRound) + " " + rows.Text(cDate);
       heading = Fit(Trim(heading), 11, 84);
       const std::string name = rows.Text(cName);

@@ -54,9 +54,9 @@ void Writer::OutRec4(bool trialOrder) {
     if (trialOrder) {
       sql = "SELECT *, '' AS [集計部門0] FROM " + query + " WHERE [種目ID] = ? ORDER BY [試技順]";
     } else if (ryvale::SchemaVersion >= "2007/01/02") {
-      sql =
-          "SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM " + query +
-          " WHERE [種目ID] = ? ORDER BY [集計部門] COLLATE JET, [順位補正], [記録] DESC, [試技順]";
+      sql = "SELECT *, IFNULL([集計部門], '') AS [集計部門0] FROM " + query +
+            " WHERE [種目ID] = ? ORDER BY " + Mod0200::GroupKey() +
+            ", [順位補正], [記録] DESC, [試技順]";
     } else {
       sql = "SELECT *, '' AS [集計部門0] FROM " + query +
             " WHERE [種目ID] = ? ORDER BY [順位補正], [記録] DESC, [試技順]";

@@ -9,6 +9,7 @@
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/master_propagation.h"
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
@@ -275,17 +276,16 @@ void Writer::PerRound(int r, bool first, bool chosen, int lastRound) {
 void Writer::OverallAndPrefList(int r, int lastRound) {
   if (!p_.pmblnSogo || mintEventKind == 2) return;
   const int kind = p_.pmintKbn;
-  if ((kind == kDaily || kind == kResult) && (r == lastRound || all_rounds_overall_)) {
-    Statement& groups =
-        Sql(std::string("SELECT [集計部門] FROM ") +
-            (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
-            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+  // The overall entry the operator chose in the print dialog is printed whatever the round.
+  const bool overall_chosen = Frm9460::parts::OverallChosen(p_.pmstrFilter);
+  if ((kind == kDaily || kind == kResult) &&
+      (overall_chosen || r == lastRound || all_rounds_overall_)) {
+    Statement& groups = Sql(Mod0200::NamedGroupCountSql(mintEventKind != 0));
     groups.BindAll(mlngEventID, r, mstrExcludedGroup);
-    int n = 0;
-    while (groups.Step()) ++n;
+    const int64_t n = groups.Step() ? groups.Int64(0) : 0;
     groups.Reset();
     const std::string word = n > 1 ? "部門別" : "総合";
-    if (mintHeatCount[r] > 1 || n > 1) {
+    if (overall_chosen || mintHeatCount[r] > 1 || n > 1) {
       mstrHeading = p_.pmstrFilter == "0" ? mstrHeading + " " + word : word;
       OutRec3();
     }
@@ -301,7 +301,8 @@ void Writer::Prepare() {
   mlngPrizePlaces = static_cast<int32_t>(std::atof(Mod0140::Get_Property(db_, "入賞順位").c_str()));
   if (mlngPrizePlaces == 0) mlngPrizePlaces = 8;
   all_rounds_overall_ = PropertyFlag(Mod0140::Get_Property(db_, "総合順位全出力"));
-  mblnPassDisp = PropertyFlag(Mod0140::Get_Property(db_, "ラウンド通過表示"));
+  mblnPassDisp = p_.pmblnPassDisp ? *p_.pmblnPassDisp
+                                  : PropertyFlag(Mod0140::Get_Property(db_, "ラウンド通過表示"));
 
   const int kind = p_.pmintKbn;
   const char* v = nullptr;

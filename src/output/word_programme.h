@@ -78,6 +78,8 @@ struct Params {
   int pmbytTeamChk = 0;
   int pmbytDistOpen = 0;
   bool pmbln1Page = false;
+  // Q and q: the dialog's box when a dialog offers it, else the property ラウンド通過表示.
+  std::optional<bool> pmblnPassDisp;
   ryvale::ProgressPanel* pmOwnerProgress = nullptr;
   std::string printer;       // PrinterName at the time of the run
   ryvale::WaitHook waiting;  // called again and again while LibreOffice or lp runs

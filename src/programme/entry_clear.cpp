@@ -104,6 +104,17 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
             " [推定順位] = NULL",
             events_only);
       });
+      if (round != -1) {
+        // A round built or drawn again was neither received nor recorded: its marks go with its
+        // results, each heat keeping only its entries-done bit.
+        ryvale::Step([&] {
+          Run(db,
+              "UPDATE [マスタ_写真判定状況] SET [状況] = replace(replace(replace(replace("
+              "replace(replace([状況], '1', '0'), '2', '0'), '3', '0'), '5', '4'), '6', '4'),"
+              " '7', '4')",
+              with_round);
+        });
+      }
     }
   });
 }

@@ -21,6 +21,8 @@ struct HeatRow {
   int64_t place = 0;
   int64_t stored = 0;
   bool placeless = false;  // has a status as far as the places are moved yet
+  bool changed = false;    // gained or lost its status in the save
+  bool given = false;      // its place is the save's
 };
 
 // The heat of each row with a place and a heat.
@@ -41,7 +43,7 @@ std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int
 // The placed rows of the heat; a row that gained its status counts as one without until its
 // turn, one that lost it as one with.
 std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<int64_t>& gained,
-                              const std::set<int64_t>& lost) {
+                              const std::set<int64_t>& lost, const std::set<int64_t>& given) {
   Statement st = db.Prepare(
       "SELECT [ID], [着順], [失格棄権] FROM [マスタ_トラック記録]"
       " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [着順] IS NOT NULL");
@@ -52,6 +54,8 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.id = st.Int64(0);
     r.place = r.stored = st.Int64(1);
     r.placeless = lost.count(r.id) || (!gained.count(r.id) && HasStatus(st.Text(2)));
+    r.changed = lost.count(r.id) || gained.count(r.id);
+    r.given = given.count(r.id) > 0;
   }
   return rows;
 }
@@ -97,28 +101,74 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   row.place = place;
 }
 
+// Whether the save gave a row whose status it changed the place of another row it gave without
+// a status: its places then count no row with a status, a tie as a tie.
+bool SavePlacesAreFinal(const std::vector<HeatRow>& rows) {
+  for (const HeatRow& r : rows) {
+    if (!r.given || !r.changed) continue;
+    for (const HeatRow& o : rows)
+      if (o.given && !o.changed && !o.placeless && o.place == r.place) return true;
+  }
+  return false;
+}
+
+// The places the save gave stand; the heat's other rows without a status keep their order and
+// ties and take the places left, from 1 on, a tie taking as many as it has rows.
+void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
+  for (HeatRow& r : rows)
+    if (r.changed) r.placeless = !r.placeless;
+  std::set<int64_t> taken;
+  std::map<int64_t, int> given;
+  std::map<int64_t, std::vector<HeatRow*>> others;
+  for (HeatRow& r : rows) {
+    if (r.placeless) continue;
+    if (r.given) {
+      ++given[r.place];
+    } else {
+      others[r.place].push_back(&r);
+    }
+  }
+  for (const auto& [place, count] : given)
+    for (int i = 0; i < count; ++i) taken.insert(place + i);
+  int64_t next = 1;
+  for (auto& [place, group] : others) {
+    int64_t at = 0;
+    for (size_t i = 0; i < group.size(); ++i) {
+      while (taken.count(next)) ++next;
+      if (i == 0) at = next;
+      taken.insert(next);
+    }
+    for (HeatRow* r : group) r->place = at;
+  }
+}
+
 }  // namespace
 
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
-                    const std::vector<int64_t>& lost,
+                    const std::vector<int64_t>& lost, const std::vector<int64_t>& given,
                     std::vector<std::pair<int64_t, int64_t>>* moved) {
   const std::set<int64_t> gained_ids(gained.begin(), gained.end());
   const std::set<int64_t> lost_ids(lost.begin(), lost.end());
+  const std::set<int64_t> given_ids(given.begin(), given.end());
   std::vector<int64_t> all = gained;
   all.insert(all.end(), lost.begin(), lost.end());
   bool changed = false;
   Transaction tx(db);
   for (const auto& [heat, ids] : HeatsOf(db, all)) {
-    std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids);
-    for (HeatRow& r : rows)
-      if (lost_ids.count(r.id)) TakeBack(rows, r);
-    // From the front: each place given up is counted in those behind it.
-    std::vector<HeatRow*> giving;
-    for (HeatRow& r : rows)
-      if (gained_ids.count(r.id)) giving.push_back(&r);
-    std::sort(giving.begin(), giving.end(),
-              [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
-    for (HeatRow* r : giving) GiveUp(rows, *r);
+    std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids, given_ids);
+    if (SavePlacesAreFinal(rows)) {
+      CloseUpAroundGiven(rows);
+    } else {
+      for (HeatRow& r : rows)
+        if (lost_ids.count(r.id)) TakeBack(rows, r);
+      // From the front: each place given up is counted in those behind it.
+      std::vector<HeatRow*> giving;
+      for (HeatRow& r : rows)
+        if (gained_ids.count(r.id)) giving.push_back(&r);
+      std::sort(giving.begin(), giving.end(),
+                [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+      for (HeatRow* r : giving) GiveUp(rows, *r);
+    }
     for (const HeatRow& r : rows) {
       if (r.place == r.stored) continue;
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);

@@ -22,8 +22,13 @@ namespace ryvale::ranking {
 // nobody holds is taken back as it is (a heat whose rows never moved up), or the place right
 // after the others' when it is behind them all. Rows without a place are left alone. Returns
 // whether any place changed; `moved`, when given, gets each row moved with its place before.
+//
+// `given`: the rows whose places the save gave (a paste over the place column). When one of them
+// that lost its status, or gained one, holds a place that another row it gave without a status
+// change holds too, the save's places are final ones, ties included: every place it gave stands
+// as given, and the heat's other rows without a status are closed up around them in their order.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
-                    const std::vector<int64_t>& lost,
+                    const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
                     std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);
 
 }  // namespace ryvale::ranking

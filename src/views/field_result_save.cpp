@@ -68,6 +68,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   // the block is stored.
   std::vector<int64_t> gained, lost;
   std::set<int64_t> block_ids;
+  std::vector<std::string> problems;
 
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, field_col::kId);
@@ -114,11 +115,11 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
 
     for (int col = left; col <= right; ++col) {
       const std::string field = g.FieldName(col);
+      const std::string typed = g.TextMatrix(r, col);
       std::string status;
       std::string wind;
       std::optional<std::string> value;
       if (field == "記録" || field == "公認記録") {
-        const std::string typed = g.TextMatrix(r, col);
         if (field == "記録") status = Mod0000::ParseStatus(typed);
         MarkAndWind split = SplitMarkWind(typed);
         wind = std::move(split.wind);
@@ -127,6 +128,13 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
       value = e.GetCellValue(b.grid, r, col);
       const bool empty = !value || value->empty();
       if (g.IsDisplayOnly(col) || field.empty() || (rec.IsNew() && empty)) continue;
+      if (field == "失格棄権" && value && !StatusTyped(*value)) {
+        // A word that is no status is told, and the status kept.
+        problems.push_back(StatusRefused(g.TextMatrix(editing::GridMetaRow::Caption, col), typed));
+        const auto* kept = rec.IsNew() ? nullptr : std::get_if<std::string>(&rec.Get(field));
+        g.SetTextMatrix(r, col, kept ? *kept : std::string());
+        continue;
+      }
 
       row_changed = true;
       const bool changed = !rec.SameText(field, value);
@@ -173,7 +181,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
         }
       }
       if (field == "失格棄権" && value) {
-        const std::string parsed = Mod0000::ParseStatus(*value);
+        const std::string parsed = StatusTyped(*value).value_or("");
         g.SetTextMatrix(r, c.SK, parsed);
         rec.Set("失格棄権", parsed.empty() ? DbValue(kNull) : DbValue(parsed));
       }
@@ -253,6 +261,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
     g.SetTextMatrix(new_rows[i].row, field_col::kShigi, std::to_string(new_orders[i]));
   }
   ShowNewRows(g, field_col::kId, new_rows);
+  ReportProblems(problems);
   return true;
 }
 

@@ -133,7 +133,7 @@ void FieldResultView::Redraw_Field_SetGrid(bool wind, int32_t time_display, bool
                GridShape{editing::GridMetaRow::Count, kana ? 4 : 6,
                          editing::GridMetaRow::Count + 1, false},
                FieldResultColumns(wind, time_display, kana, Schema()), GridFont());
-    g.SetColComboList(cols_.SK, kFieldStatusList);
+    g.SetColComboList(cols_.SK, kStatusChoices);
     g.SetRedraw(redraw);
   });
 }

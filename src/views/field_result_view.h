@@ -32,8 +32,6 @@ inline constexpr int kSelect = 2;
 inline constexpr int kShigi = 3;
 }  // namespace field_col
 
-inline constexpr const char* kFieldStatusList = " |記ﾅｼ|失格|途棄|棄権|欠場";
-
 FieldGridColumns FieldColumnPositions(bool wind, bool kana);
 // The column table of a variant in column order; the schema date widens names and prefecture
 // and makes the ranking group editable from "2007/01/02" on.

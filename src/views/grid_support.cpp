@@ -4,6 +4,8 @@
 
 #include "core/master_propagation.h"
 #include "core/prompter.h"
+#include "core/result_values.h"
+#include "core/width_kana.h"
 
 namespace ryvale::views {
 
@@ -89,6 +91,18 @@ void ReportProblems(const std::vector<std::string>& problems) {
   for (const std::string& p : problems) text += p + "\n";
   text.pop_back();
   MsgBox(text, MsgButtons::kOk, MsgIcon::kExclamation);
+}
+
+std::optional<std::string> StatusTyped(std::string_view text) {
+  const std::string word = Mod0000::ParseStatus(text);
+  if (!word.empty()) return word;
+  if (!HasStatus(widthkana::ToNarrow(text))) return std::string();
+  return std::nullopt;
+}
+
+std::string StatusRefused(std::string_view caption, std::string_view typed) {
+  return std::string(caption) + "「" + std::string(typed) +
+         "」は保存できません。記ﾅｼ、失格、途棄、棄権、欠場のいずれかを入力してください。";
 }
 
 }  // namespace ryvale::views

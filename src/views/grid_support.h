@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,5 +72,15 @@ void ShowNewRows(editing::GridModel& grid, int id_col, const std::vector<NewRow>
 
 // The values a saver refused, told once the block is stored: one line each, nothing when none.
 void ReportProblems(const std::vector<std::string>& problems);
+
+// The choices of a status cell (blank: none). The list takes typed text too ("|" first), so that
+// a status typed as "DQ" is stored and anything else reaches the saver to be told.
+inline constexpr const char* kStatusChoices = "| |記ﾅｼ|失格|途棄|棄権|欠場";
+
+// What text typed into a status cell stands for: "" (no status) for blanks, the ResultStatus it
+// names ("DQ", "S", "失" ...), or nothing when it names none: then StatusRefused tells the
+// operator, with the caption of the column.
+std::optional<std::string> StatusTyped(std::string_view text);
+std::string StatusRefused(std::string_view caption, std::string_view typed);
 
 }  // namespace ryvale::views

@@ -111,6 +111,8 @@ void Redraw_GroupStatus2(ViewContext& ctx, int32_t event_id, int round) {
 void Redraw_GroupStatus_Field(ViewContext& ctx, int32_t event_id) {
   TracedVoid("Frm0000.Redraw_GroupStatus_Field", [&] {
     ctx.window.SetTitleBackColor(TitleColor(TitleState::kPending));
+    // A competition of a schema dated before 2008 keeps no recorded state for field events.
+    if (!ctx.db.ColumnExists("マスタ_実施競技", "記録済状況")) return;
     Statement st = ctx.db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(event_id);
     if (!st.Step()) return;

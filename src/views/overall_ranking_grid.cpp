@@ -10,6 +10,7 @@
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
 #include "core/prompter.h"
+#include "core/result_values.h"
 #include "editing/cell_values.h"
 #include "ranking/overall_ranking.h"
 #include "ranking/qualification.h"
@@ -99,12 +100,16 @@ void TrackResultView::DrawOverall(bool relay, bool keep) {
     const int rec_at = relay ? 6 : 9;  // query columns of 記録, then 記録詳細, 組, 着順
     int r = first;
     std::string line;
+    const int rank_at = 3;
     for (; st.Step(); ++r) {
       if (r >= g.Rows()) g.SetRows(r + 1);
       line = st.Text(0) + "\t" + st.Text(1) + "\t";
+      // A row with a status is placed nowhere, here as on paper: the place it keeps from crossing
+      // the line is only for taking back when the status goes.
+      const bool placed = !HasStatus(st.Text(rec_at + 4));
       for (int c = 2; c < st.ColumnCount(); ++c) {
         line += '\t';
-        if (st.IsNull(c)) continue;
+        if (st.IsNull(c) || (!placed && (c == rank_at || c == rec_at + 3))) continue;
         if (c == rec_at) {
           line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 2 - unit_, formats.record);
         } else if (c == rec_at + 1) {

@@ -21,8 +21,7 @@ using editing::GridModel;
 void TrackResultView::SetGrid(bool relay) {
   TracedVoid(relay ? "Frm0000.Redraw_TRecGrid1_SetGrid" : "Frm0000.Redraw_TRecGrid0_SetGrid", [&] {
     LayOutViewGrid(ctx_, 4, TrackResultColumns(relay, ctx_.globals.CurrentTimeDisplay == 3),
-                   relay ? relay_result_col::kStatus : result_col::kStatus,
-                   " |記ﾅｼ|失格|途棄|棄権|欠場");
+                   relay ? relay_result_col::kStatus : result_col::kStatus, kStatusChoices);
   });
 }
 

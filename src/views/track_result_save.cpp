@@ -208,6 +208,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // The seconds display shows and takes every time in seconds (100.00, not 1:40.00) and stores
   // the time itself: from 100 s on with its minutes.
   const bool seconds = display == time_display::kSeconds;
+  const bool road = !relay && display == time_display::kRoad;
   const auto to_form = [&](int32_t t, int digits) {
     return seconds ? Mod0000::ToSecondsForm(t, digits) : Mod0000::ToMinutesForm(t, digits);
   };
@@ -288,12 +289,30 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         continue;
       }
       std::optional<std::string> value = e.GetCellValue(0, r, c);
+      if (c == s.status && value && !StatusTyped(*value)) {
+        // A time typed a cell too far, or a word that is no status: told, the status kept.
+        problems.push_back(StatusRefused(g.TextMatrix(editing::GridMetaRow::Caption, c), typed));
+        const auto* kept = std::get_if<std::string>(&rec.Get("失格棄権"));
+        g.SetTextMatrix(r, s.status, kept ? *kept : std::string());
+        continue;
+      }
       std::optional<int64_t> old;
       if (HasColumn(TrackRecordTable(), field)) {
         old = StoredInt(rec, field.c_str());
         const DbValue before = rec.Get(field);
         // A negative time has no settled meaning and cannot be completed from the row above.
         bool refused = value && (c == s.rec || c == s.rec2) && value->front() == '-';
+        // Seconds beside minutes and minutes beside hours stop at 59, in the digits of the form
+        // on screen: a road time has whole seconds and a detail in tenths.
+        std::string why;
+        if (!refused && value && (c == s.rec || c == s.rec2) && !(c == s.rec && !status.empty()) &&
+            !(seconds && Mod0000::TypedWithHundredsOfSeconds(typed)) &&
+            !Mod0000::PairsBelowSixty(Number(*value), road         ? (c == s.rec ? 0 : 1)
+                                                      : c == s.rec ? rec_digits
+                                                                   : detail_digits)) {
+          refused = true;
+          why = "分と秒は59までです。";
+        }
         if (!refused) {
           try {
             rec.SetText(field, value);
@@ -306,7 +325,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           // A status word typed into the time cell is no refused time.
           if (!(c == s.rec && !status.empty())) {
             problems.push_back(g.TextMatrix(editing::GridMetaRow::Caption, c) + "「" + typed +
-                               "」は保存できません。");
+                               "」は保存できません。" + why);
             const auto* kept = std::get_if<int64_t>(&before);
             g.SetTextMatrix(r, c,
                             !kept                       ? std::string()
@@ -361,6 +380,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
           time_written = true;
         }
+        // A time typed anew takes the old one's detail with it, which would still order a tie;
+        // a block that brings a detail of its own (a paste, an undo) writes that instead.
+        if (!(b.col_from <= s.rec2 && s.rec2 <= b.col_to) && rec.GetInt("記録") != old) {
+          rec.Set("記録詳細", kNull);
+          g.SetTextMatrix(r, s.rec2, "");
+        }
       } else if (c == s.rec2) {
         if (value) {
           const int32_t t =
@@ -371,7 +396,6 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
             // Road times are whole seconds beside a detail in tenths, whatever the unit. A second
             // gained carries into the minutes and hours in every display (59:59.995 is
             // 1:00:00.00); the seconds display keeps its form under 100 s.
-            const bool road = !relay && display == ryvale::time_display::kRoad;
             const int32_t up =
                 road      ? to_form(Mod0000::RoundUpTime(t, 0, false, true), rec_digits)
                 : seconds ? Mod0000::RoundUpSecondsForm(t, rec_digits)
@@ -385,7 +409,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           g.SetTextMatrix(r, s.rec, "");
         }
       } else if (c == s.status && value) {
-        const std::string word = Mod0000::ParseStatus(*value);
+        const std::string word = StatusTyped(*value).value_or("");
         g.SetTextMatrix(r, s.status, word);
         rec.Set("失格棄権", word.empty() ? DbValue(kNull) : DbValue(word));
       }
@@ -427,8 +451,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
   } else {
+    // A block over the place column gives the places of its rows.
+    std::vector<int64_t> given;
+    if (b.col_from <= s.place && s.place <= b.col_to)
+      given.assign(block_ids.begin(), block_ids.end());
     std::vector<std::pair<int64_t, int64_t>> moved;
-    if (ranking::FollowStatuses(db, gained, lost, &moved)) {
+    if (ranking::FollowStatuses(db, gained, lost, given, &moved)) {
       ShowStoredPlaces(e, s.place, status_heats);
       std::erase_if(moved, [&](const auto& m) { return block_ids.count(m.first) > 0; });
       e.NotePlacesMoved(moved);

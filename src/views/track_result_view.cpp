@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/error_handling.h"
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
@@ -18,13 +19,10 @@ using editing::GridAlign::kCenterCenter;
 using editing::GridAlign::kLeftCenter;
 using editing::GridAlign::kRightCenter;
 
-// Distinct ranking groups of a round's slots besides the excluded one; Null groups do not count.
+// Distinct ranking groups of a round's slots besides the excluded one.
 int RankingGroups(Database& db, int16_t kind, int32_t event_id, int round,
                   const std::string& excluded) {
-  const std::string table = kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
-  Statement st = db.Prepare("SELECT COUNT(*) FROM (SELECT [集計部門] FROM " + table +
-                            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ?"
-                            " GROUP BY [集計部門])");
+  Statement st = db.Prepare(Mod0200::NamedGroupCountSql(kind == 1));
   st.BindAll(event_id, round, excluded);
   return st.Step() ? st.Int(0) : 0;
 }

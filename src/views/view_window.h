@@ -14,13 +14,15 @@ namespace ryvale::views {
 // (key, caption) of a round tab, in strip order.
 using RoundTabs = std::vector<std::pair<std::string, std::string>>;
 
-// The tab a view drawn again selects: `shown` when it is kept and still among the tabs, else
-// `usual`.
+// The tab a view drawn again selects: `shown` when it is kept and still among the tabs, an
+// overall tab's round ("S1" -> "K1") in a view without overall tabs, else `usual`.
 inline std::string TabToSelect(const RoundTabs& tabs, const std::string& usual,
                                const std::string& shown, bool keep_shown) {
-  if (keep_shown) {
+  if (!keep_shown) return usual;
+  for (const std::string& wanted :
+       {shown, shown.size() == 2 && shown[0] == 'S' ? "K" + shown.substr(1) : std::string()}) {
     for (const auto& tab : tabs) {
-      if (tab.first == shown) return shown;
+      if (!wanted.empty() && tab.first == wanted) return wanted;
     }
   }
   return usual;

@@ -1,10 +1,15 @@
 #include "app/archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <random>
 
 #include "app/competition_file.h"
 #include "core/error_handling.h"
@@ -12,6 +17,7 @@
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "fake_main_window.h"
+#include "support/kill_midway.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -85,6 +91,110 @@ TEST_F(ArchiveTest, FolderIsPackedWholeUnderItsOwnName) {
     EXPECT_NE(text.find("県大会/出力/結果.docx"), std::string::npos) << text;
     EXPECT_NE(text.find("5 files"), std::string::npos) << text;
   }
+}
+
+// A folder entry keeps the folder's own permissions: unpacked, it is no more open than it was.
+TEST_F(ArchiveTest, FolderEntriesKeepTheFoldersOwnMode) {
+  ScriptedPrompter prompter;
+  fs::permissions(src_, fs::perms(0750));
+  fs::permissions(src_ / "empty", fs::perms(0700));
+  fs::permissions(src_ / "出力", fs::perms(0755));
+  const fs::path zip_file = out_ / "x.zip";
+  ASSERT_TRUE(MakeZip(zip_file.string(), src_.string()));
+  std::map<std::string, uint32_t> modes;
+  int err = 0;
+  zip_t* za = zip_open(zip_file.c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(za, nullptr);
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    const std::string name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &system, &attributes);
+    if (name.back() == '/') {
+      EXPECT_EQ(system, ZIP_OPSYS_UNIX) << name;
+      modes[name] = attributes >> 16;
+    }
+  }
+  zip_close(za);
+  const std::map<std::string, uint32_t> expected{{"県大会/", S_IFDIR | 0750},
+                                                 {"県大会/empty/", S_IFDIR | 0700},
+                                                 {"県大会/出力/", S_IFDIR | 0755}};
+  EXPECT_EQ(modes, expected);
+}
+
+// The packing killed at random moments: the chosen name holds nothing (a first archive) or a
+// whole archive, as the archive tool tests it, never an empty or half-written one, and nothing is
+// left beside it: the archive is written unnamed and named only once whole. (Replacing an
+// archive, it takes a hidden temporary name for the instant before its rename; a kill in that
+// instant leaves that whole archive, which the next packing removes.)
+TEST_F(ArchiveTest, KilledMidwayTheNameHoldsNothingOrAWholeArchive) {
+  ASSERT_EQ(std::system("command -v unzip >/dev/null 2>&1"), 0)
+      << "unzip is missing (scripts/install-deps installs it)";
+  // Files that do not compress, so that the packing takes a while.
+  std::mt19937 bytes_rng(79);
+  for (int i = 0; i < 6; ++i) {
+    std::string data(1 << 20, '\0');
+    for (char& c : data) c = static_cast<char>(bytes_rng());
+    Write(src_ / ("photo" + std::to_string(i) + ".jpg"), data);
+  }
+  const fs::path zip_file = out_ / "県大会zip.zip";
+  auto tested = [&](const fs::path& file) {
+    const std::string cmd = "unzip -tq '" + file.string() + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  };
+  auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out_)) {
+      const std::string name = e.path().filename().string();
+      if (name != zip_file.filename().string()) names.push_back(name);
+    }
+    return names;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  {
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(MakeZip(zip_file.string(), src_.string()));
+  }
+  const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  const std::map<std::string, int64_t> expected = Listing(zip_file);
+  ASSERT_EQ(expected.size(), 11u);
+
+  const int kills = test::KillCount(12);
+  std::mt19937 rng(20260779);  // the same kill moments on every run
+  std::uniform_int_distribution<int> moment(0, static_cast<int>(whole + whole / 2 + 1));
+  int absent = 0, whole_archives = 0, left_beside = 0;
+  for (int kill = 1; kill <= kills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    // Every other kill packs a first archive, the others replace one.
+    if (kill % 2 == 1) fs::remove(zip_file);
+    ASSERT_TRUE(test::KilledMidway(std::chrono::milliseconds(moment(rng)), [&](const auto& ready) {
+      ScriptedPrompter prompter;
+      ready();
+      for (;;) MakeZip(zip_file.string(), src_.string());
+    }));
+    if (fs::exists(zip_file)) {
+      EXPECT_TRUE(tested(zip_file)) << "the archive under the name is not whole";
+      EXPECT_EQ(Listing(zip_file), expected);
+      ++whole_archives;
+    } else {
+      ++absent;
+    }
+    for (const std::string& name : beside()) {
+      EXPECT_TRUE(IsSideTempOf(name, zip_file.filename().string())) << name;
+      EXPECT_TRUE(tested(out_ / name)) << name << " holds part of an archive";
+      ++left_beside;
+    }
+  }
+  ScriptedPrompter prompter;
+  ASSERT_TRUE(MakeZip(zip_file.string(), src_.string()));
+  EXPECT_TRUE(tested(zip_file));
+  EXPECT_EQ(Listing(zip_file), expected);
+  EXPECT_EQ(beside(), std::vector<std::string>{});
+  std::cout << "[ crash    ] " << kills << " kills of a packing (" << whole << " ms): " << absent
+            << " left no archive, " << whole_archives << " a whole one, " << left_beside
+            << " a temporary file beside it\n";
 }
 
 TEST_F(ArchiveTest, PackingAgainReplacesTheEntryAndKeepsOthers) {

@@ -114,6 +114,21 @@ class RaceCompletionTest : public ::testing::Test {
           "INSERT INTO [マスタ_実施競技] ([ID], [種目種類], [記録済状況]) VALUES (?, ?, ?)", id,
           kind, kind == 2 ? "1" : "");
     }
+    // Someone to print in every round of each event.
+    for (int round : {0, 1, 2}) {
+      for (int id : {15, 16}) {
+        db_->Execute(
+            "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
+            " VALUES (?, ?, 1, 1, 101)",
+            id, round);
+      }
+      db_->Execute(
+          "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
+          " VALUES (21, ?, 1, 1, '東高')",
+          round);
+    }
+    db_->Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー]) VALUES (30, 1, 301)");
     for (auto [id, round, flags] : {std::tuple{15, 0, "0301"},
                                     {15, 1, "00"},
                                     {15, 2, "0"},

@@ -164,14 +164,18 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
        },
        {results0},
        [&](int32_t) { EXPECT_TRUE(Type(5, rc::kNumber, "103")); }},
-      {"a photo-finish reception", [&] { return Event("男子B"); }, {results0},
+      {"a photo-finish reception",
+       [&] { return Event("男子B"); },
+       {results0},
        [&](int32_t) { Receive("S\nR,1,4,,10.40\nR,2,3,,10.50\nE,2\n"); }},
-      {"a photo-finish reception of a wind alone", [&] {
+      {"a photo-finish reception of a wind alone",
+       [&] {
          const int32_t id = Event("男子C");
          db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1 WHERE [ID] = ?", id);
          return id;
        },
-       {results0}, [&](int32_t) { Receive("S\nW,+1.2\nE,0\n"); }},
+       {results0},
+       [&](int32_t) { Receive("S\nW,+1.2\nE,0\n"); }},
       {"a photo-finish re-reception",
        [&] {
          const int32_t id = Event("男子D");
@@ -179,14 +183,19 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", id);
          return id;
        },
-       {results0}, [&](int32_t) { Receive("S\nR,1,3,,10.41\nR,2,4,,10.52\nE,2\n"); }},
-      {"the CSV import", [&] { return Event("男子E"); }, {results0, entries0},
+       {results0},
+       [&](int32_t) { Receive("S\nR,1,3,,10.41\nR,2,4,,10.52\nE,2\n"); }},
+      {"the CSV import",
+       [&] { return Event("男子E"); },
+       {results0, entries0},
        [&](int32_t) {
          exchange::CsvImport imp(db_);
          EXPECT_TRUE(imp.Data_Import(
              Sjis({"男子E,100m,予選,1,1,4,104,選手104,,3,ABC高,,岡山,10.50,+1.2"})));
        }},
-      {"the federation import", [&] { return Event("男子F"); }, {results0, entries0},
+      {"the federation import",
+       [&] { return Event("男子F"); },
+       {results0, entries0},
        [&](int32_t) {
          exchange::FederationImport imp(db_);
          EXPECT_TRUE(imp.RunBytes({{1, Federation("男子F")}})) << imp.ImportErrorText();
@@ -200,7 +209,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
        [&](int32_t) {
          EXPECT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(SampleExport())));
        }},
-      {"the NANS import", [&] { return Event("男子G"); }, {results0, entries0},
+      {"the NANS import",
+       [&] { return Event("男子G"); },
+       {results0, entries0},
        [&](int32_t id) {
          const std::filesystem::path file = dir_.path() / "nans.csv";
          std::ofstream(file, std::ios::binary)
@@ -210,7 +221,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          EXPECT_TRUE(
              exchange::ImportNans(db_, file, id, 0, exchange::ReadNansEvent(db_, id).value(), o));
        }},
-      {"the ranking matching", [&] { return Event("男子M"); }, {entries0},
+      {"the ranking matching",
+       [&] { return Event("男子M"); },
+       {entries0},
        [&](int32_t id) {
          const std::filesystem::path ranking = dir_.path() / "RANK.mdb";
          WriteJetFile(ranking,
@@ -233,7 +246,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          EXPECT_EQ(maintenance::RunBulkClear(db_, o, {id, 0}, SchemaVersion),
                    maintenance::BulkClearResult::kDone);
        }},
-      {"the batch's marking", [&] { return Event("男子I"); }, {results0},
+      {"the batch's marking",
+       [&] { return Event("男子I"); },
+       {results0},
        [&](int32_t id) {
          app::BatchTarget t;
          t.view = "4";
@@ -248,9 +263,13 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
        },
        {results1, entries1},
        [&](int32_t id) { EXPECT_EQ(Mod4000::Banhen(db_, id, 0, "4,5,3,6"), 1); }},
-      {"the first draw of an entry list", [&] { return Event("男子L"); }, {results0, entries0},
+      {"the first draw of an entry list",
+       [&] { return Event("男子L"); },
+       {results0, entries0},
        [&](int32_t id) { Mod4000::Shuffle2(db_, id, 0); }},
-      {"an event edit", [&] { return Event("男子K", 2); }, {results0, entries0},
+      {"an event edit",
+       [&] { return Event("男子K", 2); },
+       {results0, entries0},
        [&](int32_t id) {
          setup::EventForm f;
          f.cboBumon = "男子K";
@@ -281,7 +300,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          EXPECT_EQ(db_.QueryText("SELECT [開始時刻0] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
                    "10:30");
        }},
-      {"the bulk call times", [&] { return Event("男子O"); }, {home},
+      {"the bulk call times",
+       [&] { return Event("男子O"); },
+       {home},
        [&](int32_t) {
          EXPECT_GT(maintenance::SetCallTimes(db_, "C6000001", 15).rounds_written, 0);
        }},
@@ -293,7 +314,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
        },
        {home, back, field_times},
        [&](int32_t) { EXPECT_TRUE(setup::RoundDateAutoUpdate(db_, "2026/12/15", "2026/12/22")); }},
-      {"the field ranking", [&] { return FieldEvent("男子R"); }, {field, entries2},
+      {"the field ranking",
+       [&] { return FieldEvent("男子R"); },
+       {field, entries2},
        [&](int32_t id) { Mod0110::RankFieldAuto(db_, id); }},
       {"the MARK5 import's start time",
        [&] {
@@ -311,24 +334,31 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
       {"the federation import's day",
        [&] {
          const int32_t id = Event("男子S");
-         db_.Execute("UPDATE [マスタ_実施競技] SET [日付2] = '05/03' WHERE [ID] = ?", id);
+         db_.Execute("UPDATE [マスタ_実施競技] SET [日付0] = '05/03' WHERE [ID] = ?", id);
          return id;
        },
        {home, back, field_times},
        [&](int32_t id) {
+         // The file's 予選 is the event's 予選.
          exchange::FederationImport imp(db_);
          EXPECT_TRUE(imp.RunBytes({{1, Federation("男子S", "05/04")}})) << imp.ImportErrorText();
-         EXPECT_EQ(db_.QueryText("SELECT [日付2] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
+         EXPECT_EQ(db_.QueryText("SELECT [日付0] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
                    "05/04");
        }},
-      {"the photo-finish menu's recorded mark", [&] { return Event("男子U"); }, {results0},
+      {"the photo-finish menu's recorded mark",
+       [&] { return Event("男子U"); },
+       {results0},
        [&](int32_t id) { MarkHeat(0, id, 0); }},
       {"the photo-finish menu's recorded mark of a field event",
-       [&] { return FieldEvent("男子V"); }, {field, entries2},
+       [&] { return FieldEvent("男子V"); },
+       {field, entries2},
        [&](int32_t id) { MarkHeat(0, id, 2); }},
-      {"the photo-finish menu's entries-done mark", [&] { return Event("男子W"); }, {entries0},
+      {"the photo-finish menu's entries-done mark",
+       [&] { return Event("男子W"); },
+       {entries0},
        [&](int32_t id) { MarkHeat(1, id, 0); }},
-      {"the meet-record master's settings", [&] { return RecordMaster("県大会記録"); },
+      {"the meet-record master's settings",
+       [&] { return RecordMaster("県大会記録"); },
        {{"7", 0}},
        [&](int32_t id) {
          setup::MeetRecordMasterForm form(db_, nullptr, id);
@@ -336,7 +366,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          form.chkHand = true;
          EXPECT_TRUE(form.Apply());
        }},
-      {"the ground-condition generation", [&] { return 1; }, {conditions},
+      {"the ground-condition generation",
+       [&] { return 1; },
+       {conditions},
        [&](int32_t) {
          EXPECT_EQ(maintenance::GenerateConditionRows(db_, "05/18", "", "9:00", "10:00", 2024),
                    maintenance::ConditionGenerate::kDone);

@@ -1,5 +1,6 @@
 #include "core/file_utils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -389,17 +390,27 @@ TEST(SideTemps, TheNextWriteRemovesStaleOnesAndNothingElse) {
   const std::string own = running.path().filename().string();
   EXPECT_EQ(own.rfind(".Sokuho.htm~ryvale", 0), 0u) << own;
   EXPECT_TRUE(IsSideTempOf(own, "Sokuho.htm"));
+  // A file written unnamed and then given a temporary name is held the same way.
+  SideTemp adopted;
+  const int unnamed = ::open(dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  ASSERT_GE(unnamed, 0);
+  ASSERT_EQ(adopted.Adopt(unnamed, target), 0);
+  const std::string named = adopted.path().filename().string();
+  EXPECT_TRUE(IsSideTempOf(named, "Sokuho.htm")) << named;
 
   ASSERT_EQ(ReplaceFileWhole(target, "page"), 0);
   std::set<std::string> expected(kept.begin(), kept.end());
   expected.insert("Sokuho.htm");
   expected.insert(own);
+  expected.insert(named);
   EXPECT_EQ(Names(dir.path()), expected);
 
   // Once its write has ended (a kill gives it up the same way), the next write takes it.
   running.Release();
+  adopted.Release();
   ASSERT_EQ(ReplaceFileWhole(target, "page 2"), 0);
   expected.erase(own);
+  expected.erase(named);
   EXPECT_EQ(Names(dir.path()), expected);
 
   // A target name too long to carry whole is cut, the same way by the write and the clean-up.

@@ -129,19 +129,37 @@ TEST_F(SelectionListTest, SelectAllEventsEndsWithAZeroSlot) {
   EXPECT_EQ(SelectedEvents, (std::vector<int32_t>{2, 4, 1, 5, 3, 0}));
 }
 
-TEST(PrinterItems, SelectTheChosenPrinterExactlyElseTheDefaultEntry) {
+TEST(PrinterItems, SelectTheChosenPrinterExactlyAndKeepOneNotListed) {
   const std::vector<std::string> installed{"Office", "Laser_A4", "Label"};
   struct Case {
+    std::vector<std::string> listed;
+    bool answered;
     std::string chosen;
     int selected;
+    std::string extra;  // the entry of a chosen printer not listed, "" when there is none
+  } cases[] = {
+      {installed, true, "", 0, ""},
+      {installed, true, "Label", 3, ""},
+      {installed, true, "Office", 1, ""},
+      {installed, true, "label", 4, "label（見つかりません）"},
+      {installed, true, "Removed", 4, "Removed（見つかりません）"},
+      {{}, false, "Office", 1, "Office（印刷サービスが応答しません）"},
+      {{}, false, "", 0, ""},
   };
-  for (const Case& c :
-       {Case{"", 0}, Case{"Label", 3}, Case{"Office", 1}, Case{"label", 0}, Case{"Removed", 0}}) {
-    ItemList list = Mod0180::PrinterItems(installed, c.chosen);
-    ASSERT_EQ(list.items.size(), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ItemList list = Mod0180::PrinterItems(c.listed, c.chosen, c.answered);
+    ASSERT_EQ(list.items.size(), c.listed.size() + 1 + (c.extra.empty() ? 0 : 1));
     EXPECT_EQ(list.items[0].text, "(通常使うプリンタ)");
-    EXPECT_EQ(list.items[3].text, "Label");
-    EXPECT_EQ(list.selected, c.selected) << c.chosen;
+    for (size_t i = 0; i < c.listed.size(); ++i) {
+      EXPECT_EQ(list.items[i + 1].text, c.listed[i]);
+      EXPECT_NE(list.items[i + 1].code, Mod0180::kUnlistedPrinterCode);
+    }
+    if (!c.extra.empty()) {
+      EXPECT_EQ(list.items.back().text, c.extra);
+      EXPECT_EQ(list.items.back().code, Mod0180::kUnlistedPrinterCode);
+    }
+    EXPECT_EQ(list.selected, c.selected);
   }
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/database.h"
 #include "support/jet_writer.h"
 #include "support/temp_dir.h"
+#include "support/utf8_check.h"
 
 namespace ryvale {
 namespace {
@@ -163,6 +165,183 @@ TEST(TableSourceTest, ReadColumnsGivesTheChosenColumnsOfTheWholeRows) {
   EXPECT_THROW(damaged->ReadColumns("A_Rec_Record", {1},
                                     [](const std::vector<TableValue>&) { return true; }),
                SourceDamaged);
+}
+
+// Names of a Jet 4 file as Access stores them, plain and in the compressed form, with characters
+// outside the basic plane (the writer stores a stand-in, whose bytes become the surrogate pair):
+// each reads whole, by whole rows and by columns. What is no UTF-16 reads as bytes that are no
+// UTF-8 (which every column refuses and names), never as "?".
+TEST(JetTableSourceTest, TextOutsideTheBasicPlaneReadsWhole) {
+  const std::string yoshi = "\x42\xD8\xB7\xDF";  // U+20BB7 吉 with 土
+  struct Case {
+    const char* what;
+    const char* stored;    // as the writer stores it
+    const char* stand_in;  // the part of it whose bytes are replaced
+    std::string utf16;
+    bool compressed;
+    std::optional<std::string> reads;  // nothing: no UTF-8
+    const char* kept = "";             // for no UTF-8: what it still ends in
+  };
+  const std::vector<Case> cases = {
+      {"a pair in plain text", "〓〓田髙子", "〓〓", yoshi, false, "𠮷田髙子"},
+      {"a pair in compressed text", "AC〓〓", "〓〓", yoshi, true, "AC𠮷"},
+      {"pairs between one-byte runs", "a〓〓b〓〓c", "〓〓", yoshi, true, "a𠮷b𠮷c"},
+      {"a question mark of its own stays one", "?〓〓", "〓〓", yoshi, false, "?𠮷"},
+      {"two pairs in a row", "〓〓〓〓", "〓〓〓〓", yoshi + "\x40\xD8\x0B\xDC", false, "𠮷𠀋"},
+      {"a high surrogate alone", "〓〓子", "〓〓", std::string("\x42\xD8\x41\x00", 4), false,
+       std::nullopt, "A子"},
+      {"a low surrogate before a high one", "〓〓子", "〓〓", "\xB7\xDF\x42\xD8", false,
+       std::nullopt, "子"},
+      {"a surrogate alone in compressed text", "ab〓", "〓", "\x42\xD8", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JetColumn name{"NAME", JetType::kText, 20};
+    name.compressed = c.compressed;
+    std::string bytes = test::JetFileBytes(
+        {{"T", {{"ID", JetType::kLong}, name}, {{int64_t{1}, std::string(c.stored)}}}});
+    test::ReplaceUtf16(bytes, c.stand_in, c.utf16);
+    const auto source = OpenJetTableSourceBytes(bytes);
+    const auto rows = AllRows(*source, "T");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string* text = std::get_if<std::string>(&rows[0][1]);
+    ASSERT_NE(text, nullptr);
+    if (c.reads) {
+      EXPECT_EQ(*text, *c.reads);
+    } else {
+      EXPECT_FALSE(test::IsValidUtf8(*text));
+      EXPECT_EQ(text->find('?'), std::string::npos);
+      EXPECT_TRUE(text->ends_with(c.kept));
+    }
+    source->ReadColumns("T", {1}, [&](const std::vector<TableValue>& part) {
+      EXPECT_EQ(part[0], rows[0][1]);
+      return true;
+    });
+  }
+}
+
+// Long texts (Memo) as Access stores them: in the row, on one long-value row, or in a chain of
+// long-value rows, plain and compressed, with a surrogate pair split between two rows of the
+// chain: each reads whole. A long value that is not where its row says, or not as long as the row
+// says, refuses the table, naming it and the column: read as far as it went it would be a text
+// cut short, Null or another row's bytes.
+TEST(JetTableSourceTest, LongTextsReadWholeAndADamagedOneRefusesTheTable) {
+  // 〓 and 〒 stand in for the halves of 𠮷; written in parts of 6 bytes, 𠮷 is split.
+  const std::string stored = "備考〓〒ab" + std::string(40, 'c');
+  const std::string reads = "備考𠮷ab" + std::string(40, 'c');
+  struct Table {
+    std::string bytes;
+    std::vector<test::JetTablePages> pages;
+  };
+  auto table = [&](int part_bytes, bool compressed) {
+    JetColumn memo{"MEMO", JetType::kMemo};
+    memo.memo_part_bytes = part_bytes;
+    memo.compressed = compressed;
+    Table t;
+    t.bytes = test::JetFileBytes(
+        {{"T", {{"ID", JetType::kLong}, memo}, {{int64_t{1}, stored}, {int64_t{2}, JetValue()}}}},
+        &t.pages);
+    test::ReplaceUtf16(t.bytes, "〓", "\x42\xD8");
+    test::ReplaceUtf16(t.bytes, "〒", "\xB7\xDF");
+    return t;
+  };
+  struct Stored {
+    const char* what;
+    int part_bytes;
+    bool compressed;
+  };
+  const std::vector<Stored> whole = {
+      {"in the row", 0, false},
+      {"in the row, compressed", 0, true},
+      {"on one long-value row", 500, false},
+      {"on one long-value row, compressed", 500, true},
+      {"in a chain", 6, false},
+      {"in a chain, compressed", 6, true},
+  };
+  for (const Stored& w : whole) {
+    SCOPED_TRACE(w.what);
+    const Table t = table(w.part_bytes, w.compressed);
+    const auto rows = AllRows(*OpenJetTableSourceBytes(t.bytes), "T");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], TableValue(reads));
+    EXPECT_EQ(rows[1][1], TableValue());
+  }
+
+  // Where the first row's long value lies, as its row says (after the column count and ID).
+  auto field = [](const Table& t) {
+    const size_t page = static_cast<size_t>(t.pages[0].data[0]) * 4096;
+    const size_t row = (static_cast<unsigned char>(t.bytes[page + 14]) |
+                        static_cast<unsigned char>(t.bytes[page + 15]) << 8) &
+                       0x1FFF;
+    return page + row + 6;
+  };
+  auto put32 = [](std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  struct Damage {
+    const char* what;
+    int part_bytes;
+    std::function<void(Table&)> damage;
+    const char* told;
+  };
+  const std::vector<Damage> damages = {
+      {"its long-value page lost", 500,
+       [](Table& t) {
+         std::fill_n(t.bytes.begin() + t.pages[0].long_values[0] * 4096, 4096, '\0');
+       },
+       "T の MEMO の長いテキストが壊れています（ページ "},
+      {"a chain whose page is lost", 6,
+       [](Table& t) {
+         std::fill_n(t.bytes.begin() + t.pages[0].long_values[0] * 4096, 4096, '\0');
+       },
+       "T の MEMO の長いテキストが壊れています（ページ "},
+      {"a long value past the end of the file", 500,
+       [&](Table& t) { put32(t.bytes, field(t) + 4, 9999u << 8); },
+       "T の MEMO の長いテキストが壊れています（ページ 9999）"},
+      {"a long value on a row its page does not hold", 500,
+       [&](Table& t) { put32(t.bytes, field(t) + 4, t.pages[0].long_values[0] << 8 | 7); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a long value on a data page", 500,
+       [&](Table& t) { put32(t.bytes, field(t) + 4, t.pages[0].data[0] << 8); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a length longer than its long value", 500,
+       [&](Table& t) { t.bytes[field(t)] = static_cast<char>(t.bytes[field(t)] + 2); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a chain that runs past its length", 6,
+       [&](Table& t) { t.bytes[field(t)] = static_cast<char>(t.bytes[field(t)] - 1); },
+       "T の MEMO の長いテキストが壊れています"},
+      {"a chain shorter than its length", 6,
+       [&](Table& t) { t.bytes[field(t)] = static_cast<char>(t.bytes[field(t)] + 2); },
+       "T の MEMO の長いテキストが壊れています"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Table t = table(d.part_bytes, false);
+    d.damage(t);
+    const auto source = OpenJetTableSourceBytes(t.bytes);
+    for (bool by_columns : {false, true}) {
+      try {
+        if (by_columns) {
+          source->ReadColumns("T", {1}, [](const std::vector<TableValue>&) { return true; });
+        } else {
+          AllRows(*source, "T");
+        }
+        ADD_FAILURE() << "read as if whole";
+      } catch (const SourceDamaged& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(d.told, 0), 0u) << e.what();
+      }
+    }
+  }
+}
+
+// Jet 3 text is CP932: what is no CP932 reads as bytes that are no UTF-8, never as "?".
+TEST(JetTableSourceTest, Jet3TextThatIsNoCp932IsNoUtf8) {
+  EXPECT_EQ(detail::Jet3Text("\x8E\x52\x93\x63\xB1"), "山田ｱ");
+  const std::string bad = detail::Jet3Text("\x8E\x52\x85\x40\x93\x63");
+  EXPECT_FALSE(test::IsValidUtf8(bad));
+  EXPECT_EQ(bad.find('?'), std::string::npos);
+  EXPECT_TRUE(bad.starts_with("山"));
+  EXPECT_TRUE(bad.ends_with("田"));
 }
 
 TEST(JetTableSourceTest, DatesKeepFourDigitYearsAndDaysBefore1900) {

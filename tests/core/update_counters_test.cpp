@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/error_handling.h"
@@ -105,6 +106,73 @@ TEST_F(UpdateCountersTest, DeletedRowReportsDeletedAndWritesNothing) {
   b_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
   EXPECT_EQ(Mod0130::Lock_Check(a_, lock_a_), kLockDeleted);
   EXPECT_EQ(a_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技_更新回数]"), 0);
+}
+
+// An entry that writes nothing peeks at the counter: it raises nothing, and sees another user's
+// change or deletion as a check does. A refusal of a result view is told apart when a heat of its
+// round was received since the view was drawn: a heat newly marked received, or a heat received
+// again after its mark was cleared (a new reception line of the check-date log); not for another
+// user's save, another round's heat, or a view of the entries.
+TEST_F(UpdateCountersTest, APeekRaisesNothingAndAReceptionSinceTheDrawIsToldApart) {
+  a_.Execute(
+      "INSERT INTO [マスタ_写真判定状況] ([種目ID], [ラウンド], [状況]) VALUES (?, 0, '00'),"
+      " (?, 1, '0')",
+      kEvent, kEvent);
+  const auto log_reception = [&](int round) {
+    b_.Execute(
+        "INSERT INTO [ログ_チェック日時] ([種目ID], [ラウンド], [組], [チェック種類],"
+        " [チェック日時]) VALUES (?, ?, 1, 2, '2026-05-01 10:00:00')",
+        kEvent, round);
+  };
+  const struct {
+    const char* what;
+    const char* counter;
+    std::function<void()> change;
+    int16_t peek;
+    bool received;
+  } cases[] = {
+      {"nothing", "記録更新回数0", [] {}, kLockSaved, false},
+      {"another user's save", "記録更新回数0", [&] { Mod0130::RaiseResultCounter(b_, kEvent, 0); },
+       kLockChanged, false},
+      {"heat 2 received", "記録更新回数0",
+       [&] {
+         b_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '01' WHERE [ラウンド] = 0");
+         log_reception(0);
+         Mod0130::RaiseResultCounter(b_, kEvent, 0);
+       },
+       kLockChanged, true},
+      {"heat 1 received again", "記録更新回数0",
+       [&] {
+         log_reception(0);
+         Mod0130::RaiseResultCounter(b_, kEvent, 0);
+       },
+       kLockChanged, true},
+      {"the final's heat received", "記録更新回数0",
+       [&] {
+         b_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '1' WHERE [ラウンド] = 1");
+         log_reception(1);
+         Mod0130::RaiseResultCounter(b_, kEvent, 0);
+       },
+       kLockChanged, false},
+      {"the entries' view", "エントリー更新回数0",
+       [&] {
+         b_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '11' WHERE [ラウンド] = 0");
+         log_reception(0);
+         Mod0130::RaiseEntryCounter(b_, kEvent, 0);
+       },
+       kLockChanged, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Mod0130::Lock_Set(a_, "C4000012", Mod0130::kEventCounterTable, c.counter, lock_a_));
+    c.change();
+    const int64_t before = Counter(c.counter);
+    EXPECT_EQ(Mod0130::Lock_Peek(a_, lock_a_), c.peek);
+    EXPECT_EQ(Counter(c.counter), before) << "a peek raises nothing";
+    EXPECT_EQ(Mod0130::ReceivedSince(a_, lock_a_), c.received);
+  }
+  b_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+  EXPECT_EQ(Mod0130::Lock_Peek(a_, lock_a_), kLockDeleted);
 }
 
 TEST_F(UpdateCountersTest, CountersOfOtherRoundsAndViewsDoNotInterfereButSharedOnesDo) {

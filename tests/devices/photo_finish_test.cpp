@@ -83,6 +83,18 @@ class PhotoFinishTest : public test::MeetFileTest {
     }
     return steps;
   }
+  // A meet record of the event for every group, in the one master 大会 (大会新, 大会タイ), whose
+  // remarks are given whatever the wind.
+  void AddMeetRecord(const char* event, int mark) {
+    db_.Execute(
+        "INSERT OR IGNORE INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順],"
+        " [新記録備考表示], [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1,"
+        " '大会新', '大会タイ', 1, 0)");
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (1, '*', ?, ?)",
+        event, mark);
+  }
   static ReceivedBlock Block(std::string_view frames) {
     LineFrameParser p;
     p.Feed(frames);
@@ -1070,13 +1082,7 @@ TEST_F(PhotoFinishTest, RemarksUseTheReceivedRoundsUnit) {
 // A runner disqualified before the device sends the heat (again) keeps the time it brings him,
 // but the time claims no record, and the runner behind him wins the heat.
 TEST_F(PhotoFinishTest, AKeptDisqualificationClaimsNoRecordAndNoPlace) {
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
-      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新', "
-      "'大会タイ', 1, 0)");
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-      " VALUES (1, '*', '100m', 1050)");
+  AddMeetRecord("100m", 1050);
   AddEvent(1, 1, 3, 0, false);
   db_.Execute(
       "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [失格棄権] = '失格', [備考] = '大会新'"
@@ -1113,6 +1119,45 @@ TEST_F(PhotoFinishTest, RowsNotReceivedCloseUpBehindAKeptStatus) {
               (row.place ? std::to_string(*row.place) : "-") + row.status.value_or("") + " ";
   }
   EXPECT_EQ(places, "5:1 2:2 3:3 6:4 1:5 4:6 7:7失格 8:7 ");
+}
+
+// A runner who held a time and 大会新 and is left out when the heat is received again keeps no
+// time and no record remark beside it; what else his remark holds stays. A relay team alike.
+TEST_F(PhotoFinishTest, ARowLeftWithoutATimeKeepsNoRecordRemark) {
+  AddMeetRecord("100m", 1045);
+  AddMeetRecord("4×100mR", 4045);
+  for (const bool relay : {false, true}) {
+    SCOPED_TRACE(relay ? "relay" : "individual");
+    AddEvent(1, 1, 3, 0, false);
+    if (relay) {
+      db_.ExecScript("DELETE FROM [マスタ_エントリー]; DELETE FROM [マスタ_トラック記録];");
+      db_.Execute(
+          "UPDATE [マスタ_実施競技] SET [種目名] = '4×100mR', [種目種類] = 1 WHERE [ID] = 1");
+      ASSERT_TRUE(Mod0120::Entry_Add0(db_, 1, 0, 1, 1, 3));
+      db_.Execute(
+          "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン], [参考記録] = '出場'"
+          " WHERE [種目ID] = 1");
+    }
+    const std::string t = relay ? "40." : "10.";
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(
+        Block("S\nR,1,1,," + t + "40\nR,2,2,," + t + "50\nR,3,3,," + t + "60\nE,3\n"));
+    ASSERT_EQ(Rows(1, 1)[0].remark, "大会新");
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [備考] = '写真判定 ' || [備考] WHERE [種目ID] = 1"
+        " AND [レーン] = 1");
+    SetStatus(1, "0");
+    link.ctlSlitVideo1_DataGet(Block("S\nR,1,2,," + t + "50\nR,2,3,," + t + "60\nE,2\n"));
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].lane, 1);
+    EXPECT_EQ(rows[2].record, std::nullopt);
+    EXPECT_EQ(rows[2].remark, "写真判定");
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_Rエントリー]; DELETE FROM [マスタ_トラック記録];"
+        " DELETE FROM [マスタ_トラック風]; DELETE FROM [マスタ_写真判定状況];");
+  }
 }
 
 }  // namespace

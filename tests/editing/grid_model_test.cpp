@@ -29,10 +29,13 @@ TEST(UsualWidestTexts, FollowTheFormatTheTypeAndTheField) {
       {"N", "6", "", "ナンバー", {"8888"}},  // a bib: four digits
       {"N", "2", "", "着順", {"88"}},
       {"N", "1", "", "走順", {"8"}},
-      {"S", "30", "", "競技者名カナ", {"ヤマモト　タロウ"}},
-      {"S", "20", "", "所属カナ", {"ヤマモト　タロウ"}},
-      {"S", "30", "", "チーム名カナ", {"ヤマモト　タロウ"}},
-      {"S", "30", "", "競技者名", {}},
+      {"S", "30", "", "競技者名カナ", {"タカハシ　イチロウ"}},
+      {"S", "20", "", "所属カナ", {"ケンリツチュウオウコウ"}},
+      {"S", "30", "", "チーム名カナ", {"ケンリツチュウオウコウ"}},
+      {"S", "30", "", "競技者名", {"長谷川　翔太"}},
+      {"X", "20", "", "所属", {"県立中央高校"}},
+      {"S", "12", "", "都道府県", {"神奈川県"}},
+      {"S", "20", "", "チーム名", {}},
       {"X", "", "", "", {}},
   };
   GridModel g;
@@ -43,6 +46,9 @@ TEST(UsualWidestTexts, FollowTheFormatTheTypeAndTheField) {
     g.SetColumnMeta(0, c.field, c.type, c.bytes, c.format, "見出し");
     EXPECT_EQ(UsualWidestTexts(g, 0), c.texts) << c.field << " " << c.format;
   }
+  // The overall ranking names no fields: its captions say what it shows.
+  g.SetColumnMeta(0, "", "X", "", "", "府県");
+  EXPECT_EQ(UsualWidestTexts(g, 0), Strings{"神奈川県"});
   // A grid without the metadata rows has nothing to say.
   GridModel plain;
   plain.SetCols(1);

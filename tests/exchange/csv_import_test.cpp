@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "exchange/import_fixture.h"
+#include "ranking/field_ranking.h"
 #include "ranking/result_checks.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -50,7 +52,11 @@ TEST(CsvImportRulesTest, ClassifierByEventName) {
       {"三段跳", EventClass::kField, 2, true, 0},
       {"走高跳", EventClass::kField, 2, false, 0},
       {"十種競技", EventClass::kCombined, 2, false, 2},
-      {"ハーフマラソン", EventClass::kField, 2, false, 0},
+      // A road race named without "k" reads as one.
+      {"ハーフマラソン", EventClass::kRoad, 0, false, 3},
+      {"駅伝", EventClass::kRoad, 0, false, 3},
+      {"ロードレース", EventClass::kRoad, 0, false, 3},
+      {"ロードリレー", EventClass::kRelay, 1, false, 0},
       {"m", EventClass::kTrack, 0, true, 0},  // no digits: distance 0
   };
   for (const Case& c : cases) {
@@ -147,7 +153,10 @@ TEST_F(CsvImportTest, EntryMatchingAddsNoDuplicateOnASecondImport) {
                   "'ＸＹＺ高'"),
             1);
   const std::vector<std::string> once = Dump(false);
+  // Asked first, as it writes over the entries of the first.
+  prompter_.message_answers = {MsgAnswer::kYes};
   ASSERT_TRUE(Import(kEntryFile));
+  EXPECT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(Dump(false), once);
 }
 
@@ -225,7 +234,8 @@ TEST_F(CsvImportTest, ResultFileTwiceGivesTheSameRows) {
 }
 
 // A heat imported again in another order, over a status typed meanwhile: each row takes the
-// place or the status the file gives its athlete, and no athlete takes another's status.
+// place or the status the file gives its athlete, and no athlete takes another's status; the
+// disqualified athlete keeps the place of his own row, which no output prints.
 TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
   const auto line = [](const char* place, int lane) {
     return std::string("一般男子,100m,決勝,1,") + place + "," + std::to_string(lane) + "," +
@@ -242,7 +252,57 @@ TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
                  " IFNULL([着順], '-') || IFNULL([失格棄権], '') AS x FROM [マスタ_トラック記録]"
                  " WHERE [種目ID] = " +
                  id + " ORDER BY [レーン])"),
-            "1:4失格 2:3 3:2 4:1");
+            "1:1失格 2:3 3:2 4:1");
+}
+
+// Six relay teams, or five long jumpers, placed by one file; 失格 typed for the third, whom the
+// others then pass, as a typed save leaves them; a second file places them in another order.
+// Each team and jumper takes the place the file gives it and the file's status, none: nobody
+// keeps the one typed, nobody takes it over.
+TEST_F(CsvImportTest, RelayAndFieldRowsTakeTheFilesStatusAndNeverAnotherAthletes) {
+  for (const bool relay : {true, false}) {
+    SCOPED_TRACE(relay ? "relay" : "field");
+    Fresh();
+    const auto file = [&](const std::vector<int>& places) {
+      std::vector<std::string> lines;
+      for (size_t i = 0; i < places.size(); ++i) {
+        const std::string lane = std::to_string(i + 1);
+        const std::string place = std::to_string(places[i]);
+        lines.push_back(relay ? "一般男子,4×100mR,決勝,1," + place + "," + lane + ",,,,,チーム" +
+                                    lane + ",,,40." + lane + "0,"
+                              : "一般男子,走幅跳,決勝,1," + place + "," + lane + ",30" + lane +
+                                    ",跳" + lane + ",,,,,,7." + lane + "0,");
+      }
+      return lines;
+    };
+    const char* table = relay ? "[マスタ_トラック記録]" : "[マスタ_フィールド]";
+    const char* key = relay ? "[レーン]" : "[試技順]";
+    const char* place = relay ? "[着順]" : "[順位]";
+    ASSERT_TRUE(
+        Import(file(relay ? std::vector<int>{3, 1, 5, 2, 6, 4} : std::vector<int>{3, 1, 5, 2, 4})));
+    const std::string id = Ev(relay ? "4×100mR" : "走幅跳", "ID");
+    const int64_t third = db_.QueryInt(std::string("SELECT [ID] FROM ") + table +
+                                       " WHERE [種目ID] = " + id + " AND " + key + " = 1")
+                              .value_or(0);
+    db_.Execute(std::string("UPDATE ") + table + " SET [失格棄権] = '失格' WHERE [ID] = ?", third);
+    if (relay) {
+      ranking::FollowStatuses(db_, {third}, {});
+    } else {
+      Mod0110::FollowFieldStatuses(db_, {third}, {});
+    }
+    const std::vector<int> second =
+        relay ? std::vector<int>{4, 1, 5, 2, 6, 3} : std::vector<int>{4, 1, 5, 2, 3};
+    ASSERT_TRUE(Import(file(second)));
+    EXPECT_EQ(Errors(), "");
+    std::string got, want;
+    Statement st = db_.Prepare(
+        std::string("SELECT ") + key + ", " + place + ", IFNULL([失格棄権], '') FROM " + table +
+        " WHERE [種目ID] = " + id + " AND " + key + " IS NOT NULL ORDER BY " + key);
+    while (st.Step()) got += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+    for (size_t i = 0; i < second.size(); ++i)
+      want += std::to_string(i + 1) + ":" + std::to_string(second[i]) + " ";
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
@@ -292,10 +352,10 @@ TEST_F(CsvImportTest, DataHoseiCompletesRelayRows) {
 // A relay team whose first leg nobody runs keeps its runners on their legs; a runner line that
 // still gets no place is named, not dropped unsaid.
 TEST_F(CsvImportTest, ATeamWithoutAFirstRunnerKeepsItsRunners) {
-  ASSERT_TRUE(Import({"一般男子,4×100mR,決勝,1,1,3,,,,,ＧＨＩ,,乙県,45.00,",
-                      ",,,,,,222,走者二,,2,,,,,", ",,,,,,223,走者三,,2,,,,,",
-                      ",,,,,,224,走者四,,1,,,,,", "一般男子,100m,決勝,1,,4,,,,,,,,10.50,",
-                      ",,,,,,105,迷子,,,,,,,"}));
+  ASSERT_TRUE(
+      Import({"一般男子,4×100mR,決勝,1,1,3,,,,,ＧＨＩ,,乙県,45.00,", ",,,,,,222,走者二,,2,,,,,",
+              ",,,,,,223,走者三,,2,,,,,", ",,,,,,224,走者四,,1,,,,,",
+              "一般男子,100m,決勝,1,,4,,,,,,,,10.50,", ",,,,,,105,迷子,,,,,,,"}));
   EXPECT_EQ(Errors(), "●行6 組またはレーンの値が不正です\r\n");
   EXPECT_EQ(Text("SELECT [チーム名]||'/'||IFNULL([ナンバー1],'-')||'/'||[ナンバー2]||'/'||"
                  "[ナンバー3]||'/'||[ナンバー4]||'/'||[走順2]||[走順3]||[走順4]||'/'||[競技者名4]"
@@ -367,8 +427,8 @@ TEST_F(CsvImportTest, AFileThatGivesNothingSaysSoAndChangesNothing) {
     ASSERT_EQ(prompter_.messages.size(), 1u) << c.what;
     EXPECT_EQ(prompter_.messages[0].text, kCsvNoLines) << c.what;
     EXPECT_EQ(prompter_.messages[0].title, kCsvImportCaption) << c.what;
-    EXPECT_EQ(checks.shown, *c.refused ? std::vector<std::string>{c.refused}
-                                       : std::vector<std::string>{})
+    EXPECT_EQ(checks.shown,
+              *c.refused ? std::vector<std::string>{c.refused} : std::vector<std::string>{})
         << c.what;
   }
 }
@@ -524,7 +584,7 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   prompter_.ExpectErrorBoxes();
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
       " WHEN NEW.[競技者名] = '跳二' BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   EXPECT_FALSE(Import(kEntryFile));  // the error box is answered with "leave"
   EXPECT_EQ(Dump(), before);
@@ -543,6 +603,170 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   EXPECT_EQ(other.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 3);
   // 0, 20, 40, 60, then 60 + 40 x done/7 for the seven rows, halves to even.
   EXPECT_EQ(progress.values, (std::vector<int>{20, 40, 60, 66, 71, 77, 83, 89, 94, 100}));
+}
+
+// An entry file over rounds that hold results: the 200m final typed and placed, three long
+// jumpers measured. The operator is asked first, naming what would be written over; No changes
+// nothing, Yes takes the file with the results of the slots it empties (the whole round) or
+// writes over (the trial orders it names), so that no result stays beside whoever the file puts
+// there. Typed into meanwhile by another user, the question comes again.
+TEST_F(CsvImportTest, AnEntryFileOverResultsAsksFirstAndTakesTheirResultsWithThem) {
+  std::vector<std::string> entries;
+  for (int lane = 1; lane <= 8; ++lane) {
+    entries.push_back("一般男子,男,200m,1," + std::to_string(lane) + ",0," +
+                      std::to_string(100 + lane) + ",選手" + std::to_string(lane) + ",,,,,,");
+  }
+  for (int order = 1; order <= 3; ++order) {
+    entries.push_back("一般男子,男,走幅跳,," + std::to_string(order) + ",0," +
+                      std::to_string(200 + order) + ",跳" + std::to_string(order) + ",,,,,,");
+  }
+  const std::vector<std::string> late = {"一般男子,男,200m,1,3,0,301,遅延 登録,,,,,,",
+                                         "一般男子,男,走幅跳,,2,0,302,遅延 跳,,,,,,"};
+  const std::string question =
+      "すでにエントリーと記録（9件）が入力されていますが、エントリーを上書きし、記録を消去しますか"
+      "？"
+      "\r一般男子 200m 決勝：エントリーと記録（8件）\r一般男子 走幅跳：エントリーと記録（1件）";
+  const std::string again =
+      "前回の確認の後に、上書きされるエントリーや記録へさらに入力されました。\r" + question;
+  const auto typed = [&](Database& db) {
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順],"
+        " [着順] = [画面表示順] WHERE [ラウンド] = 2");
+    db.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [画面表示順] = 5");
+    db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12");
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [記録] = 700 + [試技順], [順位] = 4 - [試技順]"
+        " WHERE [試技順] <> 3");
+  };
+  const struct {
+    const char* what;
+    std::vector<MsgAnswer> answers;
+    bool another_types;  // into the trial order the file names, while the question is open
+    std::vector<std::string> questions;
+    bool taken;
+  } cases[] = {
+      {"No", {MsgAnswer::kNo}, false, {question}, false},
+      {"Yes", {MsgAnswer::kYes}, false, {question}, true},
+      {"typed into meanwhile, then No",
+       {MsgAnswer::kYes, MsgAnswer::kNo},
+       true,
+       {question, again},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ASSERT_TRUE(Import(entries));
+    db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝'");
+    typed(db_);
+    Database other(file());
+    prompter_.messages.clear();
+    prompter_.message_answers.assign(c.answers.begin(), c.answers.end());
+    prompter_.on_message = [&](const test::ScriptedPrompter::Shown&) {
+      if (c.another_types && prompter_.messages.size() == 1) {
+        other.Execute("UPDATE [マスタ_フィールド] SET [記録] = 690 WHERE [試技順] = 2");
+      }
+    };
+    std::vector<std::string> before = Dump();
+    EXPECT_EQ(Import(late), c.taken);
+    prompter_.on_message = nullptr;
+    std::vector<std::string> shown;
+    for (const auto& m : prompter_.messages) shown.push_back(m.text);
+    EXPECT_EQ(shown, c.questions);
+    if (!c.taken) {
+      if (c.another_types)
+        other.Execute("UPDATE [マスタ_フィールド] SET [記録] = 702 WHERE [試技順] = 2");
+      EXPECT_EQ(Dump(), before);
+      continue;
+    }
+    EXPECT_EQ(Errors(), "");
+    // The round holds 301 alone, and no result: no place, time, status, lane or wind.
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [ナンバー]) FROM [マスタ_エントリー]"
+                   " WHERE [ラウンド] = 2 AND [ナンバー] IS NOT NULL"),
+              "3:301");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [ラウンド] = 2 AND ([レーン]"
+                    " IS NOT NULL OR [記録] IS NOT NULL OR [失格棄権] IS NOT NULL"
+                    " OR [着順] <> [画面表示順])"),
+              0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [風] IS NOT NULL"), 0);
+    // The trial order the file names holds its entrant without the mark of another; the others
+    // keep theirs.
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順] || ':' || [ナンバー] || ':' || IFNULL([記録], '-')"
+                   " || ':' || IFNULL([順位], '-'), ' ') FROM (SELECT * FROM [マスタ_フィールド]"
+                   " ORDER BY [試技順])"),
+              "1:201:701:3 2:302:-:- 3:203:-:-");
+  }
+}
+
+// Two entry lines for one individual slot or one trial order: the later is refused, naming the
+// earlier, and nothing of it is written (no entry, no competitor); a relay team's lines share
+// their slot.
+TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
+  AddMaster(1, {});
+  const std::vector<std::string> lines = {
+      "一般男子,男,100m,1,1,0,109,先 一,,,,,,",
+      "一般男子,男,100m,1,2,0,111,隣 二,,,,,,",
+      "一般男子,男,100m,1,1,0,110,後 三,,,,,,",
+      "一般男子,男,走幅跳,,1,0,209,先 跳,,,,,,",
+      "一般男子,男,走幅跳,,1,0,210,後 跳,,,,,,",
+      "一般男子,男,4×100mR,1,3,0,301,走者A,,,XYZ高,,,",
+      "一般男子,男,4×100mR,1,3,0,302,走者B,,,XYZ高,,,",
+  };
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+      "('一般男子', '100m', 1, 1), ('一般男子', '走幅跳', 2, 1)");
+  ASSERT_TRUE(Import(lines));
+  EXPECT_EQ(Errors(),
+            "●行3 組1レーン1が行1と重複しています\r\n●行5 試技順1が行4と重複しています\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [ナンバー]) FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] IS NOT NULL"),
+            "1:109,2:111");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順] || ':' || [ナンバー]) FROM [マスタ_フィールド]"),
+            "1:209");
+  EXPECT_EQ(
+      Text("SELECT [ナンバー1] || ',' || [ナンバー2] FROM [マスタ_Rエントリー] WHERE [レーン] = 3"),
+      "301,302");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (110, 210)"), 0);
+}
+
+// Two result lines for one heat and lane, one relay lane or one trial order: the later is
+// refused, naming the earlier, runner lines and all, and nothing of it is written: the earlier
+// athlete keeps his slot, his result and his place alone.
+TEST_F(CsvImportTest, TwoResultLinesForOneSlotRefuseTheLater) {
+  AddMaster(1, {});
+  ASSERT_TRUE(Import({
+      "一般男子,100m,予選,1,1,3,101,甲,,,,,,10.85,",
+      "一般男子,100m,予選,1,2,3,102,乙,,,,,,10.95,",
+      "一般男子,100m,予選,1,3,4,103,丙,,,,,,11.05,",
+      "一般男子,100m,予選,2,1,3,104,丁,,,,,,10.99,",
+      "一般男子,4×100mR,決勝,1,1,2,201,走者A,,,ＡＢＣ,,,40.10,",
+      ",,,,,,202,走者B,,,,,,,",
+      "一般男子,4×100mR,決勝,1,2,2,301,走者X,,,ＸＹＺ,,,40.20,",
+      ",,,,,,302,走者Y,,,,,,,",
+      "一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
+      "一般男子,走幅跳,決勝,1,2,1,402,跳乙,,,,,,7.00,",
+  }));
+  EXPECT_EQ(Errors(),
+            "●行2 組1レーン3が行1と重複しています\r\n"
+            "●行7 組1レーン2が行5と重複しています\r\n"
+            "●行8 組1レーン2が行5と重複しています\r\n"
+            "●行10 試技順1が行9と重複しています\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT r.[組] || ':' || r.[レーン] || ':' ||"
+                 " e.[ナンバー] || ':' || r.[着順] || ':' || r.[記録] AS x"
+                 " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e USING ([種目ID],"
+                 " [ラウンド], [組], [レーン]) ORDER BY r.[組], r.[レーン])"),
+            "1:3:101:1:1085 1:4:103:3:1105 2:3:104:1:1099");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IN (1095, 4020)"), 0);
+  EXPECT_EQ(Text("SELECT [チーム名] || ':' || [ナンバー1] || ':' || IFNULL([ナンバー3], '-') || ':'"
+                 " || r.[着順] || ':' || r.[記録] FROM [マスタ_Rエントリー] AS e JOIN"
+                 " [マスタ_トラック記録] AS r USING ([種目ID], [ラウンド], [組], [レーン])"
+                 " WHERE e.[レーン] = 2"),
+            "ＡＢＣ:201:-:1:4010");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順] || ':' || [ナンバー] || ':' || [記録] || ':' ||"
+                 " [順位]) FROM [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL"),
+            "1:401:710:1");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (102, 301, 402)"),
+            0);
 }
 
 }  // namespace

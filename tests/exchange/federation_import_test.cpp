@@ -13,6 +13,7 @@
 #include "core/text_utils.h"
 #include "exchange/federation_format.h"
 #include "exchange/import_fixture.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -131,6 +132,49 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
             0);
 }
 
+// A row's remark: a word that begins with a status word gives the status, and the rest of the
+// remark, with the new-record text after it, is the row's remark; a word that only holds a
+// character of a status word (参考記録, 中学生) gives none.
+TEST_F(FederationImportTest, ARemarkGivesTheStatusItNamesAndKeepsTheRest) {
+  struct Case {
+    const char* place;
+    const char* remark;
+    const char* new_record;
+    const char* stored;  // [失格棄権]/[備考]
+  } cases[] = {
+      {"", "失格 オーバーゾーン", "", "失格/オーバーゾーン"},
+      {"2", "参考記録", "", "-/参考記録"},
+      {"3", "中学生", "", "-/中学生"},
+      {"", "途中棄権（腹痛）", "", "途棄/（腹痛）"},
+      {"", "欠場", "", "欠場/-"},
+      {"", "記録なし　追参", "", "記ﾅｼ/追参"},
+      {"1", "追参", "大会新", "-/追参 大会新"},
+      {"4", "DNS", "", "-/DNS"},
+  };
+  std::vector<Fields> rows;
+  int lane = 0;
+  for (const Case& c : cases) {
+    ++lane;
+    Fields f =
+        Track("決勝", "1", std::to_string(lane).c_str(), c.place,
+              std::to_string(100 + lane).c_str(), ("選手" + std::to_string(lane)).c_str(), "10.50");
+    f["備考"] = c.remark;
+    f["新記録"] = c.new_record;
+    rows.push_back(f);
+  }
+  ASSERT_TRUE(Import({{1, FedFile(1, rows)}}));
+  EXPECT_EQ(Errors(), "");
+  lane = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remark);
+    ++lane;
+    EXPECT_EQ(Text("SELECT IFNULL([失格棄権],'-')||'/'||IFNULL([備考],'-')"
+                   " FROM [マスタ_トラック記録] WHERE [レーン] = " +
+                   std::to_string(lane)),
+              c.stored);
+  }
+}
+
 TEST_F(FederationImportTest, CompetitorMatchingIgnoresLaidOutNamesAndImportsTwiceTheSame) {
   AddMaster(1, {{101, "山田    太郎"}, {103, "別人"}});
   db_.Execute(
@@ -235,6 +279,63 @@ TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
   EXPECT_EQ(lines, 301u);
 }
 
+// A final imported in the order of its places (lanes 2 4 1 6 3 5), 失格 typed for lane 1, the
+// third, whom the others then pass as a typed save leaves them; the heat imported again from a
+// file that lists it by lane and, made before the status, places lane 1 third: the status stays
+// with lane 1 and the others close up behind him, individual and relay alike. A file that puts
+// another athlete in lane 1 gives him no status.
+TEST_F(FederationImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
+  const int places[] = {3, 1, 5, 2, 6, 4};  // by lane
+  for (const int kind : {1, 2}) {
+    SCOPED_TRACE(kind == 1 ? "individual" : "relay");
+    Fresh();
+    const char* event = kind == 1 ? "100m" : "4×100mR";
+    const auto file = [&](const std::vector<int>& lanes, const char* lane1) {
+      std::vector<Fields> rows;
+      for (const int lane : lanes) {
+        const std::string l = std::to_string(lane);
+        const std::string name = lane == 1 ? lane1 : (kind == 1 ? "選手" : "チーム") + l;
+        Fields f = {{"種目", event},
+                    {"ラウンド", "決勝"},
+                    {"組", "1"},
+                    {"レーン／試技順", l},
+                    {"順位", std::to_string(places[lane - 1])},
+                    {"選手名／チーム名", name},
+                    {"記録", (kind == 1 ? "10." : "40.") + std::to_string(places[lane - 1]) + "0"}};
+        if (kind == 1) f["ナンバー"] = name == "別人" ? "107" : std::to_string(100 + lane);
+        rows.push_back(f);
+      }
+      return FedFile(kind, rows);
+    };
+    const char* lane1 = kind == 1 ? "選手1" : "チーム1";
+    ASSERT_TRUE(Import({{kind, file({2, 4, 1, 6, 3, 5}, lane1)}}));
+    const int64_t id = EventId(event);
+    const std::string heat = "FROM [マスタ_トラック記録] WHERE [種目ID] = " + std::to_string(id) +
+                             " AND [ラウンド] = 2 AND [組] = 1";
+    const int64_t row = Count("SELECT [ID] " + heat + " AND [レーン] = 1");
+    ASSERT_EQ(Count("SELECT [画面表示順] " + heat + " AND [レーン] = 1"), 3);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ID] = ?", row);
+    ranking::FollowStatuses(db_, {row}, {});
+    const auto lanes = [&] {
+      std::string out;
+      Statement st = db_.Prepare("SELECT [レーン], [着順], IFNULL([失格棄権], '') " + heat +
+                                 " ORDER BY [レーン]");
+      while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+      return out;
+    };
+    ASSERT_EQ(lanes(), "1:3失格 2:1 3:4 4:2 5:5 6:3 ");
+
+    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, lane1)}}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(lanes(), "1:3失格 2:1 3:4 4:2 5:5 6:3 ");
+    // The screen lists the heat as the file does.
+    EXPECT_EQ(Count("SELECT [画面表示順] " + heat + " AND [レーン] = 3"), 3);
+
+    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, kind == 1 ? "別人" : "別チーム")}}));
+    EXPECT_EQ(lanes(), "1:3 2:1 3:5 4:2 5:6 6:4 ");
+  }
+}
+
 TEST_F(FederationImportTest, VerticalJumpsAndCombinedEventsFiles) {
   std::vector<Fields> decathlon;
   for (int i = 1; i <= 14; ++i) {
@@ -268,7 +369,8 @@ TEST_F(FederationImportTest, VerticalJumpsAndCombinedEventsFiles) {
                  "IFNULL([規格],'-')||'/'||IFNULL([ラウンド呼称2],'-') FROM [マスタ_実施競技] "
                  "WHERE [ID] = " +
                  dec),
-            "2/2/0/1/-/-");
+            "2/2/0/1/-/決勝")
+      << "a file without round names holds the final, named as the competition names it";
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = " + dec), 14);
   EXPECT_EQ(Text("SELECT [競技者名]||'/'||[記録] FROM [マスタ_フィールド] WHERE [試技順] = 14 AND "
                  "[種目ID] = " +
@@ -482,6 +584,140 @@ TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
   }
 }
 
+// Two long-jump files of one event, one giving trial orders and one not: a row without one takes
+// its place among the rows of its file, so the files keep every jumper when those places are
+// free, and are refused by name, before anything is written, when they are another file's.
+TEST_F(FederationImportTest, FieldFilesWithAndWithoutTrialOrdersKeepEveryJumperOrAreRefused) {
+  auto jump = [](const char* order, const char* bib) {
+    return Fields{{"種目", "走幅跳"},
+                  {"ラウンド", "決勝"},
+                  {"レーン／試技順", order},
+                  {"ナンバー", bib},
+                  {"選手名／チーム名", std::string("跳") + bib},
+                  {"記録", "7.01"}};
+  };
+  const struct {
+    const char* what;
+    std::vector<Fields> a, b;
+    const char* refused;  // the files and what they share; nullptr: taken
+    const char* slots;    // then trial order: bib
+  } cases[] = {
+      {"orders 1-2 beside a file without",
+       {jump("1", "31"), jump("2", "32")},
+       {jump("", "41"), jump("", "42")},
+       "●a.csv、b.csv (一般男子 走幅跳 試技順1)\r\n",
+       nullptr},
+      {"orders 5-6 beside a file without",
+       {jump("5", "31"), jump("6", "32")},
+       {jump("", "41"), jump("", "42")},
+       nullptr,
+       "1:41,2:42,5:31,6:32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    std::ofstream(dir_.path() / "a.csv", std::ios::binary) << FedFile(3, c.a);
+    std::ofstream(dir_.path() / "b.csv", std::ios::binary) << FedFile(3, c.b);
+    const std::vector<std::string> before = Dump();
+    prompter_.messages.clear();
+    FederationImport imp(db_);
+    const bool taken =
+        imp.Run(dir_.path(), {{1, "a.csv", "03", "", ""}, {2, "b.csv", "03", "", ""}});
+    if (c.refused) {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(Dump(), before);
+      ASSERT_EQ(prompter_.messages.size(), 1u);
+      EXPECT_EQ(prompter_.messages[0].text, std::string(kFederationFilesCollide) + "\r\n" +
+                                                c.refused + kFederationNothingImported);
+      continue;
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(imp.ImportErrorText(), "");
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順] || ':' || [ナンバー] AS r"
+                   " FROM [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL ORDER BY [試技順])"),
+              c.slots);
+  }
+}
+
+// Two rows of one file for one heat and lane, one relay slot or one trial order (given, or the
+// place a row without one takes): the later is refused, naming the earlier, and nothing of it is
+// written; the earlier keeps its slot and its result.
+TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
+  auto team = [](const char* lane, const char* name) {
+    return Fields{{"種目", "4×100mR"},      {"ラウンド", "決勝"}, {"組", "1"},
+                  {"レーン／試技順", lane}, {"順位", "1"},        {"選手名／チーム名", name},
+                  {"記録", "40.00"}};
+  };
+  auto jump = [](const char* order, const char* bib) {
+    return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"},      {"レーン／試技順", order},
+                  {"ナンバー", bib},  {"選手名／チーム名", bib}, {"記録", std::string("7.") + bib}};
+  };
+  const struct {
+    const char* what;
+    int kind;
+    std::vector<Fields> rows;
+    const char* errors;
+    const char* query;
+    const char* stored;
+  } cases[] = {
+      {"a heat and lane",
+       1,
+       {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+        Track("予選", "1", "3", "2", "102", "乙", "10.95")},
+       "●行2 組1レーン3が行1と重複しています\r\n",
+       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
+       " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
+       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+       " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)",
+       "1:1085:101甲"},
+      {"a relay slot",
+       2,
+       {team("5", "甲高"), team("5", "乙高")},
+       "●行2 組1レーン5が行1と重複しています\r\n",
+       "SELECT GROUP_CONCAT([チーム名]) FROM [マスタ_Rエントリー] WHERE [チーム名] IS NOT NULL",
+       "甲高"},
+      {"trial orders given and taken in turn",
+       3,
+       {jump("", "11"), jump("2", "22"), jump("", "33"), jump("3", "44"), jump("1", "55")},
+       "●行4 試技順3が行3と重複しています\r\n●行5 試技順1が行1と重複しています\r\n",
+       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順] || ':' || [ナンバー] || ':' || [記録] AS "
+       "r"
+       " FROM [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL ORDER BY [試技順])",
+       "1:11:711,2:22:722,3:33:733"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ASSERT_TRUE(Import({{c.kind, FedFile(c.kind, c.rows)}}));
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(Text(c.query), c.stored);
+  }
+}
+
+// The import window keeps its import from one run to the next: a second run whose first file is
+// of another kind than the first run's reads its refusals as they are, so the later of two rows
+// for one heat and lane is refused and writes nothing there either.
+TEST_F(FederationImportTest, ASecondRunOfTheWindowRefusesItsRowsAsAFirstRun) {
+  FederationImport imp(db_);
+  ASSERT_TRUE(imp.RunBytes({{3, FedFile(3, {{{"種目", "走幅跳"},
+                                             {"ラウンド", "決勝"},
+                                             {"レーン／試技順", "1"},
+                                             {"ナンバー", "301"},
+                                             {"選手名／チーム名", "跳一"},
+                                             {"記録", "7.10"}}})}}));
+  ASSERT_EQ(imp.ImportErrorText(), "");
+  ASSERT_TRUE(
+      imp.RunBytes({{1, FedFile(1, {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+                                    Track("予選", "1", "3", "2", "102", "乙", "10.95"),
+                                    Track("予選", "1", "4", "3", "103", "丙", "11.05")})}}));
+  EXPECT_EQ(imp.ImportErrorText(), "●行2 組1レーン3が行1と重複しています\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[レーン] || ':' || t.[着順] || ':' ||"
+                 " t.[記録] || ':' || e.[ナンバー] AS r FROM [マスタ_トラック記録] AS t JOIN"
+                 " [マスタ_エントリー] AS e USING ([種目ID], [ラウンド], [組], [レーン])"
+                 " WHERE t.[記録] IS NOT NULL ORDER BY t.[レーン])"),
+            "3:1:1085:101,4:3:1105:103");
+}
+
 // A row too short to name its division and event belongs to no event: listed beside the rows
 // taken, not dropped unsaid. A line of nothing but separators is no row.
 TEST_F(FederationImportTest, ShortRowsBesideAGoodRowAreListed) {
@@ -497,7 +733,7 @@ TEST_F(FederationImportTest, AllOrNothing) {
   const std::vector<std::string> before = Dump();
   // The result of the last row fails; the operator leaves.
   const char* trigger =
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
       " WHEN NEW.[記録] = 1050 BEGIN SELECT RAISE(ABORT, 'injected'); END;";
   db_.ExecScript(trigger);
   prompter_.error_box_answers = {2};
@@ -540,7 +776,7 @@ TEST_F(FederationImportTest, AFailedRankingCommitsNothing) {
   prompter_.ExpectErrorBoxes();  // one box per round ranked
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
       " BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   for (int answer : {1, 2}) {
     prompter_.error_box_answers = {answer};

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/cp932.h"
@@ -23,8 +24,12 @@
 #include "exchange/federation_import.h"
 #include "exchange/federation_output_fixture.h"
 #include "exchange/import_fixture.h"
+#include "office/office_service.h"
 #include "office/xlsx/workbook.h"
+#include "output/excel/excel_templates.h"
+#include "output/excel/field_input.h"
 #include "output/status_meet_fixture.h"
+#include "ranking/checks_fixture.h"
 #include "support/build_paths.h"
 
 namespace ryvale::exchange {
@@ -450,6 +455,41 @@ class FederationTrialTest : public FederationOutputTest {
     SelectedEvents = {static_cast<int32_t>(ids_.long_jump), 0};
     return Write(3, w);
   }
+  // The long jump's workbook the program writes from its own template, with the judges' cells
+  // (column letter and row) filled, numbers as numbers and texts as texts.
+  using Cell = std::variant<double, std::string>;
+  fs::path OwnBook(const std::vector<std::pair<std::string, Cell>>& cells) {
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    const fs::path sheets = dir_.path() / "sheets";
+    fs::create_directories(sheets);
+    ProgressPanel panel;
+    EXPECT_EQ(
+        Frm9290::OutputField(db_, panel, sheets, static_cast<int32_t>(ids_.long_jump), 0, false),
+        1);
+    excel::SetTemplateFolderForTesting({});
+    const fs::path book = sheets / "24330123_一般女子 走幅跳.xlsx";
+    xlsx::Workbook wb = xlsx::Workbook::Open(book);
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    for (const auto& [name, v] : cells) {
+      const xlsx::CellRef c = *xlsx::ParseCell(name);
+      if (const double* d = std::get_if<double>(&v)) {
+        s.SetNumber(c.row, c.col, *d);
+      } else {
+        s.SetText(c.row, c.col, std::get<std::string>(v));
+      }
+    }
+    wb.Save(book);
+    return book;
+  }
+  // The workbook as saved by a program that computes nothing, then as a spreadsheet saves it.
+  std::vector<std::pair<const char*, fs::path>> AsSaved(const fs::path& book) {
+    std::vector<std::pair<const char*, fs::path>> books = {{"uncomputed", book}};
+    fs::path computed;
+    if (office::ConvertToXlsx(book, dir_.path() / "computed", &computed).ok) {
+      books.push_back({"computed", computed});
+    }
+    return books;
+  }
   // The trial columns 34 to 45 of the first row.
   static std::vector<std::string> Trials(const std::string& line) {
     std::vector<std::string> f;
@@ -465,14 +505,13 @@ class FederationTrialTest : public FederationOutputTest {
 };
 
 TEST_F(FederationTrialTest, TrialsTakenWhenTheWorkbookAgrees) {
-  LongJumpBook({{600, 12}, {0, 0}, {620, 22}, {610, 18}, {590, 20}, {605, 21}}, "6m20大会新");
-  FederationOutput w = Writer();
-  // The best cell shows the remark rest: here none, so the row with 大会新 only as new-record
-  // word compares "6m20" with "6m20大会新" and fails; an empty remark passes.
+  // The best cell is read for a status only: what it shows of the mark, or a remark typed on
+  // the screen after the read-back, plays no part.
   db_.Execute(
       "UPDATE [マスタ_フィールド] SET [備考] = '大会新 県新' WHERE [種目ID] = ? AND [試技順] = 1",
       ids_.long_jump);
-  LongJumpBook({{600, 12}, {0, 0}, {620, 22}, {610, 18}, {590, 20}, {605, 21}}, "6m20県新");
+  LongJumpBook({{600, 12}, {0, 0}, {620, 22}, {610, 18}, {590, 20}, {605, 21}}, "6m20大会新");
+  FederationOutput w = Writer();
   const std::vector<std::string> rows = LongJumpRows(w);
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(Trials(rows[1]),
@@ -498,8 +537,12 @@ TEST_F(FederationTrialTest, EachFailedCheckHasItsLineAndTheFallback) {
       {{{620, 22}, {600, 20}}, "6m20", "公認記録不一致:"},
       // Wind 21 is not legal either: 6m10 at 21 does not count, 6m00 at 20 does.
       {{{620, 22}, {610, 21}, {600, 20}}, "6m20", "公認記録不一致:"},
-      // The marks agree but the best cell shows another text.
-      {{{620, 22}, {610, 20}}, "6m21", "最高記録不一致:"},
+      // The marks agree but the best cell shows a status the row has not.
+      {{{620, 22}, {610, 20}}, "DQ", "最高記録不一致:"},
+      // No trial at all for a row with a mark.
+      {{}, "", "最高記録不一致:"},
+      // A trial in centimetres is no mark of the long jump, as the read-back refuses it.
+      {{{62000, 22}, {610, 20}}, "", "最高記録不一致:"},
   };
   for (const Case& c : cases) {
     LongJumpBook(c.trials, c.best);
@@ -543,6 +586,105 @@ TEST_F(FederationTrialTest, MissingDamagedOrForeignWorkbooksGiveTheFallback) {
     ASSERT_EQ(rows.size(), kGolden[3].size()) << c.what;
     EXPECT_EQ(Trials(rows[1])[0], expected_first) << c.what;
     EXPECT_EQ(w.RunMessages, "フィールド入力シートなし:一般女子 走幅跳\r\n") << c.what;
+  }
+}
+
+// The workbook the program writes from its own template, filled in as its header says (marks in
+// metres, winds in m/s, as numbers or as text, a foul as ×, the absent jumper's row left empty),
+// read back into the meet, then into the federation file: every trial reaches 03LNG in one form
+// and nothing is said, whether a spreadsheet computed the template's best cell or nothing did.
+TEST_F(FederationTrialTest, ASheetFilledAsItsHeaderSaysGivesEveryTrial) {
+  const struct {
+    int order;
+    std::vector<std::pair<std::string, Cell>> cells;
+    const char* stored;  // 記録, 風, 公認記録, 公認風 after the read-back
+    std::vector<std::string> trials;
+  } rows[] = {
+      {1,
+       {{"I", 6.40}, {"J", 1.8}, {"K", 6.50}, {"L", 2.5}},
+       "650|25|640|18",
+       {"6.40*", "+1.8*", "6.50*", "+2.5*", "", "", "", "", "", "", "", ""}},
+      {2,
+       {{"I", "7.45"}, {"J", "+1.0"}, {"K", "×"}},
+       "745|10||",
+       {"7.45*", "+1.0*", "×", "", "", "", "", "", "", "", "", ""}},
+      {3,
+       {{"I", "7m45"}, {"J", 0.5}, {"K", "７．２０"}, {"L", "-0.3"}},
+       "745|5||",
+       {"7.45*", "+0.5*", "7.20*", "-0.3*", "", "", "", "", "", "", "", ""}},
+  };
+  std::vector<std::pair<std::string, Cell>> cells;
+  for (const auto& r : rows) {
+    for (const auto& [column, v] : r.cells) {
+      cells.emplace_back(column + std::to_string(r.order + 4), v);
+    }
+  }
+  const fs::path book = OwnBook(cells);
+  test::ScriptedCheckDialogs checks;
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  ASSERT_EQ(Frm9430::ImportExcelSheet(db_, book, {}), ids_.long_jump);
+  EXPECT_TRUE(checks.data_checks.empty());
+  for (const auto& r : rows) {
+    EXPECT_EQ(db_.QueryText("SELECT IFNULL([記録], '') || '|' || IFNULL([風], '') || '|' ||"
+                            " IFNULL([公認記録], '') || '|' || IFNULL([公認風], '')"
+                            " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ?",
+                            ids_.long_jump, r.order),
+              r.stored)
+        << r.order;
+  }
+  for (const auto& [what, from] : AsSaved(book)) {
+    SCOPED_TRACE(what);
+    fs::remove_all(In());
+    fs::create_directories(In());
+    fs::copy_file(from, In() / book.filename());
+    FederationOutput w = Writer();
+    const std::vector<std::string> lines = LongJumpRows(w);
+    EXPECT_EQ(w.RunMessages, "");
+    for (const auto& r : rows) {
+      const auto line = std::find_if(lines.begin() + 1, lines.end(), [&](const std::string& l) {
+        return l.find(",決勝,,," + std::to_string(r.order) + ",") != std::string::npos;
+      });
+      ASSERT_NE(line, lines.end()) << r.order;
+      EXPECT_EQ(Trials(*line), r.trials) << r.order;
+    }
+  }
+}
+
+// A jumper who fouled every trial, written as the header says (×), on the program's own
+// template: the meet's 記録なし (a mark of 0 typed on the screen) agrees with the sheet, so the
+// file takes the fouls with nothing said; read back, the row is 記録なし and still in the file
+// with its fouls, whether a spreadsheet computed the template's best cell or nothing did.
+TEST_F(FederationTrialTest, ASheetOfFoulsOnlyIsNoRecordWithItsTrials) {
+  const std::vector<std::pair<const char*, fs::path>> books =
+      AsSaved(OwnBook({{"I6", "×"}, {"K6", "×"}, {"M6", "×"}}));
+  const std::vector<std::string> fouls = {"×", "", "×", "", "×", "", "", "", "", "", "", ""};
+  auto written = [&](const fs::path& from) {
+    fs::remove_all(In());
+    fs::create_directories(In());
+    fs::copy_file(from, In() / books[0].second.filename());
+    FederationOutput w = Writer();
+    const std::vector<std::string> lines = LongJumpRows(w);
+    // The others' trials are not on the sheet.
+    EXPECT_EQ(w.RunMessages.find("試技順2"), std::string::npos) << w.RunMessages;
+    const auto line = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) {
+      return l.find(",決勝,,,2,") != std::string::npos;
+    });
+    return line == lines.end() ? std::vector<std::string>() : Trials(*line);
+  };
+  for (const auto& [what, from] : books) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(written(from), fouls);
+  }
+  for (const auto& [what, from] : books) {
+    SCOPED_TRACE(what);
+    test::ScriptedCheckDialogs checks;
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    ASSERT_EQ(Frm9430::ImportExcelSheet(db_, from, {}), ids_.long_jump);
+    EXPECT_EQ(db_.QueryText("SELECT IFNULL([記録], '-') || '|' || IFNULL([失格棄権], '-')"
+                            " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = 2",
+                            ids_.long_jump),
+              "-|記ﾅｼ");
+    EXPECT_EQ(written(from), fouls);
   }
 }
 

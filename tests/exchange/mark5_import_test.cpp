@@ -12,6 +12,7 @@
 #include "core/entry_slots.h"
 #include "core/update_counters.h"
 #include "exchange/mark5_fixture.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -371,6 +372,16 @@ TEST_F(Mark5ImportTest, BadFilesAreRefusedByFileAndLineAndChangeNothing) {
        "記録.txt 2行目: 選手コード'X9'が選手.txtにありません"},
       {"記録.txt", 1, "1,002,1,3,5,A3,,,,10.80,2,1080,,,+0.4", "",
        "記録.txt 2行目: 組3レーン5のエントリーの枠がありません"},
+      // Two records for one slot: the later line of the file is named with the earlier, whichever
+      // the places take first.
+      {"記録.txt", 2, "1,002,1,1,5,A1,,,,10.90,3,1090,,,+1.2", "",
+       "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
+      {"記録.txt", 2, "1,002,1,1,5,A1,,,,10.70,1,1070,,,+1.2", "",
+       "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
+      {"記録.txt", 1, "1,603,4,1,3,,広島ＡＣ,,34,3:16.00,2,31600,,,", "",
+       "記録.txt 6行目: 組1レーン3が2行目と重複しています"},
+      {"記録.txt", 1, "2,073,4,1,1,W2,,,,5.90,2,590,,,+1.0", "",
+       "記録.txt 8行目: 試技順1が2行目と重複しています"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -441,6 +452,56 @@ TEST_F(Mark5ImportTest, AnotherUsersViewTakenBeforeTheImportIsRefusedAfterIt) {
   EXPECT_EQ(Mod0130::Lock_Check(other, results), Mod0130::kLockChanged);
   // The schedule changed the relay event: its counters go up too.
   EXPECT_EQ(Mod0130::Lock_Check(other, untouched), Mod0130::kLockChanged);
+}
+
+// A final of three (bibs 101, 102, 103 in lanes 4, 5, 3) read in and placed; 失格 typed for
+// 102, the second, whom 103 then passes as a typed save leaves them; the final read again from a
+// file made before the status, whose lines carry no 事由印字, in another order of places. The
+// status stays with 102 and the others close up behind him, by the places the file gives them.
+TEST_F(Mark5ImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
+  const struct {
+    const char* name;
+    int places[3];  // of 101, 102, 103
+    const char* after;
+  } cases[] = {
+      {"first and third swapped", {3, 2, 1}, "101:2 102:2失格 103:1 "},
+      {"the order 1 3 2", {1, 3, 2}, "101:1 102:3失格 103:2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const auto file = [](const int(&places)[3]) {
+      test::Mark5Export files = test::SampleExport();
+      std::vector<std::string>& records = files["記録.txt"];
+      records.resize(1);
+      const char* lanes[] = {"4", "5", "3"};
+      for (int i = 0; i < 3; ++i) {
+        const std::string place = std::to_string(places[i]);
+        records.push_back(std::string("1,002,4,1,") + lanes[i] + ",A" + std::to_string(i + 1) +
+                          ",,,,10." + place + "0," + place + ",10" + place + "0,,,+1.0");
+      }
+      return files;
+    };
+    const int first[3] = {1, 2, 3};
+    ASSERT_TRUE(Run(file(first)));
+    const int64_t id = EventId("一般男子", "100m");
+    const std::string heat =
+        " FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e"
+        " ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        " AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " WHERE r.[種目ID] = ? AND r.[ラウンド] = 2";
+    const int64_t row =
+        db_.QueryInt("SELECT r.[ID]" + heat + " AND e.[ナンバー] = 102", id).value_or(0);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ID] = ?", row);
+    ranking::FollowStatuses(db_, {row}, {});
+    ASSERT_TRUE(Run(file(c.places)));
+    std::string got;
+    Statement st = db_.Prepare("SELECT e.[ナンバー], r.[着順], IFNULL(r.[失格棄権], '')" + heat +
+                               " ORDER BY e.[ナンバー]");
+    st.BindAll(id);
+    while (st.Step()) got += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+    EXPECT_EQ(got, c.after);
+  }
 }
 
 }  // namespace

@@ -457,6 +457,7 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
   AddRound(relay, 0, true);
   const int64_t field = AddEvent(2);
   AddFieldRows(field, 2);
+  db_.Execute("UPDATE [マスタ_フィールド] SET [ナンバー] = 5 WHERE [試技順] = 1");
   const std::string good = NansCsv({{4, "1"}, {5, "1"}, {9, "1"}, {10, "名"}, {24, "1"}});
   struct Case {
     int64_t event;
@@ -500,6 +501,26 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
        Opts(true, true, true)},
       {field, test::Sjis({NansCsv({{5, "1"}, {22, "7"}, {23, "3"}}, 41), NansCsv({{5, "x"}})}),
        "3行目: 試技順", Opts(true, true)},
+      // A second line for one heat and lane, or one field row, would write over the first
+      // athlete's, whatever the options take.
+      {ev,
+       test::Sjis({good, NansCsv({{4, "1"}, {5, "2"}, {9, "2"}, {10, "乙"}, {24, "2"}}),
+                   NansCsv({{4, "1"}, {5, "1"}, {9, "3"}, {10, "丙"}, {24, "3"}})}),
+       "4行目: 組1レーン1が2行目と重複しています", Opts(true, true)},
+      {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, "1"}, {9, "3"}, {10, "丙"}, {24, "3"}})}),
+       "3行目: 組1レーン1が2行目と重複しています", Opts(true, false)},
+      {relay,
+       test::Sjis({NansCsv({{4, "1"}, {5, "1"}, {7, "T"}, {22, "40.10"}, {24, "1"}}),
+                   NansCsv({{4, "1"}, {5, "1"}, {7, "U"}, {22, "40.20"}, {24, "2"}})}),
+       "3行目: 組1レーン1が2行目と重複しています", Opts(true, true)},
+      {field,
+       test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
+                   NansCsv({{5, "1"}, {9, "6"}, {22, "7.00"}, {24, "2"}})}),
+       "3行目: 試技順1が2行目と重複しています", Opts(true, true)},
+      {field,
+       test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
+                   NansCsv({{5, "2"}, {9, "5"}, {22, "7.00"}, {24, "2"}})}),
+       "3行目: ナンバー5が2行目と重複しています", Opts(false, true, false, true)},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> before = Dump();

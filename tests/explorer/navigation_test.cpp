@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "explorer/explorer_fixture.h"
+#include "support/hot_journal.h"
+#include "support/scripted_prompter.h"
 
 namespace ryvale::explorer {
 namespace {
@@ -327,16 +332,60 @@ TEST_F(Navigation, RefreshShowsTheMastersAndEventsAnotherUserChanged) {
   EXPECT_EQ(drawn_, std::vector<Drawn>{again});
 }
 
+// A journal put beside the meet that the open would refuse stops the refresh's reads, each with
+// the error box naming it; the master on screen is not taken for one another user deleted: the
+// view stays, and once the journal is gone the refresh draws it again.
+TEST_F(Navigation, ARefreshStoppedByAJournalBesideTheMeetTellsNoDeletion) {
+  namespace fs = std::filesystem;
+  tree_.Select("C1000008");
+  Click("C1000008");
+  const auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const fs::path other = path_.parent_path() / "other.qrl";
+  fs::copy_file(path_, other);
+  Database(other).Execute("UPDATE [マスタ_競技者M名称] SET [マスタ名称] = '別' WHERE [ID] = 8");
+  const fs::path journal = path_.string() + "-journal";
+  std::ofstream(journal, std::ios::binary) << test::JournalTurning(bytes(path_), bytes(other));
+  const int resets = window_.grid_resets;
+  {
+    test::ScriptedPrompter prompter;
+    prompter.ExpectErrorBoxes();
+    nav_.mnuViewRedraw_Click();
+    for (const auto& m : prompter.messages) ADD_FAILURE() << "told: " << m.text;
+    EXPECT_FALSE(prompter.error_boxes.empty());
+    for (const std::string& box : prompter.error_boxes) {
+      EXPECT_NE(box.find("「meet.qrl-journal」"), std::string::npos) << box;
+    }
+  }
+  EXPECT_EQ(nav_.CurrentNodeKey(), "C1000008");
+  EXPECT_EQ(window_.grid_resets, resets) << "the view was left";
+  fs::remove(journal);
+  drawn_.clear();
+  nav_.mnuViewRedraw_Click();
+  EXPECT_TRUE(tree_.Exists("C1000008"));
+  Drawn again = View(1, "C1000008", true);
+  again.request.keep_tab = true;
+  EXPECT_EQ(drawn_, std::vector<Drawn>{again});
+}
+
 TEST_F(Navigation, TheSwitchBetweenEntriesAndResultsEntersTheHistory) {
+  // The other view opens on the round shown.
+  const auto on_the_round = [&](int digit, const char* key) {
+    Drawn d = View(digit, key);
+    d.request.keep_tab = true;
+    return std::vector<Drawn>{d};
+  };
   Click("C2000021");
   drawn_.clear();
   nav_.mnuViewChange_Click();
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(4, "C4000021")}));
+  EXPECT_EQ(drawn_, on_the_round(4, "C4000021"));
   EXPECT_EQ(tree_.SelectedKey(), "C4000021");
   EXPECT_EQ(window_.title, "トラック記録 : 女子 4x100mR");
   drawn_.clear();
   nav_.mnuViewChange_Click();
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{View(2, "C2000021")}));
+  EXPECT_EQ(drawn_, on_the_round(2, "C2000021"));
   nav_.mnuViewBack_Click();
   EXPECT_EQ(nav_.CurrentNodeKey(), "C4000021");
   // Nothing to switch from elsewhere.

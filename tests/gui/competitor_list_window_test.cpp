@@ -1,25 +1,28 @@
 // The competitor list window beside the main window: opened from the View menu, it follows the
 // view on screen, and a competitor dropped from it onto an entry grid is saved.
 
+#include "gui/views/competitor_list_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QGroupBox>
-#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QTabBar>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "gui/window_test_support.h"
 #include "app/competition_file.h"
 #include "app/startup.h"
 #include "core/database.h"
@@ -28,7 +31,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
-#include "gui/views/competitor_list_window.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/individual_entry_grid.h"
@@ -51,9 +54,10 @@ class CompetitorListWindowTest : public ryvale::test::MeetWindowTest {
                   {102, "鈴木花子", "2", "東高校"},
                   {201, "佐藤一郎", "1", "西高校"}};
     for (const auto& p : people) {
-      db.Execute("INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [学年],"
-                 " [所属], [無効]) VALUES (3, ?, ?, ?, ?, 0)",
-                 p.bib, p.name, p.grade, p.team);
+      db.Execute(
+          "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [学年],"
+          " [所属], [無効]) VALUES (3, ?, ?, ?, ?, 0)",
+          p.bib, p.name, p.grade, p.team);
     }
     db.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
@@ -202,6 +206,79 @@ TEST_F(CompetitorListWindowTest, AnotherViewListsEveryAffiliationOfItsMaster) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// The strip between the affiliations and the competitors: pressed, it shows a green bar that
+// follows the pointer to within 500 twips (33 px) of the window's top and bottom; released, the
+// strip settles within 1500 twips (100 px) of them, the affiliation list reaching down to it. A
+// window resized keeps the strip where it was as far as its limits allow.
+TEST_F(CompetitorListWindowTest, TheSplitterBarAndStripKeepTheirLimits) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000016");  // a relay: the letters' frame stands below the strip
+  auto* list = OpenList(*w);
+  ASSERT_NE(list, nullptr);
+  auto* split = list->findChild<QSplitter*>();
+  ASSERT_NE(split, nullptr);
+  QSplitterHandle* strip = split->handle(1);
+  ASSERT_NE(strip, nullptr);
+  // Where the strip stands, seen from the panes: the list ends on it, the frame begins below it.
+  auto strip_top = [&] {
+    return list->lstShozoku->mapTo(list, QPoint(0, list->lstShozoku->height())).y();
+  };
+  // It opens at half the main window's height.
+  EXPECT_EQ(strip_top(), std::clamp(w->height() / 2, 100, list->height() - 100));
+  list->resize(list->width(), 600);
+  Settle();
+  auto send = [&](QEvent::Type type, int y) {
+    const QPoint local = strip->mapFrom(list, QPoint(40, y));
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(local), QPointF(strip->mapToGlobal(local)), Qt::LeftButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(strip, &e);
+  };
+  auto bar = [&] { return list->findChild<QWidget*>("picSplitter2"); };
+  struct Case {
+    int pointer;  // the pointer's last place, in the window
+    int bar;      // where the bar stands then
+    int settled;  // the strip's top after the release
+  } cases[] = {
+      {5, 33, 100},    {60, 60, 100},   {250, 250, 250},
+      {560, 560, 500}, {598, 567, 500}, {300, 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    const int before = strip_top();
+    send(QEvent::MouseButtonPress, before + 2);
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_EQ(bar()->y(), before);
+    send(QEvent::MouseMove, (before + c.pointer) / 2);
+    send(QEvent::MouseMove, c.pointer);
+    EXPECT_EQ(bar()->y(), c.bar);
+    EXPECT_EQ(strip_top(), before) << "the strip stays while the bar moves";
+    if (c.pointer == 560) {
+      const QImage img = list->grab().toImage();
+      EXPECT_EQ(img.pixelColor(list->width() / 2, c.bar + 1), QColor(0, 192, 0));
+      ryvale::test::Shot(*list, "Frm0060_splitter_drag.png");
+    }
+    send(QEvent::MouseButtonRelease, c.pointer);
+    Settle();
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_EQ(strip_top(), c.settled);
+    EXPECT_EQ(list->fraRelayTeam->mapTo(list, QPoint(0, 0)).y(), c.settled + strip->height());
+  }
+  // Resized, the strip keeps its place (300) as far as 1500 twips from the bottom allow; a
+  // window lower than 3000 twips puts it 1500 twips above the bottom.
+  for (const auto& [height, top] : {std::pair{700, 300}, {350, 250}, {150, 50}}) {
+    SCOPED_TRACE(height);
+    list->resize(list->width(), height);
+    Settle();
+    EXPECT_EQ(strip_top(), top);
+  }
+  ryvale::test::Shot(*list, "Frm0060_splitter_low.png");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {
   {
     ryvale::Database db(file_);
@@ -209,7 +286,8 @@ TEST_F(CompetitorListWindowTest, ATimeTableRowOpensItsEventsResultsAndEntries) {
   }
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
-  for (const auto& [item, node] : {std::pair{"mnuPup1Rec", "C4000015"}, {"mnuPup1Ent", "C2000015"}}) {
+  for (const auto& [item, node] :
+       {std::pair{"mnuPup1Rec", "C4000015"}, {"mnuPup1Ent", "C2000015"}}) {
     SCOPED_TRACE(item);
     Select(*w, "C6000001");
     ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);

@@ -215,7 +215,9 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne) {
       {"Frm0030", Make<Frm0030>(int16_t{1}), "cmdOK"},
       {"Frm1060",
        [] {
-         return std::make_unique<Frm1060>(nullptr, [] { return std::vector<std::string>{"LBP"}; });
+         return std::make_unique<Frm1060>(nullptr, [] {
+           return ryvale::office::PrinterList{true, {"LBP"}};
+         });
        },
        "cmdOK"},
       {"Frm1010", Make<Frm1010>(std::ref(d), int64_t{2}), "cmdOK"},

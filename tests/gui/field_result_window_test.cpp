@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableView>
@@ -71,7 +72,8 @@ class FieldResultWindowTest : public ryvale::test::MeetWindowTest {
             r.bib, r.name, r.team);
       }
     }
-  }};
+  }
+};
 
 TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   ryvale::test::ScriptedPrompter prompter;
@@ -96,6 +98,32 @@ TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   EXPECT_EQ(g.TextMatrix(9, g.ColIndex("SK")), "失格");
   EXPECT_EQ(g.TextMatrix(10, g.ColIndex("SHIGI")), "6");
   Shot(*w, "field_result_ranking_order.png");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// A competition of the 2006 or 2007 schema keeps no recorded state for field events: it opens
+// with its limitations told, and its field view is drawn on every tab with the title grey and
+// without an error.
+TEST_F(FieldResultWindowTest, AFieldViewOfA2007CompetitionDrawsWithItsTitleGrey) {
+  {
+    ryvale::Database db(file_);
+    db.Execute("UPDATE [更新日] SET [更新日] = '2007/01/02'");
+    db.Execute("ALTER TABLE [マスタ_実施競技] DROP COLUMN [記録済状況]");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text.rfind("このファイルは2007年度版", 0), 0u);
+  Select(*w, "C5000021");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  for (int tab : {0, 1}) {
+    SCOPED_TRACE(tab);
+    w->tabRound->setCurrentIndex(tab);
+    Settle();
+    ASSERT_EQ(g.Rows(), 5 + 7);
+    EXPECT_EQ(w->lblTitle->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+  }
+  Shot(*w, "field_result_2007.png");
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 

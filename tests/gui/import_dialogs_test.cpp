@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
+#include "gui/core/qt_prompter.h"
 #include "gui/explorer/explorer_tree_view.h"
 #include "gui/ranking/check_dialogs.h"
 #include "gui/window_test_support.h"
@@ -281,6 +283,57 @@ TEST_F(ImportDialogsTest, FederationDialogTakesTheRowsItCanAndListsTheRest) {
   }
 }
 
+// The window run twice, first on a relay file, then, another folder chosen, on a track file
+// holding two rows for heat 1 lane 3: the second run refuses the later row and lists it, as a
+// first run does, and 甲 keeps his lane and his result.
+TEST_F(ImportDialogsTest, FederationDialogRunTwiceRefusesTheSecondRunsRowsAsAFirstRun) {
+  Frm9450 w(db_);
+  const auto run = [&](const std::string& folder, const std::string& file,
+                       const std::string& bytes) {
+    fs::create_directory(dir_.path() / folder);
+    std::ofstream(dir_.path() / folder / file, std::ios::binary) << bytes;
+    w.txtImpFolder->setText(QString::fromStdString((dir_.path() / folder).string()));
+    w.txtImpFolder_Validate();
+    w.cboKyogikai->setCurrentIndex(0);
+    w.cboKyogikai_Click(0);
+    checks_.shown.clear();
+    prompter_.message_answers = {ryvale::MsgAnswer::kYes};
+    w.cmdExecute_Click();
+    return w.ctlProgress1->lblMsg->text().toStdString();
+  };
+  ASSERT_EQ(
+      run("relay", "24330123_02REL.csv",
+          Sjis({ryvale::exchange::FederationHeaderLine(2), FedLine(2, {{"種目", "4×100mR"},
+                                                                       {"ラウンド", "決勝"},
+                                                                       {"組", "1"},
+                                                                       {"レーン／試技順", "3"},
+                                                                       {"選手名／チーム名", "ABC"},
+                                                                       {"記録", "40.12"}})})),
+      "陸連申請データ取込が完了しました");
+  const auto track = [](const char* place, const char* bib, const char* name, const char* time) {
+    return FedLine(1, {{"種目", "100m"},
+                       {"ラウンド", "予選"},
+                       {"組", "1"},
+                       {"レーン／試技順", "3"},
+                       {"順位", place},
+                       {"ナンバー", bib},
+                       {"選手名／チーム名", name},
+                       {"記録", time}});
+  };
+  EXPECT_EQ(run("track", "24330123_01TRK.csv",
+                Sjis({ryvale::exchange::FederationHeaderLine(1), track("1", "101", "甲", "10.85"),
+                      track("2", "102", "乙", "10.95")})),
+            "陸連申請データ取込が完了しました");
+  ASSERT_EQ(checks_.shown.size(), 1u);
+  EXPECT_EQ(checks_.shown[0].first, "●行2 組1レーン3が行1と重複しています\r\n");
+  EXPECT_EQ(db_.QueryText("SELECT GROUP_CONCAT(r) FROM (SELECT t.[レーン] || ':' || t.[記録] || ':'"
+                          " || e.[ナンバー] AS r FROM [マスタ_トラック記録] AS t JOIN"
+                          " [マスタ_エントリー] AS e USING ([種目ID], [ラウンド], [組], [レーン])"
+                          " WHERE t.[記録] IS NOT NULL AND e.[ナンバー] IS NOT NULL)")
+                .value_or(""),
+            "3:1085:101");
+}
+
 TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
   Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,",
                            "一般男子,男,100m,1,2,0,102,鈴木 一郎,,2,,,広島,"}));
@@ -294,10 +347,76 @@ TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
   Shot(w, "Frm9010.png");
 }
 
+// An entry file over a round that holds results: the question comes up over the dialog as a
+// message box naming what the file would write over. Escape answers No and nothing is imported;
+// Enter answers Yes and the file is taken, the results of the round going with its entries.
+TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
+  std::vector<std::string> lines;
+  for (int lane = 1; lane <= 8; ++lane) {
+    lines.push_back("一般男子,男,200m,1," + std::to_string(lane) + ",0," +
+                    std::to_string(100 + lane) + ",選手" + std::to_string(lane) + ",,,,,,");
+  }
+  Write("entry.csv", Sjis(lines));
+  Write("late.csv", Sjis({"一般男子,男,200m,1,3,0,301,遅延 登録,,,,,,"}));
+  {
+    Frm9010 w(db_);
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+    w.Timer1_Timer();
+  }
+  db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝'");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順],"
+      " [着順] = [画面表示順]");
+  const auto stored = [&] {
+    return db_
+        .QueryText(
+            "SELECT GROUP_CONCAT([ナンバー]) || '/' || (SELECT COUNT(*) FROM [マスタ_トラック記録]"
+            " WHERE [記録] IS NOT NULL) FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL")
+        .value_or("");
+  };
+  ASSERT_EQ(stored(), "101,102,103,104,105,106,107,108/8");
+  ryvale::gui::QtPrompter boxes;
+  ryvale::Prompter* previous = ryvale::SetPrompter(&boxes);
+  const struct {
+    int key;
+    const char* panel;
+    const char* stored;
+  } cases[] = {
+      {Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
+       "101,102,103,104,105,106,107,108/8"},
+      {Qt::Key_Return, "インポートが完了しました", "301/0"},
+  };
+  for (const auto& c : cases) {
+    Frm9010 w(db_);
+    w.show();
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "late.csv"); };
+    QString question;
+    ryvale::test::WhenAnyModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      QApplication::setActiveWindow(box);
+      ryvale::test::Settle();
+      ryvale::test::SendKey(QApplication::focusWidget(), c.key);
+    });
+    w.Timer1_Timer();
+    EXPECT_EQ(
+        question.toStdString(),
+        "すでにエントリーと記録（8件）が入力されていますが、エントリーを上書きし、記録を消去し"
+        "ますか？\n一般男子 200m 決勝：エントリーと記録（8件）")
+        << c.key;
+    EXPECT_EQ(w.ctlProgress1->lblMsg->text().toStdString(), c.panel) << c.key;
+    EXPECT_EQ(stored(), c.stored) << c.key;
+    EXPECT_TRUE(w.cmdCancel->isEnabled()) << c.key;
+  }
+  ryvale::SetPrompter(previous);
+  EXPECT_TRUE(checks_.shown.empty());
+}
+
 TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
   Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,"}));
   db_.ExecScript(
-      "CREATE TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
+      "CREATE TEMP TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
       " WHEN NEW.[競技者名] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   // Leave, and continue too: a run that met an error box keeps nothing.
   for (int answer : {2, 1}) {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/database.h"
-#include "editing/grid_editor.h"
 #include "core/entry_slots.h"
+#include "editing/grid_editor.h"
 #include "gui/app/main_window.h"
 #include "gui/key_queue.h"
 #include "gui/setup/competitor_master_dialogs.h"
@@ -32,6 +32,7 @@
 #include "views/competitor_master_view.h"
 #include "views/individual_entry_grid.h"
 #include "views/relay_entry_grid.h"
+#include "views/track_result_view.h"
 
 namespace {
 
@@ -354,6 +355,187 @@ TEST_F(KeyboardGridTest, HomeAndCtrlHomeGoToTheFirstCellThatTakesTyping) {
   ryvale::Database check(file_);
   EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] = 150"),
             std::optional<int64_t>(1));
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// Text typed into a status cell is taken when it names a status ("DQ", "S" in the field grid) and
+// otherwise refused with a message naming it, as a bib of nobody is. In a road race Tab passes
+// over 行, so a time typed after Home, Tab, the bib, Tab, Tab lands in 失棄: it is told, and
+// nothing of it is stored.
+TEST_F(KeyboardGridTest, TextTypedIntoAStatusCellIsTakenOrTold) {
+  namespace rc = ryvale::views::result_col;
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID], [組数2], [レーン数2], [ラウンド呼称2])"
+        " VALUES (40, 4, '男子', 'マラソン', 0, 3, 0, 3, 1, 4, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (40)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 40, 2, 0, 1, 4));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]) WHERE [種目ID] = 40");
+    for (int order = 1; order <= 3; ++order) {
+      db.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名])"
+          " VALUES (30, ?, ?, ?)",
+          order, 110 + order, "選手" + std::to_string(110 + order));
+    }
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  KeyQueue keys;
+  ryvale::Database check(file_);
+  const auto stored = [&](const char* sql) { return check.QueryText(sql).value_or("(null)"); };
+
+  Select(*w, "C4000040");
+  StartAt(*w, 5, rc::kRec);
+  keys.Press(Qt::Key_Home);
+  keys.Type(QString::fromUtf8("\t102\t\t2:10:23\r"));
+  KeyQueue::Drain();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "失棄「2:10:23」は保存できません。記ﾅｼ、失格、途棄、棄権、欠場のいずれかを入力して"
+            "ください。");
+  EXPECT_EQ(stored("SELECT [レーン] || '/' || IFNULL([記録], '-') || '/' || IFNULL([失格棄権], '-')"
+                   " FROM [マスタ_トラック記録] WHERE [種目ID] = 40 AND [画面表示順] = 1"),
+            "2/-/-");
+  EXPECT_EQ(Shown(*w, 5, rc::kStatus), "");
+  EXPECT_EQ(g.Row(), 5);
+  EXPECT_EQ(g.Col(), rc::kStatus) << "the cursor waits where the refused text was typed";
+  // Typed where it belongs, the time is stored; a status word in 失棄 is taken.
+  StartAt(*w, 5, rc::kRec);
+  keys.Type("2:10:23\r");
+  KeyQueue::Drain();
+  StartAt(*w, 6, rc::kStatus);
+  keys.Type("dnf\r");
+  KeyQueue::Drain();
+  EXPECT_EQ(stored("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 40 AND"
+                   " [画面表示順] = 1"),
+            "21023");
+  EXPECT_EQ(stored("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = 40 AND"
+                   " [画面表示順] = 2"),
+            "途棄");
+
+  // The field grid's 失棄: status words as they are typed, and a word that names none.
+  Select(*w, "C5000030");
+  const int sk = g.ColIndex("SK");
+  ASSERT_GE(sk, 0);
+  const struct {
+    const char* typed;
+    const char* stored;
+    size_t messages;
+  } cases[] = {{"DQ", "失格", 1}, {"S", "失格", 1}, {"xyz", "(null)", 2}};
+  for (int i = 0; i < 3; ++i) {
+    StartAt(*w, 5 + i, sk);
+    keys.Type(QString::fromUtf8(cases[i].typed) + "\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(stored(("SELECT [失格棄権] FROM [マスタ_フィールド] WHERE [種目ID] = 30 AND"
+                      " [試技順] = " +
+                      std::to_string(i + 1))
+                         .c_str()),
+              cases[i].stored)
+        << cases[i].typed;
+    EXPECT_EQ(prompter.messages.size(), cases[i].messages) << cases[i].typed;
+  }
+  EXPECT_EQ(prompter.messages.back().text,
+            "失棄「xyz」は保存できません。記ﾅｼ、失格、途棄、棄権、欠場のいずれかを入力して"
+            "ください。");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// The round tabs from the keyboard, from the grid and from the explorer alike: Ctrl+Tab and
+// Ctrl+PgDn to the next, Ctrl+Shift+Tab and Ctrl+PgUp to the one before, round the strip. A bib
+// still open in its cell is stored in the round it was typed in. エントリー/記録入力切替 opens
+// the other view on the round shown (an overall tab's round).
+TEST_F(KeyboardGridTest, CtrlTabWalksTheRoundTabsAndTheSwitchKeepsTheRound) {
+  namespace rc = ryvale::views::result_col;
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 8, [ラウンド呼称1] = '決勝'"
+        " WHERE [ID] = 15");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 1, 0, 1, 8));
+    db.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン] WHERE [種目ID] = 15");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  const auto shown = [&] {
+    const std::string tab =
+        w->tabRound->tabData(w->tabRound->currentIndex()).toString().toStdString();
+    EXPECT_EQ(w->Editor().view.RoundTabKey, tab) << "the grid draws the tab selected";
+    return tab;
+  };
+  ASSERT_EQ(w->tabRound->count(), 4);
+  ASSERT_EQ(shown(), "K0");
+  StartAt(*w, 5, rc::kNumber);
+  KeyQueue keys;
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* tab;
+  } steps[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, "K1"},
+      {Qt::Key_PageDown, Qt::ControlModifier, "S0"},
+      {Qt::Key_PageDown, Qt::ControlModifier, "S1"},
+      {Qt::Key_Tab, Qt::ControlModifier, "K0"},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "S1"},
+      {Qt::Key_PageUp, Qt::ControlModifier, "S0"},
+      {Qt::Key_PageUp, Qt::ControlModifier, "K1"},
+  };
+  for (const auto& s : steps) {
+    keys.Press(s.key, s.mods);
+    KeyQueue::Drain();
+    EXPECT_EQ(shown(), s.tab);
+    EXPECT_EQ(PaneOfFocus(*w), "grid") << s.tab;
+  }
+  w->treExplorer->setFocus();
+  keys.Press(Qt::Key_Tab, Qt::ControlModifier);
+  KeyQueue::Drain();
+  EXPECT_EQ(shown(), "S0");
+  EXPECT_EQ(PaneOfFocus(*w), "explorer");
+  keys.Press(Qt::Key_PageUp, Qt::ControlModifier);
+  keys.Press(Qt::Key_PageUp, Qt::ControlModifier);
+  KeyQueue::Drain();
+  ASSERT_EQ(shown(), "K0");
+
+  // A bib left open in its cell goes into the heat it was typed in, and the final is shown.
+  StartAt(*w, 5, rc::kNumber);
+  keys.Type("103");
+  keys.Press(Qt::Key_Tab, Qt::ControlModifier);
+  KeyQueue::Drain();
+  EXPECT_EQ(shown(), "K1");
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT [レーン] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+                           " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = 1"),
+            std::optional<int64_t>(3));
+
+  // The switch between entries and results stays on the round shown.
+  QAction* change = w->Commands().Item("mnuViewChange");
+  const struct {
+    const char* from;
+    const char* node;
+    const char* tab;
+  } switches[] = {{"K1", "C2000015", "K1"},
+                  {"K1", "C4000015", "K1"},
+                  {"S0", "C2000015", "K0"},
+                  {"K0", "C4000015", "K0"}};
+  for (const auto& sw : switches) {
+    for (int i = 0; i < w->tabRound->count(); ++i) {
+      if (w->tabRound->tabData(i).toString().toStdString() == sw.from) {
+        w->tabRound->setCurrentIndex(i);
+      }
+    }
+    Settle();
+    ASSERT_EQ(shown(), sw.from);
+    change->trigger();
+    Settle();
+    EXPECT_EQ(w->Nav().CurrentNodeKey(), sw.node) << sw.from;
+    EXPECT_EQ(shown(), sw.tab) << sw.from << " to " << sw.node;
+  }
+  EXPECT_TRUE(prompter.messages.empty());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 

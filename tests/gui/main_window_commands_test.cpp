@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/competition_file.h"
+#include "app/race_completion.h"
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/database.h"
@@ -69,6 +70,8 @@
 #include "gui/setup/competitor_master_dialogs.h"
 #include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
+#include "office/office_service.h"
+#include "support/build_paths.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/individual_entry_grid.h"
@@ -790,26 +793,85 @@ TEST_F(MainWindowTest, TheBatchButtonMarksTheRoundOnScreenAndAccessIsToldMissing
   w->close();
 }
 
+// 一括処理 printing while the queue refuses every job: each box names its document, and the start
+// list of a final not built yet, which would be a page of empty lanes, is not sent; the batch
+// says so. Once the final is built its start list is sent like the others.
+TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOne) {
+  const fs::path file = MeetWithHeatRun();
+  const fs::path sent = dir_.path() / "lp.log";
+  ryvale::office::SetProgramsForTesting(
+      ryvale::test::QuickSoffice(dir_.path()),
+      ryvale::test::StandIn(dir_.path(), "lp",
+                            "echo job >> '" + sent.string() +
+                                "'\necho 'lp: Error - Destination \"Office\" is not accepting "
+                                "jobs.' >&2\nexit 1"),
+      "");
+  struct Restore {
+    ryvale::BatchSettingsData settings = ryvale::BatchSettings;
+    fs::path certificates = ryvale::CertificateDbPath1;
+    ~Restore() {
+      ryvale::BatchSettings = settings;
+      ryvale::CertificateDbPath1 = certificates;
+      ryvale::office::SetProgramsForTesting("", "", "");
+    }
+  } restore;
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  // After the start, which reads the settings file.
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 1;
+  ryvale::BatchSettings.Busu = 1;
+  ryvale::BatchSettings.StLstPrt = 1;
+  ryvale::BatchSettings.BusuStLst = 1;
+  ryvale::BatchSettings.Kirokusho = 1;
+  ryvale::BatchSettings.BusuKojin = 1;
+  ryvale::CertificateDbPath1 = fs::path(RYVALE_BUILD_DIR) / "Kirokusho.docx";
+  ClickNode(*w, "C4000015");
+  ASSERT_GT(w->tabRound->count(), 1);
+  w->tabRound->setCurrentIndex(0);
+  Settle();
+  auto jobs = [&] {
+    std::ifstream in(sent);
+    return static_cast<int>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  };
+  auto heads = [&] {
+    std::vector<std::string> out;
+    for (const auto& m : prompter.messages)
+      out.push_back(m.text.substr(0, m.text.find('\n', m.text.find('\n') + 1)));
+    return out;
+  };
+  const std::string refused = "\n印刷できませんでした。";
+  w->Commands().Button("一括処理実行")->trigger();
+  Settle();
+
+  EXPECT_EQ(heads(), (std::vector<std::string>{"「男子 100m 予選 競技結果」" + refused,
+                                               std::string("「男子 100m 決勝 スタートリスト」\n") +
+                                                   ryvale::app::kNothingToPrint,
+                                               "「男子 100m 予選 記録証」" + refused}));
+  EXPECT_EQ(jobs(), 2) << "the empty start list is not sent";
+
+  // The final built: three jobs, three boxes, each of its own document.
+  ryvale::CompetitionDb.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+      " (100 + [レーン]) WHERE [種目ID] = 15 AND [ラウンド] = 2");
+  prompter.messages.clear();
+  w->Commands().Button("一括処理実行")->trigger();
+  Settle();
+  EXPECT_EQ(heads(), (std::vector<std::string>{"「男子 100m 予選 競技結果」" + refused,
+                                               "「男子 100m 決勝 スタートリスト」" + refused,
+                                               "「男子 100m 予選 記録証」" + refused}));
+  EXPECT_EQ(jobs(), 5);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
 // 一括処理 on the heats of a 100m builds its final unasked while the final is empty. Once the final
 // holds results, a heat result corrected and the batch run again to reprint: it asks as
 // 自動番組編成 asks (keys typed ahead of the box are not its answer), No keeps the final with its
-// results and wind, Yes builds it again.
+// results and wind, Yes builds it again and it is no longer marked recorded.
 TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
-  const fs::path file = MeetWithEvents(
-      {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
-       " [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝', [通過着0] = 5, [通過プラス0] = 0,"
-       " [使用マスタID] = 3 WHERE [ID] = 15"});
-  {
-    ryvale::Database db(file);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 15, 2, 0, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
-        " (100 + [レーン]), [マスタ外] = 1 WHERE [種目ID] = 15 AND [ラウンド] = 0");
-    db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
-        " [記録] = 1050 + [画面表示順] WHERE [種目ID] = 15 AND [ラウンド] = 0");
-  }
+  const fs::path file = MeetWithHeatRun();
   ryvale::test::ScriptedPrompter prompter;
   auto w = OpenExpanded(file);
   ClickNode(*w, "C2000015");
@@ -852,13 +914,16 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
       " (SELECT [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND [ラウンド] = 2"
       "  AND [ナンバー] IS NOT NULL)");
   db.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = 15 AND [ラウンド] = 2");
+  db.Execute(
+      "UPDATE [マスタ_写真判定状況] SET [状況] = '2' WHERE [種目ID] = 15 AND [ラウンド] = 2");
   const std::string run = final_rows();
   ASSERT_EQ(std::count(run.begin(), run.end(), ' '), 4) << run;
   // A heat result corrected after the final.
   db.Execute(
       "UPDATE [マスタ_トラック記録] SET [記録] = 1049 WHERE [種目ID] = 15 AND [ラウンド] = 0"
       " AND [画面表示順] = 1");
-  const std::string question = "すでにエントリーと記録（5件）が入力されていますが、上書きしますか？";
+  const std::string question =
+      "すでにエントリーと記録（5件）が入力されていますが、上書きしますか？";
   ryvale::test::KeyQueue keys;
   keys.Type("7");
   batch->trigger();
@@ -884,6 +949,10 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 15 AND"
                         " [ラウンド] = 2 AND [ナンバー] IS NOT NULL"),
             5);
+  EXPECT_EQ(db.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 15 AND"
+                         " [ラウンド] = 2"),
+            "0")
+      << "the rebuilt final is no longer recorded";
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
 }

@@ -149,6 +149,27 @@ class MainWindowTest : public ::testing::Test {
     return file;
   }
 
+  // MeetWithEvents whose 100m (event 15, master 高校) has run its first round, 予選, in one heat
+  // of eight (bibs 101-108, every time taken, five to go on), and whose final, 決勝, one heat of
+  // eight, is not built yet.
+  fs::path MeetWithHeatRun() {
+    const fs::path file = MeetWithEvents(
+        {"UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '予選',"
+         " [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝', [通過着0] = 5, [通過プラス0] = "
+         "0,"
+         " [使用マスタID] = 3 WHERE [ID] = 15"});
+    ryvale::Database db(file);
+    EXPECT_TRUE(Mod0120::Entry_Add0(db, 15, 0, 0, 1, 8));
+    EXPECT_TRUE(Mod0120::Entry_Add0(db, 15, 2, 0, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]), [マスタ外] = 1 WHERE [種目ID] = 15 AND [ラウンド] = 0");
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 1050 + [画面表示順] WHERE [種目ID] = 15 AND [ラウンド] = 0");
+    return file;
+  }
+
   // The command `name`, which must be built, after a click on the node `key`.
   static QAction* BuiltCommandOn(Frm0000& w, const char* name, const char* key) {
     QAction* command = w.Commands().Item(name);

@@ -14,12 +14,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "app/startup.h"
 #include "core/globals.h"
@@ -36,9 +39,10 @@
 #include "office/office_service.h"
 #include "office/target_format.h"
 #include "output/programme_dialog_model.h"
+#include "output/read_back.h"
+#include "support/build_paths.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
-#include "support/build_paths.h"
 
 namespace {
 
@@ -164,6 +168,49 @@ class OutputDialogs : public ::testing::Test {
     std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
     ::chmod(p.c_str(), 0755);
     return p.string();
+  }
+  // 男子 200m: a first round of two heats of eight, every time taken, whose first three of each
+  // heat and the two fastest of the rest go to a final of eight not yet run. Bibs 101-108 and
+  // 201-208 run heats 1 and 2; heat 1 is the faster.
+  int32_t QualifyingRound() {
+    auto& db = ryvale::CompetitionDb;
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0],"
+        " [レーン数0], [組数2], [レーン数2], [ラウンド呼称0], [ラウンド呼称2], [通過着0],"
+        " [通過プラス0]) VALUES (?, '男子', '200m', 0, 2, 8, 1, 8, '予選', '決勝', 3, 2)",
+        ++order_);
+    const auto event = static_cast<int32_t>(db.LastInsertId());
+    for (int heat = 1; heat <= 2; ++heat) {
+      for (int lane = 1; lane <= 8; ++lane) {
+        const int bib = heat * 100 + lane;
+        db.Execute(
+            "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+            " [競技者名], [所属]) VALUES (?, 0, ?, ?, ?, '山田 太郎', '東高')",
+            event, heat, lane, bib);
+        db.Execute(
+            "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+            " [着順], [記録]) VALUES (?, 0, ?, ?, ?, ?, ?)",
+            event, heat, lane, lane, lane, 2100 + heat * 5 + lane * 10);
+      }
+    }
+    return event;
+  }
+  // Printing goes through LibreOffice to a stand-in lp that keeps the PDF it was given.
+  fs::path PrintToFile() {
+    const fs::path pdf = dir_.path() / "printed.pdf";
+    ryvale::office::SetProgramsForTesting(
+        "", Script("lp", "for a; do last=$a; done\ncp \"$last\" '" + pdf.string() + "'"), "");
+    return pdf;
+  }
+  // The words of the printed pages, each counted.
+  std::map<std::string, int> PrintedWords(const fs::path& pdf, const std::string& name) {
+    std::map<std::string, int> counts;
+    EXPECT_TRUE(fs::exists(pdf)) << name;
+    if (!fs::exists(pdf)) return counts;
+    ryvale::test::KeepPages(pdf, name);
+    for (const ryvale::test::Word& w : ryvale::test::PdfWords(pdf, dir_.path())) ++counts[w.text];
+    fs::remove(pdf);
+    return counts;
   }
 
   ryvale::test::TempDir dir_;
@@ -396,6 +443,154 @@ TEST_F(OutputDialogs, PrintDialogOffersTheRoundsHeatsAndRunsTheChosenDocument) {
     EXPECT_EQ(d.result(), QDialog::Accepted);
   }
   EXPECT_TRUE(prompter_.messages.empty());
+}
+
+// The box ラウンド通過表示 the operator leaves ticked or not decides the marks Q and q of the
+// printed results, in the older .doc form as in the .docx; the competition property only ticks it
+// first.
+TEST_F(OutputDialogs, ThePassMarksBoxReachesBothFormsOfThePrintedResults) {
+  const int32_t event = QualifyingRound();
+  const fs::path pdf = PrintToFile();
+  struct Case {
+    bool doc;
+    const char* property;
+    bool ticked;
+  } cases[] = {{true, "0", true}, {true, "1", false}, {false, "0", true}, {false, "1", false}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.doc ? "doc" : "docx") + "_property" + c.property +
+                             (c.ticked ? "_ticked" : "_unticked");
+    SCOPED_TRACE(name);
+    ryvale::CompetitionDb.Execute("DELETE FROM [マスタ_プロパティ]");
+    SetProperty("ラウンド通過表示", c.property);
+    ryvale::gui::Frm3070 d(ryvale::CompetitionDb, "4");
+    d.pmlngEventID = event;
+    d.pmlngRound = 0;
+    d.show();
+    QCheckBox* box = d.chkOption.at(ryvale::output::Option::kPassDisp);
+    EXPECT_EQ(box->isChecked(), std::string(c.property) == "1");
+    ASSERT_TRUE(d.chkDoc->isEnabled());
+    d.chkDoc->setChecked(c.doc);
+    box->setChecked(c.ticked);
+    d.cmdPrint->click();
+    std::map<std::string, int> words = PrintedWords(pdf, "pass_marks_" + name);
+    EXPECT_GT(words["101"], 0);
+    EXPECT_EQ(words["Q"], c.ticked ? 6 : 0);
+    EXPECT_EQ(words["q"], c.ticked ? 2 : 0);
+  }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+}
+
+// 総合 chosen in the heat list of the results prints the overall ranking of the round, in either
+// form, also for a round that is not the last and without 最終ラウンドでなくても総合順位を出力;
+// with a heat chosen beside it, after that heat. The overall ranking lists eight places.
+TEST_F(OutputDialogs, TheOverallEntryChosenPrintsTheOverallRanking) {
+  const int32_t event = QualifyingRound();
+  const fs::path pdf = PrintToFile();
+  struct Case {
+    bool doc;
+    std::vector<int> rows;  // the heat list's rows chosen: 0 1組, 1 2組, 2 総合
+    // How often each bib is printed: heat 1's winner, heat 2's winner, the ninth overall.
+    int first1, first2, ninth;
+  } cases[] = {
+      {true, {2}, 1, 1, 0},
+      {true, {0, 2}, 2, 1, 1},
+      {false, {2}, 1, 1, 0},
+      {false, {0, 2}, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(c.doc ? "doc" : "docx") + (c.rows.size() == 1 ? "_overall" : "_heat1_overall");
+    SCOPED_TRACE(name);
+    ryvale::gui::Frm3070 d(ryvale::CompetitionDb, "4");
+    d.pmlngEventID = event;
+    d.pmlngRound = 0;
+    d.show();
+    ASSERT_EQ(Texts(d.lstKumi), (QStringList{U("1組"), U("2組"), U("総合")}));
+    for (int row : c.rows) d.lstKumi->item(row)->setSelected(true);
+    d.chkDoc->setChecked(c.doc);
+    d.cmdPrint->click();
+    std::map<std::string, int> words = PrintedWords(pdf, "overall_" + name);
+    EXPECT_GT(words[U("総合").toStdString()], 0);
+    EXPECT_EQ(words["101"], c.first1);
+    EXPECT_EQ(words["201"], c.first2);
+    // 105 (21.55) is ninth overall: in its heat's results only.
+    EXPECT_EQ(words["105"], c.ninth);
+  }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+}
+
+// A long .doc job keeps its windows painted: while the list is written the other windows are
+// painted (a window behind records the dialog's message at each paint), and while LibreOffice
+// converts, which tells nothing of its progress, the bar moves and the message counts the
+// seconds. The stand-in converter works until the test has seen the count go on.
+TEST_F(OutputDialogs, ALongDocJobKeepsItsWindowsPaintedAndShowsItIsWorking) {
+  for (int lane = 1; lane <= 8; ++lane) {
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+        " [競技者名], [所属]) VALUES (?, 0, 1, ?, ?, '山田 太郎', '東高')",
+        track_, lane, 100 + lane);
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録]) VALUES (?, 0, 1, ?, ?, ?, ?)",
+        track_, lane, lane, lane, 1100 + lane);
+  }
+  const fs::path go = dir_.path() / "go";
+  ryvale::office::SetProgramsForTesting(
+      Script("soffice", "while [ ! -e '" + go.string() +
+                            "' ]; do sleep 0.02; done\n"
+                            "for a; do last2=$last1; last1=$a; done\n"
+                            "n=$(basename \"$last1\" .docx); cp \"$last1\" \"$last2/$n.doc\""),
+      "", "");
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb);
+  const fs::path file = dir_.path() / "所属別競技結果.doc";
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.show();
+  d.chkDoc->setChecked(true);
+
+  // A window behind the dialog, always wanting to be painted again.
+  struct Behind : QWidget {
+    std::function<QString()> msg;
+    std::vector<QString> seen;
+    void paintEvent(QPaintEvent*) override {
+      seen.push_back(msg());
+      update();
+    }
+  } behind;
+  behind.msg = [&] { return d.ctlProgress1->lblMsg->text(); };
+  behind.resize(50, 50);
+  behind.show();
+  ryvale::test::Settle();
+
+  QStringList counted;
+  bool moving = false;
+  int looks = 0;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const QString msg = d.ctlProgress1->lblMsg->text();
+    if (!msg.startsWith(U("Word処理中..."))) return;
+    moving = moving || d.ctlProgress1->ProgressBar1->maximum() == 0;
+    if (!counted.contains(msg)) counted << msg;
+    // Seen counting on; or, when it does not, given up on after many more looks than a second
+    // takes.
+    if (counted.size() >= 2 || ++looks > 500) std::ofstream(go) << "go";
+  });
+  look.start(20);
+  d.cmdSave->click();
+  look.stop();
+
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_NE(std::find(behind.seen.begin(), behind.seen.end(), U("出力しています...")),
+            behind.seen.end())
+      << "nothing was painted while the list was written";
+  ASSERT_GE(counted.size(), 2);
+  EXPECT_EQ(counted[0], U("Word処理中...（0秒）"));
+  EXPECT_EQ(counted[1], U("Word処理中...（1秒）"));
+  EXPECT_TRUE(moving) << "the bar stood still";
+  EXPECT_EQ(d.ctlProgress1->lblMsg->text(), U("処理が終了しました"));
+  EXPECT_NE(d.ctlProgress1->ProgressBar1->maximum(), 0);
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
 }
 
 TEST_F(OutputDialogs, ProgrammeDialogChecksThePageStartAndSavesThroughTheWriter) {

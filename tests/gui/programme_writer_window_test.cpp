@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -14,16 +15,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/database.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "core/selection_helpers.h"
 #include "gui/core/late_failures.h"
 #include "gui/core/typed_ahead.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/print_dialog.h"
+#include "gui/setup/printer_dialog.h"
 #include "gui/window_test_support.h"
 #include "office/office_service.h"
 #include "support/scripted_prompter.h"
@@ -39,15 +43,18 @@ class ProgrammeWriterWindowTest : public ::testing::Test {
     saved_folder_ = ryvale::WorkFolder;
     ryvale::WorkFolder = dir_.path();
     ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
-    ryvale::CompetitionDb = ryvale::Database(dir_.path() / "meet.qrl", ryvale::Database::Mode::kCreate);
+    ryvale::CompetitionDb =
+        ryvale::Database(dir_.path() / "meet.qrl", ryvale::Database::Mode::kCreate);
     ryvale::schema::CreateTables(ryvale::CompetitionDb);
     ryvale::schema::FillTemplateRows(ryvale::CompetitionDb);
     ryvale::CompetitionDb.Execute(
-        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0], [レーン数0],"
+        "INSERT INTO [マスタ_実施競技] ([表示順], [部門名], [種目名], [種目種類], [組数0], "
+        "[レーン数0],"
         " [ラウンド呼称0]) VALUES (1, '一般男子', '100m', 0, 1, 8, '決勝')");
     event_ = static_cast<int32_t>(ryvale::CompetitionDb.LastInsertId());
     ryvale::CompetitionDb.Execute(
-        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], [競技者名])"
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+        "[競技者名])"
         " VALUES (?, 0, 1, 1, 10, '山田 太郎')",
         event_);
   }
@@ -55,6 +62,15 @@ class ProgrammeWriterWindowTest : public ::testing::Test {
     ryvale::office::SetProgramsForTesting("", "", "");
     ryvale::CompetitionDb.Close();
     ryvale::WorkFolder = saved_folder_;
+  }
+  // The print dialog on the start list of the event's first round, shown.
+  std::unique_ptr<ryvale::gui::Frm3070> StartListDialog() {
+    auto dialog = std::make_unique<ryvale::gui::Frm3070>(ryvale::CompetitionDb, "2");
+    dialog->pmlngEventID = event_;
+    dialog->pmlngRound = 0;
+    dialog->optSelect1->setChecked(true);
+    dialog->show();
+    return dialog;
   }
   Frm9460::Params Params() {
     Frm9460::Params p;
@@ -78,7 +94,8 @@ TEST_F(ProgrammeWriterWindowTest, WritesTheFileAndCloses) {
     QApplication::processEvents();
     const QImage img = window.grab().toImage();
     EXPECT_FALSE(img.isNull());
-    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) img.save(QString(keep) + "/Frm9460.png");
+    if (const char* keep = std::getenv("RYVALE_SCREENSHOTS"))
+      img.save(QString(keep) + "/Frm9460.png");
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("出力中"));
   }
   Frm9460::RunOutcome r = ryvale::gui::RunProgrammeWriter(nullptr, p);
@@ -115,7 +132,8 @@ TEST_F(ProgrammeWriterWindowTest, ThePrintDialogRunsTheWriterForTheChosenDocumen
   }
   dialog.cmdPreview->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  // The list was built; only the missing LibreOffice stopped the preview, and the operator was told.
+  // The list was built; only the missing LibreOffice stopped the preview, and the operator was
+  // told.
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_NE(prompter_.messages[0].text.find("LibreOffice"), std::string::npos);
 }
@@ -130,15 +148,9 @@ TEST_F(ProgrammeWriterWindowTest, APreviewWhoseViewerFailsLateIsToldLikeAQuickFa
     ~Hide() { ryvale::gui::ShowLateOfficeFailures(false); }
   } hide;
   auto script = [&](const std::string& name, const std::string& body) {
-    const fs::path p = dir_.path() / name;
-    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(p, fs::perms::owner_all);
-    return p.string();
+    return ryvale::test::StandIn(dir_.path(), name, body);
   };
-  const std::string soffice =
-      script("soffice",
-             "for a; do last2=$last1; last1=$a; done\n"
-             "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"");
+  const std::string soffice = ryvale::test::QuickSoffice(dir_.path());
   const std::string fails = "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3";
   const fs::path go = dir_.path() / "go";
   std::vector<std::string> told;
@@ -150,14 +162,10 @@ TEST_F(ProgrammeWriterWindowTest, APreviewWhoseViewerFailsLateIsToldLikeAQuickFa
             late ? "late-viewer" : "viewer",
             late ? "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n" + fails : fails));
     prompter_.messages.clear();
-    ryvale::gui::Frm3070 dialog(ryvale::CompetitionDb, "2");
-    dialog.pmlngEventID = event_;
-    dialog.pmlngRound = 0;
-    dialog.optSelect1->setChecked(true);
-    dialog.show();
+    auto dialog = StartListDialog();
     QApplication::processEvents();
-    dialog.cmdPreview->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog->cmdPreview->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
     if (late) {
       ryvale::test::Settle();
       EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
@@ -274,7 +282,8 @@ namespace {
 // once (by the job) and not again by the window.
 TEST_F(ProgrammeWriterWindowTest, TheOtherWritersRunInTheSameWindow) {
   ryvale::CompetitionDb.Execute(
-      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], [競技者名],"
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー], "
+      "[競技者名],"
       " [所属]) VALUES (?, 0, 1, 2, 11, '鈴木 一郎', '東高')",
       event_);
   {
@@ -306,6 +315,92 @@ TEST_F(ProgrammeWriterWindowTest, TheOtherWritersRunInTheSameWindow) {
   EXPECT_FALSE(r.written);
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].buttons, ryvale::MsgButtons::kRetryCancel);
+}
+
+}  // namespace
+
+namespace {
+
+// A printer setting changes only by the operator's hand. The chosen printer missing from the
+// print service's list, because the service does not answer or because the printer is gone, is
+// shown as such and kept; a print then goes to no other printer, and a service that does not
+// answer is told as such. Once the service answers again, the chosen printer prints.
+TEST_F(ProgrammeWriterWindowTest, TheChosenPrinterIsKeptWhileThePrintServiceIsAway) {
+  const std::string saved = ryvale::PrinterName;
+  ryvale::PrinterName = "";
+  StandInPath path(dir_.path() / "bin");
+  const fs::path up = dir_.path() / "cups-up";
+  const fs::path queues = dir_.path() / "queues";
+  const fs::path sent = dir_.path() / "lp.log";
+  const std::string q = "'" + queues.string() + "'";
+  const std::string running = "[ -e '" + up.string() + "' ]";
+  path.Add("lpstat", running +
+                         " || { [ \"$1\" = -r ] && echo 'scheduler is not running'; exit 0; }\n"
+                         "case $1 in -r) echo 'scheduler is running';; -e) cat " +
+                         q + ";; esac");
+  // Without its service lp finds no printer; with it, only the queues listed.
+  path.Add("lp", "echo \"$@\" >> '" + sent.string() + "'\n" + running +
+                     " && { [ \"$1\" != -d ] || grep -qx \"$2\" " + q +
+                     "; } && exit 0\n"
+                     "echo 'lp: Error - The printer or class does not exist.' >&2; exit 1");
+  ryvale::office::SetProgramsForTesting(ryvale::test::QuickSoffice(dir_.path()), "", "");
+  auto print = [&] {
+    prompter_.messages.clear();
+    auto dialog = StartListDialog();
+    const QString shown = dialog->cboPrinter->currentText();
+    dialog->cmdPrint->click();
+    return shown;
+  };
+  auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(sent);
+    for (std::string line; std::getline(in, line);) out.push_back(line.substr(0, 14));
+    return out;
+  };
+
+  std::ofstream(up) << "up";
+  std::ofstream(queues) << "Canon_LBP\nEPSON_PX\n";
+  {
+    Frm1060 settings;
+    ASSERT_EQ(settings.cboPrinter->count(), 3);
+    settings.cboPrinter->setCurrentIndex(1);
+    settings.cmdOK->click();
+  }
+  EXPECT_EQ(ryvale::PrinterName, "Canon_LBP");
+
+  // The service stops: the choice is shown and kept, and a print is refused with its cause.
+  fs::remove(up);
+  {
+    Frm1060 settings;
+    ASSERT_EQ(settings.cboPrinter->count(), 2);
+    EXPECT_EQ(settings.cboPrinter->currentText(),
+              QString::fromUtf8("Canon_LBP（印刷サービスが応答しません）"));
+    settings.cmdOK->click();
+  }
+  EXPECT_EQ(ryvale::PrinterName, "Canon_LBP");
+  EXPECT_EQ(print(), QString::fromUtf8("Canon_LBP（印刷サービスが応答しません）"));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("印刷サービス（CUPS）が応答しません。"),
+            std::string::npos)
+      << prompter_.messages[0].text;
+  EXPECT_EQ(ryvale::PrinterName, "Canon_LBP");
+
+  // It answers again: the chosen printer prints.
+  std::ofstream(up) << "up";
+  EXPECT_EQ(print(), QString::fromUtf8("Canon_LBP"));
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+
+  // The printer is gone: shown as not found, told so at the print.
+  std::ofstream(queues) << "EPSON_PX\n";
+  EXPECT_EQ(print(), QString::fromUtf8("Canon_LBP（見つかりません）"));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_NE(prompter_.messages[0].text.find("プリンタ「Canon_LBP」が見つかりません。"),
+            std::string::npos)
+      << prompter_.messages[0].text;
+  // Every job went to the chosen printer, none to the default one.
+  EXPECT_EQ(lines(), std::vector<std::string>(3, "-d Canon_LBP -"));
+  EXPECT_EQ(ryvale::PrinterName, "Canon_LBP");
+  ryvale::PrinterName = saved;
 }
 
 }  // namespace

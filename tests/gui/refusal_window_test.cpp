@@ -33,6 +33,7 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/schema.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
 #include "gui/boxes_on_screen.h"
@@ -178,11 +179,16 @@ class RefusalWindowTest : public ryvale::test::MeetWindowTest {
 
 // ---- a view whose record another user deleted ---------------------------------------------------
 
+// The other operator's program deletes an event with its rows.
+std::function<void(ryvale::Database&)> DeletesEvent(int id) {
+  return [id](ryvale::Database& db) { ryvale::schema::DeleteEvent(db, id); };
+}
+
 struct DeletedCase {
   const char* what;
-  const char* node;  // what this operator shows
-  const char* tab;   // its round tab ("" as drawn)
-  const char* sql;   // what the other operator deletes
+  const char* node;                                // what this operator shows
+  const char* tab;                                 // its round tab ("" as drawn)
+  std::function<void(ryvale::Database&)> deletes;  // what the other operator deletes
   enum { kRedraw, kTab, kType, kClick } act;
   // The tab clicked, the bib typed into the new row, or the node of the tree clicked (the one
   // deleted; else the one shown is)
@@ -200,7 +206,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"400m entries, F5",
        "C2000016",
        "",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 16",
+       DeletesEvent(16),
        DeletedCase::kRedraw,
        "",
        {kEventDeleted},
@@ -208,7 +214,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"relay results on the final's tab, F5",
        "C4000021",
        "K2",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 21",
+       DeletesEvent(21),
        DeletedCase::kRedraw,
        "",
        {kEventDeleted},
@@ -216,7 +222,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"100m entries, the 県出場＋ tab",
        "C2000015",
        "K0",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 15",
+       DeletesEvent(15),
        DeletedCase::kTab,
        "K9",
        {kEventDeleted},
@@ -224,7 +230,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"field results, a refused save",
        "C5000030",
        "F0",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 30",
+       DeletesEvent(30),
        DeletedCase::kType,
        "110",
        {std::string(kEventDeleted) + "\n\n保存されなかった入力: 110"},
@@ -232,7 +238,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"field results, the 順位順 tab",
        "C5000031",
        "F0",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 31",
+       DeletesEvent(31),
        DeletedCase::kTab,
        "F1",
        {kEventDeleted},
@@ -240,7 +246,9 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"a meet-record master, F5",
        "C7000005",
        "",
-       "DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = 5",
+       [](ryvale::Database& db) {
+         db.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = 5");
+       },
        DeletedCase::kRedraw,
        "",
        {"この大会記録マスタはほかのユーザによって削除されました"},
@@ -248,7 +256,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"the tree's node of a deleted event clicked",
        "C7000006",
        "",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 40",
+       DeletesEvent(40),
        DeletedCase::kClick,
        "C4000040",
        {kEventDeleted},
@@ -261,7 +269,10 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
     prompter.messages.clear();
     Select(*w, c.node);
     if (*c.tab) SelectTab(*w, c.tab);
-    Other().Execute(c.sql);
+    {
+      ryvale::Database other = Other();
+      c.deletes(other);
+    }
     switch (c.act) {
       case DeletedCase::kRedraw:
         w->Commands().Item("mnuViewRedraw")->trigger();

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <future>
 
 #include "app/startup.h"
@@ -229,22 +230,45 @@ TEST_F(SetupDialogs, CompetitionSettingsOkSavesAndCloses) {
   EXPECT_EQ(d.txtProperty[13]->text(), "2025/05/03");
 }
 
-TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeCancels) {
-  // Escape is the cancel button: the dialog closes and stores nothing, from a box or a check box.
-  const std::optional<std::string> before = Stored("競技場名");
-  for (int from = 0; from < 2; ++from) {
+TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeKeepsTheTyping) {
+  // Escape cancels nothing: the dialog stays with what was typed, from a box, the combo or a
+  // check box. キャンセル and the window's close box close it and store nothing.
+  const std::optional<std::string> before = Stored("大会コード");
+  struct Case {
+    const char* what;
+    int tab;
+    std::function<QWidget*(Frm0020&)> target;
+    std::function<void(Frm0020&)> close;
+  } cases[] = {
+      {"a box, then キャンセル", 0, [](Frm0020& d) { return d.txtProperty[1]; },
+       [](Frm0020& d) { d.cmdCancel->click(); }},
+      {"the combo, then the close box", 0, [](Frm0020& d) { return d.cboProperty->lineEdit(); },
+       [](Frm0020& d) { d.close(); }},
+      {"a check box, then キャンセル", 2, [](Frm0020& d) { return d.chkProperty[3]; },
+       [](Frm0020& d) { d.cmdCancel->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Frm0020 esc(db_);
     esc.show();
     QApplication::setActiveWindow(&esc);
-    esc.txtProperty[2]->setText(U("どこかの競技場"));
-    QWidget* target = from == 0 ? static_cast<QWidget*>(esc.txtProperty[2])
-                                : static_cast<QWidget*>(esc.chkProperty[3]);
-    esc.SSTab1->setCurrentIndex(from == 0 ? 0 : 2);
+    // Tab three times from the name to the meet code, and type there.
+    for (int i = 0; i < 3; ++i) PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), esc.txtProperty[1]);
+    for (const char* k : {"1", "2", "3"}) {
+      QKeyEvent press(QEvent::KeyPress, k[0], Qt::NoModifier, QString(k));
+      QApplication::sendEvent(esc.txtProperty[1], &press);
+    }
+    esc.SSTab1->setCurrentIndex(c.tab);
+    QWidget* target = c.target(esc);
     target->setFocus();
     PressKey(target, Qt::Key_Escape);
-    EXPECT_FALSE(esc.isVisible()) << from;
-    EXPECT_EQ(esc.result(), QDialog::Rejected) << from;
-    EXPECT_EQ(Stored("競技場名"), before);
+    EXPECT_TRUE(esc.isVisible());
+    EXPECT_EQ(esc.txtProperty[1]->text(), "123");
+    c.close(esc);
+    EXPECT_FALSE(esc.isVisible());
+    EXPECT_EQ(esc.result(), QDialog::Rejected);
+    EXPECT_EQ(Stored("大会コード"), before);
   }
 
   Frm0020 d(db_);
@@ -276,7 +300,7 @@ TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeCancels) {
 
 TEST_F(SetupDialogs, CompetitionSettingsFailedSaveKeepsTheDialogOpen) {
   db_.ExecScript(
-      "CREATE TRIGGER refuse BEFORE INSERT ON [マスタ_プロパティ] "
+      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON [マスタ_プロパティ] "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   prompter_.error_box_answers = {Mod0070::kLeave};
   Frm0020 d(db_);
@@ -502,7 +526,7 @@ TEST_F(BasicSettingsDialog, ChoosersFillTheirBoxesAFolderNamedErrIncluded) {
 
 TEST_F(SetupDialogs, PrinterSettings) {
   const std::string saved = ryvale::PrinterName;
-  auto installed = [] { return std::vector<std::string>{"Canon_LBP", "EPSON_PX"}; };
+  auto installed = [] { return ryvale::office::PrinterList{true, {"Canon_LBP", "EPSON_PX"}}; };
   struct Case {
     const char* what;
     std::string before;
@@ -510,15 +534,20 @@ TEST_F(SetupDialogs, PrinterSettings) {
     int choose;  // -1: keep the selection
     bool ok;
     std::string after;
+    QString extra;  // the entry of a chosen printer not listed
   };
   const Case cases[] = {
-      {"first opening", "", 0, -1, true, ""},
-      {"choose a printer", "", 0, 2, true, "EPSON_PX"},
-      {"reopened on the choice", "EPSON_PX", 2, -1, true, "EPSON_PX"},
-      {"back to the default", "EPSON_PX", 2, 0, true, ""},
-      {"cancel keeps the name", "Canon_LBP", 1, 2, false, "Canon_LBP"},
-      {"a removed printer", "HP_Gone", 0, -1, true, ""},
-      {"names compare with case", "epson_px", 0, -1, true, ""},
+      {"first opening", "", 0, -1, true, "", {}},
+      {"choose a printer", "", 0, 2, true, "EPSON_PX", {}},
+      {"reopened on the choice", "EPSON_PX", 2, -1, true, "EPSON_PX", {}},
+      {"back to the default", "EPSON_PX", 2, 0, true, "", {}},
+      {"cancel keeps the name", "Canon_LBP", 1, 2, false, "Canon_LBP", {}},
+      // A printer the service does not list now is shown and kept until the operator chooses.
+      {"a removed printer", "HP_Gone", 3, -1, true, "HP_Gone", U("HP_Gone（見つかりません）")},
+      {"a removed printer left for another", "HP_Gone", 3, 1, true, "Canon_LBP",
+       U("HP_Gone（見つかりません）")},
+      {"names compare with case", "epson_px", 3, -1, true, "epson_px",
+       U("epson_px（見つかりません）")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -526,8 +555,11 @@ TEST_F(SetupDialogs, PrinterSettings) {
     Frm1060 d(nullptr, installed);
     d.show();
     EXPECT_EQ(d.windowTitle(), U("プリンタ設定"));
-    ASSERT_EQ(d.cboPrinter->count(), 3);
+    ASSERT_EQ(d.cboPrinter->count(), c.extra.isEmpty() ? 3 : 4);
     EXPECT_EQ(d.cboPrinter->itemText(0), U("(通常使うプリンタ)"));
+    if (!c.extra.isEmpty()) {
+      EXPECT_EQ(d.cboPrinter->itemText(3), c.extra);
+    }
     EXPECT_EQ(d.cboPrinter->currentIndex(), c.selected);
     if (c.choose >= 0) d.cboPrinter->setCurrentIndex(c.choose);
     (c.ok ? d.cmdOK : d.cmdCancel)->click();

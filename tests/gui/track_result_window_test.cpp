@@ -22,6 +22,8 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "devices/frame_parser.h"
+#include "devices/photo_finish.h"
 #include "gui/app/main_window.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/key_queue.h"
@@ -94,6 +96,9 @@ class TrackResultWindowTest : public ryvale::test::MeetWindowTest {
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '21' WHERE [種目ID] = 15");
   }
 
+  static QString Shown(Frm0000& w, int row, int col) {
+    return w.vsgGrid0->IndexOf(row, col).data().toString();
+  }
   // A pseudo-terminal made the photo-finish port of the settings file (8: the slit video).
   void PhotoFinishPort(int& master, int& slave) {
     ryvale::test::PhotoFinishPort(env_.program_folder / "QUARLE.ini", master, slave);
@@ -358,6 +363,75 @@ TEST_F(TrackResultWindowTest, AnEntryAfterAHeatReceivedUnderARefusalBoxIsRefused
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   close(slave);
   close(master);
+}
+
+// Operator B gives the roll-called 104 欠場; operator A's device then sends the heat without
+// lane 4, which clears that 欠場 and places 104 last. B, still on the heat as drawn before, types
+// 欠場 again over the 欠場 the cell shows: nothing would be written, but the screen is not what is
+// stored, so the entry is refused with the reception message and the view drawn again as the
+// device stored it. Typed into the row that now holds lane 4, it is stored.
+TEST_F(TrackResultWindowTest, AStatusTypedAgainOnAViewDrawnBeforeAReceptionIsTold) {
+  namespace rc = ryvale::views::result_col;
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [参考記録] = '出場' WHERE [種目ID] = 15 AND [組] = 1 AND"
+        " [レーン] = 4");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  ASSERT_EQ(g.TextMatrix(5, rc::kLane), "4");
+  ryvale::test::KeyQueue keys;
+  const auto type_status = [&](int row, const char* text) {
+    w->vsgGrid0->setFocus();
+    w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(row, rc::kStatus));
+    Settle();
+    keys.Type(QString::fromUtf8(text) + "\r");
+    ryvale::test::KeyQueue::Drain();
+  };
+  ryvale::Database check(file_);
+  const auto lane4 = [&] {
+    return check
+        .QueryText(
+            "SELECT [画面表示順] || '/' || [着順] || '/' || IFNULL([失格棄権], '-')"
+            " FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [組] = 1"
+            " AND [レーン] = 4")
+        .value_or("(none)");
+  };
+  type_status(5, "欠場");
+  ASSERT_EQ(lane4(), "1/1/欠場");
+  ASSERT_TRUE(prompter.messages.empty());
+
+  // Operator A's program receives heat 1 without lane 4.
+  {
+    ryvale::Database other(file_);
+    ryvale::devices::PhotoFinishLink a(other);
+    ryvale::devices::LineFrameParser parser;
+    parser.Feed("S\nR,1,3,,10.70\nR,2,5,,10.75\nR,3,2,,10.81\nR,4,6,,10.90\nR,5,1,,11.03\nE,5\n");
+    ryvale::devices::ReceivedBlock block;
+    ASSERT_TRUE(parser.TakeBlock(block));
+    a.ctlSlitVideo1_DataGet(block);
+  }
+  ASSERT_EQ(lane4(), "6/6/-");
+  ASSERT_EQ(Shown(*w, 5, rc::kStatus), "欠場") << "B's view was drawn before";
+
+  type_status(5, "欠場");
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(
+      prompter.messages[0].text,
+      "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: 欠場");
+  EXPECT_EQ(lane4(), "6/6/-");
+  EXPECT_EQ(g.TextMatrix(5, rc::kLane), "3");
+  EXPECT_EQ(g.TextMatrix(5, rc::kStatus), "");
+  EXPECT_EQ(g.TextMatrix(10, rc::kLane), "4");
+  EXPECT_EQ(g.TextMatrix(10, rc::kStatus), "");
+
+  type_status(10, "欠場");
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(lane4(), "6/6/欠場");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
 // Results received for the relay on screen redraw its grid, which has no wind grid beside it.

@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "gui/window_test_support.h"
 #include "app/competition_file.h"
 #include "app/startup.h"
 #include "core/database.h"
@@ -21,6 +23,7 @@
 #include "core/prompter.h"
 #include "core/schema.h"
 #include "gui/app/main_window.h"
+#include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/individual_entry_grid.h"
@@ -156,6 +159,88 @@ TEST_F(ViewsWindowTest, EntryColumnsShowTheirWidestUsualValues) {
   }
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
   Shot(*w, "entry_round_widths.png");
+}
+
+// At the grid's font a name and an affiliation as long as they usually come, with their
+// readings and a prefecture with its 県, show whole wherever a grid shows them: the competitor
+// master, the entries, a heat of the results and the overall ranking, and the field results
+// with their readings.
+TEST_F(ViewsWindowTest, NamesReadingsAndPrefecturesShowWholeInEveryGrid) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ],"
+        " [学年], [所属], [所属カナ], [都道府県], [無効]) VALUES (3, 1234, '長谷川　翔太',"
+        " 'ハセガワ　ショウタ', '3', '県立中央高校', 'ケンリツチュウオウコウ', '神奈川県', 0)");
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 1234, [競技者名] = '長谷川　翔太',"
+        " [競技者名カナ] = 'ハセガワ　ショウタ', [所属] = '県立中央高校',"
+        " [所属カナ] = 'ケンリツチュウオウコウ', [都道府県] = '神奈川県'"
+        " WHERE [種目ID] = 15 AND [組] = 1 AND [レーン] = 1");
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1068 WHERE [種目ID] = 15"
+        " AND [組] = 1 AND [画面表示順] = 1");
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID]) VALUES (30, 2, '男子', '走幅跳', 2, 0, 1, 3)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (30)");
+    db.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名],"
+        " [競技者名カナ], [所属], [所属カナ], [都道府県], [記録], [風]) VALUES (30, 1, 1234,"
+        " '長谷川　翔太', 'ハセガワ　ショウタ', '県立中央高校', 'ケンリツチュウオウコウ',"
+        " '神奈川県', 745, 12)");
+  }
+  const char* const kName = "長谷川　翔太";
+  const char* const kPrefecture = "神奈川県";
+  const struct {
+    const char* node;
+    int tab;  // the round tab shown; -1: the view has none
+    std::vector<std::string> texts;
+  } views[] = {
+      {"C1000003",
+       -1,
+       {kName, "ハセガワ　ショウタ", "県立中央高校", "ケンリツチュウオウコウ", kPrefecture}},
+      {"C2000015",
+       0,
+       {kName, "ハセガワ　ショウタ", "県立中央高校", "ケンリツチュウオウコウ", kPrefecture}},
+      {"C4000015", 0, {kName, "県立中央高校", kPrefecture}},
+      {"C4000015", 1, {kName, "県立中央高校", kPrefecture}},  // the overall ranking
+      {"C5000030",
+       0,
+       {kName, "ハセガワ　ショウタ", "県立中央高校", "ケンリツチュウオウコウ", kPrefecture}},
+  };
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  for (const auto& v : views) {
+    SCOPED_TRACE(std::string(v.node) + " tab " + std::to_string(v.tab));
+    Select(*w, v.node);
+    if (v.tab >= 0) {
+      w->tabRound->setCurrentIndex(v.tab);
+      Settle();
+    }
+    if (std::string(v.node) == "C5000030" && !w->chkKana->isChecked()) {
+      w->chkKana->click();
+      Settle();
+    }
+    int row = -1;
+    for (int r = g.FixedRows(); r < g.Rows() && row < 0; ++r) {
+      for (int c = 0; c < g.Cols(); ++c) {
+        if (g.TextMatrix(r, c) == kName) row = r;
+      }
+    }
+    ASSERT_GE(row, 0);
+    for (const std::string& text : v.texts) {
+      int col = -1;
+      for (int c = 0; c < g.Cols(); ++c) {
+        if (g.TextMatrix(row, c) == text && g.ColWidth(c) != 0) col = c;
+      }
+      ASSERT_GE(col, 0) << text;
+      EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, row, col)) << text;
+    }
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  Shot(*w, "field_result_readings_widths.png");
 }
 
 TEST_F(ViewsWindowTest, ThePoolTabTakesEntrantsTypedIntoItsEmptyRow) {

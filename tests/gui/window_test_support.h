@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QStyle>
 #include <QTableView>
@@ -81,6 +83,13 @@ inline void ChooseInFileBox(QFileDialog& box, const std::filesystem::path& file,
                             int tries = 12000) {
   const QString wanted = QString::fromStdString(file.string());
   box.selectFile(wanted);
+  // Qt leaves the name box alone while it has the focus, which it has where no window manager
+  // moves it: the name is typed there, as the operator would.
+  if (box.selectedFiles() != QStringList{wanted}) {
+    auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+    if (name && QDir(box.directory()) == QDir(QString::fromStdString(file.parent_path().string())))
+      name->setText(QString::fromStdString(file.filename().string()));
+  }
   if (box.selectedFiles() == QStringList{wanted} || tries <= 0) {
     static_cast<QDialog&>(box).accept();
     return;
@@ -137,6 +146,22 @@ inline bool ShowsWhole(gui::GridView& v, int row, int col) {
 // Whether the caption of column col shows whole.
 inline bool CaptionWhole(gui::GridView& v, int col) {
   return v.horizontalHeader()->sectionSizeHint(col) <= v.columnWidth(col);
+}
+
+// A stand-in program `name` in folder that runs the shell `body`; its path.
+inline std::string StandIn(const std::filesystem::path& folder, const std::string& name,
+                           const std::string& body) {
+  const std::filesystem::path p = folder / name;
+  std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+  std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  return p.string();
+}
+// A stand-in LibreOffice in folder that converts at once: it writes a PDF of the name asked for
+// into the folder asked for (--outdir DIR FILE are its last arguments).
+inline std::string QuickSoffice(const std::filesystem::path& folder) {
+  return StandIn(folder, "soffice",
+                 "for a; do last2=$last1; last1=$a; done\n"
+                 "n=$(basename \"$last1\" .docx); echo pdf > \"$last2/$n.pdf\"");
 }
 
 // Renders `w`; kept as `name` in $RYVALE_SCREENSHOTS when that is set.

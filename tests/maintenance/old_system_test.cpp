@@ -12,6 +12,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "maintenance/file_hand_offs.h"
 #include "support/old_system_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,93 @@ namespace ryvale::maintenance {
 namespace {
 
 namespace fs = std::filesystem;
+
+using test::JetColumn;
+using test::JetTable;
+using test::JetType;
+using test::JetValue;
+
+JetValue Txt(const char* v) { return JetValue(std::string(v)); }
+JetValue Num(int64_t v) { return JetValue(v); }
+
+// A small meet of the old system in the names layout: class A 一般男子 with the 10000m (a final of
+// one heat of 8 lanes, old round 4) and the shot put (a field event of 8 trial orders); the
+// competitors (class, bib, name, team) and results given. `compressed_teams`: the team names are
+// stored in Jet's compressed form; `persons`: the NPERSON of both events.
+std::vector<JetTable> SmallOldMeet(const std::vector<std::vector<JetValue>>& competitors,
+                                   const std::vector<std::vector<JetValue>>& results,
+                                   const std::string& heats = "1", bool compressed_teams = false,
+                                   const std::string& persons = "8") {
+  auto text = [](const char* n, int chars = 30) { return JetColumn{n, JetType::kText, chars}; };
+  auto integer = [](const char* n) { return JetColumn{n, JetType::kInteger}; };
+  auto whole = [](const char* n) { return JetColumn{n, JetType::kLong}; };
+  const JetValue none;
+  std::vector<JetTable> t;
+  t.push_back({"A_Mst_CptInfo",
+               {text("CPTNAME"),
+                text("CPTCODE"),
+                text("GROUNDNAME"),
+                text("GROUNDCODE"),
+                text("RKNAME"),
+                text("AUSPICES"),
+                {"BGNDATE", JetType::kDateTime},
+                {"ENDDATE", JetType::kDateTime},
+                integer("RANKALLDISP")},
+               {{Txt("記録会"), none, none, none, none, none, none, none, Num(8)}}});
+  t.push_back(
+      {"A_Mst_Class", {text("CLASS", 4), text("CLASSNAME")}, {{Txt("A"), Txt("一般男子")}}});
+  t.push_back({"A_Mst_Event",
+               {text("EVENT", 6), text("EVENTNAME")},
+               {{Txt("10000"), Txt("10000m")}, {Txt("500"), Txt("砲丸投")}}});
+  t.push_back(
+      {"A_Mst_Round",
+       {text("CLASS", 4),
+        text("EVENT", 6),
+        integer("ROUND"),
+        text("ROUNDNAME", 10),
+        text("NPERSON", 6),
+        text("NGROUP", 6),
+        text("QRANK", 4),
+        text("QPLUS", 4),
+        {"BGNDATE", JetType::kDateTime},
+        {"FIELDFLG", JetType::kBoolean},
+        {"RELAYFLG", JetType::kBoolean},
+        {"WINDFLG", JetType::kBoolean},
+        text("RECFORMAT1", 12)},
+       {{Txt("A"), Txt("10000"), Num(4), Txt("決勝"), Txt(persons.c_str()), Txt(heats.c_str()),
+         none, none, none, JetValue(false), JetValue(false), JetValue(false), Txt("0'00.00")},
+        {Txt("A"), Txt("500"), Num(4), Txt("決勝"), Txt(persons.c_str()), Txt("1"), none, none,
+         none, JetValue(true), JetValue(false), JetValue(false), Txt("0.00")}}});
+  JetColumn team = text("TEAMNAME");
+  team.compressed = compressed_teams;
+  t.push_back({"A_Mst_Competitor",
+               {text("CLASS", 4), whole("NUMBER"), integer("BRANCHNO"), text("NAMEKANJI"),
+                text("NAMEKANA"), text("GRADE", 4), team, text("COUNTRYNAME")},
+               {}});
+  for (const auto& c : competitors) {
+    t.back().rows.push_back({c[0], c[1], Num(0), c[2], none, none, c[3], Txt("千葉")});
+  }
+  JetTable rec{"A_Rec_Record",
+               {text("CLASS", 4), text("EVENT", 6), integer("ROUND"), integer("GROUP"),
+                integer("LANE"), whole("NUMBER"), integer("BRANCHNO")},
+               {}};
+  for (const char* n : {"NUMBER1", "NUMBER2", "NUMBER3", "NUMBER4"})
+    rec.columns.push_back(whole(n));
+  for (const char* n : {"BRANCHNO1", "BRANCHNO2", "BRANCHNO3", "BRANCHNO4", "RANK"}) {
+    rec.columns.push_back(integer(n));
+  }
+  rec.columns.push_back(whole("RECORD"));
+  rec.columns.push_back(text("JUDGE", 6));
+  rec.columns.push_back(integer("WIND"));
+  rec.columns.push_back(text("TEAMNAME"));
+  // event, group, lane, bib, rank, record
+  for (const auto& r : results) {
+    rec.rows.push_back({Txt("A"), r[0], Num(4), r[1], r[2], r[3], Num(0), none, none, none,
+                        none,     none, none,   none, none, r[4], r[5],   none, none, none});
+  }
+  t.push_back(rec);
+  return t;
+}
 
 class FakeConversionWindow : public ConversionWindow, public ProgressDisplay {
  public:
@@ -64,6 +152,45 @@ class OldSystemTest : public ::testing::Test {
       if (e.is_regular_file()) names.insert(e.path().filename().string());
     }
     return names;
+  }
+
+  // The conversion as the open of an old-system file hands it over: the question answered Yes and
+  // the conversion window's job run with `target` chosen. What the open then opens ("" for
+  // nothing) and what the conversion listed as not converted.
+  struct Converted {
+    std::string opened;
+    std::vector<std::string> left_out;
+  };
+  Converted ConvertAsOpened(const fs::path& old, const fs::path& target,
+                            test::ScriptedPrompter& prompter) {
+    struct Windows : HandOffWindows {
+      Windows(const fs::path& program, const fs::path& target) : program(program), target(target) {}
+      std::string ShowOldSystemConversion(const std::string& old_file) override {
+        FakeConversionWindow window;
+        OldSystemConversion conversion(window, program);
+        conversion.mstrReadFile = old_file;
+        window.targets.push_back(target.string());
+        conversion.Timer1_Timer();
+        result.left_out = conversion.LeftOut();
+        return conversion.mstrWriteFile;
+      }
+      void ShowRebuild(const std::string& source, bool) override {
+        ADD_FAILURE() << "rebuild of " << source;
+      }
+      bool OpenCompetition(const std::string& path) override {
+        result.opened = path;
+        return true;
+      }
+      fs::path program, target;
+      Converted result;
+    } windows(program_, target);
+    prompter.message_answers.push_back(MsgAnswer::kYes);
+    EXPECT_TRUE(ConvertWindowsProgramFile(windows, old.string()));
+    EXPECT_FALSE(prompter.messages.empty());
+    if (!prompter.messages.empty()) {
+      EXPECT_EQ(prompter.messages[0].text, kMsgOldSystem);
+    }
+    return windows.result;
   }
 
   // Every row of a query as "a|b;c|d".
@@ -261,6 +388,236 @@ TEST_F(OldSystemTest, AStepLeftThroughTheErrorBoxLeavesNoFile) {
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier file");
   for (const std::string& name : Listing()) EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+}
+
+// A name with a character outside the basic plane (𠮷, a surrogate pair in the Jet file, plain or
+// in the compressed form) comes through whole into the competitors and the results, row for row
+// as the old file holds it; a name that is no UTF-16 is named as not converted, never stored as
+// "?".
+TEST_F(OldSystemTest, NamesOutsideTheBasicPlaneAreKeptWhole) {
+  std::string bytes = test::JetFileBytes(
+      SmallOldMeet({{Txt("A"), Num(104), Txt("〓〓田髙子"), Txt("AC〓〓")},
+                    {Txt("A"), Num(105), Txt("〒〒一郎"), Txt("県立高")},
+                    {Txt("A"), Num(106), Txt("髙橋"), Txt("市立高")}},
+                   {{Txt("10000"), Num(1), Num(3), Num(104), Num(1), Num(300000)},
+                    {Txt("10000"), Num(1), Num(4), Num(105), Num(2), Num(310000)},
+                    {Txt("500"), Num(1), Num(0), Num(104), Num(1), Num(1250)},
+                    {Txt("500"), Num(1), Num(0), Num(106), Num(2), Num(1100)}},
+                   "1", true));
+  test::ReplaceUtf16(bytes, "〓〓", "\x42\xD8\xB7\xDF");                  // 𠮷
+  test::ReplaceUtf16(bytes, "〒〒", std::string("\x42\xD8\x41\x00", 4));  // a surrogate alone
+  const fs::path old = dir_.path() / "old.mdb";
+  std::ofstream(old, std::ios::binary) << bytes;
+  const fs::path target = dir_.path() / "new.qrl";
+  test::ScriptedPrompter prompter;
+  const Converted converted = ConvertAsOpened(old, target, prompter);
+  ASSERT_EQ(converted.opened, target.string());
+  EXPECT_EQ(converted.left_out,
+            (std::vector<std::string>{
+                "値 [マスタ_競技者詳細][競技者名] CLASS=A NUMBER=105 BRANCHNO=0: 入りません",
+                "値 [マスタ_エントリー][競技者名] CLASS=A EVENT=10000 ROUND=4 GROUP=1 LANE=4: "
+                "入りません"}));
+
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(Rows(db,
+                 "SELECT [ナンバー], [競技者名], [所属], [都道府県] FROM [マスタ_競技者詳細]"
+                 " ORDER BY [ID]"),
+            "104|𠮷田髙子|AC𠮷|千葉;105||県立高|千葉;106|髙橋|市立高|千葉");
+  EXPECT_EQ(Rows(db,
+                 "SELECT [レーン], [ナンバー], [競技者名], [所属] FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] IS NOT NULL ORDER BY [レーン]"),
+            "3|104|𠮷田髙子|AC𠮷;4|105||県立高");
+  EXPECT_EQ(Rows(db,
+                 "SELECT [試技順], [ナンバー], [競技者名], [所属], [記録] FROM"
+                 " [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL ORDER BY [試技順]"),
+            "1|104|𠮷田髙子|AC𠮷|1250;2|106|髙橋|市立高|1100");
+  for (const char* table : {"マスタ_競技者詳細", "マスタ_エントリー", "マスタ_フィールド"}) {
+    EXPECT_EQ(Rows(db, std::string("SELECT COUNT(*) FROM [") + table +
+                           "] WHERE instr([競技者名], '?') OR instr([所属], '?')"),
+              "0")
+        << table;
+  }
+}
+
+// Two old rows for one slot: the first keeps it, the second is not converted and is named with its
+// heat and lane (or trial order), so that no result moves to another athlete. A count of heats
+// beyond what an event can hold is named and cut to it.
+TEST_F(OldSystemTest, WhatTheMeetCannotHoldIsNamedAndNoResultMoves) {
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old,
+                     SmallOldMeet({{Txt("A"), Num(401), Txt("砲丸一"), Txt("県立高")},
+                                   {Txt("A"), Num(403), Txt("砲丸三"), Txt("県立高")},
+                                   {Txt("A"), Num(407), Txt("長距離七"), Txt("市立高")},
+                                   {Txt("A"), Num(408), Txt("長距離八"), Txt("市立高")}},
+                                  {{Txt("10000"), Num(1), Num(2), Num(407), Num(2), Num(310000)},
+                                   {Txt("10000"), Num(1), Num(2), Num(408), Num(3), Num(320000)},
+                                   {Txt("500"), Num(1), Num(0), Num(401), Num(1), Num(1250)},
+                                   {Txt("500"), Num(1), Num(1), Num(403), Num(2), Num(1100)}},
+                                  "99999"));
+  const fs::path target = dir_.path() / "new.qrl";
+  test::ScriptedPrompter prompter;
+  const Converted converted = ConvertAsOpened(old, target, prompter);
+  ASSERT_EQ(converted.opened, target.string());
+  EXPECT_EQ(
+      converted.left_out,
+      (std::vector<std::string>{
+          "ラウンド CLASS=A EVENT=10000 ROUND=4: NGROUP 99999 は入りません（99 にしました）",
+          "記録 CLASS=A EVENT=10000 ROUND=4 GROUP=1 LANE=2: 同じ組とレーンに先の記録があります",
+          "記録 CLASS=A EVENT=500 ROUND=4 GROUP=1 LANE=1: 試技順 1 に先の記録があります"}));
+
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(Rows(db,
+                 "SELECT [ID], [種目名], [組数2], [レーン数2] FROM [マスタ_実施競技] ORDER BY"
+                 " [ID]"),
+            "1|10000m|99|8;2|砲丸投|1|8");
+  EXPECT_EQ(Rows(db,
+                 "SELECT [レーン], [ナンバー], [競技者名], [所属] FROM [マスタ_エントリー]"
+                 " WHERE [種目ID] = 1 AND [ラウンド] = 2 AND [組] = 1 ORDER BY [レーン]"),
+            "1|||;2|407|長距離七|市立高;3|||;4|||;5|||;6|||;7|||;8|||");
+  EXPECT_EQ(Rows(db,
+                 "SELECT [画面表示順], [着順], [レーン], [記録] FROM [マスタ_トラック記録]"
+                 " WHERE [種目ID] = 1 AND [ラウンド] = 2 AND [組] = 1 ORDER BY [画面表示順]"),
+            "1|2|2|310000;2|2||;3|3||;4|4||;5|5||;6|6||;7|7||;8|8||");
+  EXPECT_EQ(Rows(db,
+                 "SELECT [試技順], [ナンバー], [競技者名], [記録], [順位] FROM"
+                 " [マスタ_フィールド] WHERE [種目ID] = 2 ORDER BY [試技順]"),
+            "1|401|砲丸一|1250|1;2||||;3||||;4||||;5||||;6||||;7||||;8||||");
+  EXPECT_EQ(Rows(db, "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ナンバー] IN (403, 408)"),
+            "0");
+  EXPECT_EQ(
+      Rows(db, "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 2"),
+      std::to_string(99 * 8));
+}
+
+// A final holds as many lanes, and a field event as many trial orders, as the event dialog gives
+// a final (899, for road races), the rounds before it 99 lanes: a count within is kept whole with
+// every result in it, one beyond is named and cut to the limit.
+TEST_F(OldSystemTest, AFinalHoldsTheLanesAndTrialOrdersTheEventDialogAllows) {
+  struct Case {
+    const char* persons;
+    const char* heats_lanes;  // [組数0]|[レーン数0]|[組数2]|[レーン数2] of the 10000m, the shot put
+    std::vector<std::string> left_out;
+  };
+  const std::vector<Case> cases = {
+      {"120",
+       "1|99|1|120;0|0|1|120",
+       {"ラウンド CLASS=A EVENT=10000 ROUND=1: NPERSON 120 は入りません（99 にしました）"}},
+      {"99999",
+       "1|99|1|899;0|0|1|899",
+       {"ラウンド CLASS=A EVENT=10000 ROUND=1: NPERSON 99999 は入りません（99 にしました）",
+        "ラウンド CLASS=A EVENT=10000 ROUND=4: NPERSON 99999 は入りません（899 にしました）",
+        "ラウンド CLASS=A EVENT=500 ROUND=4: NPERSON 99999 は入りません（899 にしました）"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.persons);
+    std::vector<JetTable> meet =
+        SmallOldMeet({{Txt("A"), Num(401), Txt("砲丸一"), Txt("県立高")},
+                      {Txt("A"), Num(407), Txt("長距離七"), Txt("市立高")}},
+                     {{Txt("10000"), Num(1), Num(120), Num(407), Num(1), Num(310000)},
+                      {Txt("500"), Num(1), Num(120), Num(401), Num(1), Num(1250)}},
+                     "1", false, c.persons);
+    // A heat of the 10000m before its final, with as many runners.
+    std::vector<JetValue> heat = meet[3].rows[0];
+    heat[2] = Num(1);
+    heat[3] = Txt("予選");
+    meet[3].rows.push_back(heat);
+    const fs::path old = dir_.path() / (std::string(c.persons) + ".mdb");
+    test::WriteJetFile(old, meet);
+    const fs::path target = dir_.path() / (std::string(c.persons) + ".qrl");
+    test::ScriptedPrompter prompter;
+    const Converted converted = ConvertAsOpened(old, target, prompter);
+    ASSERT_EQ(converted.opened, target.string());
+    EXPECT_EQ(converted.left_out, c.left_out);
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(Rows(db,
+                   "SELECT [組数0], [レーン数0], [組数2], [レーン数2] FROM [マスタ_実施競技]"
+                   " ORDER BY [ID]"),
+              c.heats_lanes);
+    EXPECT_EQ(Rows(db,
+                   "SELECT [レーン], [ナンバー], [競技者名] FROM [マスタ_エントリー]"
+                   " WHERE [ナンバー] IS NOT NULL"),
+              "120|407|長距離七");
+    EXPECT_EQ(Rows(db,
+                   "SELECT [着順], [レーン], [記録] FROM [マスタ_トラック記録]"
+                   " WHERE [記録] IS NOT NULL"),
+              "1|120|310000");
+    EXPECT_EQ(Rows(db,
+                   "SELECT [試技順], [ナンバー], [競技者名], [記録] FROM [マスタ_フィールド]"
+                   " WHERE [ナンバー] IS NOT NULL"),
+              "120|401|砲丸一|1250");
+  }
+}
+
+// A Jet file whose pages, tables or columns are not what the conversion reads is refused with the
+// reason, and nothing is written: no target, nothing beside it, the old file as it was.
+TEST_F(OldSystemTest, DamagedOrIncompleteFilesAreRefusedAndWriteNothing) {
+  const std::vector<JetTable> meet =
+      SmallOldMeet({{Txt("A"), Num(401), Txt("砲丸一"), Txt("県立高")},
+                    {Txt("A"), Num(407), Txt("長距離七"), Txt("市立高")}},
+                   {{Txt("10000"), Num(1), Num(2), Num(407), Num(1), Num(310000)},
+                    {Txt("500"), Num(1), Num(0), Num(401), Num(1), Num(1250)}});
+  enum { kCptInfo, kClass, kEvent, kRound, kCompetitor, kRecord };
+  std::vector<test::JetTablePages> pages;
+  const std::string sound = test::JetFileBytes(meet, &pages);
+  auto at_page = [&](int page, size_t offset, const std::string& put) {
+    std::string bytes = sound;
+    bytes.replace(static_cast<size_t>(page) * 4096 + offset, put.size(), put);
+    return bytes;
+  };
+  auto without = [&](int table) {
+    std::vector<JetTable> t = meet;
+    t.erase(t.begin() + table);
+    return test::JetFileBytes(t);
+  };
+  std::vector<JetTable> renamed = meet;
+  renamed[kCompetitor].columns[1].name = "NUMBER_";
+  const std::string owner_of_events(reinterpret_cast<const char*>(&pages[kEvent].definition), 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* told;
+  };
+  const std::vector<Case> cases = {
+      {"a data page whose row count is 32767", at_page(pages[kCompetitor].data[0], 12, "\xFF\x7F"),
+       "A_Mst_Competitor のページ"},
+      {"a row that lies past its page",
+       at_page(pages[kRecord].data[0], 14, std::string("\x00\x11", 2)), "A_Rec_Record のページ"},
+      {"a data page of another table", at_page(pages[kRound].data[0], 4, owner_of_events),
+       "A_Mst_Round"},
+      {"a page that is no data page", at_page(pages[kClass].data[0], 0, "\x04"), "A_Mst_Class"},
+      {"no A_Rec_Record", without(kRecord), "テーブル A_Rec_Record がありません"},
+      {"no A_Mst_Event", without(kEvent), "テーブル A_Mst_Event がありません"},
+      {"A_Mst_Competitor.NUMBER renamed", test::JetFileBytes(renamed),
+       "テーブル A_Mst_Competitor に列 [NUMBER] がありません"},
+      // Emptied while the operator read the question.
+      {"a file of no bytes", sound, "空のファイルです"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path old = dir_.path() / "old.mdb";
+    std::ofstream(old, std::ios::binary | std::ios::trunc) << c.bytes;
+    const std::set<std::string> before = Listing();
+    test::ScriptedPrompter prompter;
+    if (std::string(c.told) == "空のファイルです") {
+      prompter.on_message = [&](const test::ScriptedPrompter::Shown& shown) {
+        if (shown.text == kMsgOldSystem) fs::resize_file(old, 0);
+      };
+    }
+    const fs::path target = dir_.path() / "new.qrl";
+    const Converted converted = ConvertAsOpened(old, target, prompter);
+    EXPECT_EQ(converted.opened, "");
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    const std::string& told = prompter.messages[1].text;
+    EXPECT_EQ(told.rfind("ファイルを読み込めないため変換できません。\r", 0), 0u) << told;
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_EQ(prompter.messages[1].icon, MsgIcon::kCritical);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(Listing(), before);
+    if (std::string(c.told) != "空のファイルです") {
+      std::ifstream in(old, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes);
+    }
+  }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
 #include "core/globals.h"
-#include "core/hot_journal.h"
 #include "core/schema.h"
 #include "core/schema_objects.h"
 #include "support/hot_journal.h"
@@ -115,6 +114,22 @@ class RebuildTest : public ::testing::Test {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
     return names;
+  }
+
+  // The meet as a Jet file whose [マスタ_プロパティ].[値] is a long text (Memo) kept on long-value
+  // pages, 8 bytes a part (a date takes a chain of three); `pages`, when given, receives where
+  // the writer put each table.
+  static fs::path WithMemoValues(const fs::path& file,
+                                 std::vector<test::JetTablePages>* pages = nullptr) {
+    std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+    for (test::JetTable& t : tables) {
+      if (t.name == "マスタ_プロパティ") {
+        t.columns[1].type = test::JetType::kMemo;
+        t.columns[1].memo_part_bytes = 8;
+      }
+    }
+    std::ofstream(file, std::ios::binary) << test::JetFileBytes(tables, pages);
+    return file;
   }
 
   // Every table of a competition as text, row by row in ID order: two results compare whole.
@@ -272,6 +287,73 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   while (log.Step()) l.push_back(log.Text(0) + " " + log.Text(1) + " " + log.Text(2));
   EXPECT_EQ(l, (std::vector<std::string>{"2 1 2009-05-02 15:00:00", "3 1 2009-05-03 18:00:00"}));
   EXPECT_EQ(opened_.back(), (meets_ / "b.qrl").string());
+
+  // The properties' values as long texts (Memo) on long-value pages, the dates in chains of
+  // them, give the same file.
+  FakeRebuildWindow from_memo;
+  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb"), meets_ / "c.qrl"),
+            RebuildOutcome::kDone);
+  EXPECT_EQ(from_memo.lines, from_sqlite.lines);
+  EXPECT_EQ(Dump(meets_ / "c.qrl"), Dump(meets_ / "a.qrl"));
+}
+
+// Names outside the basic plane in a Jet file of the Windows program (surrogate pairs, in plain
+// and in compressed text; the writer stores a stand-in whose bytes then become the pair) come
+// through the rebuild whole: the result is the same as from the same meet written as SQLite. A
+// name that is no UTF-16 is named in the window and stored as Null, never as "?".
+TEST_F(RebuildTest, NamesOutsideTheBasicPlaneInAJetFileComeThroughWhole) {
+  auto tables = [](const char* yoshi, const char* lone) {
+    std::vector<test::JetTable> t = test::OldMeetTables("2008/01/01");
+    for (test::JetTable& table : t) {
+      if (table.name == "マスタ_競技者詳細") {
+        table.columns[5].compressed = true;  // [所属]
+        table.rows[0][3] = std::string(yoshi) + "田太郎";
+        table.rows[0][5] = std::string("AC") + yoshi;
+        table.rows[2][3] = std::string(lone) + "一郎";
+      } else if (table.name == "マスタ_エントリー") {
+        table.rows[0][6] = std::string(yoshi) + "田太郎";
+      }
+    }
+    return t;
+  };
+  const fs::path sqlite = meets_ / "meet.qrl";
+  test::WriteSqliteTables(sqlite, tables("𠮷", "鈴木"));
+  auto jet = [&](const char* name, const std::string& lone) {
+    std::string bytes = test::JetFileBytes(tables("〓〓", "〒〒"));
+    test::ReplaceUtf16(bytes, "〓〓", "\x42\xD8\xB7\xDF");
+    test::ReplaceUtf16(bytes, "〒〒", lone);
+    std::ofstream(meets_ / name, std::ios::binary) << bytes;
+    return meets_ / name;
+  };
+  const std::string suzuki = "\x34\x92\x28\x67";  // 鈴木 as it was
+  FakeRebuildWindow from_sqlite, from_jet;
+  ASSERT_EQ(Run(from_sqlite, sqlite, meets_ / "a.qrl"), RebuildOutcome::kDone);
+  ASSERT_EQ(Run(from_jet, jet("meet.mdb", suzuki), meets_ / "b.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(from_jet.lines, from_sqlite.lines);
+  EXPECT_EQ(Dump(meets_ / "b.qrl"), Dump(meets_ / "a.qrl"));
+  {
+    Database db(meets_ / "b.qrl", Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("SELECT [競技者名] || '/' || [所属] FROM [マスタ_競技者詳細] WHERE"
+                           " [ナンバー] = 101"),
+              "𠮷田太郎/AC𠮷");
+  }
+
+  // A high surrogate without its partner in 鈴木's place.
+  FakeRebuildWindow lone;
+  ASSERT_EQ(Run(lone, jet("lone.mdb", std::string("\x42\xD8\x41\x00", 4)), meets_ / "c.qrl"),
+            RebuildOutcome::kDone);
+  std::vector<std::string> lines = from_sqlite.lines;
+  lines.insert(
+      std::find(lines.begin(), lines.end(), "移せなかった値 [マスタ_競技者詳細] ID=2 [競技者名]") +
+          1,
+      "移せなかった値 [マスタ_競技者詳細] ID=3 [競技者名]");
+  EXPECT_EQ(lone.lines, lines);
+  Database db(meets_ / "c.qrl", Database::Mode::kReadOnly);
+  EXPECT_EQ(db.QueryText("SELECT IFNULL([競技者名], 'Null') FROM [マスタ_競技者詳細] WHERE"
+                         " [ナンバー] = 201"),
+            "Null");
+  EXPECT_EQ(db.QueryText("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE instr([競技者名], '?')"),
+            "0");
 }
 
 // A rebuilt competition, its parents already numbered 1, 2, ... and its children with the gaps
@@ -510,9 +592,26 @@ TEST_F(RebuildTest, TargetsThatAreRefusedLeaveEverythingAsItWas) {
 }
 
 TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
-  const std::string jet = test::JetFileBytes(test::OldMeetTables());
+  const std::vector<test::JetTable> tables = test::OldMeetTables();
+  std::vector<test::JetTablePages> pages;
+  const std::string jet = test::JetFileBytes(tables, &pages);
   std::string zeroed = jet;  // a data page of the entries lost
   std::fill(zeroed.begin() + 8 * 4096, zeroed.begin() + 9 * 4096, '\0');
+  // A data page of the competitors whose row count runs past the page: libmdb would read rows
+  // out of whatever bytes its row offsets then point at.
+  std::string miscounted = jet;
+  // A long-value page of the properties' values lost: their texts would read cut short or Null.
+  std::vector<test::JetTablePages> memo_pages;
+  std::string memo_lost = ReadAll(WithMemoValues(meets_ / "memo.mdb", &memo_pages));
+  std::fill_n(memo_lost.begin() + memo_pages[1].long_values.back() * 4096, 4096, '\0');
+  // The definition page of the competitors lost: no continuing past it into a meet without them.
+  std::string undefined = jet;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (tables[i].name == "マスタ_競技者詳細") {
+      miscounted.replace(static_cast<size_t>(pages[i].data[0]) * 4096 + 12, 2, "\xFF\x7F");
+      std::fill_n(undefined.begin() + pages[i].definition * 4096, 4096, '\0');
+    }
+  }
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(meets_ / name, std::ios::binary) << bytes;
     return meets_ / name;
@@ -524,6 +623,13 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
   const std::vector<Case> cases = {
       {write("cut.mdb", jet.substr(0, jet.size() - 1000)), kMsgSourceUnreadable},
       {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
+      {write("miscounted.mdb", miscounted),
+       std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 のページ"},
+      {write("memo_lost.mdb", memo_lost),
+       std::string(kMsgSourceUnreadable) +
+           "\rマスタ_プロパティ の 値 の長いテキストが壊れています"},
+      {write("undefined.mdb", undefined),
+       std::string(kMsgSourceUnreadable) + "\rマスタ_競技者詳細 の定義を読めません"},
       {write("foreign.mdb",
              test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
        kMsgNoCompetitionData},
@@ -676,10 +782,10 @@ TEST_F(RebuildTest, ACompetitionCutShortIsRebuiltAsFarAsItCanBeRead) {
   EXPECT_FALSE(english(prompter.messages[0].text)) << prompter.messages[0].text;
 }
 
-// The source a writer killed mid-transaction left: its journal is rolled back first, and the
-// rebuild copies the meet as its last committed write left it; a file of something else keeps
-// its journal untouched, and where the journal cannot be rolled back for want of writing, the
-// operator is told so.
+// The source a writer killed mid-transaction left: the rebuild copies the meet as its last
+// committed write left it, read from the rollback in memory, and writes neither the source nor its
+// journal, also where neither could be written; a file of something else keeps its journal
+// untouched.
 TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
   const fs::path source = meets_ / "meet.qrl";
   schema::CreateTemplateFile(source);
@@ -688,17 +794,23 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
   ASSERT_TRUE(test::LeaveHotJournal(
       source,
       "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
-  {
+  auto rebuilt_from_the_rollback = [&](const fs::path& target) {
+    const std::string bytes = ReadAll(source);
+    const std::string journal = ReadAll(meets_ / "meet.qrl-journal");
     test::ScriptedPrompter prompter;
     FakeRebuildWindow window;
-    EXPECT_EQ(Run(window, source, meets_ / "out.qrl"), RebuildOutcome::kDone);
+    EXPECT_EQ(Run(window, source, target), RebuildOutcome::kDone);
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
-    Database out(meets_ / "out.qrl", Database::Mode::kReadOnly);
+    EXPECT_TRUE(ReadAll(source) == bytes) << "the rebuild wrote its source";
+    EXPECT_TRUE(ReadAll(meets_ / "meet.qrl-journal") == journal) << "the rebuild wrote the journal";
+    Database out(target, Database::Mode::kReadOnly);
     EXPECT_EQ(
         out.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
         "県選手権");
-  }
+    EXPECT_FALSE(out.TableExists("溢れ"));
+    EXPECT_EQ(out.QueryText("PRAGMA integrity_check"), "ok");
+  };
+  rebuilt_from_the_rollback(meets_ / "out.qrl");
 
   const fs::path other = meets_ / "address.db";
   {
@@ -718,20 +830,45 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
     EXPECT_TRUE(ReadAll(meets_ / "address.db-journal") == journal);
   }
 
-  ASSERT_TRUE(test::LeaveHotJournal(source));
   ASSERT_EQ(::chmod(source.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(WorkFolder.c_str(), 0777), 0);
   {
     const test::AsNobody as_nobody;
-    test::ScriptedPrompter prompter;
-    FakeRebuildWindow window;
-    EXPECT_EQ(Run(window, source, WorkFolder / "out3.qrl"), RebuildOutcome::kAborted);
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text,
-              std::string(kMsgSourceUnreadable) + "\r" + HotJournalReadOnlyMessage(source));
+    rebuilt_from_the_rollback(WorkFolder / "out3.qrl");
   }
   ::chmod(source.c_str(), 0666);
+}
+
+// A meet of an older schema date left mid-write, rebuilt in place: the rebuild reads the rollback
+// from a copy, and its look at the target, which is the source, meets the meet's own journal and
+// lets SQLite roll it back before the old file takes its second name: the rebuilt meet and the
+// kept one both hold the last committed write, and no journal is left beside either.
+TEST_F(RebuildTest, AnOldMeetLeftMidWriteIsRebuiltInPlace) {
+  const fs::path source = meets_ / "meet.qrl";
+  schema::CreateTemplateFile(source);
+  {
+    Database db(source);
+    db.Execute("UPDATE [更新日] SET [更新日] = '2005/01/01'");
+    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", "競技会名",
+               "県選手権");
+  }
+  ASSERT_TRUE(test::LeaveHotJournal(
+      source,
+      "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+  test::ScriptedPrompter prompter;
+  FakeRebuildWindow window;
+  EXPECT_EQ(Run(window, source, source), RebuildOutcome::kDone);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
+  for (const fs::path& file : {source, meets_ / "meet.000"}) {
+    SCOPED_TRACE(file.filename().string());
+    Database db(file, Database::Mode::kReadOnly);
+    EXPECT_EQ(
+        db.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
+        "県選手権");
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+  }
 }
 
 // A file holding a trigger of its own (one that would empty the events at the first insert of a
@@ -767,7 +904,7 @@ TEST_F(RebuildTest, AFileWithTriggersOfItsOwnIsRebuiltWithoutThem) {
     EXPECT_TRUE(prompter_.messages.empty());
     Database db(target, Database::Mode::kReadOnly);
     EXPECT_EQ(schema::ForeignSchemaObjects(db), std::vector<std::string>{});
-    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 1);
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), events);
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
               entries);

@@ -454,7 +454,9 @@ TEST_F(KeptOfficeTest, ANewProgramTakesOverTheProfileOfOneThatIsEnding) {
     ASSERT_TRUE(first);
     EXPECT_EQ(office::ProgramProfileFolder(),
               WorkFolder / (ending ? "LibreOfficeProfile" : "LibreOfficeProfile2"));
-    (void)!::write(go[1], "e", 1);
+    // An ending program reads nothing more and may be gone already: a write to it would end
+    // this test by SIGPIPE.
+    if (!ending) (void)!::write(go[1], "e", 1);
     ::close(go[1]);
     int status = 0;
     EXPECT_TRUE(EndedWithin(child, 120s, &status));

@@ -109,6 +109,66 @@ TEST_F(OfficeServiceTest, APrintFailureSaysWhatLpAnsweredAndWhatToDo) {
   }
 }
 
+// The printers are what the print service lists; a service that does not answer lists none and
+// says so. Asked in English, so that the answers can be read whatever the desktop's language.
+TEST_F(OfficeServiceTest, ThePrintersAreAskedOfThePrintService) {
+  struct Case {
+    const char* what;
+    const char* lpstat;  // body of the stand-in lpstat; nullptr: none
+    bool answered;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"two queues",
+       "[ \"$LC_ALL\" = C.UTF-8 ] || exit 9\n"
+       "case $1 in -r) echo 'scheduler is running';; -e) printf 'Canon_LBP\\nEPSON_PX\\n';; esac",
+       true,
+       {"Canon_LBP", "EPSON_PX"}},
+      {"none", "case $1 in -r) echo 'scheduler is running';; esac", true, {}},
+      {"stopped",
+       "case $1 in -r) echo 'scheduler is not running';; -e) echo 'Canon_LBP';; esac",
+       false,
+       {}},
+      {"refusing", "echo 'lpstat: Unable to connect to server' >&2; exit 1", false, {}},
+      {"not installed", nullptr, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_.path() / "lpstat");
+    if (c.lpstat) Script("lpstat", c.lpstat);
+    office::SetProgramsForTesting(GoodSoffice(), Script("lp", "exit 0"), "");
+    const office::PrinterList list = office::ListPrinters();
+    EXPECT_EQ(list.answered, c.answered);
+    EXPECT_EQ(list.names, c.names);
+  }
+}
+
+// Without its service lp takes the printer named as missing, or finds no default printer: the
+// operator is told that the service does not answer. With the service answering, lp is believed.
+TEST_F(OfficeServiceTest, APrintRefusedWhileTheServiceDoesNotAnswerSaysSo) {
+  struct Case {
+    const char* printer;
+    const char* lp;
+    const char* scheduler;
+    std::string told;
+  } cases[] = {
+      {"Canon_LBP", "echo 'lp: Error - The printer or class does not exist.' >&2; exit 1",
+       "scheduler is not running", "印刷サービス（CUPS）が応答しません。"},
+      {"", "echo 'lp: Error - No default destination.' >&2; exit 1", "scheduler is not running",
+       "印刷サービス（CUPS）が応答しません。"},
+      {"Canon_LBP", "echo 'lp: Error - The printer or class does not exist.' >&2; exit 1",
+       "scheduler is running", "プリンタ「Canon_LBP」が見つかりません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheduler);
+    Script("lpstat", std::string("echo '") + c.scheduler + "'");
+    office::SetProgramsForTesting(GoodSoffice(), Script("lp", c.lp), "");
+    const office::ActionResult r = office::Print(document_, c.printer, 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n', r.message.find('\n') + 1)),
+              "印刷できませんでした。\n" + c.told);
+  }
+}
+
 TEST_F(OfficeServiceTest, LpIsAskedInEnglishSoItsAnswerCanBeRead) {
   const fs::path log = dir_.path() / "lp.log";
   office::SetProgramsForTesting(GoodSoffice(),
@@ -131,8 +191,9 @@ TEST_F(OfficeServiceTest, AConversionFailureSaysWhatLibreOfficeAnswered) {
       {"echo 'broken' >&2; exit 81",
        "印刷できませんでした。\nLibreOfficeでPDFに変換できませんでした（終了コード 81）。\n"
        "もう一度試してください。\nLibreOffice の応答: broken"},
-      {"kill -9 $$", "印刷できませんでした。\nLibreOfficeが途中で止まりました（シグナル 9）。\n"
-                     "もう一度試してください。"},
+      {"kill -9 $$",
+       "印刷できませんでした。\nLibreOfficeが途中で止まりました（シグナル 9）。\n"
+       "もう一度試してください。"},
   };
   for (const Case& c : cases) {
     office::SetProgramsForTesting(Script("soffice", c.soffice), Script("lp", "exit 0"), "");

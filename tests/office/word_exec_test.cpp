@@ -90,7 +90,9 @@ TEST_F(ExecWordTest, SavesAWord97DocWholeAndCleansUp) {
   ProgressPanel owner;
   const office::ActionResult r = Mod6000::ExecWord(&owner, job);
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(owner.Msg(), "Word処理中...");
+  // The seconds it took were counted, and the bar stopped moving at the end.
+  EXPECT_EQ(owner.Msg().rfind("Word処理中...（", 0), 0u) << owner.Msg();
+  EXPECT_FALSE(owner.Busy());
   EXPECT_EQ(Log(), "convert doc:MS Word 97\n");
   // The stand-in copied the package: the target holds the converted document.
   const std::string bytes = Mod6001::ReadFileBytes(target);
@@ -112,8 +114,8 @@ std::string Word97Bytes() {
 TEST_F(ExecWordTest, ADocOverAFileOfAnotherFormatAsksFirst) {
   office::SetProgramsForTesting(Soffice(), "", "");
   const fs::path target = dir_.path() / "h.docx";
-  Mod6001::ZipEntries(target, {{"[Content_Types].xml", "<Types/>"},
-                               {"word/document.xml", "<w:document/>"}});
+  Mod6001::ZipEntries(
+      target, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}});
   const std::string docx = Mod6001::ReadFileBytes(target);
   Mod6000::WordJob job;
   job.workFile = WorkFile(kBody);

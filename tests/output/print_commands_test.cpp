@@ -43,6 +43,57 @@ TEST_F(PrintCommandsTest, ResultPrintOutByKind) {
   PrinterName = "";
 }
 
+// A round has someone to print once a slot names a competitor (by bib or name) or a relay team;
+// a field event once its trial order names one, whatever the round asked. The document's name
+// is the event, the round's name and the title.
+TEST_F(PrintCommandsTest, ARoundHoldsSomeoneToPrintOnceASlotNamesThem) {
+  OutEvent sprint;
+  sprint.heats2 = 1;
+  sprint.lanes2 = 8;
+  const int32_t track = AddEvent(sprint);
+  OutEvent relay;
+  relay.kind = 1;
+  relay.name = "4x100mR";
+  const int32_t team = AddEvent(relay);
+  OutEvent jump;
+  jump.kind = 2;
+  jump.name = "走幅跳";
+  const int32_t field = AddEvent(jump);
+  auto slot = [&](const char* table, int32_t event, int round) {
+    db_.Execute(std::string("INSERT INTO ") + table +
+                    " ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, ?, 1, 1)",
+                event, round);
+  };
+  slot("[マスタ_エントリー]", track, 2);
+  slot("[マスタ_Rエントリー]", team, 0);
+  db_.Execute("INSERT INTO [マスタ_フィールド] ([種目ID], [試技順]) VALUES (?, 1)", field);
+  struct Step {
+    const char* what;
+    const char* sql;  // run before the looks; "" for none
+    bool track0, track2, team0, field2;
+  } steps[] = {
+      {"empty slots", "", false, false, false, false},
+      {"an empty name", "UPDATE [マスタ_エントリー] SET [競技者名] = ''", false, false, false,
+       false},
+      {"a bib", "UPDATE [マスタ_エントリー] SET [ナンバー] = 12", false, true, false, false},
+      {"a team", "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高'", false, true, true, false},
+      {"a jumper", "UPDATE [マスタ_フィールド] SET [競技者名] = '伊藤 四郎'", false, true, true,
+       true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (*s.sql) db_.Execute(s.sql);
+    EXPECT_EQ(Frm0000Print::HasEntrants(db_, track, 0), s.track0);
+    EXPECT_EQ(Frm0000Print::HasEntrants(db_, track, 2), s.track2);
+    EXPECT_EQ(Frm0000Print::HasEntrants(db_, team, 0), s.team0);
+    EXPECT_EQ(Frm0000Print::HasEntrants(db_, field, 2), s.field2);
+  }
+  EXPECT_EQ(Frm0000Print::DocumentName(db_, track, 2, "スタートリスト"),
+            "一般男子 100m 決勝 スタートリスト");
+  EXPECT_EQ(Frm0000Print::DocumentName(db_, field, -1, "記録証"), "一般男子 走幅跳 記録証");
+  EXPECT_EQ(Frm0000Print::DocumentName(db_, 999, 0, "競技結果"), "競技結果");
+}
+
 TEST(PrintCommands, NextRoundStartList) {
   struct Case {
     std::vector<std::string> tabs;

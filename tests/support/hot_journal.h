@@ -3,20 +3,28 @@
 // spilled into the file (the cache is a few pages), the rollback journal beside it, then SIGKILL
 // of the writing process. Only a read-write connection can read such a file again.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/database.h"
 #include "support/kill_midway.h"
+#include "support/temp_dir.h"
 
 namespace ryvale::test {
 
@@ -83,5 +91,115 @@ inline std::string SuperJournalTrailer(const std::string& name) {
   return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
          std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
 }
+
+namespace detail {
+inline std::string Be32(uint32_t v) {
+  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+inline uint32_t Byte(const std::string& s, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[at]));
+}
+}  // namespace detail
+
+// The change counter of a database's bytes (page 1, bytes 24 to 27).
+inline uint32_t ChangeCounter(const std::string& db) {
+  using detail::Byte;
+  return Byte(db, 24) << 24 | Byte(db, 25) << 16 | Byte(db, 26) << 8 | Byte(db, 27);
+}
+
+// The bytes of a database with another change counter (and the version number that goes with it,
+// so that SQLite still trusts the page count of the header).
+inline std::string WithChangeCounter(std::string db, uint32_t counter) {
+  const std::string be = detail::Be32(counter);
+  db.replace(24, 4, be);
+  db.replace(92, 4, be);
+  return db;
+}
+
+// A rollback journal as SQLite writes one, whose pages turn the database `from` into the database
+// `to`: page 1 and every page of `to` that `from` lacks or holds otherwise, and `to`'s length in
+// pages as the length before the write.
+inline std::string JournalTurning(const std::string& from, const std::string& to) {
+  using detail::Be32;
+  using detail::Byte;
+  const uint32_t page_size =
+      Byte(to, 16) == 0 && Byte(to, 17) == 1 ? 65536 : (Byte(to, 16) << 8 | Byte(to, 17));
+  const uint32_t pages = static_cast<uint32_t>(to.size() / page_size);
+  const uint32_t nonce = 0x2545F491;
+  std::string records;
+  uint32_t count = 0;
+  for (uint32_t p = 1; p <= pages; ++p) {
+    const size_t at = static_cast<size_t>(p - 1) * page_size;
+    const std::string image = to.substr(at, page_size);
+    if (p != 1 && at + page_size <= from.size() && from.compare(at, page_size, image) == 0)
+      continue;
+    // SQLite's sum: the nonce and every 200th byte from the end of the page.
+    uint32_t sum = nonce;
+    for (int i = static_cast<int>(page_size) - 200; i > 0; i -= 200) sum += Byte(image, i);
+    records += Be32(p) + image + Be32(sum);
+    ++count;
+  }
+  std::string header = std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + Be32(count) +
+                       Be32(nonce) + Be32(pages) + Be32(512) + Be32(page_size);
+  header.resize(512, '\0');
+  return header + records;
+}
+
+// The WAL file of a copy of the database `path` after `sql`, run on the copy in WAL mode: bytes
+// SQLite reads as the copy's last writes.
+inline std::string WalOfACopy(const std::filesystem::path& path, const std::string& sql) {
+  TempDir dir;
+  const std::filesystem::path copy = dir.path() / "copy.qrl";
+  std::filesystem::copy_file(path, copy);
+  Database db(copy);
+  db.ExecScript("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+  db.ExecScript(sql);
+  std::ifstream in(copy.string() + "-wal", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While it lives, a reader held in its open of the pipe `path` (nobody writes into it) is let go
+// after a minute, by the pipe's other end opened and kept open; Released() tells whether one was.
+class PipeReleaser {
+ public:
+  explicit PipeReleaser(std::filesystem::path path) : path_(std::move(path)) {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (done_cv_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) return;
+      // The other end opens only while a reader waits in its open.
+      while (!done_cv_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; })) {
+        struct stat st {};
+        if (::lstat(path_.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0) {
+          released_ = true;
+          return;
+        }
+      }
+    });
+  }
+  ~PipeReleaser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PipeReleaser(const PipeReleaser&) = delete;
+  PipeReleaser& operator=(const PipeReleaser&) = delete;
+  bool Released() const { return released_; }
+
+ private:
+  std::filesystem::path path_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::atomic<bool> released_ = false;
+  int fd_ = -1;
+  std::thread thread_;
+};
 
 }  // namespace ryvale::test

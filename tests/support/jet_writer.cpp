@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace ryvale::test {
@@ -14,6 +15,7 @@ constexpr int kRowCountOffset = 12;  // data pages: row count, then the row offs
 constexpr int kColumnsStart = 63;    // table definition: first column block
 constexpr int kColumnBlock = 25;
 constexpr uint32_t kHeaderKey = 0x6b39dac7;
+constexpr uint32_t kLongValuePage = 0x4c41564c;  // "LVAL" where a data page names its table
 
 using Page = std::array<uint8_t, kPage>;
 
@@ -57,7 +59,27 @@ std::string Ucs2(const std::string& utf8) {
   return out;
 }
 
-bool IsFixed(JetType t) { return t != JetType::kText; }
+// Jet 4's compressed form of UTF-16LE text, or nothing when a character cannot be held in it
+// (a 00 byte always switches between one and two bytes a character).
+std::optional<std::string> Compressed(const std::string& utf16) {
+  std::string out = "\xFF\xFE";
+  bool one_byte = true;
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(utf16[i]);
+    const auto hi = static_cast<unsigned char>(utf16[i + 1]);
+    const bool small = hi == 0 && lo != 0;
+    if (!small && (lo == 0 || hi == 0)) return std::nullopt;
+    if (small != one_byte) {
+      out += '\0';
+      one_byte = small;
+    }
+    out += static_cast<char>(lo);
+    if (!small) out += static_cast<char>(hi);
+  }
+  return out;
+}
+
+bool IsFixed(JetType t) { return t != JetType::kText && t != JetType::kMemo; }
 
 int FixedSize(JetType t) {
   switch (t) {
@@ -73,6 +95,7 @@ int FixedSize(JetType t) {
     case JetType::kDateTime:
       return 8;
     case JetType::kText:
+    case JetType::kMemo:
       return 0;
   }
   return 0;
@@ -94,6 +117,8 @@ uint8_t TypeCode(JetType t) {
       return 0x08;
     case JetType::kText:
       return 0x0a;
+    case JetType::kMemo:
+      return 0x0c;
   }
   return 0;
 }
@@ -139,86 +164,6 @@ std::vector<ColumnLayout> Layout(const std::vector<JetColumn>& columns) {
 
 [[noreturn]] void Refuse(const std::string& table, const JetColumn& c, const char* why) {
   throw std::invalid_argument("jet writer: " + table + "." + c.name + ": " + why);
-}
-
-// One row: column count, fixed data, variable data, end of data, the variable offsets last to
-// first, their count, and the null mask (a set bit is a value; a Boolean's bit is its value).
-std::string PackRow(const std::string& table, const std::vector<ColumnLayout>& layout,
-                    const std::vector<JetValue>& row) {
-  if (row.size() != layout.size()) throw std::invalid_argument("jet writer: row width in " + table);
-  const int n = static_cast<int>(layout.size());
-  std::string out;
-  Append16(out, n);
-  std::vector<uint8_t> mask((n + 7) / 8, 0);
-  auto set_bit = [&](int i) { mask[i / 8] |= static_cast<uint8_t>(1 << (i % 8)); };
-  int var_count = 0;
-  for (int i = 0; i < n; ++i) {
-    const JetColumn& c = layout[i].column;
-    const JetValue& v = row[i];
-    if (!IsFixed(c.type)) {
-      ++var_count;
-      continue;
-    }
-    std::string bytes(FixedSize(c.type), '\0');
-    if (!std::holds_alternative<std::monostate>(v)) {
-      switch (c.type) {
-        case JetType::kBoolean:
-          if (!std::holds_alternative<bool>(v)) Refuse(table, c, "not a Boolean");
-          if (std::get<bool>(v)) set_bit(i);
-          break;
-        case JetType::kByte:
-        case JetType::kInteger:
-        case JetType::kLong: {
-          if (!std::holds_alternative<int64_t>(v)) Refuse(table, c, "not an integer");
-          const int64_t x = std::get<int64_t>(v);
-          const int size = FixedSize(c.type);
-          const int64_t lo = size == 1 ? 0 : size == 2 ? -32768 : INT32_MIN;
-          const int64_t hi = size == 1 ? 255 : size == 2 ? 32767 : INT32_MAX;
-          if (x < lo || x > hi) Refuse(table, c, "integer out of range");
-          for (int k = 0; k < size; ++k) bytes[k] = static_cast<char>((x >> (8 * k)) & 0xff);
-          set_bit(i);
-          break;
-        }
-        case JetType::kDouble:
-        case JetType::kDateTime: {
-          double x = 0;
-          if (c.type == JetType::kDouble) {
-            if (!std::holds_alternative<double>(v)) Refuse(table, c, "not a double");
-            x = std::get<double>(v);
-          } else {
-            if (!std::holds_alternative<JetDate>(v)) Refuse(table, c, "not a date");
-            x = JetDays(std::get<JetDate>(v));
-          }
-          std::memcpy(bytes.data(), &x, 8);
-          set_bit(i);
-          break;
-        }
-        case JetType::kText:
-          break;
-      }
-    }
-    out += bytes;
-  }
-  std::vector<int> offsets;
-  for (int i = 0; i < n; ++i) {
-    const JetColumn& c = layout[i].column;
-    if (IsFixed(c.type)) continue;
-    offsets.push_back(static_cast<int>(out.size()));
-    const JetValue& v = row[i];
-    if (std::holds_alternative<std::monostate>(v)) continue;
-    if (!std::holds_alternative<std::string>(v)) Refuse(table, c, "not text");
-    const std::string text = Ucs2(std::get<std::string>(v));
-    if (static_cast<int>(text.size()) > 2 * c.text_chars) Refuse(table, c, "text too long");
-    out += text;
-    set_bit(i);
-  }
-  if (var_count > 0) {
-    Append16(out, static_cast<int>(out.size()));  // end of data
-    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) Append16(out, *it);
-    Append16(out, var_count);
-  }
-  out.append(reinterpret_cast<const char*>(mask.data()), mask.size());
-  return out;
 }
 
 // Pages of rows of one owner, filled from the end of each page down.
@@ -280,6 +225,127 @@ class RowPages {
   int current_ = -1;
   std::vector<int> used_;
 };
+
+// A memo value as its row holds it: the length with its kind (in the row, on one long-value
+// row, or a chain of them), where the long value lies, 4 bytes unused, then the text when it is
+// in the row. A chain's rows each start with where the next lies (0 for the last).
+std::string MemoField(const std::string& table, const JetColumn& c, const std::string& stored,
+                      RowPages* long_values) {
+  std::string out(12, '\0');
+  auto* head = reinterpret_cast<uint8_t*>(out.data());
+  const auto length = static_cast<uint32_t>(stored.size());
+  if (c.memo_part_bytes <= 0) {
+    Put32(head, length | 0x80000000u);
+    return out + stored;
+  }
+  if (!long_values) Refuse(table, c, "no long-value pages");
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < stored.size(); at += static_cast<size_t>(c.memo_part_bytes)) {
+    parts.push_back(stored.substr(at, static_cast<size_t>(c.memo_part_bytes)));
+  }
+  if (parts.size() == 1) {
+    Put32(head, length | 0x40000000u);
+    Put32(head + 4, long_values->Add(parts[0]));
+    return out;
+  }
+  uint32_t next = 0;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    std::string row(4, '\0');
+    Put32(reinterpret_cast<uint8_t*>(row.data()), next);
+    next = long_values->Add(row + *it);
+  }
+  Put32(head, length);
+  Put32(head + 4, next);
+  return out;
+}
+
+// One row: column count, fixed data, variable data, end of data, the variable offsets last to
+// first, their count, and the null mask (a set bit is a value; a Boolean's bit is its value).
+std::string PackRow(const std::string& table, const std::vector<ColumnLayout>& layout,
+                    const std::vector<JetValue>& row, RowPages* long_values = nullptr) {
+  if (row.size() != layout.size()) throw std::invalid_argument("jet writer: row width in " + table);
+  const int n = static_cast<int>(layout.size());
+  std::string out;
+  Append16(out, n);
+  std::vector<uint8_t> mask((n + 7) / 8, 0);
+  auto set_bit = [&](int i) { mask[i / 8] |= static_cast<uint8_t>(1 << (i % 8)); };
+  int var_count = 0;
+  for (int i = 0; i < n; ++i) {
+    const JetColumn& c = layout[i].column;
+    const JetValue& v = row[i];
+    if (!IsFixed(c.type)) {
+      ++var_count;
+      continue;
+    }
+    std::string bytes(FixedSize(c.type), '\0');
+    if (!std::holds_alternative<std::monostate>(v)) {
+      switch (c.type) {
+        case JetType::kBoolean:
+          if (!std::holds_alternative<bool>(v)) Refuse(table, c, "not a Boolean");
+          if (std::get<bool>(v)) set_bit(i);
+          break;
+        case JetType::kByte:
+        case JetType::kInteger:
+        case JetType::kLong: {
+          if (!std::holds_alternative<int64_t>(v)) Refuse(table, c, "not an integer");
+          const int64_t x = std::get<int64_t>(v);
+          const int size = FixedSize(c.type);
+          const int64_t lo = size == 1 ? 0 : size == 2 ? -32768 : INT32_MIN;
+          const int64_t hi = size == 1 ? 255 : size == 2 ? 32767 : INT32_MAX;
+          if (x < lo || x > hi) Refuse(table, c, "integer out of range");
+          for (int k = 0; k < size; ++k) bytes[k] = static_cast<char>((x >> (8 * k)) & 0xff);
+          set_bit(i);
+          break;
+        }
+        case JetType::kDouble:
+        case JetType::kDateTime: {
+          double x = 0;
+          if (c.type == JetType::kDouble) {
+            if (!std::holds_alternative<double>(v)) Refuse(table, c, "not a double");
+            x = std::get<double>(v);
+          } else {
+            if (!std::holds_alternative<JetDate>(v)) Refuse(table, c, "not a date");
+            x = JetDays(std::get<JetDate>(v));
+          }
+          std::memcpy(bytes.data(), &x, 8);
+          set_bit(i);
+          break;
+        }
+        case JetType::kText:
+        case JetType::kMemo:
+          break;
+      }
+    }
+    out += bytes;
+  }
+  std::vector<int> offsets;
+  for (int i = 0; i < n; ++i) {
+    const JetColumn& c = layout[i].column;
+    if (IsFixed(c.type)) continue;
+    offsets.push_back(static_cast<int>(out.size()));
+    const JetValue& v = row[i];
+    if (std::holds_alternative<std::monostate>(v)) continue;
+    if (!std::holds_alternative<std::string>(v)) Refuse(table, c, "not text");
+    const std::string text = Ucs2(std::get<std::string>(v));
+    if (c.type == JetType::kText && static_cast<int>(text.size()) > 2 * c.text_chars)
+      Refuse(table, c, "text too long");
+    const std::optional<std::string> compressed = c.compressed ? Compressed(text) : std::nullopt;
+    const std::string stored = compressed.value_or(text);
+    if (c.type == JetType::kMemo) {
+      out += MemoField(table, c, stored, long_values);
+    } else {
+      out += stored;
+    }
+    set_bit(i);
+  }
+  if (var_count > 0) {
+    Append16(out, static_cast<int>(out.size()));  // end of data
+    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) Append16(out, *it);
+    Append16(out, var_count);
+  }
+  out.append(reinterpret_cast<const char*>(mask.data()), mask.size());
+  return out;
+}
 
 // A type-0 usage map: the first page, then one bit per page from it.
 std::string UsageMap(const std::vector<int>& pages) {
@@ -361,7 +427,7 @@ std::array<uint8_t, 128> HeaderKeyStream() {
 
 }  // namespace
 
-std::string JetFileBytes(const std::vector<JetTable>& tables) {
+std::string JetFileBytes(const std::vector<JetTable>& tables, std::vector<JetTablePages>* where) {
   std::vector<Page> pages(3);  // 0 the file header, 1 usage maps, 2 the catalog's definition
   Page& header = pages[0];
   header.fill(0);
@@ -378,16 +444,19 @@ std::string JetFileBytes(const std::vector<JetTable>& tables) {
     uint32_t rows = 0;
     std::vector<int> data_pages;
     bool system = false;
+    std::vector<int> long_value_pages;
   };
   std::vector<Placed> placed;
   for (const JetTable& t : tables) {
-    Placed p{t.name, Layout(t.columns), 0, 0, {}, false};
+    Placed p{t.name, Layout(t.columns), 0, 0, {}, false, {}};
     pages.emplace_back();
     p.definition = static_cast<int>(pages.size()) - 1;
     RowPages data(pages, static_cast<uint32_t>(p.definition));
-    for (const auto& row : t.rows) data.Add(PackRow(t.name, p.layout, row));
+    RowPages long_values(pages, kLongValuePage);
+    for (const auto& row : t.rows) data.Add(PackRow(t.name, p.layout, row, &long_values));
     p.rows = static_cast<uint32_t>(t.rows.size());
     p.data_pages = data.Used();
+    p.long_value_pages = long_values.Used();
     placed.push_back(std::move(p));
   }
 
@@ -395,7 +464,7 @@ std::string JetFileBytes(const std::vector<JetTable>& tables) {
   const std::vector<JetColumn> catalog_columns = {
       {"Id", JetType::kLong},      {"ParentId", JetType::kLong}, {"Name", JetType::kText, 128},
       {"Type", JetType::kInteger}, {"Flags", JetType::kLong},    {"LvProp", JetType::kText}};
-  Placed catalog{"MSysObjects", Layout(catalog_columns), 2, 0, {}, true};
+  Placed catalog{"MSysObjects", Layout(catalog_columns), 2, 0, {}, true, {}};
   catalog.layout.back().column.type = JetType::kText;  // packed as a variable column
   {
     RowPages data(pages, 2);
@@ -417,6 +486,12 @@ std::string JetFileBytes(const std::vector<JetTable>& tables) {
   };
   define(catalog);
   for (const Placed& p : placed) define(p);
+  if (where) {
+    where->clear();
+    for (const Placed& p : placed) {
+      where->push_back({p.definition, p.data_pages, p.long_value_pages});
+    }
+  }
   // The catalog's LvProp is OLE in files Access writes.
   pages[2][kColumnsStart + 5 * kColumnBlock] = 0x0b;
   pages[2][kColumnsStart + 5 * kColumnBlock + 23] = 0;
@@ -425,6 +500,17 @@ std::string JetFileBytes(const std::vector<JetTable>& tables) {
   bytes.reserve(pages.size() * kPage);
   for (const Page& p : pages) bytes.append(reinterpret_cast<const char*>(p.data()), kPage);
   return bytes;
+}
+
+void ReplaceUtf16(std::string& file, const std::string& stand_in, const std::string& utf16le) {
+  const std::string from = Ucs2(stand_in);
+  if (from.size() != utf16le.size()) throw std::invalid_argument("jet writer: another length");
+  size_t found = 0;
+  for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + 1)) {
+    file.replace(at, from.size(), utf16le);
+    ++found;
+  }
+  if (found == 0) throw std::invalid_argument("jet writer: no " + stand_in + " in the file");
 }
 
 void WriteJetFile(const std::filesystem::path& path, const std::vector<JetTable>& tables) {

@@ -197,10 +197,10 @@ void WriteSqliteTables(const std::filesystem::path& path, const std::vector<JetT
     std::string params;
     for (size_t i = 0; i < t.columns.size(); ++i) {
       const JetColumn& c = t.columns[i];
-      const char* type = c.type == JetType::kText       ? "TEXT"
-                         : c.type == JetType::kDouble   ? "REAL"
-                         : c.type == JetType::kDateTime ? "TEXT"
-                                                        : "INTEGER";
+      const char* type = c.type == JetType::kText || c.type == JetType::kMemo ? "TEXT"
+                         : c.type == JetType::kDouble                         ? "REAL"
+                         : c.type == JetType::kDateTime                       ? "TEXT"
+                                                                              : "INTEGER";
       ddl += (i ? ", [" : "[") + c.name + "] " + type;
       params += i ? ", ?" : "?";
     }

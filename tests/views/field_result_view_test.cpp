@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "ranking/field_ranking.h"
+#include "views/grid_support.h"
 #include "views/row_commands.h"
 #include "views/views_fixture.h"
 
@@ -182,7 +183,7 @@ TEST_F(FieldViewTest, EmptyEventThrowAndPointsEvent) {
   EXPECT_EQ(G().Cols(), 16);
   EXPECT_EQ(G().ColIndex("WIND"), -1);
   EXPECT_EQ(G().ColIndex("REC2"), -1);
-  EXPECT_EQ(G().ColComboList(C().SK), views::kFieldStatusList);
+  EXPECT_EQ(G().ColComboList(C().SK), views::kStatusChoices);
 
   db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 2 WHERE [ID] = ?", kField);
   AddRow({1, 11, "佐藤", 5432});
@@ -340,7 +341,8 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
       {"REC", "-", "(null)", "(null)", "欠場", ""},
       {"REC", "dns", "(null)", "(null)", "欠場", ""},
       {"SK", "dq", "(null)", "(null)", "失格", ""},
-      {"SK", "abc", "(null)", "(null)", "(null)", ""},
+      {"SK", "abc", "(null)", "(null)", "失格", ""},  // names no status: refused, told
+      {"SK", " ", "(null)", "(null)", "(null)", ""},
   };
   for (const Case& c : cases) {
     const int col = std::string(c.col) == "REC" ? C().REC : C().SK;
@@ -350,6 +352,14 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
     EXPECT_EQ(Field("失格棄権", id), c.status) << c.typed;
     EXPECT_EQ(T(r, C().REC), c.mark_cell) << c.typed;
     EXPECT_EQ(T(r, C().SK), std::string(c.status) == "(null)" ? "" : c.status) << c.typed;
+    const bool refused = std::string(c.typed) == "abc";
+    ASSERT_EQ(prompter_.messages.size(), refused ? 1u : 0u) << c.typed;
+    if (refused) {
+      EXPECT_EQ(prompter_.messages[0].text,
+                "失棄「abc」は保存できません。記ﾅｼ、失格、途棄、棄権、欠場のいずれかを入力して"
+                "ください。");
+    }
+    prompter_.messages.clear();
   }
   ASSERT_TRUE(Type(r, C().REC, "812+15"));
   EXPECT_EQ(T(r, C().WIND), "+1.5");

@@ -152,6 +152,22 @@ class TrackResultSaveTest : public ViewsTest {
     editor_->EditBlock[1] = {row, views::wind_col::kWind, row, views::wind_col::kWind};
     return editor_->CommitEdit(1, row, views::wind_col::kWind, text);
   }
+  // Heat 1 as the photo-finish device sends it, the lanes in the order they crossed the line
+  // from 10.10 on, and the view drawn again.
+  void ReceiveHeat(const std::string& lanes) {
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+    std::string frames = "S\n";
+    for (size_t i = 0; i < lanes.size(); ++i) {
+      frames +=
+          "R," + std::to_string(i + 1) + "," + lanes[i] + ",,10." + std::to_string(10 + i) + "\n";
+    }
+    devices::LineFrameParser p;
+    p.Feed(frames + "E," + std::to_string(lanes.size()) + "\n");
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+    ShowTrack();
+  }
   int64_t Id(int row) { return std::stoll(T(row, rc::kId)); }
   std::string Rec(int row, const char* column) {
     return Stored("マスタ_トラック記録", column, Id(row));
@@ -218,8 +234,9 @@ TEST_F(TrackResultSaveTest, BibBecomesTheLaneOfItsHeatAndOthersAreReported) {
 }
 
 // Operator A's receiver stores heat 1 while operator B has the round on screen. B's next save
-// from the view drawn before is refused and the view drawn again, so the received heat stays as
-// the device sent it; the same after A clears the received mark and the device sends it again.
+// from the view drawn before is refused, saying that the device's results came in, and the view
+// drawn again, so the received heat stays as the device sent it; the same after A clears the
+// received mark and the device sends it again.
 TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefore) {
   MakeEvent();
   db_.Execute("UPDATE [マスタ_実施競技] SET [バック0] = 0 WHERE [ID] = ?", kEvent);
@@ -251,7 +268,9 @@ TEST_F(TrackResultSaveTest, AHeatReceivedMeanwhileRefusesTheSaveOfAViewDrawnBefo
     Type(kHeat1 + 2, rc::kNumber, "103");
     const auto shown = Messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("ほかのユーザによって更新されました"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0],
+              "この種目のデータは判定機から受信した記録で更新されました\n\n保存されなかった入力: "
+              "103");
     EXPECT_EQ(Rec(kHeat1 + 2, "レーン"), pass.third_lane);
     EXPECT_EQ(Rec(kHeat1 + 2, "記録"), pass.third_time);
     // Drawn again, the view shows the received heat and saves from it.
@@ -283,10 +302,16 @@ TEST_F(TrackResultSaveTest, StatusWordsTypedAsTimeStoreTheStatus) {
     ++row;
   }
   EXPECT_TRUE(Messages().empty());
-  // A status typed into the status cell; anything else clears it.
+  // A status typed into the status cell; a word that names none is refused and told, the status
+  // kept; a blank clears it.
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "dsq"));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
   ASSERT_TRUE(Type(kHeat2, rc::kStatus, "abc"));
+  EXPECT_EQ(Rec(kHeat2, "失格棄権"), "失格");
+  EXPECT_EQ(T(kHeat2, rc::kStatus), "失格");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"失棄「abc」は保存できません。記ﾅｼ、失格、途棄、"
+                                                 "棄権、欠場のいずれかを入力してください。"});
+  ASSERT_TRUE(Type(kHeat2, rc::kStatus, " "));
   EXPECT_EQ(Rec(kHeat2, "失格棄権"), "(null)");
   EXPECT_EQ(T(kHeat2, rc::kStatus), "");
 }
@@ -498,6 +523,102 @@ TEST_F(TrackResultSaveTest, SecondsAndMinutesForms) {
     EXPECT_EQ(T(row, rc::kRec), c.shown);
     db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = NULL WHERE [種目ID] = ?", kEvent);
   }
+}
+
+// A time whose seconds, beside its minutes, or whose minutes, beside its hours, reach 60 is no
+// time in any form: refused with a message naming what was typed, the stored time kept. The top
+// pair alone carries as before (75.30 is 1:15.30), and a time of the seconds form written with
+// three digits before its point is that many seconds.
+TEST_F(TrackResultSaveTest, SixtySecondsOrMinutesBesideAHigherPairAreRefused) {
+  MakeEvent();
+  const struct {
+    int display;
+    bool detail;
+    const char* typed;
+    const char* stored;  // nullptr: refused
+    const char* shown;
+  } cases[] = {
+      {3, false, "95960", nullptr, ""},  // 9:59:60
+      {3, false, "96000", nullptr, ""},  // 9:60:00
+      {3, false, "2:10:60", nullptr, ""},
+      {3, false, "1:60:00", nullptr, ""},
+      {3, false, "2:10:23", "21023", "2:10:23"},
+      {3, false, "7530", "11530", "1:15:30"},
+      {3, true, "2:10:60.0", nullptr, ""},
+      {3, true, "95960", nullptr, ""},  // 0:95:96.0
+      {3, true, "2:10:23.4", "210234", "2:10:23.4"},
+      {1, false, "1:60.12", nullptr, ""},
+      {1, false, "16012", nullptr, ""},
+      {1, false, "1:00:60.00", nullptr, ""},
+      {1, false, "7530", "11530", "1:15.30"},
+      {1, true, "1:60.123", nullptr, ""},
+      {0, false, "16012", nullptr, ""},
+      {0, false, "1:60.12", nullptr, ""},
+      {0, false, "160.12", "24012", "160.12"},
+      {0, false, "15999", "15999", "119.99"},
+      {0, true, "1:60.123", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.display) + (c.detail ? " detail " : " ") + c.typed);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    const int col = c.detail ? rc::kRec2 : rc::kRec;
+    ASSERT_TRUE(Type(kHeat2, col, c.typed));
+    const std::vector<std::string> shown = Messages();
+    EXPECT_EQ(Rec(kHeat2, c.detail ? "記録詳細" : "記録"), c.stored ? c.stored : "(null)");
+    EXPECT_EQ(T(kHeat2, col), c.shown);
+    if (c.stored) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], std::string(c.detail ? "記録詳細" : "記録") + "「" + c.typed +
+                              "」は保存できません。分と秒は59までです。");
+    }
+  }
+}
+
+// A time typed over another takes the detail of the old one away: the detail would still order
+// a tie by a time nobody ran. Typed again as it stands, the time keeps its detail; a detail pasted
+// with it and an undo bring theirs.
+TEST_F(TrackResultSaveTest, ATimeTypedAnewTakesTheOldDetailWithIt) {
+  MakeEvent();
+  ShowTrack();
+  const auto received = [&](int row) {
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1113, [記録詳細] = 11134 WHERE [ID] = ?",
+                Id(row));
+  };
+  for (int row : {kHeat1, kHeat1 + 1, kHeat1 + 2}) received(row);
+  ShowTrack();
+  ASSERT_EQ(T(kHeat1, rc::kRec2), "11.134");
+
+  ASSERT_TRUE(Type(kHeat1, rc::kRec, "10.30"));
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1030");
+  EXPECT_EQ(Rec(kHeat1, "記録詳細"), "(null)");
+  EXPECT_EQ(T(kHeat1, rc::kRec2), "");
+  editor_->mnuEditUndo_Click();
+  EXPECT_EQ(Rec(kHeat1, "記録"), "1113");
+  EXPECT_EQ(Rec(kHeat1, "記録詳細"), "11134");
+  EXPECT_EQ(T(kHeat1, rc::kRec2), "11.134");
+
+  // The same time typed again, in its digits.
+  ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "1113"));
+  EXPECT_EQ(Rec(kHeat1 + 1, "記録詳細"), "11134");
+  EXPECT_EQ(T(kHeat1 + 1, rc::kRec2), "11.134");
+
+  // Cleared, the time takes its detail too; pasted with one, it keeps that.
+  ASSERT_TRUE(Type(kHeat1 + 2, rc::kRec, ""));
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録詳細"), "(null)");
+  received(kHeat1 + 2);
+  ShowTrack();
+  G().SetTextMatrix(kHeat1 + 2, rc::kRec, "10.31");
+  G().SetTextMatrix(kHeat1 + 2, rc::kRec2, "10.306");
+  ASSERT_TRUE(editor_->Update_Row(0, 0, kHeat1 + 2, kHeat1 + 2, rc::kRec, rc::kRec2));
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録"), "1031");
+  EXPECT_EQ(Rec(kHeat1 + 2, "記録詳細"), "10306");
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
@@ -936,15 +1057,50 @@ TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInT
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// A heat of 4x100mR (the parameter) or 100m whose first runners are placed 1.. by lane.
+class PlacedHeatTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Relay() const { return GetParam(); }
+  int StatusCol() const { return Relay() ? views::relay_result_col::kStatus : rc::kStatus; }
+  // Rows 1..runners hold lanes 1.. placed 1.. in 10.10, 10.20 ...; the rest nothing. The event is
+  // made the first time.
+  void PlaceHeat(int runners) {
+    if (!made_) {
+      if (Relay()) {
+        MakeRelayEvent(1);
+      } else {
+        MakeEvent();
+      }
+      made_ = true;
+    }
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = NULL, [レーン] = NULL, [記録] = NULL,"
+        " [失格棄権] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
+        " [記録] = 1000 + 10 * [画面表示順] WHERE [種目ID] = ? AND [画面表示順] <= ?",
+        kEvent, runners);
+    ShowTrack();
+  }
+  void PasteStatus(int row, const std::string& word) {
+    host_.clipboard = word + "\r";
+    G().Select(row, StatusCol(), row, StatusCol());
+    editor_->mnuEditPaste_Click();
+  }
+
+ private:
+  bool made_ = false;
+};
+
 // Statuses pasted, typed and taken back by undo, on a heat placed 1-8, individual and relay:
 // each undo puts back the whole heat as it was before the change, so that the rows without a
 // status are placed 1..n after every step.
-class StatusUndoTest : public TrackResultSaveTest, public ::testing::WithParamInterface<bool> {};
+class StatusUndoTest : public PlacedHeatTest {};
 
 TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
-  const bool relay = GetParam();
-  const int status_col = relay ? views::relay_result_col::kStatus : rc::kStatus;
-  const int rec_col = relay ? views::relay_result_col::kRec : rc::kRec;
+  const int status_col = StatusCol();
+  const int rec_col = Relay() ? views::relay_result_col::kRec : rc::kRec;
   enum Action { kPasteStatus, kPasteBlock, kTypeStatus, kUndo };
   struct Step {
     Action action;
@@ -982,25 +1138,12 @@ TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c == &cases[0]) {
-      if (relay) {
-        MakeRelayEvent(1);
-      } else {
-        MakeEvent();
-      }
-    }
-    db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = [画面表示順],"
-        " [記録] = 1000 + 10 * [画面表示順], [失格棄権] = NULL WHERE [種目ID] = ?",
-        kEvent);
-    ShowTrack();
+    PlaceHeat(8);
     for (const Step& step : c.steps) {
       const int r = kHeat1 + step.runner;
       switch (step.action) {
         case kPasteStatus:
-          host_.clipboard = std::string(step.word) + "\r";
-          G().Select(r, status_col, r, status_col);
-          editor_->mnuEditPaste_Click();
+          PasteStatus(r, step.word);
           break;
         case kPasteBlock: {
           std::string line;
@@ -1034,6 +1177,116 @@ TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusUndoTest, ::testing::Bool());
 
+// A block pasted with places over a heat whose statuses it changes, individual and relay: the
+// places the paste gives stand as given, ties included, and only the rows it does not give a
+// place are closed up around them.
+class PastedPlacesTest : public PlacedHeatTest {};
+
+TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
+  const bool relay = Relay();
+  enum Action { kReceive, kType, kPasteStatus, kPaste, kUndo };
+  struct Step {
+    Action action;
+    int row;  // 0-7
+    // kReceive: the lanes as they crossed the line; kType, kPasteStatus: the status; kPaste: one
+    // line per row from `row` on, each "place lane status" with "-" for an empty place or status.
+    std::string text;
+  };
+  const struct {
+    const char* what;
+    int runners;  // lanes 1.. in rows 0.., placed 1.. before the first step
+    std::vector<Step> steps;
+    const char* places;  // then by lane 1..8 ("D": with a status, "-": no place)
+  } cases[] = {
+      {"a tie pasted over the disqualified row",
+       6,
+       {{kType, 2, "失格"}, {kPaste, 0, "1 5 -|2 6 -|2 4 -|4 2 -|5 3 -|- 1 欠場"}},
+       "-D 4 5 2 1 2 - -"},
+      {"a tie for 1st pasted again over one of the tied disqualified",
+       8,
+       {{kPaste, 0, "1 1 -|1 2 -|3 3 -|4 4 -"},
+        {kType, 1, relay ? "途棄" : "失格"},
+        {kPaste, 0, "1 1 -|1 2 -|3 3 -|4 4 -"}},
+       "1 1 3 4 5 6 7 8"},
+      {"the same, undone",
+       8,
+       {{kPaste, 0, "1 1 -|1 2 -|3 3 -|4 4 -"},
+        {kType, 1, "失格"},
+        {kPaste, 0, "1 1 -|1 2 -|3 3 -|4 4 -"},
+        {kUndo, 0, ""}},
+       "1 1D 2 3 4 5 6 7"},
+      {"a device heat, a status pasted, then the whole heat with a tie",
+       8,
+       {{kReceive, 0, "45362718"},
+        {kPasteStatus, 2, "失格"},
+        {kPaste, 0, "1 4 -|2 5 -|2 3 -|4 6 -|5 2 -|6 7 -|7 1 -|8 8 -"}},
+       "7 5 2 1 2 4 6 8"},
+      {"a heat closed up behind a status pasted over one without it",
+       8,
+       {{kPaste, 0, "1 1 -|2 2 -|3 3 失格|3 4 -|4 5 -|5 6 -|6 7 -|7 8 -"}},
+       "1 2 3D 3 4 5 6 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaceHeat(c.runners);
+    for (const Step& step : c.steps) {
+      const int r = kHeat1 + step.row;
+      switch (step.action) {
+        case kReceive:
+          ReceiveHeat(step.text);
+          break;
+        case kType:
+          ASSERT_TRUE(Type(r, StatusCol(), step.text));
+          break;
+        case kUndo:
+          editor_->mnuEditUndo_Click();
+          break;
+        case kPasteStatus:
+          PasteStatus(r, step.text);
+          break;
+        case kPaste: {
+          std::string block;
+          std::istringstream lines(step.text);
+          for (std::string line; std::getline(lines, line, '|');) {
+            std::istringstream fields(line);
+            std::string place, lane, status;
+            fields >> place >> lane >> status;
+            const auto cell = [](const std::string& f) { return f == "-" ? "" : f; };
+            const std::string time = "10." + std::to_string(10 + std::stoi(lane));
+            block += cell(place) + "\t" +
+                     (relay ? "" : std::to_string(100 + std::stoi(lane)) + "\t") + lane + "\t" +
+                     time + "\t" + cell(status) + "\r";
+          }
+          host_.clipboard = block;
+          G().Select(r, rc::kChaku, r, rc::kChaku);
+          editor_->mnuEditPaste_Click();
+          break;
+        }
+      }
+    }
+    std::vector<std::string> by_lane(8, "-");
+    Statement st = db_.Prepare(
+        "SELECT [レーン], [着順], [失格棄権] FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? AND [組] = 1 AND [レーン] BETWEEN 1 AND 8");
+    st.BindAll(kEvent);
+    while (st.Step()) {
+      std::string& shown = by_lane[st.Int64(0) - 1];
+      EXPECT_EQ(shown, "-") << "lane " << st.Int64(0) << " twice";
+      shown = (st.IsNull(1) ? "-" : st.Text(1)) + (st.Text(2).empty() ? "" : "D");
+    }
+    std::string places;
+    for (const std::string& p : by_lane) places += (places.empty() ? "" : " ") + p;
+    EXPECT_EQ(places, c.places);
+    for (int row = kHeat1; row < kHeat1 + 8; ++row) {
+      EXPECT_EQ(T(row, rc::kChaku), Rec(row, "着順") == "(null)" ? "" : Rec(row, "着順")) << row;
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, PastedPlacesTest, ::testing::Bool());
+
 // Every path that gives or takes a status, one after another on one heat: typed, pasted and
 // undone, given and taken back in any order, the heat received from the photo-finish device, the
 // round's results CSV imported by a second operator while this one's view is stale. After each
@@ -1044,9 +1297,9 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
   enum Action { kReceive, kType, kPaste, kUndo, kImportByAnother };
   struct Step {
     Action action;
-    int lane;          // the row of this lane; kReceive: the lanes as they crossed the line
-    std::string text;  // the status; kReceive: the lanes sent; kImportByAnother: the file's
-                       // place for each lane 1..8, a status word or a place
+    int lane;                // the row of this lane; kReceive: the lanes as they crossed the line
+    std::string text;        // the status; kReceive: the lanes sent; kImportByAnother: the file's
+                             // place for each lane 1..8, a status word or a place
     std::set<int> statuses;  // then the lanes with a status
   };
   const Step steps[] = {
@@ -1092,21 +1345,9 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
     SCOPED_TRACE(std::to_string(&step - steps) + ": " + step.text);
     prompter_.messages.clear();
     switch (step.action) {
-      case kReceive: {
-        db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
-        std::string frames = "S\n";
-        for (size_t i = 0; i < step.text.size(); ++i) {
-          frames += "R," + std::to_string(i + 1) + "," + step.text[i] + ",,10." +
-                    std::to_string(10 + i) + "\n";
-        }
-        devices::LineFrameParser p;
-        p.Feed(frames + "E," + std::to_string(step.text.size()) + "\n");
-        devices::ReceivedBlock block;
-        ASSERT_TRUE(p.TakeBlock(block));
-        devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
-        ShowTrack();
+      case kReceive:
+        ReceiveHeat(step.text);
         break;
-      }
       case kType:
         ASSERT_TRUE(Type(row_of(step.lane), rc::kStatus, step.text));
         break;

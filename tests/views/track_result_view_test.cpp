@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/cell_values.h"
+#include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/heat_status.h"
 #include "views/views_fixture.h"
@@ -137,6 +138,23 @@ class TrackResultViewTest : public ViewsTest {
         "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
         " [競技者名] = '選手' || ([組] * 100 + [レーン]), [集計部門] = '一般'"
         " WHERE [種目ID] = ? AND [ラウンド] = 0",
+        kEvent);
+  }
+  // A relay of round 0 "決勝" with `heats` x `lanes`, the teams 東高 + lane in the group 一般.
+  void MakeRelayEvent(int heats, int lanes, int display = 0) {
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], "
+        "[通過プラス0])"
+        " VALUES (?, 1, '男子', '4x400mR', 1, ?, 1, ?, ?, ?, '決勝', 0, 0)",
+        kEvent, display, kMaster, heats, lanes);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, static_cast<int16_t>(heats),
+                                    static_cast<int16_t>(lanes)));
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [集計部門] = '一般'"
+        " WHERE [種目ID] = ?",
         kEvent);
   }
   // Result row at screen position `pos` of heat `heat`.
@@ -356,7 +374,7 @@ TEST_F(TrackResultViewTest, RoadAndHandTimedRoundsShowTheirForms) {
   EXPECT_EQ(T(5, rc::kRec), "10.3");
   EXPECT_EQ(T(5, rc::kRec2), "10.34");
   EXPECT_EQ(G().InputType(rc::kLane), "N");
-  EXPECT_EQ(G().ColComboList(rc::kStatus), " |記ﾅｼ|失格|途棄|棄権|欠場");
+  EXPECT_EQ(G().ColComboList(rc::kStatus), views::kStatusChoices);
   EXPECT_EQ(views_->track().CurrentUnit(), 1);
 }
 
@@ -408,6 +426,45 @@ TEST_F(TrackResultViewTest, OverallTabRanksAcrossHeatsByGroupWithBands) {
   EXPECT_FALSE(G().CellBackColor(5, 2).has_value());
   for (int c = 2; c < 16; ++c) EXPECT_TRUE(G().IsDisplayOnly(c)) << c;
   EXPECT_EQ(G().ColComboList(8), "");
+}
+
+// A row with a status is placed nowhere, on the overall tab as on paper: neither its rank nor
+// the place it keeps from crossing the line shows beside 失格, 欠場 or 棄権, individual or relay.
+TEST_F(TrackResultViewTest, OverallTabShowsNoPlaceBesideAStatus) {
+  for (const bool relay : {false, true}) {
+    SCOPED_TRACE(relay ? "relay" : "individual");
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", kEvent);
+    if (relay) {
+      MakeRelayEvent(1, 4);
+    } else {
+      MakeEvent(1, 4, 0, false);
+    }
+    // Crossed the line in this order; the places stay as stored beside the statuses.
+    const struct {
+      int lane;
+      std::optional<int> time;
+      const char* status;
+    } rows[] = {{1, 1040, nullptr}, {2, 1050, "失格"}, {3, nullopt, "欠場"}, {4, 1090, "棄権"}};
+    for (int pos = 1; pos <= 4; ++pos) {
+      Result(1, pos, rows[pos - 1].lane, rows[pos - 1].time);
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [総合順位] = ?"
+          " WHERE [種目ID] = ? AND [組] = 1 AND [画面表示順] = ?",
+          pos, rows[pos - 1].status ? std::optional<std::string>(rows[pos - 1].status) : nullopt,
+          pos, kEvent, pos);
+    }
+    ShowTrack();
+    Tab("S0");
+    ASSERT_EQ(G().Rows(), 5 + 4);
+    const int rank = 4, place = relay ? 10 : 13, status = place + 1;
+    std::string shown;
+    for (int r = 5; r < 9; ++r) {
+      shown += T(r, rank) + "/" + T(r, place) + "/" + T(r, status) + " ";
+    }
+    EXPECT_EQ(shown, "1/1着/ //失格 //欠場 //棄権 ");
+  }
 }
 
 // Slots with no group, some Null and some empty, are one group: one band in rank order.
@@ -532,16 +589,11 @@ TEST_F(TrackResultViewTest, ComingFromThePoolTabSelectsTheLastRound) {
 
 TEST_F(TrackResultViewTest, RelayRoundShowsTeamsInMinutesFormWithoutWind) {
   namespace rr = views::relay_result_col;
+  MakeRelayEvent(1, 3, 3);
   db_.Execute(
-      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [タイム表示],"
-      " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [通過着0], [通過プラス0])"
-      " VALUES (?, 1, '男子', '4x400mR', 1, 3, 1, ?, 1, 3, '決勝', 0, 0)",
-      kEvent, kMaster);
-  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 1, 3));
-  db_.Execute(
-      "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || [レーン], [都道府県] = '東京',"
-      " [集計部門] = '一般' WHERE [種目ID] = ? AND [レーン] <> 2",
+      "UPDATE [マスタ_Rエントリー] SET [チーム名] = CASE WHEN [レーン] = 2 THEN NULL ELSE"
+      " [チーム名] END, [集計部門] = CASE WHEN [レーン] = 2 THEN NULL ELSE [集計部門] END,"
+      " [都道府県] = CASE WHEN [レーン] = 2 THEN NULL ELSE '東京' END WHERE [種目ID] = ?",
       kEvent);
   Result(1, 1, 3, 31234);
   Result(1, 2, 2, 31500);  // lane 2 holds no team

@@ -212,9 +212,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void Redraw_TreeAfterImport();
   // The toolbar's "設定": the settings of what the view shows.
   void tlbMain_SettingsClick();
-  // F6 and Shift+F6 (main_window_panes.cpp): the focus to the next or previous pane shown.
+  // F6 and Shift+F6 (main_window_panes.cpp): the focus to the next or previous pane shown; the
+  // round tabs' keys too.
   void ConnectPaneKeys();
   void MovePaneFocus(bool back);
+  // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp: the next or previous round tab.
+  void MoveRoundTab(bool back);
   // F6 into the relay runners: the cursor to the bib of its row, from the leg or the row selector.
   void ToRunnersBib();
   // Every command but the file menu's: before it runs (after = false) the view on screen is

@@ -1,13 +1,15 @@
 // Frm0000's panes from the keyboard: F6 and Shift+F6 take the focus round the explorer, the
 // main grid, its side grid (the wind or the relay runners) and the competitor list, as far as
 // they are shown, as in the desktop programs operators know. Tab stays inside a grid, where it
-// walks the cells, so these keys are the way out of one. A command that shows another view hands
-// the keys typed next to that view's grid.
+// walks the cells, so these keys are the way out of one; Ctrl+Tab and Ctrl+PgDn (with Shift, or
+// Ctrl+PgUp, back) walk the round tabs. A command that shows another view hands the keys typed
+// next to that view's grid.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QShortcut>
+#include <QTabBar>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -38,6 +40,27 @@ void Frm0000::ConnectPaneKeys() {
         new QShortcut(back ? QKeySequence(Qt::SHIFT | Qt::Key_F6) : QKeySequence(Qt::Key_F6), this);
     connect(key, &QShortcut::activated, this, [this, back] { MovePaneFocus(back); });
   }
+  // The round tabs as a desktop program's tabs are reached, from anywhere in the window.
+  const std::pair<QKeySequence, bool> tab_keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageDown), false},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), true},
+      {QKeySequence(Qt::CTRL | Qt::Key_PageUp), true},
+  };
+  for (const auto& [sequence, back] : tab_keys) {
+    auto* key = new QShortcut(sequence, this);
+    connect(key, &QShortcut::activated, this, [this, back = back] { MoveRoundTab(back); });
+  }
+}
+
+void Frm0000::MoveRoundTab(bool back) {
+  const int n = tabRound->count();
+  if (!tabRound->isVisible() || !tabRound->isEnabled() || n < 2) return;
+  // What was typed into an open cell is kept, as a click on a tab keeps it.
+  vsgGrid0->CommitOpenEditor();
+  vsgGrid1->CommitOpenEditor();
+  if (!tabRound->isVisible() || tabRound->count() != n) return;
+  tabRound->setCurrentIndex((tabRound->currentIndex() + (back ? n - 1 : 1)) % n);
 }
 
 void Frm0000::MovePaneFocus(bool back) {

@@ -1,5 +1,6 @@
 #include "gui/core/progress_widget.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -32,15 +33,40 @@ ctlProgress::~ctlProgress() { panel_.SetDisplay(nullptr); }
 
 void ctlProgress::ProgressChanged() {
   // Auto-sized labels, as the panel's labels always were.
-  lblMsg->setText(QString::fromStdString(panel_.Msg()));
+  const QString msg = QString::fromStdString(panel_.Msg());
+  const QString file = QString::fromStdString(panel_.FileName());
+  if (msg != lblMsg->text() || file != lblFileName->text()) text_changed_ = true;
+  lblMsg->setText(msg);
   lblMsg->adjustSize();
-  lblFileName->setText(QString::fromStdString(panel_.FileName()));
+  lblFileName->setText(file);
   lblFileName->adjustSize();
-  ProgressBar1->setRange(ryvale::ProgressPanel::kMin, panel_.Max());
+  // A range of nothing is Qt's moving bar.
+  ProgressBar1->setRange(ryvale::ProgressPanel::kMin, panel_.Busy() ? 0 : panel_.Max());
   ProgressBar1->setValue(panel_.ProgressValue());
 }
 
-void ctlProgress::PaintNow() { repaint(); }
+void ctlProgress::PaintNow() {
+  // A job reports row by row and does not return to the event loop until it ends. A new message
+  // is painted at once, the bar at most every 50 ms; with each new message and now and then
+  // every window is painted too, also where a box closed over it left it unpainted. Nothing else
+  // is served: no key, timer or queued call runs in the middle of the job.
+  constexpr qint64 kBarEveryMs = 50;
+  constexpr qint64 kWindowsEveryMs = 250;
+  if (!text_changed_ && painted_.isValid() && painted_.elapsed() < kBarEveryMs) return;
+  const bool windows =
+      text_changed_ || !windows_painted_.isValid() || windows_painted_.elapsed() >= kWindowsEveryMs;
+  text_changed_ = false;
+  painted_.start();
+  if (!windows) {
+    repaint();
+    return;
+  }
+  windows_painted_.start();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) w->repaint();
+  }
+  if (!window()->isVisible()) repaint();
+}
 
 void ctlProgress::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -2,6 +2,7 @@
 // ctlProgress: the progress panel of job windows and output dialogs (message line, file-name
 // line, bar), showing the ProgressPanel it owns.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "core/progress.h"
@@ -30,4 +31,7 @@ class ctlProgress : public QWidget, public ryvale::ProgressDisplay {
   void PaintNow() override;
 
   ryvale::ProgressPanel panel_;
+  QElapsedTimer painted_;          // since the last paint of a job's report
+  QElapsedTimer windows_painted_;  // since the windows were last painted with it
+  bool text_changed_ = true;       // a line changed since then
 };

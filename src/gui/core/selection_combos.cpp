@@ -1,6 +1,5 @@
 #include "gui/core/selection_combos.h"
 
-#include <QPrinterInfo>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -37,14 +36,21 @@ void Refresh_cboShmkOnly(QComboBox& combo, ryvale::Database& db, ryvale::EventFi
 
 namespace Mod0180 {
 
-void SetcboPrinter(QComboBox& combo) {
+void SetcboPrinter(QComboBox& combo) { SetcboPrinter(combo, ryvale::office::ListPrinters()); }
+
+void SetcboPrinter(QComboBox& combo, const ryvale::office::PrinterList& printers) {
   ryvale::TracedVoid("Mod0180.SetcboPrinter", [&] {
-    std::vector<std::string> installed;
-    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
-      installed.push_back(name.toStdString());
-    }
-    Fill(combo, PrinterItems(installed, ryvale::PrinterName));
+    Fill(combo, PrinterItems(printers.names, ryvale::PrinterName, printers.answered));
   });
+}
+
+void TakePrinter(const QComboBox& combo) {
+  const int index = combo.currentIndex();
+  if (index <= 0) {
+    ryvale::PrinterName.clear();
+  } else if (combo.itemData(index).toInt() != kUnlistedPrinterCode) {
+    ryvale::PrinterName = combo.currentText().toStdString();
+  }
 }
 
 }  // namespace Mod0180

@@ -9,6 +9,7 @@
 
 #include "core/database.h"
 #include "core/selection_helpers.h"
+#include "office/office_service.h"
 
 namespace Mod3000 {
 
@@ -25,8 +26,13 @@ void Refresh_cboShmkOnly(QComboBox& combo, ryvale::Database& db, ryvale::EventFi
 
 namespace Mod0180 {
 
-// "(通常使うプリンタ)" and the printers the system knows, selecting ryvale::PrinterName's entry,
-// else the first.
+// "(通常使うプリンタ)" and the printers the print service lists (`printers`, by default asked
+// of it now), selecting ryvale::PrinterName's entry: one of its own, saying why, when the
+// service does not list that printer now.
 void SetcboPrinter(QComboBox& combo);
+void SetcboPrinter(QComboBox& combo, const ryvale::office::PrinterList& printers);
+// ryvale::PrinterName from the combo's choice: "" for the default printer's entry, the
+// printer's name for another; the entry of a printer not listed keeps the name as it is.
+void TakePrinter(const QComboBox& combo);
 
 }  // namespace Mod0180

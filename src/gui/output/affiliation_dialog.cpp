@@ -221,7 +221,7 @@ void Frm3090::Output(::Frm3090::Button button) {
       if (!chosen) return;
       file = *chosen;
     } else {
-      TakePrinter(*cboPrinter);
+      Mod0180::TakePrinter(*cboPrinter);
     }
     ::Frm3090::Route route = ::Frm3090::RouteFor(choice, button, file);
     route.params.pmOwnerProgress = &ctlProgress1->progress();

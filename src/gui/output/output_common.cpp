@@ -179,11 +179,6 @@ CopiesBox MakeCopiesBox(QWidget* parent) {
   return c;
 }
 
-void TakePrinter(const QComboBox& box) {
-  const int index = box.currentIndex();
-  PrinterName = index <= 0 ? std::string() : box.currentText().toStdString();
-}
-
 QString ChosenEventsCaption() { return ChosenEventsCaption(SelectedEvents); }
 
 QString ChosenEventsCaption(const std::vector<int32_t>& events) {
@@ -217,6 +212,8 @@ namespace {
   w.pmbytTeamChk = p.pmbytTeamChk;
   w.pmbytDistOpen = p.pmbytDistOpen;
   w.pmbln1Page = p.pmbln1Page;
+  // The dialogs' box reaches the older form too.
+  w.pmblnPassDisp = p.pmblnPassDisp;
   w.pmOwnerProgress = p.pmOwnerProgress;
   return w;
 }

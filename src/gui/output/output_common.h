@@ -100,9 +100,6 @@ struct CopiesBox {
 };
 CopiesBox MakeCopiesBox(QWidget* parent);
 
-// The printer chosen in the box becomes PrinterName; its first line, the default printer, none.
-void TakePrinter(const QComboBox& box);
-
 // What the dialogs show of SelectedEvents: "全種目", or how many events are chosen.
 QString ChosenEventsCaption();
 QString ChosenEventsCaption(const std::vector<int32_t>& events);

@@ -158,7 +158,7 @@ void Frm3070::Output(bool preview) {
   TracedVoid("Frm3070.cmdPrint_Click", [&] {
     // The documents are converted and printed through LibreOffice: without it nothing runs.
     if (!Mod0200::CheckWord()) return;
-    TakePrinter(*cboPrinter);
+    Mod0180::TakePrinter(*cboPrinter);
     ::Frm3070::Choice c;
     c.results = optSelect0->isChecked();
     c.event_kind = event_kind_;

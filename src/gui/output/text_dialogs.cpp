@@ -618,8 +618,7 @@ void Frm9360::cmdPrint_Click() {
     ProgressPanel& p = ctlProgress1->progress();
     p.Reset();
     for (QPushButton* b : {cmdCancel, cmdOutput1, cmdPrint, cmdOpen}) b->setEnabled(false);
-    const int index = cboPrinter->currentIndex();
-    PrinterName = index <= 0 ? std::string() : cboPrinter->currentText().toStdString();
+    Mod0180::TakePrinter(*cboPrinter);
     const std::vector<int32_t> masters = MasterList();
     if (masters.empty()) {
       MsgBox(::Frm9360::kNoTarget, MsgButtons::kOk, MsgIcon::kCritical);

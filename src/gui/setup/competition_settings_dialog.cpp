@@ -341,6 +341,14 @@ bool Frm0020::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void Frm0020::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 namespace ryvale::gui {
 
 setup::CompetitionSettingsResult ShowCompetitionSettings(QWidget* owner, Database& db) {

@@ -12,6 +12,7 @@
 #include "setup/competition_settings.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +47,9 @@ class Frm0020 : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Escape does not cancel: a key pressed by habit would drop everything typed. キャンセル and the
+  // window's close box still do.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowValues();

@@ -12,7 +12,7 @@
 using ryvale::gui::Px;
 using ryvale::gui::TwipsRect;
 
-Frm1060::Frm1060(QWidget* owner, std::function<std::vector<std::string>()> installed)
+Frm1060::Frm1060(QWidget* owner, std::function<ryvale::office::PrinterList()> installed)
     : QDialog(owner, ryvale::gui::kFixedDialogFlags) {
   setObjectName("Frm1060");
   setWindowTitle(QString::fromUtf8("プリンタ設定"));
@@ -35,23 +35,16 @@ Frm1060::Frm1060(QWidget* owner, std::function<std::vector<std::string>()> insta
   connect(cmdCancel, &QPushButton::clicked, this, &Frm1060::reject);
 
   ryvale::TracedVoid("Frm1060.Form_Load", [&] {
-    if (!installed) {
+    if (installed) {
+      Mod0180::SetcboPrinter(*cboPrinter, installed());
+    } else {
       Mod0180::SetcboPrinter(*cboPrinter);
-      return;
     }
-    const ryvale::ItemList list = Mod0180::PrinterItems(installed(), ryvale::PrinterName);
-    for (const ryvale::ListItem& item : list.items) {
-      cboPrinter->addItem(QString::fromStdString(item.text));
-    }
-    cboPrinter->setCurrentIndex(list.selected >= 0 ? list.selected : 0);
   });
 }
 
 void Frm1060::cmdOK_Click() {
-  ryvale::TracedVoid("Frm1060.cmdOK_Click", [&] {
-    const int index = cboPrinter->currentIndex();
-    ryvale::PrinterName = index <= 0 ? std::string() : cboPrinter->currentText().toStdString();
-  });
+  ryvale::TracedVoid("Frm1060.cmdOK_Click", [&] { Mod0180::TakePrinter(*cboPrinter); });
   accept();
 }
 

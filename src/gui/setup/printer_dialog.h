@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "office/office_service.h"
+
 class QComboBox;
 class QPushButton;
 
@@ -14,7 +16,7 @@ class Frm1060 : public QDialog {
  public:
   // installed: the printers to offer; by default the printers CUPS knows.
   explicit Frm1060(QWidget* owner = nullptr,
-                   std::function<std::vector<std::string>()> installed = {});
+                   std::function<ryvale::office::PrinterList()> installed = {});
 
   QComboBox* cboPrinter = nullptr;
   QPushButton* cmdOK = nullptr;

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableView>
@@ -22,13 +23,56 @@
 #include <cstdlib>
 
 #include "core/error_handling.h"
+#include "gui/core/twips.h"
 #include "gui/editing/grid_table_model.h"
 
 namespace ryvale::gui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-constexpr int kTwipsPerPixel = 15;
+
+// The strip is 120 twips high; the bar follows the pointer to within 500 twips of the window's
+// edges, and the strip settles within 1500 of them.
+constexpr int kStripTwips = 120;
+constexpr int kBarMarginTwips = 500;
+constexpr int kStripMarginTwips = 1500;
+const QColor kBarColor(0, 192, 0);
+
+// imgSplitter2: its press, moves and release drive the window's bar; the splitter itself never
+// moves while the strip is dragged.
+class SplitterStrip : public QSplitterHandle {
+ public:
+  SplitterStrip(QSplitter* parent, CompetitorListWindow* list)
+      : QSplitterHandle(Qt::Vertical, parent), list_(list) {
+    setCursor(Qt::SizeVerCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) list_->SplitterPressed();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & Qt::LeftButton) list_->SplitterMoved(InWindow(e));
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) list_->SplitterReleased();
+  }
+
+ private:
+  int InWindow(QMouseEvent* e) const { return mapTo(list_, e->position().toPoint()).y(); }
+  CompetitorListWindow* list_;
+};
+
+class Splitter : public QSplitter {
+ public:
+  explicit Splitter(CompetitorListWindow* list) : QSplitter(Qt::Vertical, list), list_(list) {}
+
+ protected:
+  QSplitterHandle* createHandle() override { return new SplitterStrip(this, list_); }
+
+ private:
+  CompetitorListWindow* list_;
+};
 
 }  // namespace
 
@@ -50,7 +94,7 @@ CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()
   setObjectName("Frm0060");
   setWindowTitle(QString::fromUtf8("競技者一覧"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setMinimumWidth(3000 / kTwipsPerPixel);
+  setMinimumWidth(Px(3000));
   QFont font(QString::fromUtf8("ＭＳ ゴシック"), 9);
 
   auto* top = new QHBoxLayout;
@@ -80,7 +124,7 @@ CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()
     l->setObjectName(QString("lblRelayTeam%1").arg(n));
     l->setFrameShape(QFrame::Box);
     l->setAlignment(Qt::AlignCenter);
-    l->setFixedSize(360 / kTwipsPerPixel, 255 / kTwipsPerPixel);
+    l->setFixedSize(Px(360), Px(255));
     l->installEventFilter(this);
     letters->addWidget(l);
     lblRelayTeam[n] = l;
@@ -101,22 +145,34 @@ CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()
   const int widths[] = {600, 1200, 405, 1200, 0, 1200, 1200};
   for (int c = 0; c < 7; ++c) {
     vsgNameList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(captions[c])));
-    vsgNameList->setColumnWidth(c, widths[c] / kTwipsPerPixel);
+    vsgNameList->setColumnWidth(c, Px(widths[c]));
   }
   vsgNameList->setColumnHidden(4, true);  // OUTMST
   lower_layout->addWidget(fraRelayTeam);
   lower_layout->addWidget(tabGrade);
   lower_layout->addWidget(vsgNameList, 1);
 
-  auto* split = new QSplitter(Qt::Vertical, this);
-  split->addWidget(lstShozoku);
-  split->addWidget(lower);
-  split->setChildrenCollapsible(false);
+  imgSplitter2 = new Splitter(this);
+  imgSplitter2->setObjectName("imgSplitter2");
+  imgSplitter2->setHandleWidth(Px(kStripTwips));
+  imgSplitter2->addWidget(lstShozoku);
+  imgSplitter2->addWidget(lower);
+  imgSplitter2->setChildrenCollapsible(false);
+  // The strip's place is the window's (SizeControls2), not the panes' least sizes.
+  lstShozoku->setMinimumHeight(1);
+  lower->setMinimumHeight(1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addLayout(top);
-  layout->addWidget(split, 1);
+  layout->addWidget(imgSplitter2, 1);
+  picSplitter2 = new QWidget(this);
+  picSplitter2->setObjectName("picSplitter2");
+  picSplitter2->setAutoFillBackground(true);
+  QPalette green = picSplitter2->palette();
+  green.setColor(QPalette::Window, kBarColor);
+  picSplitter2->setPalette(green);
+  picSplitter2->hide();
   lstShozoku->viewport()->installEventFilter(this);
   vsgNameList->viewport()->installEventFilter(this);
   // The combo box is the focus proxy of its line edit: typed keys reach the combo first, and
@@ -140,7 +196,7 @@ CompetitorListWindow::CompetitorListWindow(Database& db, std::function<int32_t()
       FillNames();
     });
   });
-  resize(3720 / kTwipsPerPixel, 480);
+  resize(Px(3720), 480);
 }
 
 void CompetitorListWindow::PlaceBeside(QWidget& owner, int toolbar_height) {
@@ -149,6 +205,44 @@ void CompetitorListWindow::PlaceBeside(QWidget& owner, int toolbar_height) {
   const int w = frameGeometry().width();
   move(outer.x() + outer.width() - w, client.y() + toolbar_height);
   resize(width(), std::max(client.height() - toolbar_height, 100));
+  SizeControls2(client.height() / 2);
+}
+
+void CompetitorListWindow::SizeControls2(int top) {
+  const int margin = Px(kStripMarginTwips);
+  top = std::max(top, margin);
+  top = std::min(top, height() - margin);
+  splitter_top_ = top;
+  // The panes share the splitter's height: the list down to the strip, the rest below it.
+  const int list = std::max(top - imgSplitter2->y(), 1);
+  const int rest = std::max(imgSplitter2->height() - imgSplitter2->handleWidth() - list, 1);
+  imgSplitter2->setSizes({list, rest});
+}
+
+void CompetitorListWindow::SplitterPressed() {
+  picSplitter2->setGeometry(0, splitter_top_, width() - Px(20), Px(kStripTwips / 2));
+  picSplitter2->raise();
+  picSplitter2->show();
+  dragging_ = true;
+}
+
+void CompetitorListWindow::SplitterMoved(int y) {
+  if (!dragging_) return;
+  const int margin = Px(kBarMarginTwips);
+  picSplitter2->move(0, std::clamp(y, margin, std::max(margin, height() - margin)));
+}
+
+void CompetitorListWindow::SplitterReleased() {
+  if (!dragging_) return;
+  dragging_ = false;
+  picSplitter2->hide();
+  SizeControls2(picSplitter2->y());
+}
+
+void CompetitorListWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (picSplitter2) picSplitter2->resize(width() - Px(20), picSplitter2->height());
+  SizeControls2(splitter_top_);
 }
 
 void CompetitorListWindow::Redraw_PaneShozoku(const std::string& keyword) {
@@ -202,8 +296,8 @@ void CompetitorListWindow::FillNames() {
   vsgNameList->setRowCount(static_cast<int>(names.size()));
   for (int r = 0; r < static_cast<int>(names.size()); ++r) {
     const views::CompetitorListRow& n = names[r];
-    const std::string cells[] = {n.number,           n.name,      n.grade,    n.team,
-                                 n.outmst ? "1" : "", n.name_kana, n.team_kana};
+    const std::string cells[] = {n.number,    n.name,     n.grade, n.team, n.outmst ? "1" : "",
+                                 n.name_kana, n.team_kana};
     const QColor color = n.outmst ? QColor(255, 0, 0) : QColor(0, 0, 255);
     for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(Q(cells[c]));
@@ -336,8 +430,8 @@ class DropFilter : public QObject {
 
 }  // namespace
 
-void AcceptCompetitorDrops(QTableView* grid, int index,
-                           std::function<CompetitorListWindow*()> list, views::ViewContext& ctx) {
+void AcceptCompetitorDrops(QTableView* grid, int index, std::function<CompetitorListWindow*()> list,
+                           views::ViewContext& ctx) {
   grid->setAcceptDrops(true);
   grid->viewport()->setAcceptDrops(true);
   grid->viewport()->installEventFilter(new DropFilter(grid, index, std::move(list), ctx));

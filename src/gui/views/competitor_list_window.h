@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMimeData;
+class QSplitter;
 class QTabBar;
 class QTableView;
 class QTableWidget;
@@ -55,13 +56,26 @@ class CompetitorListWindow : public QWidget {
   std::array<QLabel*, 9> lblRelayTeam{};
   QTabBar* tabGrade = nullptr;
   QTableWidget* vsgNameList = nullptr;
+  QSplitter* imgSplitter2 = nullptr;
+  // The green bar that follows the pointer while the strip is dragged; hidden otherwise.
+  QWidget* picSplitter2 = nullptr;
+
+  // The strip's drag (its press, moves and release, y in the window's client area).
+  void SplitterPressed();
+  void SplitterMoved(int y);
+  void SplitterReleased();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FillList();
   void FillNames();
+  // SizeControls2: the strip between the affiliations and the competitors to `top` (pixels from
+  // the top of the client area), kept 1500 twips from the top and from the bottom (from the
+  // bottom first when the window is lower than 3000 twips).
+  void SizeControls2(int top);
   void StartDrag(QWidget* source, views::DragCarrier carrier, const std::string& tag);
 
   views::CompetitorList model_;
@@ -71,11 +85,13 @@ class CompetitorListWindow : public QWidget {
   bool filling_ = false;
   QPoint press_;
   bool started_ = false;
+  int splitter_top_ = 0;
+  bool dragging_ = false;
 };
 
 // Lets grid `index` (0 main grid, 1 sub-grid) of the main window take drops from the list window
 // that list() returns (nullptr while it is closed).
-void AcceptCompetitorDrops(QTableView* grid, int index,
-                           std::function<CompetitorListWindow*()> list, views::ViewContext& ctx);
+void AcceptCompetitorDrops(QTableView* grid, int index, std::function<CompetitorListWindow*()> list,
+                           views::ViewContext& ctx);
 
 }  // namespace ryvale::gui

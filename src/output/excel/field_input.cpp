@@ -16,6 +16,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "exchange/athlete_rows.h"
 #include "office/office_service.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
@@ -34,12 +35,6 @@ using ryvale::Statement;
 namespace {
 
 std::string Trim(std::string_view s) { return Mod0000::TrimSpaces(s); }
-
-void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
-  for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size())) {
-    s.replace(pos, what.size(), with);
-  }
-}
 
 // The digits of a text as a whole number, clamped to what a column can hold; 0 without digits.
 int32_t DigitsValue(std::string_view text) {
@@ -167,9 +162,23 @@ std::string BaseTitle(const std::string& division, const std::string& name,
 }
 
 std::string InputFileName(const std::string& meet_code_digits, const std::string& base_title) {
-  std::string name = base_title;
-  ReplaceAll(name, ".", "．");
-  ReplaceAll(name, "/", "／");
+  // A division or event name may hold what no file name on a shared folder carries: such a
+  // character is written in its full-width form, as the workbook's sheet names write them, and a
+  // control character as "_".
+  static constexpr std::pair<char, const char*> kFullWidth[] = {
+      {'.', "．"}, {'/', "／"}, {'\\', "＼"}, {':', "："}, {'*', "＊"}, {'?', "？"},
+      {'"', "＂"}, {'<', "＜"}, {'>', "＞"},  {'|', "｜"}, {'\'', "’"}};
+  std::string name;
+  for (const char c : base_title) {
+    const auto b = static_cast<unsigned char>(c);
+    const auto* wide = std::find_if(std::begin(kFullWidth), std::end(kFullWidth),
+                                    [&](const auto& w) { return w.first == c; });
+    if (wide != std::end(kFullWidth)) {
+      name += wide->second;
+    } else {
+      name += b < 0x20 || b == 0x7F ? '_' : c;
+    }
+  }
   return (meet_code_digits.empty() ? "" : meet_code_digits + "_") + name + ".xlsx";
 }
 
@@ -353,6 +362,17 @@ int32_t PlausibleMarkLimit(const std::string& event_name) {
 
 int32_t WholeOf(const CellContent& c) { return c.cut ? 0 : DigitsValue(c.text); }
 
+bool HoldsDigits(const CellContent& c) {
+  return c.number || (!c.cut && HasDigit(ryvale::widthkana::ToNarrow(c.text)));
+}
+
+std::string MetresText(int32_t cm) {
+  const int32_t a = cm < 0 ? -cm : cm;
+  const int32_t hundredths = a % 100;
+  return std::string(cm < 0 ? "-" : "") + std::to_string(a / 100) + "." +
+         (hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+}
+
 RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials) {
   RowReading r;
   for (const auto& [v, w] : trials) {
@@ -366,6 +386,15 @@ RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials) 
     }
   }
   return r;
+}
+
+std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written, int32_t best_mark,
+                                std::string_view held) {
+  std::string status = Mod0000::ParseStatus(best_shown);
+  if (status.empty() && trials_written && best_mark <= 0) {
+    status = std::string(ryvale::HasStatus(held) ? held : ryvale::result_status::kNoRecord);
+  }
+  return status;
 }
 
 std::string NewRecJudge(Database& db, const std::string& group, const std::string& event_name,
@@ -518,8 +547,10 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
       return v.size() <= kCellTextBytes && Narrowed(v).empty();
     };
     bool no_marks = Narrowed(status_text).empty();
-    for (int k = 1; k <= 6 && no_marks && l.horizontal; ++k) {
-      no_marks = blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
+    bool trials_written = false;
+    for (int k = 1; k <= 6 && l.horizontal; ++k) {
+      trials_written = trials_written || !blank(7 + 2 * k);
+      no_marks = no_marks && blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
     }
     if (no_marks && !l.horizontal) no_marks = blank(l.best_col);
     const bool empty = no_marks && (!l.rank || blank(l.rank->col1));
@@ -577,7 +608,8 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
       out.rows.push_back(std::move(p));
       continue;
     }
-    r.status = Mod0000::ParseStatus(status_text);
+    r.status = l.horizontal ? HorizontalRowStatus(status_text, trials_written, r.mark, rows.Text(7))
+                            : Mod0000::ParseStatus(status_text);
     if (r.mark > 0) {
       p.mark = r.mark;
       if (ev.wind) {
@@ -596,10 +628,12 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
     // makes the record, the earlier wind-aided one does not.
     std::string remark;
     const std::string group = rows.Text(2).empty() ? ev.division : rows.Text(2);
-    if (r.mark > 0 && r.mark >= ev.threshold) {
+    // A mark beside a status is no result and earns no record.
+    const bool earns = r.status.empty();
+    if (earns && r.mark > 0 && r.mark >= ev.threshold) {
       remark = NewRecJudge(db, group, ev.name, r.mark, static_cast<int32_t>(p.wind.value_or(0)));
     }
-    if (remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
+    if (earns && remark.empty() && p.official.value_or(0) > 0 && r.official >= ev.threshold) {
       remark = NewRecJudge(db, group, ev.name, r.official, r.official_wind);
     }
     if (r.rank >= 1) {
@@ -752,7 +786,11 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
           "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
           " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
       Statement place = db.Prepare("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?");
+      ryvale::exchange::AthleteRows athletes(db);
       for (const Pending& p : read.rows) {
+        // A row holding only a place says nothing of the status: one typed on the screen stays,
+        // and the places behind it close up.
+        athletes.WroteField(p.id, {!p.place_only, p.rank.has_value()});
         if (p.place_only) {
           place.Reset();
           place.BindAll(p.rank, p.id);
@@ -764,6 +802,8 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
                        p.id);
         update.Run();
       }
+      // The remarks are the sheet's marks', judged above.
+      athletes.Settle(false);
       // Another user's field-results view of this event now refuses its edit instead of
       // overwriting what was read.
       db.Execute(

@@ -271,7 +271,7 @@ void ResultList::PlaceFilterAndOrder(int list_kind, const EventRow& ev, size_t r
       sql += "   AND [総合順補正] <= ?";
       binds.emplace_back(int64_t{place_limit});
     }
-    sql += " ORDER BY [集計部門],[総合順補正],[着順]";
+    sql += " ORDER BY " + Mod0200::GroupKey() + ",[総合順補正],[着順]";
   } else {
     if (options.joui && ev.heats[ri] == 1) {
       if (Count(db_, sql, binds) > mlngPrizePlaces) {
@@ -337,8 +337,8 @@ int32_t ResultList::OutRec1(int list_kind, std::string& out, const EventRow& ev,
       }
       // By mark, but a row with a status never above a placed one: its mark places nobody.
       sql += ryvale::SchemaVersion >= "2007/01/02"
-                 ? " ORDER BY [集計部門], IFNULL([失格棄権], '') <> '', [記録] DESC, [順位補正],"
-                   " [試技順]"
+                 ? " ORDER BY " + Mod0200::GroupKey() +
+                       ", IFNULL([失格棄権], '') <> '', [記録] DESC, [順位補正], [試技順]"
                  : " ORDER BY IFNULL([失格棄権], '') <> '', [記録] DESC, [順位補正], [試技順]";
     }
     const int64_t rows = track ? std::max(1, ev.heats[ri] * ev.lanes[ri])

@@ -321,7 +321,7 @@ void Writer::OutSoku3_Result(int32_t eventId) {
     const bool byDivision = ryvale::SchemaVersion >= "2007/01/02";
     Statement st = db_.Prepare(
         "SELECT * FROM (" + Mod0200::QuerySql("フィールド記録") + ") WHERE [種目ID] = ?" +
-        (byDivision ? " ORDER BY [集計部門], [順位補正], [記録] DESC, [試技順]"
+        (byDivision ? " ORDER BY " + Mod0200::GroupKey() + ", [順位補正], [記録] DESC, [試技順]"
                     : " ORDER BY [順位補正], [記録] DESC, [試技順]"));
     st.BindAll(eventId);
     Line("<font color='red'><b>結果</b></font><br>");

@@ -76,10 +76,10 @@ void Writer::OutRec1() {
         last.BindAll(mlngEventID);
         if (last.Step()) expected = static_cast<double>(last.OptInt64("試技順").value_or(0));
       }
-      rows.emplace(
-          db_.Prepare(records + " WHERE [種目ID] = ?" +
-                      (byDivision ? " ORDER BY [集計部門], [順位補正], [記録] DESC, [試技順]"
-                                  : " ORDER BY [順位補正], [記録] DESC, [試技順]")));
+      rows.emplace(db_.Prepare(
+          records + " WHERE [種目ID] = ?" +
+          (byDivision ? " ORDER BY " + Mod0200::GroupKey() + ", [順位補正], [記録] DESC, [試技順]"
+                      : " ORDER BY [順位補正], [記録] DESC, [試技順]")));
       rows->BindAll(mlngEventID);
     }
     Statement& st = *rows;
@@ -199,7 +199,7 @@ void Writer::OutRec3() {
     }
     Statement st = db_.Prepare(
         (individual ? ryvale::web::IndividualResultColumns() : ryvale::web::RelayResultColumns()) +
-        from + " ORDER BY [集計部門],[総合順位]");
+        from + " ORDER BY " + Mod0200::GroupKey() + ",[総合順位]");
     st.BindAll(mlngEventID, mintRound, mintKenCount);
     const std::map<int64_t, std::optional<int64_t>> winds =
         individual && mblnWind ? HeatWinds(mlngEventID, mintRound)

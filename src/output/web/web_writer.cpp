@@ -14,6 +14,7 @@
 #include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/master_propagation.h"
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
@@ -371,13 +372,9 @@ void Writer::ResultEvent(int kind, int32_t eventId, bool overallEveryRound) {
       const bool roundEnds = mintEventKind == 2 || (kind == kTimeTableResult && status != 2);
       if (!roundEnds) {
         if (r == lastRound || overallEveryRound) {
-          Statement agg = db_.Prepare(
-              std::string("SELECT [集計部門] FROM ") +
-              (mintEventKind == 0 ? "[マスタ_エントリー]" : "[マスタ_Rエントリー]") +
-              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [集計部門] <> ? GROUP BY [集計部門]");
+          Statement agg = db_.Prepare(Mod0200::NamedGroupCountSql(mintEventKind != 0));
           agg.BindAll(id, r, mstrExcludedGroup);
-          int groups = 0;
-          while (agg.Step()) ++groups;
+          const int64_t groups = agg.Step() ? agg.Int64(0) : 0;
           agg.Reset();
           const char* word = groups > 1 ? "部門別" : "総合";
           if (mintHeats[r] > 1 || groups > 1) {

@@ -1,0 +1,86 @@
+#pragma once
+// Where an import writes what a file line brings, for every import (results CSV, federation,
+// MARK5, NANS, the field input read-back), and what it settles once its lines are written.
+//
+// A line names an athlete: by lane in a heat (track and relay), by trial order or bib (field),
+// never by a row on the screen. A track line writes the result row that held its lane before
+// the import, moved to the place in the heat that the file gives it, so that the status, the
+// remark and the detail time the row holds stay with their athlete instead of passing to
+// whoever the file puts at that screen position. A row that held another athlete's lane is
+// taken only when no row holds the line's lane or none, and keeps nothing of that athlete.
+//
+// A line either states the athlete's status (a status, or none where it gives a place) or says
+// nothing of it; then the status stays with the athlete it was given to, unless the file puts
+// another athlete on the row. After the lines, a status kept beside a place the file gives
+// closes up the places behind it, as a typed status does, and the record remark of every row
+// the import wrote is worked out again from the time or mark that now stands on it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/database.h"
+
+namespace ryvale::exchange {
+
+// A row of [マスタ_トラック記録] as a line finds it.
+struct TrackResult {
+  int64_t id = 0;
+  std::optional<int64_t> place;
+  std::optional<std::string> status;
+  std::optional<std::string> remark;
+  std::optional<int64_t> lane;
+  std::optional<int64_t> time;
+  int64_t order = 0;        // [画面表示順] as found
+  int64_t position = 0;     // the place in the heat the file gives it
+  bool taken_over = false;  // the row held another athlete's lane
+};
+
+// What a line wrote of a row's status and place.
+struct LineSays {
+  bool status = false;  // the line stated the status: a status, or none
+  bool place = false;   // the line gave a place number
+};
+
+class AthleteRows {
+ public:
+  explicit AthleteRows(Database& db);
+
+  // Notes who held each row of the event before the import writes or empties any of it: a
+  // status kept by a line that states none stays only with the same athlete.
+  void Hold(int64_t event_id);
+
+  // The result row of the athlete in `lane` of a heat: the row that held the lane, else one that
+  // held none (the one at `position` first), else the row at `position` or the first one left.
+  // A row an earlier line of the import took is not found again. Nothing when none is left.
+  std::optional<TrackResult> FindTrack(int64_t event_id, int round, int64_t heat,
+                                       std::optional<int64_t> lane, int position);
+  // Takes the found row for the line before it is written: it moves to its position (the row
+  // there takes its place), and a row taken over from another athlete loses that athlete's
+  // status, remark and detail time.
+  void TakeTrack(const TrackResult& row);
+
+  // A line has written this track or field row.
+  void WroteTrack(int64_t id, LineSays says);
+  void WroteField(int64_t id, LineSays says);
+
+  // Once the lines are written: a status no line stated goes from a row another athlete now
+  // holds; one that stays beside a place its line gave closes up the places behind it; and,
+  // unless `remarks` is false, the record remarks of the heats and field events written are
+  // worked out again.
+  void Settle(bool remarks = true);
+
+ private:
+  using HeatKey = std::tuple<int64_t, int, int64_t>;
+  Database& db_;
+  std::set<int64_t> held_events_;
+  std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
+  std::set<int64_t> taken_;
+  std::map<int64_t, LineSays> wrote_track_, wrote_field_;
+};
+
+}  // namespace ryvale::exchange

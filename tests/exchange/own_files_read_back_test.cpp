@@ -1,0 +1,260 @@
+// The program's own files read back: the results CSV with every option set, and the federation
+// files with every option set, into the meet they came from (every table's rows as before) and
+// into a fresh competition (the same results written from it).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/globals.h"
+#include "core/selection_helpers.h"
+#include "exchange/csv_import.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output.h"
+#include "exchange/import_fixture.h"
+#include "exchange/own_files_fixture.h"
+#include "office/xlsx/workbook.h"
+#include "output/excel/excel_templates.h"
+#include "output/excel/field_input.h"
+#include "output/results_csv.h"
+#include "output/web/web_writer.h"
+#include "support/build_paths.h"
+
+namespace ryvale::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines of `a` missing from `b`, and those of `b` missing from `a`.
+std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::multiset<std::string> left(a.begin(), a.end()), right(b.begin(), b.end());
+  std::string out;
+  for (const std::string& l : a) {
+    auto it = right.find(l);
+    if (it != right.end()) {
+      right.erase(it);
+    } else {
+      out += "- " + l + "\n";
+    }
+  }
+  for (const std::string& l : b) {
+    auto it = left.find(l);
+    if (it != left.end()) {
+      left.erase(it);
+    } else {
+      out += "+ " + l + "\n";
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const fs::path& p) {
+  const std::string text = cp932::Decode(test::ReadBytes(p));
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    lines.push_back(text.substr(from, at - from));
+    from = at + 2;
+  }
+  return lines;
+}
+
+// The results CSV's lines that name somebody or hold a mark, remarks included, without what the
+// federation files do not carry: the affiliation readings and a road race's runner positions.
+std::vector<std::string> Printed(const fs::path& p, bool federation) {
+  std::vector<std::string> out;
+  for (const std::string& line : Lines(p)) {
+    std::vector<std::string> f;
+    size_t from = 0;
+    for (size_t at = line.find(','); at != std::string::npos; at = line.find(',', from)) {
+      f.push_back(line.substr(from, at - from));
+      from = at + 1;
+    }
+    f.push_back(line.substr(from));
+    if (f.size() < 18) continue;
+    if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
+    if (federation) {
+      f[11].clear();
+      if (f[1] == "ハーフマラソン") f[5].clear();
+    }
+    std::string kept;
+    for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
+    out.push_back(kept);
+  }
+  return out;
+}
+
+// The round headings of the results web page, in the order of their text: the event, its round
+// with the qualification of its heats, and the round's day (written without the blank before
+// it when the round has no day of its own and the meet's first day stands in).
+std::vector<std::string> Headings(Database& db) {
+  Mod3030::SelectAllEvents(db);
+  Frm6120::Params p;
+  p.pmintKbn = Frm6120::kResult;
+  p.pmlngRound = -1;
+  std::string page;
+  EXPECT_TRUE(Frm6120::Writer(db, p).WritePage(page));
+  std::vector<std::string> out;
+  const std::string text = cp932::Decode(page);
+  for (size_t at = text.find("<H2>"); at != std::string::npos; at = text.find("<H2>", at + 1)) {
+    std::string h = text.substr(at, text.find("</H2>", at) - at);
+    for (size_t a = h.find("<A Name="); a != std::string::npos; a = h.find("<A Name=")) {
+      h.erase(a, h.find('>', a) + 1 - a);
+    }
+    for (size_t a = h.find("</A>"); a != std::string::npos; a = h.find("</A>")) h.erase(a, 4);
+    for (size_t a = h.find(" &lt;"); a != std::string::npos; a = h.find(" &lt;")) h.erase(a, 1);
+    out.push_back(h);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class OwnFilesReadBack : public test::ImportTest {
+ protected:
+  // A competition of its own holding the meet.
+  Database Meet(const std::string& name, bool build) {
+    const fs::path file = dir_.path() / (name + ".qrl");
+    schema::CreateTemplateFile(file);
+    Database db(file);
+    if (build) test::BuildOwnFilesMeet(db);
+    return db;
+  }
+  // The long jump's field-input workbook as the judges filled it in: the winner's wind-aided best
+  // and her best legal trial, the second's one trial, 記録なし typed over the third's best cell.
+  static void JudgesFilled(Database& db, const fs::path& folder) {
+    fs::create_directories(folder);
+    ProgressPanel panel;
+    const int32_t jump = static_cast<int32_t>(
+        db.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '走幅跳'").value_or(0));
+    ASSERT_EQ(Frm9290::OutputField(db, panel, folder, jump, 0, false), 1);
+    const fs::path book = folder / "24330123_一般女子 走幅跳.xlsx";
+    xlsx::Workbook wb = xlsx::Workbook::Open(book);
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    s.SetNumber(5, 9, 6.90);
+    s.SetNumber(5, 10, 1.8);
+    s.SetNumber(5, 11, 6.98);
+    s.SetNumber(5, 12, 2.1);
+    s.SetNumber(6, 9, 6.50);
+    s.SetNumber(6, 10, 1.0);
+    s.SetText(7, 9, "×");
+    s.SetText(7, 21, "記録なし");
+    wb.Save(book);
+  }
+  static void WriteCsv(Database& db, const fs::path& file, const Frm9170::ResultOptions& o) {
+    SelectedEvents = {0};
+    ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(file, 0, -1, o));
+  }
+};
+
+// The results CSV with all sixteen option sets (the overall ranking, the prefectural list, the
+// names laid out, the 規格 in the event's name): into its meet it changes no row of any table;
+// into a fresh competition the results print the same.
+TEST_F(OwnFilesReadBack, TheResultsCsv) {
+  for (int bits = 0; bits < 16; ++bits) {
+    Frm9170::ResultOptions o;
+    o.sogo = bits & 1;
+    o.ken = bits & 2;
+    o.adjust = bits & 4;
+    o.kikaku = bits & 8;
+    SCOPED_TRACE("options " + std::to_string(bits));
+    Database meet = Meet("same" + std::to_string(bits), true);
+    const fs::path file = dir_.path() / ("results" + std::to_string(bits) + ".csv");
+    WriteCsv(meet, file, o);
+    const std::vector<std::string> before = DumpOf(meet, false);
+    {
+      CsvImport imp(meet);
+      ASSERT_TRUE(imp.Data_ImportFile(file));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const std::string same = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(same.empty()) << same;
+    Database fresh = Meet("fresh" + std::to_string(bits), false);
+    {
+      CsvImport imp(fresh);
+      ASSERT_TRUE(imp.Data_ImportFile(file));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const fs::path again = dir_.path() / ("again" + std::to_string(bits) + ".csv");
+    WriteCsv(fresh, again, o);
+    const std::string printed = Difference(Printed(file, false), Printed(again, false));
+    EXPECT_TRUE(printed.empty()) << printed;
+  }
+}
+
+// The six federation files with every option: the overall rows never, unless one heat, always
+// (0, 1, 2); with or without the prefecture written for a competitor who has none; with or
+// without the long jump's trials taken from the judges' workbook. Into their meet they change
+// nothing but what the prefecture option writes (read back as the competitor's prefecture, which
+// the file cannot tell from one the meet held); into a fresh competition the results print the
+// same but for what the files do not carry (affiliation readings, a road race's runner
+// positions).
+TEST_F(OwnFilesReadBack, TheFederationFiles) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  for (int option = 0; option < 12; ++option) {
+    const int overall = option % 3;
+    const bool prefecture = option / 3 % 2;
+    const bool trials = option / 6;
+    SCOPED_TRACE("overall " + std::to_string(overall) + (prefecture ? " 都道府県省略時設定" : "") +
+                 (trials ? " 試技内容" : ""));
+    const std::string tag = std::to_string(option);
+    Database meet = Meet("fsame" + tag, true);
+    const fs::path out = dir_.path() / ("fed" + tag);
+    const fs::path sheets = dir_.path() / ("sheets" + tag);
+    fs::create_directories(out);
+    if (trials) JudgesFilled(meet, sheets);
+    std::vector<FederationImport::Input> files;
+    {
+      Mod3030::SelectAllEvents(meet);
+      FederationOutput w(meet, nullptr);
+      w.GetMstProperty();
+      w.GetNewRecString();
+      w.ExcelStarted = trials;
+      if (prefecture) w.PrefectureDefault = "岡山";
+      for (int kind = 1; kind <= 6; ++kind) {
+        const std::string name = "24330123" + FederationFileSuffix(kind);
+        ASSERT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, sheets));
+        files.push_back({kind, test::ReadBytes(out / name)});
+      }
+      // The long jump's rows take their trials; the shot put has no workbook.
+      EXPECT_EQ(w.RunMessages, trials ? "フィールド入力シートなし:一般男子 砲丸投\r\n" : "");
+    }
+    if (prefecture) {
+      for (const char* table : {"マスタ_エントリー", "マスタ_フィールド", "マスタ_競技者詳細"}) {
+        meet.Execute(std::string("UPDATE [") + table +
+                     "] SET [都道府県] = '岡山' WHERE IFNULL([都道府県], '') = ''"
+                     " AND [競技者名] IS NOT NULL");
+      }
+    }
+    const std::vector<std::string> before = DumpOf(meet, false);
+    {
+      FederationImport imp(meet);
+      ASSERT_TRUE(imp.RunBytes(files));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const std::string same = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(same.empty()) << same;
+    Database fresh = Meet("ffresh" + tag, false);
+    {
+      FederationImport imp(fresh);
+      ASSERT_TRUE(imp.RunBytes(files));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const fs::path a = dir_.path() / ("fa" + tag + ".csv"), b = dir_.path() / ("fb" + tag + ".csv");
+    WriteCsv(meet, a, {});
+    WriteCsv(fresh, b, {});
+    const std::string printed = Difference(Printed(a, true), Printed(b, true));
+    EXPECT_TRUE(printed.empty()) << printed;
+    const std::string headed = Difference(Headings(meet), Headings(fresh));
+    EXPECT_TRUE(headed.empty()) << headed;
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
+}  // namespace
+}  // namespace ryvale::exchange

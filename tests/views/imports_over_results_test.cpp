@@ -1,0 +1,507 @@
+// Every import read over results that hold a status and a meet record typed on the screen: a
+// 100m final, a 4x100mR final, a long jump and a high jump are placed, the winner's time or mark
+// is typed and earns 大会新, a file is made of the results (the program's own results CSV and
+// federation files, or a file of MARK5, NANS or the field input workbook with its places), then
+// 失格 is typed for the third (in a field event also for the winner), and the file is imported. The
+// file lists the athletes in the order of their places, the screen in the order of the lanes and
+// trial orders.
+//
+// After each import, on the stored rows and on the results CSV written afterwards: the rows
+// without a status are placed 1..n in the order of their marks, no status row prints a place,
+// nobody holds a status that neither the operator nor the file gave him (the file gave none; an
+// import that keeps the operator's status keeps it with its athlete), and 大会新 stands beside
+// the winning mark alone, unless the winner keeps a status.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/selection_helpers.h"
+#include "exchange/csv_import.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output.h"
+#include "exchange/import_fixture.h"
+#include "exchange/import_staging.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/nans_fixture.h"
+#include "exchange/nans_import.h"
+#include "output/excel/excel_templates.h"
+#include "output/excel/field_input.h"
+#include "output/results_csv.h"
+#include "support/build_paths.h"
+#include "views/field_result_view.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rc = views::result_col;
+namespace rr = views::relay_result_col;
+namespace fc = views::field_col;
+
+constexpr int kTrack = 31, kRelay = 32, kJump = 33, kHigh = 34;
+
+enum class Format { kCsv, kFederation, kMark5, kNans, kWorkbook };
+
+struct Case {
+  const char* name;
+  Format format;
+  int event;
+  int round;   // of the track and relay finals: the round the format's file reads into
+  bool kept;   // the import keeps the status typed
+  int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// One athlete of an event: its lane (trial order in a field event) and its mark, the time in
+// hundredths or the mark in centimetres. The screen lists them by lane; their places are 3 1 5 2
+// 6 4, the winner's mark beats the meet record, and 失格 is typed for the third (lane 1) or, in
+// a field event, for the winner.
+struct Athlete {
+  int lane;
+  int mark;
+};
+const std::vector<Athlete> kRunners = {{1, 1060}, {2, 1030}, {3, 1080},
+                                       {4, 1050}, {5, 1090}, {6, 1070}};
+const std::vector<Athlete> kTeams = {{1, 4060}, {2, 4030}, {3, 4080},
+                                     {4, 4050}, {5, 4090}, {6, 4070}};
+const std::vector<Athlete> kJumps = {{1, 720}, {2, 760}, {3, 700}, {4, 740}, {5, 710}};
+const std::vector<Athlete> kHighJumps = {{1, 190}, {2, 205}, {3, 180}, {4, 195}, {5, 185}};
+constexpr int kWinner = 2;
+
+bool Field(int event) { return event == kJump || event == kHigh; }
+const std::vector<Athlete>& AthletesOf(int event) {
+  return event == kTrack   ? kRunners
+         : event == kRelay ? kTeams
+         : event == kJump  ? kJumps
+                           : kHighJumps;
+}
+// Better first: the shorter time, the longer mark.
+bool Better(int event, int a, int b) { return Field(event) ? a > b : a < b; }
+int PlaceOf(int event, int lane) {
+  int mark = 0;
+  for (const Athlete& a : AthletesOf(event))
+    if (a.lane == lane) mark = a.mark;
+  int place = 1;
+  for (const Athlete& a : AthletesOf(event))
+    if (Better(event, a.mark, mark)) ++place;
+  return place;
+}
+int Bib(int event, int lane) { return event * 10 + lane; }
+std::string Name(int event, int lane) {
+  return (event == kRelay ? "チーム" : "選手") + std::to_string(Bib(event, lane));
+}
+// "10.30", "40.30", "7.60".
+std::string MarkText(int mark) {
+  std::string s = std::to_string(mark);
+  return s.substr(0, s.size() - 2) + "." + s.substr(s.size() - 2);
+}
+
+// One row as stored or as the results CSV prints it.
+struct Row {
+  std::string place;  // digits, a status word or empty
+  std::string status;
+  std::string remark;
+};
+
+class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    ViewsTest::SetUp();
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    for (auto [k, v] : {std::pair{"競技会名", "県記録会"},
+                        {"大会コード", "24330123"},
+                        {"競技場名", "県営陸上競技場"},
+                        {"競技場コード", "331010"},
+                        {"陸協名", "岡山陸協"},
+                        {"期日1", "2024/05/03"}}) {
+      db_.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                  k, v);
+    }
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
+        " [風力考慮なし], [計測単位]) VALUES ('大会記録', '大会新', '大会タイ', 0, 0)");
+    const int64_t header = db_.LastInsertId();
+    for (auto [name, mark] :
+         {std::pair{"100m", 1045}, {"4×100mR", 4045}, {"走幅跳", 750}, {"走高跳", 200}}) {
+      db_.Execute(
+          "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+          " VALUES (?, '*', ?, ?)",
+          header, name, mark);
+    }
+    const int round = GetParam().round;
+    const std::string r = std::to_string(round);
+    const char* round_name = round == 0 ? "予選" : "決勝";
+    auto event = [&](int id, int order, const char* name, int kind, int wind, int lanes) {
+      const std::string d = kind == 2 ? "2" : r;
+      db_.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [風計測], [使用マスタID], [組数" +
+              d + "], [レーン数" + d + "], [ラウンド呼称" + d + "], [計測単位" + d +
+              "]) VALUES (?, ?, '男子', ?, ?, 0, ?, 0, 1, ?, ?, 0)",
+          id, order, name, kind, wind, lanes, kind == 2 ? "決勝" : round_name);
+      db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+      if (kind != 2) {
+        ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, round, kind, 1, lanes));
+      }
+    };
+    event(kTrack, 1, "100m", 0, 1, 6);
+    event(kRelay, 2, "4×100mR", 1, 0, 6);
+    event(kJump, 3, "走幅跳", 2, 1, 5);
+    event(kHigh, 4, "走高跳", 2, 0, 5);
+    // The results as typed and placed, the winner's mark aside: it is typed on the screen.
+    for (int ev : {kTrack, kRelay}) {
+      for (const Athlete& a : AthletesOf(ev)) {
+        const int64_t bib = Bib(ev, a.lane);
+        if (ev == kTrack) {
+          db_.Execute(
+              "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?,"
+              " [所属] = '岡山ＡＣ', [マスタ外] = 1"
+              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = ?",
+              bib, Name(ev, a.lane), ev, round, a.lane);
+        } else {
+          db_.Execute(
+              "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = '岡山'"
+              " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [レーン] = ?",
+              Name(ev, a.lane), ev, round, a.lane);
+          for (int leg = 1; leg <= 4; ++leg) {
+            const std::string n = std::to_string(leg);
+            db_.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + n + "] = ?, [ナンバー" + n +
+                            "] = ?, [競技者名" + n + "] = ?, [マスタ外" + n +
+                            "] = 1 WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1"
+                            " AND [レーン] = ?",
+                        leg, bib * 10 + leg, "走者" + std::to_string(bib * 10 + leg), ev, round,
+                        a.lane);
+          }
+        }
+        db_.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?"
+            " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = 1 AND [画面表示順] = ?",
+            a.lane, PlaceOf(ev, a.lane),
+            a.lane == kWinner ? std::nullopt : std::optional<int>(a.mark), ev, round, a.lane);
+      }
+    }
+    db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kTrack);
+    for (int ev : {kJump, kHigh}) {
+      for (const Athlete& a : AthletesOf(ev)) {
+        db_.Execute(
+            "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名],"
+            " [所属], [記録], [風], [順位], [マスタ外]) VALUES (?, ?, ?, ?, '岡山ＡＣ',"
+            " ?, ?, ?, 1)",
+            ev, a.lane, Bib(ev, a.lane), Name(ev, a.lane),
+            a.lane == kWinner ? std::nullopt : std::optional<int>(a.mark),
+            ev == kJump ? std::optional<int>(10) : std::nullopt, PlaceOf(ev, a.lane));
+      }
+    }
+    for (int ev : {kTrack, kRelay, kJump, kHigh}) {
+      SCOPED_TRACE(ev);
+      const int mark = AthletesOf(ev)[kWinner - 1].mark;
+      ASSERT_TRUE(TypeOn(ev, kWinner, Mark, ev == kJump ? "760+10" : std::to_string(mark)));
+      ASSERT_EQ(Stored(ev)[kWinner].remark, "大会新");
+    }
+  }
+  void TearDown() override {
+    SelectedEvents.clear();
+    excel::SetTemplateFolderForTesting({});
+    ViewsTest::TearDown();
+  }
+
+  enum Column { Mark, Status };
+  // Types into the row of the athlete in `lane` (trial order) of the event, as the operator does.
+  bool TypeOn(int ev, int lane, Column column, const std::string& text) {
+    if (Field(ev)) {
+      node_ = "C5" + Id6(ev);
+      editor_->view.CurrentNodeKey = node_;
+      host_.redraw = [this] { views_->field().Redraw_Field(node_, 0, true, true); };
+      views_->field().Redraw_Field(node_, 0, false, true);
+      const views::FieldGridColumns& c = views_->field().Columns();
+      for (int r = G().FixedRows(); r < G().Rows(); ++r) {
+        if (T(r, fc::kShigi) == std::to_string(lane))
+          return Type(r, column == Mark ? c.REC : c.SK, text);
+      }
+    } else {
+      node_ = "C4" + Id6(ev);
+      editor_->view.CurrentNodeKey = node_;
+      host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+      window_.selected.clear();
+      views_->track().Redraw_TrackRec(node_, false);
+      const bool relay = ev == kRelay;
+      const int lane_col = relay ? rr::kLane : rc::kLane;
+      const int col =
+          column == Mark ? (relay ? rr::kRec : rc::kRec) : (relay ? rr::kStatus : rc::kStatus);
+      for (int r = G().FixedRows(); r < G().Rows(); ++r) {
+        if (T(r, lane_col) == std::to_string(lane)) return Type(r, col, text);
+      }
+    }
+    ADD_FAILURE() << "no row of " << lane << " in event " << ev;
+    return false;
+  }
+
+  // The rows of the event by lane (trial order), as stored.
+  std::map<int, Row> Stored(int ev) {
+    std::map<int, Row> out;
+    Statement st = other_.Prepare(
+        Field(ev)
+            ? "SELECT [試技順], IFNULL([順位], ''), IFNULL([失格棄権], ''), IFNULL([備考], '')"
+              " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [競技者名] IS NOT NULL"
+            : "SELECT [レーン], IFNULL([着順], ''), IFNULL([失格棄権], ''), IFNULL([備考], '')"
+              " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] IS NOT NULL");
+    st.BindAll(ev);
+    while (st.Step()) out[st.Int(0)] = Row{st.Text(1), st.Text(2), st.Text(3)};
+    return out;
+  }
+  // The event's lines of the results CSV written now, by lane (trial order): the place field
+  // (a place, or the status word), the status none, the remark.
+  std::map<int, Row> Printed(int ev) {
+    const fs::path file = dir_.path() / "results.csv";
+    Frm9170::ResultWriter w(db_, nullptr);
+    EXPECT_TRUE(w.OutputResultMain(file, ev, -1, {}));
+    std::map<int, Row> out;
+    for (std::string line : exchange::SplitAt(cp932::Decode(ReadBytes(file)), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<std::string> f = exchange::SplitFields(line);
+      if (f.size() < 18 || f[1].empty()) continue;  // a relay's runner lines
+      out[std::stoi(f[5])] = Row{f[4], "", f[17]};
+    }
+    return out;
+  }
+
+  // The file of the case, made of the results as they stand.
+  void MakeFile() {
+    const Case& c = GetParam();
+    const fs::path folder = dir_.path() / "files";
+    fs::create_directories(folder);
+    switch (c.format) {
+      case Format::kCsv:
+        file_ = folder / "results.csv";
+        ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file_, c.event, -1, {}));
+        break;
+      case Format::kFederation: {
+        Mod3030::SelectAllEvents(db_);
+        exchange::FederationOutput w(db_, nullptr);
+        w.GetMstProperty();
+        w.GetNewRecString();
+        kind_ = c.event == kTrack ? 1 : c.event == kRelay ? 2 : c.event == kJump ? 3 : 4;
+        const std::string name = "24330123" + exchange::FederationFileSuffix(kind_);
+        ASSERT_TRUE(w.OutputCSV_00Main(kind_, folder, name, 0, ""));
+        file_ = folder / name;
+        break;
+      }
+      case Format::kMark5:
+        mark5_ = Mark5Files(c.event);
+        break;
+      case Format::kNans:
+        file_ = folder / "nans.csv";
+        std::ofstream(file_, std::ios::binary) << Sjis(NansLines(c.event));
+        break;
+      case Format::kWorkbook: {
+        ProgressPanel panel;
+        ASSERT_EQ(Frm9290::OutputField(db_, panel, folder, c.event, 0, true), 1);
+        for (const auto& e : fs::directory_iterator(folder)) {
+          if (e.path().extension() == ".xlsx") file_ = e.path();
+        }
+        // The judges wrote the places alone.
+        xlsx::Workbook wb = xlsx::Workbook::Open(file_);
+        xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+        for (const Athlete& a : AthletesOf(c.event))
+          s.SetNumber(4 + a.lane, xlsx::ParseCell("W1")->col, PlaceOf(c.event, a.lane));
+        wb.Save(file_);
+        break;
+      }
+    }
+  }
+
+  bool Import() {
+    const Case& c = GetParam();
+    switch (c.format) {
+      case Format::kCsv: {
+        exchange::CsvImport imp(db_);
+        const bool ok = imp.Data_ImportFile(file_);
+        EXPECT_EQ(imp.ImportErrorText(), "");
+        return ok;
+      }
+      case Format::kFederation: {
+        exchange::FederationImport imp(db_);
+        const bool ok = imp.RunBytes({{kind_, ReadBytes(file_)}});
+        EXPECT_EQ(imp.ImportErrorText(), "");
+        return ok;
+      }
+      case Format::kMark5:
+        return exchange::Mark5Import(db_).Data_Import(SourceOf(mark5_));
+      case Format::kNans: {
+        exchange::NansOptions o;
+        o.kiroku = true;
+        return exchange::ImportNans(db_, file_, c.event, 2, *exchange::ReadNansEvent(db_, c.event),
+                                    o);
+      }
+      case Format::kWorkbook:
+        prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+        return Frm9430::ImportExcelSheet(db_, file_, {}) == c.event;
+    }
+    return false;
+  }
+
+  // A MARK5 export of the event's results in the order of their places.
+  static Mark5Export Mark5Files(int ev) {
+    Mark5Export files = {
+        {"競技会情報.txt",
+         {"印刷競技会名称,競技会コード,競技場名,競技場コード,主管陸協名称,主管陸協コード,"
+          "主催団体名",
+          "県記録会,3301234,県営陸上競技場,331010,岡山陸協,33,岡山陸上競技協会"}},
+        {"クラス.txt", {"クラスコード,クラス名", "1,男子"}},
+        {"種目.txt",
+         {"種目コード,種目名,種目種類,記録最大", "002,100m,1,99.99", "601,4×100mR,7,99.99",
+          "073,走幅跳,9,"}},
+        {"所属.txt", {"所属コード,所属名", "S1,岡山ＡＣ"}},
+        {"都道府県.txt", {"都道府県コード,都道府県名", "33,岡山"}},
+        {"審判.txt", {"審判番号,日本語審判名称,日本語審判氏名"}},
+        {"幅投詳細.txt", {"クラスコード,種目コード,ラウンド番号,組,試技順,試技番号,記録数値,風"}},
+    };
+    const char* code = ev == kTrack ? "002" : ev == kRelay ? "601" : "073";
+    std::vector<std::string> people = {
+        "選手コード,ナンバー,選手名,選手名カナ,学年,所属コード,都道府県コード"};
+    std::vector<std::string> records = {
+        "クラスコード,種目コード,ラウンド番号,組,レーン,選手コード,チーム名,チーム名カナ,"
+        "都道府県コード,記録,順位,記録数値,事由印字,新印字,風向風速"};
+    std::vector<std::string> legs = {
+        "クラスコード,種目コード,ラウンド番号,組,レーン,走者番号,オーダー,選手コード"};
+    for (const Athlete& a : AthletesOf(ev)) {
+      const std::string lane = std::to_string(a.lane);
+      const std::string bib = std::to_string(Bib(ev, a.lane));
+      const std::string remark = a.lane == kWinner ? "大会新" : "";
+      if (ev == kRelay) {
+        for (int leg = 1; leg <= 4; ++leg) {
+          const std::string runner = std::to_string(Bib(ev, a.lane) * 10 + leg);
+          people.push_back("R" + runner + "," + runner + ",走者" + runner + ",,,S1,33");
+          legs.push_back(std::string("1,") + code + ",4,1," + lane + "," + std::to_string(leg) +
+                         "," + std::to_string(leg) + ",R" + runner);
+        }
+        records.push_back(std::string("1,") + code + ",4,1," + lane + ",," + Name(ev, a.lane) +
+                          ",,33," + MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) +
+                          "," + std::to_string(a.mark) + ",," + remark + ",");
+      } else {
+        people.push_back("P" + bib + "," + bib + "," + Name(ev, a.lane) + ",,,S1,33");
+        records.push_back(std::string("1,") + code + ",4,1," + lane + ",P" + bib + ",,,," +
+                          MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) + "," +
+                          std::to_string(a.mark) + ",," + remark + ",+1.0");
+      }
+    }
+    files["選手.txt"] = people;
+    files["記録.txt"] = records;
+    files["リレー詳細.txt"] = legs;
+    files["スケジュール.txt"] = {
+        "競技日,クラスコード,種目コード,ラウンド番号,ラウンド名,組数,レーン数,基準１,基準２,"
+        "開始時刻,招集時刻",
+        std::string("2024/05/03,1,") + code + ",4,決勝,1," + (ev == kJump ? "5" : "6") +
+            ",,,10:00,09:40"};
+    return files;
+  }
+
+  // NANS lines of the event's results, in the order of their places.
+  static std::vector<std::string> NansLines(int ev) {
+    std::vector<Athlete> by_place = AthletesOf(ev);
+    std::sort(by_place.begin(), by_place.end(),
+              [&](const Athlete& a, const Athlete& b) { return Better(ev, a.mark, b.mark); });
+    std::vector<std::string> lines = {NansCsv({})};
+    for (const Athlete& a : by_place) {
+      std::map<int, std::string> f = {{4, "1"},
+                                      {5, std::to_string(a.lane)},
+                                      {9, std::to_string(Bib(ev, a.lane))},
+                                      {10, Name(ev, a.lane)},
+                                      {22, MarkText(a.mark)},
+                                      {23, ev == kRelay ? "0" : "+1.0"},
+                                      {24, std::to_string(PlaceOf(ev, a.lane))},
+                                      {25, "0"}};
+      if (ev == kRelay) f[7] = Name(ev, a.lane);
+      lines.push_back(NansCsv(f));
+    }
+    return lines;
+  }
+
+  // What the case must leave, stored or printed.
+  void Check(const std::map<int, Row>& rows, bool printed) {
+    const Case& c = GetParam();
+    const std::vector<Athlete>& athletes = AthletesOf(c.event);
+    ASSERT_EQ(rows.size(), athletes.size());
+    std::vector<std::pair<int, int>> placed;  // mark, place
+    std::set<int> statuses;
+    for (const Athlete& a : athletes) {
+      const Row& r = rows.at(a.lane);
+      const bool digits =
+          !r.place.empty() && r.place.find_first_not_of("0123456789") == std::string::npos;
+      const bool status = printed ? !r.place.empty() && !digits : !r.status.empty();
+      if (status) {
+        statuses.insert(a.lane);
+        if (printed) {
+          EXPECT_EQ(r.place, "失格") << a.lane;
+        }
+      } else {
+        ASSERT_TRUE(digits) << a.lane << " " << r.place;
+        placed.emplace_back(a.mark, std::stoi(r.place));
+      }
+      // The meet record stands beside the winning mark, unless it is no result.
+      const bool earns = a.lane == kWinner && !status;
+      EXPECT_EQ(r.remark.find("大会新") != std::string::npos, earns) << a.lane << " " << r.remark;
+    }
+    EXPECT_EQ(statuses, c.kept ? std::set<int>{c.dq} : std::set<int>{});
+    std::sort(placed.begin(), placed.end(),
+              [&](const auto& a, const auto& b) { return Better(c.event, a.first, b.first); });
+    for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
+  }
+
+  fs::path file_;
+  int kind_ = 0;
+  Mark5Export mark5_;
+};
+
+TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
+  const Case& c = GetParam();
+  MakeFile();
+  ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
+  ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+  ASSERT_TRUE(Import());
+  {
+    SCOPED_TRACE("stored");
+    Check(Stored(c.event), false);
+  }
+  {
+    SCOPED_TRACE("printed");
+    Check(Printed(c.event), true);
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryImport, ImportsOverResults,
+    ::testing::Values(Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
+                      Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
+                      Case{"CsvField", Format::kCsv, kJump, 0, false},
+                      Case{"Federation01", Format::kFederation, kTrack, 2, true},
+                      Case{"Federation02", Format::kFederation, kRelay, 2, true},
+                      Case{"Federation03", Format::kFederation, kJump, 2, true},
+                      Case{"Federation04", Format::kFederation, kHigh, 2, true},
+                      Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
+                      Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
+                      Case{"Mark5Field", Format::kMark5, kJump, 2, true},
+                      Case{"NansTrack", Format::kNans, kTrack, 2, false},
+                      Case{"NansRelay", Format::kNans, kRelay, 2, false},
+                      Case{"NansField", Format::kNans, kJump, 2, true},
+                      Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
+                      Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
+                      Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
+                      Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
+                      Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ryvale::test
