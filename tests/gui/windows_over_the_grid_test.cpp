@@ -428,8 +428,10 @@ TEST_F(WindowsOverTheGridTest, TheBatchsWarningHoldsTheKeysTypedAheadOfIt) {
                           }),
               1u);
     EXPECT_TRUE(up);
-    EXPECT_TRUE(shown.endsWith(QString::fromUtf8(kNotEntered) + "101 Enter"))
+    // One blank line between the checks' messages and the keys.
+    EXPECT_TRUE(shown.endsWith("\n\n" + QString::fromUtf8(kNotEntered) + "101 Enter"))
         << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("\n\n\n"))) << shown.toStdString();
     EXPECT_EQ(
         Database(file_).QueryText(
             "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 16 AND [ラウンド] = 2"),

@@ -764,6 +764,7 @@ void BlindTypingHold::ShowNamed() {
     const bool typed = IsTypedText(word, text);
     const qsizetype at = shown.lastIndexOf(line);
     if (at < 0) {
+      while (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
       shown += QStringLiteral("\n\n") + line + word;
     } else if (typed && last_typed_) {
       shown += word;
@@ -786,7 +787,11 @@ int ShowHoldingKeys(const std::string& text, const std::function<int(const std::
   struct Done {
     ~Done() { bringing_up = false; }
   } done;
-  return show(keys.Empty() ? text : text + "\n\n" + editing::kKeysNotEnteredLine + keys.Joined());
+  if (keys.Empty()) return show(text);
+  // One blank line before the keys, also after a message whose lines end in a line break.
+  const size_t end = text.find_last_not_of("\r\n");
+  return show(text.substr(0, end == std::string::npos ? 0 : end + 1) + "\n\n" +
+              editing::kKeysNotEnteredLine + keys.Joined());
 }
 
 MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
