@@ -700,7 +700,7 @@ TEST_F(CsvImportTest, AnEntryFileOverResultsAsksFirstAndTakesTheirResultsWithThe
 
 // Two entry lines for one individual slot or one trial order: the later is refused, naming the
 // earlier, and nothing of it is written (no entry, no competitor); a relay team's lines share
-// their slot.
+// their slot. An event spelt in other letters (100M) is the same event.
 TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
   AddMaster(1, {});
   const std::vector<std::string> lines = {
@@ -711,13 +711,15 @@ TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
       "一般男子,男,走幅跳,,1,0,210,後 跳,,,,,,",
       "一般男子,男,4×100mR,1,3,0,301,走者A,,,XYZ高,,,",
       "一般男子,男,4×100mR,1,3,0,302,走者B,,,XYZ高,,,",
+      "一般男子,男,100M,1,2,0,112,別 四,,,,,,",
   };
   db_.Execute(
       "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
       "('一般男子', '100m', 1, 1), ('一般男子', '走幅跳', 2, 1)");
   ASSERT_TRUE(Import(lines));
   EXPECT_EQ(Errors(),
-            "●行3 組1レーン1が行1と重複しています\r\n●行5 試技順1が行4と重複しています\r\n");
+            "●行3 組1レーン1が行1と重複しています\r\n●行8 組1レーン2が行2と重複しています\r\n"
+            "●行5 試技順1が行4と重複しています\r\n");
   EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [ナンバー]) FROM [マスタ_エントリー]"
                  " WHERE [ナンバー] IS NOT NULL"),
             "1:109,2:111");
@@ -726,7 +728,8 @@ TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
   EXPECT_EQ(
       Text("SELECT [ナンバー1] || ',' || [ナンバー2] FROM [マスタ_Rエントリー] WHERE [レーン] = 3"),
       "301,302");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (110, 210)"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (110, 210, 112)"),
+            0);
 }
 
 // Two result lines for one heat and lane, one relay lane or one trial order: the later is
@@ -767,6 +770,40 @@ TEST_F(CsvImportTest, TwoResultLinesForOneSlotRefuseTheLater) {
             "1:401:710:1");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (102, 301, 402)"),
             0);
+}
+
+// A file that spells an event of the meet in other letters (100M for its 100m) fills it as the
+// meet holds it, entry and result files alike: a track event of heats and lanes that keeps its
+// wind flag, not a field event of trial orders whose second heat's lane 3 clashes with the
+// first's.
+TEST_F(CsvImportTest, AFileSpellingAnEventInOtherLettersFillsItAsTheMeetHoldsIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"entry", {"一般男子,男,100M,1,3,0,101,甲,,,,,,", "一般男子,男,100M,2,3,0,104,丁,,,,,,"}},
+      {"results",
+       {"一般男子,100M,予選,1,1,3,101,甲,,,,,,10.85,",
+        "一般男子,100M,予選,2,1,3,104,丁,,,,,,10.99,"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    // The meet's 100m, run without wind measured.
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [種目種類],"
+        " [風計測], [タイム表示]) VALUES ('一般男子', '100m', 1, 0, 0, 0, 0)");
+    ASSERT_TRUE(Import(c.lines));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1);
+    EXPECT_EQ(Ev("100m", "種目種類") + Ev("100m", "風計測") + Ev("100m", "タイム表示"), "000");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド]"), 0);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT [組] || ':' || [レーン] || ':' ||"
+                   " [ナンバー] AS x FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL"
+                   " ORDER BY [組])"),
+              "1:3:101 2:3:104");
+  }
 }
 
 }  // namespace
