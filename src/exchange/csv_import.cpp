@@ -490,6 +490,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     events_ = std::make_unique<EventIndex>(db_);
     event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
+    athletes_ = std::make_unique<AthleteRows>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
@@ -518,6 +519,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     SetProgress(hooks, 100);
     return true;
   });
+  athletes_.reset();
   matcher_.reset();
   event_reader_.reset();
   events_.reset();
@@ -1016,6 +1018,8 @@ void CsvImport::Add_Shumoku1() {
     if (!m.id && m.kikaku)
       run("UPDATE [マスタ_実施競技] SET [規格] = ? WHERE [ID] = ?", m.kikaku, id);
     event_of_[{first.division, first.event}] = id;
+    // Who held the rows before the rounds the file fills are emptied: a result goes with them.
+    if (m.id) athletes_->Hold(id);
     ImportEvent e = event_reader_->Read(id);
     std::array<std::string, 3> names;
     if (m.id) {
@@ -1204,7 +1208,6 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   }
   StatementCache sql(db_);
   HeatPositions positions;
-  AthleteRows athletes(db_);
   Statement slots_query = db_.Prepare(kEntrySlotsQuery);
   std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   const auto total = static_cast<int64_t>(order.size());
@@ -1261,10 +1264,16 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.wind = Opt(rows.Text(i, col::kWind));
       l.official = Opt(rows.Text(i, col::kOfficial));
       l.official_wind = Opt(rows.Text(i, col::kOfficialWind));
-      RowContext c{db_,         sql,       *matcher_,
-                   error_text_, positions, e.id,
-                   round,       e.master,  e.kind == 0 ? &slots : nullptr,
-                   &athletes};
+      RowContext c{db_,
+                   sql,
+                   *matcher_,
+                   error_text_,
+                   positions,
+                   e.id,
+                   round,
+                   e.master,
+                   e.kind == 0 ? &slots : nullptr,
+                   athletes_.get()};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
       if (error_text_.size() == errors_before) ++taken_;
@@ -1272,7 +1281,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
-  athletes.Settle();
+  athletes_->Settle();
 }
 
 }  // namespace ryvale::exchange

@@ -46,6 +46,7 @@ inline constexpr const char* kCsvNoLines =
 inline constexpr const char* kCsvImportStopped =
     "取込を中止しました。データは取り込まれていません。";
 
+class AthleteRows;
 class CompetitorMatcher;
 class EventReader;
 struct EntryPlan;
@@ -132,6 +133,7 @@ class CsvImport {
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
+  std::unique_ptr<AthleteRows> athletes_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.

@@ -618,7 +618,8 @@ bool Run(Database& db, const fs::path& file, int64_t event_id, int round, const 
       athletes.Hold(event_id);
       bool results = false;
       lines_of(c, lines, results);
-      athletes.Settle();
+      // Results that followed their athletes change what an open result view holds.
+      if (athletes.Settle()) results = true;
       if (field) {
         if (options.entry || results)
           RaiseRoundCounters(Ctx{db, event_id, 2, event, options, hooks}, true, false);
