@@ -1018,8 +1018,6 @@ void CsvImport::Add_Shumoku1() {
     if (!m.id && m.kikaku)
       run("UPDATE [マスタ_実施競技] SET [規格] = ? WHERE [ID] = ?", m.kikaku, id);
     event_of_[{first.division, first.event}] = id;
-    // Who held the rows before the rounds the file fills are emptied: a result goes with them.
-    if (m.id) athletes_->Hold(id);
     ImportEvent e = event_reader_->Read(id);
     std::array<std::string, 3> names;
     if (m.id) {
@@ -1044,6 +1042,9 @@ void CsvImport::Add_Shumoku1() {
     }
     const bool classify = !own;
     const int display = cls.display;
+    // Who held the rows, of the event's kind, before the rounds the file fills are emptied: a
+    // result goes with them.
+    if (m.id) athletes_->Hold(id);
     // Field, combined and road events describe their one round in the round-2 columns.
     const bool single = e.kind == 2 || (e.kind == 0 && display == time_display::kRoad);
     // Each round the file names takes the event's round of that name (a round held first), else
