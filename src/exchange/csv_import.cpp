@@ -680,14 +680,10 @@ bool CsvImport::AskAndBegin(std::optional<Transaction>& tx) {
       }
       asked = true;
     }
-    // Read again under the write lock: another user may have typed into them, or made an event
-    // of another kind, meanwhile.
+    // Read again under the write lock: another user may have typed into them, or changed an
+    // event's kind, wind flag or time display, meanwhile; the file fills the events as they stand.
     tx.emplace(db_);
-    if (!PlanStands()) {
-      tx.reset();
-      PlanEntries();
-      continue;
-    }
+    if (!PlanStands()) PlanEntries();
     if (!ReadWrittenOver().HoldsMoreThan(agreed)) return true;
     tx.reset();
   }

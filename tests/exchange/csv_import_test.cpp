@@ -698,6 +698,34 @@ TEST_F(CsvImportTest, AnEntryFileOverResultsAsksFirstAndTakesTheirResultsWithThe
   }
 }
 
+// Another user changes the event while the question is open (the 200m run without wind): the
+// file fills it as it stands then, and the other user's setting stays.
+TEST_F(CsvImportTest, AnEventChangedWhileTheQuestionIsOpenIsFilledAsItStands) {
+  std::vector<std::string> entries;
+  for (int lane = 1; lane <= 8; ++lane) {
+    entries.push_back("一般男子,男,200m,1," + std::to_string(lane) + ",0," +
+                      std::to_string(100 + lane) + ",選手" + std::to_string(lane) + ",,,,,,");
+  }
+  ASSERT_TRUE(Import(entries));
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順]");
+  Database other(file());
+  prompter_.messages.clear();
+  prompter_.message_answers = {MsgAnswer::kYes};
+  prompter_.on_message = [&](const test::ScriptedPrompter::Shown&) {
+    other.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 0");
+  };
+  EXPECT_TRUE(Import({"一般男子,男,200m,1,3,0,301,遅延 登録,,,,,,"}));
+  prompter_.on_message = nullptr;
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Ev("200m", "種目種類") + Ev("200m", "風計測") + Ev("200m", "タイム表示"), "000");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [ナンバー]) FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] IS NOT NULL"),
+            "3:301");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 0);
+}
+
 // Two entry lines for one individual slot or one trial order: the later is refused, naming the
 // earlier, and nothing of it is written (no entry, no competitor); a relay team's lines share
 // their slot. An event spelt in other letters (100M) is the same event.
