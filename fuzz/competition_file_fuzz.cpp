@@ -2,9 +2,11 @@
 // file it takes holds every table and column of a competition and no trigger or view of its own,
 // and a file it refuses is left byte for byte as it was, with nothing written beside it. An input
 // holding a rollback journal's header at a multiple of 512 bytes is a file with the journal a
-// killed writer left beside it from there on: a refused file keeps that journal as it was.
+// killed writer left beside it from there on: a refused file keeps that journal as it was. The
+// same journal put beside the meet once it is open is judged at the next read: refused, it leaves
+// the folder byte for byte; played, it leaves a sound meet with nothing of its own that runs.
+// Whatever a journal names, the operator's file beside the meet stays.
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "core/properties.h"
 #include "core/schema_objects.h"
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
@@ -40,28 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 (work / "docs").string()};
 
   const fs::path file = files / "meet.qrl";
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  static constexpr char kJournalMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
-  size_t journal_at = input.size();
-  for (size_t at = 512; at + 8 <= input.size(); at += 512) {
-    if (std::memcmp(input.data() + at, kJournalMagic, 8) == 0) {
-      journal_at = at;
-      break;
-    }
-  }
-  WriteFile(file, input.substr(0, journal_at));
-  if (journal_at < input.size()) WriteFile(files / "meet.qrl-journal", input.substr(journal_at));
+  const fs::path journal = files / "meet.qrl-journal";
+  const fs::path notes = files / "notes.txt";
+  const FileWithJournal input =
+      SplitAtJournal(std::string_view(reinterpret_cast<const char*>(data), size));
+  WriteFile(file, input.file);
+  if (!input.journal.empty()) WriteFile(journal, input.journal);
+  WriteFile(notes, "an operator's notes");
   const auto before = Snapshot(files);
 
+  // Every question is answered No, every message OK, the error box "leave" (the tests' scripted
+  // prompter reports to Google Test, which a harness does not link).
+  fuzz_import::LeavingOperator prompter;
+  Prompter* previous = SetPrompter(&prompter);
   bool opened = false;
   {
-    // Every question is answered No, every message OK, the error box "leave" (the tests'
-    // scripted prompter reports to Google Test, which a harness does not link).
-    fuzz_import::LeavingOperator prompter;
-    Prompter* previous = SetPrompter(&prompter);
     test::FakeMainWindow window;
     opened = app::FileOpen(window, file.string(), folders);
-    SetPrompter(previous);
   }
   if (opened) {
     // Only a file holding a table of a competition is opened as one.
@@ -75,8 +73,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(schema::ForeignSchemaObjects(CompetitionDb).empty(),
                "a file with a trigger or view of its own opened");
   }
+  if (opened && !input.journal.empty()) {
+    WriteFile(journal, input.journal);
+    const auto beside = Snapshot(files);
+    Mod0140::Get_Property(CompetitionDb, "競技会名");
+    std::error_code ec;
+    if (fs::exists(journal, ec)) {
+      FUZZ_CHECK(Snapshot(files) == beside, "a journal refused under an open meet was played");
+    } else {
+      bool sound = false;
+      try {
+        sound = CompetitionDb.QueryText("PRAGMA quick_check") == "ok" &&
+                schema::ForeignSchemaObjects(CompetitionDb).empty();
+      } catch (const Error&) {
+      }
+      FUZZ_CHECK(sound, "a journal played under an open meet left it unsound or with a trigger");
+    }
+  }
+  SetPrompter(previous);
   app::DBDisConnect();
   CompetitionDbPath.clear();
   if (!opened) FUZZ_CHECK(Snapshot(files) == before, "the open wrote to a file it refused");
+  FUZZ_CHECK(ReadFile(notes) == "an operator's notes", "a file beside the meet was written");
   return 0;
 }

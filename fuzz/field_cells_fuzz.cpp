@@ -2,13 +2,15 @@
 // number or any text), the conversion gives a whole number or says it is none without failing;
 // marks are metres and winds m/s whether typed as numbers or as text, what the template's display
 // formats show of a number reads as the number does, the one form the federation file writes a
-// trial in reads as the trial did, and the best and official marks of six trials keep their rules.
+// trial in reads as the trial did, the best and official marks of six trials keep their rules, and
+// a row's status is the best cell's, or one for a row of trials without a mark.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
 #include <limits>
 
+#include "core/result_values.h"
 #include "exchange/federation_columns.h"
 #include "fuzz_support.h"
 #include "office/xlsx/number_format.h"
@@ -83,5 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(r.mark == best, "the best mark is not the largest trial");
   FUZZ_CHECK(r.official <= best, "the official mark beats the best");
   FUZZ_CHECK(r.official == 0 || r.official_wind < 21, "an official mark with an illegal wind");
+  // A row's status: the best cell's when it shows one; a row of trials without a mark is never
+  // without one; a row with a mark has none the best cell does not show.
+  const std::string shown = in.ConsumeRandomLengthString(16);
+  const std::string held = in.ConsumeRandomLengthString(8);
+  const bool written = in.ConsumeBool();
+  const std::string status = Frm9430::HorizontalRowStatus(shown, written, r.mark, held);
+  const std::string named = Mod0000::ParseStatus(shown);
+  if (!named.empty()) FUZZ_CHECK(status == named, "the best cell's status is not the row's");
+  if (named.empty() && r.mark > 0) FUZZ_CHECK(status.empty(), "a row with a mark has a status");
+  if (written && r.mark <= 0) FUZZ_CHECK(!status.empty(), "a row of fouls has no status");
   return 0;
 }

@@ -87,6 +87,22 @@ inline std::vector<std::pair<std::string, std::string>> Snapshot(
   return files;
 }
 
+// An input read as a database file and, from the first rollback journal header at a multiple of
+// 512 bytes on, the journal a killed writer left beside it (empty when there is none).
+struct FileWithJournal {
+  std::string_view file;
+  std::string_view journal;
+};
+inline FileWithJournal SplitAtJournal(std::string_view input) {
+  static constexpr char kJournalMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+  for (size_t at = 512; at + 8 <= input.size(); at += 512) {
+    if (input.compare(at, 8, std::string_view(kJournalMagic, 8)) == 0) {
+      return {input.substr(0, at), input.substr(at)};
+    }
+  }
+  return {input, {}};
+}
+
 // Strict UTF-8 (support/utf8_check.h), apart from the program's decoder.
 using ::ryvale::test::IsValidUtf8;
 

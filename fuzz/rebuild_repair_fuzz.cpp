@@ -1,9 +1,12 @@
 // The repair of a damaged competition (SQLite, or Jet when the bytes say so): whatever bytes the
 // file holds, the rebuild into a new file either makes a target that passes integrity_check and
-// holds only UTF-8 text or makes none, the damaged file untouched and no work file left.
+// holds only UTF-8 text or makes none, the damaged file untouched and no work file left. An input
+// holding a rollback journal's header at a multiple of 512 bytes is a file with the journal a
+// killed writer left beside it: the repair writes neither.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/database.h"
 #include "core/error_handling.h"
@@ -36,10 +39,13 @@ class Window : public maintenance::RebuildWindow {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace fs = std::filesystem;
   fuzz_import::SetUpOnce();
-  const std::string input(reinterpret_cast<const char*>(data), size);
+  const fuzz::FileWithJournal input =
+      fuzz::SplitAtJournal(std::string_view(reinterpret_cast<const char*>(data), size));
   const auto [program, meets] = fuzz_import::FreshMeetFolders();
   const fs::path damaged = meets / "meet.qrl";
-  fuzz::WriteFile(damaged, input);
+  const fs::path journal = meets / "meet.qrl-journal";
+  fuzz::WriteFile(damaged, input.file);
+  if (!input.journal.empty()) fuzz::WriteFile(journal, input.journal);
   const fs::path target = meets / "再構築-meet.qrl";
 
   Mod0070::ResetForTesting();
@@ -55,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK((outcome == maintenance::RebuildOutcome::kDone) == fs::exists(target),
                "a rebuild that says otherwise than the file it left");
   }
-  FUZZ_CHECK(fuzz::ReadFile(damaged) == input, "the damaged file was written to");
+  FUZZ_CHECK(fuzz::ReadFile(damaged) == input.file, "the damaged file was written to");
+  FUZZ_CHECK(input.journal.empty() || fuzz::ReadFile(journal) == input.journal,
+             "the damaged file's journal was written to");
   if (fs::exists(target)) {
     Database db(target, Database::Mode::kReadOnly);
     FUZZ_CHECK(db.QueryText("PRAGMA integrity_check") == "ok", "a rebuilt file that is damaged");
@@ -65,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto& e : fs::directory_iterator(meets)) {
     const std::string name = e.path().filename().string();
-    FUZZ_CHECK(name == "meet.qrl" || name == "再構築-meet.qrl",
+    FUZZ_CHECK(name == "meet.qrl" || name == "再構築-meet.qrl" ||
+                   (name == "meet.qrl-journal" && !input.journal.empty()),
                "a work file left beside the target");
   }
   for (const auto& e : fs::directory_iterator(WorkFolder)) {

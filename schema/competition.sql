@@ -329,17 +329,3 @@ CREATE TABLE [番号テーブル] (
 CREATE TABLE [更新日] (
   [更新日] TEXT COLLATE JET
 );
-
--- An event's rows go with it. Triggers rather than foreign keys: files written by older
--- versions hold rows of events deleted long ago, and copying such a file into a fresh one
--- must keep working.
-CREATE TRIGGER [TR_実施競技_削除] AFTER DELETE ON [マスタ_実施競技]
-BEGIN
-  DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = OLD.[ID];
-  DELETE FROM [マスタ_エントリー] WHERE [種目ID] = OLD.[ID];
-  DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = OLD.[ID];
-  DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = OLD.[ID];
-  DELETE FROM [マスタ_トラック風] WHERE [種目ID] = OLD.[ID];
-  DELETE FROM [マスタ_フィールド] WHERE [種目ID] = OLD.[ID];
-  DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = OLD.[ID];
-END;

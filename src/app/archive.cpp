@@ -357,6 +357,8 @@ bool MakeZip(const std::string& zipPath, const std::string& source) {
 
 void mnuSpetialGetData_Click(MainWindowPort& window, const MruFolders& folders) {
   TracedVoid("Frm0000.mnuSpetialGetData_Click", [&] {
+    // Before anything of the competition is read: a journal put beside it stops the packing.
+    if (JournalStopsCompaction()) return;
     std::optional<fs::path> target = Mod0000::SelectFolder(DefaultFolder, kArchiveFolderTitle);
     if (!target) return;
     const std::string name = Mod0140::Get_Property(CompetitionDb, "競技会名");

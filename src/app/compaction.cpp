@@ -2,14 +2,32 @@
 
 #include "app/competition_file.h"
 #include "core/error_handling.h"
+#include "core/file_facts.h"
 #include "core/file_open_mark.h"
 #include "core/globals.h"
+#include "core/hot_journal.h"
 #include "core/prompter.h"
 #include "maintenance/compaction.h"
 
 namespace ryvale::app {
 
+bool JournalStopsCompaction() {
+  try {
+    const JudgedFile judged = JudgeJournalBeside(CompetitionDbPath);
+    std::string why = judged.verdict.why;
+    if (judged.copy) why = WhyRefused(LookAt(*judged.copy));
+    if (why.empty()) return false;
+    MsgBox(HotJournalRefusedMessage(CompetitionDbPath, why, maintenance::kCompressTitle),
+           MsgButtons::kOk, MsgIcon::kExclamation, maintenance::kCompressTitle);
+    return true;
+  } catch (const DbError&) {
+    // A file or journal that cannot be read now: the compaction's own steps tell.
+    return false;
+  }
+}
+
 std::optional<FileOpenMark> CloseForCompaction() {
+  if (JournalStopsCompaction()) return std::nullopt;
   // Another user's open is refused before this one is closed.
   if (CompetitionDbMark.Held() && !CompetitionDbMark.TryMakeExclusive()) {
     MsgBox(maintenance::kMsgCompressInUse, MsgButtons::kOk, MsgIcon::kExclamation,

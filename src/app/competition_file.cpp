@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error_handling.h"
+#include "core/file_facts.h"
 #include "core/file_open_mark.h"
 #include "core/file_utils.h"
 #include "core/globals.h"
@@ -57,22 +58,6 @@ constexpr const char* kR9 = "・陸連申請データ出力ができません";
 constexpr const char* kR10 = "・その他、特別処理の一部が使用できません";
 constexpr const char* kF = "すべての機能を使用するには「データベース再構築」を実行してください。";
 constexpr const char* kEmpty = "";
-
-// A database that does not open or fails its quick check.
-bool IsDamage(const DbError& e) {
-  int c = e.sqlite_code() & 0xFF;
-  return c == SQLITE_NOTADB || c == SQLITE_CORRUPT;
-}
-
-std::string ReadSchemaDate(const Database& db) {
-  try {
-    Statement st = db.Prepare("SELECT * FROM [更新日]");
-    if (!st.Step()) return "";
-    return st.Text(0);
-  } catch (const DbError&) {
-    return "";
-  }
-}
 
 }  // namespace
 
@@ -168,51 +153,6 @@ namespace {
 // did not.
 int opens_done = 0;
 
-// What the open learns of an SQLite file before it decides.
-struct FileFacts {
-  // Fails the quick check, or lacks a table or column of the schema (MissingSchemaParts).
-  bool damaged = false;
-  bool old_system = false;
-  // An SQLite file of something else: none of the tables a competition keeps its data in.
-  bool foreign = false;
-  std::string schema_date;
-  // Triggers and views the schema does not define so (ForeignSchemaObjects).
-  std::vector<std::string> foreign_objects;
-};
-
-// Reads only: `db` is the file itself, or the copy its journal's rollback leaves.
-FileFacts LookAt(const Database& db) {
-  FileFacts f;
-  try {
-    if (db.QueryText("PRAGMA quick_check").value_or("") != "ok") {
-      f.damaged = true;
-      return f;
-    }
-    f.old_system = db.TableExists("A_Mst_Class");
-    f.foreign = !f.old_system &&
-                std::none_of(maintenance::kRebuildTables.begin(), maintenance::kRebuildTables.end(),
-                             [&](const char* table) { return db.TableExists(table); });
-    if (!f.old_system && !f.foreign) f.foreign_objects = schema::ForeignSchemaObjects(db);
-    f.schema_date = ReadSchemaDate(db);
-    // A file the rebuild is asked for is read as far as it goes anyway; one opened as it is
-    // must hold every table and column the program reads. A view in a table's place is told
-    // by name.
-    if (!f.old_system && !f.foreign && f.foreign_objects.empty() &&
-        CheckSchemaDate(f.schema_date).verdict != SchemaVerdict::kRebuild) {
-      f.damaged = !schema::MissingSchemaParts(db, f.schema_date).empty();
-    }
-  } catch (const DbError& e) {
-    // A schema SQLite cannot use (an index of an unknown collation) is one the program cannot.
-    if (!IsDamage(e) && (e.sqlite_code() & 0xFF) != SQLITE_ERROR) throw;
-    f = {};
-    f.damaged = true;
-  }
-  return f;
-}
-
-// Refused whatever the rest of the checks find: nothing of such a file is written.
-bool Refused(const FileFacts& f) { return f.damaged || f.foreign || !f.foreign_objects.empty(); }
-
 // The checks and the open. Nothing of the competition that is open changes before the new file
 // has passed every check: a refused file leaves it open exactly as it was.
 bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
@@ -252,34 +192,37 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   }
 
   // What a look at the file found: at the file as the rollback of a killed writer's journal
-  // beside it will leave it, else at the file itself.
+  // beside it will leave it (a copy in memory), else at the file itself. Nothing is written
+  // before the operator has answered every question and the file is about to be opened.
   FileFacts facts;
   bool journal_read_only = false;
-  std::string journal_unplayable;
+  std::string journal_refused;
   try {
     // Only a lock held by someone else or a file system failure gets this far; the handler
     // retries those. "Continue" leaves the schema date empty, which asks for the rebuild.
     Step([&] {
       try {
-        // A killed writer's journal is rolled back first (no read-only connection can read past
-        // it), unless the file is one this open refuses anyway.
-        const HotJournal journal = RollBackHotJournal(
-            path,
-            [&](const Database& rolled_back) {
-              facts = LookAt(rolled_back);
-              return !Refused(facts);
-            },
-            &journal_unplayable);
-        if (journal == HotJournal::kUnplayable) return;
-        if (journal == HotJournal::kRefused) return;  // the facts say why
-        if (journal == HotJournal::kReadOnly) {
-          journal_read_only = true;
+        const JudgedFile judged = JudgeJournalBeside(path);
+        if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
+          journal_refused = judged.verdict.why;
+          return;
+        }
+        if (judged.copy) {
+          facts = LookAt(*judged.copy);
           return;
         }
         // Read only: a file refused here must be left exactly as it was.
         Database test(path, Database::Mode::kInspect);
         facts = LookAt(test);
       } catch (const DbError& e) {
+        // A journal that cannot be read, or a file beside it that cannot be: SQLite cannot roll
+        // it back either.
+        std::error_code ec;
+        if ((e.sqlite_code() & 0xFF) == SQLITE_CANTOPEN &&
+            fs::exists(fs::symlink_status(path + "-journal", ec))) {
+          journal_read_only = true;
+          return;
+        }
         if (!IsDamage(e)) throw;
         facts = {};
         facts.damaged = true;
@@ -288,15 +231,18 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
   } catch (const LeaveProcedure&) {
     return false;
   }
+  // The journal is not the file's own, or cannot be played: the repair reads the file without
+  // writing it or the journal.
+  auto refuse_journal = [&](const std::string& why) {
+    MsgBox(HotJournalUnplayableMessage(path, why), MsgButtons::kOk, MsgIcon::kExclamation);
+    window.RepairDamagedFile(path);
+  };
   if (journal_read_only) {
     MsgBox(HotJournalReadOnlyMessage(path), MsgButtons::kOk, MsgIcon::kExclamation);
     return false;
   }
-  if (!journal_unplayable.empty()) {
-    // The repair reads the file as it stands, without the journal, and writes neither.
-    MsgBox(HotJournalUnplayableMessage(path, journal_unplayable), MsgButtons::kOk,
-           MsgIcon::kExclamation);
-    window.RepairDamagedFile(path);
+  if (!journal_refused.empty()) {
+    refuse_journal(journal_refused);
     return false;
   }
   if (facts.damaged) {
@@ -365,6 +311,32 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
       return false;
     }
     hand_to_rebuild();
+    return false;
+  }
+
+  // Only now is the journal of the file taken rolled back on the disk: judged once more, since it
+  // may have changed while the operator read the messages.
+  HotJournal rolled = HotJournal::kNone;
+  std::string journal_why;
+  try {
+    Step([&] {
+      rolled = RollBackHotJournal(
+          target,
+          [&](const Database& rolled_back) {
+            journal_why = WhyRefused(LookAt(rolled_back));
+            return journal_why.empty();
+          },
+          &journal_why);
+    });
+  } catch (const LeaveProcedure&) {
+    return false;
+  }
+  if (rolled == HotJournal::kReadOnly) {
+    MsgBox(HotJournalReadOnlyMessage(target), MsgButtons::kOk, MsgIcon::kExclamation);
+    return false;
+  }
+  if (rolled == HotJournal::kUnplayable || rolled == HotJournal::kRefused) {
+    refuse_journal(journal_why);
     return false;
   }
 

@@ -8,6 +8,8 @@
 #include <unordered_map>
 
 #include "core/cp932.h"
+#include "core/error.h"
+#include "core/journal_guard.h"
 
 namespace ryvale {
 
@@ -38,8 +40,19 @@ int JetCompare(void*, int la, const void* a, int lb, const void* b) {
                            std::string_view(static_cast<const char*>(b), lb));
 }
 
+// The error of a failed call: a read or write refused by the journal guard on this thread
+// carries the guard's message instead of SQLite's.
+DbError Failure(int rc, const std::string& text) {
+  if ((rc & 0xFF) == SQLITE_CANTOPEN) {
+    if (std::optional<JournalRefusal> refusal = TakeJournalRefusal()) {
+      return DbError::JournalRefused(refusal->why, refusal->message);
+    }
+  }
+  return DbError(rc, text);
+}
+
 DbError PrepareError(sqlite3* db, int rc, std::string_view sql) {
-  return DbError(rc, Message(db, rc) + " [" + std::string(sql.substr(0, 200)) + "]");
+  return Failure(rc, Message(db, rc) + " [" + std::string(sql.substr(0, 200)) + "]");
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -57,6 +70,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 DbError::DbError(int sqlite_code, const std::string& text)
     : Error(NumberFor(sqlite_code), text), sqlite_code_(sqlite_code) {}
+
+DbError::DbError(int sqlite_code, int32_t number, const std::string& text)
+    : Error(number, text), sqlite_code_(sqlite_code) {}
+
+DbError DbError::JournalRefused(const std::string& why, const std::string& text) {
+  DbError e(SQLITE_CANTOPEN, errnum::kDbGeneral, text);
+  e.journal_refusal_ = why;
+  return e;
+}
 
 bool DbError::transient() const {
   int c = sqlite_code_ & 0xFF;
@@ -244,7 +266,7 @@ bool Statement::Step() {
   if (rc == SQLITE_DONE) return false;
   std::string msg = Message(db_, rc);
   sqlite3_reset(stmt_);
-  throw DbError(rc, msg);
+  throw Failure(rc, msg);
 }
 
 int Statement::Run() {
@@ -375,7 +397,7 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
       flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
       break;
   }
-  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, GuardedVfsName());
   if (rc != SQLITE_OK) {
     std::string msg = Message(db_, rc);
     sqlite3_close(db_);
@@ -383,6 +405,11 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
     throw DbError(rc, msg + ": " + path.string());
   }
   sqlite3_extended_result_codes(db_, 0);
+  // Nothing a file holds runs: the program keeps no trigger or view in a file, and one a file
+  // brings (made by another program, or put back by a journal) could delete at every save.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   pool_ = std::make_shared<detail::StatementPool>(db_);
   try {
     RegisterJetCollation(db_);
@@ -434,7 +461,7 @@ void Database::ExecScript(std::string_view sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : Message(db_, rc);
     sqlite3_free(err);
-    throw DbError(rc, msg);
+    throw Failure(rc, msg);
   }
 }
 

@@ -3,7 +3,10 @@
 //
 // Every connection registers the JET collation (ASCII letters without case, Japanese text in
 // CP932 code order), sets a busy timeout, keeps the rollback journal (WAL does not work on shared
-// folders) and enforces foreign keys. Values always travel as bound parameters.
+// folders) and enforces foreign keys. Values always travel as bound parameters. No connection
+// runs a trigger or a view stored in a file, nor a function of the file's schema that is not
+// harmless, and every connection reaches the disk through the journal guard
+// (core/journal_guard.h), which plays no hot journal the open would refuse.
 //
 // A connection keeps the statements it prepared, by their SQL text: Prepare and the query helpers
 // hand out a kept statement when one of that text is free, and a statement goes back, reset and
@@ -31,11 +34,19 @@ namespace ryvale {
 class DbError : public Error {
  public:
   DbError(int sqlite_code, const std::string& text);
+  // The failure of a read or write that met a hot journal the judgement refused to play
+  // (core/journal_guard.h): the file and the journal are as they were. `text` is the operator's
+  // message naming the journal; it goes to the error box, never retried unasked.
+  static DbError JournalRefused(const std::string& why, const std::string& text);
   int sqlite_code() const { return sqlite_code_; }
   bool transient() const;
+  // Why the judgement refused the journal this read or write met; nullopt for any other failure.
+  const std::optional<std::string>& journal_refusal() const { return journal_refusal_; }
 
  private:
+  DbError(int sqlite_code, int32_t number, const std::string& text);
   int sqlite_code_;
+  std::optional<std::string> journal_refusal_;
 };
 
 // NULL, a 64-bit integer, a double or UTF-8 text.

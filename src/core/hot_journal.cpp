@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "core/memory_rollback.h"
@@ -18,10 +20,14 @@ namespace {
 
 fs::path JournalOf(const fs::path& path) { return fs::path(path.string() + "-journal"); }
 
+std::string Shown(const fs::path& p) { return QuotedName(p.filename().string()); }
+
 // The bytes SQLite's readers lock while they read (its unix file system's SHARED_FIRST and
 // SHARED_SIZE); a writer needs them all to itself before it writes into the file.
 constexpr off_t kSharedFirst = 0x40000000 + 2;
 constexpr off_t kSharedSize = 510;
+
+constexpr char kJournalMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
 
 bool IsReadOnly(const DbError& e) {
   const int c = e.sqlite_code() & 0xFF;
@@ -44,15 +50,13 @@ std::optional<std::string> ReadBytes(int fd) {
   }
 }
 
-// A journal SQLite cannot roll back: the reason, in the operator's words.
-struct Unplayable {
-  std::string why;
-};
-
-std::string Shown(const fs::path& p) { return "「" + p.filename().string() + "」"; }
-
-// Bytes read as SQLite's own image of a file, read-only in memory.
 Database FromBytes(const std::string& bytes, const fs::path& path) {
+  return ReadOnlyImage(bytes, path);
+}
+
+}  // namespace
+
+Database ReadOnlyImage(const std::string& bytes, const fs::path& path) {
   Database db(":memory:", Database::Mode::kCreate);
   auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
   if (!image) throw DbError(SQLITE_NOMEM, path.string());
@@ -68,16 +72,17 @@ Database FromBytes(const std::string& bytes, const fs::path& path) {
   return db;
 }
 
+namespace {
+
 // The bytes of a file and of the journal beside it (nullopt when there is none), read under a
 // shared lock where SQLite's readers take theirs, so that no writer puts pages into the file
 // while its bytes are copied.
 struct FileAndJournal {
   std::string file;
   std::optional<std::string> journal;
-  bool journal_no_file = false;  // a folder, a pipe or a device in the journal's place
 };
 
-FileAndJournal ReadWithJournal(const fs::path& path) {
+FileAndJournal ReadWithJournal(const fs::path& path, bool with_journal = true) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw DbError(SQLITE_CANTOPEN, "開けません: " + path.string());
   struct flock shared {};
@@ -92,15 +97,15 @@ FileAndJournal ReadWithJournal(const fs::path& path) {
   std::optional<std::string> file = ReadBytes(fd);
   std::optional<std::string> journal;
   // A journal that is there but cannot be read is no journal gone: SQLite cannot roll it back
-  // either, and the operator is told so.
+  // either, and the operator is told so. Never waits on a pipe or a device, never follows a link
+  // (JournalNotAFile tells those).
   bool journal_unreadable = false;
-  bool journal_no_file = false;
-  // Never waits on a pipe or a device put in the journal's place.
-  if (const int jfd = ::open(JournalOf(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      jfd >= 0) {
+  if (!with_journal) {
+  } else if (const int jfd = ::open(JournalOf(path).c_str(),
+                                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+             jfd >= 0) {
     struct stat st {};
-    journal_no_file = ::fstat(jfd, &st) == 0 && !S_ISREG(st.st_mode);
-    if (!journal_no_file) {
+    if (::fstat(jfd, &st) == 0 && S_ISREG(st.st_mode)) {
       journal = ReadBytes(jfd);
       journal_unreadable = !journal;
     }
@@ -111,21 +116,7 @@ FileAndJournal ReadWithJournal(const fs::path& path) {
   ::close(fd);
   if (!file) throw DbError(SQLITE_IOERR, "読めません: " + path.string());
   if (journal_unreadable) throw DbError(SQLITE_CANTOPEN, "読めません: " + JournalOf(path).string());
-  return {std::move(*file), std::move(journal), journal_no_file};
-}
-
-// The file as the rollback of its journal will leave it, in memory and read-only; nullopt when
-// the journal went meanwhile (its writer committed). Throws Unplayable for a journal that cannot
-// be rolled back, or whose rollback on the disk would write or delete more than the file.
-std::optional<Database> AfterRollBack(const fs::path& path) {
-  FileAndJournal read = ReadWithJournal(path);
-  // SQLite fails reading it, and nothing on the disk would ever take it away.
-  if (read.journal_no_file) throw Unplayable{Shown(JournalOf(path)) + "がファイルではない"};
-  if (!read.journal) return std::nullopt;
-  InMemoryRollback rolled =
-      RollBackInMemory(std::move(read.file), std::move(*read.journal), path.string());
-  if (!rolled.unplayable.empty()) throw Unplayable{rolled.unplayable};
-  return FromBytes(rolled.bytes, path);
+  return {std::move(*file), std::move(journal)};
 }
 
 bool Sound(const Database& db) {
@@ -136,32 +127,164 @@ bool Sound(const Database& db) {
   }
 }
 
+uint32_t ChangeCounter(const std::string& bytes) {
+  const auto b = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
+  return b(24) << 24 | b(25) << 16 | b(26) << 8 | b(27);
+}
+
+// Whether the page images the rollback put back belong to the file as it stands. Every write
+// transaction adds one to the change counter of page 1, and a journal holds page 1 as it was
+// before its transaction: the file's own journal gives back the file's counter (page 1 not yet
+// written) or the one before it. Without page 1 in the journal the counter is the file's.
+bool OwnPages(const std::string& file, const std::string& rolled) {
+  constexpr size_t kHeader = 100;
+  if (rolled.size() < kHeader) return true;  // nothing of page 1 put back
+  if (file.size() < kHeader) return false;   // a page 1 the file never had
+  const uint32_t now = ChangeCounter(file);
+  const uint32_t before = ChangeCounter(rolled);
+  return before == now || before + 1 == now;
+}
+
+// A header SQLite takes for a journal's (hot: its first byte is not zero) but cannot read: it
+// plays nothing of it and leaves the file as the killed writer left it.
+bool GarbledHeader(const std::string& journal) {
+  if (journal.empty() || journal.front() == '\0') return false;
+  return journal.size() < sizeof kJournalMagic ||
+         !std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), journal.begin());
+}
+
+// The journal without the trailer naming a super-journal: SQLite then plays its pages whatever
+// the trailer named.
+std::string WithoutTrailer(std::string journal) {
+  if (journal.size() >= 16 &&
+      std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), journal.end() - 8)) {
+    std::fill(journal.end() - 8, journal.end(), '\0');
+  }
+  return journal;
+}
+
+JournalVerdict Refuse(JournalVerdict::Refusal refusal, std::string why) {
+  JournalVerdict v;
+  v.kind = JournalVerdict::Kind::kRefused;
+  v.refusal = refusal;
+  v.why = std::move(why);
+  return v;
+}
+
 }  // namespace
 
-std::optional<Database> CopyBesideJournal(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(JournalOf(path), ec)) return std::nullopt;
-  FileAndJournal read = ReadWithJournal(path);
-  if (read.journal_no_file) return FromBytes(read.file, path);
-  if (!read.journal) return std::nullopt;
-  InMemoryRollback rolled = RollBackInMemory(read.file, std::move(*read.journal), path.string());
-  if (rolled.unplayable.empty()) {
-    Database copy = FromBytes(rolled.bytes, path);
-    if (Sound(copy)) return copy;
+std::string QuotedName(std::string_view name) {
+  std::string shown = "「";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      shown += hex;
+    } else {
+      shown += c;
+    }
   }
-  return FromBytes(read.file, path);
+  return shown + "」";
+}
+
+JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
+                            const fs::path& path) {
+  using R = JournalVerdict::Refusal;
+  InMemoryRollback rolled = RollBackInMemory(file, journal, path.string());
+  if (!rolled.unplayable.empty()) return Refuse(R::kUnplayable, rolled.unplayable);
+  const std::string label = Shown(JournalOf(path));
+  if (!rolled.super_journal.empty()) {
+    return Refuse(R::kTrailer, label + "が、複数のファイルにまたがる書き込みの記録" +
+                                   QuotedName(rolled.super_journal) +
+                                   "を指している（このプログラムはそのような書き込みをしない）");
+  }
+  if (!OwnPages(file, rolled.bytes)) {
+    return Refuse(R::kNotOwn, label +
+                                  "はこのファイルの書き込みの記録ではない（記録の中の先頭ページが、"
+                                  "ファイルの今の状態にもその一つ前の状態にも当たらない）");
+  }
+  JournalVerdict v;
+  v.kind = JournalVerdict::Kind::kTaken;
+  v.rolled = std::move(rolled.bytes);
+  return v;
+}
+
+std::optional<std::string> JournalNotAFile(const fs::path& path) {
+  const fs::path journal = JournalOf(path);
+  struct stat st {};
+  if (::lstat(journal.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return Shown(journal) + "を読めない";
+  }
+  if (S_ISREG(st.st_mode)) return std::nullopt;
+  if (!S_ISLNK(st.st_mode)) return Shown(journal) + "がファイルではない";
+  // SQLite would read the file it leads to as the journal, and write its next journal there.
+  std::error_code ec;
+  if (fs::equivalent(journal, path, ec)) {
+    return Shown(journal) + "が、このファイル" + Shown(path) + "を指すシンボリックリンクである";
+  }
+  const fs::path target = fs::read_symlink(journal, ec);
+  return Shown(journal) + "が" + QuotedName(target.string()) + "を指すシンボリックリンクである";
+}
+
+JudgedFile JudgeJournalBeside(const fs::path& path) {
+  JudgedFile judged;
+  if (std::optional<std::string> why = JournalNotAFile(path)) {
+    judged.verdict = Refuse(JournalVerdict::Refusal::kNotAFile, *why);
+    return judged;
+  }
+  FileAndJournal read = ReadWithJournal(path);
+  if (!read.journal) return judged;
+  judged.verdict = JudgeJournal(read.file, *read.journal, path);
+  if (judged.verdict.kind == JournalVerdict::Kind::kTaken) {
+    judged.copy = FromBytes(judged.verdict.rolled, path);
+  }
+  return judged;
+}
+
+std::optional<RepairSource> CopyForRepair(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(JournalOf(path), ec))) return std::nullopt;
+  const std::string label = Shown(JournalOf(path));
+  const std::string set_aside =
+      label +
+      "はこのファイルの書き込みの記録ではないため、使わずにファイルの今の状態から修復しました。";
+  const std::string half_written =
+      label + "の記録を戻せないため、書き込みの途中で終了したままの状態から修復しました。";
+  if (JournalNotAFile(path)) {
+    return RepairSource{FromBytes(ReadWithJournal(path, false).file, path), set_aside};
+  }
+  FileAndJournal read = ReadWithJournal(path);
+  if (!read.journal) return std::nullopt;
+  const JournalVerdict v = JudgeJournal(read.file, WithoutTrailer(*read.journal), path);
+  if (v.kind == JournalVerdict::Kind::kTaken) {
+    Database copy = FromBytes(v.rolled, path);
+    if (Sound(copy)) {
+      return RepairSource{std::move(copy), GarbledHeader(*read.journal) ? half_written : ""};
+    }
+  }
+  const bool foreign =
+      v.kind == JournalVerdict::Kind::kRefused && v.refusal == JournalVerdict::Refusal::kNotOwn;
+  return RepairSource{FromBytes(read.file, path), foreign ? set_aside : half_written};
 }
 
 HotJournal RollBackHotJournal(const fs::path& path,
                               const std::function<bool(const Database& rolled_back)>& takes,
                               std::string* why) {
   std::error_code ec;
-  if (!fs::exists(JournalOf(path), ec)) return HotJournal::kNone;
+  if (!fs::exists(fs::symlink_status(JournalOf(path), ec))) return HotJournal::kNone;
   try {
     {
-      const std::optional<Database> look = AfterRollBack(path);
-      if (!look) return HotJournal::kNone;
-      if (!takes(*look)) return HotJournal::kRefused;
+      const JudgedFile judged = JudgeJournalBeside(path);
+      if (judged.verdict.kind == JournalVerdict::Kind::kNone) return HotJournal::kNone;
+      if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
+        if (why) *why = judged.verdict.why;
+        return HotJournal::kUnplayable;
+      }
+      if (!takes(*judged.copy)) return HotJournal::kRefused;
     }
     // SQLite rolls a hot journal back when a read-write connection first reads the file, and
     // deletes it; a write-protected file opens read-only and fails that read.
@@ -181,10 +304,12 @@ HotJournal RollBackHotJournal(const fs::path& path,
         if (!e.transient()) throw;
       }
     }
-  } catch (const Unplayable& u) {
-    if (why) *why = u.why;
-    return HotJournal::kUnplayable;
   } catch (const DbError& e) {
+    // The journal changed since it was judged, and the judgement under SQLite's lock refused it.
+    if (e.journal_refusal()) {
+      if (why) *why = *e.journal_refusal();
+      return HotJournal::kUnplayable;
+    }
     if (IsReadOnly(e)) return HotJournal::kReadOnly;
     // A folder that takes no deletion: the file is rolled back, the journal stays, and every
     // read-only look still fails on it.
@@ -208,6 +333,13 @@ std::string HotJournalUnplayableMessage(const fs::path& path, const std::string&
   return "このファイルは、書き込みの途中でプログラムが終了したままになっています。\r" + why +
          "ため、最後に保存した状態に戻せません。\rファイルと" + Shown(JournalOf(path)) +
          "には手を付けていません。";
+}
+
+std::string HotJournalRefusedMessage(const fs::path& path, const std::string& why,
+                                     std::string_view stopped) {
+  return Shown(path) + "の横に、書き込みの途中で終了した記録" + Shown(JournalOf(path)) +
+         "が置かれました。\r" + why + "ため、この記録は戻さずに" + std::string(stopped) +
+         "を中止しました。\rファイルと" + Shown(JournalOf(path)) + "には手を付けていません。";
 }
 
 }  // namespace ryvale

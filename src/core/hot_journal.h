@@ -1,44 +1,105 @@
 #pragma once
-// The rollback journal a writer killed mid-transaction leaves beside a competition file ("hot"):
-// until a read-write connection rolls it back, a read-only connection cannot read the file at
-// all. The open and the rebuild roll it back first, then look at the file as usual.
+// The rollback journal a writer killed mid-transaction leaves beside a competition file ("hot").
+// One judgement decides what is done with it wherever it is met: by the open, by a reader of the
+// file (the rebuild, the conversion), by the compaction, and by every connection of the program
+// at the moment SQLite would play it back (core/journal_guard.h). A journal is played only when it
+// is the file's own (its copy of page 1 is the file's state or the one just before it: the change
+// counter tells), SQLite can play it without touching another file, and it names no super-journal
+// (the program never writes a transaction over several files, so it follows none). Nothing on the
+// disk is written before the judgement has taken the journal.
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/database.h"
 
 namespace ryvale {
 
+// The judgement of a journal beside a file.
+struct JournalVerdict {
+  enum class Kind {
+    kNone,     // no journal beside the file (or it went meanwhile)
+    kTaken,    // the file's own, and SQLite plays it back as `rolled` shows
+    kRefused,  // not played: `why` says why
+  };
+  // Of a refusal: whether the journal's pages are the file's at all.
+  enum class Refusal {
+    kUnplayable,  // SQLite cannot play it, or its playing would reach past the file and journal
+    kTrailer,     // it names a super-journal
+    kNotOwn,      // its copy of page 1 belongs to another state of the file or another file
+    kNotAFile,    // a link, a folder or a device in the journal's place
+  };
+  Kind kind = Kind::kNone;
+  Refusal refusal = Refusal::kUnplayable;
+  // Why it is refused, in the operator's words (a clause "ため" follows).
+  std::string why;
+  // kTaken: the bytes of the file as the rollback leaves them.
+  std::string rolled;
+};
+
+// The judgement of `journal` (the bytes of the "-journal" file) over `file` (the bytes of the
+// database file `path`). Reads nothing from the disk but a super-journal the journal names, as
+// SQLite would; writes nothing.
+JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
+                            const std::filesystem::path& path);
+
+// Why what lies in the place of the journal of `path` is no journal (a symbolic link, a folder, a
+// device), or nullopt when it is a file or nothing.
+std::optional<std::string> JournalNotAFile(const std::filesystem::path& path);
+
+// The journal beside `path` judged, the file and the journal read from the disk under a reader's
+// lock (a writer committing meanwhile is waited for by the caller's retry: DbError BUSY). A taken
+// journal comes with the file as its rollback leaves it, a read-only copy in memory.
+struct JudgedFile {
+  JournalVerdict verdict;
+  std::optional<Database> copy;
+};
+JudgedFile JudgeJournalBeside(const std::filesystem::path& path);
+
+// What the repair reads of a file with a journal beside it, writing neither: the rollback in
+// memory whenever the journal is the file's own and its pages can be played into a sound file
+// (a trailer naming a super-journal is never followed), else the file as it stands, with a line
+// telling the operator which. nullopt when no journal lies beside the file.
+struct RepairSource {
+  Database copy;
+  std::string note;  // empty when the rollback was read
+};
+std::optional<RepairSource> CopyForRepair(const std::filesystem::path& path);
+
+// What the rollback on the disk came to.
 enum class HotJournal {
   kNone,        // nothing to roll back (a journal another user's work holds stays)
   kRolledBack,  // the file is as its last committed write left it, and the journal is gone
   kRefused,     // the caller's look refused the file: nothing was written
   kReadOnly,    // the journal must be rolled back, but the file or its folder cannot be written
-  kUnplayable,  // the journal cannot be rolled back (why is told): nothing was written
+  kUnplayable,  // the judgement refused the journal (why is told): nothing was written
 };
 
-// Rolls back a journal left beside the SQLite file `path`. `takes` first looks at the file as the
-// rollback will leave it (rolled back on a copy in memory, read-only) and says whether the caller
-// would work on the file at all; only then is anything written, so a file it refuses keeps its
-// bytes and its journal. Throws DbError for what else goes wrong (a lock another user holds, a
-// file that cannot be read).
-// `why`, when given, receives the reason of kUnplayable in the operator's words.
+// Rolls back the journal beside the SQLite file `path` on the disk, as SQLite does, once the
+// judgement has taken it and `takes`, looking at the file as the rollback will leave it (a copy
+// in memory), says the caller works on that file; a journal or file refused keeps its bytes.
+// SQLite's playing is judged once more under its lock (core/journal_guard.h). Throws DbError for
+// what else goes wrong (a lock another user holds, a file that cannot be read).
 HotJournal RollBackHotJournal(const std::filesystem::path& path,
                               const std::function<bool(const Database& rolled_back)>& takes,
                               std::string* why = nullptr);
 
-// A read-only copy in memory of a file with a journal beside it, for a reader that must not write
-// it: the file as the rollback of the journal will leave it, or, where that copy is damaged or the
-// journal cannot be rolled back, the file as it stands without the journal. nullopt when no
-// journal is beside the file. Nothing on the disk is written.
-std::optional<Database> CopyBesideJournal(const std::filesystem::path& path);
-
 // What the operator is told of a file whose journal cannot be rolled back for want of writing.
 std::string HotJournalReadOnlyMessage(const std::filesystem::path& path);
-// What the operator is told of a file whose journal cannot be rolled back at all.
+// What the operator is told of a file whose journal the open refuses.
 std::string HotJournalUnplayableMessage(const std::filesystem::path& path, const std::string& why);
+// What the operator is told where a journal refused by the judgement stopped `stopped` (the read
+// and the save of a connection, the compaction).
+std::string HotJournalRefusedMessage(const std::filesystem::path& path, const std::string& why,
+                                     std::string_view stopped);
+
+// Bytes read as SQLite's image of the file `path`, a read-only copy in memory.
+Database ReadOnlyImage(const std::string& bytes, const std::filesystem::path& path);
+
+// A name a journal or a message quotes, as 「name」 with each control character shown as <XX>.
+std::string QuotedName(std::string_view name);
 
 }  // namespace ryvale

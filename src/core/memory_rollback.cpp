@@ -58,6 +58,7 @@ struct Files {
   std::optional<FileId> journal_id;
   std::string journal_label;
   std::string unplayable;
+  std::string super_journal;
 
   void Refuse(const std::string& why) {
     if (unplayable.empty()) unplayable = why;
@@ -139,8 +140,11 @@ int CheckReservedLock(sqlite3_file*, int* held) {
 }
 
 int FileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+// As SQLite's unix file system tells of a file: powersafe overwrite, so that the pager takes the
+// journal's headers 512 bytes long, as it does on the disk (with a sector of 4096 bytes it would
+// take a journal shorter than that for one holding nothing, and play nothing of it).
 int SectorSize(sqlite3_file*) { return 4096; }
-int DeviceCharacteristics(sqlite3_file*) { return 0; }
+int DeviceCharacteristics(sqlite3_file*) { return SQLITE_IOCAP_POWERSAFE_OVERWRITE; }
 
 const sqlite3_io_methods kMethods = {.iVersion = 1,
                                      .xClose = Close,
@@ -250,6 +254,9 @@ int Delete(sqlite3_vfs* vfs, const char* name, int) {
 int Access(sqlite3_vfs* vfs, const char* name, int flags, int* result) {
   Files& files = FilesOf(vfs);
   if (!Own(files, name)) {
+    // SQLite asks first after the super-journal the trailer names, then after the journals it
+    // lists.
+    if (files.super_journal.empty() && name) files.super_journal = name;
     // The journal on the disk, named in a super-journal, is there as long as its copy here.
     if (files.journal_id && IdOf(name) == files.journal_id) {
       *result = files.journal && !files.journal->empty();
@@ -345,7 +352,7 @@ InMemoryRollback RollBackInMemory(std::string file, std::string journal,
     Registration vfs(files);
     if (!vfs.registered()) {
       files.Refuse(files.journal_label + "を読み戻す準備ができない");
-      return {std::move(*files.image), files.unplayable};
+      return {std::move(*files.image), files.unplayable, files.super_journal};
     }
     sqlite3* db = nullptr;
     std::string error;
@@ -367,7 +374,7 @@ InMemoryRollback RollBackInMemory(std::string file, std::string journal,
                    (error.empty() ? std::string("理由不明") : error) + "）");
     }
   }
-  return {std::move(*files.image), files.unplayable};
+  return {std::move(*files.image), files.unplayable, files.super_journal};
 }
 
 std::string RolledBackInMemory(std::string file, std::string journal) {

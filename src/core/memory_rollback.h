@@ -22,6 +22,8 @@ struct InMemoryRollback {
   // file, one naming the file or journal itself, or delete a file the journal names. Empty when
   // the rollback on the disk ends as this one and touches nothing else.
   std::string unplayable;
+  // The super-journal the journal's trailer names, as SQLite read it; empty when it names none.
+  std::string super_journal;
 };
 
 // `file_path` is the file the bytes were read from; its journal is `file_path` + "-journal".

@@ -17,6 +17,30 @@ namespace ryvale::schema {
 
 namespace fs = std::filesystem;
 
+bool NeedsRebuild(std::string_view schema_date) {
+  if (schema_date >= kCurrentSchemaDate) return false;
+  for (const char* usable : {"2009/01/01", "2008/01/01", "2007/01/02", "2006/01/26"}) {
+    if (schema_date == usable) return false;
+  }
+  return true;
+}
+
+void DeleteEvent(Database& db, int64_t event_id) {
+  static constexpr const char* kStatements[] = {
+      "DELETE FROM [マスタ_実施競技] WHERE [ID] = ?",
+      "DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?",
+      "DELETE FROM [マスタ_エントリー] WHERE [種目ID] = ?",
+      "DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ?",
+      "DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?",
+      "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?",
+      "DELETE FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+      "DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = ?",
+  };
+  Transaction tx(db);
+  for (const char* sql : kStatements) db.Execute(sql, event_id);
+  tx.Commit();
+}
+
 void CreateTables(Database& db) {
   Transaction tx(db);
   db.ExecScript(kCompetitionSql);

@@ -1,7 +1,10 @@
 #pragma once
 // The competition database schema and the template competition (Shell.qrl).
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "core/database.h"
 
@@ -9,6 +12,31 @@ namespace ryvale::schema {
 
 // The schema date of the databases this program writes (table [更新日]).
 inline constexpr const char* kCurrentSchemaDate = "2010/01/01";
+
+// The tables a competition keeps its data in, parents before the tables that refer to them.
+inline constexpr std::array<const char*, 14> kDataTables = {"マスタ_プロパティ",
+                                                            "マスタ_競技者M名称",
+                                                            "マスタ_競技者詳細",
+                                                            "マスタ_実施競技",
+                                                            "マスタ_エントリー",
+                                                            "マスタ_Rエントリー",
+                                                            "マスタ_トラック記録",
+                                                            "マスタ_トラック風",
+                                                            "マスタ_フィールド",
+                                                            "マスタ_写真判定状況",
+                                                            "マスタ_大会記録ヘッダ",
+                                                            "マスタ_大会記録本体",
+                                                            "マスタ_グラウンドコンディション",
+                                                            "ログ_チェック日時"};
+
+// Whether a file of this schema date must be rebuilt before it is used: a date before the current
+// one that is none of the older dates the program still works with.
+bool NeedsRebuild(std::string_view schema_date);
+
+// Deletes an event with the rows kept of it: its entries, results, winds, field rows, photo-finish
+// states and update counter. Files of older versions carry a trigger that did this; no trigger
+// stored in a file runs (core/database.h).
+void DeleteEvent(Database& db, int64_t event_id);
 
 // Creates every table and index of a competition database, all empty.
 void CreateTables(Database& db);

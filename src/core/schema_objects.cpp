@@ -31,6 +31,7 @@ struct OwnObjects {
 const OwnObjects& Own() {
   static const OwnObjects objects = [] {
     OwnObjects out;
+    out.triggers[kEarlierEventTrigger] = kEarlierEventTriggerSql;
     Database db(":memory:", Database::Mode::kCreate);
     CreateTables(db);
     Statement st = db.Prepare("SELECT type, name, sql FROM sqlite_master");

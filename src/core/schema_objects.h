@@ -1,7 +1,7 @@
 #pragma once
-// What a competition file may hold besides its tables: the schema's own trigger and nothing else
-// that runs or is read in a table's place. A file made by another program can carry triggers
-// that would run at the program's every save.
+// What a competition file may hold besides its tables: the trigger earlier versions wrote and
+// nothing else that would run or be read in a table's place. A file made by another program can
+// carry triggers that would run at the program's every save.
 
 #include <string>
 #include <string_view>
@@ -11,13 +11,27 @@
 
 namespace ryvale::schema {
 
-// Every trigger of the file other than the schema's (TR_実施競技_削除 exactly as the schema writes
-// it), every view that takes the name of a table of the schema (the schema defines no view;
-// the program would read it as that table), and every table holding a CHECK constraint (the
-// schema defines none; it could refuse the program's writes). Each as "トリガー「name」",
-// "ビュー「name」" or "表「name」の CHECK 制約", a long
-// name cut and each control character shown as <XX>, in the file's order; empty for a file made
-// from the template.
+// The trigger files of earlier versions carry, as their template wrote it: nothing of the file's
+// own, though it no longer runs (no trigger stored in a file does).
+inline constexpr const char* kEarlierEventTrigger = "TR_実施競技_削除";
+inline constexpr const char* kEarlierEventTriggerSql =
+    R"sql(CREATE TRIGGER [TR_実施競技_削除] AFTER DELETE ON [マスタ_実施競技]
+BEGIN
+  DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = OLD.[ID];
+  DELETE FROM [マスタ_エントリー] WHERE [種目ID] = OLD.[ID];
+  DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = OLD.[ID];
+  DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = OLD.[ID];
+  DELETE FROM [マスタ_トラック風] WHERE [種目ID] = OLD.[ID];
+  DELETE FROM [マスタ_フィールド] WHERE [種目ID] = OLD.[ID];
+  DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = OLD.[ID];
+END)sql";
+
+// Every trigger of the file other than the one earlier versions wrote (TR_実施競技_削除 exactly as
+// their template wrote it), every view that takes the name of a table of the schema (the schema
+// defines no view; the program would read it as that table), and every table holding a CHECK
+// constraint (the schema defines none; it could refuse the program's writes). Each as
+// "トリガー「name」", "ビュー「name」" or "表「name」の CHECK 制約", a long name cut and each
+// control character shown as <XX>, in the file's order; empty for a file made from the template.
 std::vector<std::string> ForeignSchemaObjects(const Database& db);
 
 // The tables of the schema the file lacks, as "[table]", and the columns its tables lack, as

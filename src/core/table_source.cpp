@@ -15,6 +15,7 @@
 
 #include "core/cp932.h"
 #include "core/database.h"
+#include "core/hot_journal.h"
 #include "core/utf8.h"
 
 namespace ryvale {
@@ -779,6 +780,13 @@ bool LooksLikeJet(const fs::path& path) {
 }  // namespace
 
 std::unique_ptr<TableSource> OpenSqliteTableSource(const fs::path& path) {
+  // A killed writer's journal is judged as the open judges it, and its rollback read from a copy
+  // in memory: the file and the journal are never written.
+  JudgedFile judged = JudgeJournalBeside(path);
+  if (judged.verdict.kind == JournalVerdict::Kind::kRefused) {
+    throw Error(errnum::kDbGeneral, HotJournalUnplayableMessage(path, judged.verdict.why));
+  }
+  if (judged.copy) return std::make_unique<SqliteSource>(path, std::move(*judged.copy));
   return std::make_unique<SqliteSource>(path);
 }
 

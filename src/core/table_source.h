@@ -74,8 +74,10 @@ class TableSource {
   virtual Database* SqliteDatabase() { return nullptr; }
 };
 
-// A competition file of this program, opened read-only; nothing is written to it or beside it.
-// Throws DbError when it is no SQLite database.
+// A competition file of this program, opened read-only; nothing is written to it or beside it. A
+// journal a killed writer left beside it is judged as the open judges it (core/hot_journal.h):
+// one taken is read as its rollback leaves the file (a copy in memory), one refused throws Error
+// with what the operator is told. Throws DbError when it is no SQLite database.
 std::unique_ptr<TableSource> OpenSqliteTableSource(const std::filesystem::path& path);
 // The same over a read-only connection already open (a copy in memory); `shown_as` names the file
 // in what the operator is told.

@@ -181,6 +181,8 @@ struct ResultLine {
       wind;
   // A field line's official mark and its wind, as the results export writes them.
   OptText official, official_wind;
+  // The row's remark: a free one with the record words the meet's own records work out again.
+  OptText remark;
 };
 
 void ResultTrack(RowContext& c, const ResultLine& l) {
@@ -201,7 +203,8 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   } else if (OptInt t = TimeNumber(*l.record, 6)) {
     res->time = t;
   }
-  SaveTrackResult(c, *res, false, says);
+  if (l.remark) res->remark = l.remark;
+  SaveTrackResult(c, *res, l.remark.has_value(), says);
   if (Str(l.name).empty()) return;
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
@@ -224,7 +227,10 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
   if (!RowBib(c, l.id, l.bib, bib)) return;
   if (!found->has_team) {
     TeamFirstRow(c, l.id, slot, l.heat, l.lane, Str(l.affiliation), Str(l.prefecture), l.place,
-                 l.record, true);
+                 l.record, true, [&](TrackResult& res) {
+                   if (l.remark) res.remark = l.remark;
+                   return false;
+                 });
     // The team's reading stands in the affiliation reading of its line.
     c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名カナ] = ? WHERE [ID] = ?",
                  FitToColumn("マスタ_Rエントリー", "チーム名カナ", Str(l.affiliation_reading)),
@@ -271,6 +277,7 @@ void ResultField(RowContext& c, const ResultLine& l) {
       f->mark = v;
     }
   }
+  if (l.remark) f->remark = l.remark;
   if (l.wind) {
     if (OptInt w = DigitsNumber(*l.wind, 6)) f->wind = w;
   }
@@ -396,7 +403,8 @@ constexpr int kDivision = 0, kEvent = 2, kHeat = 3, kLane = 4, kBib = 6, kName =
 namespace result_col {
 constexpr int kDivision = 0, kEvent = 1, kRound = 2, kHeat = 3, kPlace = 4, kLane = 5, kBib = 6,
               kName = 7, kReading = 8, kGrade = 9, kAffiliation = 10, kAffiliationReading = 11,
-              kPrefecture = 12, kRecord = 13, kWind = 14, kOfficial = 15, kOfficialWind = 16;
+              kPrefecture = 12, kRecord = 13, kWind = 14, kOfficial = 15, kOfficialWind = 16,
+              kRemark = 17;
 }
 
 OptText Opt(std::string_view v) { return v.empty() ? OptText() : OptText(std::string(v)); }
@@ -1261,6 +1269,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.wind = Opt(rows.Text(i, col::kWind));
       l.official = Opt(rows.Text(i, col::kOfficial));
       l.official_wind = Opt(rows.Text(i, col::kOfficialWind));
+      l.remark = Opt(rows.Text(i, col::kRemark));
       RowContext c{db_,
                    sql,
                    *matcher_,

@@ -198,12 +198,33 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   }
 }
 
-// True when the remark gave a status.
+// True when the remark gave a status. The row's remark becomes the file's free remark with its
+// new-record text after it, as the output split them; a row the file says neither of keeps its
+// own. The record words are worked out again after the import.
 bool ApplyRemark(const FedRow& r, OptText& status, OptText& remark_column) {
-  std::string s = RemarkStatus(Str(r.remark));
-  if (!s.empty()) status = s;
-  if (!Str(r.new_record).empty()) remark_column = LeftChars(*r.new_record, 30);
-  return !s.empty();
+  const RemarkReading read = ReadRemark(Str(r.remark));
+  if (!read.status.empty()) status = read.status;
+  const std::string record = LeftChars(Str(r.new_record), 30);
+  if (!read.rest.empty() || !record.empty()) {
+    remark_column = Mod0000::TrimSpaces(read.rest + " " + record);
+  }
+  return !read.status.empty();
+}
+
+// The places and the times that qualify of a round's qualification as the federation output
+// writes it ("2組1着+1", "2組0着+4"; full-width digits too); nothing for a text without "着".
+std::optional<std::pair<int64_t, int64_t>> QualifyCounts(std::string_view text) {
+  const std::string t = widthkana::ToNarrow(text);
+  const std::string_view kHeats = "組", kPlaces = "着";
+  const size_t heats = t.find(kHeats), places = t.find(kPlaces);
+  if (places == std::string::npos) return std::nullopt;
+  const size_t from = heats == std::string::npos || heats > places ? 0 : heats + kHeats.size();
+  const std::optional<int64_t> by_place = DigitsNumber(t.substr(from, places - from), 4);
+  const std::string after = t.substr(places + kPlaces.size());
+  const std::optional<int64_t> by_time =
+      after.empty() || after[0] != '+' ? std::optional<int64_t>(0) : DigitsNumber(after, 4);
+  if (!by_place || !by_time || *by_place < 0 || *by_time < 0) return std::nullopt;
+  return std::make_pair(*by_place, *by_time);
 }
 
 // The file carries no reading of the affiliation.
@@ -586,7 +607,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   // as the rows fill, those given and those taken by place.
   Statement rounds = s.Prepare(
       "SELECT [ラウンド], MAX([競技実施月日]), MAX([組]), MAX(IFNULL([枠], [レーン／試技順])),"
-      " COUNT(*) "
+      " COUNT(*), MAX([ラウンド通過条件]) "
       "FROM " +
       table + " WHERE [クラス] = ? AND [種目] = ? AND " + accepted +
       " GROUP BY [ラウンド]"
@@ -611,6 +632,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         int64_t heats = 0, lanes = 0;
         std::string text;
         std::string date;
+        std::string qualify;
       } p[3];
       std::vector<std::string> texts;
       rounds.Reset();
@@ -624,6 +646,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         q.heats = rounds.OptInt64(2).value_or(0);
         q.lanes = rounds.OptInt64(3).value_or(0);
         if (q.lanes == 0) q.lanes = rounds.Int64(4);
+        q.qualify = rounds.Text(5);
       }
       std::map<std::string, int> placed;
       const size_t n = texts.size();
@@ -631,6 +654,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         p[2] = p[0];
         p[0].heats = p[1].heats = 0;
         p[0].date.clear();
+        p[0].qualify.clear();
         p[0].text = names[0];
         p[1].text = names[1];
         // A file without round names (the road file) holds the final.
@@ -641,6 +665,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         p[2] = p[1];
         p[1].heats = 0;
         p[1].date.clear();
+        p[1].qualify.clear();
         p[1].text = names[1];
         if (p[2].heats == 0) p[2].heats = 1;
         if (p[0].heats == 0) p[0].heats = 1;
@@ -725,7 +750,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
           named_alike[r] = stored_names[r] == t;
         }
         placed = moved;
-        for (int r = 0; r < 3; ++r) p[r] = holds[r] ? to[r] : Place{heats[r], lanes[r], "", ""};
+        for (int r = 0; r < 3; ++r) p[r] = holds[r] ? to[r] : Place{heats[r], lanes[r], "", "", ""};
         // Counts only rise, and only where the file holds the round.
         for (int r = 0; r < 3; ++r) {
           if (!holds[r]) continue;
@@ -847,6 +872,17 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
           run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
               " WHERE [ID] = ?",
               lanes[0], lanes[1], lanes[2], id);
+        }
+        // A new event's heats qualify as the file's rounds say ("2組1着+1"), so that its results
+        // are headed as they were where the file was written.
+        for (int r = 0; r < 2; ++r) {
+          const std::optional<std::pair<int64_t, int64_t>> q = QualifyCounts(p[r].qualify);
+          if (!q) continue;
+          const std::string d = std::to_string(r);
+          run(("UPDATE [マスタ_実施競技] SET [通過着" + d + "] = ?, [通過プラス" + d +
+               "] = ? WHERE [ID] = ?")
+                  .c_str(),
+              q->first, q->second, id);
         }
         const int16_t k = static_cast<int16_t>(event_kind.value_or(0));
         Mod0120::Entry_Add1(db_, static_cast<int32_t>(id), k, static_cast<int16_t>(p[2].lanes));

@@ -120,6 +120,7 @@ FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::s
     // read for a status typed over it, as the read-back reads it.
     const std::string best_shown = widthkana::ToNarrow(s.DisplayText(row, best_col_));
     bool blank = Mod0000::TrimSpaces(best_shown).empty();
+    bool trials_written = false;
     bool readable = true;
     int64_t best = 0, best_legal = 0;
     for (int n = 0; n < 6; ++n) {
@@ -132,9 +133,11 @@ FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::s
           wind_measured ? Frm9430::WindOf(wind_cell) : std::optional<int32_t>(0);
       readable = readable && mark && *mark <= mark_limit && wind &&
                  *wind <= Frm9430::kPlausibleWind && *wind >= -Frm9430::kPlausibleWind;
-      for (const Frm9430::CellContent* c : {&mark_cell, &wind_cell}) {
-        blank = blank && !c->number && Mod0000::TrimSpaces(widthkana::ToNarrow(c->text)).empty();
-      }
+      const auto empty = [](const Frm9430::CellContent& c) {
+        return !c.number && Mod0000::TrimSpaces(widthkana::ToNarrow(c.text)).empty();
+      };
+      trials_written = trials_written || !empty(mark_cell);
+      blank = blank && empty(mark_cell) && empty(wind_cell);
       const int64_t m = mark.value_or(0), w = wind.value_or(0);
       if (m > best) best = m;
       if (m > best_legal && w < 21) best_legal = m;
@@ -162,7 +165,14 @@ FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::s
       return fail("公認記録不一致:");
     }
     // A row the judges left empty keeps the status the meet gave it (an absence at the call).
-    if (!blank && Mod0000::ParseStatus(best_shown) != status) return fail("最高記録不一致:");
+    // A mark of 0 stands for 記録なし as the status does.
+    const std::string stated = status.empty() && mark_text == formatted(0)
+                                   ? std::string(result_status::kNoRecord)
+                                   : status;
+    if (!blank && Frm9430::HorizontalRowStatus(best_shown, trials_written,
+                                               static_cast<int32_t>(best), stated) != stated) {
+      return fail("最高記録不一致:");
+    }
     r.ok = true;
     return r;
   });

@@ -53,7 +53,7 @@ const std::map<std::string, std::vector<StagingColumn>, std::less<>>& Tables() {
                              {"所属"},       {"所属カナ"},
                              {"都道府県"},   {"記録"},
                              {"風力"},       {"公認記録"},
-                             {"公認風"}};
+                             {"公認風"},     {"備考"}};
     return t;
   }();
   return *kTables;

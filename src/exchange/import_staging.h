@@ -160,7 +160,7 @@ class StagedRows {
   void SetInt(size_t row, int column, std::optional<int64_t> value);
 
  private:
-  static constexpr int kMaxNames = 3, kMaxInts = 2, kMaxTexts = 12;
+  static constexpr int kMaxNames = 3, kMaxInts = 2, kMaxTexts = 13;
   enum class Kind : uint8_t { kName, kInt, kText };
   struct Slot {
     Kind kind;

@@ -14,6 +14,7 @@
 #include "core/text_utils.h"
 #include "core/update_counters.h"
 #include "core/width_kana.h"
+#include "exchange/import_staging.h"
 
 namespace ryvale::exchange {
 
@@ -114,14 +115,33 @@ std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {
   return std::stoll(t);
 }
 
-std::string RemarkStatus(std::string_view remark) {
-  auto has = [&](std::string_view k) { return remark.find(k) != std::string_view::npos; };
-  if (has("途") || has("中")) return "途棄";
-  if (has("棄")) return "棄権";
-  if (has("欠")) return "欠場";
-  if (has("失")) return "失格";
-  if (has("記")) return "記ﾅｼ";
-  return {};
+RemarkReading ReadRemark(std::string_view remark) {
+  struct Word {
+    std::string_view text, status;
+  };
+  static constexpr Word kWords[] = {
+      {"途中棄権", "途棄"}, {"途棄", "途棄"},     {"棄権", "棄権"}, {"欠場", "欠場"},
+      {"失格", "失格"},     {"記録なし", "記ﾅｼ"}, {"記ﾅｼ", "記ﾅｼ"},
+  };
+  RemarkReading r;
+  size_t found = std::size(kWords);
+  std::string text(remark);
+  for (size_t at = text.find("　"); at != std::string::npos; at = text.find("　", at)) {
+    text.replace(at, std::string_view("　").size(), " ");
+  }
+  for (std::string word : SplitAt(text, ' ')) {
+    // What follows the status words a word begins with ("途中棄権（腹痛）") stays as the remark.
+    for (;;) {
+      size_t k = 0;
+      while (k < std::size(kWords) && word.rfind(kWords[k].text, 0) != 0) ++k;
+      if (k == std::size(kWords)) break;
+      found = std::min(found, k);
+      word.erase(0, kWords[k].text.size());
+    }
+    if (!word.empty()) r.rest += (r.rest.empty() ? "" : " ") + word;
+  }
+  if (found < std::size(kWords)) r.status = kWords[found].status;
+  return r;
 }
 
 std::string LeftChars(std::string_view text, size_t n) {

@@ -84,8 +84,16 @@ std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars);
 // false in `ok` for anything else.
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok);
 
-// The status a remark names: "途" or "中" 途棄, "棄" 棄権, "欠" 欠場, "失" 失格, "記" 記ﾅｼ.
-std::string RemarkStatus(std::string_view remark);
+// A remark read for the status it names and the free remark beside it. A word (between blanks)
+// names a status when it begins with a status word as written (途中棄権, 棄権, 欠場, 失格,
+// 記録なし) or stored (途棄, 記ﾅｼ): 参考記録 or 中学新 is a free remark, not a status. Of two,
+// the first of 途棄, 棄権, 欠場, 失格, 記ﾅｼ is taken. `rest` is the remark without the status
+// words, its words blank-separated.
+struct RemarkReading {
+  std::string status;
+  std::string rest;
+};
+RemarkReading ReadRemark(std::string_view remark);
 
 // The first `bytes` CP932 bytes of the text (Mod0000::LeftAnsi, without converting a text that
 // fits).

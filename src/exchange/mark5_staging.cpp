@@ -43,9 +43,11 @@ std::string SameRound(const char* a, const char* b) {
   return s;
 }
 
+// Views of the connection, not of the scratch database: no connection reads a view a database
+// holds (core/database.h).
 std::string Views() {
   std::string v =
-      "CREATE VIEW [Q_スケジュール] AS"
+      "CREATE TEMP VIEW [Q_スケジュール] AS"
       " SELECT k.[クラス名], e.[種目名], e.[種目種類], e.[記録最大], s.[ラウンド番号],"
       "        s.[ラウンド名], s.[組数], s.[レーン数], s.[基準１], s.[基準２], s.[競技日],"
       "        s.[開始時刻], s.[招集時刻], s.[クラスコード], s.[種目コード], s.[行]"
@@ -53,7 +55,7 @@ std::string Views() {
       "   LEFT JOIN [B_クラス] AS k ON k.[クラスコード] = s.[クラスコード]"
       "   LEFT JOIN [B_種目] AS e ON e.[種目コード] = s.[種目コード];\n";
 
-  v += "CREATE VIEW [Q_記録] AS"
+  v += "CREATE TEMP VIEW [Q_記録] AS"
        " SELECT k.[クラス名] AS [部門名], e.[種目名] AS [種目名], r.[ラウンド番号], r.[組],"
        "        r.[レーン], p.[ナンバー],"
        "        CASE WHEN r.[選手コード] IS NULL THEN r.[チーム名] ELSE p.[選手名] END"
@@ -91,7 +93,7 @@ std::string Views() {
   v += ";\n";
 
   // The wind stays inside -99.9 .. +2.0 m/s so that it never reaches the mark's digits.
-  v += "CREATE VIEW [Q_幅投詳細] AS"
+  v += "CREATE TEMP VIEW [Q_幅投詳細] AS"
        " SELECT k.[クラス名] AS [部門名], e.[種目名] AS [種目名], d.[ラウンド番号], d.[組],"
        "        d.[試技順], MAX(d.[記録数値] * 1000000 + 1000 - d.[風]) AS [記録数値の最大]"
        "   FROM [B_幅投詳細] AS d"

@@ -1,6 +1,7 @@
 #include "maintenance/bulk_clear.h"
 
 #include "core/error_handling.h"
+#include "core/schema.h"
 #include "programme/entry_clear.h"
 
 namespace ryvale::maintenance {
@@ -29,24 +30,9 @@ void DeleteCmpMst(Database& db) {
 // marks included.
 void DeleteEvents(Database& db, const std::vector<int32_t>& events) {
   TraceScope trace("Frm4020.DeleteEvents");
-  static constexpr const char* kStatements[] = {
-      "DELETE FROM [マスタ_実施競技] WHERE [ID] = ?",
-      "DELETE FROM [マスタ_エントリー] WHERE [種目ID] = ?",
-      "DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ?",
-      "DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?",
-      "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?",
-      "DELETE FROM [マスタ_フィールド] WHERE [種目ID] = ?",
-      "DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = ?",
-      "DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?",
-      "DELETE FROM [ログ_チェック日時] WHERE [種目ID] = ?",
-  };
-  for (const char* sql : kStatements) {
-    Statement st = db.Prepare(sql);
-    for (int32_t id : events) {
-      st.Bind(1, id);
-      st.Run();
-      st.Reset();
-    }
+  for (int32_t id : events) {
+    schema::DeleteEvent(db, id);
+    db.Execute("DELETE FROM [ログ_チェック日時] WHERE [種目ID] = ?", id);
   }
 }
 

@@ -25,21 +25,6 @@
 namespace ryvale::maintenance {
 namespace fs = std::filesystem;
 
-const std::array<const char*, 14> kRebuildTables = {"マスタ_プロパティ",
-                                                    "マスタ_競技者M名称",
-                                                    "マスタ_競技者詳細",
-                                                    "マスタ_実施競技",
-                                                    "マスタ_エントリー",
-                                                    "マスタ_Rエントリー",
-                                                    "マスタ_トラック記録",
-                                                    "マスタ_トラック風",
-                                                    "マスタ_フィールド",
-                                                    "マスタ_写真判定状況",
-                                                    "マスタ_大会記録ヘッダ",
-                                                    "マスタ_大会記録本体",
-                                                    "マスタ_グラウンドコンディション",
-                                                    "ログ_チェック日時"};
-
 namespace {
 
 constexpr const char* kProperties = "マスタ_プロパティ";
@@ -257,39 +242,14 @@ void Rebuild::RemoveWorkFiles() {
 
 bool Rebuild::OpenSource() {
   try {
-    // A killed writer's journal is rolled back first: the source is then its last committed
-    // state, which the read-only source can read. A file of something else is left untouched.
-    // The repair writes nothing of a file the open refused: it reads a copy in memory.
+    // A killed writer's journal is judged as the open judges it, and its rollback read from a
+    // copy in memory (OpenTableSource); nothing of the source or its journal is written. The
+    // repair reads the rollback it can play, else the file as it stands, and says which.
     std::optional<Database> copy;
     if (ProbeFileKind(setup_.source) == FileKind::kSqlite && setup_.repair) {
-      copy = CopyBesideJournal(setup_.source);
-    } else if (ProbeFileKind(setup_.source) == FileKind::kSqlite) {
-      std::string unplayable;
-      const HotJournal journal = RollBackHotJournal(
-          setup_.source,
-          [](const Database& rolled_back) {
-            try {
-              return std::any_of(kRebuildTables.begin(), kRebuildTables.end(),
-                                 [&](const char* t) { return rolled_back.TableExists(t); });
-            } catch (const DbError&) {
-              return true;  // damaged: what can be read of it is the repair's to find
-            }
-          },
-          &unplayable);
-      if (journal == HotJournal::kRefused) {
-        MsgBox(kMsgNoCompetitionData, MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
-        return false;
-      }
-      if (journal == HotJournal::kReadOnly) {
-        MsgBox(std::string(kMsgSourceUnreadable) + "\r" + HotJournalReadOnlyMessage(setup_.source),
-               MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
-        return false;
-      }
-      if (journal == HotJournal::kUnplayable) {
-        MsgBox(std::string(kMsgSourceUnreadable) + "\r" +
-                   HotJournalUnplayableMessage(setup_.source, unplayable),
-               MsgButtons::kOk, MsgIcon::kCritical, kRebuildTitle);
-        return false;
+      if (std::optional<RepairSource> repair = CopyForRepair(setup_.source)) {
+        if (!repair->note.empty()) Say(repair->note);
+        copy = std::move(repair->copy);
       }
     }
     source_ = copy ? OpenSqliteTableSource(std::move(*copy), setup_.source)

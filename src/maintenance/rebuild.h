@@ -5,12 +5,12 @@
 // the target (a hidden temporary file of the target's, see SideTemp) and put in its place; the
 // target is then opened as the competition.
 //
-// Nothing is written to the source, except that a journal a killed writer left beside it is
-// rolled back first (core/hot_journal.h). The target is replaced only by a result that is complete
-// and passed integrity_check, in one step: an in-place rebuild keeps the old file beside it as
-// OldFileName (meet.000) and is refused while another user has the file open; a kill before the
-// result took the name leaves that kept name on the file itself, which the next open removes
-// (RemoveKeptSecondNames).
+// Nothing is written to the source or beside it: a journal a killed writer left beside it is
+// judged as the open judges it, and its rollback read from a copy in memory (core/hot_journal.h).
+// The target is replaced only by a result that is complete and passed integrity_check, in one step:
+// an in-place rebuild keeps the old file beside it as OldFileName (meet.000) and is refused while
+// another user has the file open; a kill before the result took the name leaves that kept name on
+// the file itself, which the next open removes (RemoveKeptSecondNames).
 
 #include <array>
 #include <filesystem>
@@ -23,6 +23,7 @@
 #include "core/database.h"
 #include "core/file_utils.h"
 #include "core/progress.h"
+#include "core/schema.h"
 #include "core/table_source.h"
 #include "maintenance/compaction.h"
 
@@ -50,7 +51,7 @@ inline constexpr const char* kMsgSourceUnreadable = "ファイルを読み込め
 inline constexpr const char* kKeptFileProperty = "再構築前ファイル";
 
 // mstrTableName: the fourteen tables, parents before the tables that refer to them.
-extern const std::array<const char*, 14> kRebuildTables;
+inline constexpr const std::array<const char*, 14>& kRebuildTables = schema::kDataTables;
 
 // The save dialog that asks for a target ("変換先データベース").
 struct TargetDialog {

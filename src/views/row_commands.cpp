@@ -7,6 +7,7 @@
 
 #include "core/error_handling.h"
 #include "core/prompter.h"
+#include "core/schema.h"
 #include "core/text_utils.h"
 #include "views/competitor_master_view.h"
 #include "views/field_result_view.h"
@@ -252,8 +253,7 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
         db.Execute("DELETE FROM [マスタ_競技者M名称] WHERE [ID] = ?", id);
         break;
       case MasterKind::kEvent:
-        // The event's slots, results and counters go with it (trigger of the schema).
-        db.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", id);
+        schema::DeleteEvent(db, id);
         break;
       case MasterKind::kMeetRecordMaster:
         db.Execute("DELETE FROM [マスタ_大会記録本体] WHERE [マスタID] = ?", id);

@@ -7,15 +7,19 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
+#include "app/archive.h"
 #include "app/competition_file.h"
+#include "app/program_open.h"
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
 #include "fake_main_window.h"
 #include "maintenance/compaction.h"
+#include "support/hot_journal.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -496,6 +500,77 @@ TEST_F(CompactionTest, TheCopyIsNeverReadableByOthers) {
   ASSERT_TRUE(DatabaseCompress(file_));
   EXPECT_EQ(fs::status(file_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A journal put beside the meet while it is open is judged as the open judges one before the
+// compaction or the archive closes anything: one the open would refuse stops either with a message
+// naming it, the competition left open and the folder byte for byte; the meet's own (another
+// user's killed write) is rolled back by the compaction, which replaces the file anyway.
+TEST_F(CompactionTest, AJournalPutBesideTheOpenMeetIsJudgedBeforeTheCompaction) {
+  const fs::path out = dir_.path() / "out";
+  fs::create_directories(out);
+  Mod0000::SetFolderBrowser(
+      [&](const fs::path&, const std::string&) { return std::optional<fs::path>(out); });
+  const fs::path journal = file_.string() + "-journal";
+  const auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* what;
+    void (*command)(MainWindowPort&, const MruFolders&);
+    const char* done;
+  } commands[] = {{"compaction", mnuToolCompress_Click, kMsgCompressDone},
+                  {"archive", mnuSpetialGetData_Click, kMsgArchiveDone}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    FakeMainWindow window;
+    {
+      ScriptedPrompter prompter;
+      ASSERT_TRUE(FileOpen(window, file_.string(), folders_));
+    }
+    // Another state of the meet: its pages are not the meet's own.
+    const std::string meet = bytes(file_);
+    const fs::path other = dir_.path() / "other.qrl";
+    fs::copy_file(file_, other, fs::copy_options::overwrite_existing);
+    Database(other).Execute(
+        "UPDATE [マスタ_プロパティ] SET [値] = '別会場' WHERE [プロパティ名] = '会場'");
+    std::ofstream(journal, std::ios::binary | std::ios::trunc)
+        << test::JournalTurning(meet, bytes(other));
+    const auto before = test::FolderBytes(meets_);
+    {
+      ScriptedPrompter prompter;
+      c.command(window, folders_);
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_NE(prompter.messages[0].text.find("「2024.qrl-journal」"), std::string::npos)
+          << prompter.messages[0].text;
+      EXPECT_NE(prompter.messages[0].text.find("データベースの最適化を中止しました"),
+                std::string::npos)
+          << prompter.messages[0].text;
+    }
+    EXPECT_TRUE(test::FolderBytes(meets_) == before) << "the refused journal was played";
+    EXPECT_TRUE(CompetitionDb.IsOpen());
+    EXPECT_TRUE(fs::is_empty(out));
+    fs::remove(journal);
+
+    // Another user's killed write: the meet's own journal.
+    ASSERT_TRUE(test::LeaveHotJournal(
+        file_, "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '会場'"));
+    {
+      ScriptedPrompter prompter;
+      c.command(window, folders_);
+      ASSERT_EQ(prompter.messages.size(), 1u);
+      EXPECT_EQ(prompter.messages[0].text, c.done);
+    }
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(CompetitionDb.IsOpen());
+    EXPECT_EQ(CompetitionDb.QueryText(
+                  "SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = '会場'"),
+              "県営陸上競技場");
+    EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+    DBDisConnect();
+  }
+  Mod0000::SetFolderBrowser({});
 }
 
 TEST(CompactionNames, TempAndOldFileNames) {

@@ -23,10 +23,13 @@
 #include "core/schema_objects.h"
 #include "fake_main_window.h"
 #include "maintenance/file_hand_offs.h"
+#include "maintenance/old_system.h"
 #include "maintenance/rebuild.h"
 #include "program_open.h"
 #include "support/hot_journal.h"
 #include "support/large_meet.h"
+#include "support/old_meet.h"
+#include "support/old_system_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -775,8 +778,9 @@ struct RepairingWindow : FakeMainWindow {
   struct HandOffs : maintenance::HandOffWindows {
     std::string ShowOldSystemConversion(const std::string&) override { return ""; }
     void ShowRebuild(const std::string& source, bool repair) override {
-      outcomes.push_back(test::RunRebuild(source, target, program, repair));
+      outcomes.push_back(test::RunRebuild(source, target, program, repair, lines));
     }
+    std::vector<std::string>* lines = nullptr;
     bool OpenCompetition(const std::string&) override { return false; }
     fs::path program, target;
     std::vector<maintenance::RebuildOutcome> outcomes;
@@ -868,10 +872,11 @@ TEST_F(CompetitionFileTest, TheRepairOfAMeetWithAJournalNotItsOwnWritesNeitherOf
 }
 
 // A journal that SQLite cannot roll back, or whose rollback on the disk would grow the file
-// without end, read a device, or delete a file the journal names: the open refuses it, saying
-// what is wrong, and writes and deletes nothing (the file, its journal and what the journal names
-// stay). A journal naming a super-journal that is not there is judged as SQLite rolls it back:
-// not at all, so the half-written file is refused as damaged.
+// without end, read a device, or delete a file the journal names, or that names a super-journal
+// at all (the program writes no transaction over several files, and follows none: SQLite would
+// take one that is not there for a committed write and leave the file half-written), or a link
+// in the journal's place: the open refuses it, saying what is wrong, and writes and deletes
+// nothing (the file, its journal and what the journal names stay).
 TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWrong) {
   const fs::path base = Path("base.qrl");
   MakeCompetition(base, "県選手権");
@@ -893,8 +898,11 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
   };
   struct Case {
     const char* what;
-    std::function<std::string(const fs::path& file)> journal;  // nullptr: a folder in its place
-    std::string named;  // what the message names; empty: refused as damaged
+    std::function<std::string(const fs::path& file)> journal;  // nullptr: `place` puts what
+    std::string named;                                         // what the message names
+    // What stands in the journal's place, no file (a folder when not given).
+    std::function<void(const fs::path& file, const fs::path& journal)> place =
+        [](const fs::path&, const fs::path& journal) { fs::create_directory(journal); };
   };
   const Case cases[] = {
       {"a device as its super-journal",
@@ -904,7 +912,9 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
        [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(folder.string()); },
        "「" + folder.string() + "」がファイルではない"},
       {"a super-journal listing a folder",
-       [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(lists_folder.string()); },
+       [&](const fs::path&) {
+         return killed_journal + test::SuperJournalTrailer(lists_folder.string());
+       },
        "「" + folder.string() + "」がファイルではない"},
       {"another file as its super-journal",
        [&](const fs::path&) { return killed_journal + test::SuperJournalTrailer(notes.string()); },
@@ -915,7 +925,9 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
        },
        "自身を別の書き込みの記録として指している"},
       {"the meet as its super-journal",
-       [&](const fs::path& file) { return killed_journal + test::SuperJournalTrailer(file.string()); },
+       [&](const fs::path& file) {
+         return killed_journal + test::SuperJournalTrailer(file.string());
+       },
        "自身を別の書き込みの記録として指している"},
       {"an original size of 0xFFFFFFFF pages", [&](const fs::path&) { return with_size(~0u); },
        "元のファイルの大きさ"},
@@ -926,7 +938,19 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
        [&](const fs::path&) {
          return killed_journal + test::SuperJournalTrailer("/nonexistent/ryvale-rollback-0/image");
        },
-       ""},
+       "複数のファイルにまたがる書き込みの記録「/nonexistent/ryvale-rollback-0/image」"},
+      {"a super-journal that is not there",
+       [&](const fs::path& file) {
+         return killed_journal + test::SuperJournalTrailer(file.string() + "-mj0A1B2C3D");
+       },
+       "複数のファイルにまたがる書き込みの記録"},
+      {"a link to the meet in the journal's place", nullptr, "を指すシンボリックリンクである",
+       [](const fs::path& file, const fs::path& journal) {
+         fs::create_symlink(file.filename(), journal);
+       }},
+      {"a link to another file in the journal's place", nullptr,
+       "「" + notes.string() + "」を指すシンボリックリンクである",
+       [&](const fs::path&, const fs::path& journal) { fs::create_symlink(notes, journal); }},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -938,38 +962,403 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
     if (c.journal) {
       std::ofstream(journal, std::ios::binary) << c.journal(file);
     } else {
-      fs::create_directory(journal);
+      c.place(file, journal);
     }
     const std::string journal_bytes = c.journal ? ReadBytes(journal) : "";
+    const fs::file_type journal_type = fs::symlink_status(journal).type();
     const std::vector<std::string> beside = test::NamesBeside(dir_.path(), {});
     FakeMainWindow window;
     ScriptedPrompter prompter;
     EXPECT_FALSE(FileOpen(window, file.string(), folders_));
     const std::vector<std::string> told = Texts(prompter);
     ASSERT_EQ(told.size(), 1u);
-    if (c.named.empty()) {
-      EXPECT_EQ(told[0], kMsgDamaged);
-    } else {
-      EXPECT_EQ(told[0].rfind(
-                    "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
-                0u)
-          << told[0];
-      EXPECT_NE(told[0].find(c.named), std::string::npos) << told[0];
-      EXPECT_NE(told[0].find("最後に保存した状態に戻せません"), std::string::npos) << told[0];
-    }
+    EXPECT_EQ(told[0].rfind(
+                  "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
+              0u)
+        << told[0];
+    EXPECT_NE(told[0].find(c.named), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("最後に保存した状態に戻せません"), std::string::npos) << told[0];
     EXPECT_EQ(window.trees, 0);
     EXPECT_TRUE(ReadBytes(file) == half_written) << "the refused file was written to";
+    EXPECT_EQ(fs::symlink_status(journal).type(), journal_type);
     if (c.journal) {
-      EXPECT_TRUE(fs::is_regular_file(journal) && ReadBytes(journal) == journal_bytes)
-          << "the refused file's journal changed";
-    } else {
-      EXPECT_TRUE(fs::is_directory(journal));
+      EXPECT_TRUE(ReadBytes(journal) == journal_bytes) << "the refused file's journal changed";
     }
     EXPECT_EQ(test::NamesBeside(dir_.path(), beside), std::vector<std::string>{})
         << "something was added beside";
     for (const std::string& p : beside) EXPECT_TRUE(fs::exists(dir_.path() / p)) << p;
     EXPECT_TRUE(ReadBytes(notes) == "an operator's notes");
   }
+}
+
+// "いいえ" to the rebuild question of an old schema date stops the open before anything is written:
+// the file a killed writer left and its journal stay byte for byte. "はい" hands the file to the
+// rebuild, which reads the rollback from a copy; the open writes nothing either.
+TEST_F(CompetitionFileTest, AnOldMeetLeftMidWriteIsLeftAsItWasUntilTheRebuild) {
+  for (const char* date : {"2005/01/01", "1999/04/01"}) {
+    for (const MsgAnswer answer : {MsgAnswer::kNo, MsgAnswer::kYes}) {
+      SCOPED_TRACE(std::string(date) + (answer == MsgAnswer::kYes ? " yes" : " no"));
+      test::TempDir folder;
+      const fs::path file = folder.path() / "meet.qrl";
+      MakeCompetition(file, "県選手権", date);
+      ASSERT_TRUE(test::LeaveHotJournal(
+          file,
+          "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+      const auto before = test::FolderBytes(folder.path());
+      FakeMainWindow window;
+      window.rebuild_available = true;
+      ScriptedPrompter prompter;
+      prompter.message_answers = {answer};
+      EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+      std::vector<std::string> told = {CheckSchemaDate(date).message};
+      if (answer == MsgAnswer::kNo) told.push_back(kMsgStopped);
+      EXPECT_EQ(Texts(prompter), told);
+      EXPECT_EQ(window.rebuilds.size(), answer == MsgAnswer::kYes ? 1u : 0u);
+      EXPECT_TRUE(test::FolderBytes(folder.path()) == before) << "the open wrote beside the file";
+    }
+  }
+}
+
+// yesterday.qrl is a copy of the meet; 360 names are corrected in the meet, one save each;
+// yesterday's writer is killed and its journal put beside the meet. Its copy of page 1 is neither
+// the meet's state nor the one before it: the open and the rebuild refuse it as not the meet's,
+// writing nothing, and the repair the open offers reads the meet as it stands, every correction
+// kept, saying so.
+TEST_F(CompetitionFileTest, AnotherCopysJournalIsRefusedAsNotTheMeetsOwn) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path file = meets / "meet.qrl";
+  const fs::path yesterday = Path("yesterday.qrl");
+  test::MeetOf2000(file);
+  fs::copy_file(file, yesterday);
+  {
+    Database db(file);
+    for (int i = 1; i <= 360; ++i) {
+      db.Execute("UPDATE [マスタ_競技者詳細] SET [競技者名] = ? WHERE [ID] = ?",
+                 "訂正" + std::to_string(i), i);
+    }
+  }
+  ASSERT_TRUE(
+      test::LeaveHotJournal(yesterday, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'"));
+  fs::copy_file(yesterday.string() + "-journal", file.string() + "-journal");
+  const auto before = test::FolderBytes(meets);
+  const std::string not_own = "「meet.qrl-journal」はこのファイルの書き込みの記録ではない";
+
+  {
+    RepairingWindow window;
+    window.hand_offs.program = dir_.path();
+    window.hand_offs.target = Path("repaired.qrl");
+    std::vector<std::string> lines;
+    window.hand_offs.lines = &lines;
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kYes};
+    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+    const std::vector<std::string> told = Texts(prompter);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(not_own), std::string::npos) << told[0];
+    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
+    EXPECT_EQ(window.trees, 0);
+    // The repair reads the meet as it stands, every correction kept, and says so.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("使わずにファイルの今の状態から修復しました"), std::string::npos)
+        << lines[0];
+    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(Path("repaired.qrl")));
+    EXPECT_EQ(repaired.rows, 2000);
+    EXPECT_EQ(repaired.corrected, 360);
+    EXPECT_EQ(repaired.half_written, 0);
+    EXPECT_EQ(repaired.integrity, "ok");
+  }
+  {
+    ScriptedPrompter prompter;
+    EXPECT_EQ(test::RunRebuild(file, Path("rebuilt.qrl"), dir_.path(), false),
+              maintenance::RebuildOutcome::kAborted);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text.rfind(maintenance::kMsgSourceUnreadable, 0), 0u);
+    EXPECT_NE(prompter.messages[0].text.find(not_own), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("rebuilt.qrl")));
+  }
+  EXPECT_TRUE(test::FolderBytes(meets) == before) << "a refusal wrote beside the meet";
+  const test::Competitors kept = test::CompetitorsOf(before.at("meet.qrl"));
+  EXPECT_EQ(kept.rows, 2000);
+  EXPECT_EQ(kept.corrected, 360);
+  EXPECT_EQ(kept.integrity, "ok");
+}
+
+// An old-system meet a killed writer left mid-write: the open judges the journal, asks the
+// conversion question, and the conversion reads the meet as the rollback of its journal leaves it,
+// from a copy in memory. The old file and its journal stay byte for byte.
+TEST_F(CompetitionFileTest, TheOldSystemConversionReadsTheRollbackAndWritesNeitherFile) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path old = meets / "old.qrl";
+  test::WriteSqliteTables(old, test::OldSystemTables(false));
+  ASSERT_TRUE(test::LeaveHotJournal(old, "UPDATE [A_Mst_Class] SET [CLASSNAME] = '書きかけ'"));
+  const auto before = test::FolderBytes(meets);
+  struct ConvertingWindow : FakeMainWindow {
+    struct Window : maintenance::ConversionWindow {
+      ProgressPanel& Progress() override { return panel; }
+      std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
+        return target;
+      }
+      ProgressPanel panel;
+      std::string target;
+    };
+    std::optional<std::string> ShowOldSystemConversion(const std::string& path) override {
+      Window window;
+      window.target = target.string();
+      maintenance::OldSystemConversion job(window, program);
+      job.mstrReadFile = path;
+      job.Timer1_Timer();
+      return job.mstrWriteFile;
+    }
+    fs::path program, target;
+  } window;
+  window.program = dir_.path();
+  window.target = Path("converted.qrl");
+  ScriptedPrompter prompter;
+  prompter.message_answers = {MsgAnswer::kYes};
+  EXPECT_TRUE(FileOpen(window, old.string(), folders_));
+  ASSERT_GE(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgOldSystem);
+  EXPECT_TRUE(test::FolderBytes(meets) == before) << "the conversion wrote beside the old file";
+  EXPECT_EQ(CompetitionDbPath, Path("converted.qrl"));
+  EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者M名称] WHERE [マスタ名称] = "
+                                   "'書きかけ'"),
+            0);
+  EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者M名称] WHERE [マスタ名称] = "
+                                   "'一般男子'"),
+            1);
+}
+
+// The repair the open offers for a journal it refuses builds from the rollback in memory whenever
+// the journal is the meet's own and its pages can be played, whatever its trailer names (the
+// trailer is never followed); otherwise from the meet as it stands, and its list says which. The
+// meet, the journal and the rest of the folder stay byte for byte.
+TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCannot) {
+  schema::CreateTemplateFile(Path("Shell.qrl"));
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path base = Path("base.qrl");
+  test::MeetOf2000(base);
+  // The killed write renames every competitor and deletes every 25th: the file holds some of it.
+  ASSERT_TRUE(test::LeaveHotJournal(base,
+                                    "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ';"
+                                    "DELETE FROM [マスタ_競技者詳細] WHERE [ID] % 25 = 0"));
+  const std::string half_written = ReadBytes(base);
+  const std::string killed = ReadBytes(base.string() + "-journal");
+  const fs::path notes = meets / "notes.txt";
+  const fs::path lists_it = meets / "meet.qrl-mj5E1F2A3B";
+  std::string garbled = killed;
+  garbled.replace(0, 8, "garbled!");
+  const std::string played = "";
+  const std::string kept_half_written =
+      "「meet.qrl-"
+      "journal」の記録を戻せないため、書き込みの途中で終了したままの状態から修復しました。";
+  const std::string set_aside =
+      "「meet.qrl-"
+      "journal」はこのファイルの書き込みの記録ではないため、使わずにファイルの今の状態から"
+      "修復しました。";
+  const fs::path file = meets / "meet.qrl";
+  const fs::path journal = meets / "meet.qrl-journal";
+  struct Case {
+    const char* what;
+    std::function<void()> place;  // what is put in the journal's place
+    std::string refused;          // what the message before the repair question says
+    std::string line;             // the repair's line ("" none: it read the rollback)
+    bool whole;                   // the repair holds the meet as last committed
+  };
+  const Case cases[] = {
+      {"a trailer naming a super-journal that lists it",
+       [&] {
+         std::ofstream(lists_it, std::ios::binary) << journal.string() << std::string(1, '\0');
+         std::ofstream(journal, std::ios::binary)
+             << killed + test::SuperJournalTrailer(lists_it.string());
+       },
+       "「" + lists_it.string() + "」が削除される", played, true},
+      {"a trailer naming itself",
+       [&] {
+         std::ofstream(journal, std::ios::binary)
+             << killed + test::SuperJournalTrailer(journal.string());
+       },
+       "自身を別の書き込みの記録として指している", played, true},
+      {"a trailer naming another file",
+       [&] {
+         std::ofstream(journal, std::ios::binary)
+             << killed + test::SuperJournalTrailer(notes.string());
+       },
+       "が削除される", played, true},
+      // The half-written meet is refused as damaged: the repair question comes alone.
+      {"a garbled header", [&] { std::ofstream(journal, std::ios::binary) << garbled; }, "",
+       kept_half_written, false},
+      {"a link to the meet", [&] { fs::create_symlink("meet.qrl", journal); },
+       "「meet.qrl-journal」が、このファイル「meet.qrl」を指すシンボリックリンクである", set_aside,
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(meets)) fs::remove(e.path());
+    std::ofstream(file, std::ios::binary) << half_written;
+    std::ofstream(notes) << "an operator's notes";
+    c.place();
+    const auto before = test::FolderBytes(meets);
+
+    RepairingWindow window;
+    window.hand_offs.program = dir_.path();
+    window.hand_offs.target = Path("repaired" + std::to_string(++n) + ".qrl");
+    std::vector<std::string> lines;
+    window.hand_offs.lines = &lines;
+    ScriptedPrompter prompter;
+    if (!c.refused.empty()) prompter.message_answers.push_back(MsgAnswer::kOk);
+    prompter.message_answers.push_back(MsgAnswer::kYes);
+    EXPECT_FALSE(FileOpen(window, file.string(), folders_));
+    const std::vector<std::string> told = Texts(prompter);
+    ASSERT_EQ(told.size(), c.refused.empty() ? 1u : 2u);
+    EXPECT_NE(told[0].find(c.refused), std::string::npos) << told[0];
+    EXPECT_EQ(told.back(), maintenance::kMsgRepairQuestion);
+    EXPECT_EQ(window.hand_offs.outcomes,
+              std::vector<maintenance::RebuildOutcome>{maintenance::RebuildOutcome::kDone});
+    EXPECT_EQ(lines.empty() ? "" : lines[0], c.line);
+    EXPECT_TRUE(test::FolderBytes(meets) == before) << "the repair wrote beside its source";
+    const test::Competitors repaired = test::CompetitorsOf(ReadBytes(window.hand_offs.target));
+    EXPECT_EQ(repaired.integrity, "ok");
+    if (c.whole) {
+      EXPECT_EQ(repaired.rows, 2000);
+      EXPECT_EQ(repaired.half_written, 0);
+    } else {
+      EXPECT_GT(repaired.half_written, 0) << "the meet as it stands holds the killed write";
+    }
+  }
+}
+
+// A journal put beside a meet the program holds open is judged at the next read as the open
+// judges one, before SQLite plays it. One the open would refuse, whatever it names or puts back,
+// is not played: that read and the save after it stop with a message naming it, and nothing in the
+// folder changes (the meet is neither deleted nor given a trigger, no file the journal names goes).
+// Once the journal is gone the meet reads on; the meet's own journal is played.
+TEST_F(CompetitionFileTest, AJournalPutBesideAnOpenMeetIsJudgedBeforeItIsPlayed) {
+  const fs::path meets = Path("meets");
+  fs::create_directory(meets);
+  const fs::path file = meets / "meet.qrl";
+  const fs::path journal = meets / "meet.qrl-journal";
+  const fs::path notes = meets / "notes.txt";
+  test::MeetOf2000(file);
+  std::ofstream(notes) << "an operator's notes";
+  const std::string meet = ReadBytes(file);
+  // The meet's bytes after `sql`, made on a copy.
+  auto changed = [&](const std::string& sql) {
+    const fs::path copy = Path("changed.qrl");
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << meet;
+    Database(copy).ExecScript(sql);
+    const std::string bytes = ReadBytes(copy);
+    fs::remove(copy);
+    return bytes;
+  };
+  const std::string with_trigger = test::WithChangeCounter(
+      changed("CREATE TRIGGER [TR_消去] AFTER INSERT ON [ログ_チェック日時] BEGIN DELETE FROM "
+              "[マスタ_競技者詳細]; END"),
+      test::ChangeCounter(meet));
+  const std::string renamed = changed("UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'");
+  struct Case {
+    const char* what;
+    std::string journal;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a trailer naming the meet",
+       test::JournalTurning(meet, meet) + test::SuperJournalTrailer(file.string()),
+       "自身を別の書き込みの記録として指している"},
+      {"a trailer naming another file",
+       test::JournalTurning(meet, meet) + test::SuperJournalTrailer(notes.string()),
+       "「" + notes.string() + "」が削除される"},
+      {"a page holding a trigger", test::JournalTurning(meet, with_trigger), "トリガー「TR_消去」"},
+      {"another state's pages", test::JournalTurning(meet, renamed),
+       "はこのファイルの書き込みの記録ではない"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      ScriptedPrompter prompter;
+      ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+    }
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << c.journal;
+    const auto before = test::FolderBytes(meets);
+    {
+      ScriptedPrompter prompter;
+      prompter.ExpectErrorBoxes();
+      Mod0140::Get_Property(CompetitionDb, "競技会名");
+      Mod5000::CheckDateInsert(CompetitionDb, 1, 0, 1, CheckKind::Recorded);
+      EXPECT_EQ(prompter.error_boxes.size(), 2u);
+      for (const std::string& box : prompter.error_boxes) {
+        EXPECT_NE(box.find("「meet.qrl-journal」"), std::string::npos) << box;
+        EXPECT_NE(box.find(c.named), std::string::npos) << box;
+        EXPECT_NE(box.find("読み込みと保存を中止しました"), std::string::npos) << box;
+      }
+      EXPECT_TRUE(prompter.messages.empty());
+    }
+    EXPECT_TRUE(test::FolderBytes(meets) == before) << "the refused journal was played";
+    const test::Competitors kept = test::CompetitorsOf(ReadBytes(file));
+    EXPECT_EQ(kept.rows, 2000);
+    EXPECT_EQ(kept.half_written, 0);
+    EXPECT_EQ(kept.integrity, "ok");
+    fs::remove(journal);
+    {
+      ScriptedPrompter prompter;
+      EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "県選手権");
+      Mod5000::CheckDateInsert(CompetitionDb, 1, 0, 1, CheckKind::Recorded);
+      EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細]"), 2000);
+    }
+    DBDisConnect();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << meet;
+  }
+  // Another user's program killed mid-write leaves the meet's own journal: the next read plays it,
+  // and the meet reads on as last committed.
+  {
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+    ASSERT_TRUE(
+        test::LeaveHotJournal(file, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'"));
+    EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), "県選手権");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(CompetitionDb.QueryInt(
+                  "SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [競技者名] = '書きかけ'"),
+              0);
+    EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+  }
+}
+
+// Nothing stored in a file runs on the program's connections, whoever put it there: a trigger
+// another program wrote into the open meet does not fire at the next save, and a view put in a
+// table's place is not read as that table.
+TEST_F(CompetitionFileTest, NothingAFileHoldsRunsOnTheProgramsConnections) {
+  const fs::path file = Path("meet.qrl");
+  test::MeetOf2000(file);
+  ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+  {
+    Database other(file);
+    other.ExecScript(
+        "CREATE TRIGGER [TR_消去] AFTER INSERT ON [ログ_チェック日時] BEGIN DELETE FROM "
+        "[マスタ_競技者詳細]; END");
+  }
+  Mod5000::CheckDateInsert(CompetitionDb, 1, 0, 1, CheckKind::Recorded);
+  EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [ログ_チェック日時]"), 1);
+  EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細]"), 2000);
+
+  {
+    Database other(file);
+    other.ExecScript(
+        "ALTER TABLE [マスタ_プロパティ] RENAME TO [元のプロパティ];"
+        "CREATE VIEW [マスタ_プロパティ] AS SELECT '競技会名' AS [プロパティ名], '偽の大会' AS "
+        "[値]");
+  }
+  ScriptedPrompter prompter;
+  prompter.ExpectErrorBoxes();
+  EXPECT_NE(Mod0140::Get_Property(CompetitionDb, "競技会名"), "偽の大会");
+  ASSERT_EQ(prompter.error_boxes.size(), 1u);
+  EXPECT_NE(prompter.error_boxes[0].find("マスタ_プロパティ"), std::string::npos)
+      << prompter.error_boxes[0];
 }
 
 // ---- triggers and views of the file's own
@@ -979,7 +1368,6 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBeRolledBackIsRefusedWithWhatIsWro
 // and at every save after. Such a file is refused by the names of what it holds, with the
 // rebuild offered, and nothing of it changes; so is a view standing in for a table.
 TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
-  const std::string kSchemaTrigger = "TR_実施競技_削除";
   struct Case {
     const char* name;
     const char* script;
@@ -990,14 +1378,16 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
        "CREATE TRIGGER [TR_消去] AFTER INSERT ON [マスタ_失格棄権] BEGIN DELETE FROM "
        "[マスタ_実施競技]; END",
        {"トリガー「TR_消去」"}},
-      {"the schema's trigger changed",
-       "DROP TRIGGER [TR_実施競技_削除]; CREATE TRIGGER [TR_実施競技_削除] AFTER DELETE ON "
+      {"the trigger of earlier versions changed",
+       "CREATE TRIGGER [TR_実施競技_削除] AFTER DELETE ON "
        "[マスタ_実施競技] BEGIN DELETE FROM [マスタ_競技者詳細]; END",
        {"トリガー「TR_実施競技_削除」"}},
-      {"the schema's trigger with other spacing",
-       "DROP TRIGGER [TR_実施競技_削除]; CREATE TRIGGER [TR_実施競技_削除]  AFTER DELETE ON "
+      {"the trigger of earlier versions with other spacing",
+       "CREATE TRIGGER [TR_実施競技_削除]  AFTER DELETE ON "
        "[マスタ_実施競技] BEGIN DELETE FROM [マスタ_エントリー] WHERE [種目ID] = OLD.[ID]; END",
        {"トリガー「TR_実施競技_削除」"}},
+      // A file of an earlier version opens: its trigger is the program's own, which never runs.
+      {"the trigger of earlier versions", schema::kEarlierEventTriggerSql, {}},
       {"a view in a table's place and a long trigger name",
        "DROP TABLE [ログ_チェック日時]; CREATE VIEW [ログ_チェック日時] AS SELECT 1 AS [ID];"
        "CREATE TRIGGER "

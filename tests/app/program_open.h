@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,19 +25,24 @@
 namespace ryvale::test {
 
 // データベース再構築 of `source` into the new file `target` as its window runs it, the target
-// given instead of asked for.
+// given instead of asked for; `lines`, when given, receives the lines of its list.
 inline maintenance::RebuildOutcome RunRebuild(const std::filesystem::path& source,
                                               const std::filesystem::path& target,
                                               const std::filesystem::path& program_folder,
-                                              bool repair) {
+                                              bool repair,
+                                              std::vector<std::string>* lines = nullptr) {
   struct Window : maintenance::RebuildWindow {
     ProgressPanel& Progress() override { return panel; }
-    void AppendMessage(const std::string&) override {}
+    void AppendMessage(const std::string& line) override {
+      if (lines) lines->push_back(line);
+    }
+    std::vector<std::string>* lines = nullptr;
     std::optional<std::string> AskTarget(const maintenance::TargetDialog&) override {
       return std::nullopt;
     }
     ProgressPanel panel;
   } window;
+  window.lines = lines;
   maintenance::RebuildSetup setup;
   setup.source = source;
   setup.program_folder = program_folder;
@@ -42,6 +50,24 @@ inline maintenance::RebuildOutcome RunRebuild(const std::filesystem::path& sourc
   maintenance::Rebuild job(window, setup);
   job.pstrFileName = target.string();
   return job.Timer1_Timer();
+}
+
+// What a folder holds, name by name: a file's bytes, a link's target, or that it is a folder.
+inline std::map<std::string, std::string> FolderBytes(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_symlink()) {
+      out[name] = "link to " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    } else {
+      out[name] = "folder";
+    }
+  }
+  return out;
 }
 
 // The program's surroundings (work folder, settings file, template), private to the checks and
@@ -79,9 +105,20 @@ class ProgramChecks {
   }
 
   // データベース再構築 of `source` into the new file `target`, without opening the result; what
-  // the operator was told, empty when it was done without a word.
+  // the operator was told, empty when it was done without a word and left the source and its
+  // journal byte for byte.
   std::vector<std::string> Rebuild(const std::filesystem::path& source,
                                    const std::filesystem::path& target) {
+    // The source and its journal, as bytes.
+    const auto bytes = [&] {
+      std::vector<std::string> out;
+      for (const std::string& name : {source.string(), source.string() + "-journal"}) {
+        std::ifstream in(name, std::ios::binary);
+        out.push_back(in ? std::string(std::istreambuf_iterator<char>(in), {}) : "(none)");
+      }
+      return out;
+    };
+    const std::vector<std::string> before = bytes();
     ScriptedPrompter prompter;
     prompter.ExpectErrorBoxes();
     const bool done =
@@ -90,6 +127,7 @@ class ProgramChecks {
     for (const auto& m : prompter.messages) told.push_back(m.text);
     for (const auto& e : prompter.error_boxes) told.push_back("error box: " + e);
     if (!done && told.empty()) told.push_back("not rebuilt");
+    if (bytes() != before) told.push_back("the rebuild wrote its source or its journal");
     return told;
   }
 
@@ -107,6 +145,47 @@ inline std::vector<std::string> NamesBeside(const std::filesystem::path& folder,
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) out.push_back(name);
   }
   return out;
+}
+
+// A meet of 2000 competitors of one master, their names 選手1 .. 選手2000.
+inline void MeetOf2000(const std::filesystem::path& file, const std::string& name = "県選手権") {
+  MakeCompetition(file, name);
+  Database db(file);
+  db.ExecScript(
+      "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '一般', 1);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+      " INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属])"
+      " SELECT 1, i, '選手' || i, '第' || (i % 50) || '高校' FROM n");
+}
+
+// The competitors of a meet's bytes alone (a journal beside the meet would stop any reader), and
+// whether the file is sound.
+struct Competitors {
+  int64_t rows = -1;
+  int64_t half_written = -1;  // named 書きかけ by a killed write
+  int64_t corrected = -1;     // named 訂正...
+  std::string integrity;
+};
+inline Competitors CompetitorsOf(const std::string& bytes) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const fs::path copy = dir.path() / "copy.qrl";
+  std::ofstream(copy, std::ios::binary) << bytes;
+  Competitors c;
+  try {
+    Database db(copy, Database::Mode::kReadOnly);
+    c.integrity = db.QueryText("PRAGMA integrity_check").value_or("");
+    c.rows = db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細]").value_or(-1);
+    c.half_written =
+        db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [競技者名] = '書きかけ'")
+            .value_or(-1);
+    c.corrected =
+        db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [競技者名] LIKE '訂正%'")
+            .value_or(-1);
+  } catch (const DbError& e) {
+    c.integrity = e.what();
+  }
+  return c;
 }
 
 }  // namespace ryvale::test

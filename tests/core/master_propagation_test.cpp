@@ -330,7 +330,7 @@ TEST_F(PropagationTest, AFailedRefreshLeavesTheRoundDue) {
   Slot(10, 0, 1, 101, "古い名前");
   MasterChanged();
   db_.ExecScript(
-      "CREATE TRIGGER [拒否] BEFORE UPDATE ON [マスタ_エントリー]"
+      "CREATE TEMP TRIGGER [拒否] BEFORE UPDATE ON [マスタ_エントリー]"
       " BEGIN SELECT RAISE(ABORT, 'refused'); END");
   prompter_.error_box_answers = {Mod0070::kLeave};
   Mod0190::EntryCmptUpdate(db_, 10, 0, kMaster, 0);

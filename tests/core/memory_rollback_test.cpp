@@ -38,21 +38,30 @@ std::string RolledBackOnDisk(const fs::path& file) {
 }
 
 // The copy in memory ends as SQLite's own rollback on the disk ends, for every journal a killed
-// writer or a damaged disk can leave, and nothing on the disk is written or deleted meanwhile.
-TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
+// writer or a damaged disk can leave, and nothing on the disk is written or deleted meanwhile; also
+// for a file of small pages, whose killed writer's journal is shorter than a disk sector.
+struct KilledWrite {
+  int page_size;
+  const char* killed;  // the killed writer's work before its spilling inserts
+};
+class MemoryRollback : public ::testing::TestWithParam<KilledWrite> {};
+
+TEST_P(MemoryRollback, EndsAsSqlitesOwnRollback) {
+  const int page_size = GetParam().page_size;
   test::TempDir dir;
-  const fs::path seed = dir.path() / "seed.db";
+  const fs::path base = dir.path() / "base.db";
   {
-    Database db(seed, Database::Mode::kCreate);
-    db.ExecScript(
-        "CREATE TABLE [t] ([x]);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
-        " INSERT INTO [t] SELECT randomblob(500) FROM n;");
+    Database db(base, Database::Mode::kCreate);
+    db.ExecScript("PRAGMA page_size = " + std::to_string(page_size) +
+                  ";"
+                  "CREATE TABLE [t] ([x]);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+                  " INSERT INTO [t] SELECT randomblob(500) FROM n;");
   }
-  const std::string committed = Bytes(seed);
-  ASSERT_TRUE(test::LeaveHotJournal(seed, "DELETE FROM [t] WHERE rowid % 2 = 0"));
-  const std::string file = Bytes(seed);
-  const std::string journal = Bytes(seed.string() + "-journal");
+  const std::string committed = Bytes(base);
+  ASSERT_TRUE(test::LeaveHotJournal(base, GetParam().killed));
+  const std::string file = Bytes(base);
+  const std::string journal = Bytes(base.string() + "-journal");
   const fs::path super_there = dir.path() / "there.db-mj0123";
   const fs::path super_gone = dir.path() / "gone.db-mj0123";
   // A super-journal lists the journals of its transaction; an empty one counts as none.
@@ -68,17 +77,19 @@ TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
   } cases[] = {
       {"the killed writer's journal", [](std::string j) { return j; }, true, true},
       {"a journal cut inside its last page",
-       [](std::string j) { return j.substr(0, j.size() - 700); }, true, true},
+       [&](std::string j) { return j.substr(0, j.size() - page_size / 6); }, true, true},
       {"a garbled header", [](std::string j) { return j.replace(0, 8, "garbled!"); }, false, true},
       {"a header of zeros", [](std::string j) { return j.replace(0, 28, std::string(28, '\0')); },
        false, true},
       {"an empty journal", [](const std::string&) { return std::string(); }, false, true},
       // None of the journals it lists names it any more: SQLite deletes it.
       {"a super-journal that is there",
-       [&](std::string j) { return j + test::SuperJournalTrailer(super_there.string()); }, true, false},
+       [&](std::string j) { return j + test::SuperJournalTrailer(super_there.string()); }, true,
+       false},
       // Its writer committed every file: the journal is no longer needed.
       {"a super-journal that is gone",
-       [&](std::string j) { return j + test::SuperJournalTrailer(super_gone.string()); }, false, true},
+       [&](std::string j) { return j + test::SuperJournalTrailer(super_gone.string()); }, false,
+       true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -109,6 +120,10 @@ TEST(MemoryRollback, EndsAsSqlitesOwnRollback) {
     Write(super_there, super_text);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, MemoryRollback,
+                         ::testing::Values(KilledWrite{4096, "DELETE FROM [t] WHERE rowid % 2 = 0"},
+                                           KilledWrite{512, ""}));
 
 }  // namespace
 }  // namespace ryvale

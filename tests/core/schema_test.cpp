@@ -14,6 +14,7 @@
 #include "core/cp932.h"
 #include "core/error.h"
 #include "core/schema_limits.h"
+#include "core/schema_objects.h"
 #include "support/build_paths.h"
 #include "support/temp_dir.h"
 
@@ -125,22 +126,6 @@ const std::vector<ExpectedTable>& Expected() {
   return tables;
 }
 
-// The tables whose rows the rebuild carries over; the template leaves them empty.
-const std::vector<std::string> kDataTables = {"マスタ_プロパティ",
-                                              "マスタ_競技者M名称",
-                                              "マスタ_競技者詳細",
-                                              "マスタ_実施競技",
-                                              "マスタ_エントリー",
-                                              "マスタ_Rエントリー",
-                                              "マスタ_トラック記録",
-                                              "マスタ_トラック風",
-                                              "マスタ_フィールド",
-                                              "マスタ_写真判定状況",
-                                              "マスタ_大会記録ヘッダ",
-                                              "マスタ_大会記録本体",
-                                              "マスタ_グラウンドコンディション",
-                                              "ログ_チェック日時"};
-
 std::vector<std::string> ColumnsOf(const Database& db, const std::string& table) {
   auto st = db.Prepare("SELECT name FROM pragma_table_info(?) ORDER BY cid");
   st.BindAll(table);
@@ -242,7 +227,8 @@ TEST_F(SchemaTest, TemplateCarriesItsFixedRowsAndNoData) {
   while (c.Step()) counters.emplace_back(c.Int64(0), c.Int64(1));
   EXPECT_EQ(counters, (std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 
-  for (const std::string& table : kDataTables) {
+  // The tables a competition keeps its data in are empty.
+  for (const std::string table : schema::kDataTables) {
     EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [" + table + "]"), 0) << table;
   }
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技_更新回数]"), 0);
@@ -378,7 +364,10 @@ TEST_F(SchemaTest, CountersFlagsAndMasterReferenceStartAtZeroAndNeverHoldNull) {
   }
 }
 
+// The program deletes an event's rows itself: a file of an earlier version carries the trigger
+// that did it, which no connection runs any more.
 TEST_F(SchemaTest, DeletingAnEventTakesItsRowsAlongAndNoOtherEvents) {
+  db_.ExecScript(schema::kEarlierEventTriggerSql);
   const std::vector<std::string> children = {"[マスタ_エントリー]",   "[マスタ_Rエントリー]",
                                              "[マスタ_トラック記録]", "[マスタ_トラック風]",
                                              "[マスタ_フィールド]",   "[マスタ_写真判定状況]"};
@@ -395,7 +384,8 @@ TEST_F(SchemaTest, DeletingAnEventTakesItsRowsAlongAndNoOtherEvents) {
                 id);
   }
 
-  EXPECT_EQ(db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", events[0]), 1);
+  schema::DeleteEvent(db_, events[0]);
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [ID] = ?", events[0]), 0);
 
   for (const std::string& t : children) {
     EXPECT_EQ(Count(t, events[0]), 0) << t;

@@ -22,7 +22,6 @@ namespace {
 
 class HeatMarkSettingTest : public test::MeetFileTest {
  protected:
-
   // Event `id` of kind 0 (round 0 with `heats` heats) or 2 (field).
   void AddEvent(int id, int kind, int heats, const char* division = "男子") {
     db_.Execute(
@@ -56,7 +55,6 @@ class HeatMarkSettingTest : public test::MeetFileTest {
     for (const auto& line : dlg.lines()) out.push_back(line.text);
     return out;
   }
-
 };
 
 using Texts = std::vector<std::string>;
@@ -149,8 +147,8 @@ TEST_F(HeatMarkSettingTest, OneButtonIsOneChangeForAnotherConnection) {
   EXPECT_EQ(Log(other).size(), 2u);
 
   // The second heat's write fails: the first heat's mark and its log line go with it.
-  other.Execute(
-      "CREATE TRIGGER refuse_heat3 BEFORE UPDATE ON [マスタ_写真判定状況]"
+  db_.Execute(
+      "CREATE TEMP TRIGGER refuse_heat3 BEFORE UPDATE ON [マスタ_写真判定状況]"
       " WHEN substr(NEW.[状況], 3, 1) <> '0' BEGIN SELECT RAISE(ABORT, 'refused'); END");
   dlg.Mark({1, 2}, false);  // clearing is not refused
   EXPECT_EQ(Status(other, 1), "200");

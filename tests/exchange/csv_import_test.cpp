@@ -584,7 +584,7 @@ TEST_F(CsvImportTest, AllOrNothingAndProgress) {
   prompter_.ExpectErrorBoxes();
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [競技者名] ON [マスタ_フィールド]"
       " WHEN NEW.[競技者名] = '跳二' BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   EXPECT_FALSE(Import(kEntryFile));  // the error box is answered with "leave"
   EXPECT_EQ(Dump(), before);

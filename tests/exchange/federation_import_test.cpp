@@ -132,6 +132,49 @@ TEST_F(FederationImportTest, TrackFileGivesEventsRoundsResultsAndEntries) {
             0);
 }
 
+// A row's remark: a word that begins with a status word gives the status, and the rest of the
+// remark, with the new-record text after it, is the row's remark; a word that only holds a
+// character of a status word (参考記録, 中学生) gives none.
+TEST_F(FederationImportTest, ARemarkGivesTheStatusItNamesAndKeepsTheRest) {
+  struct Case {
+    const char* place;
+    const char* remark;
+    const char* new_record;
+    const char* stored;  // [失格棄権]/[備考]
+  } cases[] = {
+      {"", "失格 オーバーゾーン", "", "失格/オーバーゾーン"},
+      {"2", "参考記録", "", "-/参考記録"},
+      {"3", "中学生", "", "-/中学生"},
+      {"", "途中棄権（腹痛）", "", "途棄/（腹痛）"},
+      {"", "欠場", "", "欠場/-"},
+      {"", "記録なし　追参", "", "記ﾅｼ/追参"},
+      {"1", "追参", "大会新", "-/追参 大会新"},
+      {"4", "DNS", "", "-/DNS"},
+  };
+  std::vector<Fields> rows;
+  int lane = 0;
+  for (const Case& c : cases) {
+    ++lane;
+    Fields f =
+        Track("決勝", "1", std::to_string(lane).c_str(), c.place,
+              std::to_string(100 + lane).c_str(), ("選手" + std::to_string(lane)).c_str(), "10.50");
+    f["備考"] = c.remark;
+    f["新記録"] = c.new_record;
+    rows.push_back(f);
+  }
+  ASSERT_TRUE(Import({{1, FedFile(1, rows)}}));
+  EXPECT_EQ(Errors(), "");
+  lane = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remark);
+    ++lane;
+    EXPECT_EQ(Text("SELECT IFNULL([失格棄権],'-')||'/'||IFNULL([備考],'-')"
+                   " FROM [マスタ_トラック記録] WHERE [レーン] = " +
+                   std::to_string(lane)),
+              c.stored);
+  }
+}
+
 TEST_F(FederationImportTest, CompetitorMatchingIgnoresLaidOutNamesAndImportsTwiceTheSame) {
   AddMaster(1, {{101, "山田    太郎"}, {103, "別人"}});
   db_.Execute(
@@ -690,7 +733,7 @@ TEST_F(FederationImportTest, AllOrNothing) {
   const std::vector<std::string> before = Dump();
   // The result of the last row fails; the operator leaves.
   const char* trigger =
-      "CREATE TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_last BEFORE UPDATE OF [記録] ON [マスタ_トラック記録]"
       " WHEN NEW.[記録] = 1050 BEGIN SELECT RAISE(ABORT, 'injected'); END;";
   db_.ExecScript(trigger);
   prompter_.error_box_answers = {2};
@@ -733,7 +776,7 @@ TEST_F(FederationImportTest, AFailedRankingCommitsNothing) {
   prompter_.ExpectErrorBoxes();  // one box per round ranked
   const std::vector<std::string> before = Dump();
   db_.ExecScript(
-      "CREATE TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
+      "CREATE TEMP TRIGGER fail_rank BEFORE UPDATE OF [総合順位] ON [マスタ_トラック記録]"
       " BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   for (int answer : {1, 2}) {
     prompter_.error_box_answers = {answer};

@@ -455,6 +455,41 @@ class FederationTrialTest : public FederationOutputTest {
     SelectedEvents = {static_cast<int32_t>(ids_.long_jump), 0};
     return Write(3, w);
   }
+  // The long jump's workbook the program writes from its own template, with the judges' cells
+  // (column letter and row) filled, numbers as numbers and texts as texts.
+  using Cell = std::variant<double, std::string>;
+  fs::path OwnBook(const std::vector<std::pair<std::string, Cell>>& cells) {
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    const fs::path sheets = dir_.path() / "sheets";
+    fs::create_directories(sheets);
+    ProgressPanel panel;
+    EXPECT_EQ(
+        Frm9290::OutputField(db_, panel, sheets, static_cast<int32_t>(ids_.long_jump), 0, false),
+        1);
+    excel::SetTemplateFolderForTesting({});
+    const fs::path book = sheets / "24330123_一般女子 走幅跳.xlsx";
+    xlsx::Workbook wb = xlsx::Workbook::Open(book);
+    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
+    for (const auto& [name, v] : cells) {
+      const xlsx::CellRef c = *xlsx::ParseCell(name);
+      if (const double* d = std::get_if<double>(&v)) {
+        s.SetNumber(c.row, c.col, *d);
+      } else {
+        s.SetText(c.row, c.col, std::get<std::string>(v));
+      }
+    }
+    wb.Save(book);
+    return book;
+  }
+  // The workbook as saved by a program that computes nothing, then as a spreadsheet saves it.
+  std::vector<std::pair<const char*, fs::path>> AsSaved(const fs::path& book) {
+    std::vector<std::pair<const char*, fs::path>> books = {{"uncomputed", book}};
+    fs::path computed;
+    if (office::ConvertToXlsx(book, dir_.path() / "computed", &computed).ok) {
+      books.push_back({"computed", computed});
+    }
+    return books;
+  }
   // The trial columns 34 to 45 of the first row.
   static std::vector<std::string> Trials(const std::string& line) {
     std::vector<std::string> f;
@@ -559,7 +594,6 @@ TEST_F(FederationTrialTest, MissingDamagedOrForeignWorkbooksGiveTheFallback) {
 // read back into the meet, then into the federation file: every trial reaches 03LNG in one form
 // and nothing is said, whether a spreadsheet computed the template's best cell or nothing did.
 TEST_F(FederationTrialTest, ASheetFilledAsItsHeaderSaysGivesEveryTrial) {
-  using Cell = std::variant<double, std::string>;
   const struct {
     int order;
     std::vector<std::pair<std::string, Cell>> cells;
@@ -579,29 +613,13 @@ TEST_F(FederationTrialTest, ASheetFilledAsItsHeaderSaysGivesEveryTrial) {
        "745|5||",
        {"7.45*", "+0.5*", "7.20*", "-0.3*", "", "", "", "", "", "", "", ""}},
   };
-  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-  const fs::path sheets = dir_.path() / "sheets";
-  fs::create_directories(sheets);
-  ProgressPanel panel;
-  ASSERT_EQ(
-      Frm9290::OutputField(db_, panel, sheets, static_cast<int32_t>(ids_.long_jump), 0, false), 1);
-  excel::SetTemplateFolderForTesting({});
-  const fs::path book = sheets / "24330123_一般女子 走幅跳.xlsx";
-  {
-    xlsx::Workbook wb = xlsx::Workbook::Open(book);
-    xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
-    for (const auto& r : rows) {
-      for (const auto& [column, v] : r.cells) {
-        const xlsx::CellRef c = *xlsx::ParseCell(column + std::to_string(r.order + 4));
-        if (const double* d = std::get_if<double>(&v)) {
-          s.SetNumber(c.row, c.col, *d);
-        } else {
-          s.SetText(c.row, c.col, std::get<std::string>(v));
-        }
-      }
+  std::vector<std::pair<std::string, Cell>> cells;
+  for (const auto& r : rows) {
+    for (const auto& [column, v] : r.cells) {
+      cells.emplace_back(column + std::to_string(r.order + 4), v);
     }
-    wb.Save(book);
   }
+  const fs::path book = OwnBook(cells);
   test::ScriptedCheckDialogs checks;
   prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
   ASSERT_EQ(Frm9430::ImportExcelSheet(db_, book, {}), ids_.long_jump);
@@ -614,13 +632,7 @@ TEST_F(FederationTrialTest, ASheetFilledAsItsHeaderSaysGivesEveryTrial) {
               r.stored)
         << r.order;
   }
-  // As saved by a program that computes nothing, then as a spreadsheet saves it.
-  std::vector<std::pair<const char*, fs::path>> books = {{"uncomputed", book}};
-  fs::path computed;
-  if (office::ConvertToXlsx(book, dir_.path() / "computed", &computed).ok) {
-    books.push_back({"computed", computed});
-  }
-  for (const auto& [what, from] : books) {
+  for (const auto& [what, from] : AsSaved(book)) {
     SCOPED_TRACE(what);
     fs::remove_all(In());
     fs::create_directories(In());
@@ -635,6 +647,44 @@ TEST_F(FederationTrialTest, ASheetFilledAsItsHeaderSaysGivesEveryTrial) {
       ASSERT_NE(line, lines.end()) << r.order;
       EXPECT_EQ(Trials(*line), r.trials) << r.order;
     }
+  }
+}
+
+// A jumper who fouled every trial, written as the header says (×), on the program's own
+// template: the meet's 記録なし (a mark of 0 typed on the screen) agrees with the sheet, so the
+// file takes the fouls with nothing said; read back, the row is 記録なし and still in the file
+// with its fouls, whether a spreadsheet computed the template's best cell or nothing did.
+TEST_F(FederationTrialTest, ASheetOfFoulsOnlyIsNoRecordWithItsTrials) {
+  const std::vector<std::pair<const char*, fs::path>> books =
+      AsSaved(OwnBook({{"I6", "×"}, {"K6", "×"}, {"M6", "×"}}));
+  const std::vector<std::string> fouls = {"×", "", "×", "", "×", "", "", "", "", "", "", ""};
+  auto written = [&](const fs::path& from) {
+    fs::remove_all(In());
+    fs::create_directories(In());
+    fs::copy_file(from, In() / books[0].second.filename());
+    FederationOutput w = Writer();
+    const std::vector<std::string> lines = LongJumpRows(w);
+    // The others' trials are not on the sheet.
+    EXPECT_EQ(w.RunMessages.find("試技順2"), std::string::npos) << w.RunMessages;
+    const auto line = std::find_if(lines.begin() + 1, lines.end(), [](const std::string& l) {
+      return l.find(",決勝,,,2,") != std::string::npos;
+    });
+    return line == lines.end() ? std::vector<std::string>() : Trials(*line);
+  };
+  for (const auto& [what, from] : books) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(written(from), fouls);
+  }
+  for (const auto& [what, from] : books) {
+    SCOPED_TRACE(what);
+    test::ScriptedCheckDialogs checks;
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    ASSERT_EQ(Frm9430::ImportExcelSheet(db_, from, {}), ids_.long_jump);
+    EXPECT_EQ(db_.QueryText("SELECT IFNULL([記録], '-') || '|' || IFNULL([失格棄権], '-')"
+                            " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = 2",
+                            ids_.long_jump),
+              "-|記ﾅｼ");
+    EXPECT_EQ(written(from), fouls);
   }
 }
 

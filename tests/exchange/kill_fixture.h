@@ -109,7 +109,6 @@ class KillTest : public ImportTest {
       if (fs::exists(journal)) fs::copy_file(journal, copy.string() + "-journal");
       const fs::path rebuilt = side.path() / ("rebuilt" + std::to_string(n) + ".qrl");
       EXPECT_EQ(checks.Rebuild(copy, rebuilt), std::vector<std::string>{}) << "report " << n;
-      EXPECT_FALSE(fs::exists(copy.string() + "-journal")) << "report " << n;
       EXPECT_EQ(checks.Open(work), std::vector<std::string>{}) << "report " << n;
       EXPECT_FALSE(fs::exists(journal)) << "report " << n;
       for (const std::string& name : NamesBeside(work.parent_path(), names)) {

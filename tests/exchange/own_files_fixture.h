@@ -6,12 +6,15 @@
 // official mark. Every entrant is in the meet's competitor master with the reading and
 // affiliation in the forms the files write (half-width katakana, full-width short names), as
 // the entry copies hold them once refreshed from the master. A disqualified runner keeps the
-// place his row was preset to, a runner of the 200m has a free remark (追参), and the half
-// marathon's runners stand in positions other than their places.
+// place his row was preset to, and the half marathon's runners stand in positions other than
+// their places. Free remarks stand on a row of each kind, two of them beside the meet-record
+// remark the meet's records give (the 100m winner, the long jump's official mark), two (参考記録)
+// holding a character of a status word.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/database.h"
@@ -39,6 +42,16 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   }
   db.Execute(
       "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '選手', 1)");
+  db.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+      " [タイ記録備考表示]) VALUES (1, '大会記録', 1, '大会新', '大会タイ')");
+  for (auto [division, name, mark] :
+       {std::tuple{"一般男子", "100m", 1045}, {"一般女子", "走幅跳", 680}}) {
+    db.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (1, ?, ?, ?)",
+        division, name, mark);
+  }
   struct Person {
     int bib;
     const char* name;
@@ -145,6 +158,12 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   wind(ids.m100, 0, 1, 8);
   wind(ids.m100, 0, 2, -3);
   run(ids.m100, 2, 1, 2, 101, 1, 1, 1040);
+  // As the screen leaves a remark typed beside a meet record.
+  auto remark = [&](const char* table, int64_t id, const char* where, const char* text) {
+    db.Execute(std::string("UPDATE [") + table + "] SET [備考] = ? WHERE [種目ID] = ? AND " + where,
+               text, id);
+  };
+  remark("マスタ_トラック記録", ids.m100, "[ラウンド] = 2 AND [着順] = 1", "追参 大会新");
   run(ids.m100, 2, 1, 3, 104, 2, 2, 1060);
   run(ids.m100, 2, 1, 1, 102, 3, 3, 1070);
   wind(ids.m100, 2, 1, 0);
@@ -154,17 +173,19 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   run(ids.m200, 2, 1, 1, 101, 1, 1, 2150);
   run(ids.m200, 2, 1, 2, 103, 2, 2, 2200);
   run(ids.m200, 2, 1, 3, 105, 3, 3, 2250);
-  db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = '追参' WHERE [種目ID] = ? AND [着順] = 3",
-             ids.m200);
+  remark("マスタ_トラック記録", ids.m200, "[着順] = 3", "追参");
 
   ids.m600 = event("一般男子", "600m", 0, false, 0, nullptr, {{2, 1, 3, "05/04"}});
   run(ids.m600, 2, 1, 3, 104, 1, 1, 9912);  // 99.12 s, in the seconds form it is typed in
   run(ids.m600, 2, 1, 1, 106, 2, 2, 14050);
+  // A remark whose words hold the characters of a status (記) without naming one.
+  remark("マスタ_トラック記録", ids.m600, "[着順] = 1", "参考記録");
 
   ids.half = event("一般男子", "ハーフマラソン", 0, false, 3, nullptr, {{2, 1, 3, "05/04"}});
   run(ids.half, 2, 1, 2, 102, 1, 1, 5959);
   run(ids.half, 2, 1, 3, 103, 2, 2, 10000);
   run(ids.half, 2, 1, 1, 101, 3, 3, 21023);
+  remark("マスタ_トラック記録", ids.half, "[着順] = 2", "追参");
 
   ids.relay = event("一般男子", "4×100mR", 1, false, 0, nullptr, {{2, 1, 3, "05/04"}});
   auto team = [&](int lane, int position, const char* name, const char* kana, std::vector<int> bibs,
@@ -191,6 +212,8 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   team(2, 1, "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", {101, 103, 201, 203}, 1, 4123, nullptr);
   team(3, 2, "広島大学", "ﾋﾛｼﾏﾀﾞｲｶﾞｸ", {102, 202, 104, 204}, 2, 4200, nullptr);
   team(1, 3, "倉敷大学", "ｸﾗｼｷﾀﾞｲｶﾞｸ", {105, 106, 204, 202}, std::nullopt, 4180, "失格");
+  remark("マスタ_トラック記録", ids.relay, "[着順] = 2", "追参");
+  remark("マスタ_トラック記録", ids.relay, "[失格棄権] = '失格'", "オーバーゾーン");
 
   ids.long_jump = event("一般女子", "走幅跳", 2, true, 0, nullptr, {{2, 1, 4, "05/03"}});
   auto field = [&](int64_t id, int order, int bib, std::optional<int> mark, std::optional<int> w,
@@ -207,6 +230,7 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
         order);
   };
   field(ids.long_jump, 1, 201, 698, 21, 690, 18, 1, nullptr);
+  remark("マスタ_フィールド", ids.long_jump, "[試技順] = 1", "追参 大会新");
   field(ids.long_jump, 2, 202, 650, 10, std::nullopt, std::nullopt, 2, nullptr);
   field(ids.long_jump, 3, 203, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
         "記ﾅｼ");
@@ -217,6 +241,7 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   ids.shot = event("一般男子", "砲丸投", 2, false, 0, "7.260kg", {{2, 1, 2, "05/04"}});
   field(ids.shot, 1, 104, 1523, std::nullopt, std::nullopt, std::nullopt, 1, nullptr);
   field(ids.shot, 2, 106, 1410, std::nullopt, std::nullopt, std::nullopt, 2, nullptr);
+  remark("マスタ_フィールド", ids.shot, "[試技順] = 2", "参考記録");
 
   ids.m400 = event("一般男子", "400m", 0, false, 1, nullptr, {{0, 1, 3, "05/03"}});
   run(ids.m400, 0, 1, 2, 105, 1, 1, 4850);

@@ -23,6 +23,7 @@
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
 #include "output/results_csv.h"
+#include "output/web/web_writer.h"
 #include "support/build_paths.h"
 
 namespace ryvale::exchange {
@@ -64,10 +65,8 @@ std::vector<std::string> Lines(const fs::path& p) {
   return lines;
 }
 
-// The results CSV's lines that name somebody or hold a mark, without what the files do not
-// carry: the remarks (a fresh competition works out the record remarks from records of its own,
-// and no import reads the free ones) and, for the federation files, the affiliation readings and
-// a road race's runner positions.
+// The results CSV's lines that name somebody or hold a mark, remarks included, without what the
+// federation files do not carry: the affiliation readings and a road race's runner positions.
 std::vector<std::string> Printed(const fs::path& p, bool federation) {
   std::vector<std::string> out;
   for (const std::string& line : Lines(p)) {
@@ -80,7 +79,6 @@ std::vector<std::string> Printed(const fs::path& p, bool federation) {
     f.push_back(line.substr(from));
     if (f.size() < 18) continue;
     if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
-    f[17].clear();
     if (federation) {
       f[11].clear();
       if (f[1] == "ハーフマラソン") f[5].clear();
@@ -89,6 +87,31 @@ std::vector<std::string> Printed(const fs::path& p, bool federation) {
     for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
     out.push_back(kept);
   }
+  return out;
+}
+
+// The round headings of the results web page, in the order of their text: the event, its round
+// with the qualification of its heats, and the round's day (written without the blank before
+// it when the round has no day of its own and the meet's first day stands in).
+std::vector<std::string> Headings(Database& db) {
+  Mod3030::SelectAllEvents(db);
+  Frm6120::Params p;
+  p.pmintKbn = Frm6120::kResult;
+  p.pmlngRound = -1;
+  std::string page;
+  EXPECT_TRUE(Frm6120::Writer(db, p).WritePage(page));
+  std::vector<std::string> out;
+  const std::string text = cp932::Decode(page);
+  for (size_t at = text.find("<H2>"); at != std::string::npos; at = text.find("<H2>", at + 1)) {
+    std::string h = text.substr(at, text.find("</H2>", at) - at);
+    for (size_t a = h.find("<A Name="); a != std::string::npos; a = h.find("<A Name=")) {
+      h.erase(a, h.find('>', a) + 1 - a);
+    }
+    for (size_t a = h.find("</A>"); a != std::string::npos; a = h.find("</A>")) h.erase(a, 4);
+    for (size_t a = h.find(" &lt;"); a != std::string::npos; a = h.find(" &lt;")) h.erase(a, 1);
+    out.push_back(h);
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -227,6 +250,8 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
     WriteCsv(fresh, b, {});
     const std::string printed = Difference(Printed(a, true), Printed(b, true));
     EXPECT_TRUE(printed.empty()) << printed;
+    const std::string headed = Difference(Headings(meet), Headings(fresh));
+    EXPECT_TRUE(headed.empty()) << headed;
   }
   excel::SetTemplateFolderForTesting({});
 }

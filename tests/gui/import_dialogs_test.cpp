@@ -431,7 +431,7 @@ TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
 TEST_F(ImportDialogsTest, CsvDialogSaysNothingWasImportedWhenTheRunIsLeft) {
   Write("entry.csv", Sjis({"一般男子,男,100m,1,1,0,101,山田 太郎,,3,ABC高,,岡山,"}));
   db_.ExecScript(
-      "CREATE TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
+      "CREATE TEMP TRIGGER fail BEFORE UPDATE OF [競技者名] ON [マスタ_エントリー]"
       " WHEN NEW.[競技者名] IS NOT NULL BEGIN SELECT RAISE(ABORT, 'injected'); END;");
   // Leave, and continue too: a run that met an error box keeps nothing.
   for (int answer : {2, 1}) {

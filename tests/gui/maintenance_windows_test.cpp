@@ -18,12 +18,14 @@
 #include <fstream>
 
 #include "app/competition_file.h"
+#include "app/program_open.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
 #include "gui/output/event_choice_dialog.h"
 #include "gui/window_test_support.h"
 #include "maintenance/file_hand_offs.h"
+#include "support/hot_journal.h"
 #include "support/old_meet.h"
 #include "support/old_system_meet.h"
 #include "support/scripted_prompter.h"
@@ -44,16 +46,23 @@ void AnswerFileDialog(const fs::path& path) {
 }
 
 // Presses 閉じる of the rebuild window once its job has ended (the job paints while it works, so
-// the looks go on during it: two minutes of them, for a busy machine).
-void CloseRebuildWhenDone(int tries = 12000) {
-  QTimer::singleShot(10, [tries] {
+// the looks go on during it: two minutes of them, for a busy machine); `said`, when given,
+// receives the window's last message. With `asked`, a target box that comes up is cancelled and
+// noted there.
+void CloseRebuildWhenDone(std::string* said = nullptr, bool* asked = nullptr, int tries = 12000) {
+  QTimer::singleShot(10, [said, asked, tries] {
     auto* w = dynamic_cast<gui::Frm4040*>(QApplication::activeModalWidget());
     if (w && w->cmdCancel->isEnabled() && w->Progress().Msg() != ProgressPanel::kInitialMsg) {
+      if (said) *said = w->Progress().Msg();
       SendKey(w->cmdCancel, Qt::Key_Space);
       return;
     }
+    if (auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); box && asked) {
+      *asked = true;
+      box->reject();
+    }
     if (tries > 0) {
-      CloseRebuildWhenDone(tries - 1);
+      CloseRebuildWhenDone(said, asked, tries - 1);
     } else {
       ADD_FAILURE() << "the rebuild window did not end";
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
@@ -289,6 +298,49 @@ TEST_F(HandOffTest, JetFilesAndDamagedFilesReachTheMaintenanceWindows) {
     EXPECT_TRUE(CompetitionDb.TableExists("マスタ_大会記録本体"));
     EXPECT_EQ(CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_大会記録本体]"), 0);
   }
+  w->close();
+}
+
+// Another, larger meet's killed writer left its journal, and it is copied beside the meet the
+// program has open. データベース再構築 from the Tool menu meets it through the open's judgement
+// before it asks for a target: it refuses, naming the journal, and writes nothing, so the meet and
+// the journal stay byte for byte, every competitor kept.
+TEST_F(HandOffTest, TheMenuRebuildJudgesAJournalPutBesideTheOpenMeet) {
+  Prepare(3600);
+  const fs::path meets = dir_.path() / "meets";
+  fs::create_directories(meets);
+  const fs::path meet = meets / "meet.qrl";
+  MeetOf2000(meet);
+  const fs::path other = dir_.path() / "other.qrl";
+  MeetOf2000(other, "市民大会");
+  Database(other).ExecScript(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000)"
+      " INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名])"
+      " SELECT 1, 2000 + i, '選手' || (2000 + i) FROM n");
+  ASSERT_TRUE(LeaveHotJournal(other, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ'"));
+  auto w = OpenExpanded(env_, meet);
+  ASSERT_TRUE(CompetitionDb.IsOpen());
+  fs::copy_file(other.string() + "-journal", meet.string() + "-journal");
+  const auto before = FolderBytes(meets);
+
+  ScriptedPrompter prompter;
+  std::string said;
+  bool asked = false;
+  CloseRebuildWhenDone(&said, &asked);
+  w->Commands().Item("mnuToolDBChange")->trigger();
+  Settle();
+  EXPECT_FALSE(asked) << "a target was asked for";
+  EXPECT_EQ(said, maintenance::kMsgRebuildStopped);
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  const std::string told = prompter.messages.empty() ? "" : prompter.messages[0].text;
+  EXPECT_EQ(told.rfind(maintenance::kMsgSourceUnreadable, 0), 0u) << told;
+  EXPECT_NE(told.find("「meet.qrl-journal」"), std::string::npos) << told;
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  EXPECT_TRUE(FolderBytes(meets) == before) << "the rebuild wrote beside its source";
+  const Competitors kept = CompetitorsOf(before.at("meet.qrl"));
+  EXPECT_EQ(kept.rows, 2000);
+  EXPECT_EQ(kept.integrity, "ok");
+  fs::remove(meet.string() + "-journal");
   w->close();
 }
 

@@ -8,14 +8,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QDialog>
-#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -33,6 +33,7 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/schema.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
 #include "gui/core/error_box.h"
@@ -177,11 +178,16 @@ class RefusalWindowTest : public ryvale::test::MeetWindowTest {
 
 // ---- a view whose record another user deleted ---------------------------------------------------
 
+// The other operator's program deletes an event with its rows.
+std::function<void(ryvale::Database&)> DeletesEvent(int id) {
+  return [id](ryvale::Database& db) { ryvale::schema::DeleteEvent(db, id); };
+}
+
 struct DeletedCase {
   const char* what;
-  const char* node;  // what this operator shows
-  const char* tab;   // its round tab ("" as drawn)
-  const char* sql;   // what the other operator deletes
+  const char* node;                                // what this operator shows
+  const char* tab;                                 // its round tab ("" as drawn)
+  std::function<void(ryvale::Database&)> deletes;  // what the other operator deletes
   enum { kRedraw, kTab, kType, kClick } act;
   // The tab clicked, the bib typed into the new row, or the node of the tree clicked (the one
   // deleted; else the one shown is)
@@ -199,7 +205,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"400m entries, F5",
        "C2000016",
        "",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 16",
+       DeletesEvent(16),
        DeletedCase::kRedraw,
        "",
        {kEventDeleted},
@@ -207,7 +213,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"relay results on the final's tab, F5",
        "C4000021",
        "K2",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 21",
+       DeletesEvent(21),
        DeletedCase::kRedraw,
        "",
        {kEventDeleted},
@@ -215,7 +221,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"100m entries, the 県出場＋ tab",
        "C2000015",
        "K0",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 15",
+       DeletesEvent(15),
        DeletedCase::kTab,
        "K9",
        {kEventDeleted},
@@ -223,7 +229,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"field results, a refused save",
        "C5000030",
        "F0",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 30",
+       DeletesEvent(30),
        DeletedCase::kType,
        "110",
        {std::string(kEventDeleted) + "\n\n保存されなかった入力: 110"},
@@ -231,7 +237,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"field results, the 順位順 tab",
        "C5000031",
        "F0",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 31",
+       DeletesEvent(31),
        DeletedCase::kTab,
        "F1",
        {kEventDeleted},
@@ -239,7 +245,9 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"a meet-record master, F5",
        "C7000005",
        "",
-       "DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = 5",
+       [](ryvale::Database& db) {
+         db.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = 5");
+       },
        DeletedCase::kRedraw,
        "",
        {"この大会記録マスタはほかのユーザによって削除されました"},
@@ -247,7 +255,7 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
       {"the tree's node of a deleted event clicked",
        "C7000006",
        "",
-       "DELETE FROM [マスタ_実施競技] WHERE [ID] = 40",
+       DeletesEvent(40),
        DeletedCase::kClick,
        "C4000040",
        {kEventDeleted},
@@ -260,7 +268,10 @@ TEST_F(RefusalWindowTest, AViewWhoseRecordAnotherUserDeletedMovesToTheNodeAfterI
     prompter.messages.clear();
     Select(*w, c.node);
     if (*c.tab) SelectTab(*w, c.tab);
-    Other().Execute(c.sql);
+    {
+      ryvale::Database other = Other();
+      c.deletes(other);
+    }
     switch (c.act) {
       case DeletedCase::kRedraw:
         w->Commands().Item("mnuViewRedraw")->trigger();
@@ -614,7 +625,9 @@ using ryvale::gui::BlindTypingHold;
 // The hold's clock, moved on by the test: a typist's pace and pauses without waiting for them.
 class HoldClock {
  public:
-  HoldClock() { before_ = BlindTypingHold::SetClockForTesting([this] { return now_; }); }
+  HoldClock() {
+    before_ = BlindTypingHold::SetClockForTesting([this] { return now_; });
+  }
   ~HoldClock() { BlindTypingHold::SetClockForTesting(std::move(before_)); }
   HoldClock(const HoldClock&) = delete;
   HoldClock& operator=(const HoldClock&) = delete;
@@ -907,7 +920,9 @@ TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKe
           } else {
             QMetaObject::invokeMethod(
                 qApp,
-                [] { Mod0070::ShowErrorDialog(5, "プロシージャの呼び出し、または引数が不正です。"); },
+                [] {
+                  Mod0070::ShowErrorDialog(5, "プロシージャの呼び出し、または引数が不正です。");
+                },
                 Qt::QueuedConnection);
           }
           more.Type(c.after);
@@ -924,10 +939,11 @@ TEST_F(RefusalWindowTest, ABoxThatComesUpOnItsOwnWhileTheOperatorTypesHoldsTheKe
     Settle();
     more.Type(c.again);
     KeyQueue::Drain();
-    EXPECT_EQ(Other().QueryText("SELECT GROUP_CONCAT([レーン], ',') FROM (SELECT [レーン] FROM"
-                                " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [レーン] IS NOT NULL"
-                                " ORDER BY [画面表示順])"),
-              c.lanes);
+    EXPECT_EQ(
+        Other().QueryText("SELECT GROUP_CONCAT([レーン], ',') FROM (SELECT [レーン] FROM"
+                          " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [レーン] IS NOT NULL"
+                          " ORDER BY [画面表示順])"),
+        c.lanes);
   }
 }
 

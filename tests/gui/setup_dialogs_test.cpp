@@ -300,7 +300,7 @@ TEST_F(SetupDialogs, CompetitionSettingsEnterSavesEscapeKeepsTheTyping) {
 
 TEST_F(SetupDialogs, CompetitionSettingsFailedSaveKeepsTheDialogOpen) {
   db_.ExecScript(
-      "CREATE TRIGGER refuse BEFORE INSERT ON [マスタ_プロパティ] "
+      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON [マスタ_プロパティ] "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   prompter_.error_box_answers = {Mod0070::kLeave};
   Frm0020 d(db_);

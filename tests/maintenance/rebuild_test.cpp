@@ -16,7 +16,6 @@
 #include "core/error_handling.h"
 #include "core/file_open_mark.h"
 #include "core/globals.h"
-#include "core/hot_journal.h"
 #include "core/schema.h"
 #include "core/schema_objects.h"
 #include "support/hot_journal.h"
@@ -783,10 +782,10 @@ TEST_F(RebuildTest, ACompetitionCutShortIsRebuiltAsFarAsItCanBeRead) {
   EXPECT_FALSE(english(prompter.messages[0].text)) << prompter.messages[0].text;
 }
 
-// The source a writer killed mid-transaction left: its journal is rolled back first, and the
-// rebuild copies the meet as its last committed write left it; a file of something else keeps
-// its journal untouched, and where the journal cannot be rolled back for want of writing, the
-// operator is told so.
+// The source a writer killed mid-transaction left: the rebuild copies the meet as its last
+// committed write left it, read from the rollback in memory, and writes neither the source nor its
+// journal, also where neither could be written; a file of something else keeps its journal
+// untouched.
 TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
   const fs::path source = meets_ / "meet.qrl";
   schema::CreateTemplateFile(source);
@@ -795,17 +794,23 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
   ASSERT_TRUE(test::LeaveHotJournal(
       source,
       "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
-  {
+  auto rebuilt_from_the_rollback = [&](const fs::path& target) {
+    const std::string bytes = ReadAll(source);
+    const std::string journal = ReadAll(meets_ / "meet.qrl-journal");
     test::ScriptedPrompter prompter;
     FakeRebuildWindow window;
-    EXPECT_EQ(Run(window, source, meets_ / "out.qrl"), RebuildOutcome::kDone);
+    EXPECT_EQ(Run(window, source, target), RebuildOutcome::kDone);
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
-    Database out(meets_ / "out.qrl", Database::Mode::kReadOnly);
+    EXPECT_TRUE(ReadAll(source) == bytes) << "the rebuild wrote its source";
+    EXPECT_TRUE(ReadAll(meets_ / "meet.qrl-journal") == journal) << "the rebuild wrote the journal";
+    Database out(target, Database::Mode::kReadOnly);
     EXPECT_EQ(
         out.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
         "県選手権");
-  }
+    EXPECT_FALSE(out.TableExists("溢れ"));
+    EXPECT_EQ(out.QueryText("PRAGMA integrity_check"), "ok");
+  };
+  rebuilt_from_the_rollback(meets_ / "out.qrl");
 
   const fs::path other = meets_ / "address.db";
   {
@@ -825,20 +830,45 @@ TEST_F(RebuildTest, ASourceLeftMidWriteIsRebuiltAsItsLastCommittedWrite) {
     EXPECT_TRUE(ReadAll(meets_ / "address.db-journal") == journal);
   }
 
-  ASSERT_TRUE(test::LeaveHotJournal(source));
   ASSERT_EQ(::chmod(source.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(WorkFolder.c_str(), 0777), 0);
   {
     const test::AsNobody as_nobody;
-    test::ScriptedPrompter prompter;
-    FakeRebuildWindow window;
-    EXPECT_EQ(Run(window, source, WorkFolder / "out3.qrl"), RebuildOutcome::kAborted);
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text,
-              std::string(kMsgSourceUnreadable) + "\r" + HotJournalReadOnlyMessage(source));
+    rebuilt_from_the_rollback(WorkFolder / "out3.qrl");
   }
   ::chmod(source.c_str(), 0666);
+}
+
+// A meet of an older schema date left mid-write, rebuilt in place: the rebuild reads the rollback
+// from a copy, and its look at the target, which is the source, meets the meet's own journal and
+// lets SQLite roll it back before the old file takes its second name: the rebuilt meet and the
+// kept one both hold the last committed write, and no journal is left beside either.
+TEST_F(RebuildTest, AnOldMeetLeftMidWriteIsRebuiltInPlace) {
+  const fs::path source = meets_ / "meet.qrl";
+  schema::CreateTemplateFile(source);
+  {
+    Database db(source);
+    db.Execute("UPDATE [更新日] SET [更新日] = '2005/01/01'");
+    db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", "競技会名",
+               "県選手権");
+  }
+  ASSERT_TRUE(test::LeaveHotJournal(
+      source,
+      "UPDATE [マスタ_プロパティ] SET [値] = '書きかけ' WHERE [プロパティ名] = '競技会名'"));
+  test::ScriptedPrompter prompter;
+  FakeRebuildWindow window;
+  EXPECT_EQ(Run(window, source, source), RebuildOutcome::kDone);
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_FALSE(fs::exists(meets_ / "meet.qrl-journal"));
+  for (const fs::path& file : {source, meets_ / "meet.000"}) {
+    SCOPED_TRACE(file.filename().string());
+    Database db(file, Database::Mode::kReadOnly);
+    EXPECT_EQ(
+        db.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", "競技会名"),
+        "県選手権");
+    EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
+  }
 }
 
 // A file holding a trigger of its own (one that would empty the events at the first insert of a
@@ -874,7 +904,7 @@ TEST_F(RebuildTest, AFileWithTriggersOfItsOwnIsRebuiltWithoutThem) {
     EXPECT_TRUE(prompter_.messages.empty());
     Database db(target, Database::Mode::kReadOnly);
     EXPECT_EQ(schema::ForeignSchemaObjects(db), std::vector<std::string>{});
-    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 1);
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), events);
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [競技者名] IS NOT NULL"),
               entries);

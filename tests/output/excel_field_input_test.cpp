@@ -238,6 +238,31 @@ TEST_F(FieldInputTest, WriterLaysOutBlocksNamesAndHiddenWindColumns) {
   EXPECT_EQ(panel_.Msg(), "フィールド入力Excelシート出力が完了しました");
 }
 
+// Division and event names may hold what a file name on a shared folder cannot carry, and control
+// characters: the workbook's name writes each such character in its full-width form, a control
+// character as "_", as the sheet names write them.
+TEST_F(FieldInputTest, AWorkbookNameHoldsNoCharacterAFileNameCannotCarry) {
+  const struct {
+    const char* division;
+    const char* event;
+    const char* file;
+  } cases[] = {
+      {"ctl\x01\x1B", "円盤投", "22440001_ctl__ 円盤投.xlsx"},
+      {"<中学>", "砲丸投\\'A'", "22440001_＜中学＞ 砲丸投＼’A’.xlsx"},
+      {"一般|男子", "走幅跳:\"*?", "22440001_一般｜男子 走幅跳：＂＊？.xlsx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      if (e.path().extension() == ".xlsx") fs::remove(e.path());
+    }
+    const int32_t ev = Event(c.event, false);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [部門名] = ? WHERE [ID] = ?", c.division, ev);
+    const fs::path file = Written(ev);
+    EXPECT_EQ(file.filename().string(), c.file);
+  }
+}
+
 TEST_F(FieldInputTest, ExistingWorkbookIsReplacedOnlyAfterYes) {
   const int32_t ev = Event("走幅跳", true);
   const fs::path file = Written(ev);
@@ -398,8 +423,9 @@ TEST_F(FieldInputTest, AnEmptyRowKeepsItsValuesAndClearedPlacesAreTold) {
 }
 
 // What a read-back clears of what the meet held is named in its closing message: a status the
-// sheet does not write (marks or passes typed, no status word), a mark it does not give (fouls
-// only) and a place it leaves empty. A row holding only a place keeps its mark and its status.
+// sheet does not write (marks typed, no status word), a mark it does not give (fouls only) and a
+// place it leaves empty. A row of fouls or passes only keeps the status the meet gave it, or is
+// 記録なし. A row holding only a place keeps its mark and its status.
 TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark) {
   using V = Value;
   const int32_t ev = Event("走幅跳", true, "", 5);
@@ -410,24 +436,45 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
     std::vector<std::pair<std::string, V>> cells;  // row 4 + order
     Stored after;
   } rows[] = {
-      {1, std::nullopt, std::nullopt, "失格", {{"I5", 7.0}, {"J5", 1.0}},
+      {1,
+       std::nullopt,
+       std::nullopt,
+       "失格",
+       {{"I5", 7.0}, {"J5", 1.0}},
        {700, 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-      {2, std::nullopt, std::nullopt, "棄権", {{"I6", V("-")}, {"K6", V("-")}},
-       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      {2,
+       std::nullopt,
+       std::nullopt,
+       "棄権",
+       {{"I6", V("-")}, {"K6", V("-")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "棄権",
         std::nullopt}},
-      {3, 720, 1, std::nullopt, {{"W7", 1.0}},
+      {3,
+       720,
+       1,
+       std::nullopt,
+       {{"W7", 1.0}},
        {720, std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt}},
-      {4, 650, 2, std::nullopt, {{"I8", V("x")}, {"K8", V("x")}, {"M8", V("x")}},
-       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+      {4,
+       650,
+       2,
+       std::nullopt,
+       {{"I8", V("x")}, {"K8", V("x")}, {"M8", V("x")}},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "記ﾅｼ",
         std::nullopt}},
-      {5, std::nullopt, std::nullopt, "欠場", {{"W9", 3.0}},
+      {5,
+       std::nullopt,
+       std::nullopt,
+       "欠場",
+       {{"W9", 3.0}},
        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 3, "欠場", std::nullopt}},
   };
   std::vector<std::pair<std::string, V>> cells;
   for (const auto& r : rows) {
-    db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = ?, [順位] = ?, [失格棄権] = ?"
-                " WHERE [種目ID] = ? AND [試技順] = ?",
-                r.mark, r.rank, r.status, ev, r.order);
+    db_.Execute(
+        "UPDATE [マスタ_フィールド] SET [記録] = ?, [順位] = ?, [失格棄権] = ?"
+        " WHERE [種目ID] = ? AND [試技順] = ?",
+        r.mark, r.rank, r.status, ev, r.order);
     cells.insert(cells.end(), r.cells.begin(), r.cells.end());
   }
   const fs::path file = Written(ev);
@@ -445,7 +492,7 @@ TEST_F(FieldInputTest, ClearedStatusesAndMarksAreToldAndAPlaceAloneKeepsTheMark)
   ASSERT_EQ(prompter_.messages.size(), 3u);
   EXPECT_EQ(prompter_.messages[2].text,
             "フィールド入力シート読込が完了しました。\r\n"
-            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格), 2 (棄権)\r\n"
+            "シートに記載がないため、次の試技順の失格・棄権などを消しました: 1 (失格)\r\n"
             "シートに記録がないため、次の試技順の記録を消しました: 4 (6m50)\r\n"
             "シートの順位が空欄のため、次の試技順の順位を消しました: 4\r\n"
             "順位は「フィールド順位付け」で付け直せます。");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/cp932.h"
@@ -23,6 +24,7 @@
 #include "output/read_back.h"
 #include "output/record_page_text.h"
 #include "output/web_fixture.h"
+#include "output/word_programme.h"
 #include "output/writer_ports.h"
 #include "ranking/ranking_wiring.h"
 #include "support/build_paths.h"
@@ -134,40 +136,67 @@ const std::vector<std::string> kTeams = {"チーム一", "チーム二", "チー
 // The 100m's athletes, then the long jump's.
 const std::vector<int> kTwiceInRankOrder = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6};
 
-// The results document as a reader prints it: after the heats, the overall section lists the six
-// in rank order in one table (read by the bibs, or the relay's times: the names are spaced out);
-// the long jump lists its six marks in rank order.
+// The results document as a reader prints it, the .docx and the old-form .doc alike: after the
+// heats, the overall section lists the six in rank order in one table (read by the bibs or the
+// times: the names are spaced out); the long jump lists its six marks in rank order.
 TEST_F(NoGroupBands, TheRenderedResultsDocumentPrintsOneBand) {
   struct Case {
     const char* what;
+    bool doc;
     int32_t event;
     const char* after;
     const std::vector<std::string>& tokens;
-  } cases[] = {{"100m", m100_, "総合", kBibs},
-               {"relay", relay_, "総合", kRelay},
-               {"long jump", jump_, "競技結果", kJump}};
+  } cases[] = {{"100m", false, m100_, "総合", kBibs},
+               {"relay", false, relay_, "総合", kRelay},
+               {"long jump", false, jump_, "競技結果", kJump},
+               {"100m doc", true, m100_, "総合", kSprint},
+               {"relay doc", true, relay_, "総合", kRelay},
+               {"long jump doc", true, jump_, "競技結果", kJump}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Frm9460::Params p;
-    p.pmintKbn = Frm9460::kResult;
-    p.pmlngEventID = c.event;
-    p.pmlngRound = c.event == jump_ ? 2 : 0;
-    p.pmstrTitle = "競技結果";
-    p.pmblnSogo = true;
-    p.pmstrFileName = (dir_.path() / (std::string(c.what) + ".docx")).string();
-    ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written);
+    const fs::path file = dir_.path() / (std::string(c.what) + (c.doc ? ".doc" : ".docx"));
+    if (c.doc) {
+      Frm6100::Params p;
+      p.pmintKbn = Frm6100::kResult;
+      p.pmlngEventID = c.event;
+      p.pmlngRound = -1;
+      p.pmstrTitle = "競技結果";
+      p.pmblnSogo = true;
+      p.pmstrFileName = file.string();
+      const Frm6100::RunOutcome out = Frm6100::Writer(db_, p).Timer1_Timer();
+      ASSERT_TRUE(out.converted && out.after_action_ok) << out.message;
+    } else {
+      Frm9460::Params p;
+      p.pmintKbn = Frm9460::kResult;
+      p.pmlngEventID = c.event;
+      p.pmlngRound = c.event == jump_ ? 2 : 0;
+      p.pmstrTitle = "競技結果";
+      p.pmblnSogo = true;
+      p.pmstrFileName = file.string();
+      ASSERT_TRUE(Frm9460::Writer(db_, p).Timer1_Timer().written);
+    }
     fs::path pdf;
-    const office::ActionResult r = office::ConvertToPdf(p.pmstrFileName, dir_.path(), &pdf);
+    const office::ActionResult r = office::ConvertToPdf(file, dir_.path(), &pdf);
     ASSERT_TRUE(r.ok) << r.message;
     KeepPages(pdf, std::string("no_group_") + c.what);
-    std::vector<std::string> words;
-    for (const Word& w : PdfWords(pdf, dir_.path())) words.push_back(w.text);
-    const auto head = std::find(words.begin(), words.end(), c.after);
+    // The words below the heading as the page sets them, line by line; a word may hold the
+    // bracket or the name before a time.
+    std::vector<Word> words = PdfWords(pdf, dir_.path());
+    const auto head =
+        std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == c.after; });
     ASSERT_NE(head, words.end());
+    const Word at = *head;
+    std::erase_if(words, [&](const Word& w) {
+      return w.page < at.page || (w.page == at.page && w.y <= at.y + 1);
+    });
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+      return std::tie(a.page, a.y, a.x) < std::tie(b.page, b.y, b.x);
+    });
     std::vector<int> ranks;
-    for (auto w = head; w != words.end() && ranks.size() < 6; ++w) {
-      const auto t = std::find(c.tokens.begin(), c.tokens.end(), *w);
-      if (t != c.tokens.end()) ranks.push_back(static_cast<int>(t - c.tokens.begin()) + 1);
+    for (const Word& w : words) {
+      for (size_t t = 0; t < c.tokens.size(); ++t) {
+        if (w.text.find(c.tokens[t]) != std::string::npos) ranks.push_back(static_cast<int>(t) + 1);
+      }
     }
     EXPECT_EQ(ranks, kInRankOrder);
   }

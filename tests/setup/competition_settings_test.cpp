@@ -334,7 +334,7 @@ TEST_F(CompetitionSettingsTest, FailedSaveWritesNothingIsReportedAndKeepsTheDial
   AddProperty("期日1", "2010/05/01");
   // The last key of the table cannot be written: everything before it must be undone.
   db_.ExecScript(
-      "CREATE TRIGGER refuse AFTER INSERT ON [マスタ_プロパティ] "
+      "CREATE TEMP TRIGGER refuse AFTER INSERT ON [マスタ_プロパティ] "
       "WHEN NEW.[プロパティ名] = '種目改ページ' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   prompter_.error_box_answers = {Mod0070::kLeave};
   auto form = LoadedForm();

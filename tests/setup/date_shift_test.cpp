@@ -117,7 +117,7 @@ TEST_F(DateShiftTest, AFailedWriteLeavesEveryEventAsItWas) {
   AddEvent("05/02", std::nullopt, std::nullopt);
   // The second event cannot be written, after the first one was.
   db_.ExecScript(
-      "CREATE TRIGGER refuse BEFORE UPDATE ON [マスタ_実施競技] "
+      "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON [マスタ_実施競技] "
       "WHEN OLD.[日付0] = '05/02' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   EXPECT_THROW(ShiftEventDates(db_, "2010/05/01", "2010/05/08"), DbError);
   EXPECT_EQ(Dates()[0], "05/01");

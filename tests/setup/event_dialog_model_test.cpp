@@ -708,7 +708,7 @@ TEST_F(EventDialogMainWindow, AnEditedEventIsShownUnderItsNewKind) {
       {"C6000001", 0, EventClass::Field, "", "C6000001", 6, 0},
   };
   for (const Case& c : cases) {
-    db_.Execute("DELETE FROM [マスタ_実施競技]");
+    schema::DeleteEvent(db_, 3);
     StoredEvent(3, 1, "一般男子", "種目", c.kind_before, 0);
     nav_.Redraw_Tree();
     nav_.treExplorer_NodeClick(c.shown);

@@ -267,7 +267,7 @@ TEST_F(EventSave, AnEventWithoutCounterRowIsStillSaved) {
 
 TEST_F(EventSave, ADeletedEventIsNotWritten) {
   const int32_t id = Add(TrackForm("一般男子", "100m", 1, 8));
-  db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", id);
+  schema::DeleteEvent(db_, id);
   EventForm f = TrackForm("一般男子", "100m", 2, 8);
   EXPECT_EQ(Edit(id, f), SaveStatus::kDeleted);
   EXPECT_EQ(*db_.QueryInt("SELECT COUNT(*) FROM [マスタ_実施競技]"), 0);
@@ -407,7 +407,7 @@ TEST_F(EventSave, AnEventDeletedByAnotherUserIsReportedAsDeleted) {
   const int32_t id = Add(TrackForm("一般男子", "100m", 2, 8));
   const setup::EventRowLock mine = setup::LockEventRow(db_, id, kSchema);
   Database other(path_);
-  other.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", id);
+  schema::DeleteEvent(other, id);
   EventForm f = TrackForm("一般男子", "100m", 2, 8);
   EXPECT_EQ(Edit(id, f, &mine), SaveStatus::kDeleted);
   EXPECT_EQ(Count("マスタ_エントリー", id), 0);

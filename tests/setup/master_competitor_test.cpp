@@ -207,7 +207,7 @@ TEST_F(CompetitorMaster_, EditOfAMasterAnotherUserDeletedFailsAndStoresNothing) 
 
 TEST_F(CompetitorMaster_, ASaveLeftAfterADatabaseErrorIsAFailure) {
   db_.ExecScript(
-      "CREATE TRIGGER [refuse] AFTER INSERT ON [マスタ_競技者M名称]"
+      "CREATE TEMP TRIGGER [refuse] AFTER INSERT ON [マスタ_競技者M名称]"
       " BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
   prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kLeave};

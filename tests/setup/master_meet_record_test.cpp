@@ -260,7 +260,7 @@ TEST_F(MeetRecordMaster_, YesToTheQuestionGeneratesUnderTheHourglass) {
 TEST_F(MeetRecordMaster_, AFailedGenerationKeepsTheNewMaster) {
   Event(1, 1, "男子", "100m");
   db_.ExecScript(
-      "CREATE TRIGGER [refuse] BEFORE INSERT ON [マスタ_大会記録本体]"
+      "CREATE TEMP TRIGGER [refuse] BEFORE INSERT ON [マスタ_大会記録本体]"
       " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   prompter_.ExpectErrorBoxes();
   prompter_.error_box_answers = {Mod0070::kLeave};

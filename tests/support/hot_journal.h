@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "core/database.h"
@@ -82,6 +83,60 @@ inline std::string SuperJournalTrailer(const std::string& name) {
   // The page number SQLite writes before the name: the page of its lock byte, never a real one.
   return be32(0x40000000 / 4096 + 1) + name + be32(static_cast<uint32_t>(name.size())) + be32(sum) +
          std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+}
+
+namespace detail {
+inline std::string Be32(uint32_t v) {
+  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+inline uint32_t Byte(const std::string& s, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[at]));
+}
+}  // namespace detail
+
+// The change counter of a database's bytes (page 1, bytes 24 to 27).
+inline uint32_t ChangeCounter(const std::string& db) {
+  using detail::Byte;
+  return Byte(db, 24) << 24 | Byte(db, 25) << 16 | Byte(db, 26) << 8 | Byte(db, 27);
+}
+
+// The bytes of a database with another change counter (and the version number that goes with it,
+// so that SQLite still trusts the page count of the header).
+inline std::string WithChangeCounter(std::string db, uint32_t counter) {
+  const std::string be = detail::Be32(counter);
+  db.replace(24, 4, be);
+  db.replace(92, 4, be);
+  return db;
+}
+
+// A rollback journal as SQLite writes one, whose pages turn the database `from` into the database
+// `to`: page 1 and every page of `to` that `from` lacks or holds otherwise, and `to`'s length in
+// pages as the length before the write.
+inline std::string JournalTurning(const std::string& from, const std::string& to) {
+  using detail::Be32;
+  using detail::Byte;
+  const uint32_t page_size =
+      Byte(to, 16) == 0 && Byte(to, 17) == 1 ? 65536 : (Byte(to, 16) << 8 | Byte(to, 17));
+  const uint32_t pages = static_cast<uint32_t>(to.size() / page_size);
+  const uint32_t nonce = 0x2545F491;
+  std::string records;
+  uint32_t count = 0;
+  for (uint32_t p = 1; p <= pages; ++p) {
+    const size_t at = static_cast<size_t>(p - 1) * page_size;
+    const std::string image = to.substr(at, page_size);
+    if (p != 1 && at + page_size <= from.size() && from.compare(at, page_size, image) == 0)
+      continue;
+    // SQLite's sum: the nonce and every 200th byte from the end of the page.
+    uint32_t sum = nonce;
+    for (int i = static_cast<int>(page_size) - 200; i > 0; i -= 200) sum += Byte(image, i);
+    records += Be32(p) + image + Be32(sum);
+    ++count;
+  }
+  std::string header = std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + Be32(count) +
+                       Be32(nonce) + Be32(pages) + Be32(512) + Be32(page_size);
+  header.resize(512, '\0');
+  return header + records;
 }
 
 }  // namespace ryvale::test

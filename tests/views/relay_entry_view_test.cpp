@@ -21,8 +21,8 @@ TEST(OrderCheckMark, FourDistinctLegsOnly) {
   const struct {
     const char* joined;
     const char* mark;
-  } cases[] = {{"2143", "○"}, {"1234", "○"}, {"123", "×"},  {"12341", "×"},
-               {"1134", "×"}, {"1023", "×"}, {"5", "×"},    {"", ""}};
+  } cases[] = {{"2143", "○"}, {"1234", "○"}, {"123", "×"}, {"12341", "×"},
+               {"1134", "×"}, {"1023", "×"}, {"5", "×"},   {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(views::OrderCheckMark(c.joined), c.mark) << c.joined;
 }
 
@@ -322,8 +322,8 @@ TEST_F(RelayViewTest, AFailedMemberSaveLeavesTheTeamRowAsStored) {
   ShowEntries();
   prompter_.ExpectErrorBoxes();
   // The write of the team's record fails after the members were read and set.
-  other_.Execute(
-      "CREATE TRIGGER [refuse] BEFORE UPDATE ON [マスタ_Rエントリー]"
+  db_.Execute(
+      "CREATE TEMP TRIGGER [refuse] BEFORE UPDATE ON [マスタ_Rエントリー]"
       " BEGIN SELECT RAISE(ABORT, 'refused'); END");
   TypeMember(1, mc::kOrder, "1");
   EXPECT_EQ(prompter_.error_boxes.size(), 1u);

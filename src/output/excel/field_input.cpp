@@ -36,12 +36,6 @@ namespace {
 
 std::string Trim(std::string_view s) { return Mod0000::TrimSpaces(s); }
 
-void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
-  for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size())) {
-    s.replace(pos, what.size(), with);
-  }
-}
-
 // The digits of a text as a whole number, clamped to what a column can hold; 0 without digits.
 int32_t DigitsValue(std::string_view text) {
   const std::string d = Mod0000::DigitsOnly(text);
@@ -168,9 +162,23 @@ std::string BaseTitle(const std::string& division, const std::string& name,
 }
 
 std::string InputFileName(const std::string& meet_code_digits, const std::string& base_title) {
-  std::string name = base_title;
-  ReplaceAll(name, ".", "．");
-  ReplaceAll(name, "/", "／");
+  // A division or event name may hold what no file name on a shared folder carries: such a
+  // character is written in its full-width form, as the workbook's sheet names write them, and a
+  // control character as "_".
+  static constexpr std::pair<char, const char*> kFullWidth[] = {
+      {'.', "．"}, {'/', "／"}, {'\\', "＼"}, {':', "："}, {'*', "＊"}, {'?', "？"},
+      {'"', "＂"}, {'<', "＜"}, {'>', "＞"},  {'|', "｜"}, {'\'', "’"}};
+  std::string name;
+  for (const char c : base_title) {
+    const auto b = static_cast<unsigned char>(c);
+    const auto* wide = std::find_if(std::begin(kFullWidth), std::end(kFullWidth),
+                                    [&](const auto& w) { return w.first == c; });
+    if (wide != std::end(kFullWidth)) {
+      name += wide->second;
+    } else {
+      name += b < 0x20 || b == 0x7F ? '_' : c;
+    }
+  }
   return (meet_code_digits.empty() ? "" : meet_code_digits + "_") + name + ".xlsx";
 }
 
@@ -380,6 +388,15 @@ RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials) 
   return r;
 }
 
+std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written, int32_t best_mark,
+                                std::string_view held) {
+  std::string status = Mod0000::ParseStatus(best_shown);
+  if (status.empty() && trials_written && best_mark <= 0) {
+    status = std::string(ryvale::HasStatus(held) ? held : ryvale::result_status::kNoRecord);
+  }
+  return status;
+}
+
 std::string NewRecJudge(Database& db, const std::string& group, const std::string& event_name,
                         int32_t mark, int32_t wind) {
   return ryvale::Traced("Frm9430.NewRecJudge", std::string(), [&] {
@@ -530,8 +547,10 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
       return v.size() <= kCellTextBytes && Narrowed(v).empty();
     };
     bool no_marks = Narrowed(status_text).empty();
-    for (int k = 1; k <= 6 && no_marks && l.horizontal; ++k) {
-      no_marks = blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
+    bool trials_written = false;
+    for (int k = 1; k <= 6 && l.horizontal; ++k) {
+      trials_written = trials_written || !blank(7 + 2 * k);
+      no_marks = no_marks && blank(7 + 2 * k) && (!ev.wind || blank(8 + 2 * k));
     }
     if (no_marks && !l.horizontal) no_marks = blank(l.best_col);
     const bool empty = no_marks && (!l.rank || blank(l.rank->col1));
@@ -589,7 +608,8 @@ SheetRows ReadRows(Database& db, const xlsx::Sheet& s, const InputLayoutRead& l,
       out.rows.push_back(std::move(p));
       continue;
     }
-    r.status = Mod0000::ParseStatus(status_text);
+    r.status = l.horizontal ? HorizontalRowStatus(status_text, trials_written, r.mark, rows.Text(7))
+                            : Mod0000::ParseStatus(status_text);
     if (r.mark > 0) {
       p.mark = r.mark;
       if (ev.wind) {

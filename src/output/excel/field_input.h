@@ -40,7 +40,8 @@ InputLayout LayoutFor(int sheet_choice, const std::string& event_name);
 std::string BaseTitle(const std::string& division, const std::string& name,
                       const std::string& kikaku);
 // The file name in the folder: the meet code's digits and "_" (none without a code), the base
-// title with "." as "．" and "/" as "／", ".xlsx".
+// title with "." as "．", each of / \ : * ? " < > | ' in its full-width form and each control
+// character as "_", ".xlsx".
 std::string InputFileName(const std::string& meet_code_digits, const std::string& base_title);
 // Blocks of 40 rows for the largest trial order (0: none).
 int Blocks(int largest);
@@ -101,6 +102,13 @@ struct RowReading {
 // The best mark and its wind (the earlier trial on equal marks), the best mark with a legal wind
 // (the later trial on equal marks) and its wind, from the six trials.
 RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials);
+
+// The status of a horizontal row of the sheet: the one its best cell shows; else, when the
+// judges wrote trials and none is a mark (fouls, passes), the status the meet holds (棄権 typed on
+// the screen), or 記ﾅｼ: the template's best cell shows nothing for a row without a mark, and
+// nothing at all until a spreadsheet computes it.
+std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written, int32_t best_mark,
+                                std::string_view held);
 
 // The meet-record remark of a mark: tie and new-record texts of every record it equals or beats.
 std::string NewRecJudge(ryvale::Database& db, const std::string& group,
