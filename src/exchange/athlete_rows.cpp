@@ -203,11 +203,10 @@ AthleteRows::AthleteRows(Database& db) : db_(db) {}
 void AthleteRows::Hold(int64_t event_id) {
   if (!held_events_.insert(event_id).second) return;
   const int kind = EventKind(db_, event_id);
-  if (kind == 0 || kind == 1) {
-    ReadAthletes(db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_, event_id);
-  } else if (kind == 2) {
-    ReadAthletes(db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_, event_id);
-  }
+  if (kind < 0 || kind > 2) return;
+  // Result rows of lanes even for a field event: one read by its name may hold them.
+  ReadAthletes(db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_, event_id);
+  if (kind == 2) ReadAthletes(db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_, event_id);
 }
 
 std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, int64_t heat,
@@ -356,7 +355,7 @@ bool AthleteRows::Settle(bool remarks) {
 void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
   for (const int64_t event_id : held_events_) {
     const int kind = EventKind(db_, event_id);
-    if (kind != 0 && kind != 1) continue;
+    if (kind < 0 || kind > 2) continue;
     const bool relay = kind == 1;
     const std::string slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
     const std::string who = relay ? "IFNULL(e.[チーム名], '')" : kWho;

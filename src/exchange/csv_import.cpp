@@ -505,6 +505,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
       Add_Shumoku0();
       SetProgress(hooks, 60);
       UpdateEntry0(hooks);
+      athletes_->Settle();
     } else {
       SetProgress(hooks, 15);
       DataHosei();
@@ -650,6 +651,13 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
         std::vector<DbValue>& values = w.held[{"[マスタ_フィールド]", field.Int64("ID")}];
         for (int c = 0; c < n - 2; ++c) values.push_back(field.Value(c));
       }
+      // Its individual slots are emptied too: an event read as a field event by its name may
+      // hold entrants and results there.
+      const Mod4000::Overwritten o =
+          Mod4000::ReadOverwritten(db_, static_cast<int32_t>(*id), {0, 1, 2});
+      w.held.insert(o.held.begin(), o.held.end());
+      entries = entries || o.entries;
+      results += o.results;
     } else {
       const int round = reader.Read(*id).heats[0] > 0 ? 0 : 2;
       const Mod4000::Overwritten o =
@@ -738,6 +746,8 @@ void CsvImport::Add_Shumoku0() {
                    e.lanes[1], e.lanes[2], id);
     update.Run();
     e.kind = cls.kind;
+    // Who held the result rows before the slots are emptied: a result goes with its athlete.
+    if (found) athletes_->Hold(id);
     MakeSlots(db_, e, r, heats, lanes);
     if (cls.kind == 2) {
       counters_.AllRounds(id);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_slots.h"
 #include "exchange/import_fixture.h"
 #include "ranking/field_ranking.h"
 #include "ranking/result_checks.h"
@@ -690,11 +691,47 @@ TEST_F(CsvImportTest, AnEntryFileOverResultsAsksFirstAndTakesTheirResultsWithThe
               0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [風] IS NOT NULL"), 0);
     // The trial order the file names holds its entrant without the mark of another; the others
-    // keep theirs.
+    // keep theirs, placed again without the result that went (2nd).
     EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順] || ':' || [ナンバー] || ':' || IFNULL([記録], '-')"
                    " || ':' || IFNULL([順位], '-'), ' ') FROM (SELECT * FROM [マスタ_フィールド]"
                    " ORDER BY [試技順])"),
-              "1:201:701:3 2:302:-:- 3:203:-:-");
+              "1:201:701:1 2:302:-:- 3:203:-:-");
+  }
+}
+
+// An event of the meet without a kind is read by its name: "100M" reads as a field event, whose
+// trial orders the file fills and whose individual slots are emptied. A final held there with its
+// entrant and his time is named in the question; No changes nothing, Yes takes the time with him.
+TEST_F(CsvImportTest, AnEventWithoutAKindReadAsAFieldEventAsksBeforeItsFinalGoes) {
+  for (const MsgAnswer answer : {MsgAnswer::kNo, MsgAnswer::kYes}) {
+    SCOPED_TRACE(answer == MsgAnswer::kYes ? "Yes" : "No");
+    Fresh();
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [組数2],"
+        " [レーン数2]) VALUES ('一般男子', '100M', 1, 0, 1, 8)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, 1, 2, 0, 1, 8));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 101, [競技者名] = '甲' WHERE [レーン] = 1");
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050 WHERE [画面表示順] = 1");
+    const std::vector<std::string> before = Dump();
+    prompter_.messages.clear();
+    prompter_.message_answers = {answer};
+    EXPECT_EQ(Import({"一般男子,男,100M,,3,0,301,新,,,,,,"}), answer == MsgAnswer::kYes);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text,
+              "すでにエントリーと記録（1件）が入力されていますが、エントリーを上書きし、記録を消去"
+              "しますか？\r一般男子 100M：エントリーと記録（1件）");
+    if (answer == MsgAnswer::kNo) {
+      EXPECT_EQ(Dump(), before);
+      continue;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"
+                    " OR [レーン] IS NOT NULL"),
+              0);
+    EXPECT_EQ(Text("SELECT [試技順] || ':' || [ナンバー] FROM [マスタ_フィールド]"
+                   " WHERE [ナンバー] IS NOT NULL"),
+              "3:301");
   }
 }
 
