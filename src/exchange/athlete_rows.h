@@ -12,8 +12,9 @@
 // A line either states the athlete's status (a status, or none where it gives a place) or says
 // nothing of it; then the status stays with the athlete it was given to, unless the file puts
 // another athlete on the row. After the lines, a status kept beside a place the file gives
-// closes up the places behind it, as a typed status does, and the record remark of every row
-// the import wrote is worked out again from the time or mark that now stands on it.
+// closes up the places behind it, as a typed status does; a result no line wrote follows its
+// athlete within the heat (trial orders) or leaves the row he left; and the record remark of
+// every row the import wrote is worked out again from the time or mark that now stands on it.
 
 #include <cstdint>
 #include <map>
