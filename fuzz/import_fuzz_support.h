@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,49 @@ inline bool TextIsUtf8(Database& db) {
         }
       }
     }
+  }
+  return true;
+}
+
+// The result of each track row that holds a lane (its time, status, place and remark) and of each
+// field row that holds a mark, place or status, by table and row, with its athlete: the bib, else
+// the name, of the individual slot of its lane or of the field row, the team of a relay slot;
+// "" for nobody.
+struct HeldResult {
+  std::string result, athlete;
+};
+inline std::map<std::string, HeldResult> HeldResults(Database& db) {
+  std::map<std::string, HeldResult> out;
+  Statement track = db.Prepare(
+      "SELECT r.[ID], IFNULL(r.[記録], '-') || '|' || IFNULL(r.[失格棄権], '-') || '|' ||"
+      " IFNULL(r.[着順], '-') || '|' || IFNULL(r.[備考], '-'),"
+      " IFNULL((SELECT IFNULL('#' || e.[ナンバー], e.[競技者名]) FROM [マスタ_エントリー] AS e"
+      "  WHERE IFNULL(m.[種目種類], 0) <> 1 AND e.[種目ID] = r.[種目ID] AND e.[ラウンド] = "
+      "r.[ラウンド]"
+      "  AND e.[組] = r.[組] AND e.[レーン] = r.[レーン] ORDER BY e.[ID] LIMIT 1),"
+      " IFNULL((SELECT e.[チーム名] FROM [マスタ_Rエントリー] AS e WHERE m.[種目種類] = 1"
+      "  AND e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+      "  AND e.[レーン] = r.[レーン] ORDER BY e.[ID] LIMIT 1), ''))"
+      " FROM [マスタ_トラック記録] AS r JOIN [マスタ_実施競技] AS m ON m.[ID] = r.[種目ID]"
+      " WHERE r.[レーン] IS NOT NULL");
+  while (track.Step()) out["T" + track.Text(0)] = {track.Text(1), track.Text(2)};
+  Statement field = db.Prepare(
+      "SELECT [ID], IFNULL([記録], '-') || '|' || IFNULL([失格棄権], '-') || '|' ||"
+      " IFNULL([順位], '-') || '|' || IFNULL([備考], '-'),"
+      " IFNULL('#' || [ナンバー], IFNULL([競技者名], '')) FROM [マスタ_フィールド]"
+      " WHERE [記録] IS NOT NULL OR [順位] IS NOT NULL OR [失格棄権] IS NOT NULL");
+  while (field.Step()) out["F" + field.Text(0)] = {field.Text(1), field.Text(2)};
+  return out;
+}
+
+// A result an import left as it was stays with the athlete it was for, in his lane or the one he
+// moved to: no row keeps its time, status, place and remark beside another athlete or nobody.
+inline bool ResultsStayWithTheirAthletes(const std::map<std::string, HeldResult>& before,
+                                         const std::map<std::string, HeldResult>& after) {
+  for (const auto& [id, was] : before) {
+    const auto now = after.find(id);
+    if (was.athlete.empty() || now == after.end()) continue;
+    if (now->second.result == was.result && now->second.athlete != was.athlete) return false;
   }
   return true;
 }

@@ -6,8 +6,10 @@
 // was; a run that showed an error box does not commit; nothing it commits holds a control
 // character, and no two result rows of a heat share a screen position or a lane; a committed entry
 // file leaves no time in a lane whose slot holds nobody (the first byte also says whether the
-// operator lets it write over the entry and time the base holds).
+// operator lets it write over the entry and time the base holds); and a result a committed run
+// leaves as it was stays with the athlete it was for, never in a lane he left.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,7 @@ class CountingOperator : public ryvale::Prompter {
 struct Base {
   Database db{":memory:", Database::Mode::kCreate};
   std::vector<std::string> rows;
+  std::map<std::string, ryvale::fuzz_import::HeldResult> held;
   CountingOperator op;
   ryvale::exchange::FederationImport federation{db};
   std::unique_ptr<Dumper> dumper;
@@ -103,9 +106,11 @@ struct Base {
     db.Execute(
         "UPDATE [マスタ_エントリー] SET [ナンバー] = 1, [競技者名] = 'A B' WHERE [レーン] = 1");
     db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050 WHERE [画面表示順] = 1");
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050, [備考] = '基準'"
+        " WHERE [画面表示順] = 1");
     dumper = std::make_unique<Dumper>(db);
     rows = dumper->Dump();
+    held = ryvale::fuzz_import::HeldResults(db);
     ryvale::SetPrompter(&op);
   }
 };
@@ -163,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   " HAVING COUNT(*) > 1)")
                               .value_or(0) == 0,
                       "two result rows of a heat hold one lane");
+    IMPORT_FUZZ_CHECK(
+        fuzz_import::ResultsStayWithTheirAthletes(base.held, fuzz_import::HeldResults(db)),
+        "a result stayed in a lane its athlete left");
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
   }

@@ -5,14 +5,17 @@
 // either staged, each field equal to its cleaned field as its column holds it, or refused with one
 // error box; a line that breaks no rule is staged. Then the whole import into a competition with
 // an operator who leaves at every error box: it commits, or leaves the competition as it was, and
-// leaves no two result rows of a heat in one lane.
+// leaves no two result rows of a heat in one lane; a result it leaves as it was (that of an
+// athlete the heat holds already) stays with him.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/cp932.h"
 #include "core/database.h"
+#include "core/entry_slots.h"
 #include "core/error.h"
 #include "core/schema.h"
 #include "core/text_utils.h"
@@ -118,9 +121,16 @@ Database Competition() {
   schema::CreateTables(db);
   schema::FillTemplateRows(db);
   db.Execute(
-      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [種目種類])"
-      " VALUES ('一般男子', '100m', 1, 0, 0)");
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [種目種類],"
+      " [組数0], [レーン数0], [ラウンド呼称0]) VALUES ('一般男子', '100m', 1, 0, 0, 1, 8, '予選')");
   db.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('競技会名', 'X')");
+  // The heat holds an athlete of its own in lane 2, with his time, which the sample leaves alone.
+  Mod0120::Entry_Add0(db, 1, 0, 0, 1, 8);
+  db.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = 999, [競技者名] = '基準' WHERE [レーン] = 2");
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = 2, [記録] = 1234, [着順] = 2"
+      " WHERE [画面表示順] = 2");
   return db;
 }
 
@@ -192,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     Database db = Competition();
     const std::vector<std::string> before = Dump(db);
+    const std::map<std::string, fuzz_import::HeldResult> held = fuzz_import::HeldResults(db);
     Mark5Import imp(db);
     const bool committed = imp.Data_Import(source);
     IMPORT_FUZZ_CHECK(!db.InTransaction(), "a transaction was left open");
@@ -201,6 +212,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   " [組], [レーン] HAVING COUNT(*) > 1)")
                               .value_or(0) == 0,
                       "two result rows of a heat hold one lane");
+    if (committed) {
+      IMPORT_FUZZ_CHECK(
+          fuzz_import::ResultsStayWithTheirAthletes(held, fuzz_import::HeldResults(db)),
+          "a result stayed in a lane its athlete left");
+    }
   }
   return 0;
 }

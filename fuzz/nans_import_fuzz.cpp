@@ -4,10 +4,12 @@
 // (the other events and the competitor master stay as they were); every number it stores fits a
 // Long column; the result rows of the heat, which hold their lanes and a status, keep their
 // screen positions among them, each lane's athlete writing his own row, and no two of them end in
-// one lane.
+// one lane; a result the import leaves as it was (a lane, a status, a field mark) stays with the
+// athlete it was for, whoever the file puts in his lane or trial order.
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,10 +71,19 @@ Database& Competition() {
       d.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
       for (int round : {0, 1}) {
         for (int lane = 1; lane <= 3; ++lane) {
-          d.Execute(std::string("INSERT INTO [") +
-                        (kind == 1 ? "マスタ_Rエントリー" : "マスタ_エントリー") +
-                        "] ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, ?, 1, ?)",
-                    id, round, lane);
+          // Each lane held by an athlete (a team), whose result its row holds.
+          if (kind == 1) {
+            d.Execute(
+                "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], "
+                "[チーム名])"
+                " VALUES (?, ?, 1, ?, ?)",
+                id, round, lane, "T" + std::to_string(lane));
+          } else {
+            d.Execute(
+                "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
+                " VALUES (?, ?, 1, ?, ?)",
+                id, round, lane, lane + 4);
+          }
           d.Execute(
               "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], "
               "[レーン],"
@@ -80,8 +91,9 @@ Database& Competition() {
               id, round, lane, 4 - lane,
               lane == 2 ? std::optional<std::string>("失格") : std::nullopt);
           d.Execute(
-              "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー]) VALUES (?, ?, ?)",
-              id, lane, lane + 4);
+              "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [記録]) VALUES (?,"
+              " ?, ?, ?)",
+              id, lane, lane + 4, 600 + lane);
         }
         d.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組]) VALUES (?, ?, 1)",
                   id, round);
@@ -127,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Round 0 of the event is imported: round 1 and the other events must stay.
   const std::vector<std::string> untouched = Dump(db, true, event, kind == 2);
   const std::vector<std::string> before = Dump(db, false, event, kind == 2);
+  const std::map<std::string, fuzz_import::HeldResult> held = fuzz_import::HeldResults(db);
   const std::filesystem::path file = fuzz::TempFolder() / "nans.csv";
   fuzz::WriteFile(file, bytes);
   NansEvent ev;
@@ -159,6 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 " [レーン] HAVING COUNT(*) > 1)")
                             .value_or(0) == 0,
                     "two result rows of a heat hold one lane");
+  if (committed) {
+    IMPORT_FUZZ_CHECK(fuzz_import::ResultsStayWithTheirAthletes(held, fuzz_import::HeldResults(db)),
+                      "a result stayed in a lane its athlete left");
+  }
   db.Execute("ROLLBACK TO fuzz");
   db.Execute("RELEASE fuzz");
   return 0;

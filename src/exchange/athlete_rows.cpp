@@ -1,7 +1,9 @@
 #include "exchange/athlete_rows.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/cp932.h"
 #include "core/globals.h"
 #include "core/result_values.h"
 #include "exchange/import_support.h"
@@ -146,6 +148,54 @@ void RebuildFieldRemarks(Database& db, int64_t event_id) {
   }
 }
 
+// The result of a track row, and what stood in its heat before an import: nothing of it stays
+// in the lane once its athlete has gone.
+constexpr const char* kEmptyTrackRow =
+    "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL,"
+    " [失格棄権] = NULL, [備考] = NULL, [記録詳細] = NULL, [次ラウンド進出] = NULL,"
+    " [総合順位] = NULL, [順位集計部門] = NULL, [番組編成着順] = NULL WHERE [ID] = ?";
+
+// The result columns of a field row: they belong to the athlete the row holds.
+constexpr const char* kFieldResult =
+    "[記録], [風], [公認記録], [公認風], [順位], [推定順位], [失格棄権], [備考]";
+constexpr int kFieldResultColumns = 8;
+
+// One row of a heat or field group whose place runs with the others'.
+struct Placed {
+  int64_t id = 0;
+  int64_t place = 0;
+  std::optional<int64_t> mark;
+  bool written = false;  // a line of the import placed it
+  int64_t order = 0;     // screen position or trial order
+};
+
+// Places 1..n over the rows, in the order of their places: a tie shares its place and the next
+// skips. Of a row a line placed and one it did not at one place, the better mark goes first and
+// they tie only on one mark: the kept row's place was given beside other athletes than the
+// file's. Returns the rows whose place changes, with the new place.
+std::vector<std::pair<int64_t, int64_t>> RunPlaces(std::vector<Placed> rows, bool lower_better) {
+  const auto better = [&](const std::optional<int64_t>& a, const std::optional<int64_t>& b) {
+    if (!a || !b) return a.has_value() && !b.has_value();
+    return lower_better ? *a < *b : *a > *b;
+  };
+  std::sort(rows.begin(), rows.end(), [&](const Placed& a, const Placed& b) {
+    if (a.place != b.place) return a.place < b.place;
+    if (better(a.mark, b.mark) || better(b.mark, a.mark)) return better(a.mark, b.mark);
+    if (a.written != b.written) return a.written;
+    return a.order < b.order;
+  });
+  std::vector<std::pair<int64_t, int64_t>> changed;
+  int64_t place = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Placed& r = rows[i];
+    const bool tie = i > 0 && rows[i - 1].place == r.place &&
+                     (rows[i - 1].written == r.written || rows[i - 1].mark == r.mark);
+    if (!tie) place = static_cast<int64_t>(i) + 1;
+    if (place != r.place) changed.emplace_back(r.id, place);
+  }
+  return changed;
+}
+
 }  // namespace
 
 AthleteRows::AthleteRows(Database& db) : db_(db) {}
@@ -153,11 +203,10 @@ AthleteRows::AthleteRows(Database& db) : db_(db) {}
 void AthleteRows::Hold(int64_t event_id) {
   if (!held_events_.insert(event_id).second) return;
   const int kind = EventKind(db_, event_id);
-  if (kind == 0 || kind == 1) {
-    ReadAthletes(db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_, event_id);
-  } else if (kind == 2) {
-    ReadAthletes(db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_, event_id);
-  }
+  if (kind < 0 || kind > 2) return;
+  // Result rows of lanes even for a field event: one read by its name may hold them.
+  ReadAthletes(db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_, event_id);
+  if (kind == 2) ReadAthletes(db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_, event_id);
 }
 
 std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, int64_t heat,
@@ -228,7 +277,7 @@ void AthleteRows::WroteTrack(int64_t id, LineSays says) { wrote_track_[id] = say
 
 void AthleteRows::WroteField(int64_t id, LineSays says) { wrote_field_[id] = says; }
 
-void AthleteRows::Settle(bool remarks) {
+bool AthleteRows::Settle(bool remarks) {
   // A status no line stated stays only with the athlete it was given to.
   const auto kept_by_another = [&](const std::map<int64_t, LineSays>& wrote,
                                    const std::map<int64_t, std::string>& held, bool field) {
@@ -280,6 +329,16 @@ void AthleteRows::Settle(bool remarks) {
   }
   for (const auto& [event_id, ids] : gained_fields) Mod0110::FollowFieldStatuses(db_, ids, {});
 
+  std::set<HeatKey> emptied_heats;
+  std::set<int64_t> emptied_fields;
+  FollowTrack(emptied_heats);
+  FollowField(emptied_fields);
+  heats.insert(emptied_heats.begin(), emptied_heats.end());
+  field_events.insert(emptied_fields.begin(), emptied_fields.end());
+  for (const HeatKey& heat : heats) RunTrackPlaces(heat, emptied_heats.count(heat) > 0);
+  for (const int64_t event_id : field_events)
+    RunFieldPlaces(event_id, emptied_fields.count(event_id) > 0);
+
   if (remarks) {
     EventRecords records;
     for (const auto& [event_id, round, heat] : heats) {
@@ -290,6 +349,154 @@ void AthleteRows::Settle(bool remarks) {
   }
   wrote_track_.clear();
   wrote_field_.clear();
+  return !emptied_heats.empty() || !emptied_fields.empty();
+}
+
+void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
+  for (const int64_t event_id : held_events_) {
+    const int kind = EventKind(db_, event_id);
+    if (kind < 0 || kind > 2) continue;
+    const bool relay = kind == 1;
+    const std::string slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+    const std::string who = relay ? "IFNULL(e.[チーム名], '')" : kWho;
+    // Every row of the event with the athlete of its lane now.
+    Statement rows = db_.Prepare(
+        "SELECT r.[ID], r.[ラウンド], r.[組], r.[レーン], (SELECT " + who + " FROM " + slots +
+        " AS e WHERE e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+        " AND e.[レーン] = r.[レーン] ORDER BY e.[ID] LIMIT 1) FROM [マスタ_トラック記録] AS r"
+        " WHERE r.[種目ID] = ? AND r.[ラウンド] IS NOT NULL AND r.[組] IS NOT NULL");
+    rows.BindAll(event_id);
+    std::map<HeatKey, std::vector<std::pair<int64_t, std::string>>> left;  // row, its athlete
+    std::map<HeatKey, std::set<int64_t>> held_lanes;  // lanes rows hold after the import
+    while (rows.Step()) {
+      const int64_t id = rows.Int64(0);
+      const HeatKey heat{event_id, static_cast<int>(rows.Int64(1)), rows.Int64(2)};
+      const auto before = held_track_.find(id);
+      if (before != held_track_.end() && !wrote_track_.count(id) &&
+          rows.Text(4) != before->second) {
+        left[heat].emplace_back(id, before->second);
+      } else if (!rows.IsNull(3)) {
+        held_lanes[heat].insert(rows.Int64(3));
+      }
+    }
+    rows = Statement();
+    if (left.empty()) continue;
+    // Where each athlete of the event's slots stands now.
+    std::map<std::tuple<int, int64_t, std::string>, std::vector<int64_t>> lanes_of;
+    Statement st = db_.Prepare("SELECT e.[ラウンド], e.[組], e.[レーン], " + who + " FROM " +
+                               slots + " AS e WHERE e.[種目ID] = ? AND e.[レーン] IS NOT NULL");
+    st.BindAll(event_id);
+    while (st.Step()) {
+      if (st.IsNull(0) || st.IsNull(1) || st.Text(3).empty()) continue;
+      lanes_of[{static_cast<int>(st.Int64(0)), st.Int64(1), st.Text(3)}].push_back(st.Int64(2));
+    }
+    st = Statement();
+    for (const auto& [heat, moved] : left) {
+      heats.insert(heat);
+      std::set<int64_t>& taken = held_lanes[heat];
+      for (const auto& [id, athlete] : moved) {
+        const auto at = lanes_of.find({std::get<1>(heat), std::get<2>(heat), athlete});
+        // One lane of the heat that no other row holds: the result goes there with him.
+        if (at != lanes_of.end() && at->second.size() == 1 && taken.insert(at->second[0]).second) {
+          db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = ? WHERE [ID] = ?", at->second[0],
+                      id);
+        } else {
+          db_.Execute(kEmptyTrackRow, id);
+        }
+      }
+    }
+  }
+}
+
+void AthleteRows::FollowField(std::set<int64_t>& events) {
+  for (const int64_t event_id : held_events_) {
+    if (EventKind(db_, event_id) != 2) continue;
+    Statement st = db_.Prepare(std::string("SELECT e.[ID], ") + kWho + ", " + kFieldResult +
+                               " FROM [マスタ_フィールド] AS e WHERE e.[種目ID] = ?");
+    st.BindAll(event_id);
+    // The rows whose athlete changed, with the result each holds yet; and the row each athlete
+    // left.
+    std::vector<std::pair<int64_t, std::string>> changed;  // row, its athlete now
+    std::map<int64_t, std::vector<DbValue>> results;
+    std::map<std::string, std::vector<int64_t>> left_by;
+    while (st.Step()) {
+      const int64_t id = st.Int64(0);
+      const auto before = held_field_.find(id);
+      if (before == held_field_.end() || wrote_field_.count(id) || st.Text(1) == before->second)
+        continue;
+      changed.emplace_back(id, st.Text(1));
+      std::vector<DbValue>& values = results[id];
+      for (int c = 0; c < kFieldResultColumns; ++c) values.push_back(st.Value(2 + c));
+      left_by[before->second].push_back(id);
+    }
+    st = Statement();
+    if (changed.empty()) continue;
+    events.insert(event_id);
+    for (const auto& [id, athlete] : changed) {
+      // The result of the one row the athlete left, else none.
+      const auto from = left_by.find(athlete);
+      const bool follows = !athlete.empty() && from != left_by.end() && from->second.size() == 1;
+      Statement set = db_.Prepare(
+          "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
+          " [順位] = ?, [推定順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
+      for (int c = 0; c < kFieldResultColumns; ++c) {
+        if (follows) {
+          set.Bind(c + 1, results[from->second[0]][static_cast<size_t>(c)]);
+        } else {
+          set.Bind(c + 1, DbValue());
+        }
+      }
+      set.Bind(kFieldResultColumns + 1, id);
+      set.Run();
+    }
+  }
+}
+
+void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
+  Statement st = db_.Prepare(
+      "SELECT [ID], [着順], [記録], [失格棄権], IFNULL([画面表示順], 0) FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [着順] IS NOT NULL");
+  st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
+  std::vector<Placed> rows;
+  while (st.Step()) {
+    if (HasStatus(st.Text(3))) continue;
+    const auto says = wrote_track_.find(st.Int64(0));
+    const bool written = says != wrote_track_.end();
+    // A row a line wrote without a place holds its screen position; one without a time no place.
+    if (written ? !says->second.place : st.IsNull(2)) continue;
+    rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), written, st.Int64(4)});
+  }
+  st = Statement();
+  if (!emptied && std::all_of(rows.begin(), rows.end(), [](const Placed& r) { return r.written; }))
+    return;
+  for (const auto& [id, place] : RunPlaces(rows, true))
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
+}
+
+void AthleteRows::RunFieldPlaces(int64_t event_id, bool emptied) {
+  Statement st = db_.Prepare(
+      "SELECT [ID], [順位], [記録], [失格棄権], IFNULL([試技順], 0), IFNULL([集計部門], '')"
+      " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [順位] IS NOT NULL");
+  st.BindAll(event_id);
+  // Each ranking group places its own rows (one list before groups were kept).
+  const bool grouped = SchemaVersion.empty() || SchemaVersion >= "2007/01/02";
+  std::map<std::string, std::vector<Placed>> groups;
+  while (st.Step()) {
+    if (HasStatus(st.Text(3))) continue;
+    const auto says = wrote_field_.find(st.Int64(0));
+    const bool written = says != wrote_field_.end();
+    if (written ? !says->second.place : st.IsNull(2)) continue;
+    groups[grouped ? cp932::JetKey(st.Text(5)) : std::string()].push_back(
+        {st.Int64(0), st.Int64(1), st.OptInt64(2), written, st.Int64(4)});
+  }
+  st = Statement();
+  for (const auto& [group, rows] : groups) {
+    if (!emptied &&
+        std::all_of(rows.begin(), rows.end(), [](const Placed& r) { return r.written; }))
+      continue;
+    for (const auto& [id, place] : RunPlaces(rows, false))
+      db_.Execute("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?", place, id);
+  }
 }
 
 }  // namespace ryvale::exchange

@@ -12,8 +12,9 @@
 // A line either states the athlete's status (a status, or none where it gives a place) or says
 // nothing of it; then the status stays with the athlete it was given to, unless the file puts
 // another athlete on the row. After the lines, a status kept beside a place the file gives
-// closes up the places behind it, as a typed status does, and the record remark of every row
-// the import wrote is worked out again from the time or mark that now stands on it.
+// closes up the places behind it, as a typed status does; a result no line wrote follows its
+// athlete within the heat (trial orders) or leaves the row he left; and the record remark of
+// every row the import wrote is worked out again from the time or mark that now stands on it.
 
 #include <cstdint>
 #include <map>
@@ -69,13 +70,25 @@ class AthleteRows {
   void WroteField(int64_t id, LineSays says);
 
   // Once the lines are written: a status no line stated goes from a row another athlete now
-  // holds; one that stays beside a place its line gave closes up the places behind it; and,
-  // unless `remarks` is false, the record remarks of the heats and field events written are
-  // worked out again.
-  void Settle(bool remarks = true);
+  // holds; one that stays beside a place its line gave closes up the places behind it; a result
+  // no line wrote goes with its athlete when the import moved him to another lane of the heat
+  // or trial order, and leaves the row when he left it, so that no result stays for whoever
+  // stands there now; the rows without a status of each heat and field group written are placed
+  // 1..n again; and, unless `remarks` is false, the record remarks of the heats and field events
+  // written are worked out again. True when a result no line wrote moved or left its row.
+  bool Settle(bool remarks = true);
 
  private:
   using HeatKey = std::tuple<int64_t, int, int64_t>;
+  // The results no line wrote of the rows whose athlete the import changed; the heats and field
+  // events they were in.
+  void FollowTrack(std::set<HeatKey>& heats);
+  void FollowField(std::set<int64_t>& events);
+  // The places of a heat or field event run 1..n again where the import placed some of its
+  // athletes and not others, or took a result from it: where the file placed them all, its
+  // places stand as given (an athlete of another event may have run in the race).
+  void RunTrackPlaces(const HeatKey& heat, bool emptied);
+  void RunFieldPlaces(int64_t event_id, bool emptied);
   Database& db_;
   std::set<int64_t> held_events_;
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import

@@ -338,6 +338,33 @@ EventClass ClassifyEventName(std::string_view name) {
   return c;
 }
 
+EventClasses::EventClasses(Database& db)
+    : st_(db.Prepare("SELECT [種目種類], IFNULL([風計測], 0), IFNULL([タイム表示], 0)"
+                     " FROM [マスタ_実施競技] WHERE [ID] = ?")) {}
+
+EventClass EventClasses::Of(std::optional<int64_t> id, std::string_view name, bool* stored) {
+  EventClass c;
+  bool own = false;
+  if (id) {
+    st_.Reset();
+    st_.BindAll(*id);
+    if (st_.Step() && !st_.IsNull(0) && st_.Int64(0) >= 0 && st_.Int64(0) <= 2) {
+      own = true;
+      c.kind = static_cast<int>(st_.Int64(0));
+      c.wind = st_.Int64(1) != 0;
+      c.display = static_cast<int>(st_.Int64(2));
+      c.category = c.kind == 1 ? EventClass::kRelay
+                   : c.kind == 0
+                       ? (c.display == time_display::kRoad ? EventClass::kRoad : EventClass::kTrack)
+                   : c.display == time_display::kPoints ? EventClass::kCombined
+                                                        : EventClass::kField;
+    }
+    st_.Reset();
+  }
+  if (stored) *stored = own;
+  return own ? c : ClassifyEventName(name);
+}
+
 int Get_Rayout(std::string_view first_line) {
   int fields = 1;
   for (char ch : first_line) {
@@ -437,6 +464,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     extra_rounds_.clear();
     event_of_.clear();
     round_of_.clear();
+    result_classes_.clear();
     taken_ = 0;
     SetProgress(hooks, 0);
     try {
@@ -470,12 +498,14 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     events_ = std::make_unique<EventIndex>(db_);
     event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
+    athletes_ = std::make_unique<AthleteRows>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
       Add_Shumoku0();
       SetProgress(hooks, 60);
       UpdateEntry0(hooks);
+      athletes_->Settle();
     } else {
       SetProgress(hooks, 15);
       DataHosei();
@@ -498,6 +528,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     SetProgress(hooks, 100);
     return true;
   });
+  athletes_.reset();
   matcher_.reset();
   event_reader_.reset();
   events_.reset();
@@ -507,6 +538,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
 // The events an entry file fills, in order of their first line taken, with what they ask for.
 struct EntryGroup {
   std::string division, event;
+  EventClass cls;
   GroupSize size;
   std::set<int64_t> orders;  // the trial orders a field event's lines name
 };
@@ -528,14 +560,25 @@ void CsvImport::PlanEntries() {
   refusals_.assign(rows.size(), nullptr);
   clashes_.clear();
   plan_ = std::make_unique<EntryPlan>();
-  std::map<std::pair<std::string_view, std::string_view>, size_t> group_of;
+  const EventIndex events(db_);
+  EventClasses classes(db_);
+  // Each event the file names, however it spells it, as the meet finds its events: its class
+  // and its group once a line of it is taken.
+  struct Named {
+    EventClass cls;
+    size_t group = std::numeric_limits<size_t>::max();
+  };
+  std::map<std::string, Named> named;
   // The line that took each individual slot or trial order first.
-  std::map<std::tuple<std::string_view, std::string_view, int64_t, int64_t>, int64_t> taken_by;
+  std::map<std::tuple<const Named*, int64_t, int64_t>, int64_t> taken_by;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     if (division.empty() || event.empty()) continue;
-    const EventClass cls = ClassifyEventName(event);
+    auto [at, first_named] = named.try_emplace(EventIndex::Key(division, event));
+    Named& n = at->second;
+    if (first_named) n.cls = classes.Of(events.Find(division, event), event);
+    const EventClass& cls = n.cls;
     const OptInt heat = rows.Int(i, col::kHeat);
     const OptInt lane = rows.Int(i, col::kLane);
     if (cls.kind == 2) {
@@ -549,27 +592,39 @@ void CsvImport::PlanEntries() {
     // A relay team takes one line per runner; an entrant takes one slot.
     if (cls.kind != 1) {
       const int64_t h = cls.kind == 2 ? 0 : *heat;
-      const auto [at, first] = taken_by.try_emplace({division, event, h, *lane}, rows.Id(i));
+      const auto [by, first] = taken_by.try_emplace({&n, h, *lane}, rows.Id(i));
       if (!first) {
-        clashes_[i] = SlotTakenError(h, *lane, at->second);
+        clashes_[i] = SlotTakenError(h, *lane, by->second);
         continue;
       }
     }
-    auto [it, added] = group_of.try_emplace({division, event}, plan_->groups.size());
-    if (added) plan_->groups.push_back({std::string(division), std::string(event), {}, {}});
-    EntryGroup& g = plan_->groups[it->second];
+    if (n.group == std::numeric_limits<size_t>::max()) {
+      n.group = plan_->groups.size();
+      plan_->groups.push_back({std::string(division), std::string(event), cls, {}, {}});
+    }
+    EntryGroup& g = plan_->groups[n.group];
     g.size.Take(rows.Id(i), heat, lane);
     if (cls.kind == 2) g.orders.insert(*lane);
   }
+}
+
+bool CsvImport::PlanStands() const {
+  const EventIndex events(db_);
+  EventClasses classes(db_);
+  for (const EntryGroup& g : plan_->groups) {
+    if (!(classes.Of(events.Find(g.division, g.event), g.event) == g.cls)) return false;
+  }
+  return true;
 }
 
 EntryWrittenOver CsvImport::ReadWrittenOver() const {
   EntryWrittenOver w;
   const EventIndex events(db_);
   EventReader reader(db_);
-  Statement round_names = db_.Prepare(
-      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE "
-      "[ID] = ?");
+  // The event as the meet names it, whatever the file's spelling, and its round names.
+  Statement names = db_.Prepare(
+      "SELECT [部門名], [種目名], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
   Statement field = db_.Prepare(
       "SELECT *, [ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL,"
       " [記録] IS NOT NULL OR [公認記録] IS NOT NULL OR [失格棄権] IS NOT NULL"
@@ -579,8 +634,11 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
     if (!id) continue;
     bool entries = false;
     int64_t results = 0;
-    std::string where = g.division + " " + g.event;
-    if (ClassifyEventName(g.event).kind == 2) {
+    names.Reset();
+    names.BindAll(*id);
+    const bool named = names.Step();
+    std::string where = named ? names.Text(0) + " " + names.Text(1) : g.division + " " + g.event;
+    if (g.cls.kind == 2) {
       field.Reset();
       field.BindAll(*id);
       const int n = field.ColumnCount();
@@ -593,6 +651,13 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
         std::vector<DbValue>& values = w.held[{"[マスタ_フィールド]", field.Int64("ID")}];
         for (int c = 0; c < n - 2; ++c) values.push_back(field.Value(c));
       }
+      // Its individual slots are emptied too: an event read as a field event by its name may
+      // hold entrants and results there.
+      const Mod4000::Overwritten o =
+          Mod4000::ReadOverwritten(db_, static_cast<int32_t>(*id), {0, 1, 2});
+      w.held.insert(o.held.begin(), o.held.end());
+      entries = entries || o.entries;
+      results += o.results;
     } else {
       const int round = reader.Read(*id).heats[0] > 0 ? 0 : 2;
       const Mod4000::Overwritten o =
@@ -600,12 +665,9 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
       w.held.insert(o.held.begin(), o.held.end());
       entries = o.entries;
       results = o.results;
-      round_names.Reset();
-      round_names.BindAll(*id);
-      if (round_names.Step() && !round_names.Text(round).empty()) {
-        where += " " + round_names.Text(round);
-      }
+      if (named && !names.Text(2 + round).empty()) where += " " + names.Text(2 + round);
     }
+    names.Reset();
     if (!entries && results == 0) continue;
     w.entries = w.entries || entries;
     w.results += results;
@@ -634,8 +696,10 @@ bool CsvImport::AskAndBegin(std::optional<Transaction>& tx) {
       }
       asked = true;
     }
-    // Read again under the write lock: another user may have typed into them meanwhile.
+    // Read again under the write lock: another user may have typed into them, or changed an
+    // event's kind, wind flag or time display, meanwhile; the file fills the events as they stand.
     tx.emplace(db_);
+    if (!PlanStands()) PlanEntries();
     if (!ReadWrittenOver().HoldsMoreThan(agreed)) return true;
     tx.reset();
   }
@@ -668,7 +732,7 @@ void CsvImport::Add_Shumoku0() {
     ImportEvent e = event_reader_->Read(id);
     const int r = e.heats[0] > 0 ? 0 : 2;
     const int64_t heats = RaiseCount(e.heats[r], wanted_heats, 99);
-    const EventClass cls = ClassifyEventName(event);
+    const EventClass& cls = group.cls;
     int64_t lanes;
     if (cls.category == EventClass::kRelay || cls.category == EventClass::kTrack) {
       lanes = RaiseCount(e.lanes[r], wanted_lanes, 99);
@@ -682,6 +746,8 @@ void CsvImport::Add_Shumoku0() {
                    e.lanes[1], e.lanes[2], id);
     update.Run();
     e.kind = cls.kind;
+    // Who held the result rows before the slots are emptied: a result goes with its athlete.
+    if (found) athletes_->Hold(id);
     MakeSlots(db_, e, r, heats, lanes);
     if (cls.kind == 2) {
       counters_.AllRounds(id);
@@ -706,11 +772,15 @@ void CsvImport::UpdateEntry0(const ImportHooks& hooks) {
     }
   }
   // By division and event, then line: the few names are ranked once, the lines sorted by rank.
+  // The spellings of one event share the rank of the first.
   std::map<std::pair<std::string_view, std::string_view>, size_t> ranks;
   for (size_t i : order)
     ranks.try_emplace({rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)});
-  size_t next_rank = 0;
-  for (auto& [names, rank] : ranks) rank = next_rank++;
+  std::map<std::string, size_t> event_ranks;
+  for (auto& [names, rank] : ranks) {
+    rank = event_ranks.try_emplace(EventIndex::Key(names.first, names.second), event_ranks.size())
+               .first->second;
+  }
   std::vector<std::pair<size_t, int64_t>> keys(rows.size());
   for (size_t i : order) {
     keys[i] = {ranks[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)}], rows.Id(i)};
@@ -836,7 +906,7 @@ void CsvImport::DataHosei() {
       }
       if (ev != classified) {
         classified = std::string(ev);
-        relay = ClassifyEventName(ev).kind == 1;
+        relay = ResultEventClass(d, ev).kind == 1;
       }
       // A relay team's line passes its lane on to its runner lines, also without a first
       // runner.
@@ -882,7 +952,7 @@ void CsvImport::Add_Shumoku1() {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     if (division.empty() || event.empty()) continue;
-    const EventClass cls = ClassifyEventName(event);
+    const EventClass& cls = ResultEventClass(division, event);
     const OptInt heat = rows.Int(i, col::kHeat);
     const OptInt lane = rows.Int(i, col::kLane);
     // A field event places a row by its trial order alone: its heat holds nothing.
@@ -951,9 +1021,10 @@ void CsvImport::Add_Shumoku1() {
     st.BindAll(values...);
     st.Run();
   };
-  Statement stored = db_.Prepare(
-      "SELECT [種目種類], [タイム表示], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]"
-      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  Statement round_names = db_.Prepare(
+      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] "
+      "= ?");
+  EventClasses classes(db_);
   for (const std::vector<QRow>& rounds_of : events) {
     const QRow& first = rounds_of[0];
     const EventMatch m = MatchEvent(first.division, first.event);
@@ -962,32 +1033,32 @@ void CsvImport::Add_Shumoku1() {
       run("UPDATE [マスタ_実施競技] SET [規格] = ? WHERE [ID] = ?", m.kikaku, id);
     event_of_[{first.division, first.event}] = id;
     ImportEvent e = event_reader_->Read(id);
-    // An event of the meet keeps its kind, wind flag and time display: the file's name says less
-    // of them than the event does (a 200m without wind, a 600m in seconds).
     std::array<std::string, 3> names;
-    int display = 0;
     if (m.id) {
-      stored.Reset();
-      stored.BindAll(id);
-      if (stored.Step()) {
-        display = static_cast<int>(stored.OptInt64(1).value_or(0));
-        for (int r = 0; r < 3; ++r) names[static_cast<size_t>(r)] = stored.Text(2 + r);
+      round_names.Reset();
+      round_names.BindAll(id);
+      if (round_names.Step()) {
+        for (int r = 0; r < 3; ++r) names[static_cast<size_t>(r)] = round_names.Text(r);
       }
-      stored.Reset();
+      round_names.Reset();
     }
-    const bool classify = !m.id || e.kind < 0;
-    EventClass cls = ClassifyEventName(m.name);
-    // A track event whose times the file shows in seconds past a minute shows them so.
-    if (cls.category == EventClass::kTrack && in_seconds.count({first.division, first.event})) {
-      cls.display = time_display::kSeconds;
-    }
-    if (classify) {
+    bool own = false;
+    EventClass cls = classes.Of(m.id, m.name, &own);
+    if (!own) {
+      // A track event whose times the file shows in seconds past a minute shows them so.
+      if (cls.category == EventClass::kTrack && in_seconds.count({first.division, first.event})) {
+        cls.display = time_display::kSeconds;
+      }
       run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ?, [タイム表示] = ? WHERE [ID] "
           "= ?",
           cls.kind, cls.wind, cls.display, id);
       e.kind = cls.kind;
-      display = cls.display;
     }
+    const bool classify = !own;
+    const int display = cls.display;
+    // Who held the rows, of the event's kind, before the rounds the file fills are emptied: a
+    // result goes with them.
+    if (m.id) athletes_->Hold(id);
     // Field, combined and road events describe their one round in the round-2 columns.
     const bool single = e.kind == 2 || (e.kind == 0 && display == time_display::kRoad);
     // Each round the file names takes the event's round of that name (a round held first), else
@@ -1086,6 +1157,15 @@ void CsvImport::Add_Shumoku1() {
   AddMissingCounterRows(db_);
 }
 
+const EventClass& CsvImport::ResultEventClass(std::string_view division, std::string_view text) {
+  auto [at, added] = result_classes_.try_emplace({std::string(division), std::string(text)});
+  if (added) {
+    const EventMatch m = MatchEvent(at->first.first, at->first.second);
+    at->second = EventClasses(db_).Of(m.id, m.name);
+  }
+  return at->second;
+}
+
 CsvImport::EventMatch CsvImport::MatchEvent(const std::string& division, const std::string& text) {
   EventMatch m{events_->Find(division, text), text, std::nullopt};
   // "name(規格)": the results export adds the 規格 to the name when asked to.
@@ -1143,7 +1223,6 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   }
   StatementCache sql(db_);
   HeatPositions positions;
-  AthleteRows athletes(db_);
   Statement slots_query = db_.Prepare(kEntrySlotsQuery);
   std::map<std::pair<int64_t, int64_t>, int64_t> slots;
   const auto total = static_cast<int64_t>(order.size());
@@ -1201,10 +1280,16 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.official = Opt(rows.Text(i, col::kOfficial));
       l.official_wind = Opt(rows.Text(i, col::kOfficialWind));
       l.remark = Opt(rows.Text(i, col::kRemark));
-      RowContext c{db_,         sql,       *matcher_,
-                   error_text_, positions, e.id,
-                   round,       e.master,  e.kind == 0 ? &slots : nullptr,
-                   &athletes};
+      RowContext c{db_,
+                   sql,
+                   *matcher_,
+                   error_text_,
+                   positions,
+                   e.id,
+                   round,
+                   e.master,
+                   e.kind == 0 ? &slots : nullptr,
+                   athletes_.get()};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
       if (error_text_.size() == errors_before) ++taken_;
@@ -1212,7 +1297,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
-  athletes.Settle();
+  athletes_->Settle();
 }
 
 }  // namespace ryvale::exchange

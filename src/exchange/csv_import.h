@@ -46,6 +46,7 @@ inline constexpr const char* kCsvNoLines =
 inline constexpr const char* kCsvImportStopped =
     "取込を中止しました。データは取り込まれていません。";
 
+class AthleteRows;
 class CompetitorMatcher;
 class EventReader;
 struct EntryPlan;
@@ -58,8 +59,24 @@ struct EventClass {
   int kind = 2;  // [種目種類]
   bool wind = false;
   int display = 0;  // [タイム表示]
+  bool operator==(const EventClass&) const = default;
 };
 EventClass ClassifyEventName(std::string_view name);
+
+// What the events a file names are, entry and result files alike: an event of the meet keeps its
+// kind, wind flag and time display, for the file's name says less of them than the event does (a
+// 200m without wind, a 600m in seconds, 100M for the meet's 100m); a new event, or one without a
+// kind, takes them from its name.
+class EventClasses {
+ public:
+  explicit EventClasses(Database& db);
+  // The event `id` (nothing for a new one) that a file names `name`; `stored` tells whether the
+  // class is the event's own.
+  EventClass Of(std::optional<int64_t> id, std::string_view name, bool* stored = nullptr);
+
+ private:
+  Statement st_;
+};
 
 // CsvLayout of a first line: 1 entry file (fewer than 15 fields), 2 result file.
 int Get_Rayout(std::string_view first_line);
@@ -97,6 +114,8 @@ class CsvImport {
   const char* Refusal(size_t row) const { return refusals_[row]; }
   // The refusals of an entry file's lines and the events they fill, before anything is written.
   void PlanEntries();
+  // Whether the events the plan fills are still of the class it took them for.
+  bool PlanStands() const;
   // What the entry file would write over, as it stands now.
   EntryWrittenOver ReadWrittenOver() const;
   // Asks before an entry file writes over entries or results, and takes the write lock; false
@@ -114,6 +133,7 @@ class CsvImport {
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
+  std::unique_ptr<AthleteRows> athletes_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.
@@ -133,6 +153,10 @@ class CsvImport {
     std::optional<std::string> kikaku;
   };
   EventMatch MatchEvent(const std::string& division, const std::string& text);
+  // The class of the event a result file's division and event text name, as the meet holds it
+  // before the run writes any event.
+  const EventClass& ResultEventClass(std::string_view division, std::string_view text);
+  std::map<std::pair<std::string, std::string>, EventClass> result_classes_;
 };
 
 }  // namespace ryvale::exchange

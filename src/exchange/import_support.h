@@ -163,9 +163,10 @@ class EventIndex {
   explicit EventIndex(Database& db);
   std::optional<int64_t> Find(std::string_view division, std::string_view event) const;
   int64_t Add(const std::string& division, const std::string& event);
+  // What two names of one event share, however a file spells them.
+  static std::string Key(std::string_view division, std::string_view event);
 
  private:
-  static std::string Key(std::string_view division, std::string_view event);
   Database& db_;
   std::unordered_map<std::string, int64_t> ids_;
   int64_t last_order_ = 0;

@@ -554,7 +554,18 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
       continue;
     }
     taken.Take(l, *row, 0, slot);
+    const auto athlete = [&] {
+      return c.db
+          .QueryText(
+              "SELECT IFNULL('#' || [ナンバー], IFNULL([競技者名], '')) FROM [マスタ_フィールド]"
+              " WHERE [ID] = ?",
+              *row)
+          .value_or("");
+    };
+    const std::string held_by = athlete();
     if (c.options.entry) CopyCompetitor(c, l, "マスタ_フィールド", *row);
+    // Points add up for one athlete: another put in the row starts from none.
+    const bool same_athlete = !c.options.entry || athlete() == held_by;
     if (c.options.kiroku) {
       Opt mark, wind, place, official, official_wind;
       if (!l.fields[22].empty()) {
@@ -562,7 +573,9 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
         mark = Required(l, 22, "記録");
         if (c.options.konsei) {
           const Opt stored =
-              c.db.QueryInt("SELECT [記録] FROM [マスタ_フィールド] WHERE [ID] = ?", *row);
+              same_athlete
+                  ? c.db.QueryInt("SELECT [記録] FROM [マスタ_フィールド] WHERE [ID] = ?", *row)
+                  : std::nullopt;
           const int64_t sum = mark.value_or(0) + stored.value_or(0);
           if (sum > std::numeric_limits<int32_t>::max() ||
               sum < std::numeric_limits<int32_t>::min()) {
@@ -618,7 +631,8 @@ bool Run(Database& db, const fs::path& file, int64_t event_id, int round, const 
       athletes.Hold(event_id);
       bool results = false;
       lines_of(c, lines, results);
-      athletes.Settle();
+      // Results that followed their athletes change what an open result view holds.
+      if (athletes.Settle()) results = true;
       if (field) {
         if (options.entry || results)
           RaiseRoundCounters(Ctx{db, event_id, 2, event, options, hooks}, true, false);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_slots.h"
 #include "exchange/import_fixture.h"
 #include "ranking/field_ranking.h"
 #include "ranking/result_checks.h"
@@ -690,17 +691,81 @@ TEST_F(CsvImportTest, AnEntryFileOverResultsAsksFirstAndTakesTheirResultsWithThe
               0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [風] IS NOT NULL"), 0);
     // The trial order the file names holds its entrant without the mark of another; the others
-    // keep theirs.
+    // keep theirs, placed again without the result that went (2nd).
     EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順] || ':' || [ナンバー] || ':' || IFNULL([記録], '-')"
                    " || ':' || IFNULL([順位], '-'), ' ') FROM (SELECT * FROM [マスタ_フィールド]"
                    " ORDER BY [試技順])"),
-              "1:201:701:3 2:302:-:- 3:203:-:-");
+              "1:201:701:1 2:302:-:- 3:203:-:-");
   }
+}
+
+// An event of the meet without a kind is read by its name: "100M" reads as a field event, whose
+// trial orders the file fills and whose individual slots are emptied. A final held there with its
+// entrant and his time is named in the question; No changes nothing, Yes takes the time with him.
+TEST_F(CsvImportTest, AnEventWithoutAKindReadAsAFieldEventAsksBeforeItsFinalGoes) {
+  for (const MsgAnswer answer : {MsgAnswer::kNo, MsgAnswer::kYes}) {
+    SCOPED_TRACE(answer == MsgAnswer::kYes ? "Yes" : "No");
+    Fresh();
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [組数2],"
+        " [レーン数2]) VALUES ('一般男子', '100M', 1, 0, 1, 8)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, 1, 2, 0, 1, 8));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 101, [競技者名] = '甲' WHERE [レーン] = 1");
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050 WHERE [画面表示順] = 1");
+    const std::vector<std::string> before = Dump();
+    prompter_.messages.clear();
+    prompter_.message_answers = {answer};
+    EXPECT_EQ(Import({"一般男子,男,100M,,3,0,301,新,,,,,,"}), answer == MsgAnswer::kYes);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text,
+              "すでにエントリーと記録（1件）が入力されていますが、エントリーを上書きし、記録を消去"
+              "しますか？\r一般男子 100M：エントリーと記録（1件）");
+    if (answer == MsgAnswer::kNo) {
+      EXPECT_EQ(Dump(), before);
+      continue;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"
+                    " OR [レーン] IS NOT NULL"),
+              0);
+    EXPECT_EQ(Text("SELECT [試技順] || ':' || [ナンバー] FROM [マスタ_フィールド]"
+                   " WHERE [ナンバー] IS NOT NULL"),
+              "3:301");
+  }
+}
+
+// Another user changes the event while the question is open (the 200m run without wind): the
+// file fills it as it stands then, and the other user's setting stays.
+TEST_F(CsvImportTest, AnEventChangedWhileTheQuestionIsOpenIsFilledAsItStands) {
+  std::vector<std::string> entries;
+  for (int lane = 1; lane <= 8; ++lane) {
+    entries.push_back("一般男子,男,200m,1," + std::to_string(lane) + ",0," +
+                      std::to_string(100 + lane) + ",選手" + std::to_string(lane) + ",,,,,,");
+  }
+  ASSERT_TRUE(Import(entries));
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順]");
+  Database other(file());
+  prompter_.messages.clear();
+  prompter_.message_answers = {MsgAnswer::kYes};
+  prompter_.on_message = [&](const test::ScriptedPrompter::Shown&) {
+    other.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 0");
+  };
+  EXPECT_TRUE(Import({"一般男子,男,200m,1,3,0,301,遅延 登録,,,,,,"}));
+  prompter_.on_message = nullptr;
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Ev("200m", "種目種類") + Ev("200m", "風計測") + Ev("200m", "タイム表示"), "000");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [ナンバー]) FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] IS NOT NULL"),
+            "3:301");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"), 0);
 }
 
 // Two entry lines for one individual slot or one trial order: the later is refused, naming the
 // earlier, and nothing of it is written (no entry, no competitor); a relay team's lines share
-// their slot.
+// their slot. An event spelt in other letters (100M) is the same event.
 TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
   AddMaster(1, {});
   const std::vector<std::string> lines = {
@@ -711,13 +776,15 @@ TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
       "一般男子,男,走幅跳,,1,0,210,後 跳,,,,,,",
       "一般男子,男,4×100mR,1,3,0,301,走者A,,,XYZ高,,,",
       "一般男子,男,4×100mR,1,3,0,302,走者B,,,XYZ高,,,",
+      "一般男子,男,100M,1,2,0,112,別 四,,,,,,",
   };
   db_.Execute(
       "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
       "('一般男子', '100m', 1, 1), ('一般男子', '走幅跳', 2, 1)");
   ASSERT_TRUE(Import(lines));
   EXPECT_EQ(Errors(),
-            "●行3 組1レーン1が行1と重複しています\r\n●行5 試技順1が行4と重複しています\r\n");
+            "●行3 組1レーン1が行1と重複しています\r\n●行8 組1レーン2が行2と重複しています\r\n"
+            "●行5 試技順1が行4と重複しています\r\n");
   EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [ナンバー]) FROM [マスタ_エントリー]"
                  " WHERE [ナンバー] IS NOT NULL"),
             "1:109,2:111");
@@ -726,7 +793,8 @@ TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
   EXPECT_EQ(
       Text("SELECT [ナンバー1] || ',' || [ナンバー2] FROM [マスタ_Rエントリー] WHERE [レーン] = 3"),
       "301,302");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (110, 210)"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (110, 210, 112)"),
+            0);
 }
 
 // Two result lines for one heat and lane, one relay lane or one trial order: the later is
@@ -767,6 +835,40 @@ TEST_F(CsvImportTest, TwoResultLinesForOneSlotRefuseTheLater) {
             "1:401:710:1");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [ナンバー] IN (102, 301, 402)"),
             0);
+}
+
+// A file that spells an event of the meet in other letters (100M for its 100m) fills it as the
+// meet holds it, entry and result files alike: a track event of heats and lanes that keeps its
+// wind flag, not a field event of trial orders whose second heat's lane 3 clashes with the
+// first's.
+TEST_F(CsvImportTest, AFileSpellingAnEventInOtherLettersFillsItAsTheMeetHoldsIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"entry", {"一般男子,男,100M,1,3,0,101,甲,,,,,,", "一般男子,男,100M,2,3,0,104,丁,,,,,,"}},
+      {"results",
+       {"一般男子,100M,予選,1,1,3,101,甲,,,,,,10.85,",
+        "一般男子,100M,予選,2,1,3,104,丁,,,,,,10.99,"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    // The meet's 100m, run without wind measured.
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [種目種類],"
+        " [風計測], [タイム表示]) VALUES ('一般男子', '100m', 1, 0, 0, 0, 0)");
+    ASSERT_TRUE(Import(c.lines));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1);
+    EXPECT_EQ(Ev("100m", "種目種類") + Ev("100m", "風計測") + Ev("100m", "タイム表示"), "000");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド]"), 0);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT [組] || ':' || [レーン] || ':' ||"
+                   " [ナンバー] AS x FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL"
+                   " ORDER BY [組])"),
+              "1:3:101 2:3:104");
+  }
 }
 
 }  // namespace

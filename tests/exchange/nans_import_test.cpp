@@ -446,6 +446,12 @@ TEST_F(NansFieldTest, CombinedPointsAddOnEveryImport) {
                      Opts(true, true, false, true, true)));
   EXPECT_EQ(Row(2), "100|N|N|N|N|N|N");
   EXPECT_EQ(Counter(ev, "エントリー更新回数2"), 3);
+  // Another athlete put in a trial order starts from none: the points there were another's.
+  const std::vector<std::string> other = {FieldLine({{5, "2"}, {9, "55"}, {22, "300"}}, {})};
+  ASSERT_TRUE(Import(ev, 2, other, Opts(true, true, false, false, true)));
+  EXPECT_EQ(Row(2), "300|N|N|N|N|N|N");
+  ASSERT_TRUE(Import(ev, 2, other, Opts(true, true, false, false, true)));
+  EXPECT_EQ(Row(2), "600|N|N|N|N|N|N");
 }
 
 class NansRefusalTest : public test::NansTest {};

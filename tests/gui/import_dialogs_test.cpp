@@ -349,7 +349,9 @@ TEST_F(ImportDialogsTest, CsvDialogImportsTheChosenFile) {
 
 // An entry file over a round that holds results: the question comes up over the dialog as a
 // message box naming what the file would write over. Escape answers No and nothing is imported;
-// Enter answers Yes and the file is taken, the results of the round going with its entries.
+// Enter answers Yes and the file is taken, the results of the round going with its entries. A
+// file that spells the event in other letters (200M) fills the meet's 200m as it stands: the
+// same question, and no time left in a lane nobody holds.
 TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
   std::vector<std::string> lines;
   for (int lane = 1; lane <= 8; ++lane) {
@@ -358,38 +360,52 @@ TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
   }
   Write("entry.csv", Sjis(lines));
   Write("late.csv", Sjis({"一般男子,男,200m,1,3,0,301,遅延 登録,,,,,,"}));
-  {
-    Frm9010 w(db_);
-    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
-    w.Timer1_Timer();
-  }
-  db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝'");
-  db_.Execute(
-      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順],"
-      " [着順] = [画面表示順]");
-  const auto stored = [&] {
-    return db_
-        .QueryText(
-            "SELECT GROUP_CONCAT([ナンバー]) || '/' || (SELECT COUNT(*) FROM [マスタ_トラック記録]"
-            " WHERE [記録] IS NOT NULL) FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL")
-        .value_or("");
-  };
-  ASSERT_EQ(stored(), "101,102,103,104,105,106,107,108/8");
+  Write("late_upper.csv", Sjis({"一般男子,男,200M,1,3,0,301,遅延 登録,,,,,,"}));
   ryvale::gui::QtPrompter boxes;
-  ryvale::Prompter* previous = ryvale::SetPrompter(&boxes);
   const struct {
+    const char* file;
     int key;
     const char* panel;
     const char* stored;
   } cases[] = {
-      {Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
-       "101,102,103,104,105,106,107,108/8"},
-      {Qt::Key_Return, "インポートが完了しました", "301/0"},
+      {"late.csv", Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
+       "101,102,103,104,105,106,107,108/8/0/1"},
+      {"late.csv", Qt::Key_Return, "インポートが完了しました", "301/0/0/1"},
+      {"late_upper.csv", Qt::Key_Escape, "取込を中止しました。データは取り込まれていません。",
+       "101,102,103,104,105,106,107,108/8/0/1"},
+      {"late_upper.csv", Qt::Key_Return, "インポートが完了しました", "301/0/0/1"},
   };
+  int meet = 0;
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.key));
+    db_ =
+        Database(dir_.path() / ("meet" + std::to_string(++meet) + ".qrl"), Database::Mode::kCreate);
+    ryvale::schema::CreateTables(db_);
+    ryvale::schema::FillTemplateRows(db_);
+    {
+      Frm9010 w(db_);
+      w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "entry.csv"); };
+      w.Timer1_Timer();
+    }
+    db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝'");
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2000 + [画面表示順],"
+        " [着順] = [画面表示順]");
+    // The entrants, the times, the event's kind and wind flag.
+    const auto stored = [&] {
+      return db_
+          .QueryText(
+              "SELECT GROUP_CONCAT([ナンバー]) || '/' || (SELECT COUNT(*) FROM"
+              " [マスタ_トラック記録] WHERE [記録] IS NOT NULL) || '/' || (SELECT"
+              " GROUP_CONCAT([種目種類] || '/' || [風計測]) FROM [マスタ_実施競技])"
+              " FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL")
+          .value_or("");
+    };
+    ASSERT_EQ(stored(), "101,102,103,104,105,106,107,108/8/0/1");
+    ryvale::Prompter* previous = ryvale::SetPrompter(&boxes);
     Frm9010 w(db_);
     w.show();
-    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / "late.csv"); };
+    w.choose_file = [&] { return std::optional<fs::path>(dir_.path() / "in" / c.file); };
     QString question;
     ryvale::test::WhenAnyModal([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
@@ -400,16 +416,15 @@ TEST_F(ImportDialogsTest, CsvDialogAsksBeforeAnEntryFileWritesOverResults) {
       ryvale::test::SendKey(QApplication::focusWidget(), c.key);
     });
     w.Timer1_Timer();
+    ryvale::SetPrompter(previous);
     EXPECT_EQ(
         question.toStdString(),
         "すでにエントリーと記録（8件）が入力されていますが、エントリーを上書きし、記録を消去し"
-        "ますか？\n一般男子 200m 決勝：エントリーと記録（8件）")
-        << c.key;
-    EXPECT_EQ(w.ctlProgress1->lblMsg->text().toStdString(), c.panel) << c.key;
-    EXPECT_EQ(stored(), c.stored) << c.key;
-    EXPECT_TRUE(w.cmdCancel->isEnabled()) << c.key;
+        "ますか？\n一般男子 200m 決勝：エントリーと記録（8件）");
+    EXPECT_EQ(w.ctlProgress1->lblMsg->text().toStdString(), c.panel);
+    EXPECT_EQ(stored(), c.stored);
+    EXPECT_TRUE(w.cmdCancel->isEnabled());
   }
-  ryvale::SetPrompter(previous);
   EXPECT_TRUE(checks_.shown.empty());
 }
 

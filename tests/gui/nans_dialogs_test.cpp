@@ -101,10 +101,106 @@ TEST_F(NansDialogsTest, ImportWindowTellsCompletionOnlyAfterAnImport) {
     prompter_.messages.clear();
     w.cmdExecute_Click();
     EXPECT_EQ(prompter_.messages.size(), 1u);
-    EXPECT_EQ(w.ctlProgress1->progress().Msg(), "取込を中止しました。データは取り込まれていません。");
+    EXPECT_EQ(w.ctlProgress1->progress().Msg(),
+              "取込を中止しました。データは取り込まれていません。");
     EXPECT_TRUE(w.cmdExecute->isDefault());
     EXPECT_TRUE(w.cmdExecute->isEnabled());
   }
+}
+
+// "エントリー" alone over a round that holds results: the file swaps the runners of lanes 1 and 2
+// and puts a new runner in lane 6, whose runner leaves the heat; in the long jump it swaps the
+// jumpers of trial orders 1 and 2 and puts a new jumper in trial order 4. A result goes with its
+// athlete to his new lane or trial order; the new athletes hold none, the one who left takes his
+// with him, and the places close up behind him.
+TEST_F(NansDialogsTest, ImportWindowWithEntriesAloneLeavesEveryResultWithItsAthlete) {
+  // Lanes 1-6: bibs 101-106, times and places typed.
+  const int times[] = {1060, 1030, 1080, 1050, 1090, 1070};
+  for (int lane = 1; lane <= 8; ++lane) {
+    db_.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+        " [競技者名]) VALUES (3, 1, 1, ?, ?, ?)",
+        lane, lane <= 6 ? std::optional<int>(100 + lane) : std::nullopt,
+        lane <= 6 ? std::optional<std::string>("選手" + std::to_string(100 + lane)) : std::nullopt);
+    if (lane > 6) continue;
+    int place = 1;
+    for (int t : times) place += t < times[lane - 1] ? 1 : 0;
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [着順] = ? WHERE [種目ID] = 3"
+        " AND [ラウンド] = 1 AND [組] = 1 AND [画面表示順] = ?",
+        lane, times[lane - 1], place, lane);
+  }
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], [風計測],"
+      " [組数0], [レーン数0], [組数1], [レーン数1], [組数2], [レーン数2], [ラウンド呼称0],"
+      " [ラウンド呼称1], [ラウンド呼称2]) VALUES (4, 2, '一般男子', '走幅跳', 2, 0, 0, 0, 0, 0, 1,"
+      " 4, '予選', '準決勝', '決勝')");
+  db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (4)");
+  const int marks[] = {720, 760, 700, 740};
+  for (int order = 1; order <= 4; ++order) {
+    int place = 1;
+    for (int m : marks) place += m > marks[order - 1] ? 1 : 0;
+    db_.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [記録],"
+        " [順位]) VALUES (4, ?, ?, ?, ?, ?)",
+        order, 300 + order, "跳" + std::to_string(300 + order), marks[order - 1], place);
+  }
+  const auto line = [](int order_or_lane, int bib) {
+    std::vector<std::string> f(27);
+    f[4] = "1";
+    f[5] = std::to_string(order_or_lane);
+    f[9] = std::to_string(bib);
+    f[10] = "選手" + std::to_string(bib);
+    std::string out;
+    for (size_t i = 0; i < f.size(); ++i) out += (i ? "," : "") + f[i];
+    return out + "\r\n";
+  };
+  const fs::path track = dir_.path() / "track.csv";
+  std::ofstream(track, std::ios::binary)
+      << ryvale::cp932::Encode("見出し\r\n" + line(1, 102) + line(2, 101) + line(3, 103) +
+                               line(4, 104) + line(5, 105) + line(6, 201));
+  const fs::path field = dir_.path() / "field.csv";
+  std::ofstream(field, std::ios::binary)
+      << ryvale::cp932::Encode("見出し\r\n" + line(1, 302) + line(2, 301) + line(4, 305));
+  Frm9500 w(db_);
+  w.pmlngEventID = 3;
+  w.pmlngRound = 1;
+  w.show();
+  w.chkEntry->setChecked(true);
+  const struct {
+    int event, round;
+    fs::path file;
+  } runs[] = {{3, 1, track}, {4, 2, field}};
+  for (const auto& r : runs) {
+    // The operator walks the list down to the event's round.
+    for (int tries = 0; tries < 5 && w.cboShumoku->currentData().toInt() != r.event * 10 + r.round;
+         ++tries) {
+      ryvale::test::SendKey(w.cboShumoku, Qt::Key_Down);
+    }
+    ASSERT_EQ(w.pmlngEventID * 10 + w.pmlngRound, r.event * 10 + r.round);
+    w.choose_file = [&](const fs::path&, const std::string&) { return std::optional(r.file); };
+    w.cmdExecute_Click();
+    EXPECT_EQ(w.ctlProgress1->progress().Msg(), "インポートが完了しました");
+  }
+  // Lane: bib, time, place.
+  EXPECT_EQ(
+      db_.QueryText(
+             "SELECT GROUP_CONCAT(x, ' ') FROM (SELECT e.[レーン] || ':' || e.[ナンバー] ||"
+             " ':' || IFNULL(r.[記録], '-') || ':' || IFNULL(r.[着順], '-') AS x FROM"
+             " [マスタ_エントリー] AS e LEFT JOIN [マスタ_トラック記録] AS r ON"
+             " r.[種目ID] = e.[種目ID] AND r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組]"
+             " AND r.[レーン] = e.[レーン] WHERE e.[ナンバー] IS NOT NULL ORDER BY e.[レーン])")
+          .value_or(""),
+      "1:102:1030:1 2:101:1060:3 3:103:1080:4 4:104:1050:2 5:105:1090:5 6:201:-:-");
+  EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] = 1070"), 0);
+  // Trial order: bib, mark, place.
+  EXPECT_EQ(db_.QueryText("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT [試技順] || ':' || [ナンバー]"
+                          " || ':' || IFNULL([記録], '-') || ':' || IFNULL([順位], '-') AS x FROM"
+                          " [マスタ_フィールド] ORDER BY [試技順])")
+                .value_or(""),
+            "1:302:760:1 2:301:720:2 3:303:700:3 4:305:-:-");
+  EXPECT_TRUE(prompter_.messages.empty());
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 TEST_F(NansDialogsTest, ImportWindowForARoundNoItemCarries) {

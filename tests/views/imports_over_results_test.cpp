@@ -60,6 +60,10 @@ struct Case {
   int round;   // of the track and relay finals: the round the format's file reads into
   bool kept;   // the import keeps the status typed
   int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
+  // The lane (trial order) the file leaves out, 0 for none. A results CSV or federation file
+  // fills the round afresh: the athlete leaves it, his result with him; the other imports leave
+  // him his entry and his result.
+  int left_out = 0;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -271,6 +275,11 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::vector<std::string> f = exchange::SplitFields(line);
       if (f.size() < 18 || f[1].empty()) continue;  // a relay's runner lines
+      if (f[5].empty()) {
+        // A row of nobody prints nothing but its screen position.
+        EXPECT_EQ(f[7] + f[10] + f[13] + f[17], "") << line;
+        continue;
+      }
       out[std::stoi(f[5])] = Row{f[4], "", f[17]};
     }
     return out;
@@ -298,11 +307,11 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         break;
       }
       case Format::kMark5:
-        mark5_ = Mark5Files(c.event);
+        mark5_ = Mark5Files(c.event, c.left_out);
         break;
       case Format::kNans:
         file_ = folder / "nans.csv";
-        std::ofstream(file_, std::ios::binary) << Sjis(NansLines(c.event));
+        std::ofstream(file_, std::ios::binary) << Sjis(NansLines(c.event, c.left_out));
         break;
       case Format::kWorkbook: {
         ProgressPanel panel;
@@ -319,6 +328,31 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         break;
       }
     }
+    if (c.left_out != 0) LeaveOut(c.left_out);
+  }
+
+  // Takes the lines of the athlete in `lane` (trial order) out of the results CSV or federation
+  // file: his line, and a relay team's runner lines under it.
+  void LeaveOut(int lane) {
+    const Case& c = GetParam();
+    if (c.format != Format::kCsv && c.format != Format::kFederation) return;
+    size_t lane_field = 5;
+    if (c.format == Format::kFederation) {
+      const std::vector<std::string> cols = exchange::FederationStagingColumns(kind_);
+      lane_field =
+          static_cast<size_t>(std::find(cols.begin(), cols.end(), "レーン／試技順") - cols.begin());
+    }
+    std::string kept;
+    bool dropping = false;
+    for (const std::string& line : exchange::SplitAt(cp932::Decode(ReadBytes(file_)), '\n')) {
+      if (line.empty()) continue;
+      const std::vector<std::string> f = exchange::SplitFields(line);
+      // A results CSV runner line continues the team line above it.
+      const bool continued = c.format == Format::kCsv && f.size() > 1 && f[1].empty();
+      if (!continued) dropping = f.size() > lane_field && f[lane_field] == std::to_string(lane);
+      if (!dropping) kept += line + "\n";
+    }
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << cp932::Encode(kept);
   }
 
   bool Import() {
@@ -352,7 +386,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   }
 
   // A MARK5 export of the event's results in the order of their places.
-  static Mark5Export Mark5Files(int ev) {
+  static Mark5Export Mark5Files(int ev, int left_out) {
     Mark5Export files = {
         {"競技会情報.txt",
          {"印刷競技会名称,競技会コード,競技場名,競技場コード,主管陸協名称,主管陸協コード,"
@@ -376,6 +410,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     std::vector<std::string> legs = {
         "クラスコード,種目コード,ラウンド番号,組,レーン,走者番号,オーダー,選手コード"};
     for (const Athlete& a : AthletesOf(ev)) {
+      if (a.lane == left_out) continue;
       const std::string lane = std::to_string(a.lane);
       const std::string bib = std::to_string(Bib(ev, a.lane));
       const std::string remark = a.lane == kWinner ? "大会新" : "";
@@ -408,8 +443,10 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   }
 
   // NANS lines of the event's results, in the order of their places.
-  static std::vector<std::string> NansLines(int ev) {
-    std::vector<Athlete> by_place = AthletesOf(ev);
+  static std::vector<std::string> NansLines(int ev, int left_out) {
+    std::vector<Athlete> by_place;
+    for (const Athlete& a : AthletesOf(ev))
+      if (a.lane != left_out) by_place.push_back(a);
     std::sort(by_place.begin(), by_place.end(),
               [&](const Athlete& a, const Athlete& b) { return Better(ev, a.mark, b.mark); });
     std::vector<std::string> lines = {NansCsv({})};
@@ -431,7 +468,9 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   // What the case must leave, stored or printed.
   void Check(const std::map<int, Row>& rows, bool printed) {
     const Case& c = GetParam();
-    const std::vector<Athlete>& athletes = AthletesOf(c.event);
+    std::vector<Athlete> athletes;
+    for (const Athlete& a : AthletesOf(c.event))
+      if (a.lane != c.left_out || !LeavesTheRound()) athletes.push_back(a);
     ASSERT_EQ(rows.size(), athletes.size());
     std::vector<std::pair<int, int>> placed;  // mark, place
     std::set<int> statuses;
@@ -459,6 +498,13 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
   }
 
+  // Whether the athlete the file leaves out leaves the round.
+  static bool LeavesTheRound() {
+    const Case& c = GetParam();
+    return c.left_out != 0 && !Field(c.event) &&
+           (c.format == Format::kCsv || c.format == Format::kFederation);
+  }
+
   fs::path file_;
   int kind_ = 0;
   Mark5Export mark5_;
@@ -470,6 +516,24 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
   ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
   ASSERT_TRUE(Import());
+  // No result row holds a lane, time, place or status where nobody stands.
+  EXPECT_EQ(
+      other_.QueryInt(
+          Field(c.event)
+              ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+                " AND [ナンバー] IS NULL AND [競技者名] IS NULL AND ([記録] IS NOT NULL"
+                " OR [順位] IS NOT NULL OR [失格棄権] IS NOT NULL)"
+              : "SELECT COUNT(*) FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ?"
+                " AND (r.[レーン] IS NOT NULL OR r.[記録] IS NOT NULL"
+                " OR r.[失格棄権] IS NOT NULL) AND NOT EXISTS (SELECT 1 FROM"
+                " [マスタ_エントリー] AS e WHERE e.[種目ID] = r.[種目ID]"
+                " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+                " AND (e.[ナンバー] IS NOT NULL OR e.[競技者名] IS NOT NULL)) AND NOT EXISTS"
+                " (SELECT 1 FROM [マスタ_Rエントリー] AS e WHERE e.[種目ID] = r.[種目ID]"
+                " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+                " AND e.[チーム名] IS NOT NULL)",
+          c.event),
+      0);
   {
     SCOPED_TRACE("stored");
     Check(Stored(c.event), false);
@@ -500,7 +564,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
                       Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
                       Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
-                      Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner}),
+                      Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
+                      Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
+                      Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
+                      Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
+                      Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
+                      Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
+                      Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
+                      Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
+                      Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
+                      Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
+                      Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
+                      Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
