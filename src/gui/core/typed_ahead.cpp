@@ -641,6 +641,18 @@ std::unique_ptr<QAbstractNativeEventFilter> KeysBelowTheBoxOnX() {
   return std::make_unique<KeysBelowTheBox>();
 }
 
+// The keyboard handed to the window below as a key answers the box, before the box goes: a window
+// manager that sees the window with the keyboard go leaves it with none of the program's windows
+// for a moment, and the keys typed then reach nobody.
+void GiveKeyboardTo(QWidget* window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !window || !window->isVisible() || !window->internalWinId()) return;
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->internalWinId()),
+                      XCB_CURRENT_TIME);
+  xcb_flush(c);
+}
+
 // A key is the job's while no window is up, or the job's window is the one up: a box or dialog up
 // over it takes its keys as it would.
 bool JobsKey() {
@@ -719,7 +731,14 @@ bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      if (!Holds(*key, typing_on)) return false;
+      if (!Holds(*key, typing_on)) {
+        const bool closes = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                            key->key() == Qt::Key_Escape;
+        if (!job_ && box_ && !Answered() && closes && Answers(*key)) {
+          if (QWidget* below = below_->Taker()) GiveKeyboardTo(below->window());
+        }
+        return false;
+      }
       last_ = now;
       held_keys_.insert(key->key());
       Name(TypedKeyName(*key), false);
