@@ -276,12 +276,9 @@ int16_t GridEditor::Lock_Check(bool raise) {
 }
 
 void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
-  // A box of the edit cycle hides the redraw: whatever is typed once it closes was meant for
-  // the grid the operator saw before the block, so the next save of this view is refused.
-  if (boxes_up_ > 0) {
-    received_under_box_ = true;
-    received_lock_ = lock_;
-  }
+  // A box or dialog up over the view hides the redraw: whatever is typed once it closes was meant
+  // for the grid the operator saw before the block, so the next save of this view is refused.
+  const bool unseen = boxes_up_ > 0 || host_.WindowOverView();
   std::array<std::string, 2> typed;
   for (int grid = 0; grid < 2; ++grid) {
     const GridModel& g = grids_[grid];
@@ -292,6 +289,11 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
     }
   }
   redraw();
+  if (unseen) {
+    // The view as drawn for the block, with whatever counter the drawing took.
+    received_under_box_ = true;
+    received_lock_ = lock_;
+  }
   std::string dropped;
   for (int grid = 0; grid < 2; ++grid) {
     if (!typed[grid].empty() && !grids_[grid].EditorOpen()) dropped = typed[grid];

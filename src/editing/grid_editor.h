@@ -90,14 +90,16 @@ class GridEditorHost {
   // Shows a box that came up while an edit typed at the keyboard was saved, through `shows`: the
   // keys typed ahead of it and those the operator goes on typing blind, before he has paused to
   // read it, reach neither the box nor a cell, and the box names them.
-  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text,
-                                       MsgButtons buttons, MsgIcon icon,
-                                       const std::string& title) {
+  virtual MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
+                                       MsgIcon icon, const std::string& title) {
     return shows.Message(text, buttons, icon, title);
   }
   virtual int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
     return shows.ErrorBox(message_text);
   }
+  // Whether a box or dialog of the program is up over the view: the operator reads it, not the
+  // view drawn again under it.
+  virtual bool WindowOverView() { return false; }
   // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
   virtual void ShowSaveProgress(int max) {}
   virtual void SaveProgressChanged(int value) {}
@@ -165,7 +167,8 @@ class GridEditor {
   int16_t Lock_Check(bool raise = true);
   // Runs `redraw`, which draws the view again for what the photo-finish device sent and closes
   // an open cell editor. What was typed there and not stored is named to the operator, as a
-  // refused save names it, so that it can be typed again where it belongs now.
+  // refused save names it, so that it can be typed again where it belongs now. Drawn while a box
+  // or dialog is up over the view, the view refuses its next save with the reception's message.
   void RedrawForReception(const std::function<void()>& redraw);
   // Called by a saver that finds a record of its block gone (deleted by another user without
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
@@ -295,12 +298,13 @@ class GridEditor {
   bool save_refused_ = false;  // the last write-back was refused that way
   bool box_shown_ = false;     // a box came up while a keyboard edit was saved
   int boxes_up_ = 0;           // boxes of a keyboard edit now on screen
-  // A photo-finish block redrew the view under such a box: its next save is refused once.
+  // A photo-finish block redrew the view under such a box, or under any window over the view: its
+  // next save is refused once.
   bool received_under_box_ = false;
   Mod0130::Lock received_lock_;         // the view it redrew
   bool refused_for_reception_ = false;  // the last Lock_Check refused for that
-  bool undo_fresh_ = false;    // an undo entry was made and its change not saved yet
-  bool note_places_ = false;   // the running save is the change of the newest undo entry
+  bool undo_fresh_ = false;             // an undo entry was made and its change not saved yet
+  bool note_places_ = false;            // the running save is the change of the newest undo entry
   bool undoing_ = false;
   bool drawing_after_refusal_ = false;
   std::vector<std::pair<int64_t, int64_t>> places_to_restore_;

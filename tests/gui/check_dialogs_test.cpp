@@ -125,11 +125,10 @@ TEST(CheckDialogs, RunsShowTheQtBoxes) {
   // The warning box of a run shows CheckMessages; its answer is what the run sees.
   ryvale::CheckMessages = kSample;
   QString shown;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<Frm4060*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    shown = box->txtMsg->toPlainText();
-    box->CancelButton->click();
+  // Once the box is up: it takes the keys typed ahead of it first.
+  ryvale::test::WhenModal<Frm4060>([&](Frm4060& box) {
+    shown = box.txtMsg->toPlainText();
+    box.CancelButton->click();
   });
   ryvale::ShowWarningBox();
   EXPECT_EQ(ryvale::WarningAnswer, 1);
@@ -150,12 +149,10 @@ TEST(CheckDialogs, RunsShowTheQtBoxes) {
         "INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", name, value);
   }
   QString label, text;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<Frm4070*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    label = box->lblMsg->text();
-    text = box->txtMsg->toPlainText();
-    box->OKButton->click();
+  ryvale::test::WhenModal<Frm4070>([&](Frm4070& box) {
+    label = box.lblMsg->text();
+    text = box.txtMsg->toPlainText();
+    box.OKButton->click();
   });
   ryvale::gui::RunDataCheckCommand(nullptr);
   EXPECT_EQ(label, U("チェックOK"));

@@ -97,11 +97,10 @@ TEST_F(MainWindowTest, TheDataCheckCommandShowsItsBoxOverTheWindow) {
   for (QAction* command :
        {w.Commands().Item("mnuShinseiDataChk"), w.Commands().Button("チェック")}) {
     std::optional<Shown> shown;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<Frm4070*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      shown = Shown{box->parentWidget(), box->txtMsg->toPlainText()};
-      box->OKButton->click();
+    // Once the box is up: it takes the keys typed ahead of it first.
+    ryvale::test::WhenModal<Frm4070>([&](Frm4070& box) {
+      shown = Shown{box.parentWidget(), box.txtMsg->toPlainText()};
+      box.OKButton->click();
     });
     command->trigger();
     ASSERT_TRUE(shown) << command->objectName().toStdString();

@@ -24,6 +24,7 @@
 #include "core/schema.h"
 #include "core/selection_helpers.h"
 #include "gui/core/late_failures.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/print_dialog.h"
 #include "gui/setup/printer_dialog.h"
@@ -212,7 +213,8 @@ class StandInPath {
 };
 
 // A slow conversion must not freeze the program: while it runs the event loop turns (timers
-// fire, the progress window paints), and the progress window cannot be closed by the operator.
+// fire, the progress window paints), and the progress window cannot be closed by the operator:
+// the Escape typed at it is named once the job is done.
 TEST_F(ProgrammeWriterWindowTest, TheEventLoopTurnsWhileASlowConversionRuns) {
   const fs::path busy = dir_.path() / "converting";
   StandInPath path(dir_.path() / "bin");
@@ -266,7 +268,9 @@ TEST_F(ProgrammeWriterWindowTest, TheEventLoopTurnsWhileASlowConversionRuns) {
   EXPECT_GT(ryvale::test::DarkPixels(shot, QRect(8, 8, 150, 16)), 30);  // the message is painted
   EXPECT_TRUE(closeTried);
   EXPECT_TRUE(stayedOpen);
-  EXPECT_TRUE(prompter_.messages.empty());
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text, std::string(ryvale::gui::kKeysWhileBusy) + "\n\n" +
+                                            ryvale::editing::kKeysNotEnteredLine + "Esc");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "core/schema.h"
 #include "explorer/explorer_tree.h"
 #include "gui/app/main_window.h"
+#include "gui/boxes_on_screen.h"
 #include "gui/core/error_box.h"
 #include "gui/core/late_failures.h"
 #include "gui/core/qt_prompter.h"
@@ -621,134 +622,11 @@ TEST_F(RefusalWindowTest, ARefusalBoxIsClosedOnlyByAKeyPressedAfterAPauseToReadI
 // ---- boxes that come up while the operator types ---------------------------------------------
 
 using ryvale::gui::BlindTypingHold;
-
-// The hold's clock, moved on by the test: a typist's pace and pauses without waiting for them.
-class HoldClock {
- public:
-  HoldClock() {
-    before_ = BlindTypingHold::SetClockForTesting([this] { return now_; });
-  }
-  ~HoldClock() { BlindTypingHold::SetClockForTesting(std::move(before_)); }
-  HoldClock(const HoldClock&) = delete;
-  HoldClock& operator=(const HoldClock&) = delete;
-  void Advance(int ms) { now_ += std::chrono::milliseconds(ms); }
-
- private:
-  std::chrono::milliseconds now_{100000};
-  BlindTypingHold::Clock before_;
-};
-
-// Real message boxes on screen, the hold's clock and a small X keyboard map for the test; the
-// test's typist pauses only when the test says so.
-class OnScreen {
- public:
-  OnScreen() : before_(ryvale::SetPrompter(&boxes_)) {
-    BlindTypingHold::CoreKeymap map;
-    map.min_keycode = 8;
-    map.per_keycode = 2;
-    map.keysyms.assign(2 * 40, 0);
-    auto set = [&](int code, uint32_t plain, uint32_t shifted) {
-      map.keysyms[2 * (code - 8)] = plain;
-      map.keysyms[2 * (code - 8) + 1] = shifted;
-    };
-    for (int d = 1; d <= 9; ++d) set(Keycode(QChar('0' + d)), '0' + d, "!\"#$%&'()"[d - 1]);
-    set(Keycode('0'), '0', '~');
-    set(Keycode('\r'), 0xff0d, 0xff0d);
-    set(Keycode('\t'), 0xff09, 0xfe20);
-    BlindTypingHold::SetCoreKeymapForTesting(map);
-  }
-  ~OnScreen() {
-    BlindTypingHold::SetCoreKeymapForTesting({});
-    ryvale::SetPrompter(before_);
-  }
-  OnScreen(const OnScreen&) = delete;
-  OnScreen& operator=(const OnScreen&) = delete;
-
-  // Keycodes 10-19 type 1-9 and 0, 36 is Return, 23 Tab.
-  static int Keycode(QChar c) {
-    if (c == '\r') return 36;
-    if (c == '\t') return 23;
-    return c == '0' ? 19 : 9 + (c.unicode() - '0');
-  }
-
-  HoldClock clock;
-
- private:
-  ryvale::test::ScriptedPrompter no_error_box_;
-  ryvale::gui::QtPrompter boxes_;
-  ryvale::Prompter* before_;
-};
-
-// A key typed while the box is up, given to it as the window system gives it once the box has the
-// keyboard: "\r" Enter, "\t" Tab, "\x1b" Escape.
-void TypeAtBox(QWidget* box, QChar c) {
-  QWidget* to = box->focusWidget() ? box->focusWidget() : box;
-  if (c == '\r') {
-    ryvale::test::SendKey(to, Qt::Key_Return);
-  } else if (c == '\t') {
-    ryvale::test::SendKey(to, Qt::Key_Tab);
-  } else if (c == '\x1b') {
-    ryvale::test::SendKey(to, Qt::Key_Escape);
-  } else {
-    ryvale::test::SendKey(to, c.toUpper().unicode(), QString(c));
-  }
-}
-
-// A key the X server still sends to `window` below the box, which has not got the keyboard from
-// the window manager yet: handed to the program's native filters, and dropped (as Qt drops a key
-// for a window a box blocks) when none of them takes it.
-void TypeBelowTheBox(QWidget* window, QChar c) {
-  for (const uint8_t kind : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
-    xcb_key_press_event_t key{};
-    key.response_type = kind;
-    key.detail = static_cast<xcb_keycode_t>(OnScreen::Keycode(c));
-    key.event = static_cast<xcb_window_t>(window->winId());
-    qintptr result = 0;
-    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &key, &result);
-  }
-}
-
-// Runs `at_box` on the first box that comes up while `typed` is typed at once into the window,
-// once the keys queued ahead of it have had their turn. Returns whether one came up.
-bool AtTheBox(const QString& typed, const std::function<void(QWidget*)>& at_box,
-              const std::function<void()>& meanwhile = {}) {
-  bool came_up = false;
-  QPointer<QWidget> first;
-  QTimer look;
-  look.setInterval(10);
-  // Any other box is one the test did not expect: told and closed, so that the test goes on.
-  QTimer stray;
-  stray.setInterval(10);
-  QObject::connect(&stray, &QTimer::timeout, [&] {
-    auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!other || other == first) return;
-    ADD_FAILURE() << "a box the test did not expect: "
-                  << ryvale::gui::ShownMessageText().toStdString();
-    other->done(QDialog::Rejected);
-  });
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box) return;
-    look.stop();
-    came_up = true;
-    first = box;
-    stray.start();
-    KeyQueue::Drain();
-    QApplication::setActiveWindow(box);
-    Settle();
-    at_box(box);
-  });
-  look.start();
-  KeyQueue keys;
-  keys.Type(typed);
-  if (meanwhile) meanwhile();
-  KeyQueue::Drain();
-  look.stop();
-  stray.stop();
-  return came_up;
-}
-
-constexpr const char* kNotEntered = "入力しなかった後続のキー: ";
+using ryvale::test::AtTheBox;
+using ryvale::test::kNotEntered;
+using ryvale::test::OnScreen;
+using ryvale::test::TypeAtBox;
+using ryvale::test::TypeBelowTheBox;
 
 // Bibs typed after a refused one, at once or at a typist's pace, named every one of them: also the
 // first keys after the box came up, which the X server still sends to the main window until the

@@ -27,6 +27,7 @@
 #include "gui/app/main_window.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/key_queue.h"
+#include "gui/photo_finish_port.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -37,6 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ryvale::test::Receive;
 using ryvale::test::Settle;
 using ryvale::test::Shot;
 using ryvale::test::TypeInto;
@@ -99,24 +101,7 @@ class TrackResultWindowTest : public ryvale::test::MeetWindowTest {
   }
   // A pseudo-terminal made the photo-finish port of the settings file (8: the slit video).
   void PhotoFinishPort(int& master, int& slave) {
-    char port[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, port, nullptr, nullptr), 0);
-    std::ofstream(env_.program_folder / "QUARLE.ini", std::ios::binary | std::ios::app)
-        << "[SlitVideo]\r\nComPort=" << port << "\r\nSlitVideo=8\r\n";
-  }
-
-  // The frames sent to the port and polled for until `stored` holds (about two seconds at the
-  // most); whether it came to hold.
-  static bool Receive(Frm0000& w, int master, const std::string& frames,
-                      const std::function<bool()>& stored) {
-    EXPECT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
-    for (int i = 0; i < 200; ++i) {
-      usleep(10000);
-      w.PhotoFinish().receiver().Poll();
-      Settle();
-      if (stored()) return true;
-    }
-    return false;
+    ryvale::test::PhotoFinishPort(env_.program_folder / "QUARLE.ini", master, slave);
   }
 };
 

@@ -43,12 +43,12 @@
 #include "explorer/explorer_tree.h"
 #include "gui/app/start_dialog.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/devices/photo_finish_gui.h"
 #include "gui/devices/race_event_gui.h"
 #include "gui/devices/scoreboard_gui.h"
 #include "gui/devices/send_simulation_window.h"
 #include "gui/editing/edit_commands.h"
-#include "gui/core/typed_ahead.h"
 #include "gui/exchange/application_form_dialog.h"
 #include "gui/exchange/federation_dialogs.h"
 #include "gui/exchange/import_dialogs.h"
@@ -316,8 +316,9 @@ void Frm0000::NextStLstPrintOut(bool preview, int copies) {
 void Frm0000::mnuToolComplete_Click() {
   if (!ryvale::CompetitionDb.IsOpen()) return;
   SyncEditorView();
-  // The batch may be started from the keyboard over a grid: keys typed on are not answers.
-  const ryvale::gui::HoldingKeysPrompter typed_ahead;
+  // The batch may be started from the keyboard over a grid: keys typed on while it runs are not
+  // answers to its boxes, nor typing into the grid, but named.
+  const ryvale::gui::HoldWhileBusy typed_ahead;
   app::mnuToolComplete_Click(*this, ryvale::CompetitionDb, ryvale::BatchSettings);
 }
 

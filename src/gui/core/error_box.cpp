@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTextCursor>
 
 #include "gui/core/focused_button.h"
 #include "gui/core/twips.h"
@@ -51,7 +50,6 @@ Frm0070::Frm0070(const QString& message_text, QWidget* owner)
   shown.replace("\r\n", "\n");
   txtMsg->setPlainText(shown);
   txtMsg->setGeometry(TwipsRect(120, 600, 6135, 1935));
-  txtMsg_ = txtMsg;
 
   struct ButtonDef {
     QPushButton** slot;
@@ -76,15 +74,6 @@ Frm0070::Frm0070(const QString& message_text, QWidget* owner)
     connect(b, &QPushButton::clicked, this, [this, r] { Answer(r); });
     *d.slot = b;
   }
-}
-
-QString Frm0070::text() const { return txtMsg_->toPlainText(); }
-
-void Frm0070::setText(const QString& text) {
-  txtMsg_->setPlainText(text);
-  // The end of the message is what the box learnt last.
-  txtMsg_->moveCursor(QTextCursor::End);
-  txtMsg_->ensureCursorVisible();
 }
 
 void Frm0070::Answer(int response) {

@@ -13,9 +13,6 @@ class Frm0070 : public QDialog {
   explicit Frm0070(const QString& message_text, QWidget* owner = nullptr);
   // The ErrorResponse of the pressed button (0 retry, 1 continue, 2 leave, 3 end).
   int response() const { return response_; }
-  // The message shown, and a new one for it.
-  QString text() const;
-  void setText(const QString& text);
 
   QPushButton* cmdDebug = nullptr;
   QPushButton* cmdRetry = nullptr;
@@ -32,7 +29,6 @@ class Frm0070 : public QDialog {
 
  private:
   void Answer(int response);
-  QPlainTextEdit* txtMsg_ = nullptr;
   int response_ = 0;
   bool answered_ = false;
 };

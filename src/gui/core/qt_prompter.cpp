@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include "gui/core/error_box.h"
 #include "gui/core/typed_ahead.h"
@@ -15,17 +17,35 @@ QString MessageToDisplay(const std::string& text) {
   return s;
 }
 
+namespace {
+
+// The message list of the program's own boxes (the error box, the result checks' boxes).
+QPlainTextEdit* MessageList(QWidget* box) {
+  auto* list = box->findChild<QPlainTextEdit*>(QStringLiteral("txtMsg"));
+  return list && list->isReadOnly() ? list : nullptr;
+}
+
+}  // namespace
+
 QString ShownMessageText() {
   QWidget* up = QApplication::activeModalWidget();
+  if (!up) return {};
   if (auto* box = qobject_cast<QMessageBox*>(up)) return box->text();
-  if (auto* box = qobject_cast<Frm0070*>(up)) return box->text();
+  if (QPlainTextEdit* list = MessageList(up)) return list->toPlainText();
   return {};
 }
 
 void SetShownMessageText(const QString& text) {
   QWidget* up = QApplication::activeModalWidget();
-  if (auto* box = qobject_cast<QMessageBox*>(up)) box->setText(text);
-  if (auto* box = qobject_cast<Frm0070*>(up)) box->setText(text);
+  if (!up) return;
+  if (auto* box = qobject_cast<QMessageBox*>(up)) {
+    box->setText(text);
+  } else if (QPlainTextEdit* list = MessageList(up)) {
+    list->setPlainText(text);
+    // The end of the message is what the box learnt last.
+    list->moveCursor(QTextCursor::End);
+    list->ensureCursorVisible();
+  }
 }
 
 bool TakesMnemonicAlone(const QWidget* box) { return qobject_cast<const QMessageBox*>(box); }

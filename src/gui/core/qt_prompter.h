@@ -21,8 +21,9 @@ class QtPrompter : public Prompter {
   QPointer<QWidget> owner_;
 };
 
-// The text of the message box up now ("" when none is), and a new text for it: a box that is up
-// may learn more while the operator reads it.
+// The text of the box up now, a message box or one of the program's own boxes with a message
+// list ("" when none is), and a new text for it: a box that is up may learn more while the
+// operator reads it.
 QString ShownMessageText();
 void SetShownMessageText(const QString& text);
 // Whether `box` is a message box: one takes the letter of a button's mnemonic without Alt too.

@@ -1,10 +1,12 @@
 #pragma once
-// Keys typed ahead of a box: the window system hands them on only as the program runs its events,
-// and a box that comes up would take them as answers. Taken here instead, as the operator reads
-// them back, so that neither the box nor a cell gets them.
+// Keys typed ahead of a box, or while a job runs: the window system hands them on only as the
+// program runs its events, and a box that comes up would take them as answers, a busy window drop
+// them. Taken here instead, as the operator reads them back, so that neither the box nor a cell
+// gets them, and named in a box.
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@
 #include "core/prompter.h"
 
 class QKeyEvent;
+class QWidget;
 
 namespace ryvale::gui {
 
@@ -33,12 +36,16 @@ QString TypedKeyName(const QKeyEvent& key);
 // *ends_in_text, when given, says whether the last of them is typed text.
 std::string TakeTypedAhead(bool* ends_in_text = nullptr);
 
+class FocusBelow;
+
 // While a box is up: a typist typing blind does not see it come up and types on. Keys that follow
 // the box's coming up, or the key before them, more closely than a pause to read it are kept from
 // the box, which stays up, and its last line names them after the keys typed ahead of it. After
 // such a pause only a key that answers the box reaches it (Enter, Escape, Space, a mnemonic of its
 // buttons; Tab and the arrows between several buttons); any other key (a digit, a letter) is
-// typing resumed: kept and named as well.
+// typing resumed: kept and named as well. The keys that follow the one that answered it go on in
+// order to the window that takes the keys then, also those the window system still sends to the
+// box once it is gone; and when the last box is gone the keyboard is back on the cell it came from.
 class BlindTypingHold : public QObject {
  public:
   // after_text: the keys typed ahead named in the box end in typed text, which the first key typed
@@ -56,8 +63,8 @@ class BlindTypingHold : public QObject {
   static Clock SetClockForTesting(Clock clock);
 
   // The X keyboard map (keysyms per keycode from min_keycode on) that keys the window system
-  // still addresses to a window the box blocks are read with; the server's own unless a test
-  // sets one ({} restores it).
+  // still addresses to a window the box blocks, or to a box gone, are read with; the server's own
+  // unless a test sets one ({} restores it).
   struct CoreKeymap {
     int min_keycode = 8;
     int per_keycode = 0;
@@ -69,15 +76,26 @@ class BlindTypingHold : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class CoreKeys;
+  friend class HoldWhileBusy;
+  struct ForJob {};
+  // The hold of a job's busy window (nullptr: of a command that runs its steps one after the
+  // other): every key typed while no window but the job's is up is held, for a box to name.
+  BlindTypingHold(ForJob, QWidget* busy);
   bool Holds(const QKeyEvent& key, bool typing_on) const;
+  // The box has been answered and is going.
+  bool Answered() const;
   void Name(const QString& word, bool text);
   void ShowNamed();
+  const bool job_ = false;
+  QPointer<QWidget> busy_;
   std::chrono::milliseconds last_{};
-  QSet<int> held_keys_;  // pressed while held: their release is held too
+  QSet<int> held_keys_;                            // pressed while held: their release is held too
   std::vector<std::pair<QString, bool>> to_name_;  // named before the box could show them
   bool last_typed_ = false;
-  std::unique_ptr<CoreKeys> core_keys_;
+  QPointer<QWidget> box_;  // the box brought up, once it shows
+  bool box_shown_ = false;
+  std::unique_ptr<FocusBelow> below_;
+  std::unique_ptr<QAbstractNativeEventFilter> core_keys_;
 };
 
 // Shows a box that may come up while the operator types (a refused entry, a viewer that failed
@@ -108,6 +126,27 @@ class HoldingKeysPrompter final : public Prompter {
  private:
   Prompter& inner_;
   Prompter* previous_;
+};
+
+// The box of keys held while a job ran that no box of the job named.
+inline constexpr const char* kKeysWhileBusy = "処理中に押されたキーは入力されませんでした。";
+
+// While a job runs under its busy window ("出力中" and the like), or a command runs its steps one
+// after the other (the batch): the keys typed reach neither the job's window nor the window below
+// it, and the job's boxes hold them as above. The first box that comes up names them (one of the
+// job's, an after-action's failure); when none did, the last such hold to go names them in a box
+// of its own. A box or dialog up over the job's window takes its keys as it would.
+class HoldWhileBusy {
+ public:
+  // busy: the job's window; nullptr holds the keys whenever no window is up.
+  explicit HoldWhileBusy(QWidget* busy = nullptr);
+  ~HoldWhileBusy();
+  HoldWhileBusy(const HoldWhileBusy&) = delete;
+  HoldWhileBusy& operator=(const HoldWhileBusy&) = delete;
+
+ private:
+  std::unique_ptr<BlindTypingHold> hold_;
+  std::unique_ptr<HoldingKeysPrompter> boxes_;
 };
 
 }  // namespace ryvale::gui

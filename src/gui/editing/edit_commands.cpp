@@ -8,9 +8,9 @@
 #include <QProgressBar>
 #include <utility>
 
+#include "gui/core/typed_ahead.h"
 #include "gui/editing/grid_view.h"
 #include "gui/editing/save_progress_popup.h"
-#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 namespace {
@@ -166,5 +166,7 @@ int QtGridEditorHost::ErrorBoxHoldingKeys(Prompter& shows, const std::string& me
   return gui::ShowHoldingKeys(message_text,
                               [&](const std::string& named) { return shows.ErrorBox(named); });
 }
+
+bool QtGridEditorHost::WindowOverView() { return QApplication::activeModalWidget() != nullptr; }
 
 }  // namespace ryvale::gui

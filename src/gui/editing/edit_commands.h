@@ -55,6 +55,7 @@ class QtGridEditorHost : public editing::GridEditorHost {
   MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
                                MsgIcon icon, const std::string& title) override;
   int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) override;
+  bool WindowOverView() override;
   void Disp_Order() override {
     if (disp_order_) disp_order_();
   }

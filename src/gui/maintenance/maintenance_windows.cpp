@@ -20,6 +20,7 @@
 #include "core/prompter.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/setup/dialog_style.h"
 
 namespace ryvale::gui {
@@ -110,9 +111,13 @@ void Frm4040::Timer1_Timer() {
   ran_ = true;
   maintenance::Rebuild job(*this, setup_);
   job.pstrFileName = pstrFileName;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  outcome_ = job.Timer1_Timer();
-  QApplication::restoreOverrideCursor();
+  {
+    // For the run only: the window stays up for the operator to close it once it has ended.
+    const HoldWhileBusy busy(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    outcome_ = job.Timer1_Timer();
+    QApplication::restoreOverrideCursor();
+  }
   cmdCancel->setEnabled(true);
   if (outcome_ == maintenance::RebuildOutcome::kClosed) QDialog::reject();
 }
@@ -189,6 +194,7 @@ std::string RunConversionWindow(QWidget* owner, const std::filesystem::path& pro
                                 const std::string& old_file) {
   Frm9100 window(owner, program_folder);
   window.mstrReadFile = old_file;
+  const HoldWhileBusy busy(&window);
   QTimer::singleShot(1, &window, [&window] { window.Timer1_Timer(); });
   window.exec();
   return window.mstrWriteFile;

@@ -19,6 +19,7 @@
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
 #include "gui/setup/up_down.h"
@@ -65,6 +66,7 @@ void Frm6090::closeEvent(QCloseEvent* event) {
   if (!CompetitionDb.IsOpen()) return {};
   params.printer = PrinterName;
   Frm6090 window(owner, std::move(params));
+  const HoldWhileBusy busy(&window);
   QTimer::singleShot(1, &window, [&window] { window.Timer1_Timer(); });
   window.exec();
   return window.Outcome();

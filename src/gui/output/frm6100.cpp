@@ -9,6 +9,7 @@
 #include "core/selection_helpers.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 
@@ -65,6 +66,7 @@ Outcome RunInWindow(QWidget* owner, const char* name, Params params) {
   Prepare(params);
   Outcome outcome;
   WordWriterWindow window(owner, name);
+  const HoldWhileBusy busy(&window);
   QTimer::singleShot(1, &window, [&] {
     window.Run([&](ProgressPanel* own) {
       Params p = params;

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 
@@ -49,6 +50,7 @@ void Frm6120::closeEvent(QCloseEvent* event) {
 ::Frm6120::RunOutcome RunWebWriter(QWidget* owner, ::Frm6120::Params params) {
   if (!CompetitionDb.IsOpen()) return {};
   Frm6120 window(owner, std::move(params));
+  const HoldWhileBusy busy(&window);
   QTimer::singleShot(1, &window, [&window] { window.Timer1_Timer(); });
   window.exec();
   return window.Outcome();

@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 
 namespace ryvale::gui {
 
@@ -27,6 +28,7 @@ WriterJob JobOf(Params params) {
 }
 
 output::DocxRunOutcome RunWindow(DocxWriterWindow& window) {
+  const HoldWhileBusy busy(&window);
   QTimer::singleShot(1, &window, [&window] { window.Timer1_Timer(); });
   window.exec();
   output::DocxRunOutcome outcome = window.Outcome();

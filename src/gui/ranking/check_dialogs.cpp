@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "gui/core/focused_button.h"
 #include "gui/core/twips.h"
+#include "gui/core/typed_ahead.h"
 #include "gui/setup/dialog_style.h"
 
 using ryvale::gui::Px;
@@ -127,15 +128,24 @@ Frm4070::Frm4070(const QString& msg, int32_t type, QWidget* owner)
 
 namespace ryvale::gui {
 
+// The boxes come up while the operator may type (the batch started from the keyboard over a
+// grid): the keys typed ahead of them and behind them are held and named in them, as in the
+// other boxes, instead of pressing the focused button.
 int16_t QtCheckDialogs::Warning(const std::string& messages) {
-  Frm4060 box(QString::fromStdString(messages), owner_);
-  box.exec();
+  ShowHoldingKeys(messages, [this](const std::string& named) {
+    Frm4060 box(QString::fromStdString(named), owner_);
+    box.exec();
+    return 0;
+  });
   return WarningAnswer;
 }
 
 void QtCheckDialogs::DataCheck(const std::string& message, int32_t type) {
-  Frm4070 box(QString::fromStdString(message), type, owner_);
-  box.exec();
+  ShowHoldingKeys(message, [&](const std::string& named) {
+    Frm4070 box(QString::fromStdString(named), type, owner_);
+    box.exec();
+    return 0;
+  });
 }
 
 namespace {

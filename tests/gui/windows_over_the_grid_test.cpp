@@ -1,0 +1,443 @@
+// Nothing typed or received is lost under a window of the program: a heat the photo-finish device
+// sends while a box or dialog is up over the grid is not written over by the keys typed once it is
+// gone, keys typed while a job runs under its busy window are named, keys that follow the Enter
+// closing a box go on into the grid, the keyboard comes back to the cell when the last of two boxes
+// closes, and the batch's warning holds the keys typed ahead of it as the boxes do.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "core/error_handling.h"
+#include "core/office_probes.h"
+#include "core/settings_values.h"
+#include "gui/app/main_window.h"
+#include "gui/boxes_on_screen.h"
+#include "gui/core/error_box.h"
+#include "gui/core/late_failures.h"
+#include "gui/core/qt_prompter.h"
+#include "gui/key_queue.h"
+#include "gui/output/print_dialog.h"
+#include "gui/photo_finish_port.h"
+#include "gui/ranking/check_dialogs.h"
+#include "gui/window_test_support.h"
+#include "office/office_service.h"
+#include "views/track_result_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ryvale::Database;
+using ryvale::test::AtWindow;
+using ryvale::test::KeyQueue;
+using ryvale::test::MeetWindows;
+using ryvale::test::OnScreen;
+using ryvale::test::Settle;
+using ryvale::test::TypeAtBox;
+namespace rc = ryvale::views::result_col;
+
+constexpr const char* kNotEntered = ryvale::test::kNotEntered;
+constexpr const char* kReceived = "この種目のデータは判定機から受信した記録で更新されました";
+constexpr const char* kWhileBusy = "処理中に押されたキーは入力されませんでした。";
+
+// The final as the device sends it, and the lanes it stores in places 1-8.
+constexpr const char* kHeat =
+    "S\r\nR,1,4,,47.61\r\nR,2,5,,47.90\r\nR,3,3,,48.02\r\nR,4,6,,48.35\r\nR,5,2,,48.77\r\n"
+    "R,6,7,,49.10\r\nR,7,1,,49.52\r\nR,8,8,,50.08\r\nE,8\r\n";
+constexpr const char* kReceivedLanes = "4,5,3,6,2,7,1,8";
+
+// A window known by its class or, for the program's own windows, its object name.
+template <typename W>
+std::function<bool(QWidget*)> Is() {
+  return [](QWidget* w) { return qobject_cast<W*>(w) != nullptr; };
+}
+std::function<bool(QWidget*)> Named(const char* name) {
+  return [name](QWidget* w) { return w->objectName() == QLatin1String(name); };
+}
+
+// A message box the operator reads (its text kept in `shown`) and answers with Enter after a pause.
+AtWindow ReadAndAnswer(QString& shown, OnScreen& screen) {
+  return {Is<QMessageBox>(), [&shown, &screen](QWidget* box) {
+            shown = ryvale::gui::ShownMessageText();
+            screen.clock.Advance(2000);
+            TypeAtBox(box, '\r');
+          }};
+}
+
+// The men's 400m final, one heat of eight: bibs 101-108 in lanes 1-8, the photo-finish device on a
+// pseudo-terminal, and stand-ins for LibreOffice, lp and the PDF viewer; the converter waits while
+// the file "hold" is there for the file "go".
+class WindowsOverTheGridTest : public ryvale::test::MeetWindowTest {
+ protected:
+  void SetUp() override {
+    Database db = Prepare(3000);
+    ryvale::test::AddHighSchoolMaster(db);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID], [組数2], [レーン数2], [ラウンド呼称2], [日付2])"
+        " VALUES (16, 1, '男子', '400m', 0, 0, 0, 3, 1, 8, '決勝', '05/19')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (16)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 2, 0, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]), [所属] = '東高校' WHERE [種目ID] = 16");
+    ASSERT_NO_FATAL_FAILURE(
+        ryvale::test::PhotoFinishPort(env_.program_folder / "QUARLE.ini", master_, slave_));
+    const std::string converter = Script(
+        "soffice",
+        "if [ \"$1\" = --version ]; then echo 'LibreOffice 7.4.7.2 40(Build:2)'; exit 0; fi\n"
+        "while [ -e '" +
+            hold_.string() + "' ] && [ ! -e '" + go_.string() +
+            "' ]; do sleep 0.05; done\n"
+            "while [ $# -gt 0 ]; do case \"$1\" in --convert-to) f=$2; shift;; --outdir) "
+            "o=$2; shift;; -*) ;; *) x=$1;; esac; shift; done\n"
+            "n=$(basename \"$x\"); cp \"$x\" \"$o/${n%.*}.${f%%:*}\"");
+    ryvale::office::SetProgramsForTesting(converter, Script("lp", "exit 0"),
+                                          Script("viewer", "exit 0"));
+    ryvale::probes::SetSofficeForTesting(converter);
+  }
+  void TearDown() override {
+    ryvale::BatchSettings = batch_;
+    ryvale::probes::SetSofficeForTesting("");
+    ryvale::office::SetProgramsForTesting("", "", "");
+    close(slave_);
+    close(master_);
+    MeetWindowTest::TearDown();
+  }
+  std::string Script(const std::string& name, const std::string& body) {
+    const fs::path p = dir_.path() / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+    return p.string();
+  }
+
+  // The final on screen with the device online and the cursor on place `place` for a bib.
+  std::unique_ptr<Frm0000> OpenFinal(int place) {
+    auto w = Open();
+    Select(*w, "C4000016");
+    w->Commands().Item("mnuHanteiOnline")->trigger();
+    Settle();
+    EXPECT_TRUE(w->PhotoFinish().receiver().PortOpen());
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(4 + place, rc::kNumber));
+    Settle();
+    return w;
+  }
+  // The lanes of the final's places, in screen order ("" for a place without one).
+  std::string Lanes() {
+    return Database(file_)
+        .QueryText(
+            "SELECT GROUP_CONCAT(IFNULL([レーン], ''), ',') FROM (SELECT [レーン] FROM"
+            " [マスタ_トラック記録] WHERE [種目ID] = 16 AND [ラウンド] = 2 ORDER BY [画面表示順])")
+        .value_or("");
+  }
+  // The heat as the device sends it, polled for while whatever window is up.
+  void ReceiveHeat(Frm0000& w) {
+    EXPECT_TRUE(
+        ryvale::test::Receive(w, master_, kHeat, [this] { return Lanes() == kReceivedLanes; }));
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  fs::path hold_ = dir_.path() / "hold";
+  fs::path go_ = dir_.path() / "go";
+  ryvale::BatchSettingsData batch_ = ryvale::BatchSettings;
+};
+
+// A heat received while any window of the program is up over the final is drawn under it: the
+// first bib typed once the window is gone, meant for the grid the operator saw before it, is
+// refused with the reception's message and named with the keys after it; the received heat stays,
+// and the bib typed again, with the heat in view, is stored.
+TEST_F(WindowsOverTheGridTest, AnEntryAfterAHeatReceivedUnderAnyWindowIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(Frm0000&)> bring_up;  // queued: the window comes up once the test waits
+    std::function<bool(QWidget*)> is;
+    std::function<void(QWidget*, OnScreen&)> close;
+  };
+  auto queued = [](std::function<void()> f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+  };
+  auto trigger = [queued](const char* item) {
+    return
+        [queued, item](Frm0000& w) { queued([&w, item] { w.Commands().Item(item)->trigger(); }); };
+  };
+  const Case cases[] = {
+      {"the box of a viewer that failed late",
+       [](Frm0000&) { ryvale::gui::TellLateFailure("印刷プレビューを表示できませんでした。"); },
+       Is<QMessageBox>(),
+       [](QWidget* box, OnScreen& screen) {
+         screen.clock.Advance(2000);
+         TypeAtBox(box, '\r');
+       }},
+      {"the error box",
+       [queued](Frm0000&) {
+         queued(
+             [] { Mod0070::ShowErrorDialog(5, "プロシージャの呼び出し、または引数が不正です。"); });
+       },
+       Is<Frm0070>(),
+       [](QWidget* box, OnScreen&) { static_cast<Frm0070*>(box)->OKButton->click(); }},
+      {"the print dialog", trigger("mnuToolPrint"), Named("Frm3070"),
+       [](QWidget* box, OnScreen&) { TypeAtBox(box, '\x1b'); }},
+      {"the batch's warning", trigger("mnuToolComplete"), Is<Frm4060>(),
+       [](QWidget* box, OnScreen&) { static_cast<Frm4060*>(box)->CancelButton->click(); }},
+  };
+  OnScreen screen;
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Flag = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = NULL, [レーン] = NULL, [記録] = NULL,"
+        " [記録詳細] = NULL WHERE [種目ID] = 16");
+    Database(file_).Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = 16");
+    auto w = OpenFinal(1);
+    KeyQueue keys;
+    keys.Type("101\r102\r");
+    KeyQueue::Drain();
+    ASSERT_EQ(Lanes(), "1,2,,,,,,");
+    ASSERT_EQ(MeetWindows("",
+                          {{c.is,
+                            [&](QWidget* window) {
+                              ReceiveHeat(*w);
+                              c.close(window, screen);
+                            }}},
+                          [&] { c.bring_up(*w); }),
+              1u);
+    EXPECT_EQ(Lanes(), kReceivedLanes);
+    QString refused;
+    EXPECT_EQ(MeetWindows("105\r106\r", {ReadAndAnswer(refused, screen)}), 1u);
+    EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 105\n\n" +
+                                         kNotEntered + "106 Enter");
+    EXPECT_EQ(Lanes(), kReceivedLanes);
+    keys.Type("108\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(Lanes(), "4,5,8,6,2,7,1,8");
+    w->Commands().Item("mnuHanteiOffline")->trigger();
+  }
+}
+
+// Keys typed while a job runs under its busy window ("出力中") reach neither it nor the grid: once
+// the job is done a box names them, and a bib typed after it is stored where the first one was
+// meant to go, not in the place of a key dropped. The print dialog's preview in both forms, and
+// the batch's results print.
+TEST_F(WindowsOverTheGridTest, KeysTypedWhileAJobRunsAreNamedOnceItIsDone) {
+  struct Case {
+    const char* name;
+    const char* command;
+    std::vector<AtWindow> before;  // the windows before the job's
+    const char* busy;              // the job's window
+  };
+  auto preview = [](bool doc) {
+    return AtWindow{Named("Frm3070"), [doc](QWidget* w) {
+                      auto* dialog = static_cast<ryvale::gui::Frm3070*>(w);
+                      dialog->chkDoc->setChecked(doc);
+                      dialog->cmdPreview->click();
+                    }};
+  };
+  const Case cases[] = {
+      {"the print dialog's preview", "mnuToolPrint", {preview(false)}, "Frm9460"},
+      {"the print dialog's preview in the older form", "mnuToolPrint", {preview(true)}, "Frm6100"},
+      {"the batch's results print",
+       "mnuToolComplete",
+       {{Is<Frm4060>(), [](QWidget* w) { static_cast<Frm4060*>(w)->OKButton->click(); }}},
+       "Frm9460"},
+  };
+  OnScreen screen;
+  ryvale::BatchSettings.RecPrt = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 16");
+    fs::remove(go_);
+    std::ofstream(hold_) << "hold";
+    auto w = OpenFinal(1);
+    QString named;
+    std::vector<AtWindow> script = c.before;
+    script.push_back({Named(c.busy), [&](QWidget*) {
+                        KeyQueue keys;
+                        keys.Type("101\r102\r");
+                        KeyQueue::Drain();
+                        std::ofstream(go_) << "go";
+                      }});
+    script.push_back(ReadAndAnswer(named, screen));
+    EXPECT_EQ(MeetWindows("", script,
+                          [&] {
+                            QMetaObject::invokeMethod(
+                                qApp, [&w, &c] { w->Commands().Item(c.command)->trigger(); },
+                                Qt::QueuedConnection);
+                          }),
+              script.size());
+    EXPECT_EQ(named.toStdString(),
+              std::string(kWhileBusy) + "\n\n" + kNotEntered + "101 Enter 102 Enter");
+    EXPECT_EQ(Lanes(), ",,,,,,,");
+    KeyQueue keys;
+    keys.Type("103\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(Lanes(), "3,,,,,,,");
+  }
+}
+
+// The keys that follow the Enter closing a refusal box go on into the grid in order at any pace:
+// those the box still gets as it goes, those the window system sends to its window once it is gone,
+// and those it gives the window below once the window manager has moved the keyboard there. No
+// digit is dropped, nothing is refused.
+TEST_F(WindowsOverTheGridTest, KeysAfterTheEnterThatClosesABoxGoOnIntoTheGrid) {
+  struct Case {
+    const char* name;
+    int gap_ms;   // between the keys
+    int to_box;   // how many the box still gets as it goes
+    int to_gone;  // how many the window system then sends to its window, gone
+  };
+  const Case cases[] = {
+      {"at once", 0, 5, 6},
+      {"5 ms apart", 5, 2, 3},
+      {"20 ms apart on a busy machine", 20, 0, 1},
+      {"the keyboard back at once", 20, 0, 0},
+  };
+  const QString burst = QStringLiteral("101\r102\r103\r104\r");
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 16");
+    auto w = OpenFinal(1);
+    KeyQueue rest;
+    QPointer<QWidget> going;
+    uint32_t going_window = 0;
+    bool sent = false;
+    QTimer after;
+    after.setInterval(1);
+    QObject::connect(&after, &QTimer::timeout, [&] {
+      if (going) return;
+      after.stop();
+      for (int i = c.to_box; i < c.to_box + c.to_gone; ++i) {
+        screen.clock.Advance(c.gap_ms);
+        ryvale::test::TypeToWindowId(going_window, burst[i]);
+      }
+      // The window manager has moved the keyboard to the window below.
+      QApplication::setActiveWindow(w.get());
+      rest.Type(burst.mid(c.to_box + c.to_gone));
+      sent = true;
+    });
+    EXPECT_EQ(MeetWindows("999\r",
+                          {{Is<QMessageBox>(),
+                            [&](QWidget* box) {
+                              going = box;
+                              going_window = static_cast<uint32_t>(box->winId());
+                              screen.clock.Advance(2000);
+                              TypeAtBox(box, '\r');
+                              for (int i = 0; i < c.to_box; ++i) {
+                                screen.clock.Advance(c.gap_ms);
+                                TypeAtBox(box, burst[i]);
+                              }
+                              after.start();
+                            }}},
+                          {}, [&] { return sent && Lanes() == "1,2,3,4,,,,"; }),
+              1u);
+    EXPECT_EQ(Lanes(), "1,2,3,4,,,,");
+    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 4 + 5);
+  }
+}
+
+// A heat received under the box of a viewer that failed late, a bib half typed when it came up,
+// brings up the reception's box over it; when both are gone the keyboard is back on the cell the
+// bib was typed in, where the bib typed again is refused once (the heat came under a box) and then
+// stored.
+TEST_F(WindowsOverTheGridTest, TheKeyboardIsBackOnTheCellWhenTheLastOfTwoBoxesCloses) {
+  OnScreen screen;
+  auto w = OpenFinal(3);
+  QString received;
+  ASSERT_EQ(
+      MeetWindows("10",
+                  {{Is<QMessageBox>(),
+                    [&](QWidget* late) {
+                      ReceiveHeat(*w);
+                      screen.clock.Advance(2000);
+                      TypeAtBox(late, '\r');
+                    }},
+                   ReadAndAnswer(received, screen)},
+                  [] { ryvale::gui::TellLateFailure("印刷プレビューを表示できませんでした。"); }),
+      2u);
+  EXPECT_EQ(received.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 10");
+  EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+  EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 4 + 3);
+  EXPECT_EQ(w->Editor().vsgGrid(0).Col(), rc::kNumber);
+  QString refused;
+  EXPECT_EQ(MeetWindows("108\r", {ReadAndAnswer(refused, screen)}), 1u);
+  EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 108");
+  KeyQueue keys;
+  keys.Type("108\r");
+  KeyQueue::Drain();
+  EXPECT_EQ(Lanes(), "4,5,8,6,2,7,1,8");
+}
+
+// The batch's warning comes up while the operator types on: the keys typed ahead of it or behind
+// it do not press its focused 無視して続行; they are named in it, which waits for an answer, and
+// the batch marks nothing when it is stopped.
+TEST_F(WindowsOverTheGridTest, TheBatchsWarningHoldsTheKeysTypedAheadOfIt) {
+  struct Case {
+    const char* name;
+    const char* ahead;   // typed on right behind the command
+    const char* behind;  // typed once it is up, 20 ms apart
+  };
+  const Case cases[] = {
+      {"typed ahead of it", "101\r", ""},
+      {"typed on behind it", "", "101\r"},
+  };
+  OnScreen screen;
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Flag = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = OpenFinal(1);
+    QString shown;
+    bool up = false;
+    KeyQueue more;
+    EXPECT_EQ(MeetWindows("",
+                          {{Is<Frm4060>(),
+                            [&](QWidget* box) {
+                              for (QChar k : QString::fromUtf8(c.behind)) {
+                                screen.clock.Advance(20);
+                                TypeAtBox(box, k);
+                              }
+                              Settle();
+                              up = box->isVisible();
+                              shown = ryvale::gui::ShownMessageText();
+                              static_cast<Frm4060*>(box)->CancelButton->click();
+                            }}},
+                          [&] {
+                            QMetaObject::invokeMethod(
+                                qApp, [&w] { w->Commands().Item("mnuToolComplete")->trigger(); },
+                                Qt::QueuedConnection);
+                            more.Type(QString::fromUtf8(c.ahead));
+                          }),
+              1u);
+    EXPECT_TRUE(up);
+    // One blank line between the checks' messages and the keys.
+    EXPECT_TRUE(shown.endsWith("\n\n" + QString::fromUtf8(kNotEntered) + "101 Enter"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("\n\n\n"))) << shown.toStdString();
+    EXPECT_EQ(
+        Database(file_).QueryText(
+            "SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = 16 AND [ラウンド] = 2"),
+        "0");
+    EXPECT_EQ(Lanes(), ",,,,,,,");
+  }
+}
+
+}  // namespace
