@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/schema.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
@@ -98,6 +99,8 @@ bool MarkRecorded(Database& db, const BatchTarget& t) {
   // would otherwise be written over.
   Transaction tx(db);
   if (t.view == "5") {
+    // A file of an older schema keeps no mark for a field event.
+    if (!schema::Keeps(db, schema::LaterPart::kRecordedMark)) return false;
     Statement st = db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(t.event_id);
     if (!st.Step()) return false;

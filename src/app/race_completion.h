@@ -28,7 +28,8 @@ struct BatchTarget {
 std::optional<BatchTarget> BatchTargetOf(const ShownView& shown);
 
 // Sets bit 2 (recorded) in every heat digit of the track round, or in the field event's
-// [記録済状況], read and written in one write transaction. False when there is no status row.
+// [記録済状況], read and written in one write transaction. False when there is no status row
+// (nor, in a file of an older schema, a field event's mark).
 bool MarkRecorded(Database& db, const BatchTarget& target);
 
 // What the batch tells when its quick-results page could not be published (error 76 or 75).

@@ -1,5 +1,7 @@
 #include "core/named_queries.h"
 
+#include "core/schema.h"
+
 namespace Mod0200 {
 namespace {
 
@@ -130,7 +132,7 @@ std::string FieldRecords() {
          "    OR ([フィールド].[失格棄権] IS NOT NULL AND [フィールド].[競技者名] IS NOT NULL)";
 }
 
-std::string TimeTableBlock(int round) {
+std::string TimeTableBlock(int round, const std::string& events) {
   const std::string r = std::to_string(round);
   auto col = [&](const char* stem, const char* as) {
     return std::string("[実施競技].[") + stem + r + "] AS [" + as + "]";
@@ -159,7 +161,9 @@ std::string TimeTableBlock(int round) {
          "     , [実施競技].[規格] AS [規格], [実施競技].[風計測] AS [風計測]"
          ", [実施競技].[タイム表示] AS [タイム表示]"
          "     , [H].[状況] AS [状況], [実施競技].[記録済状況] AS [記録済状況]"
-         "  FROM [マスタ_実施競技] AS [実施競技]"
+         "  FROM " +
+         events +
+         " AS [実施競技]"
          "  LEFT JOIN (SELECT [種目ID], [順序], [状況]"
          "               FROM [マスタ_写真判定状況]"
          "              WHERE [ラウンド] = " +
@@ -168,8 +172,9 @@ std::string TimeTableBlock(int round) {
          "         ON [実施競技].[ID] = [H].[種目ID]";
 }
 
-std::string TimeTable() {
-  return TimeTableBlock(0) + " UNION ALL " + TimeTableBlock(1) + " UNION ALL " + TimeTableBlock(2);
+std::string TimeTable(const std::string& events) {
+  return TimeTableBlock(0, events) + " UNION ALL " + TimeTableBlock(1, events) + " UNION ALL " +
+         TimeTableBlock(2, events);
 }
 
 }  // namespace
@@ -181,8 +186,12 @@ std::string QuerySql(std::string_view name) {
   if (name == "トラック記録レーン順個人") return LaneOrderIndividual();
   if (name == "トラック記録レーン順リレー") return LaneOrderRelay();
   if (name == "フィールド記録") return FieldRecords();
-  if (name == "タイムテーブル") return TimeTable();
+  if (name == "タイムテーブル") return TimeTable("[マスタ_実施競技]");
   return std::string();
+}
+
+std::string TimeTableQuery(const ryvale::Database& db) {
+  return TimeTable(ryvale::schema::KeptSource(db, "マスタ_実施競技"));
 }
 
 std::string GroupKey(std::string_view column) {

@@ -24,11 +24,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/database.h"
+
 namespace Mod0200 {
 
-// The SQL text of the named query; "" for any other name (compared exactly: no case or width
-// folding). No trailing semicolon, no ORDER BY.
+// The SQL text of the named query ("タイムテーブル" as a file of the current schema keeps the
+// events; TimeTableQuery reads any file); "" for any other name
+// (compared exactly: no case or width folding). No trailing semicolon, no ORDER BY.
 std::string QuerySql(std::string_view name);
+
+// The named query "タイムテーブル", over the events as the file keeps them: in a file of an older
+// schema the event's mark and the round's times it lacks read as Null.
+std::string TimeTableQuery(const ryvale::Database& db);
 
 // A ranking group ([集計部門]) as every list groups and orders by it: Null and an empty text are
 // one group, none, and texts compare as the database compares them. `column` is the column as the

@@ -25,6 +25,38 @@ bool NeedsRebuild(std::string_view schema_date) {
   return true;
 }
 
+bool Keeps(const Database& db, LaterPart part) {
+  switch (part) {
+    case LaterPart::kRecordedMark:
+      return db.ColumnExists("マスタ_実施競技", "記録済状況");
+    case LaterPart::kGroundConditions:
+      return db.TableExists("マスタ_グラウンドコンディション");
+    case LaterPart::kCheckLog:
+      return db.TableExists("ログ_チェック日時");
+    case LaterPart::kRoundTimes:
+      return db.ColumnExists("マスタ_実施競技", "開始時刻0");
+    case LaterPart::kFieldGroup:
+      return db.ColumnExists("マスタ_フィールド", "集計部門");
+  }
+  return false;
+}
+
+std::string KeptSource(const Database& db, std::string_view table) {
+  std::string lacked;
+  if (table == "マスタ_実施競技") {
+    if (!Keeps(db, LaterPart::kRecordedMark)) lacked += ", NULL AS [記録済状況]";
+    if (!Keeps(db, LaterPart::kRoundTimes)) {
+      for (const char* stem : {"開始時刻", "招集時刻", "バック"}) {
+        for (char r : {'0', '1', '2'}) lacked += std::string(", NULL AS [") + stem + r + "]";
+      }
+    }
+  } else if (table == "マスタ_フィールド" && !Keeps(db, LaterPart::kFieldGroup)) {
+    lacked += ", NULL AS [集計部門]";
+  }
+  const std::string name = "[" + std::string(table) + "]";
+  return lacked.empty() ? name : "(SELECT *" + lacked + " FROM " + name + ")";
+}
+
 void DeleteEvent(Database& db, int64_t event_id) {
   static constexpr const char* kStatements[] = {
       "DELETE FROM [マスタ_実施競技] WHERE [ID] = ?",

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/database.h"
@@ -32,6 +33,22 @@ inline constexpr std::array<const char*, 14> kDataTables = {"マスタ_プロパ
 // Whether a file of this schema date must be rebuilt before it is used: a date before the current
 // one that is none of the older dates the program still works with.
 bool NeedsRebuild(std::string_view schema_date);
+
+// What later schema dates added, which a file of the 2006 or 2007 schema does not keep.
+enum class LaterPart {
+  kRecordedMark,      // [マスタ_実施競技].[記録済状況], the field events' marks (2008)
+  kGroundConditions,  // table [マスタ_グラウンドコンディション] (2008)
+  kCheckLog,          // table [ログ_チェック日時] (2008)
+  kRoundTimes,  // [マスタ_実施競技].[開始時刻r], [招集時刻r], [バックr] (2007)
+  kFieldGroup,  // [マスタ_フィールド].[集計部門] (2007)
+};
+// Whether the file keeps `part`. A reader takes a part the file does not keep for nothing kept
+// (a field event not recorded, no start time); a writer leaves it alone.
+bool Keeps(const Database& db, LaterPart part);
+// A table as a reader's source: [table] itself, or, where the file of an older schema lacks
+// columns later dates added to it ([マスタ_実施競技], [マスタ_フィールド]), a sub-query that gives
+// each of them as Null.
+std::string KeptSource(const Database& db, std::string_view table);
 
 // Deletes an event with the rows kept of it: its entries, results, winds, field rows, photo-finish
 // states and update counter. Files of older versions carry a trigger that did this; no trigger

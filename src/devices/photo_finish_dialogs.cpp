@@ -4,6 +4,7 @@
 
 #include "core/cp932.h"
 #include "core/error_handling.h"
+#include "core/schema.h"
 #include "core/update_counters.h"
 #include "views/grid_layout.h"
 
@@ -166,6 +167,8 @@ void HeatMarkSetting::RefreshHeats(int32_t code) {
     if (!kind) return;
     field_ = *kind == 2;
     if (field_) {
+      // A file of an older schema keeps no mark for a field event: nothing to list.
+      if (!schema::Keeps(db_, schema::LaterPart::kRecordedMark)) return;
       const std::string digit = std::to_string(views::LeadingNumber(
           db_.QueryText("SELECT IFNULL([記録済状況], '') FROM [マスタ_実施競技] WHERE [ID] = ?",
                         event_id_)

@@ -1,5 +1,7 @@
 #include "maintenance/bulk_clear.h"
 
+#include <optional>
+
 #include "core/error_handling.h"
 #include "core/schema.h"
 #include "programme/entry_clear.h"
@@ -13,7 +15,9 @@ namespace {
 // Frm4020.DeleteCondition.
 void DeleteCondition(Database& db) {
   TraceScope trace("Frm4020.DeleteCondition");
-  db.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
+  if (schema::Keeps(db, schema::LaterPart::kGroundConditions)) {
+    db.Execute("DELETE FROM [マスタ_グラウンドコンディション]");
+  }
   // The ground-condition view locks on row 0 of the view counters.
   db.Execute(
       "UPDATE [マスタ_タイムテーブル更新回数] SET [更新回数] = [更新回数] + 1 WHERE [ID] = 0");
@@ -30,9 +34,10 @@ void DeleteCmpMst(Database& db) {
 // marks included.
 void DeleteEvents(Database& db, const std::vector<int32_t>& events) {
   TraceScope trace("Frm4020.DeleteEvents");
+  const bool log_kept = schema::Keeps(db, schema::LaterPart::kCheckLog);
   for (int32_t id : events) {
     schema::DeleteEvent(db, id);
-    db.Execute("DELETE FROM [ログ_チェック日時] WHERE [種目ID] = ?", id);
+    if (log_kept) db.Execute("DELETE FROM [ログ_チェック日時] WHERE [種目ID] = ?", id);
   }
 }
 
@@ -43,15 +48,18 @@ void FlagClear(Database& db, const std::vector<int32_t>& events, std::string_vie
   Statement heats = db.Prepare(
       "UPDATE [マスタ_写真判定状況]"
       " SET [状況] = replace(hex(zeroblob(length([状況]))), '00', '0') WHERE [種目ID] = ?");
-  Statement field = db.Prepare("UPDATE [マスタ_実施競技] SET [記録済状況] = '0' WHERE [ID] = ?");
+  std::optional<Statement> field;
+  if (schema_version >= "2010/01/01" && schema::Keeps(db, schema::LaterPart::kRecordedMark)) {
+    field = db.Prepare("UPDATE [マスタ_実施競技] SET [記録済状況] = '0' WHERE [ID] = ?");
+  }
   for (int32_t id : events) {
     heats.Bind(1, id);
     heats.Run();
     heats.Reset();
-    if (schema_version >= "2010/01/01") {
-      field.Bind(1, id);
-      field.Run();
-      field.Reset();
+    if (field) {
+      field->Bind(1, id);
+      field->Run();
+      field->Reset();
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/round_counts.h"
+#include "core/schema.h"
 #include "core/text_utils.h"
 #include "ranking/check_support.h"
 #include "ranking/result_checks.h"
@@ -221,7 +222,9 @@ bool Kikaku_Check(Database& db) {
 
 bool NoTime_Check(Database& db) {
   return ryvale::Traced("Mod4060.NoTime_Check", false, [&] {
-    const std::string rounds = "SELECT * FROM (" + Mod0200::QuerySql("タイムテーブル") + ")";
+    // A file of the 2006 schema keeps no start times: none is missing.
+    if (!ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kRoundTimes)) return true;
+    const std::string rounds = "SELECT * FROM (" + Mod0200::TimeTableQuery(db) + ")";
     Block block("△503 競技開始時刻が未設定です");
     auto run = [&](const char* condition) {
       Query q;

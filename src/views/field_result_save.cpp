@@ -7,6 +7,7 @@
 
 #include "core/error_handling.h"
 #include "core/result_values.h"
+#include "core/schema.h"
 #include "core/text_utils.h"
 #include "ranking/field_ranking.h"
 #include "views/field_result_view.h"
@@ -19,7 +20,8 @@ namespace {
 
 using editing::GridModel;
 
-const TableLayout& FieldTable() {
+// A file of the 2006 schema keeps no ranking group for field rows.
+const TableLayout& FieldTable(const Database& db) {
   static const TableLayout layout{"マスタ_フィールド",
                                   {{"種目ID", true},
                                    {"試技順", true},
@@ -39,7 +41,13 @@ const TableLayout& FieldTable() {
                                    {"順位", true},
                                    {"失格棄権", false},
                                    {"備考", false}}};
-  return layout;
+  static const TableLayout ungrouped = [] {
+    TableLayout l = layout;
+    std::erase_if(l.columns,
+                  [](const TableColumn& c) { return std::string_view(c.name) == "集計部門"; });
+    return l;
+  }();
+  return schema::Keeps(db, schema::LaterPart::kFieldGroup) ? layout : ungrouped;
 }
 
 // The fields the meet-record remark is judged from; a status takes it away.
@@ -60,7 +68,7 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
 
   Transaction tx(db);
-  RecordStatements rs(db, FieldTable());
+  RecordStatements rs(db, FieldTable(db));
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
   std::vector<int64_t> new_orders;

@@ -4,11 +4,12 @@
 
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
+#include "core/schema.h"
 #include "core/update_counters.h"
 #include "editing/cell_values.h"
 #include "ranking/field_ranking.h"
-#include "views/heat_status.h"
 #include "views/grid_support.h"
+#include "views/heat_status.h"
 
 namespace ryvale::views {
 namespace {
@@ -95,7 +96,7 @@ std::vector<GridColumn> FieldResultColumns(bool wind, int32_t time_display, bool
   return cols;
 }
 
-std::string FieldRankingOrderSql() {
+std::string FieldRankingOrderSql(const Database& db) {
   // Jet's ISNULL/IIF become CASE; SQLite sorts Null first ascending and last descending, as Jet.
   return std::string("SELECT ") + kRowColumns +
          "     , CASE WHEN [フィールド].[ナンバー] IS NULL AND [フィールド].[競技者名] IS NULL"
@@ -104,7 +105,9 @@ std::string FieldRankingOrderSql() {
          "                 CASE WHEN [フィールド].[失格棄権] IS NULL THEN 999"
          "                      ELSE 990 + IFNULL([失棄].[失棄表示順], 0) END"
          "            ELSE IFNULL([フィールド].[推定順位], 990) END AS [順位補正]"
-         "  FROM [マスタ_フィールド] AS [フィールド]"
+         "  FROM " +
+         schema::KeptSource(db, "マスタ_フィールド") +
+         " AS [フィールド]"
          "  LEFT JOIN [マスタ_失格棄権] AS [失棄]"
          "         ON [フィールド].[失格棄権] = [失棄].[失格棄権コード]"
          " WHERE [フィールド].[種目ID] = ?"
@@ -199,11 +202,11 @@ void FieldResultView::Redraw_Field(const std::string& node_key, int sort, bool k
             .value_or(0));
     const int first = g.FixedRows();
     g.SetRows(first + count);
-    Statement st = ctx_.db.Prepare(
-        sort == 0 ? std::string("SELECT ") + kRowColumns +
-                        " FROM [マスタ_フィールド] AS [フィールド] WHERE [種目ID] = ?"
-                        " ORDER BY [試技順]"
-                  : FieldRankingOrderSql());
+    Statement st =
+        ctx_.db.Prepare(sort == 0 ? std::string("SELECT ") + kRowColumns + " FROM " +
+                                        schema::KeptSource(ctx_.db, "マスタ_フィールド") +
+                                        " AS [フィールド] WHERE [種目ID] = ? ORDER BY [試技順]"
+                                  : FieldRankingOrderSql(ctx_.db));
     st.BindAll(event_id);
     const std::string mark_format = FieldMarkFormat(time_display);
     const auto formatted = [&](int col, const std::string& format) {

@@ -44,8 +44,8 @@ inline constexpr const char* kFieldWindFormat = "+0\\.0;-0\\.0;0\\.0";
 
 // The event's rows in ranking order: by group, mark (highest first, rows without one after),
 // provisional rank, then status display order, rows without status, empty slots; trial order
-// last. One bound parameter: the event.
-std::string FieldRankingOrderSql();
+// last; a file without ranking groups reads as one group. One bound parameter: the event.
+std::string FieldRankingOrderSql(const Database& db);
 
 // A mark cell's text cut at its wind: the first half-width "+" (or, failing that, "-") at the
 // second character or later starts the wind part.

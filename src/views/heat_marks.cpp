@@ -4,6 +4,7 @@
 
 #include "core/error_handling.h"
 #include "core/properties.h"
+#include "core/schema.h"
 #include "core/text_utils.h"
 #include "ranking/result_checks.h"
 #include "views/grid_layout.h"
@@ -118,6 +119,8 @@ void mnuPup1Kirokuzumi_Click(ViewContext& ctx) {
           });
       return;
     }
+    // A file of an older schema keeps no mark for a field event: nothing to set.
+    if (!schema::Keeps(ctx.db, schema::LaterPart::kRecordedMark)) return;
     const int32_t event_id = NodeRecordId(ctx.editor.view.CurrentNodeKey);
     Transaction tx(ctx.db);
     Statement st = ctx.db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/error_handling.h"
+#include "core/schema.h"
 #include "views/grid_layout.h"
 
 namespace ryvale::views {
@@ -112,7 +113,7 @@ void Redraw_GroupStatus_Field(ViewContext& ctx, int32_t event_id) {
   TracedVoid("Frm0000.Redraw_GroupStatus_Field", [&] {
     ctx.window.SetTitleBackColor(TitleColor(TitleState::kPending));
     // A competition of a schema dated before 2008 keeps no recorded state for field events.
-    if (!ctx.db.ColumnExists("マスタ_実施競技", "記録済状況")) return;
+    if (!schema::Keeps(ctx.db, schema::LaterPart::kRecordedMark)) return;
     Statement st = ctx.db.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
     st.BindAll(event_id);
     if (!st.Step()) return;

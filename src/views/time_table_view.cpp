@@ -112,8 +112,8 @@ std::string DateChoiceList(std::string_view first, std::string_view second) {
   return list;
 }
 
-std::string TimeTableSql(std::string_view node_key) {
-  std::string sql = "SELECT * FROM (" + Mod0200::QuerySql("タイムテーブル") + ")";
+std::string TimeTableSql(const Database& db, std::string_view node_key) {
+  std::string sql = "SELECT * FROM (" + Mod0200::TimeTableQuery(db) + ")";
   if (node_key == kHome || node_key == kBack) {
     sql += " WHERE [種目種類] <> 2 AND [レーン数] > 0 AND [組数] > 0";
     sql += node_key == kHome ? " AND [バック] = 0" : " AND [バック] = 1";
@@ -161,7 +161,7 @@ void TimeTableView::Redraw_TimeTable(const std::string& node_key, bool keep) {
     const DrawingHold hold(ctx_.window, g);
 
     const bool field = node_key == kField;
-    Statement st = ctx_.db.Prepare(TimeTableSql(node_key));
+    Statement st = ctx_.db.Prepare(TimeTableSql(ctx_.db, node_key));
     g.SetRows(g.FixedRows());
     while (st.Step()) {
       const int r = g.Rows();

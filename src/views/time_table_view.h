@@ -50,7 +50,7 @@ std::vector<std::string> MeetDays(std::string_view first, std::string_view secon
 std::string DateChoiceList(std::string_view first, std::string_view second);
 
 // The statement of a node: the named query, the node's filter and the running order.
-std::string TimeTableSql(std::string_view node_key);
+std::string TimeTableSql(const Database& db, std::string_view node_key);
 
 class TimeTableView {
  public:

@@ -8,6 +8,7 @@
 
 #include "core/database.h"
 #include "core/schema.h"
+#include "support/older_schema.h"
 
 namespace ryvale {
 namespace {
@@ -291,6 +292,35 @@ TEST_F(NamedQueriesTest, TimeTableListsThreeRoundsPerEventTimedRoundsFirst) {
   EXPECT_EQ(field.Text("記録済状況"), "2");
   EXPECT_TRUE(field.IsNull("判定順序"));
   EXPECT_FALSE(field.Step());
+}
+
+// The time table of a file of an older schema: what the file does not keep reads as Null, the
+// field event's mark (2007) and the rounds' start and call times too (2006).
+TEST_F(NamedQueriesTest, TimeTableQueryReadsWhatAnOlderFileLacksAsNull) {
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID],[表示順],[部門名],[種目名],[種目種類],[タイム表示],"
+      "[組数0],[レーン数0],[組数1],[レーン数1],[組数2],[レーン数2],[ラウンド呼称2],[日付2],"
+      "[開始時刻2],[招集時刻2],[記録済状況]) VALUES "
+      "(2,2,'女子','走幅跳',2,0,0,0,0,0,1,12,'決勝','05/03','09:30','09:00','2')");
+  const struct {
+    const char* date;
+    const char* mark;
+    const char* start;
+  } cases[] = {{schema::kCurrentSchemaDate, "2", "09:30"},
+               {"2007/01/02", "", "09:30"},
+               {"2006/01/26", "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    test::DateCompetitionBack(db_, c.date);
+    Statement st = db_.Prepare("SELECT * FROM (" + Mod0200::TimeTableQuery(db_) +
+                               ") WHERE [種目種類] = 2 AND [ラウンド] = 2");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text("記録済状況"), c.mark);
+    EXPECT_EQ(st.Text("開始時刻"), c.start);
+    EXPECT_EQ(st.Int64("順序") != 0, std::string(c.start).empty());
+    EXPECT_EQ(st.Text("日付"), "05/03");
+    EXPECT_FALSE(st.Step());
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableView>
@@ -17,6 +18,7 @@
 
 #include "app/competition_file.h"
 #include "app/startup.h"
+#include "core/cp932.h"
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
@@ -24,6 +26,7 @@
 #include "core/schema.h"
 #include "gui/app/main_window.h"
 #include "gui/window_test_support.h"
+#include "support/older_schema.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -101,19 +104,24 @@ TEST_F(FieldResultWindowTest, TrialOrderThenRankingOrder) {
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
-// A competition of the 2006 or 2007 schema keeps no recorded state for field events: it opens
-// with its limitations told, and its field view is drawn on every tab with the title grey and
-// without an error.
-TEST_F(FieldResultWindowTest, AFieldViewOfA2007CompetitionDrawsWithItsTitleGrey) {
+// A competition of the 2006 or 2007 schema keeps no recorded state for field events (nor, before
+// 2007, ranking groups): it opens with its limitations told, its field view is drawn on every tab
+// with the title grey, and a mark typed is saved, without an error.
+class OlderFieldResultWindowTest : public FieldResultWindowTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OlderFieldResultWindowTest, AFieldViewDrawsWithItsTitleGrey) {
+  const char* date = GetParam();
   {
     ryvale::Database db(file_);
-    db.Execute("UPDATE [更新日] SET [更新日] = '2007/01/02'");
-    db.Execute("ALTER TABLE [マスタ_実施競技] DROP COLUMN [記録済状況]");
+    ryvale::test::DateCompetitionBack(db, date);
   }
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();
   ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0].text.rfind("このファイルは2007年度版", 0), 0u);
+  EXPECT_EQ(prompter.messages[0].text.rfind("このファイルは" + std::string(date, 4) + "年度版", 0),
+            0u)
+      << prompter.messages[0].text;
   Select(*w, "C5000021");
   ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
   for (int tab : {0, 1}) {
@@ -123,9 +131,76 @@ TEST_F(FieldResultWindowTest, AFieldViewOfA2007CompetitionDrawsWithItsTitleGrey)
     ASSERT_EQ(g.Rows(), 5 + 7);
     EXPECT_EQ(w->lblTitle->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
   }
-  Shot(*w, "field_result_2007.png");
+  // In ranking order: the two jumps of 7m45 first, the jumper without a mark last.
+  EXPECT_EQ(g.TextMatrix(5, g.ColIndex("REC")), "7m45");
+  EXPECT_EQ(g.TextMatrix(10, g.ColIndex("SHIGI")), "6");
+  ryvale::test::TypeInto(*w, 10, g.ColIndex("REC"), "701");
+  EXPECT_EQ(ryvale::CompetitionDb.QueryInt(
+                "SELECT [記録] FROM [マスタ_フィールド] WHERE [種目ID] = 21 AND [試技順] = 6"),
+            701);
+  EXPECT_EQ(w->lblTitle->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+  Shot(*w, ("field_result_" + std::string(date, 4) + ".png").c_str());
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  w->close();
 }
+
+// In such a competition "記録済" of the grid's pop-up on a field event, and the marking of
+// 一括処理, have nothing to mark: they end without a word, the title stays grey, and the batch goes
+// on with its quick-results page, where the event shows as one not recorded.
+TEST_P(OlderFieldResultWindowTest, TheRecordedMarkOfAFieldEventEndsWithoutAWord) {
+  const char* date = GetParam();
+  {
+    ryvale::Database db(file_);
+    ryvale::test::DateCompetitionBack(db, date);
+    // Ranked and the jumper without a mark absent, so that the batch's result checks find
+    // nothing to ask about.
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [順位] = CASE [記録] WHEN 745 THEN 1 WHEN 712 THEN 3"
+        " WHEN 698 THEN 4 END WHERE [種目ID] = 21");
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [失格棄権] = '欠場' WHERE [種目ID] = 21 AND [試技順] = 6");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  ASSERT_EQ(prompter.messages.size(), 1u);  // the limitations
+  Select(*w, "C5000021");
+  const ryvale::gui::MainCommands& c = w->Commands();
+  emit c.menus.at("mnuPup1")->aboutToShow();
+  QAction* recorded = c.Item("mnuPup1Kirokuzumi");
+  ASSERT_TRUE(recorded->isVisible());
+  ASSERT_TRUE(recorded->isEnabled());
+  recorded->trigger();
+  Settle();
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(w->lblTitle->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+
+  const fs::path page = dir_.path() / "Sokuho.htm";
+  struct Restore {
+    ryvale::BatchSettingsData settings = ryvale::BatchSettings;
+    ~Restore() { ryvale::BatchSettings = settings; }
+  } restore;
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.Flag = 1;
+  ryvale::BatchSettings.RecPrt = 0;
+  ryvale::BatchSettings.Sokuho = 1;
+  ryvale::BatchSettings.SokuhoFile = page.string();
+  c.Button("一括処理実行")->trigger();
+  Settle();
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(w->lblTitle->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+  ASSERT_TRUE(fs::exists(page)) << "the batch went on";
+  std::ifstream in(page, std::ios::binary);
+  const std::string html = ryvale::cp932::Decode(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  // The event's heading, and neither results nor start list (as a field event not recorded).
+  EXPECT_NE(html.find("走幅跳"), std::string::npos);
+  EXPECT_EQ(html.find("山田"), std::string::npos);
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  w->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Of2007And2006, OlderFieldResultWindowTest,
+                         ::testing::Values("2007/01/02", "2006/01/26"));
 
 // Tool > "フィールド順位付け": after a Yes the event's places are set afresh from the marks and the
 // view is drawn again in the order of its tab; a No changes nothing, the undo history included.

@@ -27,14 +27,13 @@ constexpr const char* kFieldFinals = "[種目種類] = 2 AND [ラウンド] = 2 
 constexpr const char* kWindRounds =
     "[種目種類] = 0 AND [風計測] <> 0 AND [レーン数] > 0 AND [組数] > 0";
 
-std::string TimeTableFrom() {
-  return "SELECT * FROM (" + Mod0200::QuerySql("タイムテーブル") + ")";
+std::string TimeTableFrom(const Database& db) {
+  return "SELECT * FROM (" + Mod0200::TimeTableQuery(db) + ")";
 }
 
 std::vector<std::string> Days(Database& db, const std::string& condition) {
-  Statement st =
-      db.Prepare("SELECT DISTINCT IFNULL([日付], '') FROM (" + Mod0200::QuerySql("タイムテーブル") +
-                 ") WHERE " + condition + " ORDER BY 1");
+  Statement st = db.Prepare("SELECT DISTINCT IFNULL([日付], '') FROM (" +
+                            Mod0200::TimeTableQuery(db) + ") WHERE " + condition + " ORDER BY 1");
   std::vector<std::string> days;
   while (st.Step()) days.push_back(st.Text(0));
   return days;
@@ -42,8 +41,7 @@ std::vector<std::string> Days(Database& db, const std::string& condition) {
 
 int64_t CountOf(Database& db, const std::string& condition) {
   return db
-      .QueryInt("SELECT COUNT(*) FROM (" + Mod0200::QuerySql("タイムテーブル") + ") WHERE " +
-                condition)
+      .QueryInt("SELECT COUNT(*) FROM (" + Mod0200::TimeTableQuery(db) + ") WHERE " + condition)
       .value_or(0);
 }
 
@@ -109,7 +107,7 @@ bool ExecExcel(Database& db, ryvale::ProgressPanel& progress, const fs::path& fi
         s.Replace("<日付>", Mod0000::FormatDateText(day, "m月d日", 0));
         // A block: its rows copied from the pattern row, then each row's markers replaced.
         auto block = [&](const char* condition, const char* row_marker, bool track) {
-          Statement st = db.Prepare(TimeTableFrom() + " WHERE " + condition +
+          Statement st = db.Prepare(TimeTableFrom(db) + " WHERE " + condition +
                                     " AND IFNULL([日付], '') = ?" + kRunningOrder);
           st.BindAll(day);
           struct Line {
@@ -203,7 +201,7 @@ bool OutputWind(Database& db, ryvale::ProgressPanel& progress, const fs::path& f
         xlsx::Sheet& s = wb.sheet(index);
         s.Replace("<競技会名>", meet_name);
         s.Replace("<日付>", SheetDateText(meet_day, day));
-        Statement st = db.Prepare(TimeTableFrom() + " WHERE " + kWindRounds +
+        Statement st = db.Prepare(TimeTableFrom(db) + " WHERE " + kWindRounds +
                                   " AND IFNULL([日付], '') = ?" + kRunningOrder);
         st.BindAll(day);
         struct Round {

@@ -4,11 +4,14 @@
 
 #include "core/error_handling.h"
 #include "core/file_utils.h"
+#include "core/schema.h"
 #include "core/settings_values.h"
 
 namespace Frm9490 {
 
 int64_t LastCheckId(ryvale::Database& db) {
+  // A file of an older schema logs no marks: as an empty log.
+  if (!ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kCheckLog)) return -1;
   return db.QueryInt("SELECT MAX([ID]) FROM [ログ_チェック日時] WHERE [チェック種類] IN (0, 1)")
       .value_or(-1);
 }

@@ -16,7 +16,7 @@ namespace Frm9490 {
 inline constexpr int kIntervalMs = 15000;
 inline constexpr const char* kPathMissing = "パスが見つかりません:";
 
-// MAX([ID]) of the check-date lines of kinds 0 and 1; -1 when there is none.
+// MAX([ID]) of the check-date lines of kinds 0 and 1; -1 when there is none (or no log).
 int64_t LastCheckId(ryvale::Database& db);
 
 class Watcher {

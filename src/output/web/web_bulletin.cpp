@@ -7,6 +7,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
+#include "core/schema.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web/web_writer.h"
@@ -293,7 +294,10 @@ void Writer::OutSoku2_Entry(int32_t eventId, int32_t round, int32_t heat) {
 void Writer::OutSoku3(int32_t eventId, int32_t round) {
   ryvale::TracedVoid("Frm6120.OutSoku3", [&] {
     RankRound(eventId, round);
-    Statement st = db_.Prepare("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    // In a file of an older schema every field event reads as one not recorded.
+    Statement st =
+        db_.Prepare("SELECT [記録済状況] FROM " +
+                    ryvale::schema::KeptSource(db_, "マスタ_実施競技") + " WHERE [ID] = ?");
     st.BindAll(eventId);
     if (!st.Step()) {
       Line(kBackLink);

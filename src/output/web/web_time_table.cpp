@@ -8,6 +8,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
+#include "core/schema.h"
 #include "output/web/html_text.h"
 #include "output/web/web_support.h"
 #include "output/web/web_writer.h"
@@ -19,7 +20,7 @@ namespace Frm6120 {
 
 namespace {
 
-std::string Branch(int round) {
+std::string Branch(int round, const std::string& events) {
   const std::string r = std::to_string(round);
   std::string sql =
       "SELECT [ID],[部門名],[種目名],[規格],[表示順] "
@@ -53,7 +54,9 @@ std::string Branch(int round) {
          r +
          "] AS [招集時刻] "
          "      ,[記録済状況] "
-         "  FROM [マスタ_実施競技] "
+         "  FROM " +
+         events +
+         " "
          " WHERE [開始時刻" +
          r + "] IS NOT NULL ";
   if (round < 2) {
@@ -65,11 +68,11 @@ std::string Branch(int round) {
 }
 
 // Undated rounds first (NULL sorts first), then by day, area, start and call time, event order.
-const std::string& TimeTableSql() {
-  static const std::string sql = "SELECT * FROM ( " + Branch(0) + "UNION ALL " + Branch(1) +
-                                 "UNION ALL " + Branch(2) +
-                                 " ) ORDER BY [日付],[種類],[開始時刻],[招集時刻],[表示順] ";
-  return sql;
+// A file of an older schema lacks the marks of field events, or the start times, and so the rounds.
+std::string TimeTableSql(const ryvale::Database& db) {
+  const std::string events = ryvale::schema::KeptSource(db, "マスタ_実施競技");
+  return "SELECT * FROM ( " + Branch(0, events) + "UNION ALL " + Branch(1, events) + "UNION ALL " +
+         Branch(2, events) + " ) ORDER BY [日付],[種類],[開始時刻],[招集時刻],[表示順] ";
 }
 
 // The status cell of a track round from its [状況]: every heat recorded (3, 6, 7 count as 2),
@@ -107,7 +110,7 @@ void Writer::OutputTimeTable(int kind) {
       std::u32string u = ryvale::cp932::ToU32(defaultDay);
       if (u.size() > 5) defaultDay = ryvale::cp932::ToUtf8(u.substr(u.size() - 5));
     }
-    Statement st = db_.Prepare(TimeTableSql());
+    Statement st = db_.Prepare(TimeTableSql(db_));
     std::string previousDay = "X";
     int previousArea = 0;
     bool dayOpen = false;
