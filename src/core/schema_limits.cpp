@@ -2,6 +2,9 @@
 
 #include <unordered_map>
 
+#include "core/globals.h"
+#include "core/text_utils.h"
+
 namespace ryvale::schema {
 
 namespace {
@@ -158,6 +161,19 @@ int TextByteLimit(std::string_view table, std::string_view column, std::string_v
   const TextLimit& limit = *it->second;
   if (!limit.older_before.empty() && schema_date < limit.older_before) return limit.older_bytes;
   return limit.bytes;
+}
+
+std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
+                                       std::string_view text) {
+  const std::string_view schema =
+      SchemaVersion.empty() ? std::string_view(kCurrentSchemaDate) : SchemaVersion;
+  const int limit = TextByteLimit(table, column, schema);
+  // A CP932 form is never longer than the UTF-8 form: a text that fits in UTF-8 needs no cut.
+  std::string v = (limit > 0 && text.size() > static_cast<size_t>(limit))
+                      ? Mod0000::LeftAnsi(text, limit)
+                      : std::string(text);
+  if (v.empty()) return std::nullopt;
+  return v;
 }
 
 }  // namespace ryvale::schema

@@ -3,6 +3,7 @@
 // character counts 2). SQLite keeps any length, so imports cut to these sizes and grids and
 // dialogs refuse longer text.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,10 @@ const std::vector<TextLimit>& TextLimits();
 // program compares schema dates); 0 when the column has no limit.
 int TextByteLimit(std::string_view table, std::string_view column,
                   std::string_view schema_date = kCurrentSchemaDate);
+
+// A text as it goes into a column of the open competition: cut to the column's byte limit under
+// its schema date; empty as Null.
+std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
+                                       std::string_view text);
 
 }  // namespace ryvale::schema

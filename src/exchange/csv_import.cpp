@@ -498,7 +498,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     events_ = std::make_unique<EventIndex>(db_);
     event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
-    athletes_ = std::make_unique<AthleteRows>(db_);
+    athletes_ = std::make_unique<views::AthleteRows>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);

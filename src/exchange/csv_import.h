@@ -46,7 +46,11 @@ inline constexpr const char* kCsvNoLines =
 inline constexpr const char* kCsvImportStopped =
     "取込を中止しました。データは取り込まれていません。";
 
+}  // namespace ryvale::exchange
+namespace ryvale::views {
 class AthleteRows;
+}  // namespace ryvale::views
+namespace ryvale::exchange {
 class CompetitorMatcher;
 class EventReader;
 struct EntryPlan;
@@ -133,7 +137,7 @@ class CsvImport {
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
-  std::unique_ptr<AthleteRows> athletes_;
+  std::unique_ptr<views::AthleteRows> athletes_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.

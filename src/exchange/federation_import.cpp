@@ -1126,7 +1126,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
-    athletes_ = std::make_unique<AthleteRows>(db_);
+    athletes_ = std::make_unique<views::AthleteRows>(db_);
     // Every file is read before any is taken, each into a table of its own: an event's rounds
     // are set up from the rows of every ticked file that names them, and its slots are emptied
     // once in a run, so that no file empties what another has filled.

@@ -38,7 +38,11 @@ inline constexpr const char* kFederationFilesCollide =
     "次のファイルには同じ組または試技順の行があるため、取込を中止しました。"
     "どちらか一方だけにチェックをつけてください。";
 
+}  // namespace ryvale::exchange
+namespace ryvale::views {
 class AthleteRows;
+}  // namespace ryvale::views
+namespace ryvale::exchange {
 class CompetitorMatcher;
 
 // One row of the file list of a scan.
@@ -133,7 +137,7 @@ class FederationImport {
   RunCounters counters_;
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;
-  std::unique_ptr<AthleteRows> athletes_;
+  std::unique_ptr<views::AthleteRows> athletes_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.
   std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;

@@ -13,11 +13,15 @@
 #include <string_view>
 
 #include "core/database.h"
-#include "exchange/athlete_rows.h"
 #include "exchange/competitor_matching.h"
 #include "exchange/import_support.h"
+#include "views/athlete_rows.h"
 
 namespace ryvale::exchange {
+
+using views::AthleteRows;
+using views::LineSays;
+using views::TrackResult;
 
 // The slot services answer false only when the operator left them: the run is left too.
 void CheckSlotService(bool ok);

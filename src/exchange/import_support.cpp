@@ -66,19 +66,6 @@ void GuardedRow(int64_t id, std::string& errors, HeatPositions& positions,
   row();
 }
 
-std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
-                                       std::string_view text) {
-  const std::string_view schema =
-      SchemaVersion.empty() ? std::string_view(schema::kCurrentSchemaDate) : SchemaVersion;
-  const int limit = schema::TextByteLimit(table, column, schema);
-  // A CP932 form is never longer than the UTF-8 form: a text that fits in UTF-8 needs no cut.
-  std::string v = (limit > 0 && text.size() > static_cast<size_t>(limit))
-                      ? Mod0000::LeftAnsi(text, limit)
-                      : std::string(text);
-  if (v.empty()) return std::nullopt;
-  return v;
-}
-
 bool SchemaAtLeast(std::string_view date) { return SchemaVersion.empty() || SchemaVersion >= date; }
 
 std::string CutBytes(std::string_view text, int bytes) {

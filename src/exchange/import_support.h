@@ -17,6 +17,7 @@
 
 #include "core/database.h"
 #include "core/progress.h"
+#include "core/schema_limits.h"
 
 namespace ryvale::exchange {
 
@@ -67,10 +68,8 @@ class HeatPositions {
 void GuardedRow(int64_t id, std::string& errors, HeatPositions& positions,
                 const std::function<void()>& row);
 
-// A staged text as it goes into a competition text column: cut to the column's byte limit;
-// empty as Null.
-std::optional<std::string> FitToColumn(std::string_view table, std::string_view column,
-                                       std::string_view text);
+// A staged text as it goes into a competition text column.
+using schema::FitToColumn;
 // True when the open competition's schema is at least the date (an unknown date counts as new).
 bool SchemaAtLeast(std::string_view date);
 

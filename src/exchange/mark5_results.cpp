@@ -18,11 +18,14 @@
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
-#include "exchange/athlete_rows.h"
 #include "exchange/import_rows.h"
 #include "exchange/mark5_import.h"
+#include "views/athlete_rows.h"
 
 namespace ryvale::exchange {
+
+using views::AthleteRows;
+using views::TrackResult;
 namespace {
 
 using OptText = std::optional<std::string>;

@@ -21,10 +21,13 @@
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
-#include "exchange/athlete_rows.h"
+#include "views/athlete_rows.h"
 #include "views/meet_records.h"
 
 namespace ryvale::exchange {
+
+using views::AthleteRows;
+using views::TrackResult;
 
 namespace {
 

@@ -1,6 +1,9 @@
-// The arrows between the folders of src/ point down: core at the bottom, the areas above it, app
-// above the areas, and the Qt code above all of them in the same order (gui/core, the gui areas,
-// gui/app). A file that includes a header of a folder above its own fails here with its line.
+// The arrows between the folders of src/ point down: core at the bottom, the areas that read and
+// show the meet above it (ranking, editing, explorer, views, programme, devices, office, output),
+// the areas that bring files in or make the meet over (exchange, maintenance, setup) above those,
+// app above all areas, and the Qt code above all of them in the same order (gui/core, the gui
+// areas, gui/app). A file that includes a header of a folder above its own fails here with its
+// line.
 
 #include <gtest/gtest.h>
 
@@ -18,15 +21,17 @@ namespace fs = std::filesystem;
 // The level of a path under src/ ("views/main_views.h", "gui/app/main_window.h", "main.cpp").
 int Level(const std::string& rel) {
   const size_t slash = rel.find('/');
-  if (slash == std::string::npos) return 6;  // src/main.cpp
+  if (slash == std::string::npos) return 7;  // src/main.cpp
   const std::string area = rel.substr(0, slash);
   if (area == "gui") {
     const std::string rest = rel.substr(slash + 1);
     const size_t sub = rest.find('/');
     const std::string gui_area = sub == std::string::npos ? "" : rest.substr(0, sub);
-    return gui_area == "core" ? 3 : gui_area == "app" ? 5 : 4;
+    return gui_area == "core" ? 4 : gui_area == "app" ? 6 : 5;
   }
-  return area == "core" ? 0 : area == "app" ? 2 : 1;
+  if (area == "core") return 0;
+  if (area == "app") return 3;
+  return area == "exchange" || area == "maintenance" || area == "setup" ? 2 : 1;
 }
 
 TEST(IncludeLayering, TheLevelsOfTheFolders) {
@@ -36,6 +41,10 @@ TEST(IncludeLayering, TheLevelsOfTheFolders) {
   };
   const Case cases[] = {
       {"core/database.h", "views/main_views.h"},
+      {"output/excel/field_input.h", "exchange/athlete_rows.h"},
+      {"views/athlete_rows.h", "setup/event_save.h"},
+      {"devices/slit_video.h", "maintenance/rebuild.h"},
+      {"exchange/csv_import.h", "app/startup.h"},
       {"output/writer_ports.h", "app/startup.h"},
       {"app/startup.h", "gui/core/twips.h"},
       {"gui/core/twips.h", "gui/views/order_buttons.h"},
@@ -44,6 +53,10 @@ TEST(IncludeLayering, TheLevelsOfTheFolders) {
   };
   for (const Case& c : cases) EXPECT_LT(Level(c.lower), Level(c.upper)) << c.lower;
   EXPECT_EQ(Level("views/main_views.h"), Level("output/web/quick_results_watcher.h"));
+  for (const char* lower :
+       {"ranking/x.h", "editing/x.h", "explorer/x.h", "programme/x.h", "devices/x.h", "office/x.h"})
+    EXPECT_EQ(Level(lower), Level("views/main_views.h")) << lower;
+  EXPECT_EQ(Level("exchange/csv_import.h"), Level("setup/event_save.h"));
   EXPECT_EQ(Level("gui/views/order_buttons.h"), Level("gui/output/text_dialogs.h"));
 }
 

@@ -16,12 +16,12 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
-#include "exchange/athlete_rows.h"
 #include "office/office_service.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
 #include "output/output_dialog_frame.h"
 #include "ranking/result_checks.h"
+#include "views/athlete_rows.h"
 
 namespace fs = std::filesystem;
 namespace xlsx = ryvale::xlsx;
@@ -786,7 +786,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
           "UPDATE [マスタ_フィールド] SET [記録] = ?, [風] = ?, [公認記録] = ?, [公認風] = ?,"
           " [順位] = ?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?");
       Statement place = db.Prepare("UPDATE [マスタ_フィールド] SET [順位] = ? WHERE [ID] = ?");
-      ryvale::exchange::AthleteRows athletes(db);
+      ryvale::views::AthleteRows athletes(db);
       for (const Pending& p : read.rows) {
         // A row holding only a place says nothing of the status: one typed on the screen stays,
         // and the places behind it close up.

@@ -26,7 +26,7 @@
 
 #include "core/database.h"
 
-namespace ryvale::exchange {
+namespace ryvale::views {
 
 // A row of [マスタ_トラック記録] as a line finds it.
 struct TrackResult {
@@ -96,4 +96,4 @@ class AthleteRows {
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
 };
 
-}  // namespace ryvale::exchange
+}  // namespace ryvale::views

@@ -1,4 +1,4 @@
-#include "exchange/athlete_rows.h"
+#include "views/athlete_rows.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,12 +6,12 @@
 #include "core/cp932.h"
 #include "core/globals.h"
 #include "core/result_values.h"
-#include "exchange/import_support.h"
+#include "core/schema_limits.h"
 #include "ranking/field_ranking.h"
 #include "ranking/status_places.h"
 #include "views/meet_records.h"
 
-namespace ryvale::exchange {
+namespace ryvale::views {
 namespace {
 
 // Who holds a row: the bib, or the name without one, of the slot of its lane (the team of a
@@ -109,7 +109,7 @@ void RebuildHeatRemarks(Database& db, const EventRecords& e, int round, int64_t 
   }
   for (const auto& [id, remark] : changed) {
     db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = ? WHERE [ID] = ?",
-               FitToColumn("マスタ_トラック記録", "備考", remark), id);
+               schema::FitToColumn("マスタ_トラック記録", "備考", remark), id);
   }
 }
 
@@ -144,7 +144,7 @@ void RebuildFieldRemarks(Database& db, int64_t event_id) {
   }
   for (const auto& [id, remark] : changed) {
     db.Execute("UPDATE [マスタ_フィールド] SET [備考] = ? WHERE [ID] = ?",
-               FitToColumn("マスタ_フィールド", "備考", remark), id);
+               schema::FitToColumn("マスタ_フィールド", "備考", remark), id);
   }
 }
 
@@ -499,4 +499,4 @@ void AthleteRows::RunFieldPlaces(int64_t event_id, bool emptied) {
   }
 }
 
-}  // namespace ryvale::exchange
+}  // namespace ryvale::views
