@@ -20,18 +20,18 @@ struct HeatRow {
   int64_t id = 0;
   int64_t place = 0;
   int64_t stored = 0;
+  bool status = false;     // has a status as stored now
   bool placeless = false;  // has a status as far as the places are moved yet
-  bool changed = false;    // gained or lost its status in the save
+  bool gained = false;     // took its status in the save
   bool given = false;      // its place is the save's
 };
 
-// The heat of each row with a place and a heat.
+// The heat of each row with a heat, placed or not.
 std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int64_t>& ids) {
   std::map<HeatKey, std::set<int64_t>> heats;
   Statement st = db.Prepare(
       "SELECT [種目ID], [ラウンド], [組] FROM [マスタ_トラック記録]"
-      " WHERE [ID] = ? AND [種目ID] IS NOT NULL AND [ラウンド] IS NOT NULL AND [組] IS NOT NULL"
-      "   AND [着順] IS NOT NULL");
+      " WHERE [ID] = ? AND [種目ID] IS NOT NULL AND [ラウンド] IS NOT NULL AND [組] IS NOT NULL");
   for (const int64_t id : ids) {
     st.Reset();
     st.BindAll(id);
@@ -53,8 +53,9 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     HeatRow& r = rows.emplace_back();
     r.id = st.Int64(0);
     r.place = r.stored = st.Int64(1);
-    r.placeless = lost.count(r.id) || (!gained.count(r.id) && HasStatus(st.Text(2)));
-    r.changed = lost.count(r.id) || gained.count(r.id);
+    r.status = HasStatus(st.Text(2));
+    r.gained = gained.count(r.id) > 0;
+    r.placeless = lost.count(r.id) || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
   }
   return rows;
@@ -101,22 +102,26 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   row.place = place;
 }
 
-// Whether the save gave a row whose status it changed the place of another row it gave without
-// a status: its places then count no row with a status, a tie as a tie.
-bool SavePlacesAreFinal(const std::vector<HeatRow>& rows) {
-  for (const HeatRow& r : rows) {
-    if (!r.given || !r.changed) continue;
-    for (const HeatRow& o : rows)
-      if (o.given && !o.changed && !o.placeless && o.place == r.place) return true;
-  }
-  return false;
-}
-
-// The places the save gave stand; the heat's other rows without a status keep their order and
-// ties and take the places left, from 1 on, a tie taking as many as it has rows.
+// The places the save gave stand, but for those behind a status it gave beside a place none of
+// its rows without a status holds: it did not close them up, and they move up one for each such
+// status ahead of them. The heat's other rows without a status keep their order and ties and
+// take the places left, from 1 on, a tie taking as many as it has rows.
 void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
-  for (HeatRow& r : rows)
-    if (r.changed) r.placeless = !r.placeless;
+  std::vector<int64_t> unplaced;
+  for (HeatRow& r : rows) {
+    r.placeless = r.status;
+    if (!r.given || !r.status || !r.gained) continue;
+    const bool placed = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& o) {
+      return o.given && !o.status && o.place == r.place;
+    });
+    if (!placed) unplaced.push_back(r.place);
+  }
+  for (HeatRow& r : rows) {
+    if (!r.given || r.status) continue;
+    const int64_t place = r.place;
+    for (const int64_t p : unplaced)
+      if (p < place) --r.place;
+  }
   std::set<int64_t> taken;
   std::map<int64_t, int> given;
   std::map<int64_t, std::vector<HeatRow*>> others;
@@ -154,9 +159,10 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
   all.insert(all.end(), lost.begin(), lost.end());
   bool changed = false;
   Transaction tx(db);
+  const std::map<HeatKey, std::set<int64_t>> given_heats = HeatsOf(db, given);
   for (const auto& [heat, ids] : HeatsOf(db, all)) {
     std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids, given_ids);
-    if (SavePlacesAreFinal(rows)) {
+    if (given_heats.count(heat)) {
       CloseUpAroundGiven(rows);
     } else {
       for (HeatRow& r : rows)

@@ -1225,6 +1225,24 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
        8,
        {{kPaste, 0, "1 1 -|2 2 -|3 3 失格|3 4 -|4 5 -|5 6 -|6 7 -|7 8 -"}},
        "1 2 3D 3 4 5 6 7"},
+      // The second block moves athletes over the rows the first gave statuses: which rows hold
+      // a status changes otherwise than which athletes do.
+      {"a heat pasted with statuses, then pasted again with a tie over them",
+       0,
+       {{kPaste, 0, "1 7 -|2 6 -|3 3 -|4 5 -|5 1 -|- 2 失格|- 4 失格"},
+        {kPaste, 0, "1 6 -|2 2 -|3 8 -|4 4 -|4 1 -|6 3 -|- 5 失格|- 7 失格"}},
+       "4 2 6 4 -D 1 -D 3"},
+      {"a whole heat pasted with a tie for 1st and a status over two statuses",
+       8,
+       {{kType, 1, "失格"},
+        {kType, 4, "失格"},
+        {kPaste, 0, "1 1 -|2 2 失格|1 3 -|3 4 -|4 5 -|5 6 -|6 7 -|7 8 -"}},
+       "1 2D 1 3 4 5 6 7"},
+      // The block's places leave the status's place empty: those behind it move up.
+      {"a whole heat pasted in a new order with a status it does not close up",
+       8,
+       {{kPaste, 0, "1 2 -|2 1 -|3 3 失格|4 4 -|5 5 -|6 6 -|7 7 -|8 8 -"}},
+       "2 1 3D 3 4 5 6 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
