@@ -20,7 +20,8 @@ namespace ryvale::ranking {
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
 // it crossed the line in, and the rows without a status from there on move down one; a place
 // nobody holds is taken back as it is (a heat whose rows never moved up), or the place right
-// after the others' when it is behind them all. Rows without a place are left alone. Returns
+// after the others' when it is behind them all. One that never had a place takes the one its time
+// gives it, the rows behind it moving down one; other rows without a place are left alone. Returns
 // whether any place changed; `moved`, when given, gets each row moved with its place before.
 //
 // `given`: the rows whose places the save gave (a paste over the place column that moved an
