@@ -161,14 +161,13 @@ bool Entry_DeleteResults(Database& db, int32_t event_id) {
     Run(db, "DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", event_id);
     Run(db, "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?", event_id);
     Run(db,
-        "UPDATE [マスタ_写真判定状況] SET [状況] = replace(hex(zeroblob(length([状況]))), '00', "
-        "'0')"
-        " WHERE [種目ID] = ?",
+        "UPDATE [マスタ_写真判定状況]"
+        "   SET [状況] = replace(hex(zeroblob(length([状況]))), '00', '0') WHERE [種目ID] = ?",
         event_id);
     if (ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kRecordedMark)) {
       Run(db,
-          "UPDATE [マスタ_実施競技] SET [記録済状況] = '0' WHERE [ID] = ? AND [記録済状況] IS NOT "
-          "NULL",
+          "UPDATE [マスタ_実施競技] SET [記録済状況] = '0'"
+          " WHERE [ID] = ? AND [記録済状況] IS NOT NULL",
           event_id);
     }
     return true;

@@ -85,7 +85,7 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   row.placeless = true;
 }
 
-// Whether a's time is better than b's, or the same.
+// Whether a's time is better than b's; a row without one is behind every time.
 bool Faster(const HeatRow& a, const HeatRow& b) {
   if (!a.time || !b.time) return a.time.has_value() && !b.time;
   if (*a.time != *b.time) return *a.time < *b.time;
