@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/error_handling.h"
+#include "core/schema.h"
 
 namespace Mod0120 {
 namespace {
@@ -138,7 +139,7 @@ bool Entry_Delete0(Database& db, int32_t event_id, int16_t round, int32_t kind, 
           round);
     }
     // After a change of kind, what the event held under its old kind goes. Track result rows
-    // are only ever trimmed above, never removed by kind.
+    // are shared by both track kinds: Entry_DeleteResults takes those of a change of kind.
     if (kind != kIndividual) {
       Run(db, "DELETE FROM [マスタ_エントリー] WHERE [種目ID] = ?", event_id);
     }
@@ -150,6 +151,24 @@ bool Entry_Delete0(Database& db, int32_t event_id, int16_t round, int32_t kind, 
     }
     if (kind == kField) {
       Run(db, "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?", event_id);
+    }
+    return true;
+  });
+}
+
+bool Entry_DeleteResults(Database& db, int32_t event_id) {
+  return ryvale::Traced("Mod0120.Entry_DeleteResults", false, [&] {
+    Run(db, "DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", event_id);
+    Run(db, "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?", event_id);
+    Run(db,
+        "UPDATE [マスタ_写真判定状況]"
+        "   SET [状況] = replace(hex(zeroblob(length([状況]))), '00', '0') WHERE [種目ID] = ?",
+        event_id);
+    if (ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kRecordedMark)) {
+      Run(db,
+          "UPDATE [マスタ_実施競技] SET [記録済状況] = '0'"
+          " WHERE [ID] = ? AND [記録済状況] IS NOT NULL",
+          event_id);
     }
     return true;
   });

@@ -29,6 +29,12 @@ bool Entry_Add1(ryvale::Database& db, int32_t event_id, int16_t kind, int16_t or
 bool Entry_Delete0(ryvale::Database& db, int32_t event_id, int16_t round, int32_t kind,
                    int32_t heat_count, int32_t lane_count);
 
+// After a change of the event's kind, whose slots of the old kind Entry_Delete0 deletes: every
+// track result and wind row of the event goes with them (Entry_Add0 builds those of the new kind
+// afresh), and the marks of its heats and of a field event start again from "0", so that no time,
+// wind or mark passes to whoever is entered next.
+bool Entry_DeleteResults(ryvale::Database& db, int32_t event_id);
+
 // Empties the competitor columns of the round's slots; kind 2 empties the individual slots of
 // every round of the event. A kind other than 0, 1 or 2 is an error for the central handler.
 bool Entry_Clear0(ryvale::Database& db, int32_t event_id, int16_t round, int32_t kind);

@@ -20,18 +20,20 @@ struct HeatRow {
   int64_t id = 0;
   int64_t place = 0;
   int64_t stored = 0;
+  bool status = false;     // has a status as stored now
   bool placeless = false;  // has a status as far as the places are moved yet
-  bool changed = false;    // gained or lost its status in the save
+  bool gained = false;     // took its status in the save
   bool given = false;      // its place is the save's
+  bool had_place = true;   // false: it lost its status and never had a place
+  std::optional<int64_t> time, finer;
 };
 
-// The heat of each row with a place and a heat.
+// The heat of each row with a heat, placed or not.
 std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int64_t>& ids) {
   std::map<HeatKey, std::set<int64_t>> heats;
   Statement st = db.Prepare(
       "SELECT [種目ID], [ラウンド], [組] FROM [マスタ_トラック記録]"
-      " WHERE [ID] = ? AND [種目ID] IS NOT NULL AND [ラウンド] IS NOT NULL AND [組] IS NOT NULL"
-      "   AND [着順] IS NOT NULL");
+      " WHERE [ID] = ? AND [種目ID] IS NOT NULL AND [ラウンド] IS NOT NULL AND [組] IS NOT NULL");
   for (const int64_t id : ids) {
     st.Reset();
     st.BindAll(id);
@@ -40,21 +42,27 @@ std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int
   return heats;
 }
 
-// The placed rows of the heat; a row that gained its status counts as one without until its
-// turn, one that lost it as one with.
+// The placed rows of the heat, and those with a time that lost their status without a place; a
+// row that gained its status counts as one without until its turn, one that lost it as one with.
 std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<int64_t>& gained,
                               const std::set<int64_t>& lost, const std::set<int64_t>& given) {
   Statement st = db.Prepare(
-      "SELECT [ID], [着順], [失格棄権] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [着順] IS NOT NULL");
+      "SELECT [ID], [着順], [失格棄権], [記録], [記録詳細] FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+      "   AND ([着順] IS NOT NULL OR [記録] IS NOT NULL)");
   st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
   std::vector<HeatRow> rows;
   while (st.Step()) {
+    if (st.IsNull(1) && !lost.count(st.Int64(0))) continue;
     HeatRow& r = rows.emplace_back();
     r.id = st.Int64(0);
-    r.place = r.stored = st.Int64(1);
-    r.placeless = lost.count(r.id) || (!gained.count(r.id) && HasStatus(st.Text(2)));
-    r.changed = lost.count(r.id) || gained.count(r.id);
+    r.had_place = !st.IsNull(1);
+    r.place = r.stored = st.OptInt64(1).value_or(0);
+    r.time = st.OptInt64(3);
+    r.finer = st.OptInt64(4);
+    r.status = HasStatus(st.Text(2));
+    r.gained = gained.count(r.id) > 0;
+    r.placeless = lost.count(r.id) || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
   }
   return rows;
@@ -77,9 +85,36 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   row.placeless = true;
 }
 
+// Whether a's time is better than b's; a row without one is behind every time.
+bool Faster(const HeatRow& a, const HeatRow& b) {
+  if (!a.time || !b.time) return a.time.has_value() && !b.time;
+  if (*a.time != *b.time) return *a.time < *b.time;
+  return a.finer && b.finer && *a.finer < *b.finer;
+}
+bool SameTime(const HeatRow& a, const HeatRow& b) { return a.time == b.time && a.finer == b.finer; }
+
+// The row, which never had a place, takes the one its time gives it among the rows without a
+// status, the place it crossed the line in: after every faster one, beside one of its time; the
+// rows behind it move down one.
+void TakeBackByTime(std::vector<HeatRow>& rows, HeatRow& row) {
+  int64_t place = 1;
+  for (const HeatRow& r : rows)
+    if (!r.placeless && &r != &row && Faster(r, row)) ++place;
+  for (HeatRow& r : rows) {
+    if (r.placeless || &r == &row) continue;
+    if (r.place > place || (r.place == place && !SameTime(r, row))) ++r.place;
+  }
+  row.place = place;
+  row.placeless = false;
+}
+
 // The row, placed where it crossed the line, takes back its place among the rows without a
 // status when another row holds it.
 void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
+  if (!row.had_place) {
+    TakeBackByTime(rows, row);
+    return;
+  }
   int64_t place = row.place;
   for (const HeatRow& r : rows)
     if (r.placeless && &r != &row && r.place < row.place) --place;
@@ -101,22 +136,26 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   row.place = place;
 }
 
-// Whether the save gave a row whose status it changed the place of another row it gave without
-// a status: its places then count no row with a status, a tie as a tie.
-bool SavePlacesAreFinal(const std::vector<HeatRow>& rows) {
-  for (const HeatRow& r : rows) {
-    if (!r.given || !r.changed) continue;
-    for (const HeatRow& o : rows)
-      if (o.given && !o.changed && !o.placeless && o.place == r.place) return true;
-  }
-  return false;
-}
-
-// The places the save gave stand; the heat's other rows without a status keep their order and
-// ties and take the places left, from 1 on, a tie taking as many as it has rows.
+// The places the save gave stand, but for those behind a status it gave beside a place none of
+// its rows without a status holds: it did not close them up, and they move up one for each such
+// status ahead of them. The heat's other rows without a status keep their order and ties and
+// take the places left, from 1 on, a tie taking as many as it has rows.
 void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
-  for (HeatRow& r : rows)
-    if (r.changed) r.placeless = !r.placeless;
+  std::vector<int64_t> unplaced;
+  for (HeatRow& r : rows) {
+    r.placeless = r.status;
+    if (!r.given || !r.status || !r.gained) continue;
+    const bool placed = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& o) {
+      return o.given && !o.status && o.place == r.place;
+    });
+    if (!placed) unplaced.push_back(r.place);
+  }
+  for (HeatRow& r : rows) {
+    if (!r.given || r.status) continue;
+    const int64_t place = r.place;
+    for (const int64_t p : unplaced)
+      if (p < place) --r.place;
+  }
   std::set<int64_t> taken;
   std::map<int64_t, int> given;
   std::map<int64_t, std::vector<HeatRow*>> others;
@@ -154,13 +193,19 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
   all.insert(all.end(), lost.begin(), lost.end());
   bool changed = false;
   Transaction tx(db);
+  const std::map<HeatKey, std::set<int64_t>> given_heats = HeatsOf(db, given);
   for (const auto& [heat, ids] : HeatsOf(db, all)) {
     std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids, given_ids);
-    if (SavePlacesAreFinal(rows)) {
+    if (given_heats.count(heat)) {
+      // The save gave those rows no place.
+      std::erase_if(rows, [](const HeatRow& r) { return !r.had_place; });
       CloseUpAroundGiven(rows);
     } else {
-      for (HeatRow& r : rows)
-        if (lost_ids.count(r.id)) TakeBack(rows, r);
+      // Those that never had a place first: a place of 0 would count as one crossed ahead.
+      for (const bool had_place : {false, true}) {
+        for (HeatRow& r : rows)
+          if (lost_ids.count(r.id) && r.had_place == had_place) TakeBack(rows, r);
+      }
       // From the front: each place given up is counted in those behind it.
       std::vector<HeatRow*> giving;
       for (HeatRow& r : rows)
@@ -172,7 +217,7 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
     for (const HeatRow& r : rows) {
       if (r.place == r.stored) continue;
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);
-      if (moved) moved->emplace_back(r.id, r.stored);
+      if (moved && r.had_place) moved->emplace_back(r.id, r.stored);
       changed = true;
     }
   }

@@ -20,13 +20,16 @@ namespace ryvale::ranking {
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
 // it crossed the line in, and the rows without a status from there on move down one; a place
 // nobody holds is taken back as it is (a heat whose rows never moved up), or the place right
-// after the others' when it is behind them all. Rows without a place are left alone. Returns
+// after the others' when it is behind them all. One that never had a place takes the one its time
+// gives it, the rows behind it moving down one; other rows without a place are left alone. Returns
 // whether any place changed; `moved`, when given, gets each row moved with its place before.
 //
-// `given`: the rows whose places the save gave (a paste over the place column). When one of them
-// that lost its status, or gained one, holds a place that another row it gave without a status
-// change holds too, the save's places are final ones, ties included: every place it gave stands
-// as given, and the heat's other rows without a status are closed up around them in their order.
+// `given`: the rows whose places the save gave (a paste over the place column that moved an
+// athlete or changed a place of the heat), with `gained` and `lost` then counted by athlete, in
+// the rows that hold them now. In a heat where it gave any, its places are final ones, ties
+// included: every place it gave stands as given, but for those behind a status it took beside a
+// place no row it gave without a status holds (the save did not close them up: they move up one
+// for each), and the heat's other rows without a status are closed up around them in order.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
                     std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);

@@ -119,6 +119,14 @@ std::optional<std::vector<DbValue>> EventRowValues(const Database& db, int32_t e
   return values;
 }
 
+// The kind of slots the stored event holds: nothing when it holds no kind of the three.
+std::optional<int> StoredSlotKind(const Database& db, int32_t event_id) {
+  const std::optional<int64_t> kind =
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id);
+  if (!kind || *kind < kIndividual || *kind > kField) return std::nullopt;
+  return static_cast<int>(*kind);
+}
+
 }  // namespace
 
 StoredClass StoreClass(EventClass event_class, int time_format) {
@@ -169,7 +177,16 @@ SlotCounts SlotCountsOf(const EventForm& form) {
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form) {
   const int kind = StoreClass(form.fraTorF, form.fraFormat).slot_kind;
   const SlotCounts counts = SlotCountsOf(form);
+  // A change of kind deletes the slots of the old one, and the results kept for them go too.
+  const std::optional<int> stored_kind = StoredSlotKind(db, event_id);
+  const bool kind_changes = stored_kind && *stored_kind != kind;
   RowsWithData lost;
+  if (kind_changes) {
+    lost.track_results += lost.Collect(db, "[マスタ_トラック記録]",
+                                       "[種目ID] = ? AND " + ResultHoldsData(), event_id);
+    lost.winds +=
+        lost.Collect(db, "[マスタ_トラック風]", "[種目ID] = ? AND [風] IS NOT NULL", event_id);
+  }
   if (kind == kIndividual || kind == kRelay) {
     int64_t& slots = kind == kIndividual ? lost.entries : lost.relay_entries;
     for (int r = 0; r < 3; ++r) {
@@ -179,6 +196,7 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
           db, SlotTable(kind),
           "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?) AND " + HoldsData(kind),
           event_id, r, heats, lanes);
+      if (kind_changes) continue;
       lost.track_results +=
           lost.Collect(db, "[マスタ_トラック記録]",
                        "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?) AND " +
@@ -200,7 +218,7 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
   if (kind != kField) {
     lost.field_rows +=
         lost.Collect(db, "[マスタ_フィールド]", "[種目ID] = ? AND " + FieldHoldsData(), event_id);
-  } else {
+  } else if (!kind_changes) {
     lost.winds +=
         lost.Collect(db, "[マスタ_トラック風]", "[種目ID] = ? AND [風] IS NOT NULL", event_id);
   }
@@ -259,6 +277,7 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
     }
 
     const StoredClass stored = StoreClass(form.fraTorF, form.fraFormat);
+    const std::optional<int> old_kind = is_new ? std::nullopt : StoredSlotKind(db, sel_id);
     const bool field_counts =
         form.fraTorF == EventClass::Field || form.fraTorF == EventClass::CombinedPoints;
     if (form.fraTorF == EventClass::Road) form.txtKumi[2] = "1";
@@ -337,6 +356,9 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
       return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
                                                       std::numeric_limits<int16_t>::max()));
     };
+    if (old_kind && *old_kind != stored.slot_kind && !Mod0120::Entry_DeleteResults(db, id)) {
+      return false;
+    }
     for (int16_t r = 0; r < 3; ++r) {
       if (!Mod0120::Entry_Delete0(db, id, r, stored.slot_kind, counts.heats[static_cast<size_t>(r)],
                                   counts.lanes[static_cast<size_t>(r)])) {

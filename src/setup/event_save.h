@@ -79,8 +79,9 @@ struct SlotCounts {
 SlotCounts SlotCountsOf(const EventForm& form);
 
 // Rows holding entries or results that the save of `form` over the stored event would delete:
-// slots and result rows beyond the new heat and lane counts, and the rows of another kind after a
-// change of class. Empty slots and rows count nothing.
+// slots and result rows beyond the new heat and lane counts, and after a change of kind (track,
+// relay, field) the slots and field rows of another kind with every track result and wind row of
+// the event, which hold the results of the slots that go. Empty slots and rows count nothing.
 // What each of those rows holds is kept in `held`, every column by table and [ID].
 struct RowsWithData : HeldRows {
   int64_t entries = 0;        // [マスタ_エントリー]
@@ -123,7 +124,8 @@ struct SaveResult {
 // one transaction on db; on any status but kSaved nothing is changed. A road event's heat box of
 // the third round is set to "1" in `form`. schema_version decides whether start and call times
 // and back-straight marks are written. An edit raises the seven counters of the event, and every
-// save the time-table counters, so other users' views of it redraw.
+// save the time-table counters, so other users' views of it redraw. A change of kind deletes the
+// event's track results, winds and heat marks with the slots of the old kind.
 // row_lock: the row as the dialog read it; nullptr or not held writes over whatever is stored.
 // agreed_loss: what the operator agreed to lose (zero when not asked); the rows the save deletes
 // are counted again under the write lock and more of them refuse the save. nullptr: not counted.

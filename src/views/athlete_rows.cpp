@@ -499,4 +499,13 @@ void AthleteRows::RunFieldPlaces(int64_t event_id, bool emptied) {
   }
 }
 
+std::map<int64_t, std::string> HeatAthletes(Database& db, bool relay, int64_t event_id, int round,
+                                            int64_t heat) {
+  std::map<int64_t, std::string> who;
+  ReadAthletes(
+      db, TrackAthletesSql(relay ? 1 : 0, "r.[種目ID] = ? AND r.[ラウンド] = ? AND r.[組] = ?"),
+      who, event_id, round, heat);
+  return who;
+}
+
 }  // namespace ryvale::views

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "ranking/status_places.h"
+#include "views/athlete_rows.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/table_record.h"
@@ -161,6 +163,59 @@ void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records
   rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
 }
 
+// Who holds each row of a heat and whether each athlete of it holds a status, with a row of his;
+// and each row of nobody.
+struct HeatStatuses {
+  std::map<int64_t, std::string> who;
+  std::map<std::string, std::pair<int64_t, bool>> athletes;
+  std::map<int64_t, bool> nobody;
+};
+
+HeatStatuses ReadHeatStatuses(Database& db, bool relay, int64_t event_id, int round, int64_t heat) {
+  HeatStatuses out;
+  out.who = HeatAthletes(db, relay, event_id, round, heat);
+  Statement st = db.Prepare(
+      "SELECT [ID], [失格棄権] FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?");
+  st.BindAll(event_id, round, heat);
+  while (st.Step()) {
+    const int64_t id = st.Int64(0);
+    const bool status = HasStatus(st.Text(1));
+    const auto it = out.who.find(id);
+    if (it == out.who.end()) {
+      out.nobody[id] = status;
+      continue;
+    }
+    auto [at, fresh] = out.athletes.try_emplace(it->second, id, status);
+    if (!fresh && status) at->second = {id, true};
+  }
+  return out;
+}
+
+// The rows whose athlete, or whose row of nobody, took or lost a status between the two reads:
+// the row that holds him now. An athlete who left the heat leaves no place behind to follow.
+void StatusChanges(const HeatStatuses& before, const HeatStatuses& after,
+                   std::vector<int64_t>& gained, std::vector<int64_t>& lost) {
+  for (const auto& [athlete, now] : after.athletes) {
+    const auto was = before.athletes.find(athlete);
+    const bool had = was != before.athletes.end() && was->second.second;
+    if (had != now.second) (now.second ? gained : lost).push_back(now.first);
+  }
+  for (const auto& [id, now] : after.nobody) {
+    const auto was = before.nobody.find(id);
+    if (was != before.nobody.end() && was->second != now) (now ? gained : lost).push_back(id);
+  }
+}
+
+// What a save did to one heat.
+struct HeatSave {
+  std::string text;                   // the heat as the grid shows it
+  std::vector<int64_t> rows;          // the block's rows in it
+  std::vector<int64_t> gained, lost;  // rows whose status changed
+  bool placed = false;                // the block changed a place in it
+  HeatStatuses before;                // read before the save when the block holds places
+};
+
 // The places of the rows of these heats as stored now.
 void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std::string>& heats) {
   GridModel& g = e.vsgGrid(0);
@@ -241,17 +296,28 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
-  // Rows whose status this save changed, and their heats: the places follow once every row of
-  // the block is stored, so that a place saved beside a status is moved with the others.
-  std::vector<int64_t> gained, lost;
-  std::set<std::string> status_heats;
+  // The heats of the block: the places follow once every row of the block is stored, so that a
+  // place saved beside a status is moved with the others.
+  std::map<int64_t, HeatSave> heats;
   std::set<int64_t> block_ids;
+  // A block over the place column gives the places of its rows and may move athletes between
+  // them: who took or lost a status is then asked of the athletes before and after.
+  const bool places_given = !e.Undoing() && b.col_from <= s.place && s.place <= b.col_to;
+  const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
+  if (places_given) {
+    for (int r = b.row_from; r <= b.row_to; ++r) {
+      const int64_t heat = LeadingNumber(g.TextMatrix(r, kumi));
+      if (!heats.count(heat))
+        heats[heat].before = ReadHeatStatuses(db, relay, event_id, round, heat);
+    }
+  }
 
   for (int r = b.row_from; r <= b.row_to; ++r) {
     LoadOrFail(rec, g.TextMatrix(r, result_col::kId));
     const std::string heat_text = g.TextMatrix(r, kumi);
     const int64_t heat = LeadingNumber(heat_text);
     const bool had_status = HasStatusValue(rec);
+    const std::optional<int64_t> place_before = StoredInt(rec, "着順");
     bool rebuild = false, remark_typed = false, time_written = false;
 
     const auto fill_from = [&](const Slot* slot) {
@@ -428,11 +494,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     rec.Store();
     block_ids.insert(rec.Id());
+    HeatSave& saved = heats[heat];
+    saved.text = heat_text;
+    saved.rows.push_back(rec.Id());
     const bool has_status = HasStatusValue(rec);
-    if (has_status != had_status) {
-      (has_status ? gained : lost).push_back(rec.Id());
-      status_heats.insert(heat_text);
-    }
+    if (has_status != had_status) (has_status ? saved.gained : saved.lost).push_back(rec.Id());
+    if (StoredInt(rec, "着順") != place_before) saved.placed = true;
     e.StepSaveProgress();
   }
   if (e.Undoing()) {
@@ -451,10 +518,34 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
   } else {
-    // A block over the place column gives the places of its rows.
-    std::vector<int64_t> given;
-    if (b.col_from <= s.place && s.place <= b.col_to)
-      given.assign(block_ids.begin(), block_ids.end());
+    std::vector<int64_t> gained, lost, given;
+    std::set<std::string> status_heats;
+    for (const auto& [heat, saved] : heats) {
+      const size_t changes = gained.size() + lost.size();
+      // A block that moved an athlete or changed a place gives its places: they stand, and the
+      // statuses are the athletes'. One that only carried the places shown beside a status lets
+      // the status move the places as a typed one does.
+      bool gives = false;
+      if (places_given) {
+        const HeatStatuses after = ReadHeatStatuses(db, relay, event_id, round, heat);
+        const auto who = [](const HeatStatuses& h, int64_t id) {
+          const auto it = h.who.find(id);
+          return it == h.who.end() ? std::string() : it->second;
+        };
+        gives = saved.placed || std::any_of(saved.rows.begin(), saved.rows.end(), [&](int64_t id) {
+                  return who(saved.before, id) != who(after, id);
+                });
+        if (gives) {
+          StatusChanges(saved.before, after, gained, lost);
+          given.insert(given.end(), saved.rows.begin(), saved.rows.end());
+        }
+      }
+      if (!gives) {
+        gained.insert(gained.end(), saved.gained.begin(), saved.gained.end());
+        lost.insert(lost.end(), saved.lost.begin(), saved.lost.end());
+      }
+      if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);
+    }
     std::vector<std::pair<int64_t, int64_t>> moved;
     if (ranking::FollowStatuses(db, gained, lost, given, &moved)) {
       ShowStoredPlaces(e, s.place, status_heats);

@@ -459,17 +459,24 @@ TEST_F(EventSave, DataLostCountsOnlyRowsThatHoldData) {
   EXPECT_EQ(lost.track_results, 1);
   EXPECT_EQ(lost.winds, 1);
 
+  // A change of kind takes the results of the entries it deletes, in every heat.
   EventForm relay = same;
   relay.fraTorF = EventClass::Relay;
-  EXPECT_EQ(setup::DataLostBySave(db_, id, relay).entries, 3);
-  EXPECT_EQ(setup::DataLostBySave(db_, id, relay).track_results, 0);
+  const setup::RowsWithData to_relay = setup::DataLostBySave(db_, id, relay);
+  EXPECT_EQ(to_relay.entries, 3);
+  EXPECT_EQ(to_relay.track_results, 1);
+  EXPECT_EQ(to_relay.winds, 1);
 
   EventForm field = same;
   field.fraTorF = EventClass::Field;
   const setup::RowsWithData to_field = setup::DataLostBySave(db_, id, field);
   EXPECT_EQ(to_field.entries, 3);
   EXPECT_EQ(to_field.winds, 1);
-  EXPECT_EQ(to_field.track_results, 0) << "track results stay with a field event";
+  EXPECT_EQ(to_field.track_results, 1);
+
+  EventForm road = same;
+  road.fraTorF = EventClass::Road;
+  EXPECT_FALSE(setup::DataLostBySave(db_, id, road).Any()) << "the kind of road races is track";
 }
 
 TEST_F(EventSave, BoxNumbersReadTheLeadingNumber) {

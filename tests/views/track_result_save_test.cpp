@@ -6,11 +6,18 @@
 #include <set>
 #include <sstream>
 
+#include "core/cp932.h"
+#include "core/globals.h"
+#include "core/selection_helpers.h"
 #include "devices/frame_parser.h"
 #include "devices/photo_finish.h"
 #include "devices/scoreboard_files.h"
 #include "exchange/csv_import.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
+#include "exchange/import_staging.h"
+#include "output/results_csv.h"
 #include "ranking/result_checks.h"
 #include "views/heat_checker.h"
 #include "views/heat_marks.h"
@@ -21,6 +28,7 @@
 namespace ryvale::test {
 namespace {
 
+namespace fs = std::filesystem;
 namespace rc = views::result_col;
 using views::CheckerMark;
 using views::NewRecEntry;
@@ -1225,6 +1233,24 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
        8,
        {{kPaste, 0, "1 1 -|2 2 -|3 3 失格|3 4 -|4 5 -|5 6 -|6 7 -|7 8 -"}},
        "1 2 3D 3 4 5 6 7"},
+      // The second block moves athletes over the rows the first gave statuses: which rows hold
+      // a status changes otherwise than which athletes do.
+      {"a heat pasted with statuses, then pasted again with a tie over them",
+       0,
+       {{kPaste, 0, "1 7 -|2 6 -|3 3 -|4 5 -|5 1 -|- 2 失格|- 4 失格"},
+        {kPaste, 0, "1 6 -|2 2 -|3 8 -|4 4 -|4 1 -|6 3 -|- 5 失格|- 7 失格"}},
+       "4 2 6 4 -D 1 -D 3"},
+      {"a whole heat pasted with a tie for 1st and a status over two statuses",
+       8,
+       {{kType, 1, "失格"},
+        {kType, 4, "失格"},
+        {kPaste, 0, "1 1 -|2 2 失格|1 3 -|3 4 -|4 5 -|5 6 -|6 7 -|7 8 -"}},
+       "1 2D 1 3 4 5 6 7"},
+      // The block's places leave the status's place empty: those behind it move up.
+      {"a whole heat pasted in a new order with a status it does not close up",
+       8,
+       {{kPaste, 0, "1 2 -|2 1 -|3 3 失格|4 4 -|5 5 -|6 6 -|7 7 -|8 8 -"}},
+       "2 1 3D 3 4 5 6 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1403,6 +1429,102 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
     }
     EXPECT_TRUE(prompter_.messages.empty());
   }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// A finisher pasted with a status and no place, the status then cleared by Delete on its cell:
+// he takes the place his time gives him and those behind him move down, so that the federation
+// file, heat by heat and in its overall rows, and the results CSV print one place for each
+// runner, and read back into a fresh competition both give the same places.
+TEST_F(TrackResultSaveTest, AFinisherWhoseStatusIsClearedTakesThePlaceOfHisTimeInEveryOutput) {
+  for (auto [k, v] : {std::pair{"競技会名", "県記録会"},
+                      {"大会コード", "24330123"},
+                      {"競技場名", "県営陸上競技場"},
+                      {"競技場コード", "331010"},
+                      {"期日1", "2024/05/03"}}) {
+    db_.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
+                k, v);
+  }
+  MakeEvent();
+  ShowTrack();
+  std::string block;
+  for (int lane = 1; lane <= 8; ++lane) {
+    const std::string place = lane == 4 ? "" : std::to_string(lane < 4 ? lane : lane - 1);
+    block += place + "\t" + std::to_string(100 + lane) + "\t" + std::to_string(lane) + "\t10." +
+             std::to_string(10 + lane) + "\t" + (lane == 4 ? "失格" : "") + "\r";
+  }
+  host_.clipboard = block;
+  G().Select(kHeat1, rc::kChaku, kHeat1, rc::kChaku);
+  editor_->mnuEditPaste_Click();
+  G().Select(kHeat1 + 3, rc::kStatus, kHeat1 + 3, rc::kStatus);
+  editor_->CellClear(0);
+  EXPECT_EQ(T(kHeat1 + 3, rc::kChaku), "4");
+  EXPECT_EQ(T(kHeat1 + 4, rc::kChaku), "5");
+
+  using Places = std::map<std::string, std::string>;  // bib -> place
+  const Places expected = {{"101", "1"}, {"102", "2"}, {"103", "3"}, {"104", "4"},
+                           {"105", "5"}, {"106", "6"}, {"107", "7"}, {"108", "8"}};
+  const auto heat1 = [](Places p) {
+    std::erase_if(p, [](const auto& e) { return e.first[0] != '1'; });
+    return p;
+  };
+  const fs::path folder = dir_.path() / "out";
+  fs::create_directories(folder);
+  Mod3030::SelectAllEvents(db_);
+  {
+    exchange::FederationOutput w(db_, nullptr);
+    w.GetMstProperty();
+    w.GetNewRecString();
+    ASSERT_TRUE(w.OutputCSV_00Main(1, folder, "fed.csv", 2, ""));
+  }
+  const fs::path results = folder / "results.csv";
+  ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(results, kEvent, -1, {}));
+  // The bytes: the heat's rows and the overall rows of the federation file, the results CSV.
+  Places heat, overall, printed;
+  for (const std::string& line :
+       exchange::SplitAt(cp932::Decode(ReadBytes(folder / "fed.csv")), '\n')) {
+    const std::vector<std::string> f = exchange::SplitFields(line);
+    if (f.size() < 20 || f[19].empty() || f[19] == "ナンバー") continue;
+    (f[13] == "予選総合" ? overall : heat)[f[19]] = f[17];
+  }
+  for (const std::string& line : exchange::SplitAt(cp932::Decode(ReadBytes(results)), '\n')) {
+    const std::vector<std::string> f = exchange::SplitFields(line);
+    if (f.size() >= 18 && !f[6].empty()) printed[f[6]] = f[4];
+  }
+  EXPECT_EQ(heat1(heat), expected);
+  EXPECT_EQ(heat1(overall), expected);
+  EXPECT_EQ(heat1(printed), expected);
+
+  // Read back, each into a competition of its own.
+  const auto read_back = [&](const char* name, auto import) {
+    const fs::path file = dir_.path() / name;
+    schema::CreateTemplateFile(file);
+    Database fresh(file);
+    import(fresh);
+    Places out;
+    Statement st = fresh.Prepare(
+        "SELECT e.[ナンバー], IFNULL(r.[着順], '') FROM [マスタ_トラック記録] AS r"
+        " JOIN [マスタ_エントリー] AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        " AND e.[組] = r.[組] AND e.[レーン] = r.[レーン] WHERE IFNULL(r.[失格棄権], '') = ''");
+    while (st.Step()) out[st.Text(0)] = st.Text(1);
+    return heat1(out);
+  };
+  EXPECT_EQ(read_back("from_fed.qrl",
+                      [&](Database& fresh) {
+                        exchange::FederationImport imp(fresh);
+                        EXPECT_TRUE(imp.RunBytes({{1, ReadBytes(folder / "fed.csv")}}));
+                        EXPECT_EQ(imp.ImportErrorText(), "");
+                      }),
+            expected);
+  EXPECT_EQ(read_back("from_csv.qrl",
+                      [&](Database& fresh) {
+                        exchange::CsvImport imp(fresh);
+                        EXPECT_TRUE(imp.Data_ImportFile(results));
+                        EXPECT_EQ(imp.ImportErrorText(), "");
+                      }),
+            expected);
+  SelectedEvents.clear();
+  EXPECT_TRUE(Messages().empty());
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 

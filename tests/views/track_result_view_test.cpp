@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/schema.h"
 #include "editing/cell_values.h"
+#include "setup/event_dialog_model.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/heat_status.h"
+#include "views/individual_entry_grid.h"
+#include "views/relay_entry_grid.h"
 #include "views/views_fixture.h"
 
 namespace ryvale::test {
@@ -476,9 +480,10 @@ TEST_F(TrackResultViewTest, OverallTabShowsNullAndEmptyGroupsAsOneBand) {
   Result(2, 2, 2, 1040);
   Result(1, 3, 3, 1050);
   Result(2, 3, 3, 1060);
-  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
-              " END WHERE [種目ID] = ?",
-              kEvent);
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [集計部門] = CASE WHEN [組] = 1 THEN NULL ELSE ''"
+      " END WHERE [種目ID] = ?",
+      kEvent);
   ShowTrack();
   Tab("S0");
   ASSERT_EQ(G().Rows(), 5 + 6);
@@ -643,6 +648,114 @@ TEST_F(TrackResultViewTest, KeptPositionSurvivesARedrawAndSkipsWhatNoLongerFits)
   ASSERT_EQ(G().Rows(), 9);
   EXPECT_EQ(G().Col(), 7);
   EXPECT_LT(G().Row(), 9);
+}
+
+// A final of 101-108 in 48.01-48.08 (wind, heats received and recorded) whose kind the event
+// dialog changes: to a relay, to a field or combined event and back. The question counts the
+// times and they go with the entries; the way back asks only when something is left to lose;
+// whoever is entered in lane 3 next starts without 103's time, in the rows and on screen. A field
+// event an older save left holding its track days' times gives them up the same way.
+TEST_F(TrackResultViewTest, AnEventsKindChangedTakesItsResultsWithItsEntries) {
+  using setup::EventClass;
+  namespace rr = views::relay_result_col;
+  AddPerson({203, "新人", "シンジン", "1", "南高", "ミナミコウ", "東京"});
+  const struct {
+    const char* what;
+    bool left_by_an_older_save;  // starts as a field event still holding the time rows
+    std::vector<EventClass> classes;
+  } cases[] = {
+      {"to a relay", false, {EventClass::Relay}},
+      {"to a field event and back", false, {EventClass::Field, EventClass::TrackIndividual}},
+      {"to combined points and back",
+       false,
+       {EventClass::CombinedPoints, EventClass::TrackIndividual}},
+      {"a relay and back", false, {EventClass::Relay, EventClass::TrackIndividual}},
+      {"a field event holding the time rows, to a track event",
+       true,
+       {EventClass::TrackIndividual}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    schema::DeleteEvent(db_, kEvent);
+    MakeEvent(1, 8);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 4800 + [画面表示順] WHERE [種目ID] = ?",
+        kEvent);
+    db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 12 WHERE [種目ID] = ?", kEvent);
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '3' WHERE [種目ID] = ?", kEvent);
+    if (c.left_by_an_older_save) {
+      db_.Execute("UPDATE [マスタ_実施競技] SET [種目種類] = 2, [組数0] = 0 WHERE [ID] = ?",
+                  kEvent);
+      for (const char* table : {"マスタ_エントリー", "マスタ_トラック風", "マスタ_写真判定状況"})
+        db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
+    }
+    for (size_t step = 0; step < c.classes.size(); ++step) {
+      const EventClass cls = c.classes[step];
+      setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
+      ASSERT_TRUE(m.Form_Load());
+      m.optTorF_Click(cls);
+      if (cls == EventClass::TrackIndividual || cls == EventClass::Relay) {
+        m.form().txtKumi[0] = "1";
+        m.form().txtLanes[0] = "8";
+      }
+      if (step == 0) {
+        const setup::RowsWithData lost = setup::DataLostBySave(db_, kEvent, m.form());
+        EXPECT_EQ(lost.track_results, 8);
+        EXPECT_EQ(lost.winds, c.left_by_an_older_save ? 0 : 1);
+      }
+      prompter_.message_answers = {MsgAnswer::kYes};
+      EXPECT_TRUE(m.cmdOK_Click().close);
+      // Asked where the times were there to lose: on the first change, not on the way back.
+      ASSERT_EQ(prompter_.messages.size(), step == 0 ? 1u : 0u);
+      if (step == 0) {
+        EXPECT_EQ(prompter_.messages[0].text, setup::kEventMsgDropData);
+      }
+      prompter_.messages.clear();
+      EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                                " AND ([記録] IS NOT NULL OR [レーン] IS NOT NULL)",
+                                kEvent),
+                0);
+      EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [種目ID] = ?"
+                                " AND [風] IS NOT NULL",
+                                kEvent),
+                0);
+    }
+
+    const bool relay = c.classes.back() == EventClass::Relay;
+    EXPECT_EQ(
+        other_.QueryText("SELECT [状況] FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent),
+        "0");
+    // The new entrant of lane 3, typed into the entries, then into the first result row.
+    host_.redraw = [] {};
+    ShowEntries();
+    if (relay) {
+      ASSERT_TRUE(Type(7, views::relay_col::kTeam, "西高校"));
+    } else {
+      ASSERT_TRUE(Type(7, views::entry_col::kNumber, "203"));
+    }
+    ShowTrack();
+    const int lane_col = relay ? rr::kLane : rc::kLane;
+    const int rec_col = relay ? rr::kRec : rc::kRec;
+    for (int r = 5; r < 13; ++r) {
+      EXPECT_EQ(T(r, lane_col), "") << r;
+      EXPECT_EQ(T(r, rec_col), "") << r;
+    }
+    if (relay) {
+      ASSERT_TRUE(Type(5, rr::kLane, "3"));
+      EXPECT_EQ(T(5, 10), "西高校");
+    } else {
+      ASSERT_TRUE(Type(5, rc::kNumber, "203"));
+      EXPECT_EQ(T(5, rc::kLane), "3");
+      EXPECT_EQ(T(5, 11), "新人");
+    }
+    EXPECT_EQ(T(5, rec_col), "");
+    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                              " AND [記録] IS NOT NULL",
+                              kEvent),
+              0);
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 TEST_F(TrackResultViewTest, RoadCheckerAndWidthsScaleWithTheGridFont) {
