@@ -350,41 +350,29 @@ TEST(JetTableSourceTest, ARowWhoseLayoutContradictsItselfRefusesTheTable) {
                         {int64_t{3}, std::string("B"), std::string("100"), int64_t{4}}}};
   std::vector<test::JetTablePages> pages;
   const std::string sound = test::JetFileBytes({table}, &pages);
-  const size_t page = static_cast<size_t>(pages[0].data[0]) * 4096;
-  auto offset = [&](int r) {
-    return static_cast<size_t>((static_cast<unsigned char>(sound[page + 14 + 2 * r]) |
-                                static_cast<unsigned char>(sound[page + 15 + 2 * r]) << 8) &
-                               0x1FFF);
-  };
   // Row 2: its column count at its start; at its end the null mask (1 byte), the count of its
   // variable columns, their offsets (CLASS, then EVENT) and the end of its data.
-  const size_t start = page + offset(1);
-  const size_t last = page + offset(0) - 1;
+  const auto [start, last] = test::RowSpan(sound, pages[0].data[0], 1);
   auto put16 = [](std::string& bytes, size_t at, int v) {
     bytes[at] = static_cast<char>(v & 0xFF);
     bytes[at + 1] = static_cast<char>(v >> 8);
   };
-  auto get16 = [&](size_t at) {
-    return static_cast<unsigned char>(sound[at]) | static_cast<unsigned char>(sound[at + 1]) << 8;
+  auto damaged = [&](test::RowDamage d) {
+    return [d, &pages](std::string& bytes) { test::DamageRow(bytes, pages[0].data[0], 1, d); };
   };
-  const size_t var_count = last - 2, class_at = last - 4, event_at = last - 6, end_at = last - 8;
+  const size_t var_count = last - 2, end_at = last - 8;
   struct Case {
     const char* what;
     std::function<void(std::string&)> damage;
     const char* told;  // after "A_Mst_Round のページ n の行 2 が壊れています（"
   };
   const std::vector<Case> cases = {
-      {"a column count of 0xff", [&](std::string& b) { put16(b, start, 0xFF); }, "列の数 255）"},
-      {"one column more than the table", [&](std::string& b) { put16(b, start, 5); }, "列の数 5）"},
+      {"a column count of 0xff", damaged(test::RowDamage::kColumnCount0xFF), "列の数 255）"},
+      {"one column more than the table", damaged(test::RowDamage::kOneColumnMore), "列の数 5）"},
       {"no column", [&](std::string& b) { put16(b, start, 0); }, "列の数 0）"},
-      {"the first text's offset past the row's end",
-       [&](std::string& b) { put16(b, class_at, static_cast<int>(last - start + 40)); },
+      {"the first text's offset past the row's end", damaged(test::RowDamage::kFirstTextPastTheEnd),
        "可変長の列 1 の位置）"},
-      {"the offsets out of order",
-       [&](std::string& b) {
-         put16(b, class_at, get16(event_at));
-         put16(b, event_at, get16(class_at));
-       },
+      {"the offsets out of order", damaged(test::RowDamage::kTextsOutOfOrder),
        "可変長の列 2 の位置）"},
       {"the end of the data past the offsets",
        [&](std::string& b) { put16(b, end_at, static_cast<int>(last - start)); },

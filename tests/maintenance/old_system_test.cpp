@@ -569,6 +569,19 @@ TEST_F(OldSystemTest, DamagedOrIncompleteFilesAreRefusedAndWriteNothing) {
     t.erase(t.begin() + table);
     return test::JetFileBytes(t);
   };
+  auto row_damaged = [&](int table, int row, test::RowDamage damage) {
+    std::string bytes = sound;
+    test::DamageRow(bytes, pages[table].data[0], row, damage);
+    return bytes;
+  };
+  auto row_named = [&](const char* table, int t, int row) {
+    return std::string(table) + " のページ " + std::to_string(pages[t].data[0]) + " の行 " +
+           std::to_string(row + 1) + " が壊れています";
+  };
+  const std::string past_the_end = row_named("A_Mst_Round", kRound, 0);
+  const std::string of_0xff = row_named("A_Mst_Event", kEvent, 1);
+  const std::string out_of_order = row_named("A_Mst_CptInfo", kCptInfo, 0);
+  const std::string one_more = row_named("A_Mst_Competitor", kCompetitor, 1);
   std::vector<JetTable> renamed = meet;
   renamed[kCompetitor].columns[1].name = "NUMBER_";
   const std::string owner_of_events(reinterpret_cast<const char*>(&pages[kEvent].definition), 4);
@@ -585,6 +598,17 @@ TEST_F(OldSystemTest, DamagedOrIncompleteFilesAreRefusedAndWriteNothing) {
       {"a data page of another table", at_page(pages[kRound].data[0], 4, owner_of_events),
        "A_Mst_Round"},
       {"a page that is no data page", at_page(pages[kClass].data[0], 0, "\x04"), "A_Mst_Class"},
+      // Rows whose own layout contradicts itself, which libmdb would read as Nulls: a round
+      // without its class, an event under its code, a meet without its name, a competitor
+      // without name and team.
+      {"a round whose first text lies past its end",
+       row_damaged(kRound, 0, test::RowDamage::kFirstTextPastTheEnd), past_the_end.c_str()},
+      {"an event of 255 columns", row_damaged(kEvent, 1, test::RowDamage::kColumnCount0xFF),
+       of_0xff.c_str()},
+      {"the meet's texts out of order", row_damaged(kCptInfo, 0, test::RowDamage::kTextsOutOfOrder),
+       out_of_order.c_str()},
+      {"a competitor of one column more than its table",
+       row_damaged(kCompetitor, 1, test::RowDamage::kOneColumnMore), one_more.c_str()},
       {"no A_Rec_Record", without(kRecord), "テーブル A_Rec_Record がありません"},
       {"no A_Mst_Event", without(kEvent), "テーブル A_Mst_Event がありません"},
       {"A_Mst_Competitor.NUMBER renamed", test::JetFileBytes(renamed),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "core/error_handling.h"
@@ -616,11 +617,26 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
     std::ofstream(meets_ / name, std::ios::binary) << bytes;
     return meets_ / name;
   };
+  // Rows whose own layout contradicts itself, which libmdb would read as Nulls: an event without
+  // its division, a competitor without a name, a slot without its athlete's name, the meet
+  // without its name.
+  struct RowCase {
+    const char* file;
+    const char* table;
+    int row;
+    test::RowDamage damage;
+  };
+  const std::vector<RowCase> row_cases = {
+      {"event_past_end.mdb", "マスタ_実施競技", 0, test::RowDamage::kFirstTextPastTheEnd},
+      {"competitor_0xff.mdb", "マスタ_競技者詳細", 1, test::RowDamage::kColumnCount0xFF},
+      {"slot_out_of_order.mdb", "マスタ_エントリー", 0, test::RowDamage::kTextsOutOfOrder},
+      {"property_one_more.mdb", "マスタ_プロパティ", 0, test::RowDamage::kOneColumnMore},
+  };
   struct Case {
     fs::path source;
     std::string message_head;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {write("cut.mdb", jet.substr(0, jet.size() - 1000)), kMsgSourceUnreadable},
       {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
       {write("miscounted.mdb", miscounted),
@@ -634,6 +650,20 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
              test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
        kMsgNoCompetitionData},
   };
+  for (const RowCase& r : row_cases) {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      if (tables[i].name != r.table) continue;
+      std::string bytes = jet;
+      test::DamageRow(bytes, pages[i].data[0], r.row, r.damage);
+      cases.push_back({write(r.file, bytes), std::string(kMsgSourceUnreadable) + "\r" + r.table +
+                                                 " のページ " + std::to_string(pages[i].data[0]) +
+                                                 " の行 " + std::to_string(r.row + 1) +
+                                                 " が壊れています（"});
+    }
+  }
+  ASSERT_EQ(cases.size(), 10u);
+  std::map<fs::path, std::string> sources;
+  for (const Case& c : cases) sources[c.source] = ReadAll(c.source);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.filename().string());
     test::ScriptedPrompter prompter;
@@ -644,6 +674,11 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
     EXPECT_EQ(window.panel.Msg(), kMsgRebuildStopped);
     EXPECT_FALSE(fs::exists(meets_ / "out.qrl"));
     EXPECT_TRUE(TempFiles(WorkFolder).empty());
+    // Nothing beside the target, and the source as it was.
+    for (const std::string& name : Listing(meets_)) {
+      EXPECT_TRUE(name.ends_with(".mdb")) << name;
+    }
+    EXPECT_TRUE(ReadAll(c.source) == sources[c.source]);
   }
 }
 
