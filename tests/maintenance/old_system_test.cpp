@@ -282,7 +282,8 @@ TEST_F(OldSystemTest, BothLayoutsConvertTheOldMeet) {
        " [マスタ_トラック記録] r USING ([種目ID], [ラウンド], [組]) WHERE e.[種目ID] = 2 AND"
        " e.[レーン] = 3 AND r.[レーン] = 3",
        "4||2|4515", ""},
-      {"the long jump: only the last round, LANE 0 counting through the round",
+      {"the long jump: the final over the heats' trial orders, LANE 0 counting through the "
+       "round",
        "SELECT [試技順], [ナンバー], [競技者名], [学年], [記録], [風], [順位], [マスタ外],"
        " [失格棄権] FROM [マスタ_フィールド] WHERE [種目ID] = 1 AND [試技順] <= 4 ORDER BY"
        " [試技順]",
@@ -312,11 +313,16 @@ TEST_F(OldSystemTest, BothLayoutsConvertTheOldMeet) {
     EXPECT_EQ(window.values, (std::vector<int>{10, 25, 40, 55, 70, 85, 100}));
     const std::vector<std::string> left_out = {
         "記録 CLASS=A EVENT=100 ROUND=1 GROUP=1 LANE=1: 種目がありません",
+        "記録 CLASS=A EVENT=200 ROUND=1 GROUP=1 LANE=0 NUMBER=210: 試技順 1 は ROUND=4 "
+        "の記録になりました",
+        "記録 CLASS=A EVENT=200 ROUND=1 GROUP=1 LANE=0 NUMBER=205: 試技順 2 は ROUND=4 "
+        "の記録になりました",
         "記録 CLASS=B EVENT=100 ROUND=2 GROUP=1 LANE=1: ラウンドがありません"};
     EXPECT_EQ(conversion.LeftOut(), left_out);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text,
-              std::string(kMsgConversionLeftOut) + "\r" + left_out[0] + "\r" + left_out[1]);
+    std::string told = kMsgConversionLeftOut;
+    for (const std::string& line : left_out) told += "\r" + line;
+    EXPECT_EQ(prompter.messages[0].text, told);
 
     Database db(target, Database::Mode::kReadOnly);
     EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
@@ -487,6 +493,87 @@ TEST_F(OldSystemTest, WhatTheMeetCannotHoldIsNamedAndNoResultMoves) {
   EXPECT_EQ(
       Rows(db, "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 2"),
       std::to_string(99 * 8));
+}
+
+// A field event of two old rounds: both go into its trial orders, as the rounds of one field event
+// share them. The final (round 4) takes the trial orders 1 to 3 from the heats (round 1), whose
+// athletes there are named; 404 to 406 keep their heats' marks in 4 to 6, and nothing of an
+// earlier athlete (the wind) stays in a trial order the final took. A row whose trial order the
+// event lacks is named.
+TEST_F(OldSystemTest, TheRoundsOfAFieldEventShareItsTrialOrders) {
+  std::vector<std::vector<JetValue>> competitors, results;
+  for (int bib = 401; bib <= 407; ++bib) {
+    competitors.push_back(
+        {Txt("A"), Num(bib), Txt(("砲丸" + std::to_string(bib)).c_str()), Txt("県立高")});
+  }
+  for (int bib = 401; bib <= 406; ++bib) {
+    results.push_back({Txt("500"), Num(1), Num(0), Num(bib), Num(407 - bib), Num(bib * 2)});
+  }
+  results.push_back({Txt("500"), Num(1), Num(9), Num(407), Num(7), Num(700)});
+  for (int bib : {403, 401, 402}) {
+    results.push_back({Txt("500"), Num(1), Num(0), Num(bib), Num(bib - 400), Num(bib * 3)});
+  }
+  std::vector<JetTable> meet = SmallOldMeet(competitors, results);
+  // The first seven rows are of the heats, with a wind; the last three of the final.
+  for (size_t r = 0; r < 7; ++r) {
+    meet[5].rows[r][2] = Num(1);
+    meet[5].rows[r][18] = Num(5);
+  }
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old, meet);
+  const fs::path target = dir_.path() / "new.qrl";
+  test::ScriptedPrompter prompter;
+  const Converted converted = ConvertAsOpened(old, target, prompter);
+  ASSERT_EQ(converted.opened, target.string());
+  EXPECT_EQ(converted.left_out,
+            (std::vector<std::string>{
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=9: 入る試技順がありません",
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=0 NUMBER=401: 試技順 1 は ROUND=4 "
+                "の記録になりました",
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=0 NUMBER=402: 試技順 2 は ROUND=4 "
+                "の記録になりました",
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=0 NUMBER=403: 試技順 3 は ROUND=4 "
+                "の記録になりました"}));
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(Rows(db,
+                 "SELECT [試技順], [ナンバー], [競技者名], [記録], [順位], [風] FROM"
+                 " [マスタ_フィールド] WHERE [種目ID] = 2 ORDER BY [試技順]"),
+            "1|403|砲丸403|1209|3|;2|401|砲丸401|1203|1|;3|402|砲丸402|1206|2|;"
+            "4|404|砲丸404|808|3|5;5|405|砲丸405|810|2|5;6|406|砲丸406|812|1|5;7|||||;8|||||");
+}
+
+// A track row without a lane (LANE 0, or below) finds no slot: it is named and takes no position
+// in its heat, so that the eight lanes' results fill the eight result rows.
+TEST_F(OldSystemTest, ARowWithoutALaneTakesNoPositionInItsHeat) {
+  std::vector<std::vector<JetValue>> competitors, results;
+  for (int bib = 401; bib <= 410; ++bib) {
+    competitors.push_back(
+        {Txt("A"), Num(bib), Txt(("長距離" + std::to_string(bib)).c_str()), Txt("市立高")});
+  }
+  for (int lane = -1; lane <= 8; ++lane) {
+    results.push_back(
+        {Txt("10000"), Num(1), Num(lane), Num(402 + lane), Num(lane + 2), Num(300000 + lane)});
+  }
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old, SmallOldMeet(competitors, results));
+  const fs::path target = dir_.path() / "new.qrl";
+  test::ScriptedPrompter prompter;
+  const Converted converted = ConvertAsOpened(old, target, prompter);
+  ASSERT_EQ(converted.opened, target.string());
+  EXPECT_EQ(converted.left_out,
+            (std::vector<std::string>{
+                "記録 CLASS=A EVENT=10000 ROUND=4 GROUP=1 LANE=-1: 入る枠がありません",
+                "記録 CLASS=A EVENT=10000 ROUND=4 GROUP=1 LANE=0: 入る枠がありません"}));
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(Rows(db,
+                 "SELECT [画面表示順], [レーン], [着順], [記録] FROM [マスタ_トラック記録]"
+                 " WHERE [種目ID] = 1 AND [ラウンド] = 2 ORDER BY [画面表示順]"),
+            "1|1|3|300001;2|2|4|300002;3|3|5|300003;4|4|6|300004;5|5|7|300005;6|6|8|300006;"
+            "7|7|9|300007;8|8|10|300008");
+  EXPECT_EQ(Rows(db,
+                 "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 2"
+                 " AND [ナンバー] = 402 + [レーン]"),
+            "8");
 }
 
 // A final holds as many lanes, and a field event as many trial orders, as the event dialog gives
