@@ -1,5 +1,6 @@
 #include "maintenance/old_system.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -223,6 +224,7 @@ OldSystemConversion::~OldSystemConversion() {
   target_.Close();
   std::error_code ec;
   if (!temp_.empty()) fs::remove(temp_, ec);
+  temp_file_.Release();
 }
 
 void OldSystemConversion::Timer1_Timer() {
@@ -357,11 +359,22 @@ bool OldSystemConversion::Data_Exchange() {
     std::error_code ec;
     if (!temp_.empty()) fs::remove(temp_, ec);
     temp_.clear();
+    temp_file_.Release();
     return false;
   };
   try {
-    // The copy of the template is filled under a work name beside the target.
-    if (!Step([&] { temp_ = NewCompactedFile(target.parent_path()); })) return fail();
+    // The copy of the template is filled under a temporary name of the target beside it, once
+    // what a stopped conversion into it left is gone.
+    if (!Step([&] {
+          RemoveStaleSideTemps(target);
+          if (const int e = temp_file_.Create(target, true)) {
+            errno = e;
+            ThrowErrno(target.string());
+          }
+          temp_ = temp_file_.path();
+        })) {
+      return fail();
+    }
     if (Mod0000::CopyFileChecked(program_folder_ / kTemplateFileName, temp_) > 0) {
       return fail();
     }
@@ -418,6 +431,7 @@ bool OldSystemConversion::Data_Exchange() {
         throw Error(errnum::kPermissionDenied, "変換先に書き込めません: " + target.string());
       }
       temp_.clear();
+      temp_file_.Release();
       steps.Sync(target.parent_path());
       placed = true;
     });

@@ -192,15 +192,6 @@ bool InUseByOthers(const fs::path& path) {
   return !free;
 }
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  const int e = errno;
-  throw Error(e == EACCES || e == EPERM || e == EROFS ? errnum::kPermissionDenied
-              : e == ENOENT                           ? errnum::kFileNotFound
-              : e == EEXIST                           ? errnum::kFileAlreadyExists
-                                                      : errnum::kPathNotFound,
-              std::string(std::strerror(e)) + ": " + what);
-}
-
 // The round label of the damage lines: division, event and round name joined, Null adding nothing.
 std::string RoundLabel(const Statement& st, int round) {
   return st.Text("部門名") + st.Text("種目名") + st.Text("ラウンド呼称" + std::to_string(round));

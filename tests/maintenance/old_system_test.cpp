@@ -4,12 +4,17 @@
 #include "maintenance/old_system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <fstream>
 #include <set>
 
+#include "app/program_open.h"
 #include "core/error_handling.h"
+#include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "maintenance/file_hand_offs.h"
@@ -393,7 +398,55 @@ TEST_F(OldSystemTest, AStepLeftThroughTheErrorBoxLeavesNoFile) {
   EXPECT_EQ(window.panel.Msg(), kMsgConversionFailed);
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier file");
-  for (const std::string& name : Listing()) EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+  for (const std::string& name : Listing()) {
+    EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+    EXPECT_FALSE(IsSideTempOf(name, "new.qrl")) << name;
+  }
+}
+
+// A conversion killed half-way (in its fourth step, the copy beside the target being filled)
+// leaves that copy under a temporary name of the target's; the next conversion into the target
+// removes it, and so does the next open of the target.
+TEST_F(OldSystemTest, WhatAKilledConversionLeftGoesAtTheNextConversionOrOpen) {
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old,
+                     SmallOldMeet({{Txt("A"), Num(401), Txt("砲丸一"), Txt("県立高")}},
+                                  {{Txt("500"), Num(1), Num(0), Num(401), Num(1), Num(1250)}}));
+  const fs::path target = dir_.path() / "new.qrl";
+  auto killed = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      struct Killed : FakeConversionWindow {
+        void ProgressChanged() override {
+          if (panel.ProgressValue() >= 55) ::raise(SIGKILL);
+        }
+      } window;
+      OldSystemConversion conversion(window, program_);
+      conversion.mstrReadFile = old.string();
+      window.targets.push_back(target.string());
+      conversion.Timer1_Timer();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+  auto left = [&] {
+    int n = 0;
+    for (const std::string& name : Listing()) n += IsSideTempOf(name, "new.qrl") ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(killed());
+  EXPECT_EQ(left(), 1);
+  EXPECT_FALSE(fs::exists(target));
+  test::ScriptedPrompter prompter;
+  ASSERT_EQ(ConvertAsOpened(old, target, prompter).opened, target.string());
+  EXPECT_EQ(Listing(), (std::set<std::string>{"new.qrl", "old.mdb"}));
+
+  ASSERT_TRUE(killed());
+  EXPECT_EQ(left(), 1);
+  EXPECT_EQ(test::ProgramChecks().Open(target), std::vector<std::string>{});
+  EXPECT_EQ(Listing(), (std::set<std::string>{"new.qrl", "old.mdb"}));
 }
 
 // A name with a character outside the basic plane (𠮷, a surrogate pair in the Jet file, plain or
