@@ -193,9 +193,6 @@ struct EventInfo {
   int kind = 0;
 };
 
-// The lanes of a final as the event dialog takes them.
-constexpr int kMostFinalLanes = 899;
-
 int RoundIndex(const std::string& code) {
   if (code == "1") return 0;
   if (code == "3") return 1;
@@ -621,8 +618,7 @@ bool OldSystemConversion::Exchange3() {
         return kept;
       };
       // A final takes up to 899 lanes (road races) and a field event as many trial orders.
-      const int64_t lanes =
-          count(rounds.Value(4), "NPERSON", r == 2 ? kMostFinalLanes : ryvale::rounds::kMaxLanes);
+      const int64_t lanes = count(rounds.Value(4), "NPERSON", ryvale::rounds::MostLanes(r));
       const int64_t heats = count(rounds.Value(5), "NGROUP", ryvale::rounds::kMaxHeats);
       target_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + n + "] = ?, [レーン数" + n +
                           "] = ?, [組数" + n + "] = ?, [日付" + n + "] = ?, [計測単位" + n +

@@ -267,6 +267,70 @@ TEST_F(RebuildTest, AnOlderSchemaFileBecomesACurrentCompetition) {
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [番号テーブル]"), 999);
 }
 
+// Heat and lane counts no event can hold (from an SQLite meet or its Jet twin) are cut to what the
+// event dialog allows (99 heats, 99 lanes, a final 899, none below 0) and named: the damage check
+// then fills the slots of those counts only, and a field event's trial orders up to 899.
+TEST_F(RebuildTest, CountsNoEventCanHoldAreCutAndNamed) {
+  std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+  for (test::JetTable& t : tables) {
+    if (t.name == "マスタ_実施競技") {
+      t.rows[0][12] = int64_t{100};    // 100m [組数0]
+      t.rows[0][15] = int64_t{120};    // [レーン数0]
+      t.rows[1][13] = int64_t{-3};     // 4x100mR [組数1]
+      t.rows[1][17] = int64_t{900};    // [レーン数2]
+      t.rows[2][17] = int64_t{32767};  // 走幅跳 [レーン数2]
+    }
+    if (t.name == "マスタ_フィールド") {
+      t.rows.push_back({int64_t{34}, int64_t{15}, int64_t{1000}, int64_t{202}, std::string("高橋"),
+                        int64_t{650}, test::JetValue(), false});
+    }
+  }
+  test::WriteSqliteTables(meets_ / "meet.qrl", tables);
+  test::WriteJetFile(meets_ / "meet.mdb", tables);
+  for (const char* source : {"meet.qrl", "meet.mdb"}) {
+    SCOPED_TRACE(source);
+    FakeRebuildWindow window;
+    const fs::path target = meets_ / (std::string("再構築-") + source + ".qrl");
+    ASSERT_EQ(Run(window, meets_ / source, target), RebuildOutcome::kDone);
+    std::vector<std::string> cut;
+    for (const std::string& line : window.lines) {
+      if (line.rfind("値を直しました", 0) == 0) cut.push_back(line);
+    }
+    EXPECT_EQ(
+        cut,
+        (std::vector<std::string>{
+            "値を直しました [マスタ_実施競技] ID=1 [組数0] 100 は入りません（99 にしました）",
+            "値を直しました [マスタ_実施競技] ID=1 [レーン数0] 120 は入りません（99 にしました）",
+            "値を直しました [マスタ_実施競技] ID=2 [組数1] -3 は入りません（0 にしました）",
+            "値を直しました [マスタ_実施競技] ID=2 [レーン数2] 900 は入りません（899 にしました）",
+            "値を直しました [マスタ_実施競技] ID=3 [レーン数2] 32767 は入りません（899 "
+            "にしました）"}));
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("SELECT GROUP_CONCAT([組数0] || '/' || [レーン数0] || ' ' || [組数1] ||"
+                           " '/' || [レーン数1] || ' ' || [組数2] || '/' || [レーン数2], ';')"
+                           " FROM (SELECT * FROM [マスタ_実施競技] ORDER BY [ID])"),
+              "99/99 0/0 1/8;0/0 0/0 1/899;0/0 0/0 1/899");
+    const auto rows = [&](const char* table, int event, int round) {
+      return db
+          .QueryInt(std::string("SELECT COUNT(*) FROM [") + table +
+                        "] WHERE [種目ID] = ? AND [ラウンド] = ?",
+                    event, round)
+          .value_or(-1);
+    };
+    EXPECT_EQ(rows("マスタ_エントリー", 1, 0), 99 * 99);
+    EXPECT_EQ(rows("マスタ_トラック記録", 1, 0), 99 * 99);
+    EXPECT_EQ(rows("マスタ_Rエントリー", 2, 2), 899);
+    EXPECT_EQ(rows("マスタ_トラック記録", 2, 2), 899);
+    // Trial orders 1 to 899, and the row of 1000 kept as it was.
+    EXPECT_EQ(db.QueryText("SELECT COUNT(*) || ' ' || COUNT(DISTINCT [試技順]) || ' ' ||"
+                           " MAX([試技順]) FROM [マスタ_フィールド] WHERE [試技順] <= 899"),
+              "899 899 899");
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド]"), 900);
+    EXPECT_EQ(db.QueryText("SELECT [競技者名] FROM [マスタ_フィールド] WHERE [試技順] = 1000"),
+              "高橋");
+  }
+}
+
 TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   const fs::path sqlite = meets_ / "meet.qrl";
   const fs::path jet = meets_ / "meet.mdb";
