@@ -120,9 +120,9 @@ class RebuildTest : public ::testing::Test {
   // The meet as a Jet file whose [マスタ_プロパティ].[値] is a long text (Memo) kept on long-value
   // pages, 8 bytes a part (a date takes a chain of three); `pages`, when given, receives where
   // the writer put each table.
-  static fs::path WithMemoValues(const fs::path& file,
-                                 std::vector<test::JetTablePages>* pages = nullptr) {
-    std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+  static fs::path WithMemoValues(
+      const fs::path& file, std::vector<test::JetTablePages>* pages = nullptr,
+      std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01")) {
     for (test::JetTable& t : tables) {
       if (t.name == "マスタ_プロパティ") {
         t.columns[1].type = test::JetType::kMemo;
@@ -334,8 +334,13 @@ TEST_F(RebuildTest, CountsNoEventCanHoldAreCutAndNamed) {
 TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   const fs::path sqlite = meets_ / "meet.qrl";
   const fs::path jet = meets_ / "meet.mdb";
-  test::WriteSqliteTables(sqlite, test::OldMeetTables("2008/01/01"));
-  test::WriteJetFile(jet, test::OldMeetTables("2008/01/01"));
+  // A text of no characters (a reading) comes through as one from either file, not as Null.
+  std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+  for (test::JetTable& t : tables) {
+    if (t.name == "マスタ_競技者詳細") t.rows[2][4] = std::string();
+  }
+  test::WriteSqliteTables(sqlite, tables);
+  test::WriteJetFile(jet, tables);
   FakeRebuildWindow from_sqlite, from_jet;
   ASSERT_EQ(Run(from_sqlite, sqlite, meets_ / "a.qrl"), RebuildOutcome::kDone);
   ASSERT_EQ(Run(from_jet, jet, meets_ / "b.qrl"), RebuildOutcome::kDone);
@@ -343,6 +348,10 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   EXPECT_EQ(from_jet.values, from_sqlite.values);
   EXPECT_EQ(Dump(meets_ / "b.qrl"), Dump(meets_ / "a.qrl"));
   EXPECT_TRUE(ReadAll(meets_ / "b.qrl") == ReadAll(meets_ / "a.qrl"));
+  EXPECT_EQ(Database(meets_ / "b.qrl", Database::Mode::kReadOnly)
+                .QueryText("SELECT typeof([競技者名カナ]) FROM [マスタ_競技者詳細] WHERE"
+                           " [ナンバー] = 201"),
+            "text");
   // With a schema that logs marks, the log keeps the meet days only (pruned after the
   // renumbering, so the IDs that stay are 2 and 3).
   Database db(meets_ / "b.qrl", Database::Mode::kReadOnly);
@@ -356,7 +365,7 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   // The properties' values as long texts (Memo) on long-value pages, the dates in chains of
   // them, give the same file.
   FakeRebuildWindow from_memo;
-  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb"), meets_ / "c.qrl"),
+  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb", nullptr, tables), meets_ / "c.qrl"),
             RebuildOutcome::kDone);
   EXPECT_EQ(from_memo.lines, from_sqlite.lines);
   EXPECT_EQ(Dump(meets_ / "c.qrl"), Dump(meets_ / "a.qrl"));
