@@ -5,6 +5,10 @@
 // The same bytes as one text value of Jet 4 (UTF-16, plain or compressed) and of Jet 3 (CP932):
 // no "?" appears that the bytes did not hold, a text that decodes to UTF-8 encodes back to the
 // bytes, well-formed UTF-16 always decodes to UTF-8, and the compressed form reads as the plain.
+// The row layout: rows made of the bytes by the fixture writer, one of them then given a layout
+// that contradicts itself (a column count of none or above the table's, a text's offset past the
+// row, texts out of order): the table is refused, naming it, the page and the row, whichever
+// columns are read, and the rows before it read as written; never as Nulls.
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +26,7 @@
 #include "import_fuzz_support.h"
 #include "maintenance/old_system.h"
 #include "maintenance/value_fit.h"
+#include "support/jet_writer.h"
 
 namespace {
 
@@ -128,6 +133,82 @@ void CheckTextDecoding(const std::string& bytes) {
              "a Jet 3 text read as UTF-8 that CP932 cannot hold, or the other way round");
 }
 
+void CheckRowLayout(const std::string& input) {
+  if (input.size() < 4) return;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(input[i]); };
+  // Rows of an ID, two texts of letters taken from the bytes (the first never empty, so that
+  // the texts' offsets differ) and a number.
+  test::JetTable table{"T",
+                       {{"ID", test::JetType::kLong},
+                        {"A", test::JetType::kText, 40},
+                        {"B", test::JetType::kText, 40},
+                        {"N", test::JetType::kInteger}},
+                       {}};
+  const int rows = 1 + byte(1) % 12;
+  size_t at = 4;
+  auto letters = [&](size_t most) {
+    std::string text;
+    while (at < input.size() && text.size() < most)
+      text += static_cast<char>('a' + byte(at++) % 26);
+    return text;
+  };
+  std::vector<std::vector<TableValue>> written;
+  for (int r = 0; r < rows; ++r) {
+    const std::string a = "x" + letters(byte(2) % 30);
+    const std::string b = letters(byte(3) % 30);
+    const test::JetValue second = r % 3 == 1 ? test::JetValue() : test::JetValue(b);
+    table.rows.push_back({int64_t{r + 1}, a, second, int64_t{r * 7}});
+    written.push_back(
+        {int64_t{r + 1}, a, r % 3 == 1 ? TableValue() : TableValue(b), int64_t{r * 7}});
+  }
+  std::vector<test::JetTablePages> pages;
+  std::string bytes = test::JetFileBytes({table}, &pages);
+  if (pages[0].data.size() != 1) return;
+  const int damaged = byte(0) / 4 % rows;
+  const int page = pages[0].data[0];
+  switch (byte(0) % 4) {
+    case 0: {
+      // A column count of none, or above the table's four.
+      const int count = byte(1) % 2 == 0 ? 0 : 5 + byte(2) % 251;
+      const test::JetRowSpan span = test::RowSpan(bytes, page, damaged);
+      bytes[span.start] = static_cast<char>(count);
+      bytes[span.start + 1] = 0;
+      break;
+    }
+    case 1:
+      test::DamageRow(bytes, page, damaged, test::RowDamage::kOneColumnMore);
+      break;
+    case 2:
+      test::DamageRow(bytes, page, damaged, test::RowDamage::kFirstTextPastTheEnd);
+      break;
+    default:
+      test::DamageRow(bytes, page, damaged, test::RowDamage::kTextsOutOfOrder);
+      break;
+  }
+  const std::string told = "T のページ " + std::to_string(page) + " の行 " +
+                           std::to_string(damaged + 1) + " が壊れています（";
+  const auto source = OpenJetTableSourceBytes(bytes);
+  for (const std::vector<size_t>& positions :
+       std::vector<std::vector<size_t>>{{0, 1, 2, 3}, {3}, {2, 0}}) {
+    size_t read = 0;
+    bool refused = false;
+    try {
+      source->ReadColumns("T", positions, [&](const std::vector<TableValue>& row) {
+        FUZZ_CHECK(static_cast<int>(read) < damaged, "a row read past the damaged one");
+        for (size_t i = 0; i < positions.size(); ++i) {
+          FUZZ_CHECK(row[i] == written[read][positions[i]], "a row read otherwise than written");
+        }
+        ++read;
+        return true;
+      });
+    } catch (const SourceDamaged& e) {
+      refused = std::string(e.what()).rfind(told, 0) == 0;
+    }
+    FUZZ_CHECK(refused, "a row whose layout contradicts itself read, or refused unnamed");
+    FUZZ_CHECK(static_cast<int>(read) == damaged, "a sound row before the damaged one not read");
+  }
+}
+
 class Window : public maintenance::ConversionWindow {
  public:
   explicit Window(std::string target) : target_(std::move(target)) {}
@@ -148,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_import::SetUpOnce();
   const std::string input(reinterpret_cast<const char*>(data), size);
   CheckTextDecoding(input.substr(0, 512));
+  CheckRowLayout(input.substr(0, 1024));
 
   bool has_old_class = false;
   try {

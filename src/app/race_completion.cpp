@@ -157,55 +157,58 @@ void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSett
       });
     }
 
-    // A document step: its boxes name the document, and a document of nobody is not sent.
-    auto document = [&](int doc_round, const char* title, const std::function<void()>& print) {
+    // A document step: its boxes name the document, and a document that would print nothing (a
+    // round nobody is in, results not there yet) is not sent.
+    auto document = [&](const ::Frm9460::Params& doc, const std::function<void()>& print) {
       Step([&] {
-        NamedBoxes named(Frm0000Print::DocumentName(db, t.event_id, doc_round, title));
-        if (doc_round >= 0 && doc_round <= 2 &&
-            !Frm0000Print::HasEntrants(db, t.event_id, doc_round)) {
-          MsgBox(kNothingToPrint, MsgButtons::kOk, MsgIcon::kInformation, kBatchTitle);
+        NamedBoxes named(
+            Frm0000Print::DocumentName(db, t.event_id, doc.pmlngRound, doc.pmstrTitle));
+        if (const std::optional<std::string> why = Frm0000Print::NothingToPrint(db, doc)) {
+          MsgBox(*why, MsgButtons::kOk, MsgIcon::kInformation, kAppTitle);
           return;
         }
         print();
       });
     };
+    auto results = [&](int kind) {
+      document(Frm0000Print::ResultPrintParams(db, kind, t.event_id, t.round, false, s.Busu,
+                                               s.RecPrtBhn != 0),
+               [&] { window.ResultPrintOut(kind, false, s.Busu, s.RecPrtBhn != 0); });
+    };
 
     int32_t round = t.round;
     if (t.view == "5") {
-      if (s.RecPrt == 1) {
-        document(2, "競技結果", [&] { window.ResultPrintOut(5, false, s.Busu, s.RecPrtBhn != 0); });
-      }
+      if (s.RecPrt == 1) results(Frm0000Print::kFieldResultKind);
       round = -1;
     } else {
       if (s.Banhen == 1 && t.round < t.next_round) {
         Step([&] { window.Banhen(t.event_id, t.round); });
         if (s.BhnRep == 1) {
-          document(t.round, "番組編成資料", [&] {
-            ::Frm9460::Params p;
-            p.pmintKbn = ::Frm9460::kShiryo;
-            p.pmstrFileName = "";
-            p.pmlngEventID = t.event_id;
-            p.pmlngRound = t.round;
-            p.pmintAfterAction = office::kPrint;
-            p.pmintBusu = 1;
-            p.pmbln1Page = true;
-            p.pmstrTitle = "番組編成資料";
-            p.pmblnSepRound = false;
-            p.pmblnDspTime = false;
-            p.pmblnField = false;
-            p.printer = PrinterName;
-            window.RunProgrammeWriter(p);
-          });
+          ::Frm9460::Params p;
+          p.pmintKbn = ::Frm9460::kShiryo;
+          p.pmstrFileName = "";
+          p.pmlngEventID = t.event_id;
+          p.pmlngRound = t.round;
+          p.pmintAfterAction = office::kPrint;
+          p.pmintBusu = 1;
+          p.pmbln1Page = true;
+          p.pmstrTitle = "番組編成資料";
+          p.pmblnSepRound = false;
+          p.pmblnDspTime = false;
+          p.pmblnField = false;
+          p.printer = PrinterName;
+          document(p, [&] { window.RunProgrammeWriter(p); });
         }
       }
-      if (s.RecPrt == 1 && t.round < 9) {
-        document(t.round, "競技結果",
-                 [&] { window.ResultPrintOut(4, false, s.Busu, s.RecPrtBhn != 0); });
-      }
+      if (s.RecPrt == 1 && t.round < 9) results(Frm0000Print::kTrackResultKind);
       if (s.StLstPrt == 1 && t.round < t.next_round) {
         // The entry pool (9) has no start list: the window passes it over.
-        document(t.next_round, "スタートリスト",
-                 [&] { window.NextStLstPrintOut(false, s.BusuStLst); });
+        ::Frm9460::Params next;
+        next.pmintKbn = ::Frm9460::kProgram;
+        next.pmlngEventID = t.event_id;
+        next.pmlngRound = t.next_round;
+        next.pmstrTitle = "スタートリスト";
+        document(next, [&] { window.NextStLstPrintOut(false, s.BusuStLst); });
       }
     }
 
@@ -233,7 +236,7 @@ void mnuToolComplete_Click(MainWindowPort& window, Database& db, const BatchSett
       // for published.
       if (failed != 0) {
         MsgBox(QuickResultsNotWritten(s.SokuhoFile, failed), MsgButtons::kOk, MsgIcon::kExclamation,
-               kBatchTitle);
+               kAppTitle);
       }
     }
   });

@@ -32,12 +32,8 @@ std::optional<BatchTarget> BatchTargetOf(const ShownView& shown);
 // (nor, in a file of an older schema, a field event's mark).
 bool MarkRecorded(Database& db, const BatchTarget& target);
 
-// What the batch tells when its quick-results page could not be published (error 76 or 75).
-inline constexpr const char* kBatchTitle = "一括処理";
-// What the batch tells of a document whose round holds nobody yet (a final not built): it is
-// not sent to the printer.
-inline constexpr const char* kNothingToPrint =
-    "印刷する競技者がまだいないため、印刷しませんでした。";
+// What the batch tells when its quick-results page could not be published (error 76 or 75). Its
+// boxes, as those of the documents it prints, bear the program's title.
 std::string QuickResultsNotWritten(const std::string& file, int32_t error);
 
 // The batch. Failures go to the central handler under its trace name; a failure of the checks

@@ -16,6 +16,11 @@ inline constexpr int kMaxHeats = 99;
 inline constexpr int kMaxLanes = 99;
 inline constexpr int kMaxLanesRound2 = 999;
 
+// What the event dialog lets a count be, and so what the conversion and the rebuild keep: 99
+// heats, 99 lanes, a final up to 899 (road races; a field event's trial orders).
+inline constexpr int kMaxFinalLanes = 899;
+inline int MostLanes(int round) { return round == 2 ? kMaxFinalLanes : kMaxLanes; }
+
 // Null and a negative count are 0 (the round is not held); a larger one is the limit.
 inline int HeatCount(std::optional<int64_t> stored) {
   return static_cast<int>(std::clamp<int64_t>(stored.value_or(0), 0, kMaxHeats));

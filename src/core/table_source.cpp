@@ -3,6 +3,7 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -389,6 +390,16 @@ struct TableDefDeleter {
 };
 using TableDefPtr = std::unique_ptr<MdbTableDef, TableDefDeleter>;
 
+// Where a row lies on its page, and what its own bytes say of its layout.
+struct RowLayout {
+  int start = 0;         // its first byte
+  int count_bytes = 2;   // of its column count, at its start
+  int data_end = 0;      // past its values
+  int mask = 0;          // its null mask, one bit a column (set: a value), at its end
+  unsigned columns = 0;  // the columns it holds
+  unsigned var_columns = 0;
+};
+
 class JetSource final : public TableSource {
  public:
   // bytes: the file held in memory (empty: read `path`).
@@ -586,22 +597,112 @@ class JetSource final : public TableSource {
     return rows;
   }
 
+  // The most columns a row of the table whose definition lies on `owner` can hold: the
+  // definition counts the columns deleted since as well.
+  unsigned MostColumns(unsigned long owner, const MdbTableDef* def) {
+    unsigned most = def->num_cols;
+    if (mdb_read_alt_pg(mdb_, owner) == mdb_->fmt->pg_size) {
+      const int at = mdb_->fmt->tab_num_cols_offset - 4;
+      most = std::max(most,
+                      static_cast<unsigned>(mdb_->alt_pg_buf[at] | mdb_->alt_pg_buf[at + 1] << 8));
+    }
+    return most;
+  }
+
+  // Row r of the data page in the page buffer, as libmdb finds it, checked against what its own
+  // bytes say of its layout: the column count (at least one, at most the table's), the null mask,
+  // and in Jet 4 the offsets of the variable columns, in order and within the row's data. A row
+  // whose layout contradicts itself is damaged: libmdb would read Nulls, or another value's
+  // bytes, out of it. nullopt for a row libmdb passes over (deleted, or of no bytes).
+  std::optional<RowLayout> CheckRow(const std::string& shown, unsigned long page, int r,
+                                    const MdbTableDef* def, unsigned most_columns) {
+    const unsigned char* p = mdb_->pg_buf;
+    const int at = mdb_->fmt->row_count_offset;
+    auto offset_of = [&](int row) { return p[at + 2 + 2 * row] | p[at + 3 + 2 * row] << 8; };
+    const int raw = offset_of(r);
+    if (raw & 0x4000) return std::nullopt;
+    RowLayout row;
+    row.start = raw & 0x1FFF;
+    const int next = r == 0 ? static_cast<int>(mdb_->fmt->pg_size) : offset_of(r - 1) & 0x1FFF;
+    if (next <= row.start) return std::nullopt;
+    auto damaged = [&](const std::string& what) {
+      throw SourceDamaged(shown + " のページ " + std::to_string(page) + " の行 " +
+                          std::to_string(r + 1) + " が壊れています（" + what + "）");
+    };
+    auto u16 = [&](int i) { return p[i] | p[i + 1] << 8; };
+    const bool jet3 = IS_JET3(mdb_);
+    row.count_bytes = jet3 ? 1 : 2;
+    const int size = next - row.start;
+    if (size < row.count_bytes) damaged("列の数");
+    row.columns = jet3 ? p[row.start] : static_cast<unsigned>(u16(row.start));
+    if (row.columns == 0 || row.columns > most_columns) {
+      damaged("列の数 " + std::to_string(row.columns));
+    }
+    const int mask_bytes = static_cast<int>((row.columns + 7) / 8);
+    row.mask = next - mask_bytes;
+    // A table of variable columns keeps their count before the null mask.
+    const int var_count_bytes = def->num_var_cols == 0 ? 0 : jet3 ? 1 : 2;
+    if (row.count_bytes + var_count_bytes + mask_bytes > size) {
+      damaged("列の数 " + std::to_string(row.columns));
+    }
+    const int var_count_at = row.mask - var_count_bytes;
+    row.data_end = var_count_at;
+    if (var_count_bytes == 0) return row;
+    row.var_columns = jet3 ? p[var_count_at] : static_cast<unsigned>(u16(var_count_at));
+    if (!jet3) {
+      // The end of the data, then each variable column's offset, last to first, before the count.
+      const int table_at = var_count_at - 2 * (static_cast<int>(row.var_columns) + 1);
+      if (row.var_columns > row.columns || table_at < row.start + row.count_bytes) {
+        damaged("可変長の列の数 " + std::to_string(row.var_columns));
+      }
+      const int data_end = u16(table_at);
+      if (data_end < row.count_bytes || row.start + data_end > table_at) {
+        damaged("データの終わりの位置");
+      }
+      int above = row.count_bytes;
+      for (unsigned i = 0; i < row.var_columns; ++i) {
+        const int offset = u16(var_count_at - 2 - 2 * static_cast<int>(i));
+        if (offset < above || offset > data_end) {
+          damaged("可変長の列 " + std::to_string(i + 1) + " の位置");
+        }
+        above = offset;
+      }
+      row.data_end = row.start + data_end;
+    }
+    return row;
+  }
+
   // Every row of the table's data pages, page by page, each page checked before its rows are
-  // read; the values of `cols` of each row. Nothing is bound: libmdb only notes where each value
-  // lies, and ValueOf converts it.
+  // read and each row before its values; the values of `cols` of each row. Nothing is bound:
+  // libmdb only notes where each value lies, and ValueOf converts it.
   void Scan(const std::string& shown, unsigned long owner, MdbTableDef* def,
             const std::vector<MdbColumn*>& cols,
             const std::function<bool(const std::vector<TableValue>&)>& row) {
+    const unsigned most_columns = MostColumns(owner, def);
     mdb_rewind_table(def);
     std::vector<TableValue> values(cols.size());
     unsigned long count = 0;
     while (mdb_read_next_dpg(def)) {
-      const int rows = CheckDataPage(shown, owner, def->cur_phys_pg);
+      const unsigned long page = def->cur_phys_pg;
+      const int rows = CheckDataPage(shown, owner, page);
       for (int r = 0; r < rows; ++r) {
+        const std::optional<RowLayout> layout = CheckRow(shown, page, r, def, most_columns);
         if (!mdb_read_row(def, static_cast<unsigned>(r))) continue;
         ++count;
+        if (layout) row_ = *layout;
         try {
-          for (size_t i = 0; i < cols.size(); ++i) values[i] = ValueOf(cols[i]);
+          for (size_t i = 0; i < cols.size(); ++i) {
+            // Where libmdb found a value, the value lies within the row's data.
+            const MdbColumn* c = cols[i];
+            if (layout && c->col_type != MDB_BOOL && c->cur_value_len != 0 &&
+                (c->cur_value_len < 0 || c->cur_value_start < layout->start + layout->count_bytes ||
+                 c->cur_value_start + c->cur_value_len > layout->data_end)) {
+              throw SourceDamaged("ページ " + std::to_string(page) + " の行 " +
+                                  std::to_string(r + 1) + " が壊れています（" + c->name +
+                                  " の位置）");
+            }
+            values[i] = ValueOf(cols[i]);
+          }
         } catch (const SourceDamaged& e) {
           throw SourceDamaged(shown + " の " + e.what());
         }
@@ -614,10 +715,22 @@ class JetSource final : public TableSource {
     }
   }
 
-  // The row's value of one column, read from the page the row lies on.
+  // Whether the row holds a value of the column, as its null mask says (libmdb gives a value
+  // of no bytes and Null alike).
+  bool Present(const MdbColumn* col) const {
+    const auto n = static_cast<unsigned>(col->col_num);
+    if (n >= row_.columns || (!col->is_fixed && col->var_col_num >= row_.var_columns)) return false;
+    return (mdb_->pg_buf[row_.mask + n / 8] >> (n % 8) & 1) != 0;
+  }
+
+  // The row's value of one column, read from the page the row lies on. A text of no characters is
+  // one, not Null.
   TableValue ValueOf(MdbColumn* col) {
     if (col->col_type == MDB_BOOL) return int64_t{col->cur_value_len == 0 ? 1 : 0};
     const int len = col->cur_value_len;
+    if (len == 0 && (col->col_type == MDB_TEXT || col->col_type == MDB_MEMO) && Present(col)) {
+      return std::string();
+    }
     if (len <= 0) return std::monostate{};
     const int start = col->cur_value_start;
     const unsigned char* p = mdb_->pg_buf;
@@ -757,12 +870,12 @@ class JetSource final : public TableSource {
     } else {
       damaged();
     }
-    if (raw.empty()) return std::monostate{};
     return DecodeText(raw);
   }
 
   std::string bytes_;
   MdbHandle* mdb_ = nullptr;
+  RowLayout row_;  // of the row being read
   uint64_t pages_ = 0;
   std::deque<MdbCatalogEntry> entries_;
   std::map<MdbCatalogEntry*, std::vector<SourceColumn>> columns_;

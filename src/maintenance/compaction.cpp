@@ -25,11 +25,6 @@
 namespace ryvale::maintenance {
 namespace fs = std::filesystem;
 
-namespace {
-
-// How long the compaction waits for a transaction of another connection before it refuses.
-constexpr int kExclusiveWaitMs = 1000;
-
 [[noreturn]] void ThrowErrno(const std::string& what) {
   int e = errno;
   int32_t number = (e == EACCES || e == EPERM || e == EROFS) ? errnum::kPermissionDenied
@@ -38,6 +33,11 @@ constexpr int kExclusiveWaitMs = 1000;
                                                              : errnum::kPathNotFound;
   throw Error(number, std::string(std::strerror(e)) + ": " + what);
 }
+
+namespace {
+
+// How long the compaction waits for a transaction of another connection before it refuses.
+constexpr int kExclusiveWaitMs = 1000;
 
 bool OtherConnectionsIdle(const fs::path& path) {
   Database probe(path);

@@ -18,6 +18,9 @@ inline constexpr const char* kMsgCompressInUse =
     "他のユーザーがこのファイルを開いているため、データベースの最適化を行えません。\r"
     "ほかのユーザーがファイルを閉じてから、もう一度実行してください。";
 
+// Throws the Error of the file-system step that just failed (errno) on `what`.
+[[noreturn]] void ThrowErrno(const std::string& what);
+
 // Creates, empty, exclusively and readable by its owner only, the first free
 // folder/"TEMPnnnn.mdb" (0000 to 9999, then 10000) and returns its name.
 std::filesystem::path NewCompactedFile(const std::filesystem::path& folder);

@@ -1,9 +1,9 @@
 #include "maintenance/old_system.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 
 #include "core/competition_files.h"
 #include "core/entry_slots.h"
@@ -191,11 +191,7 @@ struct OldCompetitor {
 struct EventInfo {
   int64_t id = 0;
   int kind = 0;
-  std::string old_round_max;  // field events: the highest old round code of their results
 };
-
-// The lanes of a final as the event dialog takes them.
-constexpr int kMostFinalLanes = 899;
 
 int RoundIndex(const std::string& code) {
   if (code == "1") return 0;
@@ -225,6 +221,7 @@ OldSystemConversion::~OldSystemConversion() {
   target_.Close();
   std::error_code ec;
   if (!temp_.empty()) fs::remove(temp_, ec);
+  temp_file_.Release();
 }
 
 void OldSystemConversion::Timer1_Timer() {
@@ -359,11 +356,22 @@ bool OldSystemConversion::Data_Exchange() {
     std::error_code ec;
     if (!temp_.empty()) fs::remove(temp_, ec);
     temp_.clear();
+    temp_file_.Release();
     return false;
   };
   try {
-    // The copy of the template is filled under a work name beside the target.
-    if (!Step([&] { temp_ = NewCompactedFile(target.parent_path()); })) return fail();
+    // The copy of the template is filled under a temporary name of the target beside it, once
+    // what a stopped conversion into it left is gone.
+    if (!Step([&] {
+          RemoveStaleSideTemps(target);
+          if (const int e = temp_file_.Create(target, true)) {
+            errno = e;
+            ThrowErrno(target.string());
+          }
+          temp_ = temp_file_.path();
+        })) {
+      return fail();
+    }
     if (Mod0000::CopyFileChecked(program_folder_ / kTemplateFileName, temp_) > 0) {
       return fail();
     }
@@ -420,6 +428,7 @@ bool OldSystemConversion::Data_Exchange() {
         throw Error(errnum::kPermissionDenied, "変換先に書き込めません: " + target.string());
       }
       temp_.clear();
+      temp_file_.Release();
       steps.Sync(target.parent_path());
       placed = true;
     });
@@ -609,8 +618,7 @@ bool OldSystemConversion::Exchange3() {
         return kept;
       };
       // A final takes up to 899 lanes (road races) and a field event as many trial orders.
-      const int64_t lanes =
-          count(rounds.Value(4), "NPERSON", r == 2 ? kMostFinalLanes : ryvale::rounds::kMaxLanes);
+      const int64_t lanes = count(rounds.Value(4), "NPERSON", ryvale::rounds::MostLanes(r));
       const int64_t heats = count(rounds.Value(5), "NGROUP", ryvale::rounds::kMaxHeats);
       target_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + n + "] = ?, [レーン数" + n +
                           "] = ?, [組数" + n + "] = ?, [日付" + n + "] = ?, [計測単位" + n +
@@ -666,7 +674,7 @@ bool OldSystemConversion::Exchange5() {
           target_.Prepare("SELECT [部門名], [種目名], [ID], [種目種類] FROM [マスタ_実施競技]");
       while (st.Step()) {
         events.emplace(std::make_pair(st.Text(0), st.Text(1)),
-                       EventInfo{st.Int64(2), static_cast<int>(st.Int64(3)), ""});
+                       EventInfo{st.Int64(2), static_cast<int>(st.Int64(3))});
       }
     }
     // Old competitors by class, bib and branch number.
@@ -701,17 +709,6 @@ bool OldSystemConversion::Exchange5() {
       for (int i = 0; i < rows.ColumnCount(); ++i) row.v.push_back(rows.Value(i));
       all.push_back(std::move(row));
     }
-    // A field event keeps only its highest old round: the rounds of one field event would
-    // overwrite each other's trial orders.
-    for (const Row& row : all) {
-      auto it = events.find({CodeText(row.v[0]), CodeText(row.v[1])});
-      if (it == events.end() || it->second.kind != 2) continue;
-      const std::string code = CodeText(row.v[2]);
-      const bool higher = it->second.old_round_max.empty() ||
-                          LeadingNumber(row.v[2]) > LeadingNumber(it->second.old_round_max);
-      if (higher) it->second.old_round_max = code;
-    }
-
     auto number_of = [&](const DbValue& v, const std::string& where, const char* column) {
       std::optional<DbValue> fit = FitValue(v, ColumnAffinity::kInteger);
       if (!fit) Leave(std::string("値 [") + column + "] " + where + ": 入りません");
@@ -731,7 +728,13 @@ bool OldSystemConversion::Exchange5() {
     bool first = true;
     std::string previous_heat;
     int64_t position = 0, round_position = 0;
-    std::set<std::tuple<int64_t, int, std::string>> filled;  // event, round, slot
+    // The row that took each slot (event, round, slot; a field event's trial orders are shared
+    // by its rounds: round -1): its old round, and how it is named.
+    struct Taken {
+      std::string round;
+      std::string named;
+    };
+    std::map<std::tuple<int64_t, int, std::string>, Taken> filled;
     for (const Row& row : all) {
       const std::vector<DbValue>& v = row.v;
       const std::string cls = CodeText(v[0]), ev = CodeText(v[1]), round_code = CodeText(v[2]);
@@ -743,7 +746,6 @@ bool OldSystemConversion::Exchange5() {
         continue;
       }
       const int kind = event->second.kind;
-      if (kind == 2 && round_code != event->second.old_round_max) continue;
       if (first || cls != context_class || ev != context_event || round_code != context_round) {
         first = false;
         context_class = cls;
@@ -764,18 +766,33 @@ bool OldSystemConversion::Exchange5() {
       const DbValue lane = number_of(v[4], where, "LANE");
       // LANE 0: the order of the row in its round (not in its group: groups would overwrite).
       const DbValue order = LeadingNumber(v[4]) == 0 ? DbValue(round_position + 1) : lane;
-      // A second row for a slot already filled would take the slot, and the first row's result
-      // with it, over to its own athlete: it is left out and named instead.
+      // A second row of a round for a slot already filled would take the slot, and the first
+      // row's result with it, over to its own athlete: it is left out and named instead. The
+      // rounds of a field event share its trial orders: the higher round, which comes later,
+      // takes the trial order, and the earlier round's row there is named.
       const std::string slot = kind == 2 ? CodeText(order) : CodeText(group) + "/" + CodeText(lane);
-      if (!filled.emplace(id, kind == 2 ? -1 : round, slot).second) {
+      const auto key = std::make_tuple(id, kind == 2 ? -1 : round, slot);
+      const auto taken = filled.find(key);
+      const bool replaces = taken != filled.end() && taken->second.round != round_code;
+      if (taken != filled.end() && !replaces) {
         Leave("記録 " + where +
               (kind == 2 ? ": 試技順 " + CodeText(order) + " に先の記録があります"
                          : std::string(": 同じ組とレーンに先の記録があります")));
         continue;
       }
-      position = new_heat ? 1 : position + 1;
-      previous_heat = heat;
-      ++round_position;
+      // A row takes a position in its heat (and a field row a trial order) only once it has its
+      // slot: a row without one (LANE 0 of a track event) leaves the positions to the others.
+      const int64_t heat_position = new_heat ? 1 : position + 1;
+      auto took = [&] {
+        position = heat_position;
+        previous_heat = heat;
+        ++round_position;
+        if (replaces) {
+          Leave("記録 " + taken->second.named + ": 試技順 " + slot + " は ROUND=" + round_code +
+                " の記録になりました");
+        }
+        filled[key] = {round_code, where + " NUMBER=" + CodeText(v[5])};
+      };
       const bool outside = !IsNull(v[6]) && LeadingNumber(v[6]) > 0;
 
       auto competitor = competitors.find({cls, CodeText(v[5]), CodeText(v[6])});
@@ -807,6 +824,7 @@ bool OldSystemConversion::Exchange5() {
           Leave("記録 " + where + ": 入る枠がありません");
           continue;
         }
+        took();
         if (new_heat && !IsNull(v[10])) {
           target_.Execute(
               "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND "
@@ -856,9 +874,20 @@ bool OldSystemConversion::Exchange5() {
           Leave("記録 " + where + ": 入る枠がありません");
           continue;
         }
+        took();
         track_result();
       } else if (kind == 2) {
         const std::string t = "マスタ_フィールド";
+        // What the earlier round's athlete left there (the columns written only when the old row
+        // holds them) goes with that athlete.
+        if (replaces) {
+          target_.Execute(
+              "UPDATE [マスタ_フィールド] SET [ナンバー] = NULL, [競技者名] = NULL,"
+              " [競技者名カナ] = NULL, [学年] = NULL, [所属] = NULL, [都道府県] = NULL,"
+              " [記録] = NULL, [風] = NULL, [順位] = NULL, [マスタ外] = 0, [失格棄権] = NULL"
+              " WHERE [種目ID] = ? AND [試技順] = ?",
+              id, order);
+        }
         Statement st = target_.Prepare(
             "UPDATE [マスタ_フィールド] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
             " [学年] = IIF(?, ?, [学年]), [所属] = ?, [都道府県] = ?, [記録] = ?,"
@@ -872,7 +901,11 @@ bool OldSystemConversion::Exchange5() {
             Text(t, "都道府県", c.country, where).value_or(kNull), number_of(v[8], where, "RECORD"),
             !IsNull(v[10]), number_of(v[10], where, "WIND"), number_of(v[7], where, "RANK"),
             outside, !IsNull(v[9]), status_of(v[9]), id, order);
-        if (st.Run() == 0) Leave("記録 " + where + ": 入る試技順がありません");
+        if (st.Run() == 0) {
+          Leave("記録 " + where + ": 入る試技順がありません");
+          continue;
+        }
+        took();
       }
     }
     return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "core/file_utils.h"
 #include "core/progress.h"
 #include "core/table_source.h"
 #include "maintenance/rebuild.h"
@@ -71,6 +72,9 @@ class OldSystemConversion {
   std::filesystem::path program_folder_;
   Database OldSystemDb;  // the old tables, in memory
   Database target_;      // the template copy being filled: the competition the steps write
+  // The copy, a temporary file of the target's beside it (held while the conversion runs, so that
+  // what a stopped conversion left goes at the next conversion into that target or its open).
+  SideTemp temp_file_;
   std::filesystem::path temp_;
   bool code_layout_ = false;  // teams and prefectures as codes with their own tables
   std::vector<std::string> left_out_;

@@ -18,6 +18,7 @@
 #include "core/hot_journal.h"
 #include "core/prompter.h"
 #include "core/properties.h"
+#include "core/round_counts.h"
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "maintenance/value_fit.h"
@@ -190,15 +191,6 @@ bool InUseByOthers(const fs::path& path) {
   }
   if (ours) CompetitionDbMark.AcquireShared(path, Database::kDefaultBusyTimeoutMs);
   return !free;
-}
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  const int e = errno;
-  throw Error(e == EACCES || e == EPERM || e == EROFS ? errnum::kPermissionDenied
-              : e == ENOENT                           ? errnum::kFileNotFound
-              : e == EEXIST                           ? errnum::kFileAlreadyExists
-                                                      : errnum::kPathNotFound,
-              std::string(std::strerror(e)) + ": " + what);
 }
 
 // The round label of the damage lines: division, event and round name joined, Null adding nothing.
@@ -927,6 +919,25 @@ bool Rebuild::DatabaseChange9() {
                       "] IS NULL");
       work.ExecScript("UPDATE shell.[マスタ_実施競技] SET [レーン数" + n + "] = 0 WHERE [レーン数" +
                       n + "] IS NULL");
+      // Counts no event can hold are cut to what the event dialog allows, and named: the damage
+      // check would fill every slot of them.
+      const std::pair<std::string, int64_t> counts[] = {
+          {"組数" + n, ryvale::rounds::kMaxHeats}, {"レーン数" + n, ryvale::rounds::MostLanes(r)}};
+      for (const auto& [column, most] : counts) {
+        const std::string c = Bracket(column);
+        const std::string beyond = " WHERE " + c + " < 0 OR " + c + " > ?";
+        Statement cut = work.Prepare("SELECT [ID], " + c + " FROM shell.[マスタ_実施競技]" +
+                                     beyond + " ORDER BY [ID]");
+        cut.BindAll(most);
+        while (cut.Step()) {
+          Say("値を直しました [マスタ_実施競技] ID=" + cut.Text(0) + " " + c + " " + cut.Text(1) +
+              " は入りません（" + (cut.Int64(1) < 0 ? "0" : std::to_string(most)) +
+              " にしました）");
+        }
+        work.Execute(
+            "UPDATE shell.[マスタ_実施競技] SET " + c + " = MIN(MAX(" + c + ", 0), ?)" + beyond,
+            most, most);
+      }
     }
     if (!kept_.empty()) {
       work.Execute("INSERT INTO shell.[マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)",
@@ -1029,10 +1040,12 @@ bool Rebuild::DatabaseCheck() {
             }
           }
           if (kind == 2 && r == 2) {
-            const int64_t orders =
+            // The trial orders up to the last one held, as many as a field event can have.
+            const int64_t orders = std::min<int64_t>(
                 shell
                     .QueryInt("SELECT MAX([試技順]) FROM [マスタ_フィールド] WHERE [種目ID] = ?", e)
-                    .value_or(0);
+                    .value_or(0),
+                ryvale::rounds::kMaxFinalLanes);
             const std::string find =
                 " FROM [番号テーブル] o WHERE o.[番号] <= ?2 AND NOT EXISTS (SELECT 1 FROM "
                 "[マスタ_フィールド] x WHERE x.[種目ID] = ?1 AND x.[試技順] = o.[番号])";

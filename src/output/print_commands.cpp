@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/named_queries.h"
 #include "core/properties.h"
 #include "core/selection_helpers.h"
 #include "office/office_service.h"
@@ -127,6 +128,53 @@ bool HasEntrants(ryvale::Database& db, int32_t eventId, int round) {
           " ([ナンバー] IS NOT NULL OR IFNULL([競技者名], '') <> '') LIMIT 1",
           eventId, round)
       .has_value();
+}
+
+bool HasResults(ryvale::Database& db, int32_t eventId, int round,
+                const std::vector<int64_t>& heats) {
+  const int64_t kind =
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", eventId).value_or(0);
+  if (kind == 2) {
+    return db
+        .QueryInt("SELECT 1 FROM (" + Mod0200::QuerySql("フィールド記録") +
+                      ") WHERE [種目ID] = ? LIMIT 1",
+                  eventId)
+        .has_value();
+  }
+  std::string sql =
+      "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND [レーン] IS "
+      "NOT NULL";
+  if (!heats.empty()) {
+    sql += " AND [組] IN (";
+    for (size_t i = 0; i < heats.size(); ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+  }
+  ryvale::Statement st = db.Prepare(sql + " LIMIT 1");
+  st.BindAll(eventId, round);
+  for (size_t i = 0; i < heats.size(); ++i) st.Bind(static_cast<int>(i) + 3, heats[i]);
+  return st.Step();
+}
+
+std::optional<std::string> NothingToPrint(ryvale::Database& db, const Frm9460::Params& p) {
+  const int round = p.pmlngRound;
+  if (p.pmlngEventID == 0 || round < 0 || round > 2) return std::nullopt;
+  if (!HasEntrants(db, p.pmlngEventID, round)) return std::string(kNothingToPrint);
+  if (p.pmintKbn != Frm9460::kResult && p.pmintKbn != Frm9460::kShiryo) return std::nullopt;
+  // The heats of a filter; the overall entry (0) lists every heat's results.
+  std::vector<int64_t> heats;
+  for (size_t at = 0; at < p.pmstrFilter.size();) {
+    size_t end = p.pmstrFilter.find(',', at);
+    if (end == std::string::npos) end = p.pmstrFilter.size();
+    const int64_t heat = std::atoll(p.pmstrFilter.substr(at, end - at).c_str());
+    if (heat == 0) {
+      heats.clear();
+      break;
+    }
+    heats.push_back(heat);
+    at = end + 1;
+  }
+  if (!HasResults(db, p.pmlngEventID, round, heats)) return std::string(kNoResultsToPrint);
+  return std::nullopt;
 }
 
 int PrintDialogKind(const std::string& viewDigit, bool results) {

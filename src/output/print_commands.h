@@ -41,6 +41,24 @@ std::string DocumentName(ryvale::Database& db, int32_t eventId, int round,
 // event: a row of its trial order naming a competitor, whatever the round).
 bool HasEntrants(ryvale::Database& db, int32_t eventId, int round);
 
+// Whether a round holds a result to print, among the heats given (none: every heat): a result
+// row linked to its lane (a field event, whatever the round: a row with a mark, or a status and
+// a name), the rows the results and the heat-building material list.
+bool HasResults(ryvale::Database& db, int32_t eventId, int round,
+                const std::vector<int64_t>& heats = {});
+
+// What the print dialog and the batch tell of a document they do not send, since it would print
+// nothing: a round nobody is in yet, a round without a result yet.
+inline constexpr const char* kNothingToPrint =
+    "印刷する競技者がまだいないため、印刷しませんでした。";
+inline constexpr const char* kNoResultsToPrint = "印刷する記録がまだないため、印刷しませんでした。";
+
+// Why the document of one event and round that these writer parameters ask for would print
+// nothing, in the words above: results and the heat-building material need a result in the
+// heats asked for, start lists and order lists someone in the round. nullopt when there is
+// something to print (and for the documents of every round or of several events).
+std::optional<std::string> NothingToPrint(ryvale::Database& db, const Frm9460::Params& p);
+
 // Frm3070, the print dialog: the document kind ResultPrintOut takes for the view on screen
 // ("2", "4" or "5") and the option chosen (results or start list).
 int PrintDialogKind(const std::string& viewDigit, bool results);

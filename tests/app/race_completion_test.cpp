@@ -11,6 +11,7 @@
 #include "core/selection_helpers.h"
 #include "fake_main_window.h"
 #include "office/certificates.h"
+#include "output/print_commands.h"
 #include "output/programme_docx.h"
 #include "output/web/web_writer.h"
 #include "support/scripted_prompter.h"
@@ -114,7 +115,7 @@ class RaceCompletionTest : public ::testing::Test {
           "INSERT INTO [マスタ_実施競技] ([ID], [種目種類], [記録済状況]) VALUES (?, ?, ?)", id,
           kind, kind == 2 ? "1" : "");
     }
-    // Someone to print in every round of each event.
+    // Someone to print, and a result, in every round of each event.
     for (int round : {0, 1, 2}) {
       for (int id : {15, 16}) {
         db_->Execute(
@@ -126,9 +127,16 @@ class RaceCompletionTest : public ::testing::Test {
           "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
           " VALUES (21, ?, 1, 1, '東高')",
           round);
+      for (int id : {15, 16, 21}) {
+        db_->Execute(
+            "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順],"
+            " [レーン], [記録]) VALUES (?, ?, 1, 1, 1, 1, 1234)",
+            id, round);
+      }
     }
     db_->Execute(
-        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー]) VALUES (30, 1, 301)");
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [記録])"
+        " VALUES (30, 1, 301, 1250)");
     for (auto [id, round, flags] : {std::tuple{15, 0, "0301"},
                                     {15, 1, "00"},
                                     {15, 2, "0"},
@@ -302,6 +310,62 @@ TEST_F(RaceCompletionTest, TheHeatBuildingSheetIsPrintedOnOnePageWithFreshParame
   EXPECT_EQ(p.pmblnNextDisp, fresh.pmblnNextDisp);
 }
 
+// A document that would print nothing is not sent, and the batch says why in a box of the
+// program's title naming the document: results and the heat-building material of a round with
+// entrants and no result yet (track, relay and field), as a start list of a round nobody is in.
+TEST_F(RaceCompletionTest, ADocumentThatWouldPrintNothingIsNotSentAndTheBatchSaysWhy) {
+  db_->Execute("DELETE FROM [マスタ_トラック記録] WHERE [ラウンド] = 0");
+  db_->Execute("UPDATE [マスタ_フィールド] SET [記録] = NULL");
+  db_->Execute("DELETE FROM [マスタ_エントリー] WHERE [ラウンド] = 1");
+  const std::string no_results = std::string("\n") + Frm0000Print::kNoResultsToPrint;
+  struct Case {
+    const char* what;
+    ShownView shown;
+    std::function<void(BatchSettingsData&)> set;
+    Calls calls;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"track results",
+       View("C4000015", kResultTabs, 0),
+       [](BatchSettingsData& s) { s.RecPrt = 1; },
+       {"check 15 0"},
+       {"「競技結果」" + no_results}},
+      {"relay results",
+       View("C4000021", kResultTabs, 0, 1),
+       [](BatchSettingsData& s) { s.RecPrt = 1; },
+       {"check 21 0"},
+       {"「競技結果」" + no_results}},
+      {"field results",
+       View("C5000030", {"F0", "F1"}, 1, 2),
+       [](BatchSettingsData& s) { s.RecPrt = 1; },
+       {"check 30 1"},
+       {"「競技結果」" + no_results}},
+      {"the heat-building material, and the start list of a round nobody is in",
+       View("C2000015", kEntryTabs, 0),
+       [](BatchSettingsData& s) { s.Banhen = s.BhnRep = s.StLstPrt = 1; },
+       {"check 15 0", "banhen 15 0"},
+       {"「番組編成資料」" + no_results,
+        std::string("「スタートリスト」\n") + Frm0000Print::kNothingToPrint}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScriptedPrompter prompter;
+    BatchWindow w;
+    w.shown = c.shown;
+    BatchSettingsData s = AllOff();
+    c.set(s);
+    mnuToolComplete_Click(w, *db_, s);
+    EXPECT_EQ(w.calls, c.calls);
+    std::vector<std::string> told;
+    for (const auto& m : prompter.messages) {
+      told.push_back(m.text);
+      EXPECT_EQ(m.title, kAppTitle);
+    }
+    EXPECT_EQ(told, c.told);
+  }
+}
+
 // A quick-results page that did not reach its folder is told; one that did says nothing.
 TEST_F(RaceCompletionTest, AQuickResultsPageNotPublishedIsTold) {
   const struct {
@@ -329,7 +393,7 @@ TEST_F(RaceCompletionTest, AQuickResultsPageNotPublishedIsTold) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, c.told);
     EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kExclamation);
-    EXPECT_EQ(prompter.messages[0].title, "一括処理");
+    EXPECT_EQ(prompter.messages[0].title, kAppTitle);
   }
 }
 

@@ -334,6 +334,109 @@ TEST(JetTableSourceTest, LongTextsReadWholeAndADamagedOneRefusesTheTable) {
   }
 }
 
+// A row whose own layout contradicts itself (a column count of none or above the table's, the
+// offset of a text past the row's data, the offsets out of order, more variable columns than
+// columns) refuses the table, naming it, the page and the row, whichever columns are read: read as
+// libmdb finds it, it would give Nulls or another value's bytes. The rows around it read as
+// written, and so does a row whose last column holds a large number in a table of fixed columns.
+TEST(JetTableSourceTest, ARowWhoseLayoutContradictsItselfRefusesTheTable) {
+  const JetTable table{"A_Mst_Round",
+                       {{"ID", JetType::kLong},
+                        {"CLASS", JetType::kText, 10},
+                        {"EVENT", JetType::kText, 10},
+                        {"ROUND", JetType::kInteger}},
+                       {{int64_t{1}, std::string("B"), std::string("100"), int64_t{1}},
+                        {int64_t{2}, std::string("B"), std::string("100"), int64_t{3}},
+                        {int64_t{3}, std::string("B"), std::string("100"), int64_t{4}}}};
+  std::vector<test::JetTablePages> pages;
+  const std::string sound = test::JetFileBytes({table}, &pages);
+  // Row 2: its column count at its start; at its end the null mask (1 byte), the count of its
+  // variable columns, their offsets (CLASS, then EVENT) and the end of its data.
+  const auto [start, last] = test::RowSpan(sound, pages[0].data[0], 1);
+  auto put16 = [](std::string& bytes, size_t at, int v) {
+    bytes[at] = static_cast<char>(v & 0xFF);
+    bytes[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto damaged = [&](test::RowDamage d) {
+    return [d, &pages](std::string& bytes) { test::DamageRow(bytes, pages[0].data[0], 1, d); };
+  };
+  const size_t var_count = last - 2, end_at = last - 8;
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* told;  // after "A_Mst_Round のページ n の行 2 が壊れています（"
+  };
+  const std::vector<Case> cases = {
+      {"a column count of 0xff", damaged(test::RowDamage::kColumnCount0xFF), "列の数 255）"},
+      {"one column more than the table", damaged(test::RowDamage::kOneColumnMore), "列の数 5）"},
+      {"no column", [&](std::string& b) { put16(b, start, 0); }, "列の数 0）"},
+      {"the first text's offset past the row's end", damaged(test::RowDamage::kFirstTextPastTheEnd),
+       "可変長の列 1 の位置）"},
+      {"the offsets out of order", damaged(test::RowDamage::kTextsOutOfOrder),
+       "可変長の列 2 の位置）"},
+      {"the end of the data past the offsets",
+       [&](std::string& b) { put16(b, end_at, static_cast<int>(last - start)); },
+       "データの終わりの位置）"},
+      {"more variable columns than columns", [&](std::string& b) { put16(b, var_count, 9); },
+       "可変長の列の数 9）"},
+  };
+  const std::string head =
+      "A_Mst_Round のページ " + std::to_string(pages[0].data[0]) + " の行 2 が壊れています（";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = sound;
+    c.damage(bytes);
+    ASSERT_NE(bytes, sound);
+    const auto source = OpenJetTableSourceBytes(bytes);
+    for (const std::vector<size_t>& positions :
+         std::vector<std::vector<size_t>>{{0, 1, 2, 3}, {0}, {3, 1}}) {
+      std::vector<std::vector<TableValue>> read;
+      try {
+        source->ReadColumns("A_Mst_Round", positions, [&](const std::vector<TableValue>& r) {
+          read.push_back(r);
+          return true;
+        });
+        ADD_FAILURE() << "read as if whole";
+      } catch (const SourceDamaged& e) {
+        EXPECT_EQ(std::string(e.what()), head + c.told);
+      }
+      // The row before it was read as written (ID 1, ROUND 1).
+      ASSERT_EQ(read.size(), 1u);
+      EXPECT_EQ(read[0][0], TableValue(int64_t{1}));
+    }
+  }
+  EXPECT_EQ(AllRows(*OpenJetTableSourceBytes(sound), "A_Mst_Round").size(), 3u);
+
+  // Fixed columns only: no count of variable columns before the null mask.
+  const JetTable fixed{"T",
+                       {{"A", JetType::kByte}, {"B", JetType::kLong}},
+                       {{int64_t{1}, int64_t{70000}}, {int64_t{2}, int64_t{-1}}}};
+  EXPECT_EQ(AllRows(*OpenJetTableSourceBytes(test::JetFileBytes({fixed})), "T"),
+            (std::vector<std::vector<TableValue>>{{int64_t{1}, int64_t{70000}},
+                                                  {int64_t{2}, int64_t{-1}}}));
+}
+
+// A text of no characters is one, in the row and as a long text, plain and compressed: it reads
+// as an empty text, as the same meet's SQLite file holds it, and Null reads as Null.
+TEST(JetTableSourceTest, AnEmptyTextIsNoNull) {
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    JetColumn text{"NAME", JetType::kText, 20};
+    JetColumn memo{"NOTE", JetType::kMemo};
+    text.compressed = memo.compressed = compressed;
+    const auto source = OpenJetTableSourceBytes(
+        test::JetFileBytes({{"T",
+                             {{"ID", JetType::kLong}, text, memo},
+                             {{int64_t{1}, std::string(), std::string()},
+                              {int64_t{2}, JetValue(), JetValue()},
+                              {int64_t{3}, std::string("a"), std::string("b")}}}}));
+    EXPECT_EQ(AllRows(*source, "T"), (std::vector<std::vector<TableValue>>{
+                                         {int64_t{1}, std::string(), std::string()},
+                                         {int64_t{2}, std::monostate{}, std::monostate{}},
+                                         {int64_t{3}, std::string("a"), std::string("b")}}));
+  }
+}
+
 // Jet 3 text is CP932: what is no CP932 reads as bytes that are no UTF-8, never as "?".
 TEST(JetTableSourceTest, Jet3TextThatIsNoCp932IsNoUtf8) {
   EXPECT_EQ(detail::Jet3Text("\x8E\x52\x93\x63\xB1"), "山田ｱ");

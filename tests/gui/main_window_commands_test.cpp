@@ -61,6 +61,7 @@
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/html_dialog.h"
+#include "gui/output/print_dialog.h"
 #include "gui/output/programme_dialog.h"
 #include "gui/output/text_dialogs.h"
 #include "gui/programme/heat_dialog.h"
@@ -71,6 +72,7 @@
 #include "gui/setup/event_dialog.h"
 #include "gui/window_test_support.h"
 #include "office/office_service.h"
+#include "output/print_commands.h"
 #include "support/build_paths.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -847,7 +849,7 @@ TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOn
 
   EXPECT_EQ(heads(), (std::vector<std::string>{"「男子 100m 予選 競技結果」" + refused,
                                                std::string("「男子 100m 決勝 スタートリスト」\n") +
-                                                   ryvale::app::kNothingToPrint,
+                                                   Frm0000Print::kNothingToPrint,
                                                "「男子 100m 予選 記録証」" + refused}));
   EXPECT_EQ(jobs(), 2) << "the empty start list is not sent";
 
@@ -862,6 +864,127 @@ TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOn
                                                "「男子 100m 決勝 スタートリスト」" + refused,
                                                "「男子 100m 予選 記録証」" + refused}));
   EXPECT_EQ(jobs(), 5);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  w->close();
+}
+
+// A round with entrants and no result yet: 印刷 → 競技結果, printed or previewed, and 一括処理's
+// results print (past its warning, 無視して続行) send nothing to lp and open no preview, and say
+// why, in boxes of the program's title; for the 100m final, the relay's round and the shot put.
+// Once a result is there the same print is sent.
+TEST_F(MainWindowTest, ResultsOfARoundWithoutResultsAreNeitherPrintedNorPreviewed) {
+  const fs::path file = MeetWithHeatRun();
+  {
+    ryvale::Database db(file);
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]) WHERE [種目ID] = 15 AND [ラウンド] = 2");
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数0] = 1, [レーン数0] = 8, [ラウンド呼称0] = '決勝'"
+        " WHERE [ID] = 21");
+    EXPECT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '高校' || [レーン] WHERE [種目ID] = 21");
+    db.Execute("UPDATE [マスタ_実施競技] SET [レーン数2] = 3 WHERE [ID] = 30");
+    EXPECT_TRUE(Mod0120::Entry_Add1(db, 30, 2, 3));
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [ナンバー] = 300 + [試技順], [競技者名] = '投擲' ||"
+        " [試技順] WHERE [種目ID] = 30");
+  }
+  const fs::path sent = dir_.path() / "lp.log";
+  const fs::path shown = dir_.path() / "viewer.log";
+  ryvale::office::SetProgramsForTesting(
+      ryvale::test::QuickSoffice(dir_.path()),
+      ryvale::test::StandIn(dir_.path(), "lp", "echo job >> '" + sent.string() + "'"),
+      ryvale::test::StandIn(dir_.path(), "viewer", "echo shown >> '" + shown.string() + "'"));
+  struct Restore {
+    ryvale::BatchSettingsData settings = ryvale::BatchSettings;
+    ~Restore() {
+      ryvale::BatchSettings = settings;
+      ryvale::office::SetProgramsForTesting("", "", "");
+    }
+  } restore;
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(file);
+  ryvale::BatchSettings = {};
+  ryvale::BatchSettings.RecPrt = 1;
+  ryvale::BatchSettings.Busu = 1;
+  auto lines = [](const fs::path& log) {
+    std::ifstream in(log);
+    return static_cast<int>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  };
+  // The batch's warning of the missing results, passed over as 無視して続行.
+  auto past_the_warning = [] {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [] {
+      if (auto* box = qobject_cast<Frm4060*>(QApplication::activeModalWidget())) {
+        box->OKButton->click();
+      }
+    });
+    poll->start(10);
+    return std::unique_ptr<QTimer>(poll);
+  };
+  auto print_and_preview = [&] {
+    WhenModal<ryvale::gui::Frm3070>([](ryvale::gui::Frm3070& d) {
+      d.optSelect0->setChecked(true);
+      d.cmdPrint->click();
+      d.cmdPreview->click();
+      d.reject();
+    });
+    w->Commands().Item("mnuToolPrint")->trigger();
+    Settle();
+  };
+  struct Case {
+    const char* node;
+    const char* tab;  // "" for none
+    const char* document;
+  };
+  const Case cases[] = {
+      {"C4000015", "K2", "男子 100m 決勝 競技結果"},
+      {"C4000021", "K0", "女子 4x100mR 決勝 競技結果"},
+      {"C5000030", "", "男子 砲丸投[7.260kg] 競技結果"},
+  };
+  const std::string no_results = Frm0000Print::kNoResultsToPrint;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    ClickNode(*w, c.node);
+    for (int t = 0; t < w->tabRound->count(); ++t) {
+      if (w->tabRound->tabData(t).toString() == c.tab) w->tabRound->setCurrentIndex(t);
+    }
+    Settle();
+    prompter.messages.clear();
+    print_and_preview();
+    {
+      const auto poll = past_the_warning();
+      w->Commands().Button("一括処理実行")->trigger();
+      Settle();
+    }
+    std::vector<std::string> told;
+    for (const auto& m : prompter.messages) {
+      told.push_back(m.text);
+      EXPECT_EQ(m.title, ryvale::kAppTitle);
+    }
+    EXPECT_EQ(told,
+              (std::vector<std::string>{no_results, no_results,
+                                        "「" + std::string(c.document) + "」\n" + no_results}));
+    EXPECT_EQ(lines(sent), 0);
+    EXPECT_EQ(lines(shown), 0);
+  }
+
+  // A time in the final: its results are sent.
+  ryvale::CompetitionDb.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = 4, [着順] = 1, [記録] = 1034 WHERE [種目ID] = 15"
+      " AND [ラウンド] = 2 AND [画面表示順] = 1");
+  ClickNode(*w, "C4000015");
+  for (int t = 0; t < w->tabRound->count(); ++t) {
+    if (w->tabRound->tabData(t).toString() == "K2") w->tabRound->setCurrentIndex(t);
+  }
+  Settle();
+  prompter.messages.clear();
+  print_and_preview();
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text;
+  EXPECT_EQ(lines(sent), 1);
   EXPECT_TRUE(prompter.error_boxes.empty());
   w->close();
 }

@@ -390,6 +390,24 @@ TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
 TEST_F(OutputDialogs, PrintDialogOffersTheRoundsHeatsAndRunsTheChosenDocument) {
   SetProperty("氏名カナ", "1");
   SetProperty("リレー5列", "1");
+  // Someone in each round, and a result: a document that would print nothing is not sent.
+  auto& db = ryvale::CompetitionDb;
+  db.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名]) VALUES (?, 0, 1, 1, 101, '山田 太郎')",
+      track_);
+  db.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順],"
+      " [レーン], [記録]) VALUES (?, 0, 1, 1, 1, 1, 1100)",
+      track_);
+  db.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
+      " VALUES (?, 0, 1, 1, '東高')",
+      relay_);
+  db.Execute(
+      "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [記録])"
+      " VALUES (?, 1, 301, '伊藤 四郎', 650)",
+      field_);
   struct Case {
     int32_t event;
     int round;

@@ -263,7 +263,10 @@ TEST_F(WindowsOverTheGridTest, KeysTypedWhileAJobRunsAreNamedOnceItIsDone) {
   ryvale::BatchSettings.RecPrt = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Database(file_).Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 16");
+    // Lane 8's time is in, the rest to come: results that print.
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 8, 8, NULL),"
+        " [記録] = IIF([画面表示順] = 8, 5008, NULL) WHERE [種目ID] = 16");
     fs::remove(go_);
     std::ofstream(hold_) << "hold";
     auto w = OpenFinal(1);
@@ -285,11 +288,11 @@ TEST_F(WindowsOverTheGridTest, KeysTypedWhileAJobRunsAreNamedOnceItIsDone) {
               script.size());
     EXPECT_EQ(named.toStdString(),
               std::string(kWhileBusy) + "\n\n" + kNotEntered + "101 Enter 102 Enter");
-    EXPECT_EQ(Lanes(), ",,,,,,,");
+    EXPECT_EQ(Lanes(), ",,,,,,,8");
     KeyQueue keys;
     keys.Type("103\r");
     KeyQueue::Drain();
-    EXPECT_EQ(Lanes(), "3,,,,,,,");
+    EXPECT_EQ(Lanes(), "3,,,,,,,8");
   }
 }
 

@@ -4,12 +4,17 @@
 #include "maintenance/old_system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <fstream>
 #include <set>
 
+#include "app/program_open.h"
 #include "core/error_handling.h"
+#include "core/file_utils.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "maintenance/file_hand_offs.h"
@@ -282,7 +287,8 @@ TEST_F(OldSystemTest, BothLayoutsConvertTheOldMeet) {
        " [マスタ_トラック記録] r USING ([種目ID], [ラウンド], [組]) WHERE e.[種目ID] = 2 AND"
        " e.[レーン] = 3 AND r.[レーン] = 3",
        "4||2|4515", ""},
-      {"the long jump: only the last round, LANE 0 counting through the round",
+      {"the long jump: the final over the heats' trial orders, LANE 0 counting through the "
+       "round",
        "SELECT [試技順], [ナンバー], [競技者名], [学年], [記録], [風], [順位], [マスタ外],"
        " [失格棄権] FROM [マスタ_フィールド] WHERE [種目ID] = 1 AND [試技順] <= 4 ORDER BY"
        " [試技順]",
@@ -312,11 +318,16 @@ TEST_F(OldSystemTest, BothLayoutsConvertTheOldMeet) {
     EXPECT_EQ(window.values, (std::vector<int>{10, 25, 40, 55, 70, 85, 100}));
     const std::vector<std::string> left_out = {
         "記録 CLASS=A EVENT=100 ROUND=1 GROUP=1 LANE=1: 種目がありません",
+        "記録 CLASS=A EVENT=200 ROUND=1 GROUP=1 LANE=0 NUMBER=210: 試技順 1 は ROUND=4 "
+        "の記録になりました",
+        "記録 CLASS=A EVENT=200 ROUND=1 GROUP=1 LANE=0 NUMBER=205: 試技順 2 は ROUND=4 "
+        "の記録になりました",
         "記録 CLASS=B EVENT=100 ROUND=2 GROUP=1 LANE=1: ラウンドがありません"};
     EXPECT_EQ(conversion.LeftOut(), left_out);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text,
-              std::string(kMsgConversionLeftOut) + "\r" + left_out[0] + "\r" + left_out[1]);
+    std::string told = kMsgConversionLeftOut;
+    for (const std::string& line : left_out) told += "\r" + line;
+    EXPECT_EQ(prompter.messages[0].text, told);
 
     Database db(target, Database::Mode::kReadOnly);
     EXPECT_EQ(db.QueryText("PRAGMA integrity_check"), "ok");
@@ -387,7 +398,55 @@ TEST_F(OldSystemTest, AStepLeftThroughTheErrorBoxLeavesNoFile) {
   EXPECT_EQ(window.panel.Msg(), kMsgConversionFailed);
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier file");
-  for (const std::string& name : Listing()) EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+  for (const std::string& name : Listing()) {
+    EXPECT_NE(name.rfind("TEMP", 0), 0u) << name;
+    EXPECT_FALSE(IsSideTempOf(name, "new.qrl")) << name;
+  }
+}
+
+// A conversion killed half-way (in its fourth step, the copy beside the target being filled)
+// leaves that copy under a temporary name of the target's; the next conversion into the target
+// removes it, and so does the next open of the target.
+TEST_F(OldSystemTest, WhatAKilledConversionLeftGoesAtTheNextConversionOrOpen) {
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old,
+                     SmallOldMeet({{Txt("A"), Num(401), Txt("砲丸一"), Txt("県立高")}},
+                                  {{Txt("500"), Num(1), Num(0), Num(401), Num(1), Num(1250)}}));
+  const fs::path target = dir_.path() / "new.qrl";
+  auto killed = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      struct Killed : FakeConversionWindow {
+        void ProgressChanged() override {
+          if (panel.ProgressValue() >= 55) ::raise(SIGKILL);
+        }
+      } window;
+      OldSystemConversion conversion(window, program_);
+      conversion.mstrReadFile = old.string();
+      window.targets.push_back(target.string());
+      conversion.Timer1_Timer();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+  auto left = [&] {
+    int n = 0;
+    for (const std::string& name : Listing()) n += IsSideTempOf(name, "new.qrl") ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(killed());
+  EXPECT_EQ(left(), 1);
+  EXPECT_FALSE(fs::exists(target));
+  test::ScriptedPrompter prompter;
+  ASSERT_EQ(ConvertAsOpened(old, target, prompter).opened, target.string());
+  EXPECT_EQ(Listing(), (std::set<std::string>{"new.qrl", "old.mdb"}));
+
+  ASSERT_TRUE(killed());
+  EXPECT_EQ(left(), 1);
+  EXPECT_EQ(test::ProgramChecks().Open(target), std::vector<std::string>{});
+  EXPECT_EQ(Listing(), (std::set<std::string>{"new.qrl", "old.mdb"}));
 }
 
 // A name with a character outside the basic plane (𠮷, a surrogate pair in the Jet file, plain or
@@ -489,6 +548,87 @@ TEST_F(OldSystemTest, WhatTheMeetCannotHoldIsNamedAndNoResultMoves) {
       std::to_string(99 * 8));
 }
 
+// A field event of two old rounds: both go into its trial orders, as the rounds of one field event
+// share them. The final (round 4) takes the trial orders 1 to 3 from the heats (round 1), whose
+// athletes there are named; 404 to 406 keep their heats' marks in 4 to 6, and nothing of an
+// earlier athlete (the wind) stays in a trial order the final took. A row whose trial order the
+// event lacks is named.
+TEST_F(OldSystemTest, TheRoundsOfAFieldEventShareItsTrialOrders) {
+  std::vector<std::vector<JetValue>> competitors, results;
+  for (int bib = 401; bib <= 407; ++bib) {
+    competitors.push_back(
+        {Txt("A"), Num(bib), Txt(("砲丸" + std::to_string(bib)).c_str()), Txt("県立高")});
+  }
+  for (int bib = 401; bib <= 406; ++bib) {
+    results.push_back({Txt("500"), Num(1), Num(0), Num(bib), Num(407 - bib), Num(bib * 2)});
+  }
+  results.push_back({Txt("500"), Num(1), Num(9), Num(407), Num(7), Num(700)});
+  for (int bib : {403, 401, 402}) {
+    results.push_back({Txt("500"), Num(1), Num(0), Num(bib), Num(bib - 400), Num(bib * 3)});
+  }
+  std::vector<JetTable> meet = SmallOldMeet(competitors, results);
+  // The first seven rows are of the heats, with a wind; the last three of the final.
+  for (size_t r = 0; r < 7; ++r) {
+    meet[5].rows[r][2] = Num(1);
+    meet[5].rows[r][18] = Num(5);
+  }
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old, meet);
+  const fs::path target = dir_.path() / "new.qrl";
+  test::ScriptedPrompter prompter;
+  const Converted converted = ConvertAsOpened(old, target, prompter);
+  ASSERT_EQ(converted.opened, target.string());
+  EXPECT_EQ(converted.left_out,
+            (std::vector<std::string>{
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=9: 入る試技順がありません",
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=0 NUMBER=401: 試技順 1 は ROUND=4 "
+                "の記録になりました",
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=0 NUMBER=402: 試技順 2 は ROUND=4 "
+                "の記録になりました",
+                "記録 CLASS=A EVENT=500 ROUND=1 GROUP=1 LANE=0 NUMBER=403: 試技順 3 は ROUND=4 "
+                "の記録になりました"}));
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(Rows(db,
+                 "SELECT [試技順], [ナンバー], [競技者名], [記録], [順位], [風] FROM"
+                 " [マスタ_フィールド] WHERE [種目ID] = 2 ORDER BY [試技順]"),
+            "1|403|砲丸403|1209|3|;2|401|砲丸401|1203|1|;3|402|砲丸402|1206|2|;"
+            "4|404|砲丸404|808|3|5;5|405|砲丸405|810|2|5;6|406|砲丸406|812|1|5;7|||||;8|||||");
+}
+
+// A track row without a lane (LANE 0, or below) finds no slot: it is named and takes no position
+// in its heat, so that the eight lanes' results fill the eight result rows.
+TEST_F(OldSystemTest, ARowWithoutALaneTakesNoPositionInItsHeat) {
+  std::vector<std::vector<JetValue>> competitors, results;
+  for (int bib = 401; bib <= 410; ++bib) {
+    competitors.push_back(
+        {Txt("A"), Num(bib), Txt(("長距離" + std::to_string(bib)).c_str()), Txt("市立高")});
+  }
+  for (int lane = -1; lane <= 8; ++lane) {
+    results.push_back(
+        {Txt("10000"), Num(1), Num(lane), Num(402 + lane), Num(lane + 2), Num(300000 + lane)});
+  }
+  const fs::path old = dir_.path() / "old.mdb";
+  test::WriteJetFile(old, SmallOldMeet(competitors, results));
+  const fs::path target = dir_.path() / "new.qrl";
+  test::ScriptedPrompter prompter;
+  const Converted converted = ConvertAsOpened(old, target, prompter);
+  ASSERT_EQ(converted.opened, target.string());
+  EXPECT_EQ(converted.left_out,
+            (std::vector<std::string>{
+                "記録 CLASS=A EVENT=10000 ROUND=4 GROUP=1 LANE=-1: 入る枠がありません",
+                "記録 CLASS=A EVENT=10000 ROUND=4 GROUP=1 LANE=0: 入る枠がありません"}));
+  Database db(target, Database::Mode::kReadOnly);
+  EXPECT_EQ(Rows(db,
+                 "SELECT [画面表示順], [レーン], [着順], [記録] FROM [マスタ_トラック記録]"
+                 " WHERE [種目ID] = 1 AND [ラウンド] = 2 ORDER BY [画面表示順]"),
+            "1|1|3|300001;2|2|4|300002;3|3|5|300003;4|4|6|300004;5|5|7|300005;6|6|8|300006;"
+            "7|7|9|300007;8|8|10|300008");
+  EXPECT_EQ(Rows(db,
+                 "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = 1 AND [ラウンド] = 2"
+                 " AND [ナンバー] = 402 + [レーン]"),
+            "8");
+}
+
 // A final holds as many lanes, and a field event as many trial orders, as the event dialog gives
 // a final (899, for road races), the rounds before it 99 lanes: a count within is kept whole with
 // every result in it, one beyond is named and cut to the limit.
@@ -569,6 +709,19 @@ TEST_F(OldSystemTest, DamagedOrIncompleteFilesAreRefusedAndWriteNothing) {
     t.erase(t.begin() + table);
     return test::JetFileBytes(t);
   };
+  auto row_damaged = [&](int table, int row, test::RowDamage damage) {
+    std::string bytes = sound;
+    test::DamageRow(bytes, pages[table].data[0], row, damage);
+    return bytes;
+  };
+  auto row_named = [&](const char* table, int t, int row) {
+    return std::string(table) + " のページ " + std::to_string(pages[t].data[0]) + " の行 " +
+           std::to_string(row + 1) + " が壊れています";
+  };
+  const std::string past_the_end = row_named("A_Mst_Round", kRound, 0);
+  const std::string of_0xff = row_named("A_Mst_Event", kEvent, 1);
+  const std::string out_of_order = row_named("A_Mst_CptInfo", kCptInfo, 0);
+  const std::string one_more = row_named("A_Mst_Competitor", kCompetitor, 1);
   std::vector<JetTable> renamed = meet;
   renamed[kCompetitor].columns[1].name = "NUMBER_";
   const std::string owner_of_events(reinterpret_cast<const char*>(&pages[kEvent].definition), 4);
@@ -585,6 +738,17 @@ TEST_F(OldSystemTest, DamagedOrIncompleteFilesAreRefusedAndWriteNothing) {
       {"a data page of another table", at_page(pages[kRound].data[0], 4, owner_of_events),
        "A_Mst_Round"},
       {"a page that is no data page", at_page(pages[kClass].data[0], 0, "\x04"), "A_Mst_Class"},
+      // Rows whose own layout contradicts itself, which libmdb would read as Nulls: a round
+      // without its class, an event under its code, a meet without its name, a competitor
+      // without name and team.
+      {"a round whose first text lies past its end",
+       row_damaged(kRound, 0, test::RowDamage::kFirstTextPastTheEnd), past_the_end.c_str()},
+      {"an event of 255 columns", row_damaged(kEvent, 1, test::RowDamage::kColumnCount0xFF),
+       of_0xff.c_str()},
+      {"the meet's texts out of order", row_damaged(kCptInfo, 0, test::RowDamage::kTextsOutOfOrder),
+       out_of_order.c_str()},
+      {"a competitor of one column more than its table",
+       row_damaged(kCompetitor, 1, test::RowDamage::kOneColumnMore), one_more.c_str()},
       {"no A_Rec_Record", without(kRecord), "テーブル A_Rec_Record がありません"},
       {"no A_Mst_Event", without(kEvent), "テーブル A_Mst_Event がありません"},
       {"A_Mst_Competitor.NUMBER renamed", test::JetFileBytes(renamed),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "core/error_handling.h"
@@ -119,9 +120,9 @@ class RebuildTest : public ::testing::Test {
   // The meet as a Jet file whose [マスタ_プロパティ].[値] is a long text (Memo) kept on long-value
   // pages, 8 bytes a part (a date takes a chain of three); `pages`, when given, receives where
   // the writer put each table.
-  static fs::path WithMemoValues(const fs::path& file,
-                                 std::vector<test::JetTablePages>* pages = nullptr) {
-    std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+  static fs::path WithMemoValues(
+      const fs::path& file, std::vector<test::JetTablePages>* pages = nullptr,
+      std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01")) {
     for (test::JetTable& t : tables) {
       if (t.name == "マスタ_プロパティ") {
         t.columns[1].type = test::JetType::kMemo;
@@ -266,11 +267,80 @@ TEST_F(RebuildTest, AnOlderSchemaFileBecomesACurrentCompetition) {
   EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [番号テーブル]"), 999);
 }
 
+// Heat and lane counts no event can hold (from an SQLite meet or its Jet twin) are cut to what the
+// event dialog allows (99 heats, 99 lanes, a final 899, none below 0) and named: the damage check
+// then fills the slots of those counts only, and a field event's trial orders up to 899.
+TEST_F(RebuildTest, CountsNoEventCanHoldAreCutAndNamed) {
+  std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+  for (test::JetTable& t : tables) {
+    if (t.name == "マスタ_実施競技") {
+      t.rows[0][12] = int64_t{100};    // 100m [組数0]
+      t.rows[0][15] = int64_t{120};    // [レーン数0]
+      t.rows[1][13] = int64_t{-3};     // 4x100mR [組数1]
+      t.rows[1][17] = int64_t{900};    // [レーン数2]
+      t.rows[2][17] = int64_t{32767};  // 走幅跳 [レーン数2]
+    }
+    if (t.name == "マスタ_フィールド") {
+      t.rows.push_back({int64_t{34}, int64_t{15}, int64_t{1000}, int64_t{202}, std::string("高橋"),
+                        int64_t{650}, test::JetValue(), false});
+    }
+  }
+  test::WriteSqliteTables(meets_ / "meet.qrl", tables);
+  test::WriteJetFile(meets_ / "meet.mdb", tables);
+  for (const char* source : {"meet.qrl", "meet.mdb"}) {
+    SCOPED_TRACE(source);
+    FakeRebuildWindow window;
+    const fs::path target = meets_ / (std::string("再構築-") + source + ".qrl");
+    ASSERT_EQ(Run(window, meets_ / source, target), RebuildOutcome::kDone);
+    std::vector<std::string> cut;
+    for (const std::string& line : window.lines) {
+      if (line.rfind("値を直しました", 0) == 0) cut.push_back(line);
+    }
+    EXPECT_EQ(
+        cut,
+        (std::vector<std::string>{
+            "値を直しました [マスタ_実施競技] ID=1 [組数0] 100 は入りません（99 にしました）",
+            "値を直しました [マスタ_実施競技] ID=1 [レーン数0] 120 は入りません（99 にしました）",
+            "値を直しました [マスタ_実施競技] ID=2 [組数1] -3 は入りません（0 にしました）",
+            "値を直しました [マスタ_実施競技] ID=2 [レーン数2] 900 は入りません（899 にしました）",
+            "値を直しました [マスタ_実施競技] ID=3 [レーン数2] 32767 は入りません（899 "
+            "にしました）"}));
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(db.QueryText("SELECT GROUP_CONCAT([組数0] || '/' || [レーン数0] || ' ' || [組数1] ||"
+                           " '/' || [レーン数1] || ' ' || [組数2] || '/' || [レーン数2], ';')"
+                           " FROM (SELECT * FROM [マスタ_実施競技] ORDER BY [ID])"),
+              "99/99 0/0 1/8;0/0 0/0 1/899;0/0 0/0 1/899");
+    const auto rows = [&](const char* table, int event, int round) {
+      return db
+          .QueryInt(std::string("SELECT COUNT(*) FROM [") + table +
+                        "] WHERE [種目ID] = ? AND [ラウンド] = ?",
+                    event, round)
+          .value_or(-1);
+    };
+    EXPECT_EQ(rows("マスタ_エントリー", 1, 0), 99 * 99);
+    EXPECT_EQ(rows("マスタ_トラック記録", 1, 0), 99 * 99);
+    EXPECT_EQ(rows("マスタ_Rエントリー", 2, 2), 899);
+    EXPECT_EQ(rows("マスタ_トラック記録", 2, 2), 899);
+    // Trial orders 1 to 899, and the row of 1000 kept as it was.
+    EXPECT_EQ(db.QueryText("SELECT COUNT(*) || ' ' || COUNT(DISTINCT [試技順]) || ' ' ||"
+                           " MAX([試技順]) FROM [マスタ_フィールド] WHERE [試技順] <= 899"),
+              "899 899 899");
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [マスタ_フィールド]"), 900);
+    EXPECT_EQ(db.QueryText("SELECT [競技者名] FROM [マスタ_フィールド] WHERE [試技順] = 1000"),
+              "高橋");
+  }
+}
+
 TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   const fs::path sqlite = meets_ / "meet.qrl";
   const fs::path jet = meets_ / "meet.mdb";
-  test::WriteSqliteTables(sqlite, test::OldMeetTables("2008/01/01"));
-  test::WriteJetFile(jet, test::OldMeetTables("2008/01/01"));
+  // A text of no characters (a reading) comes through as one from either file, not as Null.
+  std::vector<test::JetTable> tables = test::OldMeetTables("2008/01/01");
+  for (test::JetTable& t : tables) {
+    if (t.name == "マスタ_競技者詳細") t.rows[2][4] = std::string();
+  }
+  test::WriteSqliteTables(sqlite, tables);
+  test::WriteJetFile(jet, tables);
   FakeRebuildWindow from_sqlite, from_jet;
   ASSERT_EQ(Run(from_sqlite, sqlite, meets_ / "a.qrl"), RebuildOutcome::kDone);
   ASSERT_EQ(Run(from_jet, jet, meets_ / "b.qrl"), RebuildOutcome::kDone);
@@ -278,6 +348,10 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   EXPECT_EQ(from_jet.values, from_sqlite.values);
   EXPECT_EQ(Dump(meets_ / "b.qrl"), Dump(meets_ / "a.qrl"));
   EXPECT_TRUE(ReadAll(meets_ / "b.qrl") == ReadAll(meets_ / "a.qrl"));
+  EXPECT_EQ(Database(meets_ / "b.qrl", Database::Mode::kReadOnly)
+                .QueryText("SELECT typeof([競技者名カナ]) FROM [マスタ_競技者詳細] WHERE"
+                           " [ナンバー] = 201"),
+            "text");
   // With a schema that logs marks, the log keeps the meet days only (pruned after the
   // renumbering, so the IDs that stay are 2 and 3).
   Database db(meets_ / "b.qrl", Database::Mode::kReadOnly);
@@ -291,7 +365,7 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   // The properties' values as long texts (Memo) on long-value pages, the dates in chains of
   // them, give the same file.
   FakeRebuildWindow from_memo;
-  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb"), meets_ / "c.qrl"),
+  ASSERT_EQ(Run(from_memo, WithMemoValues(meets_ / "memo.mdb", nullptr, tables), meets_ / "c.qrl"),
             RebuildOutcome::kDone);
   EXPECT_EQ(from_memo.lines, from_sqlite.lines);
   EXPECT_EQ(Dump(meets_ / "c.qrl"), Dump(meets_ / "a.qrl"));
@@ -616,11 +690,26 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
     std::ofstream(meets_ / name, std::ios::binary) << bytes;
     return meets_ / name;
   };
+  // Rows whose own layout contradicts itself, which libmdb would read as Nulls: an event without
+  // its division, a competitor without a name, a slot without its athlete's name, the meet
+  // without its name.
+  struct RowCase {
+    const char* file;
+    const char* table;
+    int row;
+    test::RowDamage damage;
+  };
+  const std::vector<RowCase> row_cases = {
+      {"event_past_end.mdb", "マスタ_実施競技", 0, test::RowDamage::kFirstTextPastTheEnd},
+      {"competitor_0xff.mdb", "マスタ_競技者詳細", 1, test::RowDamage::kColumnCount0xFF},
+      {"slot_out_of_order.mdb", "マスタ_エントリー", 0, test::RowDamage::kTextsOutOfOrder},
+      {"property_one_more.mdb", "マスタ_プロパティ", 0, test::RowDamage::kOneColumnMore},
+  };
   struct Case {
     fs::path source;
     std::string message_head;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {write("cut.mdb", jet.substr(0, jet.size() - 1000)), kMsgSourceUnreadable},
       {write("zeroed.mdb", zeroed), kMsgSourceUnreadable},
       {write("miscounted.mdb", miscounted),
@@ -634,6 +723,20 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
              test::JetFileBytes({{"住所録", {{"氏名", test::JetType::kText, 20}}, {}}})),
        kMsgNoCompetitionData},
   };
+  for (const RowCase& r : row_cases) {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      if (tables[i].name != r.table) continue;
+      std::string bytes = jet;
+      test::DamageRow(bytes, pages[i].data[0], r.row, r.damage);
+      cases.push_back({write(r.file, bytes), std::string(kMsgSourceUnreadable) + "\r" + r.table +
+                                                 " のページ " + std::to_string(pages[i].data[0]) +
+                                                 " の行 " + std::to_string(r.row + 1) +
+                                                 " が壊れています（"});
+    }
+  }
+  ASSERT_EQ(cases.size(), 10u);
+  std::map<fs::path, std::string> sources;
+  for (const Case& c : cases) sources[c.source] = ReadAll(c.source);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.filename().string());
     test::ScriptedPrompter prompter;
@@ -644,6 +747,11 @@ TEST_F(RebuildTest, CutOrForeignSourcesAreToldAndLeaveNoTarget) {
     EXPECT_EQ(window.panel.Msg(), kMsgRebuildStopped);
     EXPECT_FALSE(fs::exists(meets_ / "out.qrl"));
     EXPECT_TRUE(TempFiles(WorkFolder).empty());
+    // Nothing beside the target, and the source as it was.
+    for (const std::string& name : Listing(meets_)) {
+      EXPECT_TRUE(name.ends_with(".mdb")) << name;
+    }
+    EXPECT_TRUE(ReadAll(c.source) == sources[c.source]);
   }
 }
 

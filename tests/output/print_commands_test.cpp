@@ -94,6 +94,92 @@ TEST_F(PrintCommandsTest, ARoundHoldsSomeoneToPrintOnceASlotNamesThem) {
   EXPECT_EQ(Frm0000Print::DocumentName(db_, 999, 0, "競技結果"), "競技結果");
 }
 
+// A document of one round that would print nothing is named so, for the print dialog and the
+// batch not to send it: results and the heat-building material of a round with entrants and no
+// result yet (in the heats asked for; the overall entry asks for every heat), start lists and order
+// lists of a round nobody is in. A field event's result is a mark, or a status with a name.
+TEST_F(PrintCommandsTest, ADocumentOfARoundWithoutResultsPrintsNothing) {
+  OutEvent sprint;
+  sprint.heats2 = 2;
+  sprint.lanes2 = 8;
+  const int32_t track = AddEvent(sprint);
+  OutEvent relay;
+  relay.kind = 1;
+  relay.name = "4x100mR";
+  const int32_t team = AddEvent(relay);
+  OutEvent jump;
+  jump.kind = 2;
+  jump.name = "走幅跳";
+  const int32_t field = AddEvent(jump);
+  for (int heat : {1, 2}) {
+    db_.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
+        " VALUES (?, 2, ?, 4, ?)",
+        track, heat, 100 + heat);
+    db_.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順])"
+        " VALUES (?, 2, ?, 1, 1)",
+        track, heat);
+  }
+  db_.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名])"
+      " VALUES (?, 0, 1, 3, '東高')",
+      team);
+  db_.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順]) VALUES (?, 0, "
+      "1,"
+      " 1)",
+      team);
+  db_.Execute(
+      "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名])"
+      " VALUES (?, 1, 301, '伊藤 四郎')",
+      field);
+  auto doc = [](int kbn, int32_t event, int round, const char* filter = "") {
+    Frm9460::Params p;
+    p.pmintKbn = kbn;
+    p.pmlngEventID = event;
+    p.pmlngRound = round;
+    p.pmstrFilter = filter;
+    return p;
+  };
+  const std::string none = Frm0000Print::kNothingToPrint;
+  const std::string no_results = Frm0000Print::kNoResultsToPrint;
+  struct Doc {
+    const char* what;
+    Frm9460::Params p;
+    std::string before, after;  // what is told before the results and after ("": printed)
+  };
+  const std::vector<Doc> docs = {
+      {"results of the final", doc(Frm9460::kResult, track, 2), no_results, ""},
+      {"results of its second heat", doc(Frm9460::kResult, track, 2, "2"), no_results, no_results},
+      {"results of its second heat and overall", doc(Frm9460::kResult, track, 2, "2,0"), no_results,
+       ""},
+      {"the heat-building material", doc(Frm9460::kShiryo, track, 2), no_results, ""},
+      {"the start list of the final", doc(Frm9460::kStartList, track, 2), "", ""},
+      {"results of a heat nobody is in", doc(Frm9460::kResult, track, 0), none, none},
+      {"the start list of a heat nobody is in", doc(Frm9460::kProgram, track, 0), none, none},
+      {"relay results", doc(Frm9460::kResult, team, 0), no_results, ""},
+      {"the relay order list", doc(Frm9460::kOrder, team, 0), "", ""},
+      {"field results", doc(Frm9460::kResult, field, 2), no_results, ""},
+      {"every event", doc(Frm9460::kResult, 0, 2), "", ""},
+  };
+  auto told = [&](const Frm9460::Params& p) {
+    return Frm0000Print::NothingToPrint(db_, p).value_or("");
+  };
+  for (const Doc& d : docs) EXPECT_EQ(told(d.p), d.before) << d.what;
+  // The results: heat 1 of the final, the relay's team, the jumper's status.
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = 4, [記録] = 1050 WHERE [種目ID] = ? AND [組] = "
+      "1",
+      track);
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = 3, [記録] = 4100 WHERE [種目ID] = ?",
+              team);
+  db_.Execute("UPDATE [マスタ_フィールド] SET [失格棄権] = '欠場'");
+  for (const Doc& d : docs) EXPECT_EQ(told(d.p), d.after) << d.what;
+  EXPECT_FALSE(Frm0000Print::HasResults(db_, track, 2, {2}));
+  EXPECT_TRUE(Frm0000Print::HasResults(db_, track, 2, {1, 2}));
+}
+
 TEST(PrintCommands, NextRoundStartList) {
   struct Case {
     std::vector<std::string> tabs;

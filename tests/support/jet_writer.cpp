@@ -513,6 +513,44 @@ void ReplaceUtf16(std::string& file, const std::string& stand_in, const std::str
   if (found == 0) throw std::invalid_argument("jet writer: no " + stand_in + " in the file");
 }
 
+JetRowSpan RowSpan(const std::string& file, int page, int row) {
+  const size_t at = static_cast<size_t>(page) * kPage;
+  auto offset = [&](int r) {
+    const auto* p =
+        reinterpret_cast<const uint8_t*>(file.data()) + at + kRowCountOffset + 2 + 2 * r;
+    return static_cast<size_t>((p[0] | p[1] << 8) & 0x1FFF);
+  };
+  return {at + offset(row), at + (row == 0 ? kPage : offset(row - 1)) - 1};
+}
+
+void DamageRow(std::string& file, int page, int row, RowDamage damage) {
+  const JetRowSpan span = RowSpan(file, page, row);
+  auto* p = reinterpret_cast<uint8_t*>(file.data());
+  const int columns = p[span.start] | p[span.start + 1] << 8;
+  // At the row's end: the null mask, the count of variable columns, then their offsets.
+  const size_t first_offset = span.last - static_cast<size_t>((columns + 7) / 8) - 3;
+  const size_t second_offset = first_offset - 2;
+  switch (damage) {
+    case RowDamage::kColumnCount0xFF:
+      Put16(p + span.start, 0xFF);
+      break;
+    case RowDamage::kOneColumnMore:
+      Put16(p + span.start, columns + 1);
+      break;
+    case RowDamage::kFirstTextPastTheEnd:
+      Put16(p + first_offset, static_cast<int>(span.last - span.start) + 40);
+      break;
+    case RowDamage::kTextsOutOfOrder: {
+      const int first = p[first_offset] | p[first_offset + 1] << 8;
+      const int second = p[second_offset] | p[second_offset + 1] << 8;
+      if (first == second) throw std::invalid_argument("jet writer: the two offsets are one");
+      Put16(p + first_offset, second);
+      Put16(p + second_offset, first);
+      break;
+    }
+  }
+}
+
 void WriteJetFile(const std::filesystem::path& path, const std::vector<JetTable>& tables) {
   const std::string bytes = JetFileBytes(tables);
   if (std::filesystem::exists(path))

@@ -55,6 +55,25 @@ struct JetTablePages {
 std::string JetFileBytes(const std::vector<JetTable>& tables,
                          std::vector<JetTablePages>* pages = nullptr);
 
+// Where row `row` (from 0) of data page `page` lies in a file of JetFileBytes: its first and its
+// last byte.
+struct JetRowSpan {
+  size_t start = 0;
+  size_t last = 0;
+};
+JetRowSpan RowSpan(const std::string& file, int page, int row);
+
+// Ways a row's layout can contradict itself, for the tests of what reads such a row.
+enum class RowDamage {
+  kColumnCount0xFF,      // a column count of 255
+  kOneColumnMore,        // one column more than the row holds
+  kFirstTextPastTheEnd,  // the offset of its first variable column past the row's end
+  kTextsOutOfOrder,      // the offsets of its first two variable columns traded
+};
+// Damages row `row` of data page `page` of a file of JetFileBytes (a row of at least two variable
+// columns for the offsets).
+void DamageRow(std::string& file, int page, int row, RowDamage damage);
+
 // Writes them to a new file; throws when the file exists or cannot be written.
 void WriteJetFile(const std::filesystem::path& path, const std::vector<JetTable>& tables);
 

@@ -14,11 +14,13 @@
 
 #include "core/error_handling.h"
 #include "core/office_probes.h"
+#include "core/prompter.h"
 #include "core/selection_helpers.h"
 #include "gui/core/selection_combos.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
+#include "output/print_commands.h"
 #include "output/print_dialog_model.h"
 
 namespace ryvale::gui {
@@ -176,6 +178,12 @@ void Frm3070::Output(bool preview) {
     c.preview = preview;
     c.copies = txtBusu->value();
     const ::Frm9460::Params p = ::Frm3070::Params(c, pmlngEventID, pmlngRound);
+    // A document that would print nothing is neither printed nor previewed; the dialog stays for
+    // another choice.
+    if (const std::optional<std::string> why = Frm0000Print::NothingToPrint(db_, p)) {
+      MsgBox(*why, MsgButtons::kOk, MsgIcon::kInformation, kAppTitle);
+      return;
+    }
     ran = true;
     hide();
     if (chkDoc->isEnabled() && chkDoc->isChecked()) {
