@@ -112,6 +112,10 @@ std::string HotJournalRefusedMessage(const std::filesystem::path& path,
 // Bytes read as SQLite's image of the file `path`, a read-only copy in memory.
 Database ReadOnlyImage(const std::string& bytes, const std::filesystem::path& path);
 
+// The journal of the file `path`: beside the file its name leads to through any links, where
+// SQLite keeps it.
+std::filesystem::path JournalPath(const std::filesystem::path& path);
+
 // A name a journal or a message quotes, as 「name」 with each control character shown as <XX>.
 std::string QuotedName(std::string_view name);
 
