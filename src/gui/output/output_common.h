@@ -60,6 +60,9 @@ void TellOutcome(const output::WriterOutcome& outcome);
 
 // Opens a file written by a dialog with the desktop's program for it ("ファイルを開く").
 void OpenWrittenFile(QWidget* dialog, const std::string& file);
+// The same for a workbook, shown in the desktop's spreadsheet program; a failure says why and
+// where the workbook is.
+void OpenWrittenWorkbook(QWidget* dialog, const std::string& file);
 
 // A writer run from a dialog: the dialog held still meanwhile (BusyGuard), then a failed
 // after-action told (TellOutcome).
