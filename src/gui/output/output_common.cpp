@@ -106,6 +106,13 @@ void TellOutcome(const output::WriterOutcome& outcome) {
   }
 }
 
+void KeyboardBackAfterJob(QDialog* dialog, QPushButton* close) {
+  if (!dialog->isVisible()) return;
+  dialog->raise();
+  dialog->activateWindow();
+  if (close->isEnabled()) close->setFocus(Qt::OtherFocusReason);
+}
+
 namespace {
 
 void OpenWritten(QWidget* dialog, const std::string& file,

@@ -58,6 +58,12 @@ class BusyGuard {
 // An after-action that failed, told to the operator.
 void TellOutcome(const output::WriterOutcome& outcome);
 
+// A job of a dialog that stays open done (a viewer or a box may have taken the front): the dialog
+// comes to the front with the keyboard, on its close button, so that an Enter meant for another
+// window closes it and never runs the job again; once the operator works in the dialog again, its
+// default button is the default again.
+void KeyboardBackAfterJob(QDialog* dialog, QPushButton* close);
+
 // Opens a file written by a dialog with the desktop's program for it ("ファイルを開く").
 void OpenWrittenFile(QWidget* dialog, const std::string& file);
 // The same for a workbook, shown in the desktop's spreadsheet program; a failure says why and
