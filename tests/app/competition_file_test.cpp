@@ -1371,7 +1371,8 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
       continue;
     }
     EXPECT_FALSE(open);
-    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.size(), 2u) << (told.empty() ? "" : told[0]);
+    if (told.size() != 2) continue;
     EXPECT_EQ(told[0].rfind(
                   "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
               0u)
