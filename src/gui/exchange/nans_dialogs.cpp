@@ -252,6 +252,8 @@ void Frm9520::cmdOutput1_Click() {
     cmdCancel->setEnabled(true);
     cmdOutput1->setEnabled(true);
     cmdOpen->setEnabled(made);
+    // The workbook's window is in front: an Enter meant for it never exports again.
+    if (made) ryvale::gui::KeyboardBackAfterJob(this, cmdCancel);
   });
 }
 
