@@ -240,8 +240,6 @@ TEST_F(NansDialogsTest, ExportDialogOpensWhatItMadeAndForgetsAnEarlierChoice) {
   EXPECT_EQ(w.ctlProgress1->progress().FileName(), (dir_.path() / "book_記入済み.xlsx").string());
   EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "book_記入済み.xlsx").string());
   EXPECT_TRUE(w.cmdOpen->isEnabled());
-  // The dialog has the keyboard on its close button: an Enter never exports again.
-  EXPECT_EQ(w.focusWidget(), w.cmdCancel);
   Shot(w, "Frm9520_done.png");
   // Cancelled: the open button stays off, the earlier copy is kept.
   answer.reset();

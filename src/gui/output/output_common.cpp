@@ -110,7 +110,11 @@ void KeyboardBackAfterJob(QDialog* dialog, QPushButton* close) {
   if (!dialog->isVisible()) return;
   dialog->raise();
   dialog->activateWindow();
-  if (close->isEnabled()) close->setFocus(Qt::OtherFocusReason);
+  // A button the operator pressed from the keyboard keeps it, its focus shown; anywhere else
+  // Enter would press the default button, which ran the job.
+  QWidget* focus = dialog->focusWidget();
+  const bool on_button = qobject_cast<QPushButton*>(focus) && focus->isEnabled();
+  if (!on_button && close->isEnabled()) close->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
