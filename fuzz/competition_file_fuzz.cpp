@@ -5,8 +5,10 @@
 // killed writer left beside it from there on: a refused file keeps that journal as it was. The
 // same journal put beside the meet once it is open is judged at the next read: refused, it leaves
 // the folder byte for byte; played, it leaves a sound meet with nothing of its own that runs.
-// Whatever a journal names, the operator's file beside the meet stays.
+// Whatever a journal names, the operator's file beside the meet stays. A journal played, by the
+// open or under the open meet, is one SQLite plays whole: its first page record's sum is right.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,6 +24,41 @@
 #include "fuzz_support.h"
 #include "import_fuzz_support.h"
 #include "maintenance/rebuild.h"
+
+namespace {
+
+uint32_t Be32(std::string_view bytes, size_t at) {
+  const auto b = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+  };
+  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+// Whether SQLite stops at the first page record of the hot journal `journal` over `file`: a page
+// of the file before the write whose sum, as SQLite sums it, is not the one recorded.
+bool FirstRecordBroken(std::string_view file, std::string_view journal) {
+  if (journal.size() < 512 || journal[0] == '\0' || Be32(journal, 8) == 0) return false;
+  const uint32_t sector = Be32(journal, 20);
+  uint32_t page = Be32(journal, 24);
+  if (page == 0 && file.size() >= 18) {
+    page = static_cast<uint32_t>(static_cast<unsigned char>(file[16])) << 8 |
+           static_cast<unsigned char>(file[17]);
+    if (page == 1) page = 65536;
+  }
+  if (page < 512 || page > 65536 || (page & (page - 1)) != 0 || sector < 32 || sector > 65536 ||
+      (sector & (sector - 1)) != 0 || sector + size_t{page} + 8 > journal.size()) {
+    return false;
+  }
+  const uint32_t number = Be32(journal, sector);
+  if (number == 0 || number > Be32(journal, 16) || number == 0x40000000 / page + 1) return false;
+  uint32_t sum = Be32(journal, 12);
+  for (int64_t i = int64_t{page} - 200; i > 0; i -= 200) {
+    sum += static_cast<unsigned char>(journal[sector + 4 + static_cast<size_t>(i)]);
+  }
+  return sum != Be32(journal, sector + 4 + page);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ryvale;
@@ -73,7 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(schema::ForeignSchemaObjects(CompetitionDb).empty(),
                "a file with a trigger or view of its own opened");
   }
+  std::error_code gone;
+  if (opened && !input.journal.empty() && !fs::exists(fs::symlink_status(journal, gone))) {
+    FUZZ_CHECK(!FirstRecordBroken(input.file, input.journal),
+               "the open played a journal whose first page record is broken");
+  }
   if (opened && !input.journal.empty()) {
+    const std::string meet = ReadFile(file);
     WriteFile(journal, input.journal);
     const auto beside = Snapshot(files);
     Mod0140::Get_Property(CompetitionDb, "競技会名");
@@ -88,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const Error&) {
       }
       FUZZ_CHECK(sound, "a journal played under an open meet left it unsound or with a trigger");
+      FUZZ_CHECK(!FirstRecordBroken(meet, input.journal),
+                 "a journal whose first page record is broken was played under an open meet");
     }
   }
   SetPrompter(previous);

@@ -18,7 +18,7 @@ bool JournalStopsCompaction() {
     std::filesystem::path record = judged.verdict.record;
     if (judged.copy) {
       why = WhyRefused(LookAt(*judged.copy));
-      record = CompetitionDbPath.string() + "-journal";
+      record = JournalPath(CompetitionDbPath);
     }
     if (why.empty()) return false;
     MsgBox(HotJournalRefusedMessage(CompetitionDbPath, record, why, maintenance::kCompressTitle),

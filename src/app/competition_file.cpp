@@ -221,7 +221,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
         // it back either.
         std::error_code ec;
         if ((e.sqlite_code() & 0xFF) == SQLITE_CANTOPEN &&
-            fs::exists(fs::symlink_status(path + "-journal", ec))) {
+            fs::exists(fs::symlink_status(JournalPath(path), ec))) {
           journal_read_only = true;
           return;
         }
@@ -338,7 +338,7 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     return false;
   }
   if (rolled == HotJournal::kUnplayable || rolled == HotJournal::kRefused) {
-    refuse_journal(target.string() + "-journal", journal_why);
+    refuse_journal(JournalPath(target), journal_why);
     return false;
   }
 

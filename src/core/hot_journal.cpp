@@ -18,8 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path JournalOf(const fs::path& path) { return fs::path(path.string() + "-journal"); }
-fs::path WalOf(const fs::path& path) { return fs::path(path.string() + "-wal"); }
+// SQLite keeps the journal beside the file a name leads to through its links.
+fs::path BehindLinks(const fs::path& path) {
+  std::error_code ec;
+  fs::path real = fs::canonical(path, ec);
+  return ec ? path : real;
+}
+
+fs::path JournalOf(const fs::path& path) { return JournalPath(path); }
+fs::path WalOf(const fs::path& path) { return fs::path(BehindLinks(path).string() + "-wal"); }
 
 std::string Shown(const fs::path& p) { return QuotedName(p.filename().string()); }
 
@@ -148,12 +155,84 @@ bool OwnPages(const std::string& file, const std::string& rolled) {
   return before == now || before + 1 == now;
 }
 
-// A header SQLite takes for a journal's (hot: its first byte is not zero) but cannot read: it
-// plays nothing of it and leaves the file as the killed writer left it.
-bool GarbledHeader(const std::string& journal) {
-  if (journal.empty() || journal.front() == '\0') return false;
-  return journal.size() < sizeof kJournalMagic ||
-         !std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), journal.begin());
+uint32_t Be32(const std::string& bytes, size_t at) {
+  const auto b = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+  };
+  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+// Why SQLite's playing of a hot journal stops before the last page the journal counts, leaving
+// the file as the killed writer left it; nullopt when it plays them all, or the journal is none
+// SQLite would play (a first byte of zero). SQLite takes a header it cannot read, a page whose
+// sum is wrong or a journal shorter than its count for the end of what was synced. A killed
+// writer never leaves one so: it writes each header whole, gives the first its magic only once
+// the pages it counts are on the disk, and writes no page into the file before. Past the pages a
+// header counts, a header not yet synced (or a trailer) ends the journal as SQLite reads it.
+std::optional<std::string> WhyNotWhole(const std::string& file, const std::string& journal,
+                                       const std::string& label) {
+  if (journal.empty() || journal.front() == '\0') return std::nullopt;
+  const auto magic_at = [&](size_t at) {
+    return at + sizeof kJournalMagic <= journal.size() &&
+           std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), journal.begin() + at);
+  };
+  const std::string garbled = label + "の見出しが壊れている";
+  const std::string cut = label + "が途中で切れている";
+  if (!magic_at(0)) return garbled;
+  // SQLite reads a first header only from a journal of at least 512 bytes.
+  constexpr size_t kFirstHeader = 512;
+  if (journal.size() < kFirstHeader) {
+    if (journal.size() < 12) return std::nullopt;
+    const uint32_t count = Be32(journal, 8);
+    return count == 0 || count == 0xFFFFFFFF ? std::nullopt : std::optional<std::string>(cut);
+  }
+  const auto power_of_two = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
+  const uint32_t sector = Be32(journal, 20);
+  uint32_t page = Be32(journal, 24);
+  if (page == 0 && file.size() >= 18) {
+    const uint32_t stored = static_cast<uint32_t>(static_cast<unsigned char>(file[16])) << 8 |
+                            static_cast<unsigned char>(file[17]);
+    page = stored == 1 ? 65536 : stored;
+  }
+  if (page < 512 || page > 65536 || !power_of_two(page) || sector < 32 || sector > 0x10000 ||
+      !power_of_two(sector)) {
+    return garbled;
+  }
+  const uint32_t pages_before = Be32(journal, 16);
+  const uint32_t lock_page = 0x40000000 / page + 1;  // SQLite's mark of a trailer
+  const size_t record = size_t{page} + 8;
+  uint64_t played = 0;
+  for (size_t at = 0;;) {
+    if (at != 0 && (at + sector > journal.size() || !magic_at(at))) return std::nullopt;
+    const uint32_t told = Be32(journal, at + 8);
+    const uint32_t sum_start = Be32(journal, at + 12);
+    const bool counted = told != 0xFFFFFFFF;
+    const size_t count = counted                   ? told
+                         : journal.size() < sector ? 0
+                                                   : (journal.size() - sector) / record;
+    at += sector;
+    for (size_t n = 0; n < count; ++n, at += record) {
+      if (at + record > journal.size())
+        return counted ? std::optional<std::string>(cut) : std::nullopt;
+      const uint32_t number = Be32(journal, at);
+      const std::string broken =
+          label + "の" + std::to_string(played + 1) + "件目のページの記録が壊れている";
+      if (number == 0 || number == lock_page) {
+        if (counted) return broken;
+        return std::nullopt;
+      }
+      if (number <= pages_before) {
+        // SQLite's sum: its start and every 200th byte from the end of the page.
+        uint32_t sum = sum_start;
+        for (int64_t i = int64_t{page} - 200; i > 0; i -= 200) {
+          sum += static_cast<unsigned char>(journal[at + 4 + static_cast<size_t>(i)]);
+        }
+        if (sum != Be32(journal, at + 4 + page)) return broken;
+      }
+      ++played;
+    }
+    at = (at + sector - 1) / sector * sector;
+  }
 }
 
 // The journal without the trailer naming a super-journal: SQLite then plays its pages whatever
@@ -175,6 +254,10 @@ JournalVerdict Refuse(JournalVerdict::Refusal refusal, std::string why) {
 }
 
 }  // namespace
+
+fs::path JournalPath(const fs::path& path) {
+  return fs::path(BehindLinks(path).string() + "-journal");
+}
 
 std::string QuotedName(std::string_view name) {
   std::string shown = "「";
@@ -203,6 +286,9 @@ JournalVerdict JudgeJournalBytes(const std::string& file, const std::string& jou
     return Refuse(R::kTrailer, label + "が、複数のファイルにまたがる書き込みの記録" +
                                    QuotedName(rolled.super_journal) +
                                    "を指している（このプログラムはそのような書き込みをしない）");
+  }
+  if (std::optional<std::string> why = WhyNotWhole(file, journal, label)) {
+    return Refuse(R::kUnplayable, *why);
   }
   if (!OwnPages(file, rolled.bytes)) {
     return Refuse(R::kNotOwn, label +
@@ -253,7 +339,8 @@ std::optional<std::string> JournalNotAFile(const fs::path& path) {
   return Shown(journal) + "が" + QuotedName(target.string()) + "を指すシンボリックリンクである";
 }
 
-JudgedFile JudgeJournalBeside(const fs::path& path) {
+JudgedFile JudgeJournalBeside(const fs::path& named) {
+  const fs::path path = BehindLinks(named);
   JudgedFile judged;
   if (std::optional<std::string> why = JournalNotAFile(path)) {
     judged.verdict = Refuse(JournalVerdict::Refusal::kNotAFile, *why);
@@ -275,7 +362,8 @@ JudgedFile JudgeJournalBeside(const fs::path& path) {
   return judged;
 }
 
-std::optional<RepairSource> CopyForRepair(const fs::path& path) {
+std::optional<RepairSource> CopyForRepair(const fs::path& named) {
+  const fs::path path = BehindLinks(named);
   std::error_code ec;
   const bool journal_beside = fs::exists(fs::symlink_status(JournalOf(path), ec));
   const auto set_aside = [](const fs::path& record) {
@@ -305,7 +393,6 @@ std::optional<RepairSource> CopyForRepair(const fs::path& path) {
   if (v.kind == JournalVerdict::Kind::kTaken) {
     Database copy = FromBytes(v.rolled, path);
     if (Sound(copy)) {
-      if (GarbledHeader(*read.journal)) notes.push_back(half_written);
       return RepairSource{std::move(copy), std::move(notes)};
     }
   }

@@ -4,8 +4,9 @@
 // file (the rebuild, the conversion), by the compaction, and by every connection of the program
 // at the moment SQLite would play it back (core/journal_guard.h). A journal is played only when it
 // is the file's own (its copy of page 1 is the file's state or the one just before it: the change
-// counter tells), SQLite can play it without touching another file, and it names no super-journal
-// (the program never writes a transaction over several files, so it follows none). Nothing on the
+// counter tells), SQLite can play it whole without touching another file (a damaged header or page
+// would stop it half-way and keep the half-written file), and it names no super-journal (the
+// program never writes a transaction over several files, so it follows none). Nothing on the
 // disk is written before the judgement has taken the journal. A WAL file beside a file whose
 // header keeps none is never the file's own: SQLite would read its pages as the file's and write
 // them in, so it is refused wherever it is met, as a journal not the file's own is.
@@ -30,7 +31,8 @@ struct JournalVerdict {
   };
   // Of a refusal: whether the journal's pages are the file's at all.
   enum class Refusal {
-    kUnplayable,  // SQLite cannot play it, or its playing would reach past the file and journal
+    kUnplayable,  // SQLite cannot play it whole, or its playing would reach past the file and
+                  // journal
     kTrailer,     // it names a super-journal
     kNotOwn,      // its copy of page 1 belongs to another state of the file or another file
     kNotAFile,    // a link, a folder or a device in the journal's place
@@ -111,6 +113,10 @@ std::string HotJournalRefusedMessage(const std::filesystem::path& path,
 
 // Bytes read as SQLite's image of the file `path`, a read-only copy in memory.
 Database ReadOnlyImage(const std::string& bytes, const std::filesystem::path& path);
+
+// The journal of the file `path`: beside the file its name leads to through any links, where
+// SQLite keeps it.
+std::filesystem::path JournalPath(const std::filesystem::path& path);
 
 // A name a journal or a message quotes, as 「name」 with each control character shown as <XX>.
 std::string QuotedName(std::string_view name);

@@ -322,6 +322,13 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
       bool& flag;
       ~Receiving() { flag = false; }
     } receiving{receiving_};
+    // A meet no read reaches (a journal beside it the judgement refused) would stop every step
+    // below with a box of its own, and store nothing: the heat is refused once, as a damaged
+    // block is, to be sent again.
+    if (const std::optional<DbError> stopped = ReadStopped()) {
+      RefuseUnstored(*stopped);
+      return;
+    }
     GetNextShumoku();
     if (!block.Refused.empty()) {
       // Nothing of a damaged block is stored; the operator has the device send it again.
@@ -347,7 +354,13 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     WriteHanteiLog("取得開始");
     bool wind_stored = false;
     bool marked = false;
-    StoreBlock(block, wind_stored, marked);
+    try {
+      StoreBlock(block, wind_stored, marked);
+    } catch (const DbError& e) {
+      if (!e.journal_refusal()) throw;
+      RefuseUnstored(e);
+      return;
+    }
     if (wind_stored && RedrawWind) RedrawWind();
     if (block.UBoundRec() < 0) {
       // A stored wind raised the round's counter too: the view of the event takes the new one.
@@ -361,6 +374,22 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     GetNextShumoku();
     WriteHanteiLog("次のレース取得");
   });
+}
+
+std::optional<DbError> PhotoFinishLink::ReadStopped() {
+  try {
+    db_.QueryInt("SELECT COUNT(*) FROM sqlite_master");
+  } catch (const DbError& e) {
+    if (e.journal_refusal()) return e;
+  }
+  return std::nullopt;
+}
+
+void PhotoFinishLink::RefuseUnstored(const DbError& stopped) {
+  WriteHanteiLog("受信データ破棄 " + stopped.journal_refusal().value_or(""));
+  MsgBox("判定機から受信したデータを取り込めませんでした。\r次の種目: " + label + "\r" +
+             stopped.what() + "\r判定機からもう一度送信してください。",
+         MsgButtons::kOk, MsgIcon::kExclamation);
 }
 
 // One transaction: a record the handler refuses leaves the heat as it was.

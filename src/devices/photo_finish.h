@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,12 @@ class PhotoFinishLink {
  private:
   void SearchNextRace();
   void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked);
+  // The failure that stops every read of the meet now (a journal beside it the judgement
+  // refused); nullopt when the meet reads.
+  std::optional<DbError> ReadStopped();
+  // A block a refused journal kept from being stored: logged, and the operator told why and to
+  // have the device send it again.
+  void RefuseUnstored(const DbError& stopped);
 
   Database& db_;
   bool receiving_ = false;

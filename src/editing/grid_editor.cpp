@@ -234,6 +234,7 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
       bool& note;
       ~NoteGuard() { note = false; }
     } note{note_places_};
+    const bool fresh = undo_fresh_;
     note_places_ = std::exchange(undo_fresh_, false) && !undoing_;
     const bool saved = (*saver)(*this, block);
     if (stale_save_) {
@@ -246,11 +247,22 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     // saver put into them (looked-up names, marks). Drawn again, they show what is stored. A
     // caller that holds a transaction of its own settles its rows itself.
     if (!saved && !db_.InTransaction()) {
+      // What the block showed before the change, should the redraw fail as well (a meet no read
+      // reaches): nothing unsaved stays on screen.
+      if (fresh && !undoing_) ShowBefore(undo_.Current());
       RedrawKeepingPlace();
       UndoStackClear();
     }
     return saved;
   });
+}
+
+void GridEditor::ShowBefore(const UndoEntry& before) {
+  if (before.Grid < 0 || before.Grid > 1) return;
+  GridModel& g = vsgGrid(before.Grid);
+  const int rows = 1 + static_cast<int>(std::count(before.Clip.begin(), before.Clip.end(), '\r'));
+  if (before.Row < g.FixedRows() || before.Row + rows > g.Rows() || LastCol(g) < 1) return;
+  g.SetClip(before.Row, 1, before.Row + rows - 1, LastCol(g), before.Clip);
 }
 
 bool GridEditor::Update_Data(int grid) {
@@ -534,7 +546,8 @@ void GridEditor::vsgGrid_Tab(int grid, bool back) {
 
 bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::string& editor_text) {
   bool cancel = false;
-  TracedVoid("Frm0000.vsgGrid_ValidateEdit", [&] {
+  const int64_t given_up = Mod0070::AbandonedStepCount();
+  const auto check = [&] {
     if (RefuseUnencodable(editor_text)) {
       cancel = true;
       return;
@@ -564,7 +577,15 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
     const std::string clip = LastCol(g) >= 1 ? g.Clip(top, 1, bottom, LastCol(g)) : std::string();
     UndoStackAdd(grid, clip, top, std::min(b.Col, b.ColSel), std::max(b.Col, b.ColSel),
                  vsgGrid(0).Row());
-  });
+  };
+  TracedVoid("Frm0000.vsgGrid_ValidateEdit", check);
+  // A check an error box stopped (the counter could not be read) saves nothing: the cell keeps
+  // what it showed, and the text typed goes with the editor.
+  if (Mod0070::AbandonedStepCount() != given_up) {
+    EditTextChanged = false;
+    edit_unsaved_text_.clear();
+    cancel = true;
+  }
   return cancel;
 }
 

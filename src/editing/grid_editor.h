@@ -280,6 +280,8 @@ class GridEditor {
   bool ReturnTo(int grid, const ViewPlace::Mark& mark);
   // Redraw_DataAfterRefusal with the operator's place kept; false when their record is gone.
   bool RedrawKeepingPlace();
+  // The block of an undo entry shown as the entry keeps it, saving nothing.
+  void ShowBefore(const UndoEntry& before);
   class TypeAheadGuard;
 
   Database& db_;

@@ -1,5 +1,7 @@
 #include "exchange/nans_export.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "core/error.h"
@@ -226,6 +228,18 @@ void FillNansWorkbook(const fs::path& workbook, const NansEntryLines& lines,
   wb.Save(filled);
 }
 
+fs::path FilledWorkbookName(const fs::path& workbook, const fs::path& work_folder) {
+  const fs::path beside = workbook.parent_path();
+  const fs::path folder = ::access(beside.c_str(), W_OK) == 0 ? beside : work_folder;
+  const std::string stem = workbook.stem().string() + "_記入済み";
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    const fs::path name =
+        folder / (n == 1 ? stem + ".xlsx" : stem + "(" + std::to_string(n) + ").xlsx");
+    if (!fs::exists(fs::symlink_status(name, ec))) return name;
+  }
+}
+
 bool ExecNansWorkbook(Database& db, ProgressPanel* progress, const fs::path& workbook,
                       fs::path* filled) {
   return Traced("Frm9520.ExecExcel", false, [&] {
@@ -254,7 +268,9 @@ bool ExecNansWorkbook(Database& db, ProgressPanel* progress, const fs::path& wor
     const fs::path work = Mod0000::NewTempFileName("TXT");
     const NansEntryLines lines = NansEntryExport(db, progress).Lines();
     const bool written = NansEntryExport::WriteWorkFile(lines, work);
-    const fs::path copy = Mod0000::NewTempFileName("xlsx");
+    // A file of its own that outlasts the clean-up of temporary files: the operator works on it
+    // in the spreadsheet program, and finds it there when it cannot be shown.
+    const fs::path copy = FilledWorkbookName(workbook, WorkFolder);
     bool made = false;
     try {
       if (written) {
@@ -274,8 +290,8 @@ bool ExecNansWorkbook(Database& db, ProgressPanel* progress, const fs::path& wor
       return false;
     }
     if (filled) *filled = copy;
-    const office::ActionResult opened = office::OpenAsNew(copy, waiting);
-    if (!opened.ok) return tell(opened.message + "\n記入済みのブック: " + copy.string());
+    const office::ActionResult shown = office::OpenWorkbook(copy, waiting);
+    if (!shown.ok) tell(shown.message);
     return true;
   });
 }

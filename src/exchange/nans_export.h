@@ -2,8 +2,9 @@
 // The NANS simple-data export (window Frm9520): the entries of the chosen events as lines of 26
 // fields, written to the entry work file TEMPnnnn.TXT (Shift-JIS) and filled into the sheet
 // "4-9-1 取込競技者一覧" of a copy of the operator's NANS input workbook, from A6. The filled copy
-// (TEMPnnnn.xlsx in the work folder) is opened in LibreOffice as a new, untitled document for the
-// operator to check and save where they choose; the operator's own workbook is never changed.
+// is a file of its own beside the operator's workbook ("name_記入済み.xlsx"), shown in the
+// desktop's spreadsheet program for the operator to check and save; the operator's own workbook
+// is never changed.
 // The values follow the rule of every comma-separated export (a TAB becomes a space, other control
 // characters are dropped, a comma becomes "，"), so a line has 26 fields whatever the texts hold.
 
@@ -59,10 +60,17 @@ class NansEntryExport {
 void FillNansWorkbook(const std::filesystem::path& workbook, const NansEntryLines& lines,
                       const std::filesystem::path& filled);
 
+// Where the filled copy of `workbook` is kept: "name_記入済み.xlsx" beside it
+// (name_記入済み(2).xlsx and so on when taken), in `work_folder` when the workbook's folder cannot
+// be written.
+std::filesystem::path FilledWorkbookName(const std::filesystem::path& workbook,
+                                         const std::filesystem::path& work_folder);
+
 // ExecExcel in our spreadsheet layer: a .xls (or any other non-.xlsx) workbook converted by
-// LibreOffice first, the work file written, the copy filled and opened as a new untitled
-// document. True when the filled copy was made and opened; false when the operator was told why
-// not. `filled` receives the copy's path.
+// LibreOffice first, the work file written, the copy filled (FilledWorkbookName) and shown in the
+// desktop's spreadsheet program. True when the filled copy was made, `filled` receiving its path;
+// a copy that could not be shown is told, with why and where it is kept (one that fails later,
+// through the late-failure handler). False when the operator was told why nothing was made.
 bool ExecNansWorkbook(Database& db, ProgressPanel* progress, const std::filesystem::path& workbook,
                       std::filesystem::path* filled);
 

@@ -152,6 +152,7 @@ constexpr const char* kDocFailed = ".doc（Word 97形式）に変換できませ
 constexpr const char* kPrintFailed = "印刷できませんでした。";
 constexpr const char* kPreviewFailed = "印刷プレビューを表示できませんでした。";
 constexpr const char* kOpenFailed = "ファイルを開けませんでした。";
+constexpr const char* kWorkbookFailed = "ブックを表示できませんでした。";
 constexpr const char* kPrinterChoice = "［設定］メニューの「プリンタ設定」";
 // A viewer may stay open as long as the operator reads; this long it has to fail at once.
 constexpr std::chrono::milliseconds kViewerGrace{2000};
@@ -406,19 +407,34 @@ bool OpenerFailed(const ProgramRun& run) {
   return !run.started || (run.finished && (run.exit_code != 0 || run.signal != 0));
 }
 
+// What the desktop's opener shows: a file of any kind, a PDF (a preview), or a workbook.
+enum class Shown { kFile, kPdf, kWorkbook };
+
 // Why the desktop's opener failed on file.
-Failure OpenerFailure(const ProgramRun& run, const fs::path& file, bool pdf,
+Failure OpenerFailure(const ProgramRun& run, const fs::path& file, Shown shown,
                       const std::string& program = "xdg-open") {
   Failure why;
-  const std::string what = pdf ? "PDFを表示するプログラム" : "ファイルを開くプログラム";
+  const std::string what = shown == Shown::kPdf        ? "PDFを表示するプログラム"
+                           : shown == Shown::kWorkbook ? "ブックを表示する表計算ソフト"
+                                                       : "ファイルを開くプログラム";
   why.program = program;
   why.answer = ProgramAnswer(run.error_output);
-  why.where = (pdf ? "PDFの場所: " : "ファイル: ") + file.string();
+  why.where = (shown == Shown::kPdf        ? "PDFの場所: "
+               : shown == Shown::kWorkbook ? "ブックの場所: "
+                                           : "ファイル: ") +
+              file.string();
+  const char* installed =
+      shown == Shown::kPdf ? "PDFビューアがインストールされているか確かめてください。"
+      : shown == Shown::kWorkbook
+          ? "表計算ソフト（Gnumeric など）がインストールされているか確かめてください。"
+          : "この種類のファイルを開くプログラムがインストールされているか確かめてください。";
   if (!run.started) {
     why.reason = what + "（" + program + "）が見つかりません。";
     why.advice = program != "xdg-open" ? "PDFビューアをインストールし直してください。"
-                 : pdf ? "xdg-utils とPDFビューアをインストールしてください。"
-                       : "xdg-utils をインストールしてください。";
+                 : shown == Shown::kPdf ? "xdg-utils とPDFビューアをインストールしてください。"
+                 : shown == Shown::kWorkbook
+                     ? "xdg-utils と表計算ソフトをインストールしてください。"
+                     : "xdg-utils をインストールしてください。";
   } else if (HasNoCase(run.error_output, "d-bus") || HasNoCase(run.error_output, "dbus")) {
     // The program is there: it ended because it found no session bus to ask.
     why.reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
@@ -427,9 +443,7 @@ Failure OpenerFailure(const ProgramRun& run, const fs::path& file, bool pdf,
         "デスクトップのセッションの中で起動してください。";
   } else {
     why.reason = what + "がエラーで終わりました（" + Ended(run) + "）。";
-    why.advice =
-        pdf ? "PDFビューアがインストールされているか確かめてください。"
-            : "この種類のファイルを開くプログラムがインストールされているか確かめてください。";
+    why.advice = installed;
   }
   return why;
 }
@@ -449,9 +463,9 @@ void TellLate(const std::string& message) {
 // The desktop's opener on file; false with why when it failed within the grace. One still running
 // then is watched to its end (a viewer may stay open for hours; xdg-open without a PDF viewer
 // tries browsers for about 20 s and then fails): a later failure is told with the same message.
-bool Opened(const fs::path& file, bool pdf, const char* headline, const WaitHook& waiting,
+bool Opened(const fs::path& file, Shown shown, const char* headline, const WaitHook& waiting,
             Failure* why) {
-  if (pdf && !HasSessionBus()) {
+  if (shown == Shown::kPdf && !HasSessionBus()) {
     const fs::path entry = PdfViewerEntry();
     const std::vector<std::string> argv =
         entry.empty() ? std::vector<std::string>() : ViewerCommand(entry, file);
@@ -460,22 +474,22 @@ bool Opened(const fs::path& file, bool pdf, const char* headline, const WaitHook
       ProgramRun run = StartProgram(
           argv, kViewerGrace, waiting, [file, headline, program](const ProgramRun& late) {
             if (OpenerFailed(late)) {
-              TellLate(Message(headline, OpenerFailure(late, file, true, program)));
+              TellLate(Message(headline, OpenerFailure(late, file, Shown::kPdf, program)));
             }
           });
       if (!OpenerFailed(run)) return true;
-      *why = OpenerFailure(run, file, true, program);
+      *why = OpenerFailure(run, file, Shown::kPdf, program);
       return false;
     }
   }
   ProgramRun run = StartProgram({Progs().opener, file.string()}, kViewerGrace, waiting,
-                                [file, pdf, headline](const ProgramRun& late) {
+                                [file, shown, headline](const ProgramRun& late) {
                                   if (OpenerFailed(late)) {
-                                    TellLate(Message(headline, OpenerFailure(late, file, pdf)));
+                                    TellLate(Message(headline, OpenerFailure(late, file, shown)));
                                   }
                                 });
   if (!OpenerFailed(run)) return true;
-  *why = OpenerFailure(run, file, pdf);
+  *why = OpenerFailure(run, file, shown);
   return false;
 }
 
@@ -614,7 +628,7 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
       fs::remove(reserved, ec);
       return {false, Message(kPreviewFailed, why)};
     }
-    if (!Opened(pdf, true, kPreviewFailed, waiting, &why)) {
+    if (!Opened(pdf, Shown::kPdf, kPreviewFailed, waiting, &why)) {
       return {false, Message(kPreviewFailed, why)};
     }
   } catch (const std::exception& e) {
@@ -625,24 +639,18 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
 
 ActionResult Open(const fs::path& file, const WaitHook& waiting) {
   Failure why;
-  if (!Opened(file, false, kOpenFailed, waiting, &why)) return {false, Message(kOpenFailed, why)};
+  if (!Opened(file, Shown::kFile, kOpenFailed, waiting, &why)) {
+    return {false, Message(kOpenFailed, why)};
+  }
   return {};
 }
 
-ActionResult OpenAsNew(const fs::path& file, const WaitHook& waiting) {
-  // In the operator's own profile: the document stays open for them to work on.
-  ProgramRun run = StartProgram({Progs().soffice, "-n", file.string()}, kViewerGrace, waiting);
-  if (run.started && (!run.finished || (run.exit_code == 0 && run.signal == 0))) return {};
+ActionResult OpenWorkbook(const fs::path& workbook, const WaitHook& waiting) {
   Failure why;
-  why.program = "soffice";
-  why.answer = ProgramAnswer(run.error_output);
-  why.where = "ファイル: " + file.string();
-  if (!run.started) {
-    return {false, kLibreOfficeMissing};
+  if (!Opened(workbook, Shown::kWorkbook, kWorkbookFailed, waiting, &why)) {
+    return {false, Message(kWorkbookFailed, why)};
   }
-  why.reason = "LibreOfficeがエラーで終わりました（" + Ended(run) + "）。";
-  why.advice = "LibreOffice Calc がインストールされているか確かめてください。";
-  return {false, Message(kOpenFailed, why)};
+  return {};
 }
 
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {

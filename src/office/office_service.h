@@ -78,10 +78,10 @@ ActionResult Open(const std::filesystem::path& file, const WaitHook& waiting = {
 // such failures.
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler);
 
-// Opens the file in LibreOffice as a new, untitled document made from it ("soffice -n file"):
-// the operator saves it where they choose, and the file itself stays as it is. A LibreOffice
-// that stays open is left open; only one that cannot start or fails at once is reported.
-ActionResult OpenAsNew(const std::filesystem::path& file, const WaitHook& waiting = {});
+// Shows a workbook in the desktop's spreadsheet program (xdg-open), as Open does: one that fails
+// at once is reported in the result, one that fails later to the late-failure handler, each
+// message saying why and where the workbook is.
+ActionResult OpenWorkbook(const std::filesystem::path& workbook, const WaitHook& waiting = {});
 
 // Conversions, prints and previews go through one headless LibreOffice that this program keeps
 // running (started at the first conversion), so that only the first waits for its start-up.

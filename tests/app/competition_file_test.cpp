@@ -620,7 +620,8 @@ TEST_F(CompetitionFileTest, AFileLeftMidWriteIsJudgedAsItsRollbackWillLeaveIt) {
   const Case cases[] = {
       {"the rollback brings a trigger back", trigger, "DROP TRIGGER [TR_消去]", false,
        ForeignObjectsMessage({"トリガー「TR_消去」"})},
-      {"a garbled journal header over half-written pages", "", "", true, kMsgDamaged},
+      // Refused for its header before the half-written pages are looked at.
+      {"a garbled journal header over half-written pages", "", "", true, "見出し"},
       {"the rollback takes a trigger away", "", trigger, false, ""},
       {"the rollback brings a table back", "", "DROP TABLE [マスタ_実施競技]", false, ""},
   };
@@ -655,7 +656,11 @@ TEST_F(CompetitionFileTest, AFileLeftMidWriteIsJudgedAsItsRollbackWillLeaveIt) {
       continue;
     }
     EXPECT_FALSE(opened);
-    EXPECT_EQ(Texts(prompter), std::vector<std::string>{c.message});
+    const std::string message =
+        c.garbled_header ? HotJournalUnplayableMessage(journal, "「" + journal.filename().string() +
+                                                                    "」の見出しが壊れている")
+                         : c.message;
+    EXPECT_EQ(Texts(prompter), std::vector<std::string>{message});
     EXPECT_EQ(window.trees, 0);
     EXPECT_TRUE(ReadBytes(file) == bytes) << "the refused file was written to";
     EXPECT_TRUE(fs::exists(journal) && ReadBytes(journal) == journal_bytes)
@@ -1224,9 +1229,8 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
              << killed + test::SuperJournalTrailer(notes.string());
        },
        "が削除される", played, true},
-      // The half-written meet is refused as damaged: the repair question comes alone.
-      {"a garbled header", [&] { std::ofstream(journal, std::ios::binary) << garbled; }, "",
-       kept_half_written, false},
+      {"a garbled header", [&] { std::ofstream(journal, std::ios::binary) << garbled; },
+       "「meet.qrl-journal」の見出しが壊れている", kept_half_written, false},
       {"a link to the meet", [&] { fs::create_symlink("meet.qrl", journal); },
        "「meet.qrl-journal」が、このファイル「meet.qrl」を指すシンボリックリンクである", set_aside,
        false},
@@ -1265,6 +1269,141 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
     } else {
       EXPECT_GT(repaired.half_written, 0) << "the meet as it stands holds the killed write";
     }
+  }
+}
+
+// A killed writer's journal is played only whole. SQLite takes a first header it cannot read, or
+// a page whose sum is wrong, for the end of what was synced: it would play nothing and keep the
+// half-written meet. The open refuses such a journal as it refuses any it cannot play, offers the
+// repair, and leaves the meet and the journal byte for byte; so does a connection held open. A
+// journal whose committed writer zeroed its header holds nothing to play: the meet opens as
+// committed. The intact journal is rolled back. Through a link the journal beside the meet the
+// link names is judged.
+TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
+  const fs::path base = Path("base.qrl");
+  test::MeetOf2000(base);
+  const std::string committed = ReadBytes(base);
+  ASSERT_TRUE(test::LeaveHotJournal(base, "UPDATE [マスタ_競技者詳細] SET [無効] = 1", false));
+  const std::string half_written = ReadBytes(base);
+  const std::string killed = ReadBytes(base.string() + "-journal");
+  const auto invalid_in = [](const Database& db) {
+    return db.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [無効] = 1").value_or(-1);
+  };
+  {
+    const fs::path copy = Path("copy.qrl");
+    std::ofstream(copy, std::ios::binary) << half_written;
+    ASSERT_GT(invalid_in(Database(copy, Database::Mode::kReadOnly)), 0);
+    fs::remove(copy);
+  }
+  // What a writer in PERSIST mode leaves once it committed: the journal with its header zeroed.
+  std::string persisted, persisted_journal;
+  {
+    const fs::path copy = Path("persisted.qrl");
+    std::ofstream(copy, std::ios::binary) << committed;
+    {
+      Database db(copy);
+      db.ExecScript("PRAGMA journal_mode = PERSIST; UPDATE [マスタ_競技者詳細] SET [無効] = 1");
+    }
+    persisted = ReadBytes(copy);
+    persisted_journal = ReadBytes(copy.string() + "-journal");
+    ASSERT_GE(persisted_journal.size(), 28u);
+    ASSERT_EQ(persisted_journal.substr(0, 28), std::string(28, '\0'));
+  }
+  const size_t page = 4096;
+  ASSERT_EQ(static_cast<unsigned char>(killed[16]) << 8 | static_cast<unsigned char>(killed[17]),
+            0);  // the journal names no page size of its own: the meet's
+  std::string header_changed = killed;
+  header_changed[0] = static_cast<char>(header_changed[0] ^ 0x01);
+  std::string sum_flipped = killed;
+  sum_flipped[512 + 4 + page + 3] = static_cast<char>(sum_flipped[512 + 4 + page + 3] ^ 0x01);
+  const std::string cut_short = killed.substr(0, 512 + 2 * (page + 8) + 100);
+  struct Case {
+    const char* what;
+    const std::string& file;
+    const std::string& journal;
+    std::string refused;  // what the message names; empty: the meet opens without a word
+    int64_t invalid = 0;  // competitors with [無効] = 1 in the meet opened
+    bool through_link = false;
+  };
+  const Case cases[] = {
+      {"the killed writer's journal", half_written, killed, "", 0},
+      {"its first header byte changed", half_written, header_changed,
+       "「meet.qrl-journal」の見出しが壊れている"},
+      {"the sum of its first page record flipped", half_written, sum_flipped,
+       "「meet.qrl-journal」の1件目のページの記録が壊れている"},
+      {"cut inside its third page", half_written, cut_short,
+       "「meet.qrl-journal」が途中で切れている"},
+      {"a committed writer's journal, its header zeroed", persisted, persisted_journal, "", 2000},
+      {"the killed writer's journal, the meet opened through a link", half_written, killed, "", 0,
+       true},
+      {"its first header byte changed, the meet opened through a link", half_written,
+       header_changed, "「meet.qrl-journal」の見出しが壊れている", 0, true},
+  };
+  const fs::path meets = Path("meets");
+  const fs::path links = Path("links");
+  fs::create_directory(meets);
+  fs::create_directory(links);
+  const fs::path file = meets / "meet.qrl";
+  const fs::path journal = meets / "meet.qrl-journal";
+  const fs::path link = links / "link.qrl";
+  fs::create_symlink("../meets/meet.qrl", link);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(meets)) fs::remove(e.path());
+    std::ofstream(file, std::ios::binary) << c.file;
+    std::ofstream(journal, std::ios::binary) << c.journal;
+    const fs::path opened = c.through_link ? link : file;
+    const auto before = test::FolderBytes(meets);
+    RepairingWindow window;
+    ScriptedPrompter prompter;
+    prompter.message_answers = {MsgAnswer::kOk, MsgAnswer::kNo};
+    const bool open = FileOpen(window, opened.string(), folders_);
+    const std::vector<std::string> told = Texts(prompter);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(open);
+      EXPECT_EQ(told, std::vector<std::string>{});
+      if (!CompetitionDb.IsOpen()) continue;
+      EXPECT_EQ(CompetitionDbPath, opened);
+      EXPECT_EQ(invalid_in(CompetitionDb), c.invalid);
+      EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+      DBDisConnect();
+      EXPECT_FALSE(fs::exists(journal));
+      continue;
+    }
+    EXPECT_FALSE(open);
+    EXPECT_EQ(told.size(), 2u) << (told.empty() ? "" : told[0]);
+    if (told.size() != 2) continue;
+    EXPECT_EQ(told[0].rfind(
+                  "このファイルは、書き込みの途中でプログラムが終了したままになっています。", 0),
+              0u)
+        << told[0];
+    EXPECT_NE(told[0].find(c.refused + "ため、最後に保存した状態に戻せません。"), std::string::npos)
+        << told[0];
+    EXPECT_EQ(told[1], maintenance::kMsgRepairQuestion);
+    EXPECT_EQ(window.trees, 0);
+    EXPECT_TRUE(test::FolderBytes(meets) == before) << "the refused journal was played";
+    if (c.through_link) continue;
+
+    // A connection held open on the meet meets the same journal at its next read.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << committed;
+    fs::remove(journal);
+    {
+      ScriptedPrompter opening;
+      ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.file;
+    std::ofstream(journal, std::ios::binary) << c.journal;
+    {
+      ScriptedPrompter held;
+      held.ExpectErrorBoxes();
+      Mod0140::Get_Property(CompetitionDb, "競技会名");
+      ASSERT_EQ(held.error_boxes.size(), 1u);
+      EXPECT_NE(held.error_boxes[0].find(c.refused), std::string::npos) << held.error_boxes[0];
+      EXPECT_NE(held.error_boxes[0].find("読み込みと保存を中止しました"), std::string::npos)
+          << held.error_boxes[0];
+    }
+    EXPECT_TRUE(test::FolderBytes(meets) == before) << "the held connection played the journal";
+    DBDisConnect();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "devices/photo_finish_commands.h"
 #include "devices/photo_finish_dialogs.h"
 #include "devices/slit_video.h"
+#include "support/hot_journal.h"
 #include "support/meet_file_test.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -158,15 +159,15 @@ TEST(ReceivedTimeTest, TextsOfASecondsEvent) {
     std::optional<int32_t> detail;
   } cases[] = {
       {"99.99", 2, 0, false, 9999, std::nullopt},
-      {"100.12", 2, 0, false, 14012, std::nullopt},    // 100.12 s, not 1:00.12
-      {"160.12", 2, 0, false, 24012, std::nullopt},    // 160.12 s, not 1:60.12
-      {"1:00.12", 2, 0, false, 6012, std::nullopt},    // minutes written: 60.12 s
+      {"100.12", 2, 0, false, 14012, std::nullopt},  // 100.12 s, not 1:00.12
+      {"160.12", 2, 0, false, 24012, std::nullopt},  // 160.12 s, not 1:60.12
+      {"1:00.12", 2, 0, false, 6012, std::nullopt},  // minutes written: 60.12 s
       {"65.123", 3, 0, false, 6513, 65123},
       {"100.123", 3, 0, false, 14013, 140123},
       {"100.1234", 4, 0, false, 14013, 140124},
       {"100.1", 1, 0, false, 14010, std::nullopt},
-      {"100.12", 2, 0, true, 1402, 14012},             // hand timing rounds up to 100.2
-      {"100.12", 2, 1, false, 10012, std::nullopt},   // a minutes event reads the digits
+      {"100.12", 2, 0, true, 1402, 14012},           // hand timing rounds up to 100.2
+      {"100.12", 2, 1, false, 10012, std::nullopt},  // a minutes event reads the digits
   };
   for (const auto& c : cases) {
     const ReceivedTime r = ReceivedTimeOfText(c.text, c.unit, c.display, c.hand_timed);
@@ -643,6 +644,51 @@ TEST_F(PhotoFinishTest, RefusedBlockStoresNothingAndIsLoggedAndShown) {
   EXPECT_EQ(Status(1), "10");
 }
 
+// A journal beside the meet that the judgement refuses (here another state's pages) stops every
+// read: the heat received meanwhile is told once to be sent again, logged, and stored nowhere;
+// the meet and the journal stay as they were. Sent again once the journal is gone, it is stored.
+TEST_F(PhotoFinishTest, AHeatARefusedJournalKeptFromTheMeetIsToldOnceToBeSentAgain) {
+  AddEvent(1, 2, 4);
+  PhotoFinishLink link(db_);
+  link.GetNextShumoku();
+  const auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string meet = bytes(file());
+  const std::filesystem::path copy = dir_.path() / "renamed.qrl";
+  std::filesystem::copy_file(file(), copy);
+  Database(copy).ExecScript("UPDATE [マスタ_エントリー] SET [ナンバー] = 999");
+  const std::filesystem::path journal = file().string() + "-journal";
+  std::ofstream(journal, std::ios::binary) << test::JournalTurning(meet, bytes(copy));
+  const std::string journal_bytes = bytes(journal);
+
+  link.ctlSlitVideo1_DataGet(Block("S\nW,+1.2\nR,1,3,,10.23\nR,2,4,,10.31\nE,2\n"));
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  const std::string& told = prompter_.messages[0].text;
+  EXPECT_EQ(
+      told.rfind("判定機から受信したデータを取り込めませんでした。\r次の種目: 男子 100m 予選 1組",
+                 0),
+      0u)
+      << told;
+  EXPECT_NE(told.find("「meet.qrl-journal」"), std::string::npos) << told;
+  EXPECT_NE(told.find("判定機からもう一度送信してください。"), std::string::npos) << told;
+  const auto steps = LogSteps();
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].rfind(
+                "受信データ破棄 「meet.qrl-journal」はこのファイルの書き込みの記録ではない", 0),
+            0u)
+      << steps[0];
+  EXPECT_TRUE(bytes(file()) == meet) << "the refused heat was stored";
+  EXPECT_TRUE(bytes(journal) == journal_bytes);
+
+  std::filesystem::remove(journal);
+  link.ctlSlitVideo1_DataGet(Block("S\nW,+1.2\nR,1,3,,10.23\nR,2,4,,10.31\nE,2\n"));
+  EXPECT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(Rows(1, 1)[1].record, 1031);
+  EXPECT_EQ(Status(1), "10");
+}
+
 // The receiver on a pseudo-terminal: the line settings per model, and frames written to the
 // other end arriving as results of the current race.
 TEST_F(PhotoFinishTest, ReceiverOnPseudoTerminal) {
@@ -1107,8 +1153,9 @@ TEST_F(PhotoFinishTest, RowsNotReceivedCloseUpBehindAKeptStatus) {
   db_.Execute(
       "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順]"
       " WHERE [種目ID] = 1");
-  db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [種目ID] = 1"
-              " AND [レーン] = 7");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [種目ID] = 1"
+      " AND [レーン] = 7");
   PhotoFinishLink link(db_);
   link.ctlSlitVideo1_DataGet(
       Block("S\nR,1,5,,10.11\nR,2,2,,10.22\nR,3,3,,10.33\n"

@@ -440,6 +440,20 @@ TEST_F(GridEditorTest, PasteThatFailsPartWayIsReportedAndTheRowsDrawnAgain) {
   EXPECT_FALSE(editor_->EditCommands().undo);
 }
 
+// A typed value whose save an error stopped never stays on screen as stored: where the redraw
+// after the failure cannot read the meet either (nothing is drawn), the cell shows what it
+// showed before.
+TEST_F(GridEditorTest, ATypedValueWhoseSaveFailedIsPutBackWhenNothingCanBeDrawn) {
+  prompter_.ExpectErrorBoxes();
+  view_->fail_at_row = kFirst;
+  host_.redraw = [] {};
+  Type(kFirst, kBib, "301", true);
+  ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(Stored("ナンバー", 0), "101");
+  EXPECT_EQ(G().TextMatrix(kFirst, kBib), "101");
+  EXPECT_EQ(G().Row(), kFirst) << "the cursor stays for the value to be typed again";
+}
+
 TEST_F(GridEditorTest, PasteAfterAnotherUsersChangeIsRefused) {
   OtherUserWrites();
   host_.clipboard = "999\r";

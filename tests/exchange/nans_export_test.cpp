@@ -4,10 +4,19 @@
 #include "exchange/nans_export.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+#include "app/temp_cleanup.h"
 #include "core/cp932.h"
 #include "core/selection_helpers.h"
 #include "exchange/nans_fixture.h"
+#include "office/office_service.h"
 #include "office/xlsx/workbook.h"
 #include "support/build_paths.h"
 
@@ -216,6 +225,101 @@ TEST_F(NansExportTest, AWorkbookWithoutTheSheetIsRefusedWhole) {
   EXPECT_ANY_THROW(FillNansWorkbook(fs::path(RYVALE_BUILD_DIR) / "NANS入力見本.xlsx", {},
                                     dir_.path() / "missing" / "filled.xlsx"));
   EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+}
+
+// The filled workbook is a file of its own beside the operator's, which the start-up clean-up of
+// temporary files leaves, shown in the desktop's spreadsheet program. A program that fails at
+// once, or later (after the export returned), is told with why and where the workbook is kept;
+// one that stays open is left open without a word.
+TEST_F(NansExportTest, TheFilledWorkbookIsShownOrToldWhereItIsKept) {
+  const int64_t track = Event(0, "男子", "100m");
+  db_.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名]) VALUES (?, 0, 1, 3, 12, '山田太郎')",
+      track);
+  const fs::path nans = dir_.path() / "nans";
+  fs::create_directory(nans);
+  const fs::path workbook = nans / "簡易ﾃﾞｰﾀ入力用ファイル.xlsx";
+  fs::copy_file(fs::path(RYVALE_BUILD_DIR) / "NANS入力見本.xlsx", workbook);
+  const std::string before = test::ReadBytes(workbook);
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::string> late;
+  office::SetLateFailureHandler([&](const std::string& message) {
+    std::lock_guard lock(mutex);
+    late.push_back(message);
+    arrived.notify_all();
+  });
+  const fs::path args = dir_.path() / "shown.args";
+  const fs::path pid = dir_.path() / "shown.pid";
+  const auto opener = [&](const std::string& name, const std::string& body) {
+    const fs::path p = dir_.path() / name;
+    std::ofstream(p) << "#!/bin/sh\necho \"$1\" >> '" << args.string() << "'\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    return p.string();
+  };
+  const std::string fails = "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 1";
+  const struct {
+    const char* what;
+    std::string opener;
+    bool told_at_once, told_later;
+  } cases[] = {
+      {"exits 1 at once", opener("fails", fails), true, false},
+      {"exits 1 after 3 s", opener("fails_late", "sleep 3\n" + fails), false, true},
+      {"keeps running", opener("stays", "echo $$ > '" + pid.string() + "'\nexec sleep 300"), false,
+       false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    office::SetProgramsForTesting("", "", c.opener);
+    prompter_.messages.clear();
+    fs::remove(args);
+    fs::path filled;
+    EXPECT_TRUE(ExecNansWorkbook(db_, nullptr, workbook, &filled));
+    const fs::path expected =
+        nans / (++n == 1 ? std::string("簡易ﾃﾞｰﾀ入力用ファイル_記入済み.xlsx")
+                         : "簡易ﾃﾞｰﾀ入力用ファイル_記入済み(" + std::to_string(n) + ").xlsx");
+    EXPECT_EQ(filled, expected);
+    std::string shown;
+    std::getline(std::ifstream(args), shown);
+    EXPECT_EQ(shown, expected.string());
+    const std::string head =
+        "ブックを表示できませんでした。\nブックを表示する表計算ソフトがエラーで終わりました（終了コ"
+        "ード "
+        "1）。\n表計算ソフト（Gnumeric など）がインストールされているか確かめてください。\n"
+        "ブックの場所: " +
+        expected.string() + "\nxdg-open の応答: xdg-open: no method available";
+    ASSERT_EQ(prompter_.messages.size(), c.told_at_once ? 1u : 0u);
+    if (c.told_at_once) {
+      EXPECT_EQ(prompter_.messages[0].text.rfind(head, 0), 0u) << prompter_.messages[0].text;
+    }
+    std::unique_lock lock(mutex);
+    if (c.told_later) {
+      arrived.wait_for(lock, std::chrono::seconds(120), [&] { return !late.empty(); });
+      ASSERT_EQ(late.size(), 1u);
+      EXPECT_EQ(late[0].rfind(head, 0), 0u) << late[0];
+      late.clear();
+    }
+    EXPECT_TRUE(late.empty());
+  }
+  pid_t stays = 0;
+  std::ifstream(pid) >> stays;
+  ASSERT_GT(stays, 0);
+  EXPECT_EQ(::kill(stays, 0), 0) << "the program showing the workbook was not left open";
+  ::kill(stays, SIGTERM);
+  office::SetLateFailureHandler({});
+  office::SetProgramsForTesting("", "", "");
+
+  // The copies last; the operator's workbook is as it was; the work file is a temporary one.
+  app::DeleteTempFiles(dir_.path());
+  EXPECT_TRUE(fs::exists(nans / "簡易ﾃﾞｰﾀ入力用ファイル_記入済み.xlsx"));
+  EXPECT_TRUE(test::ReadBytes(workbook) == before);
+  xlsx::Workbook wb = xlsx::Workbook::Open(nans / "簡易ﾃﾞｰﾀ入力用ファイル_記入済み.xlsx");
+  EXPECT_EQ(wb.SheetNamed(kNansSheet).Value(kNansFirstRow, 1), "12");
+  // Where the workbook's folder takes no file, the copy goes to the work folder.
+  EXPECT_EQ(FilledWorkbookName(dir_.path() / "gone" / "book.xls", dir_.path() / "work"),
+            dir_.path() / "work" / "book_記入済み.xlsx");
 }
 
 }  // namespace

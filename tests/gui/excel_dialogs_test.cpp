@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <fstream>
 
 #include "core/globals.h"
 #include "core/schema.h"
@@ -22,6 +23,7 @@
 #include "gui/app/main_window.h"
 #include "gui/core/progress_widget.h"
 #include "gui/output/event_choice_dialog.h"
+#include "office/office_service.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
@@ -162,6 +164,27 @@ TEST_F(ExcelDialogsTest, ResultListWritesTheWorkbookAndOffersToOpenIt) {
 
 // Nothing to list: the operator is told, and neither the completion text nor the open button
 // claims a workbook.
+
+// "ファイルを開く" shows the workbook in the desktop's spreadsheet program; one that cannot show it
+// is told, with why and where the workbook is.
+TEST_F(ExcelDialogsTest, AWorkbookTheDesktopCannotShowIsToldWithWhereItIs) {
+  Track(true);
+  ryvale::gui::Frm3030 d(db_);
+  Answer(d, dir_.path() / "一覧表");
+  d.cmdOutput1->click();
+  const fs::path written = dir_.path() / "一覧表.xlsx";
+  ASSERT_TRUE(fs::exists(written));
+  const fs::path opener = dir_.path() / "opener";
+  std::ofstream(opener) << "#!/bin/sh\necho 'no method available' >&2; exit 1\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  ryvale::office::SetProgramsForTesting("", "", opener.string());
+  d.cmdOpen->click();
+  ryvale::office::SetProgramsForTesting("", "", "");
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  const std::string& told = prompter_.messages[0].text;
+  EXPECT_EQ(told.rfind("ブックを表示できませんでした。\n", 0), 0u) << told;
+  EXPECT_NE(told.find("ブックの場所: " + written.string()), std::string::npos) << told;
+}
 TEST_F(ExcelDialogsTest, NoCompletionTextWithoutAWorkbook) {
   ryvale::gui::Frm3030 d(db_);
   Answer(d, dir_.path() / "x.xlsx");

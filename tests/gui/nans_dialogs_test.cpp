@@ -231,20 +231,21 @@ TEST_F(NansDialogsTest, ExportDialogOpensWhatItMadeAndForgetsAnEarlierChoice) {
   bool made = true;
   w.run = [&](const fs::path& book, fs::path* filled) {
     EXPECT_EQ(book, dir_.path() / "book.xls");
-    *filled = dir_.path() / "TEMP0001.xlsx";
+    *filled = dir_.path() / "book_記入済み.xlsx";
     return made;
   };
   w.cmdOutput1_Click();
   EXPECT_EQ(suggested.at(0), dir_.path() / "簡易ﾃﾞｰﾀ入力用ファイル.xls");
   EXPECT_EQ(w.ctlProgress1->progress().Msg(), "データ出力が完了しました");
-  EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "TEMP0001.xlsx").string());
+  EXPECT_EQ(w.ctlProgress1->progress().FileName(), (dir_.path() / "book_記入済み.xlsx").string());
+  EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "book_記入済み.xlsx").string());
   EXPECT_TRUE(w.cmdOpen->isEnabled());
   Shot(w, "Frm9520_done.png");
   // Cancelled: the open button stays off, the earlier copy is kept.
   answer.reset();
   w.cmdOutput1_Click();
   EXPECT_FALSE(w.cmdOpen->isEnabled());
-  EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "TEMP0001.xlsx").string());
+  EXPECT_EQ(w.mstrOutputFile, (dir_.path() / "book_記入済み.xlsx").string());
   // A run that made nothing shows no completion text.
   answer = dir_.path() / "book.xls";
   made = false;

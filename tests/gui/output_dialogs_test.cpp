@@ -29,6 +29,7 @@
 #include "core/schema.h"
 #include "core/selection_helpers.h"
 #include "gui/core/progress_widget.h"
+#include "gui/key_queue.h"
 #include "gui/output/affiliation_dialog.h"
 #include "gui/output/certificate_dialogs.h"
 #include "gui/output/event_choice_dialog.h"
@@ -853,6 +854,45 @@ TEST_F(OutputDialogs, ByAffiliationDialogKeepsTheFocusOnThePressedButton) {
     EXPECT_EQ(QApplication::focusWidget(), button) << button->objectName().toStdString();
   }
   EXPECT_EQ(writers.calls.size(), 2u);
+}
+
+// A preview from 所属別出力, started with its key (Alt+V): once the viewer is done the dialog has
+// the keyboard again, on its close button. An Enter meant for the main window then closes the
+// dialog; it never sends a print job.
+TEST_F(OutputDialogs, AnEnterAfterAPreviewByAffiliationSendsNoPrintJob) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
+      track_);
+  const fs::path jobs = dir_.path() / "lp.jobs";
+  const fs::path shown = dir_.path() / "viewer.args";
+  ryvale::office::SetProgramsForTesting(
+      "", Script("lp", "echo \"$@\" >> '" + jobs.string() + "'"),
+      Script("viewer", "echo \"$1\" >> '" + shown.string() + "'"));
+  QWidget main;
+  main.show();
+  ryvale::gui::Frm3090 d(ryvale::CompetitionDb, &main);
+  d.setWindowModality(Qt::ApplicationModal);
+  d.show();
+  d.activateWindow();
+  ryvale::test::Settle();
+  ryvale::test::KeyQueue keys;
+  keys.Press(Qt::Key_V, Qt::AltModifier);
+  for (int i = 0; i < 3000 && !fs::exists(shown); ++i) {
+    QThread::msleep(10);
+    ryvale::test::KeyQueue::Drain();
+  }
+  ASSERT_TRUE(fs::exists(shown)) << "no preview";
+  ryvale::test::Settle();
+  // Where the window system gives the keys: to the dialog up, the main window below it.
+  QWidget* up = QApplication::activeModalWidget();
+  ASSERT_EQ(up, &d);
+  ryvale::test::SendKey(up->focusWidget() ? up->focusWidget() : up, Qt::Key_Return);
+  ryvale::test::Settle();
+  EXPECT_FALSE(fs::exists(jobs)) << "a print job was sent";
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_TRUE(prompter_.messages.empty());
+  ryvale::office::SetProgramsForTesting("", "", "");
 }
 
 TEST_F(OutputDialogs, ByAffiliationDialogWritesTheFileWithTheProgramsWriter) {

@@ -29,6 +29,7 @@
 #include "gui/key_queue.h"
 #include "gui/photo_finish_port.h"
 #include "gui/window_test_support.h"
+#include "support/hot_journal.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "views/heat_checker.h"
@@ -265,6 +266,57 @@ TEST_F(TrackResultWindowTest, ARefusalOnTheFinalsTabKeepsTheTabAndTheCell) {
                            " WHERE [種目ID] = 15 AND [ラウンド] = 0 AND [記録] = 1099"),
             0);
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// A journal beside the meet that the judgement refuses (here another state's pages) stops the
+// read before a typed time is saved: after the error box, whichever way it is answered, the cell
+// shows the time stored, as the meet still holds it. Once the journal is gone the view is drawn
+// again without a word, and the time typed again is stored.
+TEST_F(TrackResultWindowTest, ATimeARefusedJournalKeptFromTheMeetIsPutBack) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int row = 5;  // heat 1, first place
+  const int col = 7;
+  ASSERT_EQ(g.TextMatrix(row, col), "10.68");
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string meet = bytes(file_);
+  const fs::path copy = file_.parent_path() / "renamed.qrl";
+  fs::copy_file(file_, copy);
+  ryvale::Database(copy).ExecScript("UPDATE [マスタ_トラック記録] SET [記録] = 999");
+  const fs::path journal = file_.string() + "-journal";
+  std::ofstream(journal, std::ios::binary) << ryvale::test::JournalTurning(meet, bytes(copy));
+  const std::string journal_bytes = bytes(journal);
+  for (const int answer : {Mod0070::kLeave, Mod0070::kContinue}) {
+    SCOPED_TRACE(answer);
+    prompter.error_boxes.clear();
+    prompter.error_box_answers = {answer};
+    TypeInto(*w, row, col, "1050");
+    ASSERT_EQ(prompter.error_boxes.size(), 1u);
+    EXPECT_NE(prompter.error_boxes[0].find("読み込みと保存を中止しました"), std::string::npos)
+        << prompter.error_boxes[0];
+    EXPECT_EQ(g.TextMatrix(row, col), "10.68");
+    EXPECT_EQ(Shown(*w, row, col).toStdString(), "10.68");
+    EXPECT_TRUE(bytes(file_) == meet) << "the meet was written";
+    EXPECT_TRUE(bytes(journal) == journal_bytes) << "the journal was played";
+  }
+  fs::remove(journal);
+  prompter.error_boxes.clear();
+  prompter.messages.clear();
+  w->Commands().Item("mnuViewRedraw")->trigger();
+  Settle();
+  EXPECT_EQ(g.TextMatrix(row, col), "10.68");
+  EXPECT_TRUE(prompter.messages.empty());
+  TypeInto(*w, row, col, "1050");
+  EXPECT_EQ(g.TextMatrix(row, col), "10.50");
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  ryvale::Database check(file_);
+  EXPECT_EQ(check.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [記録] = 1050"), 1);
 }
 
 // A block arrives while the receiving operator has "1099" open in a cell of heat 1: the redraw

@@ -28,10 +28,11 @@
 
 namespace ryvale::test {
 
-// Runs `sql` and then enough writes to spill, in one transaction on `path`, in a child killed
-// before it commits. True when the child was killed with the journal beside the file and the
-// file's bytes changed.
-inline bool LeaveHotJournal(const std::filesystem::path& path, const std::string& sql = "") {
+// Runs `sql` and then (unless `spill` is false: `sql` spills alone) enough writes to spill, in
+// one transaction on `path`, in a child killed before it commits. True when the child was killed
+// with the journal beside the file and the file's bytes changed.
+inline bool LeaveHotJournal(const std::filesystem::path& path, const std::string& sql = "",
+                            bool spill = true) {
   const auto bytes = [](const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -42,10 +43,12 @@ inline bool LeaveHotJournal(const std::filesystem::path& path, const std::string
       Database db(path);
       db.ExecScript("PRAGMA cache_size = 2; PRAGMA cache_spill = 1; BEGIN IMMEDIATE;");
       if (!sql.empty()) db.ExecScript(sql);
-      db.ExecScript(
-          "CREATE TABLE [溢れ] ([x]);"
-          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
-          " INSERT INTO [溢れ] SELECT randomblob(3000) FROM n;");
+      if (spill) {
+        db.ExecScript(
+            "CREATE TABLE [溢れ] ([x]);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+            " INSERT INTO [溢れ] SELECT randomblob(3000) FROM n;");
+      }
       ready();
       ::pause();
     } catch (...) {

@@ -12,11 +12,11 @@
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
 #include "gui/exchange/import_window.h"
+#include "gui/output/output_common.h"
 #include "gui/output/output_dialog.h"
 #include "gui/setup/byte_limit_validator.h"
 #include "gui/setup/competition_settings_dialog.h"
 #include "gui/setup/dialog_style.h"
-#include "office/office_service.h"
 #include "output/output_dialog_frame.h"
 #include "ranking/result_checks.h"
 
@@ -95,9 +95,9 @@ Frm4090::Frm4090(ryvale::Database& db, QWidget* owner)
     const QStringList files = dlg.selectedFiles();
     return files.isEmpty() ? fs::path() : fs::path(S(files.first()));
   };
-  open_path = [](const fs::path& path) {
-    // Whatever the desktop answers is not reported.
-    ryvale::office::Open(path, [] { QApplication::processEvents(); });
+  // The workbook written, in the desktop's spreadsheet program; why not, and where it is, told.
+  open_path = [this](const fs::path& path) {
+    ryvale::gui::OpenWrittenWorkbook(this, path.string());
   };
   show_settings = [this] { ryvale::gui::ShowCompetitionSettings(this, db_); };
 

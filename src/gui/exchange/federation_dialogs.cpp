@@ -20,6 +20,7 @@
 #include "gui/core/twips.h"
 #include "gui/exchange/import_window.h"
 #include "gui/output/event_choice_dialog.h"
+#include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
 #include "office/office_service.h"
 #include "ranking/result_checks.h"
@@ -235,6 +236,8 @@ void Frm4080::cmdExecute_Click() {
     p.SetFileName("");
     p.Refresh();
   });
+  // Only a completed run enables the open button.
+  if (cmdOpen->isEnabled()) ryvale::gui::KeyboardBackAfterJob(this, cmdCancel);
 }
 
 namespace ryvale::gui {

@@ -19,8 +19,8 @@
 #include "gui/core/twips.h"
 #include "gui/exchange/import_window.h"
 #include "gui/output/event_choice_dialog.h"
+#include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
-#include "office/office_service.h"
 
 namespace fs = std::filesystem;
 using ryvale::gui::NamedButton;
@@ -241,6 +241,8 @@ void Frm9520::cmdOutput1_Click() {
     }
     if (made) {
       p.SetMsg("データ出力が完了しました");
+      // The filled workbook is a file of its own beside the one chosen: the label says where.
+      p.SetFileName(filled.string());
       mstrOutputFile = filled.string();
     } else {
       // Nothing was made: no completion text.
@@ -250,18 +252,12 @@ void Frm9520::cmdOutput1_Click() {
     cmdCancel->setEnabled(true);
     cmdOutput1->setEnabled(true);
     cmdOpen->setEnabled(made);
+    // The workbook's window is in front: an Enter meant for it never exports again.
+    if (made) ryvale::gui::KeyboardBackAfterJob(this, cmdCancel);
   });
 }
 
-void Frm9520::cmdOpen_Click() {
-  if (mstrOutputFile.empty()) return;
-  const ryvale::office::ActionResult r =
-      ryvale::office::OpenAsNew(mstrOutputFile, [] { QApplication::processEvents(); });
-  if (!r.ok) {
-    ryvale::MsgBox(r.message, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation,
-                   ryvale::exchange::kNansExportCaption);
-  }
-}
+void Frm9520::cmdOpen_Click() { ryvale::gui::OpenWrittenWorkbook(this, mstrOutputFile); }
 
 namespace ryvale::gui {
 

@@ -229,6 +229,7 @@ void Frm3090::Output(::Frm3090::Button button) {
     const output::WriterOutcome outcome =
         RunWriter(this, [&] { return ::Frm3090::Run(*writers_, route); });
     if (button == ::Frm3090::Button::kSave) KeepWrittenFile(outcome, written_, cmdOpen);
+    KeyboardBackAfterJob(this, cmdClose);
   });
 }
 

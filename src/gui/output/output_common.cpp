@@ -106,16 +106,40 @@ void TellOutcome(const output::WriterOutcome& outcome) {
   }
 }
 
-void OpenWrittenFile(QWidget* dialog, const std::string& file) {
+void KeyboardBackAfterJob(QDialog* dialog, QPushButton* close) {
+  if (!dialog->isVisible()) return;
+  dialog->raise();
+  dialog->activateWindow();
+  // A button the operator pressed from the keyboard keeps it, its focus shown; anywhere else
+  // Enter would press the default button, which ran the job.
+  QWidget* focus = dialog->focusWidget();
+  const bool on_button = qobject_cast<QPushButton*>(focus) && focus->isEnabled();
+  if (!on_button && close->isEnabled()) close->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+void OpenWritten(QWidget* dialog, const std::string& file,
+                 office::ActionResult (*open)(const std::filesystem::path&, const WaitHook&)) {
   if (file.empty()) return;
   output::WriterOutcome o;
   {
     BusyGuard busy(dialog);
-    const office::ActionResult r = office::Open(file, [] { QApplication::processEvents(); });
+    const office::ActionResult r = open(file, [] { QApplication::processEvents(); });
     o.after_action_ok = r.ok;
     o.message = r.message;
   }
   TellOutcome(o);
+}
+
+}  // namespace
+
+void OpenWrittenFile(QWidget* dialog, const std::string& file) {
+  OpenWritten(dialog, file, &office::Open);
+}
+
+void OpenWrittenWorkbook(QWidget* dialog, const std::string& file) {
+  OpenWritten(dialog, file, &office::OpenWorkbook);
 }
 
 output::WriterOutcome RunWriter(QWidget* dialog,

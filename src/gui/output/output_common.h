@@ -58,8 +58,18 @@ class BusyGuard {
 // An after-action that failed, told to the operator.
 void TellOutcome(const output::WriterOutcome& outcome);
 
+// A job of a dialog that stays open done (a viewer or a box may have taken the front): the dialog
+// comes to the front with the keyboard. Unless the keyboard is on a button the operator pressed,
+// it goes to the close button, so that an Enter meant for another window closes the dialog and
+// never has the default button run the job again; once the operator works in the dialog again,
+// its default button is the default again.
+void KeyboardBackAfterJob(QDialog* dialog, QPushButton* close);
+
 // Opens a file written by a dialog with the desktop's program for it ("ファイルを開く").
 void OpenWrittenFile(QWidget* dialog, const std::string& file);
+// The same for a workbook, shown in the desktop's spreadsheet program; a failure says why and
+// where the workbook is.
+void OpenWrittenWorkbook(QWidget* dialog, const std::string& file);
 
 // A writer run from a dialog: the dialog held still meanwhile (BusyGuard), then a failed
 // after-action told (TellOutcome).

@@ -9,8 +9,8 @@
 #include "gui/core/folder_dialog.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/twips.h"
+#include "gui/output/output_common.h"
 #include "gui/setup/dialog_style.h"
-#include "office/office_service.h"
 
 namespace ryvale::gui {
 
@@ -79,10 +79,8 @@ OutputDialog::OutputDialog(const char* dialog, Database& db, int width, int heig
     const QStringList files = dlg.selectedFiles();
     return files.isEmpty() ? fs::path() : fs::path(files.first().toStdString());
   };
-  open_path = [](const fs::path& path) {
-    // Whatever the desktop answers is not reported.
-    office::Open(path, [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-  };
+  // The workbook written, in the desktop's spreadsheet program; why not, and where it is, told.
+  open_path = [this](const fs::path& path) { OpenWrittenWorkbook(this, path.string()); };
   connect(cmdOutput1, &QPushButton::clicked, this, [this] { cmdOutput1_Click(); });
   connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

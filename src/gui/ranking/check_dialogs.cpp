@@ -1,5 +1,6 @@
 #include "gui/ranking/check_dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -131,9 +132,14 @@ namespace ryvale::gui {
 // The boxes come up while the operator may type (the batch started from the keyboard over a
 // grid): the keys typed ahead of them and behind them are held and named in them, as in the
 // other boxes, instead of pressing the focused button.
+QWidget* QtCheckDialogs::Owner() const {
+  QWidget* up = QApplication::activeModalWidget();
+  return up ? up : owner_.data();
+}
+
 int16_t QtCheckDialogs::Warning(const std::string& messages) {
   ShowHoldingKeys(messages, [this](const std::string& named) {
-    Frm4060 box(QString::fromStdString(named), owner_);
+    Frm4060 box(QString::fromStdString(named), Owner());
     box.exec();
     return 0;
   });
@@ -142,7 +148,7 @@ int16_t QtCheckDialogs::Warning(const std::string& messages) {
 
 void QtCheckDialogs::DataCheck(const std::string& message, int32_t type) {
   ShowHoldingKeys(message, [&](const std::string& named) {
-    Frm4070 box(QString::fromStdString(named), type, owner_);
+    Frm4070 box(QString::fromStdString(named), type, Owner());
     box.exec();
     return 0;
   });

@@ -69,6 +69,9 @@ class QtCheckDialogs : public CheckDialogs {
   void DataCheck(const std::string& message, int32_t type) override;
 
  private:
+  // The dialog up, whose job the box belongs to, else the owner: the box closing gives the front
+  // back to the window that asked.
+  QWidget* Owner() const;
   QPointer<QWidget> owner_;
 };
 
