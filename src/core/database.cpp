@@ -492,12 +492,30 @@ void Database::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 
 // ---- Transaction -----------------------------------------------------------------------
 
+namespace {
+
+// Whether a file on the disk is attached to the connection besides its own.
+bool AnotherFileAttached(sqlite3* db) {
+  for (int i = 2; const char* schema = sqlite3_db_name(db, i); ++i) {
+    const char* file = sqlite3_db_filename(db, schema);
+    if (file && *file) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Transaction::Transaction(Database& db) : db_(db) {
   static std::atomic<int> counter{0};
   if (db_.InTransaction()) {
     nested_ = true;
     savepoint_ = "sp" + std::to_string(++counter);
     db_.ExecScript("SAVEPOINT " + savepoint_);
+  } else if (AnotherFileAttached(db_.handle())) {
+    // BEGIN IMMEDIATE would hold every attached file for writing, and SQLite commits what holds
+    // several files through a super-journal, which the journal guard never opens: a file read
+    // here is only read, and each file is held from its first write.
+    db_.ExecScript("BEGIN");
   } else {
     db_.ExecScript("BEGIN IMMEDIATE");
   }

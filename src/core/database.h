@@ -212,7 +212,9 @@ class Database {
 
 // BEGIN IMMEDIATE on construction (the write lock is taken at once, so two writers never
 // deadlock half-way); rolls back unless Commit() was called. Nested use joins the outer
-// transaction through a savepoint.
+// transaction through a savepoint. With another file attached, each file's write lock is taken
+// at its first write instead, so that a transaction writing one file commits as a write of that
+// file alone (no transaction of the program writes several files).
 class Transaction {
  public:
   explicit Transaction(Database& db);

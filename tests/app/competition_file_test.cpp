@@ -566,6 +566,84 @@ TEST_F(CompetitionFileTest, AMeetLeftMidWriteOpensAsItsLastCommittedWrite) {
   EXPECT_FALSE(fs::exists(Path("meet.qrl-journal")));
 }
 
+// A write into the meet over a connection with another file attached (rows copied from another
+// meet) is a write of the meet alone: it is saved, the open then takes the meet without a word,
+// nothing is left beside either file, and a write killed midway leaves the meet as its last
+// committed write and the other file as it was.
+TEST_F(CompetitionFileTest, AWriteWithAnotherMeetAttachedIsSavedAndAKillLeavesItWhole) {
+  const fs::path file = Path("meet.qrl");
+  const fs::path other = Path("other.qrl");
+  MakeCompetition(file, "県選手権");
+  test::MeetOf2000(other, "市民大会");
+  const std::string other_bytes = ReadBytes(other);
+  // The other meet's competitors copied into the meet under `name`, then `then` in the same
+  // transaction.
+  const auto copy_from_other = [&](Database& db, const std::string& name,
+                                   const std::function<void(Transaction&)>& then) {
+    db.Execute("ATTACH ? AS [other]", other.string());
+    Transaction tx(db);
+    db.ExecScript(
+        "DELETE FROM main.[マスタ_競技者詳細];"
+        "INSERT OR IGNORE INTO main.[マスタ_競技者M名称] SELECT * FROM "
+        "[other].[マスタ_競技者M名称];");
+    db.Execute(
+        "INSERT INTO main.[マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [所属]) "
+        "SELECT [マスタID], [ナンバー], ?, [所属] FROM [other].[マスタ_競技者詳細]",
+        name);
+    then(tx);
+  };
+  const auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.find(".qrl") != std::string::npos && name != "meet.qrl" && name != "other.qrl") {
+        names.push_back(name);
+      }
+    }
+    return names;
+  };
+  const auto competitors = [&](const std::string& name) {
+    return CompetitionDb.QueryInt("SELECT COUNT(*) FROM [マスタ_競技者詳細] WHERE [競技者名] = ?",
+                                  name);
+  };
+  {
+    Database db(file);
+    copy_from_other(db, "写し", [](Transaction& tx) { EXPECT_NO_THROW(tx.Commit()); });
+  }
+  EXPECT_EQ(beside(), std::vector<std::string>{});
+  {
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(competitors("写し"), 2000);
+    DBDisConnect();
+  }
+
+  ASSERT_TRUE(test::KilledMidway(std::chrono::milliseconds(0), [&](const auto& ready) {
+    try {
+      Database db(file);
+      db.ExecScript("PRAGMA cache_size = 2; PRAGMA cache_spill = 1");
+      copy_from_other(db, "書きかけ", [&](Transaction&) {
+        ready();
+        ::pause();
+      });
+    } catch (...) {
+    }
+  }));
+  ASSERT_TRUE(fs::exists(Path("meet.qrl-journal")));
+  {
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(competitors("写し"), 2000);
+    EXPECT_EQ(competitors("書きかけ"), 0);
+    EXPECT_EQ(CompetitionDb.QueryText("PRAGMA integrity_check"), "ok");
+    DBDisConnect();
+  }
+  EXPECT_EQ(beside(), std::vector<std::string>{});
+  EXPECT_TRUE(ReadBytes(other) == other_bytes) << "the attached meet was written to";
+}
+
 // A journal is rolled back only on a file the open takes: a file of something else, or one with
 // triggers of its own, is refused with its half-written bytes and its journal as they were.
 TEST_F(CompetitionFileTest, AFileTheOpenRefusesKeepsItsJournalUntouched) {

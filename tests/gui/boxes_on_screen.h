@@ -122,10 +122,14 @@ inline void TypeBelowTheBox(QWidget* window, QChar c) {
   TypeToWindowId(static_cast<uint32_t>(window->winId()), c);
 }
 
-// A window the operator meets: how the test knows it, and what the operator does there.
+// A window the operator meets: how the test knows it, and what the operator does there. A window
+// with `ready` is met only once it holds: a job's busy window once its job runs. Met before, the
+// look's wait for the keys queued ahead would start the job under the act, which would then come
+// only once the job was over.
 struct AtWindow {
   std::function<bool(QWidget*)> is;
   std::function<void(QWidget*)> act;
+  std::function<bool()> ready = {};
 };
 
 // Types `typed` at once into the window, runs `meanwhile`, and meets the windows of `script` in
@@ -149,6 +153,7 @@ inline size_t MeetWindows(const QString& typed, const std::vector<AtWindow>& scr
     QWidget* up = QApplication::activeModalWidget();
     if (!up || met.contains(up)) return;
     if (next < script.size() && script[next].is(up)) {
+      if (script[next].ready && !script[next].ready()) return;
       met << up;
       const size_t step = next++;
       KeyQueue::Drain();

@@ -101,7 +101,10 @@ class WindowsOverTheGridTest : public ryvale::test::MeetWindowTest {
     const std::string converter = Script(
         "soffice",
         "if [ \"$1\" = --version ]; then echo 'LibreOffice 7.4.7.2 40(Build:2)'; exit 0; fi\n"
-        "while [ -e '" +
+        ": > '" +
+            started_.string() +
+            "'\n"
+            "while [ -e '" +
             hold_.string() + "' ] && [ ! -e '" + go_.string() +
             "' ]; do sleep 0.05; done\n"
             "while [ $# -gt 0 ]; do case \"$1\" in --convert-to) f=$2; shift;; --outdir) "
@@ -157,6 +160,7 @@ class WindowsOverTheGridTest : public ryvale::test::MeetWindowTest {
   int slave_ = -1;
   fs::path hold_ = dir_.path() / "hold";
   fs::path go_ = dir_.path() / "go";
+  fs::path started_ = dir_.path() / "started";  // the converter has started
   ryvale::BatchSettingsData batch_ = ryvale::BatchSettings;
 };
 
@@ -268,16 +272,20 @@ TEST_F(WindowsOverTheGridTest, KeysTypedWhileAJobRunsAreNamedOnceItIsDone) {
         "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 8, 8, NULL),"
         " [記録] = IIF([画面表示順] = 8, 5008, NULL) WHERE [種目ID] = 16");
     fs::remove(go_);
+    fs::remove(started_);
     std::ofstream(hold_) << "hold";
     auto w = OpenFinal(1);
     QString named;
     std::vector<AtWindow> script = c.before;
-    script.push_back({Named(c.busy), [&](QWidget*) {
+    // The keys are typed while the job waits for the converter.
+    script.push_back({Named(c.busy),
+                      [&](QWidget*) {
                         KeyQueue keys;
                         keys.Type("101\r102\r");
                         KeyQueue::Drain();
                         std::ofstream(go_) << "go";
-                      }});
+                      },
+                      [&] { return fs::exists(started_); }});
     script.push_back(ReadAndAnswer(named, screen));
     EXPECT_EQ(MeetWindows("", script,
                           [&] {
