@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "exchange/federation_output.h"
 #include "exchange/import_fixture.h"
 #include "exchange/own_files_fixture.h"
+#include "office/certificates.h"
 #include "office/xlsx/workbook.h"
 #include "output/excel/excel_templates.h"
 #include "output/excel/field_input.h"
@@ -254,6 +256,95 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
     EXPECT_TRUE(headed.empty()) << headed;
   }
   excel::SetTemplateFolderForTesting({});
+}
+
+// The entrants' copies of the competitor master (individual, field and relay members), by row.
+std::vector<std::string> Entrants(Database& db) {
+  std::vector<std::string> out;
+  auto dump = [&](const std::string& sql) {
+    Statement st = db.Prepare(sql);
+    while (st.Step()) {
+      std::string row;
+      for (int i = 0; i < st.ColumnCount(); ++i) row += "|" + st.Text(i);
+      out.push_back(row);
+    }
+  };
+  const std::string person =
+      "[ナンバー], [競技者名], [競技者名カナ], [学年], [所属], [所属カナ], [都道府県], [マスタ外]";
+  dump("SELECT 'E', [ID], " + person + " FROM [マスタ_エントリー] ORDER BY [ID]");
+  dump("SELECT 'F', [ID], " + person + " FROM [マスタ_フィールド] ORDER BY [ID]");
+  std::string members;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    members += ", [ナンバー" + k + "], [競技者名" + k + "], [競技者名カナ" + k + "], [学年" + k +
+               "], [マスタ外" + k + "]";
+  }
+  dump("SELECT 'R', [ID], [チーム名]" + members + " FROM [マスタ_Rエントリー] ORDER BY [ID]");
+  return out;
+}
+
+// An entrant whose master row no longer holds his bib (the bib given to one already taken, which
+// disables the row, or the row deleted) keeps his entries whatever output refreshes them from
+// the master first: the federation files, the results CSV, the certificates. The files print him.
+TEST_F(OwnFilesReadBack, OutputsLeaveAnEntrantWithoutHisMasterRow) {
+  struct Output {
+    const char* what;
+    std::function<void(Database&, const fs::path&)> write;
+  };
+  const Output outputs[] = {
+      {"陸連申請データ",
+       [](Database& db, const fs::path& folder) {
+         Mod3030::SelectAllEvents(db);
+         FederationOutput w(db, nullptr);
+         w.GetMstProperty();
+         w.GetNewRecString();
+         for (int kind = 1; kind <= 6; ++kind) {
+           ASSERT_TRUE(w.OutputCSV_00Main(kind, folder, "24330123" + FederationFileSuffix(kind), 0,
+                                          folder));
+         }
+         const std::string track =
+             cp932::Decode(test::ReadBytes(folder / ("24330123" + FederationFileSuffix(1))));
+         EXPECT_NE(track.find(",104,田中 四郎,,ﾀﾅｶ ｼﾛｳ,岡山工業,"), std::string::npos) << track;
+         EXPECT_NE(track.find(",106,渡辺 六郎,,ﾜﾀﾅﾍﾞ ﾛｸﾛｳ,津山高校,"), std::string::npos) << track;
+       }},
+      {"結果CSV",
+       [](Database& db, const fs::path& folder) {
+         WriteCsv(db, folder / "results.csv", {});
+         const std::string text = cp932::Decode(test::ReadBytes(folder / "results.csv"));
+         EXPECT_NE(text.find(",104,田中 四郎,ﾀﾅｶ ｼﾛｳ,4,岡山工業,"), std::string::npos) << text;
+       }},
+      {"記録証",
+       [](Database& db, const fs::path& folder) {
+         Statement events = db.Prepare("SELECT [ID] FROM [マスタ_実施競技] ORDER BY [ID]");
+         while (events.Step()) {
+           Mod6090::OutputKirokusho(nullptr, db, folder / "scratch.db",
+                                    static_cast<int32_t>(events.Int64(0)), -1, "", 0, 1);
+         }
+         std::string names;
+         for (const office::CertificateRow& r : Mod6090::ReadRows(folder / "scratch.db")) {
+           for (const auto& [k, v] : r.values) names += v + ",";
+         }
+         EXPECT_NE(names.find("田中 四郎"), std::string::npos) << names;
+       }},
+  };
+  int n = 0;
+  for (const Output& o : outputs) {
+    SCOPED_TRACE(o.what);
+    const std::string tag = std::to_string(++n);
+    Database meet = Meet("master" + tag, true);
+    // 104 given bib 101, which 山田 holds (the competitor view saves such a row disabled); 106's
+    // row deleted.
+    meet.Execute(
+        "UPDATE [マスタ_競技者詳細] SET [ナンバー] = 101, [無効] = 1 WHERE [ナンバー] = 104");
+    meet.Execute("DELETE FROM [マスタ_競技者詳細] WHERE [ナンバー] = 106");
+    meet.Execute("UPDATE [マスタ_競技者M名称] SET [更新回数] = [更新回数] + 1");
+    const std::vector<std::string> before = Entrants(meet);
+    const fs::path folder = dir_.path() / ("out" + tag);
+    fs::create_directories(folder);
+    o.write(meet, folder);
+    const std::string changed = Difference(before, Entrants(meet));
+    EXPECT_TRUE(changed.empty()) << changed;
+  }
 }
 
 }  // namespace
