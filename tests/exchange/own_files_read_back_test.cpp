@@ -83,7 +83,7 @@ std::vector<std::string> Printed(const fs::path& p, bool federation) {
     if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
     if (federation) {
       f[11].clear();
-      if (f[1] == "ハーフマラソン") f[5].clear();
+      if (f[1] == "ハーフマラソン" || f[1] == "クロスカントリー" || f[1] == "10000m") f[5].clear();
     }
     std::string kept;
     for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
@@ -117,14 +117,30 @@ std::vector<std::string> Headings(Database& db) {
   return out;
 }
 
+// The ranking groups of a meet's entrants: event, bib (a relay: team) and group, once each.
+std::vector<std::string> Groups(Database& db) {
+  std::vector<std::string> out;
+  Statement st = db.Prepare(
+      "SELECT DISTINCT e.[部門名] || ' ' || e.[種目名] || ' ' || IFNULL(s.[ナンバー], s.[チーム名])"
+      " || ' ' || s.[集計部門] FROM (SELECT [種目ID], [ナンバー], NULL AS [チーム名], [集計部門]"
+      " FROM [マスタ_エントリー] UNION ALL SELECT [種目ID], [ナンバー], NULL, [集計部門]"
+      " FROM [マスタ_フィールド] UNION ALL SELECT [種目ID], NULL, [チーム名], [集計部門]"
+      " FROM [マスタ_Rエントリー]) AS s JOIN [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID]"
+      " WHERE TRIM(IFNULL(s.[集計部門], '')) <> '' AND (s.[ナンバー] IS NOT NULL"
+      " OR s.[チーム名] IS NOT NULL)");
+  while (st.Step()) out.push_back(st.Text(0));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 class OwnFilesReadBack : public test::ImportTest {
  protected:
   // A competition of its own holding the meet.
-  Database Meet(const std::string& name, bool build) {
+  Database Meet(const std::string& name, bool build, const test::OwnFilesExtras& extras = {}) {
     const fs::path file = dir_.path() / (name + ".qrl");
     schema::CreateTemplateFile(file);
     Database db(file);
-    if (build) test::BuildOwnFilesMeet(db);
+    if (build) test::BuildOwnFilesMeet(db, extras);
     return db;
   }
   // The long jump's field-input workbook as the judges filled it in: the winner's wind-aided best
@@ -152,21 +168,19 @@ class OwnFilesReadBack : public test::ImportTest {
     SelectedEvents = {0};
     ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(file, 0, -1, o));
   }
-};
 
-// The results CSV with all sixteen option sets (the overall ranking, the prefectural list, the
-// names laid out, the 規格 in the event's name): into its meet it changes no row of any table;
-// into a fresh competition the results print the same.
-TEST_F(OwnFilesReadBack, TheResultsCsv) {
-  for (int bits = 0; bits < 16; ++bits) {
+  // The results CSV with the options of `bits` (the overall ranking, the prefectural list, the
+  // names laid out, the 規格 in the event's name): into its meet it changes no row of any table;
+  // into a fresh competition the results print the same.
+  void ResultsCsvReadsBack(const test::OwnFilesExtras& extras, int bits, const std::string& tag) {
     Frm9170::ResultOptions o;
     o.sogo = bits & 1;
     o.ken = bits & 2;
     o.adjust = bits & 4;
     o.kikaku = bits & 8;
     SCOPED_TRACE("options " + std::to_string(bits));
-    Database meet = Meet("same" + std::to_string(bits), true);
-    const fs::path file = dir_.path() / ("results" + std::to_string(bits) + ".csv");
+    Database meet = Meet("same" + tag, true, extras);
+    const fs::path file = dir_.path() / ("results" + tag + ".csv");
     WriteCsv(meet, file, o);
     const std::vector<std::string> before = DumpOf(meet, false);
     {
@@ -176,36 +190,34 @@ TEST_F(OwnFilesReadBack, TheResultsCsv) {
     }
     const std::string same = Difference(before, DumpOf(meet, false));
     EXPECT_TRUE(same.empty()) << same;
-    Database fresh = Meet("fresh" + std::to_string(bits), false);
+    Database fresh = Meet("fresh" + tag, false);
     {
       CsvImport imp(fresh);
       ASSERT_TRUE(imp.Data_ImportFile(file));
       EXPECT_EQ(imp.ImportErrorText(), "");
     }
-    const fs::path again = dir_.path() / ("again" + std::to_string(bits) + ".csv");
+    const fs::path again = dir_.path() / ("again" + tag + ".csv");
     WriteCsv(fresh, again, o);
     const std::string printed = Difference(Printed(file, false), Printed(again, false));
     EXPECT_TRUE(printed.empty()) << printed;
   }
-}
 
-// The six federation files with every option: the overall rows never, unless one heat, always
-// (0, 1, 2); with or without the prefecture written for a competitor who has none; with or
-// without the long jump's trials taken from the judges' workbook. Into their meet they change
-// nothing but what the prefecture option writes (read back as the competitor's prefecture, which
-// the file cannot tell from one the meet held); into a fresh competition the results print the
-// same but for what the files do not carry (affiliation readings, a road race's runner
-// positions).
-TEST_F(OwnFilesReadBack, TheFederationFiles) {
-  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-  for (int option = 0; option < 12; ++option) {
+  // The six federation files with an option set: the overall rows never, unless one heat,
+  // always (option % 3: 0, 1, 2); with or without the prefecture written for a competitor who
+  // has none (option / 3 % 2); with or without the long jump's trials taken from the judges'
+  // workbook (option / 6). Into their meet they change nothing but what the prefecture option
+  // writes (read back as the competitor's prefecture, which the file cannot tell from one the
+  // meet held); into a fresh competition the results print the same but for what the files do
+  // not carry (affiliation readings, a road race's runner positions), under the same events
+  // and headings, and the entrants keep their groups.
+  void FederationFilesReadBack(const test::OwnFilesExtras& extras, int option,
+                               const std::string& tag) {
     const int overall = option % 3;
     const bool prefecture = option / 3 % 2;
     const bool trials = option / 6;
     SCOPED_TRACE("overall " + std::to_string(overall) + (prefecture ? " 都道府県省略時設定" : "") +
                  (trials ? " 試技内容" : ""));
-    const std::string tag = std::to_string(option);
-    Database meet = Meet("fsame" + tag, true);
+    Database meet = Meet("fsame" + tag, true, extras);
     const fs::path out = dir_.path() / ("fed" + tag);
     const fs::path sheets = dir_.path() / ("sheets" + tag);
     fs::create_directories(out);
@@ -254,6 +266,44 @@ TEST_F(OwnFilesReadBack, TheFederationFiles) {
     EXPECT_TRUE(printed.empty()) << printed;
     const std::string headed = Difference(Headings(meet), Headings(fresh));
     EXPECT_TRUE(headed.empty()) << headed;
+    const std::string grouped = Difference(Groups(meet), Groups(fresh));
+    EXPECT_TRUE(grouped.empty()) << grouped;
+  }
+};
+
+// The results CSV with all sixteen option sets.
+TEST_F(OwnFilesReadBack, TheResultsCsv) {
+  for (int bits = 0; bits < 16; ++bits) ResultsCsvReadsBack({}, bits, std::to_string(bits));
+}
+
+// The six federation files with every option set.
+TEST_F(OwnFilesReadBack, TheFederationFiles) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  for (int option = 0; option < 12; ++option) {
+    FederationFilesReadBack({}, option, std::to_string(option));
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
+// A meet with ranking groups, with relay reserves, with road races whose names do not tell them:
+// its own files read back change no event, round, entry, reserve, result or competitor, and
+// into a fresh competition they give its events and groups, printed as before.
+TEST_F(OwnFilesReadBack, GroupsReservesAndRoadRaces) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  struct Case {
+    const char* what;
+    test::OwnFilesExtras extras;
+  };
+  const Case cases[] = {
+      {"集計部門", {.groups = true}},
+      {"補欠", {.reserves = true}},
+      {"ロード", {.road_races = true}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int bits : {0, 15}) ResultsCsvReadsBack(c.extras, bits, "x" + std::to_string(++n));
+    for (int option : {0, 10}) FederationFilesReadBack(c.extras, option, "x" + std::to_string(++n));
   }
   excel::SetTemplateFolderForTesting({});
 }
