@@ -998,11 +998,13 @@ void CsvImport::Add_Shumoku1() {
           continue;
         }
       } else {
-        // A field event has one set of trial orders for all its rounds.
+        // A field event has one set of trial orders for all its rounds, and a road race one
+        // heat of runners: every round the file names for either is its one round.
         const bool field = cls.kind == 2;
+        const bool one_round = field || cls.category == EventClass::kRoad;
         const int64_t h = field ? 0 : *heat;
         const auto [at, first] = taken_by.try_emplace(
-            {division, event, field ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
+            {division, event, one_round ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
             rows.Id(i));
         if (!first) {
           team_clash = clashes_[i] = SlotTakenError(h, *lane, at->second);
