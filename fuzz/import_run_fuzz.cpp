@@ -7,7 +7,8 @@
 // character, and no two result rows of a heat share a screen position or a lane; a committed entry
 // file leaves no time in a lane whose slot holds nobody (the first byte also says whether the
 // operator lets it write over the entry and time the base holds); and a result a committed run
-// leaves as it was stays with the athlete it was for, never in a lane he left.
+// leaves as it was stays with the athlete it was for, never in a lane he left; a result file
+// leaves no relay team holding one runner twice.
 
 #include <map>
 #include <memory>
@@ -61,6 +62,18 @@ class Dumper {
   std::vector<std::string> tables_;
   std::vector<ryvale::Statement> queries_;
 };
+
+// The relay slots of which two members hold one bib.
+std::string TeamWithARunnerTwice() {
+  std::string twice;
+  for (int a = 1; a <= 8; ++a) {
+    for (int b = a + 1; b <= 8; ++b) {
+      twice += std::string(twice.empty() ? "" : " OR ") + "[ナンバー" + std::to_string(a) +
+               "] = [ナンバー" + std::to_string(b) + "]";
+    }
+  }
+  return "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE " + twice;
+}
 
 // Answers every error box as told and counts them; messages silently, a question as told.
 class CountingOperator : public ryvale::Prompter {
@@ -132,9 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int choice = data[0] % (kFederationKinds + 1);
   db.ExecScript("SAVEPOINT fuzz_input");
   bool committed = false;
+  bool entry_file = false;
   if (choice == 0) {
     CsvImport imp(db);
     committed = imp.Data_Import(bytes);
+    entry_file = imp.Layout() == 1;
     if (committed && imp.Layout() == 1) {
       IMPORT_FUZZ_CHECK(
           db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] AS r"
@@ -171,6 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IMPORT_FUZZ_CHECK(
         fuzz_import::ResultsStayWithTheirAthletes(base.held, fuzz_import::HeldResults(db)),
         "a result stayed in a lane its athlete left");
+    // A result file names a relay's runners by leg: a runner it names twice runs one leg of a
+    // team he is a member of once.
+    if (!entry_file) {
+      IMPORT_FUZZ_CHECK(db.QueryInt(TeamWithARunnerTwice()).value_or(0) == 0,
+                        "a relay team holds one runner twice");
+    }
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
   }

@@ -87,7 +87,9 @@ constexpr const char* kEventMaster =
 
 // Copies of one competitor per row: individual slots, field rows, or relay member n. `bib`,
 // `out_of_master` and the copied columns are the row's; `from` the master's columns they take.
-// Rows of event ?1 (and round ?2 when `by_round`) whose bib has no enabled master row get NULL.
+// Only rows of event ?1 (and round ?2 when `by_round`) that an enabled master row joins are
+// written: an entrant whose master row is gone or disabled keeps what the entry holds, since the
+// outputs that refresh before they read must not empty it.
 std::string CopyStatement(const std::string& table, bool by_round, const std::string& bib,
                           const std::string& out_of_master, const std::vector<std::string>& to,
                           const std::vector<std::string>& from) {
@@ -113,7 +115,7 @@ std::string CopyStatement(const std::string& table, bool by_round, const std::st
          "    JOIN " +
          table +
          " AS ent ON ent.[種目ID] = ev.[ID]"
-         "    LEFT JOIN [マスタ_競技者詳細] AS m"
+         "    JOIN [マスタ_競技者詳細] AS m"
          "           ON m.[ナンバー] = ent." +
          bib +
          "          AND m.[マスタID] = ev.[使用マスタID] AND m.[無効] = 0"

@@ -5,8 +5,9 @@
 // since the last time, so views and documents always show the master's current data.
 //
 // Rows whose [マスタ外] (relay members: [マスタ外n]) is set were typed in by hand and are never
-// touched. Any other copy ends up equal to the master's enabled row with the same bib, or with
-// its copied columns NULL when there is none (the bib stays).
+// touched. Any other copy ends up equal to the master's enabled row with the same bib; a copy
+// whose bib has no enabled row (the row deleted, or disabled by a bib given twice) keeps what it
+// holds.
 //
 // Whether a round is current is kept in the file ([マスタ_実施競技_更新回数]), so the refresh runs
 // once per change for every user of the file, and it never raises the round's entry counter, so

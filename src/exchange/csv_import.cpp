@@ -235,14 +235,19 @@ void ResultRelay(RowContext& c, const ResultLine& l) {
     c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名カナ] = ? WHERE [ID] = ?",
                  FitToColumn("マスタ_Rエントリー", "チーム名カナ", Str(l.affiliation_reading)),
                  slot);
+    if (c.relay_members) c.relay_members->Restore(c.event_id, c.round, slot, Str(l.affiliation));
   }
-  // A ninth line of a team, or a leg already taken, adds no runner.
-  if (!l.name || l.leg < 1 || l.leg > 8 || !found->free[l.leg - 1]) return;
+  // A ninth line of a team adds no runner.
+  if (!l.name) return;
+  const int place = RunnerPlace(c, slot, bib, *l.name, l.leg);
+  if (place == 0) return;
   const char* t = "マスタ_Rエントリー";
-  const std::string k = std::to_string(l.leg);
-  CompetitorData d{bib, Str(l.name), Str(l.reading), Str(l.grade), "", "", Str(l.prefecture)};
+  const std::string k = std::to_string(place);
+  // The prefecture of a team's first line is the team's, not its first runner's.
+  CompetitorData d{bib, Str(l.name), Str(l.reading), Str(l.grade), "", "", ""};
   MatchOptions o;
   o.write_affiliation = false;
+  o.write_prefecture = false;
   CompetitorData stored;
   const bool outside = c.matcher.Match(c.master, d, o, &stored);
   if (!stored.name.empty()) d.name = stored.name;
@@ -307,6 +312,16 @@ bool SecondsPastMinute(std::string_view record) {
   const size_t s = t.find("秒");
   if (s == std::string::npos || t.find("分") != std::string::npos) return false;
   return DigitsNumber(Mod0000::TrimSpaces(t.substr(0, s))).value_or(0) >= 60;
+}
+
+// A time as a road race's results write it: whole seconds after the minutes ("59分59秒",
+// "1時間00分00秒"); a track time in minutes has its fraction after 秒 ("4分05秒12").
+bool RoadTime(std::string_view record) {
+  const std::string t = Mod0000::TrimSpaces(widthkana::ToNarrow(record));
+  const std::string_view kSeconds = "秒";
+  return t.size() > kSeconds.size() &&
+         t.compare(t.size() - kSeconds.size(), kSeconds.size(), kSeconds) == 0 &&
+         t.find("分") != std::string::npos;
 }
 
 // The sort key of a place: numbers as numbers, a status word or a text without digits after
@@ -465,6 +480,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     event_of_.clear();
     round_of_.clear();
     result_classes_.clear();
+    road_timed_.clear();
     taken_ = 0;
     SetProgress(hooks, 0);
     try {
@@ -499,6 +515,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     event_reader_ = std::make_unique<EventReader>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
+    relay_members_ = std::make_unique<RelayMembers>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
@@ -528,6 +545,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     SetProgress(hooks, 100);
     return true;
   });
+  relay_members_.reset();
   athletes_.reset();
   matcher_.reset();
   event_reader_.reset();
@@ -850,6 +868,12 @@ void CsvImport::DataHosei() {
   std::string classified;
   bool relay = false;
   continued_.assign(rows.size(), false);
+  // Known before any event's class is asked for.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows.Text(i, col::kEvent).empty() && RoadTime(rows.Text(i, col::kRecord))) {
+      road_timed_.emplace(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent));
+    }
+  }
   for (size_t i = 0; i < rows.size(); ++i) {
     const int64_t id = rows.Id(i);
     OptInt heat = rows.Int(i, col::kHeat);
@@ -974,11 +998,13 @@ void CsvImport::Add_Shumoku1() {
           continue;
         }
       } else {
-        // A field event has one set of trial orders for all its rounds.
+        // A field event has one set of trial orders for all its rounds, and a road race one
+        // heat of runners: every round the file names for either is its one round.
         const bool field = cls.kind == 2;
+        const bool one_round = field || cls.category == EventClass::kRoad;
         const int64_t h = field ? 0 : *heat;
         const auto [at, first] = taken_by.try_emplace(
-            {division, event, field ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
+            {division, event, one_round ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
             rows.Id(i));
         if (!first) {
           team_clash = clashes_[i] = SlotTakenError(h, *lane, at->second);
@@ -1045,6 +1071,7 @@ void CsvImport::Add_Shumoku1() {
     bool own = false;
     EventClass cls = classes.Of(m.id, m.name, &own);
     if (!own) {
+      cls = NewEventClass(cls, first.division, first.event);
       // A track event whose times the file shows in seconds past a minute shows them so.
       if (cls.category == EventClass::kTrack && in_seconds.count({first.division, first.event})) {
         cls.display = time_display::kSeconds;
@@ -1057,8 +1084,11 @@ void CsvImport::Add_Shumoku1() {
     const bool classify = !own;
     const int display = cls.display;
     // Who held the rows, of the event's kind, before the rounds the file fills are emptied: a
-    // result goes with them.
-    if (m.id) athletes_->Hold(id);
+    // result goes with them, and a relay team keeps its members.
+    if (m.id) {
+      athletes_->Hold(id);
+      relay_members_->Hold(id);
+    }
     // Field, combined and road events describe their one round in the round-2 columns.
     const bool single = e.kind == 2 || (e.kind == 0 && display == time_display::kRoad);
     // Each round the file names takes the event's round of that name (a round held first), else
@@ -1161,9 +1191,20 @@ const EventClass& CsvImport::ResultEventClass(std::string_view division, std::st
   auto [at, added] = result_classes_.try_emplace({std::string(division), std::string(text)});
   if (added) {
     const EventMatch m = MatchEvent(at->first.first, at->first.second);
-    at->second = EventClasses(db_).Of(m.id, m.name);
+    bool own = false;
+    at->second = EventClasses(db_).Of(m.id, m.name, &own);
+    if (!own) at->second = NewEventClass(at->second, division, text);
   }
   return at->second;
+}
+
+EventClass CsvImport::NewEventClass(const EventClass& by_name, std::string_view division,
+                                    std::string_view event) const {
+  if (by_name.category == EventClass::kRelay ||
+      !road_timed_.count({std::string(division), std::string(event)})) {
+    return by_name;
+  }
+  return {EventClass::kRoad, 0, false, time_display::kRoad};
 }
 
 CsvImport::EventMatch CsvImport::MatchEvent(const std::string& division, const std::string& text) {
@@ -1289,7 +1330,8 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
                    round,
                    e.master,
                    e.kind == 0 ? &slots : nullptr,
-                   athletes_.get()};
+                   athletes_.get(),
+                   relay_members_.get()};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
       if (error_text_.size() == errors_before) ++taken_;

@@ -52,6 +52,7 @@ class AthleteRows;
 }  // namespace ryvale::views
 namespace ryvale::exchange {
 class CompetitorMatcher;
+class RelayMembers;
 class EventReader;
 struct EntryPlan;
 struct EntryWrittenOver;
@@ -138,6 +139,7 @@ class CsvImport {
   std::unique_ptr<EventReader> event_reader_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
+  std::unique_ptr<RelayMembers> relay_members_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.
@@ -161,6 +163,13 @@ class CsvImport {
   // before the run writes any event.
   const EventClass& ResultEventClass(std::string_view division, std::string_view text);
   std::map<std::pair<std::string, std::string>, EventClass> result_classes_;
+  // The division and event texts of a result file whose times are a road race's (whole seconds
+  // after minutes, "59分59秒", "1時間00分00秒"): a new event of them is a road race whatever its
+  // name.
+  std::set<std::pair<std::string, std::string>> road_timed_;
+  // The class of a new event: its name's, or a road race's where its times say so.
+  EventClass NewEventClass(const EventClass& by_name, std::string_view division,
+                           std::string_view event) const;
 };
 
 }  // namespace ryvale::exchange

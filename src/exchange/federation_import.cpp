@@ -18,6 +18,7 @@
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 #include "exchange/competitor_matching.h"
+#include "exchange/federation_classes.h"
 #include "exchange/federation_format.h"
 #include "exchange/import_rows.h"
 #include "output/excel/field_input.h"
@@ -93,6 +94,8 @@ struct FedRow {
   int64_t id = 0;
   bool heat_null = true;
   OptText place, remark, new_record, time, name, bib, reading, grade, affiliation, prefecture, wind;
+  // The ranking group the line's class gave.
+  OptText group;
   struct Runner {
     OptText bib, name, reading, grade, prefecture;
   } runners[4];
@@ -123,6 +126,7 @@ class FedColumns {
     r.affiliation = Get("所属");
     r.prefecture = Get("登録都道府県");
     r.wind = Get("風速");
+    r.group = Get("集計部門");
     static const char* const kDigits[] = {"１", "２", "３", "４"};
     for (int n = 0; n < 4; ++n) {
       const std::string d = kDigits[n];
@@ -145,6 +149,8 @@ struct FedContext : RowContext {
   int kind;
   int64_t heat;
   int64_t lane;
+  // The ranking groups the athletes held before the import.
+  const std::map<std::tuple<int64_t, int, std::string>, OptText>* held_groups = nullptr;
   // A road event's runner positions by bib before the import, and those taken since.
   const std::map<int64_t, int64_t>* road_lanes = nullptr;
   std::set<std::pair<int64_t, int64_t>>* road_taken = nullptr;
@@ -233,6 +239,25 @@ CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib)
           "",  Str(r.prefecture)};
 }
 
+// The athlete's ranking group into his row: the one his line's class gave (as he held it, when
+// he held the same), else the one he held in the event before the import, else none; never the
+// group of whoever held the row before him.
+void WriteGroup(FedContext& c, const char* table, int64_t row, int round,
+                const std::string& athlete, const FedRow& r) {
+  OptText held;
+  if (c.held_groups && !athlete.empty()) {
+    const auto at = c.held_groups->find({c.event_id, round, athlete});
+    if (at != c.held_groups->end()) held = at->second;
+  }
+  OptText group = held;
+  if (r.group && (!held || Mod0000::TrimSpaces(*held) != *r.group)) {
+    group = FitToColumn(table, "集計部門", *r.group);
+  }
+  c.sql.Get(std::string("UPDATE [") + table + "] SET [集計部門] = ? WHERE [ID] = ?")
+      .BindAll(group, row)
+      .Run();
+}
+
 // Individual track and road results (the road kind places by position in heat 1).
 // Everything a row needs is found before anything is written: a refused row writes nothing and
 // leaves its place in the heat to the next row.
@@ -294,6 +319,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   c.counters.Round(c.event_id, c.round);
   if (!named) return;
   WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
+  WriteGroup(c, "マスタ_エントリー", *slot, c.round, bib ? std::to_string(*bib) : "", r);
 }
 
 // Relay results: the team's slot by heat and lane, its result once, up to four runners.
@@ -317,11 +343,15 @@ void RelayRow(FedContext& c, const FedRow& r) {
   if (!found->has_team) {
     TeamFirstRow(c, r.id, slot, c.heat, c.lane, Str(r.name), Str(r.prefecture), r.place, r.time,
                  false, [&](TrackResult& res) { return ApplyRemark(r, res.status, res.remark); });
+    if (c.relay_members) c.relay_members->Restore(c.event_id, c.round, slot, Str(r.name));
+    WriteGroup(c, "マスタ_Rエントリー", slot, c.round, TeamKey(Str(r.name)), r);
   }
   for (int n = 0; n < 4; ++n) {
     const FedRow::Runner& runner = r.runners[n];
-    if (!found->free[n] || !runner.name) continue;
-    const std::string k = std::to_string(n + 1);
+    if (!runner.name) continue;
+    const int place = RunnerPlace(c, slot, bibs[n], *runner.name, n + 1);
+    if (place == 0) continue;
+    const std::string k = std::to_string(place);
     // The runner's own prefecture, not the team's.
     CompetitorData d{bibs[n], Str(runner.name),      Str(runner.reading), Str(runner.grade), "",
                      "",      Str(runner.prefecture)};
@@ -406,6 +436,7 @@ void FieldRow(FedContext& c, const FedRow& r) {
   says.status = says.status || place.status;
   says.place = place.place;
   WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
+  WriteGroup(c, "マスタ_フィールド", f->id, -1, bib ? std::to_string(*bib) : "", r);
   WriteOfficialMark(c, f->id, r);
   c.counters.AllRounds(c.event_id);
 }
@@ -784,8 +815,11 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         if (standard) run("UPDATE [マスタ_実施競技] SET [規格] = ? WHERE [ID] = ?", standard, id);
         counters_.TimeTable();
         const int16_t k = static_cast<int16_t>(*event_kind);
-        // Who held the rows before they are emptied: a status stays only with its athlete.
+        // Who held the rows before they are emptied: a status stays only with its athlete, and
+        // a relay team keeps its members.
         athletes_->Hold(id);
+        relay_members_->Hold(id);
+        HoldGroups(id);
         if (single && k == 0) {
           std::map<int64_t, int64_t>& lanes_of = road_lanes_[id];
           Statement held = db_.Prepare(
@@ -906,7 +940,22 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   const std::string table = Q(staged);
   const std::string where = " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL";
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
-  Statement rows = s.Prepare("SELECT * FROM " + table + where + " ORDER BY [クラス], [種目], [ID]");
+  // The lines of a heat take its rows in the file's order; but the files list a heat by the
+  // overall order of each ranking group, which puts an athlete of a group, or of the excluded
+  // division, out of his place: a track or relay heat with such a line takes its rows in the
+  // order of the places, those without one after them in the file's order.
+  std::string order = " ORDER BY [クラス], [種目], [ID]";
+  if (kind == 1 || kind == 2) {
+    const std::string heat =
+        " OVER (PARTITION BY [クラス], [種目], IFNULL([ラウンド], ''), IFNULL([組], 0))";
+    const std::string grouped = "MAX([集計部門] IS NOT NULL)" + heat;
+    const std::string place =
+        "CASE WHEN TRIM(IFNULL([順位], '')) GLOB '[0-9]*' AND TRIM([順位]) NOT GLOB '*[^0-9]*'"
+        " THEN CAST(TRIM([順位]) AS INTEGER) END";
+    order = " ORDER BY [クラス], [種目], MIN([ID])" + heat + ", CASE WHEN " + grouped + " THEN " +
+            place + " IS NULL END, CASE WHEN " + grouped + " THEN " + place + " END, [ID]";
+  }
+  Statement rows = s.Prepare("SELECT * FROM " + table + where + order);
   FedColumns cols(rows);
   StatementCache sql(db_);
   EventReader events_read(db_);
@@ -956,11 +1005,12 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
       const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
       const auto road = road_lanes_.find(e.id);
       FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
-                    athletes_.get()},
+                    athletes_.get(), relay_members_.get()},
                    counters_,
                    kind,
                    heat,
                    lane,
+                   &held_groups_,
                    road == road_lanes_.end() ? nullptr : &road->second,
                    &road_taken_};
       const size_t errors_before = error_text_.size();
@@ -1000,10 +1050,11 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   Database& s = staging_.db();
   const std::string table = StagedFileTable(index);
   s.ExecScript("DROP TABLE IF EXISTS " + Q(table));
-  s.ExecScript(
-      "CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
-      " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否], CAST(NULL AS INTEGER) AS [枠] FROM " +
-      Q(FederationStagingTable(kind)));
+  s.ExecScript("CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
+               " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否], CAST(NULL AS INTEGER) AS [枠],"
+               " CAST(NULL AS TEXT) AS [集計部門] FROM " +
+               Q(FederationStagingTable(kind)));
+  ResolveClasses(table, kind);
   std::vector<std::pair<int64_t, std::string>> refused;
   std::vector<std::pair<int64_t, int64_t>> orders;
   {
@@ -1054,6 +1105,59 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     s.Execute("UPDATE " + Q(table) + " SET [枠] = ? WHERE [ID] = ?", order, id);
   }
   return table;
+}
+
+void FederationImport::HoldGroups(int64_t event_id) {
+  Statement st = db_.Prepare(
+      "SELECT [ラウンド], CAST([ナンバー] AS TEXT), [集計部門], 0 FROM [マスタ_エントリー]"
+      " WHERE [種目ID] = ?1 AND [ナンバー] IS NOT NULL"
+      " UNION ALL SELECT -1, CAST([ナンバー] AS TEXT), [集計部門], 0 FROM [マスタ_フィールド]"
+      " WHERE [種目ID] = ?1 AND [ナンバー] IS NOT NULL"
+      " UNION ALL SELECT [ラウンド], [チーム名], [集計部門], 1 FROM [マスタ_Rエントリー]"
+      " WHERE [種目ID] = ?1 AND [チーム名] IS NOT NULL");
+  st.BindAll(event_id);
+  while (st.Step()) {
+    const std::string athlete = st.Int64(3) ? TeamKey(st.Text(1)) : st.Text(1);
+    held_groups_.try_emplace({event_id, static_cast<int>(st.Int64(0)), athlete}, st.OptText(2));
+  }
+}
+
+void FederationImport::ResolveClasses(const std::string& table, int kind) {
+  Database& s = staging_.db();
+  std::vector<int64_t> ids;
+  std::vector<FederationLine> lines;
+  {
+    Statement rows = s.Prepare("SELECT * FROM " + Q(table) +
+                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]");
+    const FedColumns cols(rows);
+    while (rows.Step()) {
+      FederationLine l;
+      l.cls = rows.Text("クラス");
+      l.event = rows.Text("種目");
+      l.round = rows.Text("ラウンド");
+      l.date = rows.Text("競技実施月日");
+      l.time = rows.Text("競技開始時間");
+      l.qualify = rows.Text("ラウンド通過条件");
+      l.heat = rows.OptInt64("組");
+      l.lane = rows.OptInt64("レーン／試技順");
+      bool ok = true;
+      l.bib = ParseBib(Str(cols.Get("ナンバー")), ok);
+      if (!ok) l.bib.reset();
+      if (kind == 2) l.team = Str(cols.Get("選手名／チーム名"));
+      ids.push_back(rows.Int64("ID"));
+      lines.push_back(std::move(l));
+    }
+  }
+  const std::vector<FederationLineEvent> found =
+      FederationLineEvents(db_, *events_, kind, Mod0140::Get_Property(db_, "集計除外部門"), lines);
+  Statement put =
+      s.Prepare("UPDATE " + Q(table) + " SET [クラス] = ?, [集計部門] = ? WHERE [ID] = ?");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!found[i].group) continue;
+    put.Reset();
+    put.BindAll(found[i].division, found[i].group, ids[i]);
+    put.Run();
+  }
 }
 
 std::string FederationImport::Collisions(int kind, const std::vector<size_t>& files,
@@ -1123,10 +1227,15 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     round_places_.clear();
     road_lanes_.clear();
     road_taken_.clear();
+    held_groups_.clear();
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
+    relay_members_ = std::make_unique<RelayMembers>(db_);
+    // A competition made for the files takes the settings they say nothing of first: the
+    // excluded division tells a ranking group the files wrote as a class.
+    Update_FixedProperties();
     // Every file is read before any is taken, each into a table of its own: an event's rounds
     // are set up from the rows of every ticked file that names them, and its slots are emptied
     // once in a run, so that no file empties what another has filled.
@@ -1168,7 +1277,6 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
           MsgButtons::kOk, MsgIcon::kExclamation, kFederationImportCaption);
       return false;
     }
-    Update_FixedProperties();
     bool properties_written = false;
     for (const int kind : kinds) {
       std::vector<std::string> of_kind;
@@ -1207,6 +1315,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     tx.Commit();
     return true;
   });
+  relay_members_.reset();
   athletes_.reset();
   matcher_.reset();
   events_.reset();

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/database.h"
@@ -44,6 +45,7 @@ class AthleteRows;
 }  // namespace ryvale::views
 namespace ryvale::exchange {
 class CompetitorMatcher;
+class RelayMembers;
 
 // One row of the file list of a scan.
 struct FederationFile {
@@ -122,6 +124,10 @@ class FederationImport {
   // order and the row error of each row refused for what it holds alone.
   std::string StageFile(size_t index, int kind);
   static std::string StagedFileTable(size_t index);
+  // The event division and ranking group of each line of a staged file, where its class is a
+  // group the files wrote in its event's place: [クラス] becomes the division, [集計部門] the
+  // group.
+  void ResolveClasses(const std::string& table, int kind);
   // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same
   // heat or trial order of an event, one line each ("●" the two names and what they share); empty
   // when none.
@@ -138,6 +144,7 @@ class FederationImport {
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
+  std::unique_ptr<RelayMembers> relay_members_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.
   std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;
@@ -145,6 +152,10 @@ class FederationImport {
   // file has no lanes), and the positions the import's rows took.
   std::map<int64_t, std::map<int64_t, int64_t>> road_lanes_;
   std::set<std::pair<int64_t, int64_t>> road_taken_;
+  // Per event, round (-1 for the rows of a field event) and athlete (bib, or a relay's team in
+  // one width): the ranking group he held before the import, noted by HoldGroups.
+  std::map<std::tuple<int64_t, int, std::string>, std::optional<std::string>> held_groups_;
+  void HoldGroups(int64_t event_id);
 };
 
 }  // namespace ryvale::exchange

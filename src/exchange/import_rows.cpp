@@ -8,8 +8,13 @@
 #include "core/result_values.h"
 #include "core/round_counts.h"
 #include "core/text_utils.h"
+#include "core/width_kana.h"
 
 namespace ryvale::exchange {
+
+std::string TeamKey(std::string_view team) {
+  return widthkana::ToNarrow(Mod0000::TrimSpaces(team));
+}
 
 void CheckSlotService(bool ok) {
   if (!ok) throw LeaveProcedure{};
@@ -200,6 +205,92 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
     if (std::optional<int64_t> tm = TimeNumber(*record, 18)) res->time = tm;
   }
   SaveTrackResult(c, *res, static_cast<bool>(remark), says);
+}
+
+void RelayMembers::Hold(int64_t event_id) {
+  if (!held_events_.insert(event_id).second) return;
+  if (columns_.empty()) {
+    const bool readings = db_.ColumnExists("マスタ_Rエントリー", "競技者名カナ1");
+    for (int n = 1; n <= 8; ++n) {
+      const std::string k = std::to_string(n);
+      for (const char* stem :
+           {"ナンバー", "競技者名", "競技者名カナ", "学年", "マスタ外", "走順"}) {
+        if (!readings && std::string_view(stem) == "競技者名カナ") continue;
+        columns_.push_back(std::string("[") + stem + k + "]");
+      }
+    }
+  }
+  std::string list;
+  for (const std::string& col : columns_) list += ", " + col;
+  Statement st = db_.Prepare("SELECT [ラウンド], [チーム名]" + list +
+                             " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [チーム名] IS NOT "
+                             "NULL ORDER BY [ID]");
+  st.BindAll(event_id);
+  while (st.Step()) {
+    std::vector<DbValue> values;
+    for (size_t i = 0; i < columns_.size(); ++i)
+      values.push_back(st.Value(static_cast<int>(i) + 2));
+    teams_.try_emplace({event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))},
+                       std::move(values));
+  }
+}
+
+void RelayMembers::Restore(int64_t event_id, int round, int64_t slot, const std::string& team) {
+  const auto held = teams_.find({event_id, round, TeamKey(team)});
+  if (held == teams_.end()) return;
+  std::string sets;
+  for (const std::string& col : columns_) sets += (sets.empty() ? "" : ", ") + col + " = ?";
+  Statement st = db_.Prepare("UPDATE [マスタ_Rエントリー] SET " + sets + " WHERE [ID] = ?");
+  int i = 0;
+  for (const DbValue& v : held->second) st.Bind(++i, v);
+  st.Bind(++i, slot);
+  st.Run();
+}
+
+int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,
+                const std::string& name, int leg) {
+  if (leg < 1 || leg > 8) return 0;
+  Statement& st = c.sql.Get(
+      "SELECT [ナンバー1], [ナンバー2], [ナンバー3], [ナンバー4], [ナンバー5], [ナンバー6],"
+      " [ナンバー7], [ナンバー8], [競技者名1], [競技者名2], [競技者名3], [競技者名4],"
+      " [競技者名5], [競技者名6], [競技者名7], [競技者名8], [走順1], [走順2], [走順3], [走順4],"
+      " [走順5], [走順6], [走順7], [走順8] FROM [マスタ_Rエントリー] WHERE [ID] = ?");
+  st.BindAll(slot);
+  struct Member {
+    std::optional<int64_t> bib;
+    std::optional<std::string> name;
+    std::optional<int64_t> leg;
+  } m[9];
+  if (st.Step()) {
+    for (int n = 1; n <= 8; ++n) {
+      m[n] = {st.OptInt64(n - 1), st.OptText(7 + n), st.OptInt64(15 + n)};
+    }
+  }
+  st.Reset();
+  auto free = [&](int n) { return !m[n].bib && !m[n].name; };
+  auto runs = [&](int n) { return m[n].leg.value_or(0) > 0; };
+  int place = 0;
+  const std::string key = CompetitorNameKey(name);
+  for (int n = 1; n <= 8 && place == 0; ++n) {
+    if (free(n)) continue;
+    if (bib ? m[n].bib == bib : !m[n].bib && CompetitorNameKey(m[n].name.value_or("")) == key) {
+      place = n;
+    }
+  }
+  if (place == 0 && free(leg)) place = leg;
+  for (int n = 1; n <= 8 && place == 0; ++n) {
+    if (free(n)) place = n;
+  }
+  for (int n = 8; n >= 1 && place == 0; --n) {
+    if (!runs(n)) place = n;
+  }
+  if (place == 0) return 0;
+  for (int n = 1; n <= 8; ++n) {
+    if (n == place || m[n].leg != leg) continue;
+    const std::string k = std::to_string(n);
+    c.db.Execute("UPDATE [マスタ_Rエントリー] SET [走順" + k + "] = NULL WHERE [ID] = ?", slot);
+  }
+  return place;
 }
 
 std::string CompetitorUpdateSql(std::string_view table, std::string_view more) {

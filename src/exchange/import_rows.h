@@ -9,8 +9,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "core/database.h"
 #include "exchange/competitor_matching.h"
@@ -22,6 +25,9 @@ namespace ryvale::exchange {
 using views::AthleteRows;
 using views::LineSays;
 using views::TrackResult;
+
+// A relay team's name as two spellings of it compare: in one width, without outer blanks.
+std::string TeamKey(std::string_view team);
 
 // The slot services answer false only when the operator left them: the run is left too.
 void CheckSlotService(bool ok);
@@ -60,6 +66,25 @@ class EventReader {
   Statement st_;
 };
 
+// The members of an event's relay teams as they stood before an import emptied the slots: the
+// files carry a team's runners only, so a team the file puts in a slot gets back its members and
+// reserves, and each leg the file gives is then written to the runner it names.
+class RelayMembers {
+ public:
+  explicit RelayMembers(Database& db) : db_(db) {}
+  // Notes the teams of every round of the event, before its slots are emptied (once a run).
+  void Hold(int64_t event_id);
+  // The members, readings and legs the team held in the round, back into the slot it now takes.
+  void Restore(int64_t event_id, int round, int64_t slot, const std::string& team);
+
+ private:
+  Database& db_;
+  std::set<int64_t> held_events_;
+  std::vector<std::string> columns_;
+  // Per event, round and team name (in one width): its member columns' values.
+  std::map<std::tuple<int64_t, int, std::string>, std::vector<DbValue>> teams_;
+};
+
 // What a staged row is written with: the event and round it goes to, and the run's state.
 struct RowContext {
   Database& db;
@@ -75,6 +100,8 @@ struct RowContext {
   const std::map<std::pair<int64_t, int64_t>, int64_t>* entry_slots = nullptr;
   // The rows of the run's athletes: where a line's result goes, what is settled after.
   AthleteRows* athletes = nullptr;
+  // The relay teams' members before the run emptied their slots.
+  RelayMembers* relay_members = nullptr;
 };
 
 // The individual entry slots of an event's round by heat and lane (the first by [ID]).
@@ -118,6 +145,13 @@ struct RelaySlot {
 };
 // The relay slot at heat and lane of the context's round.
 std::optional<RelaySlot> FindRelaySlot(RowContext& c, int64_t heat, int64_t lane);
+
+// The member place (1..8) of a relay slot that a file's runner of `leg` takes: the member with
+// his bib (by name when he has none), else the leg's own place when free, else the first free
+// one, else the last member who runs no leg; 0 when none is left. Any other member who ran that
+// leg runs none now.
+int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,
+                const std::string& name, int leg);
 
 // The first row of a relay team whose slot has no team yet: the team's name and prefecture, and
 // once per slot its result, in the team's row, at the next position in the heat (its record up

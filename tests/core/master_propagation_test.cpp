@@ -170,7 +170,10 @@ TEST_F(PropagationTest, ARoundIsRefreshedOnlyAfterAMasterOrEntryChange) {
   }
 }
 
-TEST_F(PropagationTest, ABibWithoutAnEnabledMasterRowLosesItsCopiedColumns) {
+// The outputs refresh the copies before they read them: an entrant whose master row is disabled
+// (his bib given to someone else), belongs to another master or is gone keeps what his entry
+// holds, and so does a relay member.
+TEST_F(PropagationTest, ABibWithoutAnEnabledMasterRowKeepsItsCopiedColumns) {
   Competitor(101, "無効選手", /*disabled=*/1);
   Competitor(102, "別マスタの選手", 0, /*master=*/2);
   Competitor(103, "旧登録", /*disabled=*/1);
@@ -180,17 +183,30 @@ TEST_F(PropagationTest, ABibWithoutAnEnabledMasterRowLosesItsCopiedColumns) {
   Slot(10, 0, 2, 102, "別マスタの選手");
   Slot(10, 0, 3, 104, "削除された選手");
   Slot(10, 0, 4, 103, "旧登録");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [学年] = '3', [都道府県] = '岡山'");
+  Event(20, 1, kMaster);
+  db_.Execute(
+      "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
+      " [ナンバー1], [競技者名1], [学年1], [競技者名カナ1], [ナンバー2], [競技者名2])"
+      " VALUES (20, 0, 1, 1, 'A', 104, '削除された選手', '2', 'サクジョ', 103, '旧登録')");
   MasterChanged();
   Mod0190::EntryCmptUpdate(db_, 10, 0, kMaster, 0);
+  Mod0190::EntryCmptUpdate(db_, 20, 0, kMaster, 1);
 
+  const char* names[] = {"無効選手", "別マスタの選手", "削除された選手"};
   for (int lane = 1; lane <= 3; ++lane) {
-    for (const char* column :
-         {"競技者名", "競技者名カナ", "学年", "所属", "所属カナ", "都道府県"}) {
-      EXPECT_EQ(SlotText("[マスタ_エントリー]", 10, lane, column), std::nullopt) << lane << column;
-    }
+    EXPECT_EQ(Name(10, lane), names[lane - 1]) << lane;
+    EXPECT_EQ(SlotText("[マスタ_エントリー]", 10, lane, "所属"), "古い所属") << lane;
+    EXPECT_EQ(SlotText("[マスタ_エントリー]", 10, lane, "学年"), "3") << lane;
+    EXPECT_EQ(SlotText("[マスタ_エントリー]", 10, lane, "都道府県"), "岡山") << lane;
   }
   EXPECT_EQ(db_.QueryInt("SELECT [ナンバー] FROM [マスタ_エントリー] WHERE [レーン] = 1"), 101);
   EXPECT_EQ(Name(10, 4), "新登録");
+  auto member = [&](const char* column) { return SlotText("[マスタ_Rエントリー]", 20, 1, column); };
+  EXPECT_EQ(member("競技者名1"), "削除された選手");
+  EXPECT_EQ(member("学年1"), "2");
+  EXPECT_EQ(member("競技者名カナ1"), "サクジョ");
+  EXPECT_EQ(member("競技者名2"), "新登録");
 }
 
 TEST_F(PropagationTest, TextsCompareWithNullAsEmptyButCaseCounts) {

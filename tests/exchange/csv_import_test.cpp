@@ -837,6 +837,22 @@ TEST_F(CsvImportTest, TwoResultLinesForOneSlotRefuseTheLater) {
             0);
 }
 
+// A race whose name does not tell the road, kept in road form, is a road race by its times
+// (whole seconds after the minutes), and a road race has one heat of runners: a second round
+// the file names for it is that heat too, and a line for a position a line of it took is refused.
+TEST_F(CsvImportTest, ARoadRaceIsKnownByItsTimesAndHasOneHeat) {
+  ASSERT_TRUE(Import({
+      "一般男子,クロスカントリー,決勝,1,1,1,101,甲,,,,,,59分59秒,",
+      "一般男子,クロスカントリー,決勝,1,2,2,102,乙,,,,,,1時間00分00秒,",
+      "一般男子,クロスカントリー,予選,1,1,1,103,丙,,,,,,1時間05分00秒,",
+  }));
+  EXPECT_EQ(Errors(), "●行3 組1レーン1が行1と重複しています\r\n");
+  EXPECT_EQ(Ev("クロスカントリー", "種目種類") + "/" + Ev("クロスカントリー", "タイム表示"), "0/3");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([レーン] || ':' || [記録], ' ') FROM (SELECT * FROM"
+                 " [マスタ_トラック記録] WHERE [記録] IS NOT NULL ORDER BY [レーン])"),
+            "1:5959 2:10000");
+}
+
 // A file that spells an event of the meet in other letters (100M for its 100m) fills it as the
 // meet holds it, entry and result files alike: a track event of heats and lanes that keeps its
 // wind flag, not a field event of trial orders whose second heat's lane 3 clashes with the

@@ -1039,5 +1039,77 @@ TEST_F(FederationImportTest, ALayoutSavedWithACommaAtTheEndKeepsItsKind) {
   EXPECT_EQ(Text("SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [種目種類] = 0"), "0");
 }
 
+// The files write a ranking group in the class column in place of the event's division. Read
+// into a fresh competition, a class beside which a heat shows one division is a group of that
+// division's event (a heat of the group alone too, in a round the same as the file's); a class
+// with a sex sign, a class alone, or two divisions in one heat stay events of their own.
+TEST_F(FederationImportTest, AClassBesideADivisionInAHeatIsARankingGroup) {
+  auto line = [](const char* cls, const char* heat, const char* lane, const char* bib) {
+    Fields f = Track("予選", heat, lane, lane, bib, ("選手" + std::string(bib)).c_str(), "11.00");
+    f["クラス"] = cls;
+    f["競技実施月日"] = "05/03*";
+    f["競技開始時間"] = "10:00";
+    f["ラウンド通過条件"] = "2組1着+1";
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Fields> lines;
+    std::vector<std::string> events, groups;
+  };
+  const Case cases[] = {
+      {"高校 in both heats",
+       {line("一般男子", "1", "1", "101"), line("高校", "1", "2", "102"),
+        line("高校", "2", "1", "103"), line("高校", "2", "2", "104")},
+       {"一般男子|100m"},
+       {"102|高校", "103|高校", "104|高校"}},
+      {"the excluded division",
+       {line("一般男子", "1", "1", "101"), line("一般男子オープン", "1", "2", "102")},
+       {"一般男子|100m"},
+       {"102|オープン"}},
+      {"an event of its own", {line("高校", "1", "1", "101")}, {"高校|100m"}, {}},
+      {"two divisions in a heat",
+       {line("一般男子", "1", "1", "101"), line("一般女子", "1", "2", "102")},
+       {"一般男子|100m", "一般女子|100m"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ASSERT_TRUE(Import({{1, FedFile(1, c.lines)}}));
+    EXPECT_EQ(Errors(), "");
+    std::vector<std::string> events, groups;
+    Statement st =
+        db_.Prepare("SELECT [部門名] || '|' || [種目名] FROM [マスタ_実施競技] ORDER BY [ID]");
+    while (st.Step()) events.push_back(st.Text(0));
+    Statement g = db_.Prepare(
+        "SELECT [ナンバー] || '|' || [集計部門] FROM [マスタ_エントリー] WHERE [集計部門] IS NOT "
+        "NULL"
+        " ORDER BY [ナンバー]");
+    while (g.Step()) groups.push_back(g.Text(0));
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(groups, c.groups);
+  }
+}
+
+// A line that names no group (a file of another program) leaves the athlete the group he held in
+// the event; an athlete the file puts in a slot takes nothing of whoever held it before.
+TEST_F(FederationImportTest, AGroupStaysWithItsAthlete) {
+  auto file = [](const char* lane2) {
+    return FedFile(
+        1, {Track("決勝", "1", "1", "1", "101", "選手101", "11.00"),
+            Track("決勝", "1", "2", "2", lane2, ("選手" + std::string(lane2)).c_str(), "11.10")});
+  };
+  ASSERT_TRUE(Import({{1, file("102")}}));
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '高校' WHERE [ナンバー] = 101");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [集計部門] = '中学' WHERE [ナンバー] = 102");
+  ASSERT_TRUE(Import({{1, file("103")}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(
+      Text("SELECT GROUP_CONCAT([ナンバー] || ':' || IFNULL([集計部門], '-'), ' ') FROM"
+           " (SELECT * FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL ORDER BY [レーン])"),
+      "101:高校 103:-");
+}
+
 }  // namespace
 }  // namespace ryvale::exchange

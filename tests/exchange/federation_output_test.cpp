@@ -780,14 +780,18 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
 void FederationOutputTest::CheckReadBack(Database& back) {
   // Marks, places, statuses and winds as the fixture has them.
   auto rows = [&](const std::string& sql) { return JoinedRows(back, sql); };
-  // The excluded division's runner comes back as an event of its class text (一般男子オープン).
+  // The excluded division's runner, whose class the files write as 一般男子オープン, comes back
+  // into his heat of 一般男子 100m, in the excluded division.
   EXPECT_EQ(rows("SELECT e.[部門名], e.[種目名], r.[ラウンド], r.[組], r.[着順], r.[記録]"
                  "  FROM [マスタ_トラック記録] r JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID]"
                  " WHERE r.[記録] IS NOT NULL ORDER BY e.[表示順], r.[ラウンド], r.[組], r.[着順]"),
-            (std::vector<std::string>{
-                "一般男子|100m|0|1|1|1052", "一般男子|100m|0|2|1|1090", "一般男子|100m|2|1|1|1040",
-                "一般男子|100m|2|2|1|1060", "一般男子オープン|100m|2|1|2|1080",
-                "一般男子|4×100mR|2|1|1|4123", "一般男子|マラソン|2|1|1|21530"}));
+            (std::vector<std::string>{"一般男子|100m|0|1|1|1052", "一般男子|100m|0|1|2|1080",
+                                      "一般男子|100m|0|2|1|1090", "一般男子|100m|2|1|1|1040",
+                                      "一般男子|100m|2|2|1|1060", "一般男子|4×100mR|2|1|1|4123",
+                                      "一般男子|マラソン|2|1|1|21530"}));
+  EXPECT_EQ(rows("SELECT [ラウンド], [組], [レーン], [集計部門] FROM [マスタ_エントリー]"
+                 " WHERE [ナンバー] = 102"),
+            (std::vector<std::string>{"0|1|5|オープン"}));
   EXPECT_EQ(rows("SELECT e.[種目名], r.[失格棄権] FROM [マスタ_トラック記録] r"
                  "  JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID] WHERE r.[失格棄権] IS NOT NULL"
                  " ORDER BY e.[表示順]"),
@@ -795,8 +799,7 @@ void FederationOutputTest::CheckReadBack(Database& back) {
   EXPECT_EQ(rows("SELECT e.[部門名], r.[ラウンド], r.[組], r.[風] FROM [マスタ_トラック風] r"
                  "  JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID] WHERE r.[風] IS NOT NULL"
                  " ORDER BY e.[表示順], r.[ラウンド], r.[組]"),
-            (std::vector<std::string>{"一般男子|0|1|8", "一般男子|2|1|0", "一般男子|2|2|-3",
-                                      "一般男子オープン|2|1|8"}));
+            (std::vector<std::string>{"一般男子|0|1|8", "一般男子|2|1|0", "一般男子|2|2|-3"}));
   EXPECT_EQ(rows("SELECT e.[種目名], f.[試技順], f.[記録], f.[風], f.[順位], f.[失格棄権]"
                  "  FROM [マスタ_フィールド] f JOIN [マスタ_実施競技] e ON e.[ID] = f.[種目ID]"
                  " WHERE f.[競技者名] IS NOT NULL ORDER BY e.[表示順], f.[試技順]"),

@@ -12,6 +12,7 @@
 // holding a character of a status word.
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -24,10 +25,22 @@ namespace ryvale::test {
 
 struct OwnFilesMeet {
   int64_t m100 = 0, m200 = 0, m600 = 0, half = 0, relay = 0, long_jump = 0, shot = 0, m400 = 0,
-          m1500 = 0;
+          m1500 = 0, cross_country = 0, road10000 = 0;
 };
 
-inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
+// What a meet may hold beyond that.
+struct OwnFilesExtras {
+  // Ranking groups: 高校 on athletes of several events (a heat of 100m holds none but them),
+  // the excluded division オープン (the meet's 集計除外部門), an empty group, a 高校 relay team.
+  bool groups = false;
+  // Relay reserves: a member who runs no leg, and a reserve who runs the third leg in his place;
+  // a first runner whose prefecture is not his team's.
+  bool reserves = false;
+  // Road races whose names say nothing of the road: a cross-country race and a 10000m.
+  bool road_races = false;
+};
+
+inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras = {}) {
   for (auto [k, v] : {std::pair{"競技会名", "県陸上競技選手権"},
                       {"大会コード", "24330123"},
                       {"競技場名", "県営陸上競技場"},
@@ -73,14 +86,21 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
       {203, "中村 三", "ﾅｶﾑﾗ ﾐﾂ", "1", "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", ""},
       {204, "加藤 四", "ｶﾄｳ ﾖﾂ", "1", "倉敷大学", "ｸﾗｼｷﾀﾞｲｶﾞｸ", "岡山"},
   };
-  for (const Person& p : people) {
+  static const Person reserves[] = {
+      {107, "小川 七郎", "ｵｶﾞﾜ ｼﾁﾛｳ", "1", "広島大学", "ﾋﾛｼﾏﾀﾞｲｶﾞｸ", "広島"},
+      {108, "森 八郎", "ﾓﾘ ﾊﾁﾛｳ", "2", "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", "岡山"},
+      {109, "林 九郎", "ﾊﾔｼ ｸﾛｳ", "3", "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", "岡山"},
+  };
+  std::vector<Person> everyone(std::begin(people), std::end(people));
+  if (extras.reserves) everyone.insert(everyone.end(), std::begin(reserves), std::end(reserves));
+  for (const Person& p : everyone) {
     db.Execute(
         "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ],"
         " [学年], [所属], [所属カナ], [都道府県], [無効]) VALUES (1, ?, ?, ?, ?, ?, ?, ?, 0)",
         p.bib, p.name, p.kana, p.grade, p.team, p.team_kana, p.pref);
   }
   auto person = [&](int bib) -> const Person& {
-    for (const Person& p : people) {
+    for (const Person& p : everyone) {
       if (p.bib == bib) return p;
     }
     return people[0];
@@ -258,6 +278,57 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db) {
   // The final drawn, not run.
   entrant(ids.m1500, 2, 1, 2, 101);
   entrant(ids.m1500, 2, 1, 3, 102);
+
+  if (extras.road_races) {
+    // Kept in road form: their times are whole seconds after the minutes.
+    ids.cross_country =
+        event("一般男子", "クロスカントリー", 0, false, 3, nullptr, {{2, 1, 3, "05/04"}});
+    ids.road10000 = event("一般男子", "10000m", 0, false, 3, nullptr, {{2, 1, 3, "05/04"}});
+    for (int64_t id : {ids.cross_country, ids.road10000}) {
+      run(id, 2, 1, 2, 102, 1, 1, 5959);
+      run(id, 2, 1, 3, 103, 2, 2, 10000);
+      run(id, 2, 1, 1, 101, 3, 3, 21023);
+    }
+  }
+  if (extras.reserves) {
+    auto member = [&](const char* name, int n, int bib, std::optional<int> leg) {
+      const Person& p = person(bib);
+      const std::string k = std::to_string(n);
+      db.Execute("UPDATE [マスタ_Rエントリー] SET [ナンバー" + k + "] = ?, [競技者名" + k +
+                     "] = ?, [競技者名カナ" + k + "] = ?, [学年" + k + "] = ?, [走順" + k +
+                     "] = ?, [マスタ外" + k + "] = 0 WHERE [種目ID] = ? AND [チーム名] = ?",
+                 p.bib, p.name, p.kana, p.grade, leg, ids.relay, name);
+    };
+    // 高橋 runs no leg: 森, member 6, runs the third; 林 is a reserve.
+    member("岡山ＡＣ", 3, 201, std::nullopt);
+    member("岡山ＡＣ", 5, 109, std::nullopt);
+    member("岡山ＡＣ", 6, 108, 3);
+    // 小川 of 広島 runs first for a team of 岡山; 鈴木 is a reserve.
+    member("広島大学", 1, 107, 1);
+    member("広島大学", 5, 102, std::nullopt);
+  }
+  if (extras.groups) {
+    db.Execute(
+        "INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値])"
+        " VALUES ('集計除外部門', 'オープン')");
+    auto group = [&](const char* table, const char* group, int64_t id, int bib) {
+      db.Execute(std::string("UPDATE [") + table +
+                     "] SET [集計部門] = ? WHERE [種目ID] = ? AND [ナンバー] = ?",
+                 group, id, bib);
+    };
+    // Every 100m heat holds a 高校 athlete; the second holds nobody else.
+    for (int bib : {103, 104, 105, 106}) group("マスタ_エントリー", "高校", ids.m100, bib);
+    for (int64_t id : {ids.m600, ids.m400}) group("マスタ_エントリー", "高校", id, 104);
+    for (int64_t id : {ids.m200, ids.m400}) group("マスタ_エントリー", "オープン", id, 105);
+    group("マスタ_エントリー", "高校", ids.half, 103);
+    group("マスタ_エントリー", "", ids.m1500, 102);
+    group("マスタ_フィールド", "高校", ids.shot, 104);
+    group("マスタ_フィールド", "高校", ids.long_jump, 203);
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [集計部門] = '高校' WHERE [種目ID] = ? AND"
+        " [チーム名] = '広島大学'",
+        ids.relay);
+  }
   return ids;
 }
 

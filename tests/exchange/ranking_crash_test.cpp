@@ -145,7 +145,9 @@ TEST_F(RankingCrashTest, AKilledMatchingIsWhollyBeforeOrAfter) {
   const fs::path work = dir_.path() / "work.qrl";
   fs::copy_file(file(), base);
 
-  // The engine's steps of a whole run.
+  // The engine's steps of a whole run, counted every few virtual-machine instructions: a run
+  // short enough to count fewer than forty leaves too few points to kill it at.
+  constexpr int kInstructionsPerStep = 25;
   static int steps = 0;
   static int kill_at = 0;
   auto count_steps = [](void*) -> int {
@@ -158,7 +160,7 @@ TEST_F(RankingCrashTest, AKilledMatchingIsWhollyBeforeOrAfter) {
     Database db(work);
     steps = 0;
     kill_at = -1;
-    sqlite3_progress_handler(db.handle(), 50, count_steps, nullptr);
+    sqlite3_progress_handler(db.handle(), kInstructionsPerStep, count_steps, nullptr);
     ASSERT_EQ(Matching(db, database, event, 0, "100m", ""), MatchingOutcome::kDone);
     sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
     after = DumpOf(db);
@@ -192,7 +194,7 @@ TEST_F(RankingCrashTest, AKilledMatchingIsWhollyBeforeOrAfter) {
       Database db(work);
       steps = 0;
       kill_at = n;
-      sqlite3_progress_handler(db.handle(), 50, count_steps, nullptr);
+      sqlite3_progress_handler(db.handle(), kInstructionsPerStep, count_steps, nullptr);
       Matching(db, database, event, 0, "100m", "");
     })) << "step "
         << n;
