@@ -51,6 +51,8 @@ class FrameParser {
   virtual void Feed(std::string_view bytes) = 0;
   // The oldest completed block; false when none is waiting.
   virtual bool TakeBlock(ReceivedBlock& out) = 0;
+  // True when no block has begun that has not been completed.
+  virtual bool Between() const = 0;
 };
 
 class LineFrameParser : public FrameParser {
@@ -61,6 +63,7 @@ class LineFrameParser : public FrameParser {
 
   void Feed(std::string_view bytes) override;
   bool TakeBlock(ReceivedBlock& out) override;
+  bool Between() const override { return !in_block_ && !orphan_; }
 
  private:
   void Line(std::string_view line);
