@@ -53,32 +53,6 @@ bool RefuseUnencodable(std::string_view text) {
   return true;
 }
 
-// A typed text longer than its cell keeps: the storing would cut it short, so it is refused, named,
-// with the limit. "" when it fits, or the column states no limit.
-std::string TooLongForCell(const GridModel& g, int col, std::string_view text) {
-  const std::string& type = g.InputType(col);
-  if (type != CellInputType::Numeric && type != CellInputType::Text) return {};
-  int max = 0;
-  try {
-    max = MaxBytesOf(g, col);
-  } catch (const Error&) {
-    return {};
-  }
-  std::string limit;
-  if (type == CellInputType::Numeric) {
-    const std::string digits = Mod0000::DigitsOnly(text);
-    const size_t minus = !digits.empty() && digits[0] == '-' ? 1 : 0;
-    if (digits.size() - minus <= static_cast<size_t>(max)) return {};
-    limit = "数字は" + std::to_string(max) + "桁までです。";
-  } else {
-    if (Mod0000::LenAnsi(text) <= max) return {};
-    limit =
-        "半角" + std::to_string(max) + "文字（全角" + std::to_string(max / 2) + "文字）までです。";
-  }
-  return g.TextMatrix(GridMetaRow::Caption, col) + "「" + std::string(text) +
-         "」は保存できません。" + limit;
-}
-
 // The last column of a grid's rows as the undo entries hold them (from column 1).
 int LastCol(const GridModel& g) { return g.Cols() - 1; }
 
@@ -600,11 +574,6 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
       return;
     }
     GridModel& g = vsgGrid(grid);
-    if (const std::string refused = TooLongForCell(g, col, editor_text); !refused.empty()) {
-      MsgBox(refused, MsgButtons::kOk, MsgIcon::kExclamation);
-      cancel = true;
-      return;
-    }
     // Unchanged text writes nothing, so it must not raise the counter either: a raised counter
     // tells every other user that this view changed. But what the cell shows may no longer be
     // what is stored: on a view drawn before another user's or the device's change the entry is
