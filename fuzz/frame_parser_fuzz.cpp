@@ -2,7 +2,8 @@
 // blocks as feeding them at once, every block stays within the parser's bounds, and each record's
 // fraction-digit count agrees with its time field. A refused block holds nothing but its reason,
 // which is printable; a delivered block holds no control character, and written out again in the
-// line format it reads back as the same block.
+// line format it reads back as the same block. The parser is between blocks, fed whole or in
+// pieces alike, exactly when an end line after its last line would complete no block.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   devices::LineFrameParser pieces;
   const size_t step = size == 0 ? 1 : 1 + data[0] % 7;
   for (size_t i = 0; i < size; i += step) pieces.Feed(bytes.substr(i, step));
+  FUZZ_CHECK(whole.Between() == pieces.Between(), "split feeding changed whether a block is open");
   const auto a = fuzz::Drain(whole);
   const auto b = fuzz::Drain(pieces);
+  {
+    // The last line ended: an end line completes the block open then, and nothing otherwise.
+    pieces.Feed("\n");
+    fuzz::Drain(pieces);
+    const bool between = pieces.Between();
+    pieces.Feed("E\n");
+    FUZZ_CHECK(fuzz::Drain(pieces).size() == (between ? 0u : 1u),
+               "the parser was between blocks and was not, or the other way round");
+  }
   FUZZ_CHECK(a.size() == b.size(), "split feeding changed the number of blocks");
   FUZZ_CHECK(a.size() <= devices::LineFrameParser::kMaxQueued, "queue beyond its bound");
   for (size_t i = 0; i < a.size(); ++i) {
@@ -89,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t dot = r.Record.rfind('.');
       int16_t digits = 0;
       if (dot != std::string::npos)
-        for (size_t k = dot + 1; k < r.Record.size() && r.Record[k] >= '0' && r.Record[k] <= '9'; ++k)
+        for (size_t k = dot + 1; k < r.Record.size() && r.Record[k] >= '0' && r.Record[k] <= '9';
+             ++k)
           ++digits;
       FUZZ_CHECK(r.Unit == digits, "fraction digits disagree with the time");
     }

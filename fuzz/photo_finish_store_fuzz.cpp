@@ -3,12 +3,15 @@
 // Each input runs inside a savepoint that is rolled back afterwards, so every input starts from
 // the same meet. Properties: a block is stored whole or not at all (a refused block, an error
 // box or no race leaves every row as it was; a stored block fills a row for every placed record
-// while rows last and marks the heat received); every stored time is a time of its event that
-// reads back as the same value where the result grid takes it and in the scoreboard file; a time
-// never stands beside a status that says the runner has none; every entrant roll-called or
-// shown before still shows when rows are left for them; the texts hold no control character and
-// encode to CP932.
+// while rows last and marks the heat received), but for the runners of a road race whose time it
+// cannot hold, who keep their place without a time and are named in one box; every stored time
+// is a time of its event that reads back as the same value where the result grid takes it and in
+// the scoreboard file, and a road time is one a typed road time could be (whole seconds, tenths
+// beside them, no sixty beside a pair above it); a time never stands beside a status that says
+// the runner has none; every entrant roll-called or shown before still shows when rows are left
+// for them; the texts hold no control character and encode to CP932.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -64,17 +67,20 @@ struct EventShape {
   const char* division;
   const char* name;
   int kind;          // 0 individual, 1 relay
-  int time_display;  // 0 seconds, 1 minutes
+  int time_display;  // 0 seconds, 1 minutes, 3 road
   bool wind;
   int unit;  // 0 hundredths, 1 hand timing
   int heats;
   int lanes;
 };
 constexpr EventShape kEvents[] = {
+    // clang-format off
     {1, "男子", "100m", 0, 0, true, 0, 2, 8},
     {2, "女子", "1500m", 0, 1, false, 0, 1, 6},
     {3, "女子", "4x100mR", 1, 0, false, 0, 1, 4},
     {4, "少年", "200m", 0, 0, true, 1, 1, 4},
+    {5, "男子", "10km", 0, 3, false, 0, 1, 6},
+    // clang-format on
 };
 
 Database& Meet() {
@@ -121,7 +127,8 @@ Database& Meet() {
         " 0, 0)");
     d.Execute(
         "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-        " VALUES (1, '*', '100m', 1050), (1, '*', '1500m', 40000), (1, '*', '200m', 2100)");
+        " VALUES (1, '*', '100m', 1050), (1, '*', '1500m', 40000), (1, '*', '200m', 2100),"
+        " (1, '*', '10km', 3000)");
     return d;
   }();
   return db;
@@ -163,11 +170,11 @@ std::optional<int64_t> ReadBack(const std::string& shown, size_t max_digits) {
   return std::stoll(digits);
 }
 
-// A time of the event: not negative, and with minutes shown its seconds pair below 60, and its
-// minutes pair too beside hours.
+// A time of the event: not negative, and with minutes shown (a road race's hours too) its seconds
+// pair below 60, and its minutes pair too beside hours.
 bool WellFormed(int64_t v, int fraction_digits, int time_display) {
   if (v < 0) return false;
-  if (time_display != 1) return true;
+  if (time_display != 1 && time_display != 3) return true;
   int64_t whole = v;
   for (int i = 0; i < fraction_digits; ++i) whole /= 10;
   return whole < 100 || (whole % 100 < 60 && (whole < 10000 || whole / 100 % 100 < 60));
@@ -200,12 +207,72 @@ std::vector<RowState> HeatRows(Database& db, int32_t ev, int32_t ht) {
   return rows;
 }
 
+// The time a road race takes from the device's text, in tenths of a second as run: its digits
+// read as a typed road time's (hours, minutes, seconds, then `unit` fraction digits), the
+// fraction rounded up to tenths; nothing when a typed road time could not be it (sixty seconds
+// beside minutes, sixty minutes beside hours, a hundred hours or more).
+std::optional<int64_t> RoadTenths(const std::string& text, int unit) {
+  const std::string digits = Mod0000::DigitsOnly(text);
+  if (digits.empty() || digits[0] == '-' || digits.size() > 15 || unit < 0 || unit > 6) return {};
+  int64_t scale = 1;
+  for (int i = 0; i < unit; ++i) scale *= 10;
+  const int64_t v = std::stoll(digits);
+  const int64_t whole = v / scale, fraction = v % scale;
+  const int64_t s = whole % 100, m = whole / 100 % 100, h = whole / 10000;
+  if ((whole >= 100 && s >= 60) || (whole >= 10000 && m >= 60)) return {};
+  const int64_t tenths = (h * 3600 + m * 60 + s) * 10 + (fraction * 10 + scale - 1) / scale;
+  if (tenths >= 100 * 3600 * 10) return {};
+  return tenths;
+}
+
+// Seconds as run of a road time stored with `fraction_digits` (0 or 1) as h:mm:ss digits.
+int64_t RoadStoredTenths(int64_t v, int fraction_digits) {
+  const int64_t whole = fraction_digits == 1 ? v / 10 : v;
+  const int64_t tenth = fraction_digits == 1 ? v % 10 : 0;
+  return ((whole / 10000) * 3600 + (whole / 100 % 100) * 60 + whole % 100) * 10 + tenth;
+}
+
+// For the placed records of the block that take a row of a road race, in row order: the time
+// each is to be stored with, or nothing for a runner it refuses.
+std::vector<std::optional<int64_t>> RoadTimesTaken(const EventShape& e,
+                                                   const devices::ReceivedBlock& block,
+                                                   size_t rows) {
+  std::vector<std::optional<int64_t>> taken;
+  if (e.time_display != 3) return taken;
+  for (const auto& r : block.records) {
+    if (taken.size() == rows) break;
+    if (devices::LeadingNumber(r.Chaku) == 0) continue;
+    taken.push_back(RoadTenths(r.Record, r.Unit));
+  }
+  return taken;
+}
+
+size_t RefusedRoadTimes(const EventShape& e, const devices::ReceivedBlock& block, size_t rows) {
+  const auto taken = RoadTimesTaken(e, block, rows);
+  return static_cast<size_t>(std::count(taken.begin(), taken.end(), std::nullopt));
+}
+
 void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
                      const devices::ReceivedBlock& block, const std::set<int64_t>& shown_before) {
   const std::vector<RowState> rows = HeatRows(db, e.id, ht);
   size_t placed = 0;
   for (const auto& r : block.records)
     if (devices::LeadingNumber(r.Chaku) != 0) ++placed;
+  const size_t refused = RefusedRoadTimes(e, block, rows.size());
+  // A road race takes each time as a typed road time: the time run, rounded up to whole seconds
+  // beside its tenths, or no time for a runner it refuses.
+  const auto road_times = RoadTimesTaken(e, block, rows.size());
+  for (size_t k = 0; k < road_times.size(); ++k) {
+    const RowState& r = rows[k];
+    if (!road_times[k]) {
+      FUZZ_CHECK(!r.record && !r.detail, "a road time a typed one could not be was stored");
+      continue;
+    }
+    FUZZ_CHECK(r.record && RoadStoredTenths(*r.record, 0) == (*road_times[k] + 9) / 10 * 10,
+               "a road time is not the time run in whole seconds, rounded up");
+    FUZZ_CHECK(!r.detail || RoadStoredTenths(*r.detail, 1) == *road_times[k],
+               "a road time's detail is not the time run in tenths, rounded up");
+  }
   size_t timed = 0;
   std::set<int64_t> lanes_shown;
   const views::TimeFormats formats = views::TrackTimeFormats(e.kind == 1, e.time_display, e.unit);
@@ -215,24 +282,33 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
     if (!r.record) continue;
     ++timed;
     FUZZ_CHECK(!r.status || !ContradictsATime(*r.status), "a time beside a status without one");
-    FUZZ_CHECK(WellFormed(*r.record, e.unit == 1 ? 1 : 2, e.time_display),
+    // A road race keeps whole seconds beside tenths, whatever the timing.
+    const bool road = e.time_display == 3;
+    const int record_digits = road ? 0 : e.unit == 1 ? 1 : 2;
+    FUZZ_CHECK(WellFormed(*r.record, record_digits, e.time_display),
                "a stored time is no time of its event");
     const std::string shown = editing::FormatDigits(std::to_string(*r.record), formats.record);
     FUZZ_CHECK(ReadBack(shown, digits.record) == r.record, "a stored time does not read back");
     if (r.detail) {
-      FUZZ_CHECK(WellFormed(*r.detail, e.unit == 1 ? 2 : 3, e.time_display),
+      FUZZ_CHECK(WellFormed(*r.detail, road ? 1 : record_digits + 1, e.time_display),
                  "a stored detail is no time of its event");
+      if (road) {
+        FUZZ_CHECK(
+            *r.record == Mod0000::RoundUpTime(static_cast<int32_t>(*r.detail), 0, false, true),
+            "a road time is not its tenths rounded up to whole seconds");
+      }
       const std::string detail = editing::FormatDigits(std::to_string(*r.detail), formats.detail);
       FUZZ_CHECK(ReadBack(detail, digits.detail) == r.detail, "a stored detail does not read back");
     }
   }
-  FUZZ_CHECK(timed == std::min(placed, rows.size()), "a block was stored in part");
+  FUZZ_CHECK(timed + refused == std::min(placed, rows.size()), "a block was stored in part");
 
   // Every entrant the block did not bring, roll-called or shown before, shows when rows are
-  // left for them.
+  // left for them. A runner refused a road time keeps his row.
+  const size_t taken = timed + refused;
   std::set<int64_t> received;
-  for (const RowState& r : rows)
-    if (r.record && r.lane) received.insert(*r.lane);
+  for (size_t k = 0; k < taken && k < rows.size(); ++k)
+    if (rows[k].lane) received.insert(*rows[k].lane);
   Statement st = db.Prepare(std::string("SELECT [レーン], IFNULL([参考記録], '') FROM ") +
                             (e.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
                             " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ?"
@@ -245,7 +321,7 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
     if (received.count(lane)) continue;
     if (called == "出場" || called == "欠場" || shown_before.count(lane)) due.insert(lane);
   }
-  if (rows.size() - timed >= due.size()) {
+  if (rows.size() - taken >= due.size()) {
     for (const int64_t lane : due)
       FUZZ_CHECK(lanes_shown.count(lane) > 0, "an entrant no longer shows");
   }
@@ -337,6 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (r.lane) shown_before.insert(*r.lane);
     const size_t boxes = Operator().error_boxes;
     const size_t messages = Operator().messages;
+    const size_t rows_before = HeatRows(db, ev, ht).size();
     link.ctlSlitVideo1_DataGet(block);
     const std::vector<std::string> after = Dump(db);
     if (!block.Refused.empty()) {
@@ -351,6 +428,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const EventShape* e = ShapeOf(ev);
     FUZZ_CHECK(e != nullptr, "the next race is no event of the meet");
+    // The runners a road race refuses are named in one box, the rest of the heat stored.
+    FUZZ_CHECK(
+        Operator().messages == messages + (RefusedRoadTimes(*e, block, rows_before) > 0 ? 1 : 0),
+        "a refused road time was not named, or a box came up for none");
     if (block.records.empty()) {
       // Only the wind may have changed.
       std::vector<std::string> a, b;

@@ -51,6 +51,8 @@ class FrameParser {
   virtual void Feed(std::string_view bytes) = 0;
   // The oldest completed block; false when none is waiting.
   virtual bool TakeBlock(ReceivedBlock& out) = 0;
+  // True when nothing has arrived of a block not completed yet (a line not ended may be one).
+  virtual bool Between() const = 0;
 };
 
 class LineFrameParser : public FrameParser {
@@ -61,6 +63,7 @@ class LineFrameParser : public FrameParser {
 
   void Feed(std::string_view bytes) override;
   bool TakeBlock(ReceivedBlock& out) override;
+  bool Between() const override { return !in_block_ && !orphan_ && line_.empty() && !overlong_; }
 
  private:
   void Line(std::string_view line);

@@ -126,6 +126,26 @@ int64_t LeadingNumber(std::string_view text) {
 }
 
 ReceivedTime ReceivedTimeValues(int32_t t, int unit, int32_t d, bool hand_timed) {
+  if (d == time_display::kRoad) {
+    // Tenths first, rounded up as the finer digits are cut (the hours carried with them), then
+    // whole seconds; the highest pair carries as a typed one does (75:30 is 1:15:30).
+    int64_t v = t;
+    for (; unit > 3; --unit) v = (v + (v >= 0 ? 9 : 0)) / 10;
+    unit = std::max(unit, 0);
+    int64_t beyond = 1000000;  // 100 hours, in the digits sent
+    for (int i = 0; i < unit; ++i) beyond *= 10;
+    // No road time: left as sent, for the checks to refuse.
+    if (v < 0 || v >= beyond) return {t, std::nullopt};
+    auto tenths = static_cast<int32_t>(v);
+    if (unit == 3) tenths = Mod0000::RoundUpTime(tenths, 2, false, true);
+    if (unit >= 2) tenths = Mod0000::RoundUpTime(tenths, 1, false, true);
+    if (unit <= 0) tenths *= 10;
+    tenths = Mod0000::RoundUpTime(tenths * 10, 1, false, true);
+    ReceivedTime out;
+    out.record = Mod0000::RoundUpTime(tenths, 0, false, true);
+    if (unit >= 1) out.detail = tenths;
+    return out;
+  }
   if (hand_timed) {
     const ReceivedTime hundredths = ReceivedTimeValues(t, unit, d, false);
     ReceivedTime out;
@@ -178,6 +198,25 @@ ReceivedTime ReceivedTimeOfText(std::string_view text, int unit, int32_t time_di
     t = static_cast<int32_t>(v);
   }
   return ReceivedTimeValues(t, unit, time_display, hand_timed);
+}
+
+std::string RoadTimeRefusal(std::string_view text, int unit) {
+  int32_t t = 0;
+  try {
+    t = TimeDigits(text);
+  } catch (const Error&) {
+    return "数字がありません。";
+  }
+  if (t < 0) return "時間として正しくありません。";
+  // As a typed road time: seconds and minutes beside the pair above them stop at 59.
+  int64_t v = t;
+  for (int u = unit; u > 3; --u) v /= 10;
+  if (!Mod0000::PairsBelowSixty(v, std::clamp(unit, 0, 3))) return "分と秒は59までです。";
+  if (!IsTimeOfEvent(ReceivedTimeValues(t, unit, time_display::kRoad), time_display::kRoad,
+                     false)) {
+    return "99:59:59を超えています。";
+  }
+  return {};
 }
 
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed) {
@@ -354,8 +393,10 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     WriteHanteiLog("取得開始");
     bool wind_stored = false;
     bool marked = false;
+    std::vector<std::string> refused;
+    const std::string race = RaceCaption();
     try {
-      StoreBlock(block, wind_stored, marked);
+      StoreBlock(block, wind_stored, marked, refused);
     } catch (const DbError& e) {
       if (!e.journal_refusal()) throw;
       RefuseUnstored(e);
@@ -373,6 +414,15 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     WriteHanteiLog("判定状況更新・取得終了");
     GetNextShumoku();
     WriteHanteiLog("次のレース取得");
+    if (refused.empty()) return;
+    // Told once the heat is drawn, so that the operator sees the rows to type the times into.
+    std::string text =
+        "判定機から受信した次の記録は時間として正しくないため、取り込みませんでした。\r" + race;
+    for (const std::string& runner : refused) {
+      WriteHanteiLog("受信記録破棄 " + runner);
+      text += "\r" + runner;
+    }
+    MsgBox(text + "\r記録を入力してください。", MsgButtons::kOk, MsgIcon::kExclamation);
   });
 }
 
@@ -393,7 +443,8 @@ void PhotoFinishLink::RefuseUnstored(const DbError& stopped) {
 }
 
 // One transaction: a record the handler refuses leaves the heat as it was.
-void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked) {
+void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked,
+                                 std::vector<std::string>& refused) {
   const int32_t ev = next.EventId, rd = next.Round, ht = next.Heat;
   Transaction tx(db_);
 
@@ -469,6 +520,8 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
                .value_or(views::kNoWind);
   }
   const std::string table = EntryTable(next.EventKind);
+  // A relay has no road form: its times are shown with minutes.
+  const bool road = next.TimeDisplay == time_display::kRoad && next.EventKind != 1;
 
   std::set<int64_t> received_lanes;
   std::vector<int64_t> placeless;  // rows that keep a status, received or not
@@ -498,15 +551,30 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         group = st.Text(1);
       }
     }
-    const ReceivedTime time =
-        ReceivedTimeOfText(rec.Record, rec.Unit, next.TimeDisplay, hand_timed);
-    if (!IsTimeOfEvent(time, next.TimeDisplay, hand_timed))
-      throw Error(errnum::kInvalidArgument,
-                  "記録 '" + rec.Record + "' は時間として正しくありません");
+    std::optional<ReceivedTime> time;
+    if (road) {
+      // A time a road race cannot hold is refused as a typed one is: the runner keeps his place
+      // and lane without a time, for the operator to type it; the rest of the heat is stored.
+      const std::string why = RoadTimeRefusal(rec.Record, rec.Unit);
+      if (why.empty()) {
+        time = ReceivedTimeOfText(rec.Record, rec.Unit, next.TimeDisplay, hand_timed);
+      } else {
+        std::string runner = std::to_string(place) + "着";
+        if (row_lane) runner += " レーン" + std::to_string(*row_lane);
+        const std::string bib = Mod0000::TrimSpaces(rec.Number);
+        if (!bib.empty()) runner += " ナンバー" + bib;
+        refused.push_back(runner + " 「" + rec.Record + "」 " + why);
+      }
+    } else {
+      time = ReceivedTimeOfText(rec.Record, rec.Unit, next.TimeDisplay, hand_timed);
+      if (!IsTimeOfEvent(*time, next.TimeDisplay, hand_timed))
+        throw Error(errnum::kInvalidArgument,
+                    "記録 '" + rec.Record + "' は時間として正しくありません");
+    }
     if (group.empty()) group = next.DivisionName;
-    const int64_t mark = hand_timed ? int64_t{time.record} * 10 : time.record;
+    const int64_t mark = !time ? 0 : hand_timed ? int64_t{time->record} * 10 : time->record;
     Held held = held_for(rows[r], row_lane);
-    if (held.status && ContradictsATime(*held.status)) held.status.reset();
+    if (time && held.status && ContradictsATime(*held.status)) held.status.reset();
     const bool kept_status = held.status && HasStatus(*held.status);
     // A time kept beside a status is no result and earns no record.
     const std::string remark = next.NewRecs.RebuildRemark(
@@ -514,7 +582,8 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [記録詳細] = ?,"
         " [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",
-        place, row_lane, time.record, time.detail, held.status,
+        place, row_lane, time ? std::optional<int32_t>(time->record) : std::nullopt,
+        time ? time->detail : std::nullopt, held.status,
         remark.empty() ? std::nullopt : std::optional<std::string>(remark), rows[r].id);
     if (row_lane) received_lanes.insert(*row_lane);
     if (kept_status) placeless.push_back(rows[r].id);

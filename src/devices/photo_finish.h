@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database.h"
 #include "devices/frame_parser.h"
@@ -46,6 +47,8 @@ int64_t LeadingNumber(std::string_view text);
 // for an event of TimeDisplay d. detail is empty (Null) unless the time has thousandths. A
 // hand-timed round (hand_timed) keeps tenths in [記録], as its view and its typed results do:
 // the time is rounded up to tenths and the hundredths, when the device sent them, go to detail.
+// A road race keeps its times as they are typed there, whatever the timing: whole seconds
+// (h:mm:ss) rounded up, and beside them the tenths, rounded up, when the device sent a fraction.
 struct ReceivedTime {
   int32_t record = 0;
   std::optional<int32_t> detail;
@@ -60,6 +63,10 @@ ReceivedTime ReceivedTimeOfText(std::string_view text, int unit, int32_t time_di
 // True when the time is one the event can hold: not negative, within the digits of the result
 // grid, and with minutes shown (time display 1) a seconds pair below 60.
 bool IsTimeOfEvent(const ReceivedTime& time, int32_t time_display, bool hand_timed);
+// Why a road race cannot take the device's time text with `unit` fraction digits, as a typed road
+// time would be refused (no digits, below zero, seconds or minutes of 60 or more beside the pair
+// above them, beyond 99:59:59); "" when it can.
+std::string RoadTimeRefusal(std::string_view text, int unit);
 
 // True when the node key is the track-result view of the event ("C4" + six digits).
 bool ShowsTrackResultsOf(std::string_view node_key, int32_t event_id);
@@ -101,7 +108,9 @@ class PhotoFinishLink {
 
   // Stores one block into the next race. A bib that is not a 16-bit number, a time without
   // digits or one that is no time of the event (IsTimeOfEvent) is reported through the central
-  // handler and nothing of the block is stored. What is stored raises the round's result counter
+  // handler and nothing of the block is stored; in a road race a time it cannot hold
+  // (RoadTimeRefusal) leaves that runner's row without a time, the rest of the block is stored
+  // and a box names the runner. What is stored raises the round's result counter
   // in the same transaction, so a view of the round drawn before refuses its next save. A refused
   // block (ReceivedBlock::Refused) stores nothing: it is logged and shown to the operator, as is a
   // block that has no next race to go to.
@@ -109,7 +118,9 @@ class PhotoFinishLink {
 
  private:
   void SearchNextRace();
-  void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked);
+  // The runners whose time was refused go into `refused`, each named with the reason.
+  void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked,
+                  std::vector<std::string>& refused);
   // The failure that stops every read of the meet now (a journal beside it the judgement
   // refused); nullopt when the meet reads.
   std::optional<DbError> ReadStopped();

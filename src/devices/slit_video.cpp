@@ -1,5 +1,7 @@
 #include "devices/slit_video.h"
 
+#include <utility>
+
 #include "devices/photo_finish_commands.h"
 
 namespace ryvale::devices {
@@ -33,14 +35,16 @@ void ctlSlitVideo::Poll() {
     bool& flag;
     ~Done() { flag = false; }
   } done{polling_};
+  // What arrives while a handed-out block holds the operator up waits in the port: it is read
+  // here, once the box is answered.
+  bool behind = std::exchange(held_up_, false) || behind_unfinished_;
   bool failed = false;
   const std::string bytes = port_handle_.ReadAvailable(failed);
   if (failed) {
     enabled_ = false;
     port_handle_.Close();
     status_ = "受信不可";
-    if (ReportError)
-      ReportError(PortFailureText(port_, port_handle_.Refused()));
+    if (ReportError) ReportError(PortFailureText(port_, port_handle_.Refused()));
     return;
   }
   // Fed in pieces too short to complete more blocks than the parser queues (a line of two
@@ -49,10 +53,15 @@ void ctlSlitVideo::Poll() {
   for (size_t at = 0; at < bytes.size() && enabled_; at += kPiece) {
     parser_->Feed(std::string_view(bytes).substr(at, kPiece));
     while (parser_->TakeBlock(block_)) {
+      sent_behind_ = behind;
       if (DataGet) DataGet();
+      sent_behind_ = false;
+      // The blocks queued behind a box are handed out as it closes.
+      behind = behind || held_up_;
       if (!enabled_) break;
     }
   }
+  behind_unfinished_ = behind && !parser_->Between();
 }
 
 }  // namespace ryvale::devices

@@ -51,6 +51,13 @@ class ctlSlitVideo {
   // "" while receiving, "受信不可" after a poll found the port unusable.
   const std::string& StatusText() const { return status_; }
 
+  // The DataGet handler kept the operator with a box: the blocks sent meanwhile, handed out once
+  // it is answered, are told so (SentBehindABox).
+  void HeldUp() { held_up_ = true; }
+  // Whether the block being handed out was sent, or begun, while a block before it held the
+  // operator up with a box.
+  bool SentBehindABox() const { return sent_behind_; }
+
   std::function<void()> DataGet;
   // Shown with the error icon when a poll finds the port unusable.
   std::function<void(const std::string&)> ReportError;
@@ -64,6 +71,9 @@ class ctlSlitVideo {
   ReceivedBlock block_;
   std::string status_;
   bool polling_ = false;
+  bool held_up_ = false;
+  bool behind_unfinished_ = false;  // a block begun behind a box is not complete yet
+  bool sent_behind_ = false;
 };
 
 }  // namespace ryvale::devices

@@ -42,6 +42,30 @@ int MaxBytesOf(const GridModel& grid, int col) {
   return value;
 }
 
+std::string TooLongForCell(const GridModel& grid, int col, std::string_view text) {
+  const std::string& type = grid.InputType(col);
+  if (type != CellInputType::Numeric && type != CellInputType::Text) return {};
+  int max = 0;
+  try {
+    max = MaxBytesOf(grid, col);
+  } catch (const Error&) {
+    return {};
+  }
+  std::string limit;
+  if (type == CellInputType::Numeric) {
+    const std::string digits = Mod0000::DigitsOnly(text);
+    const size_t minus = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    if (digits.size() - minus <= static_cast<size_t>(max)) return {};
+    limit = "数字は" + std::to_string(max) + "桁までです。";
+  } else {
+    if (Mod0000::LenAnsi(text) <= max) return {};
+    limit =
+        "半角" + std::to_string(max) + "文字（全角" + std::to_string(max / 2) + "文字）までです。";
+  }
+  return grid.TextMatrix(GridMetaRow::Caption, col) + "「" + std::string(text) +
+         "」は保存できません。" + limit;
+}
+
 std::string GetFormat(const GridModel& grid, int col, std::string_view value) {
   TraceScope trace("Frm0000.GetFormat");
   const std::string& format = grid.Format(col);

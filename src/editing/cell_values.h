@@ -17,6 +17,10 @@ std::string FormatDigits(std::string_view digits, std::string_view format);
 
 // The MaxBytes row of a column as a number; not a number is error 13 (type mismatch).
 int MaxBytesOf(const GridModel& grid, int col);
+// Why column col cannot take `text` whole (more digits or CP932 bytes than it keeps), naming the
+// text and the limit in the column's caption: "着「102」は保存できません。数字は2桁までです。".
+// "" when it fits, or the column states no limit.
+std::string TooLongForCell(const GridModel& grid, int col, std::string_view text);
 
 // Display text of value in col: unchanged without a format, else its digits cut to MaxBytes
 // (one more after a leading minus) through the format.

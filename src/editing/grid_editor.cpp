@@ -273,24 +273,35 @@ bool GridEditor::Update_Data(int grid) {
   });
 }
 
-int16_t GridEditor::Lock_Check(bool raise) {
-  refused_for_reception_ = false;
-  if (std::exchange(received_under_box_, false) && lock_.held &&
-      lock_.table == received_lock_.table && lock_.counter == received_lock_.counter &&
-      lock_.id == received_lock_.id) {
-    // The redraw under the box took the new counter, but the operator has not seen it yet.
-    refused_for_reception_ = true;
-    return Mod0130::kLockChanged;
-  }
-  const int16_t status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_);
-  refused_for_reception_ = status == Mod0130::kLockChanged && Mod0130::ReceivedSince(db_, lock_);
-  return status;
+bool GridEditor::ReceivedUnseen() {
+  // The redraw under the box took the new counter, but the operator has not seen it yet.
+  return std::exchange(received_under_box_, false) && lock_.held &&
+         lock_.table == received_lock_.table && lock_.counter == received_lock_.counter &&
+         lock_.id == received_lock_.id;
 }
 
-void GridEditor::RedrawForReception(const std::function<void()>& redraw) {
-  // A box or dialog up over the view hides the redraw: whatever is typed once it closes was meant
-  // for the grid the operator saw before the block, so the next save of this view is refused.
-  const bool unseen = boxes_up_ > 0 || host_.WindowOverView();
+int16_t GridEditor::Lock_Check(bool raise) {
+  refused_for_reception_ = false;
+  int16_t status = Mod0130::kLockChanged;
+  if (!ReceivedUnseen()) {
+    status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_);
+    // The check's own error box (the meet held by another program, answered 再試行) is a window
+    // too: a heat drawn under it has not been seen either.
+    if (!ReceivedUnseen()) {
+      refused_for_reception_ =
+          status == Mod0130::kLockChanged && Mod0130::ReceivedSince(db_, lock_);
+      return status;
+    }
+  }
+  refused_for_reception_ = true;
+  return Mod0130::kLockChanged;
+}
+
+void GridEditor::RedrawForReception(const std::function<void()>& redraw, bool sent_behind_a_box) {
+  // A box or dialog up over the view hides the redraw, and so does one the block was sent behind,
+  // drawn as it closes: whatever is typed then was meant for the grid the operator saw before the
+  // block, so the next save of this view is refused.
+  const bool unseen = sent_behind_a_box || boxes_up_ > 0 || host_.WindowOverView();
   std::array<std::string, 2> typed;
   for (int grid = 0; grid < 2; ++grid) {
     const GridModel& g = grids_[grid];
@@ -470,6 +481,29 @@ GridEditor::ProgressScope::~ProgressScope() {
   editor_->save_progress_shown_ = false;
 }
 
+// ---- round tabs -------------------------------------------------------------------------------
+
+void GridEditor::LeaveRoundTab() {
+  if (view.CurrentNodeKey.empty() || view.RoundTabKey.empty()) return;
+  if (tab_places_node_ != view.CurrentNodeKey) {
+    tab_places_.clear();
+    tab_places_node_ = view.CurrentNodeKey;
+  }
+  ViewPlace& place = tab_places_[view.RoundTabKey];
+  place.node_key = view.CurrentNodeKey;
+  for (int grid = 0; grid < 2; ++grid) place.marks[grid] = MarkOf(grid);
+}
+
+void GridEditor::BackOnRoundTab() {
+  if (view.CurrentNodeKey != tab_places_node_) return;
+  const auto it = tab_places_.find(view.RoundTabKey);
+  if (it == tab_places_.end()) return;
+  // The keyboard stays where it is: only the cursor of each grid goes back.
+  for (int grid = 0; grid < 2; ++grid) {
+    if (it->second.marks[grid].set) ReturnTo(grid, it->second.marks[grid]);
+  }
+}
+
 // ---- undo ring --------------------------------------------------------------------------------
 
 void GridEditor::SetCommands(const EditCommandState& state) {
@@ -599,8 +633,10 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();
     const int tab = std::exchange(EditTabPressed, 0);
-    // A box during the save refused some of it: the cursor stays for it to be typed again.
-    if (save_refused_ || box_shown_ || !Lock_Check_Refresh(EditLockStatus, unsaved)) {
+    // A box during the save refused some of it: the cursor stays for it to be typed again. The
+    // error box of the check itself refuses nothing: a heat received while it was up still is.
+    if (save_refused_ || (box_shown_ && !refused_for_reception_) ||
+        !Lock_Check_Refresh(EditLockStatus, unsaved)) {
       // A refused commit does not move the cursor, now or with the next commit.
       EditEnterPressed = false;
       return;

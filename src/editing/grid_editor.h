@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,8 +98,8 @@ class GridEditorHost {
   virtual int ErrorBoxHoldingKeys(Prompter& shows, const std::string& message_text) {
     return shows.ErrorBox(message_text);
   }
-  // Whether a box or dialog of the program is up over the view: the operator reads it, not the
-  // view drawn again under it.
+  // Whether a box or dialog of the program is up over the view, or the view's window does not
+  // have the keyboard: the operator reads that window, not the view drawn again under it.
   virtual bool WindowOverView() { return false; }
   // Frm0050 with the hourglass, shown before a write of more than 50 rows, and hidden after.
   virtual void ShowSaveProgress(int max) {}
@@ -168,8 +169,9 @@ class GridEditor {
   // Runs `redraw`, which draws the view again for what the photo-finish device sent and closes
   // an open cell editor. What was typed there and not stored is named to the operator, as a
   // refused save names it, so that it can be typed again where it belongs now. Drawn while a box
-  // or dialog is up over the view, the view refuses its next save with the reception's message.
-  void RedrawForReception(const std::function<void()>& redraw);
+  // or dialog is up over the view, or for a block sent while one was (sent_behind_a_box), the
+  // view refuses its next save with the reception's message.
+  void RedrawForReception(const std::function<void()>& redraw, bool sent_behind_a_box = false);
   // Called by a saver that finds a record of its block gone (deleted by another user without
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
@@ -193,6 +195,12 @@ class GridEditor {
   // record is gone: the cursor then stands on the nearest row.
   ViewPlace MarkPlace();
   bool ReturnToPlace(const ViewPlace& place);
+
+  // The operator's place on the round tab shown, kept as they choose another tab of the view
+  // (before its grid is drawn), and the cursor back on it when they come back to the tab (after).
+  // The places of one view are kept while it is the view the tabs are chosen on.
+  void LeaveRoundTab();
+  void BackOnRoundTab();
 
   // Frm0050's state while a large write runs; savers call StepSaveProgress once per row stored.
   bool SaveProgressShown() const { return save_progress_shown_; }
@@ -278,6 +286,9 @@ class GridEditor {
   std::string RecordKey(int grid, int row) const;
   ViewPlace::Mark MarkOf(int grid) const;
   bool ReturnTo(int grid, const ViewPlace::Mark& mark);
+  // Takes the mark of a photo-finish block drawn under a window: true when it was drawn on the view
+  // whose counter the editor holds now.
+  bool ReceivedUnseen();
   // Redraw_DataAfterRefusal with the operator's place kept; false when their record is gone.
   bool RedrawKeepingPlace();
   // The block of an undo entry shown as the entry keeps it, saving nothing.
@@ -310,6 +321,8 @@ class GridEditor {
   bool undoing_ = false;
   bool drawing_after_refusal_ = false;
   std::vector<std::pair<int64_t, int64_t>> places_to_restore_;
+  std::string tab_places_node_;                  // the view whose round-tab places are kept
+  std::map<std::string, ViewPlace> tab_places_;  // by round tab key
 };
 
 }  // namespace ryvale::editing

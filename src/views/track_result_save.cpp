@@ -14,6 +14,7 @@
 #include "core/properties.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
+#include "editing/cell_values.h"
 #include "ranking/status_places.h"
 #include "views/athlete_rows.h"
 #include "views/grid_support.h"
@@ -345,6 +346,22 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const std::string field = g.FieldName(c);
       if (field.empty() || g.IsDisplayOnly(c)) continue;
       const std::string typed = g.TextMatrix(r, c);
+      // More than the column keeps would be stored cut short: refused whole, named.
+      if (HasColumn(TrackRecordTable(), field) && !undo) {
+        if (std::string refused = editing::TooLongForCell(g, c, typed); !refused.empty()) {
+          problems.push_back(std::move(refused));
+          const DbValue& kept = rec.Get(field);
+          if (const auto* n = std::get_if<int64_t>(&kept)) {
+            g.SetTextMatrix(
+                r, c,
+                c == s.rec || c == s.rec2 ? shown(c, *n) : e.GetFormat(0, c, std::to_string(*n)));
+          } else {
+            const auto* t = std::get_if<std::string>(&kept);
+            g.SetTextMatrix(r, c, t ? *t : std::string());
+          }
+          continue;
+        }
+      }
       const std::string status = Mod0000::ParseStatus(typed);
       // Letters in a time would vanish and leave other digits, or nothing, stored as the time.
       if ((c == s.rec || c == s.rec2) && !Mod0000::IsTimeText(typed) &&

@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/cp932.h"
 #include "core/entry_slots.h"
@@ -533,6 +538,64 @@ TEST_F(PhotoFinishTest, ATimeThatIsNoTimeOfTheEventIsRefused) {
   }
 }
 
+// A road race takes a received time by the rule a typed one follows: whole seconds beside the
+// tenths, each rounded up, the hours written when it has them. A time it cannot hold (sixty
+// seconds or minutes beside the pair above them, beyond 99:59:59) leaves that runner in his
+// place and lane without a time, named in a box; the rest of the heat is stored and marked.
+TEST_F(PhotoFinishTest, ARoadRaceTakesTheTimesATypedRoadTimeCouldBe) {
+  struct Case {
+    const char* time;
+    std::optional<int64_t> record, detail;  // nullopt record: refused
+    const char* why = "";
+  } cases[] = {
+      {"31:45.12", 3146, 31452},         // 0:31:46 beside 0:31:45.2
+      {"1:02:59.99", 10300, 103000},     // the hour form: 1:03:00 beside 1:03:00.0
+      {"2:10:23", 21023, std::nullopt},  // whole seconds, as typed
+      {"75:30.0", 11530, 115300},        // sixty minutes are an hour
+      {"59:59.951", 10000, 100000},      // rounded up into the hour
+      {"31:75.12", std::nullopt, std::nullopt, "分と秒は59までです。"},
+      {"33:60.00", std::nullopt, std::nullopt, "分と秒は59までです。"},
+      {"1:60:00", std::nullopt, std::nullopt, "分と秒は59までです。"},
+      {"100:00:00", std::nullopt, std::nullopt, "99:59:59を超えています。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    AddEvent(1, 1, 3, 3, false);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [種目名] = '10km' WHERE [ID] = 1");
+    prompter_.messages.clear();
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(
+        Block(std::string("S\nR,1,2,,30:01.5\nR,2,3,103,") + c.time + "\nR,3,1,,35:00.00\nE,3\n"));
+    const auto rows = Rows(1, 1);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].record, 3002);
+    EXPECT_EQ(rows[0].detail, 30015);
+    EXPECT_EQ(rows[1].place, 2);
+    EXPECT_EQ(rows[1].lane, 3);
+    EXPECT_EQ(rows[1].record, c.record);
+    EXPECT_EQ(rows[1].detail, c.detail);
+    EXPECT_EQ(rows[2].record, 3500);
+    EXPECT_EQ(rows[2].lane, 1);
+    EXPECT_EQ(Status(1), "1");
+    if (c.record) {
+      EXPECT_TRUE(prompter_.messages.empty());
+    } else {
+      ASSERT_EQ(prompter_.messages.size(), 1u);
+      EXPECT_EQ(prompter_.messages[0].text,
+                std::string("判定機から受信した次の記録は時間として正しくないため、取り込みません"
+                            "でした。\r男子 10km 予選 1組\r2着 レーン3 ナンバー103 「") +
+                    c.time + "」 " + c.why + "\r記録を入力してください。");
+      EXPECT_EQ(LogSteps().back(),
+                std::string("受信記録破棄 2着 レーン3 ナンバー103 「") + c.time + "」 " + c.why);
+    }
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_トラック記録]; DELETE FROM [マスタ_トラック風];"
+        " DELETE FROM [マスタ_写真判定状況];");
+    std::filesystem::remove(dir_.path() / "HANTEI.log");
+  }
+}
+
 TEST_F(PhotoFinishTest, EmptyBlockStoresOnlyTheWindAndNoRaceDropsTheBlock) {
   AddEvent(1, 1, 4);
   PhotoFinishLink link(db_);
@@ -803,6 +866,50 @@ TEST(ReceiverTest, APollDuringABlockWaitsAndNoBlockIsLost) {
   EXPECT_EQ(deepest, 1);
   ASSERT_EQ(got.size(), 40u);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(got[i], std::to_string(10 + i) + ".00");
+  rx.SetEnabled(false);
+  close(slave);
+  close(master);
+}
+
+// A block whose handling held the operator up with a box: the blocks the device sent meanwhile
+// are handed out once it is answered, and are told so, with those queued behind it and one begun
+// then; a block sent once the box is gone is not.
+TEST(ReceiverTest, BlocksSentBehindABoxAreToldSo) {
+  int master = -1, slave = -1;
+  char name[128] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ctlSlitVideo rx;
+  rx.SetSlitVideo(8);
+  rx.SetCommPort(name);
+  const auto send = [&](const std::string& frames) {
+    ASSERT_EQ(write(master, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  std::vector<std::pair<std::string, bool>> got;
+  rx.DataGet = [&] {
+    const std::string time = rx.Block().records.at(0).Record;
+    got.emplace_back(time, rx.SentBehindABox());
+    if (time != "boxed") return;
+    // The box is up: the device sends a heat and begins another.
+    rx.HeldUp();
+    send("S\nR,1,1,,under\nE,1\nS\nR,1,1,,beg");
+  };
+  rx.SetEnabled(true);
+  send("S\nR,1,1,,before\nE,1\n");
+  rx.Poll();
+  send("S\nR,1,1,,boxed\nE,1\nS\nR,1,1,,queued\nE,1\n");
+  rx.Poll();
+  rx.Poll();
+  send("un\nE,1\n");
+  rx.Poll();
+  send("S\nR,1,1,,after\nE,1\n");
+  rx.Poll();
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{{"before", false},
+                                                            {"boxed", false},
+                                                            {"queued", true},
+                                                            {"under", true},
+                                                            {"begun", true},
+                                                            {"after", false}}));
   rx.SetEnabled(false);
   close(slave);
   close(master);

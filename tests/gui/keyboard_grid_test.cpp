@@ -16,7 +16,9 @@
 #include <QTabBar>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,8 +293,11 @@ TEST_F(KeyboardGridTest, RunnersAreTypedIntoTheirBibsAndOnlyTheEventsLegsAreTake
     const char* stored;  // bib/leg
     bool refused;
   };
-  const Case cases[] = {{"101", "101/-", true}, {"5", "101/-", true}, {"0", "101/-", true},
-                        {"3", "101/3", false},  {"9", "101/3", true}};
+  const Case cases[] = {{"101", "101/-", true},
+                        {"5", "101/-", true},
+                        {"0", "101/-", true},
+                        {"3", "101/3", false},
+                        {"9", "101/3", true}};
   for (const Case& c : cases) {
     prompter.messages.clear();
     w->vsgGrid1->setFocus();
@@ -536,6 +541,76 @@ TEST_F(KeyboardGridTest, CtrlTabWalksTheRoundTabsAndTheSwitchKeepsTheRound) {
     EXPECT_EQ(shown(), sw.tab) << sw.from << " to " << sw.node;
   }
   EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
+// Back on a round tab, by the keys or by clicks on the tabs, the cursor is on the cell it left
+// there, so that the bib typed next goes where the operator left off. A bib typed into the place
+// column, which takes two digits, is refused and named with the keys after it, never stored cut
+// short.
+TEST_F(KeyboardGridTest, BackOnARoundTabTheCursorIsOnTheCellItLeft) {
+  namespace rc = ryvale::views::result_col;
+  ryvale::Database(file_).Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン] WHERE [種目ID] = 15");
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  ASSERT_EQ(w->tabRound->count(), 2);
+  const auto click = [&](int tab) {
+    const QRect r = w->tabRound->tabRect(tab);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(t, r.center(), w->tabRound->mapToGlobal(r.center()), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(w->tabRound, &e);
+    }
+  };
+  const auto place = [&](int row, const char* column) {
+    return ryvale::Database(file_).QueryInt(
+        std::string("SELECT [") + column +
+            "] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+            " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = ?",
+        row);
+  };
+  KeyQueue keys;
+  const struct {
+    const char* name;
+    std::function<void()> there, back;
+    const char* bib;
+    int lane;
+  } ways[] = {
+      {"Ctrl+PgDn and Ctrl+PgUp", [&] { keys.Press(Qt::Key_PageDown, Qt::ControlModifier); },
+       [&] { keys.Press(Qt::Key_PageUp, Qt::ControlModifier); }, "102\r", 2},
+      {"clicks on the tabs", [&] { click(1); }, [&] { click(0); }, "107\r", 7},
+  };
+  for (size_t i = 0; i < std::size(ways); ++i) {
+    SCOPED_TRACE(ways[i].name);
+    const int row = 5 + static_cast<int>(i);
+    StartAt(*w, row, rc::kNumber);
+    ways[i].there();
+    KeyQueue::Drain();
+    ASSERT_EQ(w->Editor().view.RoundTabKey, "S0");
+    ways[i].back();
+    KeyQueue::Drain();
+    ASSERT_EQ(w->Editor().view.RoundTabKey, "K0");
+    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), row);
+    EXPECT_EQ(w->Editor().vsgGrid(0).Col(), rc::kNumber);
+    EXPECT_EQ(PaneOfFocus(*w), "grid");
+    keys.Type(QString::fromUtf8(ways[i].bib));
+    KeyQueue::Drain();
+    EXPECT_EQ(place(row - 4, "レーン"), std::optional<int64_t>(ways[i].lane));
+    EXPECT_EQ(place(row - 4, "着順"), std::optional<int64_t>(row - 4));
+  }
+  EXPECT_TRUE(prompter.messages.empty());
+
+  StartAt(*w, 7, rc::kChaku);
+  keys.Type("102\r104\r");
+  KeyQueue::Drain();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(
+      prompter.messages[0].text,
+      "着「102」は保存できません。数字は2桁までです。\n\n入力しなかった後続のキー: 104 Enter");
+  EXPECT_EQ(place(3, "着順"), std::optional<int64_t>(3));
+  EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 7);
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "gui/ranking/check_dialogs.h"
 #include "gui/window_test_support.h"
 #include "office/office_service.h"
+#include "support/scripted_prompter.h"
 #include "views/track_result_view.h"
 
 namespace {
@@ -235,6 +237,195 @@ TEST_F(WindowsOverTheGridTest, AnEntryAfterAHeatReceivedUnderAnyWindowIsRefused)
     EXPECT_EQ(Lanes(), "4,5,8,6,2,7,1,8");
     w->Commands().Item("mnuHanteiOffline")->trigger();
   }
+}
+
+// A heat the device sends while a box of the photo-finish line is up (a damaged block's, the
+// reception's own) waits in the port and is stored as the box is answered, with no window up: the
+// bib typed then, meant for the grid the operator saw before the box, is refused with the
+// reception's message and named with the keys after it, and the heat stays whole.
+TEST_F(WindowsOverTheGridTest, AHeatSentBehindTheLinesOwnBoxIsRefusedAtTheNextEntry) {
+  struct Case {
+    const char* name;
+    const char* typed;   // into the cell before the box
+    const char* frames;  // that bring the box up
+    const char* behind;  // the heat sent while it is up
+    const char* lanes;   // that heat's lanes in places 1-8
+  };
+  const Case cases[] = {
+      {"a damaged block's box", "", "S\r\nR,1,1,,10.00\r\nE,5\r\n", kHeat, kReceivedLanes},
+      {"the reception's own box", "10", kHeat,
+       "S\r\nR,1,8,,47.61\r\nR,2,7,,47.90\r\nR,3,6,,48.02\r\nR,4,5,,48.35\r\nR,5,4,,48.77\r\n"
+       "R,6,3,,49.10\r\nR,7,2,,49.52\r\nR,8,1,,50.08\r\nE,8\r\n",
+       "8,7,6,5,4,3,2,1"},
+  };
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL"
+        " WHERE [種目ID] = 16");
+    Database(file_).Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = 16");
+    auto w = OpenFinal(3);
+    KeyQueue keys;
+    keys.Type(QString::fromUtf8(c.typed));
+    KeyQueue::Drain();
+    // Once the heat sent behind the box is stored, the operator types on.
+    QTimer typing;
+    typing.setInterval(10);
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+      if (Lanes() != c.lanes) return;
+      typing.stop();
+      keys.Type("103\r104\r");
+    });
+    QString refused;
+    const std::string behind = c.behind;
+    EXPECT_EQ(
+        MeetWindows("",
+                    {{Is<QMessageBox>(),
+                      [&](QWidget* box) {
+                        // The received mark cleared from another computer, so that the
+                        // heat can come again.
+                        Database(file_).Execute(
+                            "UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = 16");
+                        EXPECT_EQ(write(master_, behind.data(), behind.size()),
+                                  static_cast<ssize_t>(behind.size()));
+                        usleep(50000);
+                        screen.clock.Advance(2000);
+                        TypeAtBox(box, '\r');
+                        typing.start();
+                      }},
+                     ReadAndAnswer(refused, screen)},
+                    [&] {
+                      const std::string frames = c.frames;
+                      EXPECT_EQ(write(master_, frames.data(), frames.size()),
+                                static_cast<ssize_t>(frames.size()));
+                    }),
+        2u);
+    EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 103\n\n" +
+                                         kNotEntered + "104 Enter");
+    EXPECT_EQ(Lanes(), c.lanes);
+    w->Commands().Item("mnuHanteiOffline")->trigger();
+  }
+}
+
+// A heat received while another program's window has the keyboard (the PDF viewer in front, the
+// program minimised) is drawn where the operator is not looking: the first bib typed once the
+// program has the keyboard again is refused with the reception's message and named with the keys
+// after it, and the heat stays whole.
+TEST_F(WindowsOverTheGridTest, AnEntryAfterAHeatReceivedBesideAnotherProgramsWindowIsRefused) {
+  struct Case {
+    const char* name;
+    bool minimised;
+  };
+  const Case cases[] = {{"another program's window in front", false},
+                        {"the program minimised", true}};
+  OnScreen screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL"
+        " WHERE [種目ID] = 16");
+    Database(file_).Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = 16");
+    auto w = OpenFinal(1);
+    KeyQueue keys;
+    keys.Type("101\r102\r");
+    KeyQueue::Drain();
+    ASSERT_EQ(Lanes(), "1,2,,,,,,");
+    if (c.minimised) w->showMinimized();
+    // As Qt sees another program take the keyboard: no window of the program is active.
+    QApplication::setActiveWindow(nullptr);
+    Settle();
+    ReceiveHeat(*w);
+    if (c.minimised) w->showNormal();
+    QApplication::setActiveWindow(w.get());
+    Settle();
+    QString refused;
+    EXPECT_EQ(MeetWindows("105\r106\r", {ReadAndAnswer(refused, screen)}), 1u);
+    EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 105\n\n" +
+                                         kNotEntered + "106 Enter");
+    EXPECT_EQ(Lanes(), kReceivedLanes);
+    w->Commands().Item("mnuHanteiOffline")->trigger();
+  }
+}
+
+// Another program takes the keyboard while a time or a bib is being typed (the PDF viewer opening
+// after 出力中): nothing is stored of what was typed so far, which stays open in its cell, and the
+// keys typed once the keyboard is back finish it.
+TEST_F(WindowsOverTheGridTest, ACellCutShortByAnotherProgramsWindowKeepsItsText) {
+  struct Case {
+    const char* name;
+    int col;
+    const char* before;  // typed before the other window takes the keyboard
+    const char* after;   // typed once it is back
+    const char* column;  // of the row of place 2
+    int64_t stored;
+  };
+  const Case cases[] = {
+      {"a time", rc::kRec, "48", "45\r", "記録", 4845},
+      {"a bib", rc::kNumber, "10", "5\r", "レーン", 5},
+  };
+  ryvale::test::ScriptedPrompter prompter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Place 1 holds a time: a part of a time is completed from the row above.
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 1, 4, NULL),"
+        " [記録] = IIF([画面表示順] = 1, 4761, NULL) WHERE [種目ID] = 16");
+    auto w = OpenFinal(2);
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setCurrentIndex(v->IndexOf(4 + 2, c.col));
+    Settle();
+    const auto stored = [&] {
+      return Database(file_).QueryInt(std::string("SELECT [") + c.column +
+                                      "] FROM [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                                      " [画面表示順] = 2");
+    };
+    KeyQueue keys;
+    keys.Type(QString::fromUtf8(c.before));
+    KeyQueue::Drain();
+    ASSERT_NE(v->OpenEditor(), nullptr);
+    // A box coming up here fails the test; the program gets the keyboard back at the end.
+    EXPECT_EQ(MeetWindows("", {},
+                          [&] {
+                            QApplication::setActiveWindow(nullptr);
+                            Settle();
+                            EXPECT_NE(v->OpenEditor(), nullptr);
+                            EXPECT_EQ(stored(), std::nullopt);
+                          }),
+              0u);
+    keys.Type(QString::fromUtf8(c.after));
+    KeyQueue::Drain();
+    EXPECT_EQ(stored(), c.stored);
+    EXPECT_EQ(Database(file_).QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE"
+                                       " [種目ID] = 16 AND [画面表示順] = 1"),
+              4761);
+  }
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+}
+
+// Another program holds the meet locked as a bib is entered: the error box comes up, and while it
+// is up the lock goes and the device sends the heat. 再試行 saves nothing over the heat received
+// meanwhile: the retried entry is refused with the reception's message, as any next entry is.
+TEST_F(WindowsOverTheGridTest, AnEntryRetriedAfterAHeatReceivedUnderTheErrorBoxIsRefused) {
+  OnScreen screen;
+  auto w = OpenFinal(4);
+  ryvale::CompetitionDb.SetBusyTimeout(20);
+  struct Restore {
+    ~Restore() { ryvale::CompetitionDb.SetBusyTimeout(Database::kDefaultBusyTimeoutMs); }
+  } restore;
+  Database other(file_);
+  other.ExecScript("BEGIN IMMEDIATE");
+  QString refused;
+  EXPECT_EQ(MeetWindows("103\r", {{Is<Frm0070>(),
+                                   [&](QWidget* box) {
+                                     other.ExecScript("COMMIT");
+                                     ReceiveHeat(*w);
+                                     static_cast<Frm0070*>(box)->cmdRetry->click();
+                                   }},
+                                  ReadAndAnswer(refused, screen)}),
+            2u);
+  EXPECT_EQ(refused.toStdString(), std::string(kReceived) + "\n\n保存されなかった入力: 103");
+  EXPECT_EQ(Lanes(), kReceivedLanes);
 }
 
 // Keys typed while a job runs under its busy window ("出力中") reach neither it nor the grid: once

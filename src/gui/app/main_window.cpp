@@ -28,7 +28,6 @@
 #include <set>
 
 #include "app/competition_file.h"
-#include "core/properties.h"
 #include "app/grid_certificates.h"
 #include "app/race_completion.h"
 #include "app/recent_files.h"
@@ -36,6 +35,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/properties.h"
 #include "core/schema.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
@@ -294,6 +294,8 @@ void Frm0000::ConnectNavigation() {
   auto place = std::make_shared<ryvale::editing::ViewPlace>();
   w.mark_place = [this, place] { *place = editor_->MarkPlace(); };
   w.return_to_place = [this, place] { editor_->ReturnToPlace(*place); };
+  w.leave_round_tab = [this] { editor_->LeaveRoundTab(); };
+  w.back_on_round_tab = [this] { editor_->BackOnRoundTab(); };
   navigation_ = std::make_unique<MainNavigation>(std::move(w), ryvale::CompetitionDb,
                                                  [this] { SyncEditorView(); });
   masters_ = std::make_unique<ryvale::setup::NavigatorMasterWindow>(navigation_->nav());
@@ -317,13 +319,15 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
   // The individual grid redraws its wind grid with it; a relay has none.
   hooks.results_stored = [this](int32_t event_id) {
     if (!ryvale::devices::ShowsTrackResultsOf(editor_->view.CurrentNodeKey, event_id)) return;
-    editor_->RedrawForReception([this] {
-      if (views_->context().globals.CurrentEventKind == 1) {
-        views_->track().Redraw_TRecGrid1(true);
-      } else {
-        views_->track().Redraw_TRecGrid0(true);
-      }
-    });
+    editor_->RedrawForReception(
+        [this] {
+          if (views_->context().globals.CurrentEventKind == 1) {
+            views_->track().Redraw_TRecGrid1(true);
+          } else {
+            views_->track().Redraw_TRecGrid0(true);
+          }
+        },
+        photo_finish_->receiver().SentBehindABox());
   };
   // The wind grid of whichever event is shown, as long as the view shows one.
   hooks.redraw_wind = [this] {
@@ -332,7 +336,8 @@ void Frm0000::ConnectPhotoFinish(Wire& wire) {
                                         views_->track().CurrentWindMeasured())) {
       return;
     }
-    editor_->RedrawForReception([this] { views_->track().Redraw_TRecGridW(true); });
+    editor_->RedrawForReception([this] { views_->track().Redraw_TRecGridW(true); },
+                                photo_finish_->receiver().SentBehindABox());
   };
   photo_finish_ = new ryvale::gui::PhotoFinishStrip(fraSlitVideo, this, std::move(hooks));
   auto* pf = photo_finish_;

@@ -60,7 +60,7 @@ void Frm0000::MoveRoundTab(bool back) {
   vsgGrid0->CommitOpenEditor();
   vsgGrid1->CommitOpenEditor();
   if (!tabRound->isVisible() || tabRound->count() != n) return;
-  tabRound->setCurrentIndex((tabRound->currentIndex() + (back ? n - 1 : 1)) % n);
+  navigation_->ChooseRoundTab((tabRound->currentIndex() + (back ? n - 1 : 1)) % n);
 }
 
 void Frm0000::MovePaneFocus(bool back) {

@@ -31,6 +31,32 @@ QLabel* PlainLabel(const char* text, QWidget* parent) {
   return l;
 }
 
+// Counts the boxes shown through the prompter installed before it, while it lives.
+class BoxesShown final : public Prompter {
+ public:
+  BoxesShown() : inner_(CurrentPrompter()), previous_(SetPrompter(this)) {}
+  ~BoxesShown() override { SetPrompter(previous_); }
+  BoxesShown(const BoxesShown&) = delete;
+  BoxesShown& operator=(const BoxesShown&) = delete;
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override {
+    ++shown;
+    return inner_.Message(text, buttons, icon, title);
+  }
+  int ErrorBox(const std::string& message_text) override {
+    ++shown;
+    return inner_.ErrorBox(message_text);
+  }
+  void RestoreCursor() override { inner_.RestoreCursor(); }
+
+  int shown = 0;
+
+ private:
+  Prompter& inner_;
+  Prompter* previous_;
+};
+
 QFont ListFont() {
   QFont f(QString::fromUtf8("IPAGothic"));
   f.setStyleHint(QFont::Monospace);
@@ -121,8 +147,7 @@ Frm5010::Frm5010(Database& db, QWidget* parent) : QDialog(parent), model_(db) {
     cmdUp->setEnabled(b.up);
     cmdDown->setEnabled(b.down);
   });
-  connect(cmdUp, &QPushButton::clicked, this,
-          [this] { Show(model_.MoveUp(List1->currentRow())); });
+  connect(cmdUp, &QPushButton::clicked, this, [this] { Show(model_.MoveUp(List1->currentRow())); });
   connect(cmdDown, &QPushButton::clicked, this,
           [this] { Show(model_.MoveDown(List1->currentRow())); });
   connect(cmdAutoSort, &QPushButton::clicked, this, [this] {
@@ -359,7 +384,13 @@ PhotoFinishStrip::PhotoFinishStrip(QFrame* strip, QWidget* owner, PhotoFinishHoo
     if (hooks_.redraw_wind) hooks_.redraw_wind();
   };
   rx_.DataGet = [this] {
-    link_->ctlSlitVideo1_DataGet(rx_.Block());
+    {
+      // A box the block brings up (a damaged block, the reception's own) holds the operator: what
+      // the device sends meanwhile is stored as it closes, and counts as received under it.
+      BoxesShown boxes;
+      link_->ctlSlitVideo1_DataGet(rx_.Block());
+      if (boxes.shown > 0) rx_.HeldUp();
+    }
     Refresh();
   };
   rx_.ReportError = [this](const std::string& text) {
@@ -391,9 +422,8 @@ PhotoFinishStrip::~PhotoFinishStrip() = default;
 
 void PhotoFinishStrip::Refresh() {
   lblNextEventName->setText(Q(link_->label));
-  lblState->setText(rx_.StatusText().empty()
-                        ? QString::fromUtf8(rx_.Enabled() ? "受信中" : "停止")
-                        : Q(rx_.StatusText()));
+  lblState->setText(rx_.StatusText().empty() ? QString::fromUtf8(rx_.Enabled() ? "受信中" : "停止")
+                                             : Q(rx_.StatusText()));
   if (rx_.Enabled() && !timer_->isActive()) timer_->start();
   if (!rx_.Enabled()) timer_->stop();
 }

@@ -167,6 +167,11 @@ int QtGridEditorHost::ErrorBoxHoldingKeys(Prompter& shows, const std::string& me
                               [&](const std::string& named) { return shows.ErrorBox(named); });
 }
 
-bool QtGridEditorHost::WindowOverView() { return QApplication::activeModalWidget() != nullptr; }
+bool QtGridEditorHost::WindowOverView() {
+  // Another program's window in front (the PDF viewer), the program minimised or another of its
+  // windows in use: the operator is not looking at the view either.
+  return QApplication::activeModalWidget() != nullptr || !window_ || !window_->isActiveWindow() ||
+         window_->isMinimized();
+}
 
 }  // namespace ryvale::gui

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,6 +105,14 @@ QString GridItemDelegate::EditorText(QWidget* editor) {
 }
 
 bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason &&
+      !QApplication::activeWindow()) {
+    // Another program took the keyboard (a viewer opening, a window raised, the program
+    // minimised): the operator is in the middle of typing, so the text stays open in the cell
+    // for the keys typed once the keyboard is back, never stored as typed so far.
+    return false;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     auto* editor = qobject_cast<QWidget*>(object);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <utility>
 
 namespace ryvale::gui {
 
@@ -52,8 +53,19 @@ NavigationBinding::NavigationBinding(NavigationWidgets widgets, Database& db, QO
   });
   connect(tree, &ExplorerTreeView::GotFocus, this, [this] { nav_.treExplorer_GotFocus(); });
   if (w_.tabRound) {
+    // A click chooses the tab before it shows; a click on the tab shown changes nothing.
+    connect(w_.tabRound, &QTabBar::tabBarClicked, this, [this](int) {
+      tab_chosen_ = true;
+      QMetaObject::invokeMethod(
+          this, [this] { tab_chosen_ = false; }, Qt::QueuedConnection);
+    });
     connect(w_.tabRound, &QTabBar::currentChanged, this, [this](int) {
-      if (!tabs_from_code_) nav_.tabRound_Click();
+      if (tabs_from_code_) return;
+      // The operator going from tab to tab comes back to where they left each one.
+      const bool chosen = std::exchange(tab_chosen_, false);
+      if (chosen && w_.leave_round_tab) w_.leave_round_tab();
+      nav_.tabRound_Click();
+      if (chosen && w_.back_on_round_tab) w_.back_on_round_tab();
     });
   }
   if (w_.chkKana) {
@@ -130,6 +142,13 @@ void NavigationBinding::SelectRoundTab(const std::string& key) {
     }
     return;
   }
+}
+
+void NavigationBinding::ChooseRoundTab(int index) {
+  if (!w_.tabRound || index == w_.tabRound->currentIndex()) return;
+  tab_chosen_ = true;
+  w_.tabRound->setCurrentIndex(index);
+  tab_chosen_ = false;
 }
 
 void NavigationBinding::SetTitle(const std::string& text) {

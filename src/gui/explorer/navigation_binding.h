@@ -45,6 +45,10 @@ struct NavigationWidgets {
   // Around a redraw that keeps the operator's place (NavigationPort::MarkPlace, ReturnToPlace).
   std::function<void()> mark_place;
   std::function<void()> return_to_place;
+  // Around the operator's choice of another round tab: the place left on the tab shown, and the
+  // place back on the tab chosen (GridEditor::LeaveRoundTab, BackOnRoundTab).
+  std::function<void()> leave_round_tab;
+  std::function<void()> back_on_round_tab;
   // mnuPup2 at the mouse; by default the menu "mnuPup2" of the commands pops up at the cursor.
   std::function<void()> show_tree_popup;
 };
@@ -75,6 +79,8 @@ class NavigationBinding : public QObject, public explorer::NavigationPort {
   // Selects the tab from code; like a click it runs tabRound_Click, which draws only while
   // tab clicks are enabled.
   void SelectRoundTab(const std::string& key);
+  // The operator chooses the tab at index from the keyboard, as a click on it does.
+  void ChooseRoundTab(int index);
 
   // ---- NavigationPort ------------------------------------------------------------------------
   void SetTitle(const std::string& text) override;
@@ -96,6 +102,7 @@ class NavigationBinding : public QObject, public explorer::NavigationPort {
   MenuStateControls controls_;
   explorer::Navigator nav_;
   bool tabs_from_code_ = false;
+  bool tab_chosen_ = false;  // the tab that comes is the operator's choice
 };
 
 }  // namespace ryvale::gui
