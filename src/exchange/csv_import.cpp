@@ -750,6 +750,9 @@ void CsvImport::Add_Shumoku0() {
     if (found) athletes_->Hold(id);
     MakeSlots(db_, e, r, heats, lanes);
     if (cls.kind == 2) {
+      // The trial orders the file names lose their results: the event is no longer as it was
+      // received or recorded.
+      Mod4000::FieldMarksClear(db_, static_cast<int32_t>(id));
       counters_.AllRounds(id);
     } else {
       // The round's slots are emptied: no result stays in a lane for whoever the file puts there.

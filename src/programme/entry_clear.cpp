@@ -5,6 +5,8 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/properties.h"
+#include "core/schema.h"
 
 namespace Mod4000 {
 namespace {
@@ -117,6 +119,15 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
       }
     }
   });
+}
+
+void FieldMarksClear(Database& db, int32_t eventId) {
+  if (!ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kRecordedMark)) return;
+  db.Execute(
+      "UPDATE [マスタ_実施競技] SET [記録済状況] = CASE WHEN CAST([記録済状況] AS INTEGER) & ?"
+      " THEN ? ELSE '0' END WHERE [ID] = ? AND [種目種類] = 2 AND [記録済状況] IS NOT NULL",
+      ryvale::HeatStatusFlag::EntryDone, std::to_string(ryvale::HeatStatusFlag::EntryDone),
+      eventId);
 }
 
 Overwritten ReadOverwritten(const Database& db, int32_t eventId,

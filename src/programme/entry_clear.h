@@ -22,6 +22,11 @@ namespace Mod4000 {
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);
 
+// A field event whose entrants an entry file has changed, its results with them, is neither
+// received nor recorded any more: its [記録済状況] keeps only the entries-done mark, as a track
+// round built or drawn again does (nothing where the meet keeps no such mark).
+void FieldMarksClear(ryvale::Database& db, int32_t eventId);
+
 // What a build or a draw of rounds of an event writes over: the entries of those rounds (a bib
 // or a name; a relay team's name or prefecture) and their typed results (a time, a detailed time
 // or a status), every column of each row. Read for the question, and again under the writer's
