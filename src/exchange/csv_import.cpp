@@ -671,9 +671,7 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
     if (!entries && results == 0) continue;
     w.entries = w.entries || entries;
     w.results += results;
-    std::string what = entries ? "エントリー" : "";
-    if (results > 0) what += (entries ? "と記録（" : "記録（") + std::to_string(results) + "件）";
-    w.events += "\r" + where + "：" + what;
+    w.events += "\r" + where + "：" + Mod4000::HeldWhat(entries, results);
   }
   return w;
 }

@@ -184,13 +184,36 @@ bool AskAndWriteOver(const Database& db, int32_t eventId, const std::vector<int1
 
 std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask) {
   if (!entries && results == 0) return {};
+  return "すでに" + HeldWhat(entries, results) + "が入力されていますが、" + std::string(ask);
+}
+
+std::string HeldWhat(bool entries, int64_t results) {
   std::string what;
   if (entries) what = "エントリー";
   if (results > 0) {
     if (entries) what += "と";
     what += "記録（" + std::to_string(results) + "件）";
   }
-  return "すでに" + what + "が入力されていますが、" + std::string(ask);
+  return what;
+}
+
+std::string HeldRounds(const Database& db, int32_t eventId, const std::vector<int16_t>& rounds) {
+  Statement names = db.Prepare(
+      "SELECT [部門名], [種目名], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  names.BindAll(eventId);
+  if (!names.Step()) return {};
+  std::string lines;
+  for (const int16_t round : rounds) {
+    const Overwritten held = ReadOverwritten(db, eventId, {round});
+    if (!held.entries && held.results == 0) continue;
+    std::string where = names.Text(0) + " " + names.Text(1);
+    if (round >= 0 && round <= 2 && !names.Text(2 + round).empty()) {
+      where += " " + names.Text(2 + round);
+    }
+    lines += "\r" + where + "：" + HeldWhat(held.entries, held.results);
+  }
+  return lines;
 }
 
 }  // namespace Mod4000

@@ -55,5 +55,12 @@ bool AskAndWriteOver(const ryvale::Database& db, int32_t eventId,
 // "すでに<what>が入力されていますが、<ask>" for the questions asked before entries (entries) or
 // typed results (results, a count) are overwritten; "" when there is neither.
 std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask);
+// <what> of that question: "エントリー", "記録（n件）" or "エントリーと記録（n件）"; "" for
+// neither.
+std::string HeldWhat(bool entries, int64_t results);
+// The rounds of the event that hold entries or results, named after the question as the entry
+// file's names them: a line "部門 種目 ラウンド：<what>" for each, CR before each.
+std::string HeldRounds(const ryvale::Database& db, int32_t eventId,
+                       const std::vector<int16_t>& rounds);
 
 }  // namespace Mod4000

@@ -406,9 +406,12 @@ std::optional<std::string> SeedOrderFault(Database& db, int32_t eventId, int16_t
 
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
   int16_t built = -1;
+  // Asked among the batch's steps, the question names the event and the rounds it writes over.
   if (!AskAndWriteOver(
           db, eventId, RoundsBuilt(db, eventId, sourceRound),
-          [](const Overwritten&) { return "上書きしますか？"; },
+          [&](const Overwritten& held) {
+            return "上書きしますか？" + HeldRounds(db, eventId, held.rounds);
+          },
           [&](const Overwritten& agreed) {
             built = Banhen(db, eventId, sourceRound, "", &agreed);
             return built != kBuildMoreTyped;

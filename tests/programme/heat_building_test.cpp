@@ -358,9 +358,12 @@ TEST_F(BFinalTest, TheAskedBuildNamesTheRoundsItWritesOverAndNoKeepsThem) {
   prompter.message_answers = {MsgAnswer::kNo};
   EXPECT_EQ(Mod4000::BanhenAsked(db_, b, 0), std::nullopt);
   ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0].text, "すでにエントリーと記録（" +
-                                           std::to_string(final_before.size()) +
-                                           "件）が入力されていますが、上書きしますか？");
+  // Each round by its event and name, as the entry file's question names them.
+  const std::string held = "エントリーと記録（" + std::to_string(final_before.size()) + "件）";
+  EXPECT_EQ(prompter.messages[0].text, "すでに" + held +
+                                           "が入力されていますが、上書きしますか？\r一般男子 "
+                                           "100m：" +
+                                           held + "\r一般男子 100m B決勝：エントリー");
   EXPECT_EQ(Seats(b, 2).size(), final_before.size());
   EXPECT_EQ(Seats(b, 1).size(), b_before.size());
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
