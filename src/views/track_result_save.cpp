@@ -164,14 +164,16 @@ void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records
 // The places of the rows of these heats as stored now.
 void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std::string>& heats) {
   GridModel& g = e.vsgGrid(0);
-  Statement st = e.db().Prepare("SELECT [着順] FROM [マスタ_トラック記録] WHERE [ID] = ?");
+  Statement st =
+      e.db().Prepare("SELECT [着順], [失格棄権] FROM [マスタ_トラック記録] WHERE [ID] = ?");
   for (int r = g.FixedRows(); r < g.Rows(); ++r) {
     const std::string id = g.TextMatrix(r, result_col::kId);
     if (id.empty() || !heats.count(g.TextMatrix(r, result_col::kKumi))) continue;
     st.Reset();
     st.BindAll(Number(id));
     if (!st.Step()) continue;
-    g.SetTextMatrix(r, place_col, st.IsNull(0) ? "" : e.GetFormat(0, place_col, st.Text(0)));
+    const std::string place = ShownPlace(st.Text(0), st.Text(1));
+    g.SetTextMatrix(r, place_col, place.empty() ? "" : e.GetFormat(0, place_col, place));
   }
 }
 
@@ -252,6 +254,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     const std::string heat_text = g.TextMatrix(r, kumi);
     const int64_t heat = LeadingNumber(heat_text);
     const bool had_status = HasStatusValue(rec);
+    const DbValue place_before = rec.Get("着順");
     bool rebuild = false, remark_typed = false, time_written = false;
 
     const auto fill_from = [&](const Slot* slot) {
@@ -426,6 +429,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
     }
+    // A row with a status shows no place: the empty place cell of a row that had one, or that
+    // an undo gives one back, says nothing of the place it keeps to take back.
+    if (b.col_from <= s.place && s.place <= b.col_to && !e.GetCellValue(0, r, s.place) &&
+        (had_status || (e.Undoing() && HasStatusValue(rec)))) {
+      rec.Set("着順", place_before);
+    }
     rec.Store();
     block_ids.insert(rec.Id());
     const bool has_status = HasStatusValue(rec);
@@ -457,11 +466,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       given.assign(block_ids.begin(), block_ids.end());
     std::vector<std::pair<int64_t, int64_t>> moved;
     if (ranking::FollowStatuses(db, gained, lost, given, &moved)) {
-      ShowStoredPlaces(e, s.place, status_heats);
       std::erase_if(moved, [&](const auto& m) { return block_ids.count(m.first) > 0; });
       e.NotePlacesMoved(moved);
     }
   }
+  // A row that took a status shows no place, one that lost it the place it has back.
+  if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
   tx.Commit();
   ReportProblems(problems);
   return true;
