@@ -3,7 +3,8 @@
 // marks are metres and winds m/s whether typed as numbers or as text, what the template's display
 // formats show of a number reads as the number does, the one form the federation file writes a
 // trial in reads as the trial did, the best and official marks of six trials keep their rules, and
-// a row's status is the best cell's, or one for a row of trials without a mark.
+// a row's status is the best cell's, or one for a row of trials without a mark; a high jump's
+// verdict clears by its O, and a best that reads a height shows one.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -95,5 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!named.empty()) FUZZ_CHECK(status == named, "the best cell's status is not the row's");
   if (named.empty() && r.mark > 0) FUZZ_CHECK(status.empty(), "a row with a mark has a status");
   if (written && r.mark <= 0) FUZZ_CHECK(!status.empty(), "a row of fouls has no status");
+  // A vertical jump's verdict clears the height exactly when an O is among its failures and
+  // passes; a best cell that reads a height never shows none.
+  std::string failures = in.ConsumeRandomLengthString(8);
+  for (char& ch : failures) ch = "Xx- "[static_cast<unsigned char>(ch) % 4];
+  FUZZ_CHECK(!Frm9430::VerdictClears(failures), "failures clear the height");
+  FUZZ_CHECK(Frm9430::VerdictClears(failures + "O"), "an O does not clear the height");
+  (void)Frm9430::VerdictClears(in.ConsumeRandomLengthString(16));
+  CellContent best_cell;
+  best_cell.number = in.ConsumeBool();
+  if (best_cell.number) {
+    best_cell.value = in.ConsumeFloatingPoint<double>();
+  } else {
+    best_cell.text = in.ConsumeRandomLengthString(16);
+  }
+  if (Frm9430::MarkOf(best_cell).value_or(0) > 0) {
+    FUZZ_CHECK(!Frm9430::ShowsNoHeight(best_cell), "a best height shows none");
+  }
   return 0;
 }

@@ -84,6 +84,8 @@ std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
     out.push_back("長谷川　翔太");
   } else if (key == "所属") {
     out.push_back("県立中央高校");
+  } else if (key == "種目名") {
+    out.push_back("ハーフマラソン");
   }
   return out;
 }

@@ -55,7 +55,7 @@ class GridModel;
 // rows: a formatted number by its format ("#0m00" -> "88m88"; each section of a signed format;
 // a time's minutes, or its seconds, with two digits: "0\\:00\\.00" -> "88:88.88"), a bib or
 // another plain number of up to four digits, a name and an affiliation in kanji and in kana, a
-// prefecture with its 県 ("神奈川県").
+// prefecture with its 県 ("神奈川県"), an event name ("ハーフマラソン").
 // The view widens a column that cannot show them whole at its font.
 std::vector<std::string> UsualWidestTexts(const GridModel& grid, int col);
 

@@ -689,9 +689,7 @@ EntryWrittenOver CsvImport::ReadWrittenOver() const {
     if (!entries && results == 0) continue;
     w.entries = w.entries || entries;
     w.results += results;
-    std::string what = entries ? "エントリー" : "";
-    if (results > 0) what += (entries ? "と記録（" : "記録（") + std::to_string(results) + "件）";
-    w.events += "\r" + where + "：" + what;
+    w.events += "\r" + where + "：" + Mod4000::HeldWhat(entries, results);
   }
   return w;
 }
@@ -768,6 +766,9 @@ void CsvImport::Add_Shumoku0() {
     if (found) athletes_->Hold(id);
     MakeSlots(db_, e, r, heats, lanes);
     if (cls.kind == 2) {
+      // The trial orders the file names lose their results: the event is no longer as it was
+      // received or recorded.
+      Mod4000::FieldMarksClear(db_, static_cast<int32_t>(id));
       counters_.AllRounds(id);
     } else {
       // The round's slots are emptied: no result stays in a lane for whoever the file puts there.

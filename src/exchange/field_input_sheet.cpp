@@ -32,6 +32,14 @@ std::string ShownTrial(std::string text) {
   return text;
 }
 
+// The sheet asks for the best height in metres: a jumper whose row clears no height (failures,
+// passes, or nothing at all) has none to write, or a best of 0, whatever status the meet gives
+// him for it.
+bool NoHeight(const Frm9430::CellContent& best, const std::string& mark_text) {
+  return Frm9430::ShowsNoHeight(best) &&
+         (mark_text.empty() || mark_text == Mod0000::TrimSpaces(Mod0000::FormatFieldMark(0, 0)));
+}
+
 bool Exists(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
@@ -182,6 +190,13 @@ FieldTrialRow FieldInputSheet::Horizontal(const std::string& order, const std::s
   return out;
 }
 
+bool FieldInputSheet::ClearedNothing(const xlsx::Sheet& s, int row) const {
+  for (int c = first_col_; c < best_col_; ++c) {
+    if (Frm9430::VerdictClears(s.DisplayText(row, c))) return false;
+  }
+  return true;
+}
+
 FieldTrialRow FieldInputSheet::Vertical(const std::string& order, const std::string& mark_text,
                                         const std::string& remark) const {
   const std::optional<FieldTrialRow> got = Quietly([&] {
@@ -198,7 +213,7 @@ FieldTrialRow FieldInputSheet::Vertical(const std::string& order, const std::str
     const std::string shown = best.number && height && *height > 0
                                   ? Mod0000::TrimSpaces(Mod0000::FormatFieldMark(*height, 0))
                                   : widthkana::ToNarrow(s.DisplayText(row, best_col_));
-    if (shown != mark_text + remark) {
+    if (shown != mark_text + remark && !(ClearedNothing(s, row) && NoHeight(best, mark_text))) {
       r.prefix = "最高記録不一致:";
       return r;
     }

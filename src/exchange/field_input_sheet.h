@@ -49,8 +49,9 @@ class FieldInputSheet {
   FieldTrialRow Horizontal(const std::string& order, const std::string& mark_text,
                            const std::string& official_text, const std::string& status,
                            int32_t mark_limit, bool wind_measured) const;
-  // Vertical jumps: the best cell's text against the mark text and `remark`, then one height
-  // and verdict pair per height column.
+  // Vertical jumps: the best cell's text against the mark text and `remark` (a row that clears
+  // no height may leave the best empty, or 0, for a competitor without a height), then one
+  // height and verdict pair per height column.
   FieldTrialRow Vertical(const std::string& order, const std::string& mark_text,
                          const std::string& remark) const;
 
@@ -62,6 +63,8 @@ class FieldInputSheet {
   const xlsx::Sheet& sheet() const { return book_.sheet(book_.ActiveSheet()); }
   // The row of the order cell holding exactly `order`; 0 when there is none.
   int RowOf(const std::string& order) const;
+  // No height column of a vertical row shows a clearance (O).
+  bool ClearedNothing(const xlsx::Sheet& s, int row) const;
 
   xlsx::Workbook book_;
   bool vertical_ = false;

@@ -65,8 +65,10 @@ void Writer::OutResult1(bool ablnEventHead, bool ablnSogo, bool ablnLastRound) {
     const PersonColumns person(rows);
     std::string row;
     while (rows.Step()) {
+      // A race without lanes (a road race) prints nothing where a lane would stand.
+      const std::string lane = road ? std::string() : rows.Text(cLane);
       const std::string laneCell =
-          parts::Para("P03", parts::Bracketed(road ? std::string() : rows.Text(cLane)), 11, 460);
+          parts::Para("P03", lane.empty() ? lane : parts::Bracketed(lane), 11, 460);
       const int64_t heat = rows.OptInt64(cGroup).value_or(0);
       if (heat != heatNo) {
         rowInHeat = 1;
@@ -251,7 +253,9 @@ void Writer::OutResult2(bool ablnEventHead, bool ablnOrder) {
     bool first = true;
     std::string row;
     while (rows.Step()) {
-      const std::string laneCell = parts::Para("P03", "[" + rows.Text(cLane) + "]", 11, w[1]);
+      const std::string lane = rows.Text(cLane);
+      const std::string laneCell =
+          parts::Para("P03", lane.empty() ? lane : "[" + lane + "]", 11, w[1]);
       const int64_t heat = rows.OptInt64(cHeat).value_or(0);
       if (heat != current) {
         const std::string headText =

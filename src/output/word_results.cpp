@@ -143,9 +143,12 @@ void Writer::OutRec1() {
     int heatIndex = 0, breakIndex = 0;
     int B[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     while (rows.Step()) {
+      // A race without lanes (a road race) prints nothing where a lane would stand.
       std::string lane = mintTimeDisplay == 3 ? "" : rows.Text(cLane);
-      lane =
-          lane.size() < 3 ? "[" + std::string(2 - lane.size(), ' ') + lane + "]" : "[" + lane + "]";
+      if (!lane.empty()) {
+        lane = lane.size() < 3 ? "[" + std::string(2 - lane.size(), ' ') + lane + "]"
+                               : "[" + lane + "]";
+      }
       lane = Mod6000::FitWidthSpan(lane, 11, 7.8, 0);
       const int64_t h = rows.OptInt64(cHeat).value_or(0);
       if (heatIndex == 0 || h != prevHeat) {
@@ -358,7 +361,10 @@ void Writer::OutRec2() {
     int64_t done = 0, prevHeat = 0;
     bool open = false;
     while (rows.Step()) {
-      const std::string lane = Mod6000::FitWidthSpan("[" + rows.Text(cLane) + "]", 11, 6.0, 0);
+      const std::string lane =
+          rows.Text(cLane).empty()
+              ? std::string()
+              : Mod6000::FitWidthSpan("[" + rows.Text(cLane) + "]", 11, 6.0, 0);
       const int64_t h = rows.OptInt64(cHeat).value_or(0);
       if (!open || h != prevHeat) {
         const std::string heading = mintHeatCount[r] > 1 ? "【" + std::to_string(h) + "組】" : "";

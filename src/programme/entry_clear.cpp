@@ -5,6 +5,8 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/prompter.h"
+#include "core/properties.h"
+#include "core/schema.h"
 
 namespace Mod4000 {
 namespace {
@@ -119,6 +121,15 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
   });
 }
 
+void FieldMarksClear(Database& db, int32_t eventId) {
+  if (!ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kRecordedMark)) return;
+  db.Execute(
+      "UPDATE [マスタ_実施競技] SET [記録済状況] = CASE WHEN CAST([記録済状況] AS INTEGER) & ?"
+      " THEN ? ELSE '0' END WHERE [ID] = ? AND [種目種類] = 2 AND [記録済状況] IS NOT NULL",
+      ryvale::HeatStatusFlag::EntryDone, std::to_string(ryvale::HeatStatusFlag::EntryDone),
+      eventId);
+}
+
 Overwritten ReadOverwritten(const Database& db, int32_t eventId,
                             const std::vector<int16_t>& rounds) {
   Overwritten o;
@@ -173,13 +184,36 @@ bool AskAndWriteOver(const Database& db, int32_t eventId, const std::vector<int1
 
 std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask) {
   if (!entries && results == 0) return {};
+  return "すでに" + HeldWhat(entries, results) + "が入力されていますが、" + std::string(ask);
+}
+
+std::string HeldWhat(bool entries, int64_t results) {
   std::string what;
   if (entries) what = "エントリー";
   if (results > 0) {
     if (entries) what += "と";
     what += "記録（" + std::to_string(results) + "件）";
   }
-  return "すでに" + what + "が入力されていますが、" + std::string(ask);
+  return what;
+}
+
+std::string HeldRounds(const Database& db, int32_t eventId, const std::vector<int16_t>& rounds) {
+  Statement names = db.Prepare(
+      "SELECT [部門名], [種目名], [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  names.BindAll(eventId);
+  if (!names.Step()) return {};
+  std::string lines;
+  for (const int16_t round : rounds) {
+    const Overwritten held = ReadOverwritten(db, eventId, {round});
+    if (!held.entries && held.results == 0) continue;
+    std::string where = names.Text(0) + " " + names.Text(1);
+    if (round >= 0 && round <= 2 && !names.Text(2 + round).empty()) {
+      where += " " + names.Text(2 + round);
+    }
+    lines += "\r" + where + "：" + HeldWhat(held.entries, held.results);
+  }
+  return lines;
 }
 
 }  // namespace Mod4000

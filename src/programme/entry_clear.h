@@ -22,6 +22,11 @@ namespace Mod4000 {
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);
 
+// A field event whose entrants an entry file has changed, its results with them, is neither
+// received nor recorded any more: its [記録済状況] keeps only the entries-done mark, as a track
+// round built or drawn again does (nothing where the meet keeps no such mark).
+void FieldMarksClear(ryvale::Database& db, int32_t eventId);
+
 // What a build or a draw of rounds of an event writes over: the entries of those rounds (a bib
 // or a name; a relay team's name or prefecture) and their typed results (a time, a detailed time
 // or a status), every column of each row. Read for the question, and again under the writer's
@@ -50,5 +55,12 @@ bool AskAndWriteOver(const ryvale::Database& db, int32_t eventId,
 // "すでに<what>が入力されていますが、<ask>" for the questions asked before entries (entries) or
 // typed results (results, a count) are overwritten; "" when there is neither.
 std::string OverwriteQuestion(bool entries, int64_t results, std::string_view ask);
+// <what> of that question: "エントリー", "記録（n件）" or "エントリーと記録（n件）"; "" for
+// neither.
+std::string HeldWhat(bool entries, int64_t results);
+// The rounds of the event that hold entries or results, named after the question as the entry
+// file's names them: a line "部門 種目 ラウンド：<what>" for each, CR before each.
+std::string HeldRounds(const ryvale::Database& db, int32_t eventId,
+                       const std::vector<int16_t>& rounds);
 
 }  // namespace Mod4000

@@ -391,11 +391,27 @@ std::vector<int16_t> RoundsBuilt(Database& db, int32_t eventId, int16_t sourceRo
   return rounds;
 }
 
+std::optional<std::string> SeedOrderFault(Database& db, int32_t eventId, int16_t sourceRound,
+                                          const std::string& laneText) {
+  if (laneText.empty()) return std::nullopt;
+  const std::optional<EventRow> event = ReadEvent(db, eventId);
+  if (!event) return std::nullopt;
+  const std::optional<Targets> t = TargetsOf(*event, sourceRound);
+  if (!t) return std::nullopt;
+  for (const auto& pass : t->passes) {
+    if (auto fault = SeedOrderFault(laneText, event->lanes[pass.first])) return fault;
+  }
+  return std::nullopt;
+}
+
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
   int16_t built = -1;
+  // Asked among the batch's steps, the question names the event and the rounds it writes over.
   if (!AskAndWriteOver(
           db, eventId, RoundsBuilt(db, eventId, sourceRound),
-          [](const Overwritten&) { return "上書きしますか？"; },
+          [&](const Overwritten& held) {
+            return "上書きしますか？" + HeldRounds(db, eventId, held.rounds);
+          },
           [&](const Overwritten& agreed) {
             built = Banhen(db, eventId, sourceRound, "", &agreed);
             return built != kBuildMoreTyped;
@@ -441,7 +457,14 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
       passes.push_back(std::move(p));
     }
 
-    // Every lane is chosen before anything is cleared, so an unusable seed order changes nothing.
+    // Every lane is chosen before anything is cleared, so an unusable seed order changes nothing;
+    // one that names a lane twice or one the round lacks would leave a qualifier out.
+    for (const Pass& p : passes) {
+      if (!laneText.empty() && SeedOrderFault(laneText, p.lanes)) {
+        tx.Rollback();
+        return -1;
+      }
+    }
     std::vector<std::vector<Placement>> plans(passes.size());
     int64_t leftover = 0;
     int32_t forced = 0;

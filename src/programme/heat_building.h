@@ -44,6 +44,11 @@ std::vector<Seat> TraditionalSeats(int32_t heats, int32_t lanes, int32_t listed,
 // rounds built would stay empty (athletes tied at a cut wait for the draw and are not placed).
 int32_t PlacedQualifiers(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
 
+// What keeps the seed order laneText from seating every qualifier in the rounds a build from
+// sourceRound fills (lane_draw's SeedOrderFault against each of them); nothing when it can.
+std::optional<std::string> SeedOrderFault(ryvale::Database& db, int32_t eventId,
+                                          int16_t sourceRound, const std::string& laneText);
+
 // Builds from sourceRound (0 or 1) and returns the round built: 1 or 2; 2 when a final and a
 // B final were built from round 0; 9 when only the prefecture-meet list was rebuilt from a B
 // final; -1 when there is nothing to build or the seed order cannot be used (then nothing is

@@ -23,6 +23,10 @@ using ryvale::Statement;
 
 int16_t LastLaneRule = 0;
 
+namespace {
+constexpr const char* kSeedOrderError = "レーンシード順指定エラーのため、処理を中止しました";
+}  // namespace
+
 int ChangeCboRule(std::string_view eventName, int32_t lanes) {
   if (lanes > 10 || LastLaneRule == kTraditionalRuleIndex) return kTraditionalRuleIndex;
   const std::string digits = Mod0000::DigitsOnly(eventName);
@@ -130,6 +134,15 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
     const auto s = static_cast<int16_t>(choice.step);
     const HeatStep& step = event->steps[s];
     const int32_t id = event->event_id;
+    // A seed order that would leave a qualifier out is refused before anything is asked, and the
+    // dialog stays open for it to be put right.
+    if (choice.seed_checked) {
+      if (const auto fault = SeedOrderFault(db, id, s, choice.seed_text)) {
+        ryvale::MsgBox(std::string(kSeedOrderError) + "\r\n" + *fault, ryvale::MsgButtons::kOk,
+                       ryvale::MsgIcon::kCritical);
+        return out;
+      }
+    }
     if (!Mod4060::RankCheck(db, {id}, {s}, {})) return out;
     // A build that would place nobody would only empty the next round: the operator is told why
     // instead, and nothing changes.
@@ -166,8 +179,7 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
     out.close = true;
     out.next_round = built;
     if (out.next_round < 0) {
-      ryvale::MsgBox("レーンシード順指定エラーのため、処理を中止しました", ryvale::MsgButtons::kOk,
-                     ryvale::MsgIcon::kCritical);
+      ryvale::MsgBox(kSeedOrderError, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
     } else if (choice.rule_index != event->proposed_rule) {
       LastLaneRule = static_cast<int16_t>(choice.rule_index);
     }

@@ -141,4 +141,28 @@ std::optional<int16_t> ReadLaneNumber(std::string_view text) {
   return static_cast<int16_t>(rounded);
 }
 
+std::optional<std::string> SeedOrderFault(std::string_view seedText, int32_t lanes) {
+  if (!LaneRuleTable(seedText, std::max(lanes, 1)).empty()) return std::nullopt;
+  std::vector<int16_t> named;
+  for (const std::string& group : SplitKeepingEmpty(seedText, ',')) {
+    for (const std::string& part : SplitKeepingEmpty(group, ':')) {
+      const std::optional<int16_t> lane = ReadLaneNumber(part);
+      if (lane && *lane == 0) continue;
+      if (!lane || *lane < 0 || *lane > lanes) {
+        std::string shown;
+        for (char c : part) {
+          if (c != ' ' && c != '\t' && c != '\r' && c != '\n') shown += c;
+        }
+        return "レーン" + (lane ? std::to_string(*lane) : shown) +
+               "はこのラウンドにありません（レーン数" + std::to_string(lanes) + "）";
+      }
+      if (std::find(named.begin(), named.end(), *lane) != named.end()) {
+        return "レーン" + std::to_string(*lane) + "が2回指定されています";
+      }
+      named.push_back(*lane);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace Mod4000

@@ -41,6 +41,12 @@ std::string SeedLaneShuffle_Sub(std::string_view group, int16_t remaining);
 // nullopt when the number lies outside the 16-bit range.
 std::optional<int16_t> ReadLaneNumber(std::string_view text);
 
+// What keeps a seed order typed by the operator from seating every athlete of a round of
+// `lanes` lanes: the first lane it names twice, or one the round does not have, told as the
+// operator reads it. Nothing for a rule caption or key, and for a lane that reads 0 (that one
+// stops the build when an athlete reaches it).
+std::optional<std::string> SeedOrderFault(std::string_view seedText, int32_t lanes);
+
 // text split at every `sep`, empty parts kept ("" gives one empty part).
 std::vector<std::string> SplitKeepingEmpty(std::string_view text, char sep);
 

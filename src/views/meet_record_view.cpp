@@ -48,6 +48,15 @@ bool TimedEvent(Database& db, const std::string& event_name) {
              .value_or(0) > 0;
 }
 
+// A record is compared with the marks of the events of its name: the name is one the event
+// dialog offers, or one of an event of the meet.
+bool EventName(Database& db, const std::string& name) {
+  return db.QueryInt("SELECT (SELECT COUNT(*) FROM [マスタ_種目] WHERE [種目名称] = ?1)"
+                     "     + (SELECT COUNT(*) FROM [マスタ_実施競技] WHERE [種目名] = ?1)",
+                     name)
+             .value_or(0) > 0;
+}
+
 int64_t LeadingValue(std::string_view digits) {
   int64_t v = 0;
   const char* b = digits.data();
@@ -211,6 +220,14 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
         }
         if (field.empty() || g.IsDisplayOnly(c)) continue;
         const std::optional<std::string> v = e.GetCellValue(b.grid, r, c);
+        if (field == "種目名" && v && !EventName(db, *v)) {
+          const auto* held = std::get_if<std::string>(&rec.Get(field));
+          refused.Add(r, c, held ? *held : "",
+                      "種目「" + *v +
+                          "」は保存できません。種目の設定で選べる種目名か、この競技会の種目名を"
+                          "入力してください。");
+          continue;
+        }
         if (!v && !changed) continue;
         changed = true;
         rec.SetText(field, v);

@@ -5,6 +5,7 @@
 #include "core/error_handling.h"
 #include "core/master_propagation.h"
 #include "core/named_queries.h"
+#include "core/result_values.h"
 #include "editing/cell_values.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
@@ -96,7 +97,10 @@ void TrackResultView::DrawHeats(bool relay, bool keep) {
       if (!st.IsNull(2)) line += st.Text(2) + "組";
       for (int c = 3; c < st.ColumnCount(); ++c) {
         line += '\t';
-        if (c == rec_at) {
+        if (c == 3) {
+          // A row with a status is placed nowhere: the place it keeps is for taking back.
+          line += ShownPlace(st.Text(c), st.Text(rec_at + 1));
+        } else if (c == rec_at) {
           line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 2 - unit_, formats.record);
         } else if (c == rec2_at) {
           line += ShownTime(st.OptInt64(c), v.CurrentTimeDisplay, 3 - unit_, formats.detail);

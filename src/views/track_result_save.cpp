@@ -220,14 +220,16 @@ struct HeatSave {
 // The places of the rows of these heats as stored now.
 void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std::string>& heats) {
   GridModel& g = e.vsgGrid(0);
-  Statement st = e.db().Prepare("SELECT [着順] FROM [マスタ_トラック記録] WHERE [ID] = ?");
+  Statement st =
+      e.db().Prepare("SELECT [着順], [失格棄権] FROM [マスタ_トラック記録] WHERE [ID] = ?");
   for (int r = g.FixedRows(); r < g.Rows(); ++r) {
     const std::string id = g.TextMatrix(r, result_col::kId);
     if (id.empty() || !heats.count(g.TextMatrix(r, result_col::kKumi))) continue;
     st.Reset();
     st.BindAll(Number(id));
     if (!st.Step()) continue;
-    g.SetTextMatrix(r, place_col, st.IsNull(0) ? "" : e.GetFormat(0, place_col, st.Text(0)));
+    const std::string place = ShownPlace(st.Text(0), st.Text(1));
+    g.SetTextMatrix(r, place_col, place.empty() ? "" : e.GetFormat(0, place_col, place));
   }
 }
 
@@ -301,6 +303,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // place saved beside a status is moved with the others.
   std::map<int64_t, HeatSave> heats;
   std::set<int64_t> block_ids;
+  // The heats whose places a status changed: their places are shown again once stored.
+  std::set<std::string> status_heats;
   // A block over the place column gives the places of its rows and may move athletes between
   // them: who took or lost a status is then asked of the athletes before and after.
   const bool places_given = !e.Undoing() && b.col_from <= s.place && s.place <= b.col_to;
@@ -319,6 +323,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     const int64_t heat = LeadingNumber(heat_text);
     const bool had_status = HasStatusValue(rec);
     const std::optional<int64_t> place_before = StoredInt(rec, "着順");
+    const DbValue stored_place = rec.Get("着順");
     bool rebuild = false, remark_typed = false, time_written = false;
 
     const auto fill_from = [&](const Slot* slot) {
@@ -509,13 +514,22 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
     }
+    // A row with a status shows no place: the empty place cell of a row that had one, or that
+    // an undo gives one back, says nothing of the place it keeps to take back.
+    if (b.col_from <= s.place && s.place <= b.col_to && !e.GetCellValue(0, r, s.place) &&
+        (had_status || (e.Undoing() && HasStatusValue(rec)))) {
+      rec.Set("着順", stored_place);
+    }
     rec.Store();
     block_ids.insert(rec.Id());
     HeatSave& saved = heats[heat];
     saved.text = heat_text;
     saved.rows.push_back(rec.Id());
     const bool has_status = HasStatusValue(rec);
-    if (has_status != had_status) (has_status ? saved.gained : saved.lost).push_back(rec.Id());
+    if (has_status != had_status) {
+      (has_status ? saved.gained : saved.lost).push_back(rec.Id());
+      status_heats.insert(heat_text);
+    }
     if (StoredInt(rec, "着順") != place_before) saved.placed = true;
     e.StepSaveProgress();
   }
@@ -536,7 +550,6 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
   } else {
     std::vector<int64_t> gained, lost, given;
-    std::set<std::string> status_heats;
     for (const auto& [heat, saved] : heats) {
       const size_t changes = gained.size() + lost.size();
       // A block that moved an athlete or changed a place gives its places: they stand, and the
@@ -565,11 +578,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     std::vector<std::pair<int64_t, int64_t>> moved;
     if (ranking::FollowStatuses(db, gained, lost, given, &moved)) {
-      ShowStoredPlaces(e, s.place, status_heats);
       std::erase_if(moved, [&](const auto& m) { return block_ids.count(m.first) > 0; });
       e.NotePlacesMoved(moved);
     }
   }
+  // A row that took a status shows no place, one that lost it the place it has back.
+  if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
   tx.Commit();
   ReportProblems(problems);
   return true;

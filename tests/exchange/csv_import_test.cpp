@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/entry_slots.h"
 #include "exchange/import_fixture.h"
+#include "output/web/web_writer.h"
 #include "ranking/field_ranking.h"
 #include "ranking/result_checks.h"
 #include "ranking/status_places.h"
@@ -697,6 +700,54 @@ TEST_F(CsvImportTest, AnEntryFileOverResultsAsksFirstAndTakesTheirResultsWithThe
                    " ORDER BY [試技順])"),
               "1:201:701:1 2:302:-:- 3:203:-:-");
   }
+}
+
+// A long jump received and recorded, its jumpers replaced by an entry file (Yes): its marks go
+// with its results, as those of a 200m final do under the same file, so the quick-results page
+// lists both as not begun instead of complete with an empty list; the entries-done mark stays.
+TEST_F(CsvImportTest, AnEntryFileThatReplacesTheJumpersTakesTheRecordedMarkWithTheirMarks) {
+  const auto lines = [](int first_bib) {
+    std::vector<std::string> lines;
+    for (int lane = 1; lane <= 8; ++lane) {
+      lines.push_back("一般女子,女,200m,1," + std::to_string(lane) + ",0," +
+                      std::to_string(first_bib + lane) + ",走者,,,,,,");
+    }
+    for (int order = 1; order <= 3; ++order) {
+      lines.push_back("一般女子,女,走幅跳,," + std::to_string(order) + ",0," +
+                      std::to_string(first_bib + 50 + order) + ",跳者,,,,,,");
+    }
+    return lines;
+  };
+  ASSERT_TRUE(Import(lines(100)));
+  db_.Execute("UPDATE [マスタ_実施競技] SET [ラウンド呼称2] = '決勝', [開始時刻2] = '10:00'");
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [記録] = 2500 + [画面表示順],"
+      " [着順] = [画面表示順]");
+  db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '7'");
+  db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = 500 + [試技順], [順位] = 4 - [試技順]");
+  db_.Execute("UPDATE [マスタ_実施競技] SET [記録済状況] = '6' WHERE [種目名] = '走幅跳'");
+  // The status cell of each event's line in the page's time table.
+  const auto shown = [&] {
+    Frm6120::Writer w(db_, Frm6120::QuickResultsParams("", nullptr));
+    std::string bytes;
+    EXPECT_TRUE(w.WritePage(bytes));
+    const std::string page = cp932::Decode(bytes);
+    std::string cells;
+    for (const char* event : {"２００ｍ決勝", "走幅跳決勝"}) {
+      const size_t at = page.find(std::string(event) + "</A></td>");
+      if (at == std::string::npos) return page;
+      const size_t cell = page.find("'>", at + std::strlen(event) + 9);
+      cells += std::string(event) + ":" +
+               page.substr(cell + 2, page.find("</td>", cell) - cell - 2) + " ";
+    }
+    return cells;
+  };
+  ASSERT_EQ(shown(), "２００ｍ決勝:完了 走幅跳決勝:完了 ");
+  prompter_.message_answers = {MsgAnswer::kYes};
+  ASSERT_TRUE(Import(lines(300)));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [記録] IS NOT NULL"), 0);
+  EXPECT_EQ(Text("SELECT [記録済状況] FROM [マスタ_実施競技] WHERE [種目名] = '走幅跳'"), "4");
+  EXPECT_EQ(shown(), "２００ｍ決勝:未入力 走幅跳決勝:未入力 ");
 }
 
 // An event of the meet without a kind is read by its name: "100M" reads as a field event, whose

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -458,16 +460,16 @@ class FederationTrialTest : public FederationOutputTest {
   // The long jump's workbook the program writes from its own template, with the judges' cells
   // (column letter and row) filled, numbers as numbers and texts as texts.
   using Cell = std::variant<double, std::string>;
-  fs::path OwnBook(const std::vector<std::pair<std::string, Cell>>& cells) {
+  fs::path OwnBook(const std::vector<std::pair<std::string, Cell>>& cells,
+                   const char* name = "一般女子 走幅跳") {
     excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
     const fs::path sheets = dir_.path() / "sheets";
     fs::create_directories(sheets);
     ProgressPanel panel;
-    EXPECT_EQ(
-        Frm9290::OutputField(db_, panel, sheets, static_cast<int32_t>(ids_.long_jump), 0, false),
-        1);
+    const int64_t event = std::string(name) == "一般女子 走幅跳" ? ids_.long_jump : ids_.high_jump;
+    EXPECT_EQ(Frm9290::OutputField(db_, panel, sheets, static_cast<int32_t>(event), 0, false), 1);
     excel::SetTemplateFolderForTesting({});
-    const fs::path book = sheets / "24330123_一般女子 走幅跳.xlsx";
+    const fs::path book = sheets / ("24330123_" + std::string(name) + ".xlsx");
     xlsx::Workbook wb = xlsx::Workbook::Open(book);
     xlsx::Sheet& s = wb.sheet(wb.ActiveSheet());
     for (const auto& [name, v] : cells) {
@@ -686,6 +688,69 @@ TEST_F(FederationTrialTest, ASheetOfFoulsOnlyIsNoRecordWithItsTrials) {
               "-|記ﾅｼ");
     EXPECT_EQ(written(from), fouls);
   }
+}
+
+// The high jump's workbook the program writes, filled in as its header line says (the heights in
+// row 4 and the best in metres, each height's attempts as O, X and -): 103, 記録なし on the
+// screen, failed three times at 1.80 and has no best to write; 104, absent at the call, has an
+// empty row; 101 failed at 1.70 and the best shows 0, as the template shows a best of 0. Read
+// back, the rows keep or take their status; written to 04HIG, every row takes its attempts and
+// nothing is said of a best.
+TEST_F(FederationTrialTest, AHighJumpSheetFilledAsItsHeaderSaysGivesEveryRowItsAttempts) {
+  const char* const insert =
+      "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [集計部門],"
+      " [失格棄権]) VALUES (?, ?, ?, ?, '一般男子', ?)";
+  db_.Execute(insert, ids_.high_jump, 3, 104, "田中 四郎", "欠場");
+  db_.Execute(insert, ids_.high_jump, 4, 101, "山田 太郎", std::optional<std::string>());
+  const fs::path book = OwnBook({{"I4", 1.70},
+                                 {"J4", 1.75},
+                                 {"K4", 1.80},
+                                 {"L4", 1.85},
+                                 {"M4", 1.90},
+                                 {"I5", "O"},
+                                 {"J5", "XO"},
+                                 {"K5", "O"},
+                                 {"L5", "XXO"},
+                                 {"M5", "XXX"},
+                                 {"AM5", 1.85},
+                                 {"AN5", 1.0},
+                                 {"K6", "XXX"},
+                                 {"I8", "XXX"},
+                                 {"AM8", 0.0}},
+                                "一般男子 走高跳");
+  test::ScriptedCheckDialogs checks;
+  prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+  ASSERT_EQ(Frm9430::ImportExcelSheet(db_, book, {}), ids_.high_jump);
+  EXPECT_EQ(JoinedRows(db_,
+                       "SELECT [試技順], IFNULL([記録], ''), IFNULL([失格棄権], '')"
+                       " FROM [マスタ_フィールド] WHERE [種目ID] = " +
+                           std::to_string(ids_.high_jump) + " ORDER BY [試技順]"),
+            (std::vector<std::string>{"1|185|", "2||記ﾅｼ", "3||欠場", "4||記ﾅｼ"}));
+
+  fs::remove_all(In());
+  fs::create_directories(In());
+  fs::copy_file(book, In() / book.filename());
+  FederationOutput w = Writer();
+  w.ExcelStarted = true;
+  SelectedEvents = {static_cast<int32_t>(ids_.high_jump), 0};
+  const std::vector<std::string> lines = Write(4, w);
+  EXPECT_EQ(w.RunMessages, "");
+  // Each trial order's first five height pairs (columns 32 to 41).
+  std::map<std::string, std::string> heights;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> f;
+    std::stringstream line(lines[i]);
+    for (std::string field; std::getline(line, field, ',');) f.push_back(field);
+    f.resize(91);
+    std::string pairs;
+    for (size_t c = 31; c < 41; ++c) pairs += f[c] + (c < 40 ? "," : "");
+    heights[f[15]] = pairs;
+  }
+  EXPECT_EQ(heights,
+            (std::map<std::string, std::string>{{"1", "1.70,O,1.75,XO,1.80,O,1.85,XXO,1.90,XXX"},
+                                                {"2", "1.70,,1.75,,1.80,XXX,1.85,,1.90,"},
+                                                {"3", "1.70,,1.75,,1.80,,1.85,,1.90,"},
+                                                {"4", "1.70,XXX,1.75,,1.80,,1.85,,1.90,"}}));
 }
 
 TEST_F(FederationTrialTest, HeightsAreThirtyPairs) {

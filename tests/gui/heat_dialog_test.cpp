@@ -16,6 +16,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "gui/window_test_support.h"
 #include "programme/lane_draw.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -231,6 +232,67 @@ TEST_F(HeatDialogWidget, WhatAnotherUserTypesWhileTheQuestionIsOpenIsAskedAboutA
     }
     EXPECT_EQ(Final(id).find("211"), std::string::npos);
     EXPECT_EQ(Final(id).find("="), std::string::npos) << "the final's results went with the build";
+  }
+}
+
+// A seed order that names a lane twice, or one the next round lacks, would leave a qualifier out
+// of it: 番編実行 refuses it as it refuses one too short, naming the lane, changes nothing and
+// leaves the dialog open; the order put right builds the round with every qualifier.
+TEST_F(HeatDialogWidget, ASeedOrderThatWouldLeaveAQualifierOutIsRefusedNamingTheLane) {
+  const struct {
+    int heats0, heats2, place, plus;
+    const char* seed;
+    const char* fault;
+    const char* right;
+  } cases[] = {
+      {2, 1, 2, 4, "4:5:3:6,7:2,8:8", "レーン8が2回指定されています", "4:5:3:6,7:2,8:1"},
+      {1, 1, 3, 0, "4,5,4", "レーン4が2回指定されています", "4,5,3"},
+      {1, 1, 3, 0, "4,9,5", "レーン9はこのラウンドにありません（レーン数8）", "4,8,5"},
+      {2, 2, 8, 0, "4:5,3:6,2:7,1:1", "レーン1が2回指定されています", "4:5,3:6,2:7,1:8"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    // Heats of 8 run in lane order, 100 + 8 × (heat - 1) + lane, the final empty.
+    const int32_t id =
+        Add(("100m" + std::to_string(++n)).c_str(), 0, c.heats0, 0, c.heats2, "予選", "", "決勝");
+    db_.Execute("UPDATE [マスタ_実施競技] SET [通過着0] = ?, [通過プラス0] = ? WHERE [ID] = ?",
+                c.place, c.plus, id);
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(c.heats0), 8));
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 2, 0, static_cast<int16_t>(c.heats2), 8));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 92 + 8 * [組] + [レーン], [競技者名] = '選手'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0",
+        id);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+        " [記録] = 1000 + 10 * [画面表示順] + [組] WHERE [種目ID] = ? AND [ラウンド] = 0",
+        id);
+    const int qualifiers = c.heats0 * c.place + c.plus;
+    Frm4010 dlg(db_);
+    Load(dlg, id, 0);
+    dlg.chkSeed->setChecked(true);
+    dlg.txtLaneSeed->setText(U(c.seed));
+    prompter_.messages.clear();
+    ryvale::test::SendKey(dlg.txtLaneSeed, Qt::Key_Return);
+    ASSERT_EQ(prompter_.messages.size(), 1u);
+    EXPECT_EQ(prompter_.messages[0].text,
+              std::string("レーンシード順指定エラーのため、処理を中止しました\r\n") + c.fault);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.NextRound(), -1);
+    EXPECT_EQ(Final(id), "");
+
+    dlg.txtLaneSeed->setText(U(c.right));
+    prompter_.messages.clear();
+    ryvale::test::SendKey(dlg.txtLaneSeed, Qt::Key_Return);
+    EXPECT_TRUE(prompter_.messages.empty());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.NextRound(), 2);
+    EXPECT_EQ(db_.QueryInt("SELECT COUNT(DISTINCT [ナンバー]) FROM [マスタ_エントリー]"
+                           " WHERE [種目ID] = ? AND [ラウンド] = 2",
+                           id),
+              qualifiers);
   }
 }
 

@@ -1045,8 +1045,10 @@ TEST_F(MainWindowTest, TheBatchAsksBeforeItBuildsAgainARoundHoldingResults) {
   db.Execute(
       "UPDATE [マスタ_トラック記録] SET [記録] = 1049 WHERE [種目ID] = 15 AND [ラウンド] = 0"
       " AND [画面表示順] = 1");
+  // Asked among the batch's other steps, the question names the event and the round.
   const std::string question =
-      "すでにエントリーと記録（5件）が入力されていますが、上書きしますか？";
+      "すでにエントリーと記録（5件）が入力されていますが、上書きしますか？\r男子 100m 決勝："
+      "エントリーと記録（5件）";
   ryvale::test::KeyQueue keys;
   keys.Type("7");
   batch->trigger();

@@ -403,6 +403,44 @@ TEST_F(MainWindowTest, TheExplorerShowsTheCompetitionAndMovesBetweenItsViews) {
   w.close();
 }
 
+// The explorer's keys move in the explorer: Home lands on the ground conditions, whose empty log
+// is drawn without the bulk dialog (a dialog opened there took the arrow keys that followed, and
+// changed its dates), Down and Up go on through the tree, and Enter on the node opens the dialog.
+TEST_F(MainWindowTest, TheExplorersKeysStayInTheTreeAndEnterOpensTheBulkConditions) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenExpanded(MeetWithEvents());
+  int offered = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&offered] {
+    if (auto* d = qobject_cast<Frm4050*>(QApplication::activeModalWidget())) {
+      ++offered;
+      d->reject();
+    }
+  });
+  watch.start(10);
+  ClickNode(*w, "C2000015");
+  ASSERT_EQ(w->lblTitle->text(), U("トラックエントリー : 男子 100m"));
+  w->treExplorer->setFocus();
+  const auto press = [&](int key) {
+    ryvale::test::SendKey(QApplication::focusWidget(), key);
+    Settle();
+  };
+  press(Qt::Key_Home);
+  EXPECT_EQ(w->treExplorer->SelectedKey(), ryvale::explorer::kConditionKey);
+  EXPECT_EQ(w->lblTitle->text(), U("グラウンドコンディション"));
+  EXPECT_EQ(offered, 0);
+  EXPECT_EQ(QApplication::focusWidget(), w->treExplorer);
+  press(Qt::Key_Down);
+  EXPECT_NE(w->treExplorer->SelectedKey(), ryvale::explorer::kConditionKey);
+  press(Qt::Key_Up);
+  EXPECT_EQ(w->treExplorer->SelectedKey(), ryvale::explorer::kConditionKey);
+  EXPECT_EQ(offered, 0);
+  press(Qt::Key_Return);
+  EXPECT_EQ(offered, 1);
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  w->close();
+}
+
 TEST_F(MainWindowTest, OpeningAnotherCompetitionStartsWithAnEmptyHistory) {
   const fs::path first = MeetWithEvents();
   const fs::path second = dir_.path() / "meets" / "市民大会.qrl";

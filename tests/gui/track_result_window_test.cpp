@@ -486,6 +486,49 @@ TEST_F(TrackResultWindowTest, AStatusTypedAgainOnAViewDrawnBeforeAReceptionIsTol
   EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
 }
 
+// A runner given 途棄 is placed nowhere, as every output prints him: his 着 cell is empty, not
+// the place the runner behind him now holds, when typed and when drawn again; the status taken
+// away, he has his place back.
+TEST_F(TrackResultWindowTest, ARowGivenAStatusShowsNoPlace) {
+  namespace rc = ryvale::views::result_col;
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000015");
+  ryvale::test::KeyQueue keys;
+  const auto type_status = [&](int row, const char* text) {
+    w->vsgGrid0->setFocus();
+    w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(row, rc::kStatus));
+    Settle();
+    keys.Type(QString::fromUtf8(text) + "\r");
+    ryvale::test::KeyQueue::Drain();
+  };
+  // Heat 1 on grid rows 5 to 10, placed 1 to 6.
+  const auto places = [&] {
+    std::string shown;
+    for (int row = 5; row <= 10; ++row) {
+      shown += Shown(*w, row, rc::kChaku).toStdString() + "/" +
+               Shown(*w, row, rc::kStatus).toStdString() + " ";
+    }
+    return shown;
+  };
+  ASSERT_EQ(places(), "1/ 2/ 3/ 4/ 5/ 6/ ");
+  type_status(7, "途棄");
+  EXPECT_EQ(places(), "1/ 2/ /途棄 3/ 4/ 5/ ");
+  Select(*w, "C2000015");
+  Select(*w, "C4000015");
+  EXPECT_EQ(places(), "1/ 2/ /途棄 3/ 4/ 5/ ");
+  w->vsgGrid0->setFocus();
+  w->vsgGrid0->setCurrentIndex(w->vsgGrid0->IndexOf(7, rc::kStatus));
+  w->vsgGrid0->selectionModel()->select(w->vsgGrid0->IndexOf(7, rc::kStatus),
+                                        QItemSelectionModel::ClearAndSelect);
+  Settle();
+  keys.Press(Qt::Key_Delete);
+  ryvale::test::KeyQueue::Drain();
+  EXPECT_EQ(places(), "1/ 2/ 3/ 4/ 5/ 6/ ");
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // Results received for the relay on screen redraw its grid, which has no wind grid beside it.
 TEST_F(TrackResultWindowTest, ReceivedRelayResultsShowWithoutAWindGrid) {
   {

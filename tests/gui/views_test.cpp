@@ -243,6 +243,51 @@ TEST_F(ViewsWindowTest, NamesReadingsAndPrefecturesShowWholeInEveryGrid) {
   Shot(*w, "field_result_readings_widths.png");
 }
 
+// The meet-record master's 種目 column shows the longest event name the meet offers whole, and
+// takes only an event name: a mark typed a column too far is refused with a word and the stored
+// name is shown again; a name the event dialog offers, or one of the meet's events, is stored.
+TEST_F(ViewsWindowTest, TheMeetRecordEventColumnShowsItsNamesWholeAndTakesOnlyEventNames) {
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [計測単位])"
+        " VALUES (1, '大会記録', 1, 0)");
+    db.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録]) VALUES"
+        " (1, '男子', 'ハーフマラソン', 10230), (1, '男子', '100m', 1050)");
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C7000001");
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  const int event = g.ColIndex("SHUMOKU");
+  ASSERT_EQ(g.TextMatrix(5, event), "ハーフマラソン");
+  EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, 5, event));
+  ryvale::Database check(file_);
+  const auto stored = [&] {
+    return check.QueryText("SELECT GROUP_CONCAT([種目名], '/') FROM (SELECT [種目名] FROM"
+                           " [マスタ_大会記録本体] ORDER BY [ID])")
+        .value_or("");
+  };
+
+  TypeInto(*w, 6, event, "10.50");
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0].text,
+            "種目「10.50」は保存できません。種目の設定で選べる種目名か、この競技会の種目名を"
+            "入力してください。");
+  EXPECT_EQ(Shown(*w, 6, event), QString("100m"));
+  EXPECT_EQ(stored(), "ハーフマラソン/100m");
+
+  prompter.messages.clear();
+  TypeInto(*w, 6, event, "110mH");
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(stored(), "ハーフマラソン/110mH");
+  TypeInto(*w, 6, event, "100m");
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_EQ(stored(), "ハーフマラソン/100m");
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 TEST_F(ViewsWindowTest, ThePoolTabTakesEntrantsTypedIntoItsEmptyRow) {
   ryvale::test::ScriptedPrompter prompter;
   auto w = Open();

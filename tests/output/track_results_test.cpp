@@ -176,6 +176,28 @@ TEST_F(TrackResultsTest, AHandTimedRoadRaceKeepsItsTimesInEveryOutput) {
   }
 }
 
+// A road race has no lanes: its results, .docx and .doc alike, print nothing in the lane column
+// where a track race prints "[ 4]", not an empty "[  ]" for every runner.
+TEST_F(TrackResultsTest, ARoadRacePrintsNoEmptyLaneBrackets) {
+  const test::FederationMeetIds ids = test::BuildFederationMeet(db_);
+  Frm9460::Params docx;
+  docx.pmintKbn = Frm9460::kResult;
+  docx.pmlngEventID = static_cast<int32_t>(ids.marathon);
+  docx.pmlngRound = 2;
+  std::string body;
+  ASSERT_TRUE(Frm9460::Writer(db_, docx).MakeXML_document(body));
+  ASSERT_NE(body.find("<w:t>2:15:30</w:t>"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(body, std::regex(R"(\[(\s|&nbsp;|　)*\])"))) << body;
+  Frm6100::Params doc;
+  doc.pmintKbn = Frm6100::kResult;
+  doc.pmlngEventID = static_cast<int32_t>(ids.marathon);
+  doc.pmlngRound = 2;
+  body.clear();
+  ASSERT_TRUE(Frm6100::Writer(db_, doc).WriteBody(body));
+  ASSERT_NE(body.find(">2:15:30<"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(body, std::regex(R"(\[(\s|&nbsp;|　)*\])"))) << body;
+}
+
 TEST_F(TrackResultsTest, QualificationMarksAndOpenCompetitors) {
   OutEvent e;
   e.heats0 = 1;

@@ -190,9 +190,11 @@ TEST_F(BanhenTest, ThirteenQualifiersDoNotHang) {
   EXPECT_NE(prompter_.messages[0].text.find("1 人"), std::string::npos);
 }
 
-// A seed order that leaves a seed without a lane is refused before anything is cleared.
+// A seed order that leaves a seed without a lane, names a lane twice or one the round lacks is
+// refused before anything is cleared.
 TEST_F(BanhenTest, BadSeedOrdersChangeNothing) {
-  for (const char* order : {"4,5,3", "4,x,3,6,2", "*:4,5,3,6,2", "4,5,3,6,70000"}) {
+  for (const char* order : {"4,5,3", "4,x,3,6,2", "*:4,5,3,6,2", "4,5,3,6,70000", "4,5,4,3,6",
+                            "4,9,5,3,6", "4:5,3:6,2:7,1:1"}) {
     const int32_t id = OneHeatFeeding(5, 1, 8);
     Run(id, 1, 1, 8, 999, std::nullopt, std::nullopt);  // an entry of an earlier build
     db_.Execute(
@@ -204,15 +206,6 @@ TEST_F(BanhenTest, BadSeedOrdersChangeNothing) {
     EXPECT_EQ(Seats(id, 9).size(), 1u) << order;
     EXPECT_EQ(Counter(id, "エントリー更新回数1"), 0) << order;
   }
-}
-
-TEST_F(BanhenTest, LaneTheRoundLacksLeavesOneAthleteOutAndALaneNamedTwiceIsOverwritten) {
-  const int32_t id = OneHeatFeeding(3, 1, 8);
-  ASSERT_EQ(Banhen(db_, id, 0, "4,9,5"), 1);
-  EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{{101, {1, 4}}, {103, {1, 5}}}));
-  ASSERT_EQ(Banhen(db_, id, 0, "4,5,4"), 1);
-  EXPECT_EQ(SeatOf(id, 1), (std::map<int64_t, std::pair<int, int>>{{102, {1, 5}}, {103, {1, 4}}}));
-  EXPECT_EQ(Counter(id, "エントリー更新回数1"), 2);
 }
 
 TEST_F(BanhenTest, RuleCaptionDrawsByItsTable) {
@@ -365,9 +358,12 @@ TEST_F(BFinalTest, TheAskedBuildNamesTheRoundsItWritesOverAndNoKeepsThem) {
   prompter.message_answers = {MsgAnswer::kNo};
   EXPECT_EQ(Mod4000::BanhenAsked(db_, b, 0), std::nullopt);
   ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0].text,
-            "すでにエントリーと記録（" + std::to_string(final_before.size()) +
-                "件）が入力されていますが、上書きしますか？");
+  // Each round by its event and name, as the entry file's question names them.
+  const std::string held = "エントリーと記録（" + std::to_string(final_before.size()) + "件）";
+  EXPECT_EQ(prompter.messages[0].text, "すでに" + held +
+                                           "が入力されていますが、上書きしますか？\r一般男子 "
+                                           "100m：" +
+                                           held + "\r一般男子 100m B決勝：エントリー");
   EXPECT_EQ(Seats(b, 2).size(), final_before.size());
   EXPECT_EQ(Seats(b, 1).size(), b_before.size());
   EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"

@@ -94,6 +94,12 @@ TEST_F(RebuiltRoundMarks, ARoundBuiltAgainOverItsResultsIsNeitherReceivedNorReco
     ASSERT_EQ(prompter_.messages.size(), 1u);
     EXPECT_NE(prompter_.messages[0].text.find("記録（5件）"), std::string::npos)
         << prompter_.messages[0].text;
+    // The batch asks among its other steps: it names the event and round as the entry file does.
+    if (c.what == std::string("一括処理")) {
+      EXPECT_EQ(prompter_.messages[0].text,
+                "すでにエントリーと記録（5件）が入力されていますが、上書きしますか？\r一般男子 "
+                "100m 決勝：エントリーと記録（5件）");
+    }
     EXPECT_EQ(Seats(id, 2).size(), 5u);
     EXPECT_EQ(db_.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
                            " [ラウンド] = 2 AND [記録] IS NOT NULL",

@@ -180,6 +180,12 @@ class TrackResultSaveTest : public ViewsTest {
   std::string Rec(int row, const char* column) {
     return Stored("マスタ_トラック記録", column, Id(row));
   }
+  // The place the grid shows of a row: the stored one, none for a row with a status (it keeps
+  // its place only to take it back).
+  std::string ShownPlace(int row) {
+    const std::string place = Rec(row, "着順");
+    return place == "(null)" || Rec(row, "失格棄権") != "(null)" ? "" : place;
+  }
   CheckerMark Mark(int checker_row) {
     return views::CheckerMarkOf(views_->track().checker().CellBackColor(checker_row, 1));
   }
@@ -441,7 +447,7 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       const int shown = 1 + static_cast<int>(std::count(
                                 step.places, step.places + std::strlen(step.places), ' '));
       for (int r = kHeat1; r < kHeat1 + shown; ++r) {
-        EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順")) << r;
+        EXPECT_EQ(T(r, rc::kChaku), ShownPlace(r)) << r;
         places +=
             (r == kHeat1 ? "" : " ") + Rec(r, "着順") + (Rec(r, "失格棄権") == "(null)" ? "" : "D");
       }
@@ -1011,7 +1017,7 @@ TEST_F(TrackResultSaveTest, ATeamDisqualifiedAfterCrossingTheLineLeavesNoHoleInT
   const auto places = [&] {
     std::string out;
     for (int r = kHeat1; r < kHeat1 + 8; ++r) {
-      EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順") == "(null)" ? "" : Rec(r, "着順")) << r;
+      EXPECT_EQ(T(r, rc::kChaku), ShownPlace(r)) << r;
       out += Rec(r, "着順") + (Rec(r, "失格棄権") == "(null)" ? "" : Rec(r, "失格棄権")) + " ";
     }
     return out;
@@ -1170,7 +1176,7 @@ TEST_P(StatusUndoTest, UndoPutsBackEveryPlaceTheChangeMoved) {
       }
       std::string places;
       for (int row = kHeat1; row < kHeat1 + 8; ++row) {
-        EXPECT_EQ(T(row, rc::kChaku), Rec(row, "着順")) << row;
+        EXPECT_EQ(T(row, rc::kChaku), ShownPlace(row)) << row;
         places += (row == kHeat1 ? "" : " ") + Rec(row, "着順") +
                   (Rec(row, "失格棄権") == "(null)" ? "" : "D");
       }
@@ -1304,7 +1310,7 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
     for (const std::string& p : by_lane) places += (places.empty() ? "" : " ") + p;
     EXPECT_EQ(places, c.places);
     for (int row = kHeat1; row < kHeat1 + 8; ++row) {
-      EXPECT_EQ(T(row, rc::kChaku), Rec(row, "着順") == "(null)" ? "" : Rec(row, "着順")) << row;
+      EXPECT_EQ(T(row, rc::kChaku), ShownPlace(row)) << row;
     }
   }
   EXPECT_TRUE(Messages().empty());
@@ -1425,7 +1431,7 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
     for (size_t i = 0; i < places.size(); ++i) EXPECT_EQ(places[i], int64_t(i + 1)) << i;
     EXPECT_EQ(statuses, step.statuses);
     for (int r = kHeat1; r < kHeat1 + 8; ++r) {
-      EXPECT_EQ(T(r, rc::kChaku), Rec(r, "着順") == "(null)" ? "" : Rec(r, "着順")) << r;
+      EXPECT_EQ(T(r, rc::kChaku), ShownPlace(r)) << r;
     }
     EXPECT_TRUE(prompter_.messages.empty());
   }

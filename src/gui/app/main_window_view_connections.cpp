@@ -140,7 +140,7 @@ void Frm0000::ConnectViews() {
   }
 
   // A time-table row opens its event's settings; an empty ground-condition log offers the bulk rows.
-  ryvale::gui::ConnectTimeViews(this, *views_, vsgGrid0);
+  ryvale::gui::ConnectTimeViews(this, *views_, vsgGrid0, treExplorer);
   wire(cmds_.Item("mnuPup1Kirokuzumi"), [&ctx] { ryvale::views::mnuPup1Kirokuzumi_Click(ctx); });
   wire(cmds_.Item("mnuPup1Entryzumi"), [&ctx] { ryvale::views::mnuPup1Entryzumi_Click(ctx); });
   ryvale::gui::BindCheckerGrid(vsgChecker, views_->track().checker());

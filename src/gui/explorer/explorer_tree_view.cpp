@@ -144,6 +144,10 @@ void ExplorerTreeView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ExplorerTreeView::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit NodeEntered(currentIndex().data(kKeyRole).toString());
+    return;
+  }
   keyboard_move_ = true;
   QTreeView::keyPressEvent(e);
   keyboard_move_ = false;

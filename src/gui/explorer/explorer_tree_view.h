@@ -40,12 +40,17 @@ class ExplorerTreeView : public QTreeView, public explorer::TreeControl {
   // Where the node is drawn, in viewport coordinates (empty when it is hidden).
   QRect NodeRect(std::string_view key) const;
   QStandardItemModel* Model() const { return model_; }
+  // While a key moves the selection: a node reached so is drawn, but what asks the operator
+  // (a modal dialog) waits for Enter on it.
+  bool MovingByKeyboard() const { return keyboard_move_; }
 
  signals:
   // A node was clicked with the left button, or a view node was reached with the keyboard.
   void NodeClicked(const QString& key);
   // A mouse button went down over key ("" over no node). button: 1 left, 2 right, 4 middle.
   void MouseDown(int button, const QString& key);
+  // Enter (Return) was pressed on the selected node.
+  void NodeEntered(const QString& key);
   void GotFocus();
 
  protected:

@@ -15,14 +15,27 @@ bool OpenEventOfTimeTableRow(QWidget* owner, views::MainViews& views, int row) {
   return true;
 }
 
-void ConnectTimeViews(QWidget* owner, views::MainViews& views, GridView* grid0) {
+void ConnectTimeViews(QWidget* owner, views::MainViews& views, GridView* grid0,
+                      ExplorerTreeView* tree) {
   views::GroundConditionView& conditions = views.conditions();
   Database& db = views.context().db;
-  conditions.ShowBulkDialog = [owner, &conditions, &db] {
+  conditions.ShowBulkDialog = [owner, &conditions, &db, tree] {
+    // A dialog opened by a node the arrow keys pass over would take the keys meant for the tree.
+    if (tree && tree->MovingByKeyboard()) return;
     Frm4050 dialog(
         db, [&conditions] { conditions.Redraw_Condition(false); }, owner);
     dialog.exec();
   };
+  if (tree) {
+    QObject::connect(tree, &ExplorerTreeView::NodeEntered, owner,
+                     [&views, &conditions](const QString& key) {
+                       if (key.toStdString() != explorer::kConditionKey ||
+                           views.context().editor.view.CurrentNodeKey != explorer::kConditionKey) {
+                         return;
+                       }
+                       conditions.Redraw_Condition(false);
+                     });
+  }
   QObject::connect(grid0, &QAbstractItemView::doubleClicked, owner,
                    [owner, &views, grid0](const QModelIndex& index) {
                      if (views.context().editor.view.ViewKind() != "6") return;

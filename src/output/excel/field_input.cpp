@@ -397,6 +397,19 @@ std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written
   return status;
 }
 
+bool VerdictClears(std::string_view shown) {
+  const std::string verdict = ryvale::widthkana::ToNarrow(shown);
+  for (std::string_view clearance : {"O", "o", "0", "○", "〇"}) {
+    if (verdict.find(clearance) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool ShowsNoHeight(const CellContent& best) {
+  return MarkOf(best) == 0 && (best.number || HoldsDigits(best) ||
+                               Trim(ryvale::widthkana::ToNarrow(best.text)).empty());
+}
+
 std::string NewRecJudge(Database& db, const std::string& group, const std::string& event_name,
                         int32_t mark, int32_t wind) {
   return ryvale::Traced("Frm9430.NewRecJudge", std::string(), [&] {

@@ -110,6 +110,12 @@ RowReading BestOfTrials(const std::vector<std::pair<int32_t, int32_t>>& trials);
 std::string HorizontalRowStatus(std::string_view best_shown, bool trials_written, int32_t best_mark,
                                 std::string_view held);
 
+// A vertical jump's verdict cell as shown: whether it clears the height (an O among the X and -,
+// also typed full-width, as ○ or 〇, or as 0).
+bool VerdictClears(std::string_view shown);
+// A best-height cell that shows no height: nothing typed, or a best of 0 (a number or digits).
+bool ShowsNoHeight(const CellContent& best);
+
 // The meet-record remark of a mark: tie and new-record texts of every record it equals or beats.
 std::string NewRecJudge(ryvale::Database& db, const std::string& group,
                         const std::string& event_name, int32_t mark, int32_t wind);
