@@ -11,15 +11,24 @@
 // nobody holds a status that neither the operator nor the file gave him (the file gave none; an
 // import that keeps the operator's status keeps it with its athlete), and 大会新 stands beside
 // the winning mark alone, unless the winner keeps a status.
+//
+// Variants: the file puts the disqualified athlete in another lane or trial order (exchanged
+// with the athlete there): his status goes with him; the status is typed on a row of nobody
+// (the athlete in lane 6 never typed on the screen, which the file then brings): it reaches
+// nobody; the relay teams have short names with half-width letters (東高A), which the reader
+// widens: each keeps its status. And a file naming one athlete on two lines: the second is
+// refused by row, nobody is stored twice and nobody vanishes.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cp932.h"
@@ -64,6 +73,14 @@ struct Case {
   // fills the round afresh: the athlete leaves it, his result with him; the other imports leave
   // him his entry and his result.
   int left_out = 0;
+  // The lane (trial order) the file puts the athlete of `dq` in, exchanging him with its
+  // athlete; 0 for none.
+  int moved = 0;
+  // 失格 is typed on a row of nobody instead (dq 0): the row the athlete of kNobody's lane would
+  // have held, never typed.
+  bool nobody = false;
+  // Relay teams named 東高A to 東高F.
+  bool short_names = false;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -82,6 +99,8 @@ const std::vector<Athlete> kTeams = {{1, 4060}, {2, 4030}, {3, 4080},
 const std::vector<Athlete> kJumps = {{1, 720}, {2, 760}, {3, 700}, {4, 740}, {5, 710}};
 const std::vector<Athlete> kHighJumps = {{1, 190}, {2, 205}, {3, 180}, {4, 195}, {5, 185}};
 constexpr int kWinner = 2;
+// The athlete whose row a nobody case leaves empty on the screen.
+constexpr int kNobody = 6;
 
 bool Field(int event) { return event == kJump || event == kHigh; }
 const std::vector<Athlete>& AthletesOf(int event) {
@@ -102,9 +121,6 @@ int PlaceOf(int event, int lane) {
   return place;
 }
 int Bib(int event, int lane) { return event * 10 + lane; }
-std::string Name(int event, int lane) {
-  return (event == kRelay ? "チーム" : "選手") + std::to_string(Bib(event, lane));
-}
 // "10.30", "40.30", "7.60".
 std::string MarkText(int mark) {
   std::string s = std::to_string(mark);
@@ -120,6 +136,17 @@ struct Row {
 
 class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterface<Case> {
  protected:
+  static std::string Name(int event, int lane) {
+    if (event == kRelay && GetParam().short_names) return "東高" + std::string(1, char('@' + lane));
+    return (event == kRelay ? "チーム" : "選手") + std::to_string(Bib(event, lane));
+  }
+  // The lane (trial order) the file gives the athlete of `lane`.
+  static int FileLane(int lane) {
+    const Case& c = GetParam();
+    if (c.moved == 0) return lane;
+    return lane == c.dq ? c.moved : lane == c.moved ? c.dq : lane;
+  }
+
   void SetUp() override {
     ViewsTest::SetUp();
     excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
@@ -221,8 +248,10 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   }
 
   enum Column { Mark, Status };
-  // Types into the row of the athlete in `lane` (trial order) of the event, as the operator does.
+  // Types into the row of the athlete in `lane` (trial order) of the event, as the operator does;
+  // lane 0 is a track row of nobody.
   bool TypeOn(int ev, int lane, Column column, const std::string& text) {
+    const std::string shown = lane == 0 ? "" : std::to_string(lane);
     if (Field(ev)) {
       node_ = "C5" + Id6(ev);
       editor_->view.CurrentNodeKey = node_;
@@ -230,8 +259,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       views_->field().Redraw_Field(node_, 0, false, true);
       const views::FieldGridColumns& c = views_->field().Columns();
       for (int r = G().FixedRows(); r < G().Rows(); ++r) {
-        if (T(r, fc::kShigi) == std::to_string(lane))
-          return Type(r, column == Mark ? c.REC : c.SK, text);
+        if (T(r, fc::kShigi) == shown) return Type(r, column == Mark ? c.REC : c.SK, text);
       }
     } else {
       node_ = "C4" + Id6(ev);
@@ -244,7 +272,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       const int col =
           column == Mark ? (relay ? rr::kRec : rc::kRec) : (relay ? rr::kStatus : rc::kStatus);
       for (int r = G().FixedRows(); r < G().Rows(); ++r) {
-        if (T(r, lane_col) == std::to_string(lane)) return Type(r, col, text);
+        if (T(r, lane_col) == shown) return Type(r, col, text);
       }
     }
     ADD_FAILURE() << "no row of " << lane << " in event " << ev;
@@ -329,6 +357,34 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       }
     }
     if (c.left_out != 0) LeaveOut(c.left_out);
+    if (c.moved != 0) {
+      const size_t at = c.format == Format::kCsv ? 5 : FederationField("レーン／試技順");
+      EditLines([&](std::vector<std::string>& f) {
+        if (f.size() <= at || f[at].empty() ||
+            f[at].find_first_not_of("0123456789") != std::string::npos)
+          return;
+        f[at] = std::to_string(FileLane(std::stoi(f[at])));
+      });
+    }
+  }
+
+  size_t FederationField(const char* name) const {
+    const std::vector<std::string> cols = exchange::FederationStagingColumns(kind_);
+    return static_cast<size_t>(std::find(cols.begin(), cols.end(), name) - cols.begin());
+  }
+  // Rewrites the fields of every line of the file.
+  void EditLines(const std::function<void(std::vector<std::string>&)>& edit) {
+    std::string kept;
+    for (std::string line : exchange::SplitAt(cp932::Decode(ReadBytes(file_)), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      std::vector<std::string> f = exchange::SplitFields(line);
+      edit(f);
+      line.clear();
+      for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+      kept += line + "\r\n";
+    }
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << cp932::Encode(kept);
   }
 
   // Takes the lines of the athlete in `lane` (trial order) out of the results CSV or federation
@@ -411,7 +467,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         "クラスコード,種目コード,ラウンド番号,組,レーン,走者番号,オーダー,選手コード"};
     for (const Athlete& a : AthletesOf(ev)) {
       if (a.lane == left_out) continue;
-      const std::string lane = std::to_string(a.lane);
+      const std::string lane = std::to_string(FileLane(a.lane));
       const std::string bib = std::to_string(Bib(ev, a.lane));
       const std::string remark = a.lane == kWinner ? "大会新" : "";
       if (ev == kRelay) {
@@ -475,12 +531,12 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     std::vector<std::pair<int, int>> placed;  // mark, place
     std::set<int> statuses;
     for (const Athlete& a : athletes) {
-      const Row& r = rows.at(a.lane);
+      const Row& r = rows.at(FileLane(a.lane));
       const bool digits =
           !r.place.empty() && r.place.find_first_not_of("0123456789") == std::string::npos;
       const bool status = printed ? !r.place.empty() && !digits : !r.status.empty();
       if (status) {
-        statuses.insert(a.lane);
+        statuses.insert(FileLane(a.lane));
         if (printed) {
           EXPECT_EQ(r.place, "失格") << a.lane;
         }
@@ -492,7 +548,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       const bool earns = a.lane == kWinner && !status;
       EXPECT_EQ(r.remark.find("大会新") != std::string::npos, earns) << a.lane << " " << r.remark;
     }
-    EXPECT_EQ(statuses, c.kept ? std::set<int>{c.dq} : std::set<int>{});
+    EXPECT_EQ(statuses, c.kept && !c.nobody ? std::set<int>{FileLane(c.dq)} : std::set<int>{});
     std::sort(placed.begin(), placed.end(),
               [&](const auto& a, const auto& b) { return Better(c.event, a.first, b.first); });
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
@@ -513,8 +569,21 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
 TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   const Case& c = GetParam();
   MakeFile();
-  ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
-  ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+  if (c.nobody) {
+    // A heat typed without the athlete of kNobody: his row holds nobody.
+    other_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL, [着順] = [画面表示順]"
+        " WHERE [種目ID] = ? AND [レーン] = ?",
+        c.event, kNobody);
+    ASSERT_TRUE(TypeOn(c.event, 0, Status, "失格"));
+    ASSERT_EQ(other_.QueryText("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                               " AND [レーン] IS NULL",
+                               c.event),
+              "失格");
+  } else {
+    ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
+    ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+  }
   ASSERT_TRUE(Import());
   // No result row holds a lane, time, place or status where nobody stands.
   EXPECT_EQ(
@@ -547,35 +616,58 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryImport, ImportsOverResults,
-    ::testing::Values(Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
-                      Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
-                      Case{"CsvField", Format::kCsv, kJump, 0, false},
-                      Case{"Federation01", Format::kFederation, kTrack, 2, true},
-                      Case{"Federation02", Format::kFederation, kRelay, 2, true},
-                      Case{"Federation03", Format::kFederation, kJump, 2, true},
-                      Case{"Federation04", Format::kFederation, kHigh, 2, true},
-                      Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
-                      Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
-                      Case{"Mark5Field", Format::kMark5, kJump, 2, true},
-                      Case{"NansTrack", Format::kNans, kTrack, 2, false},
-                      Case{"NansRelay", Format::kNans, kRelay, 2, false},
-                      Case{"NansField", Format::kNans, kJump, 2, true},
-                      Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
-                      Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
-                      Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
-                      Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
-                      Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
-                      Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
-                      Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
-                      Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
-                      Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
-                      Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
-                      Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
-                      Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
-                      Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
-                      Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
-                      Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
-                      Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5}),
+    ::testing::Values(
+        Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
+        Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
+        Case{"CsvField", Format::kCsv, kJump, 0, false},
+        Case{"Federation01", Format::kFederation, kTrack, 2, true},
+        Case{"Federation02", Format::kFederation, kRelay, 2, true},
+        Case{"Federation03", Format::kFederation, kJump, 2, true},
+        Case{"Federation04", Format::kFederation, kHigh, 2, true},
+        Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
+        Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
+        Case{"Mark5Field", Format::kMark5, kJump, 2, true},
+        Case{"NansTrack", Format::kNans, kTrack, 2, false},
+        Case{"NansRelay", Format::kNans, kRelay, 2, false},
+        Case{"NansField", Format::kNans, kJump, 2, true},
+        Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
+        Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
+        Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
+        Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
+        Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
+        Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
+        Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
+        Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
+        Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
+        Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
+        Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
+        Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
+        Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
+        Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
+        Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
+        Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5},
+        // The file moves the disqualified athlete to lane (trial order) 3.
+        Case{"Federation01Moved", Format::kFederation, kTrack, 2, true, 1, 0, 3},
+        Case{"Federation02Moved", Format::kFederation, kRelay, 2, true, 1, 0, 3},
+        Case{"Federation03Moved", Format::kFederation, kJump, 2, true, 1, 0, 3},
+        Case{"Federation04Moved", Format::kFederation, kHigh, 2, true, 1, 0, 3},
+        Case{"Mark5TrackMoved", Format::kMark5, kTrack, 2, true, 1, 0, 3},
+        Case{"Mark5RelayMoved", Format::kMark5, kRelay, 2, true, 1, 0, 3},
+        Case{"Mark5FieldMoved", Format::kMark5, kJump, 2, true, 1, 0, 3},
+        Case{"CsvIndividualMoved", Format::kCsv, kTrack, 0, false, 1, 0, 3},
+        // 失格 typed on a row of nobody.
+        Case{"Federation01Nobody", Format::kFederation, kTrack, 2, true, 0, 0, 0, true},
+        Case{"Federation02Nobody", Format::kFederation, kRelay, 2, true, 0, 0, 0, true},
+        Case{"Mark5TrackNobody", Format::kMark5, kTrack, 2, true, 0, 0, 0, true},
+        Case{"Mark5RelayNobody", Format::kMark5, kRelay, 2, true, 0, 0, 0, true},
+        Case{"CsvIndividualNobody", Format::kCsv, kTrack, 0, false, 0, 0, 0, true},
+        Case{"NansTrackNobody", Format::kNans, kTrack, 2, false, 0, 0, 0, true},
+        // Short team names the reader widens.
+        Case{"Federation02Short", Format::kFederation, kRelay, 2, true, 1, 0, 0, false, true},
+        Case{"Federation02ShortMoved", Format::kFederation, kRelay, 2, true, 1, 0, 3, false, true},
+        Case{"Federation02ShortLeftOut", Format::kFederation, kRelay, 2, true, 1, 6, 0, false,
+             true},
+        Case{"CsvRelayShort", Format::kCsv, kRelay, 0, false, 1, 0, 0, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
