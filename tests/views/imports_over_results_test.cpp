@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,6 +82,8 @@ struct Case {
   bool nobody = false;
   // Relay teams named 東高A to 東高F.
   bool short_names = false;
+  // The line of the athlete in lane (trial order) twice_at names the athlete of twice_of.
+  int twice_at = 0, twice_of = 0;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -357,6 +360,17 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       }
     }
     if (c.left_out != 0) LeaveOut(c.left_out);
+    if (c.twice_at != 0 && c.format != Format::kMark5) {
+      const bool csv = c.format == Format::kCsv;
+      const size_t at = csv ? 5 : FederationField("レーン／試技順");
+      const size_t bib = csv ? 6 : FederationField("ナンバー");
+      const size_t name = csv ? 7 : FederationField("選手名／チーム名");
+      EditLines([&](std::vector<std::string>& f) {
+        if (f.size() <= std::max({at, bib, name}) || f[at] != std::to_string(c.twice_at)) return;
+        f[bib] = std::to_string(Bib(c.event, c.twice_of));
+        f[name] = Name(c.event, c.twice_of);
+      });
+    }
     if (c.moved != 0) {
       const size_t at = c.format == Format::kCsv ? 5 : FederationField("レーン／試技順");
       EditLines([&](std::vector<std::string>& f) {
@@ -468,7 +482,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     for (const Athlete& a : AthletesOf(ev)) {
       if (a.lane == left_out) continue;
       const std::string lane = std::to_string(FileLane(a.lane));
-      const std::string bib = std::to_string(Bib(ev, a.lane));
+      const std::string bib =
+          std::to_string(Bib(ev, a.lane == GetParam().twice_at ? GetParam().twice_of : a.lane));
       const std::string remark = a.lane == kWinner ? "大会新" : "";
       if (ev == kRelay) {
         for (int leg = 1; leg <= 4; ++leg) {
@@ -481,7 +496,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
                           ",,33," + MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) +
                           "," + std::to_string(a.mark) + ",," + remark + ",");
       } else {
-        people.push_back("P" + bib + "," + bib + "," + Name(ev, a.lane) + ",,,S1,33");
+        if (a.lane != GetParam().twice_at)
+          people.push_back("P" + bib + "," + bib + "," + Name(ev, a.lane) + ",,,S1,33");
         records.push_back(std::string("1,") + code + ",4,1," + lane + ",P" + bib + ",,,," +
                           MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) + "," +
                           std::to_string(a.mark) + ",," + remark + ",+1.0");
@@ -613,6 +629,128 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
+
+// A file that names one athlete on two lines of a heat or field event (the line of lane, or
+// trial order, 5 names the athlete of 3): the line that would enter him twice is refused by row,
+// naming both lines, and writes nothing; nobody is stored twice and nobody vanishes. A field
+// event keeps its rows the file does not write: the line naming him where he stands is kept,
+// whichever comes first; in a heat the file fills afresh, the later line is refused. MARK5 stops
+// at its error box and keeps nothing.
+class OneAthleteOnTwoLines : public ImportsOverResults {};
+
+TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
+  const Case& c = GetParam();
+  MakeFile();
+  const int64_t bib = Bib(c.event, c.twice_of);
+  // The bib and mark of the athlete the lane (trial order) holds.
+  auto held = [&](int lane) {
+    const std::optional<std::string> v =
+        Field(c.event)
+            ? other_.QueryText(
+                  "SELECT [ナンバー] || ':' || IFNULL([記録], '') FROM [マスタ_フィールド]"
+                  " WHERE [種目ID] = ? AND [試技順] = ?",
+                  c.event, lane)
+            : other_.QueryText(
+                  "SELECT e.[ナンバー] || ':' || IFNULL(r.[記録], '') FROM [マスタ_エントリー]"
+                  " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
+                  " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
+                  " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = ?",
+                  c.event, c.round, lane);
+    return v.value_or("");
+  };
+  const std::string at_before = held(c.twice_at), of_before = held(c.twice_of);
+  if (c.format == Format::kMark5) {
+    prompter_.ExpectErrorBoxes();
+    EXPECT_FALSE(exchange::Mark5Import(db_).Data_Import(SourceOf(mark5_)));
+    ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+    EXPECT_TRUE(std::regex_search(prompter_.error_boxes[0],
+                                  std::regex("記録\\.txt [0-9]+行目: ナンバー" +
+                                             std::to_string(bib) + "が[0-9]+行目と重複しています")))
+        << prompter_.error_boxes[0];
+    EXPECT_EQ(held(c.twice_at), at_before);
+    EXPECT_EQ(held(c.twice_of), of_before);
+    return;
+  }
+  std::string errors;
+  if (c.format == Format::kCsv) {
+    exchange::CsvImport imp(db_);
+    ASSERT_TRUE(imp.Data_ImportFile(file_));
+    errors = imp.ImportErrorText();
+  } else {
+    exchange::FederationImport imp(db_);
+    ASSERT_TRUE(imp.RunBytes({{kind_, ReadBytes(file_)}}));
+    errors = imp.ImportErrorText();
+  }
+  // One row error, naming the refused line and the kept one.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(errors, m,
+                               std::regex("●行([0-9]+) ナンバー" + std::to_string(bib) +
+                                          "が行([0-9]+)と重複しています\r\n")))
+      << errors;
+  EXPECT_NE(m[1], m[2]);
+  // He stands once, where his own line puts him, with his own mark.
+  const std::string his_mark =
+      std::to_string(bib) + ":" + std::to_string(AthletesOf(c.event)[c.twice_of - 1].mark);
+  EXPECT_EQ(held(c.twice_of), his_mark);
+  EXPECT_EQ(
+      other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+                                       " AND [ナンバー] = ?"
+                                     : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ?"
+                                       " AND [ナンバー] = ?",
+                      c.event, bib),
+      1);
+  // The athlete whose line named him keeps his trial order; a heat the file fills afresh holds
+  // nobody in his lane.
+  EXPECT_EQ(held(c.twice_at), Field(c.event) ? at_before : "");
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryImport, OneAthleteOnTwoLines,
+                         ::testing::Values(Case{.name = "CsvIndividual",
+                                                .format = Format::kCsv,
+                                                .event = kTrack,
+                                                .round = 0,
+                                                .kept = false,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "CsvField",
+                                                .format = Format::kCsv,
+                                                .event = kJump,
+                                                .round = 0,
+                                                .kept = false,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Federation01",
+                                                .format = Format::kFederation,
+                                                .event = kTrack,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Federation03",
+                                                .format = Format::kFederation,
+                                                .event = kJump,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Mark5Track",
+                                                .format = Format::kMark5,
+                                                .event = kTrack,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Mark5Field",
+                                                .format = Format::kMark5,
+                                                .event = kJump,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     EveryImport, ImportsOverResults,
