@@ -448,10 +448,10 @@ struct AthleteColumns {
 };
 
 // The lines, of those no check refused, that name an athlete another line of their heat or
-// field event names, with their row errors (AthleteLines): a line of an individual event names
-// him by bib or name (a results line without a name is a result of nobody), a relay's lines
-// name runners of one team. The field rows the file does not name stay as they are: of two
-// lines, the one naming him in the trial order he holds is kept.
+// field event names, with their row errors (AthleteLines): a line names him by bib or name (a
+// track results line without a name is a result of nobody; a relay's lines name the runners of
+// one team). The field rows the file does not name stay as they are: of two lines, the one
+// naming him in the trial order he holds is kept.
 std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
                                           const std::vector<const char*>& refusals,
                                           const AthleteColumns& col,
@@ -462,10 +462,11 @@ std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
     if (refusals[i]) continue;
     const std::string_view division = rows.Text(i, col.division);
     const std::string_view event = rows.Text(i, col.event);
-    if (division.empty() || event.empty() || rows.Text(i, col.name).empty()) continue;
+    if (division.empty() || event.empty()) continue;
     const OptInt heat = rows.Int(i, col.heat), lane = rows.Int(i, col.lane);
     const int kind = kind_of(i);
     if (kind == 1 || !lane || (kind == 0 && !heat)) continue;
+    if (kind == 0 && col.round >= 0 && rows.Text(i, col.name).empty()) continue;
     const std::optional<LineAthlete> who =
         NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
     if (!who) continue;

@@ -1033,7 +1033,8 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
       if (!who) continue;
       const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
-      named.Add(rows.Text("クラス") + '\x1f' + rows.Text("種目") + '\x1f' +
+      // However the file spells the event, as the rows find it.
+      named.Add(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
                     (field ? std::string() : rows.Text("ラウンド") + '\x1f' + std::to_string(heat)),
                 *who, r.id);
       if (field) {
