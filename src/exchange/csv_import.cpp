@@ -456,30 +456,31 @@ std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
                                           const std::vector<const char*>& refusals,
                                           const AthleteColumns& col,
                                           const std::function<int(size_t row)>& kind_of) {
-  AthleteLines named;
   std::map<int64_t, std::pair<size_t, std::string>> field_lines;  // line -> row, athlete
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (refusals[i]) continue;
-    const std::string_view division = rows.Text(i, col.division);
-    const std::string_view event = rows.Text(i, col.event);
-    if (division.empty() || event.empty()) continue;
-    const OptInt heat = rows.Int(i, col.heat), lane = rows.Int(i, col.lane);
-    const int kind = kind_of(i);
-    if (kind == 1 || !lane || (kind == 0 && !heat)) continue;
-    if (kind == 0 && col.round >= 0 && rows.Text(i, col.name).empty()) continue;
-    const std::optional<LineAthlete> who =
-        NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
-    if (!who) continue;
-    std::string scope = EventIndex::Key(division, event);
-    if (kind != 2) {
-      scope += '\x1f';
-      if (col.round >= 0) scope += std::string(rows.Text(i, col.round)) + '\x1f';
-      scope += std::to_string(*heat);
-    } else {
-      field_lines[rows.Id(i)] = {i, who->key};
+  const AthleteLines named([&](const AthleteLines::Take& take) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (refusals[i]) continue;
+      const std::string_view division = rows.Text(i, col.division);
+      const std::string_view event = rows.Text(i, col.event);
+      if (division.empty() || event.empty()) continue;
+      const OptInt heat = rows.Int(i, col.heat), lane = rows.Int(i, col.lane);
+      const int kind = kind_of(i);
+      if (kind == 1 || !lane || (kind == 0 && !heat)) continue;
+      if (kind == 0 && col.round >= 0 && rows.Text(i, col.name).empty()) continue;
+      const std::optional<LineAthlete> who =
+          NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
+      if (!who) continue;
+      std::string scope = EventIndex::Key(division, event);
+      if (kind != 2) {
+        scope += '\x1f';
+        if (col.round >= 0) scope += std::string(rows.Text(i, col.round)) + '\x1f';
+        scope += std::to_string(*heat);
+      } else {
+        field_lines.try_emplace(rows.Id(i), i, who->key);
+      }
+      take(scope, *who, rows.Id(i));
     }
-    named.Add(scope, *who, rows.Id(i));
-  }
+  });
   std::unique_ptr<EventIndex> events;
   return named.Refused([&](int64_t line) {
     const auto f = field_lines.find(line);

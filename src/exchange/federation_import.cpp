@@ -1014,34 +1014,35 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   // kept.
   std::map<int64_t, std::string> named_twice;
   if (kind == 1 || kind == 6 || field) {
-    AthleteLines named;
     struct Given {
       std::string cls, ev;
       int64_t order;
       std::string who;
     };
     std::map<int64_t, Given> given;
-    Statement rows = s.Prepare(select);
-    FedColumns cols(rows);
-    while (rows.Step()) {
-      const FedRow r = cols.Read();
-      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
-      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
-      if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
-      // A track row without a name is a result alone.
-      if (!field && Str(r.name).empty()) continue;
-      const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
-      if (!who) continue;
-      const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
-      // However the file spells the event, as the rows find it.
-      named.Add(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
-                    (field ? std::string() : rows.Text("ラウンド") + '\x1f' + std::to_string(heat)),
-                *who, r.id);
-      if (field) {
-        given[r.id] = {rows.Text("クラス"), rows.Text("種目"),
-                       std::max<int64_t>(staged_lane.value_or(0), 0), who->key};
+    const AthleteLines named([&](const AthleteLines::Take& take) {
+      Statement rows = s.Prepare(select);
+      FedColumns cols(rows);
+      while (rows.Step()) {
+        const FedRow r = cols.Read();
+        const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+        const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+        if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
+        // A track row without a name is a result alone.
+        if (!field && Str(r.name).empty()) continue;
+        const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
+        if (!who) continue;
+        const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
+        // However the file spells the event, as the rows find it.
+        take(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
+                 (field ? std::string() : rows.Text("ラウンド") + '\x1f' + std::to_string(heat)),
+             *who, r.id);
+        if (field) {
+          given.try_emplace(r.id, Given{rows.Text("クラス"), rows.Text("種目"),
+                                        std::max<int64_t>(staged_lane.value_or(0), 0), who->key});
+        }
       }
-    }
+    });
     named_twice = named.Refused([&](int64_t line) {
       const auto g = given.find(line);
       if (g == given.end() || g->second.order == 0) return false;

@@ -40,10 +40,28 @@ std::optional<LineAthlete> NamedAthlete(std::string_view bib, std::string_view n
   return LineAthlete{widthkana::ToWide(n), "「" + n + "」"};
 }
 
-void AthleteLines::Add(const std::string& scope, const LineAthlete& who, int64_t line) {
-  Named& n = named_[{scope, who.key}];
-  n.shown = who.shown;
-  n.lines.push_back(line);
+AthleteLines::AthleteLines(const std::function<void(const Take&)>& lines) {
+  const auto hash = [](const std::string& scope, const LineAthlete& who) {
+    return std::hash<std::string>()(scope + '\x1f' + who.key);
+  };
+  std::vector<size_t> hashes;
+  lines([&](const std::string& scope, const LineAthlete& who, int64_t) {
+    hashes.push_back(hash(scope, who));
+  });
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<size_t> twice;
+  for (size_t i = 1; i < hashes.size(); ++i) {
+    if (hashes[i] == hashes[i - 1] && (twice.empty() || twice.back() != hashes[i]))
+      twice.push_back(hashes[i]);
+  }
+  hashes = std::vector<size_t>();
+  if (twice.empty()) return;
+  lines([&](const std::string& scope, const LineAthlete& who, int64_t line) {
+    if (!std::binary_search(twice.begin(), twice.end(), hash(scope, who))) return;
+    Named& n = named_[{scope, who.key}];
+    n.shown = who.shown;
+    n.lines.push_back(line);
+  });
 }
 
 std::map<int64_t, std::string> AthleteLines::Refused(

@@ -47,7 +47,11 @@ std::optional<LineAthlete> NamedAthlete(std::string_view bib, std::string_view n
 // first; the others are refused, each naming the kept line.
 class AthleteLines {
  public:
-  void Add(const std::string& scope, const LineAthlete& who, int64_t line);
+  using Take = std::function<void(const std::string& scope, const LineAthlete& who, int64_t line)>;
+  // `lines` hands every line that names an athlete to its argument, the same lines each time it
+  // is called: it is called twice, so that a large file keeps no key of each of its lines, only
+  // of those whose athlete another line may name.
+  explicit AthleteLines(const std::function<void(const Take&)>& lines);
   // The refused lines with their row errors, by line.
   std::map<int64_t, std::string> Refused(
       const std::function<bool(int64_t line)>& stands_there = nullptr) const;
