@@ -96,6 +96,32 @@ inline bool ResultsStayWithTheirAthletes(const std::map<std::string, HeldResult>
   return true;
 }
 
+// The status a harness's base puts on a track row of nobody (a row without a lane): no import
+// writes it, so a row of an athlete that holds it after a run took it from the row of nobody.
+inline constexpr const char* kNobodysStatus = "無人";
+inline bool NobodysStatusReachesNobody(Database& db) {
+  return db.QueryInt(
+               "SELECT COUNT(*) FROM [マスタ_トラック記録] AS r WHERE r.[失格棄権] = ? AND"
+               " (EXISTS (SELECT 1 FROM [マスタ_エントリー] AS e WHERE e.[種目ID] = r.[種目ID]"
+               "  AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+               "  AND (e.[ナンバー] IS NOT NULL OR e.[競技者名] IS NOT NULL))"
+               " OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] AS e WHERE e.[種目ID] = r.[種目ID]"
+               "  AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+               "  AND e.[チーム名] IS NOT NULL))",
+               kNobodysStatus)
+             .value_or(0) == 0;
+}
+
+// No bib stands in two individual slots of one heat, nor in two rows of one field event.
+inline bool NobodyStandsTwice(Database& db) {
+  return db.QueryInt(
+               "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_エントリー] WHERE [ナンバー]"
+               " IS NOT NULL GROUP BY [種目ID], [ラウンド], [組], [ナンバー] HAVING COUNT(*) > 1))"
+               " + (SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_フィールド] WHERE [ナンバー]"
+               " IS NOT NULL GROUP BY [種目ID], [ナンバー] HAVING COUNT(*) > 1))")
+             .value_or(0) == 0;
+}
+
 // Once per process: the operator above, and a private work folder for the error log.
 inline void SetUpOnce() {
   static bool done = [] {

@@ -6,9 +6,10 @@
 // was; a run that showed an error box does not commit; nothing it commits holds a control
 // character, and no two result rows of a heat share a screen position or a lane; a committed entry
 // file leaves no time in a lane whose slot holds nobody (the first byte also says whether the
-// operator lets it write over the entry and time the base holds); and a result a committed run
-// leaves as it was stays with the athlete it was for, never in a lane he left; a result file
-// leaves no relay team holding one runner twice.
+// operator lets it write over the entry and time the base holds); a result a committed run
+// leaves as it was stays with the athlete it was for, never in a lane he left; a status on a row
+// of nobody reaches no athlete; no athlete stands twice in a heat or a field event; and a result
+// file leaves no relay team holding one runner twice.
 
 #include <map>
 #include <memory>
@@ -121,6 +122,8 @@ struct Base {
     db.Execute(
         "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 1050, [備考] = '基準'"
         " WHERE [画面表示順] = 1");
+    db.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [画面表示順] = 2",
+               ryvale::fuzz_import::kNobodysStatus);
     dumper = std::make_unique<Dumper>(db);
     rows = dumper->Dump();
     held = ryvale::fuzz_import::HeldResults(db);
@@ -192,6 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       IMPORT_FUZZ_CHECK(db.QueryInt(TeamWithARunnerTwice()).value_or(0) == 0,
                         "a relay team holds one runner twice");
     }
+    IMPORT_FUZZ_CHECK(fuzz_import::NobodysStatusReachesNobody(db),
+                      "the status of a row of nobody passed to an athlete");
+    IMPORT_FUZZ_CHECK(fuzz_import::NobodyStandsTwice(db), "an athlete stands twice");
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
   }

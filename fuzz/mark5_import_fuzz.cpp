@@ -6,7 +6,8 @@
 // error box; a line that breaks no rule is staged. Then the whole import into a competition with
 // an operator who leaves at every error box: it commits, or leaves the competition as it was, and
 // leaves no two result rows of a heat in one lane; a result it leaves as it was (that of an
-// athlete the heat holds already) stays with him.
+// athlete the heat holds already) stays with him; and the status of a row of nobody reaches no
+// athlete the file puts there.
 
 #include <map>
 #include <optional>
@@ -131,6 +132,8 @@ Database Competition() {
   db.Execute(
       "UPDATE [マスタ_トラック記録] SET [レーン] = 2, [記録] = 1234, [着順] = 2"
       " WHERE [画面表示順] = 2");
+  db.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [画面表示順] = 1",
+             fuzz_import::kNobodysStatus);
   return db;
 }
 
@@ -216,6 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       IMPORT_FUZZ_CHECK(
           fuzz_import::ResultsStayWithTheirAthletes(held, fuzz_import::HeldResults(db)),
           "a result stayed in a lane its athlete left");
+      IMPORT_FUZZ_CHECK(fuzz_import::NobodysStatusReachesNobody(db),
+                        "the status of a row of nobody passed to an athlete");
     }
   }
   return 0;

@@ -8,8 +8,10 @@
 // is a time of its event that reads back as the same value where the result grid takes it and in
 // the scoreboard file, and a road time is one a typed road time could be (whole seconds, tenths
 // beside them, no sixty beside a pair above it); a time never stands beside a status that says
-// the runner has none; every entrant roll-called or shown before still shows when rows are left
-// for them; the texts hold no control character and encode to CP932.
+// the runner has none; a status stands only beside the athlete who had it before or whom the roll
+// call marks absent, never one a row of nobody held; every entrant roll-called or shown before
+// still shows when rows are left for them; the texts hold no control character and encode to
+// CP932.
 
 #include <algorithm>
 #include <cstddef>
@@ -119,6 +121,10 @@ Database& Meet() {
         " [備考] = IIF([画面表示順] = 2, '写真判定', NULL),"
         " [失格棄権] = CASE [画面表示順] WHEN 3 THEN '失格' WHEN 4 THEN '途棄' WHEN 7 THEN '欠場'"
         " END WHERE [種目ID] = 1 AND [組] = 1");
+    // Statuses typed on rows of nobody: heat 2 of the 100m and the relay.
+    d.Execute(
+        "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE ([種目ID] = 1 AND [組] = 2"
+        " AND [画面表示順] = 2) OR ([種目ID] = 3 AND [画面表示順] = 1)");
     // Meet records, so that remarks are written.
     d.Execute(
         "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
@@ -252,9 +258,17 @@ size_t RefusedRoadTimes(const EventShape& e, const devices::ReceivedBlock& block
   return static_cast<size_t>(std::count(taken.begin(), taken.end(), std::nullopt));
 }
 
+// `before`: the status of the athlete of each lane a row held before the block.
 void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
-                     const devices::ReceivedBlock& block, const std::set<int64_t>& shown_before) {
+                     const devices::ReceivedBlock& block,
+                     const std::map<int64_t, std::optional<std::string>>& before) {
   const std::vector<RowState> rows = HeatRows(db, e.id, ht);
+  for (const RowState& r : rows) {
+    if (!r.lane || !r.status || *r.status == "欠場") continue;
+    const auto was = before.find(*r.lane);
+    FUZZ_CHECK(was != before.end() && was->second == r.status,
+               "a status passed to an athlete who had none");
+  }
   size_t placed = 0;
   for (const auto& r : block.records)
     if (devices::LeadingNumber(r.Chaku) != 0) ++placed;
@@ -319,7 +333,7 @@ void CheckStoredHeat(Database& db, const EventShape& e, int32_t ht,
     const int64_t lane = st.Int64(0);
     const std::string called = st.Text(1);
     if (received.count(lane)) continue;
-    if (called == "出場" || called == "欠場" || shown_before.count(lane)) due.insert(lane);
+    if (called == "出場" || called == "欠場" || before.count(lane)) due.insert(lane);
   }
   if (rows.size() - taken >= due.size()) {
     for (const int64_t lane : due)
@@ -408,9 +422,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t ev = link.next.EventId;
     const int32_t ht = link.next.Heat;
     const std::vector<std::string> before = Dump(db);
-    std::set<int64_t> shown_before;
+    std::map<int64_t, std::optional<std::string>> shown_before;
     for (const RowState& r : HeatRows(db, ev, ht))
-      if (r.lane) shown_before.insert(*r.lane);
+      if (r.lane) shown_before.try_emplace(*r.lane, r.status);
     const size_t boxes = Operator().error_boxes;
     const size_t messages = Operator().messages;
     const size_t rows_before = HeatRows(db, ev, ht).size();

@@ -498,13 +498,15 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
   std::map<int64_t, Held> by_lane;
   for (const Row& row : rows)
     if (row.lane) by_lane.emplace(*row.lane, Held{row.remark, row.status});
-  // The athlete data the row takes with the lane it now holds. A row that held no lane keeps its
-  // own: it belonged to no athlete.
+  // The athlete data the row takes with the lane it now holds: his own, none where no row held
+  // his lane. What a row of no lane held was nobody's: a row left nobody's keeps its remark, and
+  // no status decides a place there.
   auto held_for = [&](const Row& row, const std::optional<int64_t>& lane) {
     if (lane) {
-      if (auto it = by_lane.find(*lane); it != by_lane.end()) return it->second;
+      const auto it = by_lane.find(*lane);
+      return it != by_lane.end() ? it->second : Held{};
     }
-    return row.lane ? Held{} : Held{row.remark, row.status};
+    return row.lane ? Held{} : Held{row.remark, std::nullopt};
   };
 
   // A hand-timed round stores tenths; meet records compare in hundredths.
@@ -630,7 +632,6 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
         ++k;
       } else {
         held = held_for(rows[r], std::nullopt);
-        held.status.reset();
       }
       // A row left without a time keeps no record remark a time of his had earned.
       const std::string remark = next.NewRecs.RebuildRemark(held.remark, next.DivisionName, 0, wind,

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -454,6 +456,62 @@ struct GroupSize {
   int64_t Lanes() const { return max_lane ? *max_lane : count; }
 };
 
+// The columns of a staged line that name its athlete and his slot; `round` -1 where the file
+// has none (an entry file).
+struct AthleteColumns {
+  int division, event, round, heat, lane, bib, name;
+};
+
+// The lines, of those no check refused, that name an athlete another line of their heat or
+// field event names, with their row errors (AthleteLines): a line names him by bib or name (a
+// track results line without a name is a result of nobody; a relay's lines name the runners of
+// one team). The field rows the file does not name stay as they are: of two lines, the one
+// naming him in the trial order he holds is kept.
+std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
+                                          const std::vector<const char*>& refusals,
+                                          const AthleteColumns& col,
+                                          const std::function<int(size_t row)>& kind_of) {
+  std::map<int64_t, std::pair<size_t, std::string>> field_lines;  // line -> row, athlete
+  const AthleteLines named([&](const AthleteLines::Take& take) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (refusals[i]) continue;
+      const std::string_view division = rows.Text(i, col.division);
+      const std::string_view event = rows.Text(i, col.event);
+      if (division.empty() || event.empty()) continue;
+      const OptInt heat = rows.Int(i, col.heat), lane = rows.Int(i, col.lane);
+      const int kind = kind_of(i);
+      if (kind == 1 || !lane || (kind == 0 && !heat)) continue;
+      if (kind == 0 && col.round >= 0 && rows.Text(i, col.name).empty()) continue;
+      const std::optional<LineAthlete> who =
+          NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
+      if (!who) continue;
+      std::string scope = EventIndex::Key(division, event);
+      if (kind != 2) {
+        scope += '\x1f';
+        if (col.round >= 0) scope += std::string(rows.Text(i, col.round)) + '\x1f';
+        scope += std::to_string(*heat);
+      } else {
+        field_lines.try_emplace(rows.Id(i), i, who->key);
+      }
+      take(scope, *who, rows.Id(i));
+    }
+  });
+  std::unique_ptr<EventIndex> events;
+  return named.Refused([&](int64_t line) {
+    const auto f = field_lines.find(line);
+    if (f == field_lines.end()) return false;
+    if (!events) events = std::make_unique<EventIndex>(db);
+    const size_t i = f->second.first;
+    const std::optional<int64_t> id =
+        events->Find(rows.Text(i, col.division), rows.Text(i, col.event));
+    return id && db.QueryInt(
+                       "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+                       " AND [試技順] = ? AND IFNULL('#' || [ナンバー], [競技者名]) = ?",
+                       *id, *rows.Int(i, col.lane), f->second.second)
+                         .value_or(0) > 0;
+  });
+}
+
 }  // namespace
 
 CsvImport::CsvImport(Database& competition) : db_(competition) {}
@@ -589,12 +647,14 @@ void CsvImport::PlanEntries() {
   std::map<std::string, Named> named;
   // The line that took each individual slot or trial order first.
   std::map<std::tuple<const Named*, int64_t, int64_t>, int64_t> taken_by;
+  std::vector<Named*> named_of(rows.size(), nullptr);
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     if (division.empty() || event.empty()) continue;
     auto [at, first_named] = named.try_emplace(EventIndex::Key(division, event));
     Named& n = at->second;
+    named_of[i] = &n;
     if (first_named) n.cls = classes.Of(events.Find(division, event), event);
     const EventClass& cls = n.cls;
     const OptInt heat = rows.Int(i, col::kHeat);
@@ -606,7 +666,24 @@ void CsvImport::PlanEntries() {
       refusals_[i] = kHeatLaneError;
     }
     if (!refusals_[i] && BibRefused(rows.Text(i, col::kBib))) refusals_[i] = kBibError;
-    if (refusals_[i]) continue;
+  }
+  // An athlete named on two lines of a heat or field event is entered from one.
+  const std::map<int64_t, std::string> named_twice =
+      NamedTwice(db_, rows, refusals_,
+                 {col::kDivision, col::kEvent, -1, col::kHeat, col::kLane, col::kBib, col::kName},
+                 [&](size_t i) { return named_of[i]->cls.kind; });
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!named_of[i] || refusals_[i]) continue;
+    Named& n = *named_of[i];
+    const EventClass& cls = n.cls;
+    const std::string_view division = rows.Text(i, col::kDivision);
+    const std::string_view event = rows.Text(i, col::kEvent);
+    const OptInt heat = rows.Int(i, col::kHeat);
+    const OptInt lane = rows.Int(i, col::kLane);
+    if (const auto twice = named_twice.find(rows.Id(i)); twice != named_twice.end()) {
+      clashes_[i] = twice->second;
+      continue;
+    }
     // A relay team takes one line per runner; an entrant takes one slot.
     if (cls.kind != 1) {
       const int64_t h = cls.kind == 2 ? 0 : *heat;
@@ -970,10 +1047,7 @@ void CsvImport::Add_Shumoku1() {
   std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
            int64_t>
       taken_by;
-  std::optional<std::string> team_clash;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const bool continued = i < continued_.size() && continued_[i];
-    if (!continued) team_clash.reset();
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     if (division.empty() || event.empty()) continue;
@@ -991,7 +1065,28 @@ void CsvImport::Add_Shumoku1() {
                BibRefused(rows.Text(i, col::kBib))) {
       refusals_[i] = kBibError;
     }
-    if (refusals_[i]) continue;
+  }
+  // An athlete named on two lines of a heat or field event is written from one.
+  const std::map<int64_t, std::string> named_twice = NamedTwice(
+      db_, rows, refusals_,
+      {col::kDivision, col::kEvent, col::kRound, col::kHeat, col::kLane, col::kBib, col::kName},
+      [&](size_t i) {
+        return ResultEventClass(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)).kind;
+      });
+  std::optional<std::string> team_clash;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool continued = i < continued_.size() && continued_[i];
+    if (!continued) team_clash.reset();
+    const std::string_view division = rows.Text(i, col::kDivision);
+    const std::string_view event = rows.Text(i, col::kEvent);
+    if (division.empty() || event.empty() || refusals_[i]) continue;
+    const EventClass& cls = ResultEventClass(division, event);
+    const OptInt heat = rows.Int(i, col::kHeat);
+    const OptInt lane = rows.Int(i, col::kLane);
+    if (const auto twice = named_twice.find(rows.Id(i)); twice != named_twice.end()) {
+      clashes_[i] = twice->second;
+      continue;
+    }
     if (heat && lane) {
       if (cls.kind == 1 && continued) {
         if (team_clash) {

@@ -1057,11 +1057,57 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   ResolveClasses(table, kind);
   std::vector<std::pair<int64_t, std::string>> refused;
   std::vector<std::pair<int64_t, int64_t>> orders;
+  const bool field = kind >= 3 && kind <= 5;
+  const std::string select = "SELECT * FROM " + Q(table) +
+                             " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]";
+  // An athlete named on two lines of a heat or field event is written from one: a field row
+  // the file does not empty keeps him where he stands, so the line naming him there is the one
+  // kept.
+  std::map<int64_t, std::string> named_twice;
+  if (kind == 1 || kind == 6 || field) {
+    struct Given {
+      std::string cls, ev;
+      int64_t order;
+      std::string who;
+    };
+    std::map<int64_t, Given> given;
+    const AthleteLines named([&](const AthleteLines::Take& take) {
+      Statement rows = s.Prepare(select);
+      FedColumns cols(rows);
+      while (rows.Step()) {
+        const FedRow r = cols.Read();
+        const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+        const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+        if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
+        // A track row without a name is a result alone.
+        if (!field && Str(r.name).empty()) continue;
+        const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
+        if (!who) continue;
+        const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
+        // However the file spells the event, as the rows find it.
+        take(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
+                 (field ? std::string() : rows.Text("ラウンド") + '\x1f' + std::to_string(heat)),
+             *who, r.id);
+        if (field) {
+          given.try_emplace(r.id, Given{rows.Text("クラス"), rows.Text("種目"),
+                                        std::max<int64_t>(staged_lane.value_or(0), 0), who->key});
+        }
+      }
+    });
+    named_twice = named.Refused([&](int64_t line) {
+      const auto g = given.find(line);
+      if (g == given.end() || g->second.order == 0) return false;
+      const std::optional<int64_t> event = events_->Find(g->second.cls, g->second.ev);
+      return event && db_.QueryInt(
+                             "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+                             " AND [試技順] = ? AND IFNULL('#' || [ナンバー], [競技者名]) = ?",
+                             *event, g->second.order, g->second.who)
+                              .value_or(0) > 0;
+    });
+  }
   {
-    Statement rows = s.Prepare("SELECT * FROM " + Q(table) +
-                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]");
+    Statement rows = s.Prepare(select);
     FedColumns cols(rows);
-    const bool field = kind >= 3 && kind <= 5;
     // The slot each row fills as the rows are written: a heat and lane of a round, or a trial
     // order of the event, the one the row gives or its place among the rows of its heat taken.
     using Heat = std::tuple<std::string, std::string, std::string, int64_t>;
@@ -1073,6 +1119,10 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
       if (const char* why = RowRefusal(kind, r, staged_heat, staged_lane)) {
         refused.emplace_back(r.id, why);
+        continue;
+      }
+      if (const auto twice = named_twice.find(r.id); twice != named_twice.end()) {
+        refused.emplace_back(r.id, twice->second);
         continue;
       }
       if (kind != 1 && kind != 2 && !field) continue;

@@ -30,6 +30,63 @@ std::string SlotTakenError(int64_t heat, int64_t lane, int64_t earlier_line) {
          "が行" + std::to_string(earlier_line) + "と重複しています";
 }
 
+std::optional<LineAthlete> NamedAthlete(std::string_view bib, std::string_view name) {
+  bool ok = true;
+  if (const std::optional<int64_t> number = ParseBib(bib, ok)) {
+    return LineAthlete{"#" + std::to_string(*number), "ナンバー" + std::to_string(*number)};
+  }
+  const std::string n = Mod0000::TrimSpaces(name);
+  if (!ok || n.empty()) return std::nullopt;
+  return LineAthlete{widthkana::ToWide(n), "「" + n + "」"};
+}
+
+AthleteLines::AthleteLines(const std::function<void(const Take&)>& lines) {
+  const auto hash = [](const std::string& scope, const LineAthlete& who) {
+    return std::hash<std::string>()(scope + '\x1f' + who.key);
+  };
+  std::vector<size_t> hashes;
+  lines([&](const std::string& scope, const LineAthlete& who, int64_t) {
+    hashes.push_back(hash(scope, who));
+  });
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<size_t> twice;
+  for (size_t i = 1; i < hashes.size(); ++i) {
+    if (hashes[i] == hashes[i - 1] && (twice.empty() || twice.back() != hashes[i]))
+      twice.push_back(hashes[i]);
+  }
+  hashes = std::vector<size_t>();
+  if (twice.empty()) return;
+  lines([&](const std::string& scope, const LineAthlete& who, int64_t line) {
+    if (!std::binary_search(twice.begin(), twice.end(), hash(scope, who))) return;
+    Named& n = named_[{scope, who.key}];
+    n.shown = who.shown;
+    n.lines.push_back(line);
+  });
+}
+
+std::map<int64_t, std::string> AthleteLines::Refused(
+    const std::function<bool(int64_t line)>& stands_there) const {
+  std::map<int64_t, std::string> out;
+  for (const auto& [key, n] : named_) {
+    if (n.lines.size() < 2) continue;
+    int64_t kept = n.lines.front();
+    if (stands_there) {
+      for (const int64_t line : n.lines) {
+        if (stands_there(line)) {
+          kept = line;
+          break;
+        }
+      }
+    }
+    for (const int64_t line : n.lines) {
+      if (line != kept) {
+        out[line] = " " + n.shown + "が行" + std::to_string(kept) + "と重複しています";
+      }
+    }
+  }
+  return out;
+}
+
 int ProgressValue(int64_t done, int64_t total, int base, int span) {
   if (total <= 0) return base;
   const double v = static_cast<double>(done) / static_cast<double>(total) * span + base;

@@ -33,6 +33,37 @@ void AppendRowError(std::string& text, int64_t id, std::string_view message);
 // (heat 0) its trial order, and the earlier line.
 std::string SlotTakenError(int64_t heat, int64_t lane, int64_t earlier_line);
 
+// The athlete a line names: its bib, else its name; none for a line of nobody or with a bib
+// that is no number (refused for that).
+struct LineAthlete {
+  std::string key;    // "#" and the bib, or the name in one width
+  std::string shown;  // as a row error names him
+};
+std::optional<LineAthlete> NamedAthlete(std::string_view bib, std::string_view name);
+
+// The lines of a file that name athletes, by heat or field event (`scope`): an athlete is
+// written from one line. Of the lines naming him, the one that names him where he stands now is
+// kept (`stands_there`, asked where the file does not empty the slots, as field rows), else the
+// first; the others are refused, each naming the kept line.
+class AthleteLines {
+ public:
+  using Take = std::function<void(const std::string& scope, const LineAthlete& who, int64_t line)>;
+  // `lines` hands every line that names an athlete to its argument, the same lines each time it
+  // is called: it is called twice, so that a large file keeps no key of each of its lines, only
+  // of those whose athlete another line may name.
+  explicit AthleteLines(const std::function<void(const Take&)>& lines);
+  // The refused lines with their row errors, by line.
+  std::map<int64_t, std::string> Refused(
+      const std::function<bool(int64_t line)>& stands_there = nullptr) const;
+
+ private:
+  struct Named {
+    std::string shown;
+    std::vector<int64_t> lines;
+  };
+  std::map<std::pair<std::string, std::string>, Named> named_;
+};
+
 // What a run is told from outside: its progress panel and, for tests, a call made inside the
 // transaction just before it commits.
 struct ImportHooks {

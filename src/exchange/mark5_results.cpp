@@ -331,6 +331,20 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
                      : "組" + std::to_string(heat) + "レーン" + std::to_string(lane)) +
                "が" + std::to_string(std::min(at->second, r.line)) + "行目と重複しています");
   };
+  // The record line that named each athlete of a heat, or of a field event, first: a second line
+  // for him would enter him twice and write over another athlete's row.
+  std::map<std::tuple<int64_t, int, int64_t, std::string>, int64_t> named_by;
+  auto take_athlete = [&](const RecordRow& r, int64_t heat) {
+    const std::optional<LineAthlete> who =
+        NamedAthlete(r.bib ? std::to_string(*r.bib) : std::string(), r.name.value_or(""));
+    if (!who) return;
+    const auto [at, first] =
+        named_by.try_emplace({current.event, current.round, heat, who->key}, r.line);
+    if (first) return;
+    Refuse(
+        Mark5Where(kRecordFile, std::max(at->second, r.line)),
+        who->shown + "が" + std::to_string(std::min(at->second, r.line)) + "行目と重複しています");
+  };
   auto find = [](const auto& map, const auto& key) -> OptInt {
     auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
@@ -375,6 +389,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       Refuse(where, "組" + std::to_string(*r.heat) + "レーン" + std::to_string(*r.lane) +
                         "のエントリーの枠がありません");
     }
+    take_athlete(r, *r.heat);
     const OptText name = NullIfEmptyOpt(r.name);
     const OptText affiliation = NullIfEmptyOpt(r.affiliation);
     const OptText grade = r.grade ? OptText(Mod0000::TrimSpaces(*r.grade)) : std::nullopt;
@@ -434,6 +449,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       Refuse(where, "試技順" + std::to_string(order) + "の欄がありません");
     }
     take_slot(r, -1, order);
+    take_athlete(r, -1);
     const OptText name = NullIfEmptyOpt(r.name);
     const OptText affiliation = NullIfEmptyOpt(r.affiliation);
     const OptText grade = r.grade ? OptText(Mod0000::TrimSpaces(*r.grade)) : std::nullopt;

@@ -296,6 +296,13 @@ class SlotLines {
   void TakeLane(const NansLine& l, int64_t heat, int64_t lane) {
     Take(l, heat, lane, "組" + std::to_string(heat) + "レーン" + std::to_string(lane));
   }
+  // The athlete a line enters, by bib, in a heat (0 for a field event): entered from two lines
+  // he would stand in two slots, and another athlete's would go.
+  void TakeBib(const NansLine& l, int64_t heat) {
+    if (l.fields[9].empty()) return;
+    const int64_t bib = *Bib(l, 9, "ナンバー");
+    Take(l, heat, bib, "ナンバー" + std::to_string(bib));
+  }
 
  private:
   std::map<std::pair<int64_t, int64_t>, size_t> lines_;
@@ -311,12 +318,13 @@ void Report(const Ctx& c, size_t done, size_t total) {
 
 void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
-  SlotLines taken;
+  SlotLines taken, entered;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
     const int64_t lane = Key(l, 5, "レーン");
     taken.TakeLane(l, heat, lane);
+    if (c.options.entry) entered.TakeBib(l, heat);
     const Opt slot = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
@@ -532,7 +540,7 @@ void OfficialMark(const NansLine& l, Opt& mark, Opt& wind) {
 }
 
 void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
-  SlotLines taken;
+  SlotLines taken, entered;
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     Opt row;
@@ -557,6 +565,7 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
       continue;
     }
     taken.Take(l, *row, 0, slot);
+    if (c.options.entry && !c.options.number) entered.TakeBib(l, 0);
     const auto athlete = [&] {
       return c.db
           .QueryText(

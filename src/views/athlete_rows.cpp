@@ -7,6 +7,8 @@
 #include "core/globals.h"
 #include "core/result_values.h"
 #include "core/schema_limits.h"
+#include "core/text_utils.h"
+#include "core/width_kana.h"
 #include "ranking/field_ranking.h"
 #include "ranking/status_places.h"
 #include "views/meet_records.h"
@@ -18,10 +20,15 @@ namespace {
 // relay slot), or of the field row itself; "" for nobody.
 constexpr const char* kWho = "IFNULL('#' || e.[ナンバー], IFNULL(e.[競技者名], ''))";
 
+// One athlete whichever width his name or team is written in: the reader widens a short team
+// name that the entry holds as it was typed.
+std::string AthleteKey(std::string_view who) { return widthkana::ToWide(Mod0000::TrimSpaces(who)); }
+
+// Each row with its athlete, its round, heat and status.
 std::string TrackAthletesSql(int kind, const char* where) {
   const bool relay = kind == 1;
   return std::string("SELECT r.[ID], ") + (relay ? "IFNULL(e.[チーム名], '')" : kWho) +
-         " FROM [マスタ_トラック記録] AS r JOIN " +
+         ", r.[ラウンド], r.[組], r.[失格棄権] FROM [マスタ_トラック記録] AS r JOIN " +
          (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
          " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
          " AND e.[レーン] = r.[レーン] WHERE " +
@@ -29,17 +36,22 @@ std::string TrackAthletesSql(int kind, const char* where) {
 }
 
 std::string FieldAthletesSql(const char* where) {
-  return std::string("SELECT e.[ID], ") + kWho + " FROM [マスタ_フィールド] AS e WHERE " + where;
+  return std::string("SELECT e.[ID], ") + kWho +
+         ", NULL, NULL, e.[失格棄権] FROM [マスタ_フィールド] AS e WHERE " + where;
 }
 
-// The first athlete each row names, rows of nobody left out.
-template <class... Args>
+// The first athlete each row names, rows of nobody left out; each row read with its athlete is
+// handed to `status_of` too.
+template <class Status, class... Args>
 void ReadAthletes(Database& db, const std::string& sql, std::map<int64_t, std::string>& into,
-                  const Args&... args) {
+                  Status&& status_of, const Args&... args) {
   Statement st = db.Prepare(sql);
   st.BindAll(args...);
   while (st.Step()) {
-    if (!st.Text(1).empty()) into.emplace(st.Int64(0), st.Text(1));
+    if (st.Text(1).empty()) continue;
+    const std::string who = AthleteKey(st.Text(1));
+    into.emplace(st.Int64(0), who);
+    status_of(st, who);
   }
 }
 
@@ -205,8 +217,22 @@ void AthleteRows::Hold(int64_t event_id) {
   const int kind = EventKind(db_, event_id);
   if (kind < 0 || kind > 2) return;
   // Result rows of lanes even for a field event: one read by its name may hold them.
-  ReadAthletes(db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_, event_id);
-  if (kind == 2) ReadAthletes(db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_, event_id);
+  ReadAthletes(
+      db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
+      [&](const Statement& st, const std::string& who) {
+        if (st.IsNull(2) || st.IsNull(3)) return;
+        track_status_.try_emplace({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who},
+                                  st.OptText(4));
+      },
+      event_id);
+  if (kind == 2) {
+    ReadAthletes(
+        db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_,
+        [&](const Statement& st, const std::string& who) {
+          field_status_.try_emplace({event_id, who}, st.OptText(4));
+        },
+        event_id);
+  }
 }
 
 std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, int64_t heat,
@@ -236,8 +262,8 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
   if (!found) return std::nullopt;
   TrackResult r = *found;
   r.position = position;
-  if (r.lane && r.lane != lane) {
-    // Another athlete's row: nothing of his goes to the line's athlete.
+  if (r.lane != lane) {
+    // Another athlete's row, or nobody's: nothing of what it held goes to the line's athlete.
     r.taken_over = true;
     r.status.reset();
     r.remark.reset();
@@ -278,30 +304,52 @@ void AthleteRows::WroteTrack(int64_t id, LineSays says) { wrote_track_[id] = say
 void AthleteRows::WroteField(int64_t id, LineSays says) { wrote_field_[id] = says; }
 
 bool AthleteRows::Settle(bool remarks) {
-  // A status no line stated stays only with the athlete it was given to.
-  const auto kept_by_another = [&](const std::map<int64_t, LineSays>& wrote,
-                                   const std::map<int64_t, std::string>& held, bool field) {
-    std::vector<int64_t> gone;
+  // A status no line stated is the athlete's own from before the import, wherever the file put
+  // him in his heat or field event: a row that held nobody, or another athlete, gives none.
+  const auto own_status = [&](const std::map<int64_t, LineSays>& wrote, bool field) {
+    std::vector<std::pair<int64_t, std::optional<std::string>>> changed;
     for (const auto& [id, says] : wrote) {
-      auto h = held.find(id);
-      if (says.status || h == held.end()) continue;
+      if (says.status) continue;
+      const int64_t event_id =
+          db_.QueryInt(field ? "SELECT [種目ID] FROM [マスタ_フィールド] WHERE [ID] = ?"
+                             : "SELECT [種目ID] FROM [マスタ_トラック記録] WHERE [ID] = ?",
+                       id)
+              .value_or(0);
+      if (!held_events_.count(event_id)) continue;
+      // None for nobody, or for an athlete the event did not hold before.
+      std::optional<std::string> own;
+      bool read = false;
       std::map<int64_t, std::string> now;
+      // The row's athlete is the first slot of its lane.
+      const auto look_up = [&](const Statement& st, const std::string& who) {
+        if (std::exchange(read, true)) return;
+        if (field) {
+          const auto it = field_status_.find({event_id, who});
+          if (it != field_status_.end()) own = it->second;
+        } else if (!st.IsNull(2) && !st.IsNull(3)) {
+          const auto it =
+              track_status_.find({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who});
+          if (it != track_status_.end()) own = it->second;
+        }
+      };
       if (field) {
-        ReadAthletes(db_, FieldAthletesSql("e.[ID] = ?"), now, id);
+        ReadAthletes(db_, FieldAthletesSql("e.[ID] = ?"), now, look_up, id);
       } else {
-        const int64_t event_id =
-            db_.QueryInt("SELECT [種目ID] FROM [マスタ_トラック記録] WHERE [ID] = ?", id)
-                .value_or(0);
-        ReadAthletes(db_, TrackAthletesSql(EventKind(db_, event_id), "r.[ID] = ?"), now, id);
+        ReadAthletes(db_, TrackAthletesSql(EventKind(db_, event_id), "r.[ID] = ?"), now, look_up,
+                     id);
       }
-      if (!now.empty() && now.begin()->second != h->second) gone.push_back(id);
+      const std::optional<std::string> stands =
+          db_.QueryText(field ? "SELECT [失格棄権] FROM [マスタ_フィールド] WHERE [ID] = ?"
+                              : "SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [ID] = ?",
+                        id);
+      if (stands != own) changed.emplace_back(id, own);
     }
-    return gone;
+    return changed;
   };
-  for (const int64_t id : kept_by_another(wrote_track_, held_track_, false))
-    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = NULL WHERE [ID] = ?", id);
-  for (const int64_t id : kept_by_another(wrote_field_, held_field_, true))
-    db_.Execute("UPDATE [マスタ_フィールド] SET [失格棄権] = NULL WHERE [ID] = ?", id);
+  for (const auto& [id, status] : own_status(wrote_track_, false))
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [ID] = ?", status, id);
+  for (const auto& [id, status] : own_status(wrote_field_, true))
+    db_.Execute("UPDATE [マスタ_フィールド] SET [失格棄権] = ? WHERE [ID] = ?", status, id);
 
   // The file placed an athlete it did not know had a status: those behind him move up.
   std::vector<int64_t> gained;
@@ -373,7 +421,7 @@ void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
       const HeatKey heat{event_id, static_cast<int>(rows.Int64(1)), rows.Int64(2)};
       const auto before = held_track_.find(id);
       if (before != held_track_.end() && !wrote_track_.count(id) &&
-          rows.Text(4) != before->second) {
+          AthleteKey(rows.Text(4)) != before->second) {
         left[heat].emplace_back(id, before->second);
       } else if (!rows.IsNull(3)) {
         held_lanes[heat].insert(rows.Int64(3));
@@ -388,7 +436,8 @@ void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
     st.BindAll(event_id);
     while (st.Step()) {
       if (st.IsNull(0) || st.IsNull(1) || st.Text(3).empty()) continue;
-      lanes_of[{static_cast<int>(st.Int64(0)), st.Int64(1), st.Text(3)}].push_back(st.Int64(2));
+      lanes_of[{static_cast<int>(st.Int64(0)), st.Int64(1), AthleteKey(st.Text(3))}].push_back(
+          st.Int64(2));
     }
     st = Statement();
     for (const auto& [heat, moved] : left) {
@@ -422,9 +471,9 @@ void AthleteRows::FollowField(std::set<int64_t>& events) {
     while (st.Step()) {
       const int64_t id = st.Int64(0);
       const auto before = held_field_.find(id);
-      if (before == held_field_.end() || wrote_field_.count(id) || st.Text(1) == before->second)
-        continue;
-      changed.emplace_back(id, st.Text(1));
+      const std::string now = AthleteKey(st.Text(1));
+      if (before == held_field_.end() || wrote_field_.count(id) || now == before->second) continue;
+      changed.emplace_back(id, now);
       std::vector<DbValue>& values = results[id];
       for (int c = 0; c < kFieldResultColumns; ++c) values.push_back(st.Value(2 + c));
       left_by[before->second].push_back(id);

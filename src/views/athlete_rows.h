@@ -6,15 +6,17 @@
 // never by a row on the screen. A track line writes the result row that held its lane before
 // the import, moved to the place in the heat that the file gives it, so that the status, the
 // remark and the detail time the row holds stay with their athlete instead of passing to
-// whoever the file puts at that screen position. A row that held another athlete's lane is
-// taken only when no row holds the line's lane or none, and keeps nothing of that athlete.
+// whoever the file puts at that screen position. A row that held another athlete's lane, or
+// none, is taken only when no row holds the line's lane, and keeps nothing of what it held.
 //
 // A line either states the athlete's status (a status, or none where it gives a place) or says
-// nothing of it; then the status stays with the athlete it was given to, unless the file puts
-// another athlete on the row. After the lines, a status kept beside a place the file gives
-// closes up the places behind it, as a typed status does; a result no line wrote follows its
-// athlete within the heat (trial orders) or leaves the row he left; and the record remark of
-// every row the import wrote is worked out again from the time or mark that now stands on it.
+// nothing of it; then the athlete keeps the status he had before the import, in whichever lane
+// or trial order of his heat or field event the file puts him, and a row that held nobody, or
+// another athlete, gives none of its own. After the lines, a status kept beside a place the
+// file gives closes up the places behind it, as a typed status does; a result no line wrote
+// follows its athlete within the heat (trial orders) or leaves the row he left; and the record
+// remark of every row the import wrote is worked out again from the time or mark that now
+// stands on it. A relay team is the same team whichever width its name is written in.
 
 #include <cstdint>
 #include <map>
@@ -38,7 +40,7 @@ struct TrackResult {
   std::optional<int64_t> time;
   int64_t order = 0;        // [画面表示順] as found
   int64_t position = 0;     // the place in the heat the file gives it
-  bool taken_over = false;  // the row held another athlete's lane
+  bool taken_over = false;  // the row held another athlete's lane, or none
 };
 
 // What a line wrote of a row's status and place.
@@ -51,8 +53,8 @@ class AthleteRows {
  public:
   explicit AthleteRows(Database& db);
 
-  // Notes who held each row of the event before the import writes or empties any of it: a
-  // status kept by a line that states none stays only with the same athlete.
+  // Notes who held each row of the event, and each athlete's status, before the import writes or
+  // empties any of it: a line that states no status leaves the athlete his own.
   void Hold(int64_t event_id);
 
   // The result row of the athlete in `lane` of a heat: the row that held the lane, else one that
@@ -61,21 +63,22 @@ class AthleteRows {
   std::optional<TrackResult> FindTrack(int64_t event_id, int round, int64_t heat,
                                        std::optional<int64_t> lane, int position);
   // Takes the found row for the line before it is written: it moves to its position (the row
-  // there takes its place), and a row taken over from another athlete loses that athlete's
-  // status, remark and detail time.
+  // there takes its place), and a row taken over from another athlete, or from nobody, loses the
+  // status, remark and detail time it held.
   void TakeTrack(const TrackResult& row);
 
   // A line has written this track or field row.
   void WroteTrack(int64_t id, LineSays says);
   void WroteField(int64_t id, LineSays says);
 
-  // Once the lines are written: a status no line stated goes from a row another athlete now
-  // holds; one that stays beside a place its line gave closes up the places behind it; a result
-  // no line wrote goes with its athlete when the import moved him to another lane of the heat
-  // or trial order, and leaves the row when he left it, so that no result stays for whoever
-  // stands there now; the rows without a status of each heat and field group written are placed
-  // 1..n again; and, unless `remarks` is false, the record remarks of the heats and field events
-  // written are worked out again. True when a result no line wrote moved or left its row.
+  // Once the lines are written: a row whose line stated no status holds its athlete's own from
+  // before the import (none for nobody); one that stands beside a place its line gave closes up
+  // the places behind it; a result no line wrote goes with its athlete when the import moved him
+  // to another lane of the heat or trial order, and leaves the row when he left it, so that no
+  // result stays for whoever stands there now; the rows without a status of each heat and field
+  // group written are placed 1..n again; and, unless `remarks` is false, the record remarks of
+  // the heats and field events written are worked out again. True when a result no line wrote
+  // moved or left its row.
   bool Settle(bool remarks = true);
 
  private:
@@ -92,6 +95,10 @@ class AthleteRows {
   Database& db_;
   std::set<int64_t> held_events_;
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
+  // Each athlete's status before the import: by his heat, or by his field event.
+  std::map<std::tuple<int64_t, int, int64_t, std::string>, std::optional<std::string>>
+      track_status_;
+  std::map<std::pair<int64_t, std::string>, std::optional<std::string>> field_status_;
   std::set<int64_t> taken_;
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
 };

@@ -286,7 +286,7 @@ TEST_F(PhotoFinishTest, LogLineLayoutAndRotation) {
 TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   AddEvent(1, 4, 8);
   SetStatus(1, "1202");
-  // Rows cleared before; an earlier remark on row 1 stays.
+  // Rows cleared before; a remark left on row 1 was nobody's and goes to nobody.
   db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = NULL WHERE [種目ID] = 1");
   db_.Execute(
       "UPDATE [マスタ_トラック記録] SET [備考] = '追風参考' WHERE [種目ID] = 1 AND [組] = 2"
@@ -313,7 +313,7 @@ TEST_F(PhotoFinishTest, ReceptionFillsRowsAbsenteesAndMarksHeat) {
   EXPECT_EQ(rows[0].lane, 4);
   EXPECT_EQ(rows[0].record, 1024);
   EXPECT_EQ(rows[0].detail, 10234);
-  EXPECT_EQ(rows[0].remark, "追風参考");
+  EXPECT_EQ(rows[0].remark, std::nullopt);
   EXPECT_EQ(rows[1].place, 2);  // the place-0 record took no row
   EXPECT_EQ(rows[1].lane, 3);
   EXPECT_EQ(rows[2].lane, 5);  // no lane: found by the bib
@@ -428,7 +428,8 @@ TEST_F(PhotoFinishTest, AnAthleteShownBeforeStillShowsWithoutARollCall) {
 }
 
 // A time contradicts the statuses of a runner who did not start or finish; the one of a
-// disqualified runner stays. A row that held no lane keeps what it held.
+// disqualified runner stays. What a row that held no lane held was nobody's: the runner the
+// device puts there takes none of it.
 TEST_F(PhotoFinishTest, ATimeClearsTheStatusesItContradicts) {
   db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
   struct Case {
@@ -442,7 +443,7 @@ TEST_F(PhotoFinishTest, ATimeClearsTheStatusesItContradicts) {
       {"記ﾅｼ", 1, std::nullopt},
       {"失格", 1, "失格"},
       {"欠場", std::nullopt, std::nullopt},
-      {"失格", std::nullopt, "失格"},
+      {"失格", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.status) + (c.lane_before ? " lane 1" : " no lane"));
@@ -458,7 +459,7 @@ TEST_F(PhotoFinishTest, ATimeClearsTheStatusesItContradicts) {
     EXPECT_EQ(rows[0].lane, 1);
     EXPECT_EQ(rows[0].record, 1000);
     EXPECT_EQ(rows[0].status, c.after);
-    EXPECT_EQ(rows[0].remark, "メモ");
+    EXPECT_EQ(rows[0].remark, c.lane_before ? std::optional<std::string>("メモ") : std::nullopt);
     EXPECT_EQ(rows[1].status, std::nullopt);
     db_.ExecScript(
         "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
@@ -1273,6 +1274,63 @@ TEST_F(PhotoFinishTest, RowsNotReceivedCloseUpBehindAKeptStatus) {
               (row.place ? std::to_string(*row.place) : "-") + row.status.value_or("") + " ";
   }
   EXPECT_EQ(places, "5:1 2:2 3:3 6:4 1:5 4:6 7:7失格 8:7 ");
+}
+
+// Five runners (teams) typed in lanes 1-5, and a status typed or pasted on the empty row 7; the
+// device then sends the whole heat, lanes 6-8 too, as bytes on the line. Nobody takes the status
+// of the row of nobody: the places are the device's, no row holds a status.
+TEST_F(PhotoFinishTest, AStatusOnARowOfNobodyPassesToNobodyTheDevicePutsThere) {
+  db_.Execute("INSERT OR IGNORE INTO [マスタ_失格棄権] VALUES ('失格', 2)");
+  struct Case {
+    bool relay;
+    const char* status;
+    const char* block;
+  } cases[] = {
+      {false, "失格",
+       "S\nR,1,3,,10.30\nR,2,1,,10.40\nR,3,2,,10.50\nR,4,4,,10.60\nR,5,5,,10.70\n"
+       "R,6,8,,10.80\nR,7,7,,10.90\nR,8,6,,11.00\nE,8\n"},
+      {false, "棄権",
+       "S\nR,1,3,,10.30\nR,2,1,,10.40\nR,3,2,,10.50\nR,4,4,,10.60\nR,5,5,,10.70\n"
+       "R,6,8,,10.80\nR,7,7,,10.90\nR,8,6,,11.00\nE,8\n"},
+      // By bib alone.
+      {false, "失格",
+       "S\nR,1,,103,10.30\nR,2,,101,10.40\nR,3,,102,10.50\nR,4,,104,10.60\n"
+       "R,5,,105,10.70\nR,6,,108,10.80\nR,7,,107,10.90\nR,8,,106,11.00\nE,8\n"},
+      {true, "失格",
+       "S\nR,1,3,,40.30\nR,2,1,,40.40\nR,3,2,,40.50\nR,4,4,,40.60\nR,5,5,,40.70\n"
+       "R,6,8,,40.80\nR,7,7,,40.90\nR,8,6,,41.00\nE,8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.relay ? "relay " : "individual ") + c.status + " " + c.block);
+    AddEvent(1, 1, 8, 0, false);
+    if (c.relay) {
+      db_.ExecScript("DELETE FROM [マスタ_エントリー]; DELETE FROM [マスタ_トラック記録];");
+      db_.Execute(
+          "UPDATE [マスタ_実施競技] SET [種目名] = '4×100mR', [種目種類] = 1 WHERE [ID] = 1");
+      ASSERT_TRUE(Mod0120::Entry_Add0(db_, 1, 0, 1, 1, 8));
+      db_.Execute(
+          "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン], [参考記録] = '出場'"
+          " WHERE [種目ID] = 1");
+    }
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順]"
+        " WHERE [種目ID] = 1 AND [画面表示順] <= 5");
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [種目ID] = 1 AND [画面表示順] = 7",
+        c.status);
+    PhotoFinishLink link(db_);
+    link.ctlSlitVideo1_DataGet(Block(c.block));
+    std::string places;
+    for (const Row& row : Rows(1, 1)) {
+      places += std::to_string(row.lane.value_or(0)) + ":" +
+                (row.place ? std::to_string(*row.place) : "-") + row.status.value_or("") + " ";
+    }
+    EXPECT_EQ(places, "3:1 1:2 2:3 4:4 5:5 8:6 7:7 6:8 ");
+    db_.ExecScript(
+        "DELETE FROM [マスタ_実施競技]; DELETE FROM [マスタ_エントリー];"
+        " DELETE FROM [マスタ_Rエントリー]; DELETE FROM [マスタ_トラック記録];"
+        " DELETE FROM [マスタ_トラック風]; DELETE FROM [マスタ_写真判定状況];");
+  }
 }
 
 // A runner who held a time and 大会新 and is left out when the heat is received again keeps no

@@ -848,6 +848,50 @@ TEST_F(CsvImportTest, TwoEntryLinesForOneSlotRefuseTheLater) {
             0);
 }
 
+// One entrant on two lines of a heat or of a field event, by bib or, without one, by name: the
+// later line is refused, naming the earlier, and writes nothing; nobody is entered twice and the
+// slot the later line named stays empty. A field event that holds him already keeps him where he
+// stands: the line naming him there is kept, whichever comes first.
+TEST_F(CsvImportTest, AnEntrantOnTwoLinesIsEnteredOnce) {
+  AddMaster(1, {});
+  db_.Execute(
+      "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID]) VALUES "
+      "('一般男子', '走高跳', 3, 1)");
+  const int64_t high = db_.LastInsertId();
+  db_.Execute(
+      "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名]) VALUES"
+      " (?, 2, 301, '高 一')",
+      high);
+  prompter_.message_answers = {MsgAnswer::kYes};  // the entry of 走高跳 written over
+  ASSERT_TRUE(Import({
+      "一般男子,男,100m,1,1,0,101,甲 一,,,,,,",
+      "一般男子,男,100m,1,2,0,102,乙 二,,,,,,",
+      "一般男子,男,100m,1,3,0,１０１,甲 一,,,,,,",
+      "一般男子,男,走幅跳,,1,0,201,跳 一,,,,,,",
+      "一般男子,男,走幅跳,,2,0,202,跳 二,,,,,,",
+      "一般男子,男,走幅跳,,3,0,201,跳 一,,,,,,",
+      "一般男子,男,200m,1,1,0,,名 無,,,,,,",
+      "一般男子,男,200m,1,2,0,,名　無,,,,,,",
+      "一般男子,男,走高跳,,1,0,301,高 一,,,,,,",
+      "一般男子,男,走高跳,,2,0,301,高 一,,,,,,",
+  }));
+  EXPECT_EQ(Errors(),
+            "●行3 ナンバー101が行1と重複しています\r\n"
+            "●行8 「名　無」が行7と重複しています\r\n"
+            "●行6 ナンバー201が行4と重複しています\r\n"
+            "●行9 ナンバー301が行10と重複しています\r\n");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT e.[種目名] || ':' || s.[レーン] || ':'"
+                 " || IFNULL(s.[ナンバー], s.[競技者名]) AS x FROM [マスタ_エントリー] AS s JOIN"
+                 " [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID] WHERE s.[競技者名] IS NOT NULL"
+                 " ORDER BY e.[種目名], s.[レーン])"),
+            "100m:1:101 100m:2:102 200m:1:名 無");
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT e.[種目名] || ':' || f.[試技順] || ':'"
+                 " || f.[ナンバー] AS x FROM [マスタ_フィールド] AS f JOIN [マスタ_実施競技] AS e"
+                 " ON e.[ID] = f.[種目ID] WHERE f.[ナンバー] IS NOT NULL"
+                 " ORDER BY f.[ナンバー])"),
+            "走幅跳:1:201 走幅跳:2:202 走高跳:2:301");
+}
+
 // Two result lines for one heat and lane, one relay lane or one trial order: the later is
 // refused, naming the earlier, runner lines and all, and nothing of it is written: the earlier
 // athlete keeps his slot, his result and his place alone.

@@ -837,6 +837,10 @@ TEST_F(FederationOutputTest, TheImportReadsTheFilesBack) {
     } else {
       ASSERT_TRUE(imp.RunBytes(files)) << imp.ImportErrorText();
     }
+    // The fixture enters 201 in trial orders 1 and 4 of the long jump: the file names her twice,
+    // and she is read back once.
+    EXPECT_NE(imp.ImportErrorText().find("ナンバー201が行"), std::string::npos)
+        << imp.ImportErrorText();
     CheckReadBack(back);
   }
 }
@@ -865,12 +869,12 @@ void FederationOutputTest::CheckReadBack(Database& back) {
                  "  JOIN [マスタ_実施競技] e ON e.[ID] = r.[種目ID] WHERE r.[風] IS NOT NULL"
                  " ORDER BY e.[表示順], r.[ラウンド], r.[組]"),
             (std::vector<std::string>{"一般男子|0|1|8", "一般男子|2|1|0", "一般男子|2|2|-3"}));
-  EXPECT_EQ(rows("SELECT e.[種目名], f.[試技順], f.[記録], f.[風], f.[順位], f.[失格棄権]"
-                 "  FROM [マスタ_フィールド] f JOIN [マスタ_実施競技] e ON e.[ID] = f.[種目ID]"
-                 " WHERE f.[競技者名] IS NOT NULL ORDER BY e.[表示順], f.[試技順]"),
-            (std::vector<std::string>{"走幅跳|1|620|22|1|", "走幅跳|2||||記ﾅｼ", "走幅跳|3|580|0|2|",
-                                      "走幅跳|4||||欠場", "走高跳|1|185||1|", "走高跳|2||||記ﾅｼ",
-                                      "十種競技|1|7012||1|"}));
+  EXPECT_EQ(
+      rows("SELECT e.[種目名], f.[試技順], f.[記録], f.[風], f.[順位], f.[失格棄権]"
+           "  FROM [マスタ_フィールド] f JOIN [マスタ_実施競技] e ON e.[ID] = f.[種目ID]"
+           " WHERE f.[競技者名] IS NOT NULL ORDER BY e.[表示順], f.[試技順]"),
+      (std::vector<std::string>{"走幅跳|1|620|22|1|", "走幅跳|2||||記ﾅｼ", "走幅跳|3|580|0|2|",
+                                "走高跳|1|185||1|", "走高跳|2||||記ﾅｼ", "十種競技|1|7012||1|"}));
   // The 100m has its two rounds, and every result row of the final belongs to a runner.
   EXPECT_EQ(
       rows("SELECT [ラウンド呼称0], [組数0], [ラウンド呼称1], [組数1], [ラウンド呼称2],"

@@ -527,6 +527,14 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
        test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
                    NansCsv({{5, "2"}, {9, "5"}, {22, "7.00"}, {24, "2"}})}),
        "3行目: ナンバー5が2行目と重複しています", Opts(false, true, false, true)},
+      // A second line entering one athlete would stand him in two slots, and the other
+      // athlete's would go.
+      {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, "2"}, {9, "1"}, {10, "名"}, {24, "2"}})}),
+       "3行目: ナンバー1が2行目と重複しています", Opts(true, true)},
+      {field,
+       test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
+                   NansCsv({{5, "2"}, {9, "5"}, {22, "7.00"}, {24, "2"}})}),
+       "3行目: ナンバー5が2行目と重複しています", Opts(true, true)},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> before = Dump();

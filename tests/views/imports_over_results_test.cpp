@@ -11,15 +11,25 @@
 // nobody holds a status that neither the operator nor the file gave him (the file gave none; an
 // import that keeps the operator's status keeps it with its athlete), and 大会新 stands beside
 // the winning mark alone, unless the winner keeps a status.
+//
+// Variants: the file puts the disqualified athlete in another lane or trial order (exchanged
+// with the athlete there): his status goes with him; the status is typed on a row of nobody
+// (the athlete in lane 6 never typed on the screen, which the file then brings): it reaches
+// nobody; the relay teams have short names with half-width letters (東高A), which the reader
+// widens: each keeps its status. And a file naming one athlete on two lines: the second is
+// refused by row, nobody is stored twice and nobody vanishes.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cp932.h"
@@ -64,6 +74,16 @@ struct Case {
   // fills the round afresh: the athlete leaves it, his result with him; the other imports leave
   // him his entry and his result.
   int left_out = 0;
+  // The lane (trial order) the file puts the athlete of `dq` in, exchanging him with its
+  // athlete; 0 for none.
+  int moved = 0;
+  // 失格 is typed on a row of nobody instead (dq 0): the row the athlete of kNobody's lane would
+  // have held, never typed.
+  bool nobody = false;
+  // Relay teams named 東高A to 東高F.
+  bool short_names = false;
+  // The line of the athlete in lane (trial order) twice_at names the athlete of twice_of.
+  int twice_at = 0, twice_of = 0;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -82,6 +102,8 @@ const std::vector<Athlete> kTeams = {{1, 4060}, {2, 4030}, {3, 4080},
 const std::vector<Athlete> kJumps = {{1, 720}, {2, 760}, {3, 700}, {4, 740}, {5, 710}};
 const std::vector<Athlete> kHighJumps = {{1, 190}, {2, 205}, {3, 180}, {4, 195}, {5, 185}};
 constexpr int kWinner = 2;
+// The athlete whose row a nobody case leaves empty on the screen.
+constexpr int kNobody = 6;
 
 bool Field(int event) { return event == kJump || event == kHigh; }
 const std::vector<Athlete>& AthletesOf(int event) {
@@ -102,9 +124,6 @@ int PlaceOf(int event, int lane) {
   return place;
 }
 int Bib(int event, int lane) { return event * 10 + lane; }
-std::string Name(int event, int lane) {
-  return (event == kRelay ? "チーム" : "選手") + std::to_string(Bib(event, lane));
-}
 // "10.30", "40.30", "7.60".
 std::string MarkText(int mark) {
   std::string s = std::to_string(mark);
@@ -120,6 +139,17 @@ struct Row {
 
 class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterface<Case> {
  protected:
+  static std::string Name(int event, int lane) {
+    if (event == kRelay && GetParam().short_names) return "東高" + std::string(1, char('@' + lane));
+    return (event == kRelay ? "チーム" : "選手") + std::to_string(Bib(event, lane));
+  }
+  // The lane (trial order) the file gives the athlete of `lane`.
+  static int FileLane(int lane) {
+    const Case& c = GetParam();
+    if (c.moved == 0) return lane;
+    return lane == c.dq ? c.moved : lane == c.moved ? c.dq : lane;
+  }
+
   void SetUp() override {
     ViewsTest::SetUp();
     excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
@@ -221,8 +251,10 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
   }
 
   enum Column { Mark, Status };
-  // Types into the row of the athlete in `lane` (trial order) of the event, as the operator does.
+  // Types into the row of the athlete in `lane` (trial order) of the event, as the operator does;
+  // lane 0 is a track row of nobody.
   bool TypeOn(int ev, int lane, Column column, const std::string& text) {
+    const std::string shown = lane == 0 ? "" : std::to_string(lane);
     if (Field(ev)) {
       node_ = "C5" + Id6(ev);
       editor_->view.CurrentNodeKey = node_;
@@ -230,8 +262,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       views_->field().Redraw_Field(node_, 0, false, true);
       const views::FieldGridColumns& c = views_->field().Columns();
       for (int r = G().FixedRows(); r < G().Rows(); ++r) {
-        if (T(r, fc::kShigi) == std::to_string(lane))
-          return Type(r, column == Mark ? c.REC : c.SK, text);
+        if (T(r, fc::kShigi) == shown) return Type(r, column == Mark ? c.REC : c.SK, text);
       }
     } else {
       node_ = "C4" + Id6(ev);
@@ -244,7 +275,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       const int col =
           column == Mark ? (relay ? rr::kRec : rc::kRec) : (relay ? rr::kStatus : rc::kStatus);
       for (int r = G().FixedRows(); r < G().Rows(); ++r) {
-        if (T(r, lane_col) == std::to_string(lane)) return Type(r, col, text);
+        if (T(r, lane_col) == shown) return Type(r, col, text);
       }
     }
     ADD_FAILURE() << "no row of " << lane << " in event " << ev;
@@ -329,6 +360,45 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       }
     }
     if (c.left_out != 0) LeaveOut(c.left_out);
+    if (c.twice_at != 0 && c.format != Format::kMark5) {
+      const bool csv = c.format == Format::kCsv;
+      const size_t at = csv ? 5 : FederationField("レーン／試技順");
+      const size_t bib = csv ? 6 : FederationField("ナンバー");
+      const size_t name = csv ? 7 : FederationField("選手名／チーム名");
+      EditLines([&](std::vector<std::string>& f) {
+        if (f.size() <= std::max({at, bib, name}) || f[at] != std::to_string(c.twice_at)) return;
+        f[bib] = std::to_string(Bib(c.event, c.twice_of));
+        f[name] = Name(c.event, c.twice_of);
+      });
+    }
+    if (c.moved != 0) {
+      const size_t at = c.format == Format::kCsv ? 5 : FederationField("レーン／試技順");
+      EditLines([&](std::vector<std::string>& f) {
+        if (f.size() <= at || f[at].empty() ||
+            f[at].find_first_not_of("0123456789") != std::string::npos)
+          return;
+        f[at] = std::to_string(FileLane(std::stoi(f[at])));
+      });
+    }
+  }
+
+  size_t FederationField(const char* name) const {
+    const std::vector<std::string> cols = exchange::FederationStagingColumns(kind_);
+    return static_cast<size_t>(std::find(cols.begin(), cols.end(), name) - cols.begin());
+  }
+  // Rewrites the fields of every line of the file.
+  void EditLines(const std::function<void(std::vector<std::string>&)>& edit) {
+    std::string kept;
+    for (std::string line : exchange::SplitAt(cp932::Decode(ReadBytes(file_)), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      std::vector<std::string> f = exchange::SplitFields(line);
+      edit(f);
+      line.clear();
+      for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+      kept += line + "\r\n";
+    }
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << cp932::Encode(kept);
   }
 
   // Takes the lines of the athlete in `lane` (trial order) out of the results CSV or federation
@@ -411,8 +481,9 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         "クラスコード,種目コード,ラウンド番号,組,レーン,走者番号,オーダー,選手コード"};
     for (const Athlete& a : AthletesOf(ev)) {
       if (a.lane == left_out) continue;
-      const std::string lane = std::to_string(a.lane);
-      const std::string bib = std::to_string(Bib(ev, a.lane));
+      const std::string lane = std::to_string(FileLane(a.lane));
+      const std::string bib =
+          std::to_string(Bib(ev, a.lane == GetParam().twice_at ? GetParam().twice_of : a.lane));
       const std::string remark = a.lane == kWinner ? "大会新" : "";
       if (ev == kRelay) {
         for (int leg = 1; leg <= 4; ++leg) {
@@ -425,7 +496,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
                           ",,33," + MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) +
                           "," + std::to_string(a.mark) + ",," + remark + ",");
       } else {
-        people.push_back("P" + bib + "," + bib + "," + Name(ev, a.lane) + ",,,S1,33");
+        if (a.lane != GetParam().twice_at)
+          people.push_back("P" + bib + "," + bib + "," + Name(ev, a.lane) + ",,,S1,33");
         records.push_back(std::string("1,") + code + ",4,1," + lane + ",P" + bib + ",,,," +
                           MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) + "," +
                           std::to_string(a.mark) + ",," + remark + ",+1.0");
@@ -475,12 +547,12 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     std::vector<std::pair<int, int>> placed;  // mark, place
     std::set<int> statuses;
     for (const Athlete& a : athletes) {
-      const Row& r = rows.at(a.lane);
+      const Row& r = rows.at(FileLane(a.lane));
       const bool digits =
           !r.place.empty() && r.place.find_first_not_of("0123456789") == std::string::npos;
       const bool status = printed ? !r.place.empty() && !digits : !r.status.empty();
       if (status) {
-        statuses.insert(a.lane);
+        statuses.insert(FileLane(a.lane));
         if (printed) {
           EXPECT_EQ(r.place, "失格") << a.lane;
         }
@@ -492,7 +564,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       const bool earns = a.lane == kWinner && !status;
       EXPECT_EQ(r.remark.find("大会新") != std::string::npos, earns) << a.lane << " " << r.remark;
     }
-    EXPECT_EQ(statuses, c.kept ? std::set<int>{c.dq} : std::set<int>{});
+    EXPECT_EQ(statuses, c.kept && !c.nobody ? std::set<int>{FileLane(c.dq)} : std::set<int>{});
     std::sort(placed.begin(), placed.end(),
               [&](const auto& a, const auto& b) { return Better(c.event, a.first, b.first); });
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
@@ -513,8 +585,21 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
 TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   const Case& c = GetParam();
   MakeFile();
-  ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
-  ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+  if (c.nobody) {
+    // A heat typed without the athlete of kNobody: his row holds nobody.
+    other_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL, [着順] = [画面表示順]"
+        " WHERE [種目ID] = ? AND [レーン] = ?",
+        c.event, kNobody);
+    ASSERT_TRUE(TypeOn(c.event, 0, Status, "失格"));
+    ASSERT_EQ(other_.QueryText("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                               " AND [レーン] IS NULL",
+                               c.event),
+              "失格");
+  } else {
+    ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
+    ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+  }
   ASSERT_TRUE(Import());
   // No result row holds a lane, time, place or status where nobody stands.
   EXPECT_EQ(
@@ -545,37 +630,182 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// A file that names one athlete on two lines of a heat or field event (the line of lane, or
+// trial order, 5 names the athlete of 3): the line that would enter him twice is refused by row,
+// naming both lines, and writes nothing; nobody is stored twice and nobody vanishes. A field
+// event keeps its rows the file does not write: the line naming him where he stands is kept,
+// whichever comes first; in a heat the file fills afresh, the later line is refused. MARK5 stops
+// at its error box and keeps nothing.
+class OneAthleteOnTwoLines : public ImportsOverResults {};
+
+TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
+  const Case& c = GetParam();
+  MakeFile();
+  const int64_t bib = Bib(c.event, c.twice_of);
+  // The bib and mark of the athlete the lane (trial order) holds.
+  auto held = [&](int lane) {
+    const std::optional<std::string> v =
+        Field(c.event)
+            ? other_.QueryText(
+                  "SELECT [ナンバー] || ':' || IFNULL([記録], '') FROM [マスタ_フィールド]"
+                  " WHERE [種目ID] = ? AND [試技順] = ?",
+                  c.event, lane)
+            : other_.QueryText(
+                  "SELECT e.[ナンバー] || ':' || IFNULL(r.[記録], '') FROM [マスタ_エントリー]"
+                  " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
+                  " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
+                  " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = ?",
+                  c.event, c.round, lane);
+    return v.value_or("");
+  };
+  const std::string at_before = held(c.twice_at), of_before = held(c.twice_of);
+  if (c.format == Format::kMark5) {
+    prompter_.ExpectErrorBoxes();
+    EXPECT_FALSE(exchange::Mark5Import(db_).Data_Import(SourceOf(mark5_)));
+    ASSERT_EQ(prompter_.error_boxes.size(), 1u);
+    EXPECT_TRUE(std::regex_search(prompter_.error_boxes[0],
+                                  std::regex("記録\\.txt [0-9]+行目: ナンバー" +
+                                             std::to_string(bib) + "が[0-9]+行目と重複しています")))
+        << prompter_.error_boxes[0];
+    EXPECT_EQ(held(c.twice_at), at_before);
+    EXPECT_EQ(held(c.twice_of), of_before);
+    return;
+  }
+  std::string errors;
+  if (c.format == Format::kCsv) {
+    exchange::CsvImport imp(db_);
+    ASSERT_TRUE(imp.Data_ImportFile(file_));
+    errors = imp.ImportErrorText();
+  } else {
+    exchange::FederationImport imp(db_);
+    ASSERT_TRUE(imp.RunBytes({{kind_, ReadBytes(file_)}}));
+    errors = imp.ImportErrorText();
+  }
+  // One row error, naming the refused line and the kept one.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(errors, m,
+                               std::regex("●行([0-9]+) ナンバー" + std::to_string(bib) +
+                                          "が行([0-9]+)と重複しています\r\n")))
+      << errors;
+  EXPECT_NE(m[1], m[2]);
+  // He stands once, where his own line puts him, with his own mark.
+  const std::string his_mark =
+      std::to_string(bib) + ":" + std::to_string(AthletesOf(c.event)[c.twice_of - 1].mark);
+  EXPECT_EQ(held(c.twice_of), his_mark);
+  EXPECT_EQ(
+      other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+                                       " AND [ナンバー] = ?"
+                                     : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ?"
+                                       " AND [ナンバー] = ?",
+                      c.event, bib),
+      1);
+  // The athlete whose line named him keeps his trial order; a heat the file fills afresh holds
+  // nobody in his lane.
+  EXPECT_EQ(held(c.twice_at), Field(c.event) ? at_before : "");
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryImport, OneAthleteOnTwoLines,
+                         ::testing::Values(Case{.name = "CsvIndividual",
+                                                .format = Format::kCsv,
+                                                .event = kTrack,
+                                                .round = 0,
+                                                .kept = false,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "CsvField",
+                                                .format = Format::kCsv,
+                                                .event = kJump,
+                                                .round = 0,
+                                                .kept = false,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Federation01",
+                                                .format = Format::kFederation,
+                                                .event = kTrack,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Federation03",
+                                                .format = Format::kFederation,
+                                                .event = kJump,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Mark5Track",
+                                                .format = Format::kMark5,
+                                                .event = kTrack,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Mark5Field",
+                                                .format = Format::kMark5,
+                                                .event = kJump,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     EveryImport, ImportsOverResults,
-    ::testing::Values(Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
-                      Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
-                      Case{"CsvField", Format::kCsv, kJump, 0, false},
-                      Case{"Federation01", Format::kFederation, kTrack, 2, true},
-                      Case{"Federation02", Format::kFederation, kRelay, 2, true},
-                      Case{"Federation03", Format::kFederation, kJump, 2, true},
-                      Case{"Federation04", Format::kFederation, kHigh, 2, true},
-                      Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
-                      Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
-                      Case{"Mark5Field", Format::kMark5, kJump, 2, true},
-                      Case{"NansTrack", Format::kNans, kTrack, 2, false},
-                      Case{"NansRelay", Format::kNans, kRelay, 2, false},
-                      Case{"NansField", Format::kNans, kJump, 2, true},
-                      Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
-                      Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
-                      Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
-                      Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
-                      Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
-                      Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
-                      Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
-                      Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
-                      Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
-                      Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
-                      Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
-                      Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
-                      Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
-                      Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
-                      Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
-                      Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5}),
+    ::testing::Values(
+        Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
+        Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
+        Case{"CsvField", Format::kCsv, kJump, 0, false},
+        Case{"Federation01", Format::kFederation, kTrack, 2, true},
+        Case{"Federation02", Format::kFederation, kRelay, 2, true},
+        Case{"Federation03", Format::kFederation, kJump, 2, true},
+        Case{"Federation04", Format::kFederation, kHigh, 2, true},
+        Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
+        Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
+        Case{"Mark5Field", Format::kMark5, kJump, 2, true},
+        Case{"NansTrack", Format::kNans, kTrack, 2, false},
+        Case{"NansRelay", Format::kNans, kRelay, 2, false},
+        Case{"NansField", Format::kNans, kJump, 2, true},
+        Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
+        Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
+        Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
+        Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
+        Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
+        Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
+        Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
+        Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
+        Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
+        Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
+        Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
+        Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
+        Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
+        Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
+        Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
+        Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5},
+        // The file moves the disqualified athlete to lane (trial order) 3.
+        Case{"Federation01Moved", Format::kFederation, kTrack, 2, true, 1, 0, 3},
+        Case{"Federation02Moved", Format::kFederation, kRelay, 2, true, 1, 0, 3},
+        Case{"Federation03Moved", Format::kFederation, kJump, 2, true, 1, 0, 3},
+        Case{"Federation04Moved", Format::kFederation, kHigh, 2, true, 1, 0, 3},
+        Case{"Mark5TrackMoved", Format::kMark5, kTrack, 2, true, 1, 0, 3},
+        Case{"Mark5RelayMoved", Format::kMark5, kRelay, 2, true, 1, 0, 3},
+        Case{"Mark5FieldMoved", Format::kMark5, kJump, 2, true, 1, 0, 3},
+        Case{"CsvIndividualMoved", Format::kCsv, kTrack, 0, false, 1, 0, 3},
+        // 失格 typed on a row of nobody.
+        Case{"Federation01Nobody", Format::kFederation, kTrack, 2, true, 0, 0, 0, true},
+        Case{"Federation02Nobody", Format::kFederation, kRelay, 2, true, 0, 0, 0, true},
+        Case{"Mark5TrackNobody", Format::kMark5, kTrack, 2, true, 0, 0, 0, true},
+        Case{"Mark5RelayNobody", Format::kMark5, kRelay, 2, true, 0, 0, 0, true},
+        Case{"CsvIndividualNobody", Format::kCsv, kTrack, 0, false, 0, 0, 0, true},
+        Case{"NansTrackNobody", Format::kNans, kTrack, 2, false, 0, 0, 0, true},
+        // Short team names the reader widens.
+        Case{"Federation02Short", Format::kFederation, kRelay, 2, true, 1, 0, 0, false, true},
+        Case{"Federation02ShortMoved", Format::kFederation, kRelay, 2, true, 1, 0, 3, false, true},
+        Case{"Federation02ShortLeftOut", Format::kFederation, kRelay, 2, true, 1, 6, 0, false,
+             true},
+        Case{"CsvRelayShort", Format::kCsv, kRelay, 0, false, 1, 0, 0, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
