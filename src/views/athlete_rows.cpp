@@ -553,7 +553,7 @@ std::map<int64_t, std::string> HeatAthletes(Database& db, bool relay, int64_t ev
   std::map<int64_t, std::string> who;
   ReadAthletes(
       db, TrackAthletesSql(relay ? 1 : 0, "r.[種目ID] = ? AND r.[ラウンド] = ? AND r.[組] = ?"),
-      who, event_id, round, heat);
+      who, [](const Statement&, const std::string&) {}, event_id, round, heat);
   return who;
 }
 
