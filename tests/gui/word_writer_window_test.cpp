@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/database.h"
 #include "core/error_handling.h"
@@ -23,6 +25,7 @@
 #include "gui/programme/heat_dialog.h"
 #include "office/docx_package.h"
 #include "office/office_service.h"
+#include "output/print_commands.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -137,8 +140,8 @@ TEST_F(WordWriterWindowTest, ANoToReplacingTheFileIsToldByTheStatusLineInBothFor
   word97 += std::string(504, '\0');
   for (char c : std::string("WordDocument")) word97 += std::string{c, '\0'};
   const fs::path docxTarget = dir_.path() / "programme.docx";  // the .doc form's target
-  Mod6001::ZipEntries(docxTarget, {{"[Content_Types].xml", "<Types/>"},
-                                   {"word/document.xml", "<w:document/>"}});
+  Mod6001::ZipEntries(
+      docxTarget, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}});
   const fs::path docTarget = dir_.path() / "programme.doc";  // the .docx form's target
   Mod6001::WriteFileBytes(docTarget, word97);
   for (const bool oldForm : {true, false}) {
@@ -189,6 +192,59 @@ TEST_F(WordWriterWindowTest, TheHeatBuildingDialogPrintsTheDocMaterial) {
     EXPECT_NE(e.path().filename().string().rfind("TEMP", 0), 0u) << e.path();
   }
   EXPECT_TRUE(dlg.isVisible());  // the dialog stays open
+}
+
+// 資料出力 of a round without results, or of a round nobody is in, sends no job in either form and
+// says why in the dialog's own box; the dialog stays. With the results back both forms print.
+TEST_F(WordWriterWindowTest, TheHeatBuildingDialogPrintsNoMaterialOfARoundWithoutResults) {
+  const fs::path jobs = dir_.path() / "lp.jobs";
+  Script("lp", "echo job >> '" + jobs.string() + "'");
+  auto sent = [&] {
+    std::ifstream in(jobs);
+    return static_cast<int>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  };
+  auto& db = ryvale::CompetitionDb;
+  const struct {
+    const char* round;  // what round 0 holds
+    const char* sql;    // run on the fixture's round of four results, undone afterwards
+    const char* undo;
+    const char* told;
+  } cases[] = {
+      {"entrants, no result", "UPDATE [マスタ_トラック記録] SET [レーン] = NULL",
+       "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順]", Frm0000Print::kNoResultsToPrint},
+      {"nobody", "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL",
+       "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 10 + [レーン], [競技者名] = '山田 太郎'",
+       Frm0000Print::kNothingToPrint},
+  };
+  Frm4010 dlg(db);
+  dlg.pmlngSelID = event_;
+  dlg.pmlngSelRound = 0;
+  dlg.show();
+  QApplication::processEvents();
+  dlg.optRound[0]->setChecked(true);
+  for (const auto& c : cases) {
+    db.Execute(c.sql);
+    for (const bool doc : {false, true}) {
+      SCOPED_TRACE(std::string(c.round) + (doc ? " .doc" : " .docx"));
+      prompter_.messages.clear();
+      dlg.chkDoc->setChecked(doc);
+      dlg.cmdShiryo->click();
+      std::vector<std::string> told;
+      for (const auto& m : prompter_.messages) told.push_back(m.title + ": " + m.text);
+      EXPECT_EQ(told, std::vector<std::string>{std::string("自動番組編成: ") + c.told});
+      EXPECT_EQ(sent(), 0);
+      EXPECT_TRUE(dlg.isVisible());
+    }
+    db.Execute(c.undo);
+  }
+  prompter_.messages.clear();
+  for (const bool doc : {false, true}) {
+    dlg.chkDoc->setChecked(doc);
+    dlg.cmdShiryo->click();
+  }
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+  EXPECT_EQ(sent(), 2);
 }
 
 }  // namespace

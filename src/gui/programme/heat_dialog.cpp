@@ -205,9 +205,17 @@ void Frm4010::cmdShiryo_Click() {
     const bool first = optRound[0]->isChecked(), second = optRound[1]->isChecked();
     const bool onePage = chaShiryo1page->isChecked();
     const std::string copies = txtBusu->text().toStdString();
-    if (!Frm0000Print::MaterialPrintParams(pmlngSelID, b_final, first, second, onePage, copies)) {
+    const std::optional<Frm9460::Params> material =
+        Frm0000Print::MaterialPrintParams(pmlngSelID, b_final, first, second, onePage, copies);
+    if (!material) {
       ryvale::MsgBox("ラウンドを選択してください", ryvale::MsgButtons::kOk,
                      ryvale::MsgIcon::kCritical, "自動番組編成");
+      return;
+    }
+    // Material of a round without results would be a blank page: neither form is sent, and the
+    // dialog stays for another step.
+    if (const std::optional<std::string> why = Frm0000Print::NothingToPrint(db_, *material)) {
+      ryvale::MsgBox(*why, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kInformation, "自動番組編成");
       return;
     }
     if (chkDoc->isChecked()) {
@@ -215,9 +223,7 @@ void Frm4010::cmdShiryo_Click() {
           this,
           *Frm0000Print::MaterialDocParams(pmlngSelID, b_final, first, second, onePage, copies));
     } else {
-      ryvale::gui::RunProgrammeWriter(
-          this,
-          *Frm0000Print::MaterialPrintParams(pmlngSelID, b_final, first, second, onePage, copies));
+      ryvale::gui::RunProgrammeWriter(this, *material);
     }
   });
 }
