@@ -8,6 +8,9 @@
 #include "core/prompter.h"
 #include "core/selection_helpers.h"
 #include "office/office_service.h"
+#include "output/affiliation_lists.h"
+#include "output/print_commands.h"
+#include "output/word_affiliation.h"
 
 namespace Frm3090 {
 
@@ -43,6 +46,30 @@ Route RouteFor(const Choice& choice, Button button, const std::string& fileName)
   p.pmstrSelTeam = ryvale::SelectedTeams;
   p.printer = ryvale::PrinterName;
   return r;
+}
+
+std::optional<std::string> NothingToList(ryvale::Database& db, const Route& route) {
+  const AffiliationParams& p = route.params;
+  if (p.pmintKbn != ryvale::output::kTeamResults) return std::nullopt;
+  // The rows each writer lists: the .docx list compares affiliations as the database orders
+  // them, the .doc list as they are stored.
+  const bool doc = route.writer == Writer::kFrm6110;
+  const std::vector<std::string> teams = Frm6110::TeamFilter(p.pmstrSelTeam);
+  std::string sql =
+      "SELECT 1 FROM (" + (doc ? Frm6110::GetResultSQL() : Frm9470::Writer::GetResultSQL()) + ")";
+  if (teams.empty()) {
+    sql += " WHERE [所属] IS NOT NULL";
+  } else {
+    sql += doc ? " WHERE [所属] IN (" : " WHERE [所属] COLLATE JET IN (";
+    for (size_t i = 0; i < teams.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+  }
+  if (p.pmbytNoDNS == 1) sql += " AND ([失棄表示順] IS NULL OR [失棄表示順] < 4)";
+  ryvale::Statement st = db.Prepare(sql + " LIMIT 1");
+  for (size_t i = 0; i < teams.size(); ++i) st.Bind(static_cast<int>(i) + 1, teams[i]);
+  if (st.Step()) return std::nullopt;
+  return std::string(p.pmintAfterAction == office::kSaveOnly ? Frm0000Print::kNoResultsToWrite
+                                                             : Frm0000Print::kNoResultsToPrint);
 }
 
 const char* SaveFilter(bool oldForm) { return oldForm ? kDocFilter : kDocxFilter; }

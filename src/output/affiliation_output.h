@@ -3,6 +3,7 @@
 // button runs with which parameters, the affiliations to offer, and the choice of affiliations
 // the competition keeps in its properties ("所属別選択" followed by the row of each name).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct Route {
 // (which prints one copy). fileName is the file chosen for save. The choice of affiliations is
 // SelectedTeams and the printer PrinterName, as they are now.
 Route RouteFor(const Choice& choice, Button button, const std::string& fileName);
+
+// Why the results list the route asks for would hold nothing: no result of the chosen
+// affiliations (with "棄権･欠場は出力しない", none but withdrawn and absent ones), as the route's
+// writer selects them. Told as the print dialog tells it, or, for a file to save, as a file not
+// written. nullopt when there is something, and for the other lists.
+std::optional<std::string> NothingToList(ryvale::Database& db, const Route& route);
 
 // The save dialog's filter.
 const char* SaveFilter(bool oldForm);

@@ -52,6 +52,10 @@ bool HasResults(ryvale::Database& db, int32_t eventId, int round,
 inline constexpr const char* kNothingToPrint =
     "印刷する競技者がまだいないため、印刷しませんでした。";
 inline constexpr const char* kNoResultsToPrint = "印刷する記録がまだないため、印刷しませんでした。";
+// The same, told by the dialogs that save a file, of a document they did not write.
+inline constexpr const char* kNothingToWrite =
+    "出力する競技者がまだいないため、出力しませんでした。";
+inline constexpr const char* kNoResultsToWrite = "出力する記録がまだないため、出力しませんでした。";
 
 // Why the document of one event and round that these writer parameters ask for would print
 // nothing, in the words above: results and the heat-building material need a result in the

@@ -1,6 +1,8 @@
 #include "output/programme_dialog_model.h"
 
+#include "core/round_counts.h"
 #include "office/office_service.h"
+#include "output/print_commands.h"
 
 namespace Frm3010 {
 
@@ -61,6 +63,48 @@ Route RouteFor(const Choice& c, bool frm6100Built) {
   p.pmstrFilter = "";
   p.pmintShigijun = false;
   return r;
+}
+
+std::optional<std::string> NothingToWrite(ryvale::Database& db, const Frm9460::Params& p,
+                                          const std::vector<int32_t>& events) {
+  const bool daily = p.pmintKbn == Frm9460::kDaily;
+  if (!daily && p.pmintKbn != Frm9460::kStartList) return std::nullopt;
+  std::vector<int32_t> ids;
+  if (events.empty() || events[0] == 0) {
+    ryvale::Statement all = db.Prepare("SELECT [ID] FROM [マスタ_実施競技]");
+    while (all.Step()) ids.push_back(static_cast<int32_t>(all.Int64(0)));
+  } else {
+    for (const int32_t id : events) {
+      if (id == 0) break;
+      ids.push_back(id);
+    }
+  }
+  ryvale::Statement ev = db.Prepare(
+      "SELECT [種目種類], [組数0], [組数1], [組数2], [レーン数0], [レーン数1], [レーン数2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  for (const int32_t id : ids) {
+    ev.Reset();
+    ev.BindAll(id);
+    if (!ev.Step()) continue;
+    const bool field = ev.OptInt64(0).value_or(0) == 2;
+    for (int round = 0; round <= 2; ++round) {
+      // The rounds the writer writes: every held round, or the one round of the start lists.
+      if (!daily && round != p.pmlngRound) continue;
+      const bool held = ryvale::rounds::HeatCount(ev.OptInt64(1 + round)) *
+                                ryvale::rounds::LaneCount(ev.OptInt64(4 + round), round) >
+                            0 ||
+                        (round == 2 && field);
+      if (!held) continue;
+      if (daily ? Frm0000Print::HasResults(db, id, round)
+                : Frm0000Print::HasEntrants(db, id, round)) {
+        return std::nullopt;
+      }
+    }
+  }
+  const bool save = p.pmintAfterAction == ryvale::office::kSaveOnly;
+  if (daily)
+    return std::string(save ? Frm0000Print::kNoResultsToWrite : Frm0000Print::kNoResultsToPrint);
+  return std::string(save ? Frm0000Print::kNothingToWrite : Frm0000Print::kNothingToPrint);
 }
 
 const char* SaveFilter(int oldKbn, bool frm6100Built) {

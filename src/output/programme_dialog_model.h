@@ -2,10 +2,13 @@
 // Frm3010 "プログラム原稿出力" without its window: the page-start box, and which writer gets which
 // parameters for the programme or the daily programme of the chosen events (SelectedEvents).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/database.h"
 #include "output/output_options.h"
 #include "output/programme_docx.h"
 
@@ -46,6 +49,14 @@ struct Route {
 // The old-style dialog writes the older .doc form when that writer is part of the program, and
 // the .docx form until then.
 Route RouteFor(const Choice& choice, bool frm6100Built);
+
+// Why the document these parameters ask for would hold nothing of the chosen events (as
+// SelectedEvents holds them; {0}: every event): the daily programme when none of their rounds
+// holds a result, the start lists of a round when nobody is in that round of any of them. Told
+// as the print dialog tells it, or, for a file to save, as a file not written. nullopt when there
+// is something, and always for the programme, whose later rounds are sheets to fill in.
+std::optional<std::string> NothingToWrite(ryvale::Database& db, const Frm9460::Params& p,
+                                          const std::vector<int32_t>& events);
 
 // The reading boxes ("氏名カナ", "所属カナ") are off in the old-style dialog.
 inline bool ReadingsAllowed(int oldKbn) { return oldKbn == 0; }

@@ -21,7 +21,9 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "app/startup.h"
@@ -39,6 +41,7 @@
 #include "gui/window_test_support.h"
 #include "office/office_service.h"
 #include "office/target_format.h"
+#include "output/print_commands.h"
 #include "output/programme_dialog_model.h"
 #include "output/read_back.h"
 #include "support/build_paths.h"
@@ -196,6 +199,48 @@ class OutputDialogs : public ::testing::Test {
     }
     return event;
   }
+  // 山田 太郎 of 東高 in lane `lane` of heat 1 of the 100m's first round, with a time: the results
+  // lists have a result to list.
+  void TimedEntrant(int lane) {
+    auto& db = ryvale::CompetitionDb;
+    db.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+        " [競技者名], [所属]) VALUES (?, 0, 1, ?, 10, '山田 太郎', '東高')",
+        track_, lane);
+    TimeInLane(lane);
+  }
+  void TimeInLane(int lane) {
+    ryvale::CompetitionDb.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録]) VALUES (?, 0, 1, ?, ?, 1, 1050)",
+        track_, lane, lane);
+  }
+  // Stand-ins that count what reaches the printer and the viewer, behind a converter that writes
+  // the file asked for at once.
+  struct Jobs {
+    fs::path printed, shown;
+  };
+  Jobs CountJobs() {
+    const Jobs j{dir_.path() / "lp.jobs", dir_.path() / "viewer.jobs"};
+    ryvale::office::SetProgramsForTesting(
+        Script("soffice",
+               "for a; do case \"$prev\" in --convert-to) f=$a;; --outdir) o=$a;; esac;"
+               " prev=$a; x=$a; done\nn=$(basename \"$x\"); echo out > \"$o/${n%.*}.${f%%:*}\""),
+        Script("lp", "echo job >> '" + j.printed.string() + "'"),
+        Script("viewer", "echo shown >> '" + j.shown.string() + "'"));
+    return j;
+  }
+  static int Lines(const fs::path& log) {
+    std::ifstream in(log);
+    return static_cast<int>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  }
+  std::vector<std::string> Told() {
+    std::vector<std::string> told;
+    for (const auto& m : prompter_.messages) told.push_back(m.text);
+    prompter_.messages.clear();
+    return told;
+  }
   // Printing goes through LibreOffice to a stand-in lp that keeps the PDF it was given.
   fs::path PrintToFile() {
     const fs::path pdf = dir_.path() / "printed.pdf";
@@ -309,10 +354,7 @@ TEST_F(OutputDialogs, TheEventHighlightedWhenTheListOpensIsTheOneChosen) {
 // Saving the lists by affiliation over a file that is there asks once: the program names the
 // other form of a file it would replace, the save box asks about one of the same form.
 TEST_F(OutputDialogs, SavingOverAFileThatIsThereAsksOnce) {
-  ryvale::CompetitionDb.Execute(
-      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
-      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
-      track_);
+  TimedEntrant(1);
   // The head of a Word 97 file: the compound file's signature and its WordDocument stream.
   std::string word97("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   word97.append(504, '\0');
@@ -613,6 +655,15 @@ TEST_F(OutputDialogs, ALongDocJobKeepsItsWindowsPaintedAndShowsItIsWorking) {
 }
 
 TEST_F(OutputDialogs, ProgrammeDialogChecksThePageStartAndSavesThroughTheWriter) {
+  // The 100m gets a semifinal with a competitor in it, whose start lists the code -2 asks for.
+  ryvale::CompetitionDb.Execute(
+      "UPDATE [マスタ_実施競技] SET [組数1] = 1, [レーン数1] = 8, [ラウンド呼称1] = '準決勝'"
+      " WHERE [ID] = ?",
+      track_);
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名]) VALUES (?, 1, 1, 4, 10, '山田 太郎')",
+      track_);
   SetProperty("種目改ページ", "1");
   SetProperty("所属カナ", "1");
   RecordingProgrammeWriters writers;
@@ -762,6 +813,7 @@ TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
       "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [所属]) VALUES"
       " (?, 0, 1, 1, '東高'), (?, 0, 1, 2, '西高'), (?, 0, 1, 3, '南高')",
       track_, track_, track_);
+  TimeInLane(1);
   SetProperty("所属別選択2", "東高");
   RecordingAffiliationWriters writers;
   ryvale::gui::Frm3090 d(ryvale::CompetitionDb, nullptr, &writers);
@@ -835,6 +887,7 @@ TEST_F(OutputDialogs, ByAffiliationDialogPicksAffiliationsAndRoutesItsButtons) {
 // The dialog is off while its writer runs; once it has written, the keyboard is back on the
 // button the operator pressed, so that the keys typed next reach the dialog.
 TEST_F(OutputDialogs, ByAffiliationDialogKeepsTheFocusOnThePressedButton) {
+  TimedEntrant(1);
   RecordingAffiliationWriters writers;
   ryvale::gui::Frm3090 d(ryvale::CompetitionDb, nullptr, &writers);
   d.ask_file = [&](QWidget*, const char*, const std::string&) {
@@ -860,10 +913,7 @@ TEST_F(OutputDialogs, ByAffiliationDialogKeepsTheFocusOnThePressedButton) {
 // the keyboard again, on its close button. An Enter meant for the main window then closes the
 // dialog; it never sends a print job.
 TEST_F(OutputDialogs, AnEnterAfterAPreviewByAffiliationSendsNoPrintJob) {
-  ryvale::CompetitionDb.Execute(
-      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
-      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
-      track_);
+  TimedEntrant(1);
   const fs::path jobs = dir_.path() / "lp.jobs";
   const fs::path shown = dir_.path() / "viewer.args";
   ryvale::office::SetProgramsForTesting(
@@ -912,6 +962,157 @@ TEST_F(OutputDialogs, ByAffiliationDialogWritesTheFileWithTheProgramsWriter) {
   EXPECT_TRUE(prompter_.messages.empty());
   EXPECT_EQ(d.ctlProgress1->lblMsg->text(), U("処理が終了しました"));
   EXPECT_TRUE(d.cmdOpen->isEnabled());
+}
+
+// プログラム原稿出力 and its old style: a daily programme of events none of whose rounds holds a
+// result, and the start lists of a round nobody is in (or no chosen event holds), are neither
+// saved nor previewed, and the dialog says why. Once a round holds something it is written.
+TEST_F(OutputDialogs, AProgrammeDocumentOfNothingIsNeitherSavedNorPreviewed) {
+  auto& db = ryvale::CompetitionDb;
+  db.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
+      track_);
+  db.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順])"
+      " VALUES (?, 0, 1, 1)",
+      track_);
+  const Jobs jobs = CountJobs();
+  struct Case {
+    const char* what;
+    const char* page_start;  // "" for the daily programme
+    bool preview;
+    const char* told;
+  };
+  const Case refused[] = {
+      {"daily, saved", "", false, Frm0000Print::kNoResultsToWrite},
+      {"daily, previewed", "", true, Frm0000Print::kNoResultsToPrint},
+      {"round 1, held by no event", "-2", false, Frm0000Print::kNothingToWrite},
+      {"finals, nobody in", "-3", true, Frm0000Print::kNothingToPrint},
+  };
+  auto run = [&](ryvale::gui::Frm3010& d, const Case& c, const fs::path& file) {
+    d.optKind1->setChecked(c.page_start[0] == 0);
+    d.optKind0->setChecked(c.page_start[0] != 0);
+    d.chkPage->setChecked(c.page_start[0] != 0);
+    d.txtPageStart->setText(U(c.page_start[0] ? c.page_start : "1"));
+    d.txtFileName->setText(QString::fromStdString(file.string()));
+    (c.preview ? d.cmdPreview : d.cmdOutput)->click();
+  };
+  for (const int old : {0, 1}) {
+    ryvale::gui::Frm3010 d(db);
+    d.pmintOldKbn = old;
+    d.ask_file = [](QWidget*, const char*, const std::string&) {
+      ADD_FAILURE() << "asked for a file";
+      return std::optional<std::string>();
+    };
+    d.show();
+    const fs::path file = dir_.path() / (old ? "プログラム.doc" : "プログラム.docx");
+    const int shown = Lines(jobs.shown);
+    for (const Case& c : refused) {
+      SCOPED_TRACE(std::string(c.what) + (old ? " .doc" : " .docx"));
+      run(d, c, file);
+      EXPECT_EQ(Told(), std::vector<std::string>{c.told});
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_FALSE(d.cmdOpen->isEnabled());
+      EXPECT_EQ(Lines(jobs.shown), shown);
+    }
+    // The first round holds a competitor: its start lists are written and shown.
+    run(d, {"round 0", "-1", false, ""}, file);
+    run(d, {"round 0", "-1", true, ""}, file);
+    EXPECT_TRUE(fs::exists(file)) << old;
+    fs::remove(file);
+  }
+  EXPECT_EQ(Lines(jobs.shown), 2);
+  // A time in one heat: the daily programme is written and shown.
+  db.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = 1, [着順] = 1, [記録] = 1050");
+  for (const int old : {0, 1}) {
+    ryvale::gui::Frm3010 d(db);
+    d.pmintOldKbn = old;
+    d.show();
+    const fs::path file = dir_.path() / (old ? "デイリー.doc" : "デイリー.docx");
+    run(d, {"daily", "", false, ""}, file);
+    run(d, {"daily", "", true, ""}, file);
+    EXPECT_TRUE(fs::exists(file)) << old;
+  }
+  EXPECT_EQ(Lines(jobs.shown), 4);
+  EXPECT_EQ(Lines(jobs.printed), 0);
+  EXPECT_TRUE(Told().empty());
+}
+
+// 所属別出力's results list, in both forms, saved, printed or previewed: without a result of the
+// chosen affiliations (none at all; only another affiliation's; with 棄権･欠場は出力しない, only an
+// absence) nothing is written or sent and the dialog says why. With a time it goes.
+TEST_F(OutputDialogs, AResultsListByAffiliationWithoutAResultIsNeitherSavedPrintedNorPreviewed) {
+  auto& db = ryvale::CompetitionDb;
+  for (const auto& [lane, team] : {std::pair{1, "東高"}, std::pair{2, "西高"}}) {
+    db.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+        " [競技者名], [所属]) VALUES (?, 0, 1, ?, ?, '山田 太郎', ?)",
+        track_, lane, 10 + lane, team);
+    db.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順])"
+        " VALUES (?, 0, 1, ?)",
+        track_, lane);
+  }
+  const Jobs jobs = CountJobs();
+  const struct {
+    const char* what;
+    const char* sql;  // what the rounds hold
+    std::vector<std::string> teams;
+    bool no_dns;
+  } cases[] = {
+      {"no result", "UPDATE [マスタ_トラック記録] SET [レーン] = NULL", {""}, false},
+      {"another's result",
+       "UPDATE [マスタ_トラック記録] SET [レーン] = 2, [着順] = 1, [記録] = 1050"
+       " WHERE [画面表示順] = 2",
+       {"東高", ""},
+       false},
+      {"an absence left out",
+       "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [失格棄権] = '欠場' WHERE [画面表示順] = 1",
+       {"東高", ""},
+       true},
+  };
+  fs::path file;
+  ryvale::gui::Frm3090 d(db);
+  d.ask_file = [&](QWidget*, const char*, const std::string&) {
+    return std::optional<std::string>(file.string());
+  };
+  d.show();
+  using Button = ::Frm3090::Button;
+  for (const auto& c : cases) {
+    db.Execute(c.sql);
+    ryvale::SelectedTeams = c.teams;
+    d.chkNoDNS->setChecked(c.no_dns);
+    for (const bool doc : {false, true}) {
+      d.chkDoc->setChecked(doc);
+      file = dir_.path() / (doc ? "所属別競技結果.doc" : "所属別競技結果.docx");
+      for (const Button b : {Button::kSave, Button::kPrint, Button::kPreview}) {
+        SCOPED_TRACE(std::string(c.what) + (doc ? " .doc " : " .docx ") +
+                     std::to_string(static_cast<int>(b)));
+        (b == Button::kSave ? d.cmdSave : b == Button::kPrint ? d.cmdPrint : d.cmdPreview)->click();
+        EXPECT_EQ(Told(),
+                  std::vector<std::string>{b == Button::kSave ? Frm0000Print::kNoResultsToWrite
+                                                              : Frm0000Print::kNoResultsToPrint});
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(Lines(jobs.printed), 0);
+        EXPECT_EQ(Lines(jobs.shown), 0);
+      }
+    }
+  }
+  // 東高's time: every button of both forms does its work.
+  db.Execute(
+      "UPDATE [マスタ_トラック記録] SET [失格棄権] = NULL, [着順] = 2, [記録] = 1062"
+      " WHERE [画面表示順] = 1");
+  for (const bool doc : {false, true}) {
+    d.chkDoc->setChecked(doc);
+    file = dir_.path() / (doc ? "所属別競技結果.doc" : "所属別競技結果.docx");
+    for (QPushButton* b : {d.cmdSave, d.cmdPrint, d.cmdPreview}) b->click();
+    EXPECT_TRUE(fs::exists(file)) << doc;
+    fs::remove(file);
+  }
+  EXPECT_EQ(Lines(jobs.printed), 2);
+  EXPECT_EQ(Lines(jobs.shown), 2);
+  EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(OutputDialogs, WebPageDialogWritesThePageWithTheProgramsWriter) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/error_handling.h"
+#include "core/prompter.h"
 #include "core/selection_helpers.h"
 #include "gui/core/progress_widget.h"
 #include "gui/core/selection_combos.h"
@@ -210,6 +211,13 @@ void Frm3090::cmdTeam_Click() {
 void Frm3090::Output(::Frm3090::Button button) {
   TracedVoid("Frm3090.cmdOutput_Click", [&] {
     const ::Frm3090::Choice choice = CurrentChoice();
+    // A results list without a result is neither written, printed nor previewed; the operator
+    // is told before being asked for a file.
+    if (const std::optional<std::string> why =
+            ::Frm3090::NothingToList(db_, ::Frm3090::RouteFor(choice, button, ""))) {
+      MsgBox(*why, MsgButtons::kOk, MsgIcon::kInformation, kAppTitle);
+      return;
+    }
     std::string file;
     if (button == ::Frm3090::Button::kSave) {
       const std::string preset = written_.empty()

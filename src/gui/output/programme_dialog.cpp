@@ -184,6 +184,13 @@ void Frm3010::Output(bool preview) {
     }
     for (const auto& [option, box] : chkOption) c.ticks[option] = box->isChecked();
     c.preview = preview;
+    // A document that would hold nothing of the chosen events is neither written nor previewed;
+    // the operator is told before being asked for a file.
+    if (const std::optional<std::string> why = ::Frm3010::NothingToWrite(
+            db_, ::Frm3010::RouteFor(c, writers_->Frm6100Built()).params, chosen_events_)) {
+      MsgBox(*why, MsgButtons::kOk, MsgIcon::kInformation, kAppTitle);
+      return;
+    }
     if (!preview) {
       if (txtFileName->text().trimmed().isEmpty()) cmdRef_Click();
       if (txtFileName->text().trimmed().isEmpty()) return;
