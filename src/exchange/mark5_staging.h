@@ -1,7 +1,7 @@
 #pragma once
 // The MARK5 import's scratch database: the eleven files of a MARK5 export, their staging tables
 // "B_" + base name (in memory, made from the DDL here) and the three queries the import steps
-// read. This file is the one place the file layouts are defined; the README repeats them.
+// read. This file is the one place the file layouts are defined; docs/exchange-files.md repeats them.
 //
 // Every file is Shift-JIS text, a header line first (skipped whatever it holds), then one record
 // per line, its fields split at every "," (quotes protect nothing), each field trimmed of
