@@ -550,7 +550,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
   } else {
     std::vector<int64_t> gained, lost, given;
-    for (const auto& [heat, saved] : heats) {
+    for (const auto& heat_save : heats) {
+      // Named apart: a structured binding cannot be captured by the lambda below with clang 15.
+      const int64_t heat = heat_save.first;
+      const HeatSave& saved = heat_save.second;
       const size_t changes = gained.size() + lost.size();
       // A block that moved an athlete or changed a place gives its places: they stand, and the
       // statuses are the athletes'. One that only carried the places shown beside a status lets
