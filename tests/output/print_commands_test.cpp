@@ -10,7 +10,25 @@
 namespace ryvale::test {
 namespace {
 
-class PrintCommandsTest : public OutputTest {};
+class PrintCommandsTest : public OutputTest {
+ protected:
+  // A 100m whose final has `final_heats` heats of 8, a relay and a long jump.
+  struct Events {
+    int32_t track, team, field;
+  };
+  Events ThreeKinds(int final_heats) {
+    OutEvent sprint;
+    sprint.heats2 = final_heats;
+    sprint.lanes2 = 8;
+    OutEvent relay;
+    relay.kind = 1;
+    relay.name = "4x100mR";
+    OutEvent jump;
+    jump.kind = 2;
+    jump.name = "走幅跳";
+    return {AddEvent(sprint), AddEvent(relay), AddEvent(jump)};
+  }
+};
 
 TEST_F(PrintCommandsTest, ResultPrintOutByKind) {
   db_.Execute("INSERT INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES ('氏名カナ', '1')");
@@ -47,18 +65,7 @@ TEST_F(PrintCommandsTest, ResultPrintOutByKind) {
 // a field event once its trial order names one, whatever the round asked. The document's name
 // is the event, the round's name and the title.
 TEST_F(PrintCommandsTest, ARoundHoldsSomeoneToPrintOnceASlotNamesThem) {
-  OutEvent sprint;
-  sprint.heats2 = 1;
-  sprint.lanes2 = 8;
-  const int32_t track = AddEvent(sprint);
-  OutEvent relay;
-  relay.kind = 1;
-  relay.name = "4x100mR";
-  const int32_t team = AddEvent(relay);
-  OutEvent jump;
-  jump.kind = 2;
-  jump.name = "走幅跳";
-  const int32_t field = AddEvent(jump);
+  const auto [track, team, field] = ThreeKinds(1);
   auto slot = [&](const char* table, int32_t event, int round) {
     db_.Execute(std::string("INSERT INTO ") + table +
                     " ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, ?, 1, 1)",
@@ -99,18 +106,7 @@ TEST_F(PrintCommandsTest, ARoundHoldsSomeoneToPrintOnceASlotNamesThem) {
 // result yet (in the heats asked for; the overall entry asks for every heat), start lists and order
 // lists of a round nobody is in. A field event's result is a mark, or a status with a name.
 TEST_F(PrintCommandsTest, ADocumentOfARoundWithoutResultsPrintsNothing) {
-  OutEvent sprint;
-  sprint.heats2 = 2;
-  sprint.lanes2 = 8;
-  const int32_t track = AddEvent(sprint);
-  OutEvent relay;
-  relay.kind = 1;
-  relay.name = "4x100mR";
-  const int32_t team = AddEvent(relay);
-  OutEvent jump;
-  jump.kind = 2;
-  jump.name = "走幅跳";
-  const int32_t field = AddEvent(jump);
+  const auto [track, team, field] = ThreeKinds(2);
   for (int heat : {1, 2}) {
     db_.Execute(
         "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー])"
