@@ -504,11 +504,7 @@ std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
     const size_t i = f->second.first;
     const std::optional<int64_t> id =
         events->Find(rows.Text(i, col.division), rows.Text(i, col.event));
-    return id && db.QueryInt(
-                       "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
-                       " AND [試技順] = ? AND IFNULL('#' || [ナンバー], [競技者名]) = ?",
-                       *id, *rows.Int(i, col.lane), f->second.second)
-                         .value_or(0) > 0;
+    return id && HoldsTrialOrder(db, *id, *rows.Int(i, col.lane), f->second.second);
   });
 }
 

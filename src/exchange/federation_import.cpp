@@ -1098,11 +1098,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const auto g = given.find(line);
       if (g == given.end() || g->second.order == 0) return false;
       const std::optional<int64_t> event = events_->Find(g->second.cls, g->second.ev);
-      return event && db_.QueryInt(
-                             "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
-                             " AND [試技順] = ? AND IFNULL('#' || [ナンバー], [競技者名]) = ?",
-                             *event, g->second.order, g->second.who)
-                              .value_or(0) > 0;
+      return event && HoldsTrialOrder(db_, *event, g->second.order, g->second.who);
     });
   }
   {

@@ -40,6 +40,17 @@ std::optional<LineAthlete> NamedAthlete(std::string_view bib, std::string_view n
   return LineAthlete{widthkana::ToWide(n), "「" + n + "」"};
 }
 
+bool HoldsTrialOrder(Database& db, int64_t event_id, int64_t order, const std::string& key) {
+  Statement st = db.Prepare(
+      "SELECT [ナンバー], [競技者名] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [試技順] = ?");
+  st.BindAll(event_id, order);
+  while (st.Step()) {
+    const std::optional<LineAthlete> who = NamedAthlete(st.Text(0), st.Text(1));
+    if (who && who->key == key) return true;
+  }
+  return false;
+}
+
 AthleteLines::AthleteLines(const std::function<void(const Take&)>& lines) {
   const auto hash = [](const std::string& scope, const LineAthlete& who) {
     return std::hash<std::string>()(scope + '\x1f' + who.key);

@@ -40,6 +40,9 @@ struct LineAthlete {
   std::string shown;  // as a row error names him
 };
 std::optional<LineAthlete> NamedAthlete(std::string_view bib, std::string_view name);
+// Whether the field row in trial order `order` of the event holds the athlete `key` names, his
+// name compared as NamedAthlete reads it (one width, spaces trimmed).
+bool HoldsTrialOrder(Database& db, int64_t event_id, int64_t order, const std::string& key);
 
 // The lines of a file that name athletes, by heat or field event (`scope`): an athlete is
 // written from one line. Of the lines naming him, the one that names him where he stands now is

@@ -860,8 +860,8 @@ TEST_F(CsvImportTest, AnEntrantOnTwoLinesIsEnteredOnce) {
   const int64_t high = db_.LastInsertId();
   db_.Execute(
       "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名]) VALUES"
-      " (?, 2, 301, '高 一')",
-      high);
+      " (?, 2, 301, '高 一'), (?, 4, NULL, 'ﾅﾏｴ 三')",
+      high, high);
   prompter_.message_answers = {MsgAnswer::kYes};  // the entry of 走高跳 written over
   ASSERT_TRUE(Import({
       "一般男子,男,100m,1,1,0,101,甲 一,,,,,,",
@@ -874,12 +874,15 @@ TEST_F(CsvImportTest, AnEntrantOnTwoLinesIsEnteredOnce) {
       "一般男子,男,200m,1,2,0,,名　無,,,,,,",
       "一般男子,男,走高跳,,1,0,301,高 一,,,,,,",
       "一般男子,男,走高跳,,2,0,301,高 一,,,,,,",
+      "一般男子,男,走高跳,,3,0,,ナマエ 三,,,,,,",
+      "一般男子,男,走高跳,,4,0,,ナマエ 三,,,,,,",
   }));
   EXPECT_EQ(Errors(),
             "●行3 ナンバー101が行1と重複しています\r\n"
             "●行8 「名　無」が行7と重複しています\r\n"
             "●行6 ナンバー201が行4と重複しています\r\n"
-            "●行9 ナンバー301が行10と重複しています\r\n");
+            "●行9 ナンバー301が行10と重複しています\r\n"
+            "●行11 「ナマエ 三」が行12と重複しています\r\n");
   EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT e.[種目名] || ':' || s.[レーン] || ':'"
                  " || IFNULL(s.[ナンバー], s.[競技者名]) AS x FROM [マスタ_エントリー] AS s JOIN"
                  " [マスタ_実施競技] AS e ON e.[ID] = s.[種目ID] WHERE s.[競技者名] IS NOT NULL"
@@ -890,6 +893,10 @@ TEST_F(CsvImportTest, AnEntrantOnTwoLinesIsEnteredOnce) {
                  " ON e.[ID] = f.[種目ID] WHERE f.[ナンバー] IS NOT NULL"
                  " ORDER BY f.[ナンバー])"),
             "走幅跳:1:201 走幅跳:2:202 走高跳:2:301");
+  // Held by his name alone, written in the other width: the line of his own trial order stays.
+  EXPECT_EQ(Text("SELECT GROUP_CONCAT([試技順]) FROM [マスタ_フィールド] WHERE [種目ID] = " +
+                 std::to_string(high) + " AND [ナンバー] IS NULL AND [競技者名] IS NOT NULL"),
+            "4");
 }
 
 // Two result lines for one heat and lane, one relay lane or one trial order: the later is
