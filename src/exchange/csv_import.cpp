@@ -497,15 +497,30 @@ std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
     }
   });
   std::unique_ptr<EventIndex> events;
-  return named.Refused([&](int64_t line) {
+  auto event_of = [&](size_t i) {
+    if (!events) events = std::make_unique<EventIndex>(db);
+    return events->Find(rows.Text(i, col.division), rows.Text(i, col.event));
+  };
+  std::map<int64_t, std::string> refused = named.Refused([&](int64_t line) {
     const auto f = field_lines.find(line);
     if (f == field_lines.end()) return false;
-    if (!events) events = std::make_unique<EventIndex>(db);
     const size_t i = f->second.first;
-    const std::optional<int64_t> id =
-        events->Find(rows.Text(i, col.division), rows.Text(i, col.event));
+    const std::optional<int64_t> id = event_of(i);
     return id && HoldsTrialOrder(db, *id, *rows.Int(i, col.lane), f->second.second);
   });
+  FieldMoves moves(db);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (refusals[i] || refused.count(rows.Id(i)) || rows.Text(i, col.division).empty() ||
+        rows.Text(i, col.event).empty() || kind_of(i) != 2)
+      continue;
+    const OptInt order = rows.Int(i, col.lane);
+    const std::optional<LineAthlete> who =
+        NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
+    if (!order || !who) continue;
+    if (const std::optional<int64_t> id = event_of(i)) moves.Line(rows.Id(i), *id, *order, *who);
+  }
+  refused.merge(moves.Refused());
+  return refused;
 }
 
 }  // namespace

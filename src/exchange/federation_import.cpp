@@ -1068,7 +1068,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     struct Given {
       std::string cls, ev;
       int64_t order;
-      std::string who;
+      LineAthlete who;
     };
     std::map<int64_t, Given> given;
     const AthleteLines named([&](const AthleteLines::Take& take) {
@@ -1090,7 +1090,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
              *who, r.id);
         if (field) {
           given.try_emplace(r.id, Given{rows.Text("クラス"), rows.Text("種目"),
-                                        std::max<int64_t>(staged_lane.value_or(0), 0), who->key});
+                                        std::max<int64_t>(staged_lane.value_or(0), 0), *who});
         }
       }
     });
@@ -1098,8 +1098,15 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const auto g = given.find(line);
       if (g == given.end() || g->second.order == 0) return false;
       const std::optional<int64_t> event = events_->Find(g->second.cls, g->second.ev);
-      return event && HoldsTrialOrder(db_, *event, g->second.order, g->second.who);
+      return event && HoldsTrialOrder(db_, *event, g->second.order, g->second.who.key);
     });
+    FieldMoves moves(db_);
+    for (const auto& [line, g] : given) {
+      if (named_twice.count(line)) continue;
+      if (const std::optional<int64_t> event = events_->Find(g.cls, g.ev))
+        moves.Line(line, *event, g.order, g.who);
+    }
+    named_twice.merge(moves.Refused());
   }
   {
     Statement rows = s.Prepare(select);

@@ -51,6 +51,53 @@ bool HoldsTrialOrder(Database& db, int64_t event_id, int64_t order, const std::s
   return false;
 }
 
+const std::vector<int64_t>& FieldMoves::Held(int64_t event_id, const std::string& key) {
+  auto [event, fresh] = held_.try_emplace(event_id);
+  if (fresh) {
+    Statement st = db_.Prepare(
+        "SELECT [試技順], [ナンバー], [競技者名] FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+        " AND [試技順] IS NOT NULL");
+    st.BindAll(event_id);
+    while (st.Step()) {
+      if (const std::optional<LineAthlete> who = NamedAthlete(st.Text(1), st.Text(2)))
+        event->second[who->key].push_back(st.Int64(0));
+    }
+  }
+  static const std::vector<int64_t> kNowhere;
+  const auto at = event->second.find(key);
+  return at == event->second.end() ? kNowhere : at->second;
+}
+
+void FieldMoves::Line(int64_t line, int64_t event_id, int64_t order, const LineAthlete& who) {
+  if (order <= 0) return;
+  ++named_[event_id][order];
+  const std::vector<int64_t>& held = Held(event_id, who.key);
+  if (held.empty() || std::find(held.begin(), held.end(), order) != held.end()) return;
+  moved_.push_back({line, event_id, order, who.shown, held});
+}
+
+std::map<int64_t, std::string> FieldMoves::Refused() const {
+  // A refused line no longer writes its order, which may leave another moved athlete's old
+  // order standing in turn.
+  std::map<int64_t, std::map<int64_t, int>> named = named_;
+  std::map<int64_t, std::string> out;
+  for (bool again = true; again;) {
+    again = false;
+    for (const Moved& m : moved_) {
+      if (out.count(m.line)) continue;
+      std::map<int64_t, int>& lines = named[m.event_id];
+      for (const int64_t order : m.held) {
+        if (lines[order] > 0) continue;
+        out[m.line] = " " + m.shown + "が試技順" + std::to_string(order) + "と重複しています";
+        --lines[m.order];
+        again = true;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 AthleteLines::AthleteLines(const std::function<void(const Take&)>& lines) {
   const auto hash = [](const std::string& scope, const LineAthlete& who) {
     return std::hash<std::string>()(scope + '\x1f' + who.key);

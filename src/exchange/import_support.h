@@ -67,6 +67,33 @@ class AthleteLines {
   std::map<std::pair<std::string, std::string>, Named> named_;
 };
 
+// The field lines of a file that would put an athlete in one trial order while the event keeps
+// him in another that no line of the file names: the field rows a file does not name stay as
+// they are, so he would stand twice and the athlete of the order written over would be gone.
+// Each such line is refused, naming the order he holds.
+class FieldMoves {
+ public:
+  explicit FieldMoves(Database& db) : db_(db) {}
+  // A line of the event writing trial order `order` (0: a position the import gives; no check).
+  void Line(int64_t line, int64_t event_id, int64_t order, const LineAthlete& who);
+  // The refused lines with their row errors, by line.
+  std::map<int64_t, std::string> Refused() const;
+
+ private:
+  struct Moved {
+    int64_t line, event_id, order;
+    std::string shown;
+    std::vector<int64_t> held;
+  };
+  const std::vector<int64_t>& Held(int64_t event_id, const std::string& key);
+  Database& db_;
+  // event -> athlete -> the orders he holds
+  std::map<int64_t, std::map<std::string, std::vector<int64_t>>> held_;
+  // event -> order -> the lines writing it
+  std::map<int64_t, std::map<int64_t, int>> named_;
+  std::vector<Moved> moved_;
+};
+
 // What a run is told from outside: its progress panel and, for tests, a call made inside the
 // transaction just before it commits.
 struct ImportHooks {

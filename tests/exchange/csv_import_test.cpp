@@ -939,6 +939,52 @@ TEST_F(CsvImportTest, TwoResultLinesForOneSlotRefuseTheLater) {
             0);
 }
 
+// A results file that puts a jumper in another trial order while no line names the one he holds
+// would leave him twice and the jumper of that order gone: the line is refused, naming his order.
+// A file that moves both (a swap) is taken.
+TEST_F(CsvImportTest, AJumperMovedWhileHisOwnOrderStaysIsRefused) {
+  AddMaster(1, {});
+  const struct {
+    const char* what;
+    bool taken;  // a file whose every line is refused is not
+    std::vector<std::string> lines;
+    const char* errors;
+    const char* stored;
+  } cases[] = {
+      {"moved alone",
+       false,
+       {"一般男子,走幅跳,決勝,1,1,1,403,跳丙,,,,,,7.20,"},
+       "●行1 ナンバー403が試技順3と重複しています\r\n",
+       "1:401:710,2:402:700,3:403:690"},
+      {"swapped",
+       true,
+       {"一般男子,走幅跳,決勝,1,1,1,403,跳丙,,,,,,7.20,",
+        "一般男子,走幅跳,決勝,1,2,3,401,跳甲,,,,,,7.10,"},
+       "",
+       "1:403:720,2:402:700,3:401:710"},
+      {"a move into the order a refused move left",
+       false,
+       {"一般男子,走幅跳,決勝,1,1,1,403,跳丙,,,,,,7.20,",
+        "一般男子,走幅跳,決勝,1,2,2,401,跳甲,,,,,,7.10,"},
+       "●行1 ナンバー403が試技順3と重複しています\r\n●行2 ナンバー401が試技順1と重複しています\r\n",
+       "1:401:710,2:402:700,3:403:690"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("DELETE FROM [マスタ_フィールド]");
+    ASSERT_TRUE(Import({"一般男子,走幅跳,決勝,1,1,1,401,跳甲,,,,,,7.10,",
+                        "一般男子,走幅跳,決勝,1,2,2,402,跳乙,,,,,,7.00,",
+                        "一般男子,走幅跳,決勝,1,3,3,403,跳丙,,,,,,6.90,"}));
+    ASSERT_EQ(Errors(), "");
+    EXPECT_EQ(Import(c.lines), c.taken);
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順] || ':' || [ナンバー] || ':'"
+                   " || [記録] AS r FROM [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL"
+                   " ORDER BY [試技順])"),
+              c.stored);
+  }
+}
+
 // A race whose name does not tell the road, kept in road form, is a road race by its times
 // (whole seconds after the minutes), and a road race has one heat of runners: a second round
 // the file names for it is that heat too, and a line for a position a line of it took is refused.

@@ -694,6 +694,44 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
   }
 }
 
+// A file that puts a jumper in another trial order while no line names the one he holds would
+// leave him twice and the jumper of that order gone: the line is refused, naming his order. A
+// file that moves both (a swap) or names his own order is taken.
+TEST_F(FederationImportTest, AJumperMovedWhileHisOwnOrderStaysIsRefused) {
+  auto jump = [](const char* order, const char* bib) {
+    return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"},      {"レーン／試技順", order},
+                  {"ナンバー", bib},  {"選手名／チーム名", bib}, {"記録", std::string("7.") + bib}};
+  };
+  const struct {
+    const char* what;
+    bool taken;  // a file whose every line is refused is not
+    std::vector<Fields> rows;
+    const char* errors;
+    const char* stored;
+  } cases[] = {
+      {"moved alone",
+       false,
+       {jump("1", "33")},
+       "●行1 ナンバー33が試技順3と重複しています\r\n",
+       "1:31:731,2:32:732,3:33:733"},
+      {"swapped", true, {jump("1", "33"), jump("3", "31")}, "", "1:33:733,2:32:732,3:31:731"},
+      {"his own order", true, {jump("3", "33")}, "", "1:31:731,2:32:732,3:33:733"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ASSERT_TRUE(Import({{3, FedFile(3, {jump("1", "31"), jump("2", "32"), jump("3", "33")})}}));
+    ASSERT_EQ(Errors(), "");
+    EXPECT_EQ(Import({{3, FedFile(3, c.rows)}}), c.taken);
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(
+        Text("SELECT GROUP_CONCAT(r, ',') FROM (SELECT [試技順] || ':' || [ナンバー] || ':' ||"
+             " [記録] AS r FROM [マスタ_フィールド] WHERE [ナンバー] IS NOT NULL"
+             " ORDER BY [試技順])"),
+        c.stored);
+  }
+}
+
 // The import window keeps its import from one run to the next: a second run whose first file is
 // of another kind than the first run's reads its refusals as they are, so the later of two rows
 // for one heat and lane is refused and writes nothing there either.
