@@ -212,6 +212,7 @@ void StatusChanges(const HeatStatuses& before, const HeatStatuses& after,
 struct HeatSave {
   std::string text;                   // the heat as the grid shows it
   std::vector<int64_t> rows;          // the block's rows in it
+  std::vector<int64_t> given;         // those the block gave a place
   std::vector<int64_t> gained, lost;  // rows whose status changed
   bool placed = false;                // the block changed a place in it
   HeatStatuses before;                // read before the save when the block holds places
@@ -525,6 +526,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     HeatSave& saved = heats[heat];
     saved.text = heat_text;
     saved.rows.push_back(rec.Id());
+    // A row pasted with an empty place is given none: the place it keeps beside a status may be
+    // that of the athlete the row held before.
+    if (places_given && e.GetCellValue(0, r, s.place)) saved.given.push_back(rec.Id());
     const bool has_status = HasStatusValue(rec);
     if (has_status != had_status) {
       (has_status ? saved.gained : saved.lost).push_back(rec.Id());
@@ -570,7 +574,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
                 });
         if (gives) {
           StatusChanges(saved.before, after, gained, lost);
-          given.insert(given.end(), saved.rows.begin(), saved.rows.end());
+          given.insert(given.end(), saved.given.begin(), saved.given.end());
         }
       }
       if (!gives) {

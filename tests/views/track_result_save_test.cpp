@@ -1257,6 +1257,12 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
        8,
        {{kPaste, 0, "1 2 -|2 1 -|3 3 失格|4 4 -|5 5 -|6 6 -|7 7 -|8 8 -"}},
        "2 1 3D 3 4 5 6 7"},
+      // The row given no place keeps the one it held beside the status typed before, which
+      // belonged to another athlete: it closes up nothing.
+      {"a tie for 1st pasted with a status without a place on the row of an earlier status",
+       8,
+       {{kType, 1, "失格"}, {kPaste, 0, "1 1 -|- 5 失格|1 3 -|3 2 -|4 4 -|5 6 -|6 7 -|7 8 -"}},
+       "1 3 1 4 2D 5 6 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
