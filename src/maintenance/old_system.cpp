@@ -601,9 +601,10 @@ bool OldSystemConversion::Exchange3() {
         std::snprintf(text, sizeof text, "%02d/%02d", (*p)[1], (*p)[2]);
         day = text;
       }
-      // A hand-timed round is one whose format does not end in two digits of hundredths.
+      // A hand-timed round is one whose format does not end in two digits of hundredths; one
+      // without a format (Null or no characters) is timed electronically.
       const bool electronic = format.size() >= 2 && format.substr(format.size() - 2) == "00";
-      const int unit = IsNull(rounds.Value(12)) || electronic ? 0 : 1;
+      const int unit = format.empty() || electronic ? 0 : 1;
       // Heats and lanes as the event dialog takes them: a count beyond is named and cut to the
       // limit, and results beyond it are named where they find no row.
       auto count = [&](const DbValue& v, const char* column, int limit) -> int64_t {

@@ -340,6 +340,40 @@ TEST_F(OldSystemTest, BothLayoutsConvertTheOldMeet) {
   }
 }
 
+// A round's format tells its timing: one without hundredths is hand-timed, and one that holds no
+// format at all, Null or a text of no characters, is timed electronically.
+TEST_F(OldSystemTest, ARoundWithoutAFormatIsTimedElectronically) {
+  const struct {
+    const char* what;
+    JetValue format;
+    const char* unit;  // [計測単位2] of the relay
+  } cases[] = {{"no format", JetValue(), "0"},
+               {"a format of no characters", JetValue(std::string()), "0"},
+               {"tenths", JetValue(std::string("0'00.0")), "1"},
+               {"hundredths", JetValue(std::string("0'00.00")), "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<JetTable> tables = test::OldSystemTables(true);
+    for (JetTable& t : tables) {
+      if (t.name != "A_Mst_Round") continue;
+      for (std::vector<JetValue>& row : t.rows) {
+        const auto* event = std::get_if<std::string>(&row[1]);
+        if (event && *event == "300") row[12] = c.format;
+      }
+    }
+    const fs::path old = dir_.path() / "old.mdb";
+    fs::remove(old);
+    test::WriteJetFile(old, tables);
+    const fs::path target = dir_.path() / "new.qrl";
+    fs::remove(target);
+    test::ScriptedPrompter prompter;
+    ASSERT_EQ(ConvertAsOpened(old, target, prompter).opened, target.string());
+    Database db(target, Database::Mode::kReadOnly);
+    EXPECT_EQ(Rows(db, "SELECT [計測単位2] FROM [マスタ_実施競技] WHERE [種目名] = '4x100mR'"),
+              c.unit);
+  }
+}
+
 TEST_F(OldSystemTest, NamesAndRefusalsOfTheTarget) {
   const fs::path old = dir_.path() / "meet.MDB";
   test::WriteJetFile(old, test::OldSystemTables(true));
