@@ -162,9 +162,6 @@ TEST_F(ExcelDialogsTest, ResultListWritesTheWorkbookAndOffersToOpenIt) {
   EXPECT_TRUE(d.cmdCancel->isEnabled());
 }
 
-// Nothing to list: the operator is told, and neither the completion text nor the open button
-// claims a workbook.
-
 // "ファイルを開く" shows the workbook in the desktop's spreadsheet program; one that cannot show it
 // is told, with why and where the workbook is.
 TEST_F(ExcelDialogsTest, AWorkbookTheDesktopCannotShowIsToldWithWhereItIs) {
@@ -185,6 +182,9 @@ TEST_F(ExcelDialogsTest, AWorkbookTheDesktopCannotShowIsToldWithWhereItIs) {
   EXPECT_EQ(told.rfind("ブックを表示できませんでした。\n", 0), 0u) << told;
   EXPECT_NE(told.find("ブックの場所: " + written.string()), std::string::npos) << told;
 }
+
+// Nothing to list: the operator is told, and neither the completion text nor the open button
+// claims a workbook.
 TEST_F(ExcelDialogsTest, NoCompletionTextWithoutAWorkbook) {
   ryvale::gui::Frm3030 d(db_);
   Answer(d, dir_.path() / "x.xlsx");

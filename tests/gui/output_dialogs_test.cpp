@@ -909,39 +909,64 @@ TEST_F(OutputDialogs, ByAffiliationDialogKeepsTheFocusOnThePressedButton) {
   EXPECT_EQ(writers.calls.size(), 2u);
 }
 
-// A preview from 所属別出力, started with its key (Alt+V): once the viewer is done the dialog has
-// the keyboard again, on its close button. An Enter meant for the main window then closes the
-// dialog; it never sends a print job.
-TEST_F(OutputDialogs, AnEnterAfterAPreviewByAffiliationSendsNoPrintJob) {
+// A preview from 所属別出力 or 記録証・賞状出力, started with its key (Alt+V): once the viewer is
+// done the dialog has the keyboard again, on its close button. An Enter meant for the main window
+// then closes the dialog; it never sends a print job.
+TEST_F(OutputDialogs, AnEnterAfterAPreviewSendsNoPrintJob) {
   TimedEntrant(1);
+  ryvale::CertificateDbPath1 = fs::path(RYVALE_BUILD_DIR) / "Kirokusho.docx";
+  ryvale::CertificateDbPath2 = "";
+  ryvale::CertificateDbPath3 = "";
   const fs::path jobs = dir_.path() / "lp.jobs";
   const fs::path shown = dir_.path() / "viewer.args";
-  ryvale::office::SetProgramsForTesting(
-      "", Script("lp", "echo \"$@\" >> '" + jobs.string() + "'"),
-      Script("viewer", "echo \"$1\" >> '" + shown.string() + "'"));
-  QWidget main;
-  main.show();
-  ryvale::gui::Frm3090 d(ryvale::CompetitionDb, &main);
-  d.setWindowModality(Qt::ApplicationModal);
-  d.show();
-  d.activateWindow();
-  ryvale::test::Settle();
-  ryvale::test::KeyQueue keys;
-  keys.Press(Qt::Key_V, Qt::AltModifier);
-  for (int i = 0; i < 3000 && !fs::exists(shown); ++i) {
-    QThread::msleep(10);
-    ryvale::test::KeyQueue::Drain();
+  const struct {
+    const char* name;
+    std::string converter;  // "" for LibreOffice
+    std::function<std::unique_ptr<QDialog>(QWidget*)> make;
+  } cases[] = {
+      {"所属別出力", "",
+       [](QWidget* main) {
+         return std::make_unique<ryvale::gui::Frm3090>(ryvale::CompetitionDb, main);
+       }},
+      {"記録証・賞状出力", ryvale::test::QuickSoffice(dir_.path()),
+       [this](QWidget* main) {
+         auto d = std::make_unique<ryvale::gui::Frm9110>(ryvale::CompetitionDb, main);
+         d->pmlngSelID = track_;
+         d->pmlngSelRound = 0;
+         return d;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(jobs);
+    fs::remove(shown);
+    ryvale::office::SetProgramsForTesting(
+        c.converter, Script("lp", "echo \"$@\" >> '" + jobs.string() + "'"),
+        Script("viewer", "echo \"$1\" >> '" + shown.string() + "'"));
+    QWidget main;
+    main.show();
+    const std::unique_ptr<QDialog> d = c.make(&main);
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    d->activateWindow();
+    ryvale::test::Settle();
+    ryvale::test::KeyQueue keys;
+    keys.Press(Qt::Key_V, Qt::AltModifier);
+    for (int i = 0; i < 3000 && !fs::exists(shown); ++i) {
+      QThread::msleep(10);
+      ryvale::test::KeyQueue::Drain();
+    }
+    ASSERT_TRUE(fs::exists(shown)) << "no preview";
+    ryvale::test::Settle();
+    // Where the window system gives the keys: to the dialog up, the main window below it.
+    QWidget* up = QApplication::activeModalWidget();
+    ASSERT_EQ(up, d.get());
+    ryvale::test::SendKey(up->focusWidget() ? up->focusWidget() : up, Qt::Key_Return);
+    ryvale::test::Settle();
+    EXPECT_FALSE(fs::exists(jobs)) << "a print job was sent";
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
   }
-  ASSERT_TRUE(fs::exists(shown)) << "no preview";
-  ryvale::test::Settle();
-  // Where the window system gives the keys: to the dialog up, the main window below it.
-  QWidget* up = QApplication::activeModalWidget();
-  ASSERT_EQ(up, &d);
-  ryvale::test::SendKey(up->focusWidget() ? up->focusWidget() : up, Qt::Key_Return);
-  ryvale::test::Settle();
-  EXPECT_FALSE(fs::exists(jobs)) << "a print job was sent";
-  EXPECT_FALSE(d.isVisible());
-  EXPECT_TRUE(prompter_.messages.empty());
   ryvale::office::SetProgramsForTesting("", "", "");
 }
 

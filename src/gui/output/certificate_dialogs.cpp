@@ -163,11 +163,10 @@ void Frm9110::Form_Load() {
 
 void Frm9110::Output(bool preview) {
   if (cboShmk->currentIndex() < 0) return;
-  QWidget* focus = QApplication::focusWidget();
   RunCertificates(this, ParamsFor(preview));
-  // The certificate window and its messages have come and gone: the keyboard comes back here.
-  activateWindow();
-  if (focus && isAncestorOf(focus)) focus->setFocus();
+  // The certificate window, its messages and the viewer have come and gone: the keyboard comes
+  // back here, and an Enter meant for another window never prints.
+  KeyboardBackAfterJob(this, cmdClose);
 }
 
 }  // namespace ryvale::gui
