@@ -919,11 +919,19 @@ TEST_F(OutputDialogs, AnEnterAfterAPreviewSendsNoPrintJob) {
   ryvale::CertificateDbPath3 = "";
   const fs::path jobs = dir_.path() / "lp.jobs";
   const fs::path shown = dir_.path() / "viewer.args";
+  // The programme dialog's default button writes its file again rather than printing.
+  const fs::path programme = dir_.path() / "プログラム.docx";
   const struct {
     const char* name;
     std::string converter;  // "" for LibreOffice
     std::function<std::unique_ptr<QDialog>(QWidget*)> make;
   } cases[] = {
+      {"プログラム原稿出力", ryvale::test::QuickSoffice(dir_.path()),
+       [&](QWidget* main) {
+         auto d = std::make_unique<ryvale::gui::Frm3010>(ryvale::CompetitionDb, main);
+         d->txtFileName->setText(QString::fromStdString(programme.string()));
+         return d;
+       }},
       {"所属別出力", "",
        [](QWidget* main) {
          return std::make_unique<ryvale::gui::Frm3090>(ryvale::CompetitionDb, main);
@@ -964,6 +972,7 @@ TEST_F(OutputDialogs, AnEnterAfterAPreviewSendsNoPrintJob) {
     ryvale::test::SendKey(up->focusWidget() ? up->focusWidget() : up, Qt::Key_Return);
     ryvale::test::Settle();
     EXPECT_FALSE(fs::exists(jobs)) << "a print job was sent";
+    EXPECT_FALSE(fs::exists(programme)) << "the programme was written";
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
   }

@@ -205,6 +205,7 @@ void Frm3010::Output(bool preview) {
                                                          : writers_->Frm9460(route.params);
     });
     if (!preview) KeepWrittenFile(outcome, written_[pmintOldKbn == 1 ? 1 : 0], cmdOpen);
+    KeyboardBackAfterJob(this, cmdClose);
   });
 }
 
