@@ -221,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "a result stayed in a lane its athlete left");
       IMPORT_FUZZ_CHECK(fuzz_import::NobodysStatusReachesNobody(db),
                         "the status of a row of nobody passed to an athlete");
+      IMPORT_FUZZ_CHECK(fuzz_import::NobodyStandsTwice(db), "an athlete stands twice");
     }
   }
   return 0;

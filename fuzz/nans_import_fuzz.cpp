@@ -90,10 +90,13 @@ Database& Competition() {
               " [失格棄権]) VALUES (?, ?, 1, ?, ?, ?)",
               id, round, lane, 4 - lane,
               lane == 2 ? std::optional<std::string>("失格") : std::nullopt);
-          d.Execute(
-              "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [記録]) VALUES (?,"
-              " ?, ?, ?)",
-              id, lane, lane + 4, 600 + lane);
+          // A field event has no rounds: one jumper per trial order.
+          if (round == 0) {
+            d.Execute(
+                "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [記録]) VALUES"
+                " (?, ?, ?, ?)",
+                id, lane, lane + 4, 600 + lane);
+          }
         }
         d.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組]) VALUES (?, ?, 1)",
                   id, round);
@@ -175,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (committed) {
     IMPORT_FUZZ_CHECK(fuzz_import::ResultsStayWithTheirAthletes(held, fuzz_import::HeldResults(db)),
                       "a result stayed in a lane its athlete left");
+    IMPORT_FUZZ_CHECK(fuzz_import::NobodyStandsTwice(db), "an athlete stands twice");
   }
   db.Execute("ROLLBACK TO fuzz");
   db.Execute("RELEASE fuzz");

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -308,6 +309,43 @@ class SlotLines {
   std::map<std::pair<int64_t, int64_t>, size_t> lines_;
 };
 
+// The slots (heat and lane, or 0 and trial order) the lines name, of those that name one.
+std::set<std::pair<int64_t, int64_t>> NamedSlots(const std::vector<NansLine>& lines, bool heats) {
+  std::set<std::pair<int64_t, int64_t>> named;
+  for (const NansLine& l : lines) {
+    const Opt heat = heats ? NansKeyNumber(l.fields[4]) : Opt(0);
+    const Opt slot = NansKeyNumber(l.fields[5]);
+    if (heat && slot) named.emplace(*heat, *slot);
+  }
+  return named;
+}
+
+// An entry line putting an athlete in one slot while he stands in another that no line names
+// would leave him in both and the athlete it wrote over gone: refused, naming the slot he holds.
+void RefuseMovedAway(const Ctx& c, const NansLine& l, bool field, int64_t heat, int64_t slot,
+                     const std::set<std::pair<int64_t, int64_t>>& named) {
+  if (l.fields[9].empty()) return;
+  const int64_t bib = *Bib(l, 9, "ナンバー");
+  Statement st = c.db.Prepare(
+      field ? "SELECT [試技順] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [ナンバー] = ?"
+              " AND [試技順] <> ? ORDER BY [試技順]"
+            : "SELECT [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ナンバー] = ?"
+              " AND [レーン] <> ? AND [ラウンド] = ? AND [組] = ? ORDER BY [レーン]");
+  if (field) {
+    st.BindAll(c.event_id, bib, slot);
+  } else {
+    st.BindAll(c.event_id, bib, slot, c.round, heat);
+  }
+  while (st.Step()) {
+    const int64_t held = st.Int64(0);
+    if (named.count({heat, held})) continue;
+    Refuse(l, "ナンバー" + std::to_string(bib) + "が" +
+                  (field ? "試技順" + std::to_string(held)
+                         : "組" + std::to_string(heat) + "レーン" + std::to_string(held)) +
+                  "と重複しています");
+  }
+}
+
 void Report(const Ctx& c, size_t done, size_t total) {
   if (!c.hooks.progress) return;
   SetProgress(c.hooks,
@@ -319,6 +357,7 @@ void Report(const Ctx& c, size_t done, size_t total) {
 void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   std::vector<Result> list;
   SlotLines taken, entered;
+  const std::set<std::pair<int64_t, int64_t>> named = NamedSlots(lines, true);
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     const int64_t heat = Key(l, 4, "組");
@@ -329,7 +368,10 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
         "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
         c.event_id, c.round, heat, lane);
-    if (slot && c.options.entry) CopyCompetitor(c, l, "マスタ_エントリー", *slot);
+    if (slot && c.options.entry) {
+      RefuseMovedAway(c, l, false, heat, lane, named);
+      CopyCompetitor(c, l, "マスタ_エントリー", *slot);
+    }
     if (c.options.kiroku) {
       list.push_back(CollectResult(l, heat, lane, "4欠場"));
       const Opt wind = l.fields[23] == "0" ? std::nullopt : Digits(l, 23, "風");
@@ -541,6 +583,7 @@ void OfficialMark(const NansLine& l, Opt& mark, Opt& wind) {
 
 void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results) {
   SlotLines taken, entered;
+  const std::set<std::pair<int64_t, int64_t>> named = NamedSlots(lines, false);
   for (size_t n = 0; n < lines.size(); ++n) {
     const NansLine& l = lines[n];
     Opt row;
@@ -565,7 +608,10 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
       continue;
     }
     taken.Take(l, *row, 0, slot);
-    if (c.options.entry && !c.options.number) entered.TakeBib(l, 0);
+    if (c.options.entry && !c.options.number) {
+      entered.TakeBib(l, 0);
+      RefuseMovedAway(c, l, true, 0, Key(l, 5, "試技順"), named);
+    }
     const auto athlete = [&] {
       return c.db
           .QueryText(

@@ -464,6 +464,9 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
   const int64_t field = AddEvent(2);
   AddFieldRows(field, 2);
   db_.Execute("UPDATE [マスタ_フィールド] SET [ナンバー] = 5 WHERE [試技順] = 1");
+  db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = 7 WHERE [種目ID] = ? AND [組] = 1"
+              " AND [レーン] = 3",
+              ev);
   const std::string good = NansCsv({{4, "1"}, {5, "1"}, {9, "1"}, {10, "名"}, {24, "1"}});
   struct Case {
     int64_t event;
@@ -535,6 +538,12 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
        test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
                    NansCsv({{5, "2"}, {9, "5"}, {22, "7.00"}, {24, "2"}})}),
        "3行目: ナンバー5が2行目と重複しています", Opts(true, true)},
+      // Entered in another slot while no line names the one he holds, he would stand in both
+      // and the athlete written over would go.
+      {ev, test::Sjis({NansCsv({{4, "1"}, {5, "2"}, {9, "7"}, {10, "名"}, {24, "1"}})}),
+       "2行目: ナンバー7が組1レーン3と重複しています", Opts(true, true)},
+      {field, test::Sjis({NansCsv({{5, "2"}, {9, "5"}, {22, "7.10"}, {24, "1"}})}),
+       "2行目: ナンバー5が試技順1と重複しています", Opts(true, true)},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> before = Dump();
