@@ -832,11 +832,7 @@ TEST_F(MainWindowTest, TheBatchNamesEachDocumentItCouldNotPrintAndSendsNoEmptyOn
   ASSERT_GT(w->tabRound->count(), 1);
   w->tabRound->setCurrentIndex(0);
   Settle();
-  auto jobs = [&] {
-    std::ifstream in(sent);
-    return static_cast<int>(
-        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
-  };
+  auto jobs = [&] { return ryvale::test::LinesIn(sent); };
   auto heads = [&] {
     std::vector<std::string> out;
     for (const auto& m : prompter.messages)
@@ -909,11 +905,7 @@ TEST_F(MainWindowTest, ResultsOfARoundWithoutResultsAreNeitherPrintedNorPreviewe
   ryvale::BatchSettings = {};
   ryvale::BatchSettings.RecPrt = 1;
   ryvale::BatchSettings.Busu = 1;
-  auto lines = [](const fs::path& log) {
-    std::ifstream in(log);
-    return static_cast<int>(
-        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
-  };
+  auto lines = [](const fs::path& log) { return ryvale::test::LinesIn(log); };
   // The batch's warning of the missing results, passed over as 無視して続行.
   auto past_the_warning = [] {
     auto* poll = new QTimer;

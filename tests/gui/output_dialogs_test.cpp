@@ -230,11 +230,7 @@ class OutputDialogs : public ::testing::Test {
         Script("viewer", "echo shown >> '" + j.shown.string() + "'"));
     return j;
   }
-  static int Lines(const fs::path& log) {
-    std::ifstream in(log);
-    return static_cast<int>(
-        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
-  }
+  static int Lines(const fs::path& log) { return ryvale::test::LinesIn(log); }
   std::vector<std::string> Told() {
     std::vector<std::string> told;
     for (const auto& m : prompter_.messages) told.push_back(m.text);

@@ -20,10 +20,12 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -47,6 +49,13 @@ inline void SendKey(QWidget* target, int key, const QString& text = {}) {
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(target, &release);
+}
+
+// How many lines a stand-in program's log holds: one per job it was sent.
+inline int LinesIn(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  return static_cast<int>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 inline void Settle() {

@@ -23,6 +23,7 @@
 #include "gui/output/frm6100.h"
 #include "gui/output/frm9460.h"
 #include "gui/programme/heat_dialog.h"
+#include "gui/window_test_support.h"
 #include "office/docx_package.h"
 #include "office/office_service.h"
 #include "output/print_commands.h"
@@ -199,11 +200,7 @@ TEST_F(WordWriterWindowTest, TheHeatBuildingDialogPrintsTheDocMaterial) {
 TEST_F(WordWriterWindowTest, TheHeatBuildingDialogPrintsNoMaterialOfARoundWithoutResults) {
   const fs::path jobs = dir_.path() / "lp.jobs";
   Script("lp", "echo job >> '" + jobs.string() + "'");
-  auto sent = [&] {
-    std::ifstream in(jobs);
-    return static_cast<int>(
-        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
-  };
+  auto sent = [&] { return ryvale::test::LinesIn(jobs); };
   auto& db = ryvale::CompetitionDb;
   const struct {
     const char* round;  // what round 0 holds
