@@ -960,7 +960,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   StatementCache sql(db_);
   EventReader events_read(db_);
   HeatPositions positions;
-  std::vector<std::pair<int64_t, int>> to_rank;
+  std::vector<std::pair<int64_t, int>>& to_rank = to_rank_;
   first_accepted_.reset();
   std::string prev_cls, prev_ev, prev_round;
   bool started = false;
@@ -1022,8 +1022,17 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));
   }
+}
+
+void FederationImport::SettleKind() {
   athletes_->Settle();
-  for (const auto& [e, r] : to_rank) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
+  for (const auto& [e, r] : to_rank_) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
+  to_rank_.clear();
+  // The next kind's files find the meet as these left it, as a later run would: who holds each
+  // row, and each team's members, are read again when its files empty their rounds.
+  athletes_ = std::make_unique<views::AthleteRows>(db_);
+  relay_members_ = std::make_unique<RelayMembers>(db_);
+  held_groups_.clear();
 }
 
 bool FederationImport::RunBytes(const std::vector<Input>& files, const ImportHooks& hooks) {
@@ -1277,6 +1286,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     const int64_t abandoned = Mod0070::AbandonedStepCount();
     error_text_.clear();
     counters_ = RunCounters();
+    to_rank_.clear();
     round_places_.clear();
     road_lanes_.clear();
     road_taken_.clear();
@@ -1352,6 +1362,9 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
           properties_written = true;
         }
       }
+      // The kind's files are settled together, once all their lines are written: a file settled
+      // alone would take the rows another file of the kind wrote for rows no line wrote.
+      SettleKind();
     }
     // Nothing taken from any file: the refused rows are listed, and nothing is changed.
     if (!properties_written) {

@@ -112,8 +112,12 @@ class FederationImport {
   void Update_FixedProperties();
   // The events and rounds of the rows of the staged files of one kind, set up together.
   void Add_Shumoku(int kind, const std::vector<std::string>& tables);
-  // The rows of one staged file.
+  // The rows of one staged file; its rounds are settled and ranked with the other files of its
+  // kind by SettleKind.
   void Update_Entry(int kind, const std::string& table, const ImportHooks& hooks);
+  // Once every file of a kind is written: what their lines did not write follows its athletes,
+  // and their rounds are ranked.
+  void SettleKind();
 
  private:
   bool RunFiles(const std::vector<std::pair<int, std::string>>& files,
@@ -145,6 +149,8 @@ class FederationImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
   std::unique_ptr<RelayMembers> relay_members_;
+  // The event rounds the kind's files wrote, to rank once they are settled.
+  std::vector<std::pair<int64_t, int>> to_rank_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.
   std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;
