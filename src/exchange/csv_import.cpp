@@ -562,7 +562,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
         const auto id = static_cast<int64_t>(reader->LineNumber());
         if (HasControlCharacter(line)) {
           AppendRowError(error_text_, id, kControlCharacterError);
-        } else {
+        } else if (!NothingButSeparators(line)) {
           rows_->Add(id, line);
         }
       }
@@ -1359,14 +1359,25 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   std::vector<int> legs(rows.size(), 0);
   {
+    // A line of nothing for a leg nobody runs is not staged: the line after it still counts it.
     std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
-             int>
-        lines_of_team;
+             std::pair<int, int64_t>>
+        lines_of_team;  // the leg of the team's last line, and that line
     for (size_t i = 0; i < rows.size(); ++i) {
       const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
       if (!heat || !lane) continue;
-      legs[i] = ++lines_of_team[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
-                                 rows.Text(i, col::kRound), *heat, *lane}];
+      const auto [last, first] = lines_of_team.try_emplace(
+          {rows.Text(i, col::kDivision), rows.Text(i, col::kEvent), rows.Text(i, col::kRound),
+           *heat, *lane},
+          1, rows.Id(i));
+      if (!first) {
+        const bool next = continued_.size() > i && continued_[i];
+        last->second.first += next ? static_cast<int>(std::min<int64_t>(
+                                         rows.Id(i) - last->second.second, 9))
+                                   : 1;
+        last->second.second = rows.Id(i);
+      }
+      legs[i] = last->second.first;
     }
   }
   StatementCache sql(db_);

@@ -54,11 +54,6 @@ OptText RoundDate(const std::string& text) {
   return TwoWide(p[0]) + "/" + TwoWide(p[1]);
 }
 
-// A line of nothing but separators and blanks is no row.
-bool BlankLine(std::string_view line) {
-  return line.find_first_not_of(", ") == std::string_view::npos;
-}
-
 // Whether a line names its division (クラス) and event (種目): a row without them belongs to no
 // event.
 class EventNamed {
@@ -548,7 +543,7 @@ void FederationImport::Read_CSV(Cp932LineReader& reader, int kind) {
     const auto id = static_cast<int64_t>(reader.LineNumber() - 1);
     if (HasControlCharacter(line)) {
       AppendRowError(error_text_, id, kControlCharacterError);
-    } else if (BlankLine(line)) {
+    } else if (NothingButSeparators(line)) {
       continue;
     } else if (!event_named(line)) {
       AppendRowError(error_text_, id, kClassEventError);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -403,6 +404,46 @@ TEST_F(OwnFilesReadBack, OutputsLeaveAnEntrantWithoutHisMasterRow) {
     o.write(meet, folder);
     const std::string changed = Difference(before, Entrants(meet));
     EXPECT_TRUE(changed.empty()) << changed;
+  }
+}
+
+// A results CSV saved again by a spreadsheet ends in lines of nothing but separators, or blank
+// lines, after its last event, the 1500m whose final is drawn but not run: read back into its
+// meet it changes nothing and says nothing, and the results CSV written afterwards is the same.
+// A relay team whose second leg nobody runs has a line of nothing for that leg: its third and
+// fourth runners keep their legs.
+TEST_F(OwnFilesReadBack, LinesOfNothingButSeparatorsAtTheEndOfAResultsCsvAreSkipped) {
+  const struct {
+    const char* what;
+    const char* end;
+  } cases[] = {
+      {"a line of commas", ",,,,,,,,,,,,,,,,,\r\n"},
+      {"two blank lines", "\r\n\r\n"},
+      {"commas and blanks", ",, , ,,,,,,,,,,,,,\r\n  \r\n,,,,,,,,,,,,,,,,,\r\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = "end" + std::to_string(++n);
+    Database meet = Meet(tag, true);
+    meet.Execute("UPDATE [マスタ_Rエントリー] SET [走順2] = NULL WHERE [チーム名] = '岡山ＡＣ'");
+    const fs::path file = dir_.path() / (tag + ".csv"), again = dir_.path() / (tag + "b.csv");
+    WriteCsv(meet, file, {});
+    const std::vector<std::string> written = Lines(file);
+    ASSERT_TRUE(written.back().starts_with("一般男子,1500m,決勝,")) << written.back();
+    ASSERT_EQ(std::count(written.begin(), written.end(), ",,,,,,,,,,,,,,,,,"), 1);
+    std::ofstream(file, std::ios::binary | std::ios::app) << c.end;
+    const std::vector<std::string> before = DumpOf(meet, false);
+    {
+      CsvImport imp(meet);
+      ASSERT_TRUE(imp.Data_ImportFile(file));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    const std::string stored = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(stored.empty()) << stored;
+    WriteCsv(meet, again, {});
+    const std::string printed = Difference(Printed(file, false), Printed(again, false));
+    EXPECT_TRUE(printed.empty()) << printed;
   }
 }
 
