@@ -1053,11 +1053,9 @@ void CsvImport::Add_Shumoku1() {
   // Events whose times the file writes in seconds past a minute ("100秒50").
   std::set<std::pair<std::string_view, std::string_view>> in_seconds;
   clashes_.clear();
-  // The line that took each slot first; a relay team's runner lines share its slot and its
-  // refusal.
-  std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
-           int64_t>
-      taken_by;
+  // The line that took each slot first, however the line spells its event; a relay team's
+  // runner lines share its slot and its refusal.
+  std::map<std::tuple<std::string, std::string_view, int64_t, int64_t>, int64_t> taken_by;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
@@ -1111,7 +1109,8 @@ void CsvImport::Add_Shumoku1() {
         const bool one_round = field || cls.category == EventClass::kRoad;
         const int64_t h = field ? 0 : *heat;
         const auto [at, first] = taken_by.try_emplace(
-            {division, event, one_round ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
+            {EventIndex::Key(division, event),
+             one_round ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
             rows.Id(i));
         if (!first) {
           team_clash = clashes_[i] = SlotTakenError(h, *lane, at->second);
@@ -1295,9 +1294,10 @@ void CsvImport::Add_Shumoku1() {
 }
 
 const EventClass& CsvImport::ResultEventClass(std::string_view division, std::string_view text) {
-  auto [at, added] = result_classes_.try_emplace({std::string(division), std::string(text)});
+  // Every spelling of an event is the event its first spelling names.
+  auto [at, added] = result_classes_.try_emplace(EventIndex::Key(division, text));
   if (added) {
-    const EventMatch m = MatchEvent(at->first.first, at->first.second);
+    const EventMatch m = MatchEvent(std::string(division), std::string(text));
     bool own = false;
     at->second = EventClasses(db_).Of(m.id, m.name, &own);
     if (!own) at->second = NewEventClass(at->second, division, text);

@@ -162,7 +162,7 @@ class CsvImport {
   // The class of the event a result file's division and event text name, as the meet holds it
   // before the run writes any event.
   const EventClass& ResultEventClass(std::string_view division, std::string_view text);
-  std::map<std::pair<std::string, std::string>, EventClass> result_classes_;
+  std::map<std::string, EventClass> result_classes_;  // by EventIndex::Key
   // The division and event texts of a result file whose times are a road race's (whole seconds
   // after minutes, "59分59秒", "1時間00分00秒"): a new event of them is a road race whatever its
   // name.

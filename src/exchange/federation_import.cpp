@@ -1119,7 +1119,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     // order of the event, the one the row gives or its place among the rows of its heat taken.
     using Heat = std::tuple<std::string, std::string, std::string, int64_t>;
     std::map<Heat, int64_t> positions;
-    std::map<std::tuple<std::string, std::string, std::string, int64_t, int64_t>, int64_t> taken_by;
+    std::map<std::tuple<std::string, std::string, int64_t, int64_t>, int64_t> taken_by;
     while (rows.Step()) {
       const FedRow r = cols.Read();
       const std::optional<int64_t> staged_heat = rows.OptInt64("組");
@@ -1143,8 +1143,10 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       } else if (lane == 0) {
         continue;  // no lane: a result alone, in the next row of its heat
       }
+      // However the line spells the event, as the rows find it.
       const auto [first, added] = taken_by.try_emplace(
-          {std::get<0>(at), std::get<1>(at), field ? "" : std::get<2>(at), field ? 0 : heat, order},
+          {EventIndex::Key(std::get<0>(at), std::get<1>(at)), field ? "" : std::get<2>(at),
+           field ? 0 : heat, order},
           r.id);
       if (!added) {
         // Written, it would take the other's slot: refused, and its place goes to the next row.
@@ -1242,7 +1244,8 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
       "[種目], " +
       round + " AS r, " + place + " AS p, [ファイル順], [ID] FROM " + rows +
       " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND [拒否] IS NULL)"
-      " GROUP BY [クラス], [種目], r, p HAVING COUNT(DISTINCT [ファイル順]) > 1"
+      " GROUP BY [クラス] COLLATE JET, [種目] COLLATE JET, r, p"
+      " HAVING COUNT(DISTINCT [ファイル順]) > 1"
       " ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
   // Each pair of files once, with the first heat or trial order they share.
   std::set<std::pair<int64_t, int64_t>> named;

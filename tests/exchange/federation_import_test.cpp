@@ -552,7 +552,8 @@ TEST_F(FederationImportTest, TwoFilesOfOneKindKeepEveryRow) {
 }
 
 // Two ticked files whose rows fill the same heat, or the same trial order of a field event, would
-// overwrite each other: the run is refused before anything is written, naming both files.
+// overwrite each other, however each spells the event: the run is refused before anything is
+// written, naming both files.
 TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
   const Fields jump = {{"種目", "走幅跳"},
                        {"ラウンド", "決勝"},
@@ -567,6 +568,14 @@ TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
       {1, TrackFile(), FedFile(1, {Track("予選", "1", "6", "3", "", "", "11.00")}),
        "●a.csv、b.csv (一般男子 100m 予選 1組)\r\n"},
       {3, FedFile(3, {jump}), FedFile(3, {jump}), "●a.csv、b.csv (一般男子 走幅跳 試技順2)\r\n"},
+      // The event spelt otherwise in the second file.
+      {1, TrackFile(),
+       [] {
+         Fields f = Track("予選", "2", "6", "3", "", "", "11.00");
+         f["種目"] = "100M";
+         return FedFile(1, {f});
+       }(),
+       "●a.csv、b.csv (一般男子 100m 予選 2組)\r\n"},
   };
   const std::vector<std::string> before = Dump();
   for (const Case& c : cases) {
@@ -640,8 +649,8 @@ TEST_F(FederationImportTest, FieldFilesWithAndWithoutTrialOrdersKeepEveryJumperO
 }
 
 // Two rows of one file for one heat and lane, one relay slot or one trial order (given, or the
-// place a row without one takes): the later is refused, naming the earlier, and nothing of it is
-// written; the earlier keeps its slot and its result.
+// place a row without one takes), however they spell the event: the later is refused, naming the
+// earlier, and nothing of it is written; the earlier keeps its slot and its result.
 TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
   auto team = [](const char* lane, const char* name) {
     return Fields{{"種目", "4×100mR"},      {"ラウンド", "決勝"}, {"組", "1"},
@@ -664,6 +673,20 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
        1,
        {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
         Track("予選", "1", "3", "2", "102", "乙", "10.95")},
+       "●行2 組1レーン3が行1と重複しています\r\n",
+       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
+       " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
+       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+       " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)",
+       "1:1085:101甲"},
+      {"a heat and lane of an event spelt otherwise",
+       1,
+       {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+        [] {
+          Fields f = Track("予選", "1", "3", "2", "102", "乙", "10.95");
+          f["種目"] = "100M";
+          return f;
+        }()},
        "●行2 組1レーン3が行1と重複しています\r\n",
        "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
        " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
