@@ -53,6 +53,7 @@ class AthleteRows;
 namespace ryvale::exchange {
 class CompetitorMatcher;
 class RelayMembers;
+class RefusedSlots;
 class EventReader;
 struct EntryPlan;
 struct EntryWrittenOver;
@@ -140,6 +141,7 @@ class CsvImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
   std::unique_ptr<RelayMembers> relay_members_;
+  std::unique_ptr<RefusedSlots> refused_slots_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.

@@ -300,7 +300,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     }
     if (!slot) return refuse(kHeatLaneError);
   }
-  if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
+  if (c.positions.FirstWritten({c.event_id, c.round, c.heat})) WriteHeatWind(c, c.heat, r.wind);
   // A place number leaves a status the file does not give with its athlete.
   LineSays says = ApplyPlace(r.place, res->status, res->place);
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
@@ -641,6 +641,9 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   Statement seconds =
       s.Prepare("SELECT [記録] FROM " + table +
                 " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
+  Statement refused = s.Prepare(
+      "SELECT IFNULL([ラウンド], ''), IFNULL([組], 0), [レーン／試技順] FROM " + table +
+      " WHERE [クラス] = ? AND [種目] = ? AND [拒否] IS NOT NULL AND [レーン／試技順] > 0");
   StatementCache sql(db_);
   auto run = [&sql](const char* text, const auto&... values) {
     Statement& st = sql.Get(text);
@@ -815,6 +818,18 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         athletes_->Hold(id);
         relay_members_->Hold(id);
         HoldGroups(id);
+        // The slots refused lines name keep their athletes.
+        if (kind == 1 || kind == 2) {
+          refused.Reset();
+          refused.BindAll(cls, ev);
+          while (refused.Step()) {
+            const auto r = placed.find(refused.Text(0));
+            if (r == placed.end()) continue;
+            refused_slots_->Hold(id, k, r->second, std::max<int64_t>(refused.Int64(1), 1),
+                                 refused.Int64(2));
+          }
+          refused.Reset();
+        }
         if (single && k == 0) {
           std::map<int64_t, int64_t>& lanes_of = road_lanes_[id];
           Statement held = db_.Prepare(
@@ -990,24 +1005,28 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     const FedRow r = cols.Read();
     // By name once the row is read: a statement kept from a run whose file of this place was of
     // another kind names that run's columns until it steps.
+    int64_t heat = rows.OptInt64("組").value_or(0);
+    if (heat <= 0) heat = 1;
+    const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
+    const auto road = road_lanes_.find(e.id);
+    FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
+                  athletes_.get(), relay_members_.get()},
+                 counters_,
+                 kind,
+                 heat,
+                 lane,
+                 &held_groups_,
+                 road == road_lanes_.end() ? nullptr : &road->second,
+                 &road_taken_};
     if (const OptText refused = cols.Get("拒否"); refused) {
       AppendRowError(error_text_, r.id, *refused);
+      if (e.id != 0 && round_ok && (kind == 1 || kind == 2) && (e.kind == 0 || e.kind == 1) &&
+          lane > 0 && !r.heat_null) {
+        KeepRefusedPlace(c, heat, lane);
+      }
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
-      int64_t heat = rows.OptInt64("組").value_or(0);
-      if (heat <= 0) heat = 1;
-      const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
-      const auto road = road_lanes_.find(e.id);
-      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
-                    athletes_.get(), relay_members_.get()},
-                   counters_,
-                   kind,
-                   heat,
-                   lane,
-                   &held_groups_,
-                   road == road_lanes_.end() ? nullptr : &road->second,
-                   &road_taken_};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(r.id, e.kind, c, r, kFedRows);
       if (error_text_.size() == errors_before && (!first_accepted_ || r.id < *first_accepted_)) {
@@ -1020,6 +1039,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
 }
 
 void FederationImport::SettleKind() {
+  refused_slots_->Restore();
   athletes_->Settle();
   for (const auto& [e, r] : to_rank_) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
   to_rank_.clear();
@@ -1027,6 +1047,7 @@ void FederationImport::SettleKind() {
   // row, and each team's members, are read again when its files empty their rounds.
   athletes_ = std::make_unique<views::AthleteRows>(db_);
   relay_members_ = std::make_unique<RelayMembers>(db_);
+  refused_slots_ = std::make_unique<RefusedSlots>(db_);
   held_groups_.clear();
 }
 
@@ -1064,7 +1085,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   const bool field = kind >= 3 && kind <= 5;
   const std::string select = "SELECT * FROM " + Q(table) +
                              " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]";
-  // An athlete named on two lines of a heat or field event is written from one: a field row
+  // An athlete named on two lines of a round or field event is written from one: a field row
   // the file does not empty keeps him where he stands, so the line naming him there is the one
   // kept.
   std::map<int64_t, std::string> named_twice;
@@ -1087,10 +1108,9 @@ std::string FederationImport::StageFile(size_t index, int kind) {
         if (!field && Str(r.name).empty()) continue;
         const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
         if (!who) continue;
-        const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
-        // However the file spells the event, as the rows find it.
+        // However the file spells the event, as the rows find it; in any heat of the round.
         take(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
-                 (field ? std::string() : rows.Text("ラウンド") + '\x1f' + std::to_string(heat)),
+                 (field ? std::string() : rows.Text("ラウンド")),
              *who, r.id);
         if (field) {
           given.try_emplace(r.id, Given{rows.Text("クラス"), rows.Text("種目"),
@@ -1111,6 +1131,23 @@ std::string FederationImport::StageFile(size_t index, int kind) {
         moves.Line(line, *event, g.order, g.who);
     }
     named_twice.merge(moves.Refused());
+  }
+  if (kind == 2) {
+    // One team on two lines of a round.
+    TeamLines teams(db_);
+    Statement rows = s.Prepare(select);
+    FedColumns cols(rows);
+    while (rows.Step()) {
+      const FedRow r = cols.Read();
+      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+      if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
+      const std::optional<int64_t> event = events_->Find(rows.Text("クラス"), rows.Text("種目"));
+      teams.Line(r.id, event,
+                 event ? RoundNamed(db_, *event, rows.Text("ラウンド")) : std::nullopt,
+                 std::max<int64_t>(*staged_heat, 1), *staged_lane, Str(r.name));
+    }
+    named_twice = teams.Refused();
   }
   {
     Statement rows = s.Prepare(select);
@@ -1294,6 +1331,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
     relay_members_ = std::make_unique<RelayMembers>(db_);
+    refused_slots_ = std::make_unique<RefusedSlots>(db_);
     // A competition made for the files takes the settings they say nothing of first: the
     // excluded division tells a ranking group the files wrote as a class.
     Update_FixedProperties();
@@ -1379,6 +1417,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     tx.Commit();
     return true;
   });
+  refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();
   matcher_.reset();

@@ -46,6 +46,7 @@ class AthleteRows;
 namespace ryvale::exchange {
 class CompetitorMatcher;
 class RelayMembers;
+class RefusedSlots;
 
 // One row of the file list of a scan.
 struct FederationFile {
@@ -149,6 +150,7 @@ class FederationImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
   std::unique_ptr<RelayMembers> relay_members_;
+  std::unique_ptr<RefusedSlots> refused_slots_;
   // The event rounds the kind's files wrote, to rank once they are settled.
   std::vector<std::pair<int64_t, int>> to_rank_;
   // Per division and event of the file: round text -> round number; rounds past the third have

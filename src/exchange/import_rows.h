@@ -85,6 +85,61 @@ class RelayMembers {
   std::map<std::tuple<int64_t, int, std::string>, std::vector<DbValue>> teams_;
 };
 
+// The lines of a file that name relay teams, by event round: a team is written from one line. A
+// name the round held in one slot before the import is that team, so a second line naming it
+// (in one width) would put it in the round twice and the team of the slot written over would be
+// gone: it is refused, naming the line kept, the one naming the slot the team held, else the
+// first. A name the round held in several slots is as many teams, known by their slots; a name
+// it held in none is a team of its own on each line.
+class TeamLines {
+ public:
+  explicit TeamLines(Database& db) : db_(db) {}
+  // A line naming `team` in a heat and lane of the event's round; an event the meet does not
+  // hold yet, or a round none of its rounds is named by, holds no team.
+  void Line(int64_t line, std::optional<int64_t> event_id, std::optional<int> round, int64_t heat,
+            int64_t lane, std::string_view team);
+  // The refused lines with their row errors, by line.
+  std::map<int64_t, std::string> Refused() const;
+
+ private:
+  using Round = std::pair<int64_t, int>;
+  struct Named {
+    std::string shown;
+    std::vector<std::tuple<int64_t, int64_t, int64_t>> lines;  // line, heat, lane
+  };
+  Database& db_;
+  // Per event round: each team name's slots (heat, lane) before the import.
+  std::map<Round, std::map<std::string, std::set<std::pair<int64_t, int64_t>>>> held_;
+  std::map<std::tuple<int64_t, int, std::string>, Named> named_;
+};
+
+// The round of an event whose name (ラウンド呼称) is `name`; nothing when none is.
+std::optional<int> RoundNamed(Database& db, int64_t event_id, std::string_view name);
+
+// The entry slots that lines an import refused named, as they stood before the import emptied
+// their rounds: a refused line writes nothing, so the athlete or team of the slot it named keeps
+// his entry there, and with it his result, unless the file put him elsewhere in the round.
+class RefusedSlots {
+ public:
+  explicit RefusedSlots(Database& db) : db_(db) {}
+  // Before the round is emptied: the slot of the event's kind (0 individual, 1 relay) a refused
+  // line names.
+  void Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
+  // Once the lines are written, before the rows are settled: each slot still empty takes back
+  // its athlete or team.
+  void Restore();
+
+ private:
+  struct Held {
+    int kind = 0;
+    std::vector<std::string> columns;
+    std::vector<DbValue> values;
+    std::string who;  // bib or name, or the team in one width
+  };
+  Database& db_;
+  std::map<std::tuple<int64_t, int, int64_t, int64_t>, Held> held_;
+};
+
 // What a staged row is written with: the event and round it goes to, and the run's state.
 struct RowContext {
   Database& db;
@@ -131,6 +186,10 @@ std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::opt
 // Takes the row for its athlete, writes place, status, lane and time back, and the remark only
 // when the file has one; `says` what the line stated.
 void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says);
+
+// A refused line writes nothing; the row of the athlete holding the lane it named keeps the
+// line's place in the heat, as the slot keeps him (RefusedSlots).
+void KeepRefusedPlace(RowContext& c, int64_t heat, int64_t lane);
 
 // The individual entry slot at heat and lane of the context's round.
 std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane);

@@ -281,7 +281,7 @@ TEST_F(Mark5ImportTest, ProgressRunsThroughTheFilesTheScheduleAndTheRecords) {
   test::Mark5Export files = test::SampleExport();
   files["スケジュール.txt"].resize(2);  // 100m heats: one schedule row
   files["記録.txt"].resize(5);          // four rows
-  files["記録.txt"][4] = "1,002,1,2,6,A3,,,,,,,,,";
+  files["記録.txt"][4] = "1,002,1,2,6,B1,,,,,,,,,";
   test::ProgressRecorder rec;
   ImportHooks hooks;
   hooks.progress = &rec.panel;
@@ -378,6 +378,8 @@ TEST_F(Mark5ImportTest, BadFilesAreRefusedByFileAndLineAndChangeNothing) {
        "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
       {"記録.txt", 2, "1,002,1,1,5,A1,,,,10.70,1,1070,,,+1.2", "",
        "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
+      // One athlete in two heats of a round.
+      {"記録.txt", 3, "1,002,1,2,3,A1,,,,,,,DNS,,", "", "記録.txt 4行目: ナンバー101が3行目と重複しています"},
       {"記録.txt", 1, "1,603,4,1,3,,広島ＡＣ,,34,3:16.00,2,31600,,,", "",
        "記録.txt 6行目: 組1レーン3が2行目と重複しています"},
       {"記録.txt", 1, "2,073,4,1,1,W2,,,,5.90,2,590,,,+1.0", "",

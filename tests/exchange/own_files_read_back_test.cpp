@@ -281,6 +281,93 @@ class OwnFilesReadBack : public test::ImportTest {
   }
 };
 
+// Who stands where in an event's round, and with what: heat, lane (trial order), bib (team),
+// time or mark, place (none beside a status) and status, one row each.
+std::string Standing(Database& db, const char* event, int round) {
+  const int64_t id =
+      db.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = ?", event).value_or(0);
+  const int kind = static_cast<int>(
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", id).value_or(0));
+  const std::string result =
+      " || ':' || IFNULL(r.[記録], '') || ':' || IIF(r.[失格棄権] IS NULL, IFNULL(r.%, ''), '')"
+      " || ':' || IFNULL(r.[失格棄権], '')";
+  auto with = [&](const char* place) {
+    std::string sql = result;
+    sql.replace(sql.find('%'), 1, place);
+    return sql;
+  };
+  std::string sql;
+  if (kind == 2) {
+    sql = "SELECT r.[試技順] || ':' || r.[ナンバー]" + with("[順位]") +
+          " FROM [マスタ_フィールド] AS r WHERE r.[種目ID] = ?1 AND r.[ナンバー] IS NOT NULL"
+          " ORDER BY r.[試技順]";
+  } else {
+    sql = std::string("SELECT r.[組] || ':' || r.[レーン] || ':' || ") +
+          (kind == 1 ? "e.[チーム名]" : "e.[ナンバー]") + with("[着順]") +
+          " FROM [マスタ_トラック記録] AS r JOIN " +
+          (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+          " AS e USING ([種目ID], [ラウンド], [組], [レーン]) WHERE r.[種目ID] = ?1"
+          " AND r.[ラウンド] = ?2 ORDER BY r.[組], r.[レーン]";
+  }
+  Statement st = db.Prepare(sql);
+  if (kind == 2) {
+    st.BindAll(id);
+  } else {
+    st.BindAll(id, round);
+  }
+  std::string out;
+  while (st.Step()) out += st.Text(0) + " ";
+  return out;
+}
+
+// The lines of a federation file of the kind, each split into its fields, rewritten by `edit`:
+// it finds a line by the values of its columns and sets a column's value.
+class FederationLines {
+ public:
+  FederationLines(int kind, const std::string& bytes)
+      : columns_(FederationStagingColumns(kind)) {
+    for (std::string line : SplitAt(cp932::Decode(bytes), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines_.push_back(SplitFields(line));
+    }
+  }
+  using Values = std::vector<std::pair<const char*, std::string>>;
+  // The fields of the one line holding these values.
+  std::vector<std::string>& Line(const Values& values) {
+    std::vector<std::string>* found = nullptr;
+    for (std::vector<std::string>& f : lines_) {
+      if (std::all_of(values.begin(), values.end(),
+                      [&](const auto& v) { return f.at(At(v.first)) == v.second; })) {
+        EXPECT_EQ(found, nullptr) << "two lines hold these values";
+        found = &f;
+      }
+    }
+    EXPECT_NE(found, nullptr) << "no line holds these values";
+    return *found;
+  }
+  void Set(const Values& line, const char* column, const std::string& value) {
+    Line(line).at(At(column)) = value;
+  }
+  // The values of a column of two lines exchanged.
+  void Exchange(const Values& a, const Values& b, const char* column) {
+    std::swap(Line(a).at(At(column)), Line(b).at(At(column)));
+  }
+  std::string Bytes() const {
+    std::string out;
+    for (const std::vector<std::string>& f : lines_) out += test::Csv(f) + "\r\n";
+    return cp932::Encode(out);
+  }
+
+ private:
+  size_t At(const char* column) const {
+    const auto at = std::find(columns_.begin(), columns_.end(), column);
+    EXPECT_NE(at, columns_.end()) << column;
+    return static_cast<size_t>(at - columns_.begin());
+  }
+  std::vector<std::string> columns_;
+  std::vector<std::vector<std::string>> lines_;
+};
+
 // The results CSV with all sixteen option sets.
 TEST_F(OwnFilesReadBack, TheResultsCsv) {
   for (int bits = 0; bits < 16; ++bits) ResultsCsvReadsBack({}, bits, std::to_string(bits));
@@ -407,6 +494,64 @@ TEST_F(OwnFilesReadBack, OutputsLeaveAnEntrantWithoutHisMasterRow) {
   }
 }
 
+// The program's own results CSV, or federation track file, read back with heat 2's 105 written
+// as 102, who runs in heat 1: the line is refused, naming both lines, and writes nothing; 102
+// stands once, and 105 keeps his lane and his time. The meet is as before, stored and printed.
+TEST_F(OwnFilesReadBack, AnAthleteNamedInTwoHeatsOfARoundIsRefusedByRow) {
+  for (const bool csv : {true, false}) {
+    SCOPED_TRACE(csv ? "結果CSV" : "陸連01");
+    const std::string tag = csv ? "hc" : "hf";
+    Database meet = Meet(tag, true);
+    const fs::path file = dir_.path() / (tag + ".csv"), again = dir_.path() / (tag + "b.csv");
+    WriteCsv(meet, file, {});
+    std::string bytes;
+    if (csv) {
+      std::string text;
+      for (std::string line : Lines(file)) {
+        if (line.starts_with("一般男子,100m,予選,2,2,1,105,伊藤 五郎,")) {
+          line.replace(line.find("105,伊藤 五郎"), std::string("105,伊藤 五郎").size(),
+                       "102,鈴木 一郎");
+        }
+        text += line + "\r\n";
+      }
+      bytes = cp932::Encode(text);
+    } else {
+      const fs::path out = dir_.path() / (tag + "out");
+      fs::create_directories(out);
+      FederationLines lines(1, FederationFiles(meet, out)[0].bytes);
+      const FederationLines::Values of105 = {{"種目", "100m"}, {"ラウンド", "予選"}, {"ナンバー", "105"}};
+      lines.Set(of105, "選手名／チーム名", "鈴木 一郎");
+      lines.Set({{"種目", "100m"}, {"ラウンド", "予選"}, {"選手名／チーム名", "鈴木 一郎"},
+                 {"組", "2"}},
+                "ナンバー", "102");
+      bytes = lines.Bytes();
+    }
+    const std::string stands = Standing(meet, "100m", 0);
+    ASSERT_EQ(stands,
+              "1:1:102:1080:2: 1:2:101:1052:1: 1:3:103:1100:3: 2:1:105:1110:2: 2:2:106:1095::失格 "
+              "2:3:104:1090:1: ");
+    const std::vector<std::string> before = DumpOf(meet, false);
+    std::string errors;
+    if (csv) {
+      CsvImport imp(meet);
+      ASSERT_TRUE(imp.Data_Import(bytes));
+      errors = imp.ImportErrorText();
+    } else {
+      FederationImport imp(meet);
+      ASSERT_TRUE(imp.RunBytes({{1, bytes}}));
+      errors = imp.ImportErrorText();
+    }
+    EXPECT_EQ(errors, csv ? "●行5 ナンバー102が行2と重複しています\r\n"
+                          : "●行5 ナンバー102が行2と重複しています\r\n");
+    EXPECT_EQ(Standing(meet, "100m", 0), stands);
+    const std::string stored = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(stored.empty()) << stored;
+    WriteCsv(meet, again, {});
+    const std::string printed = Difference(Printed(file, false), Printed(again, false));
+    EXPECT_TRUE(printed.empty()) << printed;
+  }
+}
+
 // A results CSV saved again by a spreadsheet ends in lines of nothing but separators, or blank
 // lines, after its last event, the 1500m whose final is drawn but not run: read back into its
 // meet it changes nothing and says nothing, and the results CSV written afterwards is the same.
@@ -446,93 +591,6 @@ TEST_F(OwnFilesReadBack, LinesOfNothingButSeparatorsAtTheEndOfAResultsCsvAreSkip
     EXPECT_TRUE(printed.empty()) << printed;
   }
 }
-
-// Who stands where in an event's round, and with what: heat, lane (trial order), bib (team),
-// time or mark, place (none beside a status) and status, one row each.
-std::string Standing(Database& db, const char* event, int round) {
-  const int64_t id =
-      db.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = ?", event).value_or(0);
-  const int kind = static_cast<int>(
-      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", id).value_or(0));
-  const std::string result =
-      " || ':' || IFNULL(r.[記録], '') || ':' || IIF(r.[失格棄権] IS NULL, IFNULL(r.%, ''), '')"
-      " || ':' || IFNULL(r.[失格棄権], '')";
-  auto with = [&](const char* place) {
-    std::string sql = result;
-    sql.replace(sql.find('%'), 1, place);
-    return sql;
-  };
-  std::string sql;
-  if (kind == 2) {
-    sql = "SELECT r.[試技順] || ':' || r.[ナンバー]" + with("[順位]") +
-          " FROM [マスタ_フィールド] AS r WHERE r.[種目ID] = ?1 AND r.[ナンバー] IS NOT NULL"
-          " ORDER BY r.[試技順]";
-  } else {
-    sql = std::string("SELECT r.[組] || ':' || r.[レーン] || ':' || ") +
-          (kind == 1 ? "e.[チーム名]" : "e.[ナンバー]") + with("[着順]") +
-          " FROM [マスタ_トラック記録] AS r JOIN " +
-          (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
-          " AS e USING ([種目ID], [ラウンド], [組], [レーン]) WHERE r.[種目ID] = ?1"
-          " AND r.[ラウンド] = ?2 ORDER BY r.[組], r.[レーン]";
-  }
-  Statement st = db.Prepare(sql);
-  if (kind == 2) {
-    st.BindAll(id);
-  } else {
-    st.BindAll(id, round);
-  }
-  std::string out;
-  while (st.Step()) out += st.Text(0) + " ";
-  return out;
-}
-
-// The lines of a federation file of the kind, each split into its fields, rewritten by `edit`:
-// it finds a line by the values of its columns and sets a column's value.
-class FederationLines {
- public:
-  FederationLines(int kind, const std::string& bytes)
-      : columns_(FederationStagingColumns(kind)) {
-    for (std::string line : SplitAt(cp932::Decode(bytes), '\n')) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines_.push_back(SplitFields(line));
-    }
-  }
-  using Values = std::vector<std::pair<const char*, std::string>>;
-  // The fields of the one line holding these values.
-  std::vector<std::string>& Line(const Values& values) {
-    std::vector<std::string>* found = nullptr;
-    for (std::vector<std::string>& f : lines_) {
-      if (std::all_of(values.begin(), values.end(),
-                      [&](const auto& v) { return f.at(At(v.first)) == v.second; })) {
-        EXPECT_EQ(found, nullptr) << "two lines hold these values";
-        found = &f;
-      }
-    }
-    EXPECT_NE(found, nullptr) << "no line holds these values";
-    return *found;
-  }
-  void Set(const Values& line, const char* column, const std::string& value) {
-    Line(line).at(At(column)) = value;
-  }
-  // The values of a column of two lines exchanged.
-  void Exchange(const Values& a, const Values& b, const char* column) {
-    std::swap(Line(a).at(At(column)), Line(b).at(At(column)));
-  }
-  std::string Bytes() const {
-    std::string out;
-    for (const std::vector<std::string>& f : lines_) out += test::Csv(f) + "\r\n";
-    return cp932::Encode(out);
-  }
-
- private:
-  size_t At(const char* column) const {
-    const auto at = std::find(columns_.begin(), columns_.end(), column);
-    EXPECT_NE(at, columns_.end()) << column;
-    return static_cast<size_t>(at - columns_.begin());
-  }
-  std::vector<std::string> columns_;
-  std::vector<std::vector<std::string>> lines_;
-};
 
 // The federation files of one export, one of them changed where the meet holds otherwise, are
 // read alone and with the other files of the export (all six ticked together): each of

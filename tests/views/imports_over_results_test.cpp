@@ -135,6 +135,7 @@ struct Row {
   std::string place;  // digits, a status word or empty
   std::string status;
   std::string remark;
+  std::string who = {};  // as printed: the bib (a relay: the team) and the time or mark
 };
 
 class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterface<Case> {
@@ -311,7 +312,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         EXPECT_EQ(f[7] + f[10] + f[13] + f[17], "") << line;
         continue;
       }
-      out[std::stoi(f[5])] = Row{f[4], "", f[17]};
+      out[std::stoi(f[5])] = Row{f[4], "", f[17], (ev == kRelay ? f[10] : f[6]) + ":" + f[13]};
     }
     return out;
   }
@@ -362,12 +363,15 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     if (c.left_out != 0) LeaveOut(c.left_out);
     if (c.twice_at != 0 && c.format != Format::kMark5) {
       const bool csv = c.format == Format::kCsv;
+      const bool relay = c.event == kRelay;
       const size_t at = csv ? 5 : FederationField("レーン／試技順");
-      const size_t bib = csv ? 6 : FederationField("ナンバー");
-      const size_t name = csv ? 7 : FederationField("選手名／チーム名");
+      // A relay team's line names the team (the results CSV in its affiliation column); its
+      // runners stay its own.
+      const size_t bib = relay ? at : csv ? 6 : FederationField("ナンバー");
+      const size_t name = csv ? (relay ? 10 : 7) : FederationField("選手名／チーム名");
       EditLines([&](std::vector<std::string>& f) {
         if (f.size() <= std::max({at, bib, name}) || f[at] != std::to_string(c.twice_at)) return;
-        f[bib] = std::to_string(Bib(c.event, c.twice_of));
+        if (!relay) f[bib] = std::to_string(Bib(c.event, c.twice_of));
         f[name] = Name(c.event, c.twice_of);
       });
     }
@@ -482,8 +486,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     for (const Athlete& a : AthletesOf(ev)) {
       if (a.lane == left_out) continue;
       const std::string lane = std::to_string(FileLane(a.lane));
-      const std::string bib =
-          std::to_string(Bib(ev, a.lane == GetParam().twice_at ? GetParam().twice_of : a.lane));
+      const int named = a.lane == GetParam().twice_at ? GetParam().twice_of : a.lane;
+      const std::string bib = std::to_string(Bib(ev, named));
       const std::string remark = a.lane == kWinner ? "大会新" : "";
       if (ev == kRelay) {
         for (int leg = 1; leg <= 4; ++leg) {
@@ -492,7 +496,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
           legs.push_back(std::string("1,") + code + ",4,1," + lane + "," + std::to_string(leg) +
                          "," + std::to_string(leg) + ",R" + runner);
         }
-        records.push_back(std::string("1,") + code + ",4,1," + lane + ",," + Name(ev, a.lane) +
+        records.push_back(std::string("1,") + code + ",4,1," + lane + ",," + Name(ev, named) +
                           ",,33," + MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) +
                           "," + std::to_string(a.mark) + ",," + remark + ",");
       } else {
@@ -630,19 +634,24 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
-// A file that names one athlete on two lines of a heat or field event (the line of lane, or
-// trial order, 5 names the athlete of 3): the line that would enter him twice is refused by row,
-// naming both lines, and writes nothing; nobody is stored twice and nobody vanishes. A field
-// event keeps its rows the file does not write: the line naming him where he stands is kept,
-// whichever comes first; in a heat the file fills afresh, the later line is refused. MARK5 stops
-// at its error box and keeps nothing.
+// A file that names one athlete, or one relay team, on two lines of a heat or field event (the
+// line of lane, or trial order, 5 names the athlete of 3; a relay team's line names the team of 3
+// over its own runners): the line that would enter him twice is refused by row, naming both
+// lines, and writes nothing; nobody is stored twice and nobody vanishes. A field event keeps its
+// rows the file does not write: the line naming him where he stands is kept, whichever comes
+// first; in a heat the file fills afresh, the later line is refused and the athlete of the lane
+// it named keeps his entry and his result there, stored and printed. MARK5 stops at its error
+// box and keeps nothing.
 class OneAthleteOnTwoLines : public ImportsOverResults {};
 
 TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
   const Case& c = GetParam();
   MakeFile();
-  const int64_t bib = Bib(c.event, c.twice_of);
-  // The bib and mark of the athlete the lane (trial order) holds.
+  const bool relay = c.event == kRelay;
+  const std::string bib =
+      relay ? Name(c.event, c.twice_of) : std::to_string(Bib(c.event, c.twice_of));
+  const std::string named = relay ? "「" + bib + "」" : "ナンバー" + bib;
+  // The bib (a relay: the team) and mark of the athlete the lane (trial order) holds.
   auto held = [&](int lane) {
     const std::optional<std::string> v =
         Field(c.event)
@@ -651,10 +660,12 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
                   " WHERE [種目ID] = ? AND [試技順] = ?",
                   c.event, lane)
             : other_.QueryText(
-                  "SELECT e.[ナンバー] || ':' || IFNULL(r.[記録], '') FROM [マスタ_エントリー]"
-                  " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
-                  " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
-                  " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = ?",
+                  std::string("SELECT ") + (relay ? "e.[チーム名]" : "e.[ナンバー]") +
+                      " || ':' || IFNULL(r.[記録], '') FROM " +
+                      (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                      " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
+                      " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
+                      " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = ?",
                   c.event, c.round, lane);
     return v.value_or("");
   };
@@ -663,9 +674,9 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
     prompter_.ExpectErrorBoxes();
     EXPECT_FALSE(exchange::Mark5Import(db_).Data_Import(SourceOf(mark5_)));
     ASSERT_EQ(prompter_.error_boxes.size(), 1u);
-    EXPECT_TRUE(std::regex_search(prompter_.error_boxes[0],
-                                  std::regex("記録\\.txt [0-9]+行目: ナンバー" +
-                                             std::to_string(bib) + "が[0-9]+行目と重複しています")))
+    EXPECT_TRUE(std::regex_search(
+        prompter_.error_boxes[0],
+        std::regex("記録\\.txt [0-9]+行目: " + named + "が[0-9]+行目と重複しています")))
         << prompter_.error_boxes[0];
     EXPECT_EQ(held(c.twice_at), at_before);
     EXPECT_EQ(held(c.twice_of), of_before);
@@ -681,27 +692,40 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
     ASSERT_TRUE(imp.RunBytes({{kind_, ReadBytes(file_)}}));
     errors = imp.ImportErrorText();
   }
-  // One row error, naming the refused line and the kept one.
+  // One row error, naming the refused line and the kept one; a results CSV names the runner
+  // lines of a relay team with its line.
+  std::string expected = "●行([0-9]+) " + named + "が行([0-9]+)と重複しています\r\n";
+  for (int runner = 2; runner <= 4 && relay && c.format == Format::kCsv; ++runner)
+    expected += "●行[0-9]+ " + named + "が行\\2と重複しています\r\n";
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(errors, m,
-                               std::regex("●行([0-9]+) ナンバー" + std::to_string(bib) +
-                                          "が行([0-9]+)と重複しています\r\n")))
-      << errors;
+  ASSERT_TRUE(std::regex_match(errors, m, std::regex(expected))) << errors;
   EXPECT_NE(m[1], m[2]);
   // He stands once, where his own line puts him, with his own mark.
-  const std::string his_mark =
-      std::to_string(bib) + ":" + std::to_string(AthletesOf(c.event)[c.twice_of - 1].mark);
+  const std::string his_mark = bib + ":" + std::to_string(AthletesOf(c.event)[c.twice_of - 1].mark);
   EXPECT_EQ(held(c.twice_of), his_mark);
-  EXPECT_EQ(
-      other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
-                                       " AND [ナンバー] = ?"
-                                     : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ?"
-                                       " AND [ナンバー] = ?",
-                      c.event, bib),
-      1);
-  // The athlete whose line named him keeps his trial order; a heat the file fills afresh holds
-  // nobody in his lane.
-  EXPECT_EQ(held(c.twice_at), Field(c.event) ? at_before : "");
+  EXPECT_EQ(other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE"
+                                             " [種目ID] = ? AND [ナンバー] = ?"
+                            : relay        ? "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE"
+                                             " [種目ID] = ? AND [チーム名] = ?"
+                                           : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE"
+                                             " [種目ID] = ? AND [ナンバー] = ?",
+                            c.event, bib),
+            1);
+  // The athlete of the lane (trial order) whose line named him keeps it, with his own mark.
+  EXPECT_EQ(held(c.twice_at), at_before);
+  if (!Field(c.event)) {
+    const std::map<int, Row> printed = Printed(c.event);
+    // "10秒30", "40秒90".
+    const auto mark = [&](int lane) {
+      const std::string t = MarkText(AthletesOf(c.event)[lane - 1].mark);
+      return t.substr(0, t.find('.')) + "秒" + t.substr(t.find('.') + 1);
+    };
+    ASSERT_TRUE(printed.count(c.twice_at) && printed.count(c.twice_of));
+    EXPECT_EQ(printed.at(c.twice_of).who, bib + ":" + mark(c.twice_of));
+    EXPECT_EQ(printed.at(c.twice_at).who,
+              (relay ? Name(c.event, c.twice_at) : std::to_string(Bib(c.event, c.twice_at))) +
+                  ":" + mark(c.twice_at));
+  }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
@@ -744,6 +768,27 @@ INSTANTIATE_TEST_SUITE_P(EveryImport, OneAthleteOnTwoLines,
                                            Case{.name = "Mark5Field",
                                                 .format = Format::kMark5,
                                                 .event = kJump,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "CsvRelay",
+                                                .format = Format::kCsv,
+                                                .event = kRelay,
+                                                .round = 0,
+                                                .kept = false,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Federation02",
+                                                .format = Format::kFederation,
+                                                .event = kRelay,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Mark5Relay",
+                                                .format = Format::kMark5,
+                                                .event = kRelay,
                                                 .round = 2,
                                                 .kept = true,
                                                 .twice_at = 5,
