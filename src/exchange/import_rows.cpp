@@ -230,27 +230,40 @@ void RelayMembers::Hold(int64_t event_id) {
   }
   std::string list;
   for (const std::string& col : columns_) list += ", " + col;
-  Statement st = db_.Prepare("SELECT [ラウンド], [チーム名]" + list +
+  Statement st = db_.Prepare("SELECT [ラウンド], [チーム名], IFNULL([組], 0), IFNULL([レーン], 0)" +
+                             list +
                              " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [チーム名] IS NOT "
                              "NULL ORDER BY [ID]");
   st.BindAll(event_id);
   while (st.Step()) {
-    std::vector<DbValue> values;
+    Team t{st.Int64(2), st.Int64(3), {}};
     for (size_t i = 0; i < columns_.size(); ++i)
-      values.push_back(st.Value(static_cast<int>(i) + 2));
-    teams_.try_emplace({event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))},
-                       std::move(values));
+      t.values.push_back(st.Value(static_cast<int>(i) + 4));
+    teams_[{event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))}].push_back(
+        std::move(t));
   }
 }
 
 void RelayMembers::Restore(int64_t event_id, int round, int64_t slot, const std::string& team) {
   const auto held = teams_.find({event_id, round, TeamKey(team)});
   if (held == teams_.end()) return;
+  // The team of that name that held this slot; else the one team of that name.
+  const Team* found = held->second.size() == 1 ? &held->second.front() : nullptr;
+  Statement at = db_.Prepare(
+      "SELECT IFNULL([組], 0), IFNULL([レーン], 0) FROM [マスタ_Rエントリー] WHERE [ID] = ?");
+  at.BindAll(slot);
+  if (at.Step()) {
+    for (const Team& t : held->second) {
+      if (t.heat == at.Int64(0) && t.lane == at.Int64(1)) found = &t;
+    }
+  }
+  at = Statement();
+  if (!found) return;
   std::string sets;
   for (const std::string& col : columns_) sets += (sets.empty() ? "" : ", ") + col + " = ?";
   Statement st = db_.Prepare("UPDATE [マスタ_Rエントリー] SET " + sets + " WHERE [ID] = ?");
   int i = 0;
-  for (const DbValue& v : held->second) st.Bind(++i, v);
+  for (const DbValue& v : found->values) st.Bind(++i, v);
   st.Bind(++i, slot);
   st.Run();
 }

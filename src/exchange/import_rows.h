@@ -68,7 +68,8 @@ class EventReader {
 
 // The members of an event's relay teams as they stood before an import emptied the slots: the
 // files carry a team's runners only, so a team the file puts in a slot gets back its members and
-// reserves, and each leg the file gives is then written to the runner it names.
+// reserves, and each leg the file gives is then written to the runner it names. A team is known
+// by its name in one width; where two teams of the round share a name, by its slot.
 class RelayMembers {
  public:
   explicit RelayMembers(Database& db) : db_(db) {}
@@ -78,11 +79,15 @@ class RelayMembers {
   void Restore(int64_t event_id, int round, int64_t slot, const std::string& team);
 
  private:
+  struct Team {
+    int64_t heat = 0, lane = 0;
+    std::vector<DbValue> values;  // its member columns'
+  };
   Database& db_;
   std::set<int64_t> held_events_;
   std::vector<std::string> columns_;
-  // Per event, round and team name (in one width): its member columns' values.
-  std::map<std::tuple<int64_t, int, std::string>, std::vector<DbValue>> teams_;
+  // Per event, round and team name (in one width): the teams of that name.
+  std::map<std::tuple<int64_t, int, std::string>, std::vector<Team>> teams_;
 };
 
 // The lines of a file that name relay teams, by event round: a team is written from one line. A

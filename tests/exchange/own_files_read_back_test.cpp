@@ -405,6 +405,29 @@ TEST_F(OwnFilesReadBack, GroupsReservesAndRoadRaces) {
   excel::SetTemplateFolderForTesting({});
 }
 
+// Two relay teams of one name (岡山ＡＣ, the winner in 41.23 and the other disqualified in 41.80),
+// in one heat or in two: each is known by its slot, so the program's own results CSV and
+// federation files read back change nothing, its status, time, place and runners staying its
+// own, and into a fresh competition they print the same.
+TEST_F(OwnFilesReadBack, TwoRelayTeamsOfOneNameKeepTheirOwnResults) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  int n = 0;
+  for (const int namesakes : {1, 2}) {
+    SCOPED_TRACE(namesakes == 1 ? "one heat" : "two heats");
+    const test::OwnFilesExtras extras{.namesakes = namesakes};
+    {
+      Database meet = Meet("namesakes" + std::to_string(namesakes), true, extras);
+      ASSERT_EQ(Standing(meet, "4×100mR", 2),
+                namesakes == 1
+                    ? "1:1:岡山ＡＣ:4180::失格 1:2:岡山ＡＣ:4123:1: 1:3:広島大学:4200:2: "
+                    : "1:2:岡山ＡＣ:4123:1: 1:3:広島大学:4200:2: 2:1:岡山ＡＣ:4180::失格 ");
+    }
+    for (int bits : {0, 15}) ResultsCsvReadsBack(extras, bits, "n" + std::to_string(++n));
+    for (int option : {0, 10}) FederationFilesReadBack(extras, option, "n" + std::to_string(++n));
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
 // The entrants' copies of the competitor master (individual, field and relay members), by row.
 std::vector<std::string> Entrants(Database& db) {
   std::vector<std::string> out;
