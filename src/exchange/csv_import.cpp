@@ -1097,8 +1097,9 @@ void CsvImport::Add_Shumoku1() {
           ResultEventClass(division, event).kind != 1)
         continue;
       const std::optional<int64_t> id = MatchEvent(std::string(division), std::string(event)).id;
-      teams.Line(rows.Id(i), id, id ? RoundNamed(db_, *id, rows.Text(i, col::kRound)) : std::nullopt,
-                 *heat, *lane, rows.Text(i, col::kAffiliation));
+      teams.Line(rows.Id(i), id,
+                 id ? RoundNamed(db_, *id, rows.Text(i, col::kRound)) : std::nullopt, *heat, *lane,
+                 rows.Text(i, col::kAffiliation));
     }
     teams_twice = teams.Refused();
   }
@@ -1408,15 +1409,14 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     for (size_t i = 0; i < rows.size(); ++i) {
       const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
       if (!heat || !lane) continue;
-      const auto [last, first] = lines_of_team.try_emplace(
-          {rows.Text(i, col::kDivision), rows.Text(i, col::kEvent), rows.Text(i, col::kRound),
-           *heat, *lane},
-          1, rows.Id(i));
+      const auto [last, first] =
+          lines_of_team.try_emplace({rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
+                                     rows.Text(i, col::kRound), *heat, *lane},
+                                    1, rows.Id(i));
       if (!first) {
         const bool next = continued_.size() > i && continued_[i];
-        last->second.first += next ? static_cast<int>(std::min<int64_t>(
-                                         rows.Id(i) - last->second.second, 9))
-                                   : 1;
+        last->second.first +=
+            next ? static_cast<int>(std::min<int64_t>(rows.Id(i) - last->second.second, 9)) : 1;
         last->second.second = rows.Id(i);
       }
       legs[i] = last->second.first;

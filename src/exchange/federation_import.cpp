@@ -301,14 +301,15 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     if (!slot) return refuse(kHeatLaneError);
   }
   if (c.positions.FirstWritten({c.event_id, c.round, c.heat})) WriteHeatWind(c, c.heat, r.wind);
-  // A place number leaves a status the file does not give with its athlete.
   LineSays says = ApplyPlace(r.place, res->status, res->place);
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
+  const std::optional<int64_t> time = r.time ? TimeNumber(*r.time, 6) : std::nullopt;
+  StatesStatus(says, res->status, time.has_value());
   res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;
-  } else if (auto t = TimeNumber(*r.time, 6)) {
-    res->time = t;
+  } else if (time) {
+    res->time = time;
   }
   SaveTrackResult(c, *res, true, says);
   c.counters.Round(c.event_id, c.round);
@@ -409,6 +410,7 @@ void FieldRow(FedContext& c, const FedRow& r) {
   }
 
   LineSays says;
+  bool marked = false;
   if (r.time) {
     const std::string& m = *r.time;
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
@@ -420,16 +422,17 @@ void FieldRow(FedContext& c, const FedRow& r) {
       }
     } else if (auto v = DigitsNumber(m, 6)) {
       f->mark = v;
+      marked = true;
     }
   }
   if (ApplyRemark(r, f->status, f->remark)) says.status = true;
   if (r.wind) {
     if (auto w = DigitsNumber(*r.wind, 6)) f->wind = w;
   }
-  // A place number leaves a status the file does not give with its athlete.
   const LineSays place = ApplyPlace(r.place, f->status, f->place);
   says.status = says.status || place.status;
   says.place = place.place;
+  StatesStatus(says, f->status, marked);
   WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
   WriteGroup(c, "マスタ_フィールド", f->id, -1, bib ? std::to_string(*bib) : "", r);
   WriteOfficialMark(c, f->id, r);
@@ -1143,8 +1146,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
       if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
       const std::optional<int64_t> event = events_->Find(rows.Text("クラス"), rows.Text("種目"));
-      teams.Line(r.id, event,
-                 event ? RoundNamed(db_, *event, rows.Text("ラウンド")) : std::nullopt,
+      teams.Line(r.id, event, event ? RoundNamed(db_, *event, rows.Text("ラウンド")) : std::nullopt,
                  std::max<int64_t>(*staged_heat, 1), *staged_lane, Str(r.name));
     }
     named_twice = teams.Refused();
@@ -1181,10 +1183,10 @@ std::string FederationImport::StageFile(size_t index, int kind) {
         continue;  // no lane: a result alone, in the next row of its heat
       }
       // However the line spells the event, as the rows find it.
-      const auto [first, added] = taken_by.try_emplace(
-          {EventIndex::Key(std::get<0>(at), std::get<1>(at)), field ? "" : std::get<2>(at),
-           field ? 0 : heat, order},
-          r.id);
+      const auto [first, added] =
+          taken_by.try_emplace({EventIndex::Key(std::get<0>(at), std::get<1>(at)),
+                                field ? "" : std::get<2>(at), field ? 0 : heat, order},
+                               r.id);
       if (!added) {
         // Written, it would take the other's slot: refused, and its place goes to the next row.
         if (field) --positions[at];

@@ -97,6 +97,12 @@ LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::
   return says;
 }
 
+void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked) {
+  if (says.status || (!says.place && !marked)) return;
+  status.reset();
+  says.status = true;
+}
+
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind) {
   if (!wind) return;
   if (std::optional<int64_t> w = DigitsNumber(*wind)) {
@@ -208,10 +214,10 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
   LineSays says = ApplyPlace(place, res->status, res->place);
   if (remark && remark(*res)) says.status = true;
   if (files_status) says.status = true;
+  const std::optional<int64_t> time = record ? TimeNumber(*record, 18) : std::nullopt;
+  StatesStatus(says, res->status, time.has_value());
   res->lane = lane;
-  if (record) {
-    if (std::optional<int64_t> tm = TimeNumber(*record, 18)) res->time = tm;
-  }
+  if (time) res->time = time;
   SaveTrackResult(c, *res, static_cast<bool>(remark), says);
 }
 
@@ -230,17 +236,16 @@ void RelayMembers::Hold(int64_t event_id) {
   }
   std::string list;
   for (const std::string& col : columns_) list += ", " + col;
-  Statement st = db_.Prepare("SELECT [ラウンド], [チーム名], IFNULL([組], 0), IFNULL([レーン], 0)" +
-                             list +
-                             " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [チーム名] IS NOT "
-                             "NULL ORDER BY [ID]");
+  Statement st =
+      db_.Prepare("SELECT [ラウンド], [チーム名], IFNULL([組], 0), IFNULL([レーン], 0)" + list +
+                  " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [チーム名] IS NOT "
+                  "NULL ORDER BY [ID]");
   st.BindAll(event_id);
   while (st.Step()) {
     Team t{st.Int64(2), st.Int64(3), {}};
     for (size_t i = 0; i < columns_.size(); ++i)
       t.values.push_back(st.Value(static_cast<int>(i) + 4));
-    teams_[{event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))}].push_back(
-        std::move(t));
+    teams_[{event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))}].push_back(std::move(t));
   }
 }
 
@@ -303,7 +308,8 @@ std::map<int64_t, std::string> TeamLines::Refused() const {
     });
     const int64_t kept = std::get<0>(lines.front());
     for (size_t i = slots->second.size(); i < lines.size(); ++i) {
-      out[std::get<0>(lines[i])] = " " + n.shown + "が行" + std::to_string(kept) + "と重複しています";
+      out[std::get<0>(lines[i])] =
+          " " + n.shown + "が行" + std::to_string(kept) + "と重複しています";
     }
   }
   return out;
@@ -311,7 +317,8 @@ std::map<int64_t, std::string> TeamLines::Refused() const {
 
 std::optional<int> RoundNamed(Database& db, int64_t event_id, std::string_view name) {
   Statement st = db.Prepare(
-      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] = ?");
+      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] "
+      "= ?");
   st.BindAll(event_id);
   if (!st.Step()) return std::nullopt;
   for (int r = 0; r < 3; ++r) {
@@ -376,7 +383,8 @@ void RefusedSlots::Restore() {
     st = Statement();
     if (!slot || !empty || elsewhere) continue;
     std::string sets;
-    for (const std::string& column : h.columns) sets += (sets.empty() ? "" : ", ") + column + " = ?";
+    for (const std::string& column : h.columns)
+      sets += (sets.empty() ? "" : ", ") + column + " = ?";
     Statement put = db_.Prepare("UPDATE " + table + " SET " + sets + " WHERE [ID] = ?");
     int i = 0;
     for (const DbValue& v : h.values) put.Bind(++i, v);

@@ -181,6 +181,11 @@ bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
 LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
                     std::optional<int64_t>& number);
 
+// A line that places its athlete or gives his time or mark states his status with it: the
+// file's, none unless the line gives one, so that the file's places stand. Only a line that says
+// nothing of the result leaves the athlete the status he holds.
+void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked);
+
 // The heat's wind, from the row placed first in it; a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 
@@ -221,8 +226,9 @@ int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,
 // once per slot its result, in the team's row, at the next position in the heat (its record up
 // to 18 digits). A heat without a row left is a row error; the team and its runners are still
 // taken. With `files_status` the team takes the file's status (none beside a place); else a
-// status the file does not give stays with the team. `remark` sets the result's remark where
-// the file carries one (the remark is then written) and answers whether it gave a status.
+// status the file does not give stays with the team where the line gives no place and no time
+// (StatesStatus). `remark` sets the result's remark where the file carries one (the remark is
+// then written) and answers whether it gave a status.
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
                   const std::optional<std::string>& place, const std::optional<std::string>& record,

@@ -145,6 +145,10 @@ OptInt PlaceOf(const RecordRow& r) {
   return r.place;
 }
 
+// Whether a record line states its athlete's status: its 事由印字, or, where it gives his
+// record, none (StatesStatus); only a line without either leaves him the status he holds.
+bool RecordStatesStatus(const RecordRow& r) { return r.status.has_value() || r.record.has_value(); }
+
 // The byte limit of a column of the open competition, read once.
 class Limit {
  public:
@@ -401,10 +405,9 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     athletes.TakeTrack(*row);
     update_result.Reset();
     update_result.BindAll(r.lane, PlaceOf(r), r.record ? r.value : std::nullopt,
-                          r.status.has_value(), status, r.remark.has_value(), remark, row->id);
+                          RecordStatesStatus(r), status, r.remark.has_value(), remark, row->id);
     update_result.Run();
-    // A line without 事由印字 leaves the athlete's status with him.
-    athletes.WroteTrack(row->id, {r.status.has_value(), PlaceOf(r).has_value()});
+    athletes.WroteTrack(row->id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
   };
 
   auto track = [&](const std::string& where, const RecordRow& r) {
@@ -517,10 +520,10 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     update_field.Reset();
     update_field.BindAll(r.bib, name, r.reading, affiliation, r.prefecture, PlaceOf(r),
                          r.record ? r.value : std::nullopt, stored_wind, grade.has_value(), grade,
-                         official, official_mark, official, official_wind, r.status.has_value(),
+                         official, official_mark, official, official_wind, RecordStatesStatus(r),
                          status, r.remark.has_value(), remark, trial->second.id);
     update_field.Run();
-    athletes.WroteField(trial->second.id, {r.status.has_value(), PlaceOf(r).has_value()});
+    athletes.WroteField(trial->second.id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
     // The row as it now stands decides the next lookup of the same trial order.
     trial->second.wind = stored_wind;
   };

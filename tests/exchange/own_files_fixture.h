@@ -226,8 +226,7 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
                      "] = ?, [競技者名カナ" + n + "] = ?, [学年" + n + "] = ?, [走順" + n +
                      "] = ?, [マスタ外" + n +
                      "] = 0 WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = ? AND [レーン] = ?",
-                 p.bib, p.name, p.kana, p.grade, static_cast<int>(leg + 1), ids.relay, heat,
-                 lane);
+                 p.bib, p.name, p.kana, p.grade, static_cast<int>(leg + 1), ids.relay, heat, lane);
     }
     db.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [失格棄権] = ?"
@@ -240,8 +239,8 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
   if (extras.namesakes == 0) {
     team(1, 1, 3, "倉敷大学", "ｸﾗｼｷﾀﾞｲｶﾞｸ", {105, 106, 204, 202}, std::nullopt, 4180, "失格");
   } else {
-    team(extras.namesakes == 2 ? 2 : 1, 1, extras.namesakes == 2 ? 1 : 3, "岡山ＡＣ",
-         "ｵｶﾔﾏｴｰｼｰ", {105, 106, 204, 202}, std::nullopt, 4180, "失格");
+    team(extras.namesakes == 2 ? 2 : 1, 1, extras.namesakes == 2 ? 1 : 3, "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ",
+         {105, 106, 204, 202}, std::nullopt, 4180, "失格");
   }
   remark("マスタ_トラック記録", ids.relay, "[着順] = 2", "追参");
   remark("マスタ_トラック記録", ids.relay, "[失格棄権] = '失格'", "オーバーゾーン");

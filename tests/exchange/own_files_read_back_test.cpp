@@ -169,9 +169,9 @@ class OwnFilesReadBack : public test::ImportTest {
   // says, the prefecture written for a competitor without one, the trials of the field-input
   // workbooks in `sheets` (none without).
   static std::vector<FederationImport::Input> FederationFiles(Database& meet, const fs::path& out,
-                                                             int overall = 0,
-                                                             bool prefecture = false,
-                                                             const fs::path& sheets = {}) {
+                                                              int overall = 0,
+                                                              bool prefecture = false,
+                                                              const fs::path& sheets = {}) {
     std::vector<FederationImport::Input> files;
     Mod3030::SelectAllEvents(meet);
     FederationOutput w(meet, nullptr);
@@ -324,8 +324,7 @@ std::string Standing(Database& db, const char* event, int round) {
 // it finds a line by the values of its columns and sets a column's value.
 class FederationLines {
  public:
-  FederationLines(int kind, const std::string& bytes)
-      : columns_(FederationStagingColumns(kind)) {
+  FederationLines(int kind, const std::string& bytes) : columns_(FederationStagingColumns(kind)) {
     for (std::string line : SplitAt(cp932::Decode(bytes), '\n')) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty()) lines_.push_back(SplitFields(line));
@@ -542,11 +541,12 @@ TEST_F(OwnFilesReadBack, AnAthleteNamedInTwoHeatsOfARoundIsRefusedByRow) {
       const fs::path out = dir_.path() / (tag + "out");
       fs::create_directories(out);
       FederationLines lines(1, FederationFiles(meet, out)[0].bytes);
-      const FederationLines::Values of105 = {{"種目", "100m"}, {"ラウンド", "予選"}, {"ナンバー", "105"}};
+      const FederationLines::Values of105 = {
+          {"種目", "100m"}, {"ラウンド", "予選"}, {"ナンバー", "105"}};
       lines.Set(of105, "選手名／チーム名", "鈴木 一郎");
-      lines.Set({{"種目", "100m"}, {"ラウンド", "予選"}, {"選手名／チーム名", "鈴木 一郎"},
-                 {"組", "2"}},
-                "ナンバー", "102");
+      lines.Set(
+          {{"種目", "100m"}, {"ラウンド", "予選"}, {"選手名／チーム名", "鈴木 一郎"}, {"組", "2"}},
+          "ナンバー", "102");
       bytes = lines.Bytes();
     }
     const std::string stands = Standing(meet, "100m", 0);
@@ -673,7 +673,8 @@ TEST_F(OwnFilesReadBack, FilesReadTogetherGiveWhatTheChangedFileGivesAlone) {
     Database alone = Meet("alone" + tag, true), together = Meet("together" + tag, true);
     for (Database* db : {&alone, &together}) {
       db->Execute(
-          "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ラウンド] = 2 AND [レーン] = 1"
+          "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ラウンド] = 2 AND [レーン] "
+          "= 1"
           " AND [種目ID] = (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '100m')");
     }
     // Written from each meet, as writing the files brings a meet's entries up to date from its

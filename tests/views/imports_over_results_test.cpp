@@ -8,12 +8,15 @@
 //
 // After each import, on the stored rows and on the results CSV written afterwards: the rows
 // without a status are placed 1..n in the order of their marks, no status row prints a place,
-// nobody holds a status that neither the operator nor the file gave him (the file gave none; an
-// import that keeps the operator's status keeps it with its athlete), and 大会新 stands beside
-// the winning mark alone, unless the winner keeps a status.
+// nobody holds a status that neither the operator nor the file gave him (the file gave none: a
+// line that places the athlete or gives his mark gives the file's status, none, and its places
+// stand; an import that keeps the operator's status, the NANS field file and the workbook with
+// places alone, keeps it with its athlete), and 大会新 stands beside the winning mark alone,
+// unless the winner keeps a status. The status typed is 失格, or 棄権 or 欠場 (an athlete who
+// then ran after all).
 //
 // Variants: the file puts the disqualified athlete in another lane or trial order (exchanged
-// with the athlete there): his status goes with him; the status is typed on a row of nobody
+// with the athlete there): a status kept goes with him; the status is typed on a row of nobody
 // (the athlete in lane 6 never typed on the screen, which the file then brings): it reaches
 // nobody; the relay teams have short names with half-width letters (東高A), which the reader
 // widens: each keeps its status. And a file naming one athlete on two lines: the second is
@@ -68,7 +71,7 @@ struct Case {
   Format format;
   int event;
   int round;   // of the track and relay finals: the round the format's file reads into
-  bool kept;   // the import keeps the status typed
+  bool kept;   // the import keeps the status typed: the file's lines do not state it
   int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
   // The lane (trial order) the file leaves out, 0 for none. A results CSV or federation file
   // fills the round afresh: the athlete leaves it, his result with him; the other imports leave
@@ -84,6 +87,8 @@ struct Case {
   bool short_names = false;
   // The line of the athlete in lane (trial order) twice_at names the athlete of twice_of.
   int twice_at = 0, twice_of = 0;
+  // The status typed.
+  const char* status = "失格";
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -558,7 +563,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       if (status) {
         statuses.insert(FileLane(a.lane));
         if (printed) {
-          EXPECT_EQ(r.place, "失格") << a.lane;
+          EXPECT_EQ(r.place, c.status) << a.lane;
         }
       } else {
         ASSERT_TRUE(digits) << a.lane << " " << r.place;
@@ -595,14 +600,14 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
         "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL, [着順] = [画面表示順]"
         " WHERE [種目ID] = ? AND [レーン] = ?",
         c.event, kNobody);
-    ASSERT_TRUE(TypeOn(c.event, 0, Status, "失格"));
+    ASSERT_TRUE(TypeOn(c.event, 0, Status, c.status));
     ASSERT_EQ(other_.QueryText("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
                                " AND [レーン] IS NULL",
                                c.event),
-              "失格");
+              c.status);
   } else {
-    ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
-    ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+    ASSERT_TRUE(TypeOn(c.event, c.dq, Status, c.status));
+    ASSERT_EQ(Stored(c.event)[c.dq].status, c.status);
   }
   ASSERT_TRUE(Import());
   // No result row holds a lane, time, place or status where nobody stands.
@@ -665,7 +670,8 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
                       (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
                       " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
                       " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
-                      " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = ?",
+                      " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = "
+                      "?",
                   c.event, c.round, lane);
     return v.value_or("");
   };
@@ -705,10 +711,10 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
   EXPECT_EQ(held(c.twice_of), his_mark);
   EXPECT_EQ(other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE"
                                              " [種目ID] = ? AND [ナンバー] = ?"
-                            : relay        ? "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE"
-                                             " [種目ID] = ? AND [チーム名] = ?"
-                                           : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE"
-                                             " [種目ID] = ? AND [ナンバー] = ?",
+                            : relay ? "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE"
+                                      " [種目ID] = ? AND [チーム名] = ?"
+                                    : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE"
+                                      " [種目ID] = ? AND [ナンバー] = ?",
                             c.event, bib),
             1);
   // The athlete of the lane (trial order) whose line named him keeps it, with his own mark.
@@ -723,8 +729,8 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
     ASSERT_TRUE(printed.count(c.twice_at) && printed.count(c.twice_of));
     EXPECT_EQ(printed.at(c.twice_of).who, bib + ":" + mark(c.twice_of));
     EXPECT_EQ(printed.at(c.twice_at).who,
-              (relay ? Name(c.event, c.twice_at) : std::to_string(Bib(c.event, c.twice_at))) +
-                  ":" + mark(c.twice_at));
+              (relay ? Name(c.event, c.twice_at) : std::to_string(Bib(c.event, c.twice_at))) + ":" +
+                  mark(c.twice_at));
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
@@ -803,54 +809,85 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
         Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
         Case{"CsvField", Format::kCsv, kJump, 0, false},
-        Case{"Federation01", Format::kFederation, kTrack, 2, true},
-        Case{"Federation02", Format::kFederation, kRelay, 2, true},
-        Case{"Federation03", Format::kFederation, kJump, 2, true},
-        Case{"Federation04", Format::kFederation, kHigh, 2, true},
-        Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
-        Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
-        Case{"Mark5Field", Format::kMark5, kJump, 2, true},
+        Case{"Federation01", Format::kFederation, kTrack, 2, false},
+        Case{"Federation02", Format::kFederation, kRelay, 2, false},
+        Case{"Federation03", Format::kFederation, kJump, 2, false},
+        Case{"Federation04", Format::kFederation, kHigh, 2, false},
+        Case{"Mark5Track", Format::kMark5, kTrack, 2, false},
+        Case{"Mark5Relay", Format::kMark5, kRelay, 2, false},
+        Case{"Mark5Field", Format::kMark5, kJump, 2, false},
         Case{"NansTrack", Format::kNans, kTrack, 2, false},
         Case{"NansRelay", Format::kNans, kRelay, 2, false},
         Case{"NansField", Format::kNans, kJump, 2, true},
         Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
         Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
-        Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
+        Case{"Federation03Winner", Format::kFederation, kJump, 2, false, kWinner},
         Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
         Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
         Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
         Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
         Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
-        Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
-        Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
-        Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
-        Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
-        Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
+        Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, false, 1, 6},
+        Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, false, 1, 6},
+        Case{"Federation03LeftOut", Format::kFederation, kJump, 2, false, 1, 5},
+        Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, false, 1, 6},
+        Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, false, 1, 6},
         Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
         Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
         Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5},
         // The file moves the disqualified athlete to lane (trial order) 3.
-        Case{"Federation01Moved", Format::kFederation, kTrack, 2, true, 1, 0, 3},
-        Case{"Federation02Moved", Format::kFederation, kRelay, 2, true, 1, 0, 3},
-        Case{"Federation03Moved", Format::kFederation, kJump, 2, true, 1, 0, 3},
-        Case{"Federation04Moved", Format::kFederation, kHigh, 2, true, 1, 0, 3},
-        Case{"Mark5TrackMoved", Format::kMark5, kTrack, 2, true, 1, 0, 3},
-        Case{"Mark5RelayMoved", Format::kMark5, kRelay, 2, true, 1, 0, 3},
-        Case{"Mark5FieldMoved", Format::kMark5, kJump, 2, true, 1, 0, 3},
+        Case{"Federation01Moved", Format::kFederation, kTrack, 2, false, 1, 0, 3},
+        Case{"Federation02Moved", Format::kFederation, kRelay, 2, false, 1, 0, 3},
+        Case{"Federation03Moved", Format::kFederation, kJump, 2, false, 1, 0, 3},
+        Case{"Federation04Moved", Format::kFederation, kHigh, 2, false, 1, 0, 3},
+        Case{"Mark5TrackMoved", Format::kMark5, kTrack, 2, false, 1, 0, 3},
+        Case{"Mark5RelayMoved", Format::kMark5, kRelay, 2, false, 1, 0, 3},
+        Case{"Mark5FieldMoved", Format::kMark5, kJump, 2, false, 1, 0, 3},
         Case{"CsvIndividualMoved", Format::kCsv, kTrack, 0, false, 1, 0, 3},
         // 失格 typed on a row of nobody.
-        Case{"Federation01Nobody", Format::kFederation, kTrack, 2, true, 0, 0, 0, true},
-        Case{"Federation02Nobody", Format::kFederation, kRelay, 2, true, 0, 0, 0, true},
-        Case{"Mark5TrackNobody", Format::kMark5, kTrack, 2, true, 0, 0, 0, true},
-        Case{"Mark5RelayNobody", Format::kMark5, kRelay, 2, true, 0, 0, 0, true},
+        Case{"Federation01Nobody", Format::kFederation, kTrack, 2, false, 0, 0, 0, true},
+        Case{"Federation02Nobody", Format::kFederation, kRelay, 2, false, 0, 0, 0, true},
+        Case{"Mark5TrackNobody", Format::kMark5, kTrack, 2, false, 0, 0, 0, true},
+        Case{"Mark5RelayNobody", Format::kMark5, kRelay, 2, false, 0, 0, 0, true},
         Case{"CsvIndividualNobody", Format::kCsv, kTrack, 0, false, 0, 0, 0, true},
         Case{"NansTrackNobody", Format::kNans, kTrack, 2, false, 0, 0, 0, true},
         // Short team names the reader widens.
-        Case{"Federation02Short", Format::kFederation, kRelay, 2, true, 1, 0, 0, false, true},
-        Case{"Federation02ShortMoved", Format::kFederation, kRelay, 2, true, 1, 0, 3, false, true},
-        Case{"Federation02ShortLeftOut", Format::kFederation, kRelay, 2, true, 1, 6, 0, false,
+        Case{"Federation02Short", Format::kFederation, kRelay, 2, false, 1, 0, 0, false, true},
+        Case{"Federation02ShortMoved", Format::kFederation, kRelay, 2, false, 1, 0, 3, false, true},
+        Case{"Federation02ShortLeftOut", Format::kFederation, kRelay, 2, false, 1, 6, 0, false,
              true},
-        Case{"CsvRelayShort", Format::kCsv, kRelay, 0, false, 1, 0, 0, false, true}),
+        Case{"CsvRelayShort", Format::kCsv, kRelay, 0, false, 1, 0, 0, false, true},
+        // 棄権 or 欠場 typed for an athlete who then ran: the file places him.
+        Case{.name = "Federation01Withdrawn",
+             .format = Format::kFederation,
+             .event = kTrack,
+             .round = 2,
+             .kept = false,
+             .status = "棄権"},
+        Case{.name = "Federation02Absent",
+             .format = Format::kFederation,
+             .event = kRelay,
+             .round = 2,
+             .kept = false,
+             .status = "欠場"},
+        Case{.name = "Mark5TrackAbsent",
+             .format = Format::kMark5,
+             .event = kTrack,
+             .round = 2,
+             .kept = false,
+             .status = "欠場"},
+        Case{.name = "Mark5FieldWithdrawn",
+             .format = Format::kMark5,
+             .event = kJump,
+             .round = 2,
+             .kept = false,
+             .status = "棄権"},
+        Case{.name = "CsvIndividualAbsent",
+             .format = Format::kCsv,
+             .event = kTrack,
+             .round = 0,
+             .kept = false,
+             .status = "欠場"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
