@@ -1,8 +1,9 @@
 #pragma once
 // The CSV data import (window Frm9010, headless side): one entry or result CSV file into the
 // open competition. The first line's field count tells an entry file (under 15 fields) from a
-// result file; the file is staged, its events and rounds are made, and its rows are written into
-// the entry slots, results and competitor masters.
+// result file; the file is staged (a line of nothing but separators is none), its events and
+// rounds are made, and its rows are written into the entry slots, results and competitor
+// masters.
 //
 // Entry files carry, per line: 部門名, sex word, 種目, 組, レーン (trial order for field events),
 // sex code, ナンバー, 氏名, 氏名かな, 学年, 所属, 所属かな, 県名, 集計部門 (the start-list export's

@@ -10,10 +10,13 @@
 // the same heat or trial order (a field row without one at the place it takes in its file) refuse
 // the run, naming both, before anything is written. Of two rows of a file for one heat and lane,
 // relay slot or trial order, the later is refused, naming the earlier. A refused row writes
-// nothing and makes no event or round; row errors are collected in ImportErrorText,
+// nothing and makes no event or round, and the athlete of the lane it named keeps his entry
+// and result; row errors are collected in ImportErrorText,
 // and a file of which no row is taken (only its header, or rows all refused) does not stop the
 // others. The meet's properties come from the first row the run took; a run that takes no row at
-// all lists the refused rows, says so and keeps nothing.
+// all lists the refused rows, says so and keeps nothing. The files are taken kind by kind: those
+// of one kind are written, then settled and ranked together, and the next kind finds the meet as
+// a run of its own would, so files read together give what they give one after another.
 
 #include <cstdint>
 #include <filesystem>
