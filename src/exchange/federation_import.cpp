@@ -1088,6 +1088,17 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   const bool field = kind >= 3 && kind <= 5;
   const std::string select = "SELECT * FROM " + Q(table) +
                              " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]";
+  // Each row no check of its own refuses, with its staged heat and lane.
+  const auto rows_taken = [&](const auto& each) {
+    Statement rows = s.Prepare(select);
+    FedColumns cols(rows);
+    while (rows.Step()) {
+      const FedRow r = cols.Read();
+      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+      if (!RowRefusal(kind, r, staged_heat, staged_lane)) each(rows, r, staged_heat, staged_lane);
+    }
+  };
   // An athlete named on two lines of a round or field event is written from one: a field row
   // the file does not empty keeps him where he stands, so the line naming him there is the one
   // kept.
@@ -1100,17 +1111,12 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     };
     std::map<int64_t, Given> given;
     const AthleteLines named([&](const AthleteLines::Take& take) {
-      Statement rows = s.Prepare(select);
-      FedColumns cols(rows);
-      while (rows.Step()) {
-        const FedRow r = cols.Read();
-        const std::optional<int64_t> staged_heat = rows.OptInt64("組");
-        const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
-        if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
+      rows_taken([&](const Statement& rows, const FedRow& r, const std::optional<int64_t>&,
+                     const std::optional<int64_t>& staged_lane) {
         // A track row without a name is a result alone.
-        if (!field && Str(r.name).empty()) continue;
+        if (!field && Str(r.name).empty()) return;
         const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
-        if (!who) continue;
+        if (!who) return;
         // However the file spells the event, as the rows find it; in any heat of the round.
         take(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
                  (field ? std::string() : rows.Text("ラウンド")),
@@ -1119,7 +1125,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
           given.try_emplace(r.id, Given{rows.Text("クラス"), rows.Text("種目"),
                                         std::max<int64_t>(staged_lane.value_or(0), 0), *who});
         }
-      }
+      });
     });
     named_twice = named.Refused([&](int64_t line) {
       const auto g = given.find(line);
@@ -1138,17 +1144,13 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   if (kind == 2) {
     // One team on two lines of a round.
     TeamLines teams(db_);
-    Statement rows = s.Prepare(select);
-    FedColumns cols(rows);
-    while (rows.Step()) {
-      const FedRow r = cols.Read();
-      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
-      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
-      if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
+    rows_taken([&](const Statement& rows, const FedRow& r,
+                   const std::optional<int64_t>& staged_heat,
+                   const std::optional<int64_t>& staged_lane) {
       const std::optional<int64_t> event = events_->Find(rows.Text("クラス"), rows.Text("種目"));
       teams.Line(r.id, event, event ? RoundNamed(db_, *event, rows.Text("ラウンド")) : std::nullopt,
                  std::max<int64_t>(*staged_heat, 1), *staged_lane, Str(r.name));
-    }
+    });
     named_twice = teams.Refused();
   }
   {

@@ -192,6 +192,17 @@ class OwnFilesReadBack : public test::ImportTest {
     SelectedEvents = {0};
     ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(file, 0, -1, o));
   }
+  // The meet holds every row as `before` did, and its results CSV written now prints what
+  // `file`, written before, did.
+  static void ExpectAsBefore(Database& meet, const std::vector<std::string>& before,
+                             const fs::path& file) {
+    const std::string stored = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(stored.empty()) << stored;
+    const fs::path again = file.parent_path() / (file.stem().string() + "_again.csv");
+    WriteCsv(meet, again, {});
+    const std::string printed = Difference(Printed(file, false), Printed(again, false));
+    EXPECT_TRUE(printed.empty()) << printed;
+  }
 
   // The results CSV with the options of `bits` (the overall ranking, the prefectural list, the
   // names laid out, the 規格 in the event's name): into its meet it changes no row of any table;
@@ -524,7 +535,7 @@ TEST_F(OwnFilesReadBack, AnAthleteNamedInTwoHeatsOfARoundIsRefusedByRow) {
     SCOPED_TRACE(csv ? "結果CSV" : "陸連01");
     const std::string tag = csv ? "hc" : "hf";
     Database meet = Meet(tag, true);
-    const fs::path file = dir_.path() / (tag + ".csv"), again = dir_.path() / (tag + "b.csv");
+    const fs::path file = dir_.path() / (tag + ".csv");
     WriteCsv(meet, file, {});
     std::string bytes;
     if (csv) {
@@ -564,14 +575,9 @@ TEST_F(OwnFilesReadBack, AnAthleteNamedInTwoHeatsOfARoundIsRefusedByRow) {
       ASSERT_TRUE(imp.RunBytes({{1, bytes}}));
       errors = imp.ImportErrorText();
     }
-    EXPECT_EQ(errors, csv ? "●行5 ナンバー102が行2と重複しています\r\n"
-                          : "●行5 ナンバー102が行2と重複しています\r\n");
+    EXPECT_EQ(errors, "●行5 ナンバー102が行2と重複しています\r\n");
     EXPECT_EQ(Standing(meet, "100m", 0), stands);
-    const std::string stored = Difference(before, DumpOf(meet, false));
-    EXPECT_TRUE(stored.empty()) << stored;
-    WriteCsv(meet, again, {});
-    const std::string printed = Difference(Printed(file, false), Printed(again, false));
-    EXPECT_TRUE(printed.empty()) << printed;
+    ExpectAsBefore(meet, before, file);
   }
 }
 
@@ -595,7 +601,7 @@ TEST_F(OwnFilesReadBack, LinesOfNothingButSeparatorsAtTheEndOfAResultsCsvAreSkip
     const std::string tag = "end" + std::to_string(++n);
     Database meet = Meet(tag, true);
     meet.Execute("UPDATE [マスタ_Rエントリー] SET [走順2] = NULL WHERE [チーム名] = '岡山ＡＣ'");
-    const fs::path file = dir_.path() / (tag + ".csv"), again = dir_.path() / (tag + "b.csv");
+    const fs::path file = dir_.path() / (tag + ".csv");
     WriteCsv(meet, file, {});
     const std::vector<std::string> written = Lines(file);
     ASSERT_TRUE(written.back().starts_with("一般男子,1500m,決勝,")) << written.back();
@@ -607,11 +613,7 @@ TEST_F(OwnFilesReadBack, LinesOfNothingButSeparatorsAtTheEndOfAResultsCsvAreSkip
       ASSERT_TRUE(imp.Data_ImportFile(file));
       EXPECT_EQ(imp.ImportErrorText(), "");
     }
-    const std::string stored = Difference(before, DumpOf(meet, false));
-    EXPECT_TRUE(stored.empty()) << stored;
-    WriteCsv(meet, again, {});
-    const std::string printed = Difference(Printed(file, false), Printed(again, false));
-    EXPECT_TRUE(printed.empty()) << printed;
+    ExpectAsBefore(meet, before, file);
   }
 }
 
