@@ -1312,6 +1312,7 @@ void CsvImport::Add_Shumoku1() {
                                            std::string(rows.Text(i, col::kEvent)),
                                            std::string(rows.Text(i, col::kRound))});
         if (!heat || !lane || round == round_of_.end() ||
+            !filled[static_cast<size_t>(round->second)] ||
             rows.Text(i, col::kDivision) != first.division ||
             rows.Text(i, col::kEvent) != first.event)
           continue;
@@ -1469,8 +1470,8 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     if (clash != clashes_.end() || refused) {
       AppendRowError(error_text_, id, clash != clashes_.end() ? clash->second : refused);
       const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
-      if (e.id != 0 && round >= 0 && (e.kind == 0 || e.kind == 1) && heat && lane &&
-          !(i < continued_.size() && continued_[i])) {
+      if (e.id != 0 && round >= 0 && heat && lane && !(i < continued_.size() && continued_[i]) &&
+          refused_slots_->Holds(e.id, round, *heat, *lane)) {
         KeepRefusedPlace(c, *heat, *lane);
       }
     } else if (e.id == 0 || round < 0) {

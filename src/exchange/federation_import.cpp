@@ -1023,8 +1023,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
                  &road_taken_};
     if (const OptText refused = cols.Get("拒否"); refused) {
       AppendRowError(error_text_, r.id, *refused);
-      if (e.id != 0 && round_ok && (kind == 1 || kind == 2) && (e.kind == 0 || e.kind == 1) &&
-          lane > 0 && !r.heat_null) {
+      if (e.id != 0 && round_ok && refused_slots_->Holds(e.id, round, heat, lane)) {
         KeepRefusedPlace(c, heat, lane);
       }
     } else if (e.id == 0 || !round_ok) {

@@ -130,6 +130,10 @@ class RefusedSlots {
   // Before the round is emptied: the slot of the event's kind (0 individual, 1 relay) a refused
   // line names.
   void Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
+  // Whether the slot held an athlete or team to keep.
+  bool Holds(int64_t event_id, int round, int64_t heat, int64_t lane) const {
+    return held_.count({event_id, round, heat, lane}) > 0;
+  }
   // Once the lines are written, before the rows are settled: each slot still empty takes back
   // its athlete or team.
   void Restore();
