@@ -13,6 +13,7 @@
 #include "core/relay_order.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
+#include "core/text_utils.h"
 #include "programme/entry_clear.h"
 #include "programme/lane_draw.h"
 #include "programme/prefecture_list.h"
@@ -27,6 +28,13 @@ using ryvale::DbValue;
 using ryvale::Statement;
 using ryvale::Transaction;
 
+std::string ShownRoundName(const std::string& stored, int round) {
+  static const char* const kCircled[] = {"①", "②", "③"};
+  const std::string name = Mod0000::TrimSpaces(stored);
+  if (!name.empty() || round < 0 || round > 2) return name;
+  return std::string(kCircled[round]) + "ラウンド";
+}
+
 int32_t SerpentineHeat(int32_t n, int32_t heats) {
   const int32_t q = n / heats;
   return q % 2 == 0 ? n % heats + 1 : heats - n % heats;
@@ -39,6 +47,8 @@ int32_t CentreOutLane(int32_t t, int32_t lanes) {
 }
 
 namespace {
+
+namespace Code = Mod0110::NextRoundCode;
 
 constexpr const char* kIndividualColumns[] = {"ナンバー", "競技者名", "競技者名カナ",
                                               "学年",     "所属",     "所属カナ",
@@ -64,6 +74,7 @@ struct Pass {
   int32_t lanes = 0;
   bool b_pass = false;
   std::vector<Qualifier> list;
+  std::vector<Seat> kept;  // slots left for those who lose the final's draw
 };
 
 struct Placement {
@@ -129,16 +140,15 @@ std::optional<Targets> TargetsOf(const EventRow& event, int16_t sourceRound) {
   return t;
 }
 
+// The athletes or teams of the round whose codes lie in [from, to), in seeding order.
 std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t round, bool relay,
-                                      bool b_pass, bool readings) {
+                                      int64_t from, int64_t to, bool readings) {
   Statement st = db.Prepare(
       "SELECT * FROM (" +
       Mod0200::QuerySql(relay ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出個人") +
-      ") WHERE [種目ID] = ? AND [ラウンド] = ?" +
-      (b_pass ? " AND [次ラウンド進出] >= 999 AND [次ラウンド進出] < 1999"
-              : " AND [次ラウンド進出] < 999") +
+      ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [次ラウンド進出] >= ? AND [次ラウンド進出] < ?"
       " ORDER BY [次ラウンド進出], [番組編成着順], [記録], [記録詳細], [組], [画面表示順]");
-  st.BindAll(event_id, round);
+  st.BindAll(event_id, round, from, to);
   std::vector<Qualifier> list;
   while (st.Step()) {
     Qualifier q;
@@ -163,6 +173,55 @@ std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t ro
     list.push_back(std::move(q));
   }
   return list;
+}
+
+std::string Shown(const DbValue& v) {
+  if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+  if (const auto* t = std::get_if<std::string>(&v)) return *t;
+  return {};
+}
+
+// An athlete as the boxes name him: bib, name and affiliation; a team by its name and
+// prefecture.
+std::string NameOf(const Qualifier& q, bool relay) {
+  const std::string first = Shown(q.values[0]);
+  const std::string more = Shown(q.values[relay ? 2 : 4]);
+  std::string name = relay ? first : Mod0000::TrimSpaces(first + " " + Shown(q.values[1]));
+  if (!more.empty()) name += "（" + more + "）";
+  return name;
+}
+
+// The round's name as the event gives it, or its place among the rounds.
+std::string RoundNameOf(Database& db, int32_t event_id, int16_t round) {
+  if (round < 0 || round > 2) return {};
+  const std::string column = "[ラウンド呼称" + std::to_string(round) + "]";
+  return ShownRoundName(
+      db.QueryText("SELECT " + column + " FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
+          .value_or(""),
+      round);
+}
+
+std::string LaneList(const std::vector<Seat>& seats) {
+  std::string lanes;
+  for (const Seat& s : seats) {
+    lanes += (lanes.empty() ? "" : "、") + std::to_string(s.heat) + "組" + std::to_string(s.lane) +
+             "レーン";
+  }
+  return lanes;
+}
+
+// The slots of the round nobody holds, as "1組1レーン、1組8レーン".
+std::string EmptyLanes(Database& db, int32_t event_id, int16_t round, bool relay) {
+  Statement st = db.Prepare(
+      relay
+          ? "SELECT [組], [レーン] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+            " AND [チーム名] IS NULL ORDER BY [組], [レーン]"
+          : "SELECT [組], [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+            " AND [ナンバー] IS NULL AND [競技者名] IS NULL ORDER BY [組], [レーン]");
+  st.BindAll(event_id, round);
+  std::vector<Seat> seats;
+  while (st.Step()) seats.push_back({st.Int(0), st.Int(1)});
+  return LaneList(seats);
 }
 
 // The traditional draw's slot plan and its choice of lanes.
@@ -267,7 +326,8 @@ namespace {
 
 // Places the qualifiers of one pass. False when the seed order gives a seed no usable lane.
 bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
-              std::vector<Placement>& out, int64_t& placed, int32_t& forced) {
+              std::vector<Placement>& out, std::vector<Seat>& kept, int64_t& placed,
+              int32_t& forced) {
   const int32_t H = pass.heats, L = pass.lanes;
   const int64_t capacity = static_cast<int64_t>(H) * L;
   size_t first = 0;
@@ -307,8 +367,12 @@ bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
   }
   for (int32_t n = 0; n < count; ++n) {
     const Qualifier& who = pass.list[first + static_cast<size_t>(n)];
-    // A tied athlete's slot stays empty for the draw the operator holds.
-    if (seats[n].lane == 0 || who.code == Mod0110::NextRoundCode::DrawAtCut) continue;
+    if (seats[n].lane == 0) continue;
+    // A tied athlete's slot stays empty for the one who loses the final's draw.
+    if (who.code == Code::DrawAtCut) {
+      kept.push_back(seats[n]);
+      continue;
+    }
     out.push_back({seats[n].heat, seats[n].lane, &who});
   }
   placed = count;
@@ -366,6 +430,41 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
     st.Bind(i + 3, p.heat).Bind(i + 4, p.lane);
     st.Run();
   }
+}
+
+// What the operator is told after a build that left lanes for athletes tied at a cut: each
+// round with its empty lanes and who draws for them; "" when nobody is tied.
+std::string DrawNotice(Database& db, int32_t event_id, int16_t source, bool relay,
+                       const std::vector<Pass>& passes) {
+  const std::vector<Qualifier> tied =
+      ReadQualifiers(db, event_id, source, relay, Code::DrawAtCut, Code::DrawAtCut + 1, false);
+  std::string text;
+  for (const Pass& p : passes) {
+    std::vector<std::string> who;
+    std::string lanes = EmptyLanes(db, event_id, p.target, relay);
+    if (!p.b_pass) {
+      for (const Qualifier& q : tied) who.push_back(NameOf(q, relay));
+    } else {
+      for (const Qualifier& q : ReadQualifiers(db, event_id, source, relay, Code::BDrawAtCut,
+                                               Code::BDrawAtCut + 1, false)) {
+        who.push_back(NameOf(q, relay));
+      }
+      // Those who lose the final's draw take the slots the B final kept for them; without a
+      // draw of its own the B final's other empty lanes stay empty.
+      if (!p.kept.empty()) {
+        if (who.empty()) lanes = LaneList(p.kept);
+        who.insert(who.begin(),
+                   RoundNameOf(db, event_id, passes.front().target) + "の抽選に外れた競技者");
+      }
+    }
+    if (who.empty()) continue;
+    text += "\n" + RoundNameOf(db, event_id, p.target) + "　空きレーン：" + lanes;
+    for (const std::string& w : who) text += "\n　" + w;
+  }
+  if (text.empty()) return text;
+  return "記録が同じため、次のラウンドに進む競技者が決まらないところがあります。"
+         "抽選で決めて、空けておいたレーンに入れてください。" +
+         text;
 }
 
 }  // namespace
@@ -470,9 +569,12 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
     int32_t forced = 0;
     for (size_t i = 0; i < passes.size(); ++i) {
       Pass& p = passes[i];
-      p.list = ReadQualifiers(db, eventId, sourceRound, relay, p.b_pass, readings);
+      p.list = p.b_pass
+                   ? ReadQualifiers(db, eventId, sourceRound, relay, Code::DrawAtCut,
+                                    Code::BDrawAtCut, readings)
+                   : ReadQualifiers(db, eventId, sourceRound, relay, 0, Code::DrawAtCut, readings);
       int64_t placed = 0;
-      if (!PlanPass(p, laneText, leftover, plans[i], placed, forced)) {
+      if (!PlanPass(p, laneText, leftover, plans[i], p.kept, placed, forced)) {
         tx.Rollback();
         return -1;
       }
@@ -482,6 +584,7 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
       WritePass(db, eventId, passes[i], plans[i], relay, readings);
     }
 
+    const std::string draws = DrawNotice(db, eventId, sourceRound, relay, passes);
     Execute2(db, eventId, sourceRound, event->kind, event->quota, b_mode);
 
     // The rounds built lost their entries and results: views of either refuse their next save.
@@ -503,6 +606,9 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
           "レーンに入れた選手が " +
               std::to_string(forced) + " 人います。レーンを確認してください。",
           ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
+    }
+    if (!draws.empty()) {
+      ryvale::MsgBox(draws, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
     }
     if (b_mode) return static_cast<int16_t>(sourceRound == 0 ? 2 : 9);
     return passes.front().target;

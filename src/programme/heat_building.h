@@ -18,6 +18,10 @@
 
 namespace Mod4000 {
 
+// A round's name as the boxes and the dialog show it: the stored name without its spaces, or
+// "①ラウンド" .. "③ラウンド" when it has none.
+std::string ShownRoundName(const std::string& stored, int round);
+
 // Heat (1..heats) of seed n (from 0): 1, 2 .. H, then H .. 1, then 1 .. H again.
 int32_t SerpentineHeat(int32_t n, int32_t heats);
 

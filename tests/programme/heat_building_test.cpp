@@ -303,6 +303,16 @@ TEST_F(BFinalTest, FinalAndBFinalFromRoundZero) {
   int centre = 0;
   for (int lane : {3, 4, 5, 6}) centre += static_cast<int>(b_lanes.count(lane));
   EXPECT_EQ(centre, 3);
+  // The box names the final's lane left for the two tied and the B final's slot kept for the one
+  // who loses the draw: the centre lane nobody took.
+  int kept = 0;
+  for (int lane : {3, 4, 5, 6}) kept += b_lanes.count(lane) ? 0 : lane;
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "記録が同じため、次のラウンドに進む競技者が決まらないところがあります。抽選で決めて、"
+            "空けておいたレーンに入れてください。\n③ラウンド　空きレーン：1組1レーン\n　204 "
+            "選手204（陸上部）\n　105 選手105（陸上部）\nB決勝　空きレーン：1組" +
+                std::to_string(kept) + "レーン\n　③ラウンドの抽選に外れた競技者");
   EXPECT_EQ(Counter(id, "エントリー更新回数1"), 1);
   EXPECT_EQ(Counter(id, "エントリー更新回数2"), 1);
   EXPECT_EQ(Counter(id, "エントリー更新回数9"), 1);
