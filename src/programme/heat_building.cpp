@@ -10,7 +10,6 @@
 #include "core/globals.h"
 #include "core/named_queries.h"
 #include "core/prompter.h"
-#include "core/relay_order.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
 #include "core/text_utils.h"
@@ -56,16 +55,12 @@ constexpr const char* kIndividualColumns[] = {"ナンバー", "競技者名", "�
 constexpr const char* kTeamColumns[] = {"チーム名", "チーム名カナ", "都道府県", "集計部門"};
 constexpr const char* kMemberStems[] = {"ナンバー", "競技者名", "学年", "マスタ外", "競技者名カナ"};
 
-struct Runner {
-  bool present = false;
-  std::array<DbValue, 5> values;  // kMemberStems
-};
-
 // One qualifier of the list, with what its new slot takes.
 struct Qualifier {
   std::optional<int64_t> code;  // [次ラウンド進出]
   std::vector<DbValue> values;  // kIndividualColumns or kTeamColumns
-  std::array<Runner, 4> runners;
+  // A team's members 1 to 8 as it holds them, kMemberStems each.
+  std::array<std::array<DbValue, std::size(kMemberStems)>, 8> members;
 };
 
 struct Pass {
@@ -157,16 +152,12 @@ std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t ro
       for (const char* c : kIndividualColumns) q.values.push_back(st.Value(c));
     } else {
       for (const char* c : kTeamColumns) q.values.push_back(st.Value(c));
-      // Runner j of the new round is the member who ran leg j in the round just run.
-      Mod0160::Set_OrderTbl(st);
-      for (int j = 1; j <= 4; ++j) {
-        const int16_t k = Mod0160::Get_MemberIdx(j);
-        if (k < 1 || k > 8) continue;
-        Runner& r = q.runners[j - 1];
-        r.present = true;
+      // Every member goes on in his place; the legs are the new round's to set, as teams change
+      // runners between rounds.
+      for (size_t m = 0; m < q.members.size(); ++m) {
         for (size_t s = 0; s < std::size(kMemberStems); ++s) {
           if (s == 4 && !readings) continue;
-          r.values[s] = st.Value(std::string(kMemberStems[s]) + std::to_string(k));
+          q.members[m][s] = st.Value(std::string(kMemberStems[s]) + std::to_string(m + 1));
         }
       }
     }
@@ -393,9 +384,9 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
     for (size_t i = 0; i < std::size(kTeamColumns); ++i) {
       sql += std::string(i ? ", [" : "[") + kTeamColumns[i] + "] = ?";
     }
-    for (int j = 1; j <= 4; ++j) {
-      const std::string d = std::to_string(j);
-      sql += ", [走順" + d + "] = ?";
+    for (int m = 1; m <= 8; ++m) {
+      const std::string d = std::to_string(m);
+      sql += ", [走順" + d + "] = NULL";
       for (size_t s = 0; s < std::size(kMemberStems); ++s) {
         if (s == 4 && !readings) continue;
         sql += ", [" + std::string(kMemberStems[s]) + d + "] = ?";
@@ -409,19 +400,13 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
     int i = 0;
     for (const DbValue& v : p.who->values) st.Bind(++i, v);
     if (relay) {
-      for (int j = 1; j <= 4; ++j) {
-        const Runner& r = p.who->runners[j - 1];
-        if (r.present) {
-          st.Bind(++i, j);
-        } else {
-          st.Bind(++i, ryvale::kNull);
-        }
+      for (const auto& member : p.who->members) {
         for (size_t s = 0; s < std::size(kMemberStems); ++s) {
           if (s == 4 && !readings) continue;
-          if (s == 3 && !r.present) {
+          if (s == 3 && std::holds_alternative<std::monostate>(member[s])) {
             st.Bind(++i, 0);  // [マスタ外n] is never NULL
           } else {
-            st.Bind(++i, r.values[s]);
+            st.Bind(++i, member[s]);
           }
         }
       }

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "office/office_service.h"
-#include "output/print_commands.h"
-#include "output/programme_docx.h"
-#include "output/read_back.h"
+#include "printed_round.h"
 #include "programme/heat_building.h"
 #include "programme/heat_dialog_model.h"
 #include "programme_fixture.h"
@@ -23,8 +20,6 @@
 
 namespace ryvale::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Runner {
   int heat;
@@ -188,26 +183,12 @@ class TiesAtTheCut : public ProgrammeTest {
     return said;
   }
 
-  // The final's start list as the batch prints it, on paper: the lane printed left of each bib
-  // on its line, by bib.
+  // The final's start list on paper: the lane printed left of each bib on its line, by bib.
   std::map<int64_t, std::string> PrintedFinal(int32_t id, const std::string& name) {
     std::map<int64_t, std::string> lanes;
-    auto p = Frm0000Print::NextStartListParams(id, {"K0", "K2"}, 0, false, 1);
-    EXPECT_TRUE(p);
-    if (!p) return lanes;
-    p->pmintAfterAction = office::kSaveOnly;
-    p->pmstrFileName = (dir_.path() / (name + ".docx")).string();
-    EXPECT_TRUE(Frm9460::Writer(db_, *p).Timer1_Timer().written);
-    fs::path pdf;
-    const office::ActionResult r = office::ConvertToPdf(p->pmstrFileName, dir_.path(), &pdf);
-    EXPECT_TRUE(r.ok) << r.message;
-    if (!r.ok) return lanes;
-    KeepPages(pdf, name);
-    const std::vector<Word> words = PdfWords(pdf, dir_.path());
+    const std::vector<Word> words = PrintedStartList(db_, id, 2, dir_.path(), name);
     for (const Word& bib : words) {
-      if (bib.text.size() != 3 || bib.text.find_first_not_of("0123456789") != std::string::npos) {
-        continue;
-      }
+      if (!IsBib(bib)) continue;
       std::string lane = "(none)";
       for (const Word& w : words) {
         if (w.page == bib.page && std::abs(w.y - bib.y) < 2 && w.x < bib.x) lane = w.text;
