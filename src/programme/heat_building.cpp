@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,14 +174,17 @@ std::string Shown(const DbValue& v) {
   return {};
 }
 
-// An athlete as the boxes name him: bib, name and affiliation; a team by its name and
-// prefecture.
+// An athlete as the boxes name him: bib, name and affiliation; a team (no name) by its name
+// and prefecture.
+std::string Named(const DbValue& bib_or_team, const DbValue& name, const DbValue& affiliation) {
+  std::string named = Mod0000::TrimSpaces(Shown(bib_or_team) + " " + Shown(name));
+  if (const std::string more = Shown(affiliation); !more.empty()) named += "（" + more + "）";
+  return named;
+}
+
 std::string NameOf(const Qualifier& q, bool relay) {
-  const std::string first = Shown(q.values[0]);
-  const std::string more = Shown(q.values[relay ? 2 : 4]);
-  std::string name = relay ? first : Mod0000::TrimSpaces(first + " " + Shown(q.values[1]));
-  if (!more.empty()) name += "（" + more + "）";
-  return name;
+  return relay ? Named(q.values[0], ryvale::kNull, q.values[2])
+               : Named(q.values[0], q.values[1], q.values[4]);
 }
 
 // The round's name as the event gives it, or its place among the rounds.
@@ -488,13 +493,145 @@ std::optional<std::string> SeedOrderFault(Database& db, int32_t eventId, int16_t
   return std::nullopt;
 }
 
+std::string AbsentNamed(Database& db, int32_t eventId, const std::vector<int16_t>& rounds) {
+  // Called at the roll call (the entry's 参加 column) or typed as the result.
+  const std::string absent_result =
+      "(E.[参考記録] = ? OR EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS R"
+      " WHERE R.[種目ID] = E.[種目ID] AND R.[ラウンド] = E.[ラウンド] AND R.[組] = E.[組]"
+      " AND R.[レーン] = E.[レーン] AND R.[失格棄権] = ?))";
+  std::string lines;
+  for (const int16_t round : rounds) {
+    std::string names;
+    for (const bool relay : {false, true}) {
+      Statement st = db.Prepare(
+          std::string(
+              relay ? "SELECT E.[チーム名], NULL, E.[都道府県] FROM [マスタ_Rエントリー] AS E"
+                      " WHERE E.[チーム名] IS NOT NULL"
+                    : "SELECT E.[ナンバー], E.[競技者名], E.[所属] FROM [マスタ_エントリー] AS E"
+                      " WHERE (E.[ナンバー] IS NOT NULL OR E.[競技者名] IS NOT NULL)") +
+          " AND E.[種目ID] = ? AND E.[ラウンド] = ? AND " + absent_result +
+          " ORDER BY E.[組], E.[レーン]");
+      st.BindAll(eventId, round, std::string(ryvale::attendance::kAbsent),
+                 std::string(ryvale::result_status::kAbsent));
+      while (st.Step()) {
+        names += (names.empty() ? "" : "、") + Named(st.Value(0), st.Value(1), st.Value(2));
+      }
+    }
+    if (!names.empty()) {
+      lines += "\r" + RoundNameOf(db, eventId, round) + "の欠場の入力も消えます：" + names;
+    }
+  }
+  return lines;
+}
+
+namespace {
+
+// What each athlete or team of the source round gets of the rounds a build fills.
+namespace Going {
+constexpr int kIn = 0, kDraw = 1, kBIn = 2, kBDraw = 3;
+}
+
+std::map<std::string, int> GoingOn(Database& db, int32_t event_id, int16_t source, bool relay) {
+  Mod0110::RankAll(db, event_id, source);
+  std::map<std::string, int> going;
+  for (const Qualifier& q :
+       ReadQualifiers(db, event_id, source, relay, 0, Code::BDrawAtCut + 1, false)) {
+    const int64_t c = q.code.value_or(Code::Out);
+    going[NameOf(q, relay)] = c < Code::DrawAtCut    ? Going::kIn
+                              : c == Code::DrawAtCut ? Going::kDraw
+                              : c < Code::BDrawAtCut ? Going::kBIn
+                                                     : Going::kBDraw;
+  }
+  return going;
+}
+
+bool HoldsEntrant(Database& db, int32_t event_id, int16_t round) {
+  return db.QueryInt(
+               "SELECT EXISTS (SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] "
+               "= ?"
+               " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL))"
+               " OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = "
+               "?"
+               " AND [チーム名] IS NOT NULL)",
+               event_id, round, event_id, round)
+             .value_or(0) != 0;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : "、") + n;
+  return list;
+}
+
+}  // namespace
+
+BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRound)
+    : db_(db), event_(eventId), source_(sourceRound) {
+  const std::optional<EventRow> event = ReadEvent(db, eventId);
+  if (!event || event->kind > 1) return;
+  const std::optional<Targets> targets = TargetsOf(*event, sourceRound);
+  if (!targets) return;
+  for (const auto& [round, b_pass] : targets->passes) {
+    rounds_.push_back({round, b_pass});
+  }
+  if (std::none_of(rounds_.begin(), rounds_.end(),
+                   [&](const auto& r) { return HoldsEntrant(db, eventId, r.first); })) {
+    rounds_.clear();
+    return;
+  }
+  relay_ = event->kind == 1;
+  before_ = GoingOn(db, eventId, sourceRound, relay_);
+}
+
+void BuiltRoundWatch::Tell() {
+  // Never asked while a caller's transaction holds the meet.
+  if (!before_ || db_.InTransaction()) return;
+  const std::map<std::string, int> after = GoingOn(db_, event_, source_, relay_);
+  if (after == *before_) return;
+  const auto had = [](const std::map<std::string, int>& m, const std::string& who, int g) {
+    const auto it = m.find(who);
+    return it != m.end() && it->second == g;
+  };
+  std::string built, lines;
+  for (const auto& [round, b_pass] : rounds_) {
+    const std::string name = RoundNameOf(db_, event_, round);
+    built += (built.empty() ? "" : "と") + name;
+    const int in = b_pass ? Going::kBIn : Going::kIn;
+    const int draw = b_pass ? Going::kBDraw : Going::kDraw;
+    std::vector<std::string> came, went, drawn;
+    std::set<std::string> everyone;
+    for (const auto& m : {*before_, after}) {
+      for (const auto& entry : m) everyone.insert(entry.first);
+    }
+    for (const std::string& who : everyone) {
+      const bool was = had(*before_, who, in) || had(*before_, who, draw);
+      const bool is = had(after, who, in) || had(after, who, draw);
+      if (had(after, who, in) && !had(*before_, who, in)) came.push_back(who);
+      if (was && !is) went.push_back(who);
+      if (had(after, who, draw) && !had(*before_, who, draw)) drawn.push_back(who);
+    }
+    if (!came.empty()) lines += "\n" + name + "に加わる：" + Listed(came);
+    if (!went.empty()) lines += "\n" + name + "から外れる：" + Listed(went);
+    if (!drawn.empty()) lines += "\n" + name + "の抽選になる：" + Listed(drawn);
+  }
+  if (lines.empty()) return;
+  const std::string text = RoundNameOf(db_, event_, source_) + "の記録が変わり、" + built +
+                           "に進む競技者が変わりました。" + lines + "\n" + built +
+                           "はすでに編成されています。編成し直しますか？";
+  if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) ==
+      ryvale::MsgAnswer::kYes) {
+    BanhenAsked(db_, event_, source_);
+  }
+}
+
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
   int16_t built = -1;
   // Asked among the batch's steps, the question names the event and the rounds it writes over.
   if (!AskAndWriteOver(
           db, eventId, RoundsBuilt(db, eventId, sourceRound),
           [&](const Overwritten& held) {
-            return "上書きしますか？" + HeldRounds(db, eventId, held.rounds);
+            return "上書きしますか？" + HeldRounds(db, eventId, held.rounds) +
+                   AbsentNamed(db, eventId, held.rounds);
           },
           [&](const Overwritten& agreed) {
             built = Banhen(db, eventId, sourceRound, "", &agreed);

@@ -167,7 +167,10 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
     // when another user typed them while the question was open (the dialog is still up then).
     int16_t built = -1;
     if (!AskAndWriteOver(
-            db, id, target_rounds, [](const Overwritten&) { return "上書きしますか？"; },
+            db, id, target_rounds,
+            [&](const Overwritten& held) {
+              return "上書きしますか？" + AbsentNamed(db, id, held.rounds);
+            },
             [&](const Overwritten& agreed) {
               built = Banhen(db, id, s, seed_text, &agreed, hide);
               return built != kBuildMoreTyped;
