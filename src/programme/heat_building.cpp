@@ -197,13 +197,19 @@ std::string RoundNameOf(Database& db, int32_t event_id, int16_t round) {
       round);
 }
 
+// Names in a line, as "104 選手104（陸上部）、105 選手105（陸上部）".
+std::string Joined(const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& n : names) line += (line.empty() ? "" : "、") + n;
+  return line;
+}
+
 std::string LaneList(const std::vector<Seat>& seats) {
-  std::string lanes;
+  std::vector<std::string> lanes;
   for (const Seat& s : seats) {
-    lanes += (lanes.empty() ? "" : "、") + std::to_string(s.heat) + "組" + std::to_string(s.lane) +
-             "レーン";
+    lanes.push_back(std::to_string(s.heat) + "組" + std::to_string(s.lane) + "レーン");
   }
-  return lanes;
+  return Joined(lanes);
 }
 
 // The slots of the round nobody holds, as "1組1レーン、1組8レーン".
@@ -501,7 +507,7 @@ std::string AbsentNamed(Database& db, int32_t eventId, const std::vector<int16_t
       " AND R.[レーン] = E.[レーン] AND R.[失格棄権] = ?))";
   std::string lines;
   for (const int16_t round : rounds) {
-    std::string names;
+    std::vector<std::string> names;
     for (const bool relay : {false, true}) {
       Statement st = db.Prepare(
           std::string(
@@ -513,12 +519,10 @@ std::string AbsentNamed(Database& db, int32_t eventId, const std::vector<int16_t
           " ORDER BY E.[組], E.[レーン]");
       st.BindAll(eventId, round, std::string(ryvale::attendance::kAbsent),
                  std::string(ryvale::result_status::kAbsent));
-      while (st.Step()) {
-        names += (names.empty() ? "" : "、") + Named(st.Value(0), st.Value(1), st.Value(2));
-      }
+      while (st.Step()) names.push_back(Named(st.Value(0), st.Value(1), st.Value(2)));
     }
     if (!names.empty()) {
-      lines += "\r" + RoundNameOf(db, eventId, round) + "の欠場の入力も消えます：" + names;
+      lines += "\r" + RoundNameOf(db, eventId, round) + "の欠場の入力も消えます：" + Joined(names);
     }
   }
   return lines;
@@ -546,21 +550,12 @@ std::map<std::string, int> GoingOn(Database& db, int32_t event_id, int16_t sourc
 }
 
 bool HoldsEntrant(Database& db, int32_t event_id, int16_t round) {
-  return db.QueryInt(
-               "SELECT EXISTS (SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] "
-               "= ?"
-               " AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL))"
-               " OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = "
-               "?"
-               " AND [チーム名] IS NOT NULL)",
-               event_id, round, event_id, round)
-             .value_or(0) != 0;
-}
-
-std::string Listed(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : "、") + n;
-  return list;
+  constexpr const char* kSql =
+      "SELECT EXISTS (SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
+      "   AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL))"
+      "    OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
+      "   AND [チーム名] IS NOT NULL)";
+  return db.QueryInt(kSql, event_id, round).value_or(0) != 0;
 }
 
 }  // namespace
@@ -600,9 +595,8 @@ void BuiltRoundWatch::Tell() {
     const int draw = b_pass ? Going::kBDraw : Going::kDraw;
     std::vector<std::string> came, went, drawn;
     std::set<std::string> everyone;
-    for (const auto& m : {*before_, after}) {
-      for (const auto& entry : m) everyone.insert(entry.first);
-    }
+    for (const auto& entry : *before_) everyone.insert(entry.first);
+    for (const auto& entry : after) everyone.insert(entry.first);
     for (const std::string& who : everyone) {
       const bool was = had(*before_, who, in) || had(*before_, who, draw);
       const bool is = had(after, who, in) || had(after, who, draw);
@@ -610,9 +604,9 @@ void BuiltRoundWatch::Tell() {
       if (was && !is) went.push_back(who);
       if (had(after, who, draw) && !had(*before_, who, draw)) drawn.push_back(who);
     }
-    if (!came.empty()) lines += "\n" + name + "に加わる：" + Listed(came);
-    if (!went.empty()) lines += "\n" + name + "から外れる：" + Listed(went);
-    if (!drawn.empty()) lines += "\n" + name + "の抽選になる：" + Listed(drawn);
+    if (!came.empty()) lines += "\n" + name + "に加わる：" + Joined(came);
+    if (!went.empty()) lines += "\n" + name + "から外れる：" + Joined(went);
+    if (!drawn.empty()) lines += "\n" + name + "の抽選になる：" + Joined(drawn);
   }
   if (lines.empty()) return;
   const std::string text = RoundNameOf(db_, event_, source_) + "の記録が変わり、" + built +
