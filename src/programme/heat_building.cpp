@@ -437,7 +437,7 @@ std::string DrawNotice(Database& db, int32_t event_id, int16_t source, bool rela
   std::string text;
   for (const Pass& p : passes) {
     std::vector<std::string> who;
-    std::string lanes = EmptyLanes(db, event_id, p.target, relay);
+    bool kept_only = false;  // the lanes for the draw are the slots kept, not every empty one
     if (!p.b_pass) {
       for (const Qualifier& q : tied) who.push_back(NameOf(q, relay));
     } else {
@@ -448,13 +448,14 @@ std::string DrawNotice(Database& db, int32_t event_id, int16_t source, bool rela
       // Those who lose the final's draw take the slots the B final kept for them; without a
       // draw of its own the B final's other empty lanes stay empty.
       if (!p.kept.empty()) {
-        if (who.empty()) lanes = LaneList(p.kept);
+        kept_only = who.empty();
         who.insert(who.begin(),
                    RoundNameOf(db, event_id, passes.front().target) + "の抽選に外れた競技者");
       }
     }
     if (who.empty()) continue;
-    text += "\n" + RoundNameOf(db, event_id, p.target) + "　空きレーン：" + lanes;
+    text += "\n" + RoundNameOf(db, event_id, p.target) + "　空きレーン：" +
+            (kept_only ? LaneList(p.kept) : EmptyLanes(db, event_id, p.target, relay));
     for (const std::string& w : who) text += "\n　" + w;
   }
   if (text.empty()) return text;
