@@ -137,7 +137,8 @@ std::optional<Targets> TargetsOf(const EventRow& event, int16_t sourceRound) {
   return t;
 }
 
-// The athletes or teams of the round whose codes lie in [from, to), in seeding order.
+// The athletes or teams of the round whose codes lie in [from, to), in the order the build
+// places them.
 std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t round, bool relay,
                                       int64_t from, int64_t to, bool readings) {
   Statement st = db.Prepare(
