@@ -15,6 +15,7 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
+#include "programme/heat_building.h"
 #include "ranking/status_places.h"
 #include "views/athlete_rows.h"
 #include "views/grid_support.h"
@@ -297,6 +298,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     return t;
   };
 
+  // A save that changes who goes on into a round already built is told, and the rebuild offered.
+  Mod4000::BuiltRoundWatch next_round(db, static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
+                                      static_cast<int16_t>(round));
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
@@ -593,6 +597,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
   tx.Commit();
   ReportProblems(problems);
+  next_round.Tell();
   return true;
 }
 
