@@ -247,7 +247,7 @@ TEST_F(CompetitionFileTest, QuotedRelativeAndMissingPaths) {
   }
 }
 
-TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
+TEST_F(CompetitionFileTest, JetCompetitionsAndDamagedFilesAreToldApart) {
   auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(Path(name), std::ios::binary) << bytes;
     return Path(name);
@@ -493,7 +493,7 @@ TEST_F(CompetitionFileTest, RefusedFileLeavesTheOpenCompetitionExactlyAsItWas) {
   const Case cases[] = {
       {"missing", Path("gone.qrl"), {}, false},
       {"not a competition", write("notes.qrl", "競技会のメモ\r\n"), {}, false},
-      {"Windows program file", write("win.mdb", jet), {}, false},
+      {"Jet competition file", write("win.mdb", jet), {}, false},
       {"damaged", broken, {}, false},
       {"rebuild refused", old_schema, {MsgAnswer::kNo}, false},
       {"rebuild not available", old_schema, {MsgAnswer::kYes}, false},
