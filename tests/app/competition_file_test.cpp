@@ -1357,7 +1357,7 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
 // it refuses any it cannot play, offers the repair, and leaves the meet and the journal byte for
 // byte; so does a connection held open. A journal whose committed writer zeroed its header holds
 // nothing to play: the meet opens as committed. The intact journal is rolled back, also cut
-// anywhere in the part its writer had not synced, and also written over the bytes of another
+// anywhere in what its writer had not synced, and also written over the bytes of another
 // writer's. Through a link the journal beside the meet the link names is judged.
 TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
   const fs::path base = Path("base.qrl");
