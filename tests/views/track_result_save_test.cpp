@@ -415,8 +415,8 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       // A place saved beside a status moves with the others.
       {"a place saved in the save of a status",
        {{{{2, "失格"}}, "4", "1 2 3D 3 4"}, {{{2, ""}}, nullptr, "1 2 3 4 5"}}},
-      // The heat's last row given a status, then one ahead of it: clearing the later one puts
-      // it right behind the others.
+      // The heat's last runner given a status, then one ahead of him: clearing the later one
+      // puts him right behind the others.
       {"a status behind a newer one cleared",
        {{{{7, "棄権"}}, nullptr, "1 2 3 4 5 6 7 8D"},
         {{{4, "失格"}}, nullptr, "1 2 3 4 5D 5 6 8D"},
@@ -430,7 +430,10 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
         " [失格棄権] = NULL WHERE [種目ID] = ?",
         kEvent);
     ShowTrack();
-    for (int i = 0; i < 5; ++i) {
+    // A runner on every row the case shows: a status on a row of nobody places nobody.
+    const char* shown = c.steps.front().places;
+    const int runners = 1 + static_cast<int>(std::count(shown, shown + std::strlen(shown), ' '));
+    for (int i = 0; i < runners; ++i) {
       ASSERT_TRUE(Type(kHeat1 + i, rc::kNumber, std::to_string(101 + i)));
       ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1030 + 10 * i)));
     }
