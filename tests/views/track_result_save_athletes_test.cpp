@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "core/cp932.h"
-#include "devices/frame_parser.h"
-#include "devices/photo_finish.h"
 #include "exchange/csv_import.h"
 #include "exchange/import_fixture.h"
 #include "exchange/import_staging.h"
@@ -77,13 +75,7 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
   // screen position, no lane yet).
   void MakeHeat() {
     if (Relay()) {
-      db_.Execute(
-          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
-          " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0],"
-          " [バック0]) VALUES (?, 1, '男子', '4x100mR', 1, 0, 0, ?, 1, 8, '予選', 0)",
-          kEvent, kMaster);
-      db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-      ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, 1, 8));
+      AddRelayEvent(1, 8);
       db_.Execute(
           "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || (100 + [レーン]),"
           " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
@@ -146,18 +138,9 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
     G().Select(row, col, row, col);
     editor_->mnuEditPaste_Click();
   }
+  // Lane N in 10.NN, as kInOrder has it.
   void Receive(const std::string& lanes) {
-    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
-    std::string frames = "S\n";
-    for (size_t i = 0; i < lanes.size(); ++i) {
-      frames += "R," + std::to_string(i + 1) + "," + lanes[i] + ",,10." +
-                std::to_string(11 * (lanes[i] - '0')) + "\n";
-    }
-    devices::LineFrameParser p;
-    p.Feed(frames + "E," + std::to_string(lanes.size()) + "\n");
-    devices::ReceivedBlock block;
-    ASSERT_TRUE(p.TakeBlock(block));
-    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+    SendHeat(lanes, [](size_t, char lane) { return "10." + std::to_string(11 * (lane - '0')); });
     ShowTrack();
   }
   // The results CSV of the round read back into the meet by another operator; this view is
@@ -363,6 +346,184 @@ TEST_P(ReinstatedBesideATie, TakesHisPlaceAndMovesOnlyThoseBehindHim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, ReinstatedBesideATie, ::testing::Bool());
+
+// The official sheet pasted over athletes who hold statuses, those rows at its bottom with an
+// empty place: each athlete keeps the hidden place of his own status, so that an appeal gives
+// him back the place he crossed the line in, whatever another athlete left on his new row.
+class HiddenPlaceOfHisOwn : public AthleteRowsTest {};
+
+TEST_P(HiddenPlaceOfHisOwn, AnAppealGivesBackThePlaceHeCrossedTheLineIn) {
+  const std::string sheet =
+      "1 1 10.11|2 3 10.33|3 4 10.44|4 5 10.55|5 6 10.66|6 8 10.88|- 2 10.22 失格|"
+      "- 7 10.77 失格";
+  const char* after_sheet = "1 2失格 2 3 4 5 7失格 6";
+  RunCases({
+      {"an appeal typed",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 2, "失格"},
+        {kStatus, 7, "失格", 0, "1 2失格 2 3 4 5 7失格 6"},
+        {kPaste, 1, sheet, 0, after_sheet},
+        {kStatus, 0, "", 2}},
+       "1 2 3 4 5 6 7失格 7"},
+      {"the other appeal, deleted",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 2, "失格"},
+        {kStatus, 7, "失格"},
+        {kPaste, 1, sheet},
+        {kDelete, 0, "", 7}},
+       "1 2失格 2 3 4 5 6 7"},
+      // The results CSV lists the athletes by place: the rows follow its lines.
+      {"a device heat, the results CSV read back, the sheet, an appeal pasted",
+       {{kReceive, 1, "12345678"},
+        {kStatus, 2, "失格"},
+        {kStatus, 7, "失格"},
+        {kCsv, 0, "", 0, "1 2失格 2 3 4 5 7失格 6"},
+        {kPaste, 1,
+         "1 1 10.11|2 3 10.33|3 4 10.44|4 5 10.55|5 6 10.66|6 8 10.88|- 7 10.77 失格|"
+         "- 2 10.22 失格",
+         0, after_sheet},
+        {kPasteStatus, 0, "", 2}},
+       "1 2 3 4 5 6 7失格 7"},
+      // The tie for 1st skips 2nd: the runner who crossed 3rd comes back 3rd.
+      {"a tie for 1st, the statuses at the bottom the other way round",
+       {{kPaste, 1,
+         "1 1 10.11|1 2 10.11|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|8 8 10.88"},
+        {kStatus, 3, "失格"},
+        {kStatus, 8, "失格", 0, "1 1 3失格 3 4 5 6 8失格"},
+        {kPaste, 1,
+         "1 1 10.11|1 2 10.11|3 4 10.44|4 5 10.55|5 6 10.66|6 7 10.77|- 8 10.88 失格|"
+         "- 3 10.33 失格",
+         0, "1 1 3失格 3 4 5 6 8失格"},
+        {kStatus, 0, "", 3}},
+       "1 1 3 4 5 6 7 8失格"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, HiddenPlaceOfHisOwn, ::testing::Bool());
+
+// The finish order corrected after a status was given, by a paste without the status column, by
+// bibs or lanes typed one after the other: the status, its hidden place and the remark go with
+// the athlete; the athlete who comes onto his row takes none of them; times and places stay on
+// the rows they were put on, and the places close up around the statuses where they stand then.
+// A status column in the block, or a status typed, holds.
+class StatusGoesWithHisAthlete : public AthleteRowsTest {};
+
+TEST_P(StatusGoesWithHisAthlete, WhicheverWayHeIsMoved) {
+  const char* swapped = "1 2 8失格 4 5 6 7 3";
+  const char* remarks = "- - TR17.3 - - - - -";
+  RunCases({
+      {"a corrected order pasted without the status column",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3", 0, "1 2 3失格 3 4 5 6 7"},
+        {kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 8 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|8 3 10.88"}},
+       swapped, remarks},
+      {"the order pasted closed up around him, his place empty",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3"},
+        {kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 8 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|- 3 10.88"}},
+       "1 2 3失格 4 5 6 7 3", remarks},
+      {"two rows pasted, the athletes exchanged",
+       {{kPaste, 1, kInOrder}, {kStatus, 3, "失格"}, {kPaste, 3, "3 4 10.33|4 3 10.44"}},
+       "1 2 4失格 3 4 5 6 7"},
+      {"typed, the athlete who comes first",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3"},
+        {kAthlete, 3, "8"},
+        {kAthlete, 8, "3"}},
+       swapped, remarks},
+      {"typed, the athlete who leaves first",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3"},
+        {kAthlete, 8, "3"},
+        {kAthlete, 3, "8"}},
+       swapped, remarks},
+      {"typed over rows the device filled",
+       {{kReceive, 1, "12345678"}, {kStatus, 3, "棄権"}, {kAthlete, 3, "8"}, {kAthlete, 8, "3"}},
+       "1 2 8棄権 4 5 6 7 3"},
+      {"typed back where he was",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 3, "8"},
+        {kAthlete, 3, "3", 0, "1 2 3失格 3 4 5 6 7"}},
+       "1 2 3失格 3 4 5 6 7"},
+      {"the status column in the block holds",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 8 10.33 失格|3 4 10.44 -|4 5 10.55 -|5 6 10.66 -|6 7 10.77 -|"
+         "7 3 10.88 -"}},
+       "1 2 7 3 4 5 6 3失格"},
+      {"typed, the athlete who comes first, undone",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 3, "8"},
+        {kAthlete, 8, "3"},
+        {kUndo},
+        {kUndo}},
+       "1 2 3失格 3 4 5 6 7"},
+      {"typed, the athlete who leaves first, undone step by step",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 8, "3"},
+        {kAthlete, 3, "8"},
+        {kUndo},
+        {kUndo, 0, "", 0, "1 2 3失格 3 4 5 6 7"},
+        {kAthlete, 8, "3"},
+        {kAthlete, 3, "8"}},
+       swapped},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusGoesWithHisAthlete, ::testing::Bool());
+
+// A row the official sheet leaves blank holds nobody and no place: a status typed on it, then
+// its athlete, moves nobody else.
+class StatusOnARowOfNobody : public AthleteRowsTest {};
+
+TEST_P(StatusOnARowOfNobody, MovesOnlyTheAthleteTypedOnIt) {
+  const std::string typed = "1 10.11|2 10.22|3 10.33|4 10.44|5 10.55|6 10.66|7 10.77";
+  const std::string sheet = "1 1 10.11|2 2 10.22||3 4 10.44|4 5 10.55|5 6 10.66|6 7 10.77";
+  const char* stood = "1 2 3棄権 3 4 5 6 x";
+  RunCases({
+      {"the sheet without the status column",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権", 0, stood},
+        {kPaste, 1, sheet, 0, "1 2 x 3 4 5 6 x"},
+        {kStatus, 3, "棄権", 0, "1 2 x 3 4 5 6 x"},
+        {kAthlete, 3, "3"}},
+       stood},
+      {"the sheet with the status column",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権"},
+        {kPaste, 1, sheet + " -", 0, "1 2 x 3 4 5 6 x"},
+        {kStatus, 3, "棄権"},
+        {kAthlete, 3, "3"}},
+       stood},
+      {"a results CSV read back in between",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権"},
+        {kCsv, 0, "", 0, stood},
+        {kPaste, 1, sheet, 0, "1 2 x 3 4 5 6 x"},
+        {kStatus, 3, "棄権"},
+        {kAthlete, 3, "3"}},
+       stood},
+      {"the athlete typed before the status",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権"},
+        {kPaste, 1, sheet},
+        {kAthlete, 3, "3"},
+        {kStatus, 3, "棄権"}},
+       stood},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusOnARowOfNobody, ::testing::Bool());
 
 }  // namespace
 }  // namespace ryvale::test
