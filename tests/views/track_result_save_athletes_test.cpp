@@ -37,6 +37,7 @@ enum Action {
   kDelete,       // Delete on the status cell
   kPasteStatus,  // one cell pasted into the status column
   kRemark,       // the remark typed
+  kDetail,       // the detailed time typed
   kReceive,      // the device sends the heat, the lanes in `text` as they crossed the line
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
@@ -69,6 +70,7 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
   int TimeCol() const { return Relay() ? rr::kRec : rc::kRec; }
   int StatusCol() const { return Relay() ? rr::kStatus : rc::kStatus; }
   int RemarkCol() const { return Relay() ? 8 : 9; }
+  int DetailCol() const { return Relay() ? rr::kRec2 : rc::kRec2; }
   int LaneCol() const { return Relay() ? rr::kLane : rc::kLane; }
 
   // One heat of eight lanes, its result rows as the program makes them (each placed at its
@@ -187,6 +189,9 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         break;
       case kRemark:
         ASSERT_TRUE(Type(r, RemarkCol(), step.text));
+        break;
+      case kDetail:
+        ASSERT_TRUE(Type(r, DetailCol(), step.text));
         break;
       case kReceive:
         Receive(step.text);
@@ -336,6 +341,15 @@ TEST_P(ReinstatedBesideATie, TakesHisPlaceAndMovesOnlyThoseBehindHim) {
       {"a runner ahead of the tie",
        {{kPaste, 1, tie}, {kStatus, 3, "失格", 0, "1 2 3失格 3 4 5 5 7"}, {kStatus, 3, ""}},
        whole},
+      // Their detailed times tell two runners of one time apart: no tie.
+      {"one time, two places, the one ahead reinstated",
+       {{kPaste, 1, kInOrder},
+        {kPaste, 6, "6 6 10.66|7 7 10.66"},
+        {kDetail, 6, "10.661"},
+        {kDetail, 7, "10.664"},
+        {kStatus, 6, "失格", 0, "1 2 3 4 5 6失格 6 7"},
+        {kDelete, 6}},
+       "1 2 3 4 5 6 7 8"},
       {"a tie pasted after the status, the runner behind reinstated",
        {{kPaste, 1, kInOrder},
         {kStatus, 8, "失格"},
