@@ -414,6 +414,27 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
   }
 }
 
+// A hand-timed master reads its times as tenths; a field event's record in it is a mark in
+// centimetres all the same, compared as it stands.
+TEST_F(FieldViewTest, AHandTimedMastersFieldRecordIsAMarkAsWell) {
+  AddFieldEvent(true);
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示], [計測単位])"
+      " VALUES ('大会新', '大会タイ', 1)");
+  db_.Execute(
+      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+      " VALUES (?, '*', '走幅跳', 800)",
+      db_.LastInsertId());
+  const int64_t id = AddRow({1, 11, "佐藤", 600, 10, nullptr, "一般"});
+  ShowField(0);
+  const int r = First();
+  for (const auto& [typed, remark] : {std::pair{"812+15", "大会新"}, {"800+15", "大会タイ"},
+                                      {"790+15", "(null)"}}) {
+    ASSERT_TRUE(Type(r, C().REC, typed)) << typed;
+    EXPECT_EQ(Field("備考", id), remark) << typed;
+  }
+}
+
 // The records are those of the event, not of the rows it held when drawn: the first rows of an
 // empty event, and a row of a ranking group no row held, earn their remarks at once.
 TEST_F(FieldViewTest, RowsOfAnEventDrawnEmptyEarnTheMeetRecordRemarks) {
