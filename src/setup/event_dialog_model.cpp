@@ -11,6 +11,7 @@
 #include "explorer/explorer_tree.h"
 #include "explorer/navigation.h"
 #include "setup/date_shift.h"
+#include "setup/time_form_change.h"
 
 namespace ryvale::setup {
 
@@ -505,14 +506,8 @@ void EventDialogModel::txtTimeMeet_LostFocus(int round) {
 std::string DataLostQuestion(const RowsWithData& lost, bool again) {
   const bool converted = lost.times_dropped + lost.times_rounded + lost.marks_dropped > 0;
   if (!converted) return again ? kEventMsgDropMoreData : kEventMsgDropData;
-  const auto counted = [](std::string text, int64_t n, const std::string& example = {}) {
-    text.replace(text.find("{n}"), 3, std::to_string(n));
-    if (const size_t at = text.find("（例: {example}）"); at != std::string::npos) {
-      // Rows holding only a finer time give no example.
-      text.replace(at, std::string_view("（例: {example}）").size(),
-                   example.empty() ? "" : "（例: " + example + "）");
-    }
-    return text + "\r";
+  const auto counted = [](const char* text, int64_t n, const std::string& example = {}) {
+    return CountedLine(text, n, example) + "\r";
   };
   std::string q = again ? std::string(kEventMsgMoreTyped) + "\r" : std::string();
   if (lost.SlotsLost()) {

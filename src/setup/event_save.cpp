@@ -207,11 +207,10 @@ void ChangeStoredTimes(Database& db, int32_t event_id, const StoredTiming& befor
           event_id, r);
       // Heats whose times went are neither received nor recorded; entries stay done.
       if (dropped > 0) {
-        db.Execute(
-            "UPDATE [マスタ_写真判定状況] SET [状況] = replace(replace(replace(replace("
-            "replace(replace([状況], '1', '0'), '2', '0'), '3', '0'), '5', '4'), '6', '4'),"
-            " '7', '4') WHERE [種目ID] = ? AND [ラウンド] = ?",
-            event_id, r);
+        db.Execute(std::string("UPDATE [マスタ_写真判定状況] SET [状況] = ") +
+                       Mod4000::kStatusOfHeatsWithoutResults +
+                       " WHERE [種目ID] = ? AND [ラウンド] = ?",
+                   event_id, r);
       }
       continue;
     }

@@ -100,13 +100,9 @@ RecordsChangedByUnit RecordsChangedBy(const Database& db, int64_t id, bool hand)
 
 std::string RecordsChangedQuestion(const RecordsChangedByUnit& changed, bool again) {
   std::string text = again ? std::string(kMsgRecordsMoreTyped) + "\r" : std::string();
-  std::string line = changed.dropped > 0 ? kMsgRecordsDropped : kMsgRecordsRounded;
-  line.replace(line.find("{n}"), 3,
-               std::to_string(changed.dropped > 0 ? changed.dropped : changed.rounded));
-  if (const size_t at = line.find("（例: {example}）"); at != std::string::npos) {
-    line.replace(at, std::string_view("（例: {example}）").size(),
-                 changed.example.empty() ? "" : "（例: " + changed.example + "）");
-  }
+  const std::string line = changed.dropped > 0
+                               ? CountedLine(kMsgRecordsDropped, changed.dropped)
+                               : CountedLine(kMsgRecordsRounded, changed.rounded, changed.example);
   return text + line + "\rよろしいですか？";
 }
 

@@ -1,5 +1,7 @@
 #include "setup/time_form_change.h"
 
+#include <string_view>
+
 #include "core/result_values.h"
 
 namespace ryvale::setup {
@@ -50,6 +52,18 @@ std::string Shown(int64_t stored, const TimeForm& f) {
 std::string ConversionExample(int64_t stored, const TimeForm& from, const TimeForm& to) {
   return Shown(stored, from) + " → " +
          Shown(ConvertTime(stored, from.fraction, to.fraction, to.seconds), to);
+}
+
+std::string CountedLine(std::string text, int64_t n, const std::string& example) {
+  if (const size_t at = text.find("{n}"); at != std::string::npos) {
+    text.replace(at, 3, std::to_string(n));
+  }
+  constexpr std::string_view kExample = "（例: {example}）";
+  if (const size_t at = text.find(kExample); at != std::string::npos) {
+    // Rows holding only a finer time give no example.
+    text.replace(at, kExample.size(), example.empty() ? "" : "（例: " + example + "）");
+  }
+  return text;
 }
 
 }  // namespace ryvale::setup

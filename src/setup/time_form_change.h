@@ -40,4 +40,8 @@ int64_t ConvertTime(int64_t stored, int from_digits, int to_digits, bool to_seco
 // "10.34 → 10.4": a stored [記録] and its conversion, each written as its form shows it.
 std::string ConversionExample(int64_t stored, const TimeForm& from, const TimeForm& to);
 
+// A line of the question asked before such a change: `text` with its "{n}" the count and its
+// "（例: {example}）" the example, or nothing where there is none.
+std::string CountedLine(std::string text, int64_t n, const std::string& example = {});
+
 }  // namespace ryvale::setup
