@@ -72,16 +72,22 @@ bool HaveChromium() {
   return false;
 }
 
-class WebChromiumTest : public WebTest {};
+class WebChromiumTest : public WebTest {
+ protected:
+  // The page of kind `kind` (with its index) written to `name`; its address.
+  std::string WritePage(int kind, const char* name) {
+    Frm6120::Params p = Kind(kind);
+    p.pmblnIndex = true;
+    const fs::path page = dir_.path() / name;
+    std::ofstream(page, std::ios::binary) << PageBytes(p);
+    return "file://" + page.string();
+  }
+};
 
 TEST_F(WebChromiumTest, TheBrowserReadsTheQuickResultsPageAsWritten) {
   if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
   BuildWebMeet(*this);
-  Frm6120::Params p = Kind(Frm6120::kTimeTableResult);
-  p.pmblnIndex = true;
-  const fs::path page = dir_.path() / "Sokuho.htm";
-  std::ofstream(page, std::ios::binary) << PageBytes(p);
-  const std::string url = "file://" + page.string();
+  const std::string url = WritePage(Frm6120::kTimeTableResult, "Sokuho.htm");
 
   const std::optional<std::string> dom = Chromium(dir_.path() / "profile", {"--dump-dom", url});
   ASSERT_TRUE(dom.has_value());
@@ -110,11 +116,7 @@ TEST_F(WebChromiumTest, TheBrowserReadsTheQuickResultsPageAsWritten) {
 TEST_F(WebChromiumTest, TheBrowserFindsEveryLinkOfAPartRunMeetAndEachResultUnderItsTitle) {
   if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
   BuildPartRunMeet(*this);
-  Frm6120::Params p = Kind(Frm6120::kResult);
-  p.pmblnIndex = true;
-  const fs::path page = dir_.path() / "result.htm";
-  std::ofstream(page, std::ios::binary) << PageBytes(p);
-  const std::string url = "file://" + page.string();
+  const std::string url = WritePage(Frm6120::kResult, "result.htm");
   const std::optional<std::string> dom = Chromium(dir_.path() / "profile", {"--dump-dom", url});
   ASSERT_TRUE(dom.has_value());
   const auto values = [&](const std::string& open) {
