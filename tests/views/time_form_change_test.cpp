@@ -341,6 +341,36 @@ TEST_F(TimeFormChangeTest, TheMeetRecordMastersUnitConvertsItsTimesOrDeletesThem
     for (int r = 5; r < 10; ++r) shown.push_back(T(r, gc::kRecord));
     EXPECT_EQ(shown, c.shown);
   }
+  // A record another user types while the question is open is asked about before it is rounded.
+  db_.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = 1034 WHERE [種目名] = '100m'");
+  {
+    setup::MeetRecordMasterForm f(db_, nullptr, kRecMaster);
+    f.Form_Load();
+    f.chkHand = true;
+    prompter_.on_message = [&](const ScriptedPrompter::Shown&) {
+      if (prompter_.messages.size() == 1) {
+        other_.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = 2045 WHERE [種目名] = '200m'");
+      }
+    };
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kYes};
+    EXPECT_TRUE(f.Apply());
+    prompter_.on_message = nullptr;
+    ASSERT_EQ(prompter_.messages.size(), 2u);
+    EXPECT_EQ(prompter_.messages[1].text,
+              "前回の確認の後に、変更される大会記録がさらに入力されました。\r"
+              "計測単位の変更により、入力済みの大会記録2件が1/10秒単位に切り上げられます"
+              "（例: 10.34 → 10.4）。\rよろしいですか？");
+    prompter_.messages.clear();
+    EXPECT_EQ(other_.QueryInt("SELECT [記録] FROM [マスタ_大会記録本体] WHERE [種目名] = '200m'"),
+              205);
+    // And back to hundredths for what follows.
+    setup::MeetRecordMasterForm back(db_, nullptr, kRecMaster);
+    back.Form_Load();
+    back.chkHand = false;
+    prompter_.message_answers = {MsgAnswer::kYes};
+    EXPECT_TRUE(back.Apply());
+    prompter_.messages.clear();
+  }
   // Answered no: the unit and the records stay.
   setup::MeetRecordMasterForm f(db_, nullptr, kRecMaster);
   f.Form_Load();
