@@ -190,6 +190,7 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   connect(model_, &GridTableModel::layoutRebuilt, this, &GridView::Rebuild);
   connect(model_, &GridTableModel::cellsChanged, this, [this](int r1, int c1, int r2, int c2) {
     editing::GridModel& g = grid();
+    WidenToValues(r1, c1, r2, c2);
     for (int c = std::max(0, c1); c <= std::min(c2, g.Cols() - 1); ++c) {
       if (g.MergeCol(c)) {
         ApplySpans();
@@ -288,18 +289,51 @@ void GridView::Rebuild() {
   }
 }
 
-int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col) {
+namespace {
+
+int TextsWidth(const QTableView& view, const std::vector<std::string>& texts) {
   // The item's text margin on both sides and the grid line, as the cells are painted.
   const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
   // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
   const QFontMetricsF fm(view.font());
   int need = 0;
-  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
+  for (const std::string& text : texts) {
     const int advance =
         static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
     need = std::max(need, advance + 1 + 2 * margin + (view.showGrid() ? 1 : 0));
   }
   return need;
+}
+
+}  // namespace
+
+int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col) {
+  return TextsWidth(view, editing::UsualWidestTexts(g, col));
+}
+
+void GridView::WidenToValues(int r1, int c1, int r2, int c2) {
+  const editing::GridModel& g = grid();
+  const int last = std::min(c2, g.Cols() - 1);
+  if (static_cast<int>(shown_widths_.size()) <= last) return;
+  bool wider = false;
+  for (int c = std::max(0, c1); c <= last; ++c) {
+    int& shown = shown_widths_[static_cast<size_t>(c)];
+    if (shown == 0) continue;
+    // A value typed or received longer than the column (a time past the hour) widens it.
+    const int px = TextsWidth(*this, editing::LongerValues(g, c, r1, r2));
+    if (px <= shown) continue;
+    const bool was = syncing_;
+    syncing_ = true;
+    setColumnWidth(c, px);
+    frozen_->setColumnWidth(c, px);
+    syncing_ = was;
+    shown = px;
+    wider = true;
+  }
+  if (wider) {
+    UpdateFrozenGeometry();
+    emit columnsSized();
+  }
 }
 
 int GridView::NeededWidth(int col) const {

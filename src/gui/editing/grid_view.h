@@ -109,6 +109,9 @@ class GridView : public QTableView {
   void OnSectionResized(int section, int old_size, int new_size);
   // The room the texts of a column need, the caption's included.
   int NeededWidth(int col) const;
+  // Widens the columns c1 to c2 where a value of rows r1 to r2 set since the last layout needs
+  // more room.
+  void WidenToValues(int r1, int c1, int r2, int c2);
 
   editing::GridEditor& editor_;
   int index_;
