@@ -53,6 +53,11 @@ bool RefuseUnencodable(std::string_view text) {
   return true;
 }
 
+// Whether the cursor stands on a cell of the grid's rows: a grid that shows no view has none.
+bool OnACell(const GridModel& g) {
+  return g.Row() >= g.FixedRows() && g.Row() < g.Rows() && g.Col() >= 0 && g.Col() < g.Cols();
+}
+
 // The last column of a grid's rows as the undo entries hold them (from column 1).
 int LastCol(const GridModel& g) { return g.Cols() - 1; }
 
@@ -107,6 +112,7 @@ class GridEditor::TypeAheadGuard final : public Prompter {
 std::string MainViewState::ViewKind() const { return Mod0000::KeyKind(CurrentNodeKey); }
 
 bool MoveAfterEnter(GridModel& g, int16_t direction) {
+  if (!OnACell(g)) return false;
   const int row = g.Row();
   const int col = g.Col();
   const int last_row = g.Rows() - 1;
@@ -751,8 +757,9 @@ void GridEditor::SortByCaption(int col, bool ascending) {
 void GridEditor::CellClear(int grid) {
   TypeAheadGuard guard(*this);
   TracedVoid("Frm0000.CellClear", [&] {
-    if (!Lock_Check_Refresh(Lock_Check())) return;
     GridModel& g = vsgGrid(grid);
+    if (!OnACell(g)) return;
+    if (!Lock_Check_Refresh(Lock_Check())) return;
     EditBlock.at(grid) = {g.Row(), g.Col(), g.RowSel(), g.ColSel()};
     const int left = std::min(g.Col(), g.ColSel());
     const int right = std::max(g.Col(), g.ColSel());

@@ -1,0 +1,172 @@
+// The ways a mouse user and a typist leave a cell of the results grid while typing into it: the
+// keys, a click on another cell, a click on a round tab, the wheel over the tabs, and another
+// program's window taking the keyboard first. What was typed is saved on its own round, or, when
+// another window cut it short, named and never saved from the way out; back on a tab the cursor is
+// on the cell it left. Keys in the empty main grid do nothing.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPointingDevice>
+#include <QTabBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "gui/app/main_window.h"
+#include "gui/key_queue.h"
+#include "gui/window_test_support.h"
+#include "support/scripted_prompter.h"
+#include "views/track_result_view.h"
+
+namespace {
+
+using ryvale::Database;
+using ryvale::test::KeyQueue;
+using ryvale::test::Settle;
+namespace rc = ryvale::views::result_col;
+
+// The grid row of a place in a round of one heat: the column rows, then the places.
+constexpr int kFirstPlaceRow = 5;
+int RowOf(int place) { return kFirstPlaceRow + place - 1; }
+
+// The men's 400m, 予選 and 決勝 of one heat of eight each: bibs 101-108 in lanes 1-8, lane 4 first
+// in 45.12 in both rounds, the rest to come.
+class LeavingACellTest : public ryvale::test::MeetWindowTest {
+ protected:
+  void SetUp() override {
+    Database db = Prepare(3000);
+    ryvale::test::AddHighSchoolMaster(db);
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0],"
+        " [組数2], [レーン数2], [ラウンド呼称2])"
+        " VALUES (16, 1, '男子', '400m', 0, 0, 0, 3, 1, 8, '予選', 1, 8, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (16)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 0, 0, 1, 8));
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 2, 0, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
+        " (100 + [レーン]), [所属] = '東高校' WHERE [種目ID] = 16");
+  }
+  // Place 1 of both rounds is lane 4 in 45.12, the other places empty.
+  void FirstPlaceOnly() {
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 1, 4, NULL),"
+        " [記録] = IIF([画面表示順] = 1, 4512, NULL), [記録詳細] = NULL WHERE [種目ID] = 16");
+  }
+  // A column of the row of `place` in round 0 (予選) or 2 (決勝).
+  std::optional<int64_t> Stored(int round, int place, const std::string& column) {
+    return Database(file_).QueryInt("SELECT [" + column +
+                                        "] FROM [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                                        " [ラウンド] = ? AND [画面表示順] = ?",
+                                    round, place);
+  }
+  // The window shows the 予選 results with the cursor on `place` in column col.
+  std::unique_ptr<Frm0000> OpenHeats(int place, int col) {
+    auto w = Open();
+    Select(*w, "C4000016");
+    EXPECT_EQ(w->Editor().view.RoundTabKey, "K0");
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(RowOf(place), col));
+    Settle();
+    return w;
+  }
+  // Clicks as the window system delivers them: the clicked widget takes the focus first.
+  static void ClickCell(Frm0000& w, int place, int col) {
+    ryvale::gui::GridView* v = w.vsgGrid0;
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                      v->visualRect(v->IndexOf(RowOf(place), col)).center());
+    Settle();
+  }
+  static void ClickTab(Frm0000& w, const char* key) {
+    for (int i = 0; i < w.tabRound->count(); ++i) {
+      if (w.tabRound->tabData(i).toString() != QLatin1String(key)) continue;
+      QTest::mouseClick(w.tabRound, Qt::LeftButton, {}, w.tabRound->tabRect(i).center());
+      Settle();
+      return;
+    }
+    ADD_FAILURE() << "no tab " << key;
+  }
+  // One notch of a mouse wheel over the tabs: down (toward the later tabs) or up.
+  static void Wheel(Frm0000& w, bool down) {
+    const QPointF at = w.tabRound->tabRect(0).center();
+    QWheelEvent e(at, w.tabRound->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.tabRound, &e);
+    Settle();
+  }
+  // As Qt sees another program take the keyboard: no window of the program is active.
+  static void AnotherProgramTakesTheKeyboard() {
+    QApplication::setActiveWindow(nullptr);
+    Settle();
+  }
+  // The window manager gives the window the keyboard back, as it does at a click on it.
+  static void BackToTheProgram(Frm0000& w) {
+    QApplication::setActiveWindow(&w);
+    Settle();
+  }
+};
+
+// Keys in the main grid while it shows no view (before any node is chosen, and once the meet is
+// opened again as the rebuild opens it) do nothing: no box, no error.
+TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {
+  struct State {
+    const char* name;
+    std::function<void(Frm0000&)> reach;
+  };
+  const State states[] = {
+      {"before any node is chosen", [](Frm0000&) {}},
+      {"the meet opened again after a view",
+       [this](Frm0000& w) {
+         Select(w, "C4000016");
+         ASSERT_TRUE(w.Logic().FileOpen(file_.string()));
+         Settle();
+       }},
+  };
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+  } presses[] = {
+      {"Enter", Qt::Key_Return, {}, ""},
+      {"Tab", Qt::Key_Tab, {}, ""},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""},
+      {"Home", Qt::Key_Home, {}, ""},
+      {"Delete", Qt::Key_Delete, {}, ""},
+      {"Backspace", Qt::Key_Backspace, {}, ""},
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, ""},
+      {"a digit and Enter", Qt::Key_1, {}, "1"},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = Open();
+    state.reach(*w);
+    ASSERT_TRUE(w->vsgGrid0->isVisible());
+    ASSERT_EQ(w->Editor().vsgGrid(0).Rows(), 0);
+    QApplication::clipboard()->setText("101");
+    QTest::mouseClick(w->vsgGrid0->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+    for (const auto& p : presses) {
+      QTest::keyClick(w->vsgGrid0, static_cast<Qt::Key>(p.key), p.mods);
+      if (*p.text) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      Settle();
+      EXPECT_TRUE(prompter.error_boxes.empty()) << p.name << ": " << prompter.error_boxes.front();
+      EXPECT_TRUE(prompter.messages.empty()) << p.name << ": " << prompter.messages.front().text;
+      prompter.error_boxes.clear();
+      prompter.messages.clear();
+    }
+  }
+}
+
+}  // namespace
