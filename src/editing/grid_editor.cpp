@@ -673,6 +673,22 @@ bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& edito
   return true;
 }
 
+void GridEditor::NameCutShortEdit(int grid, int row, int col, const std::string& editor_text) {
+  EditEnterPressed = false;
+  EditTabPressed = 0;
+  const GridModel& g = vsgGrid(grid);
+  if (row < g.FixedRows() || row >= g.Rows() || col < 0 || col >= g.Cols() ||
+      editor_text == g.TextMatrix(row, col)) {
+    return;
+  }
+  const std::string caption =
+      g.Rows() > GridMetaRow::Caption ? g.TextMatrix(GridMetaRow::Caption, col) : std::string();
+  TypeAheadGuard guard(*this);
+  MsgBox(caption + "「" + editor_text +
+             "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。",
+         MsgButtons::kOk, MsgIcon::kExclamation);
+}
+
 void GridEditor::vsgGrid_KeyPress(int grid, int& key_ascii) {
   if (key_ascii == kKeyBackspace) {
     CellClear(grid);

@@ -243,6 +243,11 @@ class GridEditor {
   // AfterEdit. False when the edit was cancelled.
   bool CommitEdit(int grid, int row, int col, const std::string& editor_text);
 
+  // The editor closed by a way out that finishes nothing (a click, the wheel, a tab or pane
+  // changed) after another program's window cut its typing short: nothing of it is stored, and
+  // what was typed so far, when it differs from the cell, is named to be typed again.
+  void NameCutShortEdit(int grid, int row, int col, const std::string& editor_text);
+
   // Tab or Shift+Tab closing the editor: the commit about to run moves on once it is saved.
   void vsgGrid_TabPressEdit(int grid, bool back);
   // Tab or Shift+Tab outside the editor.

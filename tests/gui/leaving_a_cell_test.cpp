@@ -115,6 +115,130 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
   }
 };
 
+// A bib and a time typed into place 2 of the 予選, left each way an operator leaves a cell. The
+// keys, a click on another cell, a click on the 決勝 tab and back and the wheel over the tabs save
+// what was typed on the 予選; back on its tab the cursor is on the cell it left, with the keyboard.
+// Once another program's window has cut the typing short, the keys typed to finish it save it, but
+// a click or the wheel stores nothing of it: the box names what was typed so far, to be typed
+// again.
+TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
+  struct Kind {
+    const char* name;
+    int col;
+    const char* whole;   // typed at once
+    const char* part;    // typed before another program takes the keyboard
+    const char* rest;    // typed once it is back, to finish it
+    const char* column;  // where it is stored
+    int64_t stored;
+    const char* shown;
+  };
+  const Kind kinds[] = {
+      {"a bib", rc::kNumber, "103", "10", "3", "レーン", 3, "103"},
+      {"a time", rc::kRec, "4845", "48", "45", "記録", 4845, "48.45"},
+  };
+  KeyQueue keys;
+  struct Way {
+    const char* name;
+    bool cut_short;  // another program's window takes the keyboard in the middle of typing
+    std::function<void(Frm0000&, const Kind&)> leave;
+    int place_after;  // where the cursor is afterwards
+    bool saved;       // else named and nothing stored
+  };
+  const Way ways[] = {
+      {"Enter", false,
+       [&](Frm0000&, const Kind&) {
+         keys.Type("\r");
+         KeyQueue::Drain();
+       },
+       3, true},
+      {"Ctrl+PgDn and Ctrl+PgUp", false,
+       [&](Frm0000&, const Kind&) {
+         keys.Press(Qt::Key_PageDown, Qt::ControlModifier);
+         KeyQueue::Drain();
+         keys.Press(Qt::Key_PageUp, Qt::ControlModifier);
+         KeyQueue::Drain();
+       },
+       2, true},
+      {"a click on place 3", false, [](Frm0000& w, const Kind& k) { ClickCell(w, 3, k.col); }, 3,
+       true},
+      {"a click on the 決勝 tab and back", false,
+       [](Frm0000& w, const Kind&) {
+         ClickTab(w, "K2");
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K2");
+         ClickTab(w, "K0");
+       },
+       2, true},
+      {"the wheel over the tabs, down and up", false,
+       [](Frm0000& w, const Kind&) {
+         Wheel(w, true);
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K2");
+         Wheel(w, false);
+       },
+       2, true},
+      {"another window, then the rest typed and Enter", true,
+       [&](Frm0000& w, const Kind& k) {
+         BackToTheProgram(w);
+         keys.Type(QString::fromUtf8(k.rest) + "\r");
+         KeyQueue::Drain();
+       },
+       3, true},
+      {"another window, then a click on place 3", true,
+       [](Frm0000& w, const Kind& k) {
+         BackToTheProgram(w);
+         ClickCell(w, 3, k.col);
+       },
+       3, false},
+      {"another window, then a click on the 決勝 tab and back", true,
+       [](Frm0000& w, const Kind&) {
+         BackToTheProgram(w);
+         ClickTab(w, "K2");
+         ClickTab(w, "K0");
+       },
+       2, false},
+      {"another window, then the wheel down and up", true,
+       [](Frm0000& w, const Kind&) {
+         BackToTheProgram(w);
+         Wheel(w, true);
+         Wheel(w, false);
+       },
+       2, false},
+  };
+  for (const Way& way : ways) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(way.name) + ", " + kind.name);
+      FirstPlaceOnly();
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(2, kind.col);
+      keys.Type(QString::fromUtf8(way.cut_short ? kind.part : kind.whole));
+      KeyQueue::Drain();
+      ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+      if (way.cut_short) AnotherProgramTakesTheKeyboard();
+      way.leave(*w, kind);
+
+      const bool saved = way.saved;
+      EXPECT_EQ(Stored(0, 2, kind.column),
+                saved ? std::optional<int64_t>(kind.stored) : std::nullopt);
+      EXPECT_EQ(Stored(2, 2, kind.column), std::nullopt) << "nothing in the 決勝";
+      EXPECT_EQ(Stored(0, 1, "記録"), 4512);
+      EXPECT_EQ(w->Editor().view.RoundTabKey, "K0");
+      EXPECT_EQ(w->vsgGrid0->IndexOf(RowOf(2), kind.col).data().toString().toStdString(),
+                saved ? kind.shown : "");
+      std::vector<std::string> told;
+      for (const auto& m : prompter.messages) told.push_back(m.text);
+      std::vector<std::string> named;
+      if (!saved) {
+        named.push_back(std::string(kind.col == rc::kNumber ? "№" : "記録") + "「" + kind.part +
+                        "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。");
+      }
+      EXPECT_EQ(told, named);
+      EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+      EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(way.place_after));
+      EXPECT_EQ(w->Editor().vsgGrid(0).Col(), kind.col);
+      EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+    }
+  }
+}
+
 // Keys in the main grid while it shows no view (before any node is chosen, and once the meet is
 // opened again as the rebuild opens it) do nothing: no box, no error.
 TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {

@@ -294,6 +294,10 @@ void Frm0000::ConnectNavigation() {
   auto place = std::make_shared<ryvale::editing::ViewPlace>();
   w.mark_place = [this, place] { *place = editor_->MarkPlace(); };
   w.return_to_place = [this, place] { editor_->ReturnToPlace(*place); };
+  w.save_open_cells = [this] {
+    vsgGrid0->CommitOpenEditor();
+    vsgGrid1->CommitOpenEditor();
+  };
   w.leave_round_tab = [this] { editor_->LeaveRoundTab(); };
   w.back_on_round_tab = [this] { editor_->BackOnRoundTab(); };
   navigation_ = std::make_unique<MainNavigation>(std::move(w), ryvale::CompetitionDb,

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gui/core/twips.h"
 
@@ -28,6 +30,37 @@ QStringList ComboItems(const std::string& list) {
   QString text = QString::fromStdString(list);
   if (text.startsWith('|')) text.remove(0, 1);
   return text.split('|');
+}
+
+// Whether an event to an open cell editor is the operator taking its typing up again: a key that
+// types or edits (not a modifier alone, nor a shortcut such as Ctrl+PgDn), text from an input
+// method, or a click into the cell.
+bool TakesUpTheCell(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(event);
+      switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+          return false;
+        default:
+          return !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+      }
+    }
+    case QEvent::InputMethod: {
+      const auto& im = static_cast<const QInputMethodEvent&>(event);
+      return !im.commitString().isEmpty() || !im.preeditString().isEmpty();
+    }
+    case QEvent::MouseButtonPress:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -64,6 +97,7 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   }
   editor->setFont(option.font);
   view_.open_editor_ = editor;
+  view_.cut_short_ = false;
   view_.editing_index_ = index;
   view_.grid().SetEditorOpen(true);
   return editor;
@@ -110,9 +144,12 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
       !QApplication::activeWindow()) {
     // Another program took the keyboard (a viewer opening, a window raised, the program
     // minimised): the operator is in the middle of typing, so the text stays open in the cell
-    // for the keys typed once the keyboard is back, never stored as typed so far.
+    // for the keys typed once the keyboard is back, never stored as typed so far; nor when the
+    // operator comes back by a click elsewhere, which finishes nothing.
+    if (object == view_.open_editor_) view_.cut_short_ = true;
     return false;
   }
+  if (TakesUpTheCell(*event)) view_.cut_short_ = false;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     auto* editor = qobject_cast<QWidget*>(object);
@@ -547,6 +584,7 @@ void GridView::commitData(QWidget* editor) {
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   const QModelIndex index = editing_index_;
+  const bool cut_short = editor == open_editor_ && std::exchange(cut_short_, false);
   QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
   grid().SetEditorOpen(false);
   open_editor_ = nullptr;
@@ -556,6 +594,11 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     return;
   }
   has_pending_text_ = false;
+  if (cut_short) {
+    editor_.NameCutShortEdit(index_, model_->GridRow(index.row()), index.column(),
+                             pending_text_.toStdString());
+    return;
+  }
   if (hint == QAbstractItemDelegate::EditNextItem ||
       hint == QAbstractItemDelegate::EditPreviousItem) {
     editor_.vsgGrid_TabPressEdit(index_, hint == QAbstractItemDelegate::EditPreviousItem);

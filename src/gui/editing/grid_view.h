@@ -21,7 +21,8 @@ class GridView;
 int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col);
 
 // Opens a line editor, or a combo box for a column with a drop-down list, after the editor's
-// BeforeEdit lets it; notes Enter typed in it.
+// BeforeEdit lets it; notes Enter typed in it, and another program taking the keyboard while it
+// is being typed into.
 class GridItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -118,6 +119,9 @@ class GridView : public QTableView {
   QPointer<QAbstractItemView> companion_;
   QPointer<QWidget> open_editor_;
   QModelIndex editing_index_;
+  // Another program took the keyboard while the open editor was being typed into, and nothing
+  // has been typed into it since: what it holds is a part, never to be saved by leaving it.
+  bool cut_short_ = false;
   bool has_pending_text_ = false;
   QString pending_text_;
   bool syncing_ = false;
