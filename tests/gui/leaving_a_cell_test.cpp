@@ -28,6 +28,7 @@
 namespace {
 
 using ryvale::Database;
+using ryvale::test::ClickAt;
 using ryvale::test::KeyQueue;
 using ryvale::test::Settle;
 namespace rc = ryvale::views::result_col;
@@ -79,18 +80,14 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
     Settle();
     return w;
   }
-  // Clicks as the window system delivers them: the clicked widget takes the focus first.
-  static void ClickCell(Frm0000& w, int place, int col) {
+  static void ClickCell(Frm0000& w, int place, int col, bool twice = false) {
     ryvale::gui::GridView* v = w.vsgGrid0;
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
-                      v->visualRect(v->IndexOf(RowOf(place), col)).center());
-    Settle();
+    ClickAt(v->viewport(), v->visualRect(v->IndexOf(RowOf(place), col)).center(), twice);
   }
   static void ClickTab(Frm0000& w, const char* key) {
     for (int i = 0; i < w.tabRound->count(); ++i) {
       if (w.tabRound->tabData(i).toString() != QLatin1String(key)) continue;
-      QTest::mouseClick(w.tabRound, Qt::LeftButton, {}, w.tabRound->tabRect(i).center());
-      Settle();
+      ClickAt(w.tabRound, w.tabRound->tabRect(i).center());
       return;
     }
     ADD_FAILURE() << "no tab " << key;
@@ -239,6 +236,52 @@ TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
   }
 }
 
+// A click on the cell the cursor stands on, then the keys typed at once: every key reaches that
+// cell, which takes them as typing on any cell takes them (the first key replaces what it held).
+// Left alone after the click, the cell opens with its text, as a double click opens it.
+TEST_F(LeavingACellTest, KeysTypedRightAfterAClickOnTheCursorsCellAllReachIt) {
+  const struct {
+    const char* name;
+    int place, col;
+    const char* typed;
+    const char* column;
+    int64_t stored;
+  } cases[] = {
+      {"an empty bib", 2, rc::kNumber, "103\r", "レーン", 3},
+      {"a bib held", 1, rc::kNumber, "105\r", "レーン", 5},
+      {"a time held", 1, rc::kRec, "4433\r", "記録", 4433},
+  };
+  KeyQueue keys;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstPlaceOnly();
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = OpenHeats(c.place, c.col);
+    ClickCell(*w, c.place, c.col);
+    keys.Type(c.typed);
+    KeyQueue::Drain();
+    EXPECT_EQ(Stored(0, c.place, c.column), c.stored);
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(c.place + 1));
+  }
+  const struct {
+    const char* name;
+    std::function<void(Frm0000&)> open;
+  } opens[] = {
+      {"a click and a pause", [](Frm0000& w) { ClickCell(w, 1, rc::kRec); }},
+      {"a double click", [](Frm0000& w) { ClickCell(w, 1, rc::kRec, true); }},
+  };
+  for (const auto& o : opens) {
+    SCOPED_TRACE(o.name);
+    FirstPlaceOnly();
+    auto w = OpenHeats(1, rc::kRec);
+    o.open(*w);
+    for (int i = 0; i < 500 && !w->vsgGrid0->OpenEditor(); ++i) QTest::qWait(10);
+    ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+    EXPECT_EQ(ryvale::gui::GridItemDelegate::EditorText(w->vsgGrid0->OpenEditor()), "45.12");
+  }
+}
+
 // Keys in the main grid while it shows no view (before any node is chosen, and once the meet is
 // opened again as the rebuild opens it) do nothing: no box, no error.
 TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {
@@ -278,8 +321,7 @@ TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {
     ASSERT_TRUE(w->vsgGrid0->isVisible());
     ASSERT_EQ(w->Editor().vsgGrid(0).Rows(), 0);
     QApplication::clipboard()->setText("101");
-    QTest::mouseClick(w->vsgGrid0->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    Settle();
+    ClickAt(w->vsgGrid0->viewport(), QPoint(20, 20));
     ASSERT_EQ(QApplication::focusWidget(), w->vsgGrid0);
     for (const auto& p : presses) {
       QTest::keyClick(w->vsgGrid0, static_cast<Qt::Key>(p.key), p.mods);

@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: keys sent to a widget, letting queued events run, answering modal
-// dialogs, screenshots, a program folder (template and settings file) with a competition
+// What the window tests share: keys sent to a widget, clicks, letting queued events run, answering
+// modal dialogs, screenshots, a program folder (template and settings file) with a competition
 // "県選手権.qrl" made from it, a fixture on that competition, and the globals a window opened
 // without the main window uses.
 
@@ -19,7 +19,9 @@
 #include <QString>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,19 @@ inline int LinesIn(const std::filesystem::path& log) {
 
 inline void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// A click (or, twice, a double click) at `at` in `target` as the window system delivers it to the
+// window: the clicked widget takes the focus first, a window activated by it gets the click.
+inline void ClickAt(QWidget* target, QPoint at, bool twice = false) {
+  QWindow* window = target->window()->windowHandle();
+  const QPoint in_window = target->mapTo(target->window(), at);
+  if (twice) {
+    QTest::mouseDClick(window, Qt::LeftButton, {}, in_window);
+  } else {
+    QTest::mouseClick(window, Qt::LeftButton, {}, in_window);
+  }
+  Settle();
 }
 
 // Answers the next modal dialog of type D once it is up (the command that opens it does not

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -186,6 +187,14 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
   SetEditByMouse(false);
+  click_open_ = new QTimer(this);
+  click_open_->setSingleShot(true);
+  connect(click_open_, &QTimer::timeout, this, [this] {
+    if (clicked_.isValid() && clicked_ == currentIndex() && state() != EditingState) {
+      QTableView::edit(clicked_, SelectedClicked, nullptr);
+    }
+    clicked_ = QPersistentModelIndex();
+  });
 
   frozen_ = new QTableView(this);
   frozen_->setModel(model_);
@@ -536,6 +545,22 @@ void GridView::CommitOpenEditor() {
   if (!editor) return;
   emit delegate_->commitData(editor);
   emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const EditTrigger last = std::exchange(last_trigger_, trigger);
+  if (trigger != SelectedClicked || !(editTriggers() & SelectedClicked) || !index.isValid()) {
+    click_open_->stop();
+    clicked_ = QPersistentModelIndex();
+    return QTableView::edit(index, trigger, event);
+  }
+  // Qt would wait out a double click itself, and until then take the keys typed for a search of
+  // the column, losing the first of them or moving the cursor: the cell waits here instead, and
+  // a key typed meanwhile opens it as on any cell. The release of a double click opens nothing.
+  if (last == DoubleClicked || state() == EditingState) return false;
+  clicked_ = index;
+  click_open_->start(QApplication::doubleClickInterval());
+  return true;
 }
 
 void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {

@@ -4,9 +4,11 @@
 // list edits through it, a click on a caption sorts where the grid allows it, and the keys and
 // the edit cycle go to the editor. Sizes come in twips and become pixels through twips.h.
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <vector>
 
 #include "editing/grid_editor.h"
@@ -48,6 +50,7 @@ class GridView : public QTableView {
   GridView(editing::GridEditor& editor, int grid_index, QWidget* parent = nullptr);
   ~GridView() override;
 
+  using QTableView::edit;
   int GridIndex() const { return index_; }
   editing::GridEditor& editor() { return editor_; }
   editing::GridModel& grid() { return editor_.vsgGrid(index_); }
@@ -84,6 +87,7 @@ class GridView : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
@@ -122,6 +126,11 @@ class GridView : public QTableView {
   // Another program took the keyboard while the open editor was being typed into, and nothing
   // has been typed into it since: what it holds is a part, never to be saved by leaving it.
   bool cut_short_ = false;
+  // A click on the cell the cursor stands on opens it once no double click has come; keys typed
+  // meanwhile open it themselves.
+  QTimer* click_open_ = nullptr;
+  QPersistentModelIndex clicked_;
+  EditTrigger last_trigger_ = NoEditTriggers;
   bool has_pending_text_ = false;
   QString pending_text_;
   bool syncing_ = false;
