@@ -317,8 +317,12 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw, bool se
       typed[grid] = g.EditText();
     }
   }
+  const Mod0130::Lock before = lock_;
   redraw();
-  if (unseen) {
+  const bool changed = !before.held || !lock_.held || lock_.table != before.table ||
+                       lock_.counter != before.counter || lock_.id != before.id ||
+                       lock_.LockCounterValue != before.LockCounterValue;
+  if (unseen && changed) {
     // The view as drawn for the block, with whatever counter the drawing took.
     received_under_box_ = true;
     received_lock_ = lock_;

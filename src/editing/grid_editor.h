@@ -171,7 +171,11 @@ class GridEditor {
   // refused save names it, so that it can be typed again where it belongs now. Drawn while a box
   // or dialog is up over the view, or for a block sent while one was (sent_behind_a_box), the
   // view refuses its next save with the reception's message.
+  // A block of another round, which leaves the view's counter as it was, refuses nothing.
   void RedrawForReception(const std::function<void()>& redraw, bool sent_behind_a_box = false);
+  // The operator has looked at the view (F5, a round tab chosen, its node chosen in the
+  // explorer): a heat drawn under a window before is seen, and his next save is taken.
+  void ViewSeen() { received_under_box_ = false; }
   // Called by a saver that finds a record of its block gone (deleted by another user without
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
