@@ -44,17 +44,7 @@ class LeavingACellTest : public ryvale::test::MeetWindowTest {
   void SetUp() override {
     Database db = Prepare(3000);
     ryvale::test::AddHighSchoolMaster(db);
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
-        " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0],"
-        " [組数2], [レーン数2], [ラウンド呼称2])"
-        " VALUES (16, 1, '男子', '400m', 0, 0, 0, 3, 1, 8, '予選', 1, 8, '決勝')");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (16)");
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 0, 0, 1, 8));
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 16, 2, 0, 1, 8));
-    db.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + [レーン], [競技者名] = '選手' ||"
-        " (100 + [レーン]), [所属] = '東高校' WHERE [種目ID] = 16");
+    ryvale::test::AddHeatAndFinal(db, 16, 1, "400m", 100);
   }
   // Place 1 of both rounds is lane 4 in 45.12, the other places empty.
   void FirstPlaceOnly() {

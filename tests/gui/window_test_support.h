@@ -36,6 +36,7 @@
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/database.h"
+#include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
@@ -237,6 +238,25 @@ inline std::unique_ptr<Frm0000> OpenExpanded(const app::StartupEnv& env,
 inline void AddHighSchoolMaster(Database& db) {
   db.Execute(
       "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+}
+
+// The men's track event `id` (`name`, at `order` in the explorer, on master 3) with a 予選 and a
+// 決勝 of one heat of eight lanes each: bib first_bib + lane in each lane, named 選手<bib> of
+// 東高校.
+inline void AddHeatAndFinal(Database& db, int id, int order, const std::string& name,
+                            int first_bib) {
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+      " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0],"
+      " [組数2], [レーン数2], [ラウンド呼称2])"
+      " VALUES (?, ?, '男子', ?, 0, 0, 0, 3, 1, 8, '予選', 1, 8, '決勝')",
+      id, order, name);
+  db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+  for (const int16_t round : {0, 2}) ASSERT_TRUE(Mod0120::Entry_Add0(db, id, round, 0, 1, 8));
+  db.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = ? + [レーン], [競技者名] = '選手' ||"
+      " (? + [レーン]), [所属] = '東高校' WHERE [種目ID] = ?",
+      first_bib, first_bib, id);
 }
 
 // A test of the main window on the competition file_ of PrepareProgramFolder; the competition

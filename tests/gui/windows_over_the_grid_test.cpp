@@ -423,15 +423,7 @@ TEST_F(WindowsOverTheGridTest, AnEntryAfterALookAtAHeatReceivedUnseenIsTaken) {
 TEST_F(WindowsOverTheGridTest, AHeatOfAnotherRoundNeverRefusesAnEntry) {
   {
     Database db(file_);
-    db.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
-        " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0],"
-        " [組数2], [レーン数2], [ラウンド呼称2])"
-        " VALUES (17, 2, '男子', '200m', 0, 0, 0, 3, 1, 8, '予選', 1, 8, '決勝')");
-    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (17)");
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 17, 0, 0, 1, 8));
-    ASSERT_TRUE(Mod0120::Entry_Add0(db, 17, 2, 0, 1, 8));
-    db.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = 200 + [レーン] WHERE [種目ID] = 17");
+    ryvale::test::AddHeatAndFinal(db, 17, 2, "200m", 200);
     // The 200m 予選 is the device's next race.
     db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '1' WHERE [種目ID] = 16");
     db.Execute(
