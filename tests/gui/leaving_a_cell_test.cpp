@@ -226,10 +226,11 @@ TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
   }
 }
 
-// A click on the cell the cursor stands on, then the keys typed at once: every key reaches that
-// cell, which takes them as typing on any cell takes them (the first key replaces what it held).
-// Left alone after the click, the cell opens with its text, as a double click opens it.
-TEST_F(LeavingACellTest, KeysTypedRightAfterAClickOnTheCursorsCellAllReachIt) {
+// A click on the cell the cursor stands on, then a bib or a time typed at once, just after the
+// double-click time (when Qt would wait on the click once more) or once the cell has opened: every
+// key reaches that cell, which takes them as typing on any cell takes them (the
+// first key replaces what it held). A double click opens the cell with its text.
+TEST_F(LeavingACellTest, KeysTypedAfterAClickOnTheCursorsCellAllReachIt) {
   const struct {
     const char* name;
     int place, col;
@@ -241,35 +242,39 @@ TEST_F(LeavingACellTest, KeysTypedRightAfterAClickOnTheCursorsCellAllReachIt) {
       {"a bib held", 1, rc::kNumber, "105\r", "レーン", 5},
       {"a time held", 1, rc::kRec, "4433\r", "記録", 4433},
   };
-  KeyQueue keys;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FirstPlaceOnly();
-    ryvale::test::ScriptedPrompter prompter;
-    auto w = OpenHeats(c.place, c.col);
-    ClickCell(*w, c.place, c.col);
-    keys.Type(c.typed);
-    KeyQueue::Drain();
-    EXPECT_EQ(Stored(0, c.place, c.column), c.stored);
-    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
-    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(c.place + 1));
-  }
-  const struct {
-    const char* name;
-    std::function<void(Frm0000&)> open;
-  } opens[] = {
-      {"a click and a pause", [](Frm0000& w) { ClickCell(w, 1, rc::kRec); }},
-      {"a double click", [](Frm0000& w) { ClickCell(w, 1, rc::kRec, true); }},
+  const auto opened = [](Frm0000& w) {
+    for (int i = 0; i < 500 && !w.vsgGrid0->OpenEditor(); ++i) QTest::qWait(10);
+    return w.vsgGrid0->OpenEditor() != nullptr;
   };
-  for (const auto& o : opens) {
-    SCOPED_TRACE(o.name);
-    FirstPlaceOnly();
-    auto w = OpenHeats(1, rc::kRec);
-    o.open(*w);
-    for (int i = 0; i < 500 && !w->vsgGrid0->OpenEditor(); ++i) QTest::qWait(10);
-    ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
-    EXPECT_EQ(ryvale::gui::GridItemDelegate::EditorText(w->vsgGrid0->OpenEditor()), "45.12");
+  enum When { kAtOnce, kJustAfterTheDoubleClickTime, kOnceOpened };
+  KeyQueue keys;
+  for (const When when : {kAtOnce, kJustAfterTheDoubleClickTime, kOnceOpened}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", typed " +
+                   (when == kAtOnce                        ? "at once"
+                    : when == kJustAfterTheDoubleClickTime ? "just after the double-click time"
+                                                           : "once the cell has opened"));
+      FirstPlaceOnly();
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(c.place, c.col);
+      ClickCell(*w, c.place, c.col);
+      if (when == kJustAfterTheDoubleClickTime) {
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+      } else if (when == kOnceOpened) {
+        ASSERT_TRUE(opened(*w));
+      }
+      keys.Type(c.typed);
+      KeyQueue::Drain();
+      EXPECT_EQ(Stored(0, c.place, c.column), c.stored);
+      EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+      EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(c.place + 1));
+    }
   }
+  FirstPlaceOnly();
+  auto w = OpenHeats(1, rc::kRec);
+  ClickCell(*w, 1, rc::kRec, true);
+  ASSERT_TRUE(opened(*w));
+  EXPECT_EQ(ryvale::gui::GridItemDelegate::EditorText(w->vsgGrid0->OpenEditor()), "45.12");
 }
 
 // Keys in the main grid while it shows no view (before any node is chosen, and once the meet is

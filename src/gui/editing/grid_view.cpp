@@ -190,10 +190,11 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   click_open_ = new QTimer(this);
   click_open_->setSingleShot(true);
   connect(click_open_, &QTimer::timeout, this, [this] {
-    if (clicked_.isValid() && clicked_ == currentIndex() && state() != EditingState) {
-      QTableView::edit(clicked_, SelectedClicked, nullptr);
-    }
-    clicked_ = QPersistentModelIndex();
+    const QModelIndex clicked = std::exchange(clicked_, QPersistentModelIndex());
+    if (!clicked.isValid() || clicked != currentIndex() || state() == EditingState) return;
+    // Opened at once: a click Qt waited on again would drop the keys typed meanwhile. Qt selects
+    // the text, so that the keys typed next replace it as they do in any cell.
+    QTableView::edit(clicked, AllEditTriggers, nullptr);
   });
 
   frozen_ = new QTableView(this);

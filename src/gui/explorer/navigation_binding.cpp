@@ -56,7 +56,9 @@ NavigationBinding::NavigationBinding(NavigationWidgets widgets, Database& db, QO
   if (w_.tabRound) {
     // A click chooses the tab before it shows; a click on the tab shown changes nothing.
     connect(w_.tabRound, &QTabBar::tabBarClicked, this, [this](int index) {
-      if (index >= 0 && index != w_.tabRound->currentIndex() && w_.save_open_cells) {
+      // Only the left button changes the tab.
+      if (index >= 0 && index != w_.tabRound->currentIndex() && w_.save_open_cells &&
+          (QApplication::mouseButtons() & Qt::LeftButton)) {
         w_.save_open_cells();
       }
       tab_chosen_ = true;
