@@ -345,6 +345,12 @@ void GridEditor::RefuseStaleSave(std::string unsaved_text) {
   stale_unsaved_text_ = std::move(unsaved_text);
 }
 
+void GridEditor::TellAfterSave(const std::function<void()>& tell) {
+  const bool shown = box_shown_;
+  tell();
+  box_shown_ = shown;
+}
+
 bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_text) {
   return Traced("Frm0000.Lock_Check_Refresh", false, [&] {
     if (status == Mod0130::kLockSaved) return true;

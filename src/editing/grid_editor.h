@@ -180,6 +180,10 @@ class GridEditor {
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
   void RefuseStaleSave(std::string unsaved_text);
+  // Runs `tell`, which may bring up boxes about a save that stood (a notice, a question leading
+  // elsewhere): they refuse nothing of it, so the cursor still moves on as the key that saved it
+  // asked, and what is typed next goes where it would have gone without them.
+  void TellAfterSave(const std::function<void()>& tell);
   // For a saver that moves rows outside its block ([ID], place before): the change's undo entry
   // keeps them, so that undo puts them back with the block. Ignored when no entry was made for
   // the running save (an undo, a save without one).

@@ -70,12 +70,14 @@ struct PlaceBand {
   int64_t places;
 };
 
-// The rows of a place band at the cut. First those of a heat where more runners share the
-// qualifying places than it has (a dead heat for its last one): they are tied at the cut while
-// the others of their heat are sure. Without such a heat, the worst heat place of the band.
+// The rows of a place band at the cut, every row of the band holding its code. First those of a
+// heat where more runners share the qualifying places than it has (a dead heat for its last one):
+// they are tied at the cut while the others of their heat are sure, as long as the band fits
+// the capacity with each such heat counted at its places. Otherwise, or without such a heat, the
+// worst heat place of the band, a dead heat's rows with the others of that place.
 template <typename Candidate>
 std::vector<size_t> AtThePlaceCut(const std::vector<TrackResultRow>& rows, const PlaceBand& band,
-                                  Candidate candidate) {
+                                  int64_t capacity, Candidate candidate) {
   struct Heat {
     int64_t placed = 0;  // candidates placed within the band's places
     int64_t last = 0;    // the last of those places
@@ -88,18 +90,24 @@ std::vector<size_t> AtThePlaceCut(const std::vector<TrackResultRow>& rows, const
     h.last = std::max(h.last, *r.heat_place);
   }
   std::vector<size_t> cut;
-  int64_t worst = 0;
+  int64_t worst = 0, in_band = 0;
+  std::map<int64_t, int64_t> over;  // by heat: runners beyond its places, at the cut
   for (size_t i = 0; i < rows.size(); ++i) {
     const TrackResultRow& r = rows[i];
     if (r.next_round != band.code) continue;
+    ++in_band;
     const int64_t place = r.heat_place.value_or(0);
     worst = std::max(worst, place);
     const auto h = heats.find(r.heat.value_or(-1));
     if (h != heats.end() && h->second.placed > band.places && place == h->second.last) {
       cut.push_back(i);
+      over[h->first] = h->second.placed - band.places;
     }
   }
-  if (!cut.empty()) return cut;
+  int64_t beyond = 0;
+  for (const auto& [heat, n] : over) beyond += n;
+  if (!cut.empty() && in_band - beyond <= capacity) return cut;
+  cut.clear();
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].next_round == band.code && rows[i].heat_place.value_or(0) == worst) {
       cut.push_back(i);
@@ -127,7 +135,7 @@ void CutAtCapacity(std::vector<TrackResultRow>& rows, int64_t capacity, int64_t 
     if (n == 0 || capacity >= n) break;
     std::vector<size_t> cut;
     if (last == band.code) {
-      cut = AtThePlaceCut(rows, band, candidate);
+      cut = AtThePlaceCut(rows, band, capacity, candidate);
     } else {
       for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].next_round == last) cut.push_back(i);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/error_handling.h"
 #include "core/prompter.h"
@@ -10,6 +11,7 @@
 #include "core/width_kana.h"
 #include "explorer/explorer_tree.h"
 #include "explorer/navigation.h"
+#include "programme/heat_building.h"
 #include "setup/date_shift.h"
 #include "setup/time_form_change.h"
 
@@ -551,6 +553,13 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
   };
   if (!agreed(lost, false)) return {};
 
+  // Times rounded or deleted in a round whose next round is built may change who goes on: told
+  // after the save, as a corrected time is.
+  std::vector<Mod4000::BuiltRoundWatch> next_rounds;
+  if (lost.times_rounded + lost.times_dropped > 0) {
+    for (const int16_t round : {int16_t{0}, int16_t{1}})
+      next_rounds.emplace_back(db_, sel_id_, round);
+  }
   // Values typed while the question was open are not deleted unasked.
   SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   while (saved.status == SaveStatus::kMoreDataLost) {
@@ -569,6 +578,7 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
       result_.event_class = form_.fraTorF;
       result_.new_node_key =
           result_.new_event ? NewEventNodeKey(form_.fraTorF, saved.event_id) : "";
+      for (Mod4000::BuiltRoundWatch& watch : next_rounds) watch.Tell();
       return {true, EventField::kNone};
     case SaveStatus::kDuplicate:
       MsgBox(kEventMsgDuplicate, MsgButtons::kOk, MsgIcon::kCritical);

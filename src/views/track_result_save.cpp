@@ -631,7 +631,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
   tx.Commit();
   ReportProblems(problems);
-  next_round.Tell();
+  e.TellAfterSave([&] { next_round.Tell(); });
   return true;
 }
 

@@ -86,4 +86,43 @@ TEST_F(NextRoundWindowTest, ACorrectedHeatTimeTellsWhoMovedAndBuildsTheFinalAgai
   EXPECT_TRUE(prompter.error_boxes.empty());
 }
 
+// The notice refuses nothing: the Enter that saved the time moves on as after any save, so the
+// next time typed goes onto the next runner's row, not over the time just corrected.
+TEST_F(NextRoundWindowTest, TheNextTimeTypedAfterTheNoticeGoesOntoTheNextRow) {
+  ryvale::test::ScriptedPrompter prompter;
+  prompter.message_answers = {ryvale::MsgAnswer::kNo};
+  auto w = Open();
+  Select(*w, "C4000015");
+  ASSERT_EQ(w->Editor().vsgGrid(0).TextMatrix(7, 5), "103");
+  ASSERT_EQ(w->Editor().vsgGrid(0).TextMatrix(8, 5), "104");
+  TypeInto(*w, 7, 7, "1035");  // 103 from 10.25 to 10.35: 104 comes in, 103 goes out
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_NE(prompter.messages[0].text.find("決勝から外れる：103 選手103（陸上部）"),
+            std::string::npos)
+      << prompter.messages[0].text;
+  // The next runner's time, typed where the cursor stands now.
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  ryvale::test::SendKey(v, '1', "1");
+  QWidget* editor = v->OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  for (const char* c : {"0", "3", "1"}) ryvale::test::SendKey(editor, c[0], c);
+  ryvale::test::SendKey(editor, Qt::Key_Return);
+  ryvale::test::Settle();
+  ryvale::Database db(file_);
+  const auto time_of = [&](int bib) {
+    return db.QueryInt(
+        "SELECT R.[記録] FROM [マスタ_トラック記録] AS R JOIN [マスタ_エントリー] AS E"
+        " ON E.[種目ID] = R.[種目ID] AND E.[ラウンド] = R.[ラウンド] AND E.[組] = R.[組]"
+        " AND E.[レーン] = R.[レーン] WHERE R.[種目ID] = 15 AND R.[ラウンド] = 0"
+        " AND E.[ナンバー] = ?",
+        bib);
+  };
+  EXPECT_EQ(time_of(103), 1035);
+  EXPECT_EQ(time_of(104), 1031);
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(7, 7), "10.35");
+  EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(8, 7), "10.31");
+  EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+}
+
 }  // namespace

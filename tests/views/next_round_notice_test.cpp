@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "programme/heat_building.h"
+#include "setup/event_dialog_model.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
@@ -132,6 +134,42 @@ TEST_F(NextRoundNotice, ACorrectionThatChangesWhoGoesOnIsToldAndTheRebuildOffere
     EXPECT_EQ(Stored("マスタ_トラック記録", "記録", std::stoll(T(c.row, rc::kId))), c.typed);
     EXPECT_EQ(Said(), c.said);
     EXPECT_EQ(Final(), c.final_after);
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    for (const char* table :
+         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
+      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
+    }
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// The heats switched to hand timing after the final was built: their times rounded up to tenths
+// tie 103, 104 and 203 at 10.3 for the two lanes left by time, and the operator is told so as
+// after a corrected time, beside the dialog's question that counts the times it rounds.
+TEST_F(NextRoundNotice, HeatsSwitchedToHandTimingTellWhoNowDraws) {
+  const std::string notice =
+      "予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+      "決勝の抽選になる：103 選手103（陸上部）、104 選手104（陸上部）、203 選手203（陸上部）\n"
+      "決勝はすでに編成されています。編成し直しますか？";
+  for (const bool built : {true, false}) {
+    SCOPED_TRACE(built ? "final built" : "no final yet");
+    Meet();
+    if (built) OtherBuildsTheFinal();
+    setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
+    ASSERT_TRUE(m.Form_Load());
+    m.form().chkHand[0] = true;
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+    EXPECT_TRUE(m.cmdOK_Click().close);
+    std::vector<std::string> said = Said();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said[0].find("タイム8件が新しい単位に切り上げられます"), std::string::npos)
+        << said[0];
+    said.erase(said.begin());
+    EXPECT_EQ(said, built ? std::vector<std::string>{notice} : std::vector<std::string>{});
+    const std::set<int64_t> final_after =
+        built ? std::set<int64_t>{101, 102, 103, 201, 202, 203} : std::set<int64_t>{};
+    EXPECT_EQ(Final(), final_after) << "answered no, the final stays as built";
     db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
     db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
     for (const char* table :
