@@ -661,8 +661,9 @@ TEST_F(FederationImportTest, FieldFilesWithAndWithoutTrialOrdersKeepEveryJumperO
 }
 
 // Two rows of one file for one heat and lane, one relay slot or one trial order (given, or the
-// place a row without one takes), however they spell the event: the later is refused, naming the
-// earlier, and nothing of it is written; the earlier keeps its slot and its result.
+// place a row without one takes), or for one runner, however they spell the event: the later is
+// refused, naming the earlier, and nothing of it is written; the earlier keeps its slot and its
+// result.
 TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
   auto team = [](const char* lane, const char* name) {
     return Fields{{"種目", "4×100mR"},      {"ラウンド", "決勝"}, {"組", "1"},
@@ -705,6 +706,21 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
        " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
        " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)",
        "1:1085:101甲"},
+      // The runner of the first line again, in another lane of an event the file makes.
+      {"a runner named again on a line spelling the event otherwise",
+       1,
+       {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+        [] {
+          Fields f = Track("予選", "1", "4", "2", "101", "甲", "10.95");
+          f["種目"] = "100M";
+          return f;
+        }()},
+       "●行2 ナンバー101が行1と重複しています\r\n",
+       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[レーン] || ':' || t.[着順] || ':' || t.[記録]"
+       " || ':' || e.[ナンバー] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
+       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+       " AND e.[レーン] = t.[レーン] WHERE t.[レーン] IS NOT NULL)",
+       "3:1:1085:101"},
       {"a relay slot",
        2,
        {team("5", "甲高"), team("5", "乙高")},
