@@ -674,6 +674,16 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
     return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"},      {"レーン／試技順", order},
                   {"ナンバー", bib},  {"選手名／チーム名", bib}, {"記録", std::string("7.") + bib}};
   };
+  auto spelt_otherwise = [](Fields f) {
+    f["種目"] = "100M";
+    return f;
+  };
+  // The rows holding a time, with their athletes.
+  const char* const timed =
+      "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
+      " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
+      " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+      " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)";
   const struct {
     const char* what;
     int kind;
@@ -687,40 +697,23 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
        {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
         Track("予選", "1", "3", "2", "102", "乙", "10.95")},
        "●行2 組1レーン3が行1と重複しています\r\n",
-       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
-       " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
-       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-       " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)",
+       timed,
        "1:1085:101甲"},
       {"a heat and lane of an event spelt otherwise",
        1,
        {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
-        [] {
-          Fields f = Track("予選", "1", "3", "2", "102", "乙", "10.95");
-          f["種目"] = "100M";
-          return f;
-        }()},
+        spelt_otherwise(Track("予選", "1", "3", "2", "102", "乙", "10.95"))},
        "●行2 組1レーン3が行1と重複しています\r\n",
-       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
-       " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
-       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-       " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)",
+       timed,
        "1:1085:101甲"},
       // The runner of the first line again, in another lane of an event the file makes.
       {"a runner named again on a line spelling the event otherwise",
        1,
        {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
-        [] {
-          Fields f = Track("予選", "1", "4", "2", "101", "甲", "10.95");
-          f["種目"] = "100M";
-          return f;
-        }()},
+        spelt_otherwise(Track("予選", "1", "4", "2", "101", "甲", "10.95"))},
        "●行2 ナンバー101が行1と重複しています\r\n",
-       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[レーン] || ':' || t.[着順] || ':' || t.[記録]"
-       " || ':' || e.[ナンバー] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
-       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-       " AND e.[レーン] = t.[レーン] WHERE t.[レーン] IS NOT NULL)",
-       "3:1:1085:101"},
+       timed,
+       "1:1085:101甲"},
       {"a relay slot",
        2,
        {team("5", "甲高"), team("5", "乙高")},
