@@ -112,11 +112,12 @@ inline bool NobodysStatusReachesNobody(Database& db) {
              .value_or(0) == 0;
 }
 
-// No bib stands in two individual slots of one heat, nor in two rows of one field event.
+// No bib stands in two individual slots of one round, in one heat or in two, nor in two rows of
+// one field event.
 inline bool NobodyStandsTwice(Database& db) {
   return db.QueryInt(
                "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_エントリー] WHERE [ナンバー]"
-               " IS NOT NULL GROUP BY [種目ID], [ラウンド], [組], [ナンバー] HAVING COUNT(*) > 1))"
+               " IS NOT NULL GROUP BY [種目ID], [ラウンド], [ナンバー] HAVING COUNT(*) > 1))"
                " + (SELECT COUNT(*) FROM (SELECT 1 FROM [マスタ_フィールド] WHERE [ナンバー]"
                " IS NOT NULL GROUP BY [種目ID], [ナンバー] HAVING COUNT(*) > 1))")
              .value_or(0) == 0;

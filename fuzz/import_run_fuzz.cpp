@@ -8,14 +8,19 @@
 // file leaves no time in a lane whose slot holds nobody (the first byte also says whether the
 // operator lets it write over the entry and time the base holds); a result a committed run
 // leaves as it was stays with the athlete it was for, never in a lane he left; a status on a row
-// of nobody reaches no athlete; no athlete stands twice in a heat or a field event; and a result
-// file leaves no relay team holding one runner twice.
+// of nobody reaches no athlete; no athlete stands twice in a round or a field event; and a result
+// file leaves no relay team holding one runner twice. Where the first byte asks for a second run:
+// a CSV file with lines of nothing but separators after it gives what it gives alone, word for
+// word; a federation file read together with a long-jump file of another event gives what the
+// two give read one after another (but for the update counters and the meet's properties, which
+// the second of two runs writes again).
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "core/schema.h"
@@ -74,6 +79,39 @@ std::string TeamWithARunnerTwice() {
     }
   }
   return "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE " + twice;
+}
+
+// A federation long-jump file of an event of its own, whose rows any run takes.
+std::string LongJumpFile() {
+  std::vector<std::string> cols = ryvale::exchange::FederationStagingColumns(3);
+  std::string out = ryvale::cp932::Encode(ryvale::exchange::FederationHeaderLine(3)) + "\r\n";
+  for (const char* bib : {"901", "902"}) {
+    std::vector<std::string> f(cols.size());
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (cols[i] == "クラス") f[i] = "跳躍確認";
+      if (cols[i] == "種目") f[i] = "走幅跳";
+      if (cols[i] == "ラウンド") f[i] = "決勝";
+      if (cols[i] == "ナンバー") f[i] = bib;
+      if (cols[i] == "選手名／チーム名") f[i] = std::string("跳") + bib;
+      if (cols[i] == "記録") f[i] = "6.50";
+    }
+    std::string line;
+    for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+    out += ryvale::cp932::Encode(line) + "\r\n";
+  }
+  return out;
+}
+
+// The dumped rows without those of the tables a second run writes again whatever it reads.
+std::vector<std::string> WithoutRunState(const std::vector<std::string>& rows) {
+  std::vector<std::string> out;
+  for (const std::string& r : rows) {
+    if (r.starts_with("マスタ_実施競技_更新回数:") || r.starts_with("マスタ_競技者M名称:") ||
+        r.starts_with("マスタ_プロパティ:"))
+      continue;
+    out.push_back(r);
+  }
+  return out;
 }
 
 // Answers every error box as told and counts them; messages silently, a question as told.
@@ -146,12 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const int choice = data[0] % (kFederationKinds + 1);
+  const bool second_run = (data[0] / (4 * (kFederationKinds + 1))) % 2 == 1;
   db.ExecScript("SAVEPOINT fuzz_input");
   bool committed = false;
   bool entry_file = false;
+  std::string errors;
   if (choice == 0) {
     CsvImport imp(db);
     committed = imp.Data_Import(bytes);
+    errors = imp.ImportErrorText();
     entry_file = imp.Layout() == 1;
     if (committed && imp.Layout() == 1) {
       IMPORT_FUZZ_CHECK(
@@ -200,6 +241,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IMPORT_FUZZ_CHECK(fuzz_import::NobodyStandsTwice(db), "an athlete stands twice");
   } else {
     IMPORT_FUZZ_CHECK(base.dumper->Dump() == base.rows, "a run that did not commit changed rows");
+  }
+  if (second_run && choice == 0) {
+    // A spreadsheet's empty rows after the file are no lines.
+    const std::vector<std::string> first = base.dumper->Dump();
+    db.ExecScript("ROLLBACK TO fuzz_input");
+    base.op.boxes = 0;
+    CsvImport again(db);
+    const bool committed_again = again.Data_Import(bytes + "\r\n,,,,,,,,,,,,,,,,,\r\n \r\n");
+    IMPORT_FUZZ_CHECK(committed_again == committed && again.ImportErrorText() == errors &&
+                          base.dumper->Dump() == first,
+                      "lines of nothing but separators changed what a CSV file gives");
+  } else if (second_run && choice != 3) {
+    // Read together, and one after another.
+    db.ExecScript("ROLLBACK TO fuzz_input");
+    base.op.boxes = 0;
+    const bool together = base.federation.RunBytes({{choice, bytes}, {3, LongJumpFile()}});
+    if (together) {
+      const std::vector<std::string> read_together = WithoutRunState(base.dumper->Dump());
+      db.ExecScript("ROLLBACK TO fuzz_input");
+      base.federation.RunBytes({{choice, bytes}});
+      IMPORT_FUZZ_CHECK(base.federation.RunBytes({{3, LongJumpFile()}}),
+                        "a long-jump file of its own event was not taken");
+      IMPORT_FUZZ_CHECK(WithoutRunState(base.dumper->Dump()) == read_together,
+                        "files read together gave other rows than read one after another");
+    }
   }
   db.ExecScript("ROLLBACK TO fuzz_input; RELEASE fuzz_input");
   IMPORT_FUZZ_CHECK(!db.InTransaction(), "a transaction was left open");

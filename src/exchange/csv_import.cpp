@@ -189,7 +189,7 @@ struct ResultLine {
 
 void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
-  if (pos == 1) WriteHeatWind(c, l.heat, l.wind);
+  if (c.positions.FirstWritten({c.event_id, c.round, l.heat})) WriteHeatWind(c, l.heat, l.wind);
   std::optional<TrackResult> res = FindTrackResult(c, l.heat, l.lane, pos);
   if (!res) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
@@ -462,7 +462,7 @@ struct AthleteColumns {
   int division, event, round, heat, lane, bib, name;
 };
 
-// The lines, of those no check refused, that name an athlete another line of their heat or
+// The lines, of those no check refused, that name an athlete another line of their round or
 // field event names, with their row errors (AthleteLines): a line names him by bib or name (a
 // track results line without a name is a result of nobody; a relay's lines name the runners of
 // one team). The field rows the file does not name stay as they are: of two lines, the one
@@ -485,11 +485,11 @@ std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
       const std::optional<LineAthlete> who =
           NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
       if (!who) continue;
+      // In any heat of the round.
       std::string scope = EventIndex::Key(division, event);
       if (kind != 2) {
         scope += '\x1f';
-        if (col.round >= 0) scope += std::string(rows.Text(i, col.round)) + '\x1f';
-        scope += std::to_string(*heat);
+        if (col.round >= 0) scope += std::string(rows.Text(i, col.round));
       } else {
         field_lines.try_emplace(rows.Id(i), i, who->key);
       }
@@ -562,7 +562,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
         const auto id = static_cast<int64_t>(reader->LineNumber());
         if (HasControlCharacter(line)) {
           AppendRowError(error_text_, id, kControlCharacterError);
-        } else {
+        } else if (!NothingButSeparators(line)) {
           rows_->Add(id, line);
         }
       }
@@ -585,6 +585,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
     relay_members_ = std::make_unique<RelayMembers>(db_);
+    refused_slots_ = std::make_unique<RefusedSlots>(db_);
     if (layout_ == 1) {
       SetProgress(hooks, 20);
       SetProgress(hooks, 40);
@@ -614,6 +615,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     SetProgress(hooks, 100);
     return true;
   });
+  refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();
   matcher_.reset();
@@ -1053,11 +1055,9 @@ void CsvImport::Add_Shumoku1() {
   // Events whose times the file writes in seconds past a minute ("100秒50").
   std::set<std::pair<std::string_view, std::string_view>> in_seconds;
   clashes_.clear();
-  // The line that took each slot first; a relay team's runner lines share its slot and its
-  // refusal.
-  std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
-           int64_t>
-      taken_by;
+  // The line that took each slot first, however the line spells its event; a relay team's
+  // runner lines share its slot and its refusal.
+  std::map<std::tuple<std::string, std::string_view, int64_t, int64_t>, int64_t> taken_by;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
@@ -1084,6 +1084,25 @@ void CsvImport::Add_Shumoku1() {
       [&](size_t i) {
         return ResultEventClass(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)).kind;
       });
+  std::map<int64_t, std::string> teams_twice;
+  {
+    // One relay team on two lines of a round: its line, runner lines and all.
+    TeamLines teams(db_);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string_view division = rows.Text(i, col::kDivision);
+      const std::string_view event = rows.Text(i, col::kEvent);
+      const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
+      if (division.empty() || event.empty() || refusals_[i] || !heat || !lane ||
+          (i < continued_.size() && continued_[i]) || named_twice.count(rows.Id(i)) ||
+          ResultEventClass(division, event).kind != 1)
+        continue;
+      const std::optional<int64_t> id = MatchEvent(std::string(division), std::string(event)).id;
+      teams.Line(rows.Id(i), id,
+                 id ? RoundNamed(db_, *id, rows.Text(i, col::kRound)) : std::nullopt, *heat, *lane,
+                 rows.Text(i, col::kAffiliation));
+    }
+    teams_twice = teams.Refused();
+  }
   std::optional<std::string> team_clash;
   for (size_t i = 0; i < rows.size(); ++i) {
     const bool continued = i < continued_.size() && continued_[i];
@@ -1096,6 +1115,10 @@ void CsvImport::Add_Shumoku1() {
     const OptInt lane = rows.Int(i, col::kLane);
     if (const auto twice = named_twice.find(rows.Id(i)); twice != named_twice.end()) {
       clashes_[i] = twice->second;
+      continue;
+    }
+    if (const auto twice = teams_twice.find(rows.Id(i)); twice != teams_twice.end()) {
+      team_clash = clashes_[i] = twice->second;
       continue;
     }
     if (heat && lane) {
@@ -1111,7 +1134,8 @@ void CsvImport::Add_Shumoku1() {
         const bool one_round = field || cls.category == EventClass::kRoad;
         const int64_t h = field ? 0 : *heat;
         const auto [at, first] = taken_by.try_emplace(
-            {division, event, one_round ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
+            {EventIndex::Key(division, event),
+             one_round ? std::string_view() : rows.Text(i, col::kRound), h, *lane},
             rows.Id(i));
         if (!first) {
           team_clash = clashes_[i] = SlotTakenError(h, *lane, at->second);
@@ -1158,6 +1182,10 @@ void CsvImport::Add_Shumoku1() {
       "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] "
       "= ?");
   EventClasses classes(db_);
+  std::vector<size_t> refused_rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (refusals_[i] || clashes_.count(i)) refused_rows.push_back(i);
+  }
   for (const std::vector<QRow>& rounds_of : events) {
     const QRow& first = rounds_of[0];
     const EventMatch m = MatchEvent(first.division, first.event);
@@ -1276,6 +1304,21 @@ void CsvImport::Add_Shumoku1() {
       }
     }
     e = event_reader_->Read(id);
+    // The slots refused lines name keep their athletes.
+    if (m.id && (e.kind == 0 || e.kind == 1)) {
+      for (const size_t i : refused_rows) {
+        const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
+        const auto round = round_of_.find({std::string(rows.Text(i, col::kDivision)),
+                                           std::string(rows.Text(i, col::kEvent)),
+                                           std::string(rows.Text(i, col::kRound))});
+        if (!heat || !lane || round == round_of_.end() ||
+            !filled[static_cast<size_t>(round->second)] ||
+            rows.Text(i, col::kDivision) != first.division ||
+            rows.Text(i, col::kEvent) != first.event)
+          continue;
+        refused_slots_->Hold(id, e.kind, round->second, *heat, *lane);
+      }
+    }
     // Only the rounds the file fills lose their entrants: a round it does not name (a final
     // drawn but not run, heats of another day) keeps them.
     for (int r = 0; r < 3; ++r) {
@@ -1295,9 +1338,10 @@ void CsvImport::Add_Shumoku1() {
 }
 
 const EventClass& CsvImport::ResultEventClass(std::string_view division, std::string_view text) {
-  auto [at, added] = result_classes_.try_emplace({std::string(division), std::string(text)});
+  // Every spelling of an event is the event its first spelling names.
+  auto [at, added] = result_classes_.try_emplace(EventIndex::Key(division, text));
   if (added) {
-    const EventMatch m = MatchEvent(at->first.first, at->first.second);
+    const EventMatch m = MatchEvent(std::string(division), std::string(text));
     bool own = false;
     at->second = EventClasses(db_).Of(m.id, m.name, &own);
     if (!own) at->second = NewEventClass(at->second, division, text);
@@ -1359,14 +1403,24 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   std::vector<int> legs(rows.size(), 0);
   {
+    // A line of nothing for a leg nobody runs is not staged: the line after it still counts it.
     std::map<std::tuple<std::string_view, std::string_view, std::string_view, int64_t, int64_t>,
-             int>
-        lines_of_team;
+             std::pair<int, int64_t>>
+        lines_of_team;  // the leg of the team's last line, and that line
     for (size_t i = 0; i < rows.size(); ++i) {
       const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
       if (!heat || !lane) continue;
-      legs[i] = ++lines_of_team[{rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
-                                 rows.Text(i, col::kRound), *heat, *lane}];
+      const auto [last, first] =
+          lines_of_team.try_emplace({rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
+                                     rows.Text(i, col::kRound), *heat, *lane},
+                                    1, rows.Id(i));
+      if (!first) {
+        const bool next = continued_.size() > i && continued_[i];
+        last->second.first +=
+            next ? static_cast<int>(std::min<int64_t>(rows.Id(i) - last->second.second, 9)) : 1;
+        last->second.second = rows.Id(i);
+      }
+      legs[i] = last->second.first;
     }
   }
   StatementCache sql(db_);
@@ -1400,10 +1454,26 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0 && round >= 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
-    if (const auto clash = clashes_.find(i); clash != clashes_.end()) {
-      AppendRowError(error_text_, id, clash->second);
-    } else if (const char* refused = Refusal(i)) {
-      AppendRowError(error_text_, id, refused);
+    RowContext c{db_,
+                 sql,
+                 *matcher_,
+                 error_text_,
+                 positions,
+                 e.id,
+                 round,
+                 e.master,
+                 e.kind == 0 ? &slots : nullptr,
+                 athletes_.get(),
+                 relay_members_.get()};
+    const auto clash = clashes_.find(i);
+    const char* refused = Refusal(i);
+    if (clash != clashes_.end() || refused) {
+      AppendRowError(error_text_, id, clash != clashes_.end() ? clash->second : refused);
+      const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
+      if (e.id != 0 && round >= 0 && heat && lane && !(i < continued_.size() && continued_[i]) &&
+          refused_slots_->Holds(e.id, round, *heat, *lane)) {
+        KeepRefusedPlace(c, *heat, *lane);
+      }
     } else if (e.id == 0 || round < 0) {
       AppendRowError(error_text_, id, kRoundError);
     } else {
@@ -1428,17 +1498,6 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       l.official = Opt(rows.Text(i, col::kOfficial));
       l.official_wind = Opt(rows.Text(i, col::kOfficialWind));
       l.remark = Opt(rows.Text(i, col::kRemark));
-      RowContext c{db_,
-                   sql,
-                   *matcher_,
-                   error_text_,
-                   positions,
-                   e.id,
-                   round,
-                   e.master,
-                   e.kind == 0 ? &slots : nullptr,
-                   athletes_.get(),
-                   relay_members_.get()};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(l.id, e.kind, c, l, kResultRows);
       if (error_text_.size() == errors_before) ++taken_;
@@ -1446,6 +1505,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
+  refused_slots_->Restore();
   athletes_->Settle();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The CSV data import (window Frm9010, headless side): one entry or result CSV file into the
 // open competition. The first line's field count tells an entry file (under 15 fields) from a
-// result file; the file is staged, its events and rounds are made, and its rows are written into
-// the entry slots, results and competitor masters.
+// result file; the file is staged (a line of nothing but separators is none), its events and
+// rounds are made, and its rows are written into the entry slots, results and competitor
+// masters.
 //
 // Entry files carry, per line: 部門名, sex word, 種目, 組, レーン (trial order for field events),
 // sex code, ナンバー, 氏名, 氏名かな, 学年, 所属, 所属かな, 県名, 集計部門 (the start-list export's
@@ -53,6 +54,7 @@ class AthleteRows;
 namespace ryvale::exchange {
 class CompetitorMatcher;
 class RelayMembers;
+class RefusedSlots;
 class EventReader;
 struct EntryPlan;
 struct EntryWrittenOver;
@@ -140,6 +142,7 @@ class CsvImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
   std::unique_ptr<RelayMembers> relay_members_;
+  std::unique_ptr<RefusedSlots> refused_slots_;
   std::string error_text_;
   int layout_ = 0;
   // Lines written without a row error.
@@ -162,7 +165,7 @@ class CsvImport {
   // The class of the event a result file's division and event text name, as the meet holds it
   // before the run writes any event.
   const EventClass& ResultEventClass(std::string_view division, std::string_view text);
-  std::map<std::pair<std::string, std::string>, EventClass> result_classes_;
+  std::map<std::string, EventClass> result_classes_;  // by EventIndex::Key
   // The division and event texts of a result file whose times are a road race's (whole seconds
   // after minutes, "59分59秒", "1時間00分00秒"): a new event of them is a road race whatever its
   // name.

@@ -54,11 +54,6 @@ OptText RoundDate(const std::string& text) {
   return TwoWide(p[0]) + "/" + TwoWide(p[1]);
 }
 
-// A line of nothing but separators and blanks is no row.
-bool BlankLine(std::string_view line) {
-  return line.find_first_not_of(", ") == std::string_view::npos;
-}
-
 // Whether a line names its division (クラス) and event (種目): a row without them belongs to no
 // event.
 class EventNamed {
@@ -305,15 +300,16 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     }
     if (!slot) return refuse(kHeatLaneError);
   }
-  if (pos == 1) WriteHeatWind(c, c.heat, r.wind);
-  // A place number leaves a status the file does not give with its athlete.
+  if (c.positions.FirstWritten({c.event_id, c.round, c.heat})) WriteHeatWind(c, c.heat, r.wind);
   LineSays says = ApplyPlace(r.place, res->status, res->place);
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
+  const std::optional<int64_t> time = r.time ? TimeNumber(*r.time, 6) : std::nullopt;
+  StatesStatus(says, res->status, time.has_value());
   res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;
-  } else if (auto t = TimeNumber(*r.time, 6)) {
-    res->time = t;
+  } else if (time) {
+    res->time = time;
   }
   SaveTrackResult(c, *res, true, says);
   c.counters.Round(c.event_id, c.round);
@@ -414,6 +410,7 @@ void FieldRow(FedContext& c, const FedRow& r) {
   }
 
   LineSays says;
+  bool marked = false;
   if (r.time) {
     const std::string& m = *r.time;
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
@@ -425,16 +422,17 @@ void FieldRow(FedContext& c, const FedRow& r) {
       }
     } else if (auto v = DigitsNumber(m, 6)) {
       f->mark = v;
+      marked = true;
     }
   }
   if (ApplyRemark(r, f->status, f->remark)) says.status = true;
   if (r.wind) {
     if (auto w = DigitsNumber(*r.wind, 6)) f->wind = w;
   }
-  // A place number leaves a status the file does not give with its athlete.
   const LineSays place = ApplyPlace(r.place, f->status, f->place);
   says.status = says.status || place.status;
   says.place = place.place;
+  StatesStatus(says, f->status, marked);
   WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
   WriteGroup(c, "マスタ_フィールド", f->id, -1, bib ? std::to_string(*bib) : "", r);
   WriteOfficialMark(c, f->id, r);
@@ -548,7 +546,7 @@ void FederationImport::Read_CSV(Cp932LineReader& reader, int kind) {
     const auto id = static_cast<int64_t>(reader.LineNumber() - 1);
     if (HasControlCharacter(line)) {
       AppendRowError(error_text_, id, kControlCharacterError);
-    } else if (BlankLine(line)) {
+    } else if (NothingButSeparators(line)) {
       continue;
     } else if (!event_named(line)) {
       AppendRowError(error_text_, id, kClassEventError);
@@ -646,6 +644,9 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   Statement seconds =
       s.Prepare("SELECT [記録] FROM " + table +
                 " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
+  Statement refused = s.Prepare(
+      "SELECT IFNULL([ラウンド], ''), IFNULL([組], 0), [レーン／試技順] FROM " + table +
+      " WHERE [クラス] = ? AND [種目] = ? AND [拒否] IS NOT NULL AND [レーン／試技順] > 0");
   StatementCache sql(db_);
   auto run = [&sql](const char* text, const auto&... values) {
     Statement& st = sql.Get(text);
@@ -820,6 +821,18 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         athletes_->Hold(id);
         relay_members_->Hold(id);
         HoldGroups(id);
+        // The slots refused lines name keep their athletes.
+        if (kind == 1 || kind == 2) {
+          refused.Reset();
+          refused.BindAll(cls, ev);
+          while (refused.Step()) {
+            const auto r = placed.find(refused.Text(0));
+            if (r == placed.end()) continue;
+            refused_slots_->Hold(id, k, r->second, std::max<int64_t>(refused.Int64(1), 1),
+                                 refused.Int64(2));
+          }
+          refused.Reset();
+        }
         if (single && k == 0) {
           std::map<int64_t, int64_t>& lanes_of = road_lanes_[id];
           Statement held = db_.Prepare(
@@ -960,7 +973,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   StatementCache sql(db_);
   EventReader events_read(db_);
   HeatPositions positions;
-  std::vector<std::pair<int64_t, int>> to_rank;
+  std::vector<std::pair<int64_t, int>>& to_rank = to_rank_;
   first_accepted_.reset();
   std::string prev_cls, prev_ev, prev_round;
   bool started = false;
@@ -995,24 +1008,27 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     const FedRow r = cols.Read();
     // By name once the row is read: a statement kept from a run whose file of this place was of
     // another kind names that run's columns until it steps.
+    int64_t heat = rows.OptInt64("組").value_or(0);
+    if (heat <= 0) heat = 1;
+    const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
+    const auto road = road_lanes_.find(e.id);
+    FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
+                  athletes_.get(), relay_members_.get()},
+                 counters_,
+                 kind,
+                 heat,
+                 lane,
+                 &held_groups_,
+                 road == road_lanes_.end() ? nullptr : &road->second,
+                 &road_taken_};
     if (const OptText refused = cols.Get("拒否"); refused) {
       AppendRowError(error_text_, r.id, *refused);
+      if (e.id != 0 && round_ok && refused_slots_->Holds(e.id, round, heat, lane)) {
+        KeepRefusedPlace(c, heat, lane);
+      }
     } else if (e.id == 0 || !round_ok) {
       AppendRowError(error_text_, r.id, kRoundError);
     } else {
-      int64_t heat = rows.OptInt64("組").value_or(0);
-      if (heat <= 0) heat = 1;
-      const int64_t lane = std::max<int64_t>(rows.OptInt64("レーン／試技順").value_or(0), 0);
-      const auto road = road_lanes_.find(e.id);
-      FedContext c{{db_, sql, *matcher_, error_text_, positions, e.id, round, e.master, nullptr,
-                    athletes_.get(), relay_members_.get()},
-                   counters_,
-                   kind,
-                   heat,
-                   lane,
-                   &held_groups_,
-                   road == road_lanes_.end() ? nullptr : &road->second,
-                   &road_taken_};
       const size_t errors_before = error_text_.size();
       GuardedKindRow(r.id, e.kind, c, r, kFedRows);
       if (error_text_.size() == errors_before && (!first_accepted_ || r.id < *first_accepted_)) {
@@ -1022,8 +1038,19 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 0, 100));
   }
+}
+
+void FederationImport::SettleKind() {
+  refused_slots_->Restore();
   athletes_->Settle();
-  for (const auto& [e, r] : to_rank) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
+  for (const auto& [e, r] : to_rank_) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
+  to_rank_.clear();
+  // The next kind's files find the meet as these left it, as a later run would: who holds each
+  // row, and each team's members, are read again when its files empty their rounds.
+  athletes_ = std::make_unique<views::AthleteRows>(db_);
+  relay_members_ = std::make_unique<RelayMembers>(db_);
+  refused_slots_ = std::make_unique<RefusedSlots>(db_);
+  held_groups_.clear();
 }
 
 bool FederationImport::RunBytes(const std::vector<Input>& files, const ImportHooks& hooks) {
@@ -1060,7 +1087,18 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   const bool field = kind >= 3 && kind <= 5;
   const std::string select = "SELECT * FROM " + Q(table) +
                              " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]";
-  // An athlete named on two lines of a heat or field event is written from one: a field row
+  // Each row no check of its own refuses, with its staged heat and lane.
+  const auto rows_taken = [&](const auto& each) {
+    Statement rows = s.Prepare(select);
+    FedColumns cols(rows);
+    while (rows.Step()) {
+      const FedRow r = cols.Read();
+      const std::optional<int64_t> staged_heat = rows.OptInt64("組");
+      const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
+      if (!RowRefusal(kind, r, staged_heat, staged_lane)) each(rows, r, staged_heat, staged_lane);
+    }
+  };
+  // An athlete named on two lines of a round or field event is written from one: a field row
   // the file does not empty keeps him where he stands, so the line naming him there is the one
   // kept.
   std::map<int64_t, std::string> named_twice;
@@ -1072,27 +1110,21 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     };
     std::map<int64_t, Given> given;
     const AthleteLines named([&](const AthleteLines::Take& take) {
-      Statement rows = s.Prepare(select);
-      FedColumns cols(rows);
-      while (rows.Step()) {
-        const FedRow r = cols.Read();
-        const std::optional<int64_t> staged_heat = rows.OptInt64("組");
-        const std::optional<int64_t> staged_lane = rows.OptInt64("レーン／試技順");
-        if (RowRefusal(kind, r, staged_heat, staged_lane)) continue;
+      rows_taken([&](const Statement& rows, const FedRow& r, const std::optional<int64_t>&,
+                     const std::optional<int64_t>& staged_lane) {
         // A track row without a name is a result alone.
-        if (!field && Str(r.name).empty()) continue;
+        if (!field && Str(r.name).empty()) return;
         const std::optional<LineAthlete> who = NamedAthlete(Str(r.bib), Str(r.name));
-        if (!who) continue;
-        const int64_t heat = staged_heat.value_or(0) > 0 ? *staged_heat : 1;
-        // However the file spells the event, as the rows find it.
+        if (!who) return;
+        // However the file spells the event, as the rows find it; in any heat of the round.
         take(EventIndex::Key(rows.Text("クラス"), rows.Text("種目")) + '\x1f' +
-                 (field ? std::string() : rows.Text("ラウンド") + '\x1f' + std::to_string(heat)),
+                 (field ? std::string() : rows.Text("ラウンド")),
              *who, r.id);
         if (field) {
           given.try_emplace(r.id, Given{rows.Text("クラス"), rows.Text("種目"),
                                         std::max<int64_t>(staged_lane.value_or(0), 0), *who});
         }
-      }
+      });
     });
     named_twice = named.Refused([&](int64_t line) {
       const auto g = given.find(line);
@@ -1108,6 +1140,18 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     }
     named_twice.merge(moves.Refused());
   }
+  if (kind == 2) {
+    // One team on two lines of a round.
+    TeamLines teams(db_);
+    rows_taken([&](const Statement& rows, const FedRow& r,
+                   const std::optional<int64_t>& staged_heat,
+                   const std::optional<int64_t>& staged_lane) {
+      const std::optional<int64_t> event = events_->Find(rows.Text("クラス"), rows.Text("種目"));
+      teams.Line(r.id, event, event ? RoundNamed(db_, *event, rows.Text("ラウンド")) : std::nullopt,
+                 std::max<int64_t>(*staged_heat, 1), *staged_lane, Str(r.name));
+    });
+    named_twice = teams.Refused();
+  }
   {
     Statement rows = s.Prepare(select);
     FedColumns cols(rows);
@@ -1115,7 +1159,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
     // order of the event, the one the row gives or its place among the rows of its heat taken.
     using Heat = std::tuple<std::string, std::string, std::string, int64_t>;
     std::map<Heat, int64_t> positions;
-    std::map<std::tuple<std::string, std::string, std::string, int64_t, int64_t>, int64_t> taken_by;
+    std::map<std::tuple<std::string, std::string, int64_t, int64_t>, int64_t> taken_by;
     while (rows.Step()) {
       const FedRow r = cols.Read();
       const std::optional<int64_t> staged_heat = rows.OptInt64("組");
@@ -1139,9 +1183,11 @@ std::string FederationImport::StageFile(size_t index, int kind) {
       } else if (lane == 0) {
         continue;  // no lane: a result alone, in the next row of its heat
       }
-      const auto [first, added] = taken_by.try_emplace(
-          {std::get<0>(at), std::get<1>(at), field ? "" : std::get<2>(at), field ? 0 : heat, order},
-          r.id);
+      // However the line spells the event, as the rows find it.
+      const auto [first, added] =
+          taken_by.try_emplace({EventIndex::Key(std::get<0>(at), std::get<1>(at)),
+                                field ? "" : std::get<2>(at), field ? 0 : heat, order},
+                               r.id);
       if (!added) {
         // Written, it would take the other's slot: refused, and its place goes to the next row.
         if (field) --positions[at];
@@ -1238,7 +1284,8 @@ std::string FederationImport::Collisions(int kind, const std::vector<size_t>& fi
       "[種目], " +
       round + " AS r, " + place + " AS p, [ファイル順], [ID] FROM " + rows +
       " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL AND [拒否] IS NULL)"
-      " GROUP BY [クラス], [種目], r, p HAVING COUNT(DISTINCT [ファイル順]) > 1"
+      " GROUP BY [クラス] COLLATE JET, [種目] COLLATE JET, r, p"
+      " HAVING COUNT(DISTINCT [ファイル順]) > 1"
       " ORDER BY MIN([ファイル順] * 1000000000 + [ID])");
   // Each pair of files once, with the first heat or trial order they share.
   std::set<std::pair<int64_t, int64_t>> named;
@@ -1277,6 +1324,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     const int64_t abandoned = Mod0070::AbandonedStepCount();
     error_text_.clear();
     counters_ = RunCounters();
+    to_rank_.clear();
     round_places_.clear();
     road_lanes_.clear();
     road_taken_.clear();
@@ -1286,6 +1334,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
     athletes_ = std::make_unique<views::AthleteRows>(db_);
     relay_members_ = std::make_unique<RelayMembers>(db_);
+    refused_slots_ = std::make_unique<RefusedSlots>(db_);
     // A competition made for the files takes the settings they say nothing of first: the
     // excluded division tells a ranking group the files wrote as a class.
     Update_FixedProperties();
@@ -1352,6 +1401,9 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
           properties_written = true;
         }
       }
+      // The kind's files are settled together, once all their lines are written: a file settled
+      // alone would take the rows another file of the kind wrote for rows no line wrote.
+      SettleKind();
     }
     // Nothing taken from any file: the refused rows are listed, and nothing is changed.
     if (!properties_written) {
@@ -1368,6 +1420,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     tx.Commit();
     return true;
   });
+  refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();
   matcher_.reset();

@@ -10,10 +10,13 @@
 // the same heat or trial order (a field row without one at the place it takes in its file) refuse
 // the run, naming both, before anything is written. Of two rows of a file for one heat and lane,
 // relay slot or trial order, the later is refused, naming the earlier. A refused row writes
-// nothing and makes no event or round; row errors are collected in ImportErrorText,
+// nothing and makes no event or round, and the athlete of the lane it named keeps his entry
+// and result; row errors are collected in ImportErrorText,
 // and a file of which no row is taken (only its header, or rows all refused) does not stop the
 // others. The meet's properties come from the first row the run took; a run that takes no row at
-// all lists the refused rows, says so and keeps nothing.
+// all lists the refused rows, says so and keeps nothing. The files are taken kind by kind: those
+// of one kind are written, then settled and ranked together, and the next kind finds the meet as
+// a run of its own would, so files read together give what they give one after another.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +49,7 @@ class AthleteRows;
 namespace ryvale::exchange {
 class CompetitorMatcher;
 class RelayMembers;
+class RefusedSlots;
 
 // One row of the file list of a scan.
 struct FederationFile {
@@ -112,8 +116,12 @@ class FederationImport {
   void Update_FixedProperties();
   // The events and rounds of the rows of the staged files of one kind, set up together.
   void Add_Shumoku(int kind, const std::vector<std::string>& tables);
-  // The rows of one staged file.
+  // The rows of one staged file; its rounds are settled and ranked with the other files of its
+  // kind by SettleKind.
   void Update_Entry(int kind, const std::string& table, const ImportHooks& hooks);
+  // Once every file of a kind is written: what their lines did not write follows its athletes,
+  // and their rounds are ranked.
+  void SettleKind();
 
  private:
   bool RunFiles(const std::vector<std::pair<int, std::string>>& files,
@@ -145,6 +153,9 @@ class FederationImport {
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
   std::unique_ptr<RelayMembers> relay_members_;
+  std::unique_ptr<RefusedSlots> refused_slots_;
+  // The event rounds the kind's files wrote, to rank once they are settled.
+  std::vector<std::pair<int64_t, int>> to_rank_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.
   std::map<std::pair<std::string, std::string>, std::map<std::string, int>> round_places_;

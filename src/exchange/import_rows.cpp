@@ -97,6 +97,12 @@ LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::
   return says;
 }
 
+void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked) {
+  if (says.status || (!says.place && !marked)) return;
+  status.reset();
+  says.status = true;
+}
+
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind) {
   if (!wind) return;
   if (std::optional<int64_t> w = DigitsNumber(*wind)) {
@@ -130,6 +136,14 @@ void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, Line
     up.Run();
   }
   c.athletes->WroteTrack(r.id, says);
+}
+
+void KeepRefusedPlace(RowContext& c, int64_t heat, int64_t lane) {
+  c.positions.BeginRow();
+  const int pos = c.positions.Next({c.event_id, c.round, heat});
+  const std::optional<TrackResult> row = FindTrackResult(c, heat, lane, pos);
+  if (!row || row->lane != lane) return c.positions.UndoRow();
+  c.athletes->TakeTrack(*row);
 }
 
 void ReadEntrySlots(Statement& query, int64_t event_id, int round,
@@ -200,10 +214,10 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
   LineSays says = ApplyPlace(place, res->status, res->place);
   if (remark && remark(*res)) says.status = true;
   if (files_status) says.status = true;
+  const std::optional<int64_t> time = record ? TimeNumber(*record, 18) : std::nullopt;
+  StatesStatus(says, res->status, time.has_value());
   res->lane = lane;
-  if (record) {
-    if (std::optional<int64_t> tm = TimeNumber(*record, 18)) res->time = tm;
-  }
+  if (time) res->time = time;
   SaveTrackResult(c, *res, static_cast<bool>(remark), says);
 }
 
@@ -222,29 +236,161 @@ void RelayMembers::Hold(int64_t event_id) {
   }
   std::string list;
   for (const std::string& col : columns_) list += ", " + col;
-  Statement st = db_.Prepare("SELECT [ラウンド], [チーム名]" + list +
-                             " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [チーム名] IS NOT "
-                             "NULL ORDER BY [ID]");
+  Statement st =
+      db_.Prepare("SELECT [ラウンド], [チーム名], IFNULL([組], 0), IFNULL([レーン], 0)" + list +
+                  " FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [チーム名] IS NOT "
+                  "NULL ORDER BY [ID]");
   st.BindAll(event_id);
   while (st.Step()) {
-    std::vector<DbValue> values;
+    Team t{st.Int64(2), st.Int64(3), {}};
     for (size_t i = 0; i < columns_.size(); ++i)
-      values.push_back(st.Value(static_cast<int>(i) + 2));
-    teams_.try_emplace({event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))},
-                       std::move(values));
+      t.values.push_back(st.Value(static_cast<int>(i) + 4));
+    teams_[{event_id, static_cast<int>(st.Int64(0)), TeamKey(st.Text(1))}].push_back(std::move(t));
   }
 }
 
 void RelayMembers::Restore(int64_t event_id, int round, int64_t slot, const std::string& team) {
   const auto held = teams_.find({event_id, round, TeamKey(team)});
   if (held == teams_.end()) return;
+  // The team of that name that held this slot; else the one team of that name.
+  const Team* found = held->second.size() == 1 ? &held->second.front() : nullptr;
+  Statement at = db_.Prepare(
+      "SELECT IFNULL([組], 0), IFNULL([レーン], 0) FROM [マスタ_Rエントリー] WHERE [ID] = ?");
+  at.BindAll(slot);
+  if (at.Step()) {
+    for (const Team& t : held->second) {
+      if (t.heat == at.Int64(0) && t.lane == at.Int64(1)) found = &t;
+    }
+  }
+  at = Statement();
+  if (!found) return;
   std::string sets;
   for (const std::string& col : columns_) sets += (sets.empty() ? "" : ", ") + col + " = ?";
   Statement st = db_.Prepare("UPDATE [マスタ_Rエントリー] SET " + sets + " WHERE [ID] = ?");
   int i = 0;
-  for (const DbValue& v : held->second) st.Bind(++i, v);
+  for (const DbValue& v : found->values) st.Bind(++i, v);
   st.Bind(++i, slot);
   st.Run();
+}
+
+void TeamLines::Line(int64_t line, std::optional<int64_t> event_id, std::optional<int> round,
+                     int64_t heat, int64_t lane, std::string_view team) {
+  const std::string key = TeamKey(team);
+  if (!event_id || !round || key.empty()) return;
+  const Round at{*event_id, *round};
+  auto [teams, fresh] = held_.try_emplace(at);
+  if (fresh) {
+    Statement st = db_.Prepare(
+        "SELECT [組], [レーン], [チーム名] FROM [マスタ_Rエントリー] WHERE [種目ID] = ?"
+        " AND [ラウンド] = ? AND [チーム名] IS NOT NULL AND [組] IS NOT NULL"
+        " AND [レーン] IS NOT NULL");
+    st.BindAll(*event_id, *round);
+    while (st.Step()) teams->second[TeamKey(st.Text(2))].insert({st.Int64(0), st.Int64(1)});
+  }
+  Named& n = named_[{*event_id, *round, key}];
+  n.shown = "「" + Mod0000::TrimSpaces(team) + "」";
+  n.lines.emplace_back(line, heat, lane);
+}
+
+std::map<int64_t, std::string> TeamLines::Refused() const {
+  std::map<int64_t, std::string> out;
+  for (const auto& [key, n] : named_) {
+    const auto& [event_id, round, team] = key;
+    const auto& teams = held_.at({event_id, round});
+    const auto slots = teams.find(team);
+    if (slots == teams.end() || n.lines.size() <= slots->second.size()) continue;
+    // The lines naming a slot the team held first, then the others in the file's order.
+    std::vector<std::tuple<int64_t, int64_t, int64_t>> lines = n.lines;
+    std::stable_sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) {
+      const bool a_held = slots->second.count({std::get<1>(a), std::get<2>(a)}) > 0;
+      const bool b_held = slots->second.count({std::get<1>(b), std::get<2>(b)}) > 0;
+      return a_held && !b_held;
+    });
+    const int64_t kept = std::get<0>(lines.front());
+    for (size_t i = slots->second.size(); i < lines.size(); ++i) {
+      out[std::get<0>(lines[i])] =
+          " " + n.shown + "が行" + std::to_string(kept) + "と重複しています";
+    }
+  }
+  return out;
+}
+
+std::optional<int> RoundNamed(Database& db, int64_t event_id, std::string_view name) {
+  Statement st = db.Prepare(
+      "SELECT [ラウンド呼称0], [ラウンド呼称1], [ラウンド呼称2] FROM [マスタ_実施競技] WHERE [ID] "
+      "= ?");
+  st.BindAll(event_id);
+  if (!st.Step()) return std::nullopt;
+  for (int r = 0; r < 3; ++r) {
+    if (!st.IsNull(r) && st.Text(r) == name) return r;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Who an entry slot holds: its bib, else its name; a relay slot's team; "" for nobody.
+const char* SlotWho(int kind) {
+  return kind == 1 ? "IFNULL([チーム名], '')" : "IFNULL('#' || [ナンバー], IFNULL([競技者名], ''))";
+}
+
+}  // namespace
+
+void RefusedSlots::Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane) {
+  if (kind != 0 && kind != 1) return;
+  const auto key = std::make_tuple(event_id, round, heat, lane);
+  if (held_.count(key)) return;
+  Statement st = db_.Prepare(std::string("SELECT ") + SlotWho(kind) + ", * FROM " +
+                             (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                             " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+                             " AND [レーン] = ? ORDER BY [ID] LIMIT 1");
+  st.BindAll(event_id, round, heat, lane);
+  if (!st.Step() || st.Text(0).empty()) return;
+  Held h;
+  h.kind = kind;
+  h.who = kind == 1 ? TeamKey(st.Text(0)) : st.Text(0);
+  for (int i = 1; i < st.ColumnCount(); ++i) {
+    const std::string column = st.ColumnName(i);
+    if (column == "ID" || column == "種目ID" || column == "ラウンド" || column == "組" ||
+        column == "レーン")
+      continue;
+    h.columns.push_back("[" + column + "]");
+    h.values.push_back(st.Value(i));
+  }
+  held_.emplace(key, std::move(h));
+}
+
+void RefusedSlots::Restore() {
+  for (const auto& [key, h] : held_) {
+    const auto& [event_id, round, heat, lane] = key;
+    const std::string table = h.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+    // The slot as it stands, and where its athlete stands in the round now.
+    Statement st =
+        db_.Prepare(std::string("SELECT [ID], [組], [レーン], ") + SlotWho(h.kind) + " FROM " +
+                    table + " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [ID]");
+    st.BindAll(event_id, round);
+    std::optional<int64_t> slot;
+    bool empty = false, elsewhere = false;
+    while (st.Step()) {
+      const std::string who = h.kind == 1 ? TeamKey(st.Text(3)) : st.Text(3);
+      if (!slot && st.OptInt64(1) == heat && st.OptInt64(2) == lane) {
+        slot = st.Int64(0);
+        empty = who.empty();
+      } else if (who == h.who) {
+        elsewhere = true;
+      }
+    }
+    st = Statement();
+    if (!slot || !empty || elsewhere) continue;
+    std::string sets;
+    for (const std::string& column : h.columns)
+      sets += (sets.empty() ? "" : ", ") + column + " = ?";
+    Statement put = db_.Prepare("UPDATE " + table + " SET " + sets + " WHERE [ID] = ?");
+    int i = 0;
+    for (const DbValue& v : h.values) put.Bind(++i, v);
+    put.Bind(++i, *slot);
+    put.Run();
+  }
 }
 
 int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,

@@ -68,7 +68,8 @@ class EventReader {
 
 // The members of an event's relay teams as they stood before an import emptied the slots: the
 // files carry a team's runners only, so a team the file puts in a slot gets back its members and
-// reserves, and each leg the file gives is then written to the runner it names.
+// reserves, and each leg the file gives is then written to the runner it names. A team is known
+// by its name in one width; where two teams of the round share a name, by its slot.
 class RelayMembers {
  public:
   explicit RelayMembers(Database& db) : db_(db) {}
@@ -78,11 +79,74 @@ class RelayMembers {
   void Restore(int64_t event_id, int round, int64_t slot, const std::string& team);
 
  private:
+  struct Team {
+    int64_t heat = 0, lane = 0;
+    std::vector<DbValue> values;  // its member columns'
+  };
   Database& db_;
   std::set<int64_t> held_events_;
   std::vector<std::string> columns_;
-  // Per event, round and team name (in one width): its member columns' values.
-  std::map<std::tuple<int64_t, int, std::string>, std::vector<DbValue>> teams_;
+  // Per event, round and team name (in one width): the teams of that name.
+  std::map<std::tuple<int64_t, int, std::string>, std::vector<Team>> teams_;
+};
+
+// The lines of a file that name relay teams, by event round: a team is written from one line. A
+// name the round held in one slot before the import is that team, so a second line naming it
+// (in one width) would put it in the round twice and the team of the slot written over would be
+// gone: it is refused, naming the line kept, the one naming the slot the team held, else the
+// first. A name the round held in several slots is as many teams, known by their slots; a name
+// it held in none is a team of its own on each line.
+class TeamLines {
+ public:
+  explicit TeamLines(Database& db) : db_(db) {}
+  // A line naming `team` in a heat and lane of the event's round; an event the meet does not
+  // hold yet, or a round none of its rounds is named by, holds no team.
+  void Line(int64_t line, std::optional<int64_t> event_id, std::optional<int> round, int64_t heat,
+            int64_t lane, std::string_view team);
+  // The refused lines with their row errors, by line.
+  std::map<int64_t, std::string> Refused() const;
+
+ private:
+  using Round = std::pair<int64_t, int>;
+  struct Named {
+    std::string shown;
+    std::vector<std::tuple<int64_t, int64_t, int64_t>> lines;  // line, heat, lane
+  };
+  Database& db_;
+  // Per event round: each team name's slots (heat, lane) before the import.
+  std::map<Round, std::map<std::string, std::set<std::pair<int64_t, int64_t>>>> held_;
+  std::map<std::tuple<int64_t, int, std::string>, Named> named_;
+};
+
+// The round of an event whose name (ラウンド呼称) is `name`; nothing when none is.
+std::optional<int> RoundNamed(Database& db, int64_t event_id, std::string_view name);
+
+// The entry slots that lines an import refused named, as they stood before the import emptied
+// their rounds: a refused line writes nothing, so the athlete or team of the slot it named keeps
+// his entry there, and with it his result, unless the file put him elsewhere in the round.
+class RefusedSlots {
+ public:
+  explicit RefusedSlots(Database& db) : db_(db) {}
+  // Before the round is emptied: the slot of the event's kind (0 individual, 1 relay) a refused
+  // line names.
+  void Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
+  // Whether the slot held an athlete or team to keep.
+  bool Holds(int64_t event_id, int round, int64_t heat, int64_t lane) const {
+    return held_.count({event_id, round, heat, lane}) > 0;
+  }
+  // Once the lines are written, before the rows are settled: each slot still empty takes back
+  // its athlete or team.
+  void Restore();
+
+ private:
+  struct Held {
+    int kind = 0;
+    std::vector<std::string> columns;
+    std::vector<DbValue> values;
+    std::string who;  // bib or name, or the team in one width
+  };
+  Database& db_;
+  std::map<std::tuple<int64_t, int, int64_t, int64_t>, Held> held_;
 };
 
 // What a staged row is written with: the event and round it goes to, and the run's state.
@@ -121,6 +185,11 @@ bool RowBib(RowContext& c, int64_t id, const std::optional<std::string>& text,
 LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::string>& status,
                     std::optional<int64_t>& number);
 
+// A line that places its athlete or gives his time or mark states his status with it: the
+// file's, none unless the line gives one, so that the file's places stand. Only a line that says
+// nothing of the result leaves the athlete the status he holds.
+void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked);
+
 // The heat's wind, from the row placed first in it; a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 
@@ -131,6 +200,10 @@ std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::opt
 // Takes the row for its athlete, writes place, status, lane and time back, and the remark only
 // when the file has one; `says` what the line stated.
 void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says);
+
+// A refused line writes nothing; the row of the athlete holding the lane it named keeps the
+// line's place in the heat, as the slot keeps him (RefusedSlots).
+void KeepRefusedPlace(RowContext& c, int64_t heat, int64_t lane);
 
 // The individual entry slot at heat and lane of the context's round.
 std::optional<int64_t> FindEntrySlot(RowContext& c, int64_t heat, int64_t lane);
@@ -157,8 +230,9 @@ int RunnerPlace(RowContext& c, int64_t slot, const std::optional<int64_t>& bib,
 // once per slot its result, in the team's row, at the next position in the heat (its record up
 // to 18 digits). A heat without a row left is a row error; the team and its runners are still
 // taken. With `files_status` the team takes the file's status (none beside a place); else a
-// status the file does not give stays with the team. `remark` sets the result's remark where
-// the file carries one (the remark is then written) and answers whether it gave a status.
+// status the file does not give stays with the team where the line gives no place and no time
+// (StatesStatus). `remark` sets the result's remark where the file carries one (the remark is
+// then written) and answers whether it gave a status.
 void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t lane,
                   const std::string& team, const std::string& prefecture,
                   const std::optional<std::string>& place, const std::optional<std::string>& record,

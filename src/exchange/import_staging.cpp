@@ -234,6 +234,10 @@ bool HasControlCharacter(std::string_view text) {
   return false;
 }
 
+bool NothingButSeparators(std::string_view line) {
+  return line.find_first_not_of(", ") == std::string_view::npos;
+}
+
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;

@@ -85,6 +85,10 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 bool HasControlCharacter(std::string_view text);
 inline constexpr const char* kControlCharacterError = " 制御文字を含む値があります";
 
+// True for a line of nothing but separators and blanks, as a spreadsheet saves an empty row: no
+// line of a file, read as one it would continue the line before it.
+bool NothingButSeparators(std::string_view line);
+
 // Every separator separates: n separators give n + 1 parts.
 std::vector<std::string> SplitAt(std::string_view text, char separator);
 // Every "," separates; quotes are plain characters.

@@ -168,6 +168,12 @@ bool HeatPositions::FirstForSlot(const SlotKey& key) {
   return true;
 }
 
+bool HeatPositions::FirstWritten(const Key& key) {
+  if (!written_.insert(key).second) return false;
+  undo_.push_back([this, key] { written_.erase(key); });
+  return true;
+}
+
 void HeatPositions::UndoRow() {
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
   undo_.clear();

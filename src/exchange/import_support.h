@@ -114,12 +114,15 @@ class HeatPositions {
   int Next(const Key& key);
   // True the first time a slot asks.
   bool FirstForSlot(const SlotKey& key);
+  // True the first time a heat asks: the first line written in it, whose wind is the heat's.
+  bool FirstWritten(const Key& key);
   void BeginRow() { undo_.clear(); }
   void UndoRow();
 
  private:
   std::map<Key, int> positions_;
   std::set<SlotKey> slots_;
+  std::set<Key> written_;
   std::vector<std::function<void()>> undo_;
 };
 

@@ -145,6 +145,10 @@ OptInt PlaceOf(const RecordRow& r) {
   return r.place;
 }
 
+// Whether a record line states its athlete's status: its 事由印字, or, where it gives his
+// record, none (StatesStatus); only a line without either leaves him the status he holds.
+bool RecordStatesStatus(const RecordRow& r) { return r.status.has_value() || r.record.has_value(); }
+
 // The byte limit of a column of the open competition, read once.
 class Limit {
  public:
@@ -331,8 +335,8 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
                      : "組" + std::to_string(heat) + "レーン" + std::to_string(lane)) +
                "が" + std::to_string(std::min(at->second, r.line)) + "行目と重複しています");
   };
-  // The record line that named each athlete of a heat, or of a field event, first: a second line
-  // for him would enter him twice and write over another athlete's row.
+  // The record line that named each athlete of a round, or of a field event, first: a second
+  // line for him, in any heat, would enter him twice and write over another athlete's row.
   std::map<std::tuple<int64_t, int, int64_t, std::string>, int64_t> named_by;
   auto take_athlete = [&](const RecordRow& r, int64_t heat) {
     const std::optional<LineAthlete> who =
@@ -344,6 +348,30 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     Refuse(
         Mark5Where(kRecordFile, std::max(at->second, r.line)),
         who->shown + "が" + std::to_string(std::min(at->second, r.line)) + "行目と重複しています");
+  };
+  // The relay teams each round held before the import, by name in one width, and the record
+  // lines that named each since: a name the round held in one slot is one team, named on one
+  // line (TeamLines).
+  std::map<std::pair<int64_t, int>, std::map<std::string, size_t>> held_teams;
+  std::map<std::tuple<int64_t, int, std::string>, std::vector<int64_t>> team_lines;
+  auto take_team = [&](const RecordRow& r) {
+    const std::string key = TeamKey(r.name.value_or(""));
+    if (key.empty()) return;
+    auto [held, fresh] = held_teams.try_emplace({current.event, current.round});
+    if (fresh) {
+      Statement st = db_.Prepare(
+          "SELECT [チーム名] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+          " AND [チーム名] IS NOT NULL AND [組] IS NOT NULL AND [レーン] IS NOT NULL");
+      st.BindAll(current.event, current.round);
+      while (st.Step()) ++held->second[TeamKey(st.Text(0))];
+    }
+    std::vector<int64_t>& lines = team_lines[{current.event, current.round, key}];
+    lines.push_back(r.line);
+    const auto slots = held->second.find(key);
+    if (slots == held->second.end() || lines.size() <= slots->second) return;
+    Refuse(Mark5Where(kRecordFile, std::max(lines.front(), r.line)),
+           "「" + Mod0000::TrimSpaces(*r.name) + "」が" +
+               std::to_string(std::min(lines.front(), r.line)) + "行目と重複しています");
   };
   auto find = [](const auto& map, const auto& key) -> OptInt {
     auto it = map.find(key);
@@ -377,10 +405,9 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     athletes.TakeTrack(*row);
     update_result.Reset();
     update_result.BindAll(r.lane, PlaceOf(r), r.record ? r.value : std::nullopt,
-                          r.status.has_value(), status, r.remark.has_value(), remark, row->id);
+                          RecordStatesStatus(r), status, r.remark.has_value(), remark, row->id);
     update_result.Run();
-    // A line without 事由印字 leaves the athlete's status with him.
-    athletes.WroteTrack(row->id, {r.status.has_value(), PlaceOf(r).has_value()});
+    athletes.WroteTrack(row->id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
   };
 
   auto track = [&](const std::string& where, const RecordRow& r) {
@@ -389,7 +416,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       Refuse(where, "組" + std::to_string(*r.heat) + "レーン" + std::to_string(*r.lane) +
                         "のエントリーの枠がありません");
     }
-    take_athlete(r, *r.heat);
+    take_athlete(r, 0);
     const OptText name = NullIfEmptyOpt(r.name);
     const OptText affiliation = NullIfEmptyOpt(r.affiliation);
     const OptText grade = r.grade ? OptText(Mod0000::TrimSpaces(*r.grade)) : std::nullopt;
@@ -411,6 +438,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       Refuse(where, "組" + std::to_string(*r.heat) + "レーン" + std::to_string(*r.lane) +
                         "のチームの枠がありません");
     }
+    take_team(r);
     const OptText team = NullIfEmptyOpt(r.name);
     const OptText reading = NullIfEmptyOpt(r.reading);
     team_name.Check(team, where);
@@ -492,10 +520,10 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     update_field.Reset();
     update_field.BindAll(r.bib, name, r.reading, affiliation, r.prefecture, PlaceOf(r),
                          r.record ? r.value : std::nullopt, stored_wind, grade.has_value(), grade,
-                         official, official_mark, official, official_wind, r.status.has_value(),
+                         official, official_mark, official, official_wind, RecordStatesStatus(r),
                          status, r.remark.has_value(), remark, trial->second.id);
     update_field.Run();
-    athletes.WroteField(trial->second.id, {r.status.has_value(), PlaceOf(r).has_value()});
+    athletes.WroteField(trial->second.id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
     // The row as it now stands decides the next lookup of the same trial order.
     trial->second.wind = stored_wind;
   };

@@ -297,12 +297,12 @@ class SlotLines {
   void TakeLane(const NansLine& l, int64_t heat, int64_t lane) {
     Take(l, heat, lane, "組" + std::to_string(heat) + "レーン" + std::to_string(lane));
   }
-  // The athlete a line enters, by bib, in a heat (0 for a field event): entered from two lines
-  // he would stand in two slots, and another athlete's would go.
-  void TakeBib(const NansLine& l, int64_t heat) {
+  // The athlete a line enters, by bib, in the round or field event: entered from two lines, in
+  // one heat or in two, he would stand in two slots, and another athlete's would go.
+  void TakeBib(const NansLine& l) {
     if (l.fields[9].empty()) return;
     const int64_t bib = *Bib(l, 9, "ナンバー");
-    Take(l, heat, bib, "ナンバー" + std::to_string(bib));
+    Take(l, 0, bib, "ナンバー" + std::to_string(bib));
   }
 
  private:
@@ -320,28 +320,30 @@ std::set<std::pair<int64_t, int64_t>> NamedSlots(const std::vector<NansLine>& li
   return named;
 }
 
-// An entry line putting an athlete in one slot while he stands in another that no line names
-// would leave him in both and the athlete it wrote over gone: refused, naming the slot he holds.
+// An entry line putting an athlete in one slot while he stands in another that no line names, of
+// his heat or another, would leave him in both and the athlete it wrote over gone: refused,
+// naming the slot he holds.
 void RefuseMovedAway(const Ctx& c, const NansLine& l, bool field, int64_t heat, int64_t slot,
                      const std::set<std::pair<int64_t, int64_t>>& named) {
   if (l.fields[9].empty()) return;
   const int64_t bib = *Bib(l, 9, "ナンバー");
   Statement st = c.db.Prepare(
-      field ? "SELECT [試技順] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [ナンバー] = ?"
+      field ? "SELECT 0, [試技順] FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [ナンバー] = ?"
               " AND [試技順] <> ? ORDER BY [試技順]"
-            : "SELECT [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ナンバー] = ?"
-              " AND [レーン] <> ? AND [ラウンド] = ? AND [組] = ? ORDER BY [レーン]");
+            : "SELECT [組], [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ナンバー] = ?"
+              " AND [ラウンド] = ? AND [組] IS NOT NULL AND [レーン] IS NOT NULL"
+              " AND NOT ([組] = ? AND [レーン] = ?) ORDER BY [組], [レーン]");
   if (field) {
     st.BindAll(c.event_id, bib, slot);
   } else {
-    st.BindAll(c.event_id, bib, slot, c.round, heat);
+    st.BindAll(c.event_id, bib, c.round, heat, slot);
   }
   while (st.Step()) {
-    const int64_t held = st.Int64(0);
-    if (named.count({heat, held})) continue;
+    const int64_t held_heat = st.Int64(0), held = st.Int64(1);
+    if (named.count({held_heat, held})) continue;
     Refuse(l, "ナンバー" + std::to_string(bib) + "が" +
                   (field ? "試技順" + std::to_string(held)
-                         : "組" + std::to_string(heat) + "レーン" + std::to_string(held)) +
+                         : "組" + std::to_string(held_heat) + "レーン" + std::to_string(held)) +
                   "と重複しています");
   }
 }
@@ -363,7 +365,7 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
     const int64_t heat = Key(l, 4, "組");
     const int64_t lane = Key(l, 5, "レーン");
     taken.TakeLane(l, heat, lane);
-    if (c.options.entry) entered.TakeBib(l, heat);
+    if (c.options.entry) entered.TakeBib(l);
     const Opt slot = c.db.QueryInt(
         "SELECT [ID] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? "
         "AND [レーン] = ? ORDER BY [ID] LIMIT 1",
@@ -609,7 +611,7 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
     }
     taken.Take(l, *row, 0, slot);
     if (c.options.entry && !c.options.number) {
-      entered.TakeBib(l, 0);
+      entered.TakeBib(l);
       RefuseMovedAway(c, l, true, 0, Key(l, 5, "試技順"), named);
     }
     const auto athlete = [&] {

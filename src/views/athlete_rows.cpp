@@ -20,6 +20,13 @@ namespace {
 // relay slot), or of the field row itself; "" for nobody.
 constexpr const char* kWho = "IFNULL('#' || e.[ナンバー], IFNULL(e.[競技者名], ''))";
 
+// A relay team: its name, and its slot where another slot of the round holds a team of that
+// name, so that two teams of one name are two athletes.
+constexpr const char* kTeamWho =
+    "IFNULL(e.[チーム名], '') || IIF(EXISTS (SELECT 1 FROM [マスタ_Rエントリー] AS o"
+    " WHERE o.[種目ID] = e.[種目ID] AND o.[ラウンド] = e.[ラウンド] AND o.[ID] <> e.[ID]"
+    " AND TRIM(o.[チーム名]) = TRIM(e.[チーム名])), ' @' || e.[組] || '-' || e.[レーン], '')";
+
 // One athlete whichever width his name or team is written in: the reader widens a short team
 // name that the entry holds as it was typed.
 std::string AthleteKey(std::string_view who) { return widthkana::ToWide(Mod0000::TrimSpaces(who)); }
@@ -27,7 +34,7 @@ std::string AthleteKey(std::string_view who) { return widthkana::ToWide(Mod0000:
 // Each row with its athlete, its round, heat and status.
 std::string TrackAthletesSql(int kind, const char* where) {
   const bool relay = kind == 1;
-  return std::string("SELECT r.[ID], ") + (relay ? "IFNULL(e.[チーム名], '')" : kWho) +
+  return std::string("SELECT r.[ID], ") + (relay ? kTeamWho : kWho) +
          ", r.[ラウンド], r.[組], r.[失格棄権] FROM [マスタ_トラック記録] AS r JOIN " +
          (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
          " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
@@ -406,7 +413,7 @@ void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
     if (kind < 0 || kind > 2) continue;
     const bool relay = kind == 1;
     const std::string slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
-    const std::string who = relay ? "IFNULL(e.[チーム名], '')" : kWho;
+    const std::string who = relay ? kTeamWho : kWho;
     // Every row of the event with the athlete of its lane now.
     Statement rows = db_.Prepare(
         "SELECT r.[ID], r.[ラウンド], r.[組], r.[レーン], (SELECT " + who + " FROM " + slots +

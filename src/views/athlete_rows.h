@@ -16,7 +16,8 @@
 // file gives closes up the places behind it, as a typed status does; a result no line wrote
 // follows its athlete within the heat (trial orders) or leaves the row he left; and the record
 // remark of every row the import wrote is worked out again from the time or mark that now
-// stands on it. A relay team is the same team whichever width its name is written in.
+// stands on it. A relay team is the same team whichever width its name is written in; two teams
+// of a round that share a name are told apart by their slots.
 
 #include <cstdint>
 #include <map>

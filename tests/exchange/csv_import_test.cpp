@@ -11,6 +11,7 @@
 #include "core/cp932.h"
 #include "core/entry_slots.h"
 #include "exchange/import_fixture.h"
+#include "output/results_csv.h"
 #include "output/web/web_writer.h"
 #include "ranking/field_ranking.h"
 #include "ranking/result_checks.h"
@@ -1032,6 +1033,47 @@ TEST_F(CsvImportTest, AFileSpellingAnEventInOtherLettersFillsItAsTheMeetHoldsIt)
                    " [ナンバー] AS x FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL"
                    " ORDER BY [組])"),
               "1:3:101 2:3:104");
+  }
+}
+
+// One runner on two lines of an event the file makes, the second spelling it otherwise (100M for
+// 100m), in the lane of the first or in another: the second line is refused as it is with one
+// spelling, and the lane holds one result row, printed once by the results CSV.
+TEST_F(CsvImportTest, ARunnerTwiceInAnEventTheFileMakesIsRefusedWhateverItsSpelling) {
+  const struct {
+    const char* what;
+    const char* second;
+    const char* error;
+  } cases[] = {
+      {"one spelling", "一般男子,100m,決勝,1,2,3,101,山田,,,,,,11.05,",
+       "●行2 ナンバー101が行1と重複しています\r\n"},
+      {"another spelling", "一般男子,100M,決勝,1,2,3,101,山田,,,,,,11.05,",
+       "●行2 ナンバー101が行1と重複しています\r\n"},
+      {"another spelling and lane", "一般男子,100M,決勝,1,2,4,101,山田,,,,,,11.05,",
+       "●行2 ナンバー101が行1と重複しています\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ASSERT_TRUE(Import({"一般男子,100m,決勝,1,2,3,101,山田,,,,,,11.00,", c.second,
+                        "一般男子,100m,決勝,1,1,5,102,鈴木,,,,,,10.90,"}));
+    EXPECT_EQ(Errors(), c.error);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_実施競技]"), 1);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(x, ' ') FROM (SELECT r.[レーン] || ':' || e.[ナンバー] ||"
+                   " ':' || r.[着順] || ':' || r.[記録] AS x FROM [マスタ_トラック記録] AS r"
+                   " JOIN [マスタ_エントリー] AS e USING ([種目ID], [ラウンド], [組], [レーン])"
+                   " ORDER BY r.[レーン])"),
+              "3:101:2:1100 5:102:1:1090");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [レーン] IS NOT NULL"), 2);
+    const std::filesystem::path file = dir_.path() / "results.csv";
+    ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr)
+                    .OutputResultMain(file, Count("SELECT [ID] FROM [マスタ_実施競技]"), -1, {}));
+    const std::string printed = cp932::Decode(test::ReadBytes(file));
+    size_t lines = 0;
+    for (size_t at = printed.find(",101,"); at != std::string::npos;
+         at = printed.find(",101,", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << printed;
   }
 }
 

@@ -281,16 +281,18 @@ TEST_F(FederationImportTest, RelayFieldAndRoadFiles) {
 
 // A final imported in the order of its places (lanes 2 4 1 6 3 5), 失格 typed for lane 1, the
 // third, whom the others then pass as a typed save leaves them; the heat imported again from a
-// file that lists it by lane and, made before the status, places lane 1 third: the status stays
-// with lane 1 and the others close up behind him, individual and relay alike. A file that puts
-// another athlete in lane 1 gives him no status.
-TEST_F(FederationImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
+// file that lists it by lane and, made before the status, places lane 1 third in his time: a
+// line that places its athlete states his status, so the file's places stand and its status,
+// none, individual and relay alike. 欠場 typed for lane 1 then; a file of the heat without
+// places or times (a start list) in another order leaves it with him, and gives none to another
+// athlete it puts in lane 1.
+TEST_F(FederationImportTest, ALinePlacingAnAthleteGivesTheFilesStatusAndALineOfNoResultLeavesHis) {
   const int places[] = {3, 1, 5, 2, 6, 4};  // by lane
   for (const int kind : {1, 2}) {
     SCOPED_TRACE(kind == 1 ? "individual" : "relay");
     Fresh();
     const char* event = kind == 1 ? "100m" : "4×100mR";
-    const auto file = [&](const std::vector<int>& lanes, const char* lane1) {
+    const auto file = [&](const std::vector<int>& lanes, const char* lane1, bool placed) {
       std::vector<Fields> rows;
       for (const int lane : lanes) {
         const std::string l = std::to_string(lane);
@@ -299,16 +301,18 @@ TEST_F(FederationImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile
                     {"ラウンド", "決勝"},
                     {"組", "1"},
                     {"レーン／試技順", l},
-                    {"順位", std::to_string(places[lane - 1])},
-                    {"選手名／チーム名", name},
-                    {"記録", (kind == 1 ? "10." : "40.") + std::to_string(places[lane - 1]) + "0"}};
+                    {"選手名／チーム名", name}};
+        if (placed) {
+          f["順位"] = std::to_string(places[lane - 1]);
+          f["記録"] = (kind == 1 ? "10." : "40.") + std::to_string(places[lane - 1]) + "0";
+        }
         if (kind == 1) f["ナンバー"] = name == "別人" ? "107" : std::to_string(100 + lane);
         rows.push_back(f);
       }
       return FedFile(kind, rows);
     };
     const char* lane1 = kind == 1 ? "選手1" : "チーム1";
-    ASSERT_TRUE(Import({{kind, file({2, 4, 1, 6, 3, 5}, lane1)}}));
+    ASSERT_TRUE(Import({{kind, file({2, 4, 1, 6, 3, 5}, lane1, true)}}));
     const int64_t id = EventId(event);
     const std::string heat = "FROM [マスタ_トラック記録] WHERE [種目ID] = " + std::to_string(id) +
                              " AND [ラウンド] = 2 AND [組] = 1";
@@ -325,14 +329,22 @@ TEST_F(FederationImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile
     };
     ASSERT_EQ(lanes(), "1:3失格 2:1 3:4 4:2 5:5 6:3 ");
 
-    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, lane1)}}));
+    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, lane1, true)}}));
     EXPECT_EQ(Errors(), "");
-    EXPECT_EQ(lanes(), "1:3失格 2:1 3:4 4:2 5:5 6:3 ");
+    EXPECT_EQ(lanes(), "1:3 2:1 3:5 4:2 5:6 6:4 ");
     // The screen lists the heat as the file does.
     EXPECT_EQ(Count("SELECT [画面表示順] " + heat + " AND [レーン] = 3"), 3);
 
-    ASSERT_TRUE(Import({{kind, file({1, 2, 3, 4, 5, 6}, kind == 1 ? "別人" : "別チーム")}}));
-    EXPECT_EQ(lanes(), "1:3 2:1 3:5 4:2 5:6 6:4 ");
+    const auto statuses = [&] {
+      return Text("SELECT IFNULL(GROUP_CONCAT([レーン] || ':' || [失格棄権]), '') " + heat +
+                  " AND [失格棄権] IS NOT NULL");
+    };
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '欠場' WHERE [ID] = ?", row);
+    ASSERT_TRUE(Import({{kind, file({6, 5, 4, 3, 2, 1}, lane1, false)}}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(statuses(), "1:欠場");
+    ASSERT_TRUE(Import({{kind, file({6, 5, 4, 3, 2, 1}, kind == 1 ? "別人" : "別チーム", false)}}));
+    EXPECT_EQ(statuses(), "");
   }
 }
 
@@ -552,7 +564,8 @@ TEST_F(FederationImportTest, TwoFilesOfOneKindKeepEveryRow) {
 }
 
 // Two ticked files whose rows fill the same heat, or the same trial order of a field event, would
-// overwrite each other: the run is refused before anything is written, naming both files.
+// overwrite each other, however each spells the event: the run is refused before anything is
+// written, naming both files.
 TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
   const Fields jump = {{"種目", "走幅跳"},
                        {"ラウンド", "決勝"},
@@ -567,6 +580,14 @@ TEST_F(FederationImportTest, FilesThatFillTheSameHeatAreRefusedByName) {
       {1, TrackFile(), FedFile(1, {Track("予選", "1", "6", "3", "", "", "11.00")}),
        "●a.csv、b.csv (一般男子 100m 予選 1組)\r\n"},
       {3, FedFile(3, {jump}), FedFile(3, {jump}), "●a.csv、b.csv (一般男子 走幅跳 試技順2)\r\n"},
+      // The event spelt otherwise in the second file.
+      {1, TrackFile(),
+       [] {
+         Fields f = Track("予選", "2", "6", "3", "", "", "11.00");
+         f["種目"] = "100M";
+         return FedFile(1, {f});
+       }(),
+       "●a.csv、b.csv (一般男子 100m 予選 2組)\r\n"},
   };
   const std::vector<std::string> before = Dump();
   for (const Case& c : cases) {
@@ -640,8 +661,9 @@ TEST_F(FederationImportTest, FieldFilesWithAndWithoutTrialOrdersKeepEveryJumperO
 }
 
 // Two rows of one file for one heat and lane, one relay slot or one trial order (given, or the
-// place a row without one takes): the later is refused, naming the earlier, and nothing of it is
-// written; the earlier keeps its slot and its result.
+// place a row without one takes), or for one runner, however they spell the event: the later is
+// refused, naming the earlier, and nothing of it is written; the earlier keeps its slot and its
+// result.
 TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
   auto team = [](const char* lane, const char* name) {
     return Fields{{"種目", "4×100mR"},      {"ラウンド", "決勝"}, {"組", "1"},
@@ -652,6 +674,16 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
     return Fields{{"種目", "走幅跳"}, {"ラウンド", "決勝"},      {"レーン／試技順", order},
                   {"ナンバー", bib},  {"選手名／チーム名", bib}, {"記録", std::string("7.") + bib}};
   };
+  auto spelt_otherwise = [](Fields f) {
+    f["種目"] = "100M";
+    return f;
+  };
+  // The rows holding a time, with their athletes.
+  const char* const timed =
+      "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
+      " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
+      " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+      " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)";
   const struct {
     const char* what;
     int kind;
@@ -665,10 +697,22 @@ TEST_F(FederationImportTest, TwoRowsForOneSlotRefuseTheLater) {
        {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
         Track("予選", "1", "3", "2", "102", "乙", "10.95")},
        "●行2 組1レーン3が行1と重複しています\r\n",
-       "SELECT GROUP_CONCAT(r, ',') FROM (SELECT t.[着順] || ':' || t.[記録] || ':' || e.[ナンバー]"
-       " || e.[競技者名] AS r FROM [マスタ_トラック記録] AS t JOIN [マスタ_エントリー] AS e"
-       " ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-       " AND e.[レーン] = t.[レーン] WHERE t.[記録] IS NOT NULL)",
+       timed,
+       "1:1085:101甲"},
+      {"a heat and lane of an event spelt otherwise",
+       1,
+       {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+        spelt_otherwise(Track("予選", "1", "3", "2", "102", "乙", "10.95"))},
+       "●行2 組1レーン3が行1と重複しています\r\n",
+       timed,
+       "1:1085:101甲"},
+      // The runner of the first line again, in another lane of an event the file makes.
+      {"a runner named again on a line spelling the event otherwise",
+       1,
+       {Track("予選", "1", "3", "1", "101", "甲", "10.85"),
+        spelt_otherwise(Track("予選", "1", "4", "2", "101", "甲", "10.95"))},
+       "●行2 ナンバー101が行1と重複しています\r\n",
+       timed,
        "1:1085:101甲"},
       {"a relay slot",
        2,

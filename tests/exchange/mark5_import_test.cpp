@@ -281,7 +281,7 @@ TEST_F(Mark5ImportTest, ProgressRunsThroughTheFilesTheScheduleAndTheRecords) {
   test::Mark5Export files = test::SampleExport();
   files["スケジュール.txt"].resize(2);  // 100m heats: one schedule row
   files["記録.txt"].resize(5);          // four rows
-  files["記録.txt"][4] = "1,002,1,2,6,A3,,,,,,,,,";
+  files["記録.txt"][4] = "1,002,1,2,6,B1,,,,,,,,,";
   test::ProgressRecorder rec;
   ImportHooks hooks;
   hooks.progress = &rec.panel;
@@ -378,6 +378,9 @@ TEST_F(Mark5ImportTest, BadFilesAreRefusedByFileAndLineAndChangeNothing) {
        "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
       {"記録.txt", 2, "1,002,1,1,5,A1,,,,10.70,1,1070,,,+1.2", "",
        "記録.txt 3行目: 組1レーン5が2行目と重複しています"},
+      // One athlete in two heats of a round.
+      {"記録.txt", 3, "1,002,1,2,3,A1,,,,,,,DNS,,", "",
+       "記録.txt 4行目: ナンバー101が3行目と重複しています"},
       {"記録.txt", 1, "1,603,4,1,3,,広島ＡＣ,,34,3:16.00,2,31600,,,", "",
        "記録.txt 6行目: 組1レーン3が2行目と重複しています"},
       {"記録.txt", 1, "2,073,4,1,1,W2,,,,5.90,2,590,,,+1.0", "",
@@ -455,17 +458,19 @@ TEST_F(Mark5ImportTest, AnotherUsersViewTakenBeforeTheImportIsRefusedAfterIt) {
 }
 
 // A final of three (bibs 101, 102, 103 in lanes 4, 5, 3) read in and placed; 失格 typed for
-// 102, the second, whom 103 then passes as a typed save leaves them; the final read again from a
-// file made before the status, whose lines carry no 事由印字, in another order of places. The
-// status stays with 102 and the others close up behind him, by the places the file gives them.
-TEST_F(Mark5ImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
+// 102, the second, whom 103 then passes as a typed save leaves them (or 欠場, as the call room
+// gives it); the final read again from a file made before the status, in another order of
+// places. Its lines carry no 事由印字 but place the athletes in their times: they state each
+// athlete's status, none, and the file's places stand.
+TEST_F(Mark5ImportTest, ALinePlacingAnAthleteGivesTheFilesStatusAndPlaces) {
   const struct {
     const char* name;
+    const char* status;
     int places[3];  // of 101, 102, 103
     const char* after;
   } cases[] = {
-      {"first and third swapped", {3, 2, 1}, "101:2 102:2失格 103:1 "},
-      {"the order 1 3 2", {1, 3, 2}, "101:1 102:3失格 103:2 "},
+      {"first and third swapped", "失格", {3, 2, 1}, "101:3 102:2 103:1 "},
+      {"the order 1 3 2", "欠場", {1, 3, 2}, "101:1 102:3 103:2 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,7 +497,7 @@ TEST_F(Mark5ImportTest, AStatusStaysWithItsAthleteWhateverTheOrderOfTheFile) {
         " WHERE r.[種目ID] = ? AND r.[ラウンド] = 2";
     const int64_t row =
         db_.QueryInt("SELECT r.[ID]" + heat + " AND e.[ナンバー] = 102", id).value_or(0);
-    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ID] = ?", row);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [失格棄権] = ? WHERE [ID] = ?", c.status, row);
     ranking::FollowStatuses(db_, {row}, {});
     ASSERT_TRUE(Run(file(c.places)));
     std::string got;

@@ -530,17 +530,21 @@ TEST_F(NansRefusalTest, ARefusedFileOrLineLeavesTheRoundUnchanged) {
        test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
                    NansCsv({{5, "2"}, {9, "5"}, {22, "7.00"}, {24, "2"}})}),
        "3行目: ナンバー5が2行目と重複しています", Opts(false, true, false, true)},
-      // A second line entering one athlete would stand him in two slots, and the other
-      // athlete's would go.
+      // A second line entering one athlete, in his heat or another, would stand him in two
+      // slots, and the other athlete's would go.
       {ev, test::Sjis({good, NansCsv({{4, "1"}, {5, "2"}, {9, "1"}, {10, "名"}, {24, "2"}})}),
+       "3行目: ナンバー1が2行目と重複しています", Opts(true, true)},
+      {ev, test::Sjis({good, NansCsv({{4, "2"}, {5, "2"}, {9, "1"}, {10, "名"}, {24, "1"}})}),
        "3行目: ナンバー1が2行目と重複しています", Opts(true, true)},
       {field,
        test::Sjis({NansCsv({{5, "1"}, {9, "5"}, {22, "7.10"}, {24, "1"}}),
                    NansCsv({{5, "2"}, {9, "5"}, {22, "7.00"}, {24, "2"}})}),
        "3行目: ナンバー5が2行目と重複しています", Opts(true, true)},
-      // Entered in another slot while no line names the one he holds, he would stand in both
-      // and the athlete written over would go.
+      // Entered in another slot, of his heat or another, while no line names the one he holds,
+      // he would stand in both and the athlete written over would go.
       {ev, test::Sjis({NansCsv({{4, "1"}, {5, "2"}, {9, "7"}, {10, "名"}, {24, "1"}})}),
+       "2行目: ナンバー7が組1レーン3と重複しています", Opts(true, true)},
+      {ev, test::Sjis({NansCsv({{4, "2"}, {5, "2"}, {9, "7"}, {10, "名"}, {24, "1"}})}),
        "2行目: ナンバー7が組1レーン3と重複しています", Opts(true, true)},
       {field, test::Sjis({NansCsv({{5, "2"}, {9, "5"}, {22, "7.10"}, {24, "1"}})}),
        "2行目: ナンバー5が試技順1と重複しています", Opts(true, true)},

@@ -38,6 +38,9 @@ struct OwnFilesExtras {
   bool reserves = false;
   // Road races whose names say nothing of the road: a cross-country race and a 10000m.
   bool road_races = false;
+  // Two relay teams of one name: 倉敷大学 is a second 岡山ＡＣ, in the same heat (1) or in a
+  // heat of its own (2).
+  int namesakes = 0;
 };
 
 inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras = {}) {
@@ -207,31 +210,38 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
   run(ids.half, 2, 1, 1, 101, 3, 3, 21023);
   remark("マスタ_トラック記録", ids.half, "[着順] = 2", "追参");
 
-  ids.relay = event("一般男子", "4×100mR", 1, false, 0, nullptr, {{2, 1, 3, "05/04"}});
-  auto team = [&](int lane, int position, const char* name, const char* kana, std::vector<int> bibs,
-                  std::optional<int> place, std::optional<int> time, const char* status) {
+  ids.relay = event("一般男子", "4×100mR", 1, false, 0, nullptr,
+                    {{2, extras.namesakes == 2 ? 2 : 1, 3, "05/04"}});
+  auto team = [&](int heat, int lane, int position, const char* name, const char* kana,
+                  std::vector<int> bibs, std::optional<int> place, std::optional<int> time,
+                  const char* status) {
     db.Execute(
         "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [チーム名カナ] = ?, [都道府県] = '岡山'"
-        " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = ?",
-        name, kana, ids.relay, lane);
+        " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = ? AND [レーン] = ?",
+        name, kana, ids.relay, heat, lane);
     for (size_t leg = 0; leg < bibs.size(); ++leg) {
       const Person& p = person(bibs[leg]);
       const std::string n = std::to_string(leg + 1);
       db.Execute("UPDATE [マスタ_Rエントリー] SET [ナンバー" + n + "] = ?, [競技者名" + n +
                      "] = ?, [競技者名カナ" + n + "] = ?, [学年" + n + "] = ?, [走順" + n +
                      "] = ?, [マスタ外" + n +
-                     "] = 0 WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = ?",
-                 p.bib, p.name, p.kana, p.grade, static_cast<int>(leg + 1), ids.relay, lane);
+                     "] = 0 WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = ? AND [レーン] = ?",
+                 p.bib, p.name, p.kana, p.grade, static_cast<int>(leg + 1), ids.relay, heat, lane);
     }
     db.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?, [レーン] = ?, [記録] = ?, [失格棄権] = ?"
-        " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = 1 AND [画面表示順] = ?",
+        " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = ? AND [画面表示順] = ?",
         place, lane, time, status ? std::optional<std::string>(status) : std::nullopt, ids.relay,
-        position);
+        heat, position);
   };
-  team(2, 1, "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", {101, 103, 201, 203}, 1, 4123, nullptr);
-  team(3, 2, "広島大学", "ﾋﾛｼﾏﾀﾞｲｶﾞｸ", {102, 202, 104, 204}, 2, 4200, nullptr);
-  team(1, 3, "倉敷大学", "ｸﾗｼｷﾀﾞｲｶﾞｸ", {105, 106, 204, 202}, std::nullopt, 4180, "失格");
+  team(1, 2, 1, "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ", {101, 103, 201, 203}, 1, 4123, nullptr);
+  team(1, 3, 2, "広島大学", "ﾋﾛｼﾏﾀﾞｲｶﾞｸ", {102, 202, 104, 204}, 2, 4200, nullptr);
+  if (extras.namesakes == 0) {
+    team(1, 1, 3, "倉敷大学", "ｸﾗｼｷﾀﾞｲｶﾞｸ", {105, 106, 204, 202}, std::nullopt, 4180, "失格");
+  } else {
+    team(extras.namesakes == 2 ? 2 : 1, 1, extras.namesakes == 2 ? 1 : 3, "岡山ＡＣ", "ｵｶﾔﾏｴｰｼｰ",
+         {105, 106, 204, 202}, std::nullopt, 4180, "失格");
+  }
   remark("マスタ_トラック記録", ids.relay, "[着順] = 2", "追参");
   remark("マスタ_トラック記録", ids.relay, "[失格棄権] = '失格'", "オーバーゾーン");
 

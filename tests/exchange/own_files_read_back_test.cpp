@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -164,9 +165,43 @@ class OwnFilesReadBack : public test::ImportTest {
     s.SetText(7, 21, "記録なし");
     wb.Save(book);
   }
+  // The six federation files of the meet, written into `out`: the overall rows as `overall`
+  // says, the prefecture written for a competitor without one, the trials of the field-input
+  // workbooks in `sheets` (none without).
+  static std::vector<FederationImport::Input> FederationFiles(Database& meet, const fs::path& out,
+                                                              int overall = 0,
+                                                              bool prefecture = false,
+                                                              const fs::path& sheets = {}) {
+    std::vector<FederationImport::Input> files;
+    Mod3030::SelectAllEvents(meet);
+    FederationOutput w(meet, nullptr);
+    w.GetMstProperty();
+    w.GetNewRecString();
+    w.ExcelStarted = !sheets.empty();
+    if (prefecture) w.PrefectureDefault = "岡山";
+    for (int kind = 1; kind <= 6; ++kind) {
+      const std::string name = "24330123" + FederationFileSuffix(kind);
+      EXPECT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, sheets));
+      files.push_back({kind, test::ReadBytes(out / name)});
+    }
+    // The long jump's rows take their trials; the shot put has no workbook.
+    EXPECT_EQ(w.RunMessages, sheets.empty() ? "" : "フィールド入力シートなし:一般男子 砲丸投\r\n");
+    return files;
+  }
   static void WriteCsv(Database& db, const fs::path& file, const Frm9170::ResultOptions& o) {
     SelectedEvents = {0};
     ASSERT_TRUE(Frm9170::ResultWriter(db, nullptr).OutputResultMain(file, 0, -1, o));
+  }
+  // The meet holds every row as `before` did, and its results CSV written now prints what
+  // `file`, written before, did.
+  static void ExpectAsBefore(Database& meet, const std::vector<std::string>& before,
+                             const fs::path& file) {
+    const std::string stored = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(stored.empty()) << stored;
+    const fs::path again = file.parent_path() / (file.stem().string() + "_again.csv");
+    WriteCsv(meet, again, {});
+    const std::string printed = Difference(Printed(file, false), Printed(again, false));
+    EXPECT_TRUE(printed.empty()) << printed;
   }
 
   // The results CSV with the options of `bits` (the overall ranking, the prefectural list, the
@@ -222,22 +257,8 @@ class OwnFilesReadBack : public test::ImportTest {
     const fs::path sheets = dir_.path() / ("sheets" + tag);
     fs::create_directories(out);
     if (trials) JudgesFilled(meet, sheets);
-    std::vector<FederationImport::Input> files;
-    {
-      Mod3030::SelectAllEvents(meet);
-      FederationOutput w(meet, nullptr);
-      w.GetMstProperty();
-      w.GetNewRecString();
-      w.ExcelStarted = trials;
-      if (prefecture) w.PrefectureDefault = "岡山";
-      for (int kind = 1; kind <= 6; ++kind) {
-        const std::string name = "24330123" + FederationFileSuffix(kind);
-        ASSERT_TRUE(w.OutputCSV_00Main(kind, out, name, overall, sheets));
-        files.push_back({kind, test::ReadBytes(out / name)});
-      }
-      // The long jump's rows take their trials; the shot put has no workbook.
-      EXPECT_EQ(w.RunMessages, trials ? "フィールド入力シートなし:一般男子 砲丸投\r\n" : "");
-    }
+    const std::vector<FederationImport::Input> files =
+        FederationFiles(meet, out, overall, prefecture, trials ? sheets : fs::path());
     if (prefecture) {
       for (const char* table : {"マスタ_エントリー", "マスタ_フィールド", "マスタ_競技者詳細"}) {
         meet.Execute(std::string("UPDATE [") + table +
@@ -269,6 +290,92 @@ class OwnFilesReadBack : public test::ImportTest {
     const std::string grouped = Difference(Groups(meet), Groups(fresh));
     EXPECT_TRUE(grouped.empty()) << grouped;
   }
+};
+
+// Who stands where in an event's round, and with what: heat, lane (trial order), bib (team),
+// time or mark, place (none beside a status) and status, one row each.
+std::string Standing(Database& db, const char* event, int round) {
+  const int64_t id =
+      db.QueryInt("SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = ?", event).value_or(0);
+  const int kind = static_cast<int>(
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", id).value_or(0));
+  const std::string result =
+      " || ':' || IFNULL(r.[記録], '') || ':' || IIF(r.[失格棄権] IS NULL, IFNULL(r.%, ''), '')"
+      " || ':' || IFNULL(r.[失格棄権], '')";
+  auto with = [&](const char* place) {
+    std::string sql = result;
+    sql.replace(sql.find('%'), 1, place);
+    return sql;
+  };
+  std::string sql;
+  if (kind == 2) {
+    sql = "SELECT r.[試技順] || ':' || r.[ナンバー]" + with("[順位]") +
+          " FROM [マスタ_フィールド] AS r WHERE r.[種目ID] = ?1 AND r.[ナンバー] IS NOT NULL"
+          " ORDER BY r.[試技順]";
+  } else {
+    sql = std::string("SELECT r.[組] || ':' || r.[レーン] || ':' || ") +
+          (kind == 1 ? "e.[チーム名]" : "e.[ナンバー]") + with("[着順]") +
+          " FROM [マスタ_トラック記録] AS r JOIN " +
+          (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+          " AS e USING ([種目ID], [ラウンド], [組], [レーン]) WHERE r.[種目ID] = ?1"
+          " AND r.[ラウンド] = ?2 ORDER BY r.[組], r.[レーン]";
+  }
+  Statement st = db.Prepare(sql);
+  if (kind == 2) {
+    st.BindAll(id);
+  } else {
+    st.BindAll(id, round);
+  }
+  std::string out;
+  while (st.Step()) out += st.Text(0) + " ";
+  return out;
+}
+
+// The lines of a federation file of the kind, each split into its fields, rewritten by `edit`:
+// it finds a line by the values of its columns and sets a column's value.
+class FederationLines {
+ public:
+  FederationLines(int kind, const std::string& bytes) : columns_(FederationStagingColumns(kind)) {
+    for (std::string line : SplitAt(cp932::Decode(bytes), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines_.push_back(SplitFields(line));
+    }
+  }
+  using Values = std::vector<std::pair<const char*, std::string>>;
+  // The fields of the one line holding these values.
+  std::vector<std::string>& Line(const Values& values) {
+    std::vector<std::string>* found = nullptr;
+    for (std::vector<std::string>& f : lines_) {
+      if (std::all_of(values.begin(), values.end(),
+                      [&](const auto& v) { return f.at(At(v.first)) == v.second; })) {
+        EXPECT_EQ(found, nullptr) << "two lines hold these values";
+        found = &f;
+      }
+    }
+    EXPECT_NE(found, nullptr) << "no line holds these values";
+    return *found;
+  }
+  void Set(const Values& line, const char* column, const std::string& value) {
+    Line(line).at(At(column)) = value;
+  }
+  // The values of a column of two lines exchanged.
+  void Exchange(const Values& a, const Values& b, const char* column) {
+    std::swap(Line(a).at(At(column)), Line(b).at(At(column)));
+  }
+  std::string Bytes() const {
+    std::string out;
+    for (const std::vector<std::string>& f : lines_) out += test::Csv(f) + "\r\n";
+    return cp932::Encode(out);
+  }
+
+ private:
+  size_t At(const char* column) const {
+    const auto at = std::find(columns_.begin(), columns_.end(), column);
+    EXPECT_NE(at, columns_.end()) << column;
+    return static_cast<size_t>(at - columns_.begin());
+  }
+  std::vector<std::string> columns_;
+  std::vector<std::vector<std::string>> lines_;
 };
 
 // The results CSV with all sixteen option sets.
@@ -304,6 +411,29 @@ TEST_F(OwnFilesReadBack, GroupsReservesAndRoadRaces) {
     SCOPED_TRACE(c.what);
     for (int bits : {0, 15}) ResultsCsvReadsBack(c.extras, bits, "x" + std::to_string(++n));
     for (int option : {0, 10}) FederationFilesReadBack(c.extras, option, "x" + std::to_string(++n));
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
+// Two relay teams of one name (岡山ＡＣ, the winner in 41.23 and the other disqualified in 41.80),
+// in one heat or in two: each is known by its slot, so the program's own results CSV and
+// federation files read back change nothing, its status, time, place and runners staying its
+// own, and into a fresh competition they print the same.
+TEST_F(OwnFilesReadBack, TwoRelayTeamsOfOneNameKeepTheirOwnResults) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  int n = 0;
+  for (const int namesakes : {1, 2}) {
+    SCOPED_TRACE(namesakes == 1 ? "one heat" : "two heats");
+    const test::OwnFilesExtras extras{.namesakes = namesakes};
+    {
+      Database meet = Meet("namesakes" + std::to_string(namesakes), true, extras);
+      ASSERT_EQ(Standing(meet, "4×100mR", 2),
+                namesakes == 1
+                    ? "1:1:岡山ＡＣ:4180::失格 1:2:岡山ＡＣ:4123:1: 1:3:広島大学:4200:2: "
+                    : "1:2:岡山ＡＣ:4123:1: 1:3:広島大学:4200:2: 2:1:岡山ＡＣ:4180::失格 ");
+    }
+    for (int bits : {0, 15}) ResultsCsvReadsBack(extras, bits, "n" + std::to_string(++n));
+    for (int option : {0, 10}) FederationFilesReadBack(extras, option, "n" + std::to_string(++n));
   }
   excel::SetTemplateFolderForTesting({});
 }
@@ -394,6 +524,191 @@ TEST_F(OwnFilesReadBack, OutputsLeaveAnEntrantWithoutHisMasterRow) {
     o.write(meet, folder);
     const std::string changed = Difference(before, Entrants(meet));
     EXPECT_TRUE(changed.empty()) << changed;
+  }
+}
+
+// The program's own results CSV, or federation track file, read back with heat 2's 105 written
+// as 102, who runs in heat 1: the line is refused, naming both lines, and writes nothing; 102
+// stands once, and 105 keeps his lane and his time. The meet is as before, stored and printed.
+TEST_F(OwnFilesReadBack, AnAthleteNamedInTwoHeatsOfARoundIsRefusedByRow) {
+  for (const bool csv : {true, false}) {
+    SCOPED_TRACE(csv ? "結果CSV" : "陸連01");
+    const std::string tag = csv ? "hc" : "hf";
+    Database meet = Meet(tag, true);
+    const fs::path file = dir_.path() / (tag + ".csv");
+    WriteCsv(meet, file, {});
+    std::string bytes;
+    if (csv) {
+      std::string text;
+      for (std::string line : Lines(file)) {
+        if (line.starts_with("一般男子,100m,予選,2,2,1,105,伊藤 五郎,")) {
+          line.replace(line.find("105,伊藤 五郎"), std::string("105,伊藤 五郎").size(),
+                       "102,鈴木 一郎");
+        }
+        text += line + "\r\n";
+      }
+      bytes = cp932::Encode(text);
+    } else {
+      const fs::path out = dir_.path() / (tag + "out");
+      fs::create_directories(out);
+      FederationLines lines(1, FederationFiles(meet, out)[0].bytes);
+      const FederationLines::Values of105 = {
+          {"種目", "100m"}, {"ラウンド", "予選"}, {"ナンバー", "105"}};
+      lines.Set(of105, "選手名／チーム名", "鈴木 一郎");
+      lines.Set(
+          {{"種目", "100m"}, {"ラウンド", "予選"}, {"選手名／チーム名", "鈴木 一郎"}, {"組", "2"}},
+          "ナンバー", "102");
+      bytes = lines.Bytes();
+    }
+    const std::string stands = Standing(meet, "100m", 0);
+    ASSERT_EQ(stands,
+              "1:1:102:1080:2: 1:2:101:1052:1: 1:3:103:1100:3: 2:1:105:1110:2: 2:2:106:1095::失格 "
+              "2:3:104:1090:1: ");
+    const std::vector<std::string> before = DumpOf(meet, false);
+    std::string errors;
+    if (csv) {
+      CsvImport imp(meet);
+      ASSERT_TRUE(imp.Data_Import(bytes));
+      errors = imp.ImportErrorText();
+    } else {
+      FederationImport imp(meet);
+      ASSERT_TRUE(imp.RunBytes({{1, bytes}}));
+      errors = imp.ImportErrorText();
+    }
+    EXPECT_EQ(errors, "●行5 ナンバー102が行2と重複しています\r\n");
+    EXPECT_EQ(Standing(meet, "100m", 0), stands);
+    ExpectAsBefore(meet, before, file);
+  }
+}
+
+// A results CSV saved again by a spreadsheet ends in lines of nothing but separators, or blank
+// lines, after its last event, the 1500m whose final is drawn but not run: read back into its
+// meet it changes nothing and says nothing, and the results CSV written afterwards is the same.
+// A relay team whose second leg nobody runs has a line of nothing for that leg: its third and
+// fourth runners keep their legs.
+TEST_F(OwnFilesReadBack, LinesOfNothingButSeparatorsAtTheEndOfAResultsCsvAreSkipped) {
+  const struct {
+    const char* what;
+    const char* end;
+  } cases[] = {
+      {"a line of commas", ",,,,,,,,,,,,,,,,,\r\n"},
+      {"two blank lines", "\r\n\r\n"},
+      {"commas and blanks", ",, , ,,,,,,,,,,,,,\r\n  \r\n,,,,,,,,,,,,,,,,,\r\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = "end" + std::to_string(++n);
+    Database meet = Meet(tag, true);
+    meet.Execute("UPDATE [マスタ_Rエントリー] SET [走順2] = NULL WHERE [チーム名] = '岡山ＡＣ'");
+    const fs::path file = dir_.path() / (tag + ".csv");
+    WriteCsv(meet, file, {});
+    const std::vector<std::string> written = Lines(file);
+    ASSERT_TRUE(written.back().starts_with("一般男子,1500m,決勝,")) << written.back();
+    ASSERT_EQ(std::count(written.begin(), written.end(), ",,,,,,,,,,,,,,,,,"), 1);
+    std::ofstream(file, std::ios::binary | std::ios::app) << c.end;
+    const std::vector<std::string> before = DumpOf(meet, false);
+    {
+      CsvImport imp(meet);
+      ASSERT_TRUE(imp.Data_ImportFile(file));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    ExpectAsBefore(meet, before, file);
+  }
+}
+
+// The federation files of one export, one of them changed where the meet holds otherwise, are
+// read alone and with the other files of the export (all six ticked together): each of
+// its lines puts its result on the athlete it names, and the files read together give the same
+// meet, stored and as the results CSV written afterwards prints it. The 100m final's third, 102,
+// holds 失格.
+TEST_F(OwnFilesReadBack, FilesReadTogetherGiveWhatTheChangedFileGivesAlone) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::function<void(FederationLines&)> change;
+    const char* event;
+    int round;
+    const char* stands;
+  };
+  using V = FederationLines::Values;
+  const V final_of = {{"種目", "100m"}, {"ラウンド", "決勝"}};
+  auto in_final = [&](const char* bib) {
+    V v = final_of;
+    v.emplace_back("ナンバー", bib);
+    return v;
+  };
+  const Case cases[] = {
+      {"two athletes exchanging lanes", 1,
+       [&](FederationLines& f) { f.Exchange(in_final("102"), in_final("104"), "レーン／試技順"); },
+       "100m", 2, "1:1:104:1060:2: 1:2:101:1040:1: 1:3:102:1070::失格 "},
+      {"another athlete in a lane", 1,
+       [&](FederationLines& f) {
+         f.Set(in_final("104"), "選手名／チーム名", "新井 十郎");
+         f.Set(in_final("104"), "ナンバー", "110");
+       },
+       "100m", 2, "1:1:102:1070::失格 1:2:101:1040:1: 1:3:110:1060:2: "},
+      {"a team renamed", 2,
+       [&](FederationLines& f) {
+         f.Set({{"選手名／チーム名", "岡山ＡＣ"}}, "選手名／チーム名", "岡山ＡＣＢ");
+       },
+       "4×100mR", 2, "1:1:倉敷大学:4180::失格 1:2:岡山ＡＣＢ:4123:1: 1:3:広島大学:4200:2: "},
+      {"another athlete in a trial order", 3,
+       [&](FederationLines& f) {
+         f.Set({{"ナンバー", "202"}}, "選手名／チーム名", "新井 恵");
+         f.Set({{"ナンバー", "202"}}, "ナンバー", "205");
+       },
+       "走幅跳", 2, "1:201:698:1: 2:205:650:2: 3:203:::記ﾅｼ 4:204::: "},
+      {"two athletes exchanging heats", 1,
+       [&](FederationLines& f) {
+         f.Exchange({{"種目", "100m"}, {"ラウンド", "予選"}, {"ナンバー", "103"}},
+                    {{"種目", "100m"}, {"ラウンド", "予選"}, {"ナンバー", "104"}}, "組");
+       },
+       "100m", 0,
+       "1:1:102:1080:2: 1:2:101:1052:1: 1:3:104:1090:1: 2:1:105:1110:2: 2:2:106:1095::失格 "
+       "2:3:103:1100:3: "},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tag = "t" + std::to_string(++n);
+    Database alone = Meet("alone" + tag, true), together = Meet("together" + tag, true);
+    for (Database* db : {&alone, &together}) {
+      db->Execute(
+          "UPDATE [マスタ_トラック記録] SET [失格棄権] = '失格' WHERE [ラウンド] = 2 AND [レーン] "
+          "= 1"
+          " AND [種目ID] = (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '100m')");
+    }
+    // Written from each meet, as writing the files brings a meet's entries up to date from its
+    // competitor master.
+    std::vector<FederationImport::Input> files;
+    for (Database* db : {&together, &alone}) {
+      const fs::path out = dir_.path() / ("export" + tag + (db == &alone ? "a" : "t"));
+      fs::create_directories(out);
+      files = FederationFiles(*db, out);
+    }
+    FederationLines changed(c.kind, files[static_cast<size_t>(c.kind - 1)].bytes);
+    c.change(changed);
+    files[static_cast<size_t>(c.kind - 1)].bytes = changed.Bytes();
+    {
+      FederationImport imp(alone);
+      ASSERT_TRUE(imp.RunBytes({files[static_cast<size_t>(c.kind - 1)]}));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    {
+      FederationImport imp(together);
+      ASSERT_TRUE(imp.RunBytes(files));
+      EXPECT_EQ(imp.ImportErrorText(), "");
+    }
+    EXPECT_EQ(Standing(alone, c.event, c.round), c.stands);
+    EXPECT_EQ(Standing(together, c.event, c.round), c.stands);
+    const std::string stored = Difference(DumpOf(alone, false), DumpOf(together, false));
+    EXPECT_TRUE(stored.empty()) << stored;
+    const fs::path a = dir_.path() / ("a" + tag + ".csv"), b = dir_.path() / ("b" + tag + ".csv");
+    WriteCsv(alone, a, {});
+    WriteCsv(together, b, {});
+    const std::string printed = Difference(Printed(a, false), Printed(b, false));
+    EXPECT_TRUE(printed.empty()) << printed;
   }
 }
 

@@ -8,12 +8,15 @@
 //
 // After each import, on the stored rows and on the results CSV written afterwards: the rows
 // without a status are placed 1..n in the order of their marks, no status row prints a place,
-// nobody holds a status that neither the operator nor the file gave him (the file gave none; an
-// import that keeps the operator's status keeps it with its athlete), and 大会新 stands beside
-// the winning mark alone, unless the winner keeps a status.
+// nobody holds a status that neither the operator nor the file gave him (the file gave none: a
+// line that places the athlete or gives his mark gives the file's status, none, and its places
+// stand; an import that keeps the operator's status, the NANS field file and the workbook with
+// places alone, keeps it with its athlete), and 大会新 stands beside the winning mark alone,
+// unless the winner keeps a status. The status typed is 失格, or 棄権 or 欠場 (an athlete who
+// then ran after all).
 //
 // Variants: the file puts the disqualified athlete in another lane or trial order (exchanged
-// with the athlete there): his status goes with him; the status is typed on a row of nobody
+// with the athlete there): a status kept goes with him; the status is typed on a row of nobody
 // (the athlete in lane 6 never typed on the screen, which the file then brings): it reaches
 // nobody; the relay teams have short names with half-width letters (東高A), which the reader
 // widens: each keeps its status. And a file naming one athlete on two lines: the second is
@@ -68,7 +71,7 @@ struct Case {
   Format format;
   int event;
   int round;   // of the track and relay finals: the round the format's file reads into
-  bool kept;   // the import keeps the status typed
+  bool kept;   // the import keeps the status typed: the file's lines do not state it
   int dq = 1;  // the lane (trial order) 失格 is typed for: the third, or the winner
   // The lane (trial order) the file leaves out, 0 for none. A results CSV or federation file
   // fills the round afresh: the athlete leaves it, his result with him; the other imports leave
@@ -84,6 +87,8 @@ struct Case {
   bool short_names = false;
   // The line of the athlete in lane (trial order) twice_at names the athlete of twice_of.
   int twice_at = 0, twice_of = 0;
+  // The status typed.
+  const char* status = "失格";
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -135,6 +140,7 @@ struct Row {
   std::string place;  // digits, a status word or empty
   std::string status;
   std::string remark;
+  std::string who = {};  // as printed: the bib (a relay: the team) and the time or mark
 };
 
 class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterface<Case> {
@@ -311,7 +317,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
         EXPECT_EQ(f[7] + f[10] + f[13] + f[17], "") << line;
         continue;
       }
-      out[std::stoi(f[5])] = Row{f[4], "", f[17]};
+      out[std::stoi(f[5])] = Row{f[4], "", f[17], (ev == kRelay ? f[10] : f[6]) + ":" + f[13]};
     }
     return out;
   }
@@ -362,12 +368,15 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     if (c.left_out != 0) LeaveOut(c.left_out);
     if (c.twice_at != 0 && c.format != Format::kMark5) {
       const bool csv = c.format == Format::kCsv;
+      const bool relay = c.event == kRelay;
       const size_t at = csv ? 5 : FederationField("レーン／試技順");
-      const size_t bib = csv ? 6 : FederationField("ナンバー");
-      const size_t name = csv ? 7 : FederationField("選手名／チーム名");
+      // A relay team's line names the team (the results CSV in its affiliation column); its
+      // runners stay its own.
+      const size_t bib = relay ? at : csv ? 6 : FederationField("ナンバー");
+      const size_t name = csv ? (relay ? 10 : 7) : FederationField("選手名／チーム名");
       EditLines([&](std::vector<std::string>& f) {
         if (f.size() <= std::max({at, bib, name}) || f[at] != std::to_string(c.twice_at)) return;
-        f[bib] = std::to_string(Bib(c.event, c.twice_of));
+        if (!relay) f[bib] = std::to_string(Bib(c.event, c.twice_of));
         f[name] = Name(c.event, c.twice_of);
       });
     }
@@ -482,8 +491,8 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     for (const Athlete& a : AthletesOf(ev)) {
       if (a.lane == left_out) continue;
       const std::string lane = std::to_string(FileLane(a.lane));
-      const std::string bib =
-          std::to_string(Bib(ev, a.lane == GetParam().twice_at ? GetParam().twice_of : a.lane));
+      const int named = a.lane == GetParam().twice_at ? GetParam().twice_of : a.lane;
+      const std::string bib = std::to_string(Bib(ev, named));
       const std::string remark = a.lane == kWinner ? "大会新" : "";
       if (ev == kRelay) {
         for (int leg = 1; leg <= 4; ++leg) {
@@ -492,7 +501,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
           legs.push_back(std::string("1,") + code + ",4,1," + lane + "," + std::to_string(leg) +
                          "," + std::to_string(leg) + ",R" + runner);
         }
-        records.push_back(std::string("1,") + code + ",4,1," + lane + ",," + Name(ev, a.lane) +
+        records.push_back(std::string("1,") + code + ",4,1," + lane + ",," + Name(ev, named) +
                           ",,33," + MarkText(a.mark) + "," + std::to_string(PlaceOf(ev, a.lane)) +
                           "," + std::to_string(a.mark) + ",," + remark + ",");
       } else {
@@ -554,7 +563,7 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
       if (status) {
         statuses.insert(FileLane(a.lane));
         if (printed) {
-          EXPECT_EQ(r.place, "失格") << a.lane;
+          EXPECT_EQ(r.place, c.status) << a.lane;
         }
       } else {
         ASSERT_TRUE(digits) << a.lane << " " << r.place;
@@ -591,14 +600,14 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
         "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL, [着順] = [画面表示順]"
         " WHERE [種目ID] = ? AND [レーン] = ?",
         c.event, kNobody);
-    ASSERT_TRUE(TypeOn(c.event, 0, Status, "失格"));
+    ASSERT_TRUE(TypeOn(c.event, 0, Status, c.status));
     ASSERT_EQ(other_.QueryText("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
                                " AND [レーン] IS NULL",
                                c.event),
-              "失格");
+              c.status);
   } else {
-    ASSERT_TRUE(TypeOn(c.event, c.dq, Status, "失格"));
-    ASSERT_EQ(Stored(c.event)[c.dq].status, "失格");
+    ASSERT_TRUE(TypeOn(c.event, c.dq, Status, c.status));
+    ASSERT_EQ(Stored(c.event)[c.dq].status, c.status);
   }
   ASSERT_TRUE(Import());
   // No result row holds a lane, time, place or status where nobody stands.
@@ -630,19 +639,24 @@ TEST_P(ImportsOverResults, EachAthleteKeepsHisPlaceStatusAndRecordRemark) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
-// A file that names one athlete on two lines of a heat or field event (the line of lane, or
-// trial order, 5 names the athlete of 3): the line that would enter him twice is refused by row,
-// naming both lines, and writes nothing; nobody is stored twice and nobody vanishes. A field
-// event keeps its rows the file does not write: the line naming him where he stands is kept,
-// whichever comes first; in a heat the file fills afresh, the later line is refused. MARK5 stops
-// at its error box and keeps nothing.
+// A file that names one athlete, or one relay team, on two lines of a heat or field event (the
+// line of lane, or trial order, 5 names the athlete of 3; a relay team's line names the team of 3
+// over its own runners): the line that would enter him twice is refused by row, naming both
+// lines, and writes nothing; nobody is stored twice and nobody vanishes. A field event keeps its
+// rows the file does not write: the line naming him where he stands is kept, whichever comes
+// first; in a heat the file fills afresh, the later line is refused and the athlete of the lane
+// it named keeps his entry and his result there, stored and printed. MARK5 stops at its error
+// box and keeps nothing.
 class OneAthleteOnTwoLines : public ImportsOverResults {};
 
 TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
   const Case& c = GetParam();
   MakeFile();
-  const int64_t bib = Bib(c.event, c.twice_of);
-  // The bib and mark of the athlete the lane (trial order) holds.
+  const bool relay = c.event == kRelay;
+  const std::string bib =
+      relay ? Name(c.event, c.twice_of) : std::to_string(Bib(c.event, c.twice_of));
+  const std::string named = relay ? "「" + bib + "」" : "ナンバー" + bib;
+  // The bib (a relay: the team) and mark of the athlete the lane (trial order) holds.
   auto held = [&](int lane) {
     const std::optional<std::string> v =
         Field(c.event)
@@ -651,10 +665,13 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
                   " WHERE [種目ID] = ? AND [試技順] = ?",
                   c.event, lane)
             : other_.QueryText(
-                  "SELECT e.[ナンバー] || ':' || IFNULL(r.[記録], '') FROM [マスタ_エントリー]"
-                  " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
-                  " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
-                  " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = ?",
+                  std::string("SELECT ") + (relay ? "e.[チーム名]" : "e.[ナンバー]") +
+                      " || ':' || IFNULL(r.[記録], '') FROM " +
+                      (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+                      " AS e LEFT JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND"
+                      " r.[ラウンド] = e.[ラウンド] AND r.[組] = e.[組] AND r.[レーン] = e.[レーン]"
+                      " WHERE e.[種目ID] = ? AND e.[ラウンド] = ? AND e.[組] = 1 AND e.[レーン] = "
+                      "?",
                   c.event, c.round, lane);
     return v.value_or("");
   };
@@ -663,9 +680,9 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
     prompter_.ExpectErrorBoxes();
     EXPECT_FALSE(exchange::Mark5Import(db_).Data_Import(SourceOf(mark5_)));
     ASSERT_EQ(prompter_.error_boxes.size(), 1u);
-    EXPECT_TRUE(std::regex_search(prompter_.error_boxes[0],
-                                  std::regex("記録\\.txt [0-9]+行目: ナンバー" +
-                                             std::to_string(bib) + "が[0-9]+行目と重複しています")))
+    EXPECT_TRUE(std::regex_search(
+        prompter_.error_boxes[0],
+        std::regex("記録\\.txt [0-9]+行目: " + named + "が[0-9]+行目と重複しています")))
         << prompter_.error_boxes[0];
     EXPECT_EQ(held(c.twice_at), at_before);
     EXPECT_EQ(held(c.twice_of), of_before);
@@ -681,27 +698,40 @@ TEST_P(OneAthleteOnTwoLines, IsEnteredOnce) {
     ASSERT_TRUE(imp.RunBytes({{kind_, ReadBytes(file_)}}));
     errors = imp.ImportErrorText();
   }
-  // One row error, naming the refused line and the kept one.
+  // One row error, naming the refused line and the kept one; a results CSV names the runner
+  // lines of a relay team with its line.
+  std::string expected = "●行([0-9]+) " + named + "が行([0-9]+)と重複しています\r\n";
+  for (int runner = 2; runner <= 4 && relay && c.format == Format::kCsv; ++runner)
+    expected += "●行[0-9]+ " + named + "が行\\2と重複しています\r\n";
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(errors, m,
-                               std::regex("●行([0-9]+) ナンバー" + std::to_string(bib) +
-                                          "が行([0-9]+)と重複しています\r\n")))
-      << errors;
+  ASSERT_TRUE(std::regex_match(errors, m, std::regex(expected))) << errors;
   EXPECT_NE(m[1], m[2]);
   // He stands once, where his own line puts him, with his own mark.
-  const std::string his_mark =
-      std::to_string(bib) + ":" + std::to_string(AthletesOf(c.event)[c.twice_of - 1].mark);
+  const std::string his_mark = bib + ":" + std::to_string(AthletesOf(c.event)[c.twice_of - 1].mark);
   EXPECT_EQ(held(c.twice_of), his_mark);
-  EXPECT_EQ(
-      other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE [種目ID] = ?"
-                                       " AND [ナンバー] = ?"
-                                     : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [種目ID] = ?"
-                                       " AND [ナンバー] = ?",
-                      c.event, bib),
-      1);
-  // The athlete whose line named him keeps his trial order; a heat the file fills afresh holds
-  // nobody in his lane.
-  EXPECT_EQ(held(c.twice_at), Field(c.event) ? at_before : "");
+  EXPECT_EQ(other_.QueryInt(Field(c.event) ? "SELECT COUNT(*) FROM [マスタ_フィールド] WHERE"
+                                             " [種目ID] = ? AND [ナンバー] = ?"
+                            : relay ? "SELECT COUNT(*) FROM [マスタ_Rエントリー] WHERE"
+                                      " [種目ID] = ? AND [チーム名] = ?"
+                                    : "SELECT COUNT(*) FROM [マスタ_エントリー] WHERE"
+                                      " [種目ID] = ? AND [ナンバー] = ?",
+                            c.event, bib),
+            1);
+  // The athlete of the lane (trial order) whose line named him keeps it, with his own mark.
+  EXPECT_EQ(held(c.twice_at), at_before);
+  if (!Field(c.event)) {
+    const std::map<int, Row> printed = Printed(c.event);
+    // "10秒30", "40秒90".
+    const auto mark = [&](int lane) {
+      const std::string t = MarkText(AthletesOf(c.event)[lane - 1].mark);
+      return t.substr(0, t.find('.')) + "秒" + t.substr(t.find('.') + 1);
+    };
+    ASSERT_TRUE(printed.count(c.twice_at) && printed.count(c.twice_of));
+    EXPECT_EQ(printed.at(c.twice_of).who, bib + ":" + mark(c.twice_of));
+    EXPECT_EQ(printed.at(c.twice_at).who,
+              (relay ? Name(c.event, c.twice_at) : std::to_string(Bib(c.event, c.twice_at))) + ":" +
+                  mark(c.twice_at));
+  }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
@@ -747,6 +777,27 @@ INSTANTIATE_TEST_SUITE_P(EveryImport, OneAthleteOnTwoLines,
                                                 .round = 2,
                                                 .kept = true,
                                                 .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "CsvRelay",
+                                                .format = Format::kCsv,
+                                                .event = kRelay,
+                                                .round = 0,
+                                                .kept = false,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Federation02",
+                                                .format = Format::kFederation,
+                                                .event = kRelay,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
+                                                .twice_of = 3},
+                                           Case{.name = "Mark5Relay",
+                                                .format = Format::kMark5,
+                                                .event = kRelay,
+                                                .round = 2,
+                                                .kept = true,
+                                                .twice_at = 5,
                                                 .twice_of = 3}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
@@ -758,54 +809,85 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CsvIndividual", Format::kCsv, kTrack, 0, false},
         Case{"CsvRelay", Format::kCsv, kRelay, 0, false},
         Case{"CsvField", Format::kCsv, kJump, 0, false},
-        Case{"Federation01", Format::kFederation, kTrack, 2, true},
-        Case{"Federation02", Format::kFederation, kRelay, 2, true},
-        Case{"Federation03", Format::kFederation, kJump, 2, true},
-        Case{"Federation04", Format::kFederation, kHigh, 2, true},
-        Case{"Mark5Track", Format::kMark5, kTrack, 2, true},
-        Case{"Mark5Relay", Format::kMark5, kRelay, 2, true},
-        Case{"Mark5Field", Format::kMark5, kJump, 2, true},
+        Case{"Federation01", Format::kFederation, kTrack, 2, false},
+        Case{"Federation02", Format::kFederation, kRelay, 2, false},
+        Case{"Federation03", Format::kFederation, kJump, 2, false},
+        Case{"Federation04", Format::kFederation, kHigh, 2, false},
+        Case{"Mark5Track", Format::kMark5, kTrack, 2, false},
+        Case{"Mark5Relay", Format::kMark5, kRelay, 2, false},
+        Case{"Mark5Field", Format::kMark5, kJump, 2, false},
         Case{"NansTrack", Format::kNans, kTrack, 2, false},
         Case{"NansRelay", Format::kNans, kRelay, 2, false},
         Case{"NansField", Format::kNans, kJump, 2, true},
         Case{"WorkbookPlaces", Format::kWorkbook, kJump, 2, true},
         Case{"CsvFieldWinner", Format::kCsv, kJump, 0, false, kWinner},
-        Case{"Federation03Winner", Format::kFederation, kJump, 2, true, kWinner},
+        Case{"Federation03Winner", Format::kFederation, kJump, 2, false, kWinner},
         Case{"NansFieldWinner", Format::kNans, kJump, 2, true, kWinner},
         Case{"WorkbookPlacesWinner", Format::kWorkbook, kJump, 2, true, kWinner},
         Case{"CsvIndividualLeftOut", Format::kCsv, kTrack, 0, false, 1, 6},
         Case{"CsvRelayLeftOut", Format::kCsv, kRelay, 0, false, 1, 6},
         Case{"CsvFieldLeftOut", Format::kCsv, kJump, 0, false, 1, 5},
-        Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, true, 1, 6},
-        Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, true, 1, 6},
-        Case{"Federation03LeftOut", Format::kFederation, kJump, 2, true, 1, 5},
-        Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, true, 1, 6},
-        Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, true, 1, 6},
+        Case{"Federation01LeftOut", Format::kFederation, kTrack, 2, false, 1, 6},
+        Case{"Federation02LeftOut", Format::kFederation, kRelay, 2, false, 1, 6},
+        Case{"Federation03LeftOut", Format::kFederation, kJump, 2, false, 1, 5},
+        Case{"Mark5TrackLeftOut", Format::kMark5, kTrack, 2, false, 1, 6},
+        Case{"Mark5RelayLeftOut", Format::kMark5, kRelay, 2, false, 1, 6},
         Case{"NansTrackLeftOut", Format::kNans, kTrack, 2, false, 1, 6},
         Case{"NansRelayLeftOut", Format::kNans, kRelay, 2, false, 1, 6},
         Case{"NansFieldLeftOut", Format::kNans, kJump, 2, true, 1, 5},
         // The file moves the disqualified athlete to lane (trial order) 3.
-        Case{"Federation01Moved", Format::kFederation, kTrack, 2, true, 1, 0, 3},
-        Case{"Federation02Moved", Format::kFederation, kRelay, 2, true, 1, 0, 3},
-        Case{"Federation03Moved", Format::kFederation, kJump, 2, true, 1, 0, 3},
-        Case{"Federation04Moved", Format::kFederation, kHigh, 2, true, 1, 0, 3},
-        Case{"Mark5TrackMoved", Format::kMark5, kTrack, 2, true, 1, 0, 3},
-        Case{"Mark5RelayMoved", Format::kMark5, kRelay, 2, true, 1, 0, 3},
-        Case{"Mark5FieldMoved", Format::kMark5, kJump, 2, true, 1, 0, 3},
+        Case{"Federation01Moved", Format::kFederation, kTrack, 2, false, 1, 0, 3},
+        Case{"Federation02Moved", Format::kFederation, kRelay, 2, false, 1, 0, 3},
+        Case{"Federation03Moved", Format::kFederation, kJump, 2, false, 1, 0, 3},
+        Case{"Federation04Moved", Format::kFederation, kHigh, 2, false, 1, 0, 3},
+        Case{"Mark5TrackMoved", Format::kMark5, kTrack, 2, false, 1, 0, 3},
+        Case{"Mark5RelayMoved", Format::kMark5, kRelay, 2, false, 1, 0, 3},
+        Case{"Mark5FieldMoved", Format::kMark5, kJump, 2, false, 1, 0, 3},
         Case{"CsvIndividualMoved", Format::kCsv, kTrack, 0, false, 1, 0, 3},
         // 失格 typed on a row of nobody.
-        Case{"Federation01Nobody", Format::kFederation, kTrack, 2, true, 0, 0, 0, true},
-        Case{"Federation02Nobody", Format::kFederation, kRelay, 2, true, 0, 0, 0, true},
-        Case{"Mark5TrackNobody", Format::kMark5, kTrack, 2, true, 0, 0, 0, true},
-        Case{"Mark5RelayNobody", Format::kMark5, kRelay, 2, true, 0, 0, 0, true},
+        Case{"Federation01Nobody", Format::kFederation, kTrack, 2, false, 0, 0, 0, true},
+        Case{"Federation02Nobody", Format::kFederation, kRelay, 2, false, 0, 0, 0, true},
+        Case{"Mark5TrackNobody", Format::kMark5, kTrack, 2, false, 0, 0, 0, true},
+        Case{"Mark5RelayNobody", Format::kMark5, kRelay, 2, false, 0, 0, 0, true},
         Case{"CsvIndividualNobody", Format::kCsv, kTrack, 0, false, 0, 0, 0, true},
         Case{"NansTrackNobody", Format::kNans, kTrack, 2, false, 0, 0, 0, true},
         // Short team names the reader widens.
-        Case{"Federation02Short", Format::kFederation, kRelay, 2, true, 1, 0, 0, false, true},
-        Case{"Federation02ShortMoved", Format::kFederation, kRelay, 2, true, 1, 0, 3, false, true},
-        Case{"Federation02ShortLeftOut", Format::kFederation, kRelay, 2, true, 1, 6, 0, false,
+        Case{"Federation02Short", Format::kFederation, kRelay, 2, false, 1, 0, 0, false, true},
+        Case{"Federation02ShortMoved", Format::kFederation, kRelay, 2, false, 1, 0, 3, false, true},
+        Case{"Federation02ShortLeftOut", Format::kFederation, kRelay, 2, false, 1, 6, 0, false,
              true},
-        Case{"CsvRelayShort", Format::kCsv, kRelay, 0, false, 1, 0, 0, false, true}),
+        Case{"CsvRelayShort", Format::kCsv, kRelay, 0, false, 1, 0, 0, false, true},
+        // 棄権 or 欠場 typed for an athlete who then ran: the file places him.
+        Case{.name = "Federation01Withdrawn",
+             .format = Format::kFederation,
+             .event = kTrack,
+             .round = 2,
+             .kept = false,
+             .status = "棄権"},
+        Case{.name = "Federation02Absent",
+             .format = Format::kFederation,
+             .event = kRelay,
+             .round = 2,
+             .kept = false,
+             .status = "欠場"},
+        Case{.name = "Mark5TrackAbsent",
+             .format = Format::kMark5,
+             .event = kTrack,
+             .round = 2,
+             .kept = false,
+             .status = "欠場"},
+        Case{.name = "Mark5FieldWithdrawn",
+             .format = Format::kMark5,
+             .event = kJump,
+             .round = 2,
+             .kept = false,
+             .status = "棄権"},
+        Case{.name = "CsvIndividualAbsent",
+             .format = Format::kCsv,
+             .event = kTrack,
+             .round = 0,
+             .kept = false,
+             .status = "欠場"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
