@@ -1,0 +1,205 @@
+// The soak's invariants on the stored rows.
+
+#include "soak/soak_checks.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace ryvale::soak {
+namespace {
+
+std::string Where(const ResultRow& r) {
+  return "event " + std::to_string(r.event) + " round " + std::to_string(r.round) + " heat " +
+         std::to_string(r.heat);
+}
+
+std::string Show(const Opt& v) { return v ? std::to_string(*v) : "-"; }
+
+// Sorted places that share a place on ties and skip the next: 1 1 3 4, never 1 2 2 3 or 2 3.
+std::string RankingFault(std::vector<int64_t> places) {
+  std::sort(places.begin(), places.end());
+  for (size_t i = 0; i < places.size(); ++i) {
+    const int64_t own = static_cast<int64_t>(i) + 1;
+    if (places[i] == own) continue;
+    if (i > 0 && places[i] == places[i - 1]) continue;
+    std::string all;
+    for (int64_t p : places) all += " " + std::to_string(p);
+    return "places" + all;
+  }
+  return "";
+}
+
+// The round ("event/round") or field event ("event/F") of an athlete key.
+std::string RoundOf(const AthleteKey& key) {
+  const size_t first = key.find('/');
+  const size_t second = key.find('/', first + 1);
+  return key.substr(0, second);
+}
+
+}  // namespace
+
+void CheckMeet(const MeetState& m, CheckReport& report) {
+  // Track heats: lanes once, places ranked.
+  std::map<std::string, std::vector<const ResultRow*>> heats;
+  for (const ResultRow& r : m.results) heats[Where(r)].push_back(&r);
+  for (const auto& [where, rows] : heats) {
+    ++report.checks;
+    std::set<int64_t> lanes;
+    std::vector<int64_t> places;
+    for (const ResultRow* r : rows) {
+      if (!r->lane) continue;
+      if (!lanes.insert(*r->lane).second) {
+        report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " on two rows");
+      }
+      if (!r->status.empty()) continue;
+      if (r->place) {
+        places.push_back(*r->place);
+      } else if (r->time) {
+        report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " timed " +
+                                Show(r->time) + " without a place");
+      }
+    }
+    if (const std::string fault = RankingFault(places); !fault.empty()) {
+      report.broken.push_back(where + ": " + fault);
+    }
+  }
+  // Field events: each trial order and bib once, places ranked within each group.
+  std::map<int32_t, std::vector<const FieldRow*>> events;
+  for (const FieldRow& r : m.field) events[r.event].push_back(&r);
+  for (const auto& [event, rows] : events) {
+    ++report.checks;
+    std::set<int64_t> orders, bibs;
+    std::map<std::string, std::vector<int64_t>> places;
+    for (const FieldRow* r : rows) {
+      const std::string where = "field event " + std::to_string(event);
+      if (r->order && !orders.insert(*r->order).second) {
+        report.broken.push_back(where + ": trial order " + std::to_string(*r->order) + " twice");
+      }
+      if (r->bib && !bibs.insert(*r->bib).second) {
+        report.broken.push_back(where + ": bib " + std::to_string(*r->bib) + " twice");
+      }
+      if (r->status.empty() && r->place) places[r->group].push_back(*r->place);
+    }
+    for (const auto& [group, p] : places) {
+      if (const std::string fault = RankingFault(p); !fault.empty()) {
+        report.broken.push_back("field event " + std::to_string(event) + " group '" + group +
+                                "': " + fault);
+      }
+    }
+  }
+  // Entries: one bib once in a round.
+  std::map<std::string, std::set<int64_t>> entered;
+  for (const Slot& s : m.slots) {
+    if (!s.bib) continue;
+    const std::string round = std::to_string(s.event) + "/" + std::to_string(s.round);
+    if (!entered[round].insert(*s.bib).second) {
+      report.broken.push_back("round " + round + ": bib " + std::to_string(*s.bib) +
+                              " in two slots");
+    }
+  }
+  ++report.checks;
+}
+
+void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
+               const SoakPrompter& prompter, CheckReport& report) {
+  ++report.checks;
+  for (const std::string& e : prompter.error_boxes) {
+    report.broken.push_back("error box: " + e);
+  }
+  if (!expect.failure.empty()) report.broken.push_back(expect.failure);
+  report.checks += expect.own_checks;
+  const bool unchanged = before.tables == after.tables;
+  if (expect.refused) {
+    ++report.checks;
+    if (prompter.messages.empty()) report.broken.push_back("refused without a word");
+    if (!unchanged) {
+      report.broken.push_back("a refused step wrote:\n" +
+                              TableDifference(before.tables, after.tables));
+    }
+  } else if (!expect.messages_allowed) {
+    for (const auto& m : prompter.messages) {
+      report.broken.push_back("a box nobody asked for: " + m.text);
+    }
+  }
+  if ((expect.writes_nothing || !expect.applied) && !unchanged) {
+    ++report.checks;
+    report.broken.push_back(std::string(expect.applied
+                                            ? "a step that writes nothing wrote:\n"
+                                            : "a step that found nothing to do wrote:\n") +
+                            TableDifference(before.tables, after.tables));
+  }
+
+  for (const auto& [id, bib] : expect.slot_bibs) {
+    ++report.checks;
+    for (const Slot& slot : after.slots) {
+      if (!slot.relay && slot.id == id && slot.bib != bib) {
+        report.broken.push_back("entry slot " + std::to_string(id) + " holds bib " +
+                                Show(slot.bib) + " for " + Show(bib));
+      }
+    }
+  }
+  // Every athlete's values where they were given, or where they were.
+  std::set<AthleteKey> keys;
+  for (const auto& [k, v] : before.athletes) keys.insert(k);
+  for (const auto& [k, v] : after.athletes) keys.insert(k);
+  for (const auto& [k, g] : expect.given) keys.insert(k);
+  for (const AthleteKey& key : keys) {
+    ++report.checks;
+    if (expect.rebuilt.count(RoundOf(key))) continue;
+    const auto b = before.athletes.find(key);
+    const auto a = after.athletes.find(key);
+    const AthleteValues none;
+    const AthleteValues& was = b == before.athletes.end() ? none : b->second;
+    const AthleteValues& now = a == after.athletes.end() ? none : a->second;
+    const auto g = expect.given.find(key);
+    if (g != expect.given.end()) {
+      const Expect::Given& given = g->second;
+      if (a == after.athletes.end()) {
+        report.broken.push_back("athlete " + key + " given a value has no row");
+        continue;
+      }
+      std::string wrong;
+      if (given.time && *given.time != now.time) {
+        wrong += " time " + Show(now.time) + " for " + Show(*given.time);
+      }
+      if (given.mark && *given.mark != now.mark) {
+        wrong += " mark " + Show(now.mark) + " for " + Show(*given.mark);
+      }
+      if (given.wind && *given.wind != now.wind) {
+        wrong += " wind " + Show(now.wind) + " for " + Show(*given.wind);
+      }
+      if (given.status && *given.status != now.status) {
+        wrong += " status '" + now.status + "' for '" + *given.status + "'";
+      }
+      if (given.remark && *given.remark != now.remark) {
+        wrong += " remark '" + now.remark + "' for '" + *given.remark + "'";
+      }
+      // What the step did not give stays as it was.
+      if (!given.time && !given.status && was.time != now.time) {
+        wrong += " time " + Show(now.time) + " for " + Show(was.time) + " (not given)";
+      }
+      if (!given.status && was.status != now.status) {
+        wrong += " status '" + now.status + "' for '" + was.status + "' (not given)";
+      }
+      if (!given.remark && was.remark != now.remark) {
+        wrong += " remark '" + now.remark + "' for '" + was.remark + "' (not given)";
+      }
+      if (!wrong.empty()) report.broken.push_back("athlete " + key + ":" + wrong);
+      continue;
+    }
+    if (expect.displaced.count(key)) continue;
+    if (was.rows > 0 && now.rows == 0 &&
+        (was.time || was.mark || !was.status.empty() || !was.remark.empty())) {
+      report.broken.push_back("athlete " + key + " lost: he had " + Describe(was));
+      continue;
+    }
+    if (was.time != now.time || was.mark != now.mark || was.wind != now.wind ||
+        was.status != now.status || was.remark != now.remark) {
+      report.broken.push_back("athlete " + key + " changed by a step that gave him nothing: " +
+                              Describe(was) + " -> " + Describe(now));
+    }
+  }
+}
+
+}  // namespace ryvale::soak

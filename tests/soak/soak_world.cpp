@@ -1,0 +1,58 @@
+// A soak run's world: the meet's copy, its two operators and the prompter.
+
+#include "soak/soak_world.h"
+
+#include "core/database.h"
+
+namespace ryvale::soak {
+
+namespace fs = std::filesystem;
+
+SoakPrompter::SoakPrompter() { previous_ = SetPrompter(this); }
+
+SoakPrompter::~SoakPrompter() { SetPrompter(previous_); }
+
+MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
+                                const std::string&) {
+  messages.push_back({text, buttons});
+  const bool question = buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel;
+  if (!question) return buttons == MsgButtons::kRetryCancel ? MsgAnswer::kCancel : MsgAnswer::kOk;
+  if (!answers.empty()) {
+    const MsgAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  return yes ? MsgAnswer::kYes : MsgAnswer::kNo;
+}
+
+int SoakPrompter::ErrorBox(const std::string& message_text) {
+  error_boxes.push_back(message_text);
+  return 2;
+}
+
+World::World(const fs::path& base, const fs::path& folder) : folder_(folder) {
+  fs::create_directories(folder_);
+  file_ = folder_ / "meet.qrl";
+  fs::copy_file(base, file_, fs::copy_options::overwrite_existing);
+  OpenOperators();
+  ids = ReadMeetIds(first_->db());
+}
+
+World::~World() { CloseOperators(); }
+
+void World::CloseOperators() {
+  second_.reset();
+  first_.reset();
+}
+
+void World::OpenOperators() {
+  first_ = std::make_unique<Operator>(file_);
+  second_ = std::make_unique<Operator>(file_);
+}
+
+fs::path World::Scratch(const std::string& stem) {
+  const fs::path p = folder_ / ("s" + std::to_string(++scratch_) + "_" + stem);
+  return p;
+}
+
+}  // namespace ryvale::soak
