@@ -122,11 +122,19 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
       report.broken.push_back("a box nobody asked for: " + m.text);
     }
   }
-  if ((expect.writes_nothing || !expect.applied) && !unchanged) {
+  if (!expect.applied && !unchanged) {
     ++report.checks;
-    report.broken.push_back(std::string(expect.applied
-                                            ? "a step that writes nothing wrote:\n"
-                                            : "a step that found nothing to do wrote:\n") +
+    report.broken.push_back("a step that found nothing to do wrote:\n" +
+                            TableDifference(before.tables, after.tables));
+  }
+  if (expect.writes_nothing && before.data != after.data) {
+    ++report.checks;
+    report.broken.push_back("a step that writes nothing wrote:\n" +
+                            TableDifference(before.data, after.data));
+  }
+  if (expect.same_file && !unchanged) {
+    ++report.checks;
+    report.broken.push_back("the file is not the same:\n" +
                             TableDifference(before.tables, after.tables));
   }
 
@@ -137,6 +145,21 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
         report.broken.push_back("entry slot " + std::to_string(id) + " holds bib " +
                                 Show(slot.bib) + " for " + Show(bib));
       }
+    }
+  }
+  if (expect.values_kept && before.data != after.data) {
+    ++report.checks;
+    auto strip = [](std::map<std::string, std::vector<std::string>> t) {
+      for (const char* counter : {"マスタ_実施競技_更新回数", "マスタ_タイムテーブル更新回数",
+                                  "マスタ_競技者M名称", "ログ_チェック日時"}) {
+        t.erase(counter);
+      }
+      return t;
+    };
+    const auto a = strip(before.data), b = strip(after.data);
+    if (a != b) {
+      report.broken.push_back("the meet's own file read back changed it:\n" +
+                              TableDifference(a, b));
     }
   }
   // Every athlete's values where they were given, or where they were.

@@ -16,9 +16,9 @@
 namespace ryvale::soak {
 namespace {
 
-const std::vector<std::string> kGridKinds = {"time",    "status", "remark",      "bib",  "lane",
-                                             "heat",    "paste",  "pastestatus", "undo", "wind",
-                                             "receive", "entry",  "redraw"};
+const std::vector<std::string> kGridKinds = {"time",    "status", "remark",      "bib",     "lane",
+                                             "heat",    "paste",  "pastestatus", "undo",    "wind",
+                                             "receive", "entry",  "redraw",      "finetime"};
 
 const std::vector<std::string> kStatusWords = {"失格", "棄権", "途棄", "欠場", "記ﾅｼ",
                                                "",     "dq",   "dns",  ""};
@@ -36,18 +36,6 @@ int DrawTime(Rng& rng, const World& w, int32_t event) {
   if (event == w.ids.relay) return 4000 + rng.Below(300);
   if (event == w.ids.m200) return 2100 + rng.Below(300);
   return 1000 + rng.Below(200);
-}
-
-// The stored value a typed time stands for, nothing when it is a status word.
-std::optional<int64_t> TypedTime(const std::string& text) {
-  if (text.empty() || text == "0" || !std::isdigit(static_cast<unsigned char>(text[0]))) {
-    return std::nullopt;
-  }
-  std::string digits;
-  for (char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-  }
-  return std::stoll(digits);
 }
 
 struct Heat {
@@ -129,14 +117,20 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
   for (int l : rows) {
     if (l) placed.push_back(l);
   }
+  if (kind == "finetime") {
+    // A time in hundredths, as an electronic backup gives it, typed into a hand-timed round.
+    if (placed.empty() || !m.events.at(h->event).units[h->round]) return std::nullopt;
+    return Make(kind, w, *h,
+                {std::to_string(rng.Pick(placed)), TimeText(DrawTime(rng, w, h->event))});
+  }
   if (kind == "time" || kind == "status" || kind == "remark" || kind == "pastestatus") {
     if (placed.empty()) return std::nullopt;
     const int lane = rng.Pick(placed);
     std::string value;
     if (kind == "time") {
-      value = rng.Chance(15)   ? rng.Pick(std::vector<std::string>{"DNS", "dq", "0"})
-              : rng.Chance(50) ? std::to_string(DrawTime(rng, w, h->event))
-                               : TimeText(DrawTime(rng, w, h->event));
+      value = rng.Chance(15)
+                  ? rng.Pick(std::vector<std::string>{"DNS", "dq", "0"})
+                  : TypedTime(m, h->event, h->round, DrawTime(rng, w, h->event), rng.Chance(50));
     } else if (kind == "remark") {
       value = rng.Pick(kRemarks);
     } else {
@@ -193,7 +187,10 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
     int t = DrawTime(rng, w, h->event);
     std::vector<std::string> parts;
     for (int lane : lanes) {
-      parts.push_back(std::to_string(lane) + ":" + TimeText(t));
+      // The device sends hundredths; the operator types the round's form.
+      parts.push_back(
+          std::to_string(lane) + ":" +
+          (kind == "receive" ? TimeText(t) : TypedTime(m, h->event, h->round, t, false)));
       t += rng.Chance(10) ? 0 : 1 + rng.Below(20);
     }
     return Make(kind, w, *h, {Join(parts, ',')});
@@ -245,7 +242,7 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
       }
       if (!relay) cells.push_back(std::to_string(BibOfLane(m, *h, lanes[i]).value_or(0)));
       cells.push_back(std::to_string(lanes[i]));
-      cells.push_back(TimeText(t));
+      cells.push_back(TypedTime(m, h->event, h->round, t, false));
       if (with_status) cells.push_back(status);
       t += 1 + rng.Below(20);
       block.push_back(Join(cells, ','));
@@ -266,7 +263,8 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
   }
   if (kind == "entry") {
     if (relay) return std::nullopt;
-    // A reserve of the master into a slot, or two entrants' slots exchanged.
+    // A competitor of the master not entered in the round into a slot, or two entrants' slots
+    // exchanged.
     std::vector<int> bibs;
     for (int lane = 1; lane <= kLanes; ++lane) {
       bibs.push_back(static_cast<int>(BibOfLane(m, *h, lane).value_or(0)));
@@ -278,7 +276,10 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
       for (const Slot& s : m.slots) {
         if (s.event == h->event && s.round == h->round && s.bib) taken.insert(*s.bib);
       }
-      for (int bib = 117; bib <= 124; ++bib) {
+      const int first = h->event == w.ids.m200 ? 401 : 101;
+      const int last = h->event == w.ids.m200 ? 408 : 124;
+      for (int bib = first + rng.Below(last - first + 1), n = 0; n <= last - first;
+           ++n, bib = bib == last ? first : bib + 1) {
         if (!taken.count(bib)) {
           typed = {std::to_string(a) + ":" + std::to_string(bib)};
           break;
@@ -358,8 +359,12 @@ void TypeOnAthlete(StepRun& run, const Target& t) {
   PrepareResultSave(run, t);
   if (!run.expect.refused) {
     Expect::Given& g = Give(run, key);
-    if (kind == "time") {
-      g.time = TypedTime(value);
+    if (kind == "finetime") {
+      // Rounded up to the round's tenths as the device's time is, or refused by name.
+      g.time = StoredTime(run.before, t.event, t.round, value, true);
+      run.expect.refusal_allowed = true;
+    } else if (kind == "time") {
+      g.time = StoredTime(run.before, t.event, t.round, value);
       if (!g.time->has_value()) g.status = StatusOf(value);
     } else if (kind == "remark") {
       g.remark = value;
@@ -368,7 +373,9 @@ void TypeOnAthlete(StepRun& run, const Target& t) {
     }
   }
   const int grid_row = run.op().RowOfId(row->id);
-  const int col = Col(run, kind == "time" ? "REC" : kind == "remark" ? "BIKO" : "SK");
+  const int col = Col(run, kind == "time" || kind == "finetime" ? "REC"
+                           : kind == "remark"                   ? "BIKO"
+                                                                : "SK");
   if (kind == "pastestatus") {
     run.op().Paste(grid_row, col, value + "\r");
   } else {
@@ -470,7 +477,7 @@ void TypeHeat(StepRun& run, const Target& t) {
     for (const auto& [lane, time] : lanes) {
       const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
       Expect::Given& g = Give(run, key);
-      g.time = TypedTime(time);
+      g.time = StoredTime(run.before, t.event, t.round, time);
       const auto it = run.before.athletes.find(key);
       g.status = it == run.before.athletes.end() ? "" : it->second.status;
       g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
@@ -541,7 +548,7 @@ void PasteBlock(StepRun& run, const Target& t) {
       const int lane = std::stoi(cells[lane_at]);
       const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
       Expect::Given& g = Give(run, key);
-      g.time = TypedTime(cells[lane_at + 1]);
+      g.time = StoredTime(run.before, t.event, t.round, cells[lane_at + 1]);
       const auto it = run.before.athletes.find(key);
       g.status = with_status                       ? StatusOf(cells[lane_at + 2])
                  : it == run.before.athletes.end() ? ""
@@ -695,7 +702,7 @@ void Receive(StepRun& run, const Target& t) {
   for (const auto& [lane, time] : lanes) {
     const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
     Expect::Given& g = Give(run, key);
-    g.time = TypedTime(time);
+    g.time = StoredTime(run.before, t.event, t.round, time, true);
     const auto it = run.before.athletes.find(key);
     g.status = it == run.before.athletes.end() ? "" : it->second.status;
     if (*g.status != "失格") g.status = "";
@@ -795,7 +802,8 @@ void RunGridStep(StepRun& run) {
     run.expect.applied = false;
     return;
   }
-  if (kind == "time" || kind == "status" || kind == "remark" || kind == "pastestatus") {
+  if (kind == "time" || kind == "status" || kind == "remark" || kind == "pastestatus" ||
+      kind == "finetime") {
     TypeOnAthlete(run, *t);
   } else if (kind == "bib" || kind == "lane") {
     TypeOverRows(run, *t);

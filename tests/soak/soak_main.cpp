@@ -7,7 +7,8 @@
 //   --short          the fixed runs `make test` plays, leaving out the kinds of open issues
 //   --replay 'steps' plays the steps given (as a failure prints them) and nothing else
 //   --verbose        prints every step as it is played
-//   SOAK_KEEP=file   a replay leaves its meet there as its last step left it
+//   SOAK_KEEP=dir    a replay leaves its folder there: the meet as its last step left it and
+//                    the files the steps wrote
 //
 // A failure prints its SOAK_SEED, what broke, the fewest steps that still break it and the
 // command that replays them; the program then ends with status 1.

@@ -98,12 +98,12 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
   for (int bib = 401; bib <= 408; ++bib) AddCompetitor(db, bib);
 
   MeetIds ids;
-  ids.m100 = AddEvent(db, "男子", "100m", EventClass::TrackIndividual, true,
+  ids.m100 = AddEvent(db, "一般男子", "100m", EventClass::TrackIndividual, true,
                       {{kHeats100, kLanes}, {0, 0}, {1, kLanes}}, "2", "2");
   ids.relay =
-      AddEvent(db, "男子", "4x100mR", EventClass::Relay, false, {{0, 0}, {0, 0}, {1, kLanes}});
-  ids.jump = AddEvent(db, "男子", "走幅跳", EventClass::Field, true, {{0, 0}, {0, 0}, {0, 0}});
-  ids.m200 = AddEvent(db, "男子", "200m", EventClass::TrackIndividual, false,
+      AddEvent(db, "一般男子", "4x100mR", EventClass::Relay, false, {{0, 0}, {0, 0}, {1, kLanes}});
+  ids.jump = AddEvent(db, "一般男子", "走幅跳", EventClass::Field, true, {{0, 0}, {0, 0}, {0, 0}});
+  ids.m200 = AddEvent(db, "一般男子", "200m", EventClass::TrackIndividual, false,
                       {{0, 0}, {0, 0}, {1, kLanes}});
 
   for (int heat = 1; heat <= kHeats100; ++heat) {
@@ -115,9 +115,10 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
   for (int lane = 1; lane <= kLanes; ++lane) Enter(db, ids.m200, 2, 1, lane, 400 + lane, "一般");
   for (int lane = 1; lane <= kLanes; ++lane) {
     db.Execute(
-        "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = '岡山', [集計部門] = ?"
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [集計所属名] = ?, [都道府県] = '岡山',"
+        " [集計部門] = ?"
         " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = ?",
-        TeamName(lane), lane % 2 ? "一般" : "高校", ids.relay, lane);
+        TeamName(lane), TeamName(lane), lane % 2 ? "一般" : "高校", ids.relay, lane);
     for (int leg = 1; leg <= 4; ++leg) {
       const int bib = 200 + 4 * (lane - 1) + leg;
       const std::string n = std::to_string(leg);

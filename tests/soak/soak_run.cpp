@@ -32,15 +32,37 @@ std::string SignatureOf(const Step& step, const std::vector<std::string>& broken
   return step.kind + ": " + out;
 }
 
-// Whether an athlete's value or an entrant changed: what another operator's view shows.
-bool ValuesChanged(const MeetState& a, const MeetState& b) {
-  if (a.athletes != b.athletes || a.slots.size() != b.slots.size()) return true;
-  for (size_t i = 0; i < a.slots.size(); ++i) {
-    const Slot& x = a.slots[i];
-    const Slot& y = b.slots[i];
-    if (x.id != y.id || x.bib != y.bib || x.team != y.team || x.group != y.group) return true;
+// What another operator's view shows that the step changed, in the keys of Expect::writes:
+// "event/round/R" where an athlete's value changed, "event/round/E" where an entrant did,
+// "event/F" for a jumper.
+std::set<std::string> ValuesChanged(const MeetState& a, const MeetState& b) {
+  std::set<std::string> out;
+  const auto view_of = [](const AthleteKey& key) {
+    const size_t first = key.find('/');
+    const size_t second = key.find('/', first + 1);
+    const std::string round = key.substr(first + 1, second - first - 1);
+    return round == "F" ? key.substr(0, second) : key.substr(0, second) + "/R";
+  };
+  for (const auto& [key, v] : a.athletes) {
+    const auto it = b.athletes.find(key);
+    if (it == b.athletes.end() || !(it->second == v)) out.insert(view_of(key));
   }
-  return false;
+  for (const auto& [key, v] : b.athletes) {
+    if (!a.athletes.count(key)) out.insert(view_of(key));
+  }
+  std::map<int64_t, const Slot*> before;
+  for (const Slot& s : a.slots) before[s.id * 2 + s.relay] = &s;
+  for (const Slot& s : b.slots) {
+    const auto it = before.find(s.id * 2 + s.relay);
+    const bool same = it != before.end() && it->second->bib == s.bib &&
+                      it->second->team == s.team && it->second->group == s.group;
+    if (!same) out.insert(std::to_string(s.event) + "/" + std::to_string(s.round) + "/E");
+    if (it != before.end()) before.erase(it);
+  }
+  for (const auto& [id, s] : before) {
+    out.insert(std::to_string(s->event) + "/" + std::to_string(s->round) + "/E");
+  }
+  return out;
 }
 
 class Player {
@@ -57,7 +79,8 @@ class Player {
     world_.reset();
     if (!options_.keep.empty()) {
       std::error_code ec;
-      fs::copy_file(folder_ / "meet.qrl", options_.keep, fs::copy_options::overwrite_existing, ec);
+      fs::remove_all(options_.keep, ec);
+      fs::copy(folder_, options_.keep, fs::copy_options::recursive, ec);
     }
     std::error_code ec;
     fs::remove_all(folder_, ec);

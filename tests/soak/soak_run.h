@@ -21,7 +21,8 @@ struct RunOptions {
   int steps = 200;
   std::set<std::string> skipped;  // kinds never drawn
   bool verbose = false;
-  // Where a replay leaves a copy of its meet as the last step left it ("" for nowhere).
+  // Where a replay leaves a copy of its folder (the meet as the last step left it, the files the
+  // steps wrote); "" for nowhere.
   std::filesystem::path keep;
   // Ends the run early (the time given is up).
   std::function<bool()> stop;

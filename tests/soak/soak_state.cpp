@@ -141,10 +141,29 @@ MeetState ReadState(Database& db) {
     a.remark = r.remark;
   }
   m.tables = ReadTables(db);
+  m.data = ReadTables(db, true);
   return m;
 }
 
-std::map<std::string, std::vector<std::string>> ReadTables(Database& db) {
+namespace {
+
+bool Derived(const std::string& table, const std::string& column) {
+  if (table == "マスタ_トラック記録") {
+    return column == "総合順位" || column == "順位集計部門" || column == "番組編成着順" ||
+           column == "次ラウンド進出";
+  }
+  if (table == "マスタ_フィールド") return column == "推定順位";
+  if (table == "マスタ_Rエントリー") return column == "集計所属名";
+  if (table == "マスタ_実施競技_更新回数") {
+    return column.rfind("競技者マスタ更新回数", 0) == 0 ||
+           column.rfind("エントリー競技者更新回数", 0) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> ReadTables(Database& db, bool data_only) {
   std::vector<std::string> names;
   {
     Statement st = db.Prepare(
@@ -160,10 +179,15 @@ std::map<std::string, std::vector<std::string>> ReadTables(Database& db) {
     for (char c : t) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     quoted += "\"";
     Statement st = db.Prepare("SELECT * FROM " + quoted + " ORDER BY rowid");
+    std::vector<bool> kept;
+    for (int i = 0; i < st.ColumnCount(); ++i) {
+      kept.push_back(!data_only || !Derived(t, st.ColumnName(i)));
+    }
     while (st.Step()) {
       std::string row;
       for (int i = 0; i < st.ColumnCount(); ++i) {
-        row += (i ? "|" : "") + (st.IsNull(i) ? std::string("∅") : st.Text(i));
+        if (!kept[static_cast<size_t>(i)]) continue;
+        row += (row.empty() ? "" : "|") + (st.IsNull(i) ? std::string("∅") : st.Text(i));
       }
       rows.push_back(row);
     }
@@ -177,7 +201,8 @@ std::string TableDifference(const std::map<std::string, std::vector<std::string>
   std::string out;
   size_t lines = 0;
   const auto add = [&](const std::string& line) {
-    if (lines++ < limit) out += line + "\n";
+    // A row is cut to what a reader takes in at a glance.
+    if (lines++ < limit) out += (line.size() > 240 ? line.substr(0, 240) + "..." : line) + "\n";
   };
   std::set<std::string> names;
   for (const auto& [t, rows] : a) names.insert(t);

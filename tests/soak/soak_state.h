@@ -76,18 +76,24 @@ struct MeetState {
   std::map<AthleteKey, AthleteValues> athletes;
   // Every table of the file, each row as text, in [ID] order.
   std::map<std::string, std::vector<std::string>> tables;
+  // The same without what the program derives and keeps current by itself whenever it draws a
+  // view or writes a document: the ranks and qualification codes, the provisional field ranks,
+  // a relay team's affiliation name, and the counters that record the entries' refresh from
+  // the competitor master.
+  std::map<std::string, std::vector<std::string>> data;
 
   const Slot* SlotOf(int32_t event, int round, int heat, int64_t lane) const;
 };
 
 // Reads the meet on `db`.
 MeetState ReadState(Database& db);
-// The rows of every table of the file as text, in rowid order.
-std::map<std::string, std::vector<std::string>> ReadTables(Database& db);
+// The rows of every table of the file as text, in rowid order; without the derived columns
+// (MeetState::data) when `data_only`.
+std::map<std::string, std::vector<std::string>> ReadTables(Database& db, bool data_only = false);
 // The rows of `a` missing from `b` ("- ") and those of `b` missing from `a` ("+ "), table by
 // table; empty when the two agree. At most `limit` lines.
 std::string TableDifference(const std::map<std::string, std::vector<std::string>>& a,
                             const std::map<std::string, std::vector<std::string>>& b,
-                            size_t limit = 12);
+                            size_t limit = 8);
 
 }  // namespace ryvale::soak

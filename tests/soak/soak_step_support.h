@@ -60,11 +60,23 @@ bool SaveExpected(StepRun& run, const std::string& writes);
 // After a write the step made outside the grids: every other view of what it wrote is stale,
 // and this operator's view is drawn again, as the main window does after a dialog.
 void WroteOutsideTheGrid(StepRun& run);
-// Marks the other operator's view stale when it shows what `writes` names.
+// Marks the other operator's view stale when it shows what `writes` names: kStale where the
+// step changed a value it shows (`changed`), kTouched where it wrote nothing it shows.
 void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& writes,
-                    OperatorModel::Staleness level);
+                    const std::set<std::string>& changed);
 // The heats the step wrote raised in generation.
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys);
+
+// The value the meet stores for a time in a round: hundredths; tenths rounded up in a
+// hand-timed round; whole seconds rounded up in a road race, as h mm ss. A time received from the
+// device is "s.hh"; a typed one is "s.hh" or its digits in a round timed electronically, "s.t"
+// in a hand-timed one, and the digits of h mm ss in a road race. Nothing for a status word.
+Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& text,
+               bool received = false);
+// What the operator types for a time of `hundredths` in the round (see StoredTime).
+std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits);
+// Whether a time may be typed as its digits alone in the round (electronic, seconds form).
+bool DigitsTyped(const MeetState& m, int32_t event, int round);
 
 // The status word a typed text stands for (dq -> 失格 ...), "" for a blank.
 std::string StatusOf(const std::string& typed);

@@ -83,12 +83,12 @@ struct KindWeight {
 
 // How often each kind is drawn.
 const KindWeight kWeights[] = {
-    {"time", 10},     {"status", 10}, {"remark", 4},      {"bib", 4},    {"lane", 3},
-    {"heat", 3},      {"paste", 7},   {"pastestatus", 4}, {"undo", 6},   {"wind", 2},
-    {"receive", 4},   {"entry", 3},   {"redraw", 2},      {"mark", 5},   {"fieldstatus", 3},
-    {"fieldrank", 2}, {"csv", 2},     {"federation", 2},  {"mark5", 1},  {"nans", 1},
-    {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1}, {"rank", 3},
-    {"kind", 1},      {"timing", 1},  {"build", 2},
+    {"time", 10},     {"status", 10}, {"remark", 4},      {"bib", 4},      {"lane", 3},
+    {"heat", 3},      {"paste", 7},   {"pastestatus", 4}, {"undo", 6},     {"wind", 2},
+    {"receive", 4},   {"entry", 3},   {"redraw", 2},      {"mark", 5},     {"fieldstatus", 3},
+    {"fieldrank", 2}, {"csv", 2},     {"federation", 2},  {"mark5", 1},    {"nans", 1},
+    {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1},   {"rank", 3},
+    {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1},
 };
 
 }  // namespace
@@ -138,8 +138,8 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
   return Step{"redraw", 1, {}};
 }
 
-void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote, bool wrote_values,
-               bool refused_seen) {
+void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
+               const std::set<std::string>& changed, bool refused_seen) {
   if (expect.refusal_allowed && refused_seen) {
     // Refused after all: the view drawn again, nothing given.
     expect.refused = true;
@@ -150,8 +150,7 @@ void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote, bo
     return;
   }
   if (!wrote || !expect.applied || expect.refused) return;
-  MarkOtherViews(model, step.op, expect.writes,
-                 wrote_values ? OperatorModel::kStale : OperatorModel::kTouched);
+  MarkOtherViews(model, step.op, expect.writes, changed);
   RaiseGenerations(model, expect.writes);
   if (expect.undo) {
     expect.undo->generation = model.generation[expect.undo->heat];
@@ -341,10 +340,13 @@ std::string ViewShows(const OperatorModel& v) {
 }  // namespace
 
 void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& writes,
-                    OperatorModel::Staleness level) {
+                    const std::set<std::string>& changed) {
   OperatorModel& other = model.of(writer == 2 ? 1 : 2);
   const std::string shows = ViewShows(other);
-  if (!shows.empty() && writes.count(shows)) other.stale = std::max(other.stale, level);
+  if (shows.empty() || !writes.count(shows)) return;
+  const OperatorModel::Staleness level =
+      changed.count(shows) ? OperatorModel::kStale : OperatorModel::kTouched;
+  other.stale = std::max(other.stale, level);
 }
 
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys) {
@@ -358,6 +360,84 @@ void WroteOutsideTheGrid(StepRun& run) {
     v.stale = OperatorModel::kFresh;
     v.undo.clear();
   }
+}
+
+namespace {
+
+struct RoundForm {
+  bool road = false;
+  bool hand = false;
+};
+
+RoundForm FormOf(const MeetState& m, int32_t event, int round) {
+  const auto it = m.events.find(event);
+  if (it == m.events.end()) return {};
+  const bool relay = it->second.kind == 1;
+  return {!relay && it->second.time_display == 3,
+          round >= 0 && round <= 2 && it->second.units[round] == 1};
+}
+
+}  // namespace
+
+Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& text,
+               bool received) {
+  if (text.empty() || text == "0" || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+    return std::nullopt;
+  }
+  const RoundForm form = FormOf(m, event, round);
+  const size_t dot = text.find('.');
+  try {
+    if (form.road && !received) return std::stoll(text);
+    if (form.hand && !received && dot != std::string::npos && text.size() - dot == 2) {
+      // "s.t": seconds and tenths.
+      const int64_t tenths = std::stoll(text.substr(0, dot)) * 10 + (text[dot + 1] - '0');
+      const int64_t secs = tenths / 10;
+      return secs / 60 * 1000 + secs % 60 * 10 + tenths % 10;
+    }
+    int64_t hundredths = 0;
+    if (dot == std::string::npos) {
+      hundredths = std::stoll(text);
+    } else {
+      const std::string fraction = text.substr(dot + 1) + "00";
+      hundredths = std::stoll(text.substr(0, dot)) * 100 + std::stoll(fraction.substr(0, 2));
+    }
+    if (form.road) {
+      const int64_t secs = (hundredths + 99) / 100;
+      return secs / 3600 * 10000 + secs / 60 % 60 * 100 + secs % 60;
+    }
+    if (form.hand) {
+      const int64_t tenths = (hundredths + 9) / 10;
+      const int64_t secs = tenths / 10;
+      return secs / 60 * 1000 + secs % 60 * 10 + tenths % 10;
+    }
+    const int64_t secs = hundredths / 100;
+    return secs / 60 * 10000 + secs % 60 * 100 + hundredths % 100;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits) {
+  const RoundForm form = FormOf(m, event, round);
+  char buf[24];
+  if (form.road) {
+    const int secs = (hundredths + 99) / 100;
+    std::snprintf(buf, sizeof buf, "%d", secs / 3600 * 10000 + secs / 60 % 60 * 100 + secs % 60);
+  } else if (form.hand) {
+    const int tenths = (hundredths + 9) / 10;
+    std::snprintf(buf, sizeof buf, "%d.%d", tenths / 10, tenths % 10);
+  } else if (digits && DigitsTyped(m, event, round)) {
+    std::snprintf(buf, sizeof buf, "%d", hundredths);
+  } else {
+    std::snprintf(buf, sizeof buf, "%d.%02d", hundredths / 100, hundredths % 100);
+  }
+  return buf;
+}
+
+bool DigitsTyped(const MeetState& m, int32_t event, int round) {
+  const auto it = m.events.find(event);
+  return it != m.events.end() && it->second.time_display == 0 && round >= 0 && round <= 2 &&
+         it->second.units[round] == 0;
 }
 
 std::string StatusOf(const std::string& typed) {

@@ -67,8 +67,14 @@ struct Expect {
   bool refusal_allowed = false;
   // Boxes the step may show while doing what it does (a refused line of a file listed).
   bool messages_allowed = false;
-  // The step must leave every table as it was (an output, a view drawn).
+  // The step must leave every table as it was, but for what the program derives by itself
+  // (MeetState::data): an output.
   bool writes_nothing = false;
+  // The step must leave every table as it was, row by row (the file reopened).
+  bool same_file = false;
+  // The step must leave every table as it was but for the update counters and the check log
+  // (the meet's own files read back into it).
+  bool values_kept = false;
   // The values the step gives athletes; a field not set is kept as it was.
   struct Given {
     std::optional<Opt> time, mark, wind;
@@ -120,10 +126,10 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
               const std::set<std::string>& skipped);
 // After the step, once the meet is read again: what it wrote (`wrote`: any table changed) makes
 // the other operator's view stale, and its change goes onto its operator's undo.
-// `wrote_values`: an athlete's value or an entrant changed; `refused_seen`: a box came up and
-// nothing was written.
-void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote, bool wrote_values,
-               bool refused_seen);
+// `changed`: the views whose values the step changed (keys of Expect::writes); `refused_seen`: a
+// box came up and nothing was written.
+void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
+               const std::set<std::string>& changed, bool refused_seen);
 // Runs the step on the world and says what it was meant to do. `before` is the meet as the
 // step found it.
 Expect RunStep(World& world, RunModel& model, const MeetState& before, const Step& step);
