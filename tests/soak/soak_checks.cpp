@@ -16,16 +16,31 @@ std::string Where(const ResultRow& r) {
 
 std::string Show(const Opt& v) { return v ? std::to_string(*v) : "-"; }
 
-// Sorted places that share a place on ties and skip the next: 1 1 3 4, never 1 2 2 3 or 2 3.
-std::string RankingFault(std::vector<int64_t> places) {
+// Places as the rules give them: ties share a place and the next is skipped (1 1 3 4, never
+// 1 2 2 3 or 2 3); the only other gap is a place an athlete with a status keeps hidden, which a
+// file may leave as it stands (1 2 4 beside a disqualified 3rd).
+std::string RankingFault(std::vector<int64_t> places, std::vector<int64_t> hidden) {
   std::sort(places.begin(), places.end());
-  for (size_t i = 0; i < places.size(); ++i) {
-    const int64_t own = static_cast<int64_t>(i) + 1;
-    if (places[i] == own) continue;
-    if (i > 0 && places[i] == places[i - 1]) continue;
-    std::string all;
-    for (int64_t p : places) all += " " + std::to_string(p);
-    return "places" + all;
+  std::multiset<int64_t> held(hidden.begin(), hidden.end());
+  int64_t next = 1;  // the place the next athlete takes
+  for (size_t i = 0; i < places.size();) {
+    size_t tied = i;
+    while (tied < places.size() && places[tied] == places[i]) ++tied;
+    while (places[i] > next) {
+      const auto it = held.find(next);
+      if (it == held.end()) break;
+      held.erase(it);
+      ++next;
+    }
+    if (places[i] != next) {
+      std::string all;
+      for (int64_t p : places) all += " " + std::to_string(p);
+      std::string statuses;
+      for (int64_t p : hidden) statuses += " " + std::to_string(p);
+      return "places" + all + (hidden.empty() ? "" : " (with statuses at" + statuses + ")");
+    }
+    next += static_cast<int64_t>(tied - i);
+    i = tied;
   }
   return "";
 }
@@ -46,13 +61,16 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
   for (const auto& [where, rows] : heats) {
     ++report.checks;
     std::set<int64_t> lanes;
-    std::vector<int64_t> places;
+    std::vector<int64_t> places, hidden;
     for (const ResultRow* r : rows) {
       if (!r->lane) continue;
       if (!lanes.insert(*r->lane).second) {
         report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " on two rows");
       }
-      if (!r->status.empty()) continue;
+      if (!r->status.empty()) {
+        if (r->place) hidden.push_back(*r->place);
+        continue;
+      }
       if (r->place) {
         places.push_back(*r->place);
       } else if (r->time) {
@@ -60,7 +78,7 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
                                 Show(r->time) + " without a place");
       }
     }
-    if (const std::string fault = RankingFault(places); !fault.empty()) {
+    if (const std::string fault = RankingFault(places, hidden); !fault.empty()) {
       report.broken.push_back(where + ": " + fault);
     }
   }
@@ -70,7 +88,7 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
   for (const auto& [event, rows] : events) {
     ++report.checks;
     std::set<int64_t> orders, bibs;
-    std::map<std::string, std::vector<int64_t>> places;
+    std::map<std::string, std::vector<int64_t>> places, hidden;
     for (const FieldRow* r : rows) {
       const std::string where = "field event " + std::to_string(event);
       if (r->order && !orders.insert(*r->order).second) {
@@ -80,9 +98,10 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
         report.broken.push_back(where + ": bib " + std::to_string(*r->bib) + " twice");
       }
       if (r->status.empty() && r->place) places[r->group].push_back(*r->place);
+      if (!r->status.empty() && r->place) hidden[r->group].push_back(*r->place);
     }
     for (const auto& [group, p] : places) {
-      if (const std::string fault = RankingFault(p); !fault.empty()) {
+      if (const std::string fault = RankingFault(p, hidden[group]); !fault.empty()) {
         report.broken.push_back("field event " + std::to_string(event) + " group '" + group +
                                 "': " + fault);
       }
@@ -205,7 +224,10 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
       if (!given.status && was.status != now.status) {
         wrong += " status '" + now.status + "' for '" + was.status + "' (not given)";
       }
-      if (!given.remark && was.remark != now.remark) {
+      if (given.remark_or_none && now.remark != was.remark && !now.remark.empty()) {
+        wrong += " remark '" + now.remark + "' for '" + was.remark + "' or none";
+      }
+      if (!given.remark && !given.remark_or_none && was.remark != now.remark) {
         wrong += " remark '" + now.remark + "' for '" + was.remark + "' (not given)";
       }
       if (!wrong.empty()) report.broken.push_back("athlete " + key + ":" + wrong);

@@ -174,6 +174,7 @@ bool IsFileStep(const std::string& kind) {
 
 std::optional<Step> DrawFileStep(Rng& rng, const World& w, const MeetState& m,
                                  const std::string& kind) {
+  if (kind == "nans" || kind == "mark5" || kind == "sheet") return DrawImportStep(rng, w, m, kind);
   if (kind == "output") {
     return Step{kind, 1, {rng.Pick(OutputNames()), std::to_string(rng.Below(16))}};
   }
@@ -201,6 +202,7 @@ std::optional<Step> DrawFileStep(Rng& rng, const World& w, const MeetState& m,
 
 void RunFileStep(StepRun& run) {
   const std::string& kind = run.step.kind;
+  if (kind == "nans" || kind == "mark5" || kind == "sheet") return RunImportStep(run);
   Database& db = run.op().db();
   const fs::path folder = run.world.Scratch(kind);
   if (kind == "output") {

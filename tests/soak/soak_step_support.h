@@ -99,6 +99,9 @@ std::optional<Step> DrawFieldStep(Rng& rng, const World& world, const MeetState&
                                   const std::string& kind);
 std::optional<Step> DrawFileStep(Rng& rng, const World& world, const MeetState& m,
                                  const std::string& kind);
+std::optional<Step> DrawImportStep(Rng& rng, const World& world, const MeetState& m,
+                                   const std::string& kind);
+void RunImportStep(StepRun& run);
 std::optional<Step> DrawSettingStep(Rng& rng, const World& world, const MeetState& m,
                                     const std::string& kind);
 

@@ -88,7 +88,7 @@ const KindWeight kWeights[] = {
     {"receive", 4},   {"entry", 3},   {"redraw", 2},      {"mark", 5},     {"fieldstatus", 3},
     {"fieldrank", 2}, {"csv", 2},     {"federation", 2},  {"mark5", 1},    {"nans", 1},
     {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1},   {"rank", 3},
-    {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1},
+    {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1}, {"road", 1},
 };
 
 }  // namespace

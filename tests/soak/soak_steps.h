@@ -79,6 +79,8 @@ struct Expect {
   struct Given {
     std::optional<Opt> time, mark, wind;
     std::optional<std::string> status, remark;
+    // The remark may stay his or go, but goes to nobody else (a file that carries none).
+    bool remark_or_none = false;
   };
   std::map<AthleteKey, Given> given;
   // Athletes the step may take off their rows (a bib typed over theirs).

@@ -52,6 +52,7 @@ void World::OpenOperators() {
 
 fs::path World::Scratch(const std::string& stem) {
   const fs::path p = folder_ / ("s" + std::to_string(++scratch_) + "_" + stem);
+  fs::create_directories(p);
   return p;
 }
 

@@ -66,7 +66,7 @@ class World {
 
   MeetIds ids;
   SoakPrompter prompter;
-  // A name in the run's folder no earlier call gave.
+  // A new folder in the run's folder, its name given by no earlier call.
   std::filesystem::path Scratch(const std::string& stem);
 
  private:
