@@ -100,10 +100,15 @@ std::string Difference(const std::vector<std::string>& a, const std::vector<std:
 
 std::string ReadFile(const fs::path& p) { return test::ReadBytes(p); }
 
-// Whether anybody holds a time, mark or status: a file of the meet without has no line to take.
+// Whether an entrant holds a time, mark or status: a file of the meet without has no line to
+// take (a heat the device sent to empty slots holds nobody's result).
 bool AnyResult(const MeetState& m) {
-  for (const auto& [key, v] : m.athletes) {
-    if (v.time || v.mark || !v.status.empty()) return true;
+  for (const ResultRow& r : m.results) {
+    const Slot* s = r.lane ? m.SlotOf(r.event, r.round, r.heat, *r.lane) : nullptr;
+    if (s && (s->bib || !s->team.empty()) && (r.time || !r.status.empty())) return true;
+  }
+  for (const FieldRow& r : m.field) {
+    if (r.bib && (r.mark || !r.status.empty())) return true;
   }
   return false;
 }

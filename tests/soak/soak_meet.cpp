@@ -72,7 +72,11 @@ void Enter(Database& db, int32_t event, int round, int heat, int lane, int bib, 
 
 }  // namespace
 
-std::string TeamName(int lane) { return "東高" + std::to_string(lane); }
+std::string TeamName(int lane) {
+  static const char* const kNames[] = {"岡山東高", "岡山西高", "倉敷南高", "倉敷北高",
+                                       "津山東高", "津山西高", "玉野高校", "総社高校"};
+  return kNames[(lane - 1) % 8];
+}
 
 MeetIds BuildMeet(const std::filesystem::path& file) {
   schema::CreateTemplateFile(file);

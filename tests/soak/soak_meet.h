@@ -32,7 +32,8 @@ inline constexpr int kMaster = 1;
 inline int Bib100(int heat, int lane) { return 100 + kLanes * (heat - 1) + lane; }
 // 一般 for odd bibs, 高校 for even ones.
 inline const char* GroupOfBib(int bib) { return bib % 2 ? "一般" : "高校"; }
-// The relay team of lane l: 東高1..東高8.
+// The relay team of lane l: 岡山東高 .. 総社高校 (names of more than five characters or
+// full-width ones, which the imports keep as they are).
 std::string TeamName(int lane);
 
 // Builds the meet into a new competition file made from the template.

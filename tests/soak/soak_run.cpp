@@ -13,12 +13,12 @@ namespace ryvale::soak {
 namespace fs = std::filesystem;
 namespace {
 
-// What broke without its numbers and quoted values, up to the first colon: two failures of one
-// fault read alike.
+// What broke without its numbers and quoted values: two failures of one fault read alike, a
+// time on the wrong athlete and a status on the wrong athlete do not.
 std::string SignatureOf(const Step& step, const std::vector<std::string>& broken) {
   std::string first = broken.empty() ? "" : broken.front();
-  const size_t colon = first.find(':');
-  if (colon != std::string::npos) first.resize(colon);
+  const size_t line_end = first.find('\n');
+  if (line_end != std::string::npos) first.resize(line_end);
   std::string out;
   bool quoted = false;
   for (char c : first) {
@@ -26,7 +26,8 @@ std::string SignatureOf(const Step& step, const std::vector<std::string>& broken
       quoted = !quoted;
       continue;
     }
-    if (quoted || std::isdigit(static_cast<unsigned char>(c))) continue;
+    if (quoted || std::isdigit(static_cast<unsigned char>(c)) || c == '-') continue;
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
     out += c;
   }
   return step.kind + ": " + out;
@@ -164,18 +165,13 @@ RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options) {
   return result;
 }
 
-std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
-                         const RunOptions& options, int budget) {
-  RunOptions quiet = options;
-  quiet.verbose = false;
-  quiet.stop = nullptr;
-  const auto still_fails = [&](const std::vector<Step>& steps) {
-    if (budget-- <= 0) return false;
-    const RunResult r = PlayGiven(steps, quiet);
-    return !r.ok && r.signature == signature;
+std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
+                             const std::function<bool(const std::vector<Step>&)>& still_fails,
+                             int budget) {
+  const auto fails = [&](const std::vector<Step>& steps) {
+    return budget-- > 0 && still_fails(steps);
   };
   std::vector<Step> current = failing;
-  // Delta debugging: drop chunks, halving them while none can go.
   size_t chunks = 2;
   while (current.size() >= 2 && budget > 0) {
     const size_t size = (current.size() + chunks - 1) / chunks;
@@ -184,7 +180,7 @@ std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& si
       std::vector<Step> without(current.begin(), current.begin() + static_cast<long>(start));
       const size_t end = std::min(current.size(), start + size);
       without.insert(without.end(), current.begin() + static_cast<long>(end), current.end());
-      if (!without.empty() && still_fails(without)) {
+      if (!without.empty() && fails(without)) {
         current = std::move(without);
         chunks = std::max<size_t>(chunks - 1, 2);
         dropped = true;
@@ -197,6 +193,21 @@ std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& si
     }
   }
   return current;
+}
+
+std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
+                         const RunOptions& options, int budget) {
+  RunOptions quiet = options;
+  quiet.verbose = false;
+  quiet.keep.clear();
+  quiet.stop = nullptr;
+  return ShrinkWith(
+      failing,
+      [&](const std::vector<Step>& steps) {
+        const RunResult r = PlayGiven(steps, quiet);
+        return !r.ok && r.signature == signature;
+      },
+      budget);
 }
 
 std::string ReplayArgument(const std::vector<Step>& steps) {

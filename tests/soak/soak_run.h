@@ -49,6 +49,11 @@ RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options);
 // The fewest steps of `failing` that still break what `signature` names; at most `budget` plays.
 std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
                          const RunOptions& options, int budget = 400);
+// Delta debugging over a list of steps: chunks dropped while `still_fails` holds of what is
+// left, halving them while none can go, down to single steps. At most `budget` calls.
+std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
+                             const std::function<bool(const std::vector<Step>&)>& still_fails,
+                             int budget);
 
 // The steps as one argument of --replay.
 std::string ReplayArgument(const std::vector<Step>& steps);

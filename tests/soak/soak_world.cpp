@@ -30,6 +30,21 @@ int SoakPrompter::ErrorBox(const std::string& message_text) {
   return 2;
 }
 
+SoakCheckDialogs::SoakCheckDialogs(SoakPrompter& prompter) : prompter_(prompter) {
+  previous_ = SetCheckDialogs(this);
+}
+
+SoakCheckDialogs::~SoakCheckDialogs() { SetCheckDialogs(previous_); }
+
+int16_t SoakCheckDialogs::Warning(const std::string& messages) {
+  prompter_.messages.push_back({"警告があります: " + messages, MsgButtons::kOkCancel});
+  return 0;
+}
+
+void SoakCheckDialogs::DataCheck(const std::string& message, int32_t type) {
+  prompter_.messages.push_back({message, MsgButtons::kOk});
+}
+
 World::World(const fs::path& base, const fs::path& folder) : folder_(folder) {
   fs::create_directories(folder_);
   file_ = folder_ / "meet.qrl";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/prompter.h"
+#include "ranking/result_checks.h"
 #include "soak/soak_meet.h"
 #include "soak/soak_operator.h"
 
@@ -49,6 +50,23 @@ class SoakPrompter : public Prompter {
   Prompter* previous_ = nullptr;
 };
 
+// The result checks' two boxes (Frm4060 and Frm4070): what they say is recorded as a box the
+// program showed, and the warnings are read and gone past, as an office goes on with a heat whose
+// wind is not typed yet.
+class SoakCheckDialogs : public CheckDialogs {
+ public:
+  explicit SoakCheckDialogs(SoakPrompter& prompter);
+  ~SoakCheckDialogs() override;
+  SoakCheckDialogs(const SoakCheckDialogs&) = delete;
+  SoakCheckDialogs& operator=(const SoakCheckDialogs&) = delete;
+  int16_t Warning(const std::string& messages) override;
+  void DataCheck(const std::string& message, int32_t type) override;
+
+ private:
+  SoakPrompter& prompter_;
+  CheckDialogs* previous_ = nullptr;
+};
+
 class World {
  public:
   // A run's folder with a copy of `base` (a file BuildMeet made) as its meet.
@@ -66,6 +84,7 @@ class World {
 
   MeetIds ids;
   SoakPrompter prompter;
+  SoakCheckDialogs checks{prompter};
   // A new folder in the run's folder, its name given by no earlier call.
   std::filesystem::path Scratch(const std::string& stem);
 
