@@ -25,6 +25,7 @@
 #include "output/results_csv.h"
 #include "soak/soak_outputs.h"
 #include "soak/soak_step_support.h"
+#include "support/results_lines.h"
 
 namespace ryvale::soak {
 namespace fs = std::filesystem;
@@ -32,71 +33,6 @@ namespace {
 
 const std::vector<std::string> kFileKinds = {"csv",    "federation", "mark5",  "nans", "sheet",
                                              "output", "readback",   "reopen", "rank"};
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  const std::string text = cp932::Decode(bytes);
-  std::vector<std::string> out;
-  size_t from = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    out.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> f;
-  size_t from = 0;
-  for (size_t at = line.find(','); at != std::string::npos; at = line.find(',', from)) {
-    f.push_back(line.substr(from, at - from));
-    from = at + 1;
-  }
-  f.push_back(line.substr(from));
-  return f;
-}
-
-// The results CSV's lines that name somebody or hold a mark, without what the federation files
-// do not carry (the affiliation readings).
-std::vector<std::string> Printed(const std::string& bytes, bool federation) {
-  std::vector<std::string> out;
-  for (const std::string& line : Lines(bytes)) {
-    std::vector<std::string> f = Fields(line);
-    if (f.size() < 18) continue;
-    if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
-    if (federation) {
-      // The federation files carry no affiliation reading, and a team's name in one width: a
-      // name is one name in either.
-      f[11].clear();
-      f[10] = widthkana::ToWide(f[10]);
-    }
-    std::string kept;
-    for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
-    out.push_back(kept);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::multiset<std::string> left(a.begin(), a.end()), right(b.begin(), b.end());
-  std::string out;
-  int n = 0;
-  for (const std::string& l : a) {
-    if (auto it = right.find(l); it != right.end()) {
-      right.erase(it);
-    } else if (n++ < 8) {
-      out += "\n  - " + l;
-    }
-  }
-  for (const std::string& l : b) {
-    if (auto it = left.find(l); it != left.end()) {
-      left.erase(it);
-    } else if (n++ < 8) {
-      out += "\n  + " + l;
-    }
-  }
-  return out;
-}
 
 std::string ReadFile(const fs::path& p) { return test::ReadBytes(p); }
 
@@ -294,12 +230,12 @@ void RunFileStep(StepRun& run) {
     }
     WriteOutput(db, "resultscsv", folder / "meet", 0);
     WriteOutput(fresh, "resultscsv", folder / "fresh", 0);
-    const std::string diff =
-        Difference(Printed(ReadFile(folder / "meet" / "results.csv"), federation),
-                   Printed(ReadFile(folder / "fresh" / "results.csv"), federation));
+    const std::string diff = test::LinesMissing(
+        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation),
+        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation), 8);
     if (!diff.empty()) {
       run.expect.failure = "the meet's own " + run.arg(0) +
-                           " files read into a fresh meet print other results:" + diff;
+                           " files read into a fresh meet print other results:\n" + diff;
     }
     return;
   }

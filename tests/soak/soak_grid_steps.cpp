@@ -443,12 +443,7 @@ void TypeOverRows(StepRun& run, const Target& t) {
         run.expect.displaced.insert(TrackKey(t.event, t.round, t.heat, *r->lane));
       }
       if (!now || r->lane == now) continue;
-      const AthleteKey comes = TrackKey(t.event, t.round, t.heat, now);
-      Expect::Given& g = Give(run, comes);
-      g.time = r->time;
-      const auto it = run.before.athletes.find(comes);
-      g.status = it == run.before.athletes.end() ? "" : it->second.status;
-      g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
+      GiveKeepingHisOwn(run, TrackKey(t.event, t.round, t.heat, now)).time = r->time;
     }
   }
   const int col = Col(run, bib ? "NUMBER" : "LANE");
@@ -475,12 +470,8 @@ void TypeHeat(StepRun& run, const Target& t) {
   PrepareResultSave(run, t);
   if (!run.expect.refused) {
     for (const auto& [lane, time] : lanes) {
-      const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
-      Expect::Given& g = Give(run, key);
-      g.time = StoredTime(run.before, t.event, t.round, time);
-      const auto it = run.before.athletes.find(key);
-      g.status = it == run.before.athletes.end() ? "" : it->second.status;
-      g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
+      GiveKeepingHisOwn(run, TrackKey(t.event, t.round, t.heat, lane)).time =
+          StoredTime(run.before, t.event, t.round, time);
     }
     for (const ResultRow* r : rows) {
       if (r->lane) run.expect.displaced.insert(TrackKey(t.event, t.round, t.heat, *r->lane));
@@ -546,14 +537,9 @@ void PasteBlock(StepRun& run, const Target& t) {
     }
     if (!run.expect.refused) {
       const int lane = std::stoi(cells[lane_at]);
-      const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
-      Expect::Given& g = Give(run, key);
+      Expect::Given& g = GiveKeepingHisOwn(run, TrackKey(t.event, t.round, t.heat, lane));
       g.time = StoredTime(run.before, t.event, t.round, cells[lane_at + 1]);
-      const auto it = run.before.athletes.find(key);
-      g.status = with_status                       ? StatusOf(cells[lane_at + 2])
-                 : it == run.before.athletes.end() ? ""
-                                                   : it->second.status;
-      g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
+      if (with_status) g.status = StatusOf(cells[lane_at + 2]);
       if (under->lane && *under->lane != lane) {
         run.expect.displaced.insert(TrackKey(t.event, t.round, t.heat, *under->lane));
       }
@@ -584,13 +570,7 @@ void UndoLast(StepRun& run) {
     if (run.model.generation[e.heat] != e.generation) {
       run.expect.rebuilt.insert(e.heat);
     } else {
-      for (const auto& [key, values] : e.before) {
-        Expect::Given& g = Give(run, key);
-        g.mark = values.mark;
-        g.wind = values.wind;
-        g.status = values.status;
-        g.remark = values.remark;
-      }
+      GiveBack(run, e.before);
     }
     for (int i = 0; i < e.presses; ++i) run.op().Undo();
     return;
@@ -614,12 +594,7 @@ void UndoLast(StepRun& run) {
     run.expect.slot_bibs = e.slot_bibs;
   } else {
     // Every athlete of the heat as he was before the change.
-    for (const auto& [key, values] : e.before) {
-      Expect::Given& g = Give(run, key);
-      g.time = values.time;
-      g.status = values.status;
-      g.remark = values.remark;
-    }
+    GiveBack(run, e.before);
     for (const auto& [key, values] : HeatAthletes(run.before, event, round, heat)) {
       if (!e.before.count(key)) run.expect.displaced.insert(key);
     }
@@ -700,13 +675,9 @@ void Receive(StepRun& run, const Target& t) {
   // but for a status a time contradicts (欠場, 棄権, 途棄, 記ﾅｼ): a disqualified runner crosses the
   // line. Those on rows it does not send stay on the rows after them, without a time.
   for (const auto& [lane, time] : lanes) {
-    const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
-    Expect::Given& g = Give(run, key);
+    Expect::Given& g = GiveKeepingHisOwn(run, TrackKey(t.event, t.round, t.heat, lane));
     g.time = StoredTime(run.before, t.event, t.round, time, true);
-    const auto it = run.before.athletes.find(key);
-    g.status = it == run.before.athletes.end() ? "" : it->second.status;
     if (*g.status != "失格") g.status = "";
-    g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
   }
   for (const ResultRow* r : HeatRows(run.before, t.event, t.round, t.heat)) {
     if (!r->lane) continue;

@@ -198,12 +198,12 @@ int main(int argc, char** argv) {
     options.steps = kShortSteps;
     for (const OpenFault& o : kShortRunLeavesOut) options.skipped.insert(o.kind);
   } else {
-    const std::string seed = Env("SOAK_SEED");
+    const std::string given = Env("SOAK_SEED");
     const uint64_t first =
-        seed.empty() ? static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
-                                             std::chrono::seconds(1)) %
-                           100000
-                     : std::stoull(seed);
+        given.empty() ? static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                              std::chrono::seconds(1)) %
+                            100000
+                      : std::stoull(given);
     runs.push_back(first);
     if (!Env("SOAK_STEPS").empty()) options.steps = std::stoi(Env("SOAK_STEPS"));
     if (!Env("SOAK_SECONDS").empty()) seconds = std::stod(Env("SOAK_SECONDS"));

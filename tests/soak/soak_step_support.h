@@ -81,8 +81,14 @@ bool DigitsTyped(const MeetState& m, int32_t event, int round);
 // The status word a typed text stands for (dq -> 失格 ...), "" for a blank.
 std::string StatusOf(const std::string& typed);
 
-// Step families.
+// What the step gives an athlete (filled in by the caller).
 Expect::Given& Give(StepRun& run, const AthleteKey& key);
+// The same, his status and remark given as his own before the step: they go with him.
+Expect::Given& GiveKeepingHisOwn(StepRun& run, const AthleteKey& key);
+// Every athlete of `before` given what he held then (an undo).
+void GiveBack(StepRun& run, const std::map<AthleteKey, AthleteValues>& before);
+
+// Step families.
 void RunGridStep(StepRun& run);
 void RunFieldStep(StepRun& run);
 void RunFileStep(StepRun& run);

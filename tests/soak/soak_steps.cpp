@@ -4,6 +4,7 @@
 #include "soak/soak_steps.h"
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "core/width_kana.h"
@@ -273,39 +274,34 @@ std::vector<std::pair<int, int>> HeatsOf(const MeetState& m, int32_t event) {
   return {seen.begin(), seen.end()};
 }
 
-void ShowResults(StepRun& run, int32_t event, int round) {
+namespace {
+
+// The operator's view of `node` and `tab` drawn by `draw`, unless it is on screen already.
+void Show(StepRun& run, const std::string& node, const std::string& tab,
+          const std::function<void()>& draw) {
   OperatorModel& v = run.view();
-  const std::string node = NodeKey('4', event);
-  const std::string tab = "K" + std::to_string(round);
   if (v.node == node && v.tab == tab) return;
-  run.op().ShowTrack(event, tab);
+  draw();
   v.node = node;
   v.tab = tab;
   v.stale = OperatorModel::kFresh;
   v.undo.clear();
+}
+
+}  // namespace
+
+void ShowResults(StepRun& run, int32_t event, int round) {
+  const std::string tab = "K" + std::to_string(round);
+  Show(run, NodeKey('4', event), tab, [&] { run.op().ShowTrack(event, tab); });
 }
 
 void ShowField(StepRun& run, int32_t event) {
-  OperatorModel& v = run.view();
-  const std::string node = NodeKey('5', event);
-  if (v.node == node && v.tab == "F0") return;
-  run.op().ShowField(event);
-  v.node = node;
-  v.tab = "F0";
-  v.stale = OperatorModel::kFresh;
-  v.undo.clear();
+  Show(run, NodeKey('5', event), "F0", [&] { run.op().ShowField(event); });
 }
 
 void ShowEntries(StepRun& run, int32_t event, int round) {
-  OperatorModel& v = run.view();
-  const std::string node = NodeKey('2', event);
   const std::string tab = "K" + std::to_string(round);
-  if (v.node == node && v.tab == tab) return;
-  run.op().ShowEntries(event, tab);
-  v.node = node;
-  v.tab = tab;
-  v.stale = OperatorModel::kFresh;
-  v.undo.clear();
+  Show(run, NodeKey('2', event), tab, [&] { run.op().ShowEntries(event, tab); });
 }
 
 bool SaveExpected(StepRun& run, const std::string& writes) {
@@ -453,5 +449,24 @@ std::string StatusOf(const std::string& typed) {
 }
 
 Expect::Given& Give(StepRun& run, const AthleteKey& key) { return run.expect.given[key]; }
+
+Expect::Given& GiveKeepingHisOwn(StepRun& run, const AthleteKey& key) {
+  Expect::Given& g = Give(run, key);
+  const auto it = run.before.athletes.find(key);
+  g.status = it == run.before.athletes.end() ? "" : it->second.status;
+  g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
+  return g;
+}
+
+void GiveBack(StepRun& run, const std::map<AthleteKey, AthleteValues>& before) {
+  for (const auto& [key, values] : before) {
+    Expect::Given& g = Give(run, key);
+    g.time = values.time;
+    g.mark = values.mark;
+    g.wind = values.wind;
+    g.status = values.status;
+    g.remark = values.remark;
+  }
+}
 
 }  // namespace ryvale::soak
