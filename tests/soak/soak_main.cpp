@@ -13,6 +13,7 @@
 // A failure prints its SOAK_SEED, what broke, the fewest steps that still break it and the
 // command that replays them; the program then ends with status 1.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -112,9 +113,9 @@ struct Totals {
   }
 };
 
-// Prints a failure and its shrunk steps.
-void Report(const std::string& run_name, const RunResult& r, const RunOptions& options,
-            bool shrink) {
+// Prints a failure and its shrunk steps, shrinking for at most `shrink_seconds`.
+void Report(const std::string& run_name, const RunResult& r, const RunOptions& options, bool shrink,
+            double shrink_seconds) {
   std::cout << "\nSOAK FAILED: " << run_name << " at step " << r.steps.size() << " ("
             << StepText(r.steps.back()) << ")\n";
   for (const std::string& b : r.broken) std::cout << "  broken: " << b << "\n";
@@ -122,7 +123,7 @@ void Report(const std::string& run_name, const RunResult& r, const RunOptions& o
     std::cout << "  (the same fault as an earlier run: not shrunk again)\n";
     return;
   }
-  const std::vector<Step> fewest = Shrink(r.steps, r.signature, options);
+  const std::vector<Step> fewest = Shrink(r.steps, r.signature, options, 400, shrink_seconds);
   const RunResult again = PlayGiven(fewest, options);
   std::cout << "  fewest steps that still break it (" << fewest.size() << "):\n";
   for (size_t i = 0; i < fewest.size(); ++i) {
@@ -227,7 +228,10 @@ int main(int argc, char** argv) {
     if (!r.ok) {
       ++totals.failures;
       const bool first_of_its_kind = totals.signatures.insert(r.signature).second;
-      Report(name, r, options, first_of_its_kind);
+      // A run given a time shrinks within it, a little past it at the most.
+      const double shrink_seconds =
+          seconds > 0 ? std::clamp(seconds - elapsed(), 20.0, 120.0) : 300.0;
+      Report(name, r, options, first_of_its_kind, shrink_seconds);
     }
   }
   totals.Print(elapsed());

@@ -103,7 +103,7 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
 
   MeetIds ids;
   ids.m100 = AddEvent(db, "一般男子", "100m", EventClass::TrackIndividual, true,
-                      {{kHeats100, kLanes}, {0, 0}, {1, kLanes}}, "2", "2");
+                      {{kHeats100, kLanes}, {0, 0}, {1, kLanes}}, "3", "2");
   ids.relay =
       AddEvent(db, "一般男子", "4x100mR", EventClass::Relay, false, {{0, 0}, {0, 0}, {1, kLanes}});
   ids.jump = AddEvent(db, "一般男子", "走幅跳", EventClass::Field, true, {{0, 0}, {0, 0}, {0, 0}});

@@ -3,6 +3,7 @@
 #include "soak/soak_run.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -196,7 +197,8 @@ std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
 }
 
 std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
-                         const RunOptions& options, int budget) {
+                         const RunOptions& options, int budget, double seconds) {
+  const auto started = std::chrono::steady_clock::now();
   RunOptions quiet = options;
   quiet.verbose = false;
   quiet.keep.clear();
@@ -204,6 +206,10 @@ std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& si
   return ShrinkWith(
       failing,
       [&](const std::vector<Step>& steps) {
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
+            seconds) {
+          return false;
+        }
         const RunResult r = PlayGiven(steps, quiet);
         return !r.ok && r.signature == signature;
       },

@@ -46,9 +46,10 @@ struct RunResult {
 RunResult PlayDrawn(uint64_t run, const RunOptions& options);
 // Plays the steps given, in order, up to the first that breaks an invariant.
 RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options);
-// The fewest steps of `failing` that still break what `signature` names; at most `budget` plays.
+// The fewest steps of `failing` that still break what `signature` names; at most `budget` plays
+// and about `seconds` seconds (the fewest found by then).
 std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
-                         const RunOptions& options, int budget = 400);
+                         const RunOptions& options, int budget = 400, double seconds = 300);
 // Delta debugging over a list of steps: chunks dropped while `still_fails` holds of what is
 // left, halving them while none can go, down to single steps. At most `budget` calls.
 std::vector<Step> ShrinkWith(const std::vector<Step>& failing,

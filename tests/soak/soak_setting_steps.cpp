@@ -226,9 +226,9 @@ void RunSettingStep(StepRun& run) {
     const Mod4000::HeatBuildOutcome out = Mod4000::BuildNextRound(db, &*ev, choice, [] {});
     run.expect.rebuilt.insert(std::to_string(event) + "/2");
     WroteOutsideTheGrid(run);
-    if (!out.close) return;
     // The final holds athletes of the heats only, once each, of the group the event builds from,
-    // each with a time and no status, and every clear heat winner of that group.
+    // each with a time and no status, and every clear heat winner of that group; a build that
+    // stops places nobody such a winner.
     const MeetState after = ReadState(db);
     ++run.expect.own_checks;
     std::map<int64_t, const Slot*> heat_bibs;
@@ -238,7 +238,7 @@ void RunSettingStep(StepRun& run) {
     std::set<int64_t> finalists;
     std::string wrong;
     for (const Slot& s : after.slots) {
-      if (s.event != event || s.round != 2 || !s.bib) continue;
+      if (!out.close || s.event != event || s.round != 2 || !s.bib) continue;
       finalists.insert(*s.bib);
       const auto it = heat_bibs.find(*s.bib);
       if (it == heat_bibs.end()) {
@@ -266,7 +266,7 @@ void RunSettingStep(StepRun& run) {
       if (!runs.empty() && (runs.size() == 1 || runs[0].first < runs[1].first) &&
           !finalists.count(runs[0].second)) {
         wrong += " heat " + std::to_string(heat) + "'s winner " + std::to_string(runs[0].second) +
-                 " is not in the final;";
+                 (out.close ? " is not in the final;" : " qualifies, but nothing was built;");
       }
     }
     if (!wrong.empty()) run.expect.failure = "自動番組編成:" + wrong;
