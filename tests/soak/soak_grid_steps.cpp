@@ -4,6 +4,7 @@
 // entrant's bib retyped, and F5.
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "devices/frame_parser.h"
@@ -12,6 +13,7 @@
 #include "soak/soak_step_support.h"
 #include "views/entry_view.h"
 #include "views/individual_entry_grid.h"
+#include "views/track_result_view.h"
 
 namespace ryvale::soak {
 namespace {
@@ -43,7 +45,7 @@ struct Heat {
   int round, heat;
 };
 
-// A heat of a track event holding result rows; prefers the heat the operator has on screen.
+// A heat of a track event holding result rows.
 std::optional<Heat> DrawHeat(Rng& rng, const World& w, const MeetState& m) {
   std::vector<Heat> heats;
   for (int32_t ev : TrackEvents(m, w)) {
@@ -90,7 +92,7 @@ Step Make(const std::string& kind, const World& w, const Heat& h, std::vector<st
   return s;
 }
 
-// The bib of the individual slot in `lane`, or the lane itself for a relay team.
+// The bib of the individual slot in `lane`; nothing for a relay team or an empty slot.
 std::optional<int64_t> BibOfLane(const MeetState& m, const Heat& h, int lane) {
   const Slot* s = m.SlotOf(h.event, h.round, h.heat, lane);
   return s ? s->bib : std::nullopt;
@@ -102,8 +104,7 @@ bool IsGridStep(const std::string& kind) {
   return std::find(kGridKinds.begin(), kGridKinds.end(), kind) != kGridKinds.end();
 }
 
-// ---- drawing
-// -------------------------------------------------------------------------------------
+// ---- drawing ---------------------------------------------------------------------------------
 
 std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
                                  const std::string& kind) {
@@ -297,8 +298,7 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
   return std::nullopt;
 }
 
-// ---- running
-// -------------------------------------------------------------------------------------
+// ---- running ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -336,12 +336,11 @@ void KeepForUndo(StepRun& run, const Target& t, int presses = 1) {
   run.expect.undo = std::move(e);
 }
 
-// A results save typed on the row of `row` by the operator: shown, counted, kept for undo.
-bool PrepareResultSave(StepRun& run, const Target& t) {
+// A save the operator types into the heat's results: the round on screen, and the save expected
+// to be refused when the view went stale, else to write the heat.
+void PrepareResultSave(StepRun& run, const Target& t) {
   ShowResults(run, t.event, t.round);
-  if (!SaveExpected(run, RoundKey(t, "R"))) return true;
-  run.expect.writes.insert(HeatKey(t));
-  return true;
+  if (SaveExpected(run, RoundKey(t, "R"))) run.expect.writes.insert(HeatKey(t));
 }
 
 int Col(StepRun& run, const char* key) { return run.op().Grid().ColIndex(key); }
@@ -602,24 +601,23 @@ void UndoLast(StepRun& run) {
   for (int i = 0; i < e.presses; ++i) run.op().Undo();
 }
 
+// The heat's wind typed into the wind grid beside the results: no athlete's value changes.
 void TypeWind(StepRun& run, const Target& t) {
-  PrepareResultSave(run, t);
-  // The wind grid: one row per heat.
-  editing::GridModel& w = run.op().Grid(1);
-  int row = -1;
-  for (int r = w.FixedRows(); r < w.Rows(); ++r) {
-    if (w.TextMatrix(r, 1) == std::to_string(t.heat) ||
-        w.TextMatrix(r, 1) == std::to_string(t.heat) + "組") {
-      row = r;
-    }
-  }
-  if (row < 0) {
+  const auto ev = run.before.events.find(t.event);
+  if (t.relay || ev == run.before.events.end() || !ev->second.wind) {
     run.expect.applied = false;
-    run.expect.refused = false;
     return;
   }
-  run.op().Type(row, 2, run.arg(3), 1);
-  run.view().undo.clear();
+  PrepareResultSave(run, t);
+  editing::GridModel& w = run.op().Grid(1);
+  for (int r = w.FixedRows(); r < w.Rows(); ++r) {
+    if (std::atoi(w.TextMatrix(r, views::wind_col::kKumi).c_str()) == t.heat) {
+      run.op().Type(r, views::wind_col::kWind, run.arg(3), 1);
+      run.view().undo.clear();
+      return;
+    }
+  }
+  run.expect.failure = "the wind grid shows no row of heat " + std::to_string(t.heat);
 }
 
 // The photo-finish device sends the heat: the round put first in the running order, the heats

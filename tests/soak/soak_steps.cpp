@@ -12,8 +12,7 @@
 
 namespace ryvale::soak {
 
-// ---- text
-// ----------------------------------------------------------------------------------------
+// ---- text ------------------------------------------------------------------------------------
 
 std::string StepText(const Step& step) {
   std::string out = step.kind + "@" + std::to_string(step.op);
@@ -62,8 +61,7 @@ std::optional<std::vector<Step>> ParseSteps(std::string_view text, std::string* 
   return out;
 }
 
-// ---- generator
-// -----------------------------------------------------------------------------------
+// ---- generator -------------------------------------------------------------------------------
 
 uint64_t Rng::Next() {
   // splitmix64
@@ -182,8 +180,7 @@ Expect RunStep(World& world, RunModel& model, const MeetState& before, const Ste
   return expect;
 }
 
-// ---- shared
-// --------------------------------------------------------------------------------------
+// ---- shared ----------------------------------------------------------------------------------
 
 int StepRun::num(size_t i) const {
   try {

@@ -98,8 +98,6 @@ struct Expect {
   // Checks the step made itself and their failure ("" when they held).
   int own_checks = 0;
   std::string failure;
-  // The questions the step's writer asked (counted for the totals).
-  std::string note;
 };
 
 // Every kind of step, in the order the totals print them.
