@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ios>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> kFileKinds = {"csv",    "federation", "mark5",  "nans", "sheet",
-                                             "output", "readback",   "reopen", "rank"};
+                                             "output", "readback",   "reopen", "rank", "badfile"};
 
 std::string ReadFile(const fs::path& p) { return test::ReadBytes(p); }
 
@@ -125,7 +126,9 @@ std::optional<Step> DrawFileStep(Rng& rng, const World& w, const MeetState& m,
     const std::vector<std::string> sets = {"1", "2", "3", "1,2,3,4", "1,2,3,4,5,6"};
     return Step{kind, 1, {rng.Pick(sets), std::to_string(rng.Below(3))}};
   }
-  if (kind == "readback") return Step{kind, 1, {rng.Chance(50) ? "csv" : "federation"}};
+  if (kind == "readback" || kind == "badfile") {
+    return Step{kind, 1, {rng.Chance(50) ? "csv" : "federation"}};
+  }
   if (kind == "reopen") return Step{kind, 1, {}};
   if (kind == "rank") {
     std::vector<std::pair<int32_t, int>> rounds;
@@ -197,7 +200,44 @@ void RunFileStep(StepRun& run) {
       run.expect.failure = "the meet's own " + kind + " file read back " +
                            (committed ? "told: " + told : std::string("was not taken"));
     }
+    // A file not taken writes nothing.
+    if (!committed) run.expect.writes_nothing = true;
     WroteOutsideTheGrid(run);
+    return;
+  }
+  if (kind == "badfile") {
+    // The meet's own results CSV or track file, saved again as UTF-8 by another program: refused
+    // whole and told (the federation files' folder lists it as unread and offers it to nobody),
+    // and nothing written.
+    run.expect.messages_allowed = true;
+    const bool csv = run.arg(0) == "csv";
+    const fs::path file = folder / (csv ? "results.csv" : "24330123_01TRK.csv");
+    if (csv) {
+      WriteOutput(db, "resultscsv", folder, 0);
+    } else {
+      FederationFiles(db, folder, 0);
+    }
+    const std::string utf8 = "\xEF\xBB\xBF" + cp932::Decode(ReadFile(file));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << utf8;
+    const auto written = ReadTables(db);
+    run.world.prompter.Clear();
+    ++run.expect.own_checks;
+    if (csv) {
+      exchange::CsvImport imp(db);
+      if (imp.Data_ImportFile(file)) run.expect.failure = "a results CSV in UTF-8 was taken";
+      if (run.world.prompter.messages.empty()) run.expect.failure += " refused without a word";
+    } else {
+      exchange::FederationImport imp(db);
+      bool offered = false;
+      for (const auto& meet : imp.SetCombo(folder)) {
+        for (const auto& f : imp.SetListbox(meet.min_id)) offered |= f.kind_code == "01";
+      }
+      if (offered) run.expect.failure = "a federation file in UTF-8 was offered";
+      if (imp.UnreadFilesText().find(file.filename().string()) == std::string::npos) {
+        run.expect.failure += " the file in UTF-8 is not named unread";
+      }
+    }
+    if (ReadTables(db) != written) run.expect.failure += " a file refused wrote";
     return;
   }
   if (kind == "readback") {

@@ -88,6 +88,7 @@ const KindWeight kWeights[] = {
     {"fieldrank", 2}, {"csv", 2},     {"federation", 2},  {"mark5", 1},    {"nans", 1},
     {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1},   {"rank", 3},
     {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1}, {"road", 1},
+    {"badfile", 1},
 };
 
 }  // namespace
@@ -129,7 +130,8 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
       s = DrawSettingStep(rng, world, state, kind);
     }
     if (s) {
-      // The second operator works now and then, mostly on what the first has on screen.
+      // A quarter of the steps are the second operator's: his writes make the first one's view
+      // stale, and the first one's his.
       if (s->kind != "reopen" && rng.Chance(25)) s->op = 2;
       return *s;
     }
