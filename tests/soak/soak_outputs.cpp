@@ -45,7 +45,7 @@ std::vector<int32_t> Events(Database& db) {
 
 const std::vector<std::string>& OutputNames() {
   static const std::vector<std::string> names = {
-      "resultscsv", "startcsv",  "recordpage", "newspaper", "web",  "resultdoc",  "certificate",
+      "resultscsv", "startcsv",  "recordpage", "newspaper", "web",  "document",   "certificate",
       "roadrelay",  "excellist", "federation", "mark5",     "nans", "fieldsheet", "scoreboard"};
   return names;
 }
@@ -92,19 +92,18 @@ std::string WriteOutput(Database& db, const std::string& name, const fs::path& f
     }
     return "";
   }
-  if (name == "resultdoc") {
-    for (int32_t event : Events(db)) {
-      for (int round : {0, 2}) {
-        Frm9460::Params p;
-        p.pmintKbn = Frm9460::kResult;
-        p.pmlngEventID = event;
-        p.pmlngRound = round;
-        p.pmstrTitle = "競技結果";
-        p.pmblnSogo = variant & 1;
-        std::string doc;
-        Frm9460::Writer(db, p).MakeXML_document(doc);
-      }
-    }
+  if (name == "document") {
+    // The programme, the day's programme, the results or the start lists of every event, as
+    // the .docx writer makes them.
+    const int kinds[] = {Frm9460::kProgram, Frm9460::kDaily, Frm9460::kResult, Frm9460::kStartList};
+    Frm9460::Params p;
+    p.pmintKbn = kinds[variant % 4];
+    p.pmlngEventID = 0;
+    p.pmlngRound = -1;
+    p.pmstrTitle = "競技結果";
+    p.pmblnSogo = variant & 4;
+    std::string doc;
+    Frm9460::Writer(db, p).MakeXML_document(doc);
     return "";
   }
   if (name == "certificate") {
