@@ -99,8 +99,8 @@ struct Totals {
   }
   void Print(double seconds) const {
     std::cout << "soak: " << runs << " runs, " << steps << " steps, " << checks
-              << " invariant checks, " << failures << " failing runs, " << static_cast<int>(seconds)
-              << " s\n";
+              << " invariant checks, " << failures << " failing runs (" << signatures.size()
+              << " distinct faults), " << static_cast<int>(seconds) << " s\n";
     std::cout << "  step kind      played  acted  refused\n";
     for (const std::string& k : StepKinds()) {
       const auto it = kinds.find(k);
