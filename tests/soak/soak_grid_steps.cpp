@@ -216,10 +216,15 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
     if (lanes.empty()) return std::nullopt;
     const bool with_place = rng.Chance(60);
     const bool with_status = rng.Chance(60);
+    // The places as an official sheet gives them (a status's place empty or the next
+    // finisher's, ties), or in the order they crossed the line, a status's row numbered with the
+    // rest (the program moves those behind it up).
+    const bool crossing = rng.Chance(30);
     std::vector<std::string> block;
     int t = DrawTime(rng, w, h->event);
     int place = 0;
-    int given = 0;  // places given so far to rows without a status
+    int given = 0;  // places given so far to rows without a status (crossing: to every row)
+    bool after_status = false;
     for (size_t i = 0; i < lanes.size(); ++i) {
       std::vector<std::string> cells;
       if (!lanes[i]) {
@@ -231,16 +236,19 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
       const std::string status = with_status && rng.Chance(20) ? rng.Pick(kStatusWords) : "";
       const bool placeless = !StatusOf(status).empty();
       if (with_place) {
-        if (placeless) {
+        if (crossing) {
+          cells.push_back(std::to_string(++given));
+        } else if (placeless) {
           cells.push_back(rng.Chance(50) ? "" : std::to_string(given + 1));
         } else {
-          // Ties now and then: the next place after a tie is skipped.
-          const bool tie = given > 0 && rng.Chance(15);
+          // Ties now and then between two finishers: the next place after a tie is skipped.
+          const bool tie = given > 0 && !after_status && rng.Chance(15);
           ++given;
           if (!tie) place = given;
           cells.push_back(std::to_string(place));
         }
       }
+      after_status = placeless;
       if (!relay) cells.push_back(std::to_string(BibOfLane(m, *h, lanes[i]).value_or(0)));
       cells.push_back(std::to_string(lanes[i]));
       cells.push_back(TypedTime(m, h->event, h->round, t, false));
@@ -336,6 +344,9 @@ void KeepForUndo(StepRun& run, const Target& t, int presses = 1) {
   run.expect.undo = std::move(e);
 }
 
+// Whether a box came up during the step: a refusal the operator reads before typing on.
+bool StoppedByABox(StepRun& run) { return !run.world.prompter.messages.empty(); }
+
 // A save the operator types into the heat's results: the round on screen, and the save expected
 // to be refused when the view went stale, else to write the heat.
 void PrepareResultSave(StepRun& run, const Target& t) {
@@ -411,10 +422,23 @@ void TypeOverRows(StepRun& run, const Target& t) {
   // The heat's rows as the typing leaves them: position -> lane.
   std::map<int, int64_t> lane_at;
   for (const ResultRow* r : rows) lane_at[r->position] = r->lane.value_or(0);
+  // A road race's lane column holds the runners' rows, no lanes.
+  const auto ev = run.before.events.find(t.event);
+  if (!bib && (ev == run.before.events.end() || ev->second.time_display == 3)) {
+    run.expect.applied = false;
+    return;
+  }
   for (const auto& [position, what] : typed) {
     if (!lane_at.count(position)) {
       run.expect.applied = false;
       return;
+    }
+    // A row of nobody takes the next finisher: every row above it holds somebody.
+    for (int above = 1; !lane_at[position] && above < position; ++above) {
+      if (!lane_at[above]) {
+        run.expect.applied = false;
+        return;
+      }
     }
     int64_t lane = -1;
     if (bib) {
@@ -449,7 +473,8 @@ void TypeOverRows(StepRun& run, const Target& t) {
   for (const auto& [position, what] : typed) {
     const ResultRow* row = RowAt(run.before, t.event, t.round, t.heat, position);
     run.op().Type(run.op().RowOfId(row->id), col, what);
-    if (run.expect.refused) break;
+    // A refusal draws the view again: the operator reads it and types nothing more.
+    if (StoppedByABox(run)) break;
   }
   KeepForUndo(run, t, static_cast<int>(typed.size()));
 }
@@ -484,11 +509,9 @@ void TypeHeat(StepRun& run, const Target& t) {
       const Slot* s = run.before.SlotOf(t.event, t.round, t.heat, lanes[i].first);
       who = s && s->bib ? std::to_string(*s->bib) : "";
     }
-    if (!run.op().Type(grid_row, id_col, who)) break;
-    // A refused save draws the view again: the rest is typed into nothing.
-    if (run.expect.refused) break;
+    if (!run.op().Type(grid_row, id_col, who) || StoppedByABox(run)) break;
   }
-  if (!run.expect.refused) {
+  if (!StoppedByABox(run)) {
     // The rows after the last finisher hold nobody.
     for (size_t i = lanes.size(); i < rows.size(); ++i) {
       if (rows[i]->lane) run.op().Type(run.op().RowOfId(rows[i]->id), id_col, "");
@@ -747,7 +770,7 @@ void TypeEntries(StepRun& run, const Target& t) {
       return;
     }
     run.op().Type(row, views::entry_col::kNumber, typed[i].second);
-    if (run.expect.refused) break;
+    if (StoppedByABox(run)) break;
   }
 }
 

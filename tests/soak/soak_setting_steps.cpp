@@ -97,7 +97,12 @@ std::string CheckTimesKept(const MeetState& before, const MeetState& after, int3
 std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m,
                                     const std::string& kind) {
   if (kind == "kind") {
-    const std::vector<std::string> classes = {"track", "relay", "field"};
+    // Another kind of slot than the 200m's own (a road race is a track race in this).
+    std::vector<std::string> classes;
+    const int now = EventKind(m, w.ids.m200);
+    for (const auto& [name, slot] : {std::pair{"track", 0}, {"relay", 1}, {"field", 2}}) {
+      if (slot != now) classes.push_back(name);
+    }
     return Step{kind, 1, {"m200", rng.Pick(classes)}};
   }
   if (kind == "road") {
@@ -153,7 +158,10 @@ void RunSettingStep(StepRun& run) {
                                     : to == "field" ? setup::EventClass::Field
                                     : to == "road"  ? setup::EventClass::Road
                                                     : setup::EventClass::TrackIndividual;
-      if (cls == was) {
+      const bool road_change = (cls == setup::EventClass::Road) != (was == setup::EventClass::Road);
+      if (cls == was ||
+          (kind == "kind" && road_change &&
+           setup::StoreClass(cls, 0).slot_kind == setup::StoreClass(was, 0).slot_kind)) {
         run.expect.applied = false;
         return;
       }

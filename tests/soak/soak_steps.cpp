@@ -153,7 +153,8 @@ void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
   if (!wrote || !expect.applied || expect.refused) return;
   MarkOtherViews(model, step.op, expect.writes, changed);
   RaiseGenerations(model, expect.writes);
-  if (expect.undo) {
+  // An edit that changed no value leaves nothing for undo to take back.
+  if (expect.undo && !changed.empty()) {
     expect.undo->generation = model.generation[expect.undo->heat];
     auto& stack = model.of(step.op).undo;
     stack.push_back(*expect.undo);
