@@ -71,21 +71,6 @@ std::vector<int> RowLanes(const MeetState& m, const Heat& h) {
   return out;
 }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::string piece;
-  std::istringstream in(text);
-  while (std::getline(in, piece, sep)) out.push_back(piece);
-  if (!text.empty() && text.back() == sep) out.push_back("");
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& parts, char sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(1, sep) : "") + parts[i];
-  return out;
-}
-
 Step Make(const std::string& kind, const World& w, const Heat& h, std::vector<std::string> more) {
   Step s{kind, 1, {EventName(w, h.event), std::to_string(h.round), std::to_string(h.heat)}};
   for (std::string& a : more) s.args.push_back(std::move(a));

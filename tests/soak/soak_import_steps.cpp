@@ -31,17 +31,6 @@ void WriteSjis(const fs::path& file, const std::vector<std::string>& lines) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t from = 0;
-  for (size_t at = text.find(sep); at != std::string::npos; at = text.find(sep, from)) {
-    out.push_back(text.substr(from, at - from));
-    from = at + 1;
-  }
-  out.push_back(text.substr(from));
-  return out;
-}
-
 // "lane:time:status" parts of a step, the order of the file's places.
 struct FileLine {
   int lane = 0;

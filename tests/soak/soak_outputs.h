@@ -10,9 +10,9 @@
 namespace ryvale::soak {
 
 // Every output the soak writes: the results and start-list CSV, the record page and newspaper
-// texts, the web pages, the programme, results and start-list documents, the certificates, the road-relay file, the Excel
-// result lists, the federation files, the MARK5 and NANS files, the field-input workbooks and
-// the scoreboard files.
+// texts, the web pages, the programme, results and start-list documents, the certificates, the
+// road-relay file, the Excel result lists, the federation files, the MARK5 and NANS files, the
+// field-input workbooks and the scoreboard files.
 const std::vector<std::string>& OutputNames();
 
 // Writes the output `name` of the whole meet into `folder` (its options chosen by `variant`).

@@ -78,6 +78,10 @@ std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredt
 // Whether a time may be typed as its digits alone in the round (electronic, seconds form).
 bool DigitsTyped(const MeetState& m, int32_t event, int round);
 
+// The pieces of a step's argument between the separators, empty ones kept; and back.
+std::vector<std::string> Split(const std::string& text, char sep);
+std::string Join(const std::vector<std::string>& parts, char sep);
+
 // The status word a typed text stands for (dq -> 失格 ...), "" for a blank.
 std::string StatusOf(const std::string& typed);
 

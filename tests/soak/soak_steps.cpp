@@ -436,6 +436,23 @@ bool DigitsTyped(const MeetState& m, int32_t event, int round) {
          it->second.units[round] == 0;
 }
 
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at = text.find(sep); at != std::string::npos; at = text.find(sep, from)) {
+    out.push_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+  out.push_back(text.substr(from));
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& parts, char sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(1, sep) : "") + parts[i];
+  return out;
+}
+
 std::string StatusOf(const std::string& typed) {
   std::string t;
   for (char c : typed) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
