@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "core/width_kana.h"
+#include "editing/undo_ring.h"
 #include "soak/soak_step_support.h"
 
 namespace ryvale::soak {
@@ -153,15 +153,14 @@ void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
   if (!wrote || !expect.applied || expect.refused) return;
   MarkOtherViews(model, step.op, expect.writes, changed);
   RaiseGenerations(model, expect.writes);
-  // An edit that changed no value leaves nothing for undo to take back.
-  if (expect.undo && !changed.empty()) {
+  if (expect.undo && expect.undo->presses > 0) {
     expect.undo->generation = model.generation[expect.undo->heat];
     auto& stack = model.of(step.op).undo;
     stack.push_back(*expect.undo);
-    // The ring holds ten changes.
+    // The ring holds nine changes.
     int presses = 0;
     for (const UndoEntry& e : stack) presses += e.presses;
-    while (presses > 10 && !stack.empty()) {
+    while (presses > editing::clsUndo::kMaxCount - 1 && !stack.empty()) {
       presses -= stack.front().presses;
       stack.erase(stack.begin());
     }
@@ -171,6 +170,11 @@ void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
 Expect RunStep(World& world, RunModel& model, const MeetState& before, const Step& step) {
   Expect expect;
   StepRun run{world, model, before, step, expect};
+  // The changes the step leaves on its operator's undo ring, counted on the ring itself: a paste
+  // of what a cell holds is a change to take back, a cell typed over with its own text none.
+  const editing::clsUndo& ring = world.op(step.op).editor().GridUndo();
+  const int mark = ring.WritePosition();
+  const OperatorModel view_before = model.of(step.op);
   if (IsGridStep(step.kind)) {
     RunGridStep(run);
   } else if (IsFieldStep(step.kind)) {
@@ -179,6 +183,14 @@ Expect RunStep(World& world, RunModel& model, const MeetState& before, const Ste
     RunFileStep(run);
   } else {
     RunSettingStep(run);
+  }
+  if (expect.undo) {
+    const OperatorModel& view = model.of(step.op);
+    // A view drawn for the step started the ring again.
+    const bool drawn = view.node != view_before.node || view.tab != view_before.tab;
+    const int now = ring.WritePosition();
+    const int size = editing::clsUndo::kMaxCount;
+    expect.undo->presses = !ring.BakEnabled() ? 0 : drawn ? now : (now - mark + size) % size;
   }
   return expect;
 }
