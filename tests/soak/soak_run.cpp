@@ -124,6 +124,9 @@ class Player {
                 << (expect.applied ? "" : "  (nothing to do)")
                 << (expect.refused ? "  (refused)" : "") << "\n";
       for (const auto& m : world_->prompter.messages) std::cout << "      box: " << m.text << "\n";
+      for (const auto& n : world_->prompter.next_round_notices) {
+        std::cout << "      notice: " << n << "\n";
+      }
     }
     state_ = std::move(after);
     if (!report.ok()) {

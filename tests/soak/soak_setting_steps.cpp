@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "programme/heat_dialog_model.h"
 #include "setup/event_dialog_model.h"
+#include "setup/time_form_change.h"
 #include "soak/soak_step_support.h"
 
 namespace ryvale::soak {
@@ -36,6 +37,12 @@ std::optional<int64_t> Hundredths(const Opt& stored, int time_display, int unit)
   return ((t / 10000 * 60 + t / 100 % 100) * 60 + t % 100) * 100 + fraction;
 }
 
+// The hundredths of the last digit of a stored time: whole seconds in a road race, tenths in a
+// hand-timed round.
+int64_t Resolution(int time_display, int unit) {
+  return time_display == 3 ? 100 : unit == 1 ? 10 : 1;
+}
+
 // The athletes of an event with their values.
 std::map<AthleteKey, AthleteValues> EventAthletes(const MeetState& m, int32_t event) {
   std::map<AthleteKey, AthleteValues> out;
@@ -57,14 +64,21 @@ bool Asked(const SoakPrompter& p, const char* text) {
   return false;
 }
 
+bool AskedWithin(const SoakPrompter& p, const std::string& line) {
+  for (const auto& m : p.messages) {
+    if (m.text.find(line) != std::string::npos) return true;
+  }
+  return false;
+}
+
 int RoundOfKey(const AthleteKey& key) {
   const size_t a = key.find('/');
   return std::stoi(key.substr(a + 1));
 }
 
 // Every time of the event, before and after a change of its settings: each means what it meant
-// (the hand-timing rule rounds hundredths up to tenths), or, after the dialog's question, every
-// time is gone.
+// (a coarser unit rounds it up: hundredths to a hand time's tenths, to a road race's whole
+// seconds), or, after the dialog's question, every time is gone.
 std::string CheckTimesKept(const MeetState& before, const MeetState& after, int32_t event,
                            bool asked) {
   const EventInfo& was = before.events.at(event);
@@ -80,7 +94,8 @@ std::string CheckTimesKept(const MeetState& before, const MeetState& after, int3
     if (time) all_gone = false;
     const int r = RoundOfKey(key);
     std::optional<int64_t> want = Hundredths(v.time, was.time_display, was.units[r]);
-    if (was.units[r] == 0 && now.units[r] == 1) want = (*want + 9) / 10 * 10;
+    const int64_t step = Resolution(now.time_display, now.units[r]);
+    if (step > Resolution(was.time_display, was.units[r])) want = (*want + step - 1) / step * step;
     const std::optional<int64_t> got = Hundredths(time, now.time_display, now.units[r]);
     if (got != want) {
       wrong +=
@@ -199,7 +214,12 @@ void RunSettingStep(StepRun& run) {
     run.expect.rebuilt.insert(std::to_string(event) + "/F");
     WroteOutsideTheGrid(run);
     const MeetState after = ReadState(db);
-    const bool asked = Asked(run.world.prompter, setup::kEventMsgDropData);
+    // The question that deletes them: the kind's, or the unit's, which counts the times.
+    int timed = 0;
+    for (const auto& [key, v] : EventAthletes(run.before, event)) timed += v.time ? 1 : 0;
+    const bool asked = Asked(run.world.prompter, setup::kEventMsgDropData) ||
+                       AskedWithin(run.world.prompter,
+                                   setup::CountedLine(setup::kEventMsgTimesDropped, timed));
     // What the question counts: results, and entrants in slots of the old kind.
     bool held = false;
     for (const auto& [key, v] : EventAthletes(run.before, event)) held = held || Holds(v);

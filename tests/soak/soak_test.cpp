@@ -64,7 +64,13 @@ TEST(SoakInvariants, PlacesAndLanesOfAHeat) {
       {"a status closes up behind it", {"3 1 1010 -", "1 2 1020 失格", "2 2 1030 -"}, ""},
       {"a file leaves the status's place empty", {"3 1 1010 -", "1 2 - 失格", "2 3 1030 -"}, ""},
       {"a row of nobody holds no athlete", {"3 1 1010 -", "- 2 - -", "2 2 1030 -"}, ""},
+      {"a status tied with a runner leaves the place after them",
+       {"3 1 1010 -", "1 2 1020 -", "4 2 1020 失格", "2 4 1030 -"},
+       ""},
       {"a tie that does not skip", {"3 1 1010 -", "1 1 1010 -", "2 2 1030 -"}, "places 1 1 2"},
+      {"a tie beside a status that does not skip",
+       {"3 1 1010 -", "1 2 1020 -", "4 2 1020 失格", "2 2 1020 -", "5 3 1040 -"},
+       "places 1 2 2 3"},
       {"a gap nobody left", {"3 1 1010 -", "1 3 1020 -"}, "places 1 3"},
       {"no first place", {"3 2 1010 -", "1 3 1020 -"}, "places 2 3"},
       {"one lane on two rows", {"3 1 1010 -", "3 2 1020 -"}, "lane 3 on two rows"},
@@ -165,6 +171,51 @@ TEST(SoakInvariants, ARefusalIsToldAndWritesNothingAndNoBoxGoesUnasked) {
   CheckReport error_box;
   CheckStep(before, before, Expect{}, prompter, error_box);
   EXPECT_NE(Broken(error_box).find("error box: 予期せぬエラー"), std::string::npos);
+}
+
+// The notice that a saved result changed who goes on into a round already built refuses
+// nothing and may come up unasked, but only after a change of the results of a round whose
+// next round holds an entrant.
+TEST(SoakInvariants, ANextRoundNoticeFollowsOnlyAChangeOfARoundBuiltOn) {
+  const std::string notice =
+      "予選の記録が変わり、決勝に進む競技者が変わりました。\n決勝に加わる：103 選手103（広島大学）\n"
+      "決勝はすでに編成されています。編成し直しますか？";
+  ASSERT_TRUE(IsNextRoundNotice(notice));
+  EXPECT_FALSE(IsNextRoundNotice("この種目のデータはほかのユーザによって更新されました"));
+  const MeetState before = Heat({"3 1 1010 -", "1 2 1020 -"});
+  MeetState built = before;
+  Slot finalist;
+  finalist.event = 1;
+  finalist.round = 2;
+  finalist.bib = 103;
+  built.slots.push_back(finalist);
+  const struct {
+    const char* what;
+    bool final_built;
+    std::vector<std::string> after;
+    bool broken;
+  } cases[] = {
+      {"a time changed, the final built", true, {"3 2 1030 -", "1 1 1020 -"}, false},
+      {"a status given, the final built", true, {"3 1 1010 -", "1 2 1020 失格"}, false},
+      {"nothing changed, the final built", true, {"3 1 1010 -", "1 2 1020 -"}, true},
+      {"a time changed, no final built", false, {"3 2 1030 -", "1 1 1020 -"}, true},
+  };
+  for (const auto& c : cases) {
+    SoakPrompter prompter;
+    prompter.next_round_notices.push_back(notice);
+    MeetState after = Heat(c.after);
+    after.slots = (c.final_built ? built : before).slots;
+    Expect e;
+    e.given[TrackKey(1, 0, 1, 3)].time = after.athletes[TrackKey(1, 0, 1, 3)].time;
+    e.given[TrackKey(1, 0, 1, 3)].status = after.athletes[TrackKey(1, 0, 1, 3)].status;
+    e.given[TrackKey(1, 0, 1, 1)].time = after.athletes[TrackKey(1, 0, 1, 1)].time;
+    e.given[TrackKey(1, 0, 1, 1)].status = after.athletes[TrackKey(1, 0, 1, 1)].status;
+    CheckReport report;
+    CheckStep(c.final_built ? built : before, after, e, prompter, report);
+    const bool broken = Broken(report).find("a next-round notice") != std::string::npos;
+    EXPECT_EQ(broken, c.broken) << c.what << "\n" << Broken(report);
+    EXPECT_EQ(Broken(report).find("a box nobody asked for"), std::string::npos) << c.what;
+  }
 }
 
 // The shrinker keeps exactly the steps that break it, in their order, out of a long run.

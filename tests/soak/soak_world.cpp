@@ -12,8 +12,17 @@ SoakPrompter::SoakPrompter() { previous_ = SetPrompter(this); }
 
 SoakPrompter::~SoakPrompter() { SetPrompter(previous_); }
 
+bool IsNextRoundNotice(const std::string& text) {
+  return text.find("に進む競技者が変わりました。") != std::string::npos &&
+         text.find("はすでに編成されています。編成し直しますか？") != std::string::npos;
+}
+
 MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
                                 const std::string&) {
+  if (IsNextRoundNotice(text)) {
+    next_round_notices.push_back(text);
+    return MsgAnswer::kNo;
+  }
   messages.push_back({text, buttons});
   const bool question = buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel;
   if (!question) return buttons == MsgButtons::kRetryCancel ? MsgAnswer::kCancel : MsgAnswer::kOk;

@@ -16,6 +16,9 @@
 
 namespace ryvale::soak {
 
+// Whether a box is the next-round notice (see SoakPrompter::next_round_notices).
+bool IsNextRoundNotice(const std::string& text);
+
 class SoakPrompter : public Prompter {
  public:
   SoakPrompter();
@@ -28,6 +31,9 @@ class SoakPrompter : public Prompter {
     MsgButtons buttons;
   };
   std::vector<Shown> messages;
+  // The notice after a save that changed who goes on into a round already built: it refuses
+  // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it).
+  std::vector<std::string> next_round_notices;
   std::vector<std::string> error_boxes;
   // Answers to questions (yes/no boxes) in order; when they run out, a question is answered Yes
   // when `yes` is set, else No; a plain box is answered OK.
@@ -41,6 +47,7 @@ class SoakPrompter : public Prompter {
 
   void Clear() {
     messages.clear();
+    next_round_notices.clear();
     error_boxes.clear();
     answers.clear();
     yes = false;
