@@ -57,14 +57,8 @@ bool Holds(const AthleteValues& v) {
   return v.time || v.mark || !v.status.empty() || !v.remark.empty();
 }
 
-bool Asked(const SoakPrompter& p, const char* text) {
-  for (const auto& m : p.messages) {
-    if (m.text == text) return true;
-  }
-  return false;
-}
-
-bool AskedWithin(const SoakPrompter& p, const std::string& line) {
+// Whether a box the step brought up holds `line`.
+bool Asked(const SoakPrompter& p, const std::string& line) {
   for (const auto& m : p.messages) {
     if (m.text.find(line) != std::string::npos) return true;
   }
@@ -218,7 +212,7 @@ void RunSettingStep(StepRun& run) {
     int timed = 0;
     for (const auto& [key, v] : EventAthletes(run.before, event)) timed += v.time ? 1 : 0;
     const bool asked = Asked(run.world.prompter, setup::kEventMsgDropData) ||
-                       AskedWithin(run.world.prompter,
+                       Asked(run.world.prompter,
                                    setup::CountedLine(setup::kEventMsgTimesDropped, timed));
     // What the question counts: results, and entrants in slots of the old kind.
     bool held = false;
