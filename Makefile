@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz soak clean
 
 all: build
 
@@ -22,6 +22,14 @@ test: build
 
 bench: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
+
+# Whole meets played step by step with the meet's invariants checked after each (tests/soak/):
+# SOAK_SEED chooses the first run, SOAK_STEPS its length, SOAK_SECONDS how long runs go on,
+# SOAK_SKIP the step kinds left out. A failure prints the command that replays it.
+soak: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ryvale_soak
+	SOAK_SEED="$(SOAK_SEED)" SOAK_STEPS="$(SOAK_STEPS)" SOAK_SECONDS="$(SOAK_SECONDS)" \
+	  SOAK_SKIP="$(SOAK_SKIP)" $(BUILD_DIR)/ryvale_soak
 
 # libFuzzer harnesses of fuzz/, built with clang and the sanitizers in a folder of their own;
 # each runs FUZZ_SECONDS seconds.

@@ -28,69 +28,21 @@
 #include "output/results_csv.h"
 #include "output/web/web_writer.h"
 #include "support/build_paths.h"
+#include "support/results_lines.h"
 
 namespace ryvale::exchange {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The lines of `a` missing from `b`, and those of `b` missing from `a`.
 std::string Difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::multiset<std::string> left(a.begin(), a.end()), right(b.begin(), b.end());
-  std::string out;
-  for (const std::string& l : a) {
-    auto it = right.find(l);
-    if (it != right.end()) {
-      right.erase(it);
-    } else {
-      out += "- " + l + "\n";
-    }
-  }
-  for (const std::string& l : b) {
-    auto it = left.find(l);
-    if (it != left.end()) {
-      left.erase(it);
-    } else {
-      out += "+ " + l + "\n";
-    }
-  }
-  return out;
+  return test::LinesMissing(a, b);
 }
 
-std::vector<std::string> Lines(const fs::path& p) {
-  const std::string text = cp932::Decode(test::ReadBytes(p));
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    lines.push_back(text.substr(from, at - from));
-    from = at + 2;
-  }
-  return lines;
-}
-
-// The results CSV's lines that name somebody or hold a mark, remarks included, without what the
-// federation files do not carry: the affiliation readings and a road race's runner positions.
+// The results CSV's printed lines, without what the federation files do not carry.
 std::vector<std::string> Printed(const fs::path& p, bool federation) {
-  std::vector<std::string> out;
-  for (const std::string& line : Lines(p)) {
-    std::vector<std::string> f;
-    size_t from = 0;
-    for (size_t at = line.find(','); at != std::string::npos; at = line.find(',', from)) {
-      f.push_back(line.substr(from, at - from));
-      from = at + 1;
-    }
-    f.push_back(line.substr(from));
-    if (f.size() < 18) continue;
-    if (f[6].empty() && f[7].empty() && f[13].find_first_not_of(' ') == std::string::npos) continue;
-    if (federation) {
-      f[11].clear();
-      if (f[1] == "ハーフマラソン" || f[1] == "クロスカントリー" || f[1] == "10000m") f[5].clear();
-    }
-    std::string kept;
-    for (size_t i = 0; i < f.size(); ++i) kept += (i ? "," : "") + f[i];
-    out.push_back(kept);
-  }
-  return out;
+  return test::PrintedResults(test::ReadBytes(p), federation,
+                              {"ハーフマラソン", "クロスカントリー", "10000m"});
 }
 
 // The round headings of the results web page, in the order of their text: the event, its round

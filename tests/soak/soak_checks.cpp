@@ -1,0 +1,295 @@
+// The soak's invariants on the stored rows.
+
+#include "soak/soak_checks.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace ryvale::soak {
+namespace {
+
+std::string Where(const ResultRow& r) {
+  return "event " + std::to_string(r.event) + " round " + std::to_string(r.round) + " heat " +
+         std::to_string(r.heat);
+}
+
+std::string Show(const Opt& v) { return v ? std::to_string(*v) : "-"; }
+
+// Whether the step changed a result of a round whose later round held an entrant before it:
+// the only save the next-round notice may follow.
+bool BuiltRoundResultChanged(const MeetState& before, const MeetState& after) {
+  std::set<std::pair<int32_t, int>> built;
+  for (const Slot& s : before.slots) {
+    if (s.bib || !s.team.empty()) built.insert({s.event, s.round});
+  }
+  std::set<AthleteKey> keys;
+  for (const auto& [key, v] : before.athletes) keys.insert(key);
+  for (const auto& [key, v] : after.athletes) keys.insert(key);
+  for (const AthleteKey& key : keys) {
+    const size_t a = key.find('/');
+    const size_t b = key.find('/', a + 1);
+    if (key.compare(a + 1, b - a - 1, "F") == 0) continue;
+    const int32_t event = std::stoi(key.substr(0, a));
+    const int round = std::stoi(key.substr(a + 1, b - a - 1));
+    const auto was = before.athletes.find(key);
+    const auto is = after.athletes.find(key);
+    const AthleteValues none;
+    if ((was == before.athletes.end() ? none : was->second) ==
+        (is == after.athletes.end() ? none : is->second)) {
+      continue;
+    }
+    for (int later = round + 1; later < 3; ++later) {
+      if (built.count({event, later})) return true;
+    }
+  }
+  return false;
+}
+
+// Places as the rules give them: ties share a place and the next is skipped (1 1 3 4, never
+// 1 2 2 3 or 2 3); the only other gap is a place an athlete with a status keeps hidden, which a
+// file may leave as it stands (1 2 4 beside a disqualified 3rd), or the place after a tie he
+// crossed in (a pasted 3 3 5, the second 3 disqualified).
+std::string RankingFault(std::vector<int64_t> places, std::vector<int64_t> hidden) {
+  std::sort(places.begin(), places.end());
+  std::multiset<int64_t> held(hidden.begin(), hidden.end());
+  int64_t next = 1;  // the place the next athlete takes
+  for (size_t i = 0; i < places.size();) {
+    size_t tied = i;
+    while (tied < places.size() && places[tied] == places[i]) ++tied;
+    while (places[i] > next) {
+      const auto it = held.find(next);
+      if (it == held.end()) break;
+      held.erase(it);
+      ++next;
+    }
+    if (places[i] != next) {
+      std::string all;
+      for (int64_t p : places) all += " " + std::to_string(p);
+      std::string statuses;
+      for (int64_t p : hidden) statuses += " " + std::to_string(p);
+      return "places" + all + (hidden.empty() ? "" : " (with statuses at" + statuses + ")");
+    }
+    next += static_cast<int64_t>(tied - i);
+    // An athlete with a status who crossed in this place beside them may have tied with them:
+    // the place after the tie may be skipped for him too.
+    int64_t beside = 0;
+    for (auto it = held.find(places[i]); it != held.end(); it = held.find(places[i])) {
+      held.erase(it);
+      held.insert(next + beside++);
+    }
+    i = tied;
+  }
+  return "";
+}
+
+// The round ("event/round") or field event ("event/F") of an athlete key.
+std::string RoundOf(const AthleteKey& key) {
+  const size_t first = key.find('/');
+  const size_t second = key.find('/', first + 1);
+  return key.substr(0, second);
+}
+
+}  // namespace
+
+void CheckMeet(const MeetState& m, CheckReport& report) {
+  // Track heats: lanes once, places ranked.
+  std::map<std::string, std::vector<const ResultRow*>> heats;
+  for (const ResultRow& r : m.results) heats[Where(r)].push_back(&r);
+  for (const auto& [where, rows] : heats) {
+    ++report.checks;
+    std::set<int64_t> lanes;
+    std::vector<int64_t> places, hidden;
+    for (const ResultRow* r : rows) {
+      if (!r->lane) continue;
+      if (!lanes.insert(*r->lane).second) {
+        report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " on two rows");
+      }
+      if (!r->status.empty()) {
+        if (r->place) hidden.push_back(*r->place);
+        continue;
+      }
+      if (r->place) {
+        places.push_back(*r->place);
+      } else if (r->time) {
+        report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " timed " +
+                                Show(r->time) + " without a place");
+      }
+    }
+    if (const std::string fault = RankingFault(places, hidden); !fault.empty()) {
+      report.broken.push_back(where + ": " + fault);
+    }
+  }
+  // Field events: each trial order and bib once, places ranked within each group.
+  std::map<int32_t, std::vector<const FieldRow*>> events;
+  for (const FieldRow& r : m.field) events[r.event].push_back(&r);
+  for (const auto& [event, rows] : events) {
+    ++report.checks;
+    std::set<int64_t> orders, bibs;
+    std::map<std::string, std::vector<int64_t>> places, hidden;
+    for (const FieldRow* r : rows) {
+      const std::string where = "field event " + std::to_string(event);
+      if (r->order && !orders.insert(*r->order).second) {
+        report.broken.push_back(where + ": trial order " + std::to_string(*r->order) + " twice");
+      }
+      if (r->bib && !bibs.insert(*r->bib).second) {
+        report.broken.push_back(where + ": bib " + std::to_string(*r->bib) + " twice");
+      }
+      if (r->status.empty() && r->place) places[r->group].push_back(*r->place);
+      if (!r->status.empty() && r->place) hidden[r->group].push_back(*r->place);
+    }
+    for (const auto& [group, p] : places) {
+      if (const std::string fault = RankingFault(p, hidden[group]); !fault.empty()) {
+        report.broken.push_back("field event " + std::to_string(event) + " group '" + group +
+                                "': " + fault);
+      }
+    }
+  }
+  // Entries: one bib once in a round.
+  std::map<std::string, std::set<int64_t>> entered;
+  for (const Slot& s : m.slots) {
+    if (!s.bib) continue;
+    const std::string round = std::to_string(s.event) + "/" + std::to_string(s.round);
+    if (!entered[round].insert(*s.bib).second) {
+      report.broken.push_back("round " + round + ": bib " + std::to_string(*s.bib) +
+                              " in two slots");
+    }
+  }
+  ++report.checks;
+}
+
+void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
+               const SoakPrompter& prompter, CheckReport& report) {
+  ++report.checks;
+  for (const std::string& e : prompter.error_boxes) {
+    report.broken.push_back("error box: " + e);
+  }
+  if (!expect.failure.empty()) report.broken.push_back(expect.failure);
+  report.checks += expect.own_checks;
+  const bool unchanged = before.tables == after.tables;
+  if (expect.refused) {
+    ++report.checks;
+    if (prompter.messages.empty()) report.broken.push_back("refused without a word");
+    if (!unchanged) {
+      report.broken.push_back("a refused step wrote:\n" +
+                              TableDifference(before.tables, after.tables));
+    }
+  } else if (!expect.messages_allowed) {
+    for (const auto& m : prompter.messages) {
+      report.broken.push_back("a box nobody asked for: " + m.text);
+    }
+  }
+  if (!prompter.next_round_notices.empty()) {
+    ++report.checks;
+    if (!BuiltRoundResultChanged(before, after)) {
+      report.broken.push_back("a next-round notice after no change of a round built on: " +
+                              prompter.next_round_notices.front());
+    }
+  }
+  if (!expect.applied && !unchanged) {
+    ++report.checks;
+    report.broken.push_back("a step that found nothing to do wrote:\n" +
+                            TableDifference(before.tables, after.tables));
+  }
+  if (expect.writes_nothing && before.data != after.data) {
+    ++report.checks;
+    report.broken.push_back("a step that writes nothing wrote:\n" +
+                            TableDifference(before.data, after.data));
+  }
+  if (expect.same_file && !unchanged) {
+    ++report.checks;
+    report.broken.push_back("the file is not the same:\n" +
+                            TableDifference(before.tables, after.tables));
+  }
+
+  for (const auto& [id, bib] : expect.slot_bibs) {
+    ++report.checks;
+    for (const Slot& slot : after.slots) {
+      if (!slot.relay && slot.id == id && slot.bib != bib) {
+        report.broken.push_back("entry slot " + std::to_string(id) + " holds bib " +
+                                Show(slot.bib) + " for " + Show(bib));
+      }
+    }
+  }
+  if (expect.values_kept && before.data != after.data) {
+    ++report.checks;
+    auto strip = [](std::map<std::string, std::vector<std::string>> t) {
+      for (const char* counter : {"マスタ_実施競技_更新回数", "マスタ_タイムテーブル更新回数",
+                                  "マスタ_競技者M名称", "ログ_チェック日時"}) {
+        t.erase(counter);
+      }
+      return t;
+    };
+    const auto a = strip(before.data), b = strip(after.data);
+    if (a != b) {
+      report.broken.push_back("the meet's own file read back changed it:\n" +
+                              TableDifference(a, b));
+    }
+  }
+  // Every athlete's values where they were given, or where they were.
+  std::set<AthleteKey> keys;
+  for (const auto& [k, v] : before.athletes) keys.insert(k);
+  for (const auto& [k, v] : after.athletes) keys.insert(k);
+  for (const auto& [k, g] : expect.given) keys.insert(k);
+  for (const AthleteKey& key : keys) {
+    ++report.checks;
+    if (expect.rebuilt.count(RoundOf(key))) continue;
+    const auto b = before.athletes.find(key);
+    const auto a = after.athletes.find(key);
+    const AthleteValues none;
+    const AthleteValues& was = b == before.athletes.end() ? none : b->second;
+    const AthleteValues& now = a == after.athletes.end() ? none : a->second;
+    const auto g = expect.given.find(key);
+    if (g != expect.given.end()) {
+      const Expect::Given& given = g->second;
+      if (a == after.athletes.end()) {
+        report.broken.push_back("athlete " + key + " given a value has no row");
+        continue;
+      }
+      std::string wrong;
+      if (given.time && *given.time != now.time) {
+        wrong += " time " + Show(now.time) + " for " + Show(*given.time);
+      }
+      if (given.mark && *given.mark != now.mark) {
+        wrong += " mark " + Show(now.mark) + " for " + Show(*given.mark);
+      }
+      if (given.wind && *given.wind != now.wind) {
+        wrong += " wind " + Show(now.wind) + " for " + Show(*given.wind);
+      }
+      if (given.status && *given.status != now.status) {
+        wrong += " status '" + now.status + "' for '" + *given.status + "'";
+      }
+      if (given.remark && *given.remark != now.remark) {
+        wrong += " remark '" + now.remark + "' for '" + *given.remark + "'";
+      }
+      // What the step did not give stays as it was.
+      if (!given.time && !given.status && was.time != now.time) {
+        wrong += " time " + Show(now.time) + " for " + Show(was.time) + " (not given)";
+      }
+      if (!given.status && was.status != now.status) {
+        wrong += " status '" + now.status + "' for '" + was.status + "' (not given)";
+      }
+      if (given.remark_or_none && now.remark != was.remark && !now.remark.empty()) {
+        wrong += " remark '" + now.remark + "' for '" + was.remark + "' or none";
+      }
+      if (!given.remark && !given.remark_or_none && was.remark != now.remark) {
+        wrong += " remark '" + now.remark + "' for '" + was.remark + "' (not given)";
+      }
+      if (!wrong.empty()) report.broken.push_back("athlete " + key + ":" + wrong);
+      continue;
+    }
+    if (expect.displaced.count(key)) continue;
+    if (was.rows > 0 && now.rows == 0 &&
+        (was.time || was.mark || !was.status.empty() || !was.remark.empty())) {
+      report.broken.push_back("athlete " + key + " lost: he had " + Describe(was));
+      continue;
+    }
+    if (was.time != now.time || was.mark != now.mark || was.wind != now.wind ||
+        was.status != now.status || was.remark != now.remark) {
+      report.broken.push_back("athlete " + key + " changed by a step that gave him nothing: " +
+                              Describe(was) + " -> " + Describe(now));
+    }
+  }
+}
+
+}  // namespace ryvale::soak

@@ -1,0 +1,30 @@
+#pragma once
+// The meet's invariants, checked on the stored rows after every step of a soak.
+
+#include <string>
+#include <vector>
+
+#include "soak/soak_state.h"
+#include "soak/soak_steps.h"
+
+namespace ryvale::soak {
+
+// What the checks found: each broken invariant as a line, and how many checks ran.
+struct CheckReport {
+  std::vector<std::string> broken;
+  int checks = 0;
+  bool ok() const { return broken.empty(); }
+};
+
+// The invariants that hold of any meet: no lane or trial order twice in a heat or field event,
+// no athlete on two rows, places as the rules give them in every heat (statuses placeless, ties
+// sharing a place and the next skipped, no other gap), the same for a field event's places.
+void CheckMeet(const MeetState& after, CheckReport& report);
+
+// What the step was meant to do against what it did: the values it gave on the athletes it gave
+// them to, every other athlete's time, status and remark where they were, a refusal told and
+// writing nothing, an output writing nothing, no error box, no box unasked for.
+void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
+               const SoakPrompter& prompter, CheckReport& report);
+
+}  // namespace ryvale::soak

@@ -1,0 +1,62 @@
+#pragma once
+// A soak run: the meet built once, then for a run number a sequence of drawn steps played on a
+// fresh copy of it with the invariants checked after every step; a failing sequence shrunk to the
+// fewest steps that still break the same invariant, so that it replays as one command.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "soak/soak_steps.h"
+
+namespace ryvale::soak {
+
+struct RunOptions {
+  std::filesystem::path base;    // the meet BuildMeet made, copied for every run
+  std::filesystem::path folder;  // where runs keep their files
+  int steps = 200;
+  std::set<std::string> skipped;  // kinds never drawn
+  bool verbose = false;
+  // Where a replay leaves a copy of its folder (the meet as the last step left it, the files the
+  // steps wrote); "" for nowhere.
+  std::filesystem::path keep;
+  // Ends the run early (the time given is up).
+  std::function<bool()> stop;
+};
+
+// Counts of one kind of step.
+struct KindCounts {
+  int drawn = 0, applied = 0, refused = 0;
+};
+
+struct RunResult {
+  bool ok = true;
+  std::vector<Step> steps;  // those played, the failing one last
+  std::vector<std::string> broken;
+  std::string signature;  // what broke, without its numbers: the shrinker keeps to it
+  int checks = 0;
+  std::map<std::string, KindCounts> kinds;
+};
+
+// Plays `count` steps drawn from run number `run` (SOAK_SEED).
+RunResult PlayDrawn(uint64_t run, const RunOptions& options);
+// Plays the steps given, in order, up to the first that breaks an invariant.
+RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options);
+// The fewest steps of `failing` that still break what `signature` names; at most `budget` plays
+// and about `seconds` seconds (the fewest found by then).
+std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
+                         const RunOptions& options, int budget = 400, double seconds = 300);
+// Delta debugging over a list of steps: chunks dropped while `still_fails` holds of what is
+// left, halving them while none can go, down to single steps. At most `budget` calls.
+std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
+                             const std::function<bool(const std::vector<Step>&)>& still_fails,
+                             int budget);
+
+// The steps as one argument of --replay.
+std::string ReplayArgument(const std::vector<Step>& steps);
+
+}  // namespace ryvale::soak

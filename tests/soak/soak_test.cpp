@@ -1,0 +1,272 @@
+// The soak's own parts: the invariants catch what an office would call a wrong result and pass
+// what the rules allow, the shrinker keeps exactly the steps that break an invariant, and a run
+// replays step for step from the text it prints.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "output/excel/excel_templates.h"
+#include "ranking/ranking_wiring.h"
+#include "soak/soak_checks.h"
+#include "soak/soak_meet.h"
+#include "soak/soak_run.h"
+#include "support/build_paths.h"
+#include "support/temp_dir.h"
+
+namespace ryvale::soak {
+namespace {
+
+// A heat of the 100m as stored: "lane place time status" per row, "-" for nothing.
+MeetState Heat(const std::vector<std::string>& rows) {
+  MeetState m;
+  int position = 0;
+  for (const std::string& text : rows) {
+    ResultRow r;
+    r.id = ++position;
+    r.event = 1;
+    r.heat = 1;
+    r.position = position;
+    char lane[8], place[8], time[8], status[32];
+    std::sscanf(text.c_str(), "%7s %7s %7s %31s", lane, place, time, status);
+    const auto num = [](const char* s) { return s[0] == '-' ? Opt() : Opt(std::stoll(s)); };
+    r.lane = num(lane);
+    r.place = num(place);
+    r.time = num(time);
+    r.status = status[0] == '-' ? "" : status;
+    m.results.push_back(r);
+    if (!r.lane) continue;
+    AthleteValues& a = m.athletes[TrackKey(1, 0, 1, *r.lane)];
+    ++a.rows;
+    a.time = r.time;
+    a.place = r.place;
+    a.status = r.status;
+  }
+  return m;
+}
+
+std::string Broken(const CheckReport& r) {
+  std::string out;
+  for (const std::string& b : r.broken) out += b + "\n";
+  return out;
+}
+
+TEST(SoakInvariants, PlacesAndLanesOfAHeat) {
+  const struct {
+    const char* what;
+    std::vector<std::string> rows;
+    const char* broken;  // "" for none
+  } cases[] = {
+      {"placed in order", {"3 1 1010 -", "1 2 1020 -", "2 3 1030 -"}, ""},
+      {"a tie shares a place and skips the next", {"3 1 1010 -", "1 1 1010 -", "2 3 1030 -"}, ""},
+      {"a status closes up behind it", {"3 1 1010 -", "1 2 1020 失格", "2 2 1030 -"}, ""},
+      {"a file leaves the status's place empty", {"3 1 1010 -", "1 2 - 失格", "2 3 1030 -"}, ""},
+      {"a row of nobody holds no athlete", {"3 1 1010 -", "- 2 - -", "2 2 1030 -"}, ""},
+      {"a status tied with a runner leaves the place after them",
+       {"3 1 1010 -", "1 2 1020 -", "4 2 1020 失格", "2 4 1030 -"},
+       ""},
+      {"a tie that does not skip", {"3 1 1010 -", "1 1 1010 -", "2 2 1030 -"}, "places 1 1 2"},
+      {"a tie beside a status that does not skip",
+       {"3 1 1010 -", "1 2 1020 -", "4 2 1020 失格", "2 2 1020 -", "5 3 1040 -"},
+       "places 1 2 2 3"},
+      {"a gap nobody left", {"3 1 1010 -", "1 3 1020 -"}, "places 1 3"},
+      {"no first place", {"3 2 1010 -", "1 3 1020 -"}, "places 2 3"},
+      {"one lane on two rows", {"3 1 1010 -", "3 2 1020 -"}, "lane 3 on two rows"},
+      {"a finisher without a place", {"3 1 1010 -", "1 - 1020 -"}, "timed 1020 without a place"},
+  };
+  for (const auto& c : cases) {
+    CheckReport report;
+    CheckMeet(Heat(c.rows), report);
+    const std::string broken = Broken(report);
+    if (*c.broken) {
+      EXPECT_NE(broken.find(c.broken), std::string::npos) << c.what << "\n" << broken;
+    } else {
+      EXPECT_EQ(broken, "") << c.what;
+    }
+  }
+}
+
+TEST(SoakInvariants, EveryValueOnTheAthleteItWasGivenTo) {
+  const MeetState before = Heat({"3 1 1010 -", "1 2 1020 失格", "2 2 1030 -"});
+  const AthleteKey lane1 = TrackKey(1, 0, 1, 1), lane2 = TrackKey(1, 0, 1, 2);
+  SoakPrompter prompter;
+  const struct {
+    const char* what;
+    std::vector<std::string> after;
+    Expect expect;
+    const char* broken;
+  } cases[] = {
+      {"a status typed on lane 2",
+       {"3 1 1010 -", "1 2 1020 失格", "2 2 1030 棄権"},
+       [&] {
+         Expect e;
+         e.given[lane2].status = "棄権";
+         return e;
+       }(),
+       ""},
+      {"the status went to the athlete beside him",
+       {"3 1 1010 -", "1 2 1020 -", "2 2 1030 失格"},
+       Expect{},
+       "athlete 1/0/1/1 changed by a step that gave him nothing"},
+      {"a time given to lane 2 landed on lane 1",
+       {"3 1 1010 -", "1 2 1099 失格", "2 2 1030 -"},
+       [&] {
+         Expect e;
+         e.given[lane2].time = Opt(1099);
+         return e;
+       }(),
+       "athlete 1/0/1/2: time 1030 for 1099"},
+      {"an athlete gone from the heat",
+       {"3 1 1010 -", "- 2 - -", "2 2 1030 -"},
+       Expect{},
+       "athlete 1/0/1/1 lost"},
+      {"an output that wrote a time",
+       {"3 1 1010 -", "1 2 1020 失格", "2 2 1031 -"},
+       [&] {
+         Expect e;
+         e.writes_nothing = true;
+         return e;
+       }(),
+       "athlete 1/0/1/2 changed by a step that gave him nothing"},
+  };
+  for (const auto& c : cases) {
+    CheckReport report;
+    CheckStep(before, Heat(c.after), c.expect, prompter, report);
+    const std::string broken = Broken(report);
+    if (*c.broken) {
+      EXPECT_NE(broken.find(c.broken), std::string::npos) << c.what << "\n" << broken;
+    } else {
+      EXPECT_EQ(broken, "") << c.what;
+    }
+  }
+}
+
+TEST(SoakInvariants, ARefusalIsToldAndWritesNothingAndNoBoxGoesUnasked) {
+  const MeetState before = Heat({"3 1 1010 -", "1 2 1020 -"});
+  MeetState wrote = Heat({"3 1 1010 -", "1 2 1020 失格"});
+  wrote.tables["マスタ_トラック記録"] = {"changed"};
+  Expect refused;
+  refused.refused = true;
+  SoakPrompter prompter;
+  CheckReport silent;
+  CheckStep(before, before, refused, prompter, silent);
+  EXPECT_NE(Broken(silent).find("refused without a word"), std::string::npos);
+
+  prompter.messages.push_back({"この種目のデータはほかのユーザによって更新されました", {}});
+  CheckReport told;
+  CheckStep(before, before, refused, prompter, told);
+  EXPECT_EQ(Broken(told), "");
+  CheckReport written;
+  CheckStep(before, wrote, refused, prompter, written);
+  EXPECT_NE(Broken(written).find("a refused step wrote"), std::string::npos) << Broken(written);
+
+  // The same box after a step that was to be saved, and an error box after any step.
+  CheckReport unasked;
+  CheckStep(before, before, Expect{}, prompter, unasked);
+  EXPECT_NE(Broken(unasked).find("a box nobody asked for"), std::string::npos);
+  prompter.Clear();
+  prompter.error_boxes.push_back("予期せぬエラーが発生しました");
+  CheckReport error_box;
+  CheckStep(before, before, Expect{}, prompter, error_box);
+  EXPECT_NE(Broken(error_box).find("error box: 予期せぬエラー"), std::string::npos);
+}
+
+// The notice that a saved result changed who goes on into a round already built refuses
+// nothing and may come up unasked, but only after a change of the results of a round whose
+// next round holds an entrant.
+TEST(SoakInvariants, ANextRoundNoticeFollowsOnlyAChangeOfARoundBuiltOn) {
+  const std::string notice =
+      "予選の記録が変わり、決勝に進む競技者が変わりました。\n決勝に加わる：103 選手103（広島大学）\n"
+      "決勝はすでに編成されています。編成し直しますか？";
+  ASSERT_TRUE(IsNextRoundNotice(notice));
+  EXPECT_FALSE(IsNextRoundNotice("この種目のデータはほかのユーザによって更新されました"));
+  const MeetState before = Heat({"3 1 1010 -", "1 2 1020 -"});
+  MeetState built = before;
+  Slot finalist;
+  finalist.event = 1;
+  finalist.round = 2;
+  finalist.bib = 103;
+  built.slots.push_back(finalist);
+  const struct {
+    const char* what;
+    bool final_built;
+    std::vector<std::string> after;
+    bool broken;
+  } cases[] = {
+      {"a time changed, the final built", true, {"3 2 1030 -", "1 1 1020 -"}, false},
+      {"a status given, the final built", true, {"3 1 1010 -", "1 2 1020 失格"}, false},
+      {"nothing changed, the final built", true, {"3 1 1010 -", "1 2 1020 -"}, true},
+      {"a time changed, no final built", false, {"3 2 1030 -", "1 1 1020 -"}, true},
+  };
+  for (const auto& c : cases) {
+    SoakPrompter prompter;
+    prompter.next_round_notices.push_back(notice);
+    MeetState after = Heat(c.after);
+    after.slots = (c.final_built ? built : before).slots;
+    Expect e;
+    e.given[TrackKey(1, 0, 1, 3)].time = after.athletes[TrackKey(1, 0, 1, 3)].time;
+    e.given[TrackKey(1, 0, 1, 3)].status = after.athletes[TrackKey(1, 0, 1, 3)].status;
+    e.given[TrackKey(1, 0, 1, 1)].time = after.athletes[TrackKey(1, 0, 1, 1)].time;
+    e.given[TrackKey(1, 0, 1, 1)].status = after.athletes[TrackKey(1, 0, 1, 1)].status;
+    CheckReport report;
+    CheckStep(c.final_built ? built : before, after, e, prompter, report);
+    const bool broken = Broken(report).find("a next-round notice") != std::string::npos;
+    EXPECT_EQ(broken, c.broken) << c.what << "\n" << Broken(report);
+    EXPECT_EQ(Broken(report).find("a box nobody asked for"), std::string::npos) << c.what;
+  }
+}
+
+// The shrinker keeps exactly the steps that break it, in their order, out of a long run.
+TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
+  std::vector<Step> run;
+  for (int i = 0; i < 40; ++i) run.push_back({"redraw", 1 + i % 2, {std::to_string(i)}});
+  const struct {
+    std::vector<int> needed;  // the steps whose presence, in this order, breaks it
+  } cases[] = {{{7}}, {{7, 23}}, {{0, 39}}, {{3, 4, 30}}};
+  for (const auto& c : cases) {
+    const auto breaks = [&](const std::vector<Step>& steps) {
+      size_t at = 0;
+      for (const Step& s : steps) {
+        if (at < c.needed.size() && s.args[0] == std::to_string(c.needed[at])) ++at;
+      }
+      return at == c.needed.size();
+    };
+    const std::vector<Step> fewest = ShrinkWith(run, breaks, 400);
+    std::vector<int> kept;
+    for (const Step& s : fewest) kept.push_back(std::stoi(s.args[0]));
+    EXPECT_EQ(kept, c.needed);
+  }
+}
+
+// A run drawn from a run number is the same on every play, and its steps as printed replay it.
+TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
+  test::TempDir dir;
+  const std::filesystem::path saved_folder = WorkFolder;
+  WorkFolder = dir.path();
+  InstallRankingHooks();
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  RunOptions options;
+  options.folder = dir.path();
+  options.base = dir.path() / "base.qrl";
+  options.steps = 40;
+  BuildMeet(options.base);
+  const RunResult first = PlayDrawn(17, options);
+  const RunResult second = PlayDrawn(17, options);
+  ASSERT_EQ(first.steps.size(), second.steps.size());
+  for (size_t i = 0; i < first.steps.size(); ++i) {
+    EXPECT_EQ(StepText(first.steps[i]), StepText(second.steps[i])) << i;
+  }
+  const auto parsed = ParseSteps(ReplayArgument(first.steps));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(*parsed, first.steps);
+  const RunResult replayed = PlayGiven(*parsed, options);
+  EXPECT_EQ(replayed.ok, first.ok);
+  EXPECT_EQ(replayed.steps.size(), first.steps.size());
+  excel::SetTemplateFolderForTesting({});
+  WorkFolder = saved_folder;
+}
+
+}  // namespace
+}  // namespace ryvale::soak

@@ -1,0 +1,83 @@
+// A soak run's world: the meet's copy, its two operators and the prompter.
+
+#include "soak/soak_world.h"
+
+#include "core/database.h"
+
+namespace ryvale::soak {
+
+namespace fs = std::filesystem;
+
+SoakPrompter::SoakPrompter() { previous_ = SetPrompter(this); }
+
+SoakPrompter::~SoakPrompter() { SetPrompter(previous_); }
+
+bool IsNextRoundNotice(const std::string& text) {
+  return text.find("に進む競技者が変わりました。") != std::string::npos &&
+         text.find("はすでに編成されています。編成し直しますか？") != std::string::npos;
+}
+
+MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
+                                const std::string&) {
+  if (IsNextRoundNotice(text)) {
+    next_round_notices.push_back(text);
+    return MsgAnswer::kNo;
+  }
+  messages.push_back({text, buttons});
+  const bool question = buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel;
+  if (!question) return buttons == MsgButtons::kRetryCancel ? MsgAnswer::kCancel : MsgAnswer::kOk;
+  if (!answers.empty()) {
+    const MsgAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  return yes ? MsgAnswer::kYes : MsgAnswer::kNo;
+}
+
+int SoakPrompter::ErrorBox(const std::string& message_text) {
+  error_boxes.push_back(message_text);
+  return 2;
+}
+
+SoakCheckDialogs::SoakCheckDialogs(SoakPrompter& prompter) : prompter_(prompter) {
+  previous_ = SetCheckDialogs(this);
+}
+
+SoakCheckDialogs::~SoakCheckDialogs() { SetCheckDialogs(previous_); }
+
+int16_t SoakCheckDialogs::Warning(const std::string& messages) {
+  prompter_.messages.push_back({"警告があります: " + messages, MsgButtons::kOkCancel});
+  return 0;
+}
+
+void SoakCheckDialogs::DataCheck(const std::string& message, int32_t type) {
+  prompter_.messages.push_back({message, MsgButtons::kOk});
+}
+
+World::World(const fs::path& base, const fs::path& folder) : folder_(folder) {
+  fs::create_directories(folder_);
+  file_ = folder_ / "meet.qrl";
+  fs::copy_file(base, file_, fs::copy_options::overwrite_existing);
+  OpenOperators();
+  ids = ReadMeetIds(first_->db());
+}
+
+World::~World() { CloseOperators(); }
+
+void World::CloseOperators() {
+  second_.reset();
+  first_.reset();
+}
+
+void World::OpenOperators() {
+  first_ = std::make_unique<Operator>(file_);
+  second_ = std::make_unique<Operator>(file_);
+}
+
+fs::path World::Scratch(const std::string& stem) {
+  const fs::path p = folder_ / ("s" + std::to_string(++scratch_) + "_" + stem);
+  fs::create_directories(p);
+  return p;
+}
+
+}  // namespace ryvale::soak

@@ -1,0 +1,106 @@
+#pragma once
+// One soak run's world: its folder, the meet file copied from the meet every run starts from,
+// the two operators on it, and the prompter that records every box the program shows and
+// answers it as the step running asks.
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/prompter.h"
+#include "ranking/result_checks.h"
+#include "soak/soak_meet.h"
+#include "soak/soak_operator.h"
+
+namespace ryvale::soak {
+
+// Whether a box is the next-round notice (see SoakPrompter::next_round_notices).
+bool IsNextRoundNotice(const std::string& text);
+
+class SoakPrompter : public Prompter {
+ public:
+  SoakPrompter();
+  ~SoakPrompter() override;
+  SoakPrompter(const SoakPrompter&) = delete;
+  SoakPrompter& operator=(const SoakPrompter&) = delete;
+
+  struct Shown {
+    std::string text;
+    MsgButtons buttons;
+  };
+  std::vector<Shown> messages;
+  // The notice after a save that changed who goes on into a round already built: it refuses
+  // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it).
+  std::vector<std::string> next_round_notices;
+  std::vector<std::string> error_boxes;
+  // Answers to questions (yes/no boxes) in order; when they run out, a question is answered Yes
+  // when `yes` is set, else No; a plain box is answered OK.
+  std::deque<MsgAnswer> answers;
+  bool yes = false;
+
+  MsgAnswer Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
+                    const std::string& title) override;
+  // Recorded and left (2): the step that ran into it fails unless it expected one.
+  int ErrorBox(const std::string& message_text) override;
+
+  void Clear() {
+    messages.clear();
+    next_round_notices.clear();
+    error_boxes.clear();
+    answers.clear();
+    yes = false;
+  }
+
+ private:
+  Prompter* previous_ = nullptr;
+};
+
+// The result checks' two boxes (Frm4060 and Frm4070): what they say is recorded as a box the
+// program showed, and the warnings are read and gone past, as an office goes on with a heat whose
+// wind is not typed yet.
+class SoakCheckDialogs : public CheckDialogs {
+ public:
+  explicit SoakCheckDialogs(SoakPrompter& prompter);
+  ~SoakCheckDialogs() override;
+  SoakCheckDialogs(const SoakCheckDialogs&) = delete;
+  SoakCheckDialogs& operator=(const SoakCheckDialogs&) = delete;
+  int16_t Warning(const std::string& messages) override;
+  void DataCheck(const std::string& message, int32_t type) override;
+
+ private:
+  SoakPrompter& prompter_;
+  CheckDialogs* previous_ = nullptr;
+};
+
+class World {
+ public:
+  // A run's folder with a copy of `base` (a file BuildMeet made) as its meet.
+  World(const std::filesystem::path& base, const std::filesystem::path& folder);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& file() const { return file_; }
+  Operator& op(int n) { return n == 2 ? *second_ : *first_; }
+  // Both operators' connections closed and opened again (the file reopened).
+  void CloseOperators();
+  void OpenOperators();
+
+  MeetIds ids;
+  SoakPrompter prompter;
+  SoakCheckDialogs checks{prompter};
+  // A new folder in the run's folder, its name given by no earlier call.
+  std::filesystem::path Scratch(const std::string& stem);
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+  std::unique_ptr<Operator> first_;
+  std::unique_ptr<Operator> second_;
+  int scratch_ = 0;
+};
+
+}  // namespace ryvale::soak
