@@ -492,7 +492,7 @@ TEST_F(OwnFilesReadBack, AnAthleteNamedInTwoHeatsOfARoundIsRefusedByRow) {
     std::string bytes;
     if (csv) {
       std::string text;
-      for (std::string line : Lines(file)) {
+      for (std::string line : test::CrLfLines(test::ReadBytes(file))) {
         if (line.starts_with("一般男子,100m,予選,2,2,1,105,伊藤 五郎,")) {
           line.replace(line.find("105,伊藤 五郎"), std::string("105,伊藤 五郎").size(),
                        "102,鈴木 一郎");
@@ -555,7 +555,7 @@ TEST_F(OwnFilesReadBack, LinesOfNothingButSeparatorsAtTheEndOfAResultsCsvAreSkip
     meet.Execute("UPDATE [マスタ_Rエントリー] SET [走順2] = NULL WHERE [チーム名] = '岡山ＡＣ'");
     const fs::path file = dir_.path() / (tag + ".csv");
     WriteCsv(meet, file, {});
-    const std::vector<std::string> written = Lines(file);
+    const std::vector<std::string> written = test::CrLfLines(test::ReadBytes(file));
     ASSERT_TRUE(written.back().starts_with("一般男子,1500m,決勝,")) << written.back();
     ASSERT_EQ(std::count(written.begin(), written.end(), ",,,,,,,,,,,,,,,,,"), 1);
     std::ofstream(file, std::ios::binary | std::ios::app) << c.end;
