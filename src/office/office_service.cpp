@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/globals.h"
 #include "core/office_probes.h"
 #include "office/docx_package.h"
+#include "office/docx_sections.h"
 #include "office/office_instance.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +29,7 @@ namespace {
 
 struct Programs {
   std::string soffice = "soffice";
+  std::string pdfunite = "pdfunite";
   std::string lp = "lp";
   std::string lpstat = "lpstat";
   std::string opener = "xdg-open";
@@ -156,6 +159,12 @@ constexpr const char* kWorkbookFailed = "ブックを表示できませんでし
 constexpr const char* kPrinterChoice = "［設定］メニューの「プリンタ設定」";
 // A viewer may stay open as long as the operator reads; this long it has to fail at once.
 constexpr std::chrono::milliseconds kViewerGrace{2000};
+// A document is cut into sections of at least this much body for offices side by side, two per
+// office so that one that is slower or started late leaves its share to the others; no more
+// offices than cores, four at most.
+constexpr size_t kSectionBytes = size_t{512} << 10;
+constexpr int kSectionsPerOffice = 2;
+constexpr int kMostOffices = 4;
 // What the operator gets to see of a program's own words.
 constexpr size_t kAnswerLines = 3;
 constexpr size_t kAnswerBytes = 200;
@@ -260,14 +269,71 @@ constexpr Format kPdf{"pdf", "pdf", ".pdf", "PDF"};
 constexpr Format kWord97{"doc", "doc:MS Word 97", ".doc", ".doc"};
 constexpr Format kXlsx{"xlsx", "xlsx", ".xlsx", ".xlsx"};
 
-// The document converted into outDir by the kept LibreOffice, and when that cannot do it, by a
-// LibreOffice of its own as before; false with the one-shot's failure when neither could.
+struct SideBySide {
+  int offices = 0;  // 0: the machine's cores, at most kMostOffices
+  size_t bytes = kSectionBytes;
+};
+
+SideBySide& Sides() {
+  static SideBySide s;
+  return s;
+}
+
+int SideBySideOffices() {
+  if (Sides().offices > 0) return Sides().offices;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostOffices);
+}
+
+// The .docx converted into the PDF `target` in sections by offices side by side, the sections'
+// PDFs joined with pdfunite; false when it is too short to be cut, cannot be cut so that its
+// pages stay the same, or any step failed: the caller then converts it whole.
+bool ConvertInSections(const fs::path& document, const fs::path& target, const WaitHook& waiting,
+                       const StageHook& stages) {
+  if (document.extension() != ".docx") return false;
+  const int offices = SideBySideOffices();
+  fs::path folder;
+  struct Remove {
+    const fs::path& folder;
+    ~Remove() {
+      std::error_code e;
+      if (!folder.empty()) fs::remove_all(folder, e);
+    }
+  } remove_folder{folder};
+  const std::optional<DocxSections> sections =
+      CutDocx(document, offices * kSectionsPerOffice, Sides().bytes,
+              [&folder] { return folder = Mod6001::NewTempFolder(); });
+  if (!sections) return false;
+  std::vector<fs::path> pdfs;
+  for (const fs::path& file : sections->files) {
+    pdfs.push_back(fs::path(file).replace_extension(".pdf"));
+  }
+  const InstanceAnswer answer = ConvertSectionsInInstances(
+      sections->files, pdfs, sections->first_page, offices, waiting, stages);
+  if (answer.outcome != InstanceAnswer::kConverted) return false;
+  std::vector<std::string> argv{Progs().pdfunite};
+  for (const fs::path& p : pdfs) argv.push_back(p.string());
+  argv.push_back(target.string());
+  const ProgramRun run = RunProgram(argv, kConvertTimeout, {}, waiting);
+  std::error_code ec;
+  if (run.finished && run.exit_code == 0 && fs::exists(target, ec)) return true;
+  fs::remove(target, ec);
+  return false;
+}
+
+// The document converted into outDir by the kept LibreOffice (a long one in sections, side by
+// side), and when that cannot do it, by a LibreOffice of its own as before; false with the
+// one-shot's failure when neither could.
 bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
-             const WaitHook& waiting, Failure* why, const Format& format = kPdf) {
+             const WaitHook& waiting, Failure* why, const Format& format = kPdf,
+             const StageHook& stages = {}) {
   fs::path target = outDir / document.filename();
   target.replace_extension(format.extension);
   std::error_code ec;
   fs::remove(target, ec);
+  if (format.kind == kPdf.kind && ConvertInSections(document, target, waiting, stages)) {
+    if (pdf) *pdf = target;
+    return true;
+  }
   const InstanceAnswer kept =
       ConvertInInstance(fs::absolute(document), fs::absolute(target), format.kind, waiting);
   if (kept.outcome == InstanceAnswer::kConverted && fs::exists(target)) {
@@ -496,10 +562,10 @@ bool Opened(const fs::path& file, Shown shown, const char* headline, const WaitH
 }  // namespace
 
 ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::path* pdf,
-                          const WaitHook& waiting) {
+                          const WaitHook& waiting, const StageHook& stages) {
   try {
     Failure why;
-    if (!Convert(document, outDir, pdf, waiting, &why))
+    if (!Convert(document, outDir, pdf, waiting, &why, kPdf, stages))
       return {false, Message(kConvertFailed, why)};
   } catch (const std::exception& e) {
     return {false, std::string(kConvertFailed) + "\n" + e.what()};
@@ -578,11 +644,11 @@ PrinterList ListPrinters() {
 }
 
 ActionResult Print(const fs::path& document, const std::string& printer, int copies,
-                   const WaitHook& waiting) {
+                   const WaitHook& waiting, const StageHook& stages) {
   try {
     fs::path pdf;
     Failure why;
-    if (!Convert(document, document.parent_path(), &pdf, waiting, &why)) {
+    if (!Convert(document, document.parent_path(), &pdf, waiting, &why, kPdf, stages)) {
       return {false, Message(kPrintFailed, why)};
     }
     std::vector<std::string> argv{Progs().lp};
@@ -611,7 +677,7 @@ ActionResult Print(const fs::path& document, const std::string& printer, int cop
   return {};
 }
 
-ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
+ActionResult Preview(const fs::path& document, const WaitHook& waiting, const StageHook& stages) {
   try {
     // A fresh TEMPnnnn.pdf name of the work folder; the converter writes name.pdf beside it.
     fs::path reserved = Mod0000::NewTempFileName("pdf");
@@ -621,7 +687,7 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
     Mod0000::HoldTempFile(staged);
     fs::path pdf;
     Failure why;
-    const bool converted = Convert(staged, staged.parent_path(), &pdf, waiting, &why);
+    const bool converted = Convert(staged, staged.parent_path(), &pdf, waiting, &why, kPdf, stages);
     std::error_code ec;
     fs::remove(staged, ec);
     if (!converted) {
@@ -652,6 +718,13 @@ ActionResult OpenWorkbook(const fs::path& workbook, const WaitHook& waiting) {
   }
   return {};
 }
+
+void SetSideBySideForTesting(int offices, size_t section_bytes) {
+  Sides().offices = offices;
+  Sides().bytes = section_bytes > 0 ? section_bytes : kSectionBytes;
+}
+
+void StartSideOfficesAhead() { StartSideOffices(SideBySideOffices()); }
 
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {
   std::lock_guard lock(late_mutex);

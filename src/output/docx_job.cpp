@@ -1,5 +1,6 @@
 #include "output/docx_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -148,16 +149,23 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
     outcome.written = true;
     if (toTarget) outcome.file = target;
 
+    // A long document's conversion goes in stages: the bar starts again and follows them.
+    const office::StageHook stages = [&](int done, int total) {
+      own.SetMax(std::max(total, 1));
+      own.SetProgressValue(done);
+      own.Refresh();
+      sync();
+    };
     office::ActionResult act;
     switch (job.after_action) {
       case office::kOpen:
         if (toTarget) act = office::Open(target, job.waiting);
         break;
       case office::kPrint:
-        if (!toTarget) act = office::Print(target, job.printer, job.copies, job.waiting);
+        if (!toTarget) act = office::Print(target, job.printer, job.copies, job.waiting, stages);
         break;
       case office::kPreview:
-        if (!toTarget) act = office::Preview(target, job.waiting);
+        if (!toTarget) act = office::Preview(target, job.waiting, stages);
         break;
       default:
         break;
