@@ -808,6 +808,7 @@ InstanceAnswer ConvertSectionsInInstances(const std::vector<fs::path>& sources,
 void StartOfficeAhead() {
   if (!g_ahead_allowed || !g_kept_used) return;
   probes::LearnLibreOfficeVersionAhead();
+  LearnPdfViewerAhead();
   Service& s = TheService();
   if (s.busy) return;
   HoldProfile(s);

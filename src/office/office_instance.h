@@ -76,6 +76,9 @@ std::filesystem::path ProgramProfileFolder();
 
 // What the conversions run with on top of the program's environment (defined by the service).
 std::vector<std::string> ConverterEnvironment();
+// Learns the desktop's PDF viewer in the background, so that no preview waits for the desktop's
+// answer (defined by the service).
+void LearnPdfViewerAhead();
 
 // Tests: the soffice the instance starts (defined by the service), the time limits ({} restores
 // the defaults; `end` is the grace a normal end gives the keeper), and the keeper's process group

@@ -1,5 +1,6 @@
 #include "office/office_service.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -157,8 +159,12 @@ constexpr const char* kPreviewFailed = "印刷プレビューを表示できま�
 constexpr const char* kOpenFailed = "ファイルを開けませんでした。";
 constexpr const char* kWorkbookFailed = "ブックを表示できませんでした。";
 constexpr const char* kPrinterChoice = "［設定］メニューの「プリンタ設定」";
-// A viewer may stay open as long as the operator reads; this long it has to fail at once.
-constexpr std::chrono::milliseconds kViewerGrace{2000};
+// A viewer may stay open as long as the operator reads. One that fails within this time is told
+// in the result; one that fails later is told the same way by the late-failure handler, so the
+// operator is not kept waiting for a viewer that has started.
+constexpr std::chrono::milliseconds kViewerGrace{250};
+// How long the desktop may take to name its PDF viewer.
+constexpr std::chrono::milliseconds kDefaultsTimeout{2000};
 // A document is cut into sections of at least this much body for offices side by side, two per
 // office so that one that is slower or started late leaves its share to the others; no more
 // offices than cores, four at most.
@@ -436,36 +442,119 @@ bool HasSessionBus() {
   return fs::exists(dir / "bus", ec);
 }
 
-// The desktop entry of the desktop's default PDF viewer, empty when there is none.
-fs::path PdfViewerEntry() {
-  if (!Progs().pdf_viewer_entry.empty()) return Progs().pdf_viewer_entry;
-  if (Progs().opener != "xdg-open") return {};
-  const ProgramRun run =
-      RunProgram({"xdg-mime", "query", "default", "application/pdf"}, kViewerGrace);
-  if (!run.finished || run.exit_code != 0) return {};
-  std::string name = run.output.substr(0, run.output.find('\n'));
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+// The folders of the desktop's data and configuration, as the XDG variables name them.
+std::vector<fs::path> XdgFolders(const char* home_variable, const char* home_default,
+                                 const char* list_variable, const char* list_default) {
   std::vector<fs::path> dirs;
-  const char* home = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv(home_variable);
   const char* user = std::getenv("HOME");
   if (home && *home) {
     dirs.emplace_back(home);
   } else if (user && *user) {
-    dirs.push_back(fs::path(user) / ".local/share");
+    dirs.push_back(fs::path(user) / home_default);
   }
-  const char* data = std::getenv("XDG_DATA_DIRS");
-  std::string list = data && *data ? data : "/usr/local/share:/usr/share";
+  const char* data = std::getenv(list_variable);
+  const std::string list = data && *data ? data : list_default;
   for (size_t from = 0; from <= list.size();) {
     const size_t to = std::min(list.find(':', from), list.size());
     if (to > from) dirs.emplace_back(list.substr(from, to - from));
     from = to + 1;
   }
-  for (const fs::path& dir : dirs) {
+  return dirs;
+}
+
+std::vector<fs::path> DataFolders() {
+  return XdgFolders("XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+}
+
+// The desktop entry of the desktop's default PDF viewer, as the desktop answers now; empty when
+// there is none.
+fs::path AskPdfViewerEntry() {
+  const ProgramRun run =
+      RunProgram({"xdg-mime", "query", "default", "application/pdf"}, kDefaultsTimeout);
+  if (!run.finished || run.exit_code != 0) return {};
+  std::string name = run.output.substr(0, run.output.find('\n'));
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+  for (const fs::path& dir : DataFolders()) {
     std::error_code ec;
     const fs::path entry = dir / "applications" / name;
     if (fs::is_regular_file(entry, ec)) return entry;
   }
   return {};
+}
+
+// When the files the desktop keeps its default programs in (and their folders) were last
+// changed: while this stays the same, so does the desktop's answer.
+std::string DefaultsStamp() {
+  std::vector<fs::path> places =
+      XdgFolders("XDG_CONFIG_HOME", ".config", "XDG_CONFIG_DIRS", "/etc/xdg");
+  for (const fs::path& dir : DataFolders()) places.push_back(dir / "applications");
+  std::string stamp;
+  auto add = [&stamp](const fs::path& path) {
+    stamp += path.string() + "=";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      stamp += "-;";
+      return;
+    }
+    stamp += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" +
+             std::to_string(st.st_ino) + ";";
+  };
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  std::string lists = desktop ? desktop : "";
+  for (char& c : lists) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const fs::path& dir : places) {
+    add(dir);
+    for (const char* name : {"mimeapps.list", "defaults.list", "mimeinfo.cache"}) add(dir / name);
+    for (size_t from = 0; from < lists.size();) {
+      const size_t to = std::min(lists.find(':', from), lists.size());
+      if (to > from) add(dir / (lists.substr(from, to - from) + "-mimeapps.list"));
+      from = to + 1;
+    }
+  }
+  return stamp;
+}
+
+// The desktop's last answer, with the stamp it was given under, and a question put ahead.
+struct LearntViewer {
+  std::mutex mutex;
+  std::optional<std::pair<std::string, fs::path>> answer;
+  std::future<void> asking;
+};
+
+LearntViewer& Learnt() {
+  static LearntViewer l;
+  return l;
+}
+
+void AskAndKeep() {
+  std::string stamp = DefaultsStamp();
+  fs::path entry = AskPdfViewerEntry();
+  std::lock_guard lock(Learnt().mutex);
+  Learnt().answer.emplace(std::move(stamp), std::move(entry));
+}
+
+// The desktop entry of the desktop's default PDF viewer, empty when there is none. The desktop
+// takes a good part of a second to answer: its answer is kept for as long as the files it is
+// given from stay unchanged.
+fs::path PdfViewerEntry() {
+  if (!Progs().pdf_viewer_entry.empty()) return Progs().pdf_viewer_entry;
+  if (Progs().opener != "xdg-open") return {};
+  LearntViewer& l = Learnt();
+  std::future<void> asking;
+  {
+    std::lock_guard lock(l.mutex);
+    asking = std::move(l.asking);
+  }
+  if (asking.valid()) asking.wait();
+  const std::string stamp = DefaultsStamp();
+  {
+    std::lock_guard lock(l.mutex);
+    if (l.answer && l.answer->first == stamp) return l.answer->second;
+  }
+  AskAndKeep();
+  std::lock_guard lock(l.mutex);
+  return l.answer->second;
 }
 
 // Whether the opener's end (once it has ended) is a failure.
@@ -725,6 +814,14 @@ void SetSideBySideForTesting(int offices, size_t section_bytes) {
 }
 
 void StartSideOfficesAhead() { StartSideOffices(SideBySideOffices()); }
+
+void LearnPdfViewerAhead() {
+  // Only a preview without a session bus runs the viewer of the desktop's entry itself.
+  if (HasSessionBus() || Progs().opener != "xdg-open" || !Progs().pdf_viewer_entry.empty()) return;
+  std::lock_guard lock(Learnt().mutex);
+  if (Learnt().asking.valid()) return;
+  Learnt().asking = std::async(std::launch::async, AskAndKeep);
+}
 
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {
   std::lock_guard lock(late_mutex);

@@ -97,11 +97,11 @@ ActionResult OpenWorkbook(const std::filesystem::path& workbook, const WaitHook&
 // the program's faces once it has started and again after a while without work, so that a
 // document of the program's never waits for the office's code to be loaded, and one that ended
 // by itself is started again at once. StartOfficeAhead starts the kept one in the background
-// (the program does so as it starts and as it opens a competition); StartSideOfficesAhead the
-// side offices (the programme's dialog does so as it opens). Both do nothing until
-// AllowOfficeAhead(true), which only the program's main says, so that tests start none they do
-// not use. EndOffice ends them all at the program's end (they end with the program in any
-// case); a program started meanwhile waits for the profile it frees.
+// (the program does so as it starts and as it opens a competition) and learns the desktop's
+// PDF viewer; StartSideOfficesAhead the side offices (the programme's dialog does so as it
+// opens). Both do nothing until AllowOfficeAhead(true), which only the program's main says, so
+// that tests start none they do not use. EndOffice ends them all at the program's end (they end
+// with the program in any case); a program started meanwhile waits for the profile it frees.
 void StartOfficeAhead();
 void StartSideOfficesAhead();
 void AllowOfficeAhead(bool allowed);
