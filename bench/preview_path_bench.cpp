@@ -17,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "bench_support.h"
 #include "core/database.h"
@@ -47,13 +48,7 @@ struct Meet {
     ryvale::test::BuildLargeMeet(db);
     ryvale::InstallRankingHooks();
     Mod0190::ReNewEntryRank(db);
-    ryvale::Statement st = db.Prepare(
-        "SELECT [種目ID], [ラウンド] FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"
-        " GROUP BY [種目ID], [ラウンド] ORDER BY COUNT(*) DESC, [種目ID], [ラウンド] LIMIT 1");
-    if (st.Step()) {
-      event = static_cast<int32_t>(st.Int64(0));
-      round = static_cast<int32_t>(st.Int64(1));
-    }
+    std::tie(event, round) = ryvale::bench::FullestTrackRound(db);
     heat = dir.path() / "heat.docx";
     Frm9460::Params p;
     p.pmintKbn = Frm9460::kResult;

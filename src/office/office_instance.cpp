@@ -571,13 +571,7 @@ fs::path WarmUpDocument(const fs::path& folder) {
       "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/><w:pgNumType w:start=\"1\"/></w:sectPr>"
       "</w:body></w:document>";
   try {
-    Mod6001::ZipEntries(file, {{"[Content_Types].xml", Mod6001::ContentTypesXml(true)},
-                               {"_rels/.rels", Mod6001::RelsXml()},
-                               {"word/document.xml", document},
-                               {"word/fontTable.xml", Mod6001::FontTableXml()},
-                               {"word/styles.xml", Mod6001::StylesXml()},
-                               {"word/footer.xml", Mod6001::FooterXml()},
-                               {"word/_rels/document.xml.rels", Mod6001::DocumentRelsXml(true)}});
+    Mod6001::ZipEntries(file, Mod6001::PackageEntries(document, true));
   } catch (const std::exception&) {
     return {};
   }

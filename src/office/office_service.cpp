@@ -290,6 +290,15 @@ int SideBySideOffices() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostOffices);
 }
 
+// A work folder of a conversion (none while empty), removed with all it holds when it goes.
+struct RemovedAtEnd {
+  const fs::path& folder;
+  ~RemovedAtEnd() {
+    std::error_code e;
+    if (!folder.empty()) fs::remove_all(folder, e);
+  }
+};
+
 // The .docx converted into the PDF `target` in sections by offices side by side, the sections'
 // PDFs joined with pdfunite; false when it is too short to be cut, cannot be cut so that its
 // pages stay the same, or any step failed: the caller then converts it whole.
@@ -298,13 +307,7 @@ bool ConvertInSections(const fs::path& document, const fs::path& target, const W
   if (document.extension() != ".docx") return false;
   const int offices = SideBySideOffices();
   fs::path folder;
-  struct Remove {
-    const fs::path& folder;
-    ~Remove() {
-      std::error_code e;
-      if (!folder.empty()) fs::remove_all(folder, e);
-    }
-  } remove_folder{folder};
+  const RemovedAtEnd remove_folder{folder};
   const std::optional<DocxSections> sections =
       CutDocx(document, offices * kSectionsPerOffice, Sides().bytes,
               [&folder] { return folder = Mod6001::NewTempFolder(); });
@@ -353,13 +356,7 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   if (kept.outcome == InstanceAnswer::kRefused || kept.outcome == InstanceAnswer::kBusy) {
     scratch = Mod6001::NewTempFolder();
   }
-  struct Remove {
-    const fs::path& folder;
-    ~Remove() {
-      std::error_code e;
-      if (!folder.empty()) fs::remove_all(folder, e);
-    }
-  } remove_scratch{scratch};
+  const RemovedAtEnd remove_scratch{scratch};
   const fs::path profile = scratch.empty() ? ProfileFolder() : scratch;
   ProgramRun run =
       RunProgram({Progs().soffice, "-env:UserInstallation=file://" + profile.generic_string(),

@@ -169,13 +169,10 @@ class DocxSectionsPackage : public ::testing::Test {
       document += (page == 1 ? Para("1") : Heading(std::to_string(page))) + Table(Para("行"));
     }
     document += Tail();
-    std::vector<Mod6001::ZipEntry> parts{
-        {"[Content_Types].xml", Mod6001::ContentTypesXml(true)},
-        {"_rels/.rels", Mod6001::RelsXml()},
-        {"word/document.xml", document},
-        {"word/styles.xml", Mod6001::StylesXml()},
-        {"word/footer.xml", footer},
-        {"word/_rels/document.xml.rels", Mod6001::DocumentRelsXml(true)}};
+    std::vector<Mod6001::ZipEntry> parts = Mod6001::PackageEntries(document, true);
+    for (auto& [name, bytes] : parts) {
+      if (name == "word/footer.xml") bytes = footer;
+    }
     parts.insert(parts.end(), more.begin(), more.end());
     const fs::path file = dir_.path() / name;
     Mod6001::ZipEntries(file, parts);

@@ -564,13 +564,7 @@ void WriteLongDocx(const fs::path& file, int pages) {
       "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/><w:pgMar w:top=\"617\" "
       "w:right=\"907\" w:bottom=\"660\" w:left=\"907\" w:header=\"284\" w:footer=\"380\" "
       "w:gutter=\"0\"/><w:pgNumType w:start=\"3\"/></w:sectPr></w:body></w:document>";
-  Mod6001::ZipEntries(file, {{"[Content_Types].xml", Mod6001::ContentTypesXml(true)},
-                             {"_rels/.rels", Mod6001::RelsXml()},
-                             {"word/document.xml", document},
-                             {"word/fontTable.xml", Mod6001::FontTableXml()},
-                             {"word/styles.xml", Mod6001::StylesXml()},
-                             {"word/footer.xml", Mod6001::FooterXml()},
-                             {"word/_rels/document.xml.rels", Mod6001::DocumentRelsXml(true)}});
+  Mod6001::ZipEntries(file, Mod6001::PackageEntries(document, true));
 }
 
 // The pages of a PDF drawn as images (pdftoppm), in order.
