@@ -258,10 +258,15 @@ def properties(**values):
 
 
 def close(doc):
+    # Never raises: a document is closed after its answer, when an office that went away is
+    # noticed at the next request (or between requests) rather than here.
     try:
         doc.close(True)
     except Exception:
-        doc.dispose()
+        try:
+            doc.dispose()
+        except Exception:
+            pass
 
 
 class Relay:
