@@ -6,10 +6,13 @@
 // same journal put beside the meet once it is open is judged at the next read: refused, it leaves
 // the folder byte for byte; played, it leaves a sound meet with nothing of its own that runs.
 // Whatever a journal names, the operator's file beside the meet stays. A journal played, by the
-// open or under the open meet, is one SQLite plays whole: its first page record's sum is right.
+// open or under the open meet, is one SQLite plays whole: its first page record's sum is right,
+// and no synced part of it is left unplayed (every page a synced segment holds stands in the
+// file as the playing leaves it).
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
+#include "core/memory_rollback.h"
 #include "core/properties.h"
 #include "core/schema_objects.h"
 #include "fuzz_support.h"
@@ -56,6 +60,82 @@ bool FirstRecordBroken(std::string_view file, std::string_view journal) {
     sum += static_cast<unsigned char>(journal[sector + 4 + static_cast<size_t>(i)]);
   }
   return sum != Be32(journal, sector + 4 + page);
+}
+
+// The pages of the segments of `journal` a writer had synced, as a writer lays a journal out: a
+// header of one sector carrying the magic and the count of the page records after it, the next
+// header at the sector boundary after them. Where something else stands in a header's place, a
+// synced header of the writer's may still come at a later sector boundary; a header whose magic
+// and count are still zero (one the writer had not synced) or a super-journal's trailer ends what
+// was synced. A journal whose first byte is zero holds nothing to play.
+struct SyncedPages {
+  uint32_t page_size = 0;
+  std::map<uint32_t, size_t> last_image;  // page number: where its last synced image begins
+  // False when a synced record cannot be put back: past the journal's end, or numbered 0, a page
+  // the file did not have before the write, or the page SQLite marks a trailer with.
+  bool all_playable = true;
+};
+
+SyncedPages SyncedOf(std::string_view file, std::string_view journal) {
+  SyncedPages synced;
+  if (journal.size() < 512 || journal[0] == '\0') return synced;
+  const auto power_of_two = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
+  uint32_t sector = Be32(journal, 20);
+  if (sector < 32 || sector > 65536 || !power_of_two(sector)) sector = 512;
+  uint32_t page = Be32(journal, 24);
+  if (page == 0 && file.size() >= 18) {
+    page = static_cast<uint32_t>(static_cast<unsigned char>(file[16])) << 8 |
+           static_cast<unsigned char>(file[17]);
+    if (page == 1) page = 65536;
+  }
+  if (page < 512 || page > 65536 || !power_of_two(page)) return synced;
+  synced.page_size = page;
+  const uint32_t pages_before = Be32(journal, 16);
+  const uint32_t trailer_mark = 0x40000000 / page + 1;
+  const std::string_view magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  for (size_t at = 0; at + 12 <= journal.size();) {
+    if (journal.substr(at, 8) != magic) {
+      if (journal.substr(at, 12) == std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0", 12) ||
+          Be32(journal, at) == trailer_mark) {
+        break;
+      }
+      at += sector;
+      continue;
+    }
+    const uint32_t count = Be32(journal, at + 8);
+    if (count == 0xFFFFFFFF) break;  // a writer that never syncs
+    size_t record = at + sector;
+    for (uint32_t n = 0; n < count; ++n, record += size_t{page} + 8) {
+      if (record + page + 8 > journal.size()) {
+        synced.all_playable = false;
+        return synced;
+      }
+      const uint32_t number = Be32(journal, record);
+      if (number == 0 || number > pages_before || number == trailer_mark) {
+        synced.all_playable = false;
+      } else {
+        synced.last_image[number] = record + 4;
+      }
+    }
+    at = (record + sector - 1) / sector * sector;
+  }
+  return synced;
+}
+
+// Whether `played`, the file as a playing of `journal` left it, holds every page the journal's
+// synced segments hold.
+bool NoSyncedPartUnplayed(std::string_view file, std::string_view journal,
+                          std::string_view played) {
+  const SyncedPages synced = SyncedOf(file, journal);
+  if (!synced.all_playable) return false;
+  for (const auto& [number, image] : synced.last_image) {
+    const size_t at = size_t{number - 1} * synced.page_size;
+    if (at + synced.page_size > played.size() ||
+        played.substr(at, synced.page_size) != journal.substr(image, synced.page_size)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -114,6 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (opened && !input.journal.empty() && !fs::exists(fs::symlink_status(journal, gone))) {
     FUZZ_CHECK(!FirstRecordBroken(input.file, input.journal),
                "the open played a journal whose first page record is broken");
+    FUZZ_CHECK(NoSyncedPartUnplayed(
+                   input.file, input.journal,
+                   RolledBackInMemory(std::string(input.file), std::string(input.journal))),
+               "the open played a journal leaving a synced part of it unplayed");
   }
   if (opened && !input.journal.empty()) {
     const std::string meet = ReadFile(file);
@@ -133,6 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(sound, "a journal played under an open meet left it unsound or with a trigger");
       FUZZ_CHECK(!FirstRecordBroken(meet, input.journal),
                  "a journal whose first page record is broken was played under an open meet");
+      FUZZ_CHECK(NoSyncedPartUnplayed(meet, input.journal, ReadFile(file)),
+                 "a journal played under an open meet left a synced part of it unplayed");
     }
   }
   SetPrompter(previous);

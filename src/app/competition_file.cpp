@@ -177,8 +177,8 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
 
   // The checks before the shared connection: what they find is told here, not to the handler.
   switch (ProbeFileKind(path)) {
-    case FileKind::kWindowsProgram:
-      if (!window.ConvertWindowsProgramFile(path)) {
+    case FileKind::kJetCompetition:
+      if (!window.ConvertJetCompetitionFile(path)) {
         MsgBox(kMsgRebuildUnavailable, MsgButtons::kOk, MsgIcon::kExclamation);
       }
       return false;

@@ -90,9 +90,9 @@ class MainWindowPort {
   // Hook: a file that does not open as a database is offered to a repair; true when the repair
   // took it over (it opens its result itself), false when no repair is available.
   virtual bool RepairDamagedFile(const std::string& path) { return false; }
-  // Hook: a file written by the Windows program (Jet) is converted into a new competition by the
+  // Hook: a Jet competition file is converted into a new competition by the
   // rebuild, which opens its result itself. False when that conversion is not available.
-  virtual bool ConvertWindowsProgramFile(const std::string& path) { return false; }
+  virtual bool ConvertJetCompetitionFile(const std::string& path) { return false; }
 
   // The race-completion batch: what it reads of the window and the steps it has the window run.
   // The defaults show nothing and stop at the checks.

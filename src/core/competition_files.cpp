@@ -22,7 +22,7 @@ FileKind ProbeFileKind(const fs::path& path) {
   }
   if (h.size() >= 19 &&
       (h.substr(4, 15) == "Standard Jet DB" || h.substr(4, 15) == "Standard ACE DB")) {
-    return FileKind::kWindowsProgram;
+    return FileKind::kJetCompetition;
   }
   return FileKind::kOther;
 }

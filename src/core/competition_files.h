@@ -20,7 +20,7 @@ std::string CaptionFor(std::string_view competition_name);
 // What a file is, by its first bytes.
 enum class FileKind {
   kSqlite,          // an SQLite database: a competition of this program, or something to check
-  kWindowsProgram,  // a Jet/ACE database of the Windows program
+  kJetCompetition,  // a Jet/ACE competition database
   kOther,           // anything else, an empty file included
 };
 FileKind ProbeFileKind(const std::filesystem::path& path);

@@ -37,7 +37,7 @@ void HoldTempFile(const std::filesystem::path& path);
 // any other; 0 when copied. Never throws.
 int32_t CopyFileChecked(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Special folders asked for by their Windows numbers.
+// Special folders, asked for by number (CSIDL).
 inline constexpr int32_t kCsidlDesktop = 0;
 inline constexpr int32_t kCsidlPersonal = 5;
 inline constexpr int32_t kCsidlAppData = 26;

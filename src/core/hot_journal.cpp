@@ -162,13 +162,21 @@ uint32_t Be32(const std::string& bytes, size_t at) {
   return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
-// Why SQLite's playing of a hot journal stops before the last page the journal counts, leaving
-// the file as the killed writer left it; nullopt when it plays them all, or the journal is none
-// SQLite would play (a first byte of zero). SQLite takes a header it cannot read, a page whose
-// sum is wrong or a journal shorter than its count for the end of what was synced. A killed
-// writer never leaves one so: it writes each header whole, gives the first its magic only once
-// the pages it counts are on the disk, and writes no page into the file before. Past the pages a
-// header counts, a header not yet synced (or a trailer) ends the journal as SQLite reads it.
+// Why SQLite's playing of a hot journal leaves a page the killed writer had synced unplayed, and
+// with it the file as the writer left it; nullopt when it plays them all, or the journal is none
+// SQLite would play (a first byte of zero).
+//
+// A writer lays the journal out in segments: a header of one sector, then the page records it
+// counts, the next header at the sector boundary after them. It writes a header with its magic and
+// count zero, and puts them in once the records after it are synced; it writes no page into the
+// file before. So a killed writer's journal is its synced segments, then at most one header
+// without magic or count (the same page size, sector size and length before the write as the
+// first) and the records after it, which were never synced; where it wrote into a journal file
+// another writer left, that one's bytes stand past and between its own. SQLite reads the
+// segments as long as a header holds the magic, plays the records each counts, and takes
+// anything else for the end: a header it cannot read, a count lower than the records, a page
+// whose sum is wrong or whose number is none the file had, a journal shorter than its count.
+// Each of these leaves synced pages unplayed, and none of them is a writer's.
 std::optional<std::string> WhyNotWhole(const std::string& file, const std::string& journal,
                                        const std::string& label) {
   if (journal.empty() || journal.front() == '\0') return std::nullopt;
@@ -201,15 +209,58 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
   const uint32_t pages_before = Be32(journal, 16);
   const uint32_t lock_page = 0x40000000 / page + 1;  // SQLite's mark of a trailer
   const size_t record = size_t{page} + 8;
+  const auto zeros = [&](size_t from, size_t to) {
+    to = std::min(to, journal.size());
+    return from >= to || std::all_of(journal.begin() + static_cast<std::ptrdiff_t>(from),
+                                      journal.begin() + static_cast<std::ptrdiff_t>(to),
+                                      [](char c) { return c == '\0'; });
+  };
+  // A header the writer had not synced yet: no magic, no count, the first header's sizes, the
+  // rest of the sector empty; possibly cut short where the writer was killed writing it.
+  const auto unsynced_header = [&](size_t at) {
+    const size_t end = std::min(journal.size(), at + size_t{sector});
+    for (size_t i = 16; i < 28 && at + i < end; ++i) {
+      if (journal[at + i] != journal[i]) return false;
+    }
+    return zeros(at, at + 12) && zeros(at + 28, end);
+  };
+  const auto trailer_at = [&](size_t at) {
+    return at + 4 <= journal.size() && Be32(journal, at) == lock_page;
+  };
   uint64_t played = 0;
+  size_t records_end = 0;  // where the records of the segment before end
   for (size_t at = 0;;) {
-    if (at != 0 && (at + sector > journal.size() || !magic_at(at))) return std::nullopt;
+    if (at != 0) {
+      // What follows a segment: nothing, the next segment, the header not synced yet, or the
+      // trailer naming a super-journal (judged on its own), right after the records or at the
+      // sector boundary.
+      if (records_end == journal.size()) return std::nullopt;
+      const bool trailer = trailer_at(records_end) || trailer_at(at);
+      // A writer's next header comes whole with its sector; the journal ends before it. (The
+      // padding before a header is not looked at: a journal file another writer left holds its
+      // bytes there.)
+      if (at >= journal.size()) return trailer ? std::nullopt : std::optional<std::string>(cut);
+      if (!magic_at(at)) {
+        if (unsynced_header(at) || trailer) return std::nullopt;
+        // Something else where the next header goes: a header damaged, a count lower than the
+        // records, or the bytes of a journal file another writer left, which a writer writes
+        // into as it finds it. Only after a damage does a header of the writer's come later.
+        for (size_t next = at + sector; next + 28 <= journal.size(); next += sector) {
+          if (magic_at(next) || unsynced_header(next)) return garbled;
+        }
+        return std::nullopt;
+      }
+      if (at + sector > journal.size()) return cut;
+    }
     const uint32_t told = Be32(journal, at + 8);
-    const uint32_t sum_start = Be32(journal, at + 12);
     const bool counted = told != 0xFFFFFFFF;
+    // Only a writer that never syncs leaves a count to be read from the length, and only in the
+    // first header.
+    if (!counted && at != 0) return garbled;
     const size_t count = counted                   ? told
                          : journal.size() < sector ? 0
                                                    : (journal.size() - sector) / record;
+    const uint32_t sum_start = Be32(journal, at + 12);
     at += sector;
     for (size_t n = 0; n < count; ++n, at += record) {
       if (at + record > journal.size())
@@ -228,9 +279,14 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
           sum += static_cast<unsigned char>(journal[at + 4 + static_cast<size_t>(i)]);
         }
         if (sum != Be32(journal, at + 4 + page)) return broken;
+      } else if (counted) {
+        // A writer journals only pages the file had; SQLite passes over any other unplayed.
+        return broken;
       }
       ++played;
     }
+    if (!counted) return std::nullopt;
+    records_end = at;
     at = (at + sector - 1) / sector * sector;
   }
 }

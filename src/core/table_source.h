@@ -1,6 +1,6 @@
 #pragma once
 // Read-only tables of a database file the program does not write: a competition of another
-// schema (SQLite) or a database of the Windows program or of the old system (Jet, through
+// schema (SQLite) or a Jet competition file or a file of the old system (Jet, through
 // mdbtools' libmdb). The rebuild and the old-system conversion read their sources through this.
 
 #include <cstdint>

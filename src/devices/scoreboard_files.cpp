@@ -149,7 +149,10 @@ void FieldResults(Database& db, const EventRow& ev, const ScoreboardRace& race, 
   Statement st = db.Prepare(
       std::string("SELECT [順位], [試技順], [ナンバー], [競技者名], [所属], ") +
       (ev.wind ? "IFNULL([公認記録], [記録])" : "[記録]") + ", [失格棄権] FROM (" +
-      Mod0200::QuerySql("フィールド記録") + ") WHERE [種目ID] = ? ORDER BY [順位補正], [試技順]");
+      Mod0200::QuerySql("フィールド記録") +
+      // The file's own order, not the rank within each ranking group that [順位補正] holds.
+      ") WHERE [種目ID] = ? ORDER BY CASE WHEN IFNULL([失格棄権], '') <> '' THEN 1"
+      " WHEN [順位] IS NOT NULL THEN 0 ELSE 2 END, [順位], [失棄表示順], [記録] DESC, [試技順]");
   st.BindAll(race.event_id);
   while (st.Step()) {
     AppendLine(out, {ShownPlace(st.Text(0), st.Text(6)), st.Text(1), st.Text(2), st.Text(3),

@@ -19,7 +19,9 @@
 //   <place>\t<lane>\t<bib>\t<name>\t<team>\t<time or mark>\t<status>
 //   a row with a status has an empty place, whatever its place column holds;
 //   in the order of the result lists: placed rows by place, then rows with a status ("失格" ...),
-//   then the rest, each by screen order. Time as the result view shows it ("10.34", "1:02.34");
+//   then the rest, each by screen order (a field event: trial order; its rows without a place by
+//   mark, best first; its places, not the ranks within ranking groups, give the order of the
+//   placed). Time as the result view shows it ("10.34", "1:02.34");
 //   a field event gives its trial order in the lane field and its mark as the field view shows
 //   it ("7m25"; with wind measured the official mark where one is set, else the mark); the
 //   layout has no field for a mark's wind. Rows without a lane (track) or without mark and

@@ -53,6 +53,11 @@ bool RefuseUnencodable(std::string_view text) {
   return true;
 }
 
+// Whether the cursor stands on a cell of the grid's rows: a grid that shows no view has none.
+bool OnACell(const GridModel& g) {
+  return g.Row() >= g.FixedRows() && g.Row() < g.Rows() && g.Col() >= 0 && g.Col() < g.Cols();
+}
+
 // The last column of a grid's rows as the undo entries hold them (from column 1).
 int LastCol(const GridModel& g) { return g.Cols() - 1; }
 
@@ -107,6 +112,7 @@ class GridEditor::TypeAheadGuard final : public Prompter {
 std::string MainViewState::ViewKind() const { return Mod0000::KeyKind(CurrentNodeKey); }
 
 bool MoveAfterEnter(GridModel& g, int16_t direction) {
+  if (!OnACell(g)) return false;
   const int row = g.Row();
   const int col = g.Col();
   const int last_row = g.Rows() - 1;
@@ -311,8 +317,12 @@ void GridEditor::RedrawForReception(const std::function<void()>& redraw, bool se
       typed[grid] = g.EditText();
     }
   }
+  const Mod0130::Lock before = lock_;
   redraw();
-  if (unseen) {
+  const bool changed = !before.held || !lock_.held || lock_.table != before.table ||
+                       lock_.counter != before.counter || lock_.id != before.id ||
+                       lock_.LockCounterValue != before.LockCounterValue;
+  if (unseen && changed) {
     // The view as drawn for the block, with whatever counter the drawing took.
     received_under_box_ = true;
     received_lock_ = lock_;
@@ -333,6 +343,12 @@ void GridEditor::NotePlacesMoved(const std::vector<std::pair<int64_t, int64_t>>&
 void GridEditor::RefuseStaleSave(std::string unsaved_text) {
   stale_save_ = true;
   stale_unsaved_text_ = std::move(unsaved_text);
+}
+
+void GridEditor::TellAfterSave(const std::function<void()>& tell) {
+  const bool shown = box_shown_;
+  tell();
+  box_shown_ = shown;
 }
 
 bool GridEditor::Lock_Check_Refresh(int16_t status, const std::string& unsaved_text) {
@@ -667,6 +683,22 @@ bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& edito
   return true;
 }
 
+void GridEditor::NameCutShortEdit(int grid, int row, int col, const std::string& editor_text) {
+  EditEnterPressed = false;
+  EditTabPressed = 0;
+  const GridModel& g = vsgGrid(grid);
+  if (row < g.FixedRows() || row >= g.Rows() || col < 0 || col >= g.Cols() ||
+      editor_text == g.TextMatrix(row, col)) {
+    return;
+  }
+  const std::string caption =
+      g.Rows() > GridMetaRow::Caption ? g.TextMatrix(GridMetaRow::Caption, col) : std::string();
+  TypeAheadGuard guard(*this);
+  MsgBox(caption + "「" + editor_text +
+             "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。",
+         MsgButtons::kOk, MsgIcon::kExclamation);
+}
+
 void GridEditor::vsgGrid_KeyPress(int grid, int& key_ascii) {
   if (key_ascii == kKeyBackspace) {
     CellClear(grid);
@@ -751,8 +783,9 @@ void GridEditor::SortByCaption(int col, bool ascending) {
 void GridEditor::CellClear(int grid) {
   TypeAheadGuard guard(*this);
   TracedVoid("Frm0000.CellClear", [&] {
-    if (!Lock_Check_Refresh(Lock_Check())) return;
     GridModel& g = vsgGrid(grid);
+    if (!OnACell(g)) return;
+    if (!Lock_Check_Refresh(Lock_Check())) return;
     EditBlock.at(grid) = {g.Row(), g.Col(), g.RowSel(), g.ColSel()};
     const int left = std::min(g.Col(), g.ColSel());
     const int right = std::max(g.Col(), g.ColSel());

@@ -171,11 +171,19 @@ class GridEditor {
   // refused save names it, so that it can be typed again where it belongs now. Drawn while a box
   // or dialog is up over the view, or for a block sent while one was (sent_behind_a_box), the
   // view refuses its next save with the reception's message.
+  // A block of another round, which leaves the view's counter as it was, refuses nothing.
   void RedrawForReception(const std::function<void()>& redraw, bool sent_behind_a_box = false);
+  // The operator has looked at the view (F5, a round tab chosen, its node chosen in the
+  // explorer): a heat drawn under a window before is seen, and his next save is taken.
+  void ViewSeen() { received_under_box_ = false; }
   // Called by a saver that finds a record of its block gone (deleted by another user without
   // raising this view's counter) and so writes nothing: once the saver returns, the operator is
   // refused as for a changed counter (quoting unsaved_text) and the view is drawn again.
   void RefuseStaleSave(std::string unsaved_text);
+  // Runs `tell`, which may bring up boxes about a save that stood (a notice, a question leading
+  // elsewhere): they refuse nothing of it, so the cursor still moves on as the key that saved it
+  // asked, and what is typed next goes where it would have gone without them.
+  void TellAfterSave(const std::function<void()>& tell);
   // For a saver that moves rows outside its block ([ID], place before): the change's undo entry
   // keeps them, so that undo puts them back with the block. Ignored when no entry was made for
   // the running save (an undo, a save without one).
@@ -242,6 +250,11 @@ class GridEditor {
   // What closing the editor with a new text does: ValidateEdit, the text into the cell,
   // AfterEdit. False when the edit was cancelled.
   bool CommitEdit(int grid, int row, int col, const std::string& editor_text);
+
+  // The editor closed by a way out that finishes nothing (a click, the wheel, a tab or pane
+  // changed) after another program's window cut its typing short: nothing of it is stored, and
+  // what was typed so far, when it differs from the cell, is named to be typed again.
+  void NameCutShortEdit(int grid, int row, int col, const std::string& editor_text);
 
   // Tab or Shift+Tab closing the editor: the commit about to run moves on once it is saved.
   void vsgGrid_TabPressEdit(int grid, bool back);

@@ -32,7 +32,11 @@ int ScaledTwips(int base_twips, int grid_font_size) {
   return static_cast<int>(std::lround(static_cast<double>(base_twips) * grid_font_size / 9.0));
 }
 
-std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
+namespace {
+
+// The texts of UsualWidestTexts that the metadata rows give; `whole` is set for a column whose
+// values are shown whole however long (LongerValues).
+std::vector<std::string> MetadataTexts(const GridModel& g, int col, bool& whole) {
   std::vector<std::string> out;
   if (col < 0 || col >= g.Cols() || g.Rows() <= GridMetaRow::Caption ||
       g.FixedRows() < GridMetaRow::Count) {
@@ -58,6 +62,7 @@ std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
     const bool lone_lead = out.size() == 1 && format.size() > 2 && format[0] == '0' &&
                            format[1] == '\\' && (format[2] == ':' || format[2] == '.');
     if (lone_lead && std::count(format.begin(), format.end(), ':') < 2) out[0] = "8" + out[0];
+    whole = true;
     return out;
   }
   if (g.InputType(col) == CellInputType::Numeric) {
@@ -86,8 +91,43 @@ std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
     out.push_back("県立中央高校");
   } else if (key == "種目名") {
     out.push_back("ハーフマラソン");
+  } else if (key == "記録" || key == "記録詳細") {
+    // The overall ranking's times and marks, written out already.
+    whole = true;
   }
   return out;
+}
+
+// Adds to `out` the shape of each value of rows row1 to row2 longer than the texts `out` held.
+void AddLonger(const GridModel& g, int col, int row1, int row2, std::vector<std::string>& out) {
+  size_t widest = 0;
+  for (const std::string& t : out) widest = std::max(widest, t.size());
+  for (int r = std::max(row1, g.FixedRows()); r <= std::min(row2, g.Rows() - 1); ++r) {
+    std::string shape = g.TextMatrix(r, col);
+    if (shape.size() <= widest) continue;
+    for (char& c : shape) {
+      if (c >= '0' && c <= '9') c = '8';
+    }
+    if (std::find(out.begin(), out.end(), shape) == out.end()) out.push_back(shape);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> UsualWidestTexts(const GridModel& g, int col) {
+  bool whole = false;
+  std::vector<std::string> out = MetadataTexts(g, col, whole);
+  if (whole) AddLonger(g, col, g.FixedRows(), g.Rows() - 1, out);
+  return out;
+}
+
+std::vector<std::string> LongerValues(const GridModel& g, int col, int row1, int row2) {
+  bool whole = false;
+  std::vector<std::string> usual = MetadataTexts(g, col, whole);
+  if (!whole) return {};
+  const size_t n = usual.size();
+  AddLonger(g, col, row1, row2, usual);
+  return std::vector<std::string>(usual.begin() + static_cast<ptrdiff_t>(n), usual.end());
 }
 
 GridModel::GridModel() = default;

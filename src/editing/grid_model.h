@@ -55,9 +55,12 @@ class GridModel;
 // rows: a formatted number by its format ("#0m00" -> "88m88"; each section of a signed format;
 // a time's minutes, or its seconds, with two digits: "0\\:00\\.00" -> "88:88.88"), a bib or
 // another plain number of up to four digits, a name and an affiliation in kanji and in kana, a
-// prefecture with its 県 ("神奈川県"), an event name ("ハーフマラソン").
+// prefecture with its 県 ("神奈川県"), an event name ("ハーフマラソン"). A formatted column also
+// names each longer value it holds, its digits as 8 (a time past the hour: "8:88:88.88").
 // The view widens a column that cannot show them whole at its font.
 std::vector<std::string> UsualWidestTexts(const GridModel& grid, int col);
+// Of those, the longer values of rows row1 to row2 alone: what a change of those cells adds.
+std::vector<std::string> LongerValues(const GridModel& grid, int col, int row1, int row2);
 
 class GridModel {
  public:

@@ -38,8 +38,8 @@ Mark5Source FolderSource(const std::filesystem::path& folder);
 
 // "記録.txt 12行目: ": the start of every message about a staged line.
 std::string Mark5Where(std::string_view file_name, int64_t line);
-// Refuses (an Error) a text longer than the competition's column takes, in CP932 bytes, as the
-// database of the Windows program refused it; `where` starts the message.
+// Refuses (an Error) a text longer than the competition's column takes, in CP932 bytes, as a Jet
+// competition's column refuses it; `where` starts the message.
 void CheckFits(std::string_view table, std::string_view column,
                const std::optional<std::string>& text, const std::string& where);
 

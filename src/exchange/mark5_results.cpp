@@ -153,7 +153,7 @@ class Limit {
         SchemaVersion.empty() ? std::string_view(schema::kCurrentSchemaDate) : SchemaVersion;
     bytes_ = schema::TextByteLimit(table, column_, schema);
   }
-  // Refuses a text the column cannot take, as the database of the Windows program refused it.
+  // Refuses a text the column cannot take, as a Jet competition's column refuses it.
   void Check(const OptText& text, const std::string& where) const {
     if (!text || bytes_ <= 0 || text->size() <= static_cast<size_t>(bytes_)) return;
     if (Mod0000::LenAnsi(*text) <= bytes_) return;

@@ -85,7 +85,7 @@ Opt Digits(const NansLine& l, size_t i, const char* what) {
   return v;
 }
 
-// A number the Part converts whenever its field is not empty: 0 for an empty field, refused
+// A number converted whenever its field is not empty: 0 for an empty field, refused
 // when the field holds no digits.
 int64_t Required(const NansLine& l, size_t i, const char* what) {
   if (l.fields[i].empty()) return 0;

@@ -69,8 +69,8 @@ struct TreeNode {
   bool operator==(const TreeNode&) const = default;
 };
 
-// Errors of the tree control, numbered as the tree control of the original platform numbered them
-// so that the error log reads the same.
+// Errors of the tree control, with the numbers the error log has always given them, so that the
+// log reads the same.
 namespace treeerr {
 inline constexpr int32_t kElementNotFound = 35601;
 inline constexpr int32_t kKeyNotUnique = 35602;

@@ -7,7 +7,7 @@
 
 namespace ryvale::maintenance {
 
-bool ConvertWindowsProgramFile(HandOffWindows& windows, const std::string& path) {
+bool ConvertJetCompetitionFile(HandOffWindows& windows, const std::string& path) {
   TraceScope trace("Frm0000.FileOpen");
   bool old_system = false;
   try {
@@ -24,7 +24,7 @@ bool ConvertWindowsProgramFile(HandOffWindows& windows, const std::string& path)
     if (!written.empty()) windows.OpenCompetition(written);
     return true;
   }
-  if (MsgBox(kMsgWindowsProgramFile, MsgButtons::kYesNo, MsgIcon::kExclamation) ==
+  if (MsgBox(kMsgJetCompetitionFile, MsgButtons::kYesNo, MsgIcon::kExclamation) ==
       MsgAnswer::kYes) {
     windows.ShowRebuild(path, false);
   }

@@ -1,6 +1,6 @@
 #pragma once
 // What the opening of a competition hands to the maintenance windows: a Jet file (of the old
-// system, or of the Windows program), a damaged SQLite file, a file of the old system that is
+// system, or a Jet competition file), a damaged SQLite file, a file of the old system that is
 // SQLite. The windows themselves are behind a port; the decisions and questions are here.
 
 #include <optional>
@@ -15,7 +15,7 @@ inline constexpr const char* kMsgOldSystem =
     "このファイルは以前のシステムで作成されています。\r"
     "データベースを変換する必要があります。\r"
     "変換しますか？";
-inline constexpr const char* kMsgWindowsProgramFile =
+inline constexpr const char* kMsgJetCompetitionFile =
     "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
     "このままでは開くことができません。\r"
     "「データベース再構築」で新しい形式の競技会データベースに変換しますか？";
@@ -35,7 +35,7 @@ class HandOffWindows {
 // Every Jet file: one of the old system (it holds A_Mst_Class) is converted after the question,
 // another one rebuilt into a new competition after the question (it is never the target). True:
 // the file was dealt with here (also when the operator said No or it could not be read).
-bool ConvertWindowsProgramFile(HandOffWindows& windows, const std::string& path);
+bool ConvertJetCompetitionFile(HandOffWindows& windows, const std::string& path);
 
 // A file that did not open as a competition: an SQLite file is offered the rebuild into a new
 // file (standing for the repair); anything else is declined (false), and so is a No.

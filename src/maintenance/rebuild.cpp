@@ -202,7 +202,7 @@ std::string RoundLabel(const Statement& st, int round) {
 
 std::string ProposedRebuildName(const fs::path& source) {
   std::string name = Mod0000::PathFileName(source);
-  if (ProbeFileKind(source) == FileKind::kWindowsProgram && name.size() >= 4) {
+  if (ProbeFileKind(source) == FileKind::kJetCompetition && name.size() >= 4) {
     std::string ext = name.substr(name.size() - 4);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".mdb") name = name.substr(0, name.size() - 4) + ".qrl";

@@ -1,6 +1,6 @@
 #pragma once
 // The database rebuild (Frm4040 without its widgets): the fourteen data tables of a competition
-// file (SQLite of any schema, or a Jet file of the Windows program) are copied into a scratch
+// file (SQLite of any schema, or a Jet competition file) are copied into a scratch
 // work database, renumbered, merged into a fresh copy of the template, repaired, compacted beside
 // the target (a hidden temporary file of the target's, see SideTemp) and put in its place; the
 // target is then opened as the competition.

@@ -60,7 +60,11 @@ class CertificateTemplate {
   std::string tail_;           // the body's section properties and the rest
 };
 
-// The column names a marker may use (those of the certificate table).
+// The column names a marker may use (those of the certificate table). «総合順位» is the rank
+// across the heats within the ranking group (a field event: the place, else the group's rank);
+// «順位名» and «順位» say what a rank is a rank of: the heat and the place in it where the round
+// has several heats ("2組", "1着"), else the ranking group, or the division for an athlete of
+// none, and the rank within it ("高校", "1位").
 const std::vector<std::string>& CertificateColumns();
 
 // Text a value may put into XML: control characters other than tab become spaces, broken UTF-8

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/error_handling.h"
@@ -113,6 +114,24 @@ std::vector<int64_t> Heats(const std::string& list) {
     pos = comma + 1;
   }
   return out;
+}
+
+// «順位名» and «順位»: what a certificate's rank is a rank of, and the rank. A round of several
+// heats certifies the heat: its place beside the heat ("2組", "1着"). Otherwise the rank within
+// the ranking group beside the group's name, the division's for an athlete of none ("高校",
+// "1位"); an athlete without a rank (a group left out of the ranking) gets neither.
+std::pair<std::string, std::string> RankOf(bool heats, const std::optional<int64_t>& heat,
+                                           const std::optional<int64_t>& place,
+                                           const std::string& group,
+                                           const std::optional<int64_t>& group_rank,
+                                           const std::string& division) {
+  if (heats) {
+    if (!heat || !place) return {};
+    return {std::to_string(*heat) + "組", std::to_string(*place) + "着"};
+  }
+  if (!group_rank) return {};
+  const std::string name = Mod0000::TrimSpaces(group);
+  return {name.empty() ? division : name, std::to_string(*group_rank) + "位"};
 }
 
 Database OpenScratch(const fs::path& path) {
@@ -252,7 +271,8 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
       if (ev->kind == 2) {
         Statement st = db.Prepare(
             "SELECT [試技順], [記録], [風], IFNULL([順位], [推定順位]), [競技者名], [競技者名カナ],"
-            " [学年], [所属], [都道府県], [失格棄権] FROM [マスタ_フィールド]"
+            " [学年], [所属], [都道府県], [失格棄権], [集計部門], [推定順位]"
+            " FROM [マスタ_フィールド]"
             " WHERE [種目ID] = ? AND [記録] > 0 AND (? = 0 OR [試技順] = ?)"
             " ORDER BY IFNULL([順位], [推定順位]) IS NULL, IFNULL([順位], [推定順位]), [試技順]");
         st.BindAll(eventId, lane, lane);
@@ -260,7 +280,11 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
           // A mark kept by a row with a status is no result to certify.
           if (ryvale::HasStatus(st.Text(9))) continue;
           const std::string place = Text(st.OptInt64(3));
+          const auto [rank_name, rank] =
+              RankOf(false, std::nullopt, std::nullopt, st.Text(10), st.OptInt64(11), ev->division);
           write(r, {{"レーン", Text(st.OptInt64(0))},
+                    {"順位名", rank_name},
+                    {"順位", rank},
                     {"記録", Mod0000::TrimSpaces(
                                  Mod0000::FormatFieldMark(st.OptInt64(1), ev->time_display))},
                     {"風", ev->wind ? Wind(st.OptInt64(2)) : ""},
@@ -287,7 +311,7 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
                 : "e.[競技者名], e.[競技者名カナ], e.[学年], e.[所属], e.[都道府県]";
       Statement st = db.Prepare(
           "SELECT r.[組], r.[レーン], r.[着順], r.[総合順位], r.[記録], w.[風], " + who +
-          ", r.[失格棄権] FROM [マスタ_トラック記録] AS r LEFT JOIN " + entry +
+          ", r.[失格棄権], r.[順位集計部門] FROM [マスタ_トラック記録] AS r LEFT JOIN " + entry +
           " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
           " AND e.[レーン] = r.[レーン]"
           " LEFT JOIN [マスタ_トラック風] AS w ON w.[種目ID] = r.[種目ID]"
@@ -301,6 +325,7 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
         st.Bind(static_cast<int>(5 + i), static_cast<long long>(heatList[i]));
       }
       const int cStatus = st.ColumnIndex("失格棄権");
+      const int cGroup = st.ColumnIndex("順位集計部門");
       while (st.Step()) {
         // A time kept by a row with a status (a disqualified runner or team) is no result to
         // certify.
@@ -312,6 +337,8 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
             {"総合順位", Text(st.OptInt64(3))},
             {"記録", Mod0000::FormatTimeJp(st.OptInt64(4), ev->time_display, ev->unit[r])},
             {"風", ev->wind ? Wind(st.OptInt64(5)) : ""}};
+        std::tie(v["順位名"], v["順位"]) = RankOf(ev->heats[r] > 1, st.OptInt64(0), st.OptInt64(2),
+                                                  st.Text(cGroup), st.OptInt64(3), ev->division);
         if (relay) {
           v["チーム名"] = st.Text(6);
           v["都道府県"] = st.Text(7);

@@ -170,7 +170,7 @@ class Writer {
                           std::string_view smallClass = "clsName10pt");
   // The time or mark text with its status, qualification mark and remark (the results rules).
   std::string QualificationMark(const std::optional<int64_t>& code) const;
-  // The write-in tables of Part "write-in" (caption row and numbered rows).
+  // The write-in tables of the programme's later rounds (caption row and numbered rows).
   void WriteInTable(const std::vector<std::pair<int, const char*>>& columns, int rows);
   void WriteInHeat(int h, const std::string& title, const std::string& caption,
                    const std::vector<std::pair<int, const char*>>& columns, int rows,

@@ -111,9 +111,8 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
         // results, each heat keeping only its entries-done bit.
         ryvale::Step([&] {
           Run(db,
-              "UPDATE [マスタ_写真判定状況] SET [状況] = replace(replace(replace(replace("
-              "replace(replace([状況], '1', '0'), '2', '0'), '3', '0'), '5', '4'), '6', '4'),"
-              " '7', '4')",
+              std::string("UPDATE [マスタ_写真判定状況] SET [状況] = ") +
+                  kStatusOfHeatsWithoutResults,
               with_round);
         });
       }

@@ -22,6 +22,12 @@ namespace Mod4000 {
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);
 
+// [状況] of a round's photo-finish row (a HeatStatusFlag digit per heat) once its heats' results
+// are gone: no heat received or recorded, each keeping its entries-done mark.
+inline constexpr const char* kStatusOfHeatsWithoutResults =
+    "replace(replace(replace(replace(replace(replace([状況], '1', '0'), '2', '0'), '3', '0'),"
+    " '5', '4'), '6', '4'), '7', '4')";
+
 // A field event whose entrants an entry file has changed, its results with them, is neither
 // received nor recorded any more: its [記録済状況] keeps only the entries-done mark, as a track
 // round built or drawn again does (nothing where the meet keeps no such mark).

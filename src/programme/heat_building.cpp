@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,9 @@
 #include "core/globals.h"
 #include "core/named_queries.h"
 #include "core/prompter.h"
-#include "core/relay_order.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
+#include "core/text_utils.h"
 #include "programme/entry_clear.h"
 #include "programme/lane_draw.h"
 #include "programme/prefecture_list.h"
@@ -27,6 +29,13 @@ using ryvale::DbValue;
 using ryvale::Statement;
 using ryvale::Transaction;
 
+std::string ShownRoundName(const std::string& stored, int round) {
+  static const char* const kCircled[] = {"①", "②", "③"};
+  const std::string name = Mod0000::TrimSpaces(stored);
+  if (!name.empty() || round < 0 || round > 2) return name;
+  return std::string(kCircled[round]) + "ラウンド";
+}
+
 int32_t SerpentineHeat(int32_t n, int32_t heats) {
   const int32_t q = n / heats;
   return q % 2 == 0 ? n % heats + 1 : heats - n % heats;
@@ -40,22 +49,20 @@ int32_t CentreOutLane(int32_t t, int32_t lanes) {
 
 namespace {
 
+namespace Code = Mod0110::NextRoundCode;
+
 constexpr const char* kIndividualColumns[] = {"ナンバー", "競技者名", "競技者名カナ",
                                               "学年",     "所属",     "所属カナ",
                                               "都道府県", "マスタ外", "集計部門"};
 constexpr const char* kTeamColumns[] = {"チーム名", "チーム名カナ", "都道府県", "集計部門"};
 constexpr const char* kMemberStems[] = {"ナンバー", "競技者名", "学年", "マスタ外", "競技者名カナ"};
 
-struct Runner {
-  bool present = false;
-  std::array<DbValue, 5> values;  // kMemberStems
-};
-
 // One qualifier of the list, with what its new slot takes.
 struct Qualifier {
   std::optional<int64_t> code;  // [次ラウンド進出]
   std::vector<DbValue> values;  // kIndividualColumns or kTeamColumns
-  std::array<Runner, 4> runners;
+  // A team's members 1 to 8 as it holds them, kMemberStems each.
+  std::array<std::array<DbValue, std::size(kMemberStems)>, 8> members;
 };
 
 struct Pass {
@@ -64,6 +71,7 @@ struct Pass {
   int32_t lanes = 0;
   bool b_pass = false;
   std::vector<Qualifier> list;
+  std::vector<Seat> kept;  // slots left for those who lose the final's draw
 };
 
 struct Placement {
@@ -129,16 +137,16 @@ std::optional<Targets> TargetsOf(const EventRow& event, int16_t sourceRound) {
   return t;
 }
 
+// The athletes or teams of the round whose codes lie in [from, to), in the order the build
+// places them.
 std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t round, bool relay,
-                                      bool b_pass, bool readings) {
+                                      int64_t from, int64_t to, bool readings) {
   Statement st = db.Prepare(
       "SELECT * FROM (" +
       Mod0200::QuerySql(relay ? "トラック記録抽出リレー走者カナ付" : "トラック記録抽出個人") +
-      ") WHERE [種目ID] = ? AND [ラウンド] = ?" +
-      (b_pass ? " AND [次ラウンド進出] >= 999 AND [次ラウンド進出] < 1999"
-              : " AND [次ラウンド進出] < 999") +
+      ") WHERE [種目ID] = ? AND [ラウンド] = ? AND [次ラウンド進出] >= ? AND [次ラウンド進出] < ?"
       " ORDER BY [次ラウンド進出], [番組編成着順], [記録], [記録詳細], [組], [画面表示順]");
-  st.BindAll(event_id, round);
+  st.BindAll(event_id, round, from, to);
   std::vector<Qualifier> list;
   while (st.Step()) {
     Qualifier q;
@@ -147,22 +155,76 @@ std::vector<Qualifier> ReadQualifiers(Database& db, int32_t event_id, int16_t ro
       for (const char* c : kIndividualColumns) q.values.push_back(st.Value(c));
     } else {
       for (const char* c : kTeamColumns) q.values.push_back(st.Value(c));
-      // Runner j of the new round is the member who ran leg j in the round just run.
-      Mod0160::Set_OrderTbl(st);
-      for (int j = 1; j <= 4; ++j) {
-        const int16_t k = Mod0160::Get_MemberIdx(j);
-        if (k < 1 || k > 8) continue;
-        Runner& r = q.runners[j - 1];
-        r.present = true;
+      // Every member goes on in his place; the legs are the new round's to set, as teams change
+      // runners between rounds.
+      for (size_t m = 0; m < q.members.size(); ++m) {
         for (size_t s = 0; s < std::size(kMemberStems); ++s) {
           if (s == 4 && !readings) continue;
-          r.values[s] = st.Value(std::string(kMemberStems[s]) + std::to_string(k));
+          q.members[m][s] = st.Value(std::string(kMemberStems[s]) + std::to_string(m + 1));
         }
       }
     }
     list.push_back(std::move(q));
   }
   return list;
+}
+
+std::string Shown(const DbValue& v) {
+  if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+  if (const auto* t = std::get_if<std::string>(&v)) return *t;
+  return {};
+}
+
+// An athlete as the boxes name him: bib, name and affiliation; a team (no name) by its name
+// and prefecture.
+std::string Named(const DbValue& bib_or_team, const DbValue& name, const DbValue& affiliation) {
+  std::string named = Mod0000::TrimSpaces(Shown(bib_or_team) + " " + Shown(name));
+  if (const std::string more = Shown(affiliation); !more.empty()) named += "（" + more + "）";
+  return named;
+}
+
+std::string NameOf(const Qualifier& q, bool relay) {
+  return relay ? Named(q.values[0], ryvale::kNull, q.values[2])
+               : Named(q.values[0], q.values[1], q.values[4]);
+}
+
+// The round's name as the event gives it, or its place among the rounds.
+std::string RoundNameOf(Database& db, int32_t event_id, int16_t round) {
+  if (round < 0 || round > 2) return {};
+  const std::string column = "[ラウンド呼称" + std::to_string(round) + "]";
+  return ShownRoundName(
+      db.QueryText("SELECT " + column + " FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
+          .value_or(""),
+      round);
+}
+
+// Names in a line, as "104 選手104（陸上部）、105 選手105（陸上部）".
+std::string Joined(const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& n : names) line += (line.empty() ? "" : "、") + n;
+  return line;
+}
+
+std::string LaneList(const std::vector<Seat>& seats) {
+  std::vector<std::string> lanes;
+  for (const Seat& s : seats) {
+    lanes.push_back(std::to_string(s.heat) + "組" + std::to_string(s.lane) + "レーン");
+  }
+  return Joined(lanes);
+}
+
+// The slots of the round nobody holds, as "1組1レーン、1組8レーン".
+std::string EmptyLanes(Database& db, int32_t event_id, int16_t round, bool relay) {
+  Statement st = db.Prepare(
+      relay
+          ? "SELECT [組], [レーン] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+            " AND [チーム名] IS NULL ORDER BY [組], [レーン]"
+          : "SELECT [組], [レーン] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ?"
+            " AND [ナンバー] IS NULL AND [競技者名] IS NULL ORDER BY [組], [レーン]");
+  st.BindAll(event_id, round);
+  std::vector<Seat> seats;
+  while (st.Step()) seats.push_back({st.Int(0), st.Int(1)});
+  return LaneList(seats);
 }
 
 // The traditional draw's slot plan and its choice of lanes.
@@ -267,7 +329,8 @@ namespace {
 
 // Places the qualifiers of one pass. False when the seed order gives a seed no usable lane.
 bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
-              std::vector<Placement>& out, int64_t& placed, int32_t& forced) {
+              std::vector<Placement>& out, std::vector<Seat>& kept, int64_t& placed,
+              int32_t& forced) {
   const int32_t H = pass.heats, L = pass.lanes;
   const int64_t capacity = static_cast<int64_t>(H) * L;
   size_t first = 0;
@@ -307,8 +370,12 @@ bool PlanPass(const Pass& pass, const std::string& lane_text, int64_t leftover,
   }
   for (int32_t n = 0; n < count; ++n) {
     const Qualifier& who = pass.list[first + static_cast<size_t>(n)];
-    // A tied athlete's slot stays empty for the draw the operator holds.
-    if (seats[n].lane == 0 || who.code == Mod0110::NextRoundCode::DrawAtCut) continue;
+    if (seats[n].lane == 0) continue;
+    // A tied athlete's slot stays empty for the one who loses the final's draw.
+    if (who.code == Code::DrawAtCut) {
+      kept.push_back(seats[n]);
+      continue;
+    }
     out.push_back({seats[n].heat, seats[n].lane, &who});
   }
   placed = count;
@@ -329,9 +396,9 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
     for (size_t i = 0; i < std::size(kTeamColumns); ++i) {
       sql += std::string(i ? ", [" : "[") + kTeamColumns[i] + "] = ?";
     }
-    for (int j = 1; j <= 4; ++j) {
-      const std::string d = std::to_string(j);
-      sql += ", [走順" + d + "] = ?";
+    for (int m = 1; m <= 8; ++m) {
+      const std::string d = std::to_string(m);
+      sql += ", [走順" + d + "] = NULL";
       for (size_t s = 0; s < std::size(kMemberStems); ++s) {
         if (s == 4 && !readings) continue;
         sql += ", [" + std::string(kMemberStems[s]) + d + "] = ?";
@@ -345,19 +412,13 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
     int i = 0;
     for (const DbValue& v : p.who->values) st.Bind(++i, v);
     if (relay) {
-      for (int j = 1; j <= 4; ++j) {
-        const Runner& r = p.who->runners[j - 1];
-        if (r.present) {
-          st.Bind(++i, j);
-        } else {
-          st.Bind(++i, ryvale::kNull);
-        }
+      for (const auto& member : p.who->members) {
         for (size_t s = 0; s < std::size(kMemberStems); ++s) {
           if (s == 4 && !readings) continue;
-          if (s == 3 && !r.present) {
+          if (s == 3 && std::holds_alternative<std::monostate>(member[s])) {
             st.Bind(++i, 0);  // [マスタ外n] is never NULL
           } else {
-            st.Bind(++i, r.values[s]);
+            st.Bind(++i, member[s]);
           }
         }
       }
@@ -366,6 +427,42 @@ void WritePass(Database& db, int32_t event_id, const Pass& pass,
     st.Bind(i + 3, p.heat).Bind(i + 4, p.lane);
     st.Run();
   }
+}
+
+// What the operator is told after a build that left lanes for athletes tied at a cut: each
+// round with its empty lanes and who draws for them; "" when nobody is tied.
+std::string DrawNotice(Database& db, int32_t event_id, int16_t source, bool relay,
+                       const std::vector<Pass>& passes) {
+  const std::vector<Qualifier> tied =
+      ReadQualifiers(db, event_id, source, relay, Code::DrawAtCut, Code::DrawAtCut + 1, false);
+  std::string text;
+  for (const Pass& p : passes) {
+    std::vector<std::string> who;
+    bool kept_only = false;  // the lanes for the draw are the slots kept, not every empty one
+    if (!p.b_pass) {
+      for (const Qualifier& q : tied) who.push_back(NameOf(q, relay));
+    } else {
+      for (const Qualifier& q : ReadQualifiers(db, event_id, source, relay, Code::BDrawAtCut,
+                                               Code::BDrawAtCut + 1, false)) {
+        who.push_back(NameOf(q, relay));
+      }
+      // Those who lose the final's draw take the slots the B final kept for them; without a
+      // draw of its own the B final's other empty lanes stay empty.
+      if (!p.kept.empty()) {
+        kept_only = who.empty();
+        who.insert(who.begin(),
+                   RoundNameOf(db, event_id, passes.front().target) + "の抽選に外れた競技者");
+      }
+    }
+    if (who.empty()) continue;
+    text += "\n" + RoundNameOf(db, event_id, p.target) + "　空きレーン：" +
+            (kept_only ? LaneList(p.kept) : EmptyLanes(db, event_id, p.target, relay));
+    for (const std::string& w : who) text += "\n　" + w;
+  }
+  if (text.empty()) return text;
+  return "記録が同じため、次のラウンドに進む競技者が決まらないところがあります。"
+         "抽選で決めて、空けておいたレーンに入れてください。" +
+         text;
 }
 
 }  // namespace
@@ -404,13 +501,133 @@ std::optional<std::string> SeedOrderFault(Database& db, int32_t eventId, int16_t
   return std::nullopt;
 }
 
+std::string AbsentNamed(Database& db, int32_t eventId, const std::vector<int16_t>& rounds) {
+  // Called at the roll call (the entry's 参加 column) or typed as the result.
+  const std::string absent_result =
+      "(E.[参考記録] = ? OR EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS R"
+      " WHERE R.[種目ID] = E.[種目ID] AND R.[ラウンド] = E.[ラウンド] AND R.[組] = E.[組]"
+      " AND R.[レーン] = E.[レーン] AND R.[失格棄権] = ?))";
+  std::string lines;
+  for (const int16_t round : rounds) {
+    std::vector<std::string> names;
+    for (const bool relay : {false, true}) {
+      Statement st = db.Prepare(
+          std::string(
+              relay ? "SELECT E.[チーム名], NULL, E.[都道府県] FROM [マスタ_Rエントリー] AS E"
+                      " WHERE E.[チーム名] IS NOT NULL"
+                    : "SELECT E.[ナンバー], E.[競技者名], E.[所属] FROM [マスタ_エントリー] AS E"
+                      " WHERE (E.[ナンバー] IS NOT NULL OR E.[競技者名] IS NOT NULL)") +
+          " AND E.[種目ID] = ? AND E.[ラウンド] = ? AND " + absent_result +
+          " ORDER BY E.[組], E.[レーン]");
+      st.BindAll(eventId, round, std::string(ryvale::attendance::kAbsent),
+                 std::string(ryvale::result_status::kAbsent));
+      while (st.Step()) names.push_back(Named(st.Value(0), st.Value(1), st.Value(2)));
+    }
+    if (!names.empty()) {
+      lines += "\r" + RoundNameOf(db, eventId, round) + "の欠場の入力も消えます：" + Joined(names);
+    }
+  }
+  return lines;
+}
+
+namespace {
+
+// What each athlete or team of the source round gets of the rounds a build fills.
+namespace Going {
+constexpr int kIn = 0, kDraw = 1, kBIn = 2, kBDraw = 3;
+}
+
+std::map<std::string, int> GoingOn(Database& db, int32_t event_id, int16_t source, bool relay) {
+  Mod0110::RankAll(db, event_id, source);
+  std::map<std::string, int> going;
+  for (const Qualifier& q :
+       ReadQualifiers(db, event_id, source, relay, 0, Code::BDrawAtCut + 1, false)) {
+    const int64_t c = q.code.value_or(Code::Out);
+    going[NameOf(q, relay)] = c < Code::DrawAtCut    ? Going::kIn
+                              : c == Code::DrawAtCut ? Going::kDraw
+                              : c < Code::BDrawAtCut ? Going::kBIn
+                                                     : Going::kBDraw;
+  }
+  return going;
+}
+
+bool HoldsEntrant(Database& db, int32_t event_id, int16_t round) {
+  constexpr const char* kSql =
+      "SELECT EXISTS (SELECT 1 FROM [マスタ_エントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
+      "   AND ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL))"
+      "    OR EXISTS (SELECT 1 FROM [マスタ_Rエントリー] WHERE [種目ID] = ?1 AND [ラウンド] = ?2"
+      "   AND [チーム名] IS NOT NULL)";
+  return db.QueryInt(kSql, event_id, round).value_or(0) != 0;
+}
+
+}  // namespace
+
+BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRound)
+    : db_(db), event_(eventId), source_(sourceRound) {
+  const std::optional<EventRow> event = ReadEvent(db, eventId);
+  if (!event || event->kind > 1) return;
+  const std::optional<Targets> targets = TargetsOf(*event, sourceRound);
+  if (!targets) return;
+  for (const auto& [round, b_pass] : targets->passes) {
+    rounds_.push_back({round, b_pass});
+  }
+  if (std::none_of(rounds_.begin(), rounds_.end(),
+                   [&](const auto& r) { return HoldsEntrant(db, eventId, r.first); })) {
+    rounds_.clear();
+    return;
+  }
+  relay_ = event->kind == 1;
+  before_ = GoingOn(db, eventId, sourceRound, relay_);
+}
+
+void BuiltRoundWatch::Tell() {
+  // Never asked while a caller's transaction holds the meet.
+  if (!before_ || db_.InTransaction()) return;
+  const std::map<std::string, int> after = GoingOn(db_, event_, source_, relay_);
+  if (after == *before_) return;
+  const auto had = [](const std::map<std::string, int>& m, const std::string& who, int g) {
+    const auto it = m.find(who);
+    return it != m.end() && it->second == g;
+  };
+  std::string built, lines;
+  for (const auto& [round, b_pass] : rounds_) {
+    const std::string name = RoundNameOf(db_, event_, round);
+    built += (built.empty() ? "" : "と") + name;
+    const int in = b_pass ? Going::kBIn : Going::kIn;
+    const int draw = b_pass ? Going::kBDraw : Going::kDraw;
+    std::vector<std::string> came, went, drawn;
+    std::set<std::string> everyone;
+    for (const auto& entry : *before_) everyone.insert(entry.first);
+    for (const auto& entry : after) everyone.insert(entry.first);
+    for (const std::string& who : everyone) {
+      const bool was = had(*before_, who, in) || had(*before_, who, draw);
+      const bool is = had(after, who, in) || had(after, who, draw);
+      if (had(after, who, in) && !had(*before_, who, in)) came.push_back(who);
+      if (was && !is) went.push_back(who);
+      if (had(after, who, draw) && !had(*before_, who, draw)) drawn.push_back(who);
+    }
+    if (!came.empty()) lines += "\n" + name + "に加わる：" + Joined(came);
+    if (!went.empty()) lines += "\n" + name + "から外れる：" + Joined(went);
+    if (!drawn.empty()) lines += "\n" + name + "の抽選になる：" + Joined(drawn);
+  }
+  if (lines.empty()) return;
+  const std::string text = RoundNameOf(db_, event_, source_) + "の記録が変わり、" + built +
+                           "に進む競技者が変わりました。" + lines + "\n" + built +
+                           "はすでに編成されています。編成し直しますか？";
+  if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) ==
+      ryvale::MsgAnswer::kYes) {
+    BanhenAsked(db_, event_, source_);
+  }
+}
+
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {
   int16_t built = -1;
   // Asked among the batch's steps, the question names the event and the rounds it writes over.
   if (!AskAndWriteOver(
           db, eventId, RoundsBuilt(db, eventId, sourceRound),
           [&](const Overwritten& held) {
-            return "上書きしますか？" + HeldRounds(db, eventId, held.rounds);
+            return "上書きしますか？" + HeldRounds(db, eventId, held.rounds) +
+                   AbsentNamed(db, eventId, held.rounds);
           },
           [&](const Overwritten& agreed) {
             built = Banhen(db, eventId, sourceRound, "", &agreed);
@@ -470,9 +687,12 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
     int32_t forced = 0;
     for (size_t i = 0; i < passes.size(); ++i) {
       Pass& p = passes[i];
-      p.list = ReadQualifiers(db, eventId, sourceRound, relay, p.b_pass, readings);
+      p.list = p.b_pass
+                   ? ReadQualifiers(db, eventId, sourceRound, relay, Code::DrawAtCut,
+                                    Code::BDrawAtCut, readings)
+                   : ReadQualifiers(db, eventId, sourceRound, relay, 0, Code::DrawAtCut, readings);
       int64_t placed = 0;
-      if (!PlanPass(p, laneText, leftover, plans[i], placed, forced)) {
+      if (!PlanPass(p, laneText, leftover, plans[i], p.kept, placed, forced)) {
         tx.Rollback();
         return -1;
       }
@@ -482,6 +702,7 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
       WritePass(db, eventId, passes[i], plans[i], relay, readings);
     }
 
+    const std::string draws = DrawNotice(db, eventId, sourceRound, relay, passes);
     Execute2(db, eventId, sourceRound, event->kind, event->quota, b_mode);
 
     // The rounds built lost their entries and results: views of either refuse their next save.
@@ -503,6 +724,9 @@ int16_t Banhen(Database& db, int32_t eventId, int16_t sourceRound, const std::st
           "レーンに入れた選手が " +
               std::to_string(forced) + " 人います。レーンを確認してください。",
           ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
+    }
+    if (!draws.empty()) {
+      ryvale::MsgBox(draws, ryvale::MsgButtons::kOk, ryvale::MsgIcon::kExclamation, "自動番組編成");
     }
     if (b_mode) return static_cast<int16_t>(sourceRound == 0 ? 2 : 9);
     return passes.front().target;

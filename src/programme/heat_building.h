@@ -9,14 +9,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
 #include "programme/entry_clear.h"
 
 namespace Mod4000 {
+
+// A round's name as the boxes and the dialog show it: the stored name without its spaces, or
+// "①ラウンド" .. "③ラウンド" when it has none.
+std::string ShownRoundName(const std::string& stored, int round);
 
 // Heat (1..heats) of seed n (from 0): 1, 2 .. H, then H .. 1, then 1 .. H again.
 int32_t SerpentineHeat(int32_t n, int32_t heats);
@@ -65,6 +71,29 @@ int16_t Banhen(ryvale::Database& db, int32_t eventId, int16_t sourceRound,
 // The rounds a build from sourceRound writes over (none when it builds nothing but the
 // prefecture-meet list, or nothing at all).
 std::vector<int16_t> RoundsBuilt(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
+
+// The athletes and teams marked absent (欠場 at the roll call, or as their result) in the
+// rounds, for the question asked before they are written over: a line for each round holding
+// any, CR before each; "" for none.
+std::string AbsentNamed(ryvale::Database& db, int32_t eventId, const std::vector<int16_t>& rounds);
+
+// Who goes on from sourceRound into the rounds a build from it fills, as the round is ranked
+// now, taken before a save of its results while one of those rounds holds an entrant. Tell,
+// after the save, names to the operator who came in and who went out of each of them when the
+// save changed it, and offers the rebuild (BanhenAsked, which asks before writing over them).
+class BuiltRoundWatch {
+ public:
+  BuiltRoundWatch(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
+  void Tell();
+
+ private:
+  ryvale::Database& db_;
+  int32_t event_;
+  int16_t source_;
+  bool relay_ = false;
+  std::vector<std::pair<int16_t, bool>> rounds_;  // built, and whether it takes the B final's
+  std::optional<std::map<std::string, int>> before_;
+};
 
 // Banhen with the traditional draw, asked first as the heat-building dialog asks when the rounds
 // built hold entries or results (and again when more is typed into them meanwhile). The round

@@ -58,12 +58,10 @@ std::optional<HeatDialogEvent> LoadHeatDialogEvent(Database& db, int32_t eventId
     ev.kind = static_cast<int16_t>(st.OptInt64(0).value_or(0));
     ev.master_id = static_cast<int32_t>(st.OptInt64(1).value_or(0));
     ev.name = st.Text(2);
-    static const char* kCircled[] = {"①", "②", "③"};
     std::string name[3];
     std::optional<int64_t> heats[3], lanes[3];
     for (int r = 0; r < 3; ++r) {
-      name[r] = Mod0000::TrimSpaces(st.Text(3 + r));
-      if (name[r].empty()) name[r] = std::string(kCircled[r]) + "ラウンド";
+      name[r] = ShownRoundName(st.Text(3 + r), r);
       if (const auto v = st.OptInt64(6 + r)) heats[r] = ryvale::rounds::HeatCount(v);
       if (const auto v = st.OptInt64(9 + r)) lanes[r] = ryvale::rounds::LaneCount(v, r);
     }
@@ -169,7 +167,10 @@ HeatBuildOutcome BuildNextRound(Database& db, const HeatDialogEvent* event,
     // when another user typed them while the question was open (the dialog is still up then).
     int16_t built = -1;
     if (!AskAndWriteOver(
-            db, id, target_rounds, [](const Overwritten&) { return "上書きしますか？"; },
+            db, id, target_rounds,
+            [&](const Overwritten& held) {
+              return "上書きしますか？" + AbsentNamed(db, id, held.rounds);
+            },
             [&](const Overwritten& agreed) {
               built = Banhen(db, id, s, seed_text, &agreed, hide);
               return built != kBuildMoreTyped;

@@ -1,6 +1,7 @@
 #include "ranking/qualification.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -63,13 +64,68 @@ bool HasCodeIn(const TrackResultRow& r, int64_t lo, int64_t hi) {
   return r.next_round && *r.next_round >= lo && *r.next_round < hi;
 }
 
-// Removes the largest code of [lo, hi) while those codes outnumber the capacity: out when the
-// others fill it, a draw (draw_code) when they leave room.
+// The code all qualifiers by place of a band share, and the places of a heat that qualify.
+struct PlaceBand {
+  int64_t code;
+  int64_t places;
+};
+
+// The rows of a place band at the cut, every row of the band holding its code. First those of a
+// heat where more runners share the qualifying places than it has (a dead heat for its last one):
+// they are tied at the cut while the others of their heat are sure, as long as the band fits
+// the capacity with each such heat counted at its places. Otherwise, or without such a heat, the
+// worst heat place of the band, a dead heat's rows with the others of that place.
+template <typename Candidate>
+std::vector<size_t> AtThePlaceCut(const std::vector<TrackResultRow>& rows, const PlaceBand& band,
+                                  int64_t capacity, Candidate candidate) {
+  struct Heat {
+    int64_t placed = 0;  // candidates placed within the band's places
+    int64_t last = 0;    // the last of those places
+  };
+  std::map<int64_t, Heat> heats;
+  for (const TrackResultRow& r : rows) {
+    if (!candidate(r) || *r.heat_place > band.places) continue;
+    Heat& h = heats[r.heat.value_or(-1)];
+    ++h.placed;
+    h.last = std::max(h.last, *r.heat_place);
+  }
+  std::vector<size_t> cut;
+  int64_t worst = 0, in_band = 0;
+  std::map<int64_t, int64_t> over;  // by heat: runners beyond its places, at the cut
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TrackResultRow& r = rows[i];
+    if (r.next_round != band.code) continue;
+    ++in_band;
+    const int64_t place = r.heat_place.value_or(0);
+    worst = std::max(worst, place);
+    const auto h = heats.find(r.heat.value_or(-1));
+    if (h != heats.end() && h->second.placed > band.places && place == h->second.last) {
+      cut.push_back(i);
+      over[h->first] = h->second.placed - band.places;
+    }
+  }
+  int64_t beyond = 0;
+  for (const auto& [heat, n] : over) beyond += n;
+  if (!cut.empty() && in_band - beyond <= capacity) return cut;
+  cut.clear();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].next_round == band.code && rows[i].heat_place.value_or(0) == worst) {
+      cut.push_back(i);
+    }
+  }
+  return cut;
+}
+
+// Removes the codes of [lo, hi) from the largest while they outnumber the capacity: the rows at
+// the cut are out when the others fill it, a draw (draw_code) when they leave room. A time code
+// is cut whole (equal ranks share it); the place band, which every qualifier by place shares, only
+// by its rows at the cut, so that a tie at the last place of one heat never takes the heat
+// winners into the draw.
+template <typename Candidate>
 void CutAtCapacity(std::vector<TrackResultRow>& rows, int64_t capacity, int64_t lo, int64_t hi,
-                   int64_t draw_code) {
-  int64_t n = Code::DrawAtCut;
-  while (capacity < n) {
-    n = 0;
+                   int64_t draw_code, const PlaceBand& band, Candidate candidate) {
+  for (;;) {
+    int64_t n = 0;
     int64_t last = lo;
     for (const TrackResultRow& r : rows) {
       if (!HasCodeIn(r, lo, hi)) continue;
@@ -77,12 +133,17 @@ void CutAtCapacity(std::vector<TrackResultRow>& rows, int64_t capacity, int64_t 
       last = std::max(last, *r.next_round);
     }
     if (n == 0 || capacity >= n) break;
-    int64_t k = std::count_if(rows.begin(), rows.end(),
-                              [&](const TrackResultRow& r) { return r.next_round == last; });
-    int64_t to = n - k >= capacity ? Code::Out : draw_code;
-    for (TrackResultRow& r : rows) {
-      if (r.next_round == last) r.next_round = to;
+    std::vector<size_t> cut;
+    if (last == band.code) {
+      cut = AtThePlaceCut(rows, band, capacity, candidate);
+    } else {
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].next_round == last) cut.push_back(i);
+      }
     }
+    const auto k = static_cast<int64_t>(cut.size());
+    const int64_t to = n - k >= capacity ? Code::Out : draw_code;
+    for (size_t i : cut) rows[i].next_round = to;
   }
 }
 
@@ -155,7 +216,7 @@ void Compute(StatementCache& sql, int32_t event_id, int32_t round,
     }
   }
 
-  CutAtCapacity(rows, C, 0, Code::DrawAtCut, Code::DrawAtCut);
+  CutAtCapacity(rows, C, 0, Code::DrawAtCut, Code::DrawAtCut, {Code::ByPlace, P}, candidate);
   if (!b_final) return;
 
   for (TrackResultRow& r : rows) {
@@ -187,7 +248,8 @@ void Compute(StatementCache& sql, int32_t event_id, int32_t round,
   });
   if (into_final > NA) CB -= into_final - NA;
 
-  CutAtCapacity(rows, CB, Code::BByPlace, Code::BDrawAtCut, Code::BDrawAtCut);
+  CutAtCapacity(rows, CB, Code::BByPlace, Code::BDrawAtCut, Code::BDrawAtCut, {Code::BByPlace, PB},
+                candidate);
 }
 
 // Changes `rows` only when the computation runs to its end.

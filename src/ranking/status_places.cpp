@@ -25,6 +25,7 @@ struct HeatRow {
   bool gained = false;     // took its status in the save
   bool given = false;      // its place is the save's
   bool had_place = true;   // false: it lost its status and never had a place
+  bool nobody = false;     // holds no lane: it moves with the others but places nobody
   std::optional<int64_t> time, finer;
 };
 
@@ -47,16 +48,19 @@ std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int
 std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<int64_t>& gained,
                               const std::set<int64_t>& lost, const std::set<int64_t>& given) {
   Statement st = db.Prepare(
-      "SELECT [ID], [着順], [失格棄権], [記録], [記録詳細] FROM [マスタ_トラック記録]"
+      "SELECT [ID], [着順], [失格棄権], [記録], [記録詳細], [レーン] FROM [マスタ_トラック記録]"
       " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
       "   AND ([着順] IS NOT NULL OR [記録] IS NOT NULL)");
   st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
   std::vector<HeatRow> rows;
   while (st.Step()) {
     if (st.IsNull(1) && !lost.count(st.Int64(0))) continue;
+    // A status on a row of nobody is nobody's: it gives up no place and is behind no one.
+    if (st.IsNull(5) && HasStatus(st.Text(2))) continue;
     HeatRow& r = rows.emplace_back();
     r.id = st.Int64(0);
     r.had_place = !st.IsNull(1);
+    r.nobody = st.IsNull(5);
     r.place = r.stored = st.OptInt64(1).value_or(0);
     r.time = st.OptInt64(3);
     r.finer = st.OptInt64(4);
@@ -68,23 +72,6 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
   return rows;
 }
 
-// The row, placed at `place` among the rows without a status, gives it up; its own place
-// becomes the one it crossed the line in.
-void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
-  const int64_t place = row.place;
-  std::vector<int64_t> ahead;  // places crossed the line in by the rows with a status
-  for (const HeatRow& r : rows)
-    if (r.placeless && &r != &row) ahead.push_back(r.place);
-  std::sort(ahead.begin(), ahead.end());
-  int64_t crossed = place;
-  for (const int64_t p : ahead)
-    if (p <= crossed) ++crossed;
-  for (HeatRow& r : rows)
-    if (!r.placeless && &r != &row && r.place > place) --r.place;
-  row.place = crossed;
-  row.placeless = true;
-}
-
 // Whether a's time is better than b's; a row without one is behind every time.
 bool Faster(const HeatRow& a, const HeatRow& b) {
   if (!a.time || !b.time) return a.time.has_value() && !b.time;
@@ -92,6 +79,27 @@ bool Faster(const HeatRow& a, const HeatRow& b) {
   return a.finer && b.finer && *a.finer < *b.finer;
 }
 bool SameTime(const HeatRow& a, const HeatRow& b) { return a.time == b.time && a.finer == b.finer; }
+// Two rows at one place tied there when they ran one time; one placed there only because the
+// other gave the place up ran another, or has none to tell.
+bool TiedOn(const HeatRow& a, const HeatRow& b) { return a.time && b.time && SameTime(a, b); }
+
+// The row, placed at `place` among the rows without a status, gives it up; its own place
+// becomes the one it crossed the line in.
+void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
+  const int64_t place = row.place;
+  std::vector<const HeatRow*> ahead;  // the rows with a status, by the place they crossed in
+  for (const HeatRow& r : rows)
+    if (r.placeless && &r != &row) ahead.push_back(&r);
+  std::sort(ahead.begin(), ahead.end(),
+            [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+  int64_t crossed = place;
+  for (const HeatRow* r : ahead)
+    if (r->place < crossed || (r->place == crossed && !TiedOn(*r, row))) ++crossed;
+  for (HeatRow& r : rows)
+    if (!r.placeless && &r != &row && r.place > place) --r.place;
+  row.place = crossed;
+  row.placeless = true;
+}
 
 // The row, which never had a place, takes the one its time gives it among the rows without a
 // status, the place it crossed the line in: after every faster one, beside one of its time; the
@@ -109,7 +117,8 @@ void TakeBackByTime(std::vector<HeatRow>& rows, HeatRow& row) {
 }
 
 // The row, placed where it crossed the line, takes back its place among the rows without a
-// status when another row holds it.
+// status: beside those of its time that hold it, a tie, the next place skipped; ahead of any
+// other that holds it. Only the rows behind it move down, as far as they must to make room.
 void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   if (!row.had_place) {
     TakeBackByTime(rows, row);
@@ -119,21 +128,37 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   for (const HeatRow& r : rows)
     if (r.placeless && &r != &row && r.place < row.place) --place;
   row.placeless = false;
-  const bool held = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
-    return !r.placeless && &r != &row && r.place == place;
-  });
-  if (!held) {
-    // Behind every row without a status: the place right after theirs. A place free between
-    // theirs belongs to a heat whose rows never moved up and is taken back as it is.
-    int64_t last = 0;
-    for (const HeatRow& r : rows)
-      if (!r.placeless && &r != &row) last = std::max(last, r.place);
-    if (place > last) row.place = std::min(row.place, last + 1);
+  const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
+  int64_t holders = 0, ahead = 0;
+  bool tied = false, behind_all = true;
+  for (const HeatRow& r : rows) {
+    if (!placed(r)) continue;
+    if (r.place == place) {
+      ++holders;
+      tied = tied || TiedOn(r, row);
+    }
+    if (r.place < place) ++ahead;
+    if (r.place >= place) behind_all = false;
+  }
+  if (holders == 0) {
+    // Behind every row without a status: the place after theirs, a tie among them taking as
+    // many as it has rows. A place free between theirs belongs to a heat whose rows never moved
+    // up and is taken back as it is.
+    if (behind_all) row.place = std::min(row.place, ahead + 1);
     return;
   }
-  for (HeatRow& r : rows)
-    if (!r.placeless && &r != &row && r.place >= place) ++r.place;
   row.place = place;
+  std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
+  for (HeatRow& r : rows) {
+    if (r.placeless || &r == &row) continue;
+    if (r.place > place || (r.place == place && (!tied || r.nobody))) behind[r.place].push_back(&r);
+  }
+  int64_t next = place + 1 + (tied ? holders : 0);
+  for (auto& [at, group] : behind) {
+    const int64_t moved = std::max(at, next);
+    for (HeatRow* r : group) r->place = moved;
+    next = moved + static_cast<int64_t>(group.size());
+  }
 }
 
 // The places the save gave stand, but for those behind a status it gave beside a place none of

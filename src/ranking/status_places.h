@@ -3,8 +3,12 @@
 // status is placed nowhere (every output leaves its place empty, the ranking passes it by), so
 // the rows that crossed the line behind it move up: the places of the others run on without a
 // hole, and the outputs, the certificates and the checks give each athlete one place. The row
-// keeps the place it crossed the line in, counting every row ahead of it with a status too, to
-// take its place back when the status goes, whichever status goes first.
+// keeps the place it crossed the line in, counting every row ahead of it with a status too (a
+// row of its time in its place crossed beside it, a tie), to take its place back when the status
+// goes, whichever status goes first. Two rows in one place tied there when they have one time: a
+// place held by a row of another time, or of none, was given up to it. A row without a lane
+// holds nobody: a status on it gives up no place and stands ahead of no one, and its place moves
+// with the others' without holding any of theirs.
 
 #include <cstdint>
 #include <utility>
@@ -18,18 +22,21 @@ namespace ryvale::ranking {
 // now. The places of a row that gained a status were those of the rows without one (typed as
 // seen, or received as crossed when every row ahead of it without a status is received with it);
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
-// it crossed the line in, and the rows without a status from there on move down one; a place
-// nobody holds is taken back as it is (a heat whose rows never moved up), or the place right
-// after the others' when it is behind them all. One that never had a place takes the one its time
-// gives it, the rows behind it moving down one; other rows without a place are left alone. Returns
-// whether any place changed; `moved`, when given, gets each row moved with its place before.
+// it crossed the line in: beside the rows of its time that hold it, a tie, else ahead of those
+// that hold it; the rows behind it move down as far as they must to leave the place after it
+// free (after a tie, the one it skips). A place nobody holds is taken back as it is (a heat whose
+// rows never moved up), or the place after the others' when it is behind them all, a tie among
+// them counting its rows. One that never had a place takes the one its time gives it, the rows
+// behind it moving down one; other rows without a place are left alone. Returns whether any place
+// changed; `moved`, when given, gets each row moved with its place before.
 //
 // `given`: the rows whose places the save gave (a paste over the place column that moved an
 // athlete or changed a place of the heat), with `gained` and `lost` then counted by athlete, in
-// the rows that hold them now. In a heat where it gave any, its places are final ones, ties
-// included: every place it gave stands as given, but for those behind a status it took beside a
-// place no row it gave without a status holds (the save did not close them up: they move up one
-// for each), and the heat's other rows without a status are closed up around them in order.
+// the rows that hold them now; `gained` also holds a row whose athlete brought his status onto a
+// place the save gave. In a heat where it gave any, its places are final ones, ties included:
+// every place it gave stands as given, but for those behind a status in `gained` beside a place
+// no row it gave without a status holds (the save did not close them up: they move up one for
+// each), and the heat's other rows without a status are closed up around them in order.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
                     std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);

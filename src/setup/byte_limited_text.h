@@ -1,8 +1,7 @@
 #pragma once
-// What an edit box limited in CP932 bytes makes of an edit: as the Windows edit control does,
-// typing into a full box is refused, a paste keeps as much of its text as fits (never half a
-// double-byte character), and a deletion is always taken, even from a text that was longer than
-// the limit when it was loaded.
+// What an edit box limited in CP932 bytes makes of an edit: typing into a full box is refused, a
+// paste keeps as much of its text as fits (never half a double-byte character), and a deletion is
+// always taken, even from a text that was longer than the limit when it was loaded.
 
 #include <cstddef>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/error_handling.h"
 #include "core/prompter.h"
@@ -10,7 +11,9 @@
 #include "core/width_kana.h"
 #include "explorer/explorer_tree.h"
 #include "explorer/navigation.h"
+#include "programme/heat_building.h"
 #include "setup/date_shift.h"
+#include "setup/time_form_change.h"
 
 namespace ryvale::setup {
 
@@ -502,6 +505,25 @@ void EventDialogModel::txtTimeMeet_LostFocus(int round) {
   box = Mod0000::MaskTime(box);
 }
 
+std::string DataLostQuestion(const RowsWithData& lost, bool again) {
+  const bool converted = lost.times_dropped + lost.times_rounded + lost.marks_dropped > 0;
+  if (!converted) return again ? kEventMsgDropMoreData : kEventMsgDropData;
+  const auto counted = [](const char* text, int64_t n, const std::string& example = {}) {
+    return CountedLine(text, n, example) + "\r";
+  };
+  std::string q = again ? std::string(kEventMsgMoreTyped) + "\r" : std::string();
+  if (lost.SlotsLost()) {
+    const std::string_view drop = kEventMsgDropData;
+    q += std::string(drop.substr(0, drop.find('\r') + 1));
+  }
+  if (lost.times_dropped > 0) q += counted(kEventMsgTimesDropped, lost.times_dropped);
+  if (lost.times_rounded > 0) {
+    q += counted(kEventMsgTimesRounded, lost.times_rounded, lost.rounded_example);
+  }
+  if (lost.marks_dropped > 0) q += counted(kEventMsgMarksDropped, lost.marks_dropped);
+  return q + kEventMsgAgree;
+}
+
 EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
   TraceScope trace("Frm2010.cmdOK_Click");
   for (int r = 0; r < 3; ++r) cboDate_LostFocus(r);
@@ -525,19 +547,26 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
     MsgBox(failure->message, MsgButtons::kOk, MsgIcon::kCritical);
     return {false, failure->focus};
   }
-  auto agreed = [](const RowsWithData& rows, const char* question) {
-    return !rows.Any() ||
-           MsgBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) == MsgAnswer::kYes;
+  auto agreed = [](const RowsWithData& rows, bool again) {
+    return !rows.Any() || MsgBox(DataLostQuestion(rows, again), MsgButtons::kYesNo,
+                                 MsgIcon::kQuestion) == MsgAnswer::kYes;
   };
-  if (!agreed(lost, kEventMsgDropData)) return {};
+  if (!agreed(lost, false)) return {};
 
+  // Times rounded or deleted in a round whose next round is built may change who goes on: told
+  // after the save, as a corrected time is.
+  std::vector<Mod4000::BuiltRoundWatch> next_rounds;
+  if (lost.times_rounded + lost.times_dropped > 0) {
+    for (const int16_t round : {int16_t{0}, int16_t{1}})
+      next_rounds.emplace_back(db_, sel_id_, round);
+  }
   // Values typed while the question was open are not deleted unasked.
   SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   while (saved.status == SaveStatus::kMoreDataLost) {
     // Asked before or not: what is there now was typed since the dialog looked.
     const bool asked_before = lost.Any();
     lost = saved.lost;
-    if (!agreed(lost, asked_before ? kEventMsgDropMoreData : kEventMsgDropData)) return {};
+    if (!agreed(lost, asked_before)) return {};
     saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   }
   switch (saved.status) {
@@ -549,6 +578,7 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
       result_.event_class = form_.fraTorF;
       result_.new_node_key =
           result_.new_event ? NewEventNodeKey(form_.fraTorF, saved.event_id) : "";
+      for (Mod4000::BuiltRoundWatch& watch : next_rounds) watch.Tell();
       return {true, EventField::kNone};
     case SaveStatus::kDuplicate:
       MsgBox(kEventMsgDuplicate, MsgButtons::kOk, MsgIcon::kCritical);

@@ -49,6 +49,23 @@ inline constexpr const char* kEventMsgDropMoreData =
     "前回の確認の後に、削除されるエントリーや記録へさらに入力されました。\r"
     "組数、レーン数または種類の変更により、それらも削除されます。\r"
     "よろしいですか？";
+// Lines of the question when the save changes what stored values mean; each counts its rows.
+inline constexpr const char* kEventMsgTimesDropped =
+    "タイム表示または計測単位の変更により、入力済みのタイム{n}件が削除されます"
+    "（より細かい単位のタイムには直せません）。";
+inline constexpr const char* kEventMsgTimesRounded =
+    "タイム表示または計測単位の変更により、入力済みのタイム{n}件が新しい単位に切り上げられます"
+    "（例: {example}）。";
+inline constexpr const char* kEventMsgMarksDropped =
+    "フィールドと混成得点の切り替えにより、入力済みの記録{n}件が削除されます。";
+inline constexpr const char* kEventMsgMoreTyped =
+    "前回の確認の後に、削除または切り上げられる記録へさらに入力されました。";
+inline constexpr const char* kEventMsgAgree = "よろしいですか？";
+
+// The question asked before a save that deletes or rounds what `lost` holds; `again` when more was
+// typed into it since the last question. A save that deletes only entries and results with their
+// slots asks kEventMsgDropData (kEventMsgDropMoreData).
+std::string DataLostQuestion(const RowsWithData& lost, bool again);
 
 // ---- lists --------------------------------------------------------------------------------------
 // Frm2010.Redraw_cboBumon: each division once; the reference divisions of [マスタ_部門] in their

@@ -1,18 +1,23 @@
 #include "setup/event_save.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
+#include "programme/entry_clear.h"
+#include "setup/time_form_change.h"
 
 namespace ryvale::setup {
 
@@ -127,6 +132,116 @@ std::optional<int> StoredSlotKind(const Database& db, int32_t event_id) {
   return static_cast<int>(*kind);
 }
 
+// What the stored values of an event mean: its kind, time display and the rounds' timing.
+struct StoredTiming {
+  int kind = 0;
+  int time_display = 0;
+  std::array<int, 3> units{};
+};
+
+std::optional<StoredTiming> ReadTiming(const Database& db, int32_t event_id) {
+  Statement st = db.Prepare(
+      "SELECT [種目種類], [タイム表示], [計測単位0], [計測単位1], [計測単位2]"
+      " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step()) return std::nullopt;
+  StoredTiming t;
+  t.kind = static_cast<int>(st.OptInt64(0).value_or(-1));
+  t.time_display = static_cast<int>(st.OptInt64(1).value_or(0));
+  for (int r = 0; r < 3; ++r)
+    t.units[static_cast<size_t>(r)] = static_cast<int>(st.OptInt64(2 + r).value_or(0));
+  return t;
+}
+
+StoredTiming TimingOf(const EventForm& form) {
+  const StoredClass c = StoreClass(form.fraTorF, form.fraFormat);
+  StoredTiming t;
+  t.kind = c.kind;
+  t.time_display = c.time_display;
+  for (size_t r = 0; r < 3; ++r) t.units[r] = form.chkHand[r] ? 1 : 0;
+  return t;
+}
+
+// What the save does to the times of round r; kNone where the times keep their meaning or go with
+// their slots (a change of kind).
+struct RoundChange {
+  TimeChange change = TimeChange::kNone;
+  TimeForm from, to;
+};
+RoundChange ChangeOfRound(const StoredTiming& before, const StoredTiming& after, int r) {
+  if (before.kind != after.kind) return {};
+  const size_t i = static_cast<size_t>(r);
+  const std::optional<TimeForm> from =
+      RoundTimeForm(before.kind, before.time_display, before.units[i]);
+  const std::optional<TimeForm> to = RoundTimeForm(after.kind, after.time_display, after.units[i]);
+  if (!from || !to) return {};
+  return {ChangeOf(*from, *to), *from, *to};
+}
+
+// Marks and points are not one another: a field event that becomes a combined-points event or the
+// other way round keeps no mark.
+bool MarksChangeMeaning(const StoredTiming& before, const StoredTiming& after) {
+  return before.kind == kField && after.kind == kField &&
+         (before.time_display == time_display::kPoints) !=
+             (after.time_display == time_display::kPoints);
+}
+
+constexpr const char* kTimesOfRound =
+    "[種目ID] = ? AND [ラウンド] = ? AND [組] <= ? AND [画面表示順] <= ?"
+    " AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL)";
+
+constexpr const char* kFieldMarks =
+    "[種目ID] = ? AND ([記録] IS NOT NULL OR [風] IS NOT NULL OR [公認記録] IS NOT NULL"
+    " OR [公認風] IS NOT NULL OR [順位] IS NOT NULL OR [推定順位] IS NOT NULL)";
+
+// Converts or deletes the times of the event's rounds whose form or timing the save changes.
+void ChangeStoredTimes(Database& db, int32_t event_id, const StoredTiming& before,
+                       const StoredTiming& after) {
+  for (int r = 0; r < 3; ++r) {
+    const RoundChange c = ChangeOfRound(before, after, r);
+    if (c.change == TimeChange::kNone) continue;
+    if (c.change == TimeChange::kDropped) {
+      const int dropped = db.Execute(
+          "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL WHERE [種目ID] = ?"
+          " AND [ラウンド] = ? AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL)",
+          event_id, r);
+      // Heats whose times went are neither received nor recorded; entries stay done.
+      if (dropped > 0) {
+        db.Execute(std::string("UPDATE [マスタ_写真判定状況] SET [状況] = ") +
+                       Mod4000::kStatusOfHeatsWithoutResults +
+                       " WHERE [種目ID] = ? AND [ラウンド] = ?",
+                   event_id, r);
+      }
+      continue;
+    }
+    Statement rows = db.Prepare(
+        "SELECT [ID], [記録], [記録詳細] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+        " AND [ラウンド] = ? AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL)");
+    rows.BindAll(event_id, r);
+    std::vector<std::tuple<int64_t, std::optional<int64_t>, std::optional<int64_t>>> changed;
+    while (rows.Step()) {
+      std::optional<int64_t> time = rows.OptInt64(1), detail = rows.OptInt64(2);
+      if (time) *time = ConvertTime(*time, c.from.fraction, c.to.fraction, c.to.seconds);
+      if (detail) {
+        *detail = ConvertTime(*detail, c.from.fraction + 1, c.to.fraction + 1, c.to.seconds);
+      }
+      changed.emplace_back(rows.Int64(0), time, detail);
+    }
+    rows = Statement();
+    for (const auto& [id, time, detail] : changed) {
+      db.Execute("UPDATE [マスタ_トラック記録] SET [記録] = ?, [記録詳細] = ? WHERE [ID] = ?", time,
+                 detail, id);
+    }
+  }
+  if (MarksChangeMeaning(before, after)) {
+    db.Execute(
+        "UPDATE [マスタ_フィールド] SET [記録] = NULL, [風] = NULL, [公認記録] = NULL,"
+        " [公認風] = NULL, [順位] = NULL, [推定順位] = NULL WHERE [種目ID] = ?",
+        event_id);
+    Mod4000::FieldMarksClear(db, event_id);
+  }
+}
+
 }  // namespace
 
 StoredClass StoreClass(EventClass event_class, int time_format) {
@@ -222,6 +337,31 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
     lost.winds +=
         lost.Collect(db, "[マスタ_トラック風]", "[種目ID] = ? AND [風] IS NOT NULL", event_id);
   }
+  // What the rows that stay hold and the save converts: counted where it loses digits.
+  const std::optional<StoredTiming> before = ReadTiming(db, event_id);
+  if (!before) return lost;
+  const StoredTiming after = TimingOf(form);
+  for (int r = 0; r < 3; ++r) {
+    const RoundChange c = ChangeOfRound(*before, after, r);
+    const size_t i = static_cast<size_t>(r);
+    if (c.change == TimeChange::kDropped) {
+      lost.times_dropped += lost.Collect(db, "[マスタ_トラック記録]", kTimesOfRound, event_id, r,
+                                         counts.heats[i], counts.lanes[i]);
+    } else if (c.change == TimeChange::kRounded) {
+      lost.times_rounded += lost.Collect(db, "[マスタ_トラック記録]", kTimesOfRound, event_id, r,
+                                         counts.heats[i], counts.lanes[i]);
+      if (lost.rounded_example.empty()) {
+        const std::optional<int64_t> time =
+            db.QueryInt(std::string("SELECT [記録] FROM [マスタ_トラック記録] WHERE ") +
+                            kTimesOfRound + " AND [記録] IS NOT NULL ORDER BY [組], [画面表示順]",
+                        event_id, r, counts.heats[i], counts.lanes[i]);
+        if (time) lost.rounded_example = ConversionExample(*time, c.from, c.to);
+      }
+    }
+  }
+  if (MarksChangeMeaning(*before, after)) {
+    lost.marks_dropped += lost.Collect(db, "[マスタ_フィールド]", kFieldMarks, event_id);
+  }
   return lost;
 }
 
@@ -278,6 +418,7 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
 
     const StoredClass stored = StoreClass(form.fraTorF, form.fraFormat);
     const std::optional<int> old_kind = is_new ? std::nullopt : StoredSlotKind(db, sel_id);
+    const std::optional<StoredTiming> old_timing = is_new ? std::nullopt : ReadTiming(db, sel_id);
     const bool field_counts =
         form.fraTorF == EventClass::Field || form.fraTorF == EventClass::CombinedPoints;
     if (form.fraTorF == EventClass::Road) form.txtKumi[2] = "1";
@@ -372,6 +513,8 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
         return false;
       }
     }
+
+    if (old_timing) ChangeStoredTimes(db, id, *old_timing, TimingOf(form));
 
     if (is_new) {
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);

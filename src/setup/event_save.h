@@ -82,14 +82,24 @@ SlotCounts SlotCountsOf(const EventForm& form);
 // slots and result rows beyond the new heat and lane counts, and after a change of kind (track,
 // relay, field) the slots and field rows of another kind with every track result and wind row of
 // the event, which hold the results of the slots that go. Empty slots and rows count nothing.
+// Besides, the rows whose stored values the save would delete or round because it changes what
+// they mean: times of a round whose time form or timing changes (time_form_change.h), and the
+// marks of a field event that becomes a combined-points event or the other way round.
 // What each of those rows holds is kept in `held`, every column by table and [ID].
 struct RowsWithData : HeldRows {
-  int64_t entries = 0;        // [マスタ_エントリー]
-  int64_t relay_entries = 0;  // [マスタ_Rエントリー]
-  int64_t track_results = 0;  // [マスタ_トラック記録]
-  int64_t winds = 0;          // [マスタ_トラック風]
-  int64_t field_rows = 0;     // [マスタ_フィールド]
-  bool Any() const { return entries + relay_entries + track_results + winds + field_rows > 0; }
+  int64_t entries = 0;          // [マスタ_エントリー]
+  int64_t relay_entries = 0;    // [マスタ_Rエントリー]
+  int64_t track_results = 0;    // [マスタ_トラック記録]
+  int64_t winds = 0;            // [マスタ_トラック風]
+  int64_t field_rows = 0;       // [マスタ_フィールド]
+  int64_t times_dropped = 0;    // [マスタ_トラック記録] rows whose times go
+  int64_t times_rounded = 0;    // [マスタ_トラック記録] rows whose times are rounded up
+  std::string rounded_example;  // one of those times before and after ("10.34 → 10.4")
+  int64_t marks_dropped = 0;    // [マスタ_フィールド] rows whose marks, winds and places go
+  bool SlotsLost() const {
+    return entries + relay_entries + track_results + winds + field_rows > 0;
+  }
+  bool Any() const { return SlotsLost() || times_dropped + times_rounded + marks_dropped > 0; }
 };
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
 
@@ -125,7 +135,9 @@ struct SaveResult {
 // the third round is set to "1" in `form`. schema_version decides whether start and call times
 // and back-straight marks are written. An edit raises the seven counters of the event, and every
 // save the time-table counters, so other users' views of it redraw. A change of kind deletes the
-// event's track results, winds and heat marks with the slots of the old kind.
+// event's track results, winds and heat marks with the slots of the old kind. The times of a round
+// whose time form or timing changes are converted to the new one or deleted (the round's received
+// and recorded marks with them), and a change between field and combined points deletes the marks.
 // row_lock: the row as the dialog read it; nullptr or not held writes over whatever is stored.
 // agreed_loss: what the operator agreed to lose (zero when not asked); the rows the save deletes
 // are counted again under the write lock and more of them refuse the save. nullptr: not counted.

@@ -5,6 +5,7 @@
 #include "core/update_counters.h"
 #include "explorer/explorer_tree.h"
 #include "setup/competitor_master.h"
+#include "setup/time_form_change.h"
 
 namespace ryvale::setup {
 
@@ -45,7 +46,65 @@ GROUP BY g.[表示順], g.[部門名] COLLATE JET, g.[集計] COLLATE JET, g.[�
 ORDER BY g.[表示順], g.[部門名] COLLATE JET, g.[集計] COLLATE JET, g.[種目名] COLLATE JET
 )";
 
+// Records whose digits the master's unit gives their meaning (RecordsChangedByUnit).
+constexpr const char* kTimedRecords =
+    "[マスタID] = ?1 AND [記録] IS NOT NULL AND ([種目名] IN (SELECT [種目名] FROM "
+    "[マスタ_実施競技]"
+    " WHERE [種目種類] IN (0, 1) AND [タイム表示] IN (0, 1)) OR ([種目名] NOT IN (SELECT [種目名]"
+    " FROM [マスタ_実施競技] WHERE [種目名] IS NOT NULL) AND [種目名] IN (SELECT [種目名称]"
+    " FROM [マスタ_種目] WHERE [種目種類] IN (0, 1))))";
+
+// A record's digits as tenths: its seconds kept without minutes as it was typed (65.12 stays so,
+// 1:05.12 keeps its minutes), so it still compares with the times of its event.
+int64_t RecordInTenths(int64_t v) { return ConvertTime(v, 2, 1, v < 10000); }
+
+void ChangeRecords(Database& db, int64_t master, bool hand) {
+  if (!hand) {
+    db.Execute(std::string("UPDATE [マスタ_大会記録本体] SET [記録] = NULL WHERE ") + kTimedRecords,
+               master);
+    return;
+  }
+  Statement st = db.Prepare(std::string("SELECT [ID], [記録] FROM [マスタ_大会記録本体] WHERE ") +
+                            kTimedRecords);
+  st.BindAll(master);
+  std::vector<std::pair<int64_t, int64_t>> rows;
+  while (st.Step()) rows.emplace_back(st.Int64(0), RecordInTenths(st.Int64(1)));
+  st = Statement();
+  for (const auto& [id, v] : rows) {
+    db.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = ? WHERE [ID] = ?", v, id);
+  }
+}
+
 }  // namespace
+
+RecordsChangedByUnit RecordsChangedBy(const Database& db, int64_t id, bool hand) {
+  RecordsChangedByUnit changed;
+  const std::optional<MeetRecordHeader> stored = ReadMeetRecordHeader(db, id);
+  if (!stored || stored->hand == hand) return changed;
+  const int64_t n = changed.Collect(db, "[マスタ_大会記録本体]", kTimedRecords, id);
+  if (!hand) {
+    changed.dropped = n;
+    return changed;
+  }
+  changed.rounded = n;
+  const std::optional<int64_t> first =
+      db.QueryInt(std::string("SELECT [記録] FROM [マスタ_大会記録本体] WHERE ") + kTimedRecords +
+                      " ORDER BY [ID]",
+                  id);
+  if (first) {
+    const TimeForm from{2, false}, to{1, false};
+    changed.example = ConversionExample(*first, from, to);
+  }
+  return changed;
+}
+
+std::string RecordsChangedQuestion(const RecordsChangedByUnit& changed, bool again) {
+  std::string text = again ? std::string(kMsgRecordsMoreTyped) + "\r" : std::string();
+  const std::string line = changed.dropped > 0
+                               ? CountedLine(kMsgRecordsDropped, changed.dropped)
+                               : CountedLine(kMsgRecordsRounded, changed.rounded, changed.example);
+  return text + line + "\rよろしいですか？";
+}
 
 std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t id) {
   Statement st = db.Prepare(
@@ -64,8 +123,11 @@ std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t
 
 std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
                                              const MeetRecordHeader& header,
-                                             const MeetRecordHeader* as_read, bool* changed) {
+                                             const MeetRecordHeader* as_read, bool* changed,
+                                             const RecordsChangedByUnit* agreed,
+                                             RecordsChangedByUnit* more) {
   if (changed) *changed = false;
+  if (more) *more = RecordsChangedByUnit{};
   return Traced("Frm1070.Cmpt_Update", std::optional<int64_t>(), [&]() -> std::optional<int64_t> {
     Transaction t(db);
     int64_t id = sel_id;
@@ -74,6 +136,20 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
       const std::optional<MeetRecordHeader> stored = ReadMeetRecordHeader(db, sel_id);
       if (stored && *stored != *as_read) {
         if (changed) *changed = true;
+        t.Rollback();
+        return std::nullopt;
+      }
+    }
+    std::optional<bool> unit_before;
+    if (sel_id != 0) {
+      const std::optional<MeetRecordHeader> stored = ReadMeetRecordHeader(db, sel_id);
+      if (stored && stored->hand != header.hand) unit_before = stored->hand;
+    }
+    if (unit_before && agreed) {
+      // Counted again under the write lock: records typed since the question are asked about.
+      RecordsChangedByUnit now = RecordsChangedBy(db, sel_id, header.hand);
+      if (now.HoldsMoreThan(*agreed)) {
+        if (more) *more = std::move(now);
         t.Rollback();
         return std::nullopt;
       }
@@ -99,6 +175,7 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
       t.Rollback();
       return std::nullopt;
     }
+    if (unit_before) ChangeRecords(db, sel_id, header.hand);
     t.Commit();
     return id;
   });
@@ -160,9 +237,24 @@ bool MeetRecordMasterForm::Apply() {
       return false;
     }
     const MeetRecordHeader header{txtMstName, txtBikoNew, txtBikoTie, chkHand, chkNoWind};
+    // A new unit rounds or deletes the records it gives their meaning: asked first, counted.
+    RecordsChangedByUnit asked;
+    if (!CreateMode()) asked = RecordsChangedBy(db_, sel_id_, chkHand);
+    const auto agreed = [](const RecordsChangedByUnit& rows, bool again) {
+      return !rows.Any() || MsgBox(RecordsChangedQuestion(rows, again), MsgButtons::kYesNo,
+                                   MsgIcon::kQuestion) == MsgAnswer::kYes;
+    };
+    if (!agreed(asked, false)) return false;
     bool changed = false;
-    const std::optional<int64_t> id =
-        WriteMeetRecordHeader(db_, sel_id_, header, as_read_ ? &*as_read_ : nullptr, &changed);
+    RecordsChangedByUnit more;
+    std::optional<int64_t> id = WriteMeetRecordHeader(
+        db_, sel_id_, header, as_read_ ? &*as_read_ : nullptr, &changed, &asked, &more);
+    while (!id && more.Any()) {
+      asked = std::move(more);
+      if (!agreed(asked, true)) return false;
+      id = WriteMeetRecordHeader(db_, sel_id_, header, as_read_ ? &*as_read_ : nullptr, &changed,
+                                 &asked, &more);
+    }
     if (changed) {
       changed_by_other_ = true;
       Form_Load();

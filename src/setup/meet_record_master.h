@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/database.h"
+#include "core/held_rows.h"
 #include "setup/master_window.h"
 
 namespace ryvale::setup {
@@ -38,6 +39,32 @@ struct MeetRecordHeader {
 // nullopt when there is no such master.
 std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t id);
 
+inline constexpr const char* kMsgRecordsRounded =
+    "計測単位の変更により、入力済みの大会記録{n}件が1/10秒単位に切り上げられます（例: "
+    "{example}）。";
+inline constexpr const char* kMsgRecordsDropped =
+    "計測単位の変更により、入力済みの大会記録{n}件が削除されます"
+    "（1/10秒単位の記録は1/100秒単位に直せません）。";
+inline constexpr const char* kMsgRecordsMoreTyped =
+    "前回の確認の後に、変更される大会記録がさらに入力されました。";
+
+// The records of a master whose digits its timing unit gives their meaning: times of an event the
+// meet runs on the track in seconds or minutes, or of a name the meet does not run that the event
+// dialog offers as a track event or relay. Field marks, points and road times keep theirs. A change
+// to hand timing rounds them up to tenths; back to hundredths deletes them, which cannot be made
+// finer. What each of those rows holds is kept in `held`.
+struct RecordsChangedByUnit : HeldRows {
+  int64_t rounded = 0;
+  int64_t dropped = 0;
+  std::string example;  // one record before and after its rounding
+  bool Any() const { return rounded + dropped > 0; }
+};
+// What saving master `id` with `hand` as its unit does to its records (nothing when the unit
+// stays).
+RecordsChangedByUnit RecordsChangedBy(const Database& db, int64_t id, bool hand);
+// The question asked before such a save; `again` when records were typed since the last one.
+std::string RecordsChangedQuestion(const RecordsChangedByUnit& changed, bool again);
+
 // Frm1070.Cmpt_Update, in one transaction: sel_id 0 adds a master with the highest display order
 // + 1 (1 in an empty table); otherwise rewrites master sel_id, keeping its display order, and
 // raises its update counter, so that other users' views of its records redraw. The master's
@@ -45,10 +72,15 @@ std::optional<MeetRecordHeader> ReadMeetRecordHeader(const Database& db, int64_t
 // as_read: the header as the dialog read it; when the stored one differs (another user saved
 // since), nothing is written, *changed is set and nullopt returned. The counter is no guide
 // here: every record typed into the master's view raises it too.
+// A changed timing unit converts or deletes the records it gives their meaning, in the same
+// transaction. agreed: what the operator was asked about (RecordsChangedBy); when the records
+// hold more now, nothing is written, *more holds what they hold and nullopt is returned.
 std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
                                              const MeetRecordHeader& header,
                                              const MeetRecordHeader* as_read = nullptr,
-                                             bool* changed = nullptr);
+                                             bool* changed = nullptr,
+                                             const RecordsChangedByUnit* agreed = nullptr,
+                                             RecordsChangedByUnit* more = nullptr);
 
 bool MeetRecordMasterNameExists(const Database& db, std::string_view name);
 

@@ -69,6 +69,7 @@ int64_t LeadingValue(std::string_view digits) {
 }  // namespace
 
 std::string RecordFormat(std::string_view kind, int unit, int64_t v) {
+  if (kind == kFieldMarkKind) return RecordFormat("0", 0, v);
   if (kind == "0" || kind == "1") {
     if (unit == 0) return v < 10000 ? "0\\.00" : "0\\:00\\.00";
     return v < 1000 ? "0\\.0" : "0\\:00\\.0";
@@ -104,6 +105,7 @@ size_t UnitDecimals(int unit) { return unit == 0 ? 2 : 1; }
 }  // namespace
 
 std::string RecordDigits(std::string_view typed, std::string_view kind, int unit) {
+  if (kind == kFieldMarkKind) return RecordDigits(typed, "0", 0);
   const std::string digits = Mod0000::DigitsOnly(typed);
   if (digits.empty() || !(kind.empty() || kind == "0" || kind == "1")) return digits;
   const std::optional<size_t> typed_places = TypedDecimals(typed);
@@ -167,7 +169,9 @@ void MeetRecordView::Redraw_GameRec(const std::string& node_key, bool keep) {
         " B.[所属], B.[都道府県], B.[リレーオーダー1], B.[リレーオーダー2], B.[リレーオーダー3],"
         " B.[リレーオーダー4]"
         "  FROM [マスタ_大会記録本体] AS B"
-        "  LEFT JOIN (SELECT [種目名] AS [種目], MIN([タイム表示]) AS [種類]"
+        // A field event's marks are centimetres, whatever the master's unit.
+        "  LEFT JOIN (SELECT [種目名] AS [種目], MIN(CASE WHEN [種目種類] = 2 AND"
+        "             [タイム表示] <> 2 THEN 'F' ELSE [タイム表示] END) AS [種類]"
         "               FROM [マスタ_実施競技] GROUP BY [種目名]) AS Q"
         "    ON B.[種目名] = Q.[種目]"
         " WHERE B.[マスタID] = ? ORDER BY B.[ID]");

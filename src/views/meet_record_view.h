@@ -23,8 +23,11 @@ inline constexpr int kRecord = 5;
 inline constexpr int kCount = 14;
 }  // namespace gamerec_col
 
-// The display pattern of a record: display kind text ("0", "1", "3", other), the master's unit
-// (0 hundredths, 1 tenths) and the record's value.
+// The display kind of a field event's records: a mark in centimetres, shown in metres ("7.85")
+// and typed so whatever the master's unit.
+inline constexpr std::string_view kFieldMarkKind = "F";
+// The display pattern of a record: display kind text ("0", "1", "3", kFieldMarkKind, other), the
+// master's unit (0 hundredths, 1 tenths) and the record's value.
 std::string RecordFormat(std::string_view kind, int unit, int64_t value);
 // The record as the grid shows it; "" for an empty record.
 std::string FormatRecord(std::string_view digits, std::string_view kind, int unit);

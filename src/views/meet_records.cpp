@@ -95,22 +95,27 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
     entries_.clear();
     event_records_.clear();
     if (schema_version <= "2007/01/02") return;
-    Statement event = db.Prepare("SELECT [部門名], [種目名] FROM [マスタ_実施競技] WHERE [ID] = ?");
+    Statement event = db.Prepare(
+        "SELECT [部門名], [種目名], [種目種類] IN (0, 1) AND [タイム表示] IN (0, 1)"
+        " FROM [マスタ_実施競技] WHERE [ID] = ?");
     event.BindAll(event_id);
     if (!event.Step()) return;
     CurrentDivisionName = event.Text(0);
     const std::string event_name = event.Text(1);
+    // A hand-timed master's tenths compare as hundredths; marks, points and road times are the
+    // same whatever its unit.
+    const bool timed = event.OptInt64(2).value_or(0) != 0;
     event = Statement();
     Statement recs = db.Prepare(
-        std::string("SELECT CASE WHEN h.[計測単位] = 0 THEN b.[記録] ELSE b.[記録] * 10 END"
-                    " AS [記録補正], h.[新記録備考表示], h.[タイ記録備考表示], h.[風力考慮なし],"
+        std::string("SELECT CASE WHEN h.[計測単位] = 0 OR ? = 0 THEN b.[記録]"
+                    " ELSE b.[記録] * 10 END AS [記録補正], h.[新記録備考表示], h.[タイ記録備考表示], h.[風力考慮なし],"
                     " b.[適用部門]"
                     "  FROM [マスタ_大会記録ヘッダ] AS h INNER JOIN [マスタ_大会記録本体] AS b"
                     "    ON h.[ID] = b.[マスタID]"
                     " WHERE b.[種目名] = ? AND b.[記録] IS NOT NULL"
                     " ORDER BY [記録補正]") +
         (kind == 2 ? " DESC" : "") + ", b.[ID]");
-    recs.BindAll(event_name);
+    recs.BindAll(timed ? 1 : 0, event_name);
     while (recs.Step()) {
       if (recs.IsNull(4)) continue;
       event_records_.push_back(

@@ -15,11 +15,13 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
+#include "programme/heat_building.h"
 #include "ranking/status_places.h"
 #include "views/athlete_rows.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
 #include "views/table_record.h"
+#include "views/track_result_save_athletes.h"
 #include "views/track_result_view.h"
 
 namespace ryvale::views {
@@ -164,58 +166,38 @@ void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records
   rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
 }
 
-// Who holds each row of a heat and whether each athlete of it holds a status, with a row of his;
-// and each row of nobody.
-struct HeatStatuses {
-  std::map<int64_t, std::string> who;
-  std::map<std::string, std::pair<int64_t, bool>> athletes;
-  std::map<int64_t, bool> nobody;
-};
-
-HeatStatuses ReadHeatStatuses(Database& db, bool relay, int64_t event_id, int round, int64_t heat) {
-  HeatStatuses out;
-  out.who = HeatAthletes(db, relay, event_id, round, heat);
-  Statement st = db.Prepare(
-      "SELECT [ID], [失格棄権] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?");
-  st.BindAll(event_id, round, heat);
-  while (st.Step()) {
-    const int64_t id = st.Int64(0);
-    const bool status = HasStatus(st.Text(1));
-    const auto it = out.who.find(id);
-    if (it == out.who.end()) {
-      out.nobody[id] = status;
-      continue;
-    }
-    auto [at, fresh] = out.athletes.try_emplace(it->second, id, status);
-    if (!fresh && status) at->second = {id, true};
+// The rows whose athlete took or lost a status between the two reads: the row that holds him
+// now, the one with his status where he holds several. An athlete the save took off every row
+// of the heat counts as holding what he took away with him; a row of nobody places nobody, and
+// an athlete who left the heat leaves no place behind to follow.
+void StatusChanges(const std::vector<HeatRowState>& before, const AwayFromHeat& away,
+                   const std::vector<HeatRowState>& after, std::vector<int64_t>& gained,
+                   std::vector<int64_t>& lost) {
+  std::map<std::string, bool> had;
+  for (const HeatRowState& r : before)
+    if (!r.athlete.empty()) had[r.athlete] = had[r.athlete] || r.status.has_value();
+  std::map<std::string, std::pair<int64_t, bool>> has;
+  for (const HeatRowState& r : after) {
+    if (r.athlete.empty()) continue;
+    auto [at, fresh] = has.try_emplace(r.athlete, r.id, r.status.has_value());
+    if (!fresh && r.status) at->second = {r.id, true};
   }
-  return out;
-}
-
-// The rows whose athlete, or whose row of nobody, took or lost a status between the two reads:
-// the row that holds him now. An athlete who left the heat leaves no place behind to follow.
-void StatusChanges(const HeatStatuses& before, const HeatStatuses& after,
-                   std::vector<int64_t>& gained, std::vector<int64_t>& lost) {
-  for (const auto& [athlete, now] : after.athletes) {
-    const auto was = before.athletes.find(athlete);
-    const bool had = was != before.athletes.end() && was->second.second;
-    if (had != now.second) (now.second ? gained : lost).push_back(now.first);
-  }
-  for (const auto& [id, now] : after.nobody) {
-    const auto was = before.nobody.find(id);
-    if (was != before.nobody.end() && was->second != now) (now ? gained : lost).push_back(id);
+  for (const auto& [athlete, now] : has) {
+    const auto was = had.find(athlete);
+    const auto carried = away.find(athlete);
+    const bool held = was != had.end() ? was->second
+                                       : carried != away.end() && carried->second.status.has_value();
+    if (held != now.second) (now.second ? gained : lost).push_back(now.first);
   }
 }
 
 // What a save did to one heat.
 struct HeatSave {
-  std::string text;                   // the heat as the grid shows it
-  std::vector<int64_t> rows;          // the block's rows in it
-  std::vector<int64_t> given;         // those the block gave a place
-  std::vector<int64_t> gained, lost;  // rows whose status changed
-  bool placed = false;                // the block changed a place in it
-  HeatStatuses before;                // read before the save when the block holds places
+  std::string text;                    // the heat as the grid shows it
+  std::vector<int64_t> rows;           // the block's rows in it
+  std::vector<int64_t> given;          // those the block gave a place
+  bool placed = false;                 // the block changed a place in it
+  std::vector<HeatRowState> before;    // the heat read before the save
 };
 
 // The places of the rows of these heats as stored now.
@@ -297,6 +279,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     return t;
   };
 
+  // A save that changes who goes on into a round already built is told, and the rebuild offered.
+  Mod4000::BuiltRoundWatch next_round(db, static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
+                                      static_cast<int16_t>(round));
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
@@ -308,13 +293,15 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   std::set<std::string> status_heats;
   // A block over the place column gives the places of its rows and may move athletes between
   // them: who took or lost a status is then asked of the athletes before and after.
-  const bool places_given = !e.Undoing() && b.col_from <= s.place && s.place <= b.col_to;
+  const auto covers = [&](int col) { return b.col_from <= col && col <= b.col_to; };
+  const bool places_given = !e.Undoing() && covers(s.place);
   const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
-  if (places_given) {
+  // What the block itself writes into each row; the rest of an athlete's follows him.
+  std::map<int64_t, BlockWrote> wrote;
+  if (!e.Undoing()) {
     for (int r = b.row_from; r <= b.row_to; ++r) {
       const int64_t heat = LeadingNumber(g.TextMatrix(r, kumi));
-      if (!heats.count(heat))
-        heats[heat].before = ReadHeatStatuses(db, relay, event_id, round, heat);
+      if (!heats.count(heat)) heats[heat].before = ReadHeatState(db, relay, event_id, round, heat);
     }
   }
 
@@ -457,6 +444,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         lane_rule(value, old);
       } else if (c == s.rec) {
         if (!status.empty()) {
+          wrote[rec.Id()].status = true;
           rec.Set("失格棄権", status);
           g.SetTextMatrix(r, s.status, status);
           rec.Set("記録", kNull);
@@ -526,14 +514,15 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     HeatSave& saved = heats[heat];
     saved.text = heat_text;
     saved.rows.push_back(rec.Id());
+    BlockWrote& w = wrote[rec.Id()];
+    w.status = w.status || covers(s.status);
+    w.remark = covers(s.remark);
+    w.place_column = covers(s.place);
+    w.place = w.place_column && e.GetCellValue(0, r, s.place).has_value();
     // A row pasted with an empty place is given none: the place it keeps beside a status may be
     // that of the athlete the row held before.
-    if (places_given && e.GetCellValue(0, r, s.place)) saved.given.push_back(rec.Id());
-    const bool has_status = HasStatusValue(rec);
-    if (has_status != had_status) {
-      (has_status ? saved.gained : saved.lost).push_back(rec.Id());
-      status_heats.insert(heat_text);
-    }
+    if (places_given && w.place) saved.given.push_back(rec.Id());
+    if (HasStatusValue(rec) != had_status) status_heats.insert(heat_text);
     if (StoredInt(rec, "着順") != place_before) saved.placed = true;
     e.StepSaveProgress();
   }
@@ -546,40 +535,89 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
       restored.insert(id);
     }
-    std::set<std::string> heats;
+    std::set<std::string> restored_heats;
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
       const std::string id = g.TextMatrix(r, result_col::kId);
-      if (!id.empty() && restored.count(Number(id))) heats.insert(g.TextMatrix(r, kumi));
+      if (!id.empty() && restored.count(Number(id))) restored_heats.insert(g.TextMatrix(r, kumi));
     }
-    if (!heats.empty()) ShowStoredPlaces(e, s.place, heats);
+    if (!restored_heats.empty()) ShowStoredPlaces(e, s.place, restored_heats);
+    // Whoever the undo put back on a row holds again what is on it.
+    for (const auto& heat_save : heats) {
+      AwayFromHeat& away = away_[{event_id, round, heat_save.first}];
+      for (const HeatRowState& r : ReadHeatState(db, relay, event_id, round, heat_save.first))
+        away.erase(r.athlete);
+    }
   } else {
     std::vector<int64_t> gained, lost, given;
+    std::map<int64_t, int> grid_rows;  // by [ID]
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+      const std::string id = g.TextMatrix(r, result_col::kId);
+      if (!id.empty()) grid_rows[Number(id)] = r;
+    }
     for (const auto& heat_save : heats) {
       // Named apart: a structured binding cannot be captured by the lambda below with clang 15.
       const int64_t heat = heat_save.first;
       const HeatSave& saved = heat_save.second;
       const size_t changes = gained.size() + lost.size();
+      // The athletes' statuses, hidden places and remarks go where the block put them.
+      AwayFromHeat& away = away_[{event_id, round, heat}];
+      const AwayFromHeat away_before = away;
+      const std::vector<FollowedRow> followed =
+          FollowAthletes(saved.before, ReadHeatState(db, relay, event_id, round, heat), wrote, away);
+      std::set<int64_t> own_place, brought;
+      for (const FollowedRow& f : followed) {
+        if (f.own_place) own_place.insert(f.id);
+        if (f.brought) brought.insert(f.id);
+        if (!f.status && !f.remark && !f.place) continue;
+        LoadOrFail(rec, std::to_string(f.id));
+        const auto at = grid_rows.find(f.id);
+        if (f.status) {
+          rec.Set("失格棄権", *f.status ? DbValue(**f.status) : DbValue(kNull));
+          if (at != grid_rows.end()) g.SetTextMatrix(at->second, s.status, f.status->value_or(""));
+        }
+        if (f.place) rec.Set("着順", *f.place ? DbValue(**f.place) : DbValue(kNull));
+        if (at == grid_rows.end()) {
+          if (f.remark) rec.Set("備考", f.remark->empty() ? DbValue(kNull) : DbValue(*f.remark));
+        } else if (f.status || f.remark) {
+          // The record words are those of the row's time, and none beside a status.
+          if (f.remark) g.SetTextMatrix(at->second, s.remark, *f.remark);
+          const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
+          RebuildRowRemark(g, rec, records, at->second, s.rec, s.remark, display, unit_, wind, 0);
+        }
+        rec.Store();
+        status_heats.insert(saved.text);
+      }
+      const std::vector<HeatRowState> after = ReadHeatState(db, relay, event_id, round, heat);
+      std::map<int64_t, const HeatRowState*> was;
+      for (const HeatRowState& r : saved.before) was[r.id] = &r;
       // A block that moved an athlete or changed a place gives its places: they stand, and the
       // statuses are the athletes'. One that only carried the places shown beside a status lets
       // the status move the places as a typed one does.
       bool gives = false;
       if (places_given) {
-        const HeatStatuses after = ReadHeatStatuses(db, relay, event_id, round, heat);
-        const auto who = [](const HeatStatuses& h, int64_t id) {
-          const auto it = h.who.find(id);
-          return it == h.who.end() ? std::string() : it->second;
-        };
-        gives = saved.placed || std::any_of(saved.rows.begin(), saved.rows.end(), [&](int64_t id) {
-                  return who(saved.before, id) != who(after, id);
+        gives = saved.placed || std::any_of(after.begin(), after.end(), [&](const HeatRowState& r) {
+                  const auto it = was.find(r.id);
+                  return it != was.end() && it->second->athlete != r.athlete &&
+                         std::find(saved.rows.begin(), saved.rows.end(), r.id) != saved.rows.end();
                 });
-        if (gives) {
-          StatusChanges(saved.before, after, gained, lost);
-          given.insert(given.end(), saved.given.begin(), saved.given.end());
-        }
       }
-      if (!gives) {
-        gained.insert(gained.end(), saved.gained.begin(), saved.gained.end());
-        lost.insert(lost.end(), saved.lost.begin(), saved.lost.end());
+      if (gives) {
+        StatusChanges(saved.before, away_before, after, gained, lost);
+        given.insert(given.end(), saved.given.begin(), saved.given.end());
+        // A status its athlete brought beside a place the block gave: the block placed him
+        // without knowing of it, as it places one it gives a status.
+        for (const int64_t id : saved.given)
+          if (brought.count(id) && std::find(gained.begin(), gained.end(), id) == gained.end())
+            gained.push_back(id);
+      } else {
+        // Row by row, as typed: a row of nobody places nobody, and an athlete who brought his
+        // own hidden place onto a row that had none moves nobody.
+        for (const HeatRowState& r : after) {
+          const auto it = was.find(r.id);
+          if (r.athlete.empty() || it == was.end() || own_place.count(r.id)) continue;
+          const bool had = !it->second->athlete.empty() && it->second->status.has_value();
+          if (had != r.status.has_value()) (had ? lost : gained).push_back(r.id);
+        }
       }
       if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);
     }
@@ -593,6 +631,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
   tx.Commit();
   ReportProblems(problems);
+  e.TellAfterSave([&] { next_round.Tell(); });
   return true;
 }
 

@@ -146,6 +146,7 @@ void TrackResultView::Redraw_TrackRec(const std::string& node_key, bool keep, bo
     e.view.CurrentNodeKey = node_key;
     w.MenuSetView(4);
     e.UndoStackClear();
+    away_.clear();
     const int32_t event_id = NodeRecordId(node_key);
     Statement st = ctx_.db.Prepare(
         "SELECT [種目種類], [使用マスタID], [風計測], [タイム表示], [組数0], [組数1], [組数2],"

@@ -7,14 +7,17 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "editing/grid_model.h"
 #include "views/grid_layout.h"
+#include "views/track_result_save_athletes.h"
 #include "views/view_context.h"
 
 namespace ryvale::views {
@@ -143,6 +146,9 @@ class TrackResultView {
   // The (event, round) pairs whose overall tab has told that the target group shuts everybody
   // out, while that lasts.
   std::set<std::pair<int32_t, int>> told_;
+  // By (event, round, heat): the athletes a save took off every row of their heat, with the
+  // status, hidden place and remark they come back with, until the view is drawn anew.
+  std::map<std::tuple<int64_t, int, int64_t>, AwayFromHeat> away_;
 };
 
 }  // namespace ryvale::views

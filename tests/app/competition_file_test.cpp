@@ -247,7 +247,7 @@ TEST_F(CompetitionFileTest, QuotedRelativeAndMissingPaths) {
   }
 }
 
-TEST_F(CompetitionFileTest, WindowsProgramAndDamagedFilesAreToldApart) {
+TEST_F(CompetitionFileTest, JetCompetitionsAndDamagedFilesAreToldApart) {
   auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(Path(name), std::ios::binary) << bytes;
     return Path(name);
@@ -493,7 +493,7 @@ TEST_F(CompetitionFileTest, RefusedFileLeavesTheOpenCompetitionExactlyAsItWas) {
   const Case cases[] = {
       {"missing", Path("gone.qrl"), {}, false},
       {"not a competition", write("notes.qrl", "競技会のメモ\r\n"), {}, false},
-      {"Windows program file", write("win.mdb", jet), {}, false},
+      {"Jet competition file", write("win.mdb", jet), {}, false},
       {"damaged", broken, {}, false},
       {"rebuild refused", old_schema, {MsgAnswer::kNo}, false},
       {"rebuild not available", old_schema, {MsgAnswer::kYes}, false},
@@ -1350,13 +1350,15 @@ TEST_F(CompetitionFileTest, TheRepairReadsTheRollbackItCanPlayAndSaysWhenItCanno
   }
 }
 
-// A killed writer's journal is played only whole. SQLite takes a first header it cannot read, or
-// a page whose sum is wrong, for the end of what was synced: it would play nothing and keep the
-// half-written meet. The open refuses such a journal as it refuses any it cannot play, offers the
-// repair, and leaves the meet and the journal byte for byte; so does a connection held open. A
-// journal whose committed writer zeroed its header holds nothing to play: the meet opens as
-// committed. The intact journal is rolled back. Through a link the journal beside the meet the
-// link names is judged.
+// A killed writer's journal is played only whole. SQLite takes a header it cannot read (the first
+// or any later one), a count lower than the pages after it, a page whose sum is wrong or whose
+// number the file never had, or a journal cut short for the end of what was synced: it would
+// leave synced pages unplayed and keep the half-written meet. The open refuses such a journal as
+// it refuses any it cannot play, offers the repair, and leaves the meet and the journal byte for
+// byte; so does a connection held open. A journal whose committed writer zeroed its header holds
+// nothing to play: the meet opens as committed. The intact journal is rolled back, also cut
+// anywhere in what its writer had not synced, and also written over the bytes of another
+// writer's. Through a link the journal beside the meet the link names is judged.
 TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
   const fs::path base = Path("base.qrl");
   test::MeetOf2000(base);
@@ -1395,6 +1397,65 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
   std::string sum_flipped = killed;
   sum_flipped[512 + 4 + page + 3] = static_cast<char>(sum_flipped[512 + 4 + page + 3] ^ 0x01);
   const std::string cut_short = killed.substr(0, 512 + 2 * (page + 8) + 100);
+  // The killed writer synced its journal at every spill: a segment each time, a header whose magic
+  // and count it writes once the records after it are synced. The last header is still without
+  // them; what follows it was never synced.
+  const std::vector<size_t> headers = test::JournalHeaders(killed);
+  ASSERT_GE(headers.size(), 6u);
+  const size_t unsynced = headers.back();
+  ASSERT_EQ(killed.substr(unsynced, 12), std::string(12, '\0'));
+  ASSERT_GT(killed.size(), unsynced + 512 + page / 2);
+  const auto changed = [&](size_t at, char to) {
+    std::string journal = killed;
+    journal[at] = to;
+    return journal;
+  };
+  const auto count_at = [&](size_t header) {
+    return static_cast<unsigned char>(killed[header + 11]);  // a segment holds a page or two
+  };
+  const std::string second_magic = changed(headers[1] + 3, '\x00');
+  const std::string fifth_magic = changed(headers[4], '\xd8');
+  const std::string second_count_lower =
+      changed(headers[1] + 11, static_cast<char>(count_at(headers[1]) - 1));
+  const std::string first_count_none = changed(11, '\0');
+  // A page number past the file's length before the write: SQLite passes over it unplayed.
+  const std::string fifth_page_past =
+      changed(headers[4] + 512, static_cast<char>(killed[headers[4] + 512] | 0x10));
+  int pages_before_fifth = 0;
+  for (size_t h = 0; h < 4; ++h) pages_before_fifth += count_at(headers[h]);
+  const std::string cut_in_a_header = killed.substr(0, headers[3] + 300);
+  ASSERT_EQ(killed.substr(headers[3] - 100, 100), std::string(100, '\0'));  // a segment's padding
+  const std::string cut_before_a_header = killed.substr(0, headers[3] - 100);
+  const std::string cut_in_unsynced_page = killed.substr(0, unsynced + 512 + page / 2);
+  const std::string cut_in_unsynced_header = killed.substr(0, unsynced + 100);
+  // SQLite writes a journal into the journal file it finds: one a writer killed before it synced
+  // anything left (a header of zeros, SQLite's sign of nothing to play) keeps its bytes between
+  // the next writer's segments.
+  std::string over_another, over_another_file, commit_over_another;
+  {
+    const fs::path copy = Path("over_another.qrl");
+    std::ofstream(copy, std::ios::binary) << committed;
+    test::LeaveHotJournal(copy, "UPDATE [マスタ_競技者詳細] SET [競技者名] = '書きかけ' WHERE [ID] < 4",
+                          false);
+    const std::string first = ReadBytes(copy.string() + "-journal");
+    ASSERT_GT(first.size(), 512 + page);
+    ASSERT_EQ(first[0], '\0');
+    ASSERT_EQ(ReadBytes(copy), committed);
+    ASSERT_TRUE(test::LeaveHotJournal(copy, "UPDATE [マスタ_競技者詳細] SET [無効] = 1", false));
+    // Killed in its commit, once its last segment was synced, a writer leaves no header after
+    // it: there the other writer's page records stand.
+    commit_over_another = killed.substr(0, unsynced) + first.substr(512);
+    over_another = ReadBytes(copy.string() + "-journal");
+    over_another_file = ReadBytes(copy);
+    const std::vector<size_t> segments = test::JournalHeaders(over_another);
+    ASSERT_GE(segments.size(), 2u);
+    const size_t padding = segments[1] - (512 + (page + 8) * static_cast<unsigned char>(
+                                                                  over_another[11]));
+    ASSERT_NE(over_another.substr(segments[1] - padding, padding), std::string(padding, '\0'))
+        << "no bytes of the other writer's journal in the first segment's padding";
+    fs::remove(copy);
+    fs::remove(copy.string() + "-journal");
+  }
   struct Case {
     const char* what;
     const std::string& file;
@@ -1411,6 +1472,27 @@ TEST_F(CompetitionFileTest, AJournalThatCannotBePlayedWholeIsRefused) {
        "「meet.qrl-journal」の1件目のページの記録が壊れている"},
       {"cut inside its third page", half_written, cut_short,
        "「meet.qrl-journal」が途中で切れている"},
+      {"one byte of its 2nd header's magic changed", half_written, second_magic,
+       "「meet.qrl-journal」の見出しが壊れている"},
+      {"one byte of its 5th header's magic changed", half_written, fifth_magic,
+       "「meet.qrl-journal」の見出しが壊れている"},
+      {"its 2nd header's page count lowered by one", half_written, second_count_lower,
+       "「meet.qrl-journal」の見出しが壊れている"},
+      {"its 1st header's page count set to 0", half_written, first_count_none,
+       "「meet.qrl-journal」の見出しが壊れている"},
+      {"a page number of its 5th segment past the file's length", half_written, fifth_page_past,
+       "「meet.qrl-journal」の" + std::to_string(pages_before_fifth + 1) +
+           "件目のページの記録が壊れている"},
+      {"cut inside its 4th header", half_written, cut_in_a_header,
+       "「meet.qrl-journal」が途中で切れている"},
+      {"cut between its 3rd segment's pages and the 4th header", half_written,
+       cut_before_a_header, "「meet.qrl-journal」が途中で切れている"},
+      {"cut inside the page it had not synced", half_written, cut_in_unsynced_page, "", 0},
+      {"cut inside the header it had not synced", half_written, cut_in_unsynced_header, "", 0},
+      {"a killed writer's journal over one another writer left", over_another_file, over_another,
+       "", 0},
+      {"killed in its commit over one another writer left", half_written, commit_over_another, "",
+       0},
       {"a committed writer's journal, its header zeroed", persisted, persisted_journal, "", 2000},
       {"the killed writer's journal, the meet opened through a link", half_written, killed, "", 0,
        true},

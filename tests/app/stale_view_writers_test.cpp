@@ -364,7 +364,10 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
          setup::MeetRecordMasterForm form(db_, nullptr, id);
          form.Form_Load();
          form.chkHand = true;
+         // Asked whether its 10.34 may be rounded to tenths.
+         prompter_.message_answers = {MsgAnswer::kYes};
          EXPECT_TRUE(form.Apply());
+         prompter_.messages.clear();
        }},
       {"the ground-condition generation",
        [&] { return 1; },
@@ -405,9 +408,9 @@ TEST_F(StaleViewWriters, AViewDrawnBeforeAWriterIsRefusedAfterIt) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
-// The settings dialog of a meet-record master changes the unit its records are read in: a time
-// typed into a view drawn in the old unit would be stored as another time (10.45 in tenths is
-// 1:04.5), so that view is refused and drawn again in the new unit.
+// The settings dialog of a meet-record master changes the unit its records are read in (its 10.34
+// rounded to 10.4): a time typed into a view drawn in the old unit would be stored as another
+// time (10.45 in tenths is 1:04.5), so that view is refused and drawn again in the new unit.
 TEST_F(StaleViewWriters, ATimeTypedUnderAMastersOldTimingUnitIsRefusedAndShownInTheNewOne) {
   namespace gc = views::gamerec_col;
   int64_t record = 0;
@@ -423,16 +426,18 @@ TEST_F(StaleViewWriters, ATimeTypedUnderAMastersOldTimingUnitIsRefusedAndShownIn
   setup::MeetRecordMasterForm settings(other_, nullptr, master);
   settings.Form_Load();
   settings.chkHand = true;
+  prompter_.message_answers = {MsgAnswer::kYes};
   ASSERT_TRUE(settings.Apply());
+  prompter_.messages.clear();
 
   Type(5, gc::kRecord, "10.45");
-  EXPECT_EQ(Stored("マスタ_大会記録本体", "記録", record), "1034");
+  EXPECT_EQ(Stored("マスタ_大会記録本体", "記録", record), "104");
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text,
             "この大会記録マスタのデータはほかのユーザによって更新されました\n\n"
             "保存されなかった入力: 10.45");
   EXPECT_EQ(views_->meet_records().CurrentUnit(), 1);
-  EXPECT_EQ(T(5, gc::kRecord), "1:03.4");
+  EXPECT_EQ(T(5, gc::kRecord), "10.4");
 
   // Typed again in the unit now shown, it is kept as typed.
   prompter_.messages.clear();

@@ -197,6 +197,65 @@ TEST_F(ScoreboardFilesTest, FieldFilesByTrialOrderAndByPlace) {
             "1\t301\t伊藤\t札幌高\r\n2\t302\t加藤\t仙台高\r\n3\t303\t林\t福岡高\r\n");
 }
 
+// A field event of a meet with ranking groups ranks each group apart, but its file lists the rows
+// in the file's own order all the same: placed rows by place, then the statuses, then the marks
+// not placed yet, best first; each line with its own place. Marks and combined points alike.
+TEST_F(ScoreboardFilesTest, AFieldEventWithRankingGroupsListsItsRowsByPlace) {
+  struct Row {
+    int order;
+    const char* name;
+    const char* group;
+    std::optional<int> mark, place, provisional;  // provisional: the rank within the group
+    const char* status;
+  };
+  const std::vector<Row> rows = {
+      {1, "佐々木", "高校", 640, 2, 1, nullptr},
+      {2, "山﨑", "一般", 652, 1, 1, nullptr},
+      {3, "井上", "高校", 610, 4, 2, nullptr},
+      {4, "上田", "一般", 620, 3, 2, nullptr},
+      {5, "江藤", "一般", 610, 4, 3, nullptr},
+      {6, "岡田", "高校", 590, 6, 3, nullptr},
+      {7, "木村", "一般", std::nullopt, std::nullopt, std::nullopt, "記ﾅｼ"},
+      {8, "久保", "高校", 600, std::nullopt, 4, nullptr},
+      {9, "小島", "一般", 605, std::nullopt, 4, nullptr},
+  };
+  const struct {
+    int id, display;
+    const char* name;
+    const char* mark_of_the_winner;  // as the field view shows it
+  } events[] = {{32, 0, "走幅跳", "\t6m52\t"}, {33, 2, "七種競技", "\t652\t"}};
+  for (const auto& e : events) {
+    SCOPED_TRACE(e.name);
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [風計測], [ラウンド呼称2]) VALUES (?, 3, '一般女子', ?, 2, ?, 0, '決勝')",
+        e.id, e.name, e.display);
+    for (const Row& r : rows) {
+      db_.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+          " [集計部門], [記録], [順位], [推定順位], [失格棄権]) VALUES (?, ?, ?, ?, '岡山', ?, ?,"
+          " ?, ?, ?)",
+          e.id, r.order, 400 + r.order, r.name, r.group, r.mark, r.place, r.provisional,
+          r.status ? std::optional<std::string>(r.status) : std::nullopt);
+    }
+    ASSERT_TRUE(Frm7030::ExecOutput(db_, settings_, ScoreboardKind::kResult, {{e.id, 2, 1}}).ok);
+    std::string lines;
+    const std::string text =
+        cp932::Decode(Bytes(dir_.path() / "re" / ("0000" + std::to_string(e.id) + "_2_01.re")));
+    // Place, trial order and name of each line.
+    for (size_t at = text.find("\r\n") + 2; at < text.size(); at = text.find("\r\n", at) + 2) {
+      std::vector<std::string> f;
+      std::istringstream line(text.substr(at, text.find("\r\n", at) - at));
+      for (std::string field; std::getline(line, field, '\t');) f.push_back(field);
+      lines += f.at(0) + "\t" + f.at(1) + "\t" + f.at(3) + "\n";
+    }
+    EXPECT_EQ(lines,
+              "1\t2\t山﨑\n2\t1\t佐々木\n3\t4\t上田\n4\t3\t井上\n4\t5\t江藤\n"
+              "6\t6\t岡田\n\t7\t木村\n\t9\t小島\n\t8\t久保\n");
+    EXPECT_NE(text.find(e.mark_of_the_winner), std::string::npos) << text;
+  }
+}
+
 // A field event with wind measured: each line carries the mark the field view shows, the
 // official mark where the best mark's wind was too strong, else the mark itself.
 TEST_F(ScoreboardFilesTest, AFieldEventWithWindShowsTheMarkTheViewShows) {

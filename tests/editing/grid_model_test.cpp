@@ -56,5 +56,27 @@ TEST(UsualWidestTexts, FollowTheFormatTheTypeAndTheField) {
   EXPECT_EQ(UsualWidestTexts(plain, 0), Strings{});
 }
 
+// A value longer than its column's pattern, a time past the hour in the minutes form, is shown
+// whole: its shape is named beside the pattern's, and so is a changed row's alone. A text column
+// keeps its usual width.
+TEST(UsualWidestTexts, NameTheShapesOfLongerValues) {
+  GridModel g;
+  g.SetCols(2);
+  g.SetRows(GridMetaRow::Count + 3);
+  g.SetFixedRows(GridMetaRow::Count);
+  g.SetColumnMeta(0, "記録", "N", "7", "0\\:00\\.00", "記録");
+  g.SetColumnMeta(1, "競技者名", "X", "20", "", "競技者名");
+  const int first = GridMetaRow::Count;
+  g.SetTextMatrix(first, 0, "14:05.23");
+  g.SetTextMatrix(first + 1, 0, "1:02:30.05");
+  g.SetTextMatrix(first + 2, 0, "1:25:03.12");
+  g.SetTextMatrix(first, 1, "勅使河原　翔太郎之助");
+  EXPECT_EQ(UsualWidestTexts(g, 0), (Strings{"88:88.88", "8:88:88.88"}));
+  EXPECT_EQ(LongerValues(g, 0, first, first), Strings{});
+  EXPECT_EQ(LongerValues(g, 0, first + 2, first + 2), Strings{"8:88:88.88"});
+  EXPECT_EQ(UsualWidestTexts(g, 1), Strings{"長谷川　翔太"});
+  EXPECT_EQ(LongerValues(g, 1, first, first), Strings{});
+}
+
 }  // namespace
 }  // namespace ryvale::editing

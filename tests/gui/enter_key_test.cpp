@@ -1,4 +1,4 @@
-// Enter in the program's dialogs, as an operator of a Windows program expects it: on a focused
+// Enter in the program's dialogs, as an operator of a desktop program expects it: on a focused
 // command button it presses that button; in a text box, list or option it presses the dialog's
 // default button, and nothing where the dialog has none. The buttons' own work is held back, so
 // that every dialog can be walked through every button.

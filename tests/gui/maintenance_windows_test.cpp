@@ -253,7 +253,7 @@ TEST_F(HandOffTest, JetFilesAndDamagedFilesReachTheMaintenanceWindows) {
     EXPECT_EQ(CompetitionDbPath, meets_ / "変換-旧大会.qrl");
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("旧県大会 - Ryvale"));
   }
-  // A file of the Windows program: the question, Frm4040 on it, the rebuilt file opens.
+  // A Jet competition file: the question, Frm4040 on it, the rebuilt file opens.
   {
     ScriptedPrompter prompter;
     prompter.message_answers = {MsgAnswer::kYes};
@@ -261,7 +261,7 @@ TEST_F(HandOffTest, JetFilesAndDamagedFilesReachTheMaintenanceWindows) {
     CloseRebuildWhenDone();
     EXPECT_FALSE(w->Logic().FileOpen(windows_program.string()));
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgWindowsProgramFile);
+    EXPECT_EQ(prompter.messages[0].text, maintenance::kMsgJetCompetitionFile);
     EXPECT_EQ(CompetitionDbPath, meets_ / "再構築-県大会.qrl");
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("県選手権 - Ryvale"));
   }

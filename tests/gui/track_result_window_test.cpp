@@ -620,4 +620,87 @@ TEST_F(TrackResultWindowTest, MinuteTimesAndTwoDigitLanesShowWhole) {
   Shot(*w, "track_result_5000m.png");
 }
 
+// Times past the hour: a 20000m walk shown in minutes and a half marathon show their times and
+// finer times whole, in the heats and across them, and so does a time typed past the hour.
+TEST_F(TrackResultWindowTest, TimesPastTheHourShowWhole) {
+  const struct {
+    int id;
+    const char* name;
+    int display;
+    int64_t time, detail;  // of lane 1; the next lanes a second more each
+    const char *rec, *rec2, *typed, *typed_shown;
+  } cases[] = {
+      {41, "20000mW", 1, 1250312, 12503118, "1:25:03.12", "1:25:03.118", "1:31:02.50",
+       "1:31:02.50"},
+      {42, "ハーフマラソン", 3, 10230, 102301, "1:02:30", "1:02:30.1", "1:05:07", "1:05:07"},
+  };
+  {
+    ryvale::Database db(file_);
+    for (const auto& c : cases) {
+      db.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [風計測], [使用マスタID], [組数2], [レーン数2], [ラウンド呼称2])"
+          " VALUES (?, 2, '男子', ?, 0, ?, 0, 3, 1, 4, '決勝')",
+          c.id, c.name, c.display);
+      db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", c.id);
+      ASSERT_TRUE(Mod0120::Entry_Add0(db, c.id, 2, 0, 1, 4));
+      for (int l = 1; l <= 4; ++l) {
+        db.Execute(
+            "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = ?, [競技者名] = '歩 太郎'"
+            " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [レーン] = ?",
+            2000 + l, c.id, l);
+        // Lane 4 still runs.
+        const int64_t step = c.display == 3 ? 1 : 100;
+        const std::optional<int64_t> time =
+            l == 4 ? std::nullopt : std::optional<int64_t>(c.time + step * (l - 1));
+        const std::optional<int64_t> detail =
+            l == 4 ? std::nullopt : std::optional<int64_t>(c.detail + 10 * step * (l - 1));
+        db.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?, [記録詳細] = ?"
+            " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [画面表示順] = ?",
+            l, l, time, detail, c.id, l);
+      }
+    }
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  namespace rc = ryvale::views::result_col;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select(*w, ("C40000" + std::to_string(c.id)).c_str());
+    ASSERT_EQ(g.Rows(), 5 + 4);
+    EXPECT_EQ(g.TextMatrix(5, rc::kRec), c.rec);
+    EXPECT_EQ(g.TextMatrix(5, rc::kRec2), c.rec2);
+    for (int row = 5; row < 8; ++row) {
+      for (int col : {rc::kRec, rc::kRec2}) {
+        EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, row, col)) << row << " " << col;
+      }
+    }
+    TypeInto(*w, 8, rc::kRec, c.typed);
+    EXPECT_EQ(g.TextMatrix(8, rc::kRec), c.typed_shown);
+    EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, 8, rc::kRec));
+    Shot(*w, (std::string("track_result_past_the_hour_") + std::to_string(c.id) + ".png").c_str());
+    // Across the heats: the overall ranking's tab.
+    w->tabRound->setCurrentIndex(1);
+    Settle();
+    ryvale::editing::GridModel& overall = w->Editor().vsgGrid(0);
+    int shown = 0;
+    for (int row = overall.FixedRows(); row < overall.Rows(); ++row) {
+      for (int col = 0; col < overall.Cols(); ++col) {
+        const std::string caption = overall.TextMatrix(ryvale::editing::GridMetaRow::Caption, col);
+        if (caption != "記録" && caption != "記録詳細") continue;
+        if (overall.TextMatrix(row, col).empty()) continue;
+        ++shown;
+        EXPECT_TRUE(ryvale::test::ShowsWhole(*w->vsgGrid0, row, col))
+            << overall.TextMatrix(row, col);
+      }
+    }
+    EXPECT_GE(shown, 6);
+    w->tabRound->setCurrentIndex(0);
+    Settle();
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 }  // namespace

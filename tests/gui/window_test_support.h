@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: keys sent to a widget, letting queued events run, answering modal
-// dialogs, screenshots, a program folder (template and settings file) with a competition
+// What the window tests share: keys sent to a widget, clicks, letting queued events run, answering
+// modal dialogs, screenshots, a program folder (template and settings file) with a competition
 // "県選手権.qrl" made from it, a fixture on that competition, and the globals a window opened
 // without the main window uses.
 
@@ -19,7 +19,9 @@
 #include <QString>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "app/recent_files.h"
 #include "app/startup.h"
 #include "core/database.h"
+#include "core/entry_slots.h"
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/ini_file.h"
@@ -60,6 +63,19 @@ inline int LinesIn(const std::filesystem::path& log) {
 
 inline void Settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// A click (or, twice, a double click) at `at` in `target` as the window system delivers it to the
+// window: the clicked widget takes the focus first, a window activated by it gets the click.
+inline void ClickAt(QWidget* target, QPoint at, bool twice = false) {
+  QWindow* window = target->window()->windowHandle();
+  const QPoint in_window = target->mapTo(target->window(), at);
+  if (twice) {
+    QTest::mouseDClick(window, Qt::LeftButton, {}, in_window);
+  } else {
+    QTest::mouseClick(window, Qt::LeftButton, {}, in_window);
+  }
+  Settle();
 }
 
 // Answers the next modal dialog of type D once it is up (the command that opens it does not
@@ -222,6 +238,25 @@ inline std::unique_ptr<Frm0000> OpenExpanded(const app::StartupEnv& env,
 inline void AddHighSchoolMaster(Database& db) {
   db.Execute(
       "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (3, '高校', 1)");
+}
+
+// The men's track event `id` (`name`, at `order` in the explorer, on master 3) with a 予選 and a
+// 決勝 of one heat of eight lanes each: bib first_bib + lane in each lane, named 選手<bib> of
+// 東高校.
+inline void AddHeatAndFinal(Database& db, int id, int order, const std::string& name,
+                            int first_bib) {
+  db.Execute(
+      "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+      " [タイム表示], [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0],"
+      " [組数2], [レーン数2], [ラウンド呼称2])"
+      " VALUES (?, ?, '男子', ?, 0, 0, 0, 3, 1, 8, '予選', 1, 8, '決勝')",
+      id, order, name);
+  db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+  for (const int16_t round : {0, 2}) ASSERT_TRUE(Mod0120::Entry_Add0(db, id, round, 0, 1, 8));
+  db.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = ? + [レーン], [競技者名] = '選手' ||"
+      " (? + [レーン]), [所属] = '東高校' WHERE [種目ID] = ?",
+      first_bib, first_bib, id);
 }
 
 // A test of the main window on the competition file_ of PrepareProgramFolder; the competition

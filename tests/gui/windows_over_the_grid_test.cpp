@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -346,6 +347,127 @@ TEST_F(WindowsOverTheGridTest, AnEntryAfterAHeatReceivedBesideAnotherProgramsWin
     EXPECT_EQ(Lanes(), kReceivedLanes);
     w->Commands().Item("mnuHanteiOffline")->trigger();
   }
+}
+
+// Once the operator has looked at a heat received while another program was in front (F5, the
+// toolbar's 最新情報, a visit to another tab and back, another view chosen in the explorer and
+// back), the bib he types is taken where he types it: the refusal once is for keys typed before he
+// could see the heat, never for those typed after.
+TEST_F(WindowsOverTheGridTest, AnEntryAfterALookAtAHeatReceivedUnseenIsTaken) {
+  struct Case {
+    const char* name;
+    std::function<void(Frm0000&)> look;
+  };
+  KeyQueue keys;
+  const auto click_tab = [](Frm0000& w, const char* key) {
+    for (int i = 0; i < w.tabRound->count(); ++i) {
+      if (w.tabRound->tabData(i).toString() != QLatin1String(key)) continue;
+      ryvale::test::ClickAt(w.tabRound, w.tabRound->tabRect(i).center());
+    }
+  };
+  const Case cases[] = {
+      {"F5",
+       [&](Frm0000&) {
+         keys.Press(Qt::Key_F5);
+         KeyQueue::Drain();
+       }},
+      {"最新情報 on the toolbar", [](Frm0000& w) { w.Commands().Button("最新情報")->trigger(); }},
+      {"a visit to the overall tab and back",
+       [&](Frm0000& w) {
+         click_tab(w, "S2");
+         ASSERT_EQ(w.Editor().view.RoundTabKey, "S2");
+         click_tab(w, "K2");
+       }},
+      {"its entries chosen in the explorer, then its results",
+       [](Frm0000& w) {
+         for (const char* key : {"C2000016", "C4000016"}) {
+           const QRect node = w.treExplorer->NodeRect(key);
+           ASSERT_TRUE(node.isValid());
+           ryvale::test::ClickAt(w.treExplorer->viewport(), node.center());
+           ASSERT_EQ(w.Nav().CurrentNodeKey(), key);
+         }
+         ryvale::gui::GridView* v = w.vsgGrid0;
+         ryvale::test::ClickAt(v->viewport(),
+                               v->visualRect(v->IndexOf(4 + 3, rc::kNumber)).center());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ryvale::test::ScriptedPrompter prompter;
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順], [レーン] = NULL, [記録] = NULL"
+        " WHERE [種目ID] = 16");
+    Database(file_).Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = 16");
+    auto w = OpenFinal(1);
+    keys.Type("101\r102\r");
+    KeyQueue::Drain();
+    ASSERT_EQ(Lanes(), "1,2,,,,,,");
+    QApplication::setActiveWindow(nullptr);
+    Settle();
+    ReceiveHeat(*w);
+    QApplication::setActiveWindow(w.get());
+    Settle();
+    c.look(*w);
+    EXPECT_EQ(w->Editor().vsgGrid(0).Row(), 4 + 3);
+    EXPECT_EQ(w->Editor().vsgGrid(0).Col(), rc::kNumber);
+    keys.Type("108\r");
+    KeyQueue::Drain();
+    EXPECT_EQ(Lanes(), "4,5,8,6,2,7,1,8");
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+    w->Commands().Item("mnuHanteiOffline")->trigger();
+  }
+}
+
+// A heat of another round (the 200m 予選) received while another program is in front of the 決勝
+// changes nothing on screen: the bibs typed on the 決勝 once the program is back are taken.
+TEST_F(WindowsOverTheGridTest, AHeatOfAnotherRoundNeverRefusesAnEntry) {
+  {
+    Database db(file_);
+    ryvale::test::AddHeatAndFinal(db, 17, 2, "200m", 200);
+    // The 200m 予選 is the device's next race.
+    db.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '1' WHERE [種目ID] = 16");
+    db.Execute(
+        "UPDATE [マスタ_写真判定状況] SET [順序] = IIF([ラウンド] = 0, 1, 2) WHERE [種目ID] = 17");
+  }
+  const auto lanes = [this](int round) {
+    return Database(file_)
+        .QueryText(
+            "SELECT GROUP_CONCAT(IFNULL([レーン], ''), ',') FROM (SELECT [レーン] FROM"
+            " [マスタ_トラック記録] WHERE [種目ID] = 17 AND [ラウンド] = ? ORDER BY"
+            " [画面表示順])",
+            round)
+        .value_or("");
+  };
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C4000017");
+  w->Commands().Item("mnuHanteiOnline")->trigger();
+  Settle();
+  for (int i = 0; i < w->tabRound->count(); ++i) {
+    if (w->tabRound->tabData(i).toString() == QLatin1String("K2")) w->tabRound->setCurrentIndex(i);
+  }
+  Settle();
+  ASSERT_EQ(w->Editor().view.RoundTabKey, "K2");
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  v->setFocus();
+  v->setCurrentIndex(v->IndexOf(4 + 1, rc::kNumber));
+  Settle();
+  KeyQueue keys;
+  keys.Type("201\r");
+  KeyQueue::Drain();
+  ASSERT_EQ(lanes(2), "1,,,,,,,");
+  QApplication::setActiveWindow(nullptr);
+  Settle();
+  EXPECT_TRUE(
+      ryvale::test::Receive(*w, master_, kHeat, [&] { return lanes(0) == kReceivedLanes; }));
+  QApplication::setActiveWindow(w.get());
+  Settle();
+  keys.Type("202\r203\r");
+  KeyQueue::Drain();
+  EXPECT_EQ(lanes(2), "1,2,3,,,,,");
+  EXPECT_EQ(lanes(0), kReceivedLanes);
+  EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+  w->Commands().Item("mnuHanteiOffline")->trigger();
 }
 
 // Another program takes the keyboard while a time or a bib is being typed (the PDF viewer opening

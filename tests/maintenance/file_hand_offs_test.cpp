@@ -72,18 +72,18 @@ TEST(FileHandOffsTest, QuestionsAndWindowsAsATable) {
        true,
        {"convert old.mdb", "open new.qrl"}},
       {"old system, No", Hook::kConvert, old_system, MsgAnswer::kNo, kMsgOldSystem, true, {}},
-      {"Windows program, Yes: rebuilt into a new file",
+      {"Jet competition, Yes: rebuilt into a new file",
        Hook::kConvert,
        windows,
        MsgAnswer::kYes,
-       kMsgWindowsProgramFile,
+       kMsgJetCompetitionFile,
        true,
        {"rebuild win.mdb"}},
-      {"Windows program, No",
+      {"Jet competition, No",
        Hook::kConvert,
        windows,
        MsgAnswer::kNo,
-       kMsgWindowsProgramFile,
+       kMsgJetCompetitionFile,
        true,
        {}},
       {"damaged competition, Yes: rebuilt as far as it reads",
@@ -114,7 +114,7 @@ TEST(FileHandOffsTest, QuestionsAndWindowsAsATable) {
     if (c.answer) prompter.message_answers = {*c.answer};
     RecordingWindows w;
     w.converted = (dir.path() / "new.qrl").string();
-    const bool handled = c.hook == Hook::kConvert ? ConvertWindowsProgramFile(w, c.file.string())
+    const bool handled = c.hook == Hook::kConvert ? ConvertJetCompetitionFile(w, c.file.string())
                                                   : RepairDamagedFile(w, c.file.string());
     EXPECT_EQ(handled, c.handled);
     EXPECT_EQ(w.calls, c.calls);
@@ -130,7 +130,7 @@ TEST(FileHandOffsTest, QuestionsAndWindowsAsATable) {
   // A cut Jet file is told, and nothing is handed on.
   test::ScriptedPrompter prompter;
   RecordingWindows w;
-  EXPECT_TRUE(ConvertWindowsProgramFile(w, cut.string()));
+  EXPECT_TRUE(ConvertJetCompetitionFile(w, cut.string()));
   EXPECT_TRUE(w.calls.empty());
   ASSERT_EQ(prompter.messages.size(), 1u);
   EXPECT_EQ(prompter.messages[0].text.rfind(kMsgJetUnreadable, 0), 0u);

@@ -190,7 +190,7 @@ class OldSystemTest : public ::testing::Test {
       Converted result;
     } windows(program_, target);
     prompter.message_answers.push_back(MsgAnswer::kYes);
-    EXPECT_TRUE(ConvertWindowsProgramFile(windows, old.string()));
+    EXPECT_TRUE(ConvertJetCompetitionFile(windows, old.string()));
     EXPECT_FALSE(prompter.messages.empty());
     if (!prompter.messages.empty()) {
       EXPECT_EQ(prompter.messages[0].text, kMsgOldSystem);

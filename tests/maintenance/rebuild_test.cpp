@@ -1,5 +1,5 @@
-// The database rebuild: an older competition (SQLite, or the same meet as a Jet file of the
-// Windows program) into the current schema, with its renumbering, merge and damage check, and how
+// The database rebuild: an older competition (SQLite, or the same meet as a Jet competition
+// file) into the current schema, with its renumbering, merge and damage check, and how
 // the target is put in place.
 
 #include "maintenance/rebuild.h"
@@ -371,7 +371,7 @@ TEST_F(RebuildTest, TheSameMeetAsAJetFileGivesTheSameFile) {
   EXPECT_EQ(Dump(meets_ / "c.qrl"), Dump(meets_ / "a.qrl"));
 }
 
-// Names outside the basic plane in a Jet file of the Windows program (surrogate pairs, in plain
+// Names outside the basic plane in a Jet competition file (surrogate pairs, in plain
 // and in compressed text; the writer stores a stand-in whose bytes then become the pair) come
 // through the rebuild whole: the result is the same as from the same meet written as SQLite. A
 // name that is no UTF-16 is named in the window and stored as Null, never as "?".

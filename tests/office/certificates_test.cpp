@@ -495,6 +495,126 @@ TEST_F(CertificatesTest, SampleTemplateGivesAPagePerCopyInOnePdf) {
   }
 }
 
+// A certificate's rank says what it is a rank of. A meet with ranking groups: the relay final's
+// second team is 高校's first, the long jump's second jumper 高校's first, and a heat's winner is
+// third across the heats. Each certificate names the group beside a group's rank, the division
+// beside the division's, the heat beside a heat's place; the race keeps one first of each. The
+// rows, then the sample template's pages through LibreOffice.
+TEST_F(CertificatesTest, ARankStandsBesideWhatItIsARankOf) {
+  OutEvent relay;
+  relay.kind = 1;
+  relay.name = "4×100mR";
+  relay.heats0 = 0;
+  relay.heats2 = 1;
+  relay.lanes2 = 3;
+  const int32_t r = AddEvent(relay);
+  const struct {
+    int lane;
+    const char* team;
+    const char* group;
+    int place, time;
+  } teams[] = {{1, "東京ＡＣ", nullptr, 1, 4100},
+               {2, "岡山東高", "高校", 2, 4150},
+               {3, "西高", "高校", 3, 4200}};
+  for (const auto& t : teams) {
+    db_.Execute(
+        "INSERT INTO [マスタ_Rエントリー] ([種目ID], [ラウンド], [組], [レーン], [チーム名],"
+        " [集計部門]) VALUES (?, 2, 1, ?, ?, ?)",
+        r, t.lane, t.team, t.group ? std::optional<std::string>(t.group) : std::nullopt);
+    db_.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [レーン], [画面表示順],"
+        " [着順], [記録]) VALUES (?, 2, 1, ?, ?, ?, ?)",
+        r, t.lane, t.place, t.place, t.time);
+  }
+  OutEvent jump;
+  jump.kind = 2;
+  jump.division = "一般女子";
+  jump.name = "走幅跳";
+  jump.heats0 = 0;
+  jump.heats2 = 1;
+  jump.lanes2 = 3;
+  const int32_t f = AddEvent(jump);
+  const struct {
+    int order;
+    const char* name;
+    const char* group;
+    int mark, place;
+  } jumpers[] = {
+      {1, "佐々木", "高校", 640, 2}, {2, "山﨑", nullptr, 652, 1}, {3, "井上", "高校", 610, 3}};
+  for (const auto& j : jumpers) {
+    db_.Execute(
+        "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+        " [集計部門], [記録], [順位]) VALUES (?, ?, ?, ?, '岡山', ?, ?, ?)",
+        f, j.order, 300 + j.order, j.name,
+        j.group ? std::optional<std::string>(j.group) : std::nullopt, j.mark, j.place);
+  }
+  OutEvent sprint;
+  sprint.heats0 = 2;
+  sprint.lanes0 = 2;
+  const int32_t s100 = AddEvent(sprint);
+  AddResult(s100, 0, 1, 1, 1, 1050, "", "", "青木");
+  AddResult(s100, 0, 1, 2, 2, 1060, "", "", "井上");
+  AddResult(s100, 0, 2, 1, 1, 1040, "", "", "上田");
+  AddResult(s100, 0, 2, 2, 2, 1070, "", "", "江藤");
+
+  const std::vector<std::string> cols{"部門名", "チーム名", "競技者名", "順位名", "順位"};
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Fill(r, -1, "", 0, 1, cols),
+            (V{"一般男子|東京ＡＣ||一般男子|1位", "一般男子|岡山東高||高校|1位",
+               "一般男子|西高||高校|2位"}));
+  EXPECT_EQ(
+      Fill(f, -1, "", 0, 1, cols),
+      (V{"一般女子||山﨑|一般女子|1位", "一般女子||佐々木|高校|1位", "一般女子||井上|高校|2位"}));
+  EXPECT_EQ(Fill(s100, 0, "", 0, 1, cols), (V{"一般男子||青木|1組|1着", "一般男子||井上|1組|2着",
+                                              "一般男子||上田|2組|1着", "一般男子||江藤|2組|2着"}));
+
+  // The sample template's pages as printed.
+  std::string why;
+  std::optional<CertificateTemplate> t =
+      CertificateTemplate::Load(fs::path(RYVALE_BUILD_DIR) / "Kirokusho.docx", &why);
+  ASSERT_TRUE(t) << why;
+  Mod6090::TableClear(scratch());
+  Mod6090::OutputKirokusho(nullptr, db_, scratch(), r, -1, "", 2, 1);
+  Mod6090::OutputKirokusho(nullptr, db_, scratch(), f, -1, "", 1, 1);
+  Mod6090::OutputKirokusho(nullptr, db_, scratch(), s100, 0, "1", 1, 1);
+  const std::vector<CertificateRow> rows = Mod6090::ReadRows(scratch());
+  ASSERT_EQ(rows.size(), 3u);
+  const fs::path docx = dir_.path() / "ranks.docx";
+  Mod6001::ZipEntries(docx, t->MergePackage(rows));
+  fs::path pdf;
+  const office::ActionResult converted = office::ConvertToPdf(docx, dir_.path(), &pdf);
+  ASSERT_TRUE(converted.ok) << converted.message;
+  // Each line of a page as printed, its blanks left out.
+  const char* pages[][3] = {{"種目一般男子4×100mR決勝", "順位高校1位", "岡山東高殿"},
+                            {"種目一般女子走幅跳決勝", "順位高校1位", "佐々木殿"},
+                            {"種目一般男子100m予選", "順位1組1着", "青木殿"}};
+  for (int page = 1; page <= 3; ++page) {
+    ProgramRun text = RunProgram({"pdftotext", "-layout", "-f", std::to_string(page), "-l",
+                                  std::to_string(page), pdf.string(), "-"},
+                                 std::chrono::seconds(30));
+    std::string lines;
+    for (size_t i = 0; i < text.output.size();) {
+      if (text.output[i] == ' ') {
+        ++i;
+      } else if (text.output.compare(i, 3, "　") == 0) {
+        i += 3;
+      } else {
+        lines += text.output[i++];
+      }
+    }
+    for (const char* shown : pages[page - 1]) {
+      EXPECT_NE(lines.find(std::string(shown) + "\n"), std::string::npos)
+          << page << " " << shown << "\n"
+          << lines;
+    }
+  }
+  if (const char* shots = std::getenv("RYVALE_SCREENSHOTS")) {
+    RunProgram({"pdftoppm", "-png", "-r", "60", pdf.string(),
+                (fs::path(shots) / "certificate_ranks").string()},
+               std::chrono::seconds(60));
+  }
+}
+
 TEST(CertificateCopies, TheCopiesTextReadsAsAWholeNumberFrom1To99) {
   struct Case {
     const char* text;

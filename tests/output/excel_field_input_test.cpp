@@ -290,7 +290,7 @@ TEST_F(FieldInputTest, MeetCodeOfAnotherYearStopsTheWriter) {
   EXPECT_EQ(prompter_.messages.back().text, "出力するデータがありませんでした。");
 }
 
-// The Part's cases of the read-back, one competitor each.
+// The read-back's cases, one competitor each: trials, status and rank.
 TEST_F(FieldInputTest, ReadBackOfTrialsStatusAndRank) {
   using V = Value;
   const struct {
@@ -727,7 +727,7 @@ TEST_F(FieldInputTest, NoFileIsRefusedAtOnce) {
   }
 }
 
-// The meet-record remark (Part's cases), and the read-back storing it cut to 50 bytes.
+// The meet-record remark in each of its cases, and the read-back storing it cut to 50 bytes.
 TEST_F(FieldInputTest, MeetRecordRemarks) {
   auto master = [&](const std::string& name, const std::string& new_text, const std::string& tie,
                     int no_wind) {

@@ -177,7 +177,7 @@ TEST_F(ResultListTest, LineBreaksAndTabsInsideValuesBecomeBlanks) {
   EXPECT_NE(work.find("A 高"), std::string::npos);
 }
 
-// The cells of one result (Part's table of record and wind cells), field events with wind.
+// The cells of one result (each record cell with its wind cell), field events with wind.
 TEST_F(ResultListTest, RecordAndWindCellsOfFieldResults) {
   OutEvent e;
   e.kind = 2;

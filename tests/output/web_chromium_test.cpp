@@ -72,16 +72,22 @@ bool HaveChromium() {
   return false;
 }
 
-class WebChromiumTest : public WebTest {};
+class WebChromiumTest : public WebTest {
+ protected:
+  // The page of kind `kind` (with its index) written to `name`; its address.
+  std::string WritePage(int kind, const char* name) {
+    Frm6120::Params p = Kind(kind);
+    p.pmblnIndex = true;
+    const fs::path page = dir_.path() / name;
+    std::ofstream(page, std::ios::binary) << PageBytes(p);
+    return "file://" + page.string();
+  }
+};
 
 TEST_F(WebChromiumTest, TheBrowserReadsTheQuickResultsPageAsWritten) {
   if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
   BuildWebMeet(*this);
-  Frm6120::Params p = Kind(Frm6120::kTimeTableResult);
-  p.pmblnIndex = true;
-  const fs::path page = dir_.path() / "Sokuho.htm";
-  std::ofstream(page, std::ios::binary) << PageBytes(p);
-  const std::string url = "file://" + page.string();
+  const std::string url = WritePage(Frm6120::kTimeTableResult, "Sokuho.htm");
 
   const std::optional<std::string> dom = Chromium(dir_.path() / "profile", {"--dump-dom", url});
   ASSERT_TRUE(dom.has_value());
@@ -101,6 +107,45 @@ TEST_F(WebChromiumTest, TheBrowserReadsTheQuickResultsPageAsWritten) {
   if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
     Chromium(dir_.path() / "profile",
              {"--window-size=900,2200", std::string("--screenshot=") + keep + "/Sokuho.png", url});
+  }
+}
+
+// The results page of a meet part run as a browser reads it: the women's 400m final stands under
+// its own title though its heats hold nothing, and every link of the index leads to an anchor of
+// the page; events not begun are not in the index.
+TEST_F(WebChromiumTest, TheBrowserFindsEveryLinkOfAPartRunMeetAndEachResultUnderItsTitle) {
+  if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
+  BuildPartRunMeet(*this);
+  const std::string url = WritePage(Frm6120::kResult, "result.htm");
+  const std::optional<std::string> dom = Chromium(dir_.path() / "profile", {"--dump-dom", url});
+  ASSERT_TRUE(dom.has_value());
+  const auto values = [&](const std::string& open) {
+    std::vector<std::string> out;
+    for (size_t at = dom->find(open); at != std::string::npos; at = dom->find(open, at + 1)) {
+      const size_t from = at + open.size();
+      out.push_back(dom->substr(from, dom->find('"', from) - from));
+    }
+    return out;
+  };
+  const std::vector<std::string> names = values("<a name=\"");
+  const std::vector<std::string> links = values("<a href=\"#");
+  EXPECT_EQ(links.size(), 2u + 2u) << "the index's two events and two back links\n" << *dom;
+  for (const std::string& target : links) {
+    EXPECT_NE(std::find(names.begin(), names.end(), target), names.end()) << target << *dom;
+  }
+  EXPECT_EQ(dom->find("走高跳"), std::string::npos);
+  EXPECT_EQ(dom->find("５０００ｍ"), std::string::npos);
+  // The heading above the final's results is the 400m's.
+  const size_t result = dom->find("決 勝一");
+  ASSERT_NE(result, std::string::npos);
+  const size_t heading = dom->rfind("<h2>", result);
+  ASSERT_NE(heading, std::string::npos);
+  EXPECT_NE(dom->substr(heading, result - heading).find("一般女子 ４００ｍ</a> 決勝"),
+            std::string::npos)
+      << dom->substr(heading, result - heading);
+  if (const char* keep = std::getenv("RYVALE_SCREENSHOTS")) {
+    Chromium(dir_.path() / "profile",
+             {"--window-size=900,1200", std::string("--screenshot=") + keep + "/result.png", url});
   }
 }
 

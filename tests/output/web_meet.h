@@ -3,7 +3,7 @@
 // escaped name and remark, qualification marks, a final of two ranking groups and a
 // prefecture-meet list; a hurdles event whose
 // round is half recorded; a relay with runners by leg and eight members; a field event with wind,
-// official marks and two groups.
+// official marks and two groups. And a meet part run, whose first rounds hold no results.
 
 #include "output/web_fixture.h"
 
@@ -132,6 +132,59 @@ inline WebMeet BuildWebMeet(WebTest& t) {
   t.AddField(m.jump, {2, 302, "加藤 学", "2", "Ｊ高", "神奈川", high, 700, 0, {}, {}, 1, {}, ""});
   t.AddField(m.jump, {3, 303, "吉田 誠", "1", "Ｋ高", "", one, 690, -3, {}, {}, 2, {}, "大会新"});
   t.AddField(m.jump, {4, 304, "山口 勇", "1", "Ｌ高", "", high, {}, {}, {}, {}, {}, "欠場", ""});
+  return m;
+}
+
+// A meet part run: the decathlon's points are in, the women's 400m has no results from its heats
+// but has its final's, the high jump and the 5000m have not begun.
+struct PartRunMeet {
+  int32_t decathlon = 0, m400 = 0, high_jump = 0, m5000 = 0;
+};
+inline PartRunMeet BuildPartRunMeet(WebTest& t) {
+  PartRunMeet m;
+  t.Prop("競技会名", "県選手権");
+  t.Prop("期日1", "2024/05/03");
+  WebEvent decathlon;
+  decathlon.kind = 2;
+  decathlon.name = "十種競技";
+  decathlon.time_display = 2;
+  decathlon.heats = {0, 0, 0};
+  decathlon.lanes = {0, 0, 2};
+  decathlon.rounds = {"", "", "決勝"};
+  m.decathlon = t.AddEvent(decathlon);
+  t.AddField(m.decathlon, {1, 11, "十 一", "", "Ａ高", "", "", 7012, {}, {}, {}, 1, {}, ""});
+  t.AddField(m.decathlon, {2, 12, "十 二", "", "Ｂ高", "", "", 6890, {}, {}, {}, 2, {}, ""});
+  WebEvent w400;
+  w400.division = "一般女子";
+  w400.name = "400m";
+  w400.heats = {2, 0, 1};
+  w400.lanes = {2, 0, 2};
+  w400.dates = {"05/03", std::nullopt, "05/04"};
+  m.m400 = t.AddEvent(w400);
+  for (int heat : {1, 2}) {
+    for (int lane : {1, 2}) {
+      t.AddEntry(m.m400, 0, {heat, lane, 200 + heat * 10 + lane, "予 選", "", "", "", "", "", {}});
+    }
+  }
+  t.AddEntry(m.m400, 2, {1, 1, 211, "決 勝一", "", "Ｃ高", "", "", "", {}});
+  t.AddEntry(m.m400, 2, {1, 2, 221, "決 勝二", "", "Ｄ高", "", "", "", {}});
+  t.AddResult(m.m400, 2, {1, 1, 1, 5512, std::nullopt, ""});
+  t.AddResult(m.m400, 2, {1, 2, 2, 5634, std::nullopt, ""});
+  WebEvent jump;
+  jump.kind = 2;
+  jump.division = "一般女子";
+  jump.name = "走高跳";
+  jump.heats = {0, 0, 0};
+  jump.lanes = {0, 0, 2};
+  jump.rounds = {"", "", "決勝"};
+  m.high_jump = t.AddEvent(jump);
+  t.AddField(m.high_jump, {1, 31, "跳 一", "", "Ｅ高", "", "", {}, {}, {}, {}, {}, {}, ""});
+  WebEvent m5000;
+  m5000.name = "5000m";
+  m5000.time_display = 1;
+  m5000.heats = {0, 0, 1};
+  m5000.lanes = {0, 0, 2};
+  m.m5000 = t.AddEvent(m5000);
   return m;
 }
 

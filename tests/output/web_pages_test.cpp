@@ -528,10 +528,66 @@ TEST_F(WebPagesTest, TimeTableStatusCellByPhotoFinishText) {
     const int32_t id = AddEvent(e);
     if (c.row) AddStatus(id, 0, c.flags);
     const std::string page = Page(Kind(Frm6120::kTimeTableResult, id));
-    EXPECT_NE(page.find("一般男子 １００ｍ予選</A></td>" + std::string(c.cell) + "</tr>"),
+    // A round without a status row writes no section: the time table does not link it.
+    EXPECT_NE(page.find(std::string("一般男子 １００ｍ予選") + (c.row ? "</A>" : "") + "</td>" +
+                        c.cell + "</tr>"),
               std::string::npos)
         << page;
   }
+}
+
+// The link targets ("#x") of a page, and its anchors.
+std::vector<std::string> Between(const std::string& page, const std::string& open) {
+  std::vector<std::string> out;
+  for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    const size_t from = at + open.size();
+    out.push_back(page.substr(from, page.find('\'', from) - from));
+  }
+  return out;
+}
+
+// Each event's results stand under its own title whatever round of it comes first, and every link
+// of the page, the index's and the time table's, leads to something the page holds: an event not
+// begun is not in the index, and a round that holds nothing is not linked.
+TEST_F(WebPagesTest, EveryResultStandsUnderItsEventsTitleAndEveryLinkHasItsTarget) {
+  const PartRunMeet m = BuildPartRunMeet(*this);
+  const std::string id400 = std::to_string(m.m400);
+  Frm6120::Params results = Kind(Frm6120::kResult);
+  results.pmblnIndex = true;
+  const std::string page = Page(results);
+  const std::string index = "[2024/05/03 ]<br><br>\r\n<A Href='#" + std::to_string(m.decathlon) +
+                            "'>一般男子 十種競技</A><br>\r\n<A Href='#" + id400 +
+                            "'>一般女子 ４００ｍ</A><br>\r\n<br>\r\n";
+  EXPECT_NE(page.find(index), std::string::npos) << page;
+  EXPECT_NE(page.find("<H2><A Name='" + id400 + "'>一般女子 ４００ｍ</A> 決勝 &lt;05/04&gt;</H2>"
+                      "\r\n<table border=1>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(Count(page, "<H2>"), 2);
+
+  for (const int kind : {Frm6120::kResult, Frm6120::kStartList, Frm6120::kTimeTableStartList,
+                         Frm6120::kTimeTableResult}) {
+    SCOPED_TRACE(kind);
+    SelectedEvents = {0};
+    Frm6120::Params p = Kind(kind);
+    p.pmblnIndex = true;
+    const std::string text = Page(p);
+    const std::vector<std::string> names = Between(text, "<A Name='");
+    for (const std::string& target : Between(text, "<A Href='#")) {
+      EXPECT_NE(std::find(names.begin(), names.end(), target), names.end()) << target << text;
+    }
+  }
+
+  // A prefecture-meet list left from results since deleted stands under the title of its event.
+  AddEntry(m.m5000, 9, {1, 1, 501, "県 一", "", "Ｆ高", "", "", "", 1});
+  SelectedEvents = {0};
+  const std::string listed = Page(results);
+  const std::string id5000 = std::to_string(m.m5000);
+  EXPECT_NE(listed.find("<A Href='#" + id5000 + "'>一般男子 ５０００ｍ</A><br>"), std::string::npos);
+  EXPECT_NE(listed.find("<H2><A Name='" + id5000 + "'>一般男子 ５０００ｍ</A></H2>\r\n"
+                        "【県大会出場】<br>"),
+            std::string::npos)
+      << listed;
 }
 
 }  // namespace

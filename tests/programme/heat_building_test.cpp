@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/update_counters.h"
+#include "printed_round.h"
 #include "programme/lane_draw.h"
 #include "programme_fixture.h"
 #include "support/scripted_prompter.h"
@@ -303,6 +304,16 @@ TEST_F(BFinalTest, FinalAndBFinalFromRoundZero) {
   int centre = 0;
   for (int lane : {3, 4, 5, 6}) centre += static_cast<int>(b_lanes.count(lane));
   EXPECT_EQ(centre, 3);
+  // The box names the final's lane left for the two tied and the B final's slot kept for the one
+  // who loses the draw: the centre lane nobody took.
+  int kept = 0;
+  for (int lane : {3, 4, 5, 6}) kept += b_lanes.count(lane) ? 0 : lane;
+  ASSERT_EQ(prompter_.messages.size(), 1u);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "記録が同じため、次のラウンドに進む競技者が決まらないところがあります。抽選で決めて、"
+            "空けておいたレーンに入れてください。\n③ラウンド　空きレーン：1組1レーン\n　204 "
+            "選手204（陸上部）\n　105 選手105（陸上部）\nB決勝　空きレーン：1組" +
+                std::to_string(kept) + "レーン\n　③ラウンドの抽選に外れた競技者");
   EXPECT_EQ(Counter(id, "エントリー更新回数1"), 1);
   EXPECT_EQ(Counter(id, "エントリー更新回数2"), 1);
   EXPECT_EQ(Counter(id, "エントリー更新回数9"), 1);
@@ -379,45 +390,83 @@ TEST_F(BFinalTest, TheAskedBuildNamesTheRoundsItWritesOverAndNoKeepsThem) {
             0);
 }
 
-// Members 3, 5, 1 and 2 ran legs 1 to 4: they become runners 1 to 4; member 4 stays behind.
-TEST_F(BanhenTest, RelayRunnersFollowTheirLegs) {
+// A team goes on with every member it holds, each in his place, and no running order: teams
+// change runners between rounds, and a heat may have had none typed. Readings go with the
+// members where the file keeps them.
+TEST_F(BanhenTest, RelayTeamsGoOnWithEveryMember) {
+  struct Case {
+    const char* title;
+    int members;
+    std::vector<int> legs;  // of members 1, 2 ...; 0 none
+  } cases[] = {
+      {"legs run by members 3, 5, 1 and 2, member 4 a reserve", 5, {3, 4, 1, 0, 2}},
+      {"no running order typed in the heat", 4, {}},
+      {"six members, the reserves 5 and 6 with legs typed", 6, {0, 0, 1, 2, 3, 4}},
+  };
   for (const char* schema : {"2010/01/01", "2007/01/02"}) {
-    SchemaVersion = schema;
-    EventSetup e;
-    e.kind = 1;
-    e.place0 = 1;
-    e.heats1 = 1;
-    e.lanes1 = 8;
-    const int32_t id = MakeEvent(e);
-    db_.Execute(
-        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '北高', [チーム名カナ] = 'ｷﾀｺｳ',"
-        " [都道府県] = '東京', [ナンバー1] = 1, [ナンバー2] = 2, [ナンバー3] = 3, [ナンバー4] = 4,"
-        " [ナンバー5] = 5, [競技者名3] = '三', [競技者名カナ3] = 'ｻﾝ', [学年3] = '2',"
-        " [マスタ外3] = 1, [走順3] = 1, [走順5] = 2, [走順1] = 3, [走順2] = 4, [走順4] = NULL"
-        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 4",
-        id);
-    SetResult(id, 0, 1, 4, 4000, 1);
-    ASSERT_EQ(Banhen(db_, id, 0, "4"), 1) << schema;
-    Statement st = db_.Prepare(
-        "SELECT [チーム名], [チーム名カナ], [ナンバー1], [ナンバー2], [ナンバー3], [ナンバー4],"
-        " [ナンバー5], [走順1], [走順2], [走順3], [走順4], [競技者名1], [競技者名カナ1], [学年1],"
-        " [マスタ外1] FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = 1"
-        " AND [組] = 1 AND [レーン] = 4");
-    st.BindAll(id);
-    ASSERT_TRUE(st.Step());
-    EXPECT_EQ(st.Text(0), "北高");
-    EXPECT_EQ(st.Text(1), "ｷﾀｺｳ");
-    EXPECT_EQ((std::vector<int64_t>{st.Int64(2), st.Int64(3), st.Int64(4), st.Int64(5)}),
-              (std::vector<int64_t>{3, 5, 1, 2}));
-    EXPECT_TRUE(st.IsNull(6));
-    EXPECT_EQ((std::vector<int64_t>{st.Int64(7), st.Int64(8), st.Int64(9), st.Int64(10)}),
-              (std::vector<int64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(st.Text(11), "三");
-    EXPECT_EQ(st.OptText(12), SchemaVersion == std::string("2010/01/01")
-                                  ? std::optional<std::string>("ｻﾝ")
-                                  : std::nullopt);
-    EXPECT_EQ(st.Text(13), "2");
-    EXPECT_EQ(st.Int(14), 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.title) + " " + schema);
+      SchemaVersion = schema;
+      EventSetup e;
+      e.kind = 1;
+      e.place0 = 1;
+      e.heats1 = 1;
+      e.lanes1 = 8;
+      const int32_t id = MakeEvent(e);
+      db_.Execute(
+          "UPDATE [マスタ_Rエントリー] SET [チーム名] = '北高', [チーム名カナ] = 'ｷﾀｺｳ',"
+          " [都道府県] = '東京' WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = "
+          "4",
+          id);
+      for (int m = 1; m <= c.members; ++m) {
+        const std::string d = std::to_string(m);
+        const int leg = m <= static_cast<int>(c.legs.size()) ? c.legs[m - 1] : 0;
+        const DbValue order = leg > 0 ? DbValue(int64_t{leg}) : DbValue(kNull);
+        db_.Execute("UPDATE [マスタ_Rエントリー] SET [ナンバー" + d + "] = ?, [競技者名" + d +
+                        "] = ?, [競技者名カナ" + d + "] = ?, [学年" + d + "] = ?, [マスタ外" + d +
+                        "] = ?, [走順" + d +
+                        "] = ? WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 4",
+                    400 + m, "走者" + d, "ｿｳｼｬ" + d, d, m % 2, order, id);
+      }
+      SetResult(id, 0, 1, 4, 4000, 1);
+      ASSERT_EQ(Banhen(db_, id, 0, "4"), 1);
+      Statement st = db_.Prepare(
+          "SELECT * FROM [マスタ_Rエントリー] WHERE [種目ID] = ? AND [ラウンド] = 1 AND [組] = 1"
+          " AND [レーン] = 4");
+      st.BindAll(id);
+      ASSERT_TRUE(st.Step());
+      EXPECT_EQ(st.Text("チーム名"), "北高");
+      EXPECT_EQ(st.Text("チーム名カナ"), "ｷﾀｺｳ");
+      EXPECT_EQ(st.Text("都道府県"), "東京");
+      for (int m = 1; m <= 8; ++m) {
+        const std::string d = std::to_string(m);
+        const bool held = m <= c.members;
+        EXPECT_EQ(st.OptInt64("ナンバー" + d),
+                  held ? std::optional<int64_t>(400 + m) : std::nullopt)
+            << m;
+        EXPECT_EQ(st.OptText("競技者名" + d),
+                  held ? std::optional<std::string>("走者" + d) : std::nullopt)
+            << m;
+        EXPECT_EQ(st.OptText("競技者名カナ" + d), held && SchemaVersion == std::string("2010/01/01")
+                                                      ? std::optional<std::string>("ｿｳｼｬ" + d)
+                                                      : std::nullopt)
+            << m;
+        EXPECT_EQ(st.OptText("学年" + d), held ? std::optional<std::string>(d) : std::nullopt) << m;
+        EXPECT_EQ(st.Int("マスタ外" + d), held ? m % 2 : 0) << m;
+        EXPECT_TRUE(st.IsNull("走順" + d)) << m;
+      }
+      st.Reset();
+      // The final's start list prints every member of the team.
+      if (SchemaVersion == std::string("2010/01/01")) {
+        std::set<int64_t> printed, held;
+        for (const Word& w : PrintedStartList(db_, id, 1, dir_.path(), CaseName(c.title))) {
+          if (IsBib(w)) printed.insert(std::stoll(w.text));
+        }
+        for (int m = 1; m <= c.members; ++m) held.insert(400 + m);
+        EXPECT_EQ(printed, held);
+      }
+      db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", id);
+    }
   }
 }
 

@@ -160,20 +160,25 @@ TEST_F(HeatDialogTest, OverwriteQuestionNamesResultsOfTheTargetRound) {
     const char* what;
     bool entrant;
     int results;
+    const char* roll_call;  // of the entrant
     const char* question;
   } cases[] = {
-      {"entries and results", true, 2,
+      {"entries and results", true, 2, "出場",
        "すでにエントリーと記録（2件）が入力されていますが、上書きしますか？"},
-      {"results only", false, 1, "すでに記録（1件）が入力されていますが、上書きしますか？"},
+      {"results only", false, 1, nullptr,
+       "すでに記録（1件）が入力されていますが、上書きしますか？"},
+      {"an entrant called absent", true, 0, "欠場",
+       "すでにエントリーが入力されていますが、上書きしますか？\r②ラウンドの欠場の入力も消えます："
+       "999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int32_t id = Ready(3);
     if (c.entrant) {
       db_.Execute(
-          "UPDATE [マスタ_エントリー] SET [ナンバー] = 999 WHERE [種目ID] = ? AND [ラウンド] = 1"
-          " AND [レーン] = 8",
-          id);
+          "UPDATE [マスタ_エントリー] SET [ナンバー] = 999, [参考記録] = ? WHERE [種目ID] = ?"
+          " AND [ラウンド] = 1 AND [レーン] = 8",
+          c.roll_call ? std::optional<std::string>(c.roll_call) : std::nullopt, id);
     }
     for (int lane = 1; lane <= c.results; ++lane) SetResult(id, 1, 1, lane, 1100 + lane, lane);
     Mod4000::HeatBuildChoice choice;

@@ -476,7 +476,10 @@ TEST_F(EventSave, DataLostCountsOnlyRowsThatHoldData) {
 
   EventForm road = same;
   road.fraTorF = EventClass::Road;
-  EXPECT_FALSE(setup::DataLostBySave(db_, id, road).Any()) << "the kind of road races is track";
+  const setup::RowsWithData to_road = setup::DataLostBySave(db_, id, road);
+  EXPECT_FALSE(to_road.SlotsLost()) << "the kind of road races is track";
+  EXPECT_EQ(to_road.times_rounded, 1) << "whole seconds: 12.34 is 13";
+  EXPECT_EQ(to_road.rounded_example, "12.34 → 0:13");
 }
 
 TEST_F(EventSave, BoxNumbersReadTheLeadingNumber) {

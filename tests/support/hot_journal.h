@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/database.h"
 #include "support/kill_midway.h"
@@ -147,6 +148,30 @@ inline std::string JournalTurning(const std::string& from, const std::string& to
                        Be32(nonce) + Be32(pages) + Be32(512) + Be32(page_size);
   header.resize(512, '\0');
   return header + records;
+}
+
+// Where each segment of a journal a writer left begins, as the writer laid them out: a header of
+// one sector counting the page records after it, the next header at the sector boundary after
+// them. A writer puts the magic into a header once its records are synced; the last header listed
+// may be one still without it, where what was never synced begins.
+inline std::vector<size_t> JournalHeaders(const std::string& journal) {
+  using detail::Byte;
+  const auto be32 = [&](size_t at) {
+    return Byte(journal, at) << 24 | Byte(journal, at + 1) << 16 | Byte(journal, at + 2) << 8 |
+           Byte(journal, at + 3);
+  };
+  const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  std::vector<size_t> headers;
+  if (journal.size() < 28) return headers;
+  const size_t sector = be32(20);
+  const size_t record = size_t{be32(24)} + 8;
+  for (size_t at = 0; at + sector <= journal.size(); ) {
+    headers.push_back(at);
+    if (journal.compare(at, 8, magic) != 0) break;
+    const size_t end = at + sector + be32(at + 8) * record;
+    at = (end + sector - 1) / sector * sector;
+  }
+  return headers;
 }
 
 // The WAL file of a copy of the database `path` after `sql`, run on the copy in WAL mode: bytes

@@ -1,6 +1,6 @@
 #pragma once
-// Competitions of older schemas, written as SQLite files and as Jet files of the Windows
-// program from one description, for the rebuild's tests and benchmarks.
+// Competitions of older schemas, written as SQLite files and as Jet competition files from one
+// description, for the rebuild's tests and benchmarks.
 
 #include <filesystem>
 #include <string>

@@ -58,11 +58,11 @@ inline std::string XmlProblem(std::string_view xml) {
   return "";
 }
 
-// The order ECMA-376 Part 1 gives the children of the property elements the writers make
-// (annex A.1, wml.xsd): CT_SectPr (EG_HdrFtrReferences, EG_SectPrContents, sectPrChange), CT_TcPr
-// (CT_TcPrBase and what follows it), CT_RPr and CT_ParaRPr (the elements of EG_RPrBase in the order
-// the standard lists them, which Word writes and expects), CT_PPr (CT_PPrBase, then rPr, sectPr,
-// pPrChange) and CT_TblPr. Names that share an entry ("a|b") may come in either order.
+// The order Office Open XML (ECMA-376-1) gives the children of the property elements the writers
+// make (annex A.1, wml.xsd): CT_SectPr (EG_HdrFtrReferences, EG_SectPrContents, sectPrChange),
+// CT_TcPr (CT_TcPrBase and what follows it), CT_RPr and CT_ParaRPr (the elements of EG_RPrBase in
+// the order the standard lists them, which Word writes and expects), CT_PPr (CT_PPrBase, then rPr,
+// sectPr, pPrChange) and CT_TblPr. Names that share an entry ("a|b") may come in either order.
 inline const std::map<std::string, std::vector<std::string>>& ChildOrder() {
   // clang-format off
   static const std::map<std::string, std::vector<std::string>> order = {

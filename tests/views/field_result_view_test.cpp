@@ -100,6 +100,18 @@ class FieldViewTest : public ViewsTest {
  protected:
   static constexpr int kField = 21;
 
+  // A meet-record master of that timing unit whose long jump record is 8m00.
+  void AddLongJumpRecord(int unit) {
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示], [計測単位])"
+        " VALUES ('大会新', '大会タイ', ?)",
+        unit);
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+        " VALUES (?, '*', '走幅跳', 800)",
+        db_.LastInsertId());
+  }
+
   void AddFieldEvent(bool wind, int time_display = 0, int id = kField) {
     db_.Execute(
         "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
@@ -374,13 +386,7 @@ TEST_F(FieldViewTest, TypedMarksWindsAndStatuses) {
 
 TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark) {
   AddFieldEvent(true);
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示]) VALUES ('大会新',"
-      " '大会タイ')");
-  db_.Execute(
-      "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-      " VALUES (?, '*', '走幅跳', 800)",
-      db_.LastInsertId());
+  AddLongJumpRecord(0);
   const int64_t id = AddRow({1, 11, "佐藤", 600, 10, nullptr, "一般"});
   ShowField(0);
   const int r = First();
@@ -411,6 +417,21 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
                                          : C().BIKO;
     ASSERT_TRUE(Type(r, col, c.typed)) << c.typed;
     EXPECT_EQ(Field("備考", id), c.remark) << c.col << " " << c.typed;
+  }
+}
+
+// A hand-timed master reads its times as tenths; a field event's record in it is a mark in
+// centimetres all the same, compared as it stands.
+TEST_F(FieldViewTest, AHandTimedMastersFieldRecordIsAMarkAsWell) {
+  AddFieldEvent(true);
+  AddLongJumpRecord(1);
+  const int64_t id = AddRow({1, 11, "佐藤", 600, 10, nullptr, "一般"});
+  ShowField(0);
+  const int r = First();
+  for (const auto& [typed, remark] :
+       {std::pair{"812+15", "大会新"}, {"800+15", "大会タイ"}, {"790+15", "(null)"}}) {
+    ASSERT_TRUE(Type(r, C().REC, typed)) << typed;
+    EXPECT_EQ(Field("備考", id), remark) << typed;
   }
 }
 

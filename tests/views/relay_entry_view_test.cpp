@@ -47,16 +47,7 @@ class RelayViewTest : public ViewsTest {
     AddPerson({202, "走者二", "ソウシャニ", "2", "東高", "ヒガシコウ", "東京"});
     host_.redraw = [this] { views_->relay().Redraw_EntryGrid1(true); };
   }
-  void AddRelay(int heats, int lanes) {
-    db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
-        " VALUES (?, 1, '男子', '4x100mR', 1, 1, ?, ?, ?, '予選')",
-        kEvent, kMaster, heats, lanes);
-    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, static_cast<int16_t>(heats),
-                                    static_cast<int16_t>(lanes)));
-  }
+  void AddRelay(int heats, int lanes) { AddRelayEvent(heats, lanes, 1); }
   int64_t TeamId(int heat, int lane) {
     return db_
         .QueryInt(

@@ -117,14 +117,7 @@ class TrackResultSaveTest : public ViewsTest {
   // A 4x100mR of round 0 on the home straight, `heats` heats x 8 lanes, the teams 東高 10 x heat
   // + lane of Tokyo in the group 一般.
   void MakeRelayEvent(int heats) {
-    db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0], [バック0])"
-        " VALUES (?, 1, '男子', '4x100mR', 1, 0, 1, ?, ?, 8, '予選', 0)",
-        kEvent, kMaster, heats);
-    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", kEvent);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 0, 1, static_cast<int16_t>(heats), 8));
+    AddRelayEvent(heats, 8);
     db_.Execute(
         "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || ([組] * 10 + [レーン]),"
         " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
@@ -163,17 +156,7 @@ class TrackResultSaveTest : public ViewsTest {
   // Heat 1 as the photo-finish device sends it, the lanes in the order they crossed the line
   // from 10.10 on, and the view drawn again.
   void ReceiveHeat(const std::string& lanes) {
-    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
-    std::string frames = "S\n";
-    for (size_t i = 0; i < lanes.size(); ++i) {
-      frames +=
-          "R," + std::to_string(i + 1) + "," + lanes[i] + ",,10." + std::to_string(10 + i) + "\n";
-    }
-    devices::LineFrameParser p;
-    p.Feed(frames + "E," + std::to_string(lanes.size()) + "\n");
-    devices::ReceivedBlock block;
-    ASSERT_TRUE(p.TakeBlock(block));
-    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+    SendHeat(lanes, [](size_t i, char) { return "10." + std::to_string(10 + i); });
     ShowTrack();
   }
   int64_t Id(int row) { return std::stoll(T(row, rc::kId)); }
@@ -415,8 +398,8 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       // A place saved beside a status moves with the others.
       {"a place saved in the save of a status",
        {{{{2, "失格"}}, "4", "1 2 3D 3 4"}, {{{2, ""}}, nullptr, "1 2 3 4 5"}}},
-      // The heat's last row given a status, then one ahead of it: clearing the later one puts
-      // it right behind the others.
+      // The heat's last runner given a status, then one ahead of him: clearing the later one
+      // puts him right behind the others.
       {"a status behind a newer one cleared",
        {{{{7, "棄権"}}, nullptr, "1 2 3 4 5 6 7 8D"},
         {{{4, "失格"}}, nullptr, "1 2 3 4 5D 5 6 8D"},
@@ -430,7 +413,10 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
         " [失格棄権] = NULL WHERE [種目ID] = ?",
         kEvent);
     ShowTrack();
-    for (int i = 0; i < 5; ++i) {
+    // A runner on every row the case shows: a status on a row of nobody places nobody.
+    const char* shown = c.steps.front().places;
+    const int runners = 1 + static_cast<int>(std::count(shown, shown + std::strlen(shown), ' '));
+    for (int i = 0; i < runners; ++i) {
       ASSERT_TRUE(Type(kHeat1 + i, rc::kNumber, std::to_string(101 + i)));
       ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1030 + 10 * i)));
     }
@@ -1257,12 +1243,12 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
        8,
        {{kPaste, 0, "1 2 -|2 1 -|3 3 失格|4 4 -|5 5 -|6 6 -|7 7 -|8 8 -"}},
        "2 1 3D 3 4 5 6 7"},
-      // The row given no place keeps the one it held beside the status typed before, which
-      // belonged to another athlete: it closes up nothing.
+      // The row given no place held another athlete's hidden place beside the status typed
+      // before: the athlete pasted onto it takes none of it, and closes up nothing.
       {"a tie for 1st pasted with a status without a place on the row of an earlier status",
        8,
        {{kType, 1, "失格"}, {kPaste, 0, "1 1 -|- 5 失格|1 3 -|3 2 -|4 4 -|5 6 -|6 7 -|7 8 -"}},
-       "1 3 1 4 2D 5 6 7"},
+       "1 3 1 4 -D 5 6 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/update_counters.h"
+#include "devices/frame_parser.h"
+#include "devices/photo_finish.h"
 #include "editing/grid_editor.h"
 #include "editing/grid_test_view.h"
 #include "support/scripted_prompter.h"
@@ -119,15 +122,38 @@ class ViewsTest : public ::testing::Test {
 
   // The event with its slots of round 0 (heats x lanes) and its counter row.
   void AddEvent(int heats, int lanes, int time_display = 1, int id = kEvent) {
+    AddTrackEvent(0, "100m", heats, lanes, time_display, id);
+  }
+  // A 4x100mR the same way, with wind, on the home straight.
+  void AddRelayEvent(int heats, int lanes, int time_display = 0, int id = kEvent) {
+    AddTrackEvent(1, "4x100mR", heats, lanes, time_display, id);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [風計測] = 1, [バック0] = 0 WHERE [ID] = ?", id);
+  }
+  void AddTrackEvent(int kind, const char* name, int heats, int lanes, int time_display, int id) {
     db_.Execute(
-        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
-        "[タイム表示],"
-        " [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0]) VALUES (?, 1, '男子', '100m', 0,"
-        " ?, ?, ?, ?, '予選')",
-        id, time_display, kMaster, heats, lanes);
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+        " [タイム表示], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (?, 1, '男子', ?, ?, ?, ?, ?, ?, '予選')",
+        id, name, kind, time_display, kMaster, heats, lanes);
     db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
-    ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, 0, static_cast<int16_t>(heats),
-                                    static_cast<int16_t>(lanes)));
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, id, 0, static_cast<int16_t>(kind),
+                                    static_cast<int16_t>(heats), static_cast<int16_t>(lanes)));
+  }
+
+  // Heat 1 of the event as the photo-finish device sends it: the lanes in the order they crossed
+  // the line, the i-th in the time time_of(i, lane) gives ("10.11").
+  void SendHeat(const std::string& lanes,
+                const std::function<std::string(size_t, char)>& time_of) {
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+    std::string frames = "S\n";
+    for (size_t i = 0; i < lanes.size(); ++i) {
+      frames += "R," + std::to_string(i + 1) + "," + lanes[i] + ",," + time_of(i, lanes[i]) + "\n";
+    }
+    devices::LineFrameParser p;
+    p.Feed(frames + "E," + std::to_string(lanes.size()) + "\n");
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
   }
 
   void ShowMaster() {

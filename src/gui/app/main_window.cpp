@@ -294,8 +294,15 @@ void Frm0000::ConnectNavigation() {
   auto place = std::make_shared<ryvale::editing::ViewPlace>();
   w.mark_place = [this, place] { *place = editor_->MarkPlace(); };
   w.return_to_place = [this, place] { editor_->ReturnToPlace(*place); };
+  w.save_open_cells = [this] {
+    vsgGrid0->CommitOpenEditor();
+    vsgGrid1->CommitOpenEditor();
+  };
   w.leave_round_tab = [this] { editor_->LeaveRoundTab(); };
-  w.back_on_round_tab = [this] { editor_->BackOnRoundTab(); };
+  w.back_on_round_tab = [this] {
+    editor_->BackOnRoundTab();
+    editor_->ViewSeen();
+  };
   navigation_ = std::make_unique<MainNavigation>(std::move(w), ryvale::CompetitionDb,
                                                  [this] { SyncEditorView(); });
   masters_ = std::make_unique<ryvale::setup::NavigatorMasterWindow>(navigation_->nav());
@@ -304,6 +311,12 @@ void Frm0000::ConnectNavigation() {
           [this] { editor_->treExplorer_GotFocus(); });
   navigation_->ConnectViewMenu();
   navigation_->ConnectNavigationButtons();
+  // After the navigation's own handlers, which draw what the operator asked to see.
+  for (QAction* look : {cmds_.Item("mnuViewRedraw"), cmds_.Button("最新情報")}) {
+    connect(look, &QAction::triggered, this, [this] { editor_->ViewSeen(); });
+  }
+  connect(treExplorer, &ryvale::gui::ExplorerTreeView::NodeClicked, this,
+          [this] { editor_->ViewSeen(); });
   navigation_->ConnectBarItems(cmds_.toolbar, statusBar(), [this] { SizeControls(splitter_); });
   ConnectViews();
 }

@@ -139,9 +139,9 @@ bool Frm0000::RepairDamagedFile(const std::string& path) {
   return ryvale::maintenance::RepairDamagedFile(windows, path);
 }
 
-bool Frm0000::ConvertWindowsProgramFile(const std::string& path) {
+bool Frm0000::ConvertJetCompetitionFile(const std::string& path) {
   MaintenanceWindows windows(*this);
-  return ryvale::maintenance::ConvertWindowsProgramFile(windows, path);
+  return ryvale::maintenance::ConvertJetCompetitionFile(windows, path);
 }
 
 void Frm0000::mnuToolDBChange_Click() {

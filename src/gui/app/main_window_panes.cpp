@@ -56,10 +56,6 @@ void Frm0000::ConnectPaneKeys() {
 void Frm0000::MoveRoundTab(bool back) {
   const int n = tabRound->count();
   if (!tabRound->isVisible() || !tabRound->isEnabled() || n < 2) return;
-  // What was typed into an open cell is kept, as a click on a tab keeps it.
-  vsgGrid0->CommitOpenEditor();
-  vsgGrid1->CommitOpenEditor();
-  if (!tabRound->isVisible() || tabRound->count() != n) return;
   navigation_->ChooseRoundTab((tabRound->currentIndex() + (back ? n - 1 : 1)) % n);
 }
 

@@ -29,7 +29,7 @@ void SetShownMessageText(const QString& text);
 // Whether `box` is a message box: one takes the letter of a button's mnemonic without Alt too.
 bool TakesMnemonicAlone(const QWidget* box);
 
-// Message texts join lines with a lone CR as the original boxes did; Qt needs LF.
+// The program's message texts join lines with a lone CR; Qt needs LF.
 QString MessageToDisplay(const std::string& text);
 
 }  // namespace ryvale::gui

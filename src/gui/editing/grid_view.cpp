@@ -4,12 +4,15 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "gui/core/twips.h"
 
@@ -28,6 +31,37 @@ QStringList ComboItems(const std::string& list) {
   QString text = QString::fromStdString(list);
   if (text.startsWith('|')) text.remove(0, 1);
   return text.split('|');
+}
+
+// Whether an event to an open cell editor is the operator taking its typing up again: a key that
+// types or edits (not a modifier alone, nor a shortcut such as Ctrl+PgDn), text from an input
+// method, or a click into the cell.
+bool TakesUpTheCell(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(event);
+      switch (key.key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+          return false;
+        default:
+          return !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+      }
+    }
+    case QEvent::InputMethod: {
+      const auto& im = static_cast<const QInputMethodEvent&>(event);
+      return !im.commitString().isEmpty() || !im.preeditString().isEmpty();
+    }
+    case QEvent::MouseButtonPress:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -64,6 +98,7 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   }
   editor->setFont(option.font);
   view_.open_editor_ = editor;
+  view_.cut_short_ = false;
   view_.editing_index_ = index;
   view_.grid().SetEditorOpen(true);
   return editor;
@@ -110,9 +145,12 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
       !QApplication::activeWindow()) {
     // Another program took the keyboard (a viewer opening, a window raised, the program
     // minimised): the operator is in the middle of typing, so the text stays open in the cell
-    // for the keys typed once the keyboard is back, never stored as typed so far.
+    // for the keys typed once the keyboard is back, never stored as typed so far; nor when the
+    // operator comes back by a click elsewhere, which finishes nothing.
+    if (object == view_.open_editor_) view_.cut_short_ = true;
     return false;
   }
+  if (TakesUpTheCell(*event)) view_.cut_short_ = false;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     auto* editor = qobject_cast<QWidget*>(object);
@@ -149,6 +187,15 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsClickable(true);
   SetEditByMouse(false);
+  click_open_ = new QTimer(this);
+  click_open_->setSingleShot(true);
+  connect(click_open_, &QTimer::timeout, this, [this] {
+    const QModelIndex clicked = std::exchange(clicked_, QPersistentModelIndex());
+    if (!clicked.isValid() || clicked != currentIndex() || state() == EditingState) return;
+    // Opened at once: a click Qt waited on again would drop the keys typed meanwhile. Qt selects
+    // the text, so that the keys typed next replace it as they do in any cell.
+    QTableView::edit(clicked, AllEditTriggers, nullptr);
+  });
 
   frozen_ = new QTableView(this);
   frozen_->setModel(model_);
@@ -190,6 +237,7 @@ GridView::GridView(editing::GridEditor& editor, int grid_index, QWidget* parent)
   connect(model_, &GridTableModel::layoutRebuilt, this, &GridView::Rebuild);
   connect(model_, &GridTableModel::cellsChanged, this, [this](int r1, int c1, int r2, int c2) {
     editing::GridModel& g = grid();
+    WidenToValues(r1, c1, r2, c2);
     for (int c = std::max(0, c1); c <= std::min(c2, g.Cols() - 1); ++c) {
       if (g.MergeCol(c)) {
         ApplySpans();
@@ -288,18 +336,51 @@ void GridView::Rebuild() {
   }
 }
 
-int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col) {
+namespace {
+
+int TextsWidth(const QTableView& view, const std::vector<std::string>& texts) {
   // The item's text margin on both sides and the grid line, as the cells are painted.
   const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
   // Text is laid out at fractional widths and cut short by the least excess: one pixel spare.
   const QFontMetricsF fm(view.font());
   int need = 0;
-  for (const std::string& text : editing::UsualWidestTexts(g, col)) {
+  for (const std::string& text : texts) {
     const int advance =
         static_cast<int>(std::ceil(fm.horizontalAdvance(QString::fromStdString(text))));
     need = std::max(need, advance + 1 + 2 * margin + (view.showGrid() ? 1 : 0));
   }
   return need;
+}
+
+}  // namespace
+
+int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col) {
+  return TextsWidth(view, editing::UsualWidestTexts(g, col));
+}
+
+void GridView::WidenToValues(int r1, int c1, int r2, int c2) {
+  const editing::GridModel& g = grid();
+  const int last = std::min(c2, g.Cols() - 1);
+  if (static_cast<int>(shown_widths_.size()) <= last) return;
+  bool wider = false;
+  for (int c = std::max(0, c1); c <= last; ++c) {
+    int& shown = shown_widths_[static_cast<size_t>(c)];
+    if (shown == 0) continue;
+    // A value typed or received longer than the column (a time past the hour) widens it.
+    const int px = TextsWidth(*this, editing::LongerValues(g, c, r1, r2));
+    if (px <= shown) continue;
+    const bool was = syncing_;
+    syncing_ = true;
+    setColumnWidth(c, px);
+    frozen_->setColumnWidth(c, px);
+    syncing_ = was;
+    shown = px;
+    wider = true;
+  }
+  if (wider) {
+    UpdateFrozenGeometry();
+    emit columnsSized();
+  }
 }
 
 int GridView::NeededWidth(int col) const {
@@ -501,6 +582,22 @@ void GridView::CommitOpenEditor() {
   emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const EditTrigger last = std::exchange(last_trigger_, trigger);
+  if (trigger != SelectedClicked || !(editTriggers() & SelectedClicked) || !index.isValid()) {
+    click_open_->stop();
+    clicked_ = QPersistentModelIndex();
+    return QTableView::edit(index, trigger, event);
+  }
+  // Qt would wait out a double click itself, and until then take the keys typed for a search of
+  // the column, losing the first of them or moving the cursor: the cell waits here instead, and
+  // a key typed meanwhile opens it as on any cell. The release of a double click opens nothing.
+  if (last == DoubleClicked || state() == EditingState) return false;
+  clicked_ = index;
+  click_open_->start(QApplication::doubleClickInterval());
+  return true;
+}
+
 void GridView::RightButton(const QPoint& viewport_pos, QTableView& source) {
   const QModelIndex i = source.indexAt(viewport_pos);
   if (!i.isValid()) return;
@@ -547,6 +644,7 @@ void GridView::commitData(QWidget* editor) {
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   const QModelIndex index = editing_index_;
+  const bool cut_short = editor == open_editor_ && std::exchange(cut_short_, false);
   QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
   grid().SetEditorOpen(false);
   open_editor_ = nullptr;
@@ -556,6 +654,11 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     return;
   }
   has_pending_text_ = false;
+  if (cut_short) {
+    editor_.NameCutShortEdit(index_, model_->GridRow(index.row()), index.column(),
+                             pending_text_.toStdString());
+    return;
+  }
   if (hint == QAbstractItemDelegate::EditNextItem ||
       hint == QAbstractItemDelegate::EditPreviousItem) {
     editor_.vsgGrid_TabPressEdit(index_, hint == QAbstractItemDelegate::EditPreviousItem);

@@ -4,9 +4,11 @@
 // list edits through it, a click on a caption sorts where the grid allows it, and the keys and
 // the edit cycle go to the editor. Sizes come in twips and become pixels through twips.h.
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <vector>
 
 #include "editing/grid_editor.h"
@@ -21,7 +23,8 @@ class GridView;
 int UsualTextsWidth(const QTableView& view, const editing::GridModel& g, int col);
 
 // Opens a line editor, or a combo box for a column with a drop-down list, after the editor's
-// BeforeEdit lets it; notes Enter typed in it.
+// BeforeEdit lets it; notes Enter typed in it, and another program taking the keyboard while it
+// is being typed into.
 class GridItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -47,6 +50,7 @@ class GridView : public QTableView {
   GridView(editing::GridEditor& editor, int grid_index, QWidget* parent = nullptr);
   ~GridView() override;
 
+  using QTableView::edit;
   int GridIndex() const { return index_; }
   editing::GridEditor& editor() { return editor_; }
   editing::GridModel& grid() { return editor_.vsgGrid(index_); }
@@ -83,6 +87,7 @@ class GridView : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
@@ -109,6 +114,9 @@ class GridView : public QTableView {
   void OnSectionResized(int section, int old_size, int new_size);
   // The room the texts of a column need, the caption's included.
   int NeededWidth(int col) const;
+  // Widens the columns c1 to c2 where a value of rows r1 to r2 set since the last layout needs
+  // more room.
+  void WidenToValues(int r1, int c1, int r2, int c2);
 
   editing::GridEditor& editor_;
   int index_;
@@ -118,6 +126,14 @@ class GridView : public QTableView {
   QPointer<QAbstractItemView> companion_;
   QPointer<QWidget> open_editor_;
   QModelIndex editing_index_;
+  // Another program took the keyboard while the open editor was being typed into, and nothing
+  // has been typed into it since: what it holds is a part, never to be saved by leaving it.
+  bool cut_short_ = false;
+  // A click on the cell the cursor stands on opens it once no double click has come; keys typed
+  // meanwhile open it themselves.
+  QTimer* click_open_ = nullptr;
+  QPersistentModelIndex clicked_;
+  EditTrigger last_trigger_ = NoEditTriggers;
   bool has_pending_text_ = false;
   QString pending_text_;
   bool syncing_ = false;

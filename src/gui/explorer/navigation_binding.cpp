@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
@@ -54,7 +55,12 @@ NavigationBinding::NavigationBinding(NavigationWidgets widgets, Database& db, QO
   connect(tree, &ExplorerTreeView::GotFocus, this, [this] { nav_.treExplorer_GotFocus(); });
   if (w_.tabRound) {
     // A click chooses the tab before it shows; a click on the tab shown changes nothing.
-    connect(w_.tabRound, &QTabBar::tabBarClicked, this, [this](int) {
+    connect(w_.tabRound, &QTabBar::tabBarClicked, this, [this](int index) {
+      // Only the left button changes the tab.
+      if (index >= 0 && index != w_.tabRound->currentIndex() && w_.save_open_cells &&
+          (QApplication::mouseButtons() & Qt::LeftButton)) {
+        w_.save_open_cells();
+      }
       tab_chosen_ = true;
       QMetaObject::invokeMethod(
           this, [this] { tab_chosen_ = false; }, Qt::QueuedConnection);
@@ -67,6 +73,7 @@ NavigationBinding::NavigationBinding(NavigationWidgets widgets, Database& db, QO
       nav_.tabRound_Click();
       if (chosen && w_.back_on_round_tab) w_.back_on_round_tab();
     });
+    w_.tabRound->installEventFilter(this);
   }
   if (w_.chkKana) {
     connect(w_.chkKana, &QCheckBox::clicked, this, [this] { nav_.chkKana_Click(); });
@@ -146,9 +153,31 @@ void NavigationBinding::SelectRoundTab(const std::string& key) {
 
 void NavigationBinding::ChooseRoundTab(int index) {
   if (!w_.tabRound || index == w_.tabRound->currentIndex()) return;
+  const int tabs = w_.tabRound->count();
+  if (w_.save_open_cells) w_.save_open_cells();
+  // A refused save draws the view again; one whose record went takes the tabs away.
+  if (!w_.tabRound->isVisible() || w_.tabRound->count() != tabs) return;
   tab_chosen_ = true;
   w_.tabRound->setCurrentIndex(index);
   tab_chosen_ = false;
+}
+
+bool NavigationBinding::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != w_.tabRound || event->type() != QEvent::Wheel || wheel_turning_) {
+    return QObject::eventFilter(watched, event);
+  }
+  // The tab bar reads the turn (its steps, the tabs it may go to) without drawing anything; the
+  // tab it points at is then chosen as a click chooses it.
+  const int from = w_.tabRound->currentIndex();
+  wheel_turning_ = true;
+  tabs_from_code_ = true;
+  QApplication::sendEvent(w_.tabRound, event);
+  const int to = w_.tabRound->currentIndex();
+  if (to != from) w_.tabRound->setCurrentIndex(from);
+  tabs_from_code_ = false;
+  wheel_turning_ = false;
+  if (to != from && to >= 0) ChooseRoundTab(to);
+  return true;
 }
 
 void NavigationBinding::SetTitle(const std::string& text) {

@@ -45,6 +45,9 @@ struct NavigationWidgets {
   // Around a redraw that keeps the operator's place (NavigationPort::MarkPlace, ReturnToPlace).
   std::function<void()> mark_place;
   std::function<void()> return_to_place;
+  // Before the operator's choice of another round tab (a click, the keys, the wheel): what was
+  // typed into an open cell goes to the round it was typed on.
+  std::function<void()> save_open_cells;
   // Around the operator's choice of another round tab: the place left on the tab shown, and the
   // place back on the tab chosen (GridEditor::LeaveRoundTab, BackOnRoundTab).
   std::function<void()> leave_round_tab;
@@ -79,7 +82,8 @@ class NavigationBinding : public QObject, public explorer::NavigationPort {
   // Selects the tab from code; like a click it runs tabRound_Click, which draws only while
   // tab clicks are enabled.
   void SelectRoundTab(const std::string& key);
-  // The operator chooses the tab at index from the keyboard, as a click on it does.
+  // The operator chooses the tab at index from the keyboard, as a click on it or the wheel does:
+  // an open cell saved first, then the tab drawn (unless the save changed the tabs).
   void ChooseRoundTab(int index);
 
   // ---- NavigationPort ------------------------------------------------------------------------
@@ -97,12 +101,16 @@ class NavigationBinding : public QObject, public explorer::NavigationPort {
   void UndoStackClear() override;
   void ResetGridArea() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   NavigationWidgets w_;
   MenuStateControls controls_;
   explorer::Navigator nav_;
   bool tabs_from_code_ = false;
-  bool tab_chosen_ = false;  // the tab that comes is the operator's choice
+  bool tab_chosen_ = false;     // the tab that comes is the operator's choice
+  bool wheel_turning_ = false;  // the tab bar reads a turn of the wheel for the tab it points at
 };
 
 }  // namespace ryvale::gui

@@ -379,6 +379,7 @@ void Writer::OutPrg6() {
     Statement st =
         db_.Prepare("SELECT *" + where + tail + " ORDER BY ([順位] IS NULL), [順位], [レーン]");
     st.BindAll(mlngEventID);
+    if (!mstrTitleLine.empty()) Line(mstrTitleLine);
     Line("【" + HtmlText(mstrKenWord) + "】<br>");
     Line("<table border=1>");
     Line(individual ? "<col align=center width=30><col width=150><col align=center width=30>"

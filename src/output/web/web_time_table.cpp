@@ -136,16 +136,19 @@ void Writer::OutputTimeTable(int kind) {
       const std::string id = st.Text("ID");
       const std::string round = st.Text("ラウンド");
       std::string line = "<tr><td>" + HtmlText(st.Text("開始時刻")) + "</td><td>";
-      if (kind == kTimeTableStartList) line += "<A Href='#" + id + "'>";
-      if (kind == kTimeTableResult) line += "<A Href='#" + id + "-" + round + "'>";
+      // A round the page holds nothing of is listed without a link.
+      const bool linked_list = kind == kTimeTableStartList && Holds(id);
+      const bool linked_round = kind == kTimeTableResult && Holds(id + "-" + round);
+      if (linked_list) line += "<A Href='#" + id + "'>";
+      if (linked_round) line += "<A Href='#" + id + "-" + round + "'>";
       line += TitleText(st.Text("部門名"), st.Text("種目名"), st.Text("規格"));
-      if (kind == kTimeTableStartList) line += "</A>";
+      if (linked_list) line += "</A>";
       line += HtmlText(Mod0000::RoundCaption(
           st.Text("ラウンド呼称"), ryvale::rounds::HeatCount(st.OptInt64("組数")),
           static_cast<int>(st.OptInt64("通過着").value_or(0)),
           static_cast<int>(st.OptInt64("通過プラス").value_or(0))));
       if (kind == kTimeTableResult) {
-        line += "</A></td>";
+        line += linked_round ? "</A></td>" : "</td>";
         if (area == 2) {
           // The event's own status; a field event has no photo-finish row.
           const std::string flags = st.Text("記録済状況");

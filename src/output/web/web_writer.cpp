@@ -192,6 +192,7 @@ RunOutcome Writer::Timer1_Timer() {
 bool Writer::WritePage(std::string& page) {
   page.clear();
   page_ = &page;
+  anchors_known_ = false;
   ranked_.clear();
   field_ranked_.clear();
   wind_round_ = {-1, -1};
@@ -309,13 +310,13 @@ bool Writer::OutputResult(int kind) {
     if (mstrKenWord.empty()) mstrKenWord = "県大会出場";
 
     ChooseEvents(3);
+    // The sections first: the index and the time table above them link only what they hold.
+    const std::string body = Sections(
+        [&](int32_t id) { ryvale::Step([&] { ResultEvent(kind, id, overallEveryRound); }); });
     PageFrame(kind, false);
     if (kind == kResult && p_.pmblnIndex) OutputIndex();
     if (kind == kTimeTableResult) OutputTimeTable(kind);
-    const std::vector<int32_t> events = ryvale::SelectedEvents;
-    for (size_t i = 0; i < events.size() && events[i] != 0; ++i) {
-      ryvale::Step([&] { ResultEvent(kind, events[i], overallEveryRound); });
-    }
+    page_->append(body);
     Line("</BODY>");
     Line("</HTML>");
     return true;
@@ -333,7 +334,17 @@ void Writer::ResultEvent(int kind, int32_t eventId, bool overallEveryRound) {
     }
   }
   const std::string idText = std::to_string(id);
+  // The event's title goes with the first heading a section writes, whichever round that is: a
+  // round whose section finds nothing leaves it to the next.
   bool titleDue = true;
+  size_t from = 0;
+  const auto titled = [&](const std::string& anchor, const std::string& caption) {
+    from = page_->size();
+    return titleDue ? EventTitle(anchor) + "</A> " + caption : caption;
+  };
+  const auto written = [&] {
+    if (page_->find("<H2>", from) != std::string::npos) titleDue = false;
+  };
   for (int r = 0; r < 3; ++r) {
     mintUnit = unit_[r];
     mintRound = r;
@@ -345,14 +356,16 @@ void Writer::ResultEvent(int kind, int32_t eventId, bool overallEveryRound) {
                                static_cast<int16_t>(mintEventKind));
       mstrCaption = RoundCaption(r);
       const std::string roundAnchor = "<A Name='" + idText + "-" + std::to_string(r) + "'>";
+      const std::string eventAnchor = kind == kResult ? "<A Name='" + idText + "'>" : roundAnchor;
       if (kind == kResult) {
-        if (titleDue) mstrCaption = EventTitle("<A Name='" + idText + "'>") + "</A> " + mstrCaption;
+        mstrCaption = titled(eventAnchor, mstrCaption);
       } else if (titleDue) {
+        from = page_->size();
         mstrCaption = EventTitle(roundAnchor) + " " + mstrCaption + "</A>";
       } else {
+        from = page_->size();
         mstrCaption = roundAnchor + mstrCaption + "</A>";
       }
-      titleDue = false;
 
       int16_t status = 0;
       if (kind == kResult) {
@@ -368,6 +381,7 @@ void Writer::ResultEvent(int kind, int32_t eventId, bool overallEveryRound) {
       } else {
         OutSoku3(id, r);
       }
+      written();
 
       const bool roundEnds = mintEventKind == 2 || (kind == kTimeTableResult && status != 2);
       if (!roundEnds) {
@@ -378,13 +392,19 @@ void Writer::ResultEvent(int kind, int32_t eventId, bool overallEveryRound) {
           agg.Reset();
           const char* word = groups > 1 ? "部門別" : "総合";
           if (mintHeats[r] > 1 || groups > 1) {
-            mstrCaption = word;
+            mstrCaption = titled(eventAnchor, word);
             OutRec3();
+            written();
           }
         }
         if (r == lastRound) {
           Mod0190::EntryCmptUpdate(db_, id, 9, master_id_, static_cast<int16_t>(mintEventKind));
+          // The list has no heading of its own: one with the title when nothing else gave it.
+          mstrTitleLine = titleDue ? "<H2>" + EventTitle(eventAnchor) + "</A></H2>" : "";
+          from = page_->size();
           OutPrg6();
+          written();
+          mstrTitleLine.clear();
         }
       }
     }
@@ -396,15 +416,14 @@ bool Writer::OutputStartList(int kind) {
   return ryvale::Traced("Frm6120.OutputStartList", false, [&] {
     date1_ = Mod0140::Get_Property(db_, "期日1");
     ChooseEvents(1);
+    std::string body;
+    if (kind != kTimeTable) {
+      body = Sections([&](int32_t id) { ryvale::Step([&] { StartListEvent(id); }); });
+    }
     PageFrame(kind, true);
     if (kind == kStartList && p_.pmblnIndex) OutputIndex();
     if (kind == kTimeTable || kind == kTimeTableStartList) OutputTimeTable(kind);
-    if (kind != kTimeTable) {
-      const std::vector<int32_t> events = ryvale::SelectedEvents;
-      for (size_t i = 0; i < events.size() && events[i] != 0; ++i) {
-        ryvale::Step([&] { StartListEvent(events[i]); });
-      }
-    }
+    page_->append(body);
     Line("</BODY>");
     Line("</HTML>");
     own_progress_.SetProgressValue(100);
@@ -434,6 +453,27 @@ void Writer::StartListEvent(int32_t eventId) {
   StepDone();
 }
 
+std::string Writer::Sections(const std::function<void(int32_t)>& write_event) {
+  std::string body;
+  std::string* page = page_;
+  page_ = &body;
+  const std::vector<int32_t> events = ryvale::SelectedEvents;
+  for (size_t i = 0; i < events.size() && events[i] != 0; ++i) write_event(events[i]);
+  page_ = page;
+  anchors_.clear();
+  const std::string open = "<A Name='";
+  for (size_t at = body.find(open); at != std::string::npos; at = body.find(open, at + 1)) {
+    const size_t name = at + open.size();
+    anchors_.insert(body.substr(name, body.find('\'', name) - name));
+  }
+  anchors_known_ = true;
+  return body;
+}
+
+bool Writer::Holds(const std::string& anchor) const {
+  return !anchors_known_ || anchors_.count(anchor) > 0;
+}
+
 void Writer::OutputIndex() {
   ryvale::TracedVoid("Frm6120.OutputIndex", [&] {
     const std::vector<int32_t> events = ryvale::SelectedEvents;
@@ -442,6 +482,8 @@ void Writer::OutputIndex() {
           "SELECT [ID], [部門名], [種目名], [規格] FROM [マスタ_実施競技] WHERE [ID] = ?");
       st.BindAll(events[i]);
       if (!st.Step()) continue;
+      // Only what the page holds: an event without a written section has no anchor.
+      if (!Holds(std::to_string(st.Int64(0)))) continue;
       Line("<A Href='#" + std::to_string(st.Int64(0)) + "'>" +
            TitleText(st.Text(1), st.Text(2), st.Text(3)) + "</A><br>");
     }

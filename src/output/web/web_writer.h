@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -120,6 +121,11 @@ class Writer {
 
   // One page line: markup and escaped texts, UTF-8; encoded here.
   void Line(std::string_view utf8);
+  // The sections of the chosen events, each written by `write_event`, as page bytes; their
+  // anchors are kept for the index and the time table, which go above them.
+  std::string Sections(const std::function<void(int32_t)>& write_event);
+  // True for an anchor the page's sections hold (every anchor before they are written).
+  bool Holds(const std::string& anchor) const;
   void PageFrame(int kind, bool startList);
   // Choice of events; the number of events chosen.
   void ChooseEvents(int stepsPerEvent);
@@ -162,6 +168,12 @@ class Writer {
   std::array<int, 3> mintHeats{};
   std::array<int, 3> mintLanes{};
   std::string mstrCaption;
+  // A heading with the event's title that the prefecture-meet list writes above itself when no
+  // section of the event wrote one; empty otherwise.
+  std::string mstrTitleLine;
+  // The anchors the sections wrote (Sections).
+  std::set<std::string> anchors_;
+  bool anchors_known_ = false;
   int32_t mlngPrizePlaces = 8;
   bool mblnPassDisp = false;
   int32_t mintKenCount = 0;

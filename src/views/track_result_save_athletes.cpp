@@ -1,0 +1,145 @@
+// The values of a heat's athletes following them from row to row; see track_result_save_athletes.h.
+
+#include "views/track_result_save_athletes.h"
+
+#include <algorithm>
+
+#include "core/result_values.h"
+#include "views/athlete_rows.h"
+
+namespace ryvale::views {
+namespace {
+
+bool Holds(const std::vector<int64_t>& rows, int64_t id) {
+  return std::find(rows.begin(), rows.end(), id) != rows.end();
+}
+
+// What the athlete holding `rows` (in screen order) holds: the status of the first with one,
+// with its hidden place, else what the first holds.
+Carried CarriedFrom(const std::map<int64_t, const HeatRowState*>& rows_by_id,
+                    const std::vector<int64_t>& rows, int64_t* from) {
+  *from = rows.front();
+  for (const int64_t id : rows) {
+    if (rows_by_id.at(id)->status) {
+      *from = id;
+      break;
+    }
+  }
+  const HeatRowState& r = *rows_by_id.at(*from);
+  return Carried{r.status, r.status ? r.place : std::nullopt, r.remark};
+}
+
+}  // namespace
+
+std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_id, int round,
+                                        int64_t heat) {
+  const std::map<int64_t, std::string> who = HeatAthletes(db, relay, event_id, round, heat);
+  Statement st = db.Prepare(
+      "SELECT [ID], IFNULL([失格棄権], ''), [着順], IFNULL([備考], '') FROM [マスタ_トラック記録]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? ORDER BY [画面表示順], [ID]");
+  st.BindAll(event_id, round, heat);
+  std::vector<HeatRowState> rows;
+  while (st.Step()) {
+    HeatRowState& r = rows.emplace_back();
+    r.id = st.Int64(0);
+    const auto it = who.find(r.id);
+    if (it != who.end()) r.athlete = it->second;
+    if (HasStatus(st.Text(1))) r.status = st.Text(1);
+    r.place = st.OptInt64(2);
+    r.remark = st.Text(3);
+  }
+  return rows;
+}
+
+std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
+                                        const std::vector<HeatRowState>& after,
+                                        const std::map<int64_t, BlockWrote>& block,
+                                        AwayFromHeat& away) {
+  std::map<int64_t, const HeatRowState*> was, now;
+  std::map<std::string, std::vector<int64_t>> rows_before, rows_after;
+  for (const HeatRowState& r : before) {
+    was[r.id] = &r;
+    if (!r.athlete.empty()) rows_before[r.athlete].push_back(r.id);
+  }
+  for (const HeatRowState& r : after) {
+    now[r.id] = &r;
+    if (!r.athlete.empty()) rows_after[r.athlete].push_back(r.id);
+  }
+  const auto wrote = [&](int64_t id) {
+    const auto it = block.find(id);
+    return it == block.end() ? BlockWrote{} : it->second;
+  };
+  std::vector<FollowedRow> out;
+
+  for (const auto& [athlete, held] : rows_after) {
+    const auto found = rows_before.find(athlete);
+    const std::vector<int64_t> no_rows;
+    const std::vector<int64_t>& had = found == rows_before.end() ? no_rows : found->second;
+    if (had == held) continue;
+    // His own values: from the rows he held, else from the save that took him off them.
+    std::optional<Carried> own;
+    int64_t from = 0;
+    if (!had.empty()) {
+      own = CarriedFrom(was, had, &from);
+    } else if (const auto a = away.find(athlete); a != away.end()) {
+      own = a->second;
+    }
+    // They go to every row the block put him on, and stay on those he kept: a row the block
+    // took him off then leaves nothing of his behind, whichever of his rows is typed over last.
+    std::vector<int64_t> onto;
+    for (const int64_t id : held)
+      if (!Holds(had, id) && was.count(id)) onto.push_back(id);
+    if (onto.empty() && from != 0 && !Holds(held, from)) onto.push_back(held.front());
+    for (const int64_t id : onto) {
+      const HeatRowState& row = *now.at(id);
+      const bool nobodys = was.at(id)->athlete.empty();
+      const BlockWrote w = wrote(id);
+      const bool his = own.has_value();
+      FollowedRow c;
+      c.id = id;
+      // A status or remark typed on a row of nobody is for whoever is typed onto it.
+      std::optional<std::string> status = row.status;
+      if (!w.status && !(nobodys && row.status)) {
+        status = his ? own->status : std::nullopt;
+        if (status != row.status) c.status = status;
+        c.brought = status.has_value();
+      }
+      if (!w.remark && !(nobodys && !row.remark.empty())) {
+        const std::string remark = his ? own->remark : std::string();
+        if (remark != row.remark) c.remark = remark;
+      }
+      const bool own_hidden = status && own && own->status;
+      std::optional<int64_t> place = row.place;
+      if (w.place_column) {
+        if (!w.place) place = own_hidden ? own->place : std::nullopt;
+      } else if (own_hidden && own->place && (nobodys || !row.place)) {
+        place = own->place;
+        c.own_place = true;
+      }
+      if (place != row.place) c.place = place;
+      if (c.status || c.remark || c.place || c.own_place || c.brought) out.push_back(c);
+    }
+  }
+
+  // A row the block leaves to nobody: its athlete took his values with him.
+  for (const HeatRowState& row : after) {
+    if (!row.athlete.empty() || !was.count(row.id) || was.at(row.id)->athlete.empty()) continue;
+    const BlockWrote w = wrote(row.id);
+    FollowedRow c;
+    c.id = row.id;
+    if (!w.status && row.status) c.status = std::optional<std::string>();
+    if (!w.remark && !row.remark.empty()) c.remark = std::string();
+    if (w.place_column && !w.place && row.place) c.place = std::optional<int64_t>();
+    if (c.status || c.remark || c.place) out.push_back(c);
+  }
+
+  for (const auto& [athlete, had] : rows_before) {
+    if (rows_after.count(athlete)) continue;
+    int64_t from = 0;
+    away[athlete] = CarriedFrom(was, had, &from);
+  }
+  for (const auto& [athlete, held] : rows_after) away.erase(athlete);
+  return out;
+}
+
+}  // namespace ryvale::views

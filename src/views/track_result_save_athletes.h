@@ -1,0 +1,79 @@
+#pragma once
+// What a save of the track result grid does to the athletes of a heat, beside what it writes
+// into the rows: the heat is read before and after the block is stored, and whatever belongs to
+// an athlete follows him to the row the block put him on.
+//
+// A status, the hidden place beside it and a remark are the athlete's. When a paste, a typed
+// bib or a typed lane moves him to another row of his heat they go with him (to each row he is
+// put on while the one he came from still shows him, so that typing either row over last leaves
+// them with him); the athlete who comes onto a row takes none of the row's; a row the block
+// leaves to nobody holds none of them, and no place where the block's place cell is empty. Times
+// and places stay on the rows they were typed or pasted on: where the block gives no place, the
+// row's place is where its runner crossed the line, and a status brought onto it hides that
+// place; only a row that gives none (a row of nobody, an empty place) takes the athlete's own
+// hidden place. A status or remark the block itself writes into a row holds; so does one typed
+// on a row of nobody, for whoever is typed onto it next. An athlete the block leaves on no row
+// of his heat keeps what he holds aside (`AwayFromHeat`) until a later save of the view puts him
+// on one again.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+
+namespace ryvale::views {
+
+// One result row of a heat as stored.
+struct HeatRowState {
+  int64_t id = 0;
+  std::string athlete;                // "" for nobody
+  std::optional<std::string> status;  // a status word; nothing without one
+  std::optional<int64_t> place;
+  std::string remark;
+};
+// The rows of a heat in screen order.
+std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_id, int round,
+                                        int64_t heat);
+
+// What an athlete takes with him from row to row.
+struct Carried {
+  std::optional<std::string> status;
+  std::optional<int64_t> place;  // the hidden place beside the status
+  std::string remark;
+};
+// The athletes of one heat a save left on no row, by athlete.
+using AwayFromHeat = std::map<std::string, Carried>;
+
+// What the block itself wrote into a row.
+struct BlockWrote {
+  bool status = false;        // the status column, or a status word typed as the time
+  bool remark = false;        // the remark column
+  bool place_column = false;  // the place column, filled or not
+  bool place = false;         // a place in it
+};
+
+// A row's values as they follow their athletes; what is unset stays as the block stored it.
+struct FollowedRow {
+  int64_t id = 0;
+  std::optional<std::optional<std::string>> status;
+  std::optional<std::optional<int64_t>> place;
+  std::optional<std::string> remark;
+  // The athlete brought his status and his own hidden place onto a row that gave none: the
+  // places of the others were already closed up around him.
+  bool own_place = false;
+  // The athlete brought his status, not the block.
+  bool brought = false;
+};
+
+// The changes that put every value of an athlete on the row he holds after the block, `after`
+// being the heat as the block stored it. `away` is read for athletes who come from no row and
+// takes those the block leaves on none.
+std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
+                                        const std::vector<HeatRowState>& after,
+                                        const std::map<int64_t, BlockWrote>& block,
+                                        AwayFromHeat& away);
+
+}  // namespace ryvale::views

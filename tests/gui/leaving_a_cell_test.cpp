@@ -1,0 +1,333 @@
+// The ways a mouse user and a typist leave a cell of the results grid while typing into it: the
+// keys, a click on another cell, a click on a round tab, the wheel over the tabs, and another
+// program's window taking the keyboard first. What was typed is saved on its own round, or, when
+// another window cut it short, named and never saved from the way out; back on a tab the cursor is
+// on the cell it left. Keys in the empty main grid do nothing.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPointingDevice>
+#include <QTabBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database.h"
+#include "core/entry_slots.h"
+#include "gui/app/main_window.h"
+#include "gui/key_queue.h"
+#include "gui/window_test_support.h"
+#include "support/scripted_prompter.h"
+#include "views/track_result_view.h"
+
+namespace {
+
+using ryvale::Database;
+using ryvale::test::ClickAt;
+using ryvale::test::KeyQueue;
+using ryvale::test::Settle;
+namespace rc = ryvale::views::result_col;
+
+// The grid row of a place in a round of one heat: the column rows, then the places.
+constexpr int kFirstPlaceRow = 5;
+int RowOf(int place) { return kFirstPlaceRow + place - 1; }
+
+// The men's 400m, 予選 and 決勝 of one heat of eight each: bibs 101-108 in lanes 1-8, lane 4 first
+// in 45.12 in both rounds, the rest to come.
+class LeavingACellTest : public ryvale::test::MeetWindowTest {
+ protected:
+  void SetUp() override {
+    Database db = Prepare(3000);
+    ryvale::test::AddHighSchoolMaster(db);
+    ryvale::test::AddHeatAndFinal(db, 16, 1, "400m", 100);
+  }
+  // Place 1 of both rounds is lane 4 in 45.12, the other places empty.
+  void FirstPlaceOnly() {
+    Database(file_).Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = IIF([画面表示順] = 1, 4, NULL),"
+        " [記録] = IIF([画面表示順] = 1, 4512, NULL), [記録詳細] = NULL WHERE [種目ID] = 16");
+  }
+  // A column of the row of `place` in round 0 (予選) or 2 (決勝).
+  std::optional<int64_t> Stored(int round, int place, const std::string& column) {
+    return Database(file_).QueryInt("SELECT [" + column +
+                                        "] FROM [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                                        " [ラウンド] = ? AND [画面表示順] = ?",
+                                    round, place);
+  }
+  // The window shows the 予選 results with the cursor on `place` in column col.
+  std::unique_ptr<Frm0000> OpenHeats(int place, int col) {
+    auto w = Open();
+    Select(*w, "C4000016");
+    EXPECT_EQ(w->Editor().view.RoundTabKey, "K0");
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(RowOf(place), col));
+    Settle();
+    return w;
+  }
+  static void ClickCell(Frm0000& w, int place, int col, bool twice = false) {
+    ryvale::gui::GridView* v = w.vsgGrid0;
+    ClickAt(v->viewport(), v->visualRect(v->IndexOf(RowOf(place), col)).center(), twice);
+  }
+  static void ClickTab(Frm0000& w, const char* key) {
+    for (int i = 0; i < w.tabRound->count(); ++i) {
+      if (w.tabRound->tabData(i).toString() != QLatin1String(key)) continue;
+      ClickAt(w.tabRound, w.tabRound->tabRect(i).center());
+      return;
+    }
+    ADD_FAILURE() << "no tab " << key;
+  }
+  // One notch of a mouse wheel over the tabs: down (toward the later tabs) or up.
+  static void Wheel(Frm0000& w, bool down) {
+    const QPointF at = w.tabRound->tabRect(0).center();
+    QWheelEvent e(at, w.tabRound->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.tabRound, &e);
+    Settle();
+  }
+  // As Qt sees another program take the keyboard: no window of the program is active.
+  static void AnotherProgramTakesTheKeyboard() {
+    QApplication::setActiveWindow(nullptr);
+    Settle();
+  }
+  // The window manager gives the window the keyboard back, as it does at a click on it.
+  static void BackToTheProgram(Frm0000& w) {
+    QApplication::setActiveWindow(&w);
+    Settle();
+  }
+};
+
+// A bib and a time typed into place 2 of the 予選, left each way an operator leaves a cell. The
+// keys, a click on another cell, a click on the 決勝 tab and back and the wheel over the tabs save
+// what was typed on the 予選; back on its tab the cursor is on the cell it left, with the keyboard.
+// Once another program's window has cut the typing short, the keys typed to finish it save it, but
+// a click or the wheel stores nothing of it: the box names what was typed so far, to be typed
+// again.
+TEST_F(LeavingACellTest, WhatWasTypedIsSavedOrNamedWhicheverWayTheCellIsLeft) {
+  struct Kind {
+    const char* name;
+    int col;
+    const char* whole;   // typed at once
+    const char* part;    // typed before another program takes the keyboard
+    const char* rest;    // typed once it is back, to finish it
+    const char* column;  // where it is stored
+    int64_t stored;
+    const char* shown;
+  };
+  const Kind kinds[] = {
+      {"a bib", rc::kNumber, "103", "10", "3", "レーン", 3, "103"},
+      {"a time", rc::kRec, "4845", "48", "45", "記録", 4845, "48.45"},
+  };
+  KeyQueue keys;
+  struct Way {
+    const char* name;
+    bool cut_short;  // another program's window takes the keyboard in the middle of typing
+    std::function<void(Frm0000&, const Kind&)> leave;
+    int place_after;  // where the cursor is afterwards
+    bool saved;       // else named and nothing stored
+  };
+  const Way ways[] = {
+      {"Enter", false,
+       [&](Frm0000&, const Kind&) {
+         keys.Type("\r");
+         KeyQueue::Drain();
+       },
+       3, true},
+      {"Ctrl+PgDn and Ctrl+PgUp", false,
+       [&](Frm0000&, const Kind&) {
+         keys.Press(Qt::Key_PageDown, Qt::ControlModifier);
+         KeyQueue::Drain();
+         keys.Press(Qt::Key_PageUp, Qt::ControlModifier);
+         KeyQueue::Drain();
+       },
+       2, true},
+      {"a click on place 3", false, [](Frm0000& w, const Kind& k) { ClickCell(w, 3, k.col); }, 3,
+       true},
+      {"a click on the 決勝 tab and back", false,
+       [](Frm0000& w, const Kind&) {
+         ClickTab(w, "K2");
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K2");
+         ClickTab(w, "K0");
+       },
+       2, true},
+      {"the wheel over the tabs, down and up", false,
+       [](Frm0000& w, const Kind&) {
+         Wheel(w, true);
+         EXPECT_EQ(w.Editor().view.RoundTabKey, "K2");
+         Wheel(w, false);
+       },
+       2, true},
+      {"another window, then the rest typed and Enter", true,
+       [&](Frm0000& w, const Kind& k) {
+         BackToTheProgram(w);
+         keys.Type(QString::fromUtf8(k.rest) + "\r");
+         KeyQueue::Drain();
+       },
+       3, true},
+      {"another window, then a click on place 3", true,
+       [](Frm0000& w, const Kind& k) {
+         BackToTheProgram(w);
+         ClickCell(w, 3, k.col);
+       },
+       3, false},
+      {"another window, then a click on the 決勝 tab and back", true,
+       [](Frm0000& w, const Kind&) {
+         BackToTheProgram(w);
+         ClickTab(w, "K2");
+         ClickTab(w, "K0");
+       },
+       2, false},
+      {"another window, then the wheel down and up", true,
+       [](Frm0000& w, const Kind&) {
+         BackToTheProgram(w);
+         Wheel(w, true);
+         Wheel(w, false);
+       },
+       2, false},
+  };
+  for (const Way& way : ways) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(std::string(way.name) + ", " + kind.name);
+      FirstPlaceOnly();
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(2, kind.col);
+      keys.Type(QString::fromUtf8(way.cut_short ? kind.part : kind.whole));
+      KeyQueue::Drain();
+      ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+      if (way.cut_short) AnotherProgramTakesTheKeyboard();
+      way.leave(*w, kind);
+
+      const bool saved = way.saved;
+      EXPECT_EQ(Stored(0, 2, kind.column),
+                saved ? std::optional<int64_t>(kind.stored) : std::nullopt);
+      EXPECT_EQ(Stored(2, 2, kind.column), std::nullopt) << "nothing in the 決勝";
+      EXPECT_EQ(Stored(0, 1, "記録"), 4512);
+      EXPECT_EQ(w->Editor().view.RoundTabKey, "K0");
+      EXPECT_EQ(w->vsgGrid0->IndexOf(RowOf(2), kind.col).data().toString().toStdString(),
+                saved ? kind.shown : "");
+      std::vector<std::string> told;
+      for (const auto& m : prompter.messages) told.push_back(m.text);
+      std::vector<std::string> named;
+      if (!saved) {
+        named.push_back(std::string(kind.col == rc::kNumber ? "№" : "記録") + "「" + kind.part +
+                        "」は入力の途中でほかのウィンドウに切り替わったため、保存しませんでした。");
+      }
+      EXPECT_EQ(told, named);
+      EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+      EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(way.place_after));
+      EXPECT_EQ(w->Editor().vsgGrid(0).Col(), kind.col);
+      EXPECT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+    }
+  }
+}
+
+// A click on the cell the cursor stands on, then a bib or a time typed at once, just after the
+// double-click time (when Qt would wait on the click once more) or once the cell has opened: every
+// key reaches that cell, which takes them as typing on any cell takes them (the
+// first key replaces what it held). A double click opens the cell with its text.
+TEST_F(LeavingACellTest, KeysTypedAfterAClickOnTheCursorsCellAllReachIt) {
+  const struct {
+    const char* name;
+    int place, col;
+    const char* typed;
+    const char* column;
+    int64_t stored;
+  } cases[] = {
+      {"an empty bib", 2, rc::kNumber, "103\r", "レーン", 3},
+      {"a bib held", 1, rc::kNumber, "105\r", "レーン", 5},
+      {"a time held", 1, rc::kRec, "4433\r", "記録", 4433},
+  };
+  const auto opened = [](Frm0000& w) {
+    for (int i = 0; i < 500 && !w.vsgGrid0->OpenEditor(); ++i) QTest::qWait(10);
+    return w.vsgGrid0->OpenEditor() != nullptr;
+  };
+  enum When { kAtOnce, kJustAfterTheDoubleClickTime, kOnceOpened };
+  KeyQueue keys;
+  for (const When when : {kAtOnce, kJustAfterTheDoubleClickTime, kOnceOpened}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", typed " +
+                   (when == kAtOnce                        ? "at once"
+                    : when == kJustAfterTheDoubleClickTime ? "just after the double-click time"
+                                                           : "once the cell has opened"));
+      FirstPlaceOnly();
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(c.place, c.col);
+      ClickCell(*w, c.place, c.col);
+      if (when == kJustAfterTheDoubleClickTime) {
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+      } else if (when == kOnceOpened) {
+        ASSERT_TRUE(opened(*w));
+      }
+      keys.Type(c.typed);
+      KeyQueue::Drain();
+      EXPECT_EQ(Stored(0, c.place, c.column), c.stored);
+      EXPECT_TRUE(prompter.messages.empty()) << prompter.messages.front().text;
+      EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(c.place + 1));
+    }
+  }
+  FirstPlaceOnly();
+  auto w = OpenHeats(1, rc::kRec);
+  ClickCell(*w, 1, rc::kRec, true);
+  ASSERT_TRUE(opened(*w));
+  EXPECT_EQ(ryvale::gui::GridItemDelegate::EditorText(w->vsgGrid0->OpenEditor()), "45.12");
+}
+
+// Keys in the main grid while it shows no view (before any node is chosen, and once the meet is
+// opened again as the rebuild opens it) do nothing: no box, no error.
+TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {
+  struct State {
+    const char* name;
+    std::function<void(Frm0000&)> reach;
+  };
+  const State states[] = {
+      {"before any node is chosen", [](Frm0000&) {}},
+      {"the meet opened again after a view",
+       [this](Frm0000& w) {
+         Select(w, "C4000016");
+         ASSERT_TRUE(w.Logic().FileOpen(file_.string()));
+         Settle();
+       }},
+  };
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+  } presses[] = {
+      {"Enter", Qt::Key_Return, {}, ""},
+      {"Tab", Qt::Key_Tab, {}, ""},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""},
+      {"Home", Qt::Key_Home, {}, ""},
+      {"Delete", Qt::Key_Delete, {}, ""},
+      {"Backspace", Qt::Key_Backspace, {}, ""},
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, ""},
+      {"a digit and Enter", Qt::Key_1, {}, "1"},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = Open();
+    state.reach(*w);
+    ASSERT_TRUE(w->vsgGrid0->isVisible());
+    ASSERT_EQ(w->Editor().vsgGrid(0).Rows(), 0);
+    QApplication::clipboard()->setText("101");
+    ClickAt(w->vsgGrid0->viewport(), QPoint(20, 20));
+    ASSERT_EQ(QApplication::focusWidget(), w->vsgGrid0);
+    for (const auto& p : presses) {
+      QTest::keyClick(w->vsgGrid0, static_cast<Qt::Key>(p.key), p.mods);
+      if (*p.text) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      Settle();
+      EXPECT_TRUE(prompter.error_boxes.empty()) << p.name << ": " << prompter.error_boxes.front();
+      EXPECT_TRUE(prompter.messages.empty()) << p.name << ": " << prompter.messages.front().text;
+      prompter.error_boxes.clear();
+      prompter.messages.clear();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// A heat result corrected in the grid after the next round was built: when the save changes who
+// goes on, the operator is told who came in and who went out and is offered the rebuild, whose
+// question names what it writes over; a save that changes nobody's way on says nothing.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "programme/heat_building.h"
+#include "setup/event_dialog_model.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace rc = views::result_col;
+
+// 100m, 2 heats (予選) of which the first 2 and the 2 fastest others go into a final of 6.
+class NextRoundNotice : public ViewsTest {
+ protected:
+  static constexpr int kHeat1 = 5;  // the grid row of heat 1's first runner
+
+  void Meet() {
+    AddEvent(2, 8, 0);
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 6, [通過着0] = 2,"
+        " [通過プラス0] = 2, [ラウンド呼称2] = '決勝' WHERE [ID] = ?",
+        kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 6));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [所属] = '陸上部'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] <= 4",
+        kEvent);
+    // Heat 1: 101, 102, 103 in 10.25, 104 in 10.30; heat 2: 201, 202, 203 in 10.28, 204.
+    const int times[2][4] = {{1000, 1010, 1025, 1030}, {1001, 1011, 1028, 1040}};
+    for (int heat = 1; heat <= 2; ++heat) {
+      for (int lane = 1; lane <= 4; ++lane) {
+        db_.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [着順] = ?"
+            " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? AND [画面表示順] = ?",
+            lane, times[heat - 1][lane - 1], lane, kEvent, heat, lane);
+      }
+    }
+  }
+
+  // The final as the other operator builds it, 202 then called absent at the roll call.
+  void OtherBuildsTheFinal() {
+    ASSERT_EQ(Mod4000::Banhen(other_, kEvent, 0, ""), 2);
+    other_.Execute(
+        "UPDATE [マスタ_エントリー] SET [参考記録] = '欠場' WHERE [種目ID] = ? AND [ラウンド] = 2"
+        " AND [ナンバー] = 202",
+        kEvent);
+  }
+
+  void ShowHeats() {
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    node_ = "C4" + Id6(kEvent);
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected.clear();
+    views_->track().Redraw_TrackRec(node_, false);
+  }
+
+  std::set<int64_t> Final() {
+    std::set<int64_t> bibs;
+    Statement st = other_.Prepare(
+        "SELECT [ナンバー] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = 2"
+        " AND [ナンバー] IS NOT NULL");
+    st.BindAll(kEvent);
+    while (st.Step()) bibs.insert(st.Int64(0));
+    return bibs;
+  }
+
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    for (const auto& m : prompter_.messages) out.push_back(m.text);
+    prompter_.messages.clear();
+    return out;
+  }
+};
+
+const std::string kNotice =
+    "予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+    "決勝に加わる：104 選手104（陸上部）\n"
+    "決勝から外れる：203 選手203（陸上部）\n"
+    "決勝はすでに編成されています。編成し直しますか？";
+const std::string kRebuildQuestion =
+    "すでにエントリーが入力されていますが、上書きしますか？\r男子 100m 決勝：エントリー\r"
+    "決勝の欠場の入力も消えます：202 選手202（陸上部）";
+
+TEST_F(NextRoundNotice, ACorrectionThatChangesWhoGoesOnIsToldAndTheRebuildOffered) {
+  const std::set<int64_t> built{101, 102, 103, 201, 202, 203};
+  const std::set<int64_t> rebuilt{101, 102, 103, 104, 201, 202};
+  struct Case {
+    const char* title;
+    bool final_built;
+    int row;            // the runner corrected
+    const char* typed;  // his time
+    std::vector<MsgAnswer> answers;
+    std::vector<std::string> said;
+    std::set<int64_t> final_after;
+  } cases[] = {
+      // 104 from 10.30 to 10.12: now the fastest of the others, and 203 out.
+      {"rebuilt",
+       true,
+       kHeat1 + 3,
+       "1012",
+       {MsgAnswer::kYes, MsgAnswer::kYes},
+       {kNotice, kRebuildQuestion},
+       rebuilt},
+      {"kept as built", true, kHeat1 + 3, "1012", {MsgAnswer::kNo}, {kNotice}, built},
+      {"the rebuild's question answered No",
+       true,
+       kHeat1 + 3,
+       "1012",
+       {MsgAnswer::kYes, MsgAnswer::kNo},
+       {kNotice, kRebuildQuestion},
+       built},
+      // 101 from 10.00 to 10.02 wins his heat all the same.
+      {"nobody's way on changed", true, kHeat1, "1002", {}, {}, built},
+      {"no final built yet", false, kHeat1 + 3, "1012", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Meet();
+    if (c.final_built) OtherBuildsTheFinal();
+    ShowHeats();
+    prompter_.message_answers.assign(c.answers.begin(), c.answers.end());
+    ASSERT_TRUE(Type(c.row, rc::kRec, c.typed));
+    EXPECT_EQ(Stored("マスタ_トラック記録", "記録", std::stoll(T(c.row, rc::kId))), c.typed);
+    EXPECT_EQ(Said(), c.said);
+    EXPECT_EQ(Final(), c.final_after);
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    for (const char* table :
+         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
+      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
+    }
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// The heats switched to hand timing after the final was built: their times rounded up to tenths
+// tie 103, 104 and 203 at 10.3 for the two lanes left by time, and the operator is told so as
+// after a corrected time, beside the dialog's question that counts the times it rounds.
+TEST_F(NextRoundNotice, HeatsSwitchedToHandTimingTellWhoNowDraws) {
+  const std::string notice =
+      "予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+      "決勝の抽選になる：103 選手103（陸上部）、104 選手104（陸上部）、203 選手203（陸上部）\n"
+      "決勝はすでに編成されています。編成し直しますか？";
+  for (const bool built : {true, false}) {
+    SCOPED_TRACE(built ? "final built" : "no final yet");
+    Meet();
+    if (built) OtherBuildsTheFinal();
+    setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
+    ASSERT_TRUE(m.Form_Load());
+    m.form().chkHand[0] = true;
+    prompter_.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
+    EXPECT_TRUE(m.cmdOK_Click().close);
+    std::vector<std::string> said = Said();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said[0].find("タイム8件が新しい単位に切り上げられます"), std::string::npos)
+        << said[0];
+    said.erase(said.begin());
+    EXPECT_EQ(said, built ? std::vector<std::string>{notice} : std::vector<std::string>{});
+    const std::set<int64_t> final_after =
+        built ? std::set<int64_t>{101, 102, 103, 201, 202, 203} : std::set<int64_t>{};
+    EXPECT_EQ(Final(), final_after) << "answered no, the final stays as built";
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    for (const char* table :
+         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
+      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
+    }
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+}  // namespace
+}  // namespace ryvale::test

@@ -1,0 +1,543 @@
+// Places and statuses of a heat when statuses come and go and athletes move between its rows,
+// through the grid as the operator works it: pastes, typed bibs and lanes, typed, deleted and
+// pasted statuses, the photo-finish device and the results CSV read back by another operator.
+// Each case runs on a 100m heat and on a 4x100mR heat (the parameter) of eight lanes, the
+// athlete of lane N being bib 100 + N or the team of lane N. After the last step the stored
+// place and status of every athlete are compared, the grid shows what is stored, and the results
+// CSV written then prints each athlete once with his place, or his status where he has one.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "exchange/csv_import.h"
+#include "exchange/import_fixture.h"
+#include "exchange/import_staging.h"
+#include "output/results_csv.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace rc = views::result_col;
+namespace rr = views::relay_result_col;
+
+enum Action {
+  kPaste,        // one line per row from `row` on: "place lane time [status]", "-" an empty
+                 // cell, an empty line a blank one; the status column only where a line has it
+  kTypeRows,     // from `row` on, per row "lane time": the athlete typed, then his time
+  kAthlete,      // the athlete typed: the bib of lane `text`, in a relay the lane
+  kStatus,       // the status typed ("" types it away)
+  kDelete,       // Delete on the status cell
+  kPasteStatus,  // one cell pasted into the status column
+  kRemark,       // the remark typed
+  kDetail,       // the detailed time typed
+  kReceive,      // the device sends the heat, the lanes in `text` as they crossed the line
+  kCsv,          // the results CSV written, read back by another operator, the view drawn again
+  kUndo,
+};
+
+struct Step {
+  Action action;
+  int row = 0;  // 1.. in the heat; 0 with `of`: the row of that athlete
+  std::string text = {};
+  int of = 0;
+  // When given, the athletes by lane right after this step, as `Case::places`.
+  const char* places = nullptr;
+};
+
+struct Case {
+  const char* what;
+  std::vector<Step> steps;
+  // By lane 1..8: the stored place ("-" for none) followed by the status, "x" for an athlete on
+  // no row.
+  const char* places;
+  // By lane 1..8, when given: the remark stored ("-" for none).
+  const char* remarks = nullptr;
+};
+
+class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Relay() const { return GetParam(); }
+  int PlaceCol() const { return rc::kChaku; }
+  int AthleteCol() const { return Relay() ? rr::kLane : rc::kNumber; }
+  int TimeCol() const { return Relay() ? rr::kRec : rc::kRec; }
+  int StatusCol() const { return Relay() ? rr::kStatus : rc::kStatus; }
+  int RemarkCol() const { return Relay() ? 8 : 9; }
+  int DetailCol() const { return Relay() ? rr::kRec2 : rc::kRec2; }
+  int LaneCol() const { return Relay() ? rr::kLane : rc::kLane; }
+
+  // One heat of eight lanes, its result rows as the program makes them (each placed at its
+  // screen position, no lane yet).
+  void MakeHeat() {
+    if (Relay()) {
+      AddRelayEvent(1, 8);
+      db_.Execute(
+          "UPDATE [マスタ_Rエントリー] SET [チーム名] = '東高' || (100 + [レーン]),"
+          " [都道府県] = '東京', [集計部門] = '一般' WHERE [種目ID] = ?",
+          kEvent);
+    } else {
+      AddEvent(1, 8, 0);
+      db_.Execute(
+          "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = 100 + [レーン],"
+          " [競技者名] = '選手' || (100 + [レーン]), [集計部門] = '一般'"
+          " WHERE [種目ID] = ?",
+          kEvent);
+    }
+    ShowTrack();
+  }
+  void ShowTrack() {
+    node_ = "C4" + Id6(kEvent);
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected.clear();
+    views_->track().Redraw_TrackRec(node_, false);
+  }
+  int FirstRow() { return G().FixedRows(); }
+  int RowOf(int lane) {
+    for (int r = FirstRow(); r < G().Rows(); ++r)
+      if (T(r, LaneCol()) == std::to_string(lane)) return r;
+    ADD_FAILURE() << "no row of lane " << lane;
+    return FirstRow();
+  }
+  std::string AthleteText(const std::string& lane) const {
+    return Relay() ? lane : std::to_string(100 + std::stoi(lane));
+  }
+
+  void Paste(int row, const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    bool with_status = false;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line, '|');) {
+      std::istringstream fields(line);
+      std::vector<std::string>& f = lines.emplace_back();
+      for (std::string w; fields >> w;) f.push_back(w == "-" ? "" : w);
+      with_status = with_status || f.size() > 3;
+    }
+    std::string block;
+    for (std::vector<std::string>& f : lines) {
+      f.resize(with_status ? 4 : 3);
+      std::vector<std::string> cells = {f[0]};
+      if (!Relay()) cells.push_back(f[1].empty() ? "" : AthleteText(f[1]));
+      cells.push_back(f[1]);
+      cells.push_back(f[2]);
+      if (with_status) cells.push_back(f[3]);
+      for (size_t i = 0; i < cells.size(); ++i) block += (i ? "\t" : "") + cells[i];
+      block += "\r";
+    }
+    host_.clipboard = block;
+    G().Select(row, PlaceCol(), row, PlaceCol());
+    editor_->mnuEditPaste_Click();
+  }
+  void PasteCell(int row, int col, const std::string& text) {
+    host_.clipboard = text + "\r";
+    G().Select(row, col, row, col);
+    editor_->mnuEditPaste_Click();
+  }
+  // Lane N in 10.NN, as kInOrder has it.
+  void Receive(const std::string& lanes) {
+    SendHeat(lanes, [](size_t, char lane) { return "10." + std::to_string(11 * (lane - '0')); });
+    ShowTrack();
+  }
+  // The results CSV of the round read back into the meet by another operator; this view is
+  // drawn again, as its next save would be refused.
+  void CsvReadBack() {
+    const fs::path file = dir_.path() / "back.csv";
+    ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file, kEvent, -1, {}));
+    exchange::CsvImport imp(other_);
+    ASSERT_TRUE(imp.Data_ImportFile(file));
+    ASSERT_EQ(imp.ImportErrorText(), "");
+    ShowTrack();
+  }
+
+  void Run(const Step& step) {
+    const int r = step.of ? RowOf(step.of) : FirstRow() + step.row - 1;
+    switch (step.action) {
+      case kPaste:
+        Paste(r, step.text);
+        break;
+      case kTypeRows: {
+        std::istringstream in(step.text);
+        int row = r;
+        for (std::string line; std::getline(in, line, '|'); ++row) {
+          std::istringstream f(line);
+          std::string lane, time;
+          f >> lane >> time;
+          ASSERT_TRUE(Type(row, AthleteCol(), AthleteText(lane)));
+          ASSERT_TRUE(Type(row, TimeCol(), time));
+        }
+        break;
+      }
+      case kAthlete:
+        ASSERT_TRUE(Type(r, AthleteCol(), AthleteText(step.text)));
+        break;
+      case kStatus:
+        ASSERT_TRUE(Type(r, StatusCol(), step.text));
+        break;
+      case kDelete:
+        G().Select(r, StatusCol(), r, StatusCol());
+        editor_->CellClear(0);
+        break;
+      case kPasteStatus:
+        PasteCell(r, StatusCol(), step.text);
+        break;
+      case kRemark:
+        ASSERT_TRUE(Type(r, RemarkCol(), step.text));
+        break;
+      case kDetail:
+        ASSERT_TRUE(Type(r, DetailCol(), step.text));
+        break;
+      case kReceive:
+        Receive(step.text);
+        break;
+      case kCsv:
+        CsvReadBack();
+        break;
+      case kUndo:
+        editor_->mnuEditUndo_Click();
+        break;
+    }
+  }
+
+  // Each athlete's stored place and status by lane, as Case::places writes them; and his remark.
+  std::string Athletes(bool remarks = false) {
+    std::map<int, std::string> by_lane;
+    Statement st = other_.Prepare(
+        "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], ''), IFNULL([備考], '-')"
+        " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] IS NOT NULL");
+    st.BindAll(kEvent);
+    while (st.Step()) {
+      const int lane = st.Int(0);
+      EXPECT_EQ(by_lane.count(lane), 0u) << "lane " << lane << " on two rows";
+      by_lane[lane] = remarks ? st.Text(3) : st.Text(1) + st.Text(2);
+    }
+    std::string out;
+    for (int lane = 1; lane <= 8; ++lane) {
+      const auto it = by_lane.find(lane);
+      out += (lane > 1 ? " " : "") + (it == by_lane.end() ? std::string("x") : it->second);
+    }
+    return out;
+  }
+  // The place field of each athlete's line in the results CSV written now, by lane: a place, or
+  // the status; "x" when no line names him.
+  std::string Printed() {
+    const fs::path file = dir_.path() / "results.csv";
+    EXPECT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file, kEvent, -1, {}));
+    std::map<int, std::string> by_lane;
+    for (std::string line : exchange::SplitAt(cp932::Decode(ReadBytes(file)), '\n')) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<std::string> f = exchange::SplitFields(line);
+      if (f.size() < 18 || f[1].empty() || f[5].empty()) continue;
+      EXPECT_EQ(by_lane.count(std::stoi(f[5])), 0u) << line;
+      by_lane[std::stoi(f[5])] = f[4].empty() ? "-" : f[4];
+    }
+    std::string out;
+    for (int lane = 1; lane <= 8; ++lane) {
+      const auto it = by_lane.find(lane);
+      out += (lane > 1 ? " " : "") + (it == by_lane.end() ? std::string("x") : it->second);
+    }
+    return out;
+  }
+  // What the results CSV prints of athletes stored as `places`: the status where he has one.
+  static std::string PrintedOf(const std::string& places) {
+    std::istringstream in(places);
+    std::string out;
+    for (std::string w; in >> w;) {
+      const size_t digits = w.find_first_not_of("-0123456789");
+      const std::string shown = digits == std::string::npos ? w : w.substr(digits);
+      out += (out.empty() ? "" : " ") + shown;
+    }
+    return out;
+  }
+
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_エントリー] WHERE [種目ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_Rエントリー] WHERE [種目ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent);
+      MakeHeat();
+      for (const Step& step : c.steps) {
+        SCOPED_TRACE("step " + std::to_string(&step - c.steps.data()) + ": " + step.text);
+        Run(step);
+        if (step.places) {
+          EXPECT_EQ(Athletes(), step.places);
+        }
+      }
+      EXPECT_EQ(Athletes(), c.places);
+      if (c.remarks) {
+        EXPECT_EQ(Athletes(true), c.remarks);
+      }
+      EXPECT_EQ(Printed(), PrintedOf(c.places));
+      for (int r = FirstRow(); r < G().Rows(); ++r) {
+        const std::string id = T(r, rc::kId);
+        if (id.empty()) continue;
+        const std::string status = Stored("マスタ_トラック記録", "失格棄権", std::stoll(id));
+        const std::string place = Stored("マスタ_トラック記録", "着順", std::stoll(id));
+        EXPECT_EQ(T(r, PlaceCol()), status != "(null)" || place == "(null)" ? "" : place) << r;
+        EXPECT_EQ(T(r, StatusCol()), status == "(null)" ? "" : status) << r;
+      }
+      EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages.front().text;
+      EXPECT_TRUE(prompter_.error_boxes.empty());
+      prompter_.messages.clear();
+    }
+  }
+};
+
+// The heat of eight as the photo-finish sheet gives it, lane N crossing Nth.
+constexpr const char* kInOrder =
+    "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|8 8 10.88";
+
+// A runner given a status and reinstated (an appeal) beside a tie: he takes the place his
+// pasted place gives him, sharing it with the runner of his time, the next place skipped; only
+// those behind him move.
+class ReinstatedBesideATie : public AthleteRowsTest {};
+
+TEST_P(ReinstatedBesideATie, TakesHisPlaceAndMovesOnlyThoseBehindHim) {
+  const std::string tie =
+      "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|6 7 10.66|8 8 10.88";
+  const char* whole = "1 2 3 4 5 6 6 8";
+  RunCases({
+      {"the last runner behind the tie, typed and typed away",
+       {{kPaste, 1, tie, 0, whole},
+        {kStatus, 8, "失格", 0, "1 2 3 4 5 6 6 8失格"},
+        {kStatus, 8, ""}},
+       whole},
+      {"one of the tied, typed and deleted",
+       {{kPaste, 1, tie}, {kStatus, 7, "失格", 0, "1 2 3 4 5 6 6失格 7"}, {kDelete, 7}},
+       whole},
+      {"the other tied, pasted and pasted away",
+       {{kPaste, 1, tie}, {kPasteStatus, 6, "失格", 0, "1 2 3 4 5 6失格 6 7"}, {kPasteStatus, 6, ""}},
+       whole},
+      {"both tied out and back in the order they went",
+       {{kPaste, 1, tie},
+        {kStatus, 6, "失格"},
+        {kStatus, 7, "棄権", 0, "1 2 3 4 5 6失格 6棄権 6"},
+        {kStatus, 6, "", 0, "1 2 3 4 5 6 6棄権 7"},
+        {kDelete, 7}},
+       whole},
+      {"the last and one of the tied, the last back first",
+       {{kPaste, 1, tie},
+        {kStatus, 7, "失格"},
+        {kStatus, 8, "途棄", 0, "1 2 3 4 5 6 6失格 8途棄"},
+        {kStatus, 8, "", 0, "1 2 3 4 5 6 6失格 7"},
+        {kStatus, 7, ""}},
+       whole},
+      {"a 失格 pasted with the heat, deleted",
+       {{kPaste, 1, "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|6 7 10.66 失格|"
+                    "8 8 10.88"},
+        {kDelete, 7}},
+       whole},
+      {"a runner ahead of the tie",
+       {{kPaste, 1, tie}, {kStatus, 3, "失格", 0, "1 2 3失格 3 4 5 5 7"}, {kStatus, 3, ""}},
+       whole},
+      // Their detailed times tell two runners of one time apart: no tie.
+      {"one time, two places, the one ahead reinstated",
+       {{kPaste, 1, kInOrder},
+        {kPaste, 6, "6 6 10.66|7 7 10.66"},
+        {kDetail, 6, "10.661"},
+        {kDetail, 7, "10.664"},
+        {kStatus, 6, "失格", 0, "1 2 3 4 5 6失格 6 7"},
+        {kDelete, 6}},
+       "1 2 3 4 5 6 7 8"},
+      {"a tie pasted after the status, the runner behind reinstated",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 8, "失格"},
+        {kPaste, 6, "6 6 10.66|6 7 10.66"},
+        {kStatus, 8, "", 0, "1 2 3 4 5 6 6 8"}},
+       whole},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, ReinstatedBesideATie, ::testing::Bool());
+
+// The official sheet pasted over athletes who hold statuses, those rows at its bottom with an
+// empty place: each athlete keeps the hidden place of his own status, so that an appeal gives
+// him back the place he crossed the line in, whatever another athlete left on his new row.
+class HiddenPlaceOfHisOwn : public AthleteRowsTest {};
+
+TEST_P(HiddenPlaceOfHisOwn, AnAppealGivesBackThePlaceHeCrossedTheLineIn) {
+  const std::string sheet =
+      "1 1 10.11|2 3 10.33|3 4 10.44|4 5 10.55|5 6 10.66|6 8 10.88|- 2 10.22 失格|"
+      "- 7 10.77 失格";
+  const char* after_sheet = "1 2失格 2 3 4 5 7失格 6";
+  RunCases({
+      {"an appeal typed",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 2, "失格"},
+        {kStatus, 7, "失格", 0, "1 2失格 2 3 4 5 7失格 6"},
+        {kPaste, 1, sheet, 0, after_sheet},
+        {kStatus, 0, "", 2}},
+       "1 2 3 4 5 6 7失格 7"},
+      {"the other appeal, deleted",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 2, "失格"},
+        {kStatus, 7, "失格"},
+        {kPaste, 1, sheet},
+        {kDelete, 0, "", 7}},
+       "1 2失格 2 3 4 5 6 7"},
+      // The results CSV lists the athletes by place: the rows follow its lines.
+      {"a device heat, the results CSV read back, the sheet, an appeal pasted",
+       {{kReceive, 1, "12345678"},
+        {kStatus, 2, "失格"},
+        {kStatus, 7, "失格"},
+        {kCsv, 0, "", 0, "1 2失格 2 3 4 5 7失格 6"},
+        {kPaste, 1,
+         "1 1 10.11|2 3 10.33|3 4 10.44|4 5 10.55|5 6 10.66|6 8 10.88|- 7 10.77 失格|"
+         "- 2 10.22 失格",
+         0, after_sheet},
+        {kPasteStatus, 0, "", 2}},
+       "1 2 3 4 5 6 7失格 7"},
+      // The tie for 1st skips 2nd: the runner who crossed 3rd comes back 3rd.
+      {"a tie for 1st, the statuses at the bottom the other way round",
+       {{kPaste, 1,
+         "1 1 10.11|1 2 10.11|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|8 8 10.88"},
+        {kStatus, 3, "失格"},
+        {kStatus, 8, "失格", 0, "1 1 3失格 3 4 5 6 8失格"},
+        {kPaste, 1,
+         "1 1 10.11|1 2 10.11|3 4 10.44|4 5 10.55|5 6 10.66|6 7 10.77|- 8 10.88 失格|"
+         "- 3 10.33 失格",
+         0, "1 1 3失格 3 4 5 6 8失格"},
+        {kStatus, 0, "", 3}},
+       "1 1 3 4 5 6 7 8失格"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, HiddenPlaceOfHisOwn, ::testing::Bool());
+
+// The finish order corrected after a status was given, by a paste without the status column, by
+// bibs or lanes typed one after the other: the status, its hidden place and the remark go with
+// the athlete; the athlete who comes onto his row takes none of them; times and places stay on
+// the rows they were put on, and the places close up around the statuses where they stand then.
+// A status column in the block, or a status typed, holds.
+class StatusGoesWithHisAthlete : public AthleteRowsTest {};
+
+TEST_P(StatusGoesWithHisAthlete, WhicheverWayHeIsMoved) {
+  const char* swapped = "1 2 8失格 4 5 6 7 3";
+  const char* remarks = "- - TR17.3 - - - - -";
+  RunCases({
+      {"a corrected order pasted without the status column",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3", 0, "1 2 3失格 3 4 5 6 7"},
+        {kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 8 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|8 3 10.88"}},
+       swapped, remarks},
+      {"the order pasted closed up around him, his place empty",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3"},
+        {kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 8 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|- 3 10.88"}},
+       "1 2 3失格 4 5 6 7 3", remarks},
+      {"two rows pasted, the athletes exchanged",
+       {{kPaste, 1, kInOrder}, {kStatus, 3, "失格"}, {kPaste, 3, "3 4 10.33|4 3 10.44"}},
+       "1 2 4失格 3 4 5 6 7"},
+      {"typed, the athlete who comes first",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3"},
+        {kAthlete, 3, "8"},
+        {kAthlete, 8, "3"}},
+       swapped, remarks},
+      {"typed, the athlete who leaves first",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kRemark, 3, "TR17.3"},
+        {kAthlete, 8, "3"},
+        {kAthlete, 3, "8"}},
+       swapped, remarks},
+      {"typed over rows the device filled",
+       {{kReceive, 1, "12345678"}, {kStatus, 3, "棄権"}, {kAthlete, 3, "8"}, {kAthlete, 8, "3"}},
+       "1 2 8棄権 4 5 6 7 3"},
+      {"typed back where he was",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 3, "8"},
+        {kAthlete, 3, "3", 0, "1 2 3失格 3 4 5 6 7"}},
+       "1 2 3失格 3 4 5 6 7"},
+      {"the status column in the block holds",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 8 10.33 失格|3 4 10.44 -|4 5 10.55 -|5 6 10.66 -|6 7 10.77 -|"
+         "7 3 10.88 -"}},
+       "1 2 7 3 4 5 6 3失格"},
+      {"typed, the athlete who comes first, undone",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 3, "8"},
+        {kAthlete, 8, "3"},
+        {kUndo},
+        {kUndo}},
+       "1 2 3失格 3 4 5 6 7"},
+      {"typed, the athlete who leaves first, undone step by step",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 8, "3"},
+        {kAthlete, 3, "8"},
+        {kUndo},
+        {kUndo, 0, "", 0, "1 2 3失格 3 4 5 6 7"},
+        {kAthlete, 8, "3"},
+        {kAthlete, 3, "8"}},
+       swapped},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusGoesWithHisAthlete, ::testing::Bool());
+
+// A row the official sheet leaves blank holds nobody and no place: a status typed on it, then
+// its athlete, moves nobody else.
+class StatusOnARowOfNobody : public AthleteRowsTest {};
+
+TEST_P(StatusOnARowOfNobody, MovesOnlyTheAthleteTypedOnIt) {
+  const std::string typed = "1 10.11|2 10.22|3 10.33|4 10.44|5 10.55|6 10.66|7 10.77";
+  const std::string sheet = "1 1 10.11|2 2 10.22||3 4 10.44|4 5 10.55|5 6 10.66|6 7 10.77";
+  const char* stood = "1 2 3棄権 3 4 5 6 x";
+  RunCases({
+      {"the sheet without the status column",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権", 0, stood},
+        {kPaste, 1, sheet, 0, "1 2 x 3 4 5 6 x"},
+        {kStatus, 3, "棄権", 0, "1 2 x 3 4 5 6 x"},
+        {kAthlete, 3, "3"}},
+       stood},
+      {"the sheet with the status column",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権"},
+        {kPaste, 1, sheet + " -", 0, "1 2 x 3 4 5 6 x"},
+        {kStatus, 3, "棄権"},
+        {kAthlete, 3, "3"}},
+       stood},
+      {"a results CSV read back in between",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権"},
+        {kCsv, 0, "", 0, stood},
+        {kPaste, 1, sheet, 0, "1 2 x 3 4 5 6 x"},
+        {kStatus, 3, "棄権"},
+        {kAthlete, 3, "3"}},
+       stood},
+      {"the athlete typed before the status",
+       {{kTypeRows, 1, typed},
+        {kStatus, 3, "棄権"},
+        {kPaste, 1, sheet},
+        {kAthlete, 3, "3"},
+        {kStatus, 3, "棄権"}},
+       stood},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusOnARowOfNobody, ::testing::Bool());
+
+}  // namespace
+}  // namespace ryvale::test
