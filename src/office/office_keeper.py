@@ -49,6 +49,9 @@ END_GRACE = 5.0
 # request it converts the warm-up document again: the system hands the memory of code nobody ran
 # for a while to other programs, and the next document would wait for it to come back.
 IDLE_LOOK = 1.0
+# A start between requests that fails (as one may on a busy machine) is tried again at the next
+# look, so many times in all, before a request is left to find the office gone.
+STARTS_BETWEEN_REQUESTS = 3
 WARM_AFTER = float(os.environ.get("RYVALE_WARM_AFTER", "120"))  # tests set it shorter
 
 FILTERS = {
@@ -104,6 +107,7 @@ class Office:
         self.section = None  # the section loaded and not yet stored
         self.used = time.monotonic()
         self.broken = False  # could not be started again between requests
+        self.failed_starts = 0
 
     def successor(self, number):
         """An office to take over from this one, with the other of the two profiles."""
@@ -136,8 +140,11 @@ class Office:
                 if code is not None:
                     return "LibreOffice ended before it answered (exit code %d)" % code
                 time.sleep(0.05)
-        self.desktop = context.ServiceManager.createInstanceWithContext(
-            "com.sun.star.frame.Desktop", context)
+        try:
+            self.desktop = context.ServiceManager.createInstanceWithContext(
+                "com.sun.star.frame.Desktop", context)
+        except Exception as e:
+            return "LibreOffice went away as it started: %s" % e
         self.conversions = 0
         self.warm()
         return None
@@ -321,9 +328,13 @@ class Keeping:
         if not office.running():
             office.end()
             if office.start():
-                # Not tried again until a request comes: that one is answered "dead".
-                office.process = None
-                office.broken = True
+                # Tried again at the next look; after the last try not until a request comes,
+                # which is answered "dead".
+                office.end()
+                office.failed_starts += 1
+                office.broken = office.failed_starts >= STARTS_BETWEEN_REQUESTS
+            else:
+                office.failed_starts = 0
         elif time.monotonic() - office.used >= WARM_AFTER:
             office.warm()
         self.relay_due()

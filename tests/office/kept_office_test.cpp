@@ -225,26 +225,41 @@ TEST_F(KeptOfficeTest, TheOfficeKilledBetweenTwoConversionsIsStartedAgainForTheS
 }
 
 // An office that ends while nobody converts (it crashed, the system ended it) is started again
-// by its keeper at once, so that the next conversion finds it running.
+// by its keeper at once, so that the next conversion finds it running; a start that fails (as
+// one may on a busy machine) is tried again rather than left to the next conversion.
 TEST_F(KeptOfficeTest, AnOfficeThatEndedWhileIdleIsStartedAgainBeforeTheNextConversion) {
-  Convert();
-  const int group = office::InstanceGroupForTesting();
-  const pid_t soffice = OfficeProcess(group);
-  ASSERT_GT(soffice, 0);
-  const uint64_t keepers = office::KeeperStartsForTesting();
-  ::kill(soffice, SIGKILL);
-  const auto limit = Clock::now() + 180s;
-  pid_t again = 0;
-  while (Clock::now() < limit) {
-    again = OfficeProcess(group);
-    if (again > 0 && again != soffice) break;
-    std::this_thread::sleep_for(100ms);
+  for (const bool first_start_again_fails : {false, true}) {
+    SCOPED_TRACE(first_start_again_fails ? "the first start again fails" : "started again");
+    const fs::path starts = dir_.path() / "starts";
+    fs::remove(starts);
+    office::SetProgramsForTesting(
+        Script("soffice", "echo >> '" + starts.string() + "'\n" +
+                              (first_start_again_fails
+                                   ? "[ \"$(wc -l < '" + starts.string() + "')\" = 2 ] && exit 1\n"
+                                   : "") +
+                              "exec soffice \"$@\""),
+        "", "");
+    office::SetKeptOfficeForTesting(true);
+    Convert();
+    const int group = office::InstanceGroupForTesting();
+    const pid_t soffice = OfficeProcess(group);
+    ASSERT_GT(soffice, 0);
+    const uint64_t keepers = office::KeeperStartsForTesting();
+    ::kill(soffice, SIGKILL);
+    const auto limit = Clock::now() + 180s;
+    pid_t again = 0;
+    while (Clock::now() < limit) {
+      again = OfficeProcess(group);
+      if (again > 0 && again != soffice) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_NE(again, soffice);
+    EXPECT_GT(again, 0) << "no office was started before a conversion asked for one";
+    Convert();
+    EXPECT_EQ(office::InstanceGroupForTesting(), group);
+    EXPECT_EQ(office::KeeperStartsForTesting(), keepers);
+    office::EndOffice();
   }
-  EXPECT_NE(again, soffice);
-  EXPECT_GT(again, 0) << "no office was started before a conversion asked for one";
-  Convert();
-  EXPECT_EQ(office::InstanceGroupForTesting(), group);
-  EXPECT_EQ(office::KeeperStartsForTesting(), keepers);
 }
 
 // An office converts a small document of the program's faces once it has started, so that the
