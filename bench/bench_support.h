@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -118,6 +119,15 @@ inline Database NewMeetFile(const std::filesystem::path& file) {
   schema::CreateTables(db);
   schema::FillTemplateRows(db);
   return db;
+}
+
+// The track round with the most results (event and round): the one whose heat is previewed.
+inline std::pair<int32_t, int32_t> FullestTrackRound(Database& db) {
+  Statement st = db.Prepare(
+      "SELECT [種目ID], [ラウンド] FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"
+      " GROUP BY [種目ID], [ラウンド] ORDER BY COUNT(*) DESC, [種目ID], [ラウンド] LIMIT 1");
+  if (!st.Step()) return {0, 0};
+  return {static_cast<int32_t>(st.Int64(0)), static_cast<int32_t>(st.Int64(1))};
 }
 
 // The grid editor's host without a screen: grid 0 active, no clipboard.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "bench_support.h"
 #include "core/database.h"
@@ -45,13 +46,7 @@ struct Meet {
     Mod0190::ReNewEntryRank(db);
     // The track round with the most results: its event's programme is converted and its first
     // heat previewed.
-    ryvale::Statement st = db.Prepare(
-        "SELECT [種目ID], [ラウンド] FROM [マスタ_トラック記録] WHERE [記録] IS NOT NULL"
-        " GROUP BY [種目ID], [ラウンド] ORDER BY COUNT(*) DESC, [種目ID], [ラウンド] LIMIT 1");
-    if (st.Step()) {
-      event = static_cast<int32_t>(st.Int64(0));
-      round = static_cast<int32_t>(st.Int64(1));
-    }
+    std::tie(event, round) = ryvale::bench::FullestTrackRound(db);
     ryvale::SelectedEvents = {0};
     programme = dir.path() / "programme.docx";
     Frm9460::Params p;

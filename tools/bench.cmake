@@ -4,6 +4,7 @@
 
 find_package(benchmark QUIET)
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+set(GUI_BENCHES preview_path_bench)
 
 if(benchmark_FOUND)
   set(BENCH_RUNS)
@@ -16,6 +17,10 @@ if(benchmark_FOUND)
     target_include_directories(${bench_name} PRIVATE ${CMAKE_SOURCE_DIR}/src
                                ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${bench_name} PRIVATE ryvale_core benchmark::benchmark)
+    # A benchmark of a path through the windows (offscreen) links the program's windows too.
+    if(bench_name IN_LIST GUI_BENCHES)
+      target_link_libraries(${bench_name} PRIVATE ryvale_gui)
+    endif()
     list(APPEND BENCH_RUNS COMMAND $<TARGET_FILE:${bench_name}>)
   endforeach()
   add_custom_target(bench ${BENCH_RUNS} USES_TERMINAL

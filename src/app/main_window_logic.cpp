@@ -11,6 +11,7 @@
 #include "editing/grid_model.h"
 #include "explorer/explorer_tree.h"
 #include "explorer/navigation.h"
+#include "office/office_service.h"
 #include "ranking/field_ranking.h"
 
 namespace ryvale::app {
@@ -76,6 +77,9 @@ void MainWindowLogic::Form_Activate(const std::string& command_line) {
   TracedVoid("Frm0000.Form_Activate", [&] {
     if (activated_) return;
     activated_ = true;
+    // LibreOffice starts while the operator chooses a competition: the first print or preview
+    // of it finds it running.
+    office::StartOfficeAhead();
     if (!command_line.empty()) {
       FileOpen(command_line);
       return;

@@ -381,6 +381,18 @@ void CloseZip(zip_t* za, const fs::path& zipPath) {
 
 }  // namespace
 
+std::vector<ZipEntry> PackageEntries(std::string document, bool withFooter) {
+  std::vector<ZipEntry> entries;
+  entries.emplace_back("word/document.xml", std::move(document));
+  entries.emplace_back("word/fontTable.xml", FontTableXml());
+  entries.emplace_back("word/styles.xml", StylesXml());
+  if (withFooter) entries.emplace_back("word/footer.xml", FooterXml());
+  entries.emplace_back("word/_rels/document.xml.rels", DocumentRelsXml(withFooter));
+  entries.emplace_back("_rels/.rels", RelsXml());
+  entries.emplace_back("[Content_Types].xml", ContentTypesXml(withFooter));
+  return entries;
+}
+
 void ZipEntries(const fs::path& zipPath, const std::vector<ZipEntry>& entries) {
   zip_t* za = OpenNewZip(zipPath);
   AddEntries(za, entries);

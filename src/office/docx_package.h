@@ -46,6 +46,10 @@ void MakeXML_Content_Types(const std::filesystem::path& path, bool withFooter);
 // One named part of a package and its bytes.
 using ZipEntry = std::pair<std::string, std::string>;
 
+// The parts of a package of the body `document` (word/document.xml) with the fixed parts, the
+// footer with its page number when asked, in the order the writers pack them.
+std::vector<ZipEntry> PackageEntries(std::string document, bool withFooter);
+
 // Writes a new zip archive at zipPath (an existing file is replaced) holding the entries, in
 // order, deflated. Throws ryvale::Error when it cannot be written.
 void ZipEntries(const std::filesystem::path& zipPath, const std::vector<ZipEntry>& entries);

@@ -14,10 +14,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "core/globals.h"
+#include "office/docx_package.h"
 #include "office/office_service.h"
 
 extern char** environ;
@@ -63,6 +66,7 @@ Limits& TheLimits() {
 }
 
 std::atomic<bool> g_ahead_allowed{false};
+std::vector<int> g_shares;  // the sections each office stored in the last conversion by sections
 std::atomic<bool> g_kept_used{true};
 
 fs::path KeeperScript() {
@@ -184,10 +188,12 @@ class Keeper {
   bool Running() const { return pid_ > 0; }
   int Group() const { return pid_; }
   uint64_t Starts() const { return starts_; }
-  bool busy = false;
+  bool Ready() const { return ready_; }
+  int Socket() const { return socket_; }
 
-  // Starts the keeper (it starts LibreOffice); false with the reason when it cannot be started.
-  bool Start(const fs::path& profile, int lock, std::string* why) {
+  // Starts the keeper (it starts LibreOffice, and converts the warm-up document when one is
+  // given); false with the reason when it cannot be started.
+  bool Start(const fs::path& profile, int lock, const fs::path& warm_up, std::string* why) {
     End();
     const fs::path script = KeeperScript();
     if (script.empty()) {
@@ -208,6 +214,7 @@ class Keeper {
         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
     std::vector<std::string> argv{kPython, script.string(), SofficeProgram(),
                                   "file://" + profile.generic_string(), pipe_name};
+    if (!warm_up.empty()) argv.push_back(warm_up.string());
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -333,6 +340,12 @@ class Keeper {
     return a;
   }
 
+  // The way to the keeper closed, which it ends its office at: End waits for that after. Several
+  // keepers told first end side by side.
+  void Closing() {
+    if (pid_ > 0 && owner_ == ::getpid() && socket_ >= 0) ::shutdown(socket_, SHUT_WR);
+  }
+
   // Ends the office normally: the keeper's input closed, LibreOffice asked to end; whatever is
   // left of the group after the grace is killed.
   void End() {
@@ -376,6 +389,42 @@ class Keeper {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
            info.si_pid == pid_;
+  }
+
+  // For a caller that waits on several keepers at once: a request of its own (its id returned;
+  // empty when the keeper cannot be reached), and the lines said since, read without waiting
+  // (false once the keeper has ended its side). A "ready" among them is taken here.
+  std::string Ask(const std::string& what) {
+    const std::string id = std::to_string(++requests_);
+    return Send(id + " " + what + "\n") ? id : std::string();
+  }
+  bool Said(std::vector<std::string>* lines) {
+    bool open = socket_ >= 0;
+    while (open) {
+      char buf[4096];
+      const ssize_t n = ::recv(socket_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) {
+        buffer_.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+      break;
+    }
+    for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+      std::string line = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      if (!ready_ && line == "ready") {
+        ready_ = true;
+        continue;
+      }
+      lines->push_back(std::move(line));
+    }
+    return open;
+  }
+  // Whether its start has taken longer than allowed.
+  bool StartOverdue(std::chrono::steady_clock::time_point now) const {
+    return !ready_ && now - started_at_ > TheLimits().start;
   }
 
  private:
@@ -431,14 +480,31 @@ class Keeper {
   std::chrono::steady_clock::time_point started_at_;
 };
 
+// The side offices' profiles, inside the one this program holds.
+constexpr const char* kSideFolder = "side";
+// The warm-up document each office converts once it has started.
+constexpr const char* kWarmUpName = "warm-up.docx";
+
 struct Service {
   Profile profile;
   Keeper keeper;  // declared after the profile: ended before the profile's lock goes
+  // The offices that convert sections of a long document beside the kept one.
+  std::vector<std::unique_ptr<Keeper>> sides;
+  bool busy = false;  // a conversion of this program is under way
 
   ~Service() {
     MarkProfile(profile.lock, true);
-    keeper.End();
+    EndAll();
     if (profile.lock >= 0) ::close(profile.lock);
+  }
+  void EndSides() {
+    for (auto& side : sides) side->Closing();
+    for (auto& side : sides) side->End();
+  }
+  void EndAll() {
+    keeper.Closing();
+    EndSides();
+    keeper.End();
   }
 };
 
@@ -446,6 +512,14 @@ Service& TheService() {
   static Service s;
   return s;
 }
+
+// While it lives the service takes no other conversion: one asked from a wait hook meanwhile
+// is told kBusy.
+struct Busy {
+  explicit Busy(Service& s) : service(s) { service.busy = true; }
+  ~Busy() { service.busy = false; }
+  Service& service;
+};
 
 fs::path ProfileBase() {
   return fs::absolute((WorkFolder.empty() ? fs::temp_directory_path() : WorkFolder) /
@@ -458,7 +532,7 @@ fs::path ProfileBase() {
 void HoldProfile(Service& s) {
   const fs::path base = ProfileBase();
   if (s.profile.base == base && !s.profile.folder.empty()) return;
-  s.keeper.End();
+  s.EndAll();
   if (s.profile.lock >= 0) ::close(s.profile.lock);
   s.profile = {base, base, -1};
   for (int n = 1; n <= kProfileSlots; ++n) {
@@ -478,6 +552,64 @@ void HoldProfile(Service& s) {
   }
 }
 
+// A page of the program's own faces, a table and a page number, written into an office's
+// profile folder for it to convert at its start; empty when it cannot be written.
+fs::path WarmUpDocument(const fs::path& folder) {
+  const fs::path file = folder / kWarmUpName;
+  const std::string para =
+      "<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr><w:r><w:t>一般男子 １００ｍ 決勝</w:t></w:r>"
+      "</w:p>";
+  const std::string cell =
+      "<w:tc><w:p><w:pPr><w:pStyle w:val=\"P05\"/></w:pPr><w:r><w:t>10.34 選手１ 第１高校"
+      "</w:t></w:r></w:p></w:tc>";
+  const std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+      para + "<w:tbl><w:tblPr><w:tblStyle w:val=\"T02\"/></w:tblPr><w:tr>" + cell + cell +
+      "</w:tr></w:tbl><w:p/><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
+      "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/><w:pgNumType w:start=\"1\"/></w:sectPr>"
+      "</w:body></w:document>";
+  try {
+    Mod6001::ZipEntries(file, Mod6001::PackageEntries(document, true));
+  } catch (const std::exception&) {
+    return {};
+  }
+  return file;
+}
+
+// Starts the keeper of the office in `folder` unless it runs; false with the reason when it
+// cannot be started.
+bool StartKeeper(Keeper& k, const fs::path& folder, int lock, std::string* why) {
+  if (k.Running() && k.Exited()) k.Kill();
+  if (k.Running()) return true;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return k.Start(folder, lock, WarmUpDocument(folder), why);
+}
+
+// The side offices a conversion of `count` offices uses, started where they do not run.
+void StartSides(Service& s, int count) {
+  while (static_cast<int>(s.sides.size()) < count - 1) s.sides.push_back(std::make_unique<Keeper>());
+  for (int n = 0; n + 1 < count; ++n) {
+    std::string why;
+    StartKeeper(*s.sides[static_cast<size_t>(n)],
+                s.profile.folder / (kSideFolder + std::to_string(n + 2)), -1, &why);
+  }
+}
+
+std::string Hexed(const fs::path& path) { return Hex(fs::absolute(path).string()); }
+
+// One office's part in a conversion by sections.
+struct Worker {
+  explicit Worker(Keeper* k) : keeper(k) {}
+  Keeper* keeper;
+  enum Stage { kStarting, kIdle, kLoading, kLoaded, kStoring, kGone } stage = kStarting;
+  size_t section = 0;
+  std::string id;  // of the request under way
+  std::optional<AnswerWatch> watch;
+};
+
 }  // namespace
 
 fs::path ProgramProfileFolder() {
@@ -491,20 +623,15 @@ InstanceAnswer ConvertInInstance(const fs::path& source, const fs::path& target,
   Service& s = TheService();
   InstanceAnswer answer;
   if (!g_kept_used) return answer;
-  if (s.keeper.busy) {
+  if (s.busy) {
     answer.outcome = InstanceAnswer::kBusy;
     return answer;
   }
   HoldProfile(s);
-  s.keeper.busy = true;
-  struct Release {
-    Keeper& k;
-    ~Release() { k.busy = false; }
-  } release{s.keeper};
-  // A keeper that ended by itself (its office died and it went with it) is gone for good.
-  if (s.keeper.Running() && s.keeper.Exited()) s.keeper.Kill();
+  const Busy busy(s);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!s.keeper.Running() && !s.keeper.Start(s.profile.folder, s.profile.lock, &answer.reason)) {
+    // A keeper that ended by itself (its office died and it went with it) is gone for good.
+    if (!StartKeeper(s.keeper, s.profile.folder, s.profile.lock, &answer.reason)) {
       answer.outcome = InstanceAnswer::kUnavailable;
       return answer;
     }
@@ -516,15 +643,179 @@ InstanceAnswer ConvertInInstance(const fs::path& source, const fs::path& target,
   return answer;
 }
 
+InstanceAnswer ConvertSectionsInInstances(const std::vector<fs::path>& sources,
+                                          const std::vector<fs::path>& targets, int first_page,
+                                          int offices, const WaitHook& waiting,
+                                          const StageHook& stages) {
+  Service& s = TheService();
+  InstanceAnswer answer;
+  if (!g_kept_used || sources.empty() || sources.size() != targets.size()) return answer;
+  if (s.busy) {
+    answer.outcome = InstanceAnswer::kBusy;
+    return answer;
+  }
+  HoldProfile(s);
+  const Busy busy(s);
+  if (!StartKeeper(s.keeper, s.profile.folder, s.profile.lock, &answer.reason)) return answer;
+  const int count = std::max(1, std::min(offices, static_cast<int>(sources.size())));
+  StartSides(s, count);
+  std::vector<Worker> workers;
+  workers.emplace_back(&s.keeper);
+  for (int k = 0; k + 1 < count; ++k) workers.emplace_back(s.sides[static_cast<size_t>(k)].get());
+  for (Worker& w : workers) {
+    if (w.keeper->Ready()) w.stage = Worker::kIdle;
+  }
+  g_shares.assign(workers.size(), 0);
+
+  const size_t n = sources.size();
+  std::vector<int> pages(n, -1);
+  size_t handed = 0, stored = 0;
+  int done = 0;
+  const int total = static_cast<int>(2 * n);
+  auto tell = [&] {
+    if (stages) stages(done, total);
+  };
+  tell();
+  // A section's first page: after the pages of the sections before it, each of which has one
+  // page more than it keeps. Known once those have been laid out.
+  auto first_of = [&](size_t k, int* number) {
+    int at = first_page;
+    for (size_t j = 0; j < k; ++j) {
+      if (pages[j] < 0) return false;
+      at += pages[j] - 1;
+    }
+    *number = first_page > 0 ? at : 0;
+    return true;
+  };
+  auto ask = [&](Worker& w, const std::string& what, Worker::Stage stage) {
+    w.id = w.keeper->Ask(what);
+    w.stage = w.id.empty() ? Worker::kGone : stage;
+    w.watch.emplace(std::chrono::steady_clock::now(), GroupCpuTicks(w.keeper->Group()),
+                    TheLimits().answer, kLongest);
+    return !w.id.empty();
+  };
+  auto fail = [&](Worker& w, const std::string& why, InstanceAnswer::Outcome outcome) {
+    answer.outcome = outcome;
+    answer.reason = why;
+    // An office that went away or hangs is ended: the next conversion starts it again.
+    if (outcome == InstanceAnswer::kUnavailable) w.keeper->Kill();
+  };
+  answer.outcome = InstanceAnswer::kConverted;
+  while (stored < n && answer.outcome == InstanceAnswer::kConverted) {
+    // Work handed out: the next section to an office that waits, a section laid out stored
+    // once its first page number is known.
+    bool any = false;
+    for (Worker& w : workers) {
+      if (w.stage == Worker::kIdle && handed < n) {
+        w.section = handed++;
+        if (!ask(w, "load " + Hexed(sources[w.section]), Worker::kLoading)) {
+          fail(w, "LibreOfficeとの接続が切れていました。", InstanceAnswer::kUnavailable);
+          break;
+        }
+      }
+      int number = 0;
+      if (w.stage == Worker::kLoaded && first_of(w.section, &number)) {
+        const int keep = w.section + 1 < n ? pages[w.section] - 1 : 0;  // its last page left out
+        if (!ask(w,
+                 "store " + std::to_string(number) + " " + std::to_string(keep) + " " +
+                     Hexed(targets[w.section]),
+                 Worker::kStoring)) {
+          fail(w, "LibreOfficeとの接続が切れていました。", InstanceAnswer::kUnavailable);
+          break;
+        }
+      }
+      any = any || (w.stage != Worker::kGone);
+    }
+    if (answer.outcome != InstanceAnswer::kConverted) break;
+    if (!any) {
+      answer.outcome = InstanceAnswer::kUnavailable;
+      answer.reason = "LibreOfficeを起動できませんでした。";
+      break;
+    }
+    // The offices' answers, waited for together.
+    std::vector<pollfd> fds;
+    for (const Worker& w : workers) {
+      if (w.stage != Worker::kGone && w.stage != Worker::kIdle && w.stage != Worker::kLoaded) {
+        fds.push_back({w.keeper->Socket(), POLLIN, 0});
+      }
+    }
+    const int slice = waiting ? static_cast<int>(kWaitSlice.count()) : 250;
+    if (!fds.empty()) ::poll(fds.data(), fds.size(), slice);
+    const auto now = std::chrono::steady_clock::now();
+    for (Worker& w : workers) {
+      if (w.stage == Worker::kGone || w.stage == Worker::kIdle || w.stage == Worker::kLoaded) {
+        continue;
+      }
+      std::vector<std::string> lines;
+      const bool open = w.keeper->Said(&lines);
+      if (w.stage == Worker::kStarting) {
+        if (w.keeper->Ready()) {
+          w.stage = Worker::kIdle;
+        } else if (!open || !lines.empty() || w.keeper->StartOverdue(now)) {
+          // A side office that does not start leaves its sections to the others.
+          w.keeper->Kill();
+          w.stage = Worker::kGone;
+        }
+        continue;
+      }
+      for (const std::string& line : lines) {
+        const size_t space = line.find(' ');
+        if (line.substr(0, space) != w.id) continue;  // an earlier request's
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (w.stage == Worker::kLoading && rest.rfind("pages ", 0) == 0) {
+          pages[w.section] = std::max(1, std::atoi(rest.c_str() + 6));
+          w.stage = Worker::kLoaded;
+          ++done;
+          tell();
+        } else if (w.stage == Worker::kStoring && rest == "ok") {
+          w.stage = Worker::kIdle;
+          ++g_shares[static_cast<size_t>(&w - workers.data())];
+          ++stored;
+          ++done;
+          tell();
+        } else if (rest.rfind("refused", 0) == 0) {
+          fail(w, rest.size() > 8 ? rest.substr(8) : "", InstanceAnswer::kRefused);
+        } else {
+          fail(w, rest.size() > 5 ? rest.substr(5) : rest, InstanceAnswer::kUnavailable);
+        }
+        break;
+      }
+      if (answer.outcome != InstanceAnswer::kConverted) break;
+      if (w.stage == Worker::kLoading || w.stage == Worker::kStoring) {
+        if (!open) {
+          fail(w, "LibreOfficeとの接続が切れていました。", InstanceAnswer::kUnavailable);
+        } else if (now >= w.watch->NextSample() &&
+                   !w.watch->StillWorking(now, GroupCpuTicks(w.keeper->Group()))) {
+          fail(w,
+               "LibreOfficeが" + std::to_string(TheLimits().answer.count() / 1000) +
+                   "秒たっても応答しませんでした。",
+               InstanceAnswer::kUnavailable);
+        }
+      }
+      if (answer.outcome != InstanceAnswer::kConverted) break;
+    }
+    if (waiting) waiting();
+  }
+  return answer;
+}
+
 void StartOfficeAhead() {
   if (!g_ahead_allowed || !g_kept_used) return;
   probes::LearnLibreOfficeVersionAhead();
+  LearnPdfViewerAhead();
   Service& s = TheService();
-  if (s.keeper.busy) return;
+  if (s.busy) return;
   HoldProfile(s);
-  if (s.keeper.Running() && s.keeper.Exited()) s.keeper.Kill();
   std::string why;
-  if (!s.keeper.Running()) s.keeper.Start(s.profile.folder, s.profile.lock, &why);
+  StartKeeper(s.keeper, s.profile.folder, s.profile.lock, &why);
+}
+
+void StartSideOffices(int offices) {
+  if (!g_ahead_allowed || !g_kept_used) return;
+  Service& s = TheService();
+  if (s.busy) return;
+  HoldProfile(s);
+  StartSides(s, offices);
 }
 
 void AllowOfficeAhead(bool allowed) { g_ahead_allowed = allowed; }
@@ -532,12 +823,12 @@ void AllowOfficeAhead(bool allowed) { g_ahead_allowed = allowed; }
 void EndOffice() {
   Service& s = TheService();
   MarkProfile(s.profile.lock, true);
-  s.keeper.End();
+  s.EndAll();
 }
 
 void SetKeptOfficeForTesting(bool used) {
   g_kept_used = used;
-  if (!used) TheService().keeper.End();
+  if (!used) TheService().EndAll();
 }
 
 void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer,
@@ -553,5 +844,7 @@ int InstanceGroupForTesting() {
   Keeper& k = TheService().keeper;
   return k.Running() ? k.Group() : 0;
 }
+
+std::vector<int> SectionsByOfficeForTesting() { return g_shares; }
 
 }  // namespace ryvale::office

@@ -1,6 +1,7 @@
 #pragma once
-// The program's one headless LibreOffice, kept running between conversions by a small converter
-// process of the program's: office_keeper.py beside the executable, run by Debian's python3 with
+// The program's headless LibreOffice, kept running between conversions by a small converter
+// process of the program's, and the side offices beside it that convert the sections of a long
+// document: office_keeper.py beside the executable, run by Debian's python3 with
 // python3-uno, which starts LibreOffice with the program's profile and converts through UNO
 // (load hidden, store with the export filter, close). The keeper leads a process group of its
 // own with LibreOffice in it, and ends the group when the program's end of its socket closes,
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/office_probes.h"
+#include "office/office_service.h"
 
 namespace ryvale::office {
 
@@ -54,12 +57,28 @@ InstanceAnswer ConvertInInstance(const std::filesystem::path& source,
                                  const std::filesystem::path& target, const char* kind,
                                  const WaitHook& waiting);
 
+// The sections of one document (see docx_sections.h) converted to PDF by `offices` offices side
+// by side, the kept one and side offices in its profile folder (started where they do not run,
+// and kept running as the kept one is): sources[k] into targets[k], each section but the last
+// without its last page, the pages numbered on from first_page (0: as the sections say). kRefused
+// when an office could not convert a section, kUnavailable when no office could be had or one
+// went away or hung (that one is ended); `stages` hears of every section laid out and stored.
+InstanceAnswer ConvertSectionsInInstances(const std::vector<std::filesystem::path>& sources,
+                                          const std::vector<std::filesystem::path>& targets,
+                                          int first_page, int offices, const WaitHook& waiting,
+                                          const StageHook& stages);
+// The side offices of a conversion by `offices` offices started in the background.
+void StartSideOffices(int offices);
+
 // The profile folder of this program's conversions: LibreOfficeProfile of the work folder when no
 // other program holds it, else LibreOfficeProfile2, 3...; held (locked) while this program runs.
 std::filesystem::path ProgramProfileFolder();
 
 // What the conversions run with on top of the program's environment (defined by the service).
 std::vector<std::string> ConverterEnvironment();
+// Learns the desktop's PDF viewer in the background, so that no preview waits for the desktop's
+// answer (defined by the service).
+void LearnPdfViewerAhead();
 
 // Tests: the soffice the instance starts (defined by the service), the time limits ({} restores
 // the defaults; `end` is the grace a normal end gives the keeper), and the keeper's process group
@@ -69,5 +88,7 @@ void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::m
                                  std::chrono::milliseconds end = {});
 int InstanceGroupForTesting();
 uint64_t KeeperStartsForTesting();
+// How many sections each office (the kept one first) stored in the last conversion by sections.
+std::vector<int> SectionsByOfficeForTesting();
 
 }  // namespace ryvale::office

@@ -1,18 +1,28 @@
 #!/usr/bin/python3
-# The keeper of the program's one headless LibreOffice: starts it with the program's profile,
-# talks to it through LibreOffice's own UNO bridge (python3-uno), and converts documents on the
-# program's requests, each closed again after its conversion.
+# The keeper of one of the program's headless LibreOffice processes: starts it with the profile
+# it is given, talks to it through LibreOffice's own UNO bridge (python3-uno), and converts
+# documents on the program's requests, each closed again after its conversion.
 #
-#   office_keeper.py SOFFICE PROFILE_URL PIPE_NAME
+#   office_keeper.py SOFFICE PROFILE_URL PIPE_NAME [WARM_UP_DOCUMENT]
 #
-# Lines from the program (standard input):   ID KIND SOURCE TARGET
-#   KIND pdf, doc or xlsx; SOURCE and TARGET the paths' bytes in hex.
+# Lines from the program (standard input):
+#   ID KIND SOURCE TARGET        KIND pdf, doc or xlsx; SOURCE and TARGET the paths' bytes in hex
+#   ID load SOURCE               a section of a document to PDF: loaded and laid out, kept open
+#   ID store FIRST LAST TARGET   the section loaded stored as PDF, its first page numbered FIRST
+#                                (0: as the document says), its pages 1 to LAST (0: all), closed
+#   ID drop                      the section loaded closed unstored
 # Lines to the program (standard output):
 #   ready                 the office answers; requests are taken
 #   fail TEXT             it could not be started (the keeper ends)
-#   ID ok                 TARGET was written
+#   ID ok                 TARGET was written (the document is closed after this answer)
+#   ID pages N            the section loaded has N pages
 #   ID refused TEXT       the office is well but could not convert this document
 #   ID dead TEXT          the office went away (the keeper ends)
+#
+# The warm-up document is converted once the office has started, and again after a while without
+# requests, so that the import, the layout with the program's fonts and the PDF export are in
+# memory when a document of the program's comes; an office that ends by itself meanwhile is
+# started again at once. Nobody waits for either.
 #
 # When standard input closes or fails (the program ended, or was killed), the office is ended and
 # so is the keeper, with everything of its process group. Its descriptor 3, when it is the
@@ -29,11 +39,20 @@ import queue
 import time
 
 # LibreOffice's memory creeps up with every document it has loaded, closed or not; a fresh
-# office after this many conversions keeps it flat. The restart follows an answer, so the
-# program waits for it only when it asks again at once.
+# office after this many conversions keeps it flat. The fresh one starts beside the old one,
+# with a profile of its own, while the old one converts on; it takes over once it has started
+# and converted the warm-up document, so nobody waits for the change.
 CONVERSIONS_PER_OFFICE = 50
 # How long a normal end may take before everything is killed.
 END_GRACE = 5.0
+# How often an idle keeper looks whether its office still runs, and after how long without a
+# request it converts the warm-up document again: the system hands the memory of code nobody ran
+# for a while to other programs, and the next document would wait for it to come back.
+IDLE_LOOK = 1.0
+# A start between requests that fails (as one may on a busy machine) is tried again at the next
+# look, so many times in all, before a request is left to find the office gone.
+STARTS_BETWEEN_REQUESTS = 3
+WARM_AFTER = float(os.environ.get("RYVALE_WARM_AFTER", "120"))  # tests set it shorter
 
 FILTERS = {
     "doc": "MS Word 97",
@@ -77,13 +96,25 @@ def end_everything():
 
 
 class Office:
-    def __init__(self, soffice, profile_url, pipe_name):
+    def __init__(self, soffice, profile_url, pipe_name, warm_up=None):
         self.soffice = soffice
         self.profile_url = profile_url
         self.pipe_name = pipe_name
+        self.warm_up = warm_up
         self.process = None
         self.desktop = None
         self.conversions = 0
+        self.section = None  # the section loaded and not yet stored
+        self.used = time.monotonic()
+        self.broken = False  # could not be started again between requests
+        self.failed_starts = 0
+
+    def successor(self, number):
+        """An office to take over from this one, with the other of the two profiles."""
+        relay = "/relay"
+        url = self.profile_url
+        url = url[:-len(relay)] if url.endswith(relay) else url + relay
+        return Office(self.soffice, url, "%s-%d" % (self.pipe_name, number), self.warm_up)
 
     def start(self):
         """None when the office answers, else why not."""
@@ -109,20 +140,34 @@ class Office:
                 if code is not None:
                     return "LibreOffice ended before it answered (exit code %d)" % code
                 time.sleep(0.05)
-        self.desktop = context.ServiceManager.createInstanceWithContext(
-            "com.sun.star.frame.Desktop", context)
-        self.conversions = 0
-        # Writer's libraries loaded now rather than at the operator's first print.
         try:
-            doc = self.desktop.loadComponentFromURL(
-                "private:factory/swriter", "_blank", 0, properties(Hidden=True))
-            close(doc)
-        except Exception:
-            pass
+            self.desktop = context.ServiceManager.createInstanceWithContext(
+                "com.sun.star.frame.Desktop", context)
+        except Exception as e:
+            return "LibreOffice went away as it started: %s" % e
+        self.conversions = 0
+        self.warm()
         return None
 
+    def warm(self):
+        # Writer's libraries at least, when there is no warm-up document.
+        try:
+            if self.warm_up:
+                side = "-relay" if self.profile_url.endswith("/relay") else ""
+                target = os.path.splitext(self.warm_up)[0] + side + ".pdf"
+                close(self.convert("pdf", self.warm_up, target))
+            else:
+                close(self.desktop.loadComponentFromURL(
+                    "private:factory/swriter", "_blank", 0, properties(Hidden=True)))
+        except Exception:
+            pass
+        self.used = time.monotonic()
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
     def alive(self):
-        if self.process is None or self.process.poll() is not None:
+        if not self.running():
             return False
         try:
             self.desktop.getComponents()
@@ -144,14 +189,24 @@ class Office:
             self.process.wait()
         self.process = None
         self.desktop = None
+        self.section = None
 
-    def convert(self, kind, source, target):
+    def load(self, source):
         import uno
         doc = self.desktop.loadComponentFromURL(
             uno.systemPathToFileUrl(source), "_blank", 0,
             properties(Hidden=True, ReadOnly=True, MacroExecutionMode=0, UpdateDocMode=0))
         if doc is None:
             raise RuntimeError("the document could not be loaded")
+        self.conversions += 1
+        self.used = time.monotonic()
+        return doc
+
+    def convert(self, kind, source, target):
+        """The document converted and still open: the caller closes it."""
+        import uno
+        self.drop()
+        doc = self.load(source)
         try:
             if kind == "pdf":
                 spreadsheet = doc.supportsService("com.sun.star.sheet.SpreadsheetDocument")
@@ -160,9 +215,42 @@ class Office:
                 name = FILTERS[kind]
             doc.storeToURL(uno.systemPathToFileUrl(target),
                            properties(FilterName=name, Overwrite=True))
-        finally:
+        except Exception:
             close(doc)
-        self.conversions += 1
+            raise
+        return doc
+
+    def load_section(self, source):
+        """The section loaded and laid out; its number of pages."""
+        self.drop()
+        self.section = self.load(source)
+        return self.section.getCurrentController().PageCount
+
+    def store_section(self, first, last, target):
+        """The section loaded stored; the caller closes the document returned."""
+        import uno
+        doc, self.section = self.section, None
+        if doc is None:
+            raise RuntimeError("no section is loaded")
+        try:
+            if first > 0:
+                # The heading the section begins with starts the page numbers anew.
+                doc.getText().createEnumeration().nextElement().PageNumberOffset = first
+            data = properties(PageRange="1-%d" % last) if last > 0 else ()
+            args = properties(FilterName="writer_pdf_Export", Overwrite=True,
+                              FilterData=uno.Any("[]com.sun.star.beans.PropertyValue", data))
+            uno.invoke(doc, "storeToURL", (uno.systemPathToFileUrl(target),
+                                           uno.Any("[]com.sun.star.beans.PropertyValue", args)))
+        except Exception:
+            close(doc)
+            raise
+        self.used = time.monotonic()
+        return doc
+
+    def drop(self):
+        doc, self.section = self.section, None
+        if doc is not None:
+            close(doc)
 
 
 def properties(**values):
@@ -177,15 +265,134 @@ def properties(**values):
 
 
 def close(doc):
+    # Never raises: a document is closed after its answer, when an office that went away is
+    # noticed at the next request (or between requests) rather than here.
     try:
         doc.close(True)
     except Exception:
-        doc.dispose()
+        try:
+            doc.dispose()
+        except Exception:
+            pass
+
+
+class Relay:
+    """A fresh office started beside the working one, on a thread of its own."""
+
+    def __init__(self, office, number):
+        self.office = office.successor(number)
+        self.why = None
+        self.done = threading.Event()
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        self.why = self.office.start()
+        self.done.set()
+
+
+class Keeping:
+    """The office that takes the requests, and the one that is to take over from it."""
+
+    def __init__(self, office):
+        self.office = office
+        self.relay = None
+        self.relays = 0
+
+    def take_over(self):
+        """A relay that has started takes over; the old office ends on a thread of its own."""
+        relay = self.relay
+        if relay is None or not relay.done.is_set() or self.office.section is not None:
+            return
+        self.relay = None
+        if relay.why:
+            # The old office converts on; another is tried after as many conversions again.
+            relay.office.end()
+            self.office.conversions = 0
+            return
+        old, self.office = self.office, relay.office
+        threading.Thread(target=old.end, daemon=True).start()
+
+    def relay_due(self):
+        office = self.office
+        if (self.relay is None and office.section is None and office.running() and
+                office.conversions >= CONVERSIONS_PER_OFFICE):
+            self.relays += 1
+            self.relay = Relay(office, self.relays)
+
+    def tend(self):
+        """Between requests: an office that ended is started again, one idle for long warmed."""
+        self.take_over()
+        office = self.office
+        if office.broken or office.section is not None or self.relay is not None:
+            return
+        if not office.running():
+            office.end()
+            if office.start():
+                # Tried again at the next look; after the last try not until a request comes,
+                # which is answered "dead".
+                office.end()
+                office.failed_starts += 1
+                office.broken = office.failed_starts >= STARTS_BETWEEN_REQUESTS
+            else:
+                office.failed_starts = 0
+        elif time.monotonic() - office.used >= WARM_AFTER:
+            office.warm()
+        self.relay_due()
+
+    def end(self):
+        if self.relay is not None:
+            self.relay.done.wait()
+            self.relay.office.end()
+        self.office.drop()
+        self.office.end()
+
+
+def answer(office, ident, work):
+    """Runs work (which may return a document to close once answered); False when the office
+    went away, after saying so."""
+    try:
+        result = work()
+    except Exception as e:
+        text = "%s: %s" % (type(e).__name__, getattr(e, "Message", "") or str(e))
+        if office.alive():
+            say(ident + " refused " + text)
+            return True
+        say(ident + " dead " + text)
+        return False
+    if isinstance(result, int):
+        say("%s pages %d" % (ident, result))
+        return True
+    say(ident + " ok")
+    if result is not None:
+        close(result)
+    return True
+
+
+def request(office, kind, args):
+    """What a request asks of the office, as a function; None when it is malformed."""
+    def path(field):
+        return os.fsdecode(bytes.fromhex(field))
+    if kind in FILTERS or kind == "pdf":
+        if len(args) == 2:
+            source, target = path(args[0]), path(args[1])
+            return lambda: office.convert(kind, source, target)
+    elif kind == "load":
+        if len(args) == 1:
+            source = path(args[0])
+            return lambda: office.load_section(source)
+    elif kind == "store":
+        if len(args) == 3:
+            first, last, target = int(args[0]), int(args[1]), path(args[2])
+            return lambda: office.store_section(first, last, target)
+    elif kind == "drop":
+        if not args:
+            return office.drop
+    return None
 
 
 def main():
-    if len(sys.argv) != 4:
-        say("fail usage: office_keeper.py SOFFICE PROFILE_URL PIPE_NAME")
+    if len(sys.argv) not in (4, 5):
+        say("fail usage: office_keeper.py SOFFICE PROFILE_URL PIPE_NAME [WARM_UP_DOCUMENT]")
         return 2
     requests = queue.Queue()
     idle = threading.Event()  # set while the keeper waits for a request
@@ -213,52 +420,46 @@ def main():
     except ImportError:
         say("fail python3-uno is not installed")
         return 1
-    office = Office(*sys.argv[1:4])
-    why = office.start()
+    keeping = Keeping(Office(*sys.argv[1:]))
+    why = keeping.office.start()
     if why:
         say("fail " + why)
-        office.end()
+        keeping.office.end()
         return 1
     say("ready")
     while True:
         idle.set()
-        line = requests.get()
+        try:
+            line = requests.get(timeout=IDLE_LOOK)
+        except queue.Empty:
+            idle.clear()
+            if requests.empty():
+                keeping.tend()
+            continue
         idle.clear()
         if line is None:
-            office.end()
+            keeping.end()
             return 0
+        keeping.take_over()
+        office = keeping.office
+        office.broken = False
         fields = line.decode("ascii", "replace").split()
-        if len(fields) != 4:
+        if len(fields) < 2:
             continue
         ident, kind = fields[0], fields[1]
         try:
-            source = os.fsdecode(bytes.fromhex(fields[2]))
-            target = os.fsdecode(bytes.fromhex(fields[3]))
+            work = request(office, kind, fields[2:])
         except ValueError:
+            work = None
+        if work is None:
             say(ident + " refused malformed request")
             continue
-        if kind not in ("pdf", "doc", "xlsx"):
-            say(ident + " refused unknown kind " + kind)
-            continue
-        if not office.alive():
+        if not office.running():
             say(ident + " dead LibreOffice is no longer running")
             return 1
-        try:
-            office.convert(kind, source, target)
-        except Exception as e:
-            text = "%s: %s" % (type(e).__name__, getattr(e, "Message", "") or str(e))
-            if office.alive():
-                say(ident + " refused " + text)
-                continue
-            say(ident + " dead " + text)
+        if not answer(office, ident, work):
             return 1
-        say(ident + " ok")
-        if office.conversions >= CONVERSIONS_PER_OFFICE:
-            office.end()
-            why = office.start()
-            if why:
-                # The next request finds no office and is answered so.
-                office.process = None
+        keeping.relay_due()
     return 0
 
 

@@ -1,5 +1,6 @@
 #include "office/office_service.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,9 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "core/globals.h"
 #include "core/office_probes.h"
 #include "office/docx_package.h"
+#include "office/docx_sections.h"
 #include "office/office_instance.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +31,7 @@ namespace {
 
 struct Programs {
   std::string soffice = "soffice";
+  std::string pdfunite = "pdfunite";
   std::string lp = "lp";
   std::string lpstat = "lpstat";
   std::string opener = "xdg-open";
@@ -154,8 +159,18 @@ constexpr const char* kPreviewFailed = "印刷プレビューを表示できま�
 constexpr const char* kOpenFailed = "ファイルを開けませんでした。";
 constexpr const char* kWorkbookFailed = "ブックを表示できませんでした。";
 constexpr const char* kPrinterChoice = "［設定］メニューの「プリンタ設定」";
-// A viewer may stay open as long as the operator reads; this long it has to fail at once.
-constexpr std::chrono::milliseconds kViewerGrace{2000};
+// A viewer may stay open as long as the operator reads. One that fails within this time is told
+// in the result; one that fails later is told the same way by the late-failure handler, so the
+// operator is not kept waiting for a viewer that has started.
+constexpr std::chrono::milliseconds kViewerGrace{250};
+// How long the desktop may take to name its PDF viewer.
+constexpr std::chrono::milliseconds kDefaultsTimeout{2000};
+// A document is cut into sections of at least this much body for offices side by side, two per
+// office so that one that is slower or started late leaves its share to the others; no more
+// offices than cores, four at most.
+constexpr size_t kSectionBytes = size_t{512} << 10;
+constexpr int kSectionsPerOffice = 2;
+constexpr int kMostOffices = 4;
 // What the operator gets to see of a program's own words.
 constexpr size_t kAnswerLines = 3;
 constexpr size_t kAnswerBytes = 200;
@@ -260,14 +275,74 @@ constexpr Format kPdf{"pdf", "pdf", ".pdf", "PDF"};
 constexpr Format kWord97{"doc", "doc:MS Word 97", ".doc", ".doc"};
 constexpr Format kXlsx{"xlsx", "xlsx", ".xlsx", ".xlsx"};
 
-// The document converted into outDir by the kept LibreOffice, and when that cannot do it, by a
-// LibreOffice of its own as before; false with the one-shot's failure when neither could.
+struct SideBySide {
+  int offices = 0;  // 0: the machine's cores, at most kMostOffices
+  size_t bytes = kSectionBytes;
+};
+
+SideBySide& Sides() {
+  static SideBySide s;
+  return s;
+}
+
+int SideBySideOffices() {
+  if (Sides().offices > 0) return Sides().offices;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostOffices);
+}
+
+// A work folder of a conversion (none while empty), removed with all it holds when it goes.
+struct RemovedAtEnd {
+  const fs::path& folder;
+  ~RemovedAtEnd() {
+    std::error_code e;
+    if (!folder.empty()) fs::remove_all(folder, e);
+  }
+};
+
+// The .docx converted into the PDF `target` in sections by offices side by side, the sections'
+// PDFs joined with pdfunite; false when it is too short to be cut, cannot be cut so that its
+// pages stay the same, or any step failed: the caller then converts it whole.
+bool ConvertInSections(const fs::path& document, const fs::path& target, const WaitHook& waiting,
+                       const StageHook& stages) {
+  if (document.extension() != ".docx") return false;
+  const int offices = SideBySideOffices();
+  fs::path folder;
+  const RemovedAtEnd remove_folder{folder};
+  const std::optional<DocxSections> sections =
+      CutDocx(document, offices * kSectionsPerOffice, Sides().bytes,
+              [&folder] { return folder = Mod6001::NewTempFolder(); });
+  if (!sections) return false;
+  std::vector<fs::path> pdfs;
+  for (const fs::path& file : sections->files) {
+    pdfs.push_back(fs::path(file).replace_extension(".pdf"));
+  }
+  const InstanceAnswer answer = ConvertSectionsInInstances(
+      sections->files, pdfs, sections->first_page, offices, waiting, stages);
+  if (answer.outcome != InstanceAnswer::kConverted) return false;
+  std::vector<std::string> argv{Progs().pdfunite};
+  for (const fs::path& p : pdfs) argv.push_back(p.string());
+  argv.push_back(target.string());
+  const ProgramRun run = RunProgram(argv, kConvertTimeout, {}, waiting);
+  std::error_code ec;
+  if (run.finished && run.exit_code == 0 && fs::exists(target, ec)) return true;
+  fs::remove(target, ec);
+  return false;
+}
+
+// The document converted into outDir by the kept LibreOffice (a long one in sections, side by
+// side), and when that cannot do it, by a LibreOffice of its own as before; false with the
+// one-shot's failure when neither could.
 bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
-             const WaitHook& waiting, Failure* why, const Format& format = kPdf) {
+             const WaitHook& waiting, Failure* why, const Format& format = kPdf,
+             const StageHook& stages = {}) {
   fs::path target = outDir / document.filename();
   target.replace_extension(format.extension);
   std::error_code ec;
   fs::remove(target, ec);
+  if (format.kind == kPdf.kind && ConvertInSections(document, target, waiting, stages)) {
+    if (pdf) *pdf = target;
+    return true;
+  }
   const InstanceAnswer kept =
       ConvertInInstance(fs::absolute(document), fs::absolute(target), format.kind, waiting);
   if (kept.outcome == InstanceAnswer::kConverted && fs::exists(target)) {
@@ -281,13 +356,7 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   if (kept.outcome == InstanceAnswer::kRefused || kept.outcome == InstanceAnswer::kBusy) {
     scratch = Mod6001::NewTempFolder();
   }
-  struct Remove {
-    const fs::path& folder;
-    ~Remove() {
-      std::error_code e;
-      if (!folder.empty()) fs::remove_all(folder, e);
-    }
-  } remove_scratch{scratch};
+  const RemovedAtEnd remove_scratch{scratch};
   const fs::path profile = scratch.empty() ? ProfileFolder() : scratch;
   ProgramRun run =
       RunProgram({Progs().soffice, "-env:UserInstallation=file://" + profile.generic_string(),
@@ -370,36 +439,119 @@ bool HasSessionBus() {
   return fs::exists(dir / "bus", ec);
 }
 
-// The desktop entry of the desktop's default PDF viewer, empty when there is none.
-fs::path PdfViewerEntry() {
-  if (!Progs().pdf_viewer_entry.empty()) return Progs().pdf_viewer_entry;
-  if (Progs().opener != "xdg-open") return {};
-  const ProgramRun run =
-      RunProgram({"xdg-mime", "query", "default", "application/pdf"}, kViewerGrace);
-  if (!run.finished || run.exit_code != 0) return {};
-  std::string name = run.output.substr(0, run.output.find('\n'));
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+// The folders of the desktop's data and configuration, as the XDG variables name them.
+std::vector<fs::path> XdgFolders(const char* home_variable, const char* home_default,
+                                 const char* list_variable, const char* list_default) {
   std::vector<fs::path> dirs;
-  const char* home = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv(home_variable);
   const char* user = std::getenv("HOME");
   if (home && *home) {
     dirs.emplace_back(home);
   } else if (user && *user) {
-    dirs.push_back(fs::path(user) / ".local/share");
+    dirs.push_back(fs::path(user) / home_default);
   }
-  const char* data = std::getenv("XDG_DATA_DIRS");
-  std::string list = data && *data ? data : "/usr/local/share:/usr/share";
+  const char* data = std::getenv(list_variable);
+  const std::string list = data && *data ? data : list_default;
   for (size_t from = 0; from <= list.size();) {
     const size_t to = std::min(list.find(':', from), list.size());
     if (to > from) dirs.emplace_back(list.substr(from, to - from));
     from = to + 1;
   }
-  for (const fs::path& dir : dirs) {
+  return dirs;
+}
+
+std::vector<fs::path> DataFolders() {
+  return XdgFolders("XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+}
+
+// The desktop entry of the desktop's default PDF viewer, as the desktop answers now; empty when
+// there is none.
+fs::path AskPdfViewerEntry() {
+  const ProgramRun run =
+      RunProgram({"xdg-mime", "query", "default", "application/pdf"}, kDefaultsTimeout);
+  if (!run.finished || run.exit_code != 0) return {};
+  std::string name = run.output.substr(0, run.output.find('\n'));
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+  for (const fs::path& dir : DataFolders()) {
     std::error_code ec;
     const fs::path entry = dir / "applications" / name;
     if (fs::is_regular_file(entry, ec)) return entry;
   }
   return {};
+}
+
+// When the files the desktop keeps its default programs in (and their folders) were last
+// changed: while this stays the same, so does the desktop's answer.
+std::string DefaultsStamp() {
+  std::vector<fs::path> places =
+      XdgFolders("XDG_CONFIG_HOME", ".config", "XDG_CONFIG_DIRS", "/etc/xdg");
+  for (const fs::path& dir : DataFolders()) places.push_back(dir / "applications");
+  std::string stamp;
+  auto add = [&stamp](const fs::path& path) {
+    stamp += path.string() + "=";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      stamp += "-;";
+      return;
+    }
+    stamp += std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" +
+             std::to_string(st.st_ino) + ";";
+  };
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  std::string lists = desktop ? desktop : "";
+  for (char& c : lists) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const fs::path& dir : places) {
+    add(dir);
+    for (const char* name : {"mimeapps.list", "defaults.list", "mimeinfo.cache"}) add(dir / name);
+    for (size_t from = 0; from < lists.size();) {
+      const size_t to = std::min(lists.find(':', from), lists.size());
+      if (to > from) add(dir / (lists.substr(from, to - from) + "-mimeapps.list"));
+      from = to + 1;
+    }
+  }
+  return stamp;
+}
+
+// The desktop's last answer, with the stamp it was given under, and a question put ahead.
+struct LearntViewer {
+  std::mutex mutex;
+  std::optional<std::pair<std::string, fs::path>> answer;
+  std::future<void> asking;
+};
+
+LearntViewer& Learnt() {
+  static LearntViewer l;
+  return l;
+}
+
+void AskAndKeep() {
+  std::string stamp = DefaultsStamp();
+  fs::path entry = AskPdfViewerEntry();
+  std::lock_guard lock(Learnt().mutex);
+  Learnt().answer.emplace(std::move(stamp), std::move(entry));
+}
+
+// The desktop entry of the desktop's default PDF viewer, empty when there is none. The desktop
+// takes a good part of a second to answer: its answer is kept for as long as the files it is
+// given from stay unchanged.
+fs::path PdfViewerEntry() {
+  if (!Progs().pdf_viewer_entry.empty()) return Progs().pdf_viewer_entry;
+  if (Progs().opener != "xdg-open") return {};
+  LearntViewer& l = Learnt();
+  std::future<void> asking;
+  {
+    std::lock_guard lock(l.mutex);
+    asking = std::move(l.asking);
+  }
+  if (asking.valid()) asking.wait();
+  const std::string stamp = DefaultsStamp();
+  {
+    std::lock_guard lock(l.mutex);
+    if (l.answer && l.answer->first == stamp) return l.answer->second;
+  }
+  AskAndKeep();
+  std::lock_guard lock(l.mutex);
+  return l.answer->second;
 }
 
 // Whether the opener's end (once it has ended) is a failure.
@@ -496,10 +648,10 @@ bool Opened(const fs::path& file, Shown shown, const char* headline, const WaitH
 }  // namespace
 
 ActionResult ConvertToPdf(const fs::path& document, const fs::path& outDir, fs::path* pdf,
-                          const WaitHook& waiting) {
+                          const WaitHook& waiting, const StageHook& stages) {
   try {
     Failure why;
-    if (!Convert(document, outDir, pdf, waiting, &why))
+    if (!Convert(document, outDir, pdf, waiting, &why, kPdf, stages))
       return {false, Message(kConvertFailed, why)};
   } catch (const std::exception& e) {
     return {false, std::string(kConvertFailed) + "\n" + e.what()};
@@ -578,11 +730,11 @@ PrinterList ListPrinters() {
 }
 
 ActionResult Print(const fs::path& document, const std::string& printer, int copies,
-                   const WaitHook& waiting) {
+                   const WaitHook& waiting, const StageHook& stages) {
   try {
     fs::path pdf;
     Failure why;
-    if (!Convert(document, document.parent_path(), &pdf, waiting, &why)) {
+    if (!Convert(document, document.parent_path(), &pdf, waiting, &why, kPdf, stages)) {
       return {false, Message(kPrintFailed, why)};
     }
     std::vector<std::string> argv{Progs().lp};
@@ -611,7 +763,7 @@ ActionResult Print(const fs::path& document, const std::string& printer, int cop
   return {};
 }
 
-ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
+ActionResult Preview(const fs::path& document, const WaitHook& waiting, const StageHook& stages) {
   try {
     // A fresh TEMPnnnn.pdf name of the work folder; the converter writes name.pdf beside it.
     fs::path reserved = Mod0000::NewTempFileName("pdf");
@@ -621,7 +773,7 @@ ActionResult Preview(const fs::path& document, const WaitHook& waiting) {
     Mod0000::HoldTempFile(staged);
     fs::path pdf;
     Failure why;
-    const bool converted = Convert(staged, staged.parent_path(), &pdf, waiting, &why);
+    const bool converted = Convert(staged, staged.parent_path(), &pdf, waiting, &why, kPdf, stages);
     std::error_code ec;
     fs::remove(staged, ec);
     if (!converted) {
@@ -651,6 +803,21 @@ ActionResult OpenWorkbook(const fs::path& workbook, const WaitHook& waiting) {
     return {false, Message(kWorkbookFailed, why)};
   }
   return {};
+}
+
+void SetSideBySideForTesting(int offices, size_t section_bytes) {
+  Sides().offices = offices;
+  Sides().bytes = section_bytes > 0 ? section_bytes : kSectionBytes;
+}
+
+void StartSideOfficesAhead() { StartSideOffices(SideBySideOffices()); }
+
+void LearnPdfViewerAhead() {
+  // Only a preview without a session bus runs the viewer of the desktop's entry itself.
+  if (HasSessionBus() || Progs().opener != "xdg-open" || !Progs().pdf_viewer_entry.empty()) return;
+  std::lock_guard lock(Learnt().mutex);
+  if (Learnt().asking.valid()) return;
+  Learnt().asking = std::async(std::launch::async, AskAndKeep);
 }
 
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {

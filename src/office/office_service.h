@@ -29,13 +29,19 @@ struct ActionResult {
   bool stopped = false;  // the operator said No to going on: the status line tells it, no box
 };
 
+// Called as a long conversion goes on: `done` of its `total` stages (a section of the document
+// laid out, a section stored). A conversion that is not cut into sections says nothing.
+using StageHook = std::function<void(int done, int total)>;
+
 // `AfterAction` of the writers.
 enum AfterAction { kSaveOnly = 0, kOpen = 1, kPrint = 2, kPreview = 3 };
 
-// Converts a document to PDF in outDir ("name.docx" gives outDir/"name.pdf").
+// Converts a document to PDF in outDir ("name.docx" gives outDir/"name.pdf"). A long .docx is
+// cut into sections that several offices convert side by side (docx_sections.h), the pages
+// the same as the whole document's.
 ActionResult ConvertToPdf(const std::filesystem::path& document,
                           const std::filesystem::path& outDir, std::filesystem::path* pdf,
-                          const WaitHook& waiting = {});
+                          const WaitHook& waiting = {}, const StageHook& stages = {});
 
 // Converts a document to the Word 97 format in outDir ("name.docx" gives outDir/"name.doc").
 ActionResult ConvertToDoc(const std::filesystem::path& document,
@@ -51,7 +57,7 @@ ActionResult ConvertToXlsx(const std::filesystem::path& workbook,
 // Prints `copies` copies on printer ("" = the system's default printer): converted to PDF
 // beside the document, then "lp [-d printer] -n copies file.pdf".
 ActionResult Print(const std::filesystem::path& document, const std::string& printer, int copies,
-                   const WaitHook& waiting = {});
+                   const WaitHook& waiting = {}, const StageHook& stages = {});
 
 // The print destinations the print service (CUPS) knows, asked of lpstat: `answered` is false
 // when the service does not answer (or lpstat cannot be run), and then no printer is listed.
@@ -66,7 +72,8 @@ std::vector<std::string> PrinterNames(std::string_view lpstat_output);
 
 // Shows the document as PDF in the desktop's viewer. The PDF is a TEMPnnnn.pdf file of the work
 // folder, so that it outlives the writer's work folder and is cleared at the next start.
-ActionResult Preview(const std::filesystem::path& document, const WaitHook& waiting = {});
+ActionResult Preview(const std::filesystem::path& document, const WaitHook& waiting = {},
+                     const StageHook& stages = {});
 
 // Opens the file with the program the desktop has for its type (xdg-open). A viewer that stays
 // open is left open; one that fails at once is reported in the result, one that fails later
@@ -84,17 +91,27 @@ void SetLateFailureHandler(std::function<void(const std::string& message)> handl
 ActionResult OpenWorkbook(const std::filesystem::path& workbook, const WaitHook& waiting = {});
 
 // Conversions, prints and previews go through one headless LibreOffice that this program keeps
-// running (started at the first conversion), so that only the first waits for its start-up.
-// StartOfficeAhead starts it in the background (the program does so once a competition is open)
-// and does nothing until AllowOfficeAhead(true), which only the program's main says, so that
-// tests start none they do not use. EndOffice ends it at the program's end (it ends with the
-// program in any case); a program started meanwhile waits for the profile it frees.
+// running (started at the first conversion), so that only the first waits for its start-up; a
+// long document's sections go to side offices too (one per core, four at most), started at the
+// first such conversion and kept running from then on. An office converts a small document of
+// the program's faces once it has started and again after a while without work, so that a
+// document of the program's never waits for the office's code to be loaded, and one that ended
+// by itself is started again at once. StartOfficeAhead starts the kept one in the background
+// (the program does so as it starts and as it opens a competition) and learns the desktop's
+// PDF viewer; StartSideOfficesAhead the side offices (the programme's dialog does so as it
+// opens). Both do nothing until AllowOfficeAhead(true), which only the program's main says, so
+// that tests start none they do not use. EndOffice ends them all at the program's end (they end
+// with the program in any case); a program started meanwhile waits for the profile it frees.
 void StartOfficeAhead();
+void StartSideOfficesAhead();
 void AllowOfficeAhead(bool allowed);
 void EndOffice();
 // Benchmarks compare with the one-shot LibreOffice of every conversion: false ends the kept one
 // and converts without it until true.
 void SetKeptOfficeForTesting(bool used);
+// Tests: how many offices convert side by side and how many bytes of body a section needs at
+// least (0 restores the machine's number of cores, at most four, and half a megabyte).
+void SetSideBySideForTesting(int offices, size_t section_bytes);
 
 // A few lines of what a program said, fit for a message box: the lines that name an error when
 // there are any, without the warning about Java that LibreOffice gives on every run; control

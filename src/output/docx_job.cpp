@@ -1,5 +1,6 @@
 #include "output/docx_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -95,23 +96,13 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
     const fs::path zip = W / (toTarget ? "docx.zip" : "pro.docx");
     bool packed = Step([&] {
       // A body that handed nothing on is deflated here, as a whole.
-      std::vector<Mod6001::ZipEntry> entries;
-      const bool whole = !deflater.Started();
-      if (whole) {
-        entries.emplace_back("word/document.xml", std::string());
-        entries.back().second.swap(document);
-      }
-      entries.emplace_back("word/fontTable.xml", Mod6001::FontTableXml());
-      entries.emplace_back("word/styles.xml", Mod6001::StylesXml());
-      if (job.page_numbers) entries.emplace_back("word/footer.xml", Mod6001::FooterXml());
-      entries.emplace_back("word/_rels/document.xml.rels",
-                           Mod6001::DocumentRelsXml(job.page_numbers));
-      entries.emplace_back("_rels/.rels", Mod6001::RelsXml());
-      entries.emplace_back("[Content_Types].xml", Mod6001::ContentTypesXml(job.page_numbers));
-      if (!whole) {
+      std::vector<Mod6001::ZipEntry> entries = Mod6001::PackageEntries({}, job.page_numbers);
+      if (deflater.Started()) {
+        entries.erase(entries.begin());
         Mod6001::ZipEntries(zip, deflater.Finish("word/document.xml", document), entries);
         return;
       }
+      entries.front().second.swap(document);
       try {
         Mod6001::ZipEntries(zip, entries);
       } catch (...) {
@@ -148,16 +139,23 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
     outcome.written = true;
     if (toTarget) outcome.file = target;
 
+    // A long document's conversion goes in stages: the bar starts again and follows them.
+    const office::StageHook stages = [&](int done, int total) {
+      own.SetMax(std::max(total, 1));
+      own.SetProgressValue(done);
+      own.Refresh();
+      sync();
+    };
     office::ActionResult act;
     switch (job.after_action) {
       case office::kOpen:
         if (toTarget) act = office::Open(target, job.waiting);
         break;
       case office::kPrint:
-        if (!toTarget) act = office::Print(target, job.printer, job.copies, job.waiting);
+        if (!toTarget) act = office::Print(target, job.printer, job.copies, job.waiting, stages);
         break;
       case office::kPreview:
-        if (!toTarget) act = office::Preview(target, job.waiting);
+        if (!toTarget) act = office::Preview(target, job.waiting, stages);
         break;
       default:
         break;

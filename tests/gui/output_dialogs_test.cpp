@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "app/startup.h"
 #include "core/globals.h"
@@ -424,6 +425,48 @@ TEST_F(OutputDialogs, TheProgrammeDialogKeepsItsOwnEventChoice) {
   d.cmdPreview->click();
   ASSERT_EQ(writers.events.size(), 2u);
   EXPECT_EQ(writers.events[1], (std::vector<int32_t>{field_, 0}));
+}
+
+// A button's mnemonic that starts a job starts it with the key, without the moment Qt shows a
+// button pressed first: the writer has run when the key has been taken.
+TEST_F(OutputDialogs, AJobsMnemonicStartsItWithTheKey) {
+  ryvale::CompetitionDb.Execute(
+      "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン], [ナンバー],"
+      " [競技者名], [所属]) VALUES (?, 0, 1, 1, 10, '山田 太郎', '東高')",
+      track_);
+  const struct {
+    const char* what;
+    bool programme;
+    Qt::Key key;
+    int after_action;
+  } cases[] = {
+      {"印刷 プレビュー(&V)", false, Qt::Key_V, ryvale::office::kPreview},
+      {"印刷 印刷(&P)", false, Qt::Key_P, ryvale::office::kPrint},
+      {"プログラム原稿出力 プレビュー(&V)", true, Qt::Key_V, ryvale::office::kPreview},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingProgrammeWriters writers;
+    std::unique_ptr<QDialog> d;
+    if (c.programme) {
+      d = std::make_unique<ryvale::gui::Frm3010>(ryvale::CompetitionDb, nullptr, &writers);
+    } else {
+      auto print = std::make_unique<ryvale::gui::Frm3070>(ryvale::CompetitionDb, "2", nullptr,
+                                                         &writers);
+      print->pmlngEventID = track_;
+      print->pmlngRound = 0;
+      print->optSelect1->setChecked(true);
+      d = std::move(print);
+    }
+    d->show();
+    d->activateWindow();
+    ryvale::test::Settle();
+    QKeyEvent key(QEvent::KeyPress, c.key, Qt::AltModifier);
+    QApplication::sendEvent(d->focusWidget() ? d->focusWidget() : d.get(), &key);
+    ASSERT_EQ(writers.calls.size(), 1u);
+    EXPECT_EQ(writers.calls[0].second.pmintAfterAction, c.after_action);
+  }
+  EXPECT_TRUE(prompter_.messages.empty());
 }
 
 TEST_F(OutputDialogs, PrintDialogOffersTheRoundsHeatsAndRunsTheChosenDocument) {

@@ -1,5 +1,6 @@
 // Frm9460, the writer's "出力中" window: one run per show, the file written, an after-action
-// failure told to the operator.
+// failure told to the operator; and the bar of プログラム原稿出力 following a long programme's
+// conversion in sections.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/database.h"
@@ -24,12 +27,15 @@
 #include "core/schema.h"
 #include "core/selection_helpers.h"
 #include "gui/core/late_failures.h"
+#include "gui/core/progress_widget.h"
 #include "gui/core/typed_ahead.h"
 #include "gui/output/frm9460.h"
 #include "gui/output/print_dialog.h"
+#include "gui/output/programme_dialog.h"
 #include "gui/setup/printer_dialog.h"
 #include "gui/window_test_support.h"
 #include "office/office_service.h"
+#include "support/large_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -112,6 +118,76 @@ TEST_F(ProgrammeWriterWindowTest, AfterActionFailureIsShown) {
   EXPECT_TRUE(r.written);
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text, ryvale::office::kLibreOfficeMissing);
+}
+
+// What the dialog's panel showed, change by change, passed on to the panel's widget.
+class SeenProgress : public ryvale::ProgressDisplay {
+ public:
+  SeenProgress(ryvale::ProgressPanel& panel, ryvale::ProgressDisplay* shown)
+      : panel_(panel), shown_(shown) {
+    panel_.SetDisplay(this);
+  }
+  ~SeenProgress() override { panel_.SetDisplay(shown_); }
+  void ProgressChanged() override {
+    const std::pair<int, int> now{panel_.ProgressValue(), panel_.Max()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+    messages.push_back(panel_.Msg());
+    shown_->ProgressChanged();
+  }
+  void PaintNow() override { shown_->PaintNow(); }
+  std::vector<std::pair<int, int>> seen;  // value and maximum
+  std::vector<std::string> messages;
+
+ private:
+  ryvale::ProgressPanel& panel_;
+  ryvale::ProgressDisplay* shown_;
+};
+
+// プログラム原稿出力's preview of a programme long enough to go to the offices in sections: the
+// dialog's bar starts again once the document is written and follows the sections as they are
+// laid out and stored, up to the end, and the viewer gets the joined PDF. Runs the real
+// LibreOffice.
+TEST_F(ProgrammeWriterWindowTest, TheBarFollowsTheSectionsOfALongProgrammeToTheViewer) {
+  ryvale::test::LargeMeetShape shape;
+  shape.events = 4;
+  ryvale::test::BuildLargeMeet(ryvale::CompetitionDb, shape);
+  struct Reset {
+    ~Reset() {
+      ryvale::office::SetSideBySideForTesting(0, 0);
+      ryvale::office::EndOffice();
+    }
+  } reset;
+  const fs::path shown = dir_.path() / "shown";
+  const fs::path viewer = dir_.path() / "viewer";
+  std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << shown.string() << "'\n";
+  fs::permissions(viewer, fs::perms::owner_all);
+  ryvale::office::SetProgramsForTesting("", "", viewer.string());
+  ryvale::office::SetSideBySideForTesting(2, 1);
+
+  ryvale::gui::Frm3010 d(ryvale::CompetitionDb);
+  d.show();
+  ryvale::ProgressPanel& panel = d.ctlProgress1->progress();
+  SeenProgress progress(panel, d.ctlProgress1);
+  d.cmdPreview->click();
+
+  std::ifstream in(shown);
+  std::string pdf;
+  std::getline(in, pdf);
+  ASSERT_FALSE(pdf.empty()) << "nothing reached the viewer";
+  EXPECT_EQ(fs::path(pdf).extension(), ".pdf");
+  EXPECT_EQ(panel.Msg(), "処理が終了しました");
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages[0].text;
+  // After the document: from nothing up to the sections' stages (four sections, two for each
+  // office, each laid out and stored), one by one, never a full bar standing still meanwhile.
+  const auto start = std::find(progress.seen.begin(), progress.seen.end(), std::make_pair(0, 8));
+  ASSERT_NE(start, progress.seen.end());
+  std::vector<std::pair<int, int>> stages(start, progress.seen.end());
+  std::vector<std::pair<int, int>> expected;
+  for (int done = 0; done <= 8; ++done) expected.emplace_back(done, 8);
+  EXPECT_EQ(stages, expected);
+  // The document was written first, under the writer's own message.
+  EXPECT_GT(start - progress.seen.begin(), 1);
+  EXPECT_EQ(progress.messages.front(), "データ出力中...");
 }
 
 }  // namespace

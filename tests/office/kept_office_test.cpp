@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -211,10 +212,99 @@ TEST_F(KeptOfficeTest, TheOfficeKilledBetweenTwoConversionsIsStartedAgainForTheS
     if (c.keeper) ::kill(group, SIGKILL);
     std::this_thread::sleep_for(200ms);
     Convert();
-    EXPECT_NE(office::InstanceGroupForTesting(), group) << c.what;
-    EXPECT_GT(OfficeProcess(office::InstanceGroupForTesting()), 0) << c.what;
-    EXPECT_TRUE(GroupGoneWithin(group, 60s)) << c.what << ": the old office is gone";
+    const pid_t now = OfficeProcess(office::InstanceGroupForTesting());
+    EXPECT_GT(now, 0) << c.what;
+    EXPECT_NE(now, soffice) << c.what;
+    // A keeper that was killed is replaced; one whose office alone was killed may start the
+    // office again itself.
+    if (c.keeper) {
+      EXPECT_NE(office::InstanceGroupForTesting(), group) << c.what;
+      EXPECT_TRUE(GroupGoneWithin(group, 60s)) << c.what << ": the old office is gone";
+    }
   }
+}
+
+// An office that ends while nobody converts (it crashed, the system ended it) is started again
+// by its keeper at once, so that the next conversion finds it running; a start that fails (as
+// one may on a busy machine) is tried again rather than left to the next conversion.
+TEST_F(KeptOfficeTest, AnOfficeThatEndedWhileIdleIsStartedAgainBeforeTheNextConversion) {
+  for (const bool first_start_again_fails : {false, true}) {
+    SCOPED_TRACE(first_start_again_fails ? "the first start again fails" : "started again");
+    const fs::path starts = dir_.path() / "starts";
+    fs::remove(starts);
+    office::SetProgramsForTesting(
+        Script("soffice", "echo >> '" + starts.string() + "'\n" +
+                              (first_start_again_fails
+                                   ? "[ \"$(wc -l < '" + starts.string() + "')\" = 2 ] && exit 1\n"
+                                   : "") +
+                              "exec soffice \"$@\""),
+        "", "");
+    office::SetKeptOfficeForTesting(true);
+    Convert();
+    const int group = office::InstanceGroupForTesting();
+    const pid_t soffice = OfficeProcess(group);
+    ASSERT_GT(soffice, 0);
+    const uint64_t keepers = office::KeeperStartsForTesting();
+    ::kill(soffice, SIGKILL);
+    const auto limit = Clock::now() + 180s;
+    pid_t again = 0;
+    while (Clock::now() < limit) {
+      again = OfficeProcess(group);
+      if (again > 0 && again != soffice) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_NE(again, soffice);
+    EXPECT_GT(again, 0) << "no office was started before a conversion asked for one";
+    Convert();
+    EXPECT_EQ(office::InstanceGroupForTesting(), group);
+    EXPECT_EQ(office::KeeperStartsForTesting(), keepers);
+    office::EndOffice();
+  }
+}
+
+// An office converts a small document of the program's faces once it has started, so that the
+// operator's first document finds the import, the layout and the export loaded, and again after
+// a while without work (a second here), so that they stay in memory.
+TEST_F(KeptOfficeTest, AnOfficeConvertsItsWarmUpDocumentAtItsStartAndAfterAWhileIdle) {
+  ::setenv("RYVALE_WARM_AFTER", "1", 1);
+  Convert();
+  ::unsetenv("RYVALE_WARM_AFTER");
+  const fs::path warmed = office::ProgramProfileFolder() / "warm-up.pdf";
+  std::error_code ec;
+  ASSERT_TRUE(fs::exists(warmed, ec)) << "converted before the first conversion";
+  const auto first = fs::last_write_time(warmed, ec);
+  const auto limit = Clock::now() + 180s;
+  while (Clock::now() < limit && fs::last_write_time(warmed, ec) == first) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(fs::last_write_time(warmed, ec), first) << "not converted again while idle";
+  Convert();
+}
+
+// After its share of conversions an office is replaced: the new one starts beside it while it
+// converts on, so that no conversion waits for a start.
+TEST_F(KeptOfficeTest, AnOfficeDueForReplacementConvertsOnWhileItsSuccessorStarts) {
+  Convert();
+  const int group = office::InstanceGroupForTesting();
+  const pid_t first = OfficeProcess(group);
+  ASSERT_GT(first, 0);
+  const uint64_t keepers = office::KeeperStartsForTesting();
+  bool side_by_side = false;
+  for (int n = 0; n < 150 && !side_by_side; ++n) {
+    Convert();
+    int offices = 0;
+    for (const Proc& p : GroupMembers(group)) offices += p.comm == "soffice.bin";
+    side_by_side = offices >= 2;
+  }
+  EXPECT_TRUE(side_by_side) << "the successor started beside the office converting";
+  const auto limit = Clock::now() + 180s;
+  while (Clock::now() < limit && ::kill(first, 0) == 0) {
+    Convert();
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(::kill(first, 0), 0) << "the old office ended once its successor took over";
+  EXPECT_GT(OfficeProcess(group), 0);
+  EXPECT_EQ(office::KeeperStartsForTesting(), keepers);
 }
 
 TEST_F(KeptOfficeTest, AnOfficeThatDoesNotAnswerIsEndedStartedAgainAndTheConversionDone) {
@@ -462,6 +552,92 @@ TEST_F(KeptOfficeTest, ANewProgramTakesOverTheProfileOfOneThatIsEnding) {
     EXPECT_TRUE(EndedWithin(child, 120s, &status));
   }
   EXPECT_FALSE(fs::exists(WorkFolder / "LibreOfficeProfile2"));
+}
+
+// A document of pages that each begin with a heading on a page of its own (the third runs over
+// onto a page more), a table of rows on each, and the page number in the footer from page 3.
+void WriteLongDocx(const fs::path& file, int pages) {
+  std::string body;
+  for (int page = 1; page <= pages; ++page) {
+    body += "<w:p><w:pPr><w:pStyle w:val=\"P01\"/></w:pPr>";
+    if (page > 1) body += "<w:r><w:br w:type=\"page\"/></w:r>";
+    body += "<w:r><w:t>一般男子 100m 第" + std::to_string(page) + "頁</w:t></w:r></w:p>";
+    body += "<w:tbl><w:tblPr><w:tblStyle w:val=\"T02\"/></w:tblPr>";
+    for (int row = 1; row <= (page == 3 ? 80 : 12); ++row) {
+      body += "<w:tr><w:tc><w:p><w:pPr><w:pStyle w:val=\"P05\"/></w:pPr><w:r><w:t>" +
+              std::to_string(row) + " 選手" + std::to_string(page * 100 + row) +
+              " 第１高校 10.34</w:t></w:r></w:p></w:tc></w:tr>";
+    }
+    body += "</w:tbl>";
+  }
+  const std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>" +
+      body +
+      "<w:p/><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId9\"/>"
+      "<w:pgSz w:w=\"11907\" w:h=\"16840\" w:code=\"9\"/><w:pgMar w:top=\"617\" "
+      "w:right=\"907\" w:bottom=\"660\" w:left=\"907\" w:header=\"284\" w:footer=\"380\" "
+      "w:gutter=\"0\"/><w:pgNumType w:start=\"3\"/></w:sectPr></w:body></w:document>";
+  Mod6001::ZipEntries(file, Mod6001::PackageEntries(document, true));
+}
+
+// The pages of a PDF drawn as images (pdftoppm), in order.
+std::vector<std::string> PageImages(const fs::path& pdf, const fs::path& folder) {
+  fs::create_directories(folder);
+  const ProgramRun run =
+      RunProgram({"pdftoppm", "-r", "50", "-png", pdf.string(), (folder / "p").string()}, 120s);
+  EXPECT_TRUE(run.finished && run.exit_code == 0) << run.error_output;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> images;
+  for (const fs::path& f : files) images.push_back(Mod6001::ReadFileBytes(f));
+  return images;
+}
+
+// A long document goes to three offices in sections and comes back as one PDF whose pages are
+// the whole document's, numbers and all, the conversion's stages told as they are done.
+TEST_F(KeptOfficeTest, ALongDocumentConvertedInSectionsSideBySideHasTheWholeDocumentsPages) {
+  const fs::path programme = dir_.path() / "programme.docx";
+  WriteLongDocx(programme, 7);
+  struct Reset {
+    ~Reset() { office::SetSideBySideForTesting(0, 0); }
+  } reset;
+  office::SetSideBySideForTesting(3, static_cast<size_t>(-1));  // too long a share: whole
+  fs::create_directories(dir_.path() / "whole");
+  fs::path whole;
+  ASSERT_TRUE(office::ConvertToPdf(programme, dir_.path() / "whole", &whole).ok);
+
+  office::SetSideBySideForTesting(3, 1);
+  fs::create_directories(dir_.path() / "sides");
+  std::vector<std::pair<int, int>> stages;
+  fs::path joined;
+  // The side offices start at the first conversion in sections; the kept one converts what
+  // they are not ready for. Once they run, each takes its share.
+  const auto limit = Clock::now() + 300s;
+  bool all_took_part = false;
+  while (!all_took_part && Clock::now() < limit) {
+    stages.clear();
+    const office::ActionResult r =
+        office::ConvertToPdf(programme, dir_.path() / "sides", &joined, {},
+                             [&stages](int done, int total) { stages.emplace_back(done, total); });
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::vector<int> shares = office::SectionsByOfficeForTesting();
+    all_took_part = shares.size() == 3 && std::count(shares.begin(), shares.end(), 0) == 0;
+  }
+  EXPECT_TRUE(all_took_part);
+  // Six sections (two for each office), each laid out and stored: twelve stages, one by one.
+  ASSERT_EQ(stages.size(), 13u);
+  for (size_t i = 0; i < stages.size(); ++i) {
+    EXPECT_EQ(stages[i], std::make_pair(static_cast<int>(i), 12)) << i;
+  }
+
+  const std::vector<std::string> expected = PageImages(whole, dir_.path() / "whole-pages");
+  const std::vector<std::string> got = PageImages(joined, dir_.path() / "joined-pages");
+  EXPECT_EQ(expected.size(), 8u) << "seven headings, one page running over";
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == expected[i]) << "page " << i + 1;
 }
 
 TEST_F(KeptOfficeTest, TwoHundredConversionsLeaveTheOfficesMemoryFlat) {

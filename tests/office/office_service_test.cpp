@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -396,6 +397,69 @@ TEST_F(OfficeServiceTest, APreviewWithoutASessionBusRunsTheViewerItself) {
         << told;
   }
   office::SetPdfViewerEntryForTesting({});
+}
+
+// How many lines a stand-in's log holds.
+int LinesIn(const fs::path& log) {
+  std::ifstream in(log);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+// The desktop takes a good part of a second to name its PDF viewer: a preview without a session
+// bus asks it once, and again only once the desktop's defaults have changed.
+TEST_F(OfficeServiceTest, TheDesktopIsAskedForItsViewerOnlyWhenItsDefaultsChanged) {
+  const fs::path asked = dir_.path() / "asked";
+  const fs::path shown = dir_.path() / "shown";
+  const fs::path bin = dir_.path() / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-mime") << "#!/bin/sh\necho \"$*\" >> '" << asked.string()
+                                  << "'\necho ryvale-viewer.desktop\n";
+  fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
+  const fs::path data = dir_.path() / "data";
+  const fs::path config = dir_.path() / "config";
+  fs::create_directories(data / "applications");
+  fs::create_directories(config);
+  const std::string viewer = Script("viewer", "echo \"$1\" >> '" + shown.string() + "'");
+  std::ofstream(data / "applications" / "ryvale-viewer.desktop")
+      << "[Desktop Entry]\nExec=" << viewer << " %f\n";
+  office::SetProgramsForTesting(GoodSoffice(), "", "");
+  EnvFor path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  EnvFor address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  EnvFor runtime("XDG_RUNTIME_DIR", dir_.path().string());
+  EnvFor data_home("XDG_DATA_HOME", data.string());
+  EnvFor config_home("XDG_CONFIG_HOME", config.string());
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    int asked;
+  } cases[] = {
+      {"the first preview", [] {}, 1},
+      {"the next", [] {}, 1},
+      {"the default viewer chosen anew",
+       [&] { std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"; }, 2},
+      {"the next after it", [] {}, 2},
+      {"the defaults edited",
+       [&] {
+         std::ofstream(config / "mimeapps.list", std::ios::app)
+             << "application/pdf=ryvale-viewer.desktop\n";
+         // A file rewritten within the same tick of its clock still shows as changed.
+         fs::last_write_time(config / "mimeapps.list",
+                             fs::last_write_time(config / "mimeapps.list") + 1s);
+       },
+       3},
+  };
+  int previews = 0;
+  for (const auto& c : cases) {
+    c.before();
+    const office::ActionResult r = office::Preview(document_);
+    EXPECT_TRUE(r.ok) << c.what << ": " << r.message;
+    ++previews;
+    for (int i = 0; i < 200 && LinesIn(shown) < previews; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(LinesIn(shown), previews) << c.what << ": the viewer got the PDF";
+    EXPECT_EQ(LinesIn(asked), c.asked) << c.what;
+  }
 }
 
 }  // namespace

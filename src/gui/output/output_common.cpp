@@ -1,5 +1,6 @@
 #include "gui/output/output_common.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -160,11 +162,37 @@ void KeepWrittenFile(const output::WriterOutcome& outcome, std::string& written,
   open->setEnabled(true);
 }
 
+namespace {
+
+// Takes a button's mnemonic (Alt and its letter) as a press at once. Qt shows the button pressed
+// for a tenth of a second before it acts; the job's own window shows soon enough that the key
+// was taken.
+class PressAtOnce : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || static_cast<QShortcutEvent*>(event)->isAmbiguous()) return false;
+    if (button->isEnabled()) button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
+void PressOnMnemonic(QAbstractButton* button) {
+  button->installEventFilter(new PressAtOnce(button));
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   // Left auto-default: Enter on a focused button presses it, as the operator expects; the
   // default button takes Enter from the other controls.
   b->setObjectName(name);
+  PressOnMnemonic(b);
   return b;
 }
 

@@ -19,6 +19,7 @@
 #include "gui/core/dialog_parts.h"
 #include "output/writer_ports.h"
 
+class QAbstractButton;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -85,7 +86,11 @@ Writers* GivenOrOwn(Writers* given, std::unique_ptr<Writers>& own, Args&&... arg
   return own.get();
 }
 
-// A button named for the tests that does not become the default when it has the focus.
+// A button's mnemonic presses it at once, without the moment Qt shows it pressed first.
+void PressOnMnemonic(QAbstractButton* button);
+
+// A button named for the tests that does not become the default when it has the focus; its
+// mnemonic presses it at once.
 QPushButton* Button(QWidget* parent, const char* name, const char* caption);
 
 // The group "出力内容" of the kinds' option buttons ("optKind(0)", ...), the first one chosen.

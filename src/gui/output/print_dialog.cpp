@@ -88,6 +88,7 @@ Frm3070::Frm3070(Database& db, std::string viewDigit, QWidget* owner,
   cmdPrint = new QPushButton(QString::fromUtf8("印刷(&P)"), this);
   cmdPrint->setObjectName("cmdPrint");
   cmdPrint->setDefault(true);
+  PressOnMnemonic(cmdPrint);
   cmdPreview = Button(this, "cmdPreview", "プレビュー(&V)");
   cmdCancel = Button(this, "cmdCancel", "キャンセル");
 

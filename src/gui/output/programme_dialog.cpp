@@ -124,6 +124,8 @@ Frm3010::Frm3010(Database& db, QWidget* owner, output::ProgrammeWriters* writers
 Frm3010::~Frm3010() = default;
 
 void Frm3010::showEvent(QShowEvent* event) {
+  // A programme is long: its sections go to side offices, which start while the operator chooses.
+  office::StartSideOfficesAhead();
   Form_Load();
   QDialog::showEvent(event);
 }
