@@ -465,19 +465,22 @@ std::vector<fs::path> DataFolders() {
 }
 
 // The desktop entry of the desktop's default PDF viewer, as the desktop answers now; empty when
-// there is none.
-fs::path AskPdfViewerEntry() {
+// there is none, nothing when the desktop did not answer in time.
+std::optional<fs::path> AskPdfViewerEntry() {
   const ProgramRun run =
       RunProgram({"xdg-mime", "query", "default", "application/pdf"}, kDefaultsTimeout);
-  if (!run.finished || run.exit_code != 0) return {};
+  if (!run.finished) return std::nullopt;
+  if (run.exit_code != 0) return fs::path();
   std::string name = run.output.substr(0, run.output.find('\n'));
-  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    return fs::path();
+  }
   for (const fs::path& dir : DataFolders()) {
     std::error_code ec;
     const fs::path entry = dir / "applications" / name;
     if (fs::is_regular_file(entry, ec)) return entry;
   }
-  return {};
+  return fs::path();
 }
 
 // When the files the desktop keeps its default programs in (and their folders) were last
@@ -524,11 +527,15 @@ LearntViewer& Learnt() {
   return l;
 }
 
-void AskAndKeep() {
+// An answer cut short by the time limit is not kept: kept, it would send every later preview
+// through the slower opener until the desktop's defaults changed.
+fs::path AskAndKeep() {
   std::string stamp = DefaultsStamp();
-  fs::path entry = AskPdfViewerEntry();
+  std::optional<fs::path> entry = AskPdfViewerEntry();
+  if (!entry) return {};
   std::lock_guard lock(Learnt().mutex);
-  Learnt().answer.emplace(std::move(stamp), std::move(entry));
+  Learnt().answer.emplace(std::move(stamp), *entry);
+  return *entry;
 }
 
 // The desktop entry of the desktop's default PDF viewer, empty when there is none. The desktop
@@ -549,9 +556,7 @@ fs::path PdfViewerEntry() {
     std::lock_guard lock(l.mutex);
     if (l.answer && l.answer->first == stamp) return l.answer->second;
   }
-  AskAndKeep();
-  std::lock_guard lock(l.mutex);
-  return l.answer->second;
+  return AskAndKeep();
 }
 
 // Whether the opener's end (once it has ended) is a failure.
@@ -817,7 +822,7 @@ void LearnPdfViewerAhead() {
   if (HasSessionBus() || Progs().opener != "xdg-open" || !Progs().pdf_viewer_entry.empty()) return;
   std::lock_guard lock(Learnt().mutex);
   if (Learnt().asking.valid()) return;
-  Learnt().asking = std::async(std::launch::async, AskAndKeep);
+  Learnt().asking = std::async(std::launch::async, [] { AskAndKeep(); });
 }
 
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {

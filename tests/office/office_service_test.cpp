@@ -462,5 +462,50 @@ TEST_F(OfficeServiceTest, TheDesktopIsAskedForItsViewerOnlyWhenItsDefaultsChange
   }
 }
 
+// A desktop that answers only after the time limit has its answer asked for again at the next
+// preview, rather than every later preview going through the slower opener.
+TEST_F(OfficeServiceTest, AViewerQuestionCutShortIsAskedAgainAtTheNextPreview) {
+  const fs::path asked = dir_.path() / "asked";
+  const fs::path shown = dir_.path() / "shown";
+  const fs::path opened = dir_.path() / "opened";
+  const fs::path bin = dir_.path() / "bin";
+  fs::create_directories(bin);
+  // The first question outlasts the limit; the later ones are answered at once.
+  std::ofstream(bin / "xdg-mime") << "#!/bin/sh\n[ -f '" << asked.string()
+                                  << "' ] || { echo \"$*\" >> '" << asked.string()
+                                  << "'; sleep 4; }\necho \"$*\" >> '" << asked.string()
+                                  << "'\necho ryvale-viewer.desktop\n";
+  fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const fs::path data = dir_.path() / "data";
+  const fs::path config = dir_.path() / "config";
+  fs::create_directories(data / "applications");
+  fs::create_directories(config);
+  const std::string viewer = Script("viewer", "echo \"$1\" >> '" + shown.string() + "'");
+  std::ofstream(data / "applications" / "ryvale-viewer.desktop")
+      << "[Desktop Entry]\nExec=" << viewer << " %f\n";
+  office::SetProgramsForTesting(GoodSoffice(), "", "");
+  EnvFor path("PATH", bin.string() + ":" + std::getenv("PATH"));
+  EnvFor address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  EnvFor runtime("XDG_RUNTIME_DIR", dir_.path().string());
+  EnvFor data_home("XDG_DATA_HOME", data.string());
+  EnvFor config_home("XDG_CONFIG_HOME", config.string());
+
+  const office::ActionResult first = office::Preview(document_);
+  EXPECT_TRUE(first.ok) << first.message;
+  for (int i = 0; i < 200 && LinesIn(opened) < 1; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(LinesIn(opened), 1) << "the opener showed the first PDF";
+  for (int round = 1; round <= 2; ++round) {
+    const office::ActionResult r = office::Preview(document_);
+    EXPECT_TRUE(r.ok) << r.message;
+    for (int i = 0; i < 200 && LinesIn(shown) < round; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(LinesIn(shown), round) << "preview " << round + 1 << " went to the desktop's viewer";
+  }
+  // The question cut short, then the one answered: the answer is kept from then on.
+  EXPECT_EQ(LinesIn(asked), 2);
+  EXPECT_EQ(LinesIn(opened), 1);
+}
+
 }  // namespace
 }  // namespace ryvale::test
