@@ -142,6 +142,85 @@ bool TypedWithHundredsOfSeconds(std::string_view typed) {
                        [](char c) { return c >= '0' && c <= '9'; }) >= 3;
 }
 
+std::string FractionWritten(std::string_view typed, int fractionDigits) {
+  ToThousandths(fractionDigits);  // range check only
+  if (!IsTimeText(typed)) return std::string(typed);
+  const std::string narrow = ryvale::widthkana::ToNarrow(typed);
+  const size_t first = narrow.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string(typed);
+  const std::string text = narrow.substr(first, narrow.find_last_not_of(' ') - first + 1);
+  const size_t point = text.find_last_of(".:'\"");
+  if (point == std::string::npos || text.find_first_of("0123456789") == std::string::npos) {
+    return std::string(typed);
+  }
+  const auto digits_of = [](std::string_view part) {
+    std::string out;
+    for (char c : part) {
+      if (c != ' ') out += c;
+    }
+    return out;
+  };
+  const size_t digits = static_cast<size_t>(fractionDigits);
+  std::string fraction = digits_of(std::string_view(text).substr(point + 1));
+  const bool up =
+      fraction.size() > digits && fraction.find_first_not_of('0', digits) != std::string::npos;
+  if (fraction.size() > digits) fraction.resize(digits);
+  fraction.append(digits - fraction.size(), '0');
+  // The groups before the point, highest first, each with the separator written after it.
+  std::vector<std::pair<std::string, char>> groups;
+  size_t from = 0;
+  for (size_t at = text.find_first_of(".:'\""); from <= point;
+       at = text.find_first_of(".:'\"", from)) {
+    groups.push_back({digits_of(std::string_view(text).substr(from, at - from)), text[at]});
+    from = at + 1;
+  }
+  // A group's value; one too long to be any time's counts as none below 60.
+  const auto value_of = [](const std::string& d) -> std::int64_t {
+    const size_t lead = std::min(d.find_first_not_of('0'), d.size());
+    return d.size() - lead > 9 ? std::numeric_limits<std::int64_t>::max()
+                               : std::stoll("0" + d.substr(lead));
+  };
+  bool carried = false;
+  if (up) {
+    // Adds one to a group of digits, keeping its width; true when it outgrew it.
+    const auto add_one = [](std::string& d) {
+      for (size_t i = d.size(); i-- > 0;) {
+        if (d[i] != '9') {
+          ++d[i];
+          return false;
+        }
+        d[i] = '0';
+      }
+      d.insert(d.begin(), '1');
+      return true;
+    };
+    bool carry = fraction.empty() || add_one(fraction);
+    if (carry && !fraction.empty()) fraction.erase(fraction.begin());
+    // Seconds, then minutes, carry at 60 into the group before them; the highest takes the rest.
+    for (size_t i = groups.size(); carry && i-- > 0;) {
+      std::string& g = groups[i].first;
+      if (g.empty()) g = "0";
+      add_one(g);
+      carried = true;
+      carry = i > 0 && i + 2 >= groups.size() && value_of(g) == 60;
+      if (carry) g = std::string(g.size(), '0');
+    }
+  }
+  std::string out;
+  if (carried && groups.size() == 1 && value_of(groups[0].first) >= 60 &&
+      value_of(groups[0].first) < std::numeric_limits<std::int64_t>::max()) {
+    const std::int64_t seconds = value_of(groups[0].first);
+    const std::string ss = std::to_string(seconds % 60);
+    out = std::to_string(seconds / 60) + ":" + (ss.size() < 2 ? "0" : "") + ss;
+  } else {
+    for (size_t i = 0; i < groups.size(); ++i) {
+      out += groups[i].first;
+      if (i + 1 < groups.size()) out += groups[i].second;
+    }
+  }
+  return digits == 0 ? out : out + text[point] + fraction;
+}
+
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits) {
   return ToPackedTime(SecondsFormDigits(time, ToThousandths(fractionDigits)));
 }

@@ -83,6 +83,15 @@ bool TypedWithMinutes(std::string_view typed);
 // True when a typed time has three digits or more before its one decimal point (139.995): in the
 // seconds display that many seconds, never minutes and seconds.
 bool TypedWithHundredsOfSeconds(std::string_view typed);
+// A typed time with its fraction written in fractionDigits (0 to 3) digits, half-width and
+// without its outer blanks. What follows the last separator (. : ' ") is the fraction: a shorter
+// one is filled with zeros ("10.3" with 2 is "10.30", "10." is "10.00"), a longer one rounded up
+// to fractionDigits as a time is ("10.06" with 1 is "10.1", "10.300" with 2 is "10.30"). A
+// second gained carries into the minutes and hours written, and seconds alone that reach 60 are
+// written with their minutes ("59.99" with 1 is "1:00.0", "1:59.99" is "2:00.0"). A text without
+// a separator or without digits, or one that is no time text, comes back as it stands: digits
+// alone are a stored time's.
+std::string FractionWritten(std::string_view typed, int fractionDigits);
 // A stored time in the seconds display's digits: its minutes and hours counted as seconds
 // (1:59.995 -> 119.995, 1:40.00 -> 100.00 written 10000, 65.00 stays 6500). fractionDigits 0 to 3.
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits);

@@ -339,9 +339,17 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const std::string field = g.FieldName(c);
       if (field.empty() || g.IsDisplayOnly(c)) continue;
       const std::string typed = g.TextMatrix(r, c);
+      // A time written with its point means the fraction it writes, filled out to the column's
+      // digits or rounded up to them, never other digits. A road time's point may part its
+      // minutes from its seconds.
+      std::string text = typed;
+      if ((c == s.rec || c == s.rec2) && !road) {
+        text = Mod0000::FractionWritten(typed, c == s.rec ? rec_digits : detail_digits);
+        g.SetTextMatrix(r, c, text);
+      }
       // More than the column keeps would be stored cut short: refused whole, named.
       if (HasColumn(TrackRecordTable(), field) && !undo) {
-        if (std::string refused = editing::TooLongForCell(g, c, typed); !refused.empty()) {
+        if (std::string refused = editing::TooLongForCell(g, c, text); !refused.empty()) {
           problems.push_back(std::move(refused));
           const DbValue& kept = rec.Get(field);
           if (const auto* n = std::get_if<int64_t>(&kept)) {
@@ -382,7 +390,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         // on screen: a road time has whole seconds and a detail in tenths.
         std::string why;
         if (!refused && value && (c == s.rec || c == s.rec2) && !(c == s.rec && !status.empty()) &&
-            !(seconds && Mod0000::TypedWithHundredsOfSeconds(typed)) &&
+            !(seconds && Mod0000::TypedWithHundredsOfSeconds(text)) &&
             !Mod0000::PairsBelowSixty(Number(*value), road         ? (c == s.rec ? 0 : 1)
                                                       : c == s.rec ? rec_digits
                                                                    : detail_digits)) {
@@ -452,7 +460,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           value.reset();
         }
         if (value) {
-          const int32_t t = complete(r, s.rec, Number(*value), rec_digits, typed);
+          const int32_t t = complete(r, s.rec, Number(*value), rec_digits, text);
           rec.Set("記録", int64_t{stored(t, rec_digits)});
           g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
           time_written = true;
@@ -466,7 +474,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       } else if (c == s.rec2) {
         if (value) {
           const int32_t t =
-              stored(complete(r, s.rec2, Number(*value), detail_digits, typed), detail_digits);
+              stored(complete(r, s.rec2, Number(*value), detail_digits, text), detail_digits);
           rec.Set("記録詳細", int64_t{t});
           g.SetTextMatrix(r, s.rec2, shown(s.rec2, t));
           if (round_up) {

@@ -173,6 +173,48 @@ TEST(PackedTime, TimeFromTextReadsTheTimeWritten) {
   for (const auto& c : cases) EXPECT_EQ(Mod0000::TimeFromText(c.text), c.stored) << c.text;
 }
 
+// The text of a typed time that the grid reads as digits: its fraction as many digits long as
+// the column keeps, a finer one rounded up with the second it gains carried; a text that is no
+// time with a written fraction is left as it stands.
+TEST(PackedTime, FractionWrittenFitsTheFractionToTheColumn) {
+  const struct {
+    const char* typed;
+    int digits;
+    const char* written;
+  } cases[] = {
+      {"10.06", 1, "10.1"},
+      {"10.06", 2, "10.06"},
+      {"10.06", 3, "10.060"},
+      {"10.3", 2, "10.30"},
+      {"10.", 2, "10.00"},
+      {".5", 2, ".50"},  // a fraction alone: the row above gives the rest
+      {".991", 2, "1.00"},
+      {"10.300", 2, "10.30"},
+      {"10.0001", 3, "10.001"},
+      {" 10:52 ", 2, "10:52"},  // one separator is the point
+      {"１０．０６", 1, "10.1"},
+      {"10 . 06", 1, "10.1"},
+      {"59.99", 1, "1:00.0"},
+      {"99.991", 2, "1:40.00"},
+      {"1:59.99", 1, "2:00.0"},
+      {"59:59.99", 1, "60:00.0"},  // sixty minutes are carried where the hour is
+      {"1:59:59.999", 2, "2:00:00.00"},
+      {"1'59\"99", 1, "2'00\"0"},
+      {"1:75.99", 1, "1:76.0"},  // no time either way: the seconds check names it
+      {"10.5", 0, "11"},
+      {"99999999999999999999.99", 1, "100000000000000000000.0"},  // the length check names it
+      {"1034", 1, "1034"},  // digits alone are a stored time's
+      {"", 2, ""},
+      {".", 2, "."},
+      {"DNS", 2, "DNS"},
+      {"10.5x", 1, "10.5x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mod0000::FractionWritten(c.typed, c.digits), c.written)
+        << c.typed << " in " << c.digits;
+  }
+}
+
 TEST(PackedTime, ToSecondsFormRewritesOnlyOneMinuteUnderFortySeconds) {
   struct Case {
     std::int32_t time;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/competition_file.h"
@@ -704,3 +705,116 @@ TEST_F(TrackResultWindowTest, TimesPastTheHourShowWhole) {
 }
 
 }  // namespace
+
+// A time typed with a decimal point means the fraction it writes, in either time column of a
+// hand-timed or an electronic round, in the seconds and the minutes form: a shorter fraction is
+// filled with zeros, a finer one rounded up to the column's digits as the round's timing reads a
+// time, carrying into the seconds and minutes. Digits alone keep their meaning. The detail is
+// rounded up into the time (自動切り上げ).
+TEST_F(TrackResultWindowTest, ATimeTypedWithItsPointMeansTheFractionItWrites) {
+  namespace rc = ryvale::views::result_col;
+  struct Event {
+    int id;
+    const char* name;
+    int display, unit;
+  };
+  const Event kHandSeconds{51, "100mH", 0, 1}, kSeconds{52, "100mE", 0, 0},
+      kHandMinutes{53, "800mH", 1, 1}, kMinutes{54, "800mE", 1, 0};
+  const struct {
+    Event event;
+    int col;
+    const char* typed;
+    const char* rec;    // 記録 afterwards
+    const char* rec2;   // 記録詳細 afterwards
+    const char* shown;  // the typed column afterwards
+  } cases[] = {
+      {kHandSeconds, rc::kRec, "10.06", "101", "(null)", "10.1"},
+      {kHandSeconds, rc::kRec, "10.1", "101", "(null)", "10.1"},
+      {kHandSeconds, rc::kRec, "10.10", "101", "(null)", "10.1"},
+      {kHandSeconds, rc::kRec, "101", "101", "(null)", "10.1"},
+      {kHandSeconds, rc::kRec, "１０．０６", "101", "(null)", "10.1"},
+      {kHandSeconds, rc::kRec, "59.91", "600", "(null)", "60.0"},
+      {kHandSeconds, rc::kRec2, "10.06", "101", "1006", "10.06"},
+      {kHandSeconds, rc::kRec2, "10.1", "101", "1010", "10.10"},
+      {kHandSeconds, rc::kRec2, "1006", "101", "1006", "10.06"},
+      {kHandSeconds, rc::kRec2, "10.065", "101", "1007", "10.07"},
+      {kSeconds, rc::kRec, "10.06", "1006", "(null)", "10.06"},
+      {kSeconds, rc::kRec, "10.3", "1030", "(null)", "10.30"},
+      {kSeconds, rc::kRec, "10.300", "1030", "(null)", "10.30"},
+      {kSeconds, rc::kRec, "1006", "1006", "(null)", "10.06"},
+      {kSeconds, rc::kRec, "10.061", "1007", "(null)", "10.07"},
+      {kSeconds, rc::kRec, "99.991", "14000", "(null)", "100.00"},
+      {kSeconds, rc::kRec2, "10.065", "1007", "10065", "10.065"},
+      {kSeconds, rc::kRec2, "10.06", "1006", "10060", "10.060"},
+      {kSeconds, rc::kRec2, "10065", "1007", "10065", "10.065"},
+      {kSeconds, rc::kRec2, "10.0651", "1007", "10066", "10.066"},
+      {kHandMinutes, rc::kRec, "1:58.26", "1583", "(null)", "1:58.3"},
+      {kHandMinutes, rc::kRec, "1:58.3", "1583", "(null)", "1:58.3"},
+      {kHandMinutes, rc::kRec, "1583", "1583", "(null)", "1:58.3"},
+      {kHandMinutes, rc::kRec, "1:59.91", "2000", "(null)", "2:00.0"},
+      {kHandMinutes, rc::kRec2, "1:58.26", "1583", "15826", "1:58.26"},
+      {kHandMinutes, rc::kRec2, "1:58.2", "1582", "15820", "1:58.20"},
+      {kHandMinutes, rc::kRec2, "1:58.261", "1583", "15827", "1:58.27"},
+      {kMinutes, rc::kRec, "1:58.26", "15826", "(null)", "1:58.26"},
+      {kMinutes, rc::kRec, "1:58.3", "15830", "(null)", "1:58.30"},
+      {kMinutes, rc::kRec, "15826", "15826", "(null)", "1:58.26"},
+      {kMinutes, rc::kRec, "1:58.261", "15827", "(null)", "1:58.27"},
+      {kMinutes, rc::kRec, "59.999", "10000", "(null)", "1:00.00"},
+      {kMinutes, rc::kRec2, "1:58.265", "15827", "158265", "1:58.265"},
+      {kMinutes, rc::kRec2, "1:58.2651", "15827", "158266", "1:58.266"},
+  };
+  // One heat a round, a lane for each of the round's cases.
+  std::map<int, int> lanes;  // event -> lanes
+  for (const auto& c : cases) ++lanes[c.event.id];
+  {
+    ryvale::Database db(file_);
+    db.Execute(
+        "INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値])"
+        " VALUES ('自動切り上げ', '1')");
+    for (const Event& e : {kHandSeconds, kSeconds, kHandMinutes, kMinutes}) {
+      db.Execute(
+          "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類],"
+          " [タイム表示], [風計測], [使用マスタID], [組数2], [レーン数2], [ラウンド呼称2],"
+          " [計測単位2]) VALUES (?, 2, '男子', ?, 0, ?, 0, 3, 1, ?, '決勝', ?)",
+          e.id, e.name, e.display, lanes[e.id], e.unit);
+      db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", e.id);
+      ASSERT_TRUE(Mod0120::Entry_Add0(db, e.id, 2, 0, 1, static_cast<int16_t>(lanes[e.id])));
+      for (int l = 1; l <= lanes[e.id]; ++l) {
+        db.Execute(
+            "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = ?, [競技者名] = '走 太郎'"
+            " WHERE [種目ID] = ? AND [ラウンド] = 2 AND [レーン] = ?",
+            e.id * 100 + l, e.id, l);
+        db.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ? WHERE [種目ID] = ? AND [ラウンド] = 2"
+            " AND [画面表示順] = ?",
+            l, e.id, l);
+      }
+    }
+  }
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  ryvale::editing::GridModel& g = w->Editor().vsgGrid(0);
+  std::map<int, int> next_row;  // event -> its next unused grid row
+  for (const auto& c : cases) {
+    const char* column = c.col == rc::kRec ? "記録" : "記録詳細";
+    SCOPED_TRACE(std::string(c.event.name) + " " + column + " " + c.typed);
+    Select(*w, ("C40000" + std::to_string(c.event.id)).c_str());
+    int& row = next_row.try_emplace(c.event.id, g.FixedRows()).first->second;
+    ASSERT_LT(row, g.Rows());
+    prompter.messages.clear();
+    TypeInto(*w, row, c.col, QString::fromStdString(c.typed));
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text;
+    ryvale::Database check(file_);
+    EXPECT_EQ(check.QueryText("SELECT IFNULL([記録], '(null)') FROM [マスタ_トラック記録]"
+                              " WHERE [ID] = ?",
+                              std::stoll(g.TextMatrix(row, rc::kId))),
+              std::optional<std::string>(c.rec));
+    EXPECT_EQ(check.QueryText("SELECT IFNULL([記録詳細], '(null)') FROM [マスタ_トラック記録]"
+                              " WHERE [ID] = ?",
+                              std::stoll(g.TextMatrix(row, rc::kId))),
+              std::optional<std::string>(c.rec2));
+    EXPECT_EQ(w->vsgGrid0->IndexOf(row, c.col).data().toString().toStdString(), c.shown);
+    ++row;
+  }
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
