@@ -145,9 +145,12 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     // many as it has rows. A place free between theirs belongs to a heat whose rows never moved
     // up and is taken back as it is.
     if (behind_all) row.place = std::min(row.place, ahead + 1);
-    return;
+    place = row.place;
+  } else {
+    row.place = place;
   }
-  row.place = place;
+  // Rows of nobody moved up with the others when the status came; they move back down too,
+  // also when no runner holds the place, so that the next athlete typed onto one takes his own.
   std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
   for (HeatRow& r : rows) {
     if (r.placeless || &r == &row) continue;

@@ -112,7 +112,7 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
       std::optional<int64_t> place = row.place;
       if (w.place_column) {
         if (!w.place) place = own_hidden ? own->place : std::nullopt;
-      } else if (own_hidden && own->place && (nobodys || !row.place)) {
+      } else if (own_hidden && own->place && !row.place) {
         place = own->place;
         c.own_place = true;
       }

@@ -10,9 +10,10 @@
 // leaves to nobody holds none of them, and no place where the block's place cell is empty. Times
 // and places stay on the rows they were typed or pasted on: where the block gives no place, the
 // row's place is where its runner crossed the line, and a status brought onto it hides that
-// place; only a row that gives none (a row of nobody, an empty place) takes the athlete's own
-// hidden place. A status or remark the block itself writes into a row holds; so does one typed
-// on a row of nobody, for whoever is typed onto it next. An athlete the block leaves on no row
+// place; a row of nobody gives the place the heat's rows have moved it to, and only a row with
+// an empty place takes the athlete's own hidden place. A status or remark the block itself
+// writes into a row holds; so does one typed on a row of nobody, for whoever is typed onto it
+// next. An athlete the block leaves on no row
 // of his heat keeps what he holds aside (`AwayFromHeat`) until a later save of the view puts him
 // on one again.
 

@@ -31,6 +31,7 @@ namespace rr = views::relay_result_col;
 enum Action {
   kPaste,        // one line per row from `row` on: "place lane time [status]", "-" an empty
                  // cell, an empty line a blank one; the status column only where a line has it
+  kPasteOrder,   // as kPaste from the athlete's column, without the place: "lane time [status]"
   kTypeRows,     // from `row` on, per row "lane time": the athlete typed, then his time
   kAthlete,      // the athlete typed: the bib of lane `text`, in a relay the lane
   kStatus,       // the status typed ("" types it away)
@@ -110,20 +111,22 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
     return Relay() ? lane : std::to_string(100 + std::stoi(lane));
   }
 
-  void Paste(int row, const std::string& text) {
+  void Paste(int row, const std::string& text, bool with_place = true) {
     std::vector<std::vector<std::string>> lines;
     bool with_status = false;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line, '|');) {
       std::istringstream fields(line);
       std::vector<std::string>& f = lines.emplace_back();
+      if (!with_place) f.push_back("");
       for (std::string w; fields >> w;) f.push_back(w == "-" ? "" : w);
       with_status = with_status || f.size() > 3;
     }
     std::string block;
     for (std::vector<std::string>& f : lines) {
       f.resize(with_status ? 4 : 3);
-      std::vector<std::string> cells = {f[0]};
+      std::vector<std::string> cells;
+      if (with_place) cells.push_back(f[0]);
       if (!Relay()) cells.push_back(f[1].empty() ? "" : AthleteText(f[1]));
       cells.push_back(f[1]);
       cells.push_back(f[2]);
@@ -132,7 +135,8 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
       block += "\r";
     }
     host_.clipboard = block;
-    G().Select(row, PlaceCol(), row, PlaceCol());
+    const int col = with_place ? PlaceCol() : AthleteCol();
+    G().Select(row, col, row, col);
     editor_->mnuEditPaste_Click();
   }
   void PasteCell(int row, int col, const std::string& text) {
@@ -161,6 +165,9 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
     switch (step.action) {
       case kPaste:
         Paste(r, step.text);
+        break;
+      case kPasteOrder:
+        Paste(r, step.text, false);
         break;
       case kTypeRows: {
         std::istringstream in(step.text);
@@ -439,7 +446,8 @@ TEST_P(StatusGoesWithHisAthlete, WhicheverWayHeIsMoved) {
         {kRemark, 3, "TR17.3"},
         {kPaste, 1,
          "1 1 10.11|2 2 10.22|3 8 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.77|- 3 10.88"}},
-       "1 2 3失格 4 5 6 7 3", remarks},
+       "1 2 3失格 4 5 6 7 3",
+       remarks},
       {"two rows pasted, the athletes exchanged",
        {{kPaste, 1, kInOrder}, {kStatus, 3, "失格"}, {kPaste, 3, "3 4 10.33|4 3 10.44"}},
        "1 2 4失格 3 4 5 6 7"},
@@ -538,6 +546,50 @@ TEST_P(StatusOnARowOfNobody, MovesOnlyTheAthleteTypedOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusOnARowOfNobody, ::testing::Bool());
+
+// A whole heat typed down the grid, or its order pasted without the place column, over rows
+// where athletes with statuses stood: whoever comes onto a row takes its place, the statuses
+// go with their athletes, and the places close up around them where they stand afterwards
+// (ties share a place and skip the next; a status holds none).
+class HeatRetypedOverStatuses : public AthleteRowsTest {};
+
+TEST_P(HeatRetypedOverStatuses, PlacesCloseUpAroundTheStatusesWhereTheyStand) {
+  RunCases({
+      // The rows of nobody behind the first moved up with its status; its athlete typed
+      // elsewhere, they move back down before the next finishers are typed onto them.
+      {"the first row's athlete disqualified, the heat typed with him 4th",
+       {{kAthlete, 1, "8"},
+        {kStatus, 1, "失格"},
+        {kTypeRows, 1, "3 10.10|6 10.16|2 10.16|8 10.26|1 10.38|4 10.53|5 10.67|7 10.71"}},
+       "4 3 1 5 6 2 7 4失格"},
+      // Every time one (a road race's whole seconds): each runner typed onto a row ties with
+      // the one of its place.
+      {"three statuses pasted, one time for all, the heat typed in another order",
+       {{kPasteOrder, 1,
+         "8 21.21|5 21.33 記ﾅｼ|7 21.37 欠場|2 21.45|4 21.49 途棄|6 21.65|3 21.69|1 21.85"},
+        {kTypeRows, 1, "8 22.00|5 22.00|7 22.00|2 22.00|4 22.00|6 22.00|3 22.00|1 22.00"},
+        {kAthlete, 1, "7"},
+        {kAthlete, 2, "6"},
+        {kAthlete, 3, "2"},
+        {kAthlete, 4, "4"},
+        {kAthlete, 5, "8"},
+        {kAthlete, 6, "3"},
+        {kAthlete, 7, "5"},
+        {kAthlete, 8, "1"}},
+       "5 2 3 1途棄 7記ﾅｼ 1 1欠場 3"},
+      // The disqualified runner pasted onto a row of nobody below the others: the runner who
+      // comes onto the row the 途棄 left takes it back, and those behind him move down.
+      {"a corrected order pasted without the place, the disqualified runner last",
+       {{kTypeRows, 1, "7 10.13|3 10.31|1 10.35|2 10.51"},
+        {kStatus, 2, "失格"},
+        {kPaste, 1, "1 3 11.67|2 1 11.87|3 4 12.01|4 7 12.05|5 2 12.15"},
+        {kStatus, 0, "途棄", 1, "2途棄 3 1失格 1 x x 2 x"},
+        {kPasteOrder, 1, "1 11.98|4 12.06|2 12.26|7 12.44|8 12.63|3 12.72"}},
+       "1途棄 2 6失格 1 x x 3 4"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, HeatRetypedOverStatuses, ::testing::Bool());
 
 }  // namespace
 }  // namespace ryvale::test
