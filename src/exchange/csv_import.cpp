@@ -1324,6 +1324,7 @@ void CsvImport::Add_Shumoku1() {
     for (int r = 0; r < 3; ++r) {
       const int16_t heats = Count16(e.heats[r]), lanes = Count16(e.lanes[r]);
       if (filled[static_cast<size_t>(r)] && e.kind != 2) {
+        if (m.id) refused_slots_->HoldWithoutResultRow(id, e.kind, r);
         AddRoundSlots(db_, id, r, e.kind, heats, lanes);
       } else {
         CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), static_cast<int16_t>(r),

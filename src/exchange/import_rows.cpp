@@ -1,6 +1,8 @@
 #include "exchange/import_rows.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
@@ -358,6 +360,22 @@ void RefusedSlots::Hold(int64_t event_id, int kind, int round, int64_t heat, int
     h.values.push_back(st.Value(i));
   }
   held_.emplace(key, std::move(h));
+}
+
+void RefusedSlots::HoldWithoutResultRow(int64_t event_id, int kind, int round) {
+  if (kind != 0 && kind != 1) return;
+  std::vector<std::pair<int64_t, int64_t>> slots;
+  Statement st = db_.Prepare(
+      std::string("SELECT e.[組], e.[レーン] FROM ") +
+      (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+      " AS e WHERE e.[種目ID] = ?1 AND e.[ラウンド] = ?2 AND e.[組] IS NOT NULL"
+      " AND e.[レーン] IS NOT NULL AND NOT EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r"
+      " WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2 AND r.[組] = e.[組]"
+      " AND r.[レーン] = e.[レーン]) ORDER BY e.[ID]");
+  st.BindAll(event_id, round);
+  while (st.Step()) slots.emplace_back(st.Int64(0), st.Int64(1));
+  st = Statement();
+  for (const auto& [heat, lane] : slots) Hold(event_id, kind, round, heat, lane);
 }
 
 void RefusedSlots::Restore() {

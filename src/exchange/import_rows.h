@@ -130,6 +130,10 @@ class RefusedSlots {
   // Before the round is emptied: the slot of the event's kind (0 individual, 1 relay) a refused
   // line names.
   void Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
+  // Before a round a file fills is emptied: every slot whose lane has no result row in its heat
+  // (a heat not run yet, a lane nobody typed into). The meet's own files cannot name such an
+  // athlete, so a file leaving him out says nothing of him.
+  void HoldWithoutResultRow(int64_t event_id, int kind, int round);
   // Whether the slot held an athlete or team to keep.
   bool Holds(int64_t event_id, int round, int64_t heat, int64_t lane) const {
     return held_.count({event_id, round, heat, lane}) > 0;
