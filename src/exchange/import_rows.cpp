@@ -11,6 +11,7 @@
 #include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "setup/time_form_change.h"
 
 namespace ryvale::exchange {
 
@@ -38,6 +39,19 @@ int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap) {
     return stored;
   }
   return stored > wanted ? stored : wanted;
+}
+
+int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
+  if (round < 0 || round > 2) return time;
+  const std::string r = std::to_string(round);
+  Statement st = db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" +
+                            r + "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step()) return time;
+  const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
+      static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
+  if (!form || written <= form->fraction) return time;
+  return setup::ConvertTime(time, written, form->fraction, form->seconds);
 }
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
