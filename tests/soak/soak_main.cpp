@@ -45,13 +45,12 @@ struct OpenFault {
 const OpenFault kShortRunLeavesOut[] = {
     {"finetime", 0,
      "a time typed with hundredths into a hand-timed round (10.06) is stored as 1:00.6"},
-    {"csv", 92, "the results CSV's lines of only commas (a relay's runners) read back as lanes"},
-    {"federation", 92,
-     "the federation files read back change the meet (a field event's heats, "
-     "an entrant without a result emptied)"},
-    {"readback", 92, "ranking groups come back as divisions; lines of commas"},
-    {"mark5", 92, "a MARK5 line with a place keeps the athlete's status"},
-    {"nans", 92, "a NANS file read into a hand-timed round stores its hundredths as tenths"},
+    {"csv", 0, "a field event read back gets trial orders (レーン数2) it stored as 0"},
+    {"federation", 0,
+     "a field event read back gets a heat and trial orders (組数2, レーン数2) it stored as 0"},
+    {"readback", 92,
+     "ranking groups come back as divisions: the federation files write a grouped athlete's "
+     "group as his クラス, and a fresh meet has no division to put it beside"},
 };
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind it draws and
