@@ -42,7 +42,8 @@ struct OwnFilesExtras {
   // heat of its own (2).
   int namesakes = 0;
   // Entrants drawn where nothing is run yet, no result row standing in their lanes: the 400m's
-  // second heat (101, 102, 103) and a fourth lane of its first heat (201).
+  // second heat (101, 102, 103) and a fourth lane of its first heat (201); and the 1500m's final
+  // drawn in two heats (more rows than it has lanes).
   bool drawn = false;
 };
 
@@ -286,8 +287,8 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
     for (int lane = 1; lane <= 3; ++lane) entrant(ids.m400, 0, 2, lane, 100 + lane);
   }
 
-  ids.m1500 =
-      event("一般男子", "1500m", 0, false, 1, nullptr, {{0, 1, 3, "05/03"}, {2, 1, 3, "05/04"}});
+  ids.m1500 = event("一般男子", "1500m", 0, false, 1, nullptr,
+                    {{0, 1, 3, "05/03"}, {2, extras.drawn ? 2 : 1, 3, "05/04"}});
   db.Execute("UPDATE [マスタ_実施競技] SET [通過着0] = 2, [通過プラス0] = 0 WHERE [ID] = ?",
              ids.m1500);
   run(ids.m1500, 0, 1, 1, 101, 1, 1, 40512);
