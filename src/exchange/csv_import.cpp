@@ -1046,6 +1046,7 @@ void CsvImport::Add_Shumoku1() {
     int64_t heats, lanes;
     OptText record;
     bool fills;
+    bool lanes_given;  // some line names a lane: a count of lines is no count of lanes
   };
   // The rounds of the lines that no check refuses: events in order of their first line, the
   // rounds of an event in order of their first line.
@@ -1164,7 +1165,8 @@ void CsvImport::Add_Shumoku1() {
            g.Heats(),
            g.Lanes(),
            g.record,
-           g.fills};
+           g.fills,
+           g.max_lane.has_value()};
     if (events.empty() || events.back()[0].division != r.division ||
         events.back()[0].event != r.event) {
       events.emplace_back();
@@ -1292,7 +1294,9 @@ void CsvImport::Add_Shumoku1() {
       run("UPDATE [マスタ_実施競技] SET [組数" + d + "] = ?, [レーン数" + d +
               "] = ? WHERE [ID] = ?",
           classify ? std::min<int64_t>(q.heats, 99) : RaiseCount(e.heats[r], q.heats, 99),
-          classify ? std::min<int64_t>(q.lanes, 99) : RaiseCount(e.lanes[r], q.lanes, 99), id);
+          classify ? std::min<int64_t>(q.lanes, 99)
+                   : RaiseCount(e.lanes[r], q.lanes_given ? q.lanes : 0, 99),
+          id);
       if (!named[i]) {
         run("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ? WHERE [ID] = ?", name, id);
       }
@@ -1324,6 +1328,7 @@ void CsvImport::Add_Shumoku1() {
     for (int r = 0; r < 3; ++r) {
       const int16_t heats = Count16(e.heats[r]), lanes = Count16(e.lanes[r]);
       if (filled[static_cast<size_t>(r)] && e.kind != 2) {
+        if (m.id) refused_slots_->HoldWithoutResultRow(id, e.kind, r);
         AddRoundSlots(db_, id, r, e.kind, heats, lanes);
       } else {
         CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), static_cast<int16_t>(r),

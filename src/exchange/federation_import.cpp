@@ -848,6 +848,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
           const auto l = static_cast<int16_t>(std::min<int64_t>(lanes[r], 899));
           // The field rows are written by trial order: none is emptied.
           if (holds[r] && k != 2) {
+            refused_slots_->HoldWithoutResultRow(id, k, r);
             AddRoundSlots(db_, id, r, k, h, l);
           } else {
             CheckSlotService(Mod0120::Entry_Add0(db_, static_cast<int32_t>(id),

@@ -1,6 +1,8 @@
 #include "exchange/import_rows.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
@@ -9,6 +11,7 @@
 #include "core/round_counts.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
+#include "setup/time_form_change.h"
 
 namespace ryvale::exchange {
 
@@ -36,6 +39,19 @@ int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap) {
     return stored;
   }
   return stored > wanted ? stored : wanted;
+}
+
+int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
+  if (round < 0 || round > 2) return time;
+  const std::string r = std::to_string(round);
+  Statement st = db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" +
+                            r + "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step()) return time;
+  const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
+      static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
+  if (!form || written <= form->fraction) return time;
+  return setup::ConvertTime(time, written, form->fraction, form->seconds);
 }
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
@@ -358,6 +374,22 @@ void RefusedSlots::Hold(int64_t event_id, int kind, int round, int64_t heat, int
     h.values.push_back(st.Value(i));
   }
   held_.emplace(key, std::move(h));
+}
+
+void RefusedSlots::HoldWithoutResultRow(int64_t event_id, int kind, int round) {
+  if (kind != 0 && kind != 1) return;
+  std::vector<std::pair<int64_t, int64_t>> slots;
+  Statement st = db_.Prepare(
+      std::string("SELECT e.[組], e.[レーン] FROM ") +
+      (kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+      " AS e WHERE e.[種目ID] = ?1 AND e.[ラウンド] = ?2 AND e.[組] IS NOT NULL"
+      " AND e.[レーン] IS NOT NULL AND NOT EXISTS (SELECT 1 FROM [マスタ_トラック記録] AS r"
+      " WHERE r.[種目ID] = ?1 AND r.[ラウンド] = ?2 AND r.[組] = e.[組]"
+      " AND r.[レーン] = e.[レーン]) ORDER BY e.[ID]");
+  st.BindAll(event_id, round);
+  while (st.Step()) slots.emplace_back(st.Int64(0), st.Int64(1));
+  st = Statement();
+  for (const auto& [heat, lane] : slots) Hold(event_id, kind, round, heat, lane);
 }
 
 void RefusedSlots::Restore() {

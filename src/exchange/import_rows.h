@@ -43,6 +43,11 @@ std::optional<std::string> NullIfEmpty(const std::string& text);
 int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap);
 
 // The slots of one round of an event, emptied of competitors where the kind has any.
+// A time a file wrote with `written` fraction digits, in the digits the event's round keeps:
+// finer ones rounded up as a change of the round's timing rounds its times (10.66 into a
+// hand-timed round is 10.7). Other times as they stand.
+int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
+
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
                    int16_t lanes);
 
@@ -130,6 +135,10 @@ class RefusedSlots {
   // Before the round is emptied: the slot of the event's kind (0 individual, 1 relay) a refused
   // line names.
   void Hold(int64_t event_id, int kind, int round, int64_t heat, int64_t lane);
+  // Before a round a file fills is emptied: every slot whose lane has no result row in its heat
+  // (a heat not run yet, a lane nobody typed into). The meet's own files cannot name such an
+  // athlete, so a file leaving him out says nothing of him.
+  void HoldWithoutResultRow(int64_t event_id, int kind, int round);
   // Whether the slot held an athlete or team to keep.
   bool Holds(int64_t event_id, int round, int64_t heat, int64_t lane) const {
     return held_.count({event_id, round, heat, lane}) > 0;

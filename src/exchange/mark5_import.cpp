@@ -377,9 +377,10 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
   const int64_t heats = count("組数", 99);
   OptText date;
   if (OptText day = row.OptText("競技日")) date = day->substr(5);  // "YYYY/MM/DD" -> "MM/DD"
+  // A round the meet times by hand stays so: the file's times are rounded to its tenths.
   Run("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ?, [レーン数" + d + "] = ?, [組数" +
           d + "] = ?, [日付" + d + "] = ?, [開始時刻" + d + "] = ?, [招集時刻" + d +
-          "] = ?, [計測単位" + d + "] = 0 WHERE [ID] = ?",
+          "] = ?, [計測単位" + d + "] = IIF(IFNULL([計測単位" + d + "], 0) = 1, 1, 0) WHERE [ID] = ?",
       name, lanes, heats, date, start, call, s.id);
   counters_.TimeTable();
   if (r < 2) {

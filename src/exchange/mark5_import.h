@@ -81,6 +81,7 @@ class Mark5Import {
   struct FoundEvent {
     int64_t id = 0;
     int kind = -1;
+    bool road = false;  // a road race: its times are not in the track form the file's are
   };
   const FoundEvent& LookUpEvent(const std::string& division, const std::string& event);
 

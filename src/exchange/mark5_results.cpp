@@ -175,6 +175,7 @@ struct RoundRows {
   int64_t event = 0;
   int round = -2;
   int kind = -1;
+  bool road = false;
   std::map<std::pair<int64_t, int64_t>, int64_t> slots;  // heat, lane
   std::map<int64_t, int64_t> winds;                      // heat
   struct Trial {
@@ -235,6 +236,9 @@ const Mark5Import::FoundEvent& Mark5Import::LookUpEvent(const std::string& divis
     found.id = *id;
     found.kind = static_cast<int>(
         db_.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", *id).value_or(-1));
+    found.road = found.kind == 0 && db_.QueryInt("SELECT [タイム表示] FROM [マスタ_実施競技]"
+                                                 " WHERE [ID] = ?",
+                                                 *id) == time_display::kRoad;
   }
   return events_.emplace(std::move(key), found).first->second;
 }
@@ -403,8 +407,13 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     const OptText remark = NullIfEmptyOpt(r.remark);
     track_remark.Check(remark, where);
     athletes.TakeTrack(*row);
+    // The file's hundredths, in a round the meet times by hand, as tenths.
+    const OptInt time = [&]() -> OptInt {
+      if (!r.record || !r.value || current.road) return r.record ? r.value : std::nullopt;
+      return TimeInRoundUnit(db_, current.event, current.round, *r.value, 2);
+    }();
     update_result.Reset();
-    update_result.BindAll(r.lane, PlaceOf(r), r.record ? r.value : std::nullopt,
+    update_result.BindAll(r.lane, PlaceOf(r), time,
                           RecordStatesStatus(r), status, r.remark.has_value(), remark, row->id);
     update_result.Run();
     athletes.WroteTrack(row->id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
@@ -560,6 +569,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       current.event = e.id;
       current.round = round;
       current.kind = e.kind;
+      current.road = e.road;
       LoadRoundRows(db_, current);
     }
     if (e.kind == 2) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "core/schema_limits.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
+#include "core/width_kana.h"
+#include "exchange/import_rows.h"
 #include "views/athlete_rows.h"
 #include "views/meet_records.h"
 
@@ -203,6 +206,7 @@ void CopyCompetitor(const Ctx& c, const NansLine& l, const char* table, int64_t 
 // One collected result of a track or relay line.
 struct Result {
   int64_t heat = 0, place = 0, lane = 0, time = 0;
+  int written = -1;  // the time's fraction digits as written; -1 for digits in the stored form
   std::string key, remark;
 };
 
@@ -213,6 +217,15 @@ Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_
   // A time written with its separators is the time it reads: 100.00 is no 1:00.00.
   const std::optional<int64_t> written = Mod0000::TimeFromText(l.fields[22]);
   r.time = written ? *written : Required(l, 22, "記録");
+  if (written) {
+    const std::string text = widthkana::ToNarrow(l.fields[22]);
+    const size_t dot = text.rfind('.');
+    r.written = 0;
+    for (size_t i = dot == std::string::npos ? text.size() : dot + 1;
+         i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      ++r.written;
+    }
+  }
   r.place = Required(l, 24, "着順");
   NansTrackStatus(l.fields, dns_key, r.key, r.remark);
   if (!r.remark.empty()) {
@@ -254,7 +267,9 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     Opt place, lane, time;
     if (r.place > 0) place = r.place;
     if (r.lane > 0) lane = r.lane;
-    if (r.time > 0) time = r.time;
+    if (r.time > 0) {
+      time = r.written < 0 ? r.time : TimeInRoundUnit(c.db, c.event_id, c.round, r.time, r.written);
+    }
     const OptText status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
     const OptText remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
     c.db.Execute(

@@ -509,5 +509,51 @@ TEST_F(Mark5ImportTest, ALinePlacingAnAthleteGivesTheFilesStatusAndPlaces) {
   }
 }
 
+// A round the meet times by hand stays so when a MARK5 file brings hundredths into it: each time
+// is rounded up to tenths, as a change of the round's timing rounds the times it holds, and the
+// times typed before keep their meaning. An electronic round takes the hundredths as they are.
+TEST_F(Mark5ImportTest, HundredthsIntoAHandTimedRoundAreRoundedUpToTenths) {
+  const struct {
+    const char* name;
+    int unit;
+    const char* time;
+    const char* value;
+    int stored;
+  } cases[] = {
+      {"hand, 10.66", 1, "10.66", "1066", 107},
+      {"hand, 10.60", 1, "10.60", "1060", 106},
+      {"hand, 59.99", 1, "59.99", "5999", 600},
+      {"electronic, 10.66", 0, "10.66", "1066", 1066},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_TRUE(Run(test::SampleExport()));
+    const int64_t id = EventId("一般男子", "100m");
+    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位2] = ? WHERE [ID] = ?", c.unit, id);
+    // A time typed before, in the round's own unit.
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = 1234 WHERE [種目ID] = ? AND [ラウンド] = 2"
+        " AND [組] = 1 AND [画面表示順] = 8",
+        id);
+    test::Mark5Export files = test::SampleExport();
+    std::vector<std::string>& records = files["記録.txt"];
+    records.resize(1);
+    records.push_back(std::string("1,002,4,1,4,A1,,,,") + c.time + ",1," + c.value + ",,,+1.0");
+    ASSERT_TRUE(Run(files));
+    EXPECT_EQ(db_.QueryInt("SELECT [計測単位2] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
+              c.unit);
+    EXPECT_EQ(db_.QueryInt("SELECT r.[記録] FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー]"
+                           " AS e USING ([種目ID], [ラウンド], [組], [レーン]) WHERE"
+                           " r.[種目ID] = ? AND r.[ラウンド] = 2 AND e.[ナンバー] = 101",
+                           id),
+              c.stored);
+    EXPECT_EQ(db_.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                           " AND [ラウンド] = 2 AND [組] = 1 AND [画面表示順] = 8",
+                           id),
+              1234);
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::exchange

@@ -109,6 +109,36 @@ TEST_F(NansTrackTest, InterleavedHeatsKeepEveryLine) {
   }
 }
 
+// Times written finer than the round keeps them are rounded up to its unit, as a change of the
+// round's timing rounds the times it holds: hundredths into a hand-timed round give tenths, for a
+// runner and for a team. Times in the round's own unit are taken as written.
+TEST_F(NansTrackTest, HundredthsIntoAHandTimedRoundAreRoundedUpToTenths) {
+  const struct {
+    const char* name;
+    int unit;
+    const char* written;
+    const char* stored;
+  } cases[] = {
+      {"hand, 10.66", 1, "10.66", "107"},
+      {"hand, 10.60", 1, "10.60", "106"},
+      {"hand, 59.91", 1, "59.91", "600"},
+      {"hand, 10.7", 1, "10.7", "107"},
+      {"electronic, 10.66", 0, "10.66", "1066"},
+  };
+  for (const int kind : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kind == 1 ? " relay" : ""));
+      Fresh();
+      const int64_t ev = AddEvent(kind);
+      AddRound(ev, 0, kind == 1);
+      db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = ?", c.unit, ev);
+      ASSERT_TRUE(Import(ev, 0, {NansCsv({{4, "1"}, {5, "3"}, {22, c.written}, {24, "1"}})},
+                         Opts(false, true)));
+      EXPECT_EQ(Results(ev, 0, 1, 1)[0], std::string("1|3|") + c.stored + "|N|N");
+    }
+  }
+}
+
 TEST_F(NansTrackTest, StatusAndRemarkRules) {
   const int64_t ev = AddEvent(0);
   AddRound(ev, 0, false);

@@ -41,6 +41,10 @@ struct OwnFilesExtras {
   // Two relay teams of one name: 倉敷大学 is a second 岡山ＡＣ, in the same heat (1) or in a
   // heat of its own (2).
   int namesakes = 0;
+  // Entrants drawn where nothing is run yet, no result row standing in their lanes: the 400m's
+  // second heat (101, 102, 103) and a fourth lane of its first heat (201); and the 1500m's final
+  // drawn in two heats (more rows than it has lanes).
+  bool drawn = false;
 };
 
 inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras = {}) {
@@ -273,13 +277,18 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
   field(ids.shot, 2, 106, 1410, std::nullopt, std::nullopt, std::nullopt, 2, nullptr);
   remark("マスタ_フィールド", ids.shot, "[試技順] = 2", "参考記録");
 
-  ids.m400 = event("一般男子", "400m", 0, false, 1, nullptr, {{0, 1, 3, "05/03"}});
+  ids.m400 = event("一般男子", "400m", 0, false, 1, nullptr,
+                   {{0, extras.drawn ? 2 : 1, extras.drawn ? 4 : 3, "05/03"}});
   run(ids.m400, 0, 1, 2, 105, 1, 1, 4850);
   run(ids.m400, 0, 1, 1, 104, 2, 2, 4912);
   run(ids.m400, 0, 1, 3, 106, 3, 3, 5001);
+  if (extras.drawn) {
+    entrant(ids.m400, 0, 1, 4, 201);
+    for (int lane = 1; lane <= 3; ++lane) entrant(ids.m400, 0, 2, lane, 100 + lane);
+  }
 
-  ids.m1500 =
-      event("一般男子", "1500m", 0, false, 1, nullptr, {{0, 1, 3, "05/03"}, {2, 1, 3, "05/04"}});
+  ids.m1500 = event("一般男子", "1500m", 0, false, 1, nullptr,
+                    {{0, 1, 3, "05/03"}, {2, extras.drawn ? 2 : 1, 3, "05/04"}});
   db.Execute("UPDATE [マスタ_実施競技] SET [通過着0] = 2, [通過プラス0] = 0 WHERE [ID] = ?",
              ids.m1500);
   run(ids.m1500, 0, 1, 1, 101, 1, 1, 40512);

@@ -196,9 +196,9 @@ class OwnFilesReadBack : public test::ImportTest {
   // writes (read back as the competitor's prefecture, which the file cannot tell from one the
   // meet held); into a fresh competition the results print the same but for what the files do
   // not carry (affiliation readings, a road race's runner positions), under the same events
-  // and headings, and the entrants keep their groups.
+  // and headings, and the entrants keep their groups; without `fresh`, only into their meet.
   void FederationFilesReadBack(const test::OwnFilesExtras& extras, int option,
-                               const std::string& tag) {
+                               const std::string& tag, bool fresh_too = true) {
     const int overall = option % 3;
     const bool prefecture = option / 3 % 2;
     const bool trials = option / 6;
@@ -226,6 +226,7 @@ class OwnFilesReadBack : public test::ImportTest {
     }
     const std::string same = Difference(before, DumpOf(meet, false));
     EXPECT_TRUE(same.empty()) << same;
+    if (!fresh_too) return;
     Database fresh = Meet("ffresh" + tag, false);
     {
       FederationImport imp(fresh);
@@ -363,6 +364,29 @@ TEST_F(OwnFilesReadBack, GroupsReservesAndRoadRaces) {
     SCOPED_TRACE(c.what);
     for (int bits : {0, 15}) ResultsCsvReadsBack(c.extras, bits, "x" + std::to_string(++n));
     for (int option : {0, 10}) FederationFilesReadBack(c.extras, option, "x" + std::to_string(++n));
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
+// Entrants drawn where nothing is run yet: a heat of the 400m's 予選 whose rows hold nobody, and a
+// lane of its run heat without a result row. The files cannot name them (the results CSV writes
+// such a heat's rows without a lane or bib, the federation files leave them out), so a read-back
+// keeps each in his lane and changes nothing. (A fresh competition gets no heat from the
+// federation files for a heat they list nobody in.)
+TEST_F(OwnFilesReadBack, EntrantsWithoutAResultRowKeepTheirLanes) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  const test::OwnFilesExtras extras{.drawn = true};
+  {
+    Database meet = Meet("drawn", true, extras);
+    ASSERT_EQ(meet.QueryInt("SELECT COUNT(*) FROM [マスタ_エントリー] AS e JOIN [マスタ_実施競技]"
+                            " AS v ON v.[ID] = e.[種目ID] WHERE v.[種目名] = '400m'"
+                            " AND e.[ナンバー] IS NOT NULL"),
+              7);
+  }
+  int n = 0;
+  for (int bits : {0, 15}) ResultsCsvReadsBack(extras, bits, "d" + std::to_string(++n));
+  for (int option : {0, 10}) {
+    FederationFilesReadBack(extras, option, "d" + std::to_string(++n), false);
   }
   excel::SetTemplateFolderForTesting({});
 }

@@ -43,18 +43,18 @@ struct OpenFault {
   const char* fault;
 };
 const OpenFault kShortRunLeavesOut[] = {
-    {"csv", 92, "the results CSV's lines of only commas (a relay's runners) read back as lanes"},
-    {"federation", 92,
-     "the federation files read back change the meet (a field event's heats, "
-     "an entrant without a result emptied)"},
-    {"readback", 92, "ranking groups come back as divisions; lines of commas"},
-    {"mark5", 92, "a MARK5 line with a place keeps the athlete's status"},
-    {"nans", 92, "a NANS file read into a hand-timed round stores its hundredths as tenths"},
+    {"csv", 0, "a field event read back gets trial orders (レーン数2) it stored as 0"},
+    {"federation", 0,
+     "a field event read back gets a heat and trial orders (組数2, レーン数2) it stored as 0"},
+    {"readback", 0,
+     "ranking groups come back as divisions: the federation files write a grouped athlete's "
+     "group as his クラス, and a fresh meet has no division to put it beside"},
 };
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind it draws and
-// to pass: runs 1, 3, 5 and 7 meet the places faults of a status moved by typing or a paste (see
-// the developer page), which no kind can be left out for without losing the heat and the paste.
+// to pass: runs 3 and 5 meet the places faults of a status moved by typing, a paste or an undo
+// (see the developer page), which no kind can be left out for without losing the heat and the
+// paste.
 const uint64_t kShortRuns[] = {6, 10, 11, 15};
 constexpr int kShortSteps = 100;
 
