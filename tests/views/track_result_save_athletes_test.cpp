@@ -591,5 +591,25 @@ TEST_P(HeatRetypedOverStatuses, PlacesCloseUpAroundTheStatusesWhereTheyStand) {
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, HeatRetypedOverStatuses, ::testing::Bool());
 
+// Runners tied in a pasted place, then moved by an order pasted without the place column while
+// statuses come and go around them: a tie holds as many places as it has runners, and nobody
+// who comes back beside it takes one of them.
+class PlacesAroundAPastedTie : public AthleteRowsTest {};
+
+TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
+  RunCases({
+      // The tie in 3rd gains two statuses while the row behind it loses its own: that row
+      // comes back after the tie, not inside it.
+      {"an order pasted over a tie, three statuses moved with their athletes",
+       {{kPaste, 1,
+         "1 5 11.28|2 7 11.46|- 3 11.60 失格|3 4 11.77|3 2 11.80|5 6 11.93 失格|- 8 11.94 失格|"
+         "5 1 12.03"},
+        {kPasteOrder, 1, "7 12.74|8 12.88|5 13.07|3 13.27|6 13.32|2 13.40|4 13.41|1 13.44"}},
+       "5 3 4失格 4 2 5失格 1 2失格"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, PlacesAroundAPastedTie, ::testing::Bool());
+
 }  // namespace
 }  // namespace ryvale::test
