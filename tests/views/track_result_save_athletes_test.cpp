@@ -606,6 +606,12 @@ TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
          "5 1 12.03"},
         {kPasteOrder, 1, "7 12.74|8 12.88|5 13.07|3 13.27|6 13.32|2 13.40|4 13.41|1 13.44"}},
        "5 3 4失格 4 2 5失格 1 2失格"},
+      // The first row's place emptied beside a status: the rows of nobody behind it move up,
+      // so that the finishers pasted onto them next are placed from 1 on.
+      {"a status pasted with an empty place on the first row, an order pasted after it",
+       {{kPaste, 1, "- 4 10.45 棄権"},
+        {kPasteOrder, 1, "3 10.16|6 10.25 欠場|4 10.39|7 10.49|2 10.50"}},
+       "x 4 1 2 x 2欠場 3 x"},
   });
 }
 
