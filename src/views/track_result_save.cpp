@@ -480,6 +480,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
                         ? FindFrom(slots, heat, [&](const Slot& x) { return x.lane == old_lane; })
                         : nullptr);
         }
+      } else if (c == s.number && undo && g.IsDisplayOnly(s.lane)) {
+        // A road race's row column is stored with the bib: the undo put back the rows it showed.
+        const std::optional<int64_t> old_lane = StoredInt(rec, "レーン");
+        const std::optional<std::string> lane_value = e.GetCellValue(0, r, s.lane);
+        rec.SetText("レーン", lane_value);
+        lane_rule(lane_value, old_lane);
       } else if (c == s.lane) {
         lane_rule(value, old);
       } else if (c == s.rec) {

@@ -42,6 +42,7 @@ enum Action {
   kReceive,      // the device sends the heat, the lanes in `text` as they crossed the line
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
+  kRoad,  // the event made a road race (a relay stays a track race), the view drawn again
 };
 
 struct Step {
@@ -208,6 +209,10 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         break;
       case kUndo:
         editor_->mnuEditUndo_Click();
+        break;
+      case kRoad:
+        db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 3 WHERE [ID] = ?", kEvent);
+        ShowTrack();
         break;
     }
   }
@@ -612,6 +617,15 @@ TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
        {{kPaste, 1, "- 4 10.45 棄権"},
         {kPasteOrder, 1, "3 10.16|6 10.25 欠場|4 10.39|7 10.49|2 10.50"}},
        "x 4 1 2 x 2欠場 3 x"},
+      // A road race's row column is the bib's: the undo puts the athletes back by their bibs,
+      // each with his own status.
+      {"an order pasted over a road race's status taken back",
+       {{kRoad},
+        {kAthlete, 1, "3"},
+        {kStatus, 1, "欠場"},
+        {kPasteOrder, 1, "8 22|3 22|7 22|6 22|2 23"},
+        {kUndo}},
+       "x x 1欠場 x x x x x"},
   });
 }
 
