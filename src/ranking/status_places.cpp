@@ -129,6 +129,25 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     if (r.placeless && &r != &row && r.place < row.place) --place;
   row.placeless = false;
   const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
+  // A tie ahead holds as many places as it has rows: none of them is a free place for a row
+  // that did not run its time.
+  const auto past_ties = [&](int64_t at) {
+    for (bool inside = true; inside;) {
+      std::map<int64_t, std::vector<const HeatRow*>> ties;
+      for (const HeatRow& r : rows)
+        if (placed(r) && r.place < at) ties[r.place].push_back(&r);
+      inside = false;
+      for (const auto& [tie, group] : ties) {
+        if (tie + static_cast<int64_t>(group.size()) <= at) continue;
+        if (std::any_of(group.begin(), group.end(), [&](const HeatRow* r) { return TiedOn(*r, row); }))
+          return at;
+        at = tie + static_cast<int64_t>(group.size());
+        inside = true;
+      }
+    }
+    return at;
+  };
+  place = past_ties(place);
   int64_t holders = 0, ahead = 0;
   bool tied = false, behind_all = true;
   for (const HeatRow& r : rows) {
@@ -145,7 +164,7 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     // many as it has rows. A place free between theirs belongs to a heat whose rows never moved
     // up and is taken back as it is.
     if (behind_all) row.place = std::min(row.place, ahead + 1);
-    place = row.place;
+    place = row.place = past_ties(row.place);
   } else {
     row.place = place;
   }

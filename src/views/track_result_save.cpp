@@ -191,6 +191,38 @@ void StatusChanges(const std::vector<HeatRowState>& before, const AwayFromHeat& 
   }
 }
 
+// A block row whose place the block emptied beside a status gives up the place it had: the
+// rows of nobody behind it move up one, as they do behind a status typed, so that whoever is
+// typed onto one of them later takes the place of that row. Each row moved goes into `moved`
+// with its place before.
+void CloseUpNobodyBehindEmptied(Database& db, const std::vector<HeatRowState>& before,
+                                const std::vector<HeatRowState>& after,
+                                const std::vector<int64_t>& block_rows,
+                                const std::map<int64_t, BlockWrote>& wrote,
+                                std::vector<std::pair<int64_t, int64_t>>& moved) {
+  std::map<int64_t, const HeatRowState*> was;
+  for (const HeatRowState& r : before) was[r.id] = &r;
+  const std::set<int64_t> block(block_rows.begin(), block_rows.end());
+  std::vector<int64_t> emptied;
+  for (const HeatRowState& r : after) {
+    const auto w = wrote.find(r.id);
+    const auto it = was.find(r.id);
+    if (!block.count(r.id) || w == wrote.end() || !w->second.place_column || w->second.place ||
+        it == was.end() || !it->second->place || r.place || !r.status)
+      continue;
+    emptied.push_back(*it->second->place);
+  }
+  if (emptied.empty()) return;
+  for (const HeatRowState& r : after) {
+    if (!r.athlete.empty() || !r.place || block.count(r.id)) continue;
+    const auto ahead = std::count_if(emptied.begin(), emptied.end(),
+                                     [&](int64_t p) { return p < *r.place; });
+    if (ahead == 0) continue;
+    db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", *r.place - ahead, r.id);
+    moved.emplace_back(r.id, *r.place);
+  }
+}
+
 // What a save did to one heat.
 struct HeatSave {
   std::string text;                    // the heat as the grid shows it
@@ -448,6 +480,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
                         ? FindFrom(slots, heat, [&](const Slot& x) { return x.lane == old_lane; })
                         : nullptr);
         }
+      } else if (c == s.number && undo && g.IsDisplayOnly(s.lane)) {
+        // A road race's row column is stored with the bib: the undo put back the rows it showed.
+        const std::optional<int64_t> old_lane = StoredInt(rec, "レーン");
+        const std::optional<std::string> lane_value = e.GetCellValue(0, r, s.lane);
+        rec.SetText("レーン", lane_value);
+        lane_rule(lane_value, old_lane);
       } else if (c == s.lane) {
         lane_rule(value, old);
       } else if (c == s.rec) {
@@ -557,6 +595,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
   } else {
     std::vector<int64_t> gained, lost, given;
+    std::vector<std::pair<int64_t, int64_t>> moved;
     std::map<int64_t, int> grid_rows;  // by [ID]
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
       const std::string id = g.TextMatrix(r, result_col::kId);
@@ -596,6 +635,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         status_heats.insert(saved.text);
       }
       const std::vector<HeatRowState> after = ReadHeatState(db, relay, event_id, round, heat);
+      const size_t moved_before = moved.size();
+      CloseUpNobodyBehindEmptied(db, saved.before, after, saved.rows, wrote, moved);
+      if (moved.size() != moved_before) status_heats.insert(saved.text);
       std::map<int64_t, const HeatRowState*> was;
       for (const HeatRowState& r : saved.before) was[r.id] = &r;
       // A block that moved an athlete or changed a place gives its places: they stand, and the
@@ -629,9 +671,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       }
       if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);
     }
-    std::vector<std::pair<int64_t, int64_t>> moved;
-    if (ranking::FollowStatuses(db, gained, lost, given, &moved)) {
-      std::erase_if(moved, [&](const auto& m) { return block_ids.count(m.first) > 0; });
+    if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty()) {
+      // A row moved twice is restored to the place it had before the first move.
+      std::set<int64_t> noted;
+      std::erase_if(moved, [&](const auto& m) {
+        return block_ids.count(m.first) > 0 || !noted.insert(m.first).second;
+      });
       e.NotePlacesMoved(moved);
     }
   }

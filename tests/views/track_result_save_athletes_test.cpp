@@ -42,6 +42,7 @@ enum Action {
   kReceive,      // the device sends the heat, the lanes in `text` as they crossed the line
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
+  kRoad,  // the event made a road race (a relay stays a track race), the view drawn again
 };
 
 struct Step {
@@ -208,6 +209,10 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         break;
       case kUndo:
         editor_->mnuEditUndo_Click();
+        break;
+      case kRoad:
+        db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 3 WHERE [ID] = ?", kEvent);
+        ShowTrack();
         break;
     }
   }
@@ -590,6 +595,41 @@ TEST_P(HeatRetypedOverStatuses, PlacesCloseUpAroundTheStatusesWhereTheyStand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, HeatRetypedOverStatuses, ::testing::Bool());
+
+// Runners tied in a pasted place, then moved by an order pasted without the place column while
+// statuses come and go around them: a tie holds as many places as it has runners, and nobody
+// who comes back beside it takes one of them.
+class PlacesAroundAPastedTie : public AthleteRowsTest {};
+
+TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
+  RunCases({
+      // The tie in 3rd gains two statuses while the row behind it loses its own: that row
+      // comes back after the tie, not inside it.
+      {"an order pasted over a tie, three statuses moved with their athletes",
+       {{kPaste, 1,
+         "1 5 11.28|2 7 11.46|- 3 11.60 失格|3 4 11.77|3 2 11.80|5 6 11.93 失格|- 8 11.94 失格|"
+         "5 1 12.03"},
+        {kPasteOrder, 1, "7 12.74|8 12.88|5 13.07|3 13.27|6 13.32|2 13.40|4 13.41|1 13.44"}},
+       "5 3 4失格 4 2 5失格 1 2失格"},
+      // The first row's place emptied beside a status: the rows of nobody behind it move up,
+      // so that the finishers pasted onto them next are placed from 1 on.
+      {"a status pasted with an empty place on the first row, an order pasted after it",
+       {{kPaste, 1, "- 4 10.45 棄権"},
+        {kPasteOrder, 1, "3 10.16|6 10.25 欠場|4 10.39|7 10.49|2 10.50"}},
+       "x 4 1 2 x 2欠場 3 x"},
+      // A road race's row column is the bib's: the undo puts the athletes back by their bibs,
+      // each with his own status.
+      {"an order pasted over a road race's status taken back",
+       {{kRoad},
+        {kAthlete, 1, "3"},
+        {kStatus, 1, "欠場"},
+        {kPasteOrder, 1, "8 22|3 22|7 22|6 22|2 23"},
+        {kUndo}},
+       "x x 1欠場 x x x x x"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, PlacesAroundAPastedTie, ::testing::Bool());
 
 }  // namespace
 }  // namespace ryvale::test
