@@ -47,7 +47,8 @@ struct OwnFilesExtras {
   bool drawn = false;
 };
 
-inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras = {}) {
+// The meet's name, codes, days and places to print, as the federation files need them.
+inline void SetMeetProperties(Database& db) {
   for (auto [k, v] : {std::pair{"競技会名", "県陸上競技選手権"},
                       {"大会コード", "24330123"},
                       {"競技場名", "県営陸上競技場"},
@@ -60,6 +61,10 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
     db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", k,
                v);
   }
+}
+
+inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras = {}) {
+  SetMeetProperties(db);
   db.Execute(
       "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (1, '選手', 1)");
   db.Execute(

@@ -407,29 +407,43 @@ int LinesIn(const fs::path& log) {
   return lines;
 }
 
+// A desktop without a session bus whose default PDF viewer, named by its `xdg-mime`, is the
+// script `viewer`; the programs in `bin` come before the machine's own.
+struct DesktopOfAViewer {
+  DesktopOfAViewer(const fs::path& dir, const std::string& xdg_mime, const std::string& viewer)
+      : bin(dir / "bin"),
+        data(dir / "data"),
+        config(dir / "config"),
+        path("PATH", bin.string() + ":" + std::getenv("PATH")),
+        address("DBUS_SESSION_BUS_ADDRESS", std::nullopt),
+        runtime("XDG_RUNTIME_DIR", dir.string()),
+        data_home("XDG_DATA_HOME", data.string()),
+        config_home("XDG_CONFIG_HOME", config.string()) {
+    fs::create_directories(bin);
+    fs::create_directories(data / "applications");
+    fs::create_directories(config);
+    Program("xdg-mime", xdg_mime);
+    std::ofstream(data / "applications" / "ryvale-viewer.desktop")
+        << "[Desktop Entry]\nExec=" << viewer << " %f\n";
+  }
+  void Program(const char* name, const std::string& body) const {
+    std::ofstream(bin / name) << "#!/bin/sh\n" << body;
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  const fs::path bin, data, config;
+  EnvFor path, address, runtime, data_home, config_home;
+};
+
 // The desktop takes a good part of a second to name its PDF viewer: a preview without a session
 // bus asks it once, and again only once the desktop's defaults have changed.
 TEST_F(OfficeServiceTest, TheDesktopIsAskedForItsViewerOnlyWhenItsDefaultsChanged) {
   const fs::path asked = dir_.path() / "asked";
   const fs::path shown = dir_.path() / "shown";
-  const fs::path bin = dir_.path() / "bin";
-  fs::create_directories(bin);
-  std::ofstream(bin / "xdg-mime") << "#!/bin/sh\necho \"$*\" >> '" << asked.string()
-                                  << "'\necho ryvale-viewer.desktop\n";
-  fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
-  const fs::path data = dir_.path() / "data";
-  const fs::path config = dir_.path() / "config";
-  fs::create_directories(data / "applications");
-  fs::create_directories(config);
-  const std::string viewer = Script("viewer", "echo \"$1\" >> '" + shown.string() + "'");
-  std::ofstream(data / "applications" / "ryvale-viewer.desktop")
-      << "[Desktop Entry]\nExec=" << viewer << " %f\n";
+  const DesktopOfAViewer desktop(
+      dir_.path(), "echo \"$*\" >> '" + asked.string() + "'\necho ryvale-viewer.desktop\n",
+      Script("viewer", "echo \"$1\" >> '" + shown.string() + "'"));
+  const fs::path& config = desktop.config;
   office::SetProgramsForTesting(GoodSoffice(), "", "");
-  EnvFor path("PATH", bin.string() + ":" + std::getenv("PATH"));
-  EnvFor address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-  EnvFor runtime("XDG_RUNTIME_DIR", dir_.path().string());
-  EnvFor data_home("XDG_DATA_HOME", data.string());
-  EnvFor config_home("XDG_CONFIG_HOME", config.string());
   const struct {
     const char* what;
     std::function<void()> before;
@@ -468,29 +482,14 @@ TEST_F(OfficeServiceTest, AViewerQuestionCutShortIsAskedAgainAtTheNextPreview) {
   const fs::path asked = dir_.path() / "asked";
   const fs::path shown = dir_.path() / "shown";
   const fs::path opened = dir_.path() / "opened";
-  const fs::path bin = dir_.path() / "bin";
-  fs::create_directories(bin);
   // The first question outlasts the limit; the later ones are answered at once.
-  std::ofstream(bin / "xdg-mime") << "#!/bin/sh\n[ -f '" << asked.string()
-                                  << "' ] || { echo \"$*\" >> '" << asked.string()
-                                  << "'; sleep 4; }\necho \"$*\" >> '" << asked.string()
-                                  << "'\necho ryvale-viewer.desktop\n";
-  fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
-  std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
-  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  const fs::path data = dir_.path() / "data";
-  const fs::path config = dir_.path() / "config";
-  fs::create_directories(data / "applications");
-  fs::create_directories(config);
-  const std::string viewer = Script("viewer", "echo \"$1\" >> '" + shown.string() + "'");
-  std::ofstream(data / "applications" / "ryvale-viewer.desktop")
-      << "[Desktop Entry]\nExec=" << viewer << " %f\n";
+  const DesktopOfAViewer desktop(
+      dir_.path(),
+      "[ -f '" + asked.string() + "' ] || { echo \"$*\" >> '" + asked.string() +
+          "'; sleep 4; }\necho \"$*\" >> '" + asked.string() + "'\necho ryvale-viewer.desktop\n",
+      Script("viewer", "echo \"$1\" >> '" + shown.string() + "'"));
+  desktop.Program("xdg-open", "echo \"$1\" >> '" + opened.string() + "'\n");
   office::SetProgramsForTesting(GoodSoffice(), "", "");
-  EnvFor path("PATH", bin.string() + ":" + std::getenv("PATH"));
-  EnvFor address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-  EnvFor runtime("XDG_RUNTIME_DIR", dir_.path().string());
-  EnvFor data_home("XDG_DATA_HOME", data.string());
-  EnvFor config_home("XDG_CONFIG_HOME", config.string());
 
   const office::ActionResult first = office::Preview(document_);
   EXPECT_TRUE(first.ok) << first.message;

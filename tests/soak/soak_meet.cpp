@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/schema.h"
+#include "exchange/own_files_fixture.h"
 #include "setup/event_dialog_model.h"
 
 namespace ryvale::soak {
@@ -81,18 +82,7 @@ std::string TeamName(int lane) {
 MeetIds BuildMeet(const std::filesystem::path& file) {
   schema::CreateTemplateFile(file);
   Database db(file);
-  for (auto [k, v] : {std::pair{"競技会名", "県陸上競技選手権"},
-                      {"大会コード", "24330123"},
-                      {"競技場名", "県営陸上競技場"},
-                      {"競技場コード", "331010"},
-                      {"陸協名", "岡山陸協"},
-                      {"主催団体", "岡山陸上競技協会"},
-                      {"期日1", "2024/05/03"},
-                      {"期日2", "2024/05/04"},
-                      {"入賞順位", "8"}}) {
-    db.Execute("INSERT OR REPLACE INTO [マスタ_プロパティ] ([プロパティ名], [値]) VALUES (?, ?)", k,
-               v);
-  }
+  test::SetMeetProperties(db);
   db.Execute(
       "INSERT INTO [マスタ_競技者M名称] ([ID], [マスタ名称], [表示順]) VALUES (?, '選手', 1)",
       kMaster);
