@@ -81,14 +81,18 @@ pid_t OfficeProcess(int group) {
   return 0;
 }
 
-// The resident memory of a process in KiB (0 when it has gone).
-long ResidentKib(pid_t pid) {
+// The memory a process holds of its own in KiB (0 when it has gone): its anonymous pages, in
+// memory or swapped out. The pages of its libraries are left out: the system drops and reads them
+// again as other programs need memory, so that they follow the machine's load, not the process.
+long OwnMemoryKib(pid_t pid) {
   std::istringstream in(ProcText("/proc/" + std::to_string(pid) + "/status"));
   std::string line;
+  long kib = 0;
   while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind("RssAnon:", 0) == 0) kib += std::stol(line.substr(8));
+    if (line.rfind("VmSwap:", 0) == 0) kib += std::stol(line.substr(7));
   }
-  return 0;
+  return kib;
 }
 
 bool GroupGoneWithin(int group, std::chrono::milliseconds limit) {
@@ -641,14 +645,27 @@ TEST_F(KeptOfficeTest, ALongDocumentConvertedInSectionsSideBySideHasTheWholeDocu
 }
 
 TEST_F(KeptOfficeTest, TwoHundredConversionsLeaveTheOfficesMemoryFlat) {
+  // Measured while one office runs: while a fresh one starts beside it, which of the two is
+  // which cannot be told from outside.
   long settled = 0, highest = 0;
+  int measured = 0;
   for (int n = 1; n <= 200; ++n) {
     Convert();
-    const long rss = ResidentKib(OfficeProcess(office::InstanceGroupForTesting()));
-    if (n == 10) settled = rss;
-    if (n > 10) highest = std::max(highest, rss);
+    const int group = office::InstanceGroupForTesting();
+    int offices = 0;
+    for (const Proc& p : GroupMembers(group)) offices += p.comm == "soffice.bin";
+    if (offices != 1) continue;
+    const long kib = OwnMemoryKib(OfficeProcess(group));
+    if (kib == 0) continue;
+    if (n >= 10 && settled == 0) {
+      settled = kib;
+    } else if (settled > 0) {
+      highest = std::max(highest, kib);
+      ++measured;
+    }
   }
   ASSERT_GT(settled, 0);
+  EXPECT_GT(measured, 20);
   EXPECT_LT(highest - settled, 48 * 1024) << "settled at " << settled << " KiB";
 }
 
