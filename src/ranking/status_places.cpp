@@ -43,14 +43,14 @@ std::map<HeatKey, std::set<int64_t>> HeatsOf(Database& db, const std::vector<int
   return heats;
 }
 
-// The placed rows of the heat, and those with a time that lost their status without a place; a
-// row that gained its status counts as one without until its turn, one that lost it as one with.
+// The placed rows of the heat, and those that lost their status without a place (a file's status
+// line leaves its row none, and no time either); a row that gained its status counts as one
+// without until its turn, one that lost it as one with.
 std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<int64_t>& gained,
                               const std::set<int64_t>& lost, const std::set<int64_t>& given) {
   Statement st = db.Prepare(
       "SELECT [ID], [着順], [失格棄権], [記録], [記録詳細], [レーン] FROM [マスタ_トラック記録]"
-      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
-      "   AND ([着順] IS NOT NULL OR [記録] IS NOT NULL)");
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?");
   st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
   std::vector<HeatRow> rows;
   while (st.Step()) {

@@ -1430,6 +1430,55 @@ TEST_F(TrackResultSaveTest, EveryPathThatMovesAStatusKeepsThePlacesWhole) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// A status line of an imported file leaves its row with no place and no time (lane 8 here, 欠場).
+// Whoever then stands on that row without a status, another runner typed onto it or its own
+// athlete with the status cleared, is placed behind the timed runners, so the time typed next
+// is no finisher without a place.
+TEST_F(TrackResultSaveTest, ARunnerOnARowAFileLeftWithoutAPlaceIsPlaced) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> bibs;  // row offset, bib typed
+    bool clear_status;                              // Delete on the status of the last row
+    std::string place;                              // the last row's place afterwards
+  };
+  const Case cases[] = {
+      {"another runner typed onto it", {{2, "108"}, {7, "103"}}, false, "7"},
+      {"its status cleared", {}, true, "8"},
+  };
+  MakeEvent();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiveHeat("12345678");
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [着順] = NULL, [記録] = NULL, [失格棄権] = '欠場'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 8",
+        kEvent);
+    ShowTrack();
+    const int last = kHeat1 + 7;
+    for (const auto& [offset, bib] : c.bibs) ASSERT_TRUE(Type(kHeat1 + offset, rc::kNumber, bib));
+    if (c.clear_status) {
+      G().Select(last, rc::kStatus, last, rc::kStatus);
+      editor_->CellClear(0);
+    }
+    ASSERT_TRUE(Type(last, rc::kRec, "10.30"));
+    EXPECT_EQ(Rec(last, "失格棄権"), "(null)");
+    EXPECT_EQ(T(last, rc::kChaku), c.place);
+    EXPECT_EQ(Rec(last, "着順"), c.place);
+    std::vector<std::string> shown;
+    for (int r = kHeat1; r < kHeat1 + 8; ++r) {
+      EXPECT_EQ(T(r, rc::kChaku), ShownPlace(r)) << r;
+      if (!T(r, rc::kChaku).empty()) shown.push_back(T(r, rc::kChaku));
+    }
+    // Every runner without a status in a place of his own, the last row's the last of them.
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::string> places;
+    for (int p = 1; p <= std::stoi(c.place); ++p) places.push_back(std::to_string(p));
+    EXPECT_EQ(shown, places);
+    EXPECT_TRUE(Messages().empty());
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 // A finisher pasted with a status and no place, the status then cleared by Delete on its cell:
 // he takes the place his time gives him and those behind him move down, so that the federation
 // file, heat by heat and in its overall rows, and the results CSV print one place for each
