@@ -242,16 +242,28 @@ TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   }
 }
 
-// A run drawn from a run number is the same on every play, and its steps as printed replay it.
-TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
+// Runs played on a meet built afresh in a folder of their own.
+class SoakRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkFolder = dir.path();
+    InstallRankingHooks();
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    options.folder = dir.path();
+    options.base = dir.path() / "base.qrl";
+  }
+  void TearDown() override {
+    excel::SetTemplateFolderForTesting({});
+    WorkFolder = saved_folder;
+  }
+
   test::TempDir dir;
   const std::filesystem::path saved_folder = WorkFolder;
-  WorkFolder = dir.path();
-  InstallRankingHooks();
-  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
   RunOptions options;
-  options.folder = dir.path();
-  options.base = dir.path() / "base.qrl";
+};
+
+// A run drawn from a run number is the same on every play, and its steps as printed replay it.
+TEST_F(SoakRun, ARunReplaysFromTheTextItPrints) {
   options.steps = 40;
   BuildMeet(options.base);
   const RunResult first = PlayDrawn(17, options);
@@ -266,22 +278,12 @@ TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
   const RunResult replayed = PlayGiven(*parsed, options);
   EXPECT_EQ(replayed.ok, first.ok);
   EXPECT_EQ(replayed.steps.size(), first.steps.size());
-  excel::SetTemplateFolderForTesting({});
-  WorkFolder = saved_folder;
 }
 
 // A save that takes an athlete off every row of his heat keeps his status and remark aside in
 // that view; typed back by a later save of the same view he brings them, after the view was
 // drawn anew he comes back with nothing. The model follows the view, so neither is a fault.
-TEST(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
-  test::TempDir dir;
-  const std::filesystem::path saved_folder = WorkFolder;
-  WorkFolder = dir.path();
-  InstallRankingHooks();
-  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-  RunOptions options;
-  options.folder = dir.path();
-  options.base = dir.path() / "base.qrl";
+TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
   BuildMeet(options.base);
   const std::string relay_dns =
       "paste@1 relay 2 1 1 LANE 5,40.95,|2,41.05,dns|7,41.14,|3,41.16,|8,41.29,; "
@@ -327,9 +329,6 @@ TEST(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
   NoteAside(model, Step{"lane", 1, {}}, applied, on_rows, one_off);
   view.Drawn();
   EXPECT_TRUE(view.aside.empty());
-
-  excel::SetTemplateFolderForTesting({});
-  WorkFolder = saved_folder;
 }
 
 }  // namespace
