@@ -309,8 +309,7 @@ void RunFileStep(StepRun& run) {
     run.op().ShowTrack(event, "S" + std::to_string(round));
     run.view().node = NodeKey('4', event);
     run.view().tab = "S" + std::to_string(round);
-    run.view().undo.clear();
-    run.view().stale = OperatorModel::kFresh;
+    run.view().Drawn();
     run.expect.messages_allowed = true;
     ++run.expect.own_checks;
     const MeetState after = ReadState(db);

@@ -712,10 +712,7 @@ void Receive(StepRun& run, const Target& t) {
   };
   link.ctlSlitVideo1_DataGet(block);
   // The receiving operator's view is drawn again; his undo no longer holds.
-  if (run.view().node == NodeKey('4', t.event)) {
-    run.view().undo.clear();
-    run.view().stale = OperatorModel::kFresh;
-  }
+  if (run.view().node == NodeKey('4', t.event)) run.view().Drawn();
 }
 
 // Entrants' bibs retyped in the entry grid, one slot after another: each slot takes another
@@ -770,8 +767,7 @@ void RunGridStep(StepRun& run) {
       return;
     }
     run.op().Redraw();
-    run.view().stale = OperatorModel::kFresh;
-    run.view().undo.clear();
+    run.view().Drawn();
     return;
   }
   const std::optional<Target> t = TargetOf(run);

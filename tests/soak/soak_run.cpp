@@ -113,6 +113,7 @@ class Player {
     const bool wrote = after.tables != state_.tables;
     AfterStep(model_, step, expect, wrote, ValuesChanged(state_, after),
               !wrote && !world_->prompter.messages.empty());
+    NoteAside(model_, step, expect, state_, after);
     if (expect.applied) ++counts.applied;
     if (expect.refused) ++counts.refused;
     CheckReport report;

@@ -147,7 +147,7 @@ void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
     expect.given.clear();
     expect.slot_bibs.clear();
     expect.undo.reset();
-    model.of(step.op).undo.clear();
+    model.of(step.op).Drawn();
     return;
   }
   if (!wrote || !expect.applied || expect.refused) return;
@@ -296,8 +296,7 @@ void Show(StepRun& run, const std::string& node, const std::string& tab,
   draw();
   v.node = node;
   v.tab = tab;
-  v.stale = OperatorModel::kFresh;
-  v.undo.clear();
+  v.Drawn();
 }
 
 }  // namespace
@@ -321,8 +320,7 @@ bool SaveExpected(StepRun& run, const std::string& writes) {
   if (v.stale == OperatorModel::kStale) {
     // Refused, told, and drawn again from the file.
     run.expect.refused = true;
-    v.stale = OperatorModel::kFresh;
-    v.undo.clear();
+    v.Drawn();
     return false;
   }
   if (v.stale == OperatorModel::kTouched) run.expect.refusal_allowed = true;
@@ -357,6 +355,24 @@ void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& wr
   other.stale = std::max(other.stale, level);
 }
 
+void NoteAside(RunModel& model, const Step& step, const Expect& expect, const MeetState& before,
+               const MeetState& after) {
+  static const std::set<std::string> kSaves = {"time", "status", "remark", "pastestatus", "bib",
+                                               "lane", "heat",   "paste",  "finetime",    "undo"};
+  OperatorModel& v = model.of(step.op);
+  if (!expect.applied || expect.refused || v.node.size() < 2 || v.node[1] != '4' ||
+      !kSaves.count(step.kind)) {
+    return;
+  }
+  // An undo puts athletes back on rows and takes nobody aside.
+  if (step.kind != "undo") {
+    for (const auto& [key, values] : before.athletes) {
+      if (values.rows > 0 && !after.athletes.count(key)) v.aside[key] = values;
+    }
+  }
+  for (const auto& [key, values] : after.athletes) v.aside.erase(key);
+}
+
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys) {
   for (const std::string& k : keys) ++model.generation[k];
 }
@@ -365,8 +381,7 @@ void WroteOutsideTheGrid(StepRun& run) {
   OperatorModel& v = run.view();
   if (!v.node.empty()) {
     run.op().Redraw();
-    v.stale = OperatorModel::kFresh;
-    v.undo.clear();
+    v.Drawn();
   }
 }
 
@@ -481,9 +496,16 @@ Expect::Given& Give(StepRun& run, const AthleteKey& key) { return run.expect.giv
 
 Expect::Given& GiveKeepingHisOwn(StepRun& run, const AthleteKey& key) {
   Expect::Given& g = Give(run, key);
+  // One on no row brings back what the view kept aside for him, or nothing.
   const auto it = run.before.athletes.find(key);
-  g.status = it == run.before.athletes.end() ? "" : it->second.status;
-  g.remark = it == run.before.athletes.end() ? "" : it->second.remark;
+  const auto& aside = run.view().aside;
+  const auto kept = aside.find(key);
+  const AthleteValues none;
+  const AthleteValues& his = it != run.before.athletes.end() ? it->second
+                             : kept != aside.end()           ? kept->second
+                                                             : none;
+  g.status = his.status;
+  g.remark = his.remark;
   return g;
 }
 

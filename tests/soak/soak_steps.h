@@ -113,6 +113,15 @@ struct OperatorModel {
   enum Staleness { kFresh, kTouched, kStale };
   Staleness stale = kFresh;
   std::vector<UndoEntry> undo;
+  // The athletes a save of this view took off every row of their heat: the view keeps their
+  // status and remark aside and gives them back when a later save puts them on a row again.
+  std::map<AthleteKey, AthleteValues> aside;
+  // The view drawn anew from the file: nothing it held stays.
+  void Drawn() {
+    stale = kFresh;
+    undo.clear();
+    aside.clear();
+  }
 };
 struct RunModel {
   OperatorModel ops[2];
@@ -130,6 +139,10 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
 // box came up and nothing was written.
 void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
                const std::set<std::string>& changed, bool refused_seen);
+// After the step: the athletes a save of its operator's result view took off every row of their
+// heat are kept aside in that view, and those on a row again leave it.
+void NoteAside(RunModel& model, const Step& step, const Expect& expect, const MeetState& before,
+               const MeetState& after);
 // Runs the step on the world and says what it was meant to do. `before` is the meet as the
 // step found it.
 Expect RunStep(World& world, RunModel& model, const MeetState& before, const Step& step);

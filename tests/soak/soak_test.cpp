@@ -12,7 +12,9 @@
 #include "ranking/ranking_wiring.h"
 #include "soak/soak_checks.h"
 #include "soak/soak_meet.h"
+#include "soak/soak_operator.h"
 #include "soak/soak_run.h"
+#include "soak/soak_step_support.h"
 #include "support/build_paths.h"
 #include "support/temp_dir.h"
 
@@ -240,16 +242,28 @@ TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   }
 }
 
-// A run drawn from a run number is the same on every play, and its steps as printed replay it.
-TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
+// Runs played on a meet built afresh in a folder of their own.
+class SoakRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorkFolder = dir.path();
+    InstallRankingHooks();
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    options.folder = dir.path();
+    options.base = dir.path() / "base.qrl";
+  }
+  void TearDown() override {
+    excel::SetTemplateFolderForTesting({});
+    WorkFolder = saved_folder;
+  }
+
   test::TempDir dir;
   const std::filesystem::path saved_folder = WorkFolder;
-  WorkFolder = dir.path();
-  InstallRankingHooks();
-  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
   RunOptions options;
-  options.folder = dir.path();
-  options.base = dir.path() / "base.qrl";
+};
+
+// A run drawn from a run number is the same on every play, and its steps as printed replay it.
+TEST_F(SoakRun, ARunReplaysFromTheTextItPrints) {
   options.steps = 40;
   BuildMeet(options.base);
   const RunResult first = PlayDrawn(17, options);
@@ -264,8 +278,57 @@ TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
   const RunResult replayed = PlayGiven(*parsed, options);
   EXPECT_EQ(replayed.ok, first.ok);
   EXPECT_EQ(replayed.steps.size(), first.steps.size());
-  excel::SetTemplateFolderForTesting({});
-  WorkFolder = saved_folder;
+}
+
+// A save that takes an athlete off every row of his heat keeps his status and remark aside in
+// that view; typed back by a later save of the same view he brings them, after the view was
+// drawn anew he comes back with nothing. The model follows the view, so neither is a fault.
+TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
+  BuildMeet(options.base);
+  const std::string relay_dns =
+      "paste@1 relay 2 1 1 LANE 5,40.95,|2,41.05,dns|7,41.14,|3,41.16,|8,41.29,; "
+      "lane@1 relay 2 1 2:6; ";
+  const std::string relay_back =
+      "heat@1 relay 2 1 8:42.54,2:42.64,5:42.65,1:42.68,3:42.70,7:42.83,4:42.85,6:42.87";
+  const std::string remark_kept =
+      "lane@2 m100 0 2 1:2; remark@2 m100 0 2 2 参考記録; lane@1 m100 0 2 1:1; ";
+  const std::string remark_back =
+      "paste@1 m100 0 2 1 NUMBER 115,7,11.99,dq|110,2,12.07,|109,1,12.14,失格";
+  const std::string cases[] = {
+      relay_dns + relay_back,                 // his status back from the same view
+      relay_dns + "redraw@1; " + relay_back,  // drawn anew: nothing
+      remark_kept + remark_back,              // his remark back from the same view
+      remark_kept + "redraw@1; " + remark_back,
+  };
+  for (const std::string& text : cases) {
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value()) << text;
+    const RunResult run = PlayGiven(*steps, options);
+    EXPECT_TRUE(run.ok) << text << "\n" << Join(run.broken, '\n');
+    EXPECT_EQ(run.steps.size(), steps->size()) << text;
+  }
+
+  // The model: taken aside by a save of the result view, kept until he is on a row again or the
+  // view is drawn anew; an undo takes nobody aside.
+  RunModel model;
+  OperatorModel& view = model.of(1);
+  view.node = NodeKey('4', 1);
+  view.tab = "K0";
+  const MeetState on_rows = Heat({"1 1 1100 -", "2 2 1200 失格"});
+  const MeetState one_off = Heat({"1 1 1100 -", "- 2 1200 -"});
+  const AthleteKey lane2 = TrackKey(1, 0, 1, 2);
+  Expect applied;
+  NoteAside(model, Step{"undo", 1, {}}, applied, on_rows, one_off);
+  EXPECT_FALSE(view.aside.count(lane2));
+  NoteAside(model, Step{"lane", 1, {}}, applied, on_rows, one_off);
+  ASSERT_TRUE(view.aside.count(lane2));
+  EXPECT_EQ(view.aside.at(lane2).status, "失格");
+  EXPECT_FALSE(model.of(2).aside.count(lane2));
+  NoteAside(model, Step{"lane", 1, {}}, applied, one_off, on_rows);
+  EXPECT_FALSE(view.aside.count(lane2));
+  NoteAside(model, Step{"lane", 1, {}}, applied, on_rows, one_off);
+  view.Drawn();
+  EXPECT_TRUE(view.aside.empty());
 }
 
 }  // namespace
