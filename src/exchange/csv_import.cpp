@@ -1273,8 +1273,11 @@ void CsvImport::Add_Shumoku1() {
           run("UPDATE [マスタ_実施競技] SET [組数" + std::to_string(i) + "] = ? WHERE [ID] = ?",
               std::min<int64_t>(q.heats, 99), id);
         }
-        const int64_t lanes =
-            classify ? std::min<int64_t>(q.lanes, 899) : RaiseCount(e.lanes[2], q.lanes, 899);
+        // A field event's rows are its trial orders, whatever count it stores.
+        const bool orders_held = !classify && e.kind == 2 && q.lanes <= FieldOrdersHeld(db_, id);
+        const int64_t lanes = classify      ? std::min<int64_t>(q.lanes, 899)
+                              : orders_held ? e.lanes[2]
+                                            : RaiseCount(e.lanes[2], q.lanes, 899);
         run(std::string("UPDATE [マスタ_実施競技] SET ") + (classify ? "[組数2] = 1, " : "") +
                 "[レーン数2] = ? WHERE [ID] = ?",
             lanes, id);

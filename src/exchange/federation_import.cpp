@@ -783,13 +783,18 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         }
         placed = moved;
         for (int r = 0; r < 3; ++r) p[r] = holds[r] ? to[r] : Place{heats[r], lanes[r], "", "", ""};
-        // Counts only rise, and only where the file holds the round.
-        for (int r = 0; r < 3; ++r) {
+        // Counts only rise, and only where the file holds the round; a field event's rows are its
+        // trial orders, whatever count it stores.
+        const bool orders_held =
+            *event_kind == 2 && holds[2] && p[2].lanes <= FieldOrdersHeld(db_, id);
+        for (int r = 0; r < 3 && !orders_held; ++r) {
           if (!holds[r]) continue;
           p[r].heats = RaiseCount(heats[r], std::max<int64_t>(p[r].heats, 1), 99);
           if (!single) p[r].lanes = RaiseCount(lanes[r], p[r].lanes, 99);
         }
-        if (single) p[2].lanes = RaiseCount(lanes[2], std::min<int64_t>(p[2].lanes, 899), 899);
+        if (single && !orders_held) {
+          p[2].lanes = RaiseCount(lanes[2], std::min<int64_t>(p[2].lanes, 899), 899);
+        }
         // A round the file holds keeps its name; its date is the file's, but the meet's first
         // day, which the files write for a round without one, leaves an empty date empty.
         const std::string first_day = Mod0140::Get_Property(db_, "期日1");

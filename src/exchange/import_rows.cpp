@@ -41,6 +41,12 @@ int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap) {
   return stored > wanted ? stored : wanted;
 }
 
+int64_t FieldOrdersHeld(Database& db, int64_t event_id) {
+  return db.QueryInt("SELECT IFNULL(MAX([試技順]), 0) FROM [マスタ_フィールド] WHERE [種目ID] = ?",
+                     event_id)
+      .value_or(0);
+}
+
 int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
   if (round < 0 || round > 2) return time;
   const std::string r = std::to_string(round);

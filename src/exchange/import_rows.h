@@ -41,6 +41,9 @@ std::optional<std::string> NullIfEmpty(const std::string& text);
 // A heat or lane count an import asks for against the stored one: the stored count rises to the
 // wanted one, at most `cap`; the larger of the two is the count the slots get.
 int64_t RaiseCount(int64_t& stored, int64_t wanted, int64_t cap);
+// The highest trial order a field event's rows hold: a file naming none beyond it needs no count
+// raised, whatever count the event stores (0 beside its rows included).
+int64_t FieldOrdersHeld(Database& db, int64_t event_id);
 
 // The slots of one round of an event, emptied of competitors where the kind has any.
 // A time a file wrote with `written` fraction digits, in the digits the event's round keeps:

@@ -45,6 +45,8 @@ struct OwnFilesExtras {
   // second heat (101, 102, 103) and a fourth lane of its first heat (201); and the 1500m's final
   // drawn in two heats (more rows than it has lanes).
   bool drawn = false;
+  // Field events whose heat and trial-order counts are stored as 0 beside their trial orders.
+  bool uncounted_field = false;
 };
 
 // The meet's name, codes, days and places to print, as the federation files need them.
@@ -352,6 +354,11 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
         "UPDATE [マスタ_Rエントリー] SET [集計部門] = '高校' WHERE [種目ID] = ? AND"
         " [チーム名] = '広島大学'",
         ids.relay);
+  }
+  if (extras.uncounted_field) {
+    db.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数0] = 0, [組数1] = 0, [組数2] = 0, [レーン数0] = 0,"
+        " [レーン数1] = 0, [レーン数2] = 0 WHERE [種目種類] = 2");
   }
   return ids;
 }

@@ -391,6 +391,19 @@ TEST_F(OwnFilesReadBack, EntrantsWithoutAResultRowKeepTheirLanes) {
   excel::SetTemplateFolderForTesting({});
 }
 
+// Field events stored with heat and trial-order counts of 0 beside their trial orders: the files
+// name no trial order the events lack, so a read-back leaves the counts as they are.
+TEST_F(OwnFilesReadBack, FieldEventsStoredWithoutCountsKeepThem) {
+  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+  const test::OwnFilesExtras extras{.uncounted_field = true};
+  int n = 0;
+  for (int bits : {0, 15}) ResultsCsvReadsBack(extras, bits, "u" + std::to_string(++n));
+  for (int option : {0, 10}) {
+    FederationFilesReadBack(extras, option, "u" + std::to_string(++n), false);
+  }
+  excel::SetTemplateFolderForTesting({});
+}
+
 // Two relay teams of one name (岡山ＡＣ, the winner in 41.23 and the other disqualified in 41.80),
 // in one heat or in two: each is known by its slot, so the program's own results CSV and
 // federation files read back change nothing, its status, time, place and runners staying its

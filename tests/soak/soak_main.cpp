@@ -43,9 +43,12 @@ struct OpenFault {
   const char* fault;
 };
 const OpenFault kShortRunLeavesOut[] = {
-    {"csv", 0, "a field event read back gets trial orders (レーン数2) it stored as 0"},
+    {"csv", 0,
+     "a status whose hidden place stands beside runners of that place moves on a read-back to "
+     "the end of its heat's screen order"},
     {"federation", 0,
-     "a field event read back gets a heat and trial orders (組数2, レーン数2) it stored as 0"},
+     "a status whose hidden place stands beside runners of that place moves on a read-back to "
+     "the end of its heat's screen order (the files list statuses after the places)"},
     {"readback", 0,
      "ranking groups come back as divisions: the federation files write a grouped athlete's "
      "group as his クラス, and a fresh meet has no division to put it beside"},
