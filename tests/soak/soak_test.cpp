@@ -10,6 +10,8 @@
 #include "core/globals.h"
 #include "output/excel/excel_templates.h"
 #include "ranking/ranking_wiring.h"
+#include "setup/event_dialog_model.h"
+#include "setup/time_form_change.h"
 #include "soak/soak_checks.h"
 #include "soak/soak_meet.h"
 #include "soak/soak_run.h"
@@ -218,6 +220,56 @@ TEST(SoakInvariants, ANextRoundNoticeFollowsOnlyAChangeOfARoundBuiltOn) {
   }
 }
 
+// A change of one round's timing leaves the other rounds' times alone: going from hand to
+// electronic deletes that round's times after a question counting exactly them, going the other
+// way rounds them up; anything else reads a time as another time or deletes one unasked.
+TEST(SoakInvariants, ATimingChangeKeepsOrDeletesEachTimeAsTheQuestionCountedIt) {
+  const auto meet = [](int final_unit, std::vector<Opt> heat, std::vector<Opt> final_times) {
+    MeetState m;
+    EventInfo& e = m.events[1];
+    e.heats[0] = 1;
+    e.heats[2] = 1;
+    e.units[2] = final_unit;
+    for (size_t i = 0; i < heat.size(); ++i) m.athletes[TrackKey(1, 0, 1, 1 + i)].time = heat[i];
+    for (size_t i = 0; i < final_times.size(); ++i) {
+      m.athletes[TrackKey(1, 2, 1, 1 + i)].time = final_times[i];
+    }
+    return m;
+  };
+  const std::vector<Opt> heat = {1178, 1180};
+  const struct {
+    const char* what;
+    MeetState before, after;
+    int counted;  // the times the question counted; -1 for no question
+    bool broken;
+  } cases[] = {
+      {"final to electronic, its times deleted as counted", meet(1, heat, {108, 110}),
+       meet(0, heat, {Opt(), Opt()}), 2, false},
+      {"the question counted the heat's times too", meet(1, heat, {108, 110}),
+       meet(0, heat, {Opt(), Opt()}), 4, true},
+      {"the heat's times deleted with the final's", meet(1, heat, {108, 110}),
+       meet(0, {Opt(), Opt()}, {Opt(), Opt()}), 2, true},
+      {"final's times deleted unasked", meet(1, heat, {108, 110}), meet(0, heat, {Opt(), Opt()}),
+       -1, true},
+      {"final's tenths kept, read as hundredths", meet(1, heat, {108, 110}),
+       meet(0, heat, {108, 110}), -1, true},
+      {"final to hand, its times rounded up", meet(0, heat, {1079, 1100}),
+       meet(1, heat, {108, 110}), -1, false},
+      {"final to hand, its hundredths kept", meet(0, heat, {1079, 1100}),
+       meet(1, heat, {1079, 1100}), -1, true},
+  };
+  for (const auto& c : cases) {
+    SoakPrompter prompter;
+    if (c.counted >= 0) {
+      prompter.messages.push_back(
+          {setup::CountedLine(setup::kEventMsgTimesDropped, c.counted) + setup::kEventMsgAgree,
+           {}});
+    }
+    const std::string broken = CheckTimesKept(c.before, c.after, 1, prompter);
+    EXPECT_EQ(!broken.empty(), c.broken) << c.what << ": " << broken;
+  }
+}
+
 // The shrinker keeps exactly the steps that break it, in their order, out of a long run.
 TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   std::vector<Step> run;
@@ -240,20 +292,33 @@ TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   }
 }
 
+// A meet to play on, in a folder of its own with the templates the outputs read.
+class SoakRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_folder_ = WorkFolder;
+    WorkFolder = dir_.path();
+    InstallRankingHooks();
+    excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
+    options_.folder = dir_.path();
+    options_.base = dir_.path() / "base.qrl";
+    options_.steps = 40;
+    BuildMeet(options_.base);
+  }
+  void TearDown() override {
+    excel::SetTemplateFolderForTesting({});
+    WorkFolder = saved_folder_;
+  }
+
+  test::TempDir dir_;
+  std::filesystem::path saved_folder_;
+  RunOptions options_;
+};
+
 // A run drawn from a run number is the same on every play, and its steps as printed replay it.
-TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
-  test::TempDir dir;
-  const std::filesystem::path saved_folder = WorkFolder;
-  WorkFolder = dir.path();
-  InstallRankingHooks();
-  excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
-  RunOptions options;
-  options.folder = dir.path();
-  options.base = dir.path() / "base.qrl";
-  options.steps = 40;
-  BuildMeet(options.base);
-  const RunResult first = PlayDrawn(17, options);
-  const RunResult second = PlayDrawn(17, options);
+TEST_F(SoakRun, ARunReplaysFromTheTextItPrints) {
+  const RunResult first = PlayDrawn(17, options_);
+  const RunResult second = PlayDrawn(17, options_);
   ASSERT_EQ(first.steps.size(), second.steps.size());
   for (size_t i = 0; i < first.steps.size(); ++i) {
     EXPECT_EQ(StepText(first.steps[i]), StepText(second.steps[i])) << i;
@@ -261,11 +326,24 @@ TEST(SoakRun, ARunReplaysFromTheTextItPrints) {
   const auto parsed = ParseSteps(ReplayArgument(first.steps));
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(*parsed, first.steps);
-  const RunResult replayed = PlayGiven(*parsed, options);
+  const RunResult replayed = PlayGiven(*parsed, options_);
   EXPECT_EQ(replayed.ok, first.ok);
   EXPECT_EQ(replayed.steps.size(), first.steps.size());
-  excel::SetTemplateFolderForTesting({});
-  WorkFolder = saved_folder;
+}
+
+// The final timed by hand while its heats are timed electronically, given received times
+// (stored as tenths, rounded up), then timed electronically again: 種目設定 deletes the final's
+// eight times after a question counting eight, and the heat's eight times stay as they were.
+TEST_F(SoakRun, TheFinalTimedByHandAndBackLosesOnlyItsOwnTimes) {
+  const auto steps = ParseSteps(
+      "receive@1 m100 0 2 8:11.78,2:11.80,6:11.87,1:11.91,5:12.10,3:12.19,4:12.37,7:12.37; "
+      "timing@1 m100 hand 2; "
+      "receive@2 m100 2 1 1:10.79,6:10.80,5:10.80,8:10.80,3:10.87,2:11.00,4:11.12,7:11.30; "
+      "timing@1 m100 hand 2");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options_);
+  EXPECT_TRUE(r.ok) << r.signature;
+  EXPECT_EQ(r.steps.size(), steps->size());
 }
 
 }  // namespace
