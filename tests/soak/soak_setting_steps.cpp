@@ -76,9 +76,9 @@ int RoundOfKey(const AthleteKey& key) {
 // Every time of the event, before and after a change of its settings: each means what it meant
 // (a coarser unit rounds it up: hundredths to a hand time's tenths, to a road race's whole
 // seconds), or it was in a round whose unit became finer and went after the question that
-// counted exactly the times that went. Only the rounds whose unit changed lose theirs: the
-// heats keep their times when the final alone goes back to electronic timing. Every time gone
-// after the kind's question is its own matter.
+// counted exactly the rows whose times and finer times went. Only the rounds whose unit changed
+// lose theirs: the heats keep their times when the final alone goes back to electronic timing.
+// Every time gone after the kind's question is its own matter.
 std::string CheckTimesKept(const MeetState& before, const MeetState& after, int32_t event,
                            const SoakPrompter& prompter) {
   const EventInfo& was = before.events.at(event);
@@ -100,17 +100,26 @@ std::string CheckTimesKept(const MeetState& before, const MeetState& after, int3
     if (step > was_step) want = (*want + step - 1) / step * step;
     const std::optional<int64_t> got = Hundredths(time, now.time_display, now.units[r]);
     if (got == want) continue;
-    if (!time && step < was_step) {
-      ++dropped;
-      continue;
-    }
+    if (!time && step < was_step) continue;
     wrong +=
         " " + key + " " + std::to_string(*v.time) + " -> " + (time ? std::to_string(*time) : "-");
+  }
+  // The question counts rows: one holding only a finer time (beside a status) loses it too.
+  std::map<int64_t, const ResultRow*> kept;
+  for (const ResultRow& r : after.results) kept[r.id] = &r;
+  for (const ResultRow& r : before.results) {
+    if (r.event != event || (!r.time && !r.detail)) continue;
+    if (Resolution(now.time_display, now.units[r.round]) >=
+        Resolution(was.time_display, was.units[r.round])) {
+      continue;
+    }
+    const auto it = kept.find(r.id);
+    if (it == kept.end() || (!it->second->time && !it->second->detail)) ++dropped;
   }
   if (all_gone && Asked(prompter, setup::kEventMsgDropData)) return "";
   if (!wrong.empty()) return "times that mean other times:" + wrong;
   if (dropped > 0 && !Asked(prompter, setup::CountedLine(setup::kEventMsgTimesDropped, dropped))) {
-    return std::to_string(dropped) + " times deleted without a question counting them";
+    return std::to_string(dropped) + " rows' times deleted without a question counting them";
   }
   return "";
 }

@@ -221,19 +221,37 @@ TEST(SoakInvariants, ANextRoundNoticeFollowsOnlyAChangeOfARoundBuiltOn) {
 }
 
 // A change of one round's timing leaves the other rounds' times alone: going from hand to
-// electronic deletes that round's times after a question counting exactly them, going the other
-// way rounds them up; anything else reads a time as another time or deletes one unasked.
+// electronic deletes that round's times and finer times after a question counting exactly the
+// rows that held them, going the other way rounds them up; anything else reads a time as another
+// time or deletes one unasked.
 TEST(SoakInvariants, ATimingChangeKeepsOrDeletesEachTimeAsTheQuestionCountedIt) {
-  const auto meet = [](int final_unit, std::vector<Opt> heat, std::vector<Opt> final_times) {
+  // The final's lane 3 a runner who did not finish, with nothing or only a finer time.
+  const auto meet = [](int final_unit, std::vector<Opt> heat, std::vector<Opt> final_times,
+                       Opt dnf_detail = Opt()) {
     MeetState m;
     EventInfo& e = m.events[1];
     e.heats[0] = 1;
     e.heats[2] = 1;
     e.units[2] = final_unit;
-    for (size_t i = 0; i < heat.size(); ++i) m.athletes[TrackKey(1, 0, 1, 1 + i)].time = heat[i];
+    const auto row = [&m](int round, int64_t lane, Opt time, Opt detail) {
+      ResultRow r;
+      r.id = static_cast<int64_t>(m.results.size()) + 1;
+      r.event = 1;
+      r.round = round;
+      r.heat = 1;
+      r.position = static_cast<int>(lane);
+      r.lane = lane;
+      r.time = time;
+      r.detail = detail;
+      r.status = !time && round == 2 ? "途棄" : "";
+      m.results.push_back(r);
+      m.athletes[TrackKey(1, round, 1, lane)].time = time;
+    };
+    for (size_t i = 0; i < heat.size(); ++i) row(0, 1 + static_cast<int64_t>(i), heat[i], Opt());
     for (size_t i = 0; i < final_times.size(); ++i) {
-      m.athletes[TrackKey(1, 2, 1, 1 + i)].time = final_times[i];
+      row(2, 1 + static_cast<int64_t>(i), final_times[i], Opt());
     }
+    row(2, 3, Opt(), dnf_detail);
     return m;
   };
   const std::vector<Opt> heat = {1178, 1180};
@@ -257,6 +275,11 @@ TEST(SoakInvariants, ATimingChangeKeepsOrDeletesEachTimeAsTheQuestionCountedIt) 
        meet(1, heat, {108, 110}), -1, false},
       {"final to hand, its hundredths kept", meet(0, heat, {1079, 1100}),
        meet(1, heat, {1079, 1100}), -1, true},
+      // A row holding only a finer time loses it too, and the question counts it.
+      {"a finer time beside a status deleted and counted", meet(1, heat, {108, 110}, 1051),
+       meet(0, heat, {Opt(), Opt()}), 3, false},
+      {"a finer time beside a status deleted uncounted", meet(1, heat, {108, 110}, 1051),
+       meet(0, heat, {Opt(), Opt()}), 2, true},
   };
   for (const auto& c : cases) {
     SoakPrompter prompter;
