@@ -27,4 +27,10 @@ void CheckMeet(const MeetState& after, CheckReport& report);
 void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
                const SoakPrompter& prompter, CheckReport& report);
 
+// After a change of the event's time form or timing: every time of the event means what it
+// meant (a coarser unit rounds it up), or it was deleted after the question that counted it;
+// what is broken, or "".
+std::string CheckTimesKept(const MeetState& before, const MeetState& after, int32_t event,
+                           const SoakPrompter& prompter);
+
 }  // namespace ryvale::soak

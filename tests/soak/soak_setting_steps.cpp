@@ -12,6 +12,7 @@
 #include "programme/heat_dialog_model.h"
 #include "setup/event_dialog_model.h"
 #include "setup/time_form_change.h"
+#include "soak/soak_checks.h"
 #include "soak/soak_step_support.h"
 
 namespace ryvale::soak {
@@ -70,16 +71,22 @@ int RoundOfKey(const AthleteKey& key) {
   return std::stoi(key.substr(a + 1));
 }
 
+}  // namespace
+
 // Every time of the event, before and after a change of its settings: each means what it meant
 // (a coarser unit rounds it up: hundredths to a hand time's tenths, to a road race's whole
-// seconds), or, after the dialog's question, every time is gone.
+// seconds), or it was in a round whose unit became finer and went after the question that
+// counted exactly the rows whose times and finer times went. Only the rounds whose unit changed
+// lose theirs: the heats keep their times when the final alone goes back to electronic timing.
+// Every time gone after the kind's question is its own matter.
 std::string CheckTimesKept(const MeetState& before, const MeetState& after, int32_t event,
-                           bool asked) {
+                           const SoakPrompter& prompter) {
   const EventInfo& was = before.events.at(event);
   const EventInfo& now = after.events.at(event);
   const auto b = EventAthletes(before, event);
   const auto a = EventAthletes(after, event);
   bool all_gone = true;
+  int dropped = 0;
   std::string wrong;
   for (const auto& [key, v] : b) {
     if (!v.time) continue;
@@ -89,19 +96,33 @@ std::string CheckTimesKept(const MeetState& before, const MeetState& after, int3
     const int r = RoundOfKey(key);
     std::optional<int64_t> want = Hundredths(v.time, was.time_display, was.units[r]);
     const int64_t step = Resolution(now.time_display, now.units[r]);
-    if (step > Resolution(was.time_display, was.units[r])) want = (*want + step - 1) / step * step;
+    const int64_t was_step = Resolution(was.time_display, was.units[r]);
+    if (step > was_step) want = (*want + step - 1) / step * step;
     const std::optional<int64_t> got = Hundredths(time, now.time_display, now.units[r]);
-    if (got != want) {
-      wrong +=
-          " " + key + " " + std::to_string(*v.time) + " -> " + (time ? std::to_string(*time) : "-");
-    }
+    if (got == want) continue;
+    if (!time && step < was_step) continue;
+    wrong +=
+        " " + key + " " + std::to_string(*v.time) + " -> " + (time ? std::to_string(*time) : "-");
   }
-  if (wrong.empty()) return "";
-  if (all_gone && asked) return "";
-  return "times that mean other times:" + wrong;
+  // The question counts rows: one holding only a finer time (beside a status) loses it too.
+  std::map<int64_t, const ResultRow*> kept;
+  for (const ResultRow& r : after.results) kept[r.id] = &r;
+  for (const ResultRow& r : before.results) {
+    if (r.event != event || (!r.time && !r.detail)) continue;
+    if (Resolution(now.time_display, now.units[r.round]) >=
+        Resolution(was.time_display, was.units[r.round])) {
+      continue;
+    }
+    const auto it = kept.find(r.id);
+    if (it == kept.end() || (!it->second->time && !it->second->detail)) ++dropped;
+  }
+  if (all_gone && Asked(prompter, setup::kEventMsgDropData)) return "";
+  if (!wrong.empty()) return "times that mean other times:" + wrong;
+  if (dropped > 0 && !Asked(prompter, setup::CountedLine(setup::kEventMsgTimesDropped, dropped))) {
+    return std::to_string(dropped) + " rows' times deleted without a question counting them";
+  }
+  return "";
 }
-
-}  // namespace
 
 std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m,
                                     const std::string& kind) {
@@ -232,7 +253,7 @@ void RunSettingStep(StepRun& run) {
       if (held && !asked) run.expect.failure += " results deleted without the question";
       if (!held && asked) run.expect.failure += " asked about results there were not";
     } else {
-      run.expect.failure = CheckTimesKept(run.before, after, event, asked);
+      run.expect.failure = CheckTimesKept(run.before, after, event, run.world.prompter);
     }
     return;
   }

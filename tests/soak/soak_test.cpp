@@ -10,6 +10,8 @@
 #include "core/globals.h"
 #include "output/excel/excel_templates.h"
 #include "ranking/ranking_wiring.h"
+#include "setup/event_dialog_model.h"
+#include "setup/time_form_change.h"
 #include "soak/soak_checks.h"
 #include "soak/soak_meet.h"
 #include "soak/soak_operator.h"
@@ -220,6 +222,79 @@ TEST(SoakInvariants, ANextRoundNoticeFollowsOnlyAChangeOfARoundBuiltOn) {
   }
 }
 
+// A change of one round's timing leaves the other rounds' times alone: going from hand to
+// electronic deletes that round's times and finer times after a question counting exactly the
+// rows that held them, going the other way rounds them up; anything else reads a time as another
+// time or deletes one unasked.
+TEST(SoakInvariants, ATimingChangeKeepsOrDeletesEachTimeAsTheQuestionCountedIt) {
+  // The final's lane 3 a runner who did not finish, with nothing or only a finer time.
+  const auto meet = [](int final_unit, std::vector<Opt> heat, std::vector<Opt> final_times,
+                       Opt dnf_detail = Opt()) {
+    MeetState m;
+    EventInfo& e = m.events[1];
+    e.heats[0] = 1;
+    e.heats[2] = 1;
+    e.units[2] = final_unit;
+    const auto row = [&m](int round, int64_t lane, Opt time, Opt detail) {
+      ResultRow r;
+      r.id = static_cast<int64_t>(m.results.size()) + 1;
+      r.event = 1;
+      r.round = round;
+      r.heat = 1;
+      r.position = static_cast<int>(lane);
+      r.lane = lane;
+      r.time = time;
+      r.detail = detail;
+      r.status = !time && round == 2 ? "途棄" : "";
+      m.results.push_back(r);
+      m.athletes[TrackKey(1, round, 1, lane)].time = time;
+    };
+    for (size_t i = 0; i < heat.size(); ++i) row(0, 1 + static_cast<int64_t>(i), heat[i], Opt());
+    for (size_t i = 0; i < final_times.size(); ++i) {
+      row(2, 1 + static_cast<int64_t>(i), final_times[i], Opt());
+    }
+    row(2, 3, Opt(), dnf_detail);
+    return m;
+  };
+  const std::vector<Opt> heat = {1178, 1180};
+  const struct {
+    const char* what;
+    MeetState before, after;
+    int counted;  // the times the question counted; -1 for no question
+    bool broken;
+  } cases[] = {
+      {"final to electronic, its times deleted as counted", meet(1, heat, {108, 110}),
+       meet(0, heat, {Opt(), Opt()}), 2, false},
+      {"the question counted the heat's times too", meet(1, heat, {108, 110}),
+       meet(0, heat, {Opt(), Opt()}), 4, true},
+      {"the heat's times deleted with the final's", meet(1, heat, {108, 110}),
+       meet(0, {Opt(), Opt()}, {Opt(), Opt()}), 2, true},
+      {"final's times deleted unasked", meet(1, heat, {108, 110}), meet(0, heat, {Opt(), Opt()}),
+       -1, true},
+      {"final's tenths kept, read as hundredths", meet(1, heat, {108, 110}),
+       meet(0, heat, {108, 110}), -1, true},
+      {"final to hand, its times rounded up", meet(0, heat, {1079, 1100}),
+       meet(1, heat, {108, 110}), -1, false},
+      {"final to hand, its hundredths kept", meet(0, heat, {1079, 1100}),
+       meet(1, heat, {1079, 1100}), -1, true},
+      // A row holding only a finer time loses it too, and the question counts it.
+      {"a finer time beside a status deleted and counted", meet(1, heat, {108, 110}, 1051),
+       meet(0, heat, {Opt(), Opt()}), 3, false},
+      {"a finer time beside a status deleted uncounted", meet(1, heat, {108, 110}, 1051),
+       meet(0, heat, {Opt(), Opt()}), 2, true},
+  };
+  for (const auto& c : cases) {
+    SoakPrompter prompter;
+    if (c.counted >= 0) {
+      prompter.messages.push_back(
+          {setup::CountedLine(setup::kEventMsgTimesDropped, c.counted) + setup::kEventMsgAgree,
+           {}});
+    }
+    const std::string broken = CheckTimesKept(c.before, c.after, 1, prompter);
+    EXPECT_EQ(!broken.empty(), c.broken) << c.what << ": " << broken;
+  }
+}
+
 // The shrinker keeps exactly the steps that break it, in their order, out of a long run.
 TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   std::vector<Step> run;
@@ -329,6 +404,22 @@ TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
   NoteAside(model, Step{"lane", 1, {}}, applied, on_rows, one_off);
   view.Drawn();
   EXPECT_TRUE(view.aside.empty());
+}
+
+// The final timed by hand while its heats are timed electronically, given received times
+// (stored as tenths, rounded up), then timed electronically again: 種目設定 deletes the final's
+// eight times after a question counting eight, and the heat's eight times stay as they were.
+TEST_F(SoakRun, TheFinalTimedByHandAndBackLosesOnlyItsOwnTimes) {
+  BuildMeet(options.base);
+  const auto steps = ParseSteps(
+      "receive@1 m100 0 2 8:11.78,2:11.80,6:11.87,1:11.91,5:12.10,3:12.19,4:12.37,7:12.37; "
+      "timing@1 m100 hand 2; "
+      "receive@2 m100 2 1 1:10.79,6:10.80,5:10.80,8:10.80,3:10.87,2:11.00,4:11.12,7:11.30; "
+      "timing@1 m100 hand 2");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature;
+  EXPECT_EQ(r.steps.size(), steps->size());
 }
 
 }  // namespace
