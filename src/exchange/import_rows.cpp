@@ -47,17 +47,24 @@ int64_t FieldOrdersHeld(Database& db, int64_t event_id) {
       .value_or(0);
 }
 
-int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
-  if (round < 0 || round > 2) return time;
+RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
+  if (round < 0 || round > 2) return {time, std::nullopt};
   const std::string r = std::to_string(round);
   Statement st = db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" +
                             r + "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
-  if (!st.Step()) return time;
+  if (!st.Step()) return {time, std::nullopt};
   const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
       static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
-  if (!form || written <= form->fraction) return time;
-  return setup::ConvertTime(time, written, form->fraction, form->seconds);
+  if (!form || written <= form->fraction) return {time, std::nullopt};
+  return {setup::ConvertTime(time, written, form->fraction, form->seconds),
+          setup::ConvertTime(time, written, form->fraction + 1, form->seconds)};
+}
+
+std::string FinerTimeSet(std::string_view time, std::string_view finer, std::string_view status) {
+  const std::string t(time), f(finer), s(status);
+  return "[記録詳細] = CASE WHEN " + t + " IS NULL OR IFNULL(" + s + ", '') <> '' THEN NULL WHEN " +
+         f + " IS NOT NULL THEN " + f + " WHEN [記録] = " + t + " THEN [記録詳細] END";
 }
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,

@@ -410,7 +410,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     // The file's hundredths, in a round the meet times by hand, as tenths.
     const OptInt time = [&]() -> OptInt {
       if (!r.record || !r.value || current.road) return r.record ? r.value : std::nullopt;
-      return TimeInRoundUnit(db_, current.event, current.round, *r.value, 2);
+      return TimeInRoundUnit(db_, current.event, current.round, *r.value, 2).time;
     }();
     update_result.Reset();
     update_result.BindAll(r.lane, PlaceOf(r), time,
