@@ -150,17 +150,20 @@ std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::opt
 
 void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says) {
   c.athletes->TakeTrack(r);
+  // These files carry no finer time.
+  static const std::string finer = FinerTimeSet("?4", "NULL", "?2");
   if (with_remark) {
     Statement& up = c.sql.Get(
-        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [備考] = ?, [レーン] = ?,"
-        " [記録] = ? WHERE [ID] = ?");
-    up.BindAll(r.place, r.status, FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")),
-               r.lane, r.time, r.id);
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, "
+        "[備考] = ?6, " +
+        finer + " WHERE [ID] = ?5");
+    up.BindAll(r.place, r.status, r.lane, r.time, r.id,
+               FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")));
     up.Run();
   } else {
     Statement& up = c.sql.Get(
-        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [レーン] = ?, [記録] = ?"
-        " WHERE [ID] = ?");
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, " +
+        finer + " WHERE [ID] = ?5");
     up.BindAll(r.place, r.status, r.lane, r.time, r.id);
     up.Run();
   }
