@@ -58,7 +58,17 @@ TEST(NansFile, HeaderDroppedShortLinesSkippedQuotesKept) {
   EXPECT_EQ(lines[1].fields.size(), 40u);
 }
 
-class NansTrackTest : public test::NansTest {};
+class NansTrackTest : public test::NansTest {
+ protected:
+  // A fresh meet with one round 0 of an individual (kind 0) or relay (1) event timed by `unit`.
+  int64_t TimedRound(int kind, int unit) {
+    Fresh();  // SetUp adds the master again
+    const int64_t ev = AddEvent(kind);
+    AddRound(ev, 0, kind == 1);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = ?", unit, ev);
+    return ev;
+  }
+};
 
 TEST_F(NansTrackTest, AHeatLandsInResultOrder) {
   const int64_t ev = AddEvent(0);
@@ -128,10 +138,7 @@ TEST_F(NansTrackTest, HundredthsIntoAHandTimedRoundAreRoundedUpToTenths) {
   for (const int kind : {0, 1}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (kind == 1 ? " relay" : ""));
-      Fresh();
-      const int64_t ev = AddEvent(kind);
-      AddRound(ev, 0, kind == 1);
-      db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = ?", c.unit, ev);
+      const int64_t ev = TimedRound(kind, c.unit);
       ASSERT_TRUE(Import(ev, 0, {NansCsv({{4, "1"}, {5, "3"}, {22, c.written}, {24, "1"}})},
                          Opts(false, true)));
       EXPECT_EQ(Results(ev, 0, 1, 1)[0], std::string("1|3|") + c.stored + "|N|N");
@@ -163,10 +170,7 @@ TEST_F(NansTrackTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
   for (const int kind : {0, 1}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (kind == 1 ? " relay" : ""));
-      Fresh();
-      const int64_t ev = AddEvent(kind);
-      AddRound(ev, 0, kind == 1);
-      db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = ?", c.unit, ev);
+      const int64_t ev = TimedRound(kind, c.unit);
       db_.Execute(
           "UPDATE [マスタ_トラック記録] SET [レーン] = 2, [記録] = ?, [記録詳細] = NULLIF(?, 0)"
           " WHERE [組] = 1 AND [画面表示順] = 1",

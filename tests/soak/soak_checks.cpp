@@ -100,9 +100,8 @@ std::string FinerTimeFault(const MeetState& m, const ResultRow& r) {
   if (!r.time) return what + " without a time";
   const auto e = m.events.find(r.event);
   const EventInfo info = e == m.events.end() ? EventInfo{} : e->second;
-  const int digits = info.time_display == 3                             ? 0
-                     : r.round >= 0 && r.round <= 2 && info.units[r.round] == 1 ? 1
-                                                                        : 2;
+  const bool hand = r.round >= 0 && r.round <= 2 && info.units[r.round] == 1;
+  const int digits = info.time_display == 3 ? 0 : hand ? 1 : 2;
   const int64_t fine = TimeSteps(*r.detail, digits + 1), coarse = TimeSteps(*r.time, digits) * 10;
   if (fine > coarse || fine <= coarse - 10) return what + " beside the time " + Show(r.time);
   return "";
