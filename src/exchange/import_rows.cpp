@@ -61,10 +61,10 @@ RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t tim
           setup::ConvertTime(time, written, form->fraction + 1, form->seconds)};
 }
 
-std::string FinerTimeSet(std::string_view time, std::string_view finer, std::string_view status) {
-  const std::string t(time), f(finer), s(status);
-  return "[記録詳細] = CASE WHEN " + t + " IS NULL OR IFNULL(" + s + ", '') <> '' THEN NULL WHEN " +
-         f + " IS NOT NULL THEN " + f + " WHEN [記録] = " + t + " THEN [記録詳細] END";
+std::string FinerTimeSet(std::string_view time, std::string_view finer) {
+  const std::string t(time), f(finer);
+  return "[記録詳細] = CASE WHEN " + t + " IS NULL THEN NULL WHEN " + f + " IS NOT NULL THEN " + f +
+         " WHEN [記録] = " + t + " THEN [記録詳細] END";
 }
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
@@ -151,7 +151,7 @@ std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::opt
 void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says) {
   c.athletes->TakeTrack(r);
   // These files carry no finer time.
-  static const std::string finer = FinerTimeSet("?4", "NULL", "?2");
+  static const std::string finer = FinerTimeSet("?4", "NULL");
   if (with_remark) {
     Statement& up = c.sql.Get(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, "

@@ -56,12 +56,12 @@ struct RoundTime {
 };
 RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
 
-// The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL values `time`
-// and `status` (parameters such as "?3") and the file's finer time `finer`: the file's finer time
-// where it gives one, else the row's own while its time stays, and none beside a status or
-// without a time; so a finer time always rounds to its time, and a file that carries none (the
-// meet's own read back) keeps what the row holds.
-std::string FinerTimeSet(std::string_view time, std::string_view finer, std::string_view status);
+// The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL value `time`
+// (a parameter such as "?3") with the file's finer time `finer`: the file's finer time where it
+// gives one, else the row's own while its time stays, none without a time; so a finer time
+// always rounds to its time, and a file that carries none (the meet's own read back) keeps what
+// the row holds, beside a status too, as the time is kept beside it.
+std::string FinerTimeSet(std::string_view time, std::string_view finer);
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
                    int16_t lanes);

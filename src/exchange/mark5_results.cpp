@@ -278,7 +278,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Statement update_result = db_.Prepare(
       "UPDATE [マスタ_トラック記録] SET [レーン] = ?1, [着順] = ?2, [記録] = ?3,"
       " [失格棄権] = IIF(?4, ?5, [失格棄権]), [備考] = IIF(?6, ?7, [備考]), " +
-      FinerTimeSet("?3", "?9", "IIF(?4, ?5, [失格棄権])") + " WHERE [ID] = ?8");
+      FinerTimeSet("?3", "?9") + " WHERE [ID] = ?8");
   Statement update_wind = db_.Prepare("UPDATE [マスタ_トラック風] SET [風] = ? WHERE [ID] = ?");
   // A team and its runners in one write: a runner the line leaves out (order 0 or 9) keeps its
   // columns through IIF.

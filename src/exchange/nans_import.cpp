@@ -279,7 +279,7 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     c.db.Execute(
         "UPDATE [マスタ_トラック記録] SET [着順] = IFNULL(?1, [画面表示順]), [レーン] = ?2, [記録] = "
         "?3, [失格棄権] = ?4, [備考] = ?5, " +
-            FinerTimeSet("?3", "?7", "?4") + " WHERE [ID] = ?6",
+            FinerTimeSet("?3", "?7") + " WHERE [ID] = ?6",
         place, lane, time, status, remark, *row, finer);
     // The file states each athlete's status: none where it gives no code.
     c.athletes->WroteTrack(*row, {true, r.place > 0});

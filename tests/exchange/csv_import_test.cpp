@@ -262,7 +262,7 @@ TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
 
 // A results file carries no finer time: a line over a row holding one (the photo-finish
 // device's) keeps it beside the same time, as the meet's own file read back must, and clears it
-// beside another time or a status, so that no finer time disagrees with its time.
+// beside another time or none, so that no finer time disagrees with its time.
 TEST_F(CsvImportTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
   const struct {
     const char* name;
@@ -273,7 +273,9 @@ TEST_F(CsvImportTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
       {"the same time", "1", "10.27", "1027|10261|N"},
       {"another time", "1", "10.30", "1030|N|N"},
       {"a status", "失格", "", "N|N|失格"},
-      {"a status beside the same time", "失格", "10.27", "1027|N|失格"},
+      // A status beside the time it kept (a runner disqualified after the device's time).
+      {"a status beside the same time", "失格", "10.27", "1027|10261|失格"},
+      {"a status beside another time", "失格", "10.30", "1030|N|失格"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,7 +177,7 @@ TEST_F(FederationImportTest, ARemarkGivesTheStatusItNamesAndKeepsTheRest) {
 
 // The federation file carries no finer time: a row over one holding it (the photo-finish
 // device's) keeps it beside the same time, as the meet's own file read back must, and clears it
-// beside another time or a status, so that no finer time disagrees with its time.
+// beside another time or none, so that no finer time disagrees with its time.
 TEST_F(FederationImportTest, ARowLeavesNoFinerTimeDisagreeingWithItsTime) {
   const struct {
     const char* name;
@@ -189,6 +189,7 @@ TEST_F(FederationImportTest, ARowLeavesNoFinerTimeDisagreeingWithItsTime) {
       {"the same time", "1", "10.27", "", "1027|10261|N"},
       {"another time", "1", "10.30", "", "1030|N|N"},
       {"a status", "", "", "途中棄権", "N|N|途棄"},
+      {"a status beside the same time", "", "10.27", "失格", "1027|10261|失格"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
