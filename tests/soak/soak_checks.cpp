@@ -90,13 +90,14 @@ std::string RoundOf(const AthleteKey& key) {
   return key.substr(0, second);
 }
 
-// What is wrong with a row's finer time, or "": it stands only beside a time and no status, one
-// digit finer than the round keeps its times, and rounds up to that time (as the device's time
-// and a finer time typed with 自動切り上げ do; the soak types none without it).
+// What is wrong with a row's finer time, or "": it stands only beside a time, one digit finer
+// than the round keeps its times, and rounds up to that time (as the device's time and a finer
+// time typed with 自動切り上げ do; the soak types none without it). A status may stand beside
+// both: a time typed or received beside a status is kept (docs/results-and-device.md), and its
+// finer time with it.
 std::string FinerTimeFault(const MeetState& m, const ResultRow& r) {
   if (!r.detail) return "";
   const std::string what = "lane " + Show(r.lane) + " finer time " + Show(r.detail);
-  if (!r.status.empty()) return what + " beside the status " + r.status;
   if (!r.time) return what + " without a time";
   const auto e = m.events.find(r.event);
   const EventInfo info = e == m.events.end() ? EventInfo{} : e->second;

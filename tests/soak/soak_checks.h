@@ -24,7 +24,7 @@ int64_t TimeSteps(int64_t stored, int digits);
 // The invariants that hold of any meet: no lane or trial order twice in a heat or field event,
 // no athlete on two rows, places as the rules give them in every heat (statuses placeless, ties
 // sharing a place and the next skipped, no other gap), the same for a field event's places, and
-// a finer time only beside a time it rounds up to and no status.
+// a finer time only beside a time it rounds up to.
 void CheckMeet(const MeetState& after, CheckReport& report);
 
 // What the step was meant to do against what it did: the values it gave on the athletes it gave

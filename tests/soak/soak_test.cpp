@@ -92,8 +92,9 @@ TEST(SoakInvariants, PlacesAndLanesOfAHeat) {
   }
 }
 
-// A finer time stands only beside the time it rounds up to, in the round's unit, and no status:
-// an import that wrote 10.9 over a received 10.26 in a hand-timed round left them disagreeing.
+// A finer time stands only beside the time it rounds up to, in the round's unit (a status may
+// stand beside both): an import that wrote 10.9 over a received 10.26 in a hand-timed round, or a
+// DNF line over a received 10.51, left a finer time disagreeing with its time or without one.
 TEST(SoakInvariants, AFinerTimeAgreesWithItsTime) {
   const struct {
     const char* what;
@@ -114,7 +115,8 @@ TEST(SoakInvariants, AFinerTimeAgreesWithItsTime) {
       {"seconds: 60.0 beside 59.91", 0, 1, "2 1 600 -", Opt(5991), ""},
       {"seconds past 100: 1:40.0 beside 99.91", 0, 1, "2 1 1400 -", Opt(9991), ""},
       {"road: whole seconds beside tenths", 3, 0, "2 1 13005 -", Opt(130046), ""},
-      {"a status", 0, 1, "2 - - 途棄", Opt(1051), "lane 2 finer time 1051 beside the status 途棄"},
+      {"a status beside the time", 0, 1, "2 1 103 失格", Opt(1026), ""},
+      {"a status without a time", 0, 1, "2 - - 途棄", Opt(1051), "lane 2 finer time 1051 without"},
       {"no time", 0, 1, "2 1 - -", Opt(1051), "lane 2 finer time 1051 without a time"},
   };
   for (const auto& c : cases) {
