@@ -47,17 +47,24 @@ int64_t FieldOrdersHeld(Database& db, int64_t event_id) {
       .value_or(0);
 }
 
-int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
-  if (round < 0 || round > 2) return time;
+RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written) {
+  if (round < 0 || round > 2) return {time, std::nullopt};
   const std::string r = std::to_string(round);
   Statement st = db.Prepare("SELECT IFNULL([種目種類], 0), IFNULL([タイム表示], 0), IFNULL([計測単位" +
                             r + "], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
   st.BindAll(event_id);
-  if (!st.Step()) return time;
+  if (!st.Step()) return {time, std::nullopt};
   const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
       static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
-  if (!form || written <= form->fraction) return time;
-  return setup::ConvertTime(time, written, form->fraction, form->seconds);
+  if (!form || written <= form->fraction) return {time, std::nullopt};
+  return {setup::ConvertTime(time, written, form->fraction, form->seconds),
+          setup::ConvertTime(time, written, form->fraction + 1, form->seconds)};
+}
+
+std::string FinerTimeSet(std::string_view time, std::string_view finer) {
+  const std::string t(time), f(finer);
+  return "[記録詳細] = CASE WHEN " + t + " IS NULL THEN NULL WHEN " + f + " IS NOT NULL THEN " + f +
+         " WHEN [記録] = " + t + " THEN [記録詳細] END";
 }
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
@@ -143,17 +150,20 @@ std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::opt
 
 void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says) {
   c.athletes->TakeTrack(r);
+  // These files carry no finer time.
+  static const std::string finer = FinerTimeSet("?4", "NULL");
   if (with_remark) {
     Statement& up = c.sql.Get(
-        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [備考] = ?, [レーン] = ?,"
-        " [記録] = ? WHERE [ID] = ?");
-    up.BindAll(r.place, r.status, FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")),
-               r.lane, r.time, r.id);
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, "
+        "[備考] = ?6, " +
+        finer + " WHERE [ID] = ?5");
+    up.BindAll(r.place, r.status, r.lane, r.time, r.id,
+               FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")));
     up.Run();
   } else {
     Statement& up = c.sql.Get(
-        "UPDATE [マスタ_トラック記録] SET [着順] = ?, [失格棄権] = ?, [レーン] = ?, [記録] = ?"
-        " WHERE [ID] = ?");
+        "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, " +
+        finer + " WHERE [ID] = ?5");
     up.BindAll(r.place, r.status, r.lane, r.time, r.id);
     up.Run();
   }

@@ -48,8 +48,20 @@ int64_t FieldOrdersHeld(Database& db, int64_t event_id);
 // The slots of one round of an event, emptied of competitors where the kind has any.
 // A time a file wrote with `written` fraction digits, in the digits the event's round keeps:
 // finer ones rounded up as a change of the round's timing rounds its times (10.66 into a
-// hand-timed round is 10.7). Other times as they stand.
-int64_t TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
+// hand-timed round is 10.7), with the file's finer digits kept as the finer time, one digit
+// beyond the round's (10.66). Other times as they stand, with no finer time.
+struct RoundTime {
+  int64_t time = 0;
+  std::optional<int64_t> finer;
+};
+RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
+
+// The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL value `time`
+// (a parameter such as "?3") with the file's finer time `finer`: the file's finer time where it
+// gives one, else the row's own while its time stays, none without a time; so a finer time
+// always rounds to its time, and a file that carries none (the meet's own read back) keeps what
+// the row holds, beside a status too, as the time is kept beside it.
+std::string FinerTimeSet(std::string_view time, std::string_view finer);
 
 void AddRoundSlots(Database& db, int64_t event_id, int round, int kind, int16_t heats,
                    int16_t lanes);

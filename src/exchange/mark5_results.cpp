@@ -276,8 +276,9 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       "UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?,"
       " [所属] = ?, [都道府県] = ?, [マスタ外] = 1, [学年] = IIF(?, ?, [学年]) WHERE [ID] = ?");
   Statement update_result = db_.Prepare(
-      "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [着順] = ?, [記録] = ?,"
-      " [失格棄権] = IIF(?, ?, [失格棄権]), [備考] = IIF(?, ?, [備考]) WHERE [ID] = ?");
+      "UPDATE [マスタ_トラック記録] SET [レーン] = ?1, [着順] = ?2, [記録] = ?3,"
+      " [失格棄権] = IIF(?4, ?5, [失格棄権]), [備考] = IIF(?6, ?7, [備考]), " +
+      FinerTimeSet("?3", "?9") + " WHERE [ID] = ?8");
   Statement update_wind = db_.Prepare("UPDATE [マスタ_トラック風] SET [風] = ? WHERE [ID] = ?");
   // A team and its runners in one write: a runner the line leaves out (order 0 or 9) keeps its
   // columns through IIF.
@@ -407,14 +408,15 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     const OptText remark = NullIfEmptyOpt(r.remark);
     track_remark.Check(remark, where);
     athletes.TakeTrack(*row);
-    // The file's hundredths, in a round the meet times by hand, as tenths.
-    const OptInt time = [&]() -> OptInt {
-      if (!r.record || !r.value || current.road) return r.record ? r.value : std::nullopt;
-      return TimeInRoundUnit(db_, current.event, current.round, *r.value, 2);
+    // The file's hundredths, in a round the meet times by hand, as tenths beside them.
+    const std::pair<OptInt, OptInt> time = [&]() -> std::pair<OptInt, OptInt> {
+      if (!r.record || !r.value || current.road) return {r.record ? r.value : std::nullopt, {}};
+      const RoundTime t = TimeInRoundUnit(db_, current.event, current.round, *r.value, 2);
+      return {t.time, t.finer};
     }();
     update_result.Reset();
-    update_result.BindAll(r.lane, PlaceOf(r), time,
-                          RecordStatesStatus(r), status, r.remark.has_value(), remark, row->id);
+    update_result.BindAll(r.lane, PlaceOf(r), time.first, RecordStatesStatus(r), status,
+                          r.remark.has_value(), remark, row->id, time.second);
     update_result.Run();
     athletes.WroteTrack(row->id, {RecordStatesStatus(r), PlaceOf(r).has_value()});
   };

@@ -264,18 +264,23 @@ bool WriteResults(const Ctx& c, const std::vector<Result>& list) {
     if (!found) continue;
     c.athletes->TakeTrack(*found);
     const Opt row = found->id;
-    Opt place, lane, time;
+    Opt place, lane, time, finer;
     if (r.place > 0) place = r.place;
     if (r.lane > 0) lane = r.lane;
-    if (r.time > 0) {
-      time = r.written < 0 ? r.time : TimeInRoundUnit(c.db, c.event_id, c.round, r.time, r.written);
+    if (r.time > 0 && r.written < 0) {
+      time = r.time;
+    } else if (r.time > 0) {
+      const RoundTime t = TimeInRoundUnit(c.db, c.event_id, c.round, r.time, r.written);
+      time = t.time;
+      finer = t.finer;
     }
     const OptText status = r.key.empty() ? std::nullopt : OptText(r.key.substr(1));
     const OptText remark = r.remark.empty() ? std::nullopt : OptText(r.remark);
     c.db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = IFNULL(?, [画面表示順]), [レーン] = ?, [記録] = "
-        "?, [失格棄権] = ?, [備考] = ? WHERE [ID] = ?",
-        place, lane, time, status, remark, *row);
+        "UPDATE [マスタ_トラック記録] SET [着順] = IFNULL(?1, [画面表示順]), [レーン] = ?2, [記録] = "
+        "?3, [失格棄権] = ?4, [備考] = ?5, " +
+            FinerTimeSet("?3", "?7") + " WHERE [ID] = ?6",
+        place, lane, time, status, remark, *row, finer);
     // The file states each athlete's status: none where it gives no code.
     c.athletes->WroteTrack(*row, {true, r.place > 0});
     wrote = true;

@@ -260,6 +260,39 @@ TEST_F(CsvImportTest, AResultRowTakesTheFilesStatusAndNeverAnotherAthletes) {
             "1:1失格 2:3 3:2 4:1");
 }
 
+// A results file carries no finer time: a line over a row holding one (the photo-finish
+// device's) keeps it beside the same time, as the meet's own file read back must, and clears it
+// beside another time or none, so that no finer time disagrees with its time.
+TEST_F(CsvImportTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
+  const struct {
+    const char* name;
+    const char* place;
+    const char* time;
+    const char* after;  // time|finer|status
+  } cases[] = {
+      {"the same time", "1", "10.27", "1027|10261|N"},
+      {"another time", "1", "10.30", "1030|N|N"},
+      {"a status", "失格", "", "N|N|失格"},
+      // A status beside the time it kept (a runner disqualified after the device's time).
+      {"a status beside the same time", "失格", "10.27", "1027|10261|失格"},
+      {"a status beside another time", "失格", "10.30", "1030|N|失格"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const auto line = [](const char* place, const char* time) {
+      return std::string("一般男子,100m,決勝,1,") + place + ",2,102,選手2,,,,,," + time + ",";
+    };
+    ASSERT_TRUE(Import({line("1", "10.27")}));
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録詳細] = 10261 WHERE [レーン] = 2");
+    ASSERT_TRUE(Import({line(c.place, c.time)}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Text("SELECT IFNULL([記録], 'N') || '|' || IFNULL([記録詳細], 'N') || '|' ||"
+                   " IFNULL([失格棄権], 'N') FROM [マスタ_トラック記録] WHERE [レーン] = 2"),
+              c.after);
+  }
+}
+
 // Six relay teams, or five long jumpers, placed by one file; 失格 typed for the third, whom the
 // others then pass, as a typed save leaves them; a second file places them in another order.
 // Each team and jumper takes the place the file gives it and the file's status, none: nobody

@@ -175,6 +175,37 @@ TEST_F(FederationImportTest, ARemarkGivesTheStatusItNamesAndKeepsTheRest) {
   }
 }
 
+// The federation file carries no finer time: a row over one holding it (the photo-finish
+// device's) keeps it beside the same time, as the meet's own file read back must, and clears it
+// beside another time or none, so that no finer time disagrees with its time.
+TEST_F(FederationImportTest, ARowLeavesNoFinerTimeDisagreeingWithItsTime) {
+  const struct {
+    const char* name;
+    const char* place;
+    const char* time;
+    const char* remark;
+    const char* after;  // time|finer|status
+  } cases[] = {
+      {"the same time", "1", "10.27", "", "1027|10261|N"},
+      {"another time", "1", "10.30", "", "1030|N|N"},
+      {"a status", "", "", "途中棄権", "N|N|途棄"},
+      {"a status beside the same time", "", "10.27", "失格", "1027|10261|失格"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_TRUE(Import({{1, FedFile(1, {Track("決勝", "1", "2", "1", "102", "選手2", "10.27")})}}));
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録詳細] = 10261 WHERE [レーン] = 2");
+    Fields f = Track("決勝", "1", "2", c.place, "102", "選手2", c.time);
+    f["備考"] = c.remark;
+    ASSERT_TRUE(Import({{1, FedFile(1, {f})}}));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Text("SELECT IFNULL([記録], 'N') || '|' || IFNULL([記録詳細], 'N') || '|' ||"
+                   " IFNULL([失格棄権], 'N') FROM [マスタ_トラック記録] WHERE [レーン] = 2"),
+              c.after);
+  }
+}
+
 TEST_F(FederationImportTest, CompetitorMatchingIgnoresLaidOutNamesAndImportsTwiceTheSame) {
   AddMaster(1, {{101, "山田    太郎"}, {103, "別人"}});
   db_.Execute(

@@ -32,6 +32,22 @@ class Mark5ImportTest : public test::ImportTest {
                   division, name)
         .value_or(0);
   }
+  // A fresh meet of the sample export, its 100m final timed by `unit`; the event's id.
+  int64_t SampleFinalTimed(int unit) {
+    Fresh();
+    EXPECT_TRUE(Run(test::SampleExport()));
+    const int64_t id = EventId("一般男子", "100m");
+    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位2] = ? WHERE [ID] = ?", unit, id);
+    return id;
+  }
+  // The sample export again with one record line alone.
+  bool RunRecord(const std::string& line) {
+    test::Mark5Export files = test::SampleExport();
+    std::vector<std::string>& records = files["記録.txt"];
+    records.resize(1);
+    records.push_back(line);
+    return Run(files);
+  }
   std::string Property(const char* name) {
     return db_.QueryText("SELECT [値] FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name)
         .value_or("<null>");
@@ -527,20 +543,14 @@ TEST_F(Mark5ImportTest, HundredthsIntoAHandTimedRoundAreRoundedUpToTenths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    ASSERT_TRUE(Run(test::SampleExport()));
-    const int64_t id = EventId("一般男子", "100m");
-    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位2] = ? WHERE [ID] = ?", c.unit, id);
+    const int64_t id = SampleFinalTimed(c.unit);
     // A time typed before, in the round's own unit.
     db_.Execute(
         "UPDATE [マスタ_トラック記録] SET [記録] = 1234 WHERE [種目ID] = ? AND [ラウンド] = 2"
         " AND [組] = 1 AND [画面表示順] = 8",
         id);
-    test::Mark5Export files = test::SampleExport();
-    std::vector<std::string>& records = files["記録.txt"];
-    records.resize(1);
-    records.push_back(std::string("1,002,4,1,4,A1,,,,") + c.time + ",1," + c.value + ",,,+1.0");
-    ASSERT_TRUE(Run(files));
+    ASSERT_TRUE(
+        RunRecord(std::string("1,002,4,1,4,A1,,,,") + c.time + ",1," + c.value + ",,,+1.0"));
     EXPECT_EQ(db_.QueryInt("SELECT [計測単位2] FROM [マスタ_実施競技] WHERE [ID] = ?", id),
               c.unit);
     EXPECT_EQ(db_.QueryInt("SELECT r.[記録] FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー]"
@@ -552,6 +562,40 @@ TEST_F(Mark5ImportTest, HundredthsIntoAHandTimedRoundAreRoundedUpToTenths) {
                            " AND [ラウンド] = 2 AND [組] = 1 AND [画面表示順] = 8",
                            id),
               1234);
+  }
+}
+
+// A record line over a row holding a finer time (the photo-finish device's): the row's time and
+// finer time agree afterwards. The file's hundredths in a hand-timed round stand beside the tenths
+// rounded from them, a finer time beside the same time stays, one beside another time or a
+// status goes.
+TEST_F(Mark5ImportTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
+  const struct {
+    const char* name;
+    int unit;
+    int64_t time, finer;  // the row's before the import
+    const char* line;     // after "1,002,4,1,4,A1,,,,"
+    const char* after;    // time|finer|status
+  } cases[] = {
+      {"hand, the file's hundredths", 1, 109, 1086, "10.26,1,1026,,,+1.0", "103|1026|N"},
+      {"hand, the same time", 1, 103, 1026, "10.30,1,1030,,,+1.0", "103|1030|N"},
+      {"hand, a status", 1, 103, 1026, ",,,DNF,,", "N|N|途棄"},
+      {"electronic, the same time", 0, 1027, 10261, "10.27,1,1027,,,+1.0", "1027|10261|N"},
+      {"electronic, another time", 0, 1027, 10261, "10.90,1,1090,,,+1.0", "1090|N|N"},
+      {"electronic, a status", 0, 1027, 10261, ",,,DNF,,", "N|N|途棄"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t id = SampleFinalTimed(c.unit);
+    const std::string where = " WHERE [種目ID] = " + std::to_string(id) +
+                              " AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = 4";
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = ?, [記録詳細] = ?" + where, c.time,
+                c.finer);
+    ASSERT_TRUE(RunRecord(std::string("1,002,4,1,4,A1,,,,") + c.line));
+    EXPECT_EQ(Text("SELECT IFNULL([記録], 'N') || '|' || IFNULL([記録詳細], 'N') || '|' ||"
+                   " IFNULL([失格棄権], 'N') FROM [マスタ_トラック記録]" +
+                   where),
+              c.after);
   }
 }
 

@@ -58,7 +58,17 @@ TEST(NansFile, HeaderDroppedShortLinesSkippedQuotesKept) {
   EXPECT_EQ(lines[1].fields.size(), 40u);
 }
 
-class NansTrackTest : public test::NansTest {};
+class NansTrackTest : public test::NansTest {
+ protected:
+  // A fresh meet with one round 0 of an individual (kind 0) or relay (1) event timed by `unit`.
+  int64_t TimedRound(int kind, int unit) {
+    Fresh();  // SetUp adds the master again
+    const int64_t ev = AddEvent(kind);
+    AddRound(ev, 0, kind == 1);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = ?", unit, ev);
+    return ev;
+  }
+};
 
 TEST_F(NansTrackTest, AHeatLandsInResultOrder) {
   const int64_t ev = AddEvent(0);
@@ -128,13 +138,50 @@ TEST_F(NansTrackTest, HundredthsIntoAHandTimedRoundAreRoundedUpToTenths) {
   for (const int kind : {0, 1}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (kind == 1 ? " relay" : ""));
-      Fresh();
-      const int64_t ev = AddEvent(kind);
-      AddRound(ev, 0, kind == 1);
-      db_.Execute("UPDATE [マスタ_実施競技] SET [計測単位0] = ? WHERE [ID] = ?", c.unit, ev);
+      const int64_t ev = TimedRound(kind, c.unit);
       ASSERT_TRUE(Import(ev, 0, {NansCsv({{4, "1"}, {5, "3"}, {22, c.written}, {24, "1"}})},
                          Opts(false, true)));
       EXPECT_EQ(Results(ev, 0, 1, 1)[0], std::string("1|3|") + c.stored + "|N|N");
+    }
+  }
+}
+
+// A line over a row holding a finer time (the photo-finish device's, or a file's): the row's time
+// and finer time agree afterwards. The file's own finer digits stand beside the time rounded from
+// them, a finer time beside the same time stays, one beside another time or a status goes.
+TEST_F(NansTrackTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
+  const struct {
+    const char* name;
+    int unit;
+    int64_t time, finer;  // the row's before the import, 0 for none
+    std::map<int, std::string> line;
+    const char* after;  // time|finer|status
+  } cases[] = {
+      {"hand, another time", 1, 103, 1026, {{22, "10.9"}, {24, "1"}}, "109|N|N"},
+      {"hand, the file's hundredths", 1, 109, 0, {{22, "10.26"}, {24, "1"}}, "103|1026|N"},
+      {"hand, other hundredths", 1, 103, 1026, {{22, "10.21"}, {24, "1"}}, "103|1021|N"},
+      {"hand, the same time", 1, 103, 1026, {{22, "10.3"}, {24, "1"}}, "103|1026|N"},
+      {"hand, a status", 1, 103, 1026, {{25, "0"}, {26, "DNF"}}, "N|N|途棄"},
+      {"electronic, the file's thousandths", 0, 1026, 0, {{22, "10.261"}, {24, "1"}},
+       "1027|10261|N"},
+      {"electronic, the same time", 0, 1027, 10261, {{22, "10.27"}, {24, "1"}}, "1027|10261|N"},
+      {"electronic, another time", 0, 1027, 10261, {{22, "10.30"}, {24, "1"}}, "1030|N|N"},
+  };
+  for (const int kind : {0, 1}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kind == 1 ? " relay" : ""));
+      const int64_t ev = TimedRound(kind, c.unit);
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = 2, [記録] = ?, [記録詳細] = NULLIF(?, 0)"
+          " WHERE [組] = 1 AND [画面表示順] = 1",
+          c.time, c.finer);
+      std::map<int, std::string> fields = c.line;
+      fields[4] = "1";
+      fields[5] = "2";
+      ASSERT_TRUE(Import(ev, 0, {NansCsv(fields)}, Opts(false, true)));
+      EXPECT_EQ(Text("SELECT IFNULL([記録], 'N') || '|' || IFNULL([記録詳細], 'N') || '|' ||"
+                     " IFNULL([失格棄権], 'N') FROM [マスタ_トラック記録] WHERE [レーン] = 2"),
+                c.after);
     }
   }
 }

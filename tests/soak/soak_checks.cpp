@@ -90,7 +90,32 @@ std::string RoundOf(const AthleteKey& key) {
   return key.substr(0, second);
 }
 
+// What is wrong with a row's finer time, or "": it stands only beside a time, one digit finer
+// than the round keeps its times, and rounds up to that time (as the device's time and a finer
+// time typed with 自動切り上げ do; the soak types none without it). A status may stand beside
+// both: a time typed or received beside a status is kept (docs/results-and-device.md), and its
+// finer time with it.
+std::string FinerTimeFault(const MeetState& m, const ResultRow& r) {
+  if (!r.detail) return "";
+  const std::string what = "lane " + Show(r.lane) + " finer time " + Show(r.detail);
+  if (!r.time) return what + " without a time";
+  const auto e = m.events.find(r.event);
+  const EventInfo info = e == m.events.end() ? EventInfo{} : e->second;
+  const bool hand = r.round >= 0 && r.round <= 2 && info.units[r.round] == 1;
+  const int digits = info.time_display == 3 ? 0 : hand ? 1 : 2;
+  const int64_t fine = TimeSteps(*r.detail, digits + 1), coarse = TimeSteps(*r.time, digits) * 10;
+  if (fine > coarse || fine <= coarse - 10) return what + " beside the time " + Show(r.time);
+  return "";
+}
+
 }  // namespace
+
+int64_t TimeSteps(int64_t stored, int digits) {
+  int64_t unit = 1;
+  for (int i = 0; i < digits; ++i) unit *= 10;
+  const int64_t whole = stored / unit;
+  return ((whole / 10000 * 60 + whole / 100 % 100) * 60 + whole % 100) * unit + stored % unit;
+}
 
 void CheckMeet(const MeetState& m, CheckReport& report) {
   // Track heats: lanes once, places ranked.
@@ -101,6 +126,9 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
     std::set<int64_t> lanes;
     std::vector<int64_t> places, hidden;
     for (const ResultRow* r : rows) {
+      if (const std::string fault = FinerTimeFault(m, *r); !fault.empty()) {
+        report.broken.push_back(where + ": " + fault);
+      }
       if (!r->lane) continue;
       if (!lanes.insert(*r->lane).second) {
         report.broken.push_back(where + ": lane " + std::to_string(*r->lane) + " on two rows");

@@ -1,6 +1,7 @@
 #pragma once
 // The meet's invariants, checked on the stored rows after every step of a soak.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,14 @@ struct CheckReport {
   bool ok() const { return broken.empty(); }
 };
 
+// A stored time of `digits` fraction digits (h:mm:ss.ff packed, or seconds under 100 in the
+// seconds form) counted in steps of its last digit.
+int64_t TimeSteps(int64_t stored, int digits);
+
 // The invariants that hold of any meet: no lane or trial order twice in a heat or field event,
 // no athlete on two rows, places as the rules give them in every heat (statuses placeless, ties
-// sharing a place and the next skipped, no other gap), the same for a field event's places.
+// sharing a place and the next skipped, no other gap), the same for a field event's places, and
+// a finer time only beside a time it rounds up to.
 void CheckMeet(const MeetState& after, CheckReport& report);
 
 // What the step was meant to do against what it did: the values it gave on the athletes it gave

@@ -21,21 +21,8 @@ namespace {
 // The hundredths a stored time stands for, by the round's time display and timing.
 std::optional<int64_t> Hundredths(const Opt& stored, int time_display, int unit) {
   if (!stored) return std::nullopt;
-  int64_t t = *stored;
-  if (time_display == 3) {
-    // Road: h mm ss.
-    return ((t / 10000 * 60 + t / 100 % 100) * 60 + t % 100) * 100;
-  }
-  int64_t fraction;
-  if (unit == 1) {
-    fraction = t % 10 * 10;
-    t /= 10;
-  } else {
-    fraction = t % 100;
-    t /= 100;
-  }
-  // h mm ss before the fraction.
-  return ((t / 10000 * 60 + t / 100 % 100) * 60 + t % 100) * 100 + fraction;
+  if (time_display == 3) return TimeSteps(*stored, 0) * 100;  // road: whole seconds
+  return unit == 1 ? TimeSteps(*stored, 1) * 10 : TimeSteps(*stored, 2);
 }
 
 // The hundredths of the last digit of a stored time: whole seconds in a road race, tenths in a

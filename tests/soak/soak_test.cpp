@@ -92,6 +92,49 @@ TEST(SoakInvariants, PlacesAndLanesOfAHeat) {
   }
 }
 
+// A finer time stands only beside the time it rounds up to, in the round's unit (a status may
+// stand beside both): an import that wrote 10.9 over a received 10.26 in a hand-timed round, or a
+// DNF line over a received 10.51, left a finer time disagreeing with its time or without one.
+TEST(SoakInvariants, AFinerTimeAgreesWithItsTime) {
+  const struct {
+    const char* what;
+    int display, unit;  // [タイム表示], [計測単位] of the round
+    const char* row;    // "lane place time status"
+    Opt detail;
+    const char* broken;
+  } cases[] = {
+      {"hand: tenths beside hundredths", 0, 1, "2 1 103 -", Opt(1026), ""},
+      {"hand: the tenth itself", 0, 1, "2 1 103 -", Opt(1030), ""},
+      {"hand: a time the finer one does not round to", 0, 1, "2 1 109 -", Opt(1026),
+       "lane 2 finer time 1026 beside the time 109"},
+      {"hand: one tenth too low", 0, 1, "2 1 102 -", Opt(1026), "beside the time 102"},
+      {"electronic: thousandths", 0, 0, "2 1 1027 -", Opt(10261), ""},
+      {"electronic: thousandths of another time", 0, 0, "2 1 1026 -", Opt(10261),
+       "beside the time 1026"},
+      {"minutes: 1:05.3 beside 1:05.26", 1, 1, "2 1 1053 -", Opt(10526), ""},
+      {"seconds: 60.0 beside 59.91", 0, 1, "2 1 600 -", Opt(5991), ""},
+      {"seconds past 100: 1:40.0 beside 99.91", 0, 1, "2 1 1400 -", Opt(9991), ""},
+      {"road: whole seconds beside tenths", 3, 0, "2 1 13005 -", Opt(130046), ""},
+      {"a status beside the time", 0, 1, "2 1 103 失格", Opt(1026), ""},
+      {"a status without a time", 0, 1, "2 - - 途棄", Opt(1051), "lane 2 finer time 1051 without"},
+      {"no time", 0, 1, "2 1 - -", Opt(1051), "lane 2 finer time 1051 without a time"},
+  };
+  for (const auto& c : cases) {
+    MeetState m = Heat({"1 2 1100 -", c.row});
+    m.results[1].detail = c.detail;
+    m.events[1].time_display = c.display;
+    m.events[1].units[0] = c.unit;
+    CheckReport report;
+    CheckMeet(m, report);
+    const std::string broken = Broken(report);
+    if (*c.broken) {
+      EXPECT_NE(broken.find(c.broken), std::string::npos) << c.what << "\n" << broken;
+    } else {
+      EXPECT_EQ(broken, "") << c.what;
+    }
+  }
+}
+
 TEST(SoakInvariants, EveryValueOnTheAthleteItWasGivenTo) {
   const MeetState before = Heat({"3 1 1010 -", "1 2 1020 失格", "2 2 1030 -"});
   const AthleteKey lane1 = TrackKey(1, 0, 1, 1), lane2 = TrackKey(1, 0, 1, 2);
