@@ -130,8 +130,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   row.placeless = false;
   const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
   // A tie ahead holds as many places as it has rows: none of them is a free place for a row
-  // that did not run its time.
-  const auto past_ties = [&](int64_t at) {
+  // that did not run its time. One that did, in a place nobody else holds, crossed beside them
+  // (`join`).
+  const auto past_ties = [&](int64_t at, bool join) {
     for (bool inside = true; inside;) {
       std::map<int64_t, std::vector<const HeatRow*>> ties;
       for (const HeatRow& r : rows)
@@ -140,14 +141,14 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
       for (const auto& [tie, group] : ties) {
         if (tie + static_cast<int64_t>(group.size()) <= at) continue;
         if (std::any_of(group.begin(), group.end(), [&](const HeatRow* r) { return TiedOn(*r, row); }))
-          return at;
+          return join ? tie : at;
         at = tie + static_cast<int64_t>(group.size());
         inside = true;
       }
     }
     return at;
   };
-  place = past_ties(place);
+  place = past_ties(place, false);
   int64_t holders = 0, ahead = 0;
   bool tied = false, behind_all = true;
   for (const HeatRow& r : rows) {
@@ -164,7 +165,12 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     // many as it has rows. A place free between theirs belongs to a heat whose rows never moved
     // up and is taken back as it is.
     if (behind_all) row.place = std::min(row.place, ahead + 1);
-    place = row.place = past_ties(row.place);
+    const int64_t crossed = row.place;
+    place = row.place = past_ties(crossed, true);
+    if (place < crossed) holders = std::count_if(rows.begin(), rows.end(), [&](const HeatRow& r) {
+      return placed(r) && r.place == place;
+    });
+    tied = place < crossed;
   } else {
     row.place = place;
   }

@@ -22,7 +22,8 @@ namespace ryvale::ranking {
 // now. The places of a row that gained a status were those of the rows without one (typed as
 // seen, or received as crossed when every row ahead of it without a status is received with it);
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
-// it crossed the line in: beside the rows of its time that hold it, a tie, else ahead of those
+// it crossed the line in: beside the rows of its time that hold it, or whose tie it falls in
+// when nobody holds it, a tie; else ahead of those
 // that hold it; the rows behind it move down as far as they must to leave the place after it
 // free (after a tie, the one it skips). A place nobody holds is taken back as it is (a heat whose
 // rows never moved up), or the place after the others' when it is behind them all, a tie among

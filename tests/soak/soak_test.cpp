@@ -400,7 +400,8 @@ TEST_F(SoakRun, ARunReplaysFromTheTextItPrints) {
 
 // A save that takes an athlete off every row of his heat keeps his status and remark aside in
 // that view; typed back by a later save of the same view he brings them, after the view was
-// drawn anew he comes back with nothing. The model follows the view, so neither is a fault.
+// drawn anew, or brought back by the photo-finish device, he comes back with nothing. The model
+// follows the view, so none of them is a fault.
 TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
   BuildMeet(options.base);
   const std::string relay_dns =
@@ -417,6 +418,10 @@ TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
       relay_dns + "redraw@1; " + relay_back,  // drawn anew: nothing
       remark_kept + remark_back,              // his remark back from the same view
       remark_kept + "redraw@1; " + remark_back,
+      // The disqualified team typed off by the view that then receives the heat with him in it.
+      "lane@2 relay 2 1 1:4; time@1 relay 2 1 4 dq; remark@2 relay 2 1 4 追参; "
+      "lane@2 relay 2 1 1:6; "
+      "receive@2 relay 2 1 4:41.58,7:41.68,2:41.82,3:41.89,6:41.99,1:42.13,5:42.33,8:42.47",
   };
   for (const std::string& text : cases) {
     const auto steps = ParseSteps(text);

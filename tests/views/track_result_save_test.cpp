@@ -376,6 +376,7 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
   const struct {
     const char* what;
     std::vector<Step> steps;
+    bool one_time = false;  // after the first step every runner is timed alike
   } cases[] = {
       {"the later status goes first",
        {{{{1, "失格"}}, nullptr, "1 2D 2 3 4"},
@@ -405,6 +406,23 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
         {{{4, "失格"}}, nullptr, "1 2 3 4 5D 5 6 8D"},
         {{{7, ""}}, nullptr, "1 2 3 4 5D 5 6 7"},
         {{{4, ""}}, nullptr, "1 2 3 4 5 6 7 8"}}},
+      // Retimed alike while disqualified: the first back ties the runner who moved up into
+      // his place; the second, who crossed in the place that tie skips, joins it, whichever
+      // comes back first.
+      {"two of one time taken back in one save",
+       {{{{1, "失格"}, {2, "途棄"}}, nullptr, "1 2D 3D 2 3"},
+        {{{1, ""}, {2, ""}}, nullptr, "1 2 2 2 5"}},
+       true},
+      {"two of one time taken back, the earlier first",
+       {{{{1, "失格"}, {2, "途棄"}}, nullptr, "1 2D 3D 2 3"},
+        {{{1, ""}}, nullptr, "1 2 3D 2 4"},
+        {{{2, ""}}, nullptr, "1 2 2 2 5"}},
+       true},
+      {"two of one time taken back, the later first",
+       {{{{1, "失格"}, {2, "途棄"}}, nullptr, "1 2D 3D 2 3"},
+        {{{2, ""}}, nullptr, "1 2D 2 2 4"},
+        {{{1, ""}}, nullptr, "1 2 2 2 5"}},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,6 +439,9 @@ TEST_F(TrackResultSaveTest, StatusesGivenAndTakenBackInAnyOrderKeepEveryPlace) {
       ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, std::to_string(1030 + 10 * i)));
     }
     for (const Step& step : c.steps) {
+      if (c.one_time && &step == &c.steps[1]) {
+        for (int i = 0; i < runners; ++i) ASSERT_TRUE(Type(kHeat1 + i, rc::kRec, "1030"));
+      }
       int first = kHeat1 + step.statuses.front().first, last = first;
       for (const auto& [runner, word] : step.statuses) {
         G().SetTextMatrix(kHeat1 + runner, rc::kStatus, word);
