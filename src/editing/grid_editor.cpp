@@ -242,6 +242,16 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     } note{note_places_};
     const bool fresh = undo_fresh_;
     note_places_ = std::exchange(undo_fresh_, false) && !undoing_;
+    // A typed cell raises the counter only with what its save writes: one the saver refuses
+    // writes nothing, and the other operator's next entry is still his to make.
+    const std::optional<TypedEntry> entry = std::exchange(typed_entry_, std::nullopt);
+    struct CommitCheckGuard {
+      Database& db;
+      ~CommitCheckGuard() { db.ClearBeforeCommit(); }
+    } commit_check{db_};
+    if (entry && !db_.InTransaction()) {
+      db_.SetBeforeCommit([this, &entry] { return RaiseForTypedEntry(*entry); });
+    }
     const bool saved = (*saver)(*this, block);
     if (stale_save_) {
       stale_save_ = false;
@@ -261,6 +271,20 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     }
     return saved;
   });
+}
+
+bool GridEditor::RaiseForTypedEntry(const TypedEntry& entry) {
+  const GridModel& g = vsgGrid(entry.grid);
+  // The saver put back what was stored: the entry was refused and keeps nothing, not even
+  // values written over with themselves.
+  if (entry.bottom < g.Rows() && LastCol(g) >= 1 &&
+      g.Clip(entry.top, 1, entry.bottom, LastCol(g)) == entry.rows_before) {
+    return false;
+  }
+  if (Lock_Check() == Mod0130::kLockSaved) return true;
+  // Another operator wrote the round between the check of the entry and its save.
+  RefuseStaleSave(entry.text);
+  return false;
 }
 
 void GridEditor::ShowBefore(const UndoEntry& before) {
@@ -597,6 +621,7 @@ void GridEditor::vsgGrid_Tab(int grid, bool back) {
 bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::string& editor_text) {
   bool cancel = false;
   const int64_t given_up = Mod0070::AbandonedStepCount();
+  typed_entry_.reset();
   const auto check = [&] {
     if (RefuseUnencodable(editor_text)) {
       cancel = true;
@@ -613,7 +638,8 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
       edit_unsaved_text_ = EditLockStatus == Mod0130::kLockSaved ? std::string() : editor_text;
       return;
     }
-    EditLockStatus = Lock_Check();
+    // Checked here, raised by the save itself (RaiseForTypedEntry).
+    EditLockStatus = Lock_Check(false);
     if (EditLockStatus != Mod0130::kLockSaved) {
       EditTextChanged = false;
       edit_unsaved_text_ = editor_text;
@@ -627,11 +653,13 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
     const std::string clip = LastCol(g) >= 1 ? g.Clip(top, 1, bottom, LastCol(g)) : std::string();
     UndoStackAdd(grid, clip, top, std::min(b.Col, b.ColSel), std::max(b.Col, b.ColSel),
                  vsgGrid(0).Row());
+    typed_entry_ = TypedEntry{grid, top, bottom, clip, editor_text};
   };
   TracedVoid("Frm0000.vsgGrid_ValidateEdit", check);
   // A check an error box stopped (the counter could not be read) saves nothing: the cell keeps
   // what it showed, and the text typed goes with the editor.
   if (Mod0070::AbandonedStepCount() != given_up) {
+    typed_entry_.reset();
     EditTextChanged = false;
     edit_unsaved_text_.clear();
     cancel = true;
@@ -646,6 +674,7 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\r'));
     save_refused_ = false;
     if (EditTextChanged) Update_Data(grid);
+    typed_entry_.reset();
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();
     const int tab = std::exchange(EditTabPressed, 0);

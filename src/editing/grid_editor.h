@@ -319,6 +319,17 @@ class GridEditor {
   int save_progress_value_ = 0;
   int save_progress_max_ = 0;
   std::string edit_unsaved_text_;  // typed text a refused commit could not store
+  // A typed cell checked against the counter but not yet saved: its rows as they showed before
+  // it. The counter is raised in the saver's transaction, and only when the rows changed.
+  struct TypedEntry {
+    int grid = 0;
+    int top = 0, bottom = 0;
+    std::string rows_before;
+    std::string text;
+  };
+  std::optional<TypedEntry> typed_entry_;
+  // Run as the saver's transaction commits: raises the counter when the entry changed its rows.
+  bool RaiseForTypedEntry(const TypedEntry& entry);
   bool stale_save_ = false;        // the running saver found its record gone
   std::string stale_unsaved_text_;
   bool save_refused_ = false;  // the last write-back was refused that way
