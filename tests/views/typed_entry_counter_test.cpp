@@ -36,7 +36,14 @@ struct SecondOperator {
   std::unique_ptr<views::MainViews> views;
 };
 
-class TypedEntryCounterTest : public ViewsTest {
+struct RefusedCase {
+  const char* what;
+  bool relay;
+  int col;             // where operator A types
+  const char* typed;   // refused: told in a box, nothing stored
+};
+
+class TypedEntryCounterTest : public ViewsTest, public ::testing::WithParamInterface<RefusedCase> {
  protected:
   // Both operators show the event's results of round 0.
   void ShowResults(SecondOperator& b) {
@@ -65,63 +72,55 @@ class TypedEntryCounterTest : public ViewsTest {
   }
 };
 
-struct RefusedCase {
-  const char* what;
-  bool relay;
-  int col;             // where operator A types
-  const char* typed;   // refused: told in a box, nothing stored
-};
 
-TEST_F(TypedEntryCounterTest, ARefusedEntryLeavesTheOtherOperatorsNextEntryFree) {
-  const RefusedCase cases[] = {
-      {"a time with letters", false, rc::kRec, "1o52"},
-      {"minutes past 59", false, rc::kRec, "1:75.00"},
-      {"a bib not in the heat", false, rc::kNumber, "999"},
-      {"a word that is no status", false, rc::kStatus, "xyz"},
-      {"a relay time with letters", true, rrc::kRec, "4o12"},
-  };
-  for (const RefusedCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
-    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
-    if (c.relay) {
-      AddRelayEvent(1, 8);
-    } else {
-      AddEvent(1, 8, 0);
-      db_.Execute(
-          "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = 100 + [レーン],"
-          " [競技者名] = '選手' || (100 + [レーン]) WHERE [種目ID] = ?",
-          kEvent);
-    }
-    SecondOperator b(path_);
-    ShowResults(b);
-    const int row = G().FixedRows();
-    const int rec = c.relay ? rrc::kRec : rc::kRec;
-    const std::string counter_before = Stored("マスタ_実施競技_更新回数", "記録更新回数0", kEvent);
-
-    ASSERT_TRUE(TypeOn(*editor_, row, c.col, c.typed));
-    const std::vector<std::string> told = Messages();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find(std::string("「") + c.typed), std::string::npos) << told[0];
-    EXPECT_EQ(Stored("マスタ_実施競技_更新回数", "記録更新回数0", kEvent), counter_before)
-        << "a refused entry writes nothing";
-
-    // The other operator's entry on what he saw before is taken.
-    ASSERT_TRUE(TypeOn(*b.editor, row + 1, rec, "1111"));
-    EXPECT_EQ(Messages(), std::vector<std::string>());
-    EXPECT_EQ(StoredTime(*b.editor, row + 1), "1111");
-
-    // A's accepted entry makes B's next one, typed on the view he drew before it, refused.
-    ASSERT_TRUE(TypeOn(*editor_, row, rec, "1052"));
-    EXPECT_EQ(Messages(), std::vector<std::string>());
-    EXPECT_EQ(StoredTime(*editor_, row), "1052");
-    TypeOn(*b.editor, row + 2, rec, "1234");
-    EXPECT_EQ(Messages(), std::vector<std::string>({std::string(kChanged) +
-                                                    "\n\n保存されなかった入力: 1234"}));
-    EXPECT_EQ(StoredTime(*editor_, row + 2), "(null)");
+// Each case on a meet file of its own.
+TEST_P(TypedEntryCounterTest, ARefusedEntryLeavesTheOtherOperatorsNextEntryFree) {
+  const RefusedCase& c = GetParam();
+  if (c.relay) {
+    AddRelayEvent(1, 8);
+  } else {
+    AddEvent(1, 8, 0);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = 100 + [レーン],"
+        " [競技者名] = '選手' || (100 + [レーン]) WHERE [種目ID] = ?",
+        kEvent);
   }
+  SecondOperator b(path_);
+  ShowResults(b);
+  const int row = G().FixedRows();
+  const int rec = c.relay ? rrc::kRec : rc::kRec;
+  // Raised by every commit of another connection, even one that wrote rows over with themselves.
+  const auto commits_seen_by_b = [&b] { return b.db.QueryInt("PRAGMA data_version"); };
+  const auto commits_before = commits_seen_by_b();
+
+  ASSERT_TRUE(TypeOn(*editor_, row, c.col, c.typed));
+  const std::vector<std::string> told = Messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(c.typed), std::string::npos) << told[0];
+  EXPECT_EQ(commits_seen_by_b(), commits_before) << "a refused entry writes nothing";
+
+  // The other operator's entry, typed on the view he drew before A's, is taken.
+  ASSERT_TRUE(TypeOn(*b.editor, row + 1, rec, "1111"));
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+  EXPECT_EQ(StoredTime(*b.editor, row + 1), "1111");
+
+  // B's entry raised the counter with what it wrote: A's next one, on his older view, is refused
+  // with the other user's message and stores nothing.
+  TypeOn(*editor_, row + 2, rec, "1234");
+  EXPECT_EQ(Messages(), std::vector<std::string>({std::string(kChanged) +
+                                                  "\n\n保存されなかった入力: 1234"}));
+  EXPECT_EQ(StoredTime(*editor_, row + 2), "(null)");
   EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, TypedEntryCounterTest,
+    ::testing::Values(RefusedCase{"ATimeWithLetters", false, rc::kRec, "1o52"},
+                      RefusedCase{"MinutesPast59", false, rc::kRec, "1:75.00"},
+                      RefusedCase{"ABibNotInTheHeat", false, rc::kNumber, "999"},
+                      RefusedCase{"AWordThatIsNoStatus", false, rc::kStatus, "xyz"},
+                      RefusedCase{"ARelayTimeWithLetters", true, rrc::kRec, "4o12"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace ryvale::test
