@@ -249,10 +249,16 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
       Database& db;
       ~CommitCheckGuard() { db.ClearBeforeCommit(); }
     } commit_check{db_};
+    bool checked = false;
     if (entry && !db_.InTransaction()) {
-      db_.SetBeforeCommit([this, &entry] { return RaiseForTypedEntry(*entry); });
+      db_.SetBeforeCommit([this, &entry, &checked] {
+        checked = true;
+        return RaiseForTypedEntry(*entry);
+      });
     }
     const bool saved = (*saver)(*this, block);
+    // A save that wrote outside a transaction of its own raises the counter after it, as before.
+    if (entry && !checked && saved && !stale_save_ && RowsChanged(*entry)) Lock_Check();
     if (stale_save_) {
       stale_save_ = false;
       save_refused_ = true;
@@ -273,14 +279,16 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
   });
 }
 
-bool GridEditor::RaiseForTypedEntry(const TypedEntry& entry) {
+bool GridEditor::RowsChanged(const TypedEntry& entry) {
   const GridModel& g = vsgGrid(entry.grid);
-  // The saver put back what was stored: the entry was refused and keeps nothing, not even
-  // values written over with themselves.
-  if (entry.bottom < g.Rows() && LastCol(g) >= 1 &&
-      g.Clip(entry.top, 1, entry.bottom, LastCol(g)) == entry.rows_before) {
-    return false;
-  }
+  return entry.bottom >= g.Rows() || LastCol(g) < 1 ||
+         g.Clip(entry.top, 1, entry.bottom, LastCol(g)) != entry.rows_before;
+}
+
+bool GridEditor::RaiseForTypedEntry(const TypedEntry& entry) {
+  // The saver put back what was stored: the entry was refused, and what it wrote over with
+  // itself is rolled back with the counter.
+  if (!RowsChanged(entry)) return false;
   if (Lock_Check() == Mod0130::kLockSaved) return true;
   // Another operator wrote the round between the check of the entry and its save.
   RefuseStaleSave(entry.text);

@@ -330,6 +330,8 @@ class GridEditor {
   std::optional<TypedEntry> typed_entry_;
   // Run as the saver's transaction commits: raises the counter when the entry changed its rows.
   bool RaiseForTypedEntry(const TypedEntry& entry);
+  // The entry's rows show other than before it: the save took something.
+  bool RowsChanged(const TypedEntry& entry);
   bool stale_save_ = false;        // the running saver found its record gone
   std::string stale_unsaved_text_;
   bool save_refused_ = false;  // the last write-back was refused that way
