@@ -318,11 +318,11 @@ bool GridEditor::ReceivedUnseen() {
          lock_.id == received_lock_.id;
 }
 
-int16_t GridEditor::Lock_Check(bool raise) {
+int16_t GridEditor::Lock_Check(bool raise, bool as_writer) {
   refused_for_reception_ = false;
   int16_t status = Mod0130::kLockChanged;
   if (!ReceivedUnseen()) {
-    status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_);
+    status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_, as_writer);
     // The check's own error box (the meet held by another program, answered 再試行) is a window
     // too: a heat drawn under it has not been seen either.
     if (!ReceivedUnseen()) {
@@ -647,7 +647,7 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
       return;
     }
     // Checked here, raised by the save itself (RaiseForTypedEntry).
-    EditLockStatus = Lock_Check(false);
+    EditLockStatus = Lock_Check(false, true);
     if (EditLockStatus != Mod0130::kLockSaved) {
       EditTextChanged = false;
       edit_unsaved_text_ = editor_text;

@@ -163,9 +163,9 @@ class GridEditor {
   // could not store), and redraws (1) or closes (2) the view; false.
   bool Lock_Check_Refresh(int16_t status, const std::string& unsaved_text = "");
   // Mod0130.Lock_Check on this editor's connection and lock (with raise false Mod0130.Lock_Peek,
-  // which raises nothing). A refusal for a heat the device sent since the view was drawn is told
-  // as such.
-  int16_t Lock_Check(bool raise = true);
+  // which raises nothing, as a writer when as_writer). A refusal for a heat the device sent since
+  // the view was drawn is told as such.
+  int16_t Lock_Check(bool raise = true, bool as_writer = false);
   // Runs `redraw`, which draws the view again for what the photo-finish device sent and closes
   // an open cell editor. What was typed there and not stored is named to the operator, as a
   // refused save names it, so that it can be typed again where it belongs now. Drawn while a box
