@@ -427,7 +427,10 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
 Database::~Database() { Close(); }
 
 Database::Database(Database&& o) noexcept
-    : db_(o.db_), path_(std::move(o.path_)), pool_(std::move(o.pool_)) {
+    : db_(o.db_),
+      path_(std::move(o.path_)),
+      pool_(std::move(o.pool_)),
+      before_commit_(std::move(o.before_commit_)) {
   o.db_ = nullptr;
 }
 
@@ -437,6 +440,7 @@ Database& Database::operator=(Database&& o) noexcept {
     db_ = o.db_;
     path_ = std::move(o.path_);
     pool_ = std::move(o.pool_);
+    before_commit_ = std::move(o.before_commit_);
     o.db_ = nullptr;
   }
   return *this;
@@ -519,6 +523,7 @@ Transaction::Transaction(Database& db) : db_(db) {
   } else {
     db_.ExecScript("BEGIN IMMEDIATE");
   }
+  if (!nested_) changes_at_begin_ = sqlite3_total_changes64(db_.handle());
 }
 
 Transaction::~Transaction() {
@@ -535,6 +540,11 @@ void Transaction::Commit() {
   if (nested_) {
     db_.ExecScript("RELEASE " + savepoint_);
   } else {
+    if (db_.HasBeforeCommit() && sqlite3_total_changes64(db_.handle()) != changes_at_begin_ &&
+        !db_.TakeBeforeCommit()()) {
+      Rollback();
+      return;
+    }
     db_.ExecScript("COMMIT");
   }
   done_ = true;

@@ -17,10 +17,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -194,6 +196,14 @@ class Database {
   bool TableExists(std::string_view table) const;
   bool ColumnExists(std::string_view table, std::string_view column) const;
 
+  // A check the next outermost Transaction that changed rows runs as it commits, inside it: true
+  // commits, false rolls back instead. A transaction that changed nothing leaves it for the next;
+  // ClearBeforeCommit drops it unrun.
+  void SetBeforeCommit(std::function<bool()> check) { before_commit_ = std::move(check); }
+  void ClearBeforeCommit() { before_commit_ = nullptr; }
+  std::function<bool()> TakeBeforeCommit() { return std::exchange(before_commit_, nullptr); }
+  bool HasBeforeCommit() const { return static_cast<bool>(before_commit_); }
+
   // Milliseconds a statement waits for another connection's lock before SQLITE_BUSY.
   void SetBusyTimeout(int ms);
   static constexpr int kDefaultBusyTimeoutMs = 5000;
@@ -208,6 +218,7 @@ class Database {
   // Shared with the statements handed out, so that one destroyed after a move or after the
   // connection closed still finds where it goes.
   std::shared_ptr<detail::StatementPool> pool_;
+  std::function<bool()> before_commit_;
 };
 
 // BEGIN IMMEDIATE on construction (the write lock is taken at once, so two writers never
@@ -228,6 +239,7 @@ class Transaction {
   Database& db_;
   bool nested_ = false;
   bool done_ = false;
+  int64_t changes_at_begin_ = 0;
   std::string savepoint_;
 };
 

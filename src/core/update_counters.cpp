@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -175,9 +176,11 @@ int16_t Lock_Check(Database& db, Lock& lock) {
   });
 }
 
-int16_t Lock_Peek(Database& db, Lock& lock) {
+int16_t Lock_Peek(Database& db, Lock& lock, bool as_writer) {
   return ryvale::Traced(kTraceName, kLockChanged, [&]() -> int16_t {
     if (!lock.held) throw Error(kObjectNotSet, "オブジェクト変数が設定されていません。");
+    std::optional<ryvale::Transaction> probe;  // rolled back: it writes nothing
+    if (as_writer) probe.emplace(db);
     const LockTarget& target = FindTarget(lock.table, lock.counter);
     ryvale::Statement st = db.Prepare("SELECT " + Bracket(target.counter) + " FROM " +
                                       Bracket(target.table) + " WHERE [ID] = ?");

@@ -66,7 +66,9 @@ inline constexpr const char* kSettingsReadAgain =
 // kLockChanged, so the caller writes nothing and redraws.
 int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());
 // Checks without raising: for an entry that writes nothing but was typed on what the view shows.
-int16_t Lock_Peek(ryvale::Database& db, Lock& lock = ProgramLock());
+// As a writer it checks holding the write lock for that moment, so that a meet another program
+// holds is met (and its box shown) at the check, as by Lock_Check, not in the save after it.
+int16_t Lock_Peek(ryvale::Database& db, Lock& lock = ProgramLock(), bool as_writer = false);
 // True when the lock is a round's result counter and a heat of that round has been received from
 // the photo-finish device (by any user) since the counter was remembered.
 bool ReceivedSince(ryvale::Database& db, const Lock& lock);

@@ -242,7 +242,23 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     } note{note_places_};
     const bool fresh = undo_fresh_;
     note_places_ = std::exchange(undo_fresh_, false) && !undoing_;
+    // A typed cell raises the counter only with what its save writes: one the saver refuses
+    // writes nothing, and the other operator's next entry is still his to make.
+    const std::optional<TypedEntry> entry = std::exchange(typed_entry_, std::nullopt);
+    struct CommitCheckGuard {
+      Database& db;
+      ~CommitCheckGuard() { db.ClearBeforeCommit(); }
+    } commit_check{db_};
+    bool checked = false;
+    if (entry && !db_.InTransaction()) {
+      db_.SetBeforeCommit([this, &entry, &checked] {
+        checked = true;
+        return RaiseForTypedEntry(*entry);
+      });
+    }
     const bool saved = (*saver)(*this, block);
+    // A save that wrote outside a transaction of its own raises the counter after it, as before.
+    if (entry && !checked && saved && !stale_save_ && RowsChanged(*entry)) Lock_Check();
     if (stale_save_) {
       stale_save_ = false;
       save_refused_ = true;
@@ -261,6 +277,22 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     }
     return saved;
   });
+}
+
+bool GridEditor::RowsChanged(const TypedEntry& entry) {
+  const GridModel& g = vsgGrid(entry.grid);
+  return entry.bottom >= g.Rows() || LastCol(g) < 1 ||
+         g.Clip(entry.top, 1, entry.bottom, LastCol(g)) != entry.rows_before;
+}
+
+bool GridEditor::RaiseForTypedEntry(const TypedEntry& entry) {
+  // The saver put back what was stored: the entry was refused, and what it wrote over with
+  // itself is rolled back with the counter.
+  if (!RowsChanged(entry)) return false;
+  if (Lock_Check() == Mod0130::kLockSaved) return true;
+  // Another operator wrote the round between the check of the entry and its save.
+  RefuseStaleSave(entry.text);
+  return false;
 }
 
 void GridEditor::ShowBefore(const UndoEntry& before) {
@@ -286,11 +318,11 @@ bool GridEditor::ReceivedUnseen() {
          lock_.id == received_lock_.id;
 }
 
-int16_t GridEditor::Lock_Check(bool raise) {
+int16_t GridEditor::Lock_Check(bool raise, bool as_writer) {
   refused_for_reception_ = false;
   int16_t status = Mod0130::kLockChanged;
   if (!ReceivedUnseen()) {
-    status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_);
+    status = raise ? Mod0130::Lock_Check(db_, lock_) : Mod0130::Lock_Peek(db_, lock_, as_writer);
     // The check's own error box (the meet held by another program, answered 再試行) is a window
     // too: a heat drawn under it has not been seen either.
     if (!ReceivedUnseen()) {
@@ -597,6 +629,7 @@ void GridEditor::vsgGrid_Tab(int grid, bool back) {
 bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::string& editor_text) {
   bool cancel = false;
   const int64_t given_up = Mod0070::AbandonedStepCount();
+  typed_entry_.reset();
   const auto check = [&] {
     if (RefuseUnencodable(editor_text)) {
       cancel = true;
@@ -613,7 +646,8 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
       edit_unsaved_text_ = EditLockStatus == Mod0130::kLockSaved ? std::string() : editor_text;
       return;
     }
-    EditLockStatus = Lock_Check();
+    // Checked here, raised by the save itself (RaiseForTypedEntry).
+    EditLockStatus = Lock_Check(false, true);
     if (EditLockStatus != Mod0130::kLockSaved) {
       EditTextChanged = false;
       edit_unsaved_text_ = editor_text;
@@ -627,11 +661,13 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
     const std::string clip = LastCol(g) >= 1 ? g.Clip(top, 1, bottom, LastCol(g)) : std::string();
     UndoStackAdd(grid, clip, top, std::min(b.Col, b.ColSel), std::max(b.Col, b.ColSel),
                  vsgGrid(0).Row());
+    typed_entry_ = TypedEntry{grid, top, bottom, clip, editor_text};
   };
   TracedVoid("Frm0000.vsgGrid_ValidateEdit", check);
   // A check an error box stopped (the counter could not be read) saves nothing: the cell keeps
   // what it showed, and the text typed goes with the editor.
   if (Mod0070::AbandonedStepCount() != given_up) {
+    typed_entry_.reset();
     EditTextChanged = false;
     edit_unsaved_text_.clear();
     cancel = true;
@@ -646,6 +682,7 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
     g.SetTextMatrix(row, col, Without(g.TextMatrix(row, col), '\r'));
     save_refused_ = false;
     if (EditTextChanged) Update_Data(grid);
+    typed_entry_.reset();
     const std::string unsaved = std::move(edit_unsaved_text_);
     edit_unsaved_text_.clear();
     const int tab = std::exchange(EditTabPressed, 0);

@@ -163,9 +163,9 @@ class GridEditor {
   // could not store), and redraws (1) or closes (2) the view; false.
   bool Lock_Check_Refresh(int16_t status, const std::string& unsaved_text = "");
   // Mod0130.Lock_Check on this editor's connection and lock (with raise false Mod0130.Lock_Peek,
-  // which raises nothing). A refusal for a heat the device sent since the view was drawn is told
-  // as such.
-  int16_t Lock_Check(bool raise = true);
+  // which raises nothing, as a writer when as_writer). A refusal for a heat the device sent since
+  // the view was drawn is told as such.
+  int16_t Lock_Check(bool raise = true, bool as_writer = false);
   // Runs `redraw`, which draws the view again for what the photo-finish device sent and closes
   // an open cell editor. What was typed there and not stored is named to the operator, as a
   // refused save names it, so that it can be typed again where it belongs now. Drawn while a box
@@ -319,6 +319,19 @@ class GridEditor {
   int save_progress_value_ = 0;
   int save_progress_max_ = 0;
   std::string edit_unsaved_text_;  // typed text a refused commit could not store
+  // A typed cell checked against the counter but not yet saved: its rows as they showed before
+  // it. The counter is raised in the saver's transaction, and only when the rows changed.
+  struct TypedEntry {
+    int grid = 0;
+    int top = 0, bottom = 0;
+    std::string rows_before;
+    std::string text;
+  };
+  std::optional<TypedEntry> typed_entry_;
+  // Run as the saver's transaction commits: raises the counter when the entry changed its rows.
+  bool RaiseForTypedEntry(const TypedEntry& entry);
+  // The entry's rows show other than before it: the save took something.
+  bool RowsChanged(const TypedEntry& entry);
   bool stale_save_ = false;        // the running saver found its record gone
   std::string stale_unsaved_text_;
   bool save_refused_ = false;  // the last write-back was refused that way

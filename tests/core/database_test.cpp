@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -58,6 +59,42 @@ TEST(Database, TransactionRollsBackUnlessCommittedAndNestsThroughSavepoints) {
   }
   { Transaction dropped(db); db.Execute("INSERT INTO t VALUES (3)"); }
   EXPECT_EQ(db.QueryInt("SELECT group_concat(v) FROM t"), 1);
+}
+
+TEST(Database, BeforeCommitRunsInTheFirstOutermostTransactionThatChangedRows) {
+  Database db(":memory:", Database::Mode::kCreate);
+  db.ExecScript("CREATE TABLE t (v INTEGER); CREATE TABLE counter (n INTEGER); "
+                "INSERT INTO counter VALUES (0)");
+  const auto raise_if = [&db](bool keep) {
+    return [&db, keep] {
+      db.Execute("UPDATE counter SET n = n + 1");
+      return keep;
+    };
+  };
+  const auto state = [&db] {
+    return std::to_string(db.QueryInt("SELECT COUNT(*) FROM t").value_or(-1)) + "/" +
+           std::to_string(db.QueryInt("SELECT n FROM counter").value_or(-1));
+  };
+  db.SetBeforeCommit(raise_if(true));
+  { Transaction nothing(db); nothing.Commit(); }  // changed nothing: leaves the check for the next
+  EXPECT_TRUE(db.HasBeforeCommit());
+  {
+    Transaction outer(db);
+    {
+      Transaction inner(db);
+      db.Execute("INSERT INTO t VALUES (1)");
+      inner.Commit();  // a savepoint: not the commit
+    }
+    EXPECT_TRUE(db.HasBeforeCommit());
+    outer.Commit();
+  }
+  EXPECT_FALSE(db.HasBeforeCommit());
+  EXPECT_EQ(state(), "1/1");
+  // A check that answers false rolls back what it wrote with the rest.
+  db.SetBeforeCommit(raise_if(false));
+  { Transaction tx(db); db.Execute("INSERT INTO t VALUES (2)"); tx.Commit(); }
+  EXPECT_EQ(state(), "1/1");
+  EXPECT_FALSE(db.InTransaction());
 }
 
 TEST(Database, NotADatabaseIsAClearErrorNotACrash) {
