@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "core/error.h"
+#include "programme/random_source.h"
 #include "soak/soak_checks.h"
 
 namespace ryvale::soak {
@@ -76,8 +77,11 @@ class Player {
     fs::remove_all(folder_, ec);
     world_ = std::make_unique<World>(o.base, folder_);
     state_ = ReadState(world_->op(1).db());
+    // Heats and lanes drawn from the same start on every play, so that a run replays as it ran.
+    program_draws_ = Mod4000::SetRandom(&draws_);
   }
   ~Player() {
+    Mod4000::SetRandom(program_draws_);
     world_.reset();
     if (!options_.keep.empty()) {
       std::error_code ec;
@@ -145,6 +149,8 @@ class Player {
   std::unique_ptr<World> world_;
   RunModel model_;
   MeetState state_;
+  Mod4000::UniformRandom draws_{1};
+  Mod4000::RandomSource* program_draws_ = nullptr;
 };
 
 }  // namespace
