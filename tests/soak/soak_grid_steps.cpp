@@ -443,6 +443,16 @@ void TypeOverRows(StepRun& run, const Target& t) {
     }
     lane_at[position] = lane;
   }
+  // The program keeps a runner typed onto a second row on both until one is typed over, and the
+  // heat/lane checker shows it; a step drawn as a correction but replayed on other rows (a run
+  // shrunk) would leave him there, which is the operator's unfinished typing, not a result.
+  std::set<int64_t> once;
+  for (const auto& [position, lane] : lane_at) {
+    if (lane && !once.insert(lane).second) {
+      run.expect.applied = false;
+      return;
+    }
+  }
   PrepareResultSave(run, t);
   if (!run.expect.refused) {
     for (const ResultRow* r : rows) {

@@ -454,6 +454,36 @@ TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
   EXPECT_TRUE(view.aside.empty());
 }
 
+// Bibs typed over the final's rows, 109 and 113 received on the first two, the empty lane 3 on
+// the third. Typing that would leave one runner on two rows (113 brought onto the third row, then
+// 109 onto the second while the first still holds him) is what the heat/lane checker shows an
+// operator to correct, not a result: the model plays only typing that leaves every runner on one
+// row, and the two runners' order corrected is played and checked.
+TEST_F(SoakRun, TypingThatLeavesARunnerOnTwoRowsIsNotPlayed) {
+  BuildMeet(options.base);
+  const std::string final_received =
+      "paste@1 m100 0 2 1 CHAKU 1,115,7,11.9,dns|1,113,5,12.0,|2,112,4,12.1,|,114,6,12.2,途棄|"
+      "3,116,8,12.3,|4,111,3,12.3,失格|,110,2,12.4,dq|4,109,1,12.5,; "
+      "build@1 m100; receive@1 m100 2 1 5:10.70,4:10.88,3:10.89; ";
+  const struct {
+    const char* typed;
+    int applied;
+  } cases[] = {
+      {"bib@1 m100 2 1 3:113,2:109", 0},
+      {"lane@1 m100 2 1 3:4,2:5", 0},
+      {"bib@1 m100 2 1 1:113,2:109", 1},
+  };
+  for (const auto& c : cases) {
+    const auto steps = ParseSteps(final_received + c.typed);
+    ASSERT_TRUE(steps.has_value()) << c.typed;
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << c.typed << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size()) << c.typed;
+    const std::string kind = c.typed[0] == 'b' ? "bib" : "lane";
+    EXPECT_EQ(r.kinds.count(kind) ? r.kinds.at(kind).applied : -1, c.applied) << c.typed;
+  }
+}
+
 // The final timed by hand while its heats are timed electronically, given received times
 // (stored as tenths, rounded up), then timed electronically again: 種目設定 deletes the final's
 // eight times after a question counting eight, and the heat's eight times stay as they were.
