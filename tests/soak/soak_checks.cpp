@@ -198,9 +198,11 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
   if (expect.refused) {
     ++report.checks;
     if (prompter.messages.empty()) report.broken.push_back("refused without a word");
-    if (!unchanged) {
+    // The view drawn again after the refusal may bring its copies of the competitor master up
+    // to date; nothing else may change.
+    if (before.data != after.data) {
       report.broken.push_back("a refused step wrote:\n" +
-                              TableDifference(before.tables, after.tables));
+                              TableDifference(before.data, after.data));
     }
   } else if (!expect.messages_allowed) {
     for (const auto& m : prompter.messages) {

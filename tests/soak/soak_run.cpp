@@ -114,7 +114,8 @@ class Player {
       expect.failure += std::string(" the meet could not be read: ") + e.what();
       after = state_;
     }
-    const bool wrote = after.tables != state_.tables;
+    // What the program keeps current by itself when it draws a view is no write of the step's.
+    const bool wrote = after.data != state_.data;
     AfterStep(model_, step, expect, wrote, ValuesChanged(state_, after),
               !wrote && !world_->prompter.messages.empty());
     NoteAside(model_, step, expect, state_, after);

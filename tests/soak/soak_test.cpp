@@ -194,6 +194,10 @@ TEST(SoakInvariants, ARefusalIsToldAndWritesNothingAndNoBoxGoesUnasked) {
   const MeetState before = Heat({"3 1 1010 -", "1 2 1020 -"});
   MeetState wrote = Heat({"3 1 1010 -", "1 2 1020 失格"});
   wrote.tables["マスタ_トラック記録"] = {"changed"};
+  wrote.data["マスタ_トラック記録"] = {"changed"};
+  // The view drawn again after a refusal brings its copies of the competitor master up to date.
+  MeetState refreshed = before;
+  refreshed.tables["マスタ_実施競技_更新回数"] = {"4|1|1|3|1|1|1|3|0|0|0|0|0|0|3|0"};
   Expect refused;
   refused.refused = true;
   SoakPrompter prompter;
@@ -208,6 +212,9 @@ TEST(SoakInvariants, ARefusalIsToldAndWritesNothingAndNoBoxGoesUnasked) {
   CheckReport written;
   CheckStep(before, wrote, refused, prompter, written);
   EXPECT_NE(Broken(written).find("a refused step wrote"), std::string::npos) << Broken(written);
+  CheckReport redrawn;
+  CheckStep(before, refreshed, refused, prompter, redrawn);
+  EXPECT_EQ(Broken(redrawn), "");
 
   // The same box after a step that was to be saved, and an error box after any step.
   CheckReport unasked;
