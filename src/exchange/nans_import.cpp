@@ -218,10 +218,17 @@ Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_
   const std::optional<int64_t> written = Mod0000::TimeFromText(l.fields[22]);
   r.time = written ? *written : Required(l, 22, "記録");
   if (written) {
+    // The fraction follows the point, or the 秒 of a time written with its units.
     const std::string text = widthkana::ToNarrow(l.fields[22]);
     const size_t dot = text.rfind('.');
+    const size_t byo = text.rfind("秒");
+    size_t from = text.size();
+    if (dot != std::string::npos) from = dot + 1;
+    if (byo != std::string::npos && (dot == std::string::npos || byo > dot)) {
+      from = byo + std::string_view("秒").size();
+    }
     r.written = 0;
-    for (size_t i = dot == std::string::npos ? text.size() : dot + 1;
+    for (size_t i = from;
          i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
       ++r.written;
     }

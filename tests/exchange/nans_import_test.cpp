@@ -159,6 +159,7 @@ TEST_F(NansTrackTest, ALineLeavesNoFinerTimeDisagreeingWithItsTime) {
   } cases[] = {
       {"hand, another time", 1, 103, 1026, {{22, "10.9"}, {24, "1"}}, "109|N|N"},
       {"hand, the file's hundredths", 1, 109, 0, {{22, "10.26"}, {24, "1"}}, "103|1026|N"},
+      {"hand, the file's hundredths after 秒", 1, 109, 0, {{22, "10秒26"}, {24, "1"}}, "103|1026|N"},
       {"hand, other hundredths", 1, 103, 1026, {{22, "10.21"}, {24, "1"}}, "103|1021|N"},
       {"hand, the same time", 1, 103, 1026, {{22, "10.3"}, {24, "1"}}, "103|1026|N"},
       {"hand, a status", 1, 103, 1026, {{25, "0"}, {26, "DNF"}}, "N|N|途棄"},
