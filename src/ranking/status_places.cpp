@@ -189,17 +189,23 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   }
 }
 
-// The places the save gave stand, but for those behind a status it gave beside a place none of
-// its rows without a status holds: it did not close them up, and they move up one for each such
-// status ahead of them. The heat's other rows without a status keep their order and ties and
-// take the places left, from 1 on, a tie taking as many as it has rows.
+// The places the save gave stand, but for those behind a status, gained or kept, on a row it
+// placed where none of its rows without a status stands (a tie stands on as many places as it
+// has rows): it did not close them up, and they move up one for each such status ahead of them.
+// A kept one counts too, else a tie of two statuses, one kept, would leave a hole behind them.
+// The heat's other rows without a status keep their order and ties and take the places left,
+// from 1 on, a tie taking as many as it has rows.
 void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
+  // The places the given rows without a status cover, a tie as many as it has rows.
+  std::map<int64_t, int64_t> ties;
+  for (const HeatRow& r : rows)
+    if (r.given && !r.status) ++ties[r.place];
   std::vector<int64_t> unplaced;
   for (HeatRow& r : rows) {
     r.placeless = r.status;
-    if (!r.given || !r.status || !r.gained) continue;
-    const bool placed = std::any_of(rows.begin(), rows.end(), [&](const HeatRow& o) {
-      return o.given && !o.status && o.place == r.place;
+    if (!r.given || !r.status) continue;
+    const bool placed = std::any_of(ties.begin(), ties.end(), [&](const auto& t) {
+      return t.first <= r.place && r.place < t.first + t.second;
     });
     if (!placed) unplaced.push_back(r.place);
   }
@@ -247,8 +253,14 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
   bool changed = false;
   Transaction tx(db);
   const std::map<HeatKey, std::set<int64_t>> given_heats = HeatsOf(db, given);
-  for (const auto& [heat, ids] : HeatsOf(db, all)) {
+  std::map<HeatKey, std::set<int64_t>> heats = HeatsOf(db, all);
+  // A status kept beside a place the save gave closes up the rows behind it too.
+  for (const auto& [heat, ids] : given_heats) heats[heat];
+  for (const auto& [heat, ids] : heats) {
     std::vector<HeatRow> rows = ReadHeat(db, heat, gained_ids, lost_ids, given_ids);
+    if (ids.empty() && std::none_of(rows.begin(), rows.end(),
+                                    [](const HeatRow& r) { return r.given && r.status; }))
+      continue;
     if (given_heats.count(heat)) {
       // The save gave those rows no place.
       std::erase_if(rows, [](const HeatRow& r) { return !r.had_place; });

@@ -35,9 +35,10 @@ namespace ryvale::ranking {
 // athlete or changed a place of the heat), with `gained` and `lost` then counted by athlete, in
 // the rows that hold them now; `gained` also holds a row whose athlete brought his status onto a
 // place the save gave. In a heat where it gave any, its places are final ones, ties included:
-// every place it gave stands as given, but for those behind a status in `gained` beside a place
-// no row it gave without a status holds (the save did not close them up: they move up one for
-// each), and the heat's other rows without a status are closed up around them in order.
+// every place it gave stands as given, but for those behind a status beside a place it gave
+// that no row it gave without a status takes, a tie taking as many as it has rows (the save did
+// not close them up: they move up one for each, whether the status was gained or kept), and the
+// heat's other rows without a status are closed up around them in order.
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
                     std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);

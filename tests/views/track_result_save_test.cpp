@@ -1205,12 +1205,13 @@ class PastedPlacesTest : public PlacedHeatTest {};
 
 TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
   const bool relay = Relay();
-  enum Action { kReceive, kType, kPasteStatus, kPaste, kUndo };
+  enum Action { kReceive, kType, kPasteStatus, kPaste, kUndo, kLane };
   struct Step {
     Action action;
     int row;  // 0-7
     // kReceive: the lanes as they crossed the line; kType, kPasteStatus: the status; kPaste: one
-    // line per row from `row` on, each "place lane status" with "-" for an empty place or status.
+    // line per row from `row` on, each "place lane status" with "-" for an empty place or status;
+    // kLane: the lane typed (its runner's bib in an individual race).
     std::string text;
   };
   const struct {
@@ -1270,6 +1271,24 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
        8,
        {{kType, 1, "失格"}, {kPaste, 0, "1 1 -|- 5 失格|1 3 -|3 2 -|4 4 -|5 6 -|6 7 -|7 8 -"}},
        "1 3 1 4 -D 5 6 7"},
+      // Statuses the block keeps close up the rows behind them as those it gives do, so that
+      // a tie of two statuses, one kept, and a kept status behind another leave no hole.
+      {"a whole heat pasted with statuses given and kept, two tied",
+       8,
+       {{kType, 3, "棄権"},
+        {kType, 6, "記ﾅｼ"},
+        {kPaste, 0, "1 1 -|2 2 -|3 5 記ﾅｼ|3 4 棄権|5 8 -|6 3 欠場|7 7 記ﾅｼ|8 6 -"}},
+       "1 2 6D 3D 3D 4 7D 3"},
+      // The heat the block leaves is closed up: a status typed onto another row afterwards
+      // takes the place its runner crossed in.
+      {"a heat pasted with kept statuses, then the disqualified typed onto a row ahead",
+       8,
+       {{kType, 0, "欠場"},
+        {kType, 4, "失格"},
+        {kPaste, 0, "1 1 欠場|2 3 -|3 2 -|4 4 -|5 5 失格|6 6 -|7 7 -|8 8 -"},
+        {kLane, 3, "5"},
+        {kLane, 4, "4"}},
+       "1D 2 1 3 4D 4 5 6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1285,6 +1304,10 @@ TEST_P(PastedPlacesTest, PlacesAPasteGivesStandAsGiven) {
           break;
         case kUndo:
           editor_->mnuEditUndo_Click();
+          break;
+        case kLane:
+          ASSERT_TRUE(relay ? Type(r, views::relay_result_col::kLane, step.text)
+                            : Type(r, rc::kNumber, std::to_string(100 + std::stoi(step.text))));
           break;
         case kPasteStatus:
           PasteStatus(r, step.text);
