@@ -22,8 +22,19 @@ constexpr size_t kMostPackageBytes = size_t{512} << 20;
 
 bool Is(const pugi::xml_node& n, const char* name) { return std::strcmp(n.name(), name) == 0; }
 
-// Where an element's text begins in the bytes it was read from (at its "<").
-size_t StartOf(const pugi::xml_node& n) { return static_cast<size_t>(n.offset_debug() - 1); }
+// Where a node begins in the bytes it was read from: an element at its "<", a CDATA section at
+// its "<![CDATA[", text at its first character (a body may hold text between its paragraphs).
+size_t StartOf(const pugi::xml_node& n) {
+  const auto at = static_cast<size_t>(n.offset_debug());
+  switch (n.type()) {
+    case pugi::node_element:
+      return at - 1;
+    case pugi::node_cdata:
+      return at - std::strlen("<![CDATA[");
+    default:
+      return at;
+  }
+}
 
 // What would number or lay out the pages of a cut document otherwise than the whole's: fields
 // (a page count, a reference), notes numbered on, list numbers, section properties of a section
@@ -83,10 +94,11 @@ std::optional<std::vector<std::string>> CutDocumentXml(std::string_view xml, int
                                                        int* first_page) {
   *first_page = 0;
   if (most < 2 || bytes_each == 0 || xml.size() / bytes_each < 2) return std::nullopt;
+  // Cut by its bytes, so read as they are: a part whose bytes say another encoding (a byte order
+  // mark, a first character of UTF-16) is converted whole, as LibreOffice reads it.
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) {
-    return std::nullopt;
-  }
+  const pugi::xml_parse_result read = doc.load_buffer(xml.data(), xml.size());
+  if (!read || read.encoding != pugi::encoding_utf8) return std::nullopt;
   const pugi::xml_node root = doc.document_element();
   const pugi::xml_node body = root.child("w:body");
   if (!Is(root, "w:document") || std::strcmp(root.attribute("xmlns:w").value(), kW) != 0 ||
@@ -146,10 +158,12 @@ std::optional<std::vector<std::string>> CutDocumentXml(std::string_view xml, int
     size_t rest = from;
     if (k > 0) {
       // The heading without its break: the section's first page is a page of its own anyway.
+      // Only blanks lie between the break's run and the markup before it; they go with the run,
+      // or text after it would take them up.
       const pugi::xml_node run = BreakOfHeading(elements[from]);
       const size_t p = StartOf(elements[from]);
-      const size_t r = StartOf(run);
-      s.append(xml.substr(p, r - p));
+      const std::string_view before = xml.substr(p, StartOf(run) - p);
+      s.append(before.substr(0, before.find_last_not_of(" \t\r\n") + 1));
       const size_t after = StartOf(run.next_sibling());
       s.append(xml.substr(after, StartOf(elements[from + 1]) - after));
       rest = from + 1;

@@ -51,9 +51,11 @@ std::string Table(const std::string& cell) {
          "</w:tc></w:tr></w:tbl>\r\n";
 }
 
-// The body between the prolog and the section properties.
+// The body between the prolog (with the line end after <w:body>, where there is one) and the
+// section properties.
 std::string Body(const std::string& document) {
-  const size_t from = document.find("<w:body>\r\n") + 10;
+  size_t from = document.find("<w:body>") + 8;
+  if (document.compare(from, 2, "\r\n") == 0) from += 2;
   return document.substr(from, document.find("<w:sectPr>") - from);
 }
 
@@ -115,6 +117,63 @@ TEST(DocxSections, SectionsShareTheBodyEvenly) {
   EXPECT_EQ(CutDocumentXml(document, 20, 1, false, &first)->size(), 9u);
 }
 
+// The sections' bodies joined again without their overlaps: each but the last ends with the
+// next one's heading, break and all, which the next begins with without its break.
+std::string Joined(const std::vector<std::string>& sections) {
+  std::string joined;
+  for (const std::string& s : sections) {
+    std::string body = Body(s);
+    if (!joined.empty()) {
+      const size_t heading = joined.rfind("<w:p>", joined.rfind(kBreak));
+      std::string unbroken = joined.substr(heading);
+      unbroken.erase(unbroken.find(kBreak), std::string(kBreak).size());
+      if (body.rfind(unbroken, 0) != 0) return "section begins otherwise: " + body;
+      body.erase(0, unbroken.size());
+    }
+    joined += body;
+  }
+  return joined;
+}
+
+// Text and CDATA beside the places a body is cut, as the fuzzer found them in a programme: each
+// section is still well-formed, and the body is there exactly once.
+TEST(DocxSections, TextBesideACutKeepsEverySectionWellFormed) {
+  const struct {
+    const char* what;
+    std::string pages;
+  } cases[] = {
+      // As the fuzzer left a programme: the start tag of a table after a heading cut to text.
+      {"text after a heading",
+       Para("1") + Table(Para("x")) + Heading("【4組】") + "\rw:tbl>\r\n" + Table(Para("y")) +
+           Heading("3") + Para("z")},
+      {"text first in the body", "前" + Para("1") + Heading("2") + Para("x") + Heading("3")},
+      {"text in a heading after its break",
+       Para("1") + "<w:p>" + kBreak + "後<w:r><w:t>二</w:t></w:r></w:p>" + Para("x") +
+           Heading("3")},
+      {"CDATA after a heading",
+       Para("1") + Heading("2") + "<![CDATA[<w:p>]]>" + Para("x") + Heading("3")},
+      {"CDATA in a heading after its break",
+       Para("1") + "<w:p>" + kBreak + "<![CDATA[</w:p>]]><w:r><w:t>二</w:t></w:r></w:p>" +
+           Para("x") + Heading("3")},
+  };
+  // Well-formed as an XML reader takes it (the writers' own checks know no CDATA).
+  const auto problem = [](const std::string& xml) {
+    pugi::xml_document doc;
+    return std::string(doc.load_buffer(xml.data(), xml.size()).description());
+  };
+  const std::string none = problem("<a/>");
+  for (const auto& c : cases) {
+    const std::string document = Prolog() + c.pages + Tail();
+    ASSERT_EQ(problem(document), none) << c.what;
+    int first = -1;
+    const auto sections = CutDocumentXml(document, 4, 1, true, &first);
+    ASSERT_TRUE(sections) << c.what;
+    EXPECT_GE(sections->size(), 2u) << c.what;
+    for (const std::string& s : *sections) EXPECT_EQ(problem(s), none) << c.what;
+    EXPECT_EQ(Joined(*sections), Body(document)) << c.what;
+  }
+}
+
 TEST(DocxSections, ADocumentWhosePagesACutWouldChangeIsNotCut) {
   const std::string pages = Para("1") + Heading("2") + Para("x") + Heading("3") + Para("y");
   const struct {
@@ -145,6 +204,8 @@ TEST(DocxSections, ADocumentWhosePagesACutWouldChangeIsNotCut) {
       {"too short for two sections", Prolog() + pages + Tail(), false, 4, 100000},
       {"one office", Prolog() + pages + Tail(), false, 1, 1},
       {"not well-formed", Prolog() + pages + "<w:p>" + Tail(), false, 4, 1},
+      {"the bytes of another encoding (a UTF-16 byte order mark)",
+       "\xFE\xFF\xFF\xFF" + Prolog().substr(5) + pages + Tail(), false, 4, 1},
       {"another vocabulary",
        "<?xml version=\"1.0\"?><w:document xmlns:w=\"urn:other\"><w:body>" + pages +
            "<w:sectPr/></w:body></w:document>",
