@@ -24,6 +24,9 @@ struct ProgramRun {
 // Called again and again (every few milliseconds) while a program runs, so that a caller with
 // windows can keep them painted instead of freezing until the program ends.
 using WaitHook = std::function<void()>;
+// Called as a long conversion goes on: `done` of its `total` stages (a section of the document
+// laid out, a section stored). A conversion that is not cut into sections says nothing.
+using StageHook = std::function<void(int done, int total)>;
 
 // argv[0] is looked up in PATH unless it holds a "/". A program still running at the timeout is
 // killed together with the processes it started, so a hanging program never hangs the caller.

@@ -21,7 +21,6 @@
 
 #include "core/globals.h"
 #include "office/docx_package.h"
-#include "office/office_service.h"
 
 extern char** environ;
 
@@ -65,17 +64,29 @@ Limits& TheLimits() {
   return l;
 }
 
-std::atomic<bool> g_ahead_allowed{false};
 std::vector<int> g_shares;  // the sections each office stored in the last conversion by sections
 std::atomic<bool> g_kept_used{true};
 
-fs::path KeeperScript() {
+std::string& Soffice() {
+  static std::string program = "soffice";
+  return program;
+}
+
+// A file the build places beside the executable; empty when it is not there.
+fs::path BesideExecutable(const char* name) {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  fs::path file = exe.parent_path() / kKeeperFileName;
+  fs::path file = exe.parent_path() / name;
   return fs::is_regular_file(file, ec) ? file : fs::path();
 }
+
+fs::path KeeperScript() { return BesideExecutable(kKeeperFileName); }
+
+// The fontconfig file shipped beside the executable: the documents' Japanese office faces mapped
+// onto the installed IPA faces, then the system's configuration. Without it the Latin letters and
+// digits come out in a wider face than the writers' fit rule reckons with, and numbers wrap.
+fs::path FontMappingFile() { return BesideExecutable(kFontMappingFileName); }
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -465,7 +476,9 @@ class Keeper {
           return false;
         }
         buffer_.append(buf, static_cast<size_t>(n));
+        continue;
       }
+      if (left == 0) return false;
       if (waiting) waiting();
     }
   }
@@ -799,10 +812,8 @@ InstanceAnswer ConvertSectionsInInstances(const std::vector<fs::path>& sources,
   return answer;
 }
 
-void StartOfficeAhead() {
-  if (!g_ahead_allowed || !g_kept_used) return;
-  probes::LearnLibreOfficeVersionAhead();
-  LearnPdfViewerAhead();
+void StartKeptOffice() {
+  if (!g_kept_used) return;
   Service& s = TheService();
   if (s.busy) return;
   HoldProfile(s);
@@ -811,24 +822,40 @@ void StartOfficeAhead() {
 }
 
 void StartSideOffices(int offices) {
-  if (!g_ahead_allowed || !g_kept_used) return;
+  if (!g_kept_used) return;
   Service& s = TheService();
   if (s.busy) return;
   HoldProfile(s);
   StartSides(s, offices);
 }
 
-void AllowOfficeAhead(bool allowed) { g_ahead_allowed = allowed; }
-
-void EndOffice() {
+void EndOffices() {
   Service& s = TheService();
   MarkProfile(s.profile.lock, true);
   s.EndAll();
 }
 
-void SetKeptOfficeForTesting(bool used) {
+bool KeptOfficeUsed() { return g_kept_used; }
+
+void UseKeptOffice(bool used) {
   g_kept_used = used;
   if (!used) TheService().EndAll();
+}
+
+// Its caches (fontconfig's among them) inside the profile too: a converter writing the shared
+// user caches while this program draws text could hand the program half-written cache files.
+// The font mapping reaches the converter alone; the operator's own configuration stays as it is.
+std::vector<std::string> ConverterEnvironment() {
+  std::vector<std::string> env{"XDG_CACHE_HOME=" + (ProgramProfileFolder() / "cache").string()};
+  const fs::path fonts = FontMappingFile();
+  if (!fonts.empty()) env.push_back("FONTCONFIG_FILE=" + fonts.string());
+  return env;
+}
+
+std::string SofficeProgram() { return Soffice(); }
+
+void SetSofficeProgram(const std::string& program) {
+  Soffice() = program.empty() ? "soffice" : program;
 }
 
 void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer,

@@ -6,15 +6,16 @@
 // (load hidden, store with the export filter, close). The keeper leads a process group of its
 // own with LibreOffice in it, and ends the group when the program's end of its socket closes,
 // so nothing outlives the program, also when the program is killed. The office service (the
-// only user of this header) falls back to a one-shot LibreOffice when this cannot convert.
+// only user of this header, above it) falls back to a one-shot LibreOffice when this cannot
+// convert.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/office_probes.h"
-#include "office/office_service.h"
 
 namespace ryvale::office {
 
@@ -67,23 +68,35 @@ InstanceAnswer ConvertSectionsInInstances(const std::vector<std::filesystem::pat
                                           const std::vector<std::filesystem::path>& targets,
                                           int first_page, int offices, const WaitHook& waiting,
                                           const StageHook& stages);
-// The side offices of a conversion by `offices` offices started in the background.
+// The kept office started in the background where it does not run, and the side offices of a
+// conversion by `offices` offices; neither while a conversion is under way or while the kept
+// office is not used.
+void StartKeptOffice();
 void StartSideOffices(int offices);
+// Ends the kept office and the side offices (a program started meanwhile waits for the profile
+// this frees).
+void EndOffices();
+// Whether conversions go to the kept office; false ends it and converts without it until true.
+bool KeptOfficeUsed();
+void UseKeptOffice(bool used);
 
 // The profile folder of this program's conversions: LibreOfficeProfile of the work folder when no
 // other program holds it, else LibreOfficeProfile2, 3...; held (locked) while this program runs.
 std::filesystem::path ProgramProfileFolder();
 
-// What the conversions run with on top of the program's environment (defined by the service).
+// The fontconfig file of the conversions, looked for beside the executable (the build copies
+// src/office/ryvale-fonts.conf there).
+inline constexpr const char* kFontMappingFileName = "ryvale-fonts.conf";
+// What every LibreOffice of the conversions, kept or one-shot, runs with on top of the program's
+// environment.
 std::vector<std::string> ConverterEnvironment();
-// Learns the desktop's PDF viewer in the background, so that no preview waits for the desktop's
-// answer (defined by the service).
-void LearnPdfViewerAhead();
-
-// Tests: the soffice the instance starts (defined by the service), the time limits ({} restores
-// the defaults; `end` is the grace a normal end gives the keeper), and the keeper's process group
-// (0 while none runs), and how many times a keeper was started so far.
+// The soffice they run ("" restores the one found in PATH).
 std::string SofficeProgram();
+void SetSofficeProgram(const std::string& program);
+
+// Tests: the time limits ({} restores the defaults; `end` is the grace a normal end gives the
+// keeper), the keeper's process group (0 while none runs), and how many times a keeper was
+// started so far.
 void SetInstanceLimitsForTesting(std::chrono::milliseconds start, std::chrono::milliseconds answer,
                                  std::chrono::milliseconds end = {});
 int InstanceGroupForTesting();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +31,6 @@ namespace ryvale::office {
 namespace {
 
 struct Programs {
-  std::string soffice = "soffice";
   std::string pdfunite = "pdfunite";
   std::string lp = "lp";
   std::string lpstat = "lpstat";
@@ -55,38 +55,18 @@ constexpr const char* kServiceAdvice = "印刷サービスが動いているか�
 // hand their work to each other's LibreOffice.
 fs::path ProfileFolder() { return ProgramProfileFolder(); }
 
-// The fontconfig file shipped beside the executable: the documents' Japanese office faces mapped
-// onto the installed IPA faces, then the system's configuration. Without it the Latin letters and
-// digits come out in a wider face than the writers' fit rule reckons with, and numbers wrap.
-fs::path FontMappingFile() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  fs::path file = exe.parent_path() / kFontMappingFileName;
-  return fs::is_regular_file(file, ec) ? file : fs::path();
-}
+// Offices are started ahead only in the program itself (see AllowOfficeAhead).
+std::atomic<bool> g_ahead_allowed{false};
 
 }  // namespace
 
-// Its caches (fontconfig's among them) inside the profile too: a converter writing the shared
-// user caches while this program draws text could hand the program half-written cache files.
-// The font mapping reaches the converter alone; the operator's own configuration stays as it is.
-std::vector<std::string> ConverterEnvironment() {
-  std::vector<std::string> env{"XDG_CACHE_HOME=" + (ProfileFolder() / "cache").string()};
-  const fs::path fonts = FontMappingFile();
-  if (!fonts.empty()) env.push_back("FONTCONFIG_FILE=" + fonts.string());
-  return env;
-}
-
-std::string SofficeProgram() { return Progs().soffice; }
-
 void SetProgramsForTesting(const std::string& soffice, const std::string& lp,
                            const std::string& opener) {
-  Progs().soffice = soffice.empty() ? "soffice" : soffice;
+  SetSofficeProgram(soffice);
   Progs().lp = lp.empty() ? "lp" : lp;
   Progs().lpstat = lp.empty() ? "lpstat" : (fs::path(lp).parent_path() / "lpstat").string();
   Progs().opener = opener.empty() ? "xdg-open" : opener;
-  SetKeptOfficeForTesting(soffice.empty());
+  UseKeptOffice(soffice.empty());
 }
 
 void SetPdfViewerEntryForTesting(const fs::path& desktop_entry) {
@@ -359,7 +339,7 @@ bool Convert(const fs::path& document, const fs::path& outDir, fs::path* pdf,
   const RemovedAtEnd remove_scratch{scratch};
   const fs::path profile = scratch.empty() ? ProfileFolder() : scratch;
   ProgramRun run =
-      RunProgram({Progs().soffice, "-env:UserInstallation=file://" + profile.generic_string(),
+      RunProgram({SofficeProgram(), "-env:UserInstallation=file://" + profile.generic_string(),
                   "--headless", "--norestore", "--nologo", "--convert-to", format.filter,
                   "--outdir", outDir.string(), document.string()},
                  kConvertTimeout, ConverterEnvironment(), waiting);
@@ -815,15 +795,35 @@ void SetSideBySideForTesting(int offices, size_t section_bytes) {
   Sides().bytes = section_bytes > 0 ? section_bytes : kSectionBytes;
 }
 
-void StartSideOfficesAhead() { StartSideOffices(SideBySideOffices()); }
+namespace {
 
+// Learns the desktop's PDF viewer in the background, so that no preview waits for the desktop's
+// answer. Only a preview without a session bus runs the viewer of the desktop's entry itself.
 void LearnPdfViewerAhead() {
-  // Only a preview without a session bus runs the viewer of the desktop's entry itself.
   if (HasSessionBus() || Progs().opener != "xdg-open" || !Progs().pdf_viewer_entry.empty()) return;
   std::lock_guard lock(Learnt().mutex);
   if (Learnt().asking.valid()) return;
   Learnt().asking = std::async(std::launch::async, [] { AskAndKeep(); });
 }
+
+}  // namespace
+
+void StartOfficeAhead() {
+  if (!g_ahead_allowed || !KeptOfficeUsed()) return;
+  probes::LearnLibreOfficeVersionAhead();
+  LearnPdfViewerAhead();
+  StartKeptOffice();
+}
+
+void StartSideOfficesAhead() {
+  if (g_ahead_allowed) StartSideOffices(SideBySideOffices());
+}
+
+void AllowOfficeAhead(bool allowed) { g_ahead_allowed = allowed; }
+
+void EndOffice() { EndOffices(); }
+
+void SetKeptOfficeForTesting(bool used) { UseKeptOffice(used); }
 
 void SetLateFailureHandler(std::function<void(const std::string& message)> handler) {
   std::lock_guard lock(late_mutex);

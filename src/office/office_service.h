@@ -19,19 +19,11 @@ namespace ryvale::office {
 inline constexpr const char* kLibreOfficeMissing =
     "LibreOfficeがインストールされていないため、処理できませんでした。";
 
-// The fontconfig file of the conversions, looked for beside the executable (the build copies
-// src/office/ryvale-fonts.conf there).
-inline constexpr const char* kFontMappingFileName = "ryvale-fonts.conf";
-
 struct ActionResult {
   bool ok = true;
   std::string message;   // what went wrong, for the operator; empty when ok
   bool stopped = false;  // the operator said No to going on: the status line tells it, no box
 };
-
-// Called as a long conversion goes on: `done` of its `total` stages (a section of the document
-// laid out, a section stored). A conversion that is not cut into sections says nothing.
-using StageHook = std::function<void(int done, int total)>;
 
 // `AfterAction` of the writers.
 enum AfterAction { kSaveOnly = 0, kOpen = 1, kPrint = 2, kPreview = 3 };

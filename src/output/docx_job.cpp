@@ -140,7 +140,7 @@ DocxRunOutcome RunDocxJob(const DocxJob& job, ProgressPanel& own, const DocxStre
     if (toTarget) outcome.file = target;
 
     // A long document's conversion goes in stages: the bar starts again and follows them.
-    const office::StageHook stages = [&](int done, int total) {
+    const StageHook stages = [&](int done, int total) {
       own.SetMax(std::max(total, 1));
       own.SetProgressValue(done);
       own.Refresh();

@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "office/docx_package.h"
+#include "office/office_instance.h"
 #include "office/office_service.h"
 #include "support/temp_dir.h"
 #include "support/build_paths.h"
