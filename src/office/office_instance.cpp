@@ -462,8 +462,10 @@ class Keeper {
         buffer_.erase(0, nl + 1);
         return true;
       }
+      if (socket_ < 0) return false;
+      // What the keeper said is read even once the deadline has passed: a "ready" said long
+      // before the first conversion asked for it has waited here since.
       const int left = RemainingMs(deadline);
-      if (left == 0 || socket_ < 0) return false;
       pollfd p{socket_, POLLIN, 0};
       const int wait = waiting ? std::min(left, static_cast<int>(kWaitSlice.count())) : left;
       const int ready = ::poll(&p, 1, wait);

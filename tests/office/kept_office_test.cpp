@@ -285,6 +285,27 @@ TEST_F(KeptOfficeTest, AnOfficeConvertsItsWarmUpDocumentAtItsStartAndAfterAWhile
   Convert();
 }
 
+// An office started ahead that said it was ready long before the first conversion is ready
+// then: the limit on its start bounds the start alone, and the conversion goes to it.
+TEST_F(KeptOfficeTest, AnOfficeReadyLongBeforeTheFirstConversionConvertsItWithoutANewStart) {
+  const uint64_t keepers = office::KeeperStartsForTesting();
+  office::StartKeptOffice();
+  const int group = office::InstanceGroupForTesting();
+  ASSERT_GT(group, 0);
+  // It says "ready" once it has converted its warm-up document.
+  const fs::path warmed = office::ProgramProfileFolder() / "warm-up.pdf";
+  const auto limit = Clock::now() + 300s;
+  std::error_code ec;
+  while (!fs::exists(warmed, ec) && Clock::now() < limit) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(fs::exists(warmed, ec)) << "the office did not start";
+  // The start limit shortened, and long past when the conversion comes.
+  office::SetInstanceLimitsForTesting(1s, {});
+  std::this_thread::sleep_for(5s);
+  Convert();
+  EXPECT_EQ(office::KeeperStartsForTesting() - keepers, 1u) << "the office was started again";
+  EXPECT_EQ(office::InstanceGroupForTesting(), group);
+}
+
 // After its share of conversions an office is replaced: the new one starts beside it while it
 // converts on, so that no conversion waits for a start.
 TEST_F(KeptOfficeTest, AnOfficeDueForReplacementConvertsOnWhileItsSuccessorStarts) {
