@@ -3,7 +3,9 @@
 // it without a session bus (offscreen here; the desktop names its default viewer, a stand-in
 // that notes when it starts), against the kept LibreOffice's conversion of the same document
 // measured in the same run (target: at most 2x). Every run after one untimed preview, as every
-// preview after the program's first.
+// preview after the program's first; and the first preview of an office started ahead as the
+// program starts, asked for once the limit on its start has passed (shortened here to a second),
+// as an official previews after a few minutes' work (target: at most 2x the conversion too).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "bench_support.h"
@@ -25,6 +28,7 @@
 #include "core/master_propagation.h"
 #include "core/selection_helpers.h"
 #include "gui/output/print_dialog.h"
+#include "office/office_instance.h"
 #include "office/office_service.h"
 #include "office/word_html.h"
 #include "output/programme_docx.h"
@@ -126,6 +130,29 @@ struct Meet {
     return static_cast<double>(LastStart() - key) / 1e9;
   }
 
+  // A fresh office started ahead, ready, and asked for its first preview once the limit on its
+  // start has passed; negative when it did not start or the viewer did not.
+  double PreviewAfterIdleStart() {
+    using namespace std::chrono_literals;
+    ryvale::office::EndOffice();
+    const fs::path warmed = ryvale::office::ProgramProfileFolder() / "warm-up.pdf";
+    std::error_code ec;
+    fs::remove(warmed, ec);
+    ryvale::office::AllowOfficeAhead(true);
+    ryvale::office::StartOfficeAhead();
+    ryvale::office::AllowOfficeAhead(false);
+    // Ready once its warm-up document is converted; then idle past its start limit.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!fs::exists(warmed, ec) && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(100ms);
+    }
+    ryvale::office::SetInstanceLimitsForTesting(1s, {});
+    std::this_thread::sleep_for(3s);
+    const double seconds = fs::exists(warmed, ec) ? Preview() : -1;
+    ryvale::office::SetInstanceLimitsForTesting({}, {});
+    return seconds;
+  }
+
   bool Conversion() {
     fs::path pdf;
     return ryvale::office::ConvertToPdf(heat, dir.path(), &pdf).ok;
@@ -147,6 +174,15 @@ void BM_PreviewPath(benchmark::State& state) {
   }
 }
 
+void BM_PreviewAfterIdleStart(benchmark::State& state) {
+  Meet& m = TheMeet();
+  for (auto _ : state) {
+    const double seconds = m.PreviewAfterIdleStart();
+    if (seconds < 0) state.SkipWithError("the office or the viewer did not start");
+    state.SetIterationTime(seconds);
+  }
+}
+
 void BM_KeptConversion(benchmark::State& state) {
   Meet& m = TheMeet();
   if (!m.Conversion()) state.SkipWithError("the conversion failed");
@@ -156,6 +192,7 @@ void BM_KeptConversion(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PreviewPath)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_PreviewAfterIdleStart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_KeptConversion)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
@@ -171,6 +208,7 @@ int main(int argc, char** argv) {
   ryvale::CompetitionDb.Close();
   if (!medians) return 1;
   const double path = ryvale::bench::Median(*medians, "BM_PreviewPath");
+  const double idle = ryvale::bench::Median(*medians, "BM_PreviewAfterIdleStart");
   const double kept = ryvale::bench::Median(*medians, "BM_KeptConversion");
   if (path <= 0 || kept <= 0) return 0;
   ryvale::bench::RatioTarget target;
@@ -180,5 +218,12 @@ int main(int argc, char** argv) {
       "start %.0f ms, the kept LibreOffice's conversion of it %.0f ms: %.1fx (target: at most "
       "%.1fx, %s)\n",
       path, kept, path / kept, target.most, target.Judge(path / kept));
+  if (idle > 0) {
+    std::printf(
+        "preview path: the first preview after an idle start (an office started ahead, asked once "
+        "the limit on its start has passed) %.0f ms: %.1fx the conversion (target: at most %.1fx, "
+        "%s)\n",
+        idle, idle / kept, target.most, target.Judge(idle / kept));
+  }
   return 0;
 }
