@@ -67,17 +67,26 @@ bool FirstRecordBroken(std::string_view file, std::string_view journal) {
 // header at the sector boundary after them. Where something else stands in a header's place, a
 // synced header of the writer's may still come at a later sector boundary; a header whose magic
 // and count are still zero (one the writer had not synced) or a super-journal's trailer ends what
-// was synced. A journal whose first byte is zero holds nothing to play.
+// was synced. A journal whose magic and count are zero holds nothing to play; one whose first
+// byte alone is zero is no writer's (it puts the magic and the count in, and zeroes them,
+// together), and neither is one that puts a page back twice (a writer journals a page once: the
+// later image is none the file had before the write).
 struct SyncedPages {
   uint32_t page_size = 0;
-  std::map<uint32_t, size_t> last_image;  // page number: where its last synced image begins
+  std::map<uint32_t, size_t> image;  // page number: where its synced image begins
   // False when a synced record cannot be put back: past the journal's end, or numbered 0, a page
-  // the file did not have before the write, or the page SQLite marks a trailer with.
+  // the file did not have before the write, the page SQLite marks a trailer with, or a page
+  // another synced record puts back too; or when the journal's first byte alone is zero.
   bool all_playable = true;
 };
 
 SyncedPages SyncedOf(std::string_view file, std::string_view journal) {
   SyncedPages synced;
+  if (!journal.empty() && journal[0] == '\0' &&
+      journal.substr(0, 12).find_first_not_of('\0') != std::string_view::npos) {
+    synced.all_playable = false;
+    return synced;
+  }
   if (journal.size() < 512 || journal[0] == '\0') return synced;
   const auto power_of_two = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
   uint32_t sector = Be32(journal, 20);
@@ -111,10 +120,9 @@ SyncedPages SyncedOf(std::string_view file, std::string_view journal) {
         return synced;
       }
       const uint32_t number = Be32(journal, record);
-      if (number == 0 || number > pages_before || number == trailer_mark) {
+      if (number == 0 || number > pages_before || number == trailer_mark ||
+          !synced.image.emplace(number, record + 4).second) {
         synced.all_playable = false;
-      } else {
-        synced.last_image[number] = record + 4;
       }
     }
     at = (record + sector - 1) / sector * sector;
@@ -128,7 +136,7 @@ bool NoSyncedPartUnplayed(std::string_view file, std::string_view journal,
                           std::string_view played) {
   const SyncedPages synced = SyncedOf(file, journal);
   if (!synced.all_playable) return false;
-  for (const auto& [number, image] : synced.last_image) {
+  for (const auto& [number, image] : synced.image) {
     const size_t at = size_t{number - 1} * synced.page_size;
     if (at + synced.page_size > played.size() ||
         played.substr(at, synced.page_size) != journal.substr(image, synced.page_size)) {

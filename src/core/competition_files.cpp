@@ -7,7 +7,19 @@ namespace ryvale {
 namespace fs = std::filesystem;
 
 std::string CaptionFor(std::string_view competition_name) {
-  std::string caption(competition_name);
+  // A file of another office may hold a name of any length; a window system takes a caption of a
+  // few hundred bytes, and a name far past that ends the program.
+  constexpr size_t kShownCharacters = 100;
+  size_t end = 0;
+  for (size_t chars = 0; end < competition_name.size() && chars < kShownCharacters; ++chars) {
+    ++end;
+    while (end < competition_name.size() &&
+           (static_cast<unsigned char>(competition_name[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
+  }
+  std::string caption(competition_name.substr(0, end));
+  if (end < competition_name.size()) caption += "…";
   if (!caption.empty()) caption += " - ";
   return caption + kProductName;
 }

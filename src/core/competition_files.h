@@ -14,7 +14,8 @@ inline constexpr const char* kTemplateFileName = "Shell.qrl";
 inline constexpr const char* kCompetitionFileFilter =
     "競技会データベース(*.qrl)|*.qrl|旧競技会データベース(*.mdb)|*.mdb|すべてのファイル(*.*)|*.*";
 
-// "<competition name> - Ryvale", or "Ryvale" for an empty name.
+// "<competition name> - Ryvale", or "Ryvale" for an empty name; a name past 100 characters is
+// shown cut, ending in "…".
 std::string CaptionFor(std::string_view competition_name);
 
 // What a file is, by its first bytes.

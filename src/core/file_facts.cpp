@@ -27,15 +27,20 @@ std::string ReadSchemaDate(const Database& db) {
 FileFacts LookAt(const Database& db) {
   FileFacts f;
   try {
-    if (db.QueryText("PRAGMA quick_check").value_or("") != "ok") {
-      f.damaged = true;
-      return f;
-    }
+    // What a file stores to be computed is judged from its schema before any row is read: the
+    // quick check computes a generated column, as a read of its row does.
     f.old_system = db.TableExists("A_Mst_Class");
     f.foreign =
         !f.old_system && std::none_of(schema::kDataTables.begin(), schema::kDataTables.end(),
                                       [&](const char* table) { return db.TableExists(table); });
-    if (!f.old_system && !f.foreign) f.foreign_objects = schema::ForeignSchemaObjects(db);
+    f.foreign_objects = !f.old_system && !f.foreign ? schema::ForeignSchemaObjects(db)
+                                                    : schema::StoredExpressions(db);
+    if (!f.foreign_objects.empty()) return f;
+    if (db.QueryText("PRAGMA quick_check").value_or("") != "ok") {
+      f = {};
+      f.damaged = true;
+      return f;
+    }
     f.schema_date = ReadSchemaDate(db);
     // A file the rebuild is asked for is read as far as it goes anyway; one opened as it is
     // must hold every table and column the program reads. A view in a table's place is told

@@ -17,7 +17,8 @@ struct FileFacts {
   // An SQLite file of something else: none of the tables a competition keeps its data in.
   bool foreign = false;
   std::string schema_date;
-  // Triggers and views the schema does not define so (ForeignSchemaObjects).
+  // Expressions, triggers and views the schema does not define so (ForeignSchemaObjects, or
+  // StoredExpressions for a file of the old system or none of a competition).
   std::vector<std::string> foreign_objects;
 };
 

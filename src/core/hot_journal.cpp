@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <unordered_set>
 
 #include "core/memory_rollback.h"
 
@@ -176,24 +177,37 @@ uint32_t Be32(const std::string& bytes, size_t at) {
 // segments as long as a header holds the magic, plays the records each counts, and takes
 // anything else for the end: a header it cannot read, a count lower than the records, a page
 // whose sum is wrong or whose number is none the file had, a journal shorter than its count.
-// Each of these leaves synced pages unplayed, and none of them is a writer's.
+// Each of these leaves synced pages unplayed, and none of them is a writer's. Nor is what SQLite
+// plays without a word but a writer never leaves: a first byte of zero with the rest of the
+// magic or the count still there (SQLite takes it for no journal; a writer puts the magic and
+// the count in together, and zeroes them together), a journal shorter than its first header (a
+// writer writes the header whole), a first count of zero over pages the file had (the first
+// segment a writer syncs holds the page it is about to write), a header after a count to be read
+// from the length (only a writer that never syncs leaves one, and it writes no second header) or
+// after one not yet synced (the last a writer wrote), and a page put back twice (a writer
+// journals a page once, so the later image is none the file had before the write).
 std::optional<std::string> WhyNotWhole(const std::string& file, const std::string& journal,
                                        const std::string& label) {
-  if (journal.empty() || journal.front() == '\0') return std::nullopt;
+  if (journal.empty()) return std::nullopt;
   const auto magic_at = [&](size_t at) {
     return at + sizeof kJournalMagic <= journal.size() &&
            std::equal(std::begin(kJournalMagic), std::end(kJournalMagic), journal.begin() + at);
   };
+  const auto zeros = [&](size_t from, size_t to) {
+    to = std::min(to, journal.size());
+    return from >= to || std::all_of(journal.begin() + static_cast<std::ptrdiff_t>(from),
+                                     journal.begin() + static_cast<std::ptrdiff_t>(to),
+                                     [](char c) { return c == '\0'; });
+  };
   const std::string garbled = label + "の見出しが壊れている";
   const std::string cut = label + "が途中で切れている";
+  if (journal.front() == '\0') {
+    return NoJournalYet(journal) ? std::nullopt : std::optional<std::string>(garbled);
+  }
   if (!magic_at(0)) return garbled;
   // SQLite reads a first header only from a journal of at least 512 bytes.
   constexpr size_t kFirstHeader = 512;
-  if (journal.size() < kFirstHeader) {
-    if (journal.size() < 12) return std::nullopt;
-    const uint32_t count = Be32(journal, 8);
-    return count == 0 || count == 0xFFFFFFFF ? std::nullopt : std::optional<std::string>(cut);
-  }
+  if (journal.size() < kFirstHeader) return cut;
   const auto power_of_two = [](uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
   const uint32_t sector = Be32(journal, 20);
   uint32_t page = Be32(journal, 24);
@@ -209,12 +223,6 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
   const uint32_t pages_before = Be32(journal, 16);
   const uint32_t lock_page = 0x40000000 / page + 1;  // SQLite's mark of a trailer
   const size_t record = size_t{page} + 8;
-  const auto zeros = [&](size_t from, size_t to) {
-    to = std::min(to, journal.size());
-    return from >= to || std::all_of(journal.begin() + static_cast<std::ptrdiff_t>(from),
-                                      journal.begin() + static_cast<std::ptrdiff_t>(to),
-                                      [](char c) { return c == '\0'; });
-  };
   // A header the writer had not synced yet: no magic, no count, the first header's sizes, the
   // rest of the sector empty; possibly cut short where the writer was killed writing it.
   const auto unsynced_header = [&](size_t at) {
@@ -227,6 +235,16 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
   const auto trailer_at = [&](size_t at) {
     return at + 4 <= journal.size() && Be32(journal, at) == lock_page;
   };
+  // Whether a header of the writer's stands where the next one goes after some number of the
+  // records from `from` on, had their count been other than the one that was read.
+  const auto header_after = [&](size_t from) {
+    for (size_t end = from + record; end + 28 <= journal.size(); end += record) {
+      const size_t next = (end + sector - 1) / sector * sector;
+      if (next + 28 <= journal.size() && (magic_at(next) || unsynced_header(next))) return true;
+    }
+    return false;
+  };
+  std::unordered_set<uint32_t> put_back;
   uint64_t played = 0;
   size_t records_end = 0;  // where the records of the segment before end
   for (size_t at = 0;;) {
@@ -241,7 +259,10 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
       // bytes there.)
       if (at >= journal.size()) return trailer ? std::nullopt : std::optional<std::string>(cut);
       if (!magic_at(at)) {
-        if (unsynced_header(at) || trailer) return std::nullopt;
+        if (trailer) return std::nullopt;
+        if (unsynced_header(at)) {
+          return header_after(at + sector) ? std::optional<std::string>(garbled) : std::nullopt;
+        }
         // Something else where the next header goes: a header damaged, a count lower than the
         // records, or the bytes of a journal file another writer left, which a writer writes
         // into as it finds it. Only after a damage does a header of the writer's come later.
@@ -256,7 +277,8 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
     const bool counted = told != 0xFFFFFFFF;
     // Only a writer that never syncs leaves a count to be read from the length, and only in the
     // first header.
-    if (!counted && at != 0) return garbled;
+    if (!counted && (at != 0 || header_after(sector))) return garbled;
+    if (at == 0 && told == 0 && pages_before != 0) return garbled;
     const size_t count = counted                   ? told
                          : journal.size() < sector ? 0
                                                    : (journal.size() - sector) / record;
@@ -279,6 +301,7 @@ std::optional<std::string> WhyNotWhole(const std::string& file, const std::strin
           sum += static_cast<unsigned char>(journal[at + 4 + static_cast<size_t>(i)]);
         }
         if (sum != Be32(journal, at + 4 + page)) return broken;
+        if (!put_back.insert(number).second) return broken;
       } else if (counted) {
         // A writer journals only pages the file had; SQLite passes over any other unplayed.
         return broken;
@@ -310,6 +333,14 @@ JournalVerdict Refuse(JournalVerdict::Refusal refusal, std::string why) {
 }
 
 }  // namespace
+
+bool NoJournalYet(std::string_view journal) {
+  constexpr size_t kMagicAndCount = 12;
+  return std::all_of(
+      journal.begin(),
+      journal.begin() + static_cast<std::ptrdiff_t>(std::min(journal.size(), kMagicAndCount)),
+      [](char c) { return c == '\0'; });
+}
 
 fs::path JournalPath(const fs::path& path) {
   return fs::path(BehindLinks(path).string() + "-journal");

@@ -53,6 +53,11 @@ struct JournalVerdict {
 JournalVerdict JudgeJournal(const std::string& file, const std::string& journal,
                             const std::filesystem::path& path);
 
+// Whether a journal beginning with `journal` is one a writer leaves holding nothing to play: its
+// magic and count still zero (SQLite takes any journal whose first byte is zero for none; a
+// writer zeroes the magic and the count together, and puts them in together).
+bool NoJournalYet(std::string_view journal);
+
 // Why what lies in the place of the journal of `path` is no journal (a symbolic link, a folder, a
 // device), or nullopt when it is a file or nothing.
 std::optional<std::string> JournalNotAFile(const std::filesystem::path& path);

@@ -235,6 +235,19 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out_fl
       return SQLITE_NOMEM;
     }
   }
+  // SQLite reads a journal's first byte to know whether it is hot, and passes over one whose
+  // first byte is zero. One the judgement refuses then is made to look hot (SQLite takes a
+  // journal it cannot open for one), so that its playing, judged below, refuses it.
+  if (journal && (flags & SQLITE_OPEN_READONLY)) {
+    char head[12] = {};
+    const int read = g->real->pMethods->xRead(g->real, head, sizeof head, 0);
+    if ((read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ) && head[0] == '\0' &&
+        !NoJournalYet(std::string_view(head, sizeof head)) && Judge(db_name, g->real)) {
+      Close(f);
+      g->base.pMethods = nullptr;
+      return SQLITE_CANTOPEN;
+    }
+  }
   // Only the playing back of a hot journal opens an existing journal to write without creating.
   if (journal && (flags & SQLITE_OPEN_READWRITE) && !(flags & SQLITE_OPEN_CREATE)) {
     if (std::optional<std::string> why = Judge(db_name, g->real)) {

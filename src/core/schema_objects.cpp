@@ -149,11 +149,72 @@ bool LackedByRight(std::string_view schema_date, const std::string& table, const
   });
 }
 
+// Whether a column's default as the file stores it is a value rather than an expression: a
+// number, a string or blob, NULL, TRUE, FALSE, the current time or a bare word (read as a string).
+bool LiteralDefault(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.front() == '\'' ||
+      ((text.front() == 'x' || text.front() == 'X') && text.size() > 1 && text[1] == '\'')) {
+    // One quoted part: a doubled quote stays inside it.
+    size_t at = text.front() == '\'' ? 1 : 2;
+    for (; at < text.size(); ++at) {
+      if (text[at] != '\'') continue;
+      if (at + 1 < text.size() && text[at + 1] == '\'') {
+        ++at;
+        continue;
+      }
+      return at + 1 == text.size();
+    }
+    return false;
+  }
+  size_t at = text.front() == '+' || text.front() == '-' ? 1 : 0;
+  if (at == text.size()) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '.';
+  });
+}
+
 }  // namespace
+
+std::vector<std::string> StoredExpressions(const Database& db) {
+  std::vector<std::string> out;
+  Statement st = db.Prepare(
+      "SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'index') "
+      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+  while (st.Step()) {
+    const std::string name = st.Text(1);
+    if (st.Text(0) == "table") {
+      // hidden: 2 and 3 are generated columns, computed at every read of the row.
+      Statement columns =
+          db.Prepare("SELECT name, hidden, dflt_value FROM pragma_table_xinfo(?) ORDER BY cid");
+      columns.BindAll(name);
+      while (columns.Step()) {
+        const std::string column = columns.Text(0);
+        if (columns.Int64(1) == 2 || columns.Int64(1) == 3) {
+          out.push_back("表" + Quoted(name) + "の生成列" + Quoted(column));
+        } else if (!columns.IsNull(2) && !LiteralDefault(columns.Text(2))) {
+          out.push_back("表" + Quoted(name) + "の列" + Quoted(column) + "の既定値の式");
+        }
+      }
+      continue;
+    }
+    // An index on an expression computes it at every write of the table, a partial one its
+    // condition.
+    Statement keys = db.Prepare("SELECT COUNT(*) FROM pragma_index_xinfo(?) WHERE cid = -2");
+    keys.BindAll(name);
+    if (keys.Step() && keys.Int64(0) > 0) out.push_back("索引" + Quoted(name) + "の式");
+    Statement partial =
+        db.Prepare("SELECT COUNT(*) FROM pragma_index_list(?) WHERE name = ? AND partial = 1");
+    partial.BindAll(st.Text(2), name);
+    if (partial.Step() && partial.Int64(0) > 0) out.push_back("索引" + Quoted(name) + "の条件");
+  }
+  return out;
+}
 
 std::vector<std::string> ForeignSchemaObjects(const Database& db) {
   const OwnObjects& own = Own();
-  std::vector<std::string> out;
+  std::vector<std::string> out = StoredExpressions(db);
   Statement st = db.Prepare(
       "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') "
       "ORDER BY rowid");

@@ -26,12 +26,20 @@ BEGIN
   DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = OLD.[ID];
 END)sql";
 
-// Every trigger of the file other than the one earlier versions wrote (TR_実施競技_削除 exactly as
-// their template wrote it), every view that takes the name of a table of the schema (the schema
-// defines no view; the program would read it as that table), and every table holding a CHECK
-// constraint (the schema defines none; it could refuse the program's writes). Each as
-// "トリガー「name」", "ビュー「name」" or "表「name」の CHECK 制約", a long name cut and each
-// control character shown as <XX>, in the file's order; empty for a file made from the template.
+// Every expression the file stores that SQLite would compute: a generated column (at every read
+// of its row, and by the quick check), a column's default that is no plain value (at an insert),
+// an index on an expression or with a condition (at every write of its table); the schema defines
+// none. Each as "表「table」の生成列「column」", "表「table」の列「column」の既定値の式",
+// "索引「name」の式" or "索引「name」の条件", in the file's order. Reads the schema only.
+std::vector<std::string> StoredExpressions(const Database& db);
+
+// The stored expressions (StoredExpressions), then every trigger of the file other than the one
+// earlier versions wrote (TR_実施競技_削除 exactly as their template wrote it), every view that
+// takes the name of a table of the schema (the schema defines no view; the program would read it
+// as that table), and every table holding a CHECK constraint (the schema defines none; it could
+// refuse the program's writes). Each as "トリガー「name」", "ビュー「name」" or "表「name」の CHECK
+// 制約", a long name cut and each control character shown as <XX>, in the file's order; empty for
+// a file made from the template.
 std::vector<std::string> ForeignSchemaObjects(const Database& db);
 
 // The tables of the schema the file lacks, as "[table]", and the columns its tables lack, as

@@ -237,11 +237,15 @@ class SqliteSource final : public TableSource {
                 const std::function<bool(const std::vector<TableValue>&)>& row) override {
     const std::optional<std::string> stored = StoredName(table);
     if (!stored) return;
-    const size_t width = Columns(table)->size();
+    const std::vector<SourceColumn> columns = *Columns(table);
+    const size_t width = columns.size();
     // Rows come in rowid order; a damaged stretch is stepped over, ever further, so that what can
-    // be read is read, and the loss is told at the end.
-    const std::string sql =
-        "SELECT rowid, * FROM " + QuoteIdentifier(*stored) + " WHERE rowid > ? ORDER BY rowid";
+    // be read is read, and the loss is told at the end. The stored columns are named: a
+    // generated one would be computed, and would shift the columns after it.
+    std::string listed;
+    for (const SourceColumn& c : columns) listed += ", " + QuoteIdentifier(c.name);
+    const std::string sql = "SELECT rowid" + listed + " FROM " + QuoteIdentifier(*stored) +
+                            " WHERE rowid > ? ORDER BY rowid";
     int64_t after = INT64_MIN;
     int64_t skip = 0;
     int attempts = 0;

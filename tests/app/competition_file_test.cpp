@@ -1770,6 +1770,29 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
       {"a view of its own name",
        "CREATE VIEW [集計] AS SELECT COUNT(*) FROM [マスタ_実施競技]",
        {}},
+      // Every expression a file stores is computed by SQLite: a generated column at the quick
+      // check and every read of its row, a default at an insert, an index's expression or
+      // condition at every write of its table.
+      {"a generated column",
+       "ALTER TABLE [マスタ_実施競技] ADD COLUMN [重い] AS (length(hex(zeroblob(1000))))",
+       {"表「マスタ_実施競技」の生成列「重い」"}},
+      {"a stored generated column that may not be empty",
+       "CREATE TABLE [別表] ([a] INTEGER, [b] AS (hex(zeroblob(1000))) STORED NOT NULL)",
+       {"表「別表」の生成列「b」"}},
+      {"an index on an expression and a partial index",
+       "CREATE INDEX [式の索引] ON [マスタ_実施競技] (length(hex(zeroblob(1000))));"
+       "CREATE INDEX [条件の索引] ON [マスタ_実施競技] ([種目名]) WHERE "
+       "length(hex(zeroblob(1000))) > 0",
+       {"索引「式の索引」の式", "索引「条件の索引」の条件"}},
+      {"a default that is an expression",
+       "CREATE TABLE [既定] ([a] TEXT DEFAULT (hex(zeroblob(1000))))",
+       {"表「既定」の列「a」の既定値の式"}},
+      // Plain values and an index on columns compute nothing.
+      {"defaults of plain values and an index on a column",
+       "CREATE TABLE [既定] ([a] TEXT DEFAULT 'it''s', [b] INTEGER DEFAULT -1, [c] DEFAULT NULL, "
+       "[d] BLOB DEFAULT x'00ff', [e] DEFAULT CURRENT_TIMESTAMP, [f] REAL DEFAULT +1.5);"
+       "CREATE INDEX [列の索引] ON [マスタ_実施競技] ([種目名], [表示順])",
+       {}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -1815,6 +1838,24 @@ TEST_F(CompetitionFileTest, AFileWithTriggersOrViewsOfItsOwnIsRefusedByName) {
       EXPECT_EQ(AbsentRows(file), 0);
     }
   }
+}
+
+// A file of another office may hold a competition name of any length; the caption set from it
+// whole ended the program at the open (the window system takes a caption of a few hundred bytes).
+// The caption shows the name cut, the file opens and its name is kept as stored.
+TEST_F(CompetitionFileTest, AMeetWithAVeryLongNameOpensWithItsCaptionCut) {
+  const fs::path file = Path("long.qrl");
+  const std::string name = std::string(13000000, 'A') + "大会";
+  MakeCompetition(file, name);
+  ScriptedPrompter prompter;
+  prompter.ExpectErrorBoxes();
+  ASSERT_TRUE(FileOpen(window_, file.string(), folders_));
+  EXPECT_TRUE(prompter.messages.empty());
+  EXPECT_TRUE(prompter.error_boxes.empty());
+  EXPECT_EQ(window_.caption, std::string(100, 'A') + "… - Ryvale");
+  EXPECT_EQ(Mod0140::Get_Property(CompetitionDb, "競技会名"), name);
+  EXPECT_EQ(CaptionFor("県選手権"), "県選手権 - Ryvale");
+  EXPECT_EQ(CaptionFor(std::string(99, 'a') + "大会"), std::string(99, 'a') + "大… - Ryvale");
 }
 
 // ---- the absence code

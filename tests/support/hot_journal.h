@@ -1,11 +1,13 @@
 #pragma once
 // A file left as a writer killed mid-transaction leaves it: a write transaction whose pages
 // spilled into the file (the cache is a few pages), the rollback journal beside it, then SIGKILL
-// of the writing process. Only a read-write connection can read such a file again.
+// of the writing process; or as one killed inside its COMMIT, its journal synced whole and part
+// of its pages written. Only a read-write connection can read such a file again.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -54,6 +57,79 @@ inline bool LeaveHotJournal(const std::filesystem::path& path, const std::string
       ::pause();
     } catch (...) {
     }
+  });
+  std::error_code ec;
+  return killed &&
+         std::filesystem::file_size(std::filesystem::path(path.string() + "-journal"), ec) > 0 &&
+         bytes(path) != before;
+}
+
+namespace detail {
+// SQLite's own file system, but a database file's writes of a COMMIT once `committing` is set:
+// the one after the first `written` calls `reached` and waits there to be killed.
+struct KillInCommit {
+  static inline sqlite3_vfs vfs{};
+  static inline sqlite3_vfs* real = nullptr;
+  static inline sqlite3_io_methods methods{};
+  static inline const sqlite3_io_methods* real_methods = nullptr;
+  static inline bool committing = false;
+  static inline int written = 0;
+  static inline std::function<void()> reached;
+
+  static int Write(sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+    if (committing && written-- == 0) {
+      reached();
+      ::pause();
+    }
+    return real_methods->xWrite(f, in, n, at);
+  }
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
+    const int rc = real->xOpen(real, name, f, flags, out);
+    if (rc == SQLITE_OK && f->pMethods && (flags & SQLITE_OPEN_MAIN_DB)) {
+      real_methods = f->pMethods;
+      methods = *real_methods;
+      methods.xWrite = Write;
+      f->pMethods = &methods;
+    }
+    return rc;
+  }
+  static const char* Name() {
+    if (!real) {
+      real = sqlite3_vfs_find("unix");
+      vfs = *real;
+      vfs.pNext = nullptr;
+      vfs.zName = "ryvale-test-kill-in-commit";
+      vfs.xOpen = Open;
+      sqlite3_vfs_register(&vfs, 0);
+    }
+    return vfs.zName;
+  }
+};
+}  // namespace detail
+
+// Runs `sql` in one transaction on `path` in a child with a page cache of `cache_pages` pages (a
+// small one spills pages into the file before the commit), and kills the child inside its
+// COMMIT once its journal is synced whole and `written` of the commit's writes are in the file.
+// True when the child was killed there and the file's bytes changed.
+inline bool LeaveKilledInCommit(const std::filesystem::path& path, const std::string& sql,
+                                int cache_pages, int written) {
+  const auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(path);
+  const bool killed = KilledMidway(std::chrono::milliseconds(0), [&](const auto& ready) {
+    using K = detail::KillInCommit;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, K::Name()) != SQLITE_OK) return;
+    RegisterJetCollation(db);
+    const std::string work = "PRAGMA cache_size = " + std::to_string(cache_pages) +
+                             "; PRAGMA cache_spill = 1; BEGIN IMMEDIATE; " + sql;
+    if (sqlite3_exec(db, work.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    K::written = written;
+    K::reached = [&] { ready(); };
+    K::committing = true;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   });
   std::error_code ec;
   return killed &&
