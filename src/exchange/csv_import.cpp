@@ -211,22 +211,9 @@ int Get_Rayout(std::string_view first_line) {
 }
 
 int TimingUnitOf(const std::optional<std::string>& record) {
-  if (!record) return 0;
-  std::u32string t = cp932::ToU32(*record);
-  std::string last = cp932::ToUtf8(t.size() > 2 ? t.substr(t.size() - 2) : t);
-  // A number: digits with at most one point (" 3", "34", ".3").
-  std::string s = Mod0000::TrimSpaces(widthkana::ToNarrow(last));
-  int digits = 0, points = 0;
-  for (char ch : s) {
-    if (ch >= '0' && ch <= '9') {
-      ++digits;
-    } else if (ch == '.') {
-      ++points;
-    } else {
-      return 1;
-    }
-  }
-  return digits > 0 && points <= 1 ? 0 : 1;
+  WrittenTiming t;
+  if (record) t.Take(*record);
+  return t.Unit();
 }
 
 namespace csv_lines {

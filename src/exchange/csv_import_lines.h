@@ -64,7 +64,7 @@ struct GroupSize {
   int64_t first_id = 0;
   std::optional<int64_t> max_heat, max_lane;
   int64_t count = 0;
-  OptText record;  // the first record of the group
+  WrittenTiming timing;  // of the group's times
   // A line that reaches a lane of the round: the round is one the file fills.
   bool fills = false;
   void Take(int64_t id, const OptInt& heat, const OptInt& lane) {

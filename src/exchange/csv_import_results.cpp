@@ -53,7 +53,14 @@ struct ResultLine {
 void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
   if (c.positions.FirstWritten({c.event_id, c.round, l.heat})) WriteHeatWind(c, l.heat, l.wind);
-  std::optional<TrackResult> res = FindTrackResult(c, l.heat, l.lane, pos);
+  // The line's athlete, as the rows name him: a newcomer to the lane takes nothing of the row.
+  std::optional<std::string> who;
+  if (!Str(l.name).empty()) {
+    bool ok = true;
+    const OptInt bib = ParseBib(Str(l.bib), ok);
+    who = bib ? "#" + std::to_string(*bib) : *l.name;
+  }
+  std::optional<TrackResult> res = FindTrackResult(c, l.heat, l.lane, pos, who);
   if (!res) {
     AppendRowError(c.errors, l.id, kHeatLaneError);
     return;
@@ -63,13 +70,15 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   LineSays says = ApplyPlace(l.place, res->status, res->place);
   says.status = true;
   res->lane = l.lane;
+  const FileTime time = l.record ? TimeOfRound(c.db, c.event_id, c.round, *l.record) : FileTime();
   if (!l.record) {
     res->time = std::nullopt;
-  } else if (OptInt t = TimeNumber(*l.record, 6)) {
-    res->time = t;
+  } else if (time.time) {
+    res->time = time.time->time;
   }
   if (l.remark) res->remark = l.remark;
-  SaveTrackResult(c, *res, l.remark.has_value(), says);
+  SaveTrackResult(c, *res, l.remark.has_value(), says,
+                  time.time ? time.time->finer : std::nullopt);
   if (Str(l.name).empty()) return;
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
@@ -143,13 +152,13 @@ void ResultField(RowContext& c, const ResultLine& l) {
     if (m.find("棄権") != std::string::npos || m.find("失格") != std::string::npos ||
         m.find("記録") != std::string::npos) {
       f->remark = m;
-    } else if (OptInt v = DigitsNumber(m, 6)) {
+    } else if (OptInt v = Mod0000::DecimalWritten(m, 2)) {
       f->mark = v;
     }
   }
   if (l.remark) f->remark = l.remark;
   if (l.wind) {
-    if (OptInt w = DigitsNumber(*l.wind, 6)) f->wind = w;
+    if (OptInt w = Mod0000::DecimalWritten(*l.wind, 1)) f->wind = w;
   }
   // The athlete takes the file's status, as a track row does.
   f->status.reset();
@@ -158,9 +167,11 @@ void ResultField(RowContext& c, const ResultLine& l) {
   WriteFieldResult(c, *f, LineCompetitor(l, bib), says);
   // The official mark of a wind-aided best, and its wind ("記録なし": no legal mark, 0).
   if (l.official) {
-    const OptInt official =
-        l.official->find("記録") != std::string::npos ? OptInt(0) : DigitsNumber(*l.official, 6);
-    const OptInt wind = l.official_wind ? DigitsNumber(*l.official_wind, 6) : OptInt();
+    const OptInt official = l.official->find("記録") != std::string::npos
+                                ? OptInt(0)
+                                : Mod0000::DecimalWritten(*l.official, 2);
+    const OptInt wind =
+        l.official_wind ? Mod0000::DecimalWritten(*l.official_wind, 1) : OptInt();
     if (official) {
       c.db.Execute("UPDATE [マスタ_フィールド] SET [公認記録] = ?, [公認風] = ? WHERE [ID] = ?",
                    official, wind, f->id);
@@ -187,6 +198,28 @@ bool RoadTime(std::string_view record) {
   return t.size() > kSeconds.size() &&
          t.compare(t.size() - kSeconds.size(), kSeconds.size(), kSeconds) == 0 &&
          t.find("分") != std::string::npos;
+}
+
+// A mark cell of a field line: a status word, or a mark with digits.
+bool UnreadableMark(std::string_view text) {
+  return text.find("棄権") == std::string_view::npos &&
+         text.find("失格") == std::string_view::npos &&
+         text.find("記録") == std::string_view::npos && Mod0000::UnreadableDecimal(text);
+}
+
+// The row error of a line whose time, mark or wind no form reads; nullptr for none.
+const char* ValueRefusal(const EventClass& cls, const StagedRows& rows, size_t i) {
+  namespace col = result_col;
+  const std::string_view record = rows.Text(i, col::kRecord);
+  if (cls.kind == 2 ? UnreadableMark(record) || UnreadableMark(rows.Text(i, col::kOfficial))
+                    : Mod0000::UnreadableTime(record)) {
+    return kRecordError;
+  }
+  if (Mod0000::UnreadableDecimal(rows.Text(i, col::kWind)) ||
+      Mod0000::UnreadableDecimal(rows.Text(i, col::kOfficialWind))) {
+    return kWindError;
+  }
+  return nullptr;
 }
 
 // The sort key of a place: numbers as numbers, a status word or a text without digits after
@@ -294,7 +327,7 @@ void CsvImport::Add_Shumoku1() {
   struct QRow {
     std::string division, event, round_name;
     int64_t heats, lanes;
-    OptText record;
+    int timing;
     bool fills;
     bool lanes_given;  // some line names a lane: a count of lines is no count of lanes
   };
@@ -326,6 +359,8 @@ void CsvImport::Add_Shumoku1() {
     } else if ((cls.kind != 0 || !rows.Text(i, col::kName).empty()) &&
                BibRefused(rows.Text(i, col::kBib))) {
       refusals_[i] = kBibError;
+    } else {
+      refusals_[i] = ValueRefusal(cls, rows, i);
     }
   }
   // An athlete named on two lines of a heat or field event is written from one.
@@ -397,7 +432,7 @@ void CsvImport::Add_Shumoku1() {
     GroupSize& g = rounds[{division, event, rows.Text(i, col::kRound)}];
     g.Take(rows.Id(i), heat, lane);
     const std::string_view record = rows.Text(i, col::kRecord);
-    if (!g.record && !record.empty()) g.record = std::string(record);
+    if (!record.empty()) g.timing.Take(record);
     event_first.try_emplace({division, event}, rows.Id(i));
     if (SecondsPastMinute(record)) in_seconds.insert({division, event});
   }
@@ -414,7 +449,7 @@ void CsvImport::Add_Shumoku1() {
            std::string(std::get<2>(*key)),
            g.Heats(),
            g.Lanes(),
-           g.record,
+           g.timing.Unit(),
            g.fills,
            g.max_lane.has_value()};
     if (events.empty() || events.back()[0].division != r.division ||
@@ -553,11 +588,10 @@ void CsvImport::Add_Shumoku1() {
       if (!named[i]) {
         run("UPDATE [マスタ_実施競技] SET [ラウンド呼称" + d + "] = ? WHERE [ID] = ?", name, id);
       }
-      // The timing unit as the file's times show it; a round of the meet without a time in the
-      // file keeps its own.
-      if (e.kind == 0 && (!named[i] || q.record)) {
-        run("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?",
-            TimingUnitOf(q.record), id);
+      // A round the file makes takes the timing its times are written in; a round of the meet
+      // keeps its own, and the file's times are read in its digits.
+      if ((e.kind == 0 || e.kind == 1) && e.heats[r] * e.lanes[r] == 0) {
+        run("UPDATE [マスタ_実施競技] SET [計測単位" + d + "] = ? WHERE [ID] = ?", q.timing, id);
       }
     }
     e = event_reader_->Read(id);
