@@ -260,6 +260,30 @@ TEST_F(FileNumbersTest, ATimeCellThatIsNoTimeRefusesItsLine) {
   }
 }
 
+// A results CSV that puts another athlete in a lane gives him nothing of the one before: no
+// time where his time cell is empty, no remark, no place, no finer time.
+TEST_F(FileNumbersTest, ANewcomerToALaneTakesNothingOfTheAthleteBefore) {
+  Meet(false);
+  db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = 101, [競技者名] = '山田 太郎'"
+              " WHERE [種目ID] = ? AND [レーン] = 4",
+              track_);
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順] WHERE [種目ID] = ?", track_);
+  db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1050, [記録詳細] = 10498, [着順] = 1,"
+              " [備考] = 'OP' WHERE [種目ID] = ? AND [レーン] = 4",
+              track_);
+  CsvImport imp(db_);
+  ASSERT_TRUE(imp.Data_Import(test::Sjis({"一般男子,100m,決勝,1,,4,999,新人 一,,,,,,,",
+                                          "一般男子,100m,決勝,1,1,5,101,山田 太郎,,,,,,10.50,"})));
+  EXPECT_EQ(imp.ImportErrorText(), "");
+  EXPECT_EQ(Text("SELECT IFNULL([記録], 'N') || '|' || IFNULL([記録詳細], 'N') || '|' ||"
+                 " IFNULL([備考], 'N') FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+                 std::to_string(track_) + " AND [レーン] = 4"),
+            "N|N|N");
+  EXPECT_EQ(Text("SELECT [着順] || '|' || [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
+                 std::to_string(track_) + " AND [レーン] = 5"),
+            "1|1050");
+}
+
 // A round the file makes takes the timing its times are written in; the meet's own hand-timed
 // results read into an empty meet print as they were written.
 TEST_F(FileNumbersTest, ARoundAFileMakesTakesTheTimingItsTimesAreWrittenIn) {
