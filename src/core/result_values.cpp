@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/text_utils.h"
 #include "core/vb_format.h"
 #include "core/width_kana.h"
 
@@ -308,6 +309,110 @@ std::optional<std::int64_t> TimeFromText(std::string_view text) {
   }
   if (packed > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   return packed;
+}
+
+namespace {
+
+// The text narrowed, without its outer blanks and one "*" after it.
+std::string Unstarred(std::string_view text) {
+  std::string s = ryvale::widthkana::ToNarrow(text);
+  const auto trim = [](std::string& t) {
+    const size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      t.clear();
+      return;
+    }
+    t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+  };
+  trim(s);
+  if (!s.empty() && s.back() == '*') {
+    s.pop_back();
+    trim(s);
+  }
+  return s;
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<WrittenTime> TimeWritten(std::string_view text) {
+  std::string s = Unstarred(text);
+  // Only what a time is written with: its units stand where the separators would.
+  std::string plain = s;
+  for (const std::string_view unit : {"時間", "分", "秒"}) {
+    for (size_t at = plain.find(unit); at != std::string::npos; at = plain.find(unit, at)) {
+      plain.replace(at, unit.size(), ":");
+    }
+  }
+  if (!IsTimeText(plain)) return std::nullopt;
+  const std::optional<std::int64_t> time = TimeFromText(s);
+  if (!time) return std::nullopt;
+  const size_t dot = s.rfind('.');
+  const size_t byo = s.rfind("秒");
+  size_t from = s.size();
+  if (dot != std::string::npos) from = dot + 1;
+  if (byo != std::string::npos && (dot == std::string::npos || byo > dot)) {
+    from = byo + std::string_view("秒").size();
+  }
+  WrittenTime w{*time, 0};
+  for (size_t i = from; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++w.digits;
+  return w;
+}
+
+bool UnreadableTime(std::string_view text) {
+  const std::string s = Unstarred(text);
+  if (s.empty() || !ParseStatus(s).empty() || TimeWritten(s)) return false;
+  std::string digits;
+  for (char c : s) {
+    if (c != ' ') digits += c;
+  }
+  return !AllDigits(digits);
+}
+
+std::optional<std::int64_t> DecimalWritten(std::string_view text, int digits) {
+  std::string s = Unstarred(text);
+  // Its unit after it: "+1.0m", "7.45m", "1.2m/s".
+  for (const std::string_view unit : {"m/s", "m"}) {
+    if (s.size() > unit.size() && s.compare(s.size() - unit.size(), unit.size(), unit) == 0) {
+      s.resize(s.size() - unit.size());
+      break;
+    }
+  }
+  const size_t point = s.find('.');
+  if (point == std::string::npos) {
+    const std::string d = DigitsOnly(s);
+    if (d.empty()) return std::nullopt;
+    return std::stoll(d.substr(0, std::min<size_t>(d.size(), 10)));
+  }
+  size_t at = 0;
+  bool minus = false;
+  if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
+    minus = s[at] == '-';
+    ++at;
+    while (at < s.size() && s[at] == ' ') ++at;
+  }
+  const std::string whole = s.substr(at, point - at);
+  const std::string fraction = s.substr(point + 1);
+  if ((!whole.empty() && !AllDigits(whole)) || (!fraction.empty() && !AllDigits(fraction)) ||
+      (whole.empty() && fraction.empty()) || whole.size() > 9) {
+    return std::nullopt;
+  }
+  const size_t keep = static_cast<size_t>(std::max(digits, 0));
+  std::string kept = fraction.substr(0, std::min(keep, fraction.size()));
+  kept.append(keep - kept.size(), '0');
+  const bool finer =
+      fraction.size() > keep && fraction.find_first_not_of('0', keep) != std::string::npos;
+  std::int64_t v = std::stoll("0" + whole + kept);
+  // Up is toward plus: a finer positive value gains a unit, a negative one drops its rest.
+  if (finer && !minus) ++v;
+  return minus ? -v : v;
+}
+
+bool UnreadableDecimal(std::string_view text) {
+  return !DigitsOnly(text).empty() && !DecimalWritten(text, 0);
 }
 
 std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits) {

@@ -122,6 +122,30 @@ bool PairsBelowSixty(std::int64_t digits, int fractionDigits);
 // they stand), a text without digits, or one that is no time a stored time holds.
 std::optional<std::int64_t> TimeFromText(std::string_view text);
 
+// A time text with the fraction digits it writes: after its point, or after 秒 where more follows
+// ("10秒9" writes one, "1分02秒34" two, "59分59秒" none), and the time TimeFromText reads. Nothing
+// where TimeFromText reads none, or where the text holds what no time is written with (a letter
+// among its digits: "1O.80"); digits, the separators . : ' ", 時間 分 秒, blanks and one "*" after
+// it (the federation files' mark of a result) are a time's.
+struct WrittenTime {
+  std::int64_t time = 0;
+  int digits = 0;
+};
+std::optional<WrittenTime> TimeWritten(std::string_view text);
+// True for a time text no form reads: not empty, no status word, neither TimeWritten nor digits
+// alone (with blanks and a "*" after them).
+bool UnreadableTime(std::string_view text);
+
+// A decimal a file writes (a mark in metres, a wind in m/s) as a column keeping `digits` fraction
+// digits stores it: written with a point, the value it writes, a shorter fraction filled with
+// zeros and a finer one rounded up (toward plus: 7.5 with 2 is 750, 7.456 is 746, +1.21 with 1
+// is 13, -1.25 is -12); without a point its digits as they stand ("745", " 7m45", "+12": a sign
+// before them kept). Blanks and one "*" after it are passed over. Nothing for a text without
+// digits, or one with a point that holds anything but a sign, digits and blanks.
+std::optional<std::int64_t> DecimalWritten(std::string_view text, int digits);
+// True for a text with digits that DecimalWritten reads as no number ("7.4.5", "1O.5").
+bool UnreadableDecimal(std::string_view text);
+
 // 1:00 to 1:39.9... written with minutes (and no hours) -> 60 to 99.9... seconds; other times
 // unchanged. fractionDigits 0 to 3.
 std::int32_t ToSecondsForm(std::int32_t time, int fractionDigits);

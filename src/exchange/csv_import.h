@@ -88,8 +88,8 @@ class EventClasses {
 // CsvLayout of a first line: 1 entry file (fewer than 15 fields), 2 result file.
 int Get_Rayout(std::string_view first_line);
 
-// [計測単位r] of a track round from a record text: 0 when its last two characters form a number
-// (or there is none), else 1.
+// [計測単位r] of a track round from a record text: 1 (hand) where it writes one fraction digit
+// ("10.3", "10秒3"), else 0.
 int TimingUnitOf(const std::optional<std::string>& record);
 
 class CsvImport {

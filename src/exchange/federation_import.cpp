@@ -180,6 +180,17 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   if (Beyond(kind, heat, staged_lane))
     return HeatsHoldRows(kind) ? kHeatLaneError : kTrialOrderError;
   const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
+  // A time, mark or wind no form reads.
+  if (kind == 1 || kind == 2 || kind == 6 ? Mod0000::UnreadableTime(Str(r.time))
+      : kind == 3 || kind == 4
+          ? Str(r.time).find("棄権") == std::string::npos &&
+                Str(r.time).find("失格") == std::string::npos &&
+                Str(r.time).find("記録") == std::string::npos &&
+                Mod0000::UnreadableDecimal(Str(r.time))
+          : false) {
+    return kRecordError;
+  }
+  if (Mod0000::UnreadableDecimal(Str(r.wind))) return kWindError;
   switch (kind) {
     case 1:
     case 6:
@@ -303,15 +314,15 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   if (c.positions.FirstWritten({c.event_id, c.round, c.heat})) WriteHeatWind(c, c.heat, r.wind);
   LineSays says = ApplyPlace(r.place, res->status, res->place);
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
-  const std::optional<int64_t> time = r.time ? TimeNumber(*r.time, 6) : std::nullopt;
-  StatesStatus(says, res->status, time.has_value());
+  const FileTime time = r.time ? TimeOfRound(c.db, c.event_id, c.round, *r.time) : FileTime();
+  StatesStatus(says, res->status, time.time.has_value());
   res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;
-  } else if (time) {
-    res->time = time;
+  } else if (time.time) {
+    res->time = time.time->time;
   }
-  SaveTrackResult(c, *res, true, says);
+  SaveTrackResult(c, *res, true, says, time.time ? time.time->finer : std::nullopt);
   c.counters.Round(c.event_id, c.round);
   if (!named) return;
   WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
@@ -420,14 +431,14 @@ void FieldRow(FedContext& c, const FedRow& r) {
         f->status = s;
         says.status = true;
       }
-    } else if (auto v = DigitsNumber(m, 6)) {
+    } else if (auto v = Mod0000::DecimalWritten(m, 2)) {
       f->mark = v;
       marked = true;
     }
   }
   if (ApplyRemark(r, f->status, f->remark)) says.status = true;
   if (r.wind) {
-    if (auto w = DigitsNumber(*r.wind, 6)) f->wind = w;
+    if (auto w = Mod0000::DecimalWritten(*r.wind, 1)) f->wind = w;
   }
   const LineSays place = ApplyPlace(r.place, f->status, f->place);
   says.status = says.status || place.status;
@@ -644,6 +655,9 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   Statement seconds =
       s.Prepare("SELECT [記録] FROM " + table +
                 " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
+  Statement times = s.Prepare("SELECT IFNULL([ラウンド], ''), [記録] FROM " + table +
+                              " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " +
+                              accepted);
   Statement refused = s.Prepare(
       "SELECT IFNULL([ラウンド], ''), IFNULL([組], 0), [レーン／試技順] FROM " + table +
       " WHERE [クラス] = ? AND [種目] = ? AND [拒否] IS NOT NULL AND [レーン／試技順] > 0");
@@ -652,6 +666,20 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
     Statement& st = sql.Get(text);
     st.BindAll(values...);
     st.Run();
+  };
+  // A track or relay round the file makes takes the timing its times are written in.
+  const auto take_timing = [&](const std::string& cls, const std::string& ev, int64_t id,
+                               const std::map<std::string, int>& rounds_made) {
+    std::map<std::string, WrittenTiming> timing;
+    times.Reset();
+    times.BindAll(cls, ev);
+    while (times.Step()) timing[times.Text(0)].Take(times.Text(1));
+    times.Reset();
+    for (const auto& [text, r] : rounds_made) {
+      run(("UPDATE [マスタ_実施競技] SET [計測単位" + std::to_string(r) + "] = ? WHERE [ID] = ?")
+              .c_str(),
+          timing[text].Unit(), id);
+    }
   };
   while (groups.Step()) {
     const std::string cls = groups.Text(0);
@@ -728,6 +756,8 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         stored_names[r] = cur.Text(8 + r);
         stored_dates[r] = cur.Text(11 + r);
       }
+      bool held_before[3];
+      for (int r = 0; r < 3; ++r) held_before[r] = heats[r] * lanes[r] > 0;
       std::optional<int64_t> event_kind = cur.OptInt64(6);
       const int64_t stored_display = cur.OptInt64(7).value_or(0);
       cur.Reset();
@@ -782,6 +812,13 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
           named_alike[r] = stored_names[r] == t;
         }
         placed = moved;
+        if ((*event_kind == 0 || *event_kind == 1) && !single) {
+          std::map<std::string, int> made;
+          for (const auto& [t, r] : moved) {
+            if (!held_before[r]) made[t] = r;
+          }
+          take_timing(cls, ev, id, made);
+        }
         for (int r = 0; r < 3; ++r) p[r] = holds[r] ? to[r] : Place{heats[r], lanes[r], "", "", ""};
         // Counts only rise, and only where the file holds the round; a field event's rows are its
         // trial orders, whatever count it stores.
@@ -921,6 +958,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
                    RoundDate(p[0].date), RoundDate(p[1].date), RoundDate(p[2].date), id);
         up.Run();
         counters_.TimeTable();
+        if (kind == 1 || kind == 2) take_timing(cls, ev, id, placed);
         if (lanes_written) {
           run("UPDATE [マスタ_実施競技] SET [レーン数0] = ?, [レーン数1] = ?, [レーン数2] = ?"
               " WHERE [ID] = ?",

@@ -56,9 +56,27 @@ RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t tim
   if (!st.Step()) return {time, std::nullopt};
   const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
       static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
-  if (!form || written <= form->fraction) return {time, std::nullopt};
+  if (!form || written == form->fraction) return {time, std::nullopt};
+  // A shorter fraction means the zeros after it: 10.9 into an electronic round is 10.90.
+  if (written < form->fraction) {
+    return {setup::ConvertTime(time, written, form->fraction, form->seconds), std::nullopt};
+  }
   return {setup::ConvertTime(time, written, form->fraction, form->seconds),
           setup::ConvertTime(time, written, form->fraction + 1, form->seconds)};
+}
+
+FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view text) {
+  FileTime t;
+  if (Mod0000::UnreadableTime(text)) {
+    t.refused = true;
+    return t;
+  }
+  if (const std::optional<Mod0000::WrittenTime> w = Mod0000::TimeWritten(text)) {
+    t.time = TimeInRoundUnit(db, event_id, round, w->time, w->digits);
+  } else if (Mod0000::ParseStatus(Mod0000::TrimSpaces(text)).empty()) {
+    if (const std::optional<int64_t> digits = DigitsNumber(text, 18)) t.time = RoundTime{*digits, std::nullopt};
+  }
+  return t;
 }
 
 std::string FinerTimeSet(std::string_view time, std::string_view finer) {
@@ -134,7 +152,7 @@ void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marke
 
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind) {
   if (!wind) return;
-  if (std::optional<int64_t> w = DigitsNumber(*wind)) {
+  if (std::optional<int64_t> w = Mod0000::DecimalWritten(*wind, 1)) {
     Statement& st = c.sql.Get(
         "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
         "?");
@@ -144,27 +162,27 @@ void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>
 }
 
 std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
-                                           int position) {
-  return c.athletes->FindTrack(c.event_id, c.round, heat, lane, position);
+                                           int position, std::optional<std::string_view> who) {
+  return c.athletes->FindTrack(c.event_id, c.round, heat, lane, position, who);
 }
 
-void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says) {
+void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says,
+                     std::optional<int64_t> finer_time) {
   c.athletes->TakeTrack(r);
-  // These files carry no finer time.
-  static const std::string finer = FinerTimeSet("?4", "NULL");
+  static const std::string finer = FinerTimeSet("?4", "?7");
   if (with_remark) {
     Statement& up = c.sql.Get(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, "
         "[備考] = ?6, " +
         finer + " WHERE [ID] = ?5");
     up.BindAll(r.place, r.status, r.lane, r.time, r.id,
-               FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")));
+               FitToColumn("マスタ_トラック記録", "備考", r.remark.value_or("")), finer_time);
     up.Run();
   } else {
     Statement& up = c.sql.Get(
         "UPDATE [マスタ_トラック記録] SET [着順] = ?1, [失格棄権] = ?2, [レーン] = ?3, [記録] = ?4, " +
-        finer + " WHERE [ID] = ?5");
-    up.BindAll(r.place, r.status, r.lane, r.time, r.id);
+        FinerTimeSet("?4", "?6") + " WHERE [ID] = ?5");
+    up.BindAll(r.place, r.status, r.lane, r.time, r.id, finer_time);
     up.Run();
   }
   c.athletes->WroteTrack(r.id, says);
@@ -246,11 +264,12 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
   LineSays says = ApplyPlace(place, res->status, res->place);
   if (remark && remark(*res)) says.status = true;
   if (files_status) says.status = true;
-  const std::optional<int64_t> time = record ? TimeNumber(*record, 18) : std::nullopt;
-  StatesStatus(says, res->status, time.has_value());
+  const FileTime time = record ? TimeOfRound(c.db, c.event_id, c.round, *record) : FileTime();
+  StatesStatus(says, res->status, time.time.has_value());
   res->lane = lane;
-  if (time) res->time = time;
-  SaveTrackResult(c, *res, static_cast<bool>(remark), says);
+  if (time.time) res->time = time.time->time;
+  SaveTrackResult(c, *res, static_cast<bool>(remark), says,
+                  time.time ? time.time->finer : std::nullopt);
 }
 
 void RelayMembers::Hold(int64_t event_id) {

@@ -56,6 +56,17 @@ struct RoundTime {
 };
 RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t time, int written);
 
+// A time cell of a file for a track round (results CSV, federation files): written with its point
+// or units, the time it writes in the round's digits (TimeInRoundUnit: 10.9 into an electronic
+// round is 10.90, 10.66 into a hand-timed one 10.7 with 10.66 as its finer time); digits alone
+// the stored time they are; nothing for an empty cell or a status word. `refused` for a text no
+// form reads (a letter among its digits: "1O.80", "Z W").
+struct FileTime {
+  std::optional<RoundTime> time;
+  bool refused = false;
+};
+FileTime TimeOfRound(Database& db, int64_t event_id, int round, std::string_view text);
+
 // The [記録詳細] assignment of an UPDATE of a track result row that writes the SQL value `time`
 // (a parameter such as "?3") with the file's finer time `finer`: the file's finer time where it
 // gives one, else the row's own while its time stays, none without a time; so a finer time
@@ -214,16 +225,20 @@ LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::
 // nothing of the result leaves the athlete the status he holds.
 void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked);
 
-// The heat's wind, from the row placed first in it; a text without digits leaves it.
+// The heat's wind, from the row placed first in it, as Mod0000::DecimalWritten reads it in
+// tenths ("+1.2", "1.25" is 1.3, "12"); a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 
 // The result row of the athlete in this lane of a heat of the context's round, for the line
 // that comes at `position` in the heat (AthleteRows::FindTrack).
 std::optional<TrackResult> FindTrackResult(RowContext& c, int64_t heat, std::optional<int64_t> lane,
-                                           int position);
+                                           int position,
+                                           std::optional<std::string_view> who = std::nullopt);
 // Takes the row for its athlete, writes place, status, lane and time back, and the remark only
-// when the file has one; `says` what the line stated.
-void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says);
+// when the file has one; `says` what the line stated. The finer time is the line's where it
+// writes finer digits than its round keeps, else the row's own while its time stays.
+void SaveTrackResult(RowContext& c, const TrackResult& r, bool with_remark, LineSays says,
+                     std::optional<int64_t> finer_time = std::nullopt);
 
 // A refused line writes nothing; the row of the athlete holding the lane it named keeps the
 // line's place in the heat, as the slot keeps him (RefusedSlots).

@@ -202,6 +202,12 @@ std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars) {
   return std::stoll(d);
 }
 
+void WrittenTiming::Take(std::string_view time) {
+  if (const std::optional<Mod0000::WrittenTime> w = Mod0000::TimeWritten(time)) {
+    fraction_ = std::max(fraction_.value_or(0), w->digits);
+  }
+}
+
 std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars) {
   if (std::optional<int64_t> t = Mod0000::TimeFromText(text)) return t;
   return DigitsNumber(text, max_chars);

@@ -25,6 +25,8 @@ inline constexpr const char* kHeatLaneError = " 組またはレーンの値が�
 inline constexpr const char* kTrialOrderError = " 試技順の値が不正です";
 inline constexpr const char* kRoundError = " ラウンドの値が不正です";
 inline constexpr const char* kBibError = " ナンバーの値が不正です";
+inline constexpr const char* kRecordError = " 記録の値が不正です";
+inline constexpr const char* kWindError = " 風の値が不正です";
 inline constexpr const char* kClassEventError = " クラスまたは種目の値がありません";
 
 // "●行" + id + message + CR LF.
@@ -140,6 +142,17 @@ bool SchemaAtLeast(std::string_view date);
 // The digits of a text as a number (a leading "-" kept), cut to max_chars characters first;
 // nothing for a text without digits.
 std::optional<int64_t> DigitsNumber(std::string_view text, size_t max_chars = 9);
+// The timing a round a file makes takes from the times it writes for it: hand (1) where they
+// write tenths and nothing finer ("10.6", "10秒6"), else electronic (0).
+class WrittenTiming {
+ public:
+  void Take(std::string_view time);
+  int Unit() const { return fraction_ == 1 ? 1 : 0; }
+
+ private:
+  std::optional<int> fraction_;  // the most fraction digits a time writes
+};
+
 // A time field: written with separators or units, the time it reads (Mod0000::TimeFromText:
 // "100.00" is 1:40.00); otherwise DigitsNumber.
 std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars);

@@ -131,12 +131,14 @@ std::string Quoted(const OptText& t) { return t ? "'" + *t + "'" : "（空）"; 
   throw Error(errnum::kInvalidArgument, where + what);
 }
 
-// A wind text as tenths of m/s (+1.2 is 12); nothing when it holds no digit.
+// A wind text as tenths of m/s (+1.2 is 12, +1.25 is 13, 12 is 12); nothing when it holds no
+// digit.
 OptInt WindTenths(const std::string& where, const std::string& text) {
   const std::string d = Mod0000::DigitsOnly(text);
   if (d.empty()) return std::nullopt;
-  if (d.size() > 6) Refuse(where, "風向風速が読めません: " + text);
-  return std::stoll(d);
+  const OptInt w = Mod0000::DecimalWritten(text, 1);
+  if (d.size() > 6 || !w) Refuse(where, "風向風速が読めません: " + text);
+  return w;
 }
 
 // Place when the row has a result: 999 and above mean none.

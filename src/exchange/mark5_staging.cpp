@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/error.h"
+#include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/width_kana.h"
 
@@ -186,6 +187,8 @@ std::string TypeWord(Type type) {
       return "日付";
     case Type::kWind:
       return "風速";
+    case Type::kDecimal:
+      return "数値";
     case Type::kText:
       break;
   }
@@ -240,7 +243,7 @@ const std::vector<Mark5FileLayout>& Mark5Files() {
         {"都道府県コード"},
         {"記録"},
         {"順位", N},
-        {"記録数値", N},
+        {"記録数値", Type::kDecimal},
         {"事由印字"},
         {"新印字"},
         {"風向風速"}}},
@@ -260,7 +263,7 @@ const std::vector<Mark5FileLayout>& Mark5Files() {
         {"組", N},
         {"試技順", N},
         {"試技番号", N},
-        {"記録数値", N},
+        {"記録数値", Type::kDecimal},
         {"風", Type::kWind}}},
       {"審判", {{"審判番号", N}, {"日本語審判名称"}, {"日本語審判氏名"}}},
   };
@@ -298,10 +301,25 @@ std::optional<DbValue> Mark5Value(Type type, const std::optional<std::string>& f
       if (std::optional<std::string> d = DateText(*field)) return DbValue{*d};
       return std::nullopt;
     case Type::kWind: {
+      if (field->find('.') != std::string::npos) {
+        if (std::optional<int64_t> n = Mod0000::DecimalWritten(*field, 1);
+            n && *n > -1000000000 && *n < 1000000000) {
+          return DbValue{*n};
+        }
+        return std::nullopt;
+      }
       const std::string d = Mod0000::DigitsOnly(*field);
       if (std::optional<int64_t> n = d.empty() ? std::nullopt : WholeNumber(d)) return DbValue{*n};
       return std::nullopt;
     }
+    case Type::kDecimal:
+      if (field->find('.') == std::string::npos) {
+        if (std::optional<int64_t> n = WholeNumber(*field)) return DbValue{*n};
+      } else if (std::optional<int64_t> n = Mod0000::DecimalWritten(*field, 2);
+                 n && *n > -1000000000 && *n < 1000000000) {
+        return DbValue{*n};
+      }
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -21,15 +21,19 @@
 //               4 final), ラウンド名, 組数, レーン数, 基準１, 基準２, 開始時刻, 招集時刻
 //   記録        クラスコード, 種目コード, ラウンド番号 (number), 組 (number), レーン (number; trial
 //               order of a field event, 0 for its place in the round), 選手コード, チーム名,
-//               チーム名カナ, 都道府県コード, 記録, 順位 (number), 記録数値 (number), 事由印字,
+//               チーム名カナ, 都道府県コード, 記録, 順位 (number), 記録数値 (a decimal), 事由印字,
 //               新印字, 風向風速
 //   リレー詳細  クラスコード, 種目コード, ラウンド番号 (number), 組 (number), レーン (number),
 //               走者番号 (number 1..4), オーダー, 選手コード
 //   幅投詳細    クラスコード, 種目コード, ラウンド番号 (number), 組 (number), 試技順 (number),
-//               試技番号 (number), 記録数値 (number), 風 (a wind: its digits, +1.5 is 15)
+//               試技番号 (number), 記録数値 (a decimal), 風 (a wind in tenths: +1.5 is 15, and
+//               its digits where it has no point, 15 is 15)
 //   審判        審判番号 (number), 日本語審判名称, 日本語審判氏名
 //
-// A number is a whole number of at most 9 digits with an optional sign; a date is year, month and
+// A decimal is a number in hundredths (a time of 10.50 s is 1050, a mark of 7.45 m is 745): a whole
+// number as a number is, or written with a point the value it writes, filled out or rounded up
+// to hundredths (10.5 is 1050, 7.456 is 746). A number is a whole number of at most 9 digits with
+// an optional sign; a date is year, month and
 // day ("2009/05/03", "2009-5-3" or "20090503"), staged as "YYYY/MM/DD".
 
 #include <cstdint>
@@ -43,7 +47,7 @@
 namespace ryvale::exchange {
 
 struct Mark5Column {
-  enum class Type { kText, kNumber, kDate, kWind };
+  enum class Type { kText, kNumber, kDate, kWind, kDecimal };
   std::string_view name;
   Type type = Type::kText;
 };

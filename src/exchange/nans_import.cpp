@@ -88,6 +88,21 @@ Opt Digits(const NansLine& l, size_t i, const char* what) {
   return v;
 }
 
+// A mark in metres or a wind in m/s as a column of `digits` fraction digits keeps it
+// (Mod0000::DecimalWritten); nothing for an empty field, refused when no form reads it.
+Opt Decimal(const NansLine& l, size_t i, const char* what, int digits) {
+  if (l.fields[i].empty()) return std::nullopt;
+  const Opt v = Mod0000::DecimalWritten(l.fields[i], digits);
+  if (!v) {
+    if (Mod0000::DigitsOnly(l.fields[i]).empty()) return std::nullopt;
+    Refuse(l, std::string(what) + Quote(l.fields[i]) + "が数値ではありません");
+  }
+  if (*v > std::numeric_limits<int32_t>::max() || *v < std::numeric_limits<int32_t>::min()) {
+    Refuse(l, std::string(what) + Quote(l.fields[i]) + "が大きすぎます");
+  }
+  return v;
+}
+
 // A number converted whenever its field is not empty: 0 for an empty field, refused
 // when the field holds no digits.
 int64_t Required(const NansLine& l, size_t i, const char* what) {
@@ -215,24 +230,12 @@ Result CollectResult(const NansLine& l, int64_t heat, int64_t lane, std::string_
   r.heat = heat;
   r.lane = lane;
   // A time written with its separators is the time it reads: 100.00 is no 1:00.00.
-  const std::optional<int64_t> written = Mod0000::TimeFromText(l.fields[22]);
-  r.time = written ? *written : Required(l, 22, "記録");
-  if (written) {
-    // The fraction follows the point, or the 秒 of a time written with its units.
-    const std::string text = widthkana::ToNarrow(l.fields[22]);
-    const size_t dot = text.rfind('.');
-    const size_t byo = text.rfind("秒");
-    size_t from = text.size();
-    if (dot != std::string::npos) from = dot + 1;
-    if (byo != std::string::npos && (dot == std::string::npos || byo > dot)) {
-      from = byo + std::string_view("秒").size();
-    }
-    r.written = 0;
-    for (size_t i = from;
-         i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-      ++r.written;
-    }
+  const std::optional<Mod0000::WrittenTime> written = Mod0000::TimeWritten(l.fields[22]);
+  if (!written && Mod0000::UnreadableTime(l.fields[22])) {
+    Refuse(l, "記録" + Quote(l.fields[22]) + "が時間ではありません");
   }
+  r.time = written ? written->time : Required(l, 22, "記録");
+  if (written) r.written = written->digits;
   r.place = Required(l, 24, "着順");
   NansTrackStatus(l.fields, dns_key, r.key, r.remark);
   if (!r.remark.empty()) {
@@ -403,7 +406,7 @@ void TrackLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
     }
     if (c.options.kiroku) {
       list.push_back(CollectResult(l, heat, lane, "4欠場"));
-      const Opt wind = l.fields[23] == "0" ? std::nullopt : Digits(l, 23, "風");
+      const Opt wind = l.fields[23] == "0" ? std::nullopt : Decimal(l, 23, "風", 1);
       const Opt row = c.db.QueryInt(
           "SELECT [ID] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
           "? ORDER BY [ID] LIMIT 1",
@@ -597,9 +600,9 @@ void OfficialMark(const NansLine& l, Opt& mark, Opt& wind) {
   for (int i = 1; i <= 6; ++i) {
     if (l.fields.size() < 31u + 5u * i) break;
     const size_t m = 29u + 5u * i;
-    const Opt trial = Digits(l, m, "試技の記録");
+    const Opt trial = Decimal(l, m, "試技の記録", 2);
     if (!trial) continue;
-    const Opt w = Digits(l, m + 1, "試技の風");
+    const Opt w = Decimal(l, m + 1, "試技の風", 1);
     if (!w) Refuse(l, "試技の風" + Quote(l.fields[m + 1]) + "が数値ではありません");
     if (*trial > best && *w <= views::WindLimit) {
       best = *trial;
@@ -657,7 +660,8 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
       Opt mark, wind, place, official, official_wind;
       if (!l.fields[22].empty()) {
         // A foul or pass written as a word is no mark: the line is refused, as a time is.
-        mark = Required(l, 22, "記録");
+        mark = c.options.konsei ? Required(l, 22, "記録") : Decimal(l, 22, "記録", 2);
+        if (!mark) Refuse(l, std::string("記録") + Quote(l.fields[22]) + "が数値ではありません");
         if (c.options.konsei) {
           const Opt stored =
               same_athlete
@@ -670,7 +674,7 @@ void FieldLines(const Ctx& c, const std::vector<NansLine>& lines, bool& results)
           }
           mark = sum;
         }
-        wind = c.event.wind_measured ? Digits(l, 23, "風") : std::nullopt;
+        wind = c.event.wind_measured ? Decimal(l, 23, "風", 1) : std::nullopt;
         place = Digits(l, 24, "順位");
       }
       const OptText status =

@@ -30,6 +30,9 @@ int64_t ConvertTime(int64_t stored, int from_digits, int to_digits, bool to_seco
   int64_t step = 1;
   for (int d = to_digits; d < from_digits; ++d) step *= 10;
   total = (total + step - 1) / step;
+  // A shorter fraction is filled with zeros: 10.9 is 10.90.
+  for (int d = from_digits; d < to_digits; ++d) total *= 10;
+  if (total > INT32_MAX) return stored;
   const int32_t packed = Mod0000::StoredFromSecondsForm(static_cast<int32_t>(total), to_digits);
   return to_seconds ? packed : Mod0000::ToMinutesForm(packed, to_digits);
 }

@@ -32,8 +32,8 @@ enum class TimeChange {
 };
 TimeChange ChangeOf(const TimeForm& from, const TimeForm& to);
 
-// A stored time of `from_digits` fraction digits as a time of `to_digits` (at most as many),
-// rounded up, kept without minutes under 100 s when `to_seconds`. A negative value, which is no
+// A stored time of `from_digits` fraction digits as a time of `to_digits`: rounded up to fewer,
+// filled with zeros to more (10.9 is 10.90), kept without minutes under 100 s when `to_seconds`. A negative value, which is no
 // time, comes back as it is.
 int64_t ConvertTime(int64_t stored, int from_digits, int to_digits, bool to_seconds);
 

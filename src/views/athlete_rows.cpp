@@ -243,7 +243,8 @@ void AthleteRows::Hold(int64_t event_id) {
 }
 
 std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, int64_t heat,
-                                                  std::optional<int64_t> lane, int position) {
+                                                  std::optional<int64_t> lane, int position,
+                                                  std::optional<std::string_view> who) {
   Statement st = db_.Prepare(
       "SELECT [ID], [着順], [失格棄権], [備考], [レーン], [記録], IFNULL([画面表示順], 0)"
       " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
@@ -274,6 +275,16 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
     r.taken_over = true;
     r.status.reset();
     r.remark.reset();
+  } else if (who && held_events_.count(event_id)) {
+    // The lane's row held another athlete, or nobody: the newcomer takes none of it.
+    const auto held = held_track_.find(r.id);
+    if (held == held_track_.end() || held->second != AthleteKey(*who)) {
+      r.taken_over = true;
+      r.status.reset();
+      r.remark.reset();
+      r.place.reset();
+      r.time.reset();
+    }
   }
   return r;
 }

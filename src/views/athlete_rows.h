@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -61,8 +62,12 @@ class AthleteRows {
   // The result row of the athlete in `lane` of a heat: the row that held the lane, else one that
   // held none (the one at `position` first), else the row at `position` or the first one left.
   // A row an earlier line of the import took is not found again. Nothing when none is left.
+  // `who`, where the line names its athlete ("#" and his bib, else his name), is checked against
+  // who held the lane's row before the import: a newcomer to the lane takes nothing of the row
+  // (status, remark, place, time, finer time).
   std::optional<TrackResult> FindTrack(int64_t event_id, int round, int64_t heat,
-                                       std::optional<int64_t> lane, int position);
+                                       std::optional<int64_t> lane, int position,
+                                       std::optional<std::string_view> who = std::nullopt);
   // Takes the found row for the line before it is written: it moves to its position (the row
   // there takes its place), and a row taken over from another athlete, or from nobody, loses the
   // status, remark and detail time it held.

@@ -80,9 +80,11 @@ TEST(CsvImportRulesTest, LayoutAndTimingUnit) {
   EXPECT_EQ(Get_Rayout(std::string(30, ',')), 2);
   EXPECT_EQ(TimingUnitOf(std::nullopt), 0);
   EXPECT_EQ(TimingUnitOf("10.34"), 0);
-  EXPECT_EQ(TimingUnitOf("10.3"), 0);
+  // Tenths are a hand time however they are written; a status word is no time.
+  EXPECT_EQ(TimingUnitOf("10.3"), 1);
   EXPECT_EQ(TimingUnitOf("10秒3"), 1);
-  EXPECT_EQ(TimingUnitOf("DNS"), 1);
+  EXPECT_EQ(TimingUnitOf("1分02秒3"), 1);
+  EXPECT_EQ(TimingUnitOf("DNS"), 0);
 }
 
 class CsvImportTest : public test::ImportTest {
