@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/error_handling.h"
 #include "core/file_utils.h"
@@ -116,10 +118,11 @@ std::vector<int64_t> Heats(const std::string& list) {
   return out;
 }
 
-// «順位名» and «順位»: what a certificate's rank is a rank of, and the rank. A round of several
-// heats certifies the heat: its place beside the heat ("2組", "1着"). Otherwise the rank within
-// the ranking group beside the group's name, the division's for an athlete of none ("高校",
-// "1位"); an athlete without a rank (a group left out of the ranking) gets neither.
+// «順位名» and «順位»: what a certificate's rank is a rank of, and the rank. A qualifying round of
+// several heats certifies the heat: its place beside the heat ("2組", "1着"). Otherwise, a final
+// run in several heats as one held in one, the rank within the ranking group beside the group's
+// name, the division's for an athlete of none ("高校", "1位"); an athlete without a rank (a group
+// left out of the ranking) gets neither.
 std::pair<std::string, std::string> RankOf(bool heats, const std::optional<int64_t>& heat,
                                            const std::optional<int64_t>& place,
                                            const std::string& group,
@@ -269,32 +272,55 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
         }
       }
       if (ev->kind == 2) {
+        // One source for every rank the certificate prints: the jumper's place, as the results
+        // print it, and the group's rank counted from those places, so that they never tell
+        // two orders apart (a mark changed after the places were given included).
+        struct Jumper {
+          std::map<std::string, std::string> v;
+          std::string group;
+          std::optional<int64_t> place;
+        };
+        std::vector<Jumper> jumpers;
         Statement st = db.Prepare(
             "SELECT [試技順], [記録], [風], IFNULL([順位], [推定順位]), [競技者名], [競技者名カナ],"
-            " [学年], [所属], [都道府県], [失格棄権], [集計部門], [推定順位]"
-            " FROM [マスタ_フィールド]"
-            " WHERE [種目ID] = ? AND [記録] > 0 AND (? = 0 OR [試技順] = ?)"
+            " [学年], [所属], [都道府県], [失格棄権], [集計部門]"
+            " FROM [マスタ_フィールド] WHERE [種目ID] = ? AND [記録] > 0"
             " ORDER BY IFNULL([順位], [推定順位]) IS NULL, IFNULL([順位], [推定順位]), [試技順]");
-        st.BindAll(eventId, lane, lane);
+        st.BindAll(eventId);
         while (st.Step()) {
           // A mark kept by a row with a status is no result to certify.
           if (ryvale::HasStatus(st.Text(9))) continue;
           const std::string place = Text(st.OptInt64(3));
-          const auto [rank_name, rank] =
-              RankOf(false, std::nullopt, std::nullopt, st.Text(10), st.OptInt64(11), ev->division);
-          write(r, {{"レーン", Text(st.OptInt64(0))},
-                    {"順位名", rank_name},
-                    {"順位", rank},
-                    {"記録", Mod0000::TrimSpaces(
-                                 Mod0000::FormatFieldMark(st.OptInt64(1), ev->time_display))},
-                    {"風", ev->wind ? Wind(st.OptInt64(2)) : ""},
-                    {"着順", place},
-                    {"総合順位", place},
-                    {"競技者名", st.Text(4)},
-                    {"競技者名カナ", st.Text(5)},
-                    {"学年", st.Text(6)},
-                    {"所属", st.Text(7)},
-                    {"都道府県", st.Text(8)}});
+          jumpers.push_back({{{"レーン", Text(st.OptInt64(0))},
+                              {"記録", Mod0000::TrimSpaces(Mod0000::FormatFieldMark(
+                                           st.OptInt64(1), ev->time_display))},
+                              {"風", ev->wind ? Wind(st.OptInt64(2)) : ""},
+                              {"着順", place},
+                              {"総合順位", place},
+                              {"競技者名", st.Text(4)},
+                              {"競技者名カナ", st.Text(5)},
+                              {"学年", st.Text(6)},
+                              {"所属", st.Text(7)},
+                              {"都道府県", st.Text(8)}},
+                             st.Text(10),
+                             st.OptInt64(3)});
+        }
+        st = Statement();
+        for (Jumper& j : jumpers) {
+          if (lane != 0 && j.v["レーン"] != std::to_string(lane)) continue;
+          std::optional<int64_t> group_rank;
+          if (j.place) {
+            group_rank = 1;
+            for (const Jumper& o : jumpers) {
+              if (o.place && *o.place < *j.place &&
+                  Mod0000::TrimSpaces(o.group) == Mod0000::TrimSpaces(j.group)) {
+                ++*group_rank;
+              }
+            }
+          }
+          std::tie(j.v["順位名"], j.v["順位"]) =
+              RankOf(false, std::nullopt, std::nullopt, j.group, group_rank, ev->division);
+          write(r, std::move(j.v));
         }
         continue;
       }
@@ -326,6 +352,8 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
       }
       const int cStatus = st.ColumnIndex("失格棄権");
       const int cGroup = st.ColumnIndex("順位集計部門");
+      // The final (round 2) is ranked across its heats; a qualifying round by heat.
+      const bool by_heat = ev->heats[r] > 1 && r != 2;
       while (st.Step()) {
         // A time kept by a row with a status (a disqualified runner or team) is no result to
         // certify.
@@ -337,7 +365,7 @@ int32_t OutputKirokusho(ryvale::ProgressPanel* progress, Database& db, const fs:
             {"総合順位", Text(st.OptInt64(3))},
             {"記録", Mod0000::FormatTimeJp(st.OptInt64(4), ev->time_display, ev->unit[r])},
             {"風", ev->wind ? Wind(st.OptInt64(5)) : ""}};
-        std::tie(v["順位名"], v["順位"]) = RankOf(ev->heats[r] > 1, st.OptInt64(0), st.OptInt64(2),
+        std::tie(v["順位名"], v["順位"]) = RankOf(by_heat, st.OptInt64(0), st.OptInt64(2),
                                                   st.Text(cGroup), st.OptInt64(3), ev->division);
         if (relay) {
           v["チーム名"] = st.Text(6);

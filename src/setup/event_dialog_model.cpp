@@ -506,7 +506,7 @@ void EventDialogModel::txtTimeMeet_LostFocus(int round) {
 }
 
 std::string DataLostQuestion(const RowsWithData& lost, bool again) {
-  const bool converted = lost.times_dropped + lost.times_rounded + lost.marks_dropped > 0;
+  const bool converted = lost.Converted();
   if (!converted) return again ? kEventMsgDropMoreData : kEventMsgDropData;
   const auto counted = [](const char* text, int64_t n, const std::string& example = {}) {
     return CountedLine(text, n, example) + "\r";
@@ -519,6 +519,10 @@ std::string DataLostQuestion(const RowsWithData& lost, bool again) {
   if (lost.times_dropped > 0) q += counted(kEventMsgTimesDropped, lost.times_dropped);
   if (lost.times_rounded > 0) {
     q += counted(kEventMsgTimesRounded, lost.times_rounded, lost.rounded_example);
+  }
+  if (lost.records_dropped > 0) q += counted(kEventMsgRecordsDropped, lost.records_dropped);
+  if (lost.records_rounded > 0) {
+    q += counted(kEventMsgRecordsRounded, lost.records_rounded, lost.record_example);
   }
   if (lost.marks_dropped > 0) q += counted(kEventMsgMarksDropped, lost.marks_dropped);
   return q + kEventMsgAgree;

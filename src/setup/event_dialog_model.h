@@ -56,6 +56,12 @@ inline constexpr const char* kEventMsgTimesDropped =
 inline constexpr const char* kEventMsgTimesRounded =
     "タイム表示または計測単位の変更により、入力済みのタイム{n}件が新しい単位に切り上げられます"
     "（例: {example}）。";
+inline constexpr const char* kEventMsgRecordsDropped =
+    "タイム表示の変更により、この種目の大会記録{n}件が削除されます"
+    "（より細かい単位の記録には直せません）。";
+inline constexpr const char* kEventMsgRecordsRounded =
+    "タイム表示の変更により、この種目の大会記録{n}件が新しい単位に切り上げられます"
+    "（例: {example}）。";
 inline constexpr const char* kEventMsgMarksDropped =
     "フィールドと混成得点の切り替えにより、入力済みの記録{n}件が削除されます。";
 inline constexpr const char* kEventMsgMoreTyped =

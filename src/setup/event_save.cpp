@@ -18,6 +18,7 @@
 #include "core/update_counters.h"
 #include "programme/entry_clear.h"
 #include "setup/time_form_change.h"
+#include "views/record_remarks.h"
 
 namespace ryvale::setup {
 
@@ -201,8 +202,10 @@ void ChangeStoredTimes(Database& db, int32_t event_id, const StoredTiming& befor
     const RoundChange c = ChangeOfRound(before, after, r);
     if (c.change == TimeChange::kNone) continue;
     if (c.change == TimeChange::kDropped) {
+      // A deleted time takes its place with it; a status keeps the place it hides.
       const int dropped = db.Execute(
-          "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL WHERE [種目ID] = ?"
+          "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL,"
+          " [着順] = IIF(IFNULL([失格棄権], '') = '', NULL, [着順]) WHERE [種目ID] = ?"
           " AND [ラウンド] = ? AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL)",
           event_id, r);
       // Heats whose times went are neither received nor recorded; entries stay done.
@@ -239,6 +242,135 @@ void ChangeStoredTimes(Database& db, int32_t event_id, const StoredTiming& befor
         " [公認風] = NULL, [順位] = NULL, [推定順位] = NULL WHERE [種目ID] = ?",
         event_id);
     Mod4000::FieldMarksClear(db, event_id);
+  }
+}
+
+// The form the meet records of a name are written in: that of the name's timed events, the
+// lowest of their displays where they differ (as the meet-record view shows them), and the
+// master's timing unit. A road race keeps whole seconds whatever the unit.
+TimeForm RecordForm(int display, bool hand) {
+  if (display == time_display::kRoad) return TimeForm{0, false};
+  return TimeForm{hand ? 1 : 2, display == time_display::kSeconds};
+}
+
+// A name whose records change form with the save.
+struct RecordFormChange {
+  std::string name;
+  int from = 0, to = 0;  // displays
+};
+
+constexpr const char* kTimedDisplays =
+    "[種目種類] IN (0, 1) AND [タイム表示] IN (0, 1, 3)";
+
+// The names whose records the save of the event (0: a new one) as `name` of class `now` writes
+// in another form: its stored name and its new one.
+std::vector<RecordFormChange> RecordFormChanges(const Database& db, int32_t event_id,
+                                                const std::string& name, const StoredClass& now) {
+  std::vector<std::string> names{name};
+  if (event_id != 0) {
+    const std::string stored =
+        db.QueryText("SELECT [種目名] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
+            .value_or("");
+    if (!stored.empty() && stored != name) names.push_back(stored);
+  }
+  const bool timed_now = (now.kind == kIndividual || now.kind == kRelay) &&
+                         (now.time_display == time_display::kSeconds ||
+                          now.time_display == time_display::kMinutes ||
+                          now.time_display == time_display::kRoad);
+  std::vector<RecordFormChange> changes;
+  for (const std::string& n : names) {
+    const std::optional<int64_t> before = db.QueryInt(
+        std::string("SELECT MIN([タイム表示]) FROM [マスタ_実施競技] WHERE [種目名] = ? AND ") +
+            kTimedDisplays,
+        n);
+    const std::optional<int64_t> after = db.QueryInt(
+        std::string("SELECT MIN(d) FROM (SELECT [タイム表示] AS d FROM [マスタ_実施競技]"
+                    " WHERE [種目名] = ?1 AND [ID] <> ?2 AND ") +
+            kTimedDisplays + " UNION ALL SELECT ?3 WHERE ?4)",
+        n, event_id, static_cast<int64_t>(now.time_display),
+        static_cast<int64_t>(timed_now && n == name ? 1 : 0));
+    if (before && after && *before != *after) {
+      changes.push_back({n, static_cast<int>(*before), static_cast<int>(*after)});
+    }
+  }
+  return changes;
+}
+
+// The remark words of the masters holding a record of the event's name.
+std::vector<std::string> RecordWordsOfEvent(const Database& db, int32_t event_id) {
+  std::vector<std::string> words;
+  if (event_id == 0) return words;
+  Statement st = db.Prepare(
+      "SELECT h.[新記録備考表示], h.[タイ記録備考表示] FROM [マスタ_大会記録ヘッダ] AS h"
+      " WHERE EXISTS (SELECT 1 FROM [マスタ_大会記録本体] AS b JOIN [マスタ_実施競技] AS e"
+      " ON e.[種目名] = b.[種目名] WHERE b.[マスタID] = h.[ID] AND e.[ID] = ?) ORDER BY h.[ID]");
+  st.BindAll(event_id);
+  while (st.Step()) {
+    for (int c = 0; c < 2; ++c) {
+      if (!st.Text(c).empty()) words.push_back(st.Text(c));
+    }
+  }
+  return words;
+}
+
+constexpr const char* kRecordsOfName =
+    "[種目名] = ? AND [記録] IS NOT NULL AND [マスタID] IN (SELECT [ID] FROM"
+    " [マスタ_大会記録ヘッダ] WHERE [計測単位] = ?)";
+
+// Counts into `lost` the records the changes round up or delete.
+void CountRecordChanges(const Database& db, const std::vector<RecordFormChange>& changes,
+                        RowsWithData& lost) {
+  for (const RecordFormChange& c : changes) {
+    for (const bool hand : {false, true}) {
+      const TimeForm from = RecordForm(c.from, hand), to = RecordForm(c.to, hand);
+      const TimeChange change = ChangeOf(from, to);
+      if (change == TimeChange::kDropped) {
+        lost.records_dropped +=
+            lost.Collect(db, "[マスタ_大会記録本体]", kRecordsOfName, c.name, hand ? 1 : 0);
+      } else if (change == TimeChange::kRounded) {
+        lost.records_rounded +=
+            lost.Collect(db, "[マスタ_大会記録本体]", kRecordsOfName, c.name, hand ? 1 : 0);
+        if (lost.record_example.empty()) {
+          const std::optional<int64_t> first = db.QueryInt(
+              std::string("SELECT [記録] FROM [マスタ_大会記録本体] WHERE ") + kRecordsOfName +
+                  " ORDER BY [ID]",
+              c.name, hand ? 1 : 0);
+          if (first) lost.record_example = ConversionExample(*first, from, to);
+        }
+      }
+    }
+  }
+}
+
+// Writes the records of each name in its new form: the same time in the other display, rounded
+// up to a road race's whole seconds, or deleted where the new form is finer than the digits.
+void ChangeRecordForms(Database& db, const std::vector<RecordFormChange>& changes) {
+  for (const RecordFormChange& c : changes) {
+    for (const bool hand : {false, true}) {
+      const TimeForm from = RecordForm(c.from, hand), to = RecordForm(c.to, hand);
+      const TimeChange change = ChangeOf(from, to);
+      if (change == TimeChange::kNone) continue;
+      Statement rows = db.Prepare(std::string("SELECT [ID], [記録] FROM [マスタ_大会記録本体] WHERE ") +
+                                  kRecordsOfName);
+      rows.BindAll(c.name, hand ? 1 : 0);
+      std::vector<std::pair<int64_t, std::optional<int64_t>>> changed;
+      while (rows.Step()) {
+        std::optional<int64_t> v;
+        if (change != TimeChange::kDropped) {
+          v = ConvertTime(rows.Int64(1), from.fraction, to.fraction, to.seconds);
+        }
+        changed.emplace_back(rows.Int64(0), v);
+      }
+      rows = Statement();
+      for (const auto& [id, v] : changed) {
+        db.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = ? WHERE [ID] = ?", v, id);
+      }
+    }
+    // Other users' views of those masters redraw.
+    db.Execute(
+        "UPDATE [マスタ_大会記録ヘッダ] SET [更新回数] = [更新回数] + 1 WHERE [ID] IN"
+        " (SELECT [マスタID] FROM [マスタ_大会記録本体] WHERE [種目名] = ?)",
+        c.name);
   }
 }
 
@@ -362,6 +494,10 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
   if (MarksChangeMeaning(*before, after)) {
     lost.marks_dropped += lost.Collect(db, "[マスタ_フィールド]", kFieldMarks, event_id);
   }
+  CountRecordChanges(db,
+                     RecordFormChanges(db, event_id, Mod0000::StripLineBreaks(form.cboShumoku),
+                                       StoreClass(form.fraTorF, form.fraFormat)),
+                     lost);
   return lost;
 }
 
@@ -417,6 +553,11 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
     }
 
     const StoredClass stored = StoreClass(form.fraTorF, form.fraFormat);
+    const std::vector<RecordFormChange> record_forms =
+        RecordFormChanges(db, is_new ? 0 : sel_id, event_name, stored);
+    // The words of the records that apply to the event before the save, which a record deleted
+    // or a name changed may leave on its rows.
+    const std::vector<std::string> former_words = RecordWordsOfEvent(db, is_new ? 0 : sel_id);
     const std::optional<int> old_kind = is_new ? std::nullopt : StoredSlotKind(db, sel_id);
     const std::optional<StoredTiming> old_timing = is_new ? std::nullopt : ReadTiming(db, sel_id);
     const bool field_counts =
@@ -515,6 +656,14 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
     }
 
     if (old_timing) ChangeStoredTimes(db, id, *old_timing, TimingOf(form));
+    ChangeRecordForms(db, record_forms);
+    // The timing, the form, the name, the division and the wind all decide what a time earns.
+    if (!is_new) {
+      for (int16_t r = 0; r < 3; ++r) views::WorkOutRecordRemarks(db, id, r, former_words);
+    }
+    for (const RecordFormChange& c : record_forms) {
+      views::WorkOutRecordRemarksOfName(db, c.name, former_words);
+    }
 
     if (is_new) {
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);

@@ -83,7 +83,8 @@ SlotCounts SlotCountsOf(const EventForm& form);
 // relay, field) the slots and field rows of another kind with every track result and wind row of
 // the event, which hold the results of the slots that go. Empty slots and rows count nothing.
 // Besides, the rows whose stored values the save would delete or round because it changes what
-// they mean: times of a round whose time form or timing changes (time_form_change.h), and the
+// they mean: times of a round whose time form or timing changes (time_form_change.h), the meet
+// records of the event's name when the form they are written in changes with it, and the
 // marks of a field event that becomes a combined-points event or the other way round.
 // What each of those rows holds is kept in `held`, every column by table and [ID].
 struct RowsWithData : HeldRows {
@@ -96,10 +97,18 @@ struct RowsWithData : HeldRows {
   int64_t times_rounded = 0;    // [マスタ_トラック記録] rows whose times are rounded up
   std::string rounded_example;  // one of those times before and after ("10.34 → 10.4")
   int64_t marks_dropped = 0;    // [マスタ_フィールド] rows whose marks, winds and places go
+  // Meet records of the event's name, written in the form its times are shown in: rounded up to
+  // a road race's whole seconds, or deleted where the new form is finer than their digits.
+  int64_t records_rounded = 0;
+  int64_t records_dropped = 0;
+  std::string record_example;  // one of those records before and after
   bool SlotsLost() const {
     return entries + relay_entries + track_results + winds + field_rows > 0;
   }
-  bool Any() const { return SlotsLost() || times_dropped + times_rounded + marks_dropped > 0; }
+  bool Converted() const {
+    return times_dropped + times_rounded + marks_dropped + records_rounded + records_dropped > 0;
+  }
+  bool Any() const { return SlotsLost() || Converted(); }
 };
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
 
@@ -137,7 +146,10 @@ struct SaveResult {
 // save the time-table counters, so other users' views of it redraw. A change of kind deletes the
 // event's track results, winds and heat marks with the slots of the old kind. The times of a round
 // whose time form or timing changes are converted to the new one or deleted (the round's received
-// and recorded marks with them), and a change between field and combined points deletes the marks.
+// and recorded marks, and the places of the times deleted, with them), the meet records of its
+// name follow its time form the same way, and a change between field and combined points deletes
+// the marks. The record remarks of every round of the event, and of the events that share a name
+// whose records changed, are worked out again from what is stored afterwards.
 // row_lock: the row as the dialog read it; nullptr or not held writes over whatever is stored.
 // agreed_loss: what the operator agreed to lose (zero when not asked); the rows the save deletes
 // are counted again under the write lock and more of them refuse the save. nullptr: not counted.

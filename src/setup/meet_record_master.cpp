@@ -6,6 +6,7 @@
 #include "explorer/explorer_tree.h"
 #include "setup/competitor_master.h"
 #include "setup/time_form_change.h"
+#include "views/record_remarks.h"
 
 namespace ryvale::setup {
 
@@ -141,9 +142,10 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
       }
     }
     std::optional<bool> unit_before;
+    std::optional<MeetRecordHeader> before;
     if (sel_id != 0) {
-      const std::optional<MeetRecordHeader> stored = ReadMeetRecordHeader(db, sel_id);
-      if (stored && stored->hand != header.hand) unit_before = stored->hand;
+      before = ReadMeetRecordHeader(db, sel_id);
+      if (before && before->hand != header.hand) unit_before = before->hand;
     }
     if (unit_before && agreed) {
       // Counted again under the write lock: records typed since the question are asked about.
@@ -176,6 +178,23 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
       return std::nullopt;
     }
     if (unit_before) ChangeRecords(db, sel_id, header.hand);
+    // The unit, the wind rule and the words decide every remark the master's records give.
+    if (before && (before->hand != header.hand || before->no_wind != header.no_wind ||
+                   before->remark_new != header.remark_new ||
+                   before->remark_tie != header.remark_tie)) {
+      std::vector<std::string> names;
+      {
+        Statement st = db.Prepare(
+            "SELECT DISTINCT [種目名] FROM [マスタ_大会記録本体] WHERE [マスタID] = ?"
+            " ORDER BY [種目名]");
+        st.BindAll(sel_id);
+        while (st.Step()) names.push_back(st.Text(0));
+      }
+      std::vector<std::string> words;
+      for (const std::string& w : {before->remark_new, before->remark_tie})
+        if (!w.empty()) words.push_back(w);
+      for (const std::string& name : names) views::WorkOutRecordRemarksOfName(db, name, words);
+    }
     t.Commit();
     return id;
   });

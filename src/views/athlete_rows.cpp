@@ -11,7 +11,7 @@
 #include "core/width_kana.h"
 #include "ranking/field_ranking.h"
 #include "ranking/status_places.h"
-#include "views/meet_records.h"
+#include "views/record_remarks.h"
 
 namespace ryvale::views {
 namespace {
@@ -66,105 +66,6 @@ int EventKind(Database& db, int64_t event_id) {
   return static_cast<int>(
       db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
           .value_or(-1));
-}
-
-// The meet records of an event, loaded once for all its heats.
-struct EventRecords {
-  int64_t event_id = 0;
-  int kind = 0;
-  bool wind_measured = false;
-  views::MeetRecords records;
-};
-
-void LoadEventRecords(Database& db, int64_t event_id, EventRecords& e) {
-  e.event_id = event_id;
-  Statement ev =
-      db.Prepare("SELECT [種目種類], IFNULL([風計測], 0) FROM [マスタ_実施競技] WHERE [ID] = ?");
-  ev.BindAll(event_id);
-  if (ev.Step()) {
-    e.kind = static_cast<int>(ev.OptInt64(0).value_or(0));
-    e.wind_measured = ev.Int64(1) != 0;
-  }
-  ev = Statement();
-  e.records.GetNewRecs(db, static_cast<int32_t>(event_id), static_cast<int16_t>(e.kind),
-                       SchemaVersion);
-}
-
-void RebuildHeatRemarks(Database& db, const EventRecords& e, int round, int64_t heat) {
-  // A hand-timed round stores tenths; meet records compare in hundredths.
-  const int64_t scale = db.QueryInt("SELECT [計測単位" + std::to_string(round) +
-                                        "] FROM [マスタ_実施競技] WHERE [ID] = ?",
-                                    e.event_id)
-                                    .value_or(0) == 1
-                            ? 10
-                            : 1;
-  int64_t wind = 0;
-  if (e.wind_measured) {
-    wind = db.QueryInt(
-                 "SELECT [風] FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ?"
-                 " AND [組] = ?",
-                 e.event_id, round, heat)
-               .value_or(views::kNoWind);
-  }
-  const std::string slots = e.kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
-  Statement st = db.Prepare(
-      "SELECT r.[ID], IFNULL(r.[備考], ''), r.[記録], r.[失格棄権],"
-      " IFNULL((SELECT s.[集計部門] FROM " +
-      slots +
-      " AS s WHERE s.[種目ID] = r.[種目ID] AND s.[ラウンド] = r.[ラウンド] AND s.[組] = r.[組]"
-      " AND s.[レーン] = r.[レーン] ORDER BY s.[ID] LIMIT 1), '')"
-      " FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ? AND r.[ラウンド] = ? AND r.[組] = ?");
-  st.BindAll(e.event_id, round, heat);
-  std::vector<std::pair<int64_t, std::string>> changed;
-  while (st.Step()) {
-    const std::string old = st.Text(1);
-    // A time kept beside a status is no result and earns no record.
-    const int64_t mark = HasStatus(st.Text(3)) ? 0 : st.OptInt64(2).value_or(0) * scale;
-    std::string group = st.Text(4);
-    if (group.empty()) group = e.records.CurrentDivisionName;
-    const std::string remark =
-        e.records.RebuildRemark(old, group, mark, wind, static_cast<int16_t>(e.kind));
-    if (remark != old) changed.emplace_back(st.Int64(0), remark);
-  }
-  for (const auto& [id, remark] : changed) {
-    db.Execute("UPDATE [マスタ_トラック記録] SET [備考] = ? WHERE [ID] = ?",
-               schema::FitToColumn("マスタ_トラック記録", "備考", remark), id);
-  }
-}
-
-void RebuildFieldRemarks(Database& db, int64_t event_id) {
-  const bool wind_measured =
-      db.QueryInt("SELECT IFNULL([風計測], 0) FROM [マスタ_実施競技] WHERE [ID] = ?", event_id)
-          .value_or(0) != 0;
-  views::MeetRecords records;
-  records.GetNewRecs(db, static_cast<int32_t>(event_id), 2, SchemaVersion);
-  Statement st = db.Prepare(
-      "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [失格棄権],"
-      " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ?");
-  st.BindAll(event_id);
-  std::vector<std::pair<int64_t, std::string>> changed;
-  while (st.Step()) {
-    const std::string old = st.Text(1);
-    int64_t mark = 0;
-    int64_t wind = 0;
-    // An official mark earns the remark with no wind; else the mark with its wind. A mark kept
-    // beside a status is no result and earns none.
-    if (!HasStatus(st.Text(5))) {
-      mark = wind_measured ? st.OptInt64(4).value_or(0) : 0;
-      if (mark == 0) {
-        mark = st.OptInt64(2).value_or(0);
-        if (wind_measured) wind = st.OptInt64(3).value_or(0);
-      }
-    }
-    std::string group = st.Text(6);
-    if (group.empty()) group = records.CurrentDivisionName;
-    const std::string remark = records.RebuildRemark(old, group, mark, wind, 2);
-    if (remark != old) changed.emplace_back(st.Int64(0), remark);
-  }
-  for (const auto& [id, remark] : changed) {
-    db.Execute("UPDATE [マスタ_フィールド] SET [備考] = ? WHERE [ID] = ?",
-               schema::FitToColumn("マスタ_フィールド", "備考", remark), id);
-  }
 }
 
 // The result of a track row, and what stood in its heat before an import: nothing of it stays
@@ -406,12 +307,13 @@ bool AthleteRows::Settle(bool remarks) {
     RunFieldPlaces(event_id, emptied_fields.count(event_id) > 0);
 
   if (remarks) {
-    EventRecords records;
-    for (const auto& [event_id, round, heat] : heats) {
-      if (records.event_id != event_id) LoadEventRecords(db_, event_id, records);
-      RebuildHeatRemarks(db_, records, round, heat);
+    std::set<std::pair<int64_t, int>> rounds;
+    for (const auto& [event_id, round, heat] : heats) rounds.insert({event_id, round});
+    for (const auto& [event_id, round] : rounds) {
+      WorkOutRecordRemarks(db_, static_cast<int32_t>(event_id), static_cast<int16_t>(round));
     }
-    for (const int64_t event_id : field_events) RebuildFieldRemarks(db_, event_id);
+    for (const int64_t event_id : field_events)
+      WorkOutRecordRemarks(db_, static_cast<int32_t>(event_id), 2);
   }
   wrote_track_.clear();
   wrote_field_.clear();

@@ -1,6 +1,7 @@
 #include "views/meet_records.h"
 
 #include "core/error_handling.h"
+#include "core/result_values.h"
 
 namespace ryvale::views {
 namespace {
@@ -83,7 +84,19 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
+// A time in seconds and hundredths, whether written with minutes or without (61.50, 1:01.50).
+int64_t InSeconds(int64_t mark) {
+  if (mark < 0 || mark > INT32_MAX / 10) return mark;
+  return Mod0000::MinutesToSecondsForm(static_cast<int32_t>(mark), 2);
+}
+
 }  // namespace
+
+int64_t RecordMarkOfTime(int64_t stored, int time_display, int timing_unit) {
+  const bool shown_as_time =
+      time_display == time_display::kSeconds || time_display == time_display::kMinutes;
+  return shown_as_time && timing_unit == 1 ? stored * 10 : stored;
+}
 
 bool AccessLike(std::string_view text, std::string_view pattern) {
   return Match(Decode(text), 0, Decode(pattern), 0);
@@ -94,6 +107,7 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
   TracedVoid("Frm0000.GetNewRecs", [&] {
     entries_.clear();
     event_records_.clear();
+    timed_ = false;
     if (schema_version <= "2007/01/02") return;
     Statement event = db.Prepare(
         "SELECT [部門名], [種目名], [種目種類] IN (0, 1) AND [タイム表示] IN (0, 1)"
@@ -105,6 +119,7 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
     // A hand-timed master's tenths compare as hundredths; marks, points and road times are the
     // same whatever its unit.
     const bool timed = event.OptInt64(2).value_or(0) != 0;
+    timed_ = timed && kind != 2;
     event = Statement();
     Statement recs = db.Prepare(
         std::string("SELECT CASE WHEN h.[計測単位] = 0 OR ? = 0 THEN b.[記録]"
@@ -144,11 +159,13 @@ std::string MeetRecords::NewRecRemark(std::string_view group_key, int64_t mark, 
                                       int16_t kind) const {
   std::string r;
   if (mark == 0) return r;
+  const int64_t judged = timed_ ? InSeconds(mark) : mark;
   const auto judge = [&](const NewRecEntry& e) {
     const std::string* candidate = nullptr;
-    if (mark == e.Mark) {
+    const int64_t record = timed_ ? InSeconds(e.Mark) : e.Mark;
+    if (judged == record) {
       candidate = &e.TieRemark;
-    } else if ((mark < e.Mark) != (kind == 2)) {
+    } else if ((judged < record) != (kind == 2)) {
       candidate = &e.NewRemark;
     }
     if (!candidate || (!e.IgnoreWind && wind > WindLimit) || candidate->empty()) return;
@@ -181,6 +198,7 @@ std::string MeetRecords::StripNewRecRemarks(std::string_view text) const {
     EraseAll(out, rec.Entry.NewRemark);
     EraseAll(out, rec.Entry.TieRemark);
   }
+  for (const std::string& word : former_words_) EraseAll(out, word);
   return out;
 }
 

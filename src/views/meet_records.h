@@ -27,6 +27,10 @@ inline constexpr int64_t WindLimit = 20;
 // The wind a saver passes for a heat whose wind is still empty.
 inline constexpr int64_t kNoWind = 1000;
 
+// A stored time as the remarks judge it: a hand-timed round's tenths as hundredths, where the
+// event shows times in seconds or minutes (a road race keeps whole seconds whatever its timing).
+int64_t RecordMarkOfTime(int64_t stored, int time_display, int timing_unit);
+
 // The LIKE of [適用部門] patterns, one rule for the remarks, the meet-record list and the tab
 // file: * or % any run, ? or _ one character, # one digit, [abc] [!abc] [a-z] one of a set;
 // letters compare without case. Both wildcard sets work, as files keep patterns written for
@@ -39,7 +43,9 @@ class MeetRecords {
   // Keeps every record of the event's name besides, for the groups its rows do not hold yet.
   void GetNewRecs(Database& db, int32_t event_id, int16_t kind, std::string_view schema_version);
   // Frm0000.NewRecRemark: "" or the words earned, each after one space. A group without entries
-  // takes the event's records whose [適用部門] pattern it matches.
+  // takes the event's records whose [適用部門] pattern it matches. A time of an event shown in
+  // seconds or minutes is compared as seconds with the record, whichever of the two forms either
+  // was written in (61.50 and 1:01.50 are one time).
   std::string NewRecRemark(std::string_view group_key, int64_t mark, int64_t wind,
                            int16_t kind) const;
   // Frm0000.StripNewRecRemarks: text without any remark word of the loaded records.
@@ -55,6 +61,9 @@ class MeetRecords {
     entries_ = std::move(entries);
     event_records_.clear();
   }
+  // Remark words no loaded record carries any more (a record deleted, its words changed) that
+  // StripNewRecRemarks takes off too.
+  void AlsoStrip(std::vector<std::string> words) { former_words_ = std::move(words); }
   std::string CurrentDivisionName;
 
  private:
@@ -65,6 +74,8 @@ class MeetRecords {
   };
   std::vector<NewRecEntry> entries_;
   std::vector<EventRecord> event_records_;
+  std::vector<std::string> former_words_;
+  bool timed_ = false;  // the event shows times in seconds or minutes
 };
 
 }  // namespace ryvale::views

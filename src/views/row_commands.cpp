@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/error_handling.h"
@@ -13,6 +15,7 @@
 #include "views/field_result_view.h"
 #include "views/grid_layout.h"
 #include "views/individual_entry_grid.h"
+#include "views/record_remarks.h"
 #include "views/relay_entry_grid.h"
 
 namespace ryvale::views {
@@ -85,6 +88,9 @@ bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
     std::vector<int64_t> revived;
     Statement trial_of = db.Prepare("SELECT [試技順] FROM [マスタ_フィールド] WHERE [ID] = ?");
     std::optional<int64_t> first_trial;  // the lowest trial order deleted
+    Statement record_of =
+        db.Prepare("SELECT [種目名] FROM [マスタ_大会記録本体] WHERE [ID] = ? AND [記録] IS NOT NULL");
+    std::set<std::string> record_names;  // the events whose records went
     for (int r = top; r <= bottom; ++r) {
       e.StepSaveProgress();
       // A row never stored (the empty input row) is passed over like one already gone.
@@ -103,6 +109,12 @@ bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
         trial_of.BindAll(*id);
         if (trial_of.Step()) trial = trial_of.OptInt64(0);
         trial_of.Reset();
+      }
+      if (records) {
+        record_of.Reset();
+        record_of.BindAll(*id);
+        if (record_of.Step()) record_names.insert(record_of.Text(0));
+        record_of.Reset();
       }
       remove.Reset();
       remove.BindAll(*id);
@@ -166,6 +178,10 @@ bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
         store.Run();
         trials.emplace_back(std::to_string(id), std::to_string(next));
       }
+    }
+    if (!record_names.empty()) {
+      const std::vector<std::string> words = MeetRecordWords(db, master_id);
+      for (const std::string& name : record_names) WorkOutRecordRemarksOfName(db, name, words);
     }
     tx.Commit();
 
@@ -255,10 +271,22 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
       case MasterKind::kEvent:
         schema::DeleteEvent(db, id);
         break;
-      case MasterKind::kMeetRecordMaster:
+      case MasterKind::kMeetRecordMaster: {
+        // The remarks its records gave go with them.
+        const std::vector<std::string> words = MeetRecordWords(db, id);
+        std::vector<std::string> names;
+        {
+          Statement st = db.Prepare(
+              "SELECT DISTINCT [種目名] FROM [マスタ_大会記録本体] WHERE [マスタID] = ?"
+              " AND [記録] IS NOT NULL ORDER BY [種目名]");
+          st.BindAll(id);
+          while (st.Step()) names.push_back(st.Text(0));
+        }
         db.Execute("DELETE FROM [マスタ_大会記録本体] WHERE [マスタID] = ?", id);
         db.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", id);
+        for (const std::string& name : names) WorkOutRecordRemarksOfName(db, name, words);
         break;
+      }
     }
     tx.Commit();
     tree.Remove(key);

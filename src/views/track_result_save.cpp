@@ -157,7 +157,7 @@ void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records
       mark <= std::numeric_limits<int32_t>::max()) {
     mark = Mod0000::StoredFromSecondsForm(static_cast<int32_t>(mark), 2 - unit);
   }
-  if (unit == 1) mark *= 10;
+  mark = RecordMarkOfTime(mark, display, unit);
   std::string group = g.TextMatrix(r, result_col::kGroup);
   if (group.empty()) group = records.CurrentDivisionName;
   const std::string remark =

@@ -498,7 +498,10 @@ TEST_F(CertificatesTest, SampleTemplateGivesAPagePerCopyInOnePdf) {
 // A certificate's rank says what it is a rank of. A meet with ranking groups: the relay final's
 // second team is 高校's first, the long jump's second jumper 高校's first, and a heat's winner is
 // third across the heats. Each certificate names the group beside a group's rank, the division
-// beside the division's, the heat beside a heat's place; the race keeps one first of each. The
+// beside the division's, the heat beside a qualifying heat's place; the race keeps one first of
+// each. A final run in two heats ranks across them as a final of one heat does: its winner, who
+// ran in heat 2, is the one first, and the winner of heat 1 is third. A jumper's place and his
+// group's rank come from one source, the places given, even when a mark changed since. The
 // rows, then the sample template's pages through LibreOffice.
 TEST_F(CertificatesTest, ARankStandsBesideWhatItIsARankOf) {
   OutEvent relay;
@@ -556,6 +559,18 @@ TEST_F(CertificatesTest, ARankStandsBesideWhatItIsARankOf) {
   AddResult(s100, 0, 1, 2, 2, 1060, "", "", "井上");
   AddResult(s100, 0, 2, 1, 1, 1040, "", "", "上田");
   AddResult(s100, 0, 2, 2, 2, 1070, "", "", "江藤");
+  OutEvent timed_final;
+  timed_final.division = "一般女子";
+  timed_final.name = "800m";
+  timed_final.time_display = 1;
+  timed_final.heats0 = 0;
+  timed_final.heats2 = 2;
+  timed_final.lanes2 = 2;
+  const int32_t m800 = AddEvent(timed_final);
+  AddResult(m800, 2, 1, 1, 1, 21600, "", "", "橋本");
+  AddResult(m800, 2, 1, 2, 2, 21700, "", "", "田中");
+  AddResult(m800, 2, 2, 1, 1, 21230, "", "", "山崎");
+  AddResult(m800, 2, 2, 2, 2, 21300, "", "", "小林");
 
   const std::vector<std::string> cols{"部門名", "チーム名", "競技者名", "順位名", "順位"};
   using V = std::vector<std::string>;
@@ -567,6 +582,15 @@ TEST_F(CertificatesTest, ARankStandsBesideWhatItIsARankOf) {
       (V{"一般女子||山﨑|一般女子|1位", "一般女子||佐々木|高校|1位", "一般女子||井上|高校|2位"}));
   EXPECT_EQ(Fill(s100, 0, "", 0, 1, cols), (V{"一般男子||青木|1組|1着", "一般男子||井上|1組|2着",
                                               "一般男子||上田|2組|1着", "一般男子||江藤|2組|2着"}));
+  EXPECT_EQ(Fill(m800, -1, "", 0, 1, cols),
+            (V{"一般女子||橋本|一般女子|3位", "一般女子||田中|一般女子|4位",
+               "一般女子||山崎|一般女子|1位", "一般女子||小林|一般女子|2位"}));
+  // 井上's mark is corrected to 6m60 after the places were given: until they are given again the
+  // certificate, as the results, holds the places given, its group's rank counted from them.
+  db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = 660 WHERE [種目ID] = ? AND [試技順] = 3", f);
+  EXPECT_EQ(Fill(f, -1, "", 0, 1, {"競技者名", "順位名", "順位", "着順", "総合順位"}),
+            (V{"山﨑|一般女子|1位|1|1", "佐々木|高校|1位|2|2", "井上|高校|2位|3|3"}));
+  db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = 610 WHERE [種目ID] = ? AND [試技順] = 3", f);
 
   // The sample template's pages as printed.
   std::string why;
@@ -577,8 +601,10 @@ TEST_F(CertificatesTest, ARankStandsBesideWhatItIsARankOf) {
   Mod6090::OutputKirokusho(nullptr, db_, scratch(), r, -1, "", 2, 1);
   Mod6090::OutputKirokusho(nullptr, db_, scratch(), f, -1, "", 1, 1);
   Mod6090::OutputKirokusho(nullptr, db_, scratch(), s100, 0, "1", 1, 1);
+  Mod6090::OutputKirokusho(nullptr, db_, scratch(), m800, 2, "2", 1, 1);
+  Mod6090::OutputKirokusho(nullptr, db_, scratch(), m800, 2, "1", 1, 1);
   const std::vector<CertificateRow> rows = Mod6090::ReadRows(scratch());
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 5u);
   const fs::path docx = dir_.path() / "ranks.docx";
   Mod6001::ZipEntries(docx, t->MergePackage(rows));
   fs::path pdf;
@@ -587,8 +613,10 @@ TEST_F(CertificatesTest, ARankStandsBesideWhatItIsARankOf) {
   // Each line of a page as printed, its blanks left out.
   const char* pages[][3] = {{"種目一般男子4×100mR決勝", "順位高校1位", "岡山東高殿"},
                             {"種目一般女子走幅跳決勝", "順位高校1位", "佐々木殿"},
-                            {"種目一般男子100m予選", "順位1組1着", "青木殿"}};
-  for (int page = 1; page <= 3; ++page) {
+                            {"種目一般男子100m予選", "順位1組1着", "青木殿"},
+                            {"種目一般女子800m決勝", "順位一般女子1位", "山崎殿"},
+                            {"種目一般女子800m決勝", "順位一般女子3位", "橋本殿"}};
+  for (int page = 1; page <= 5; ++page) {
     ProgramRun text = RunProgram({"pdftotext", "-layout", "-f", std::to_string(page), "-l",
                                   std::to_string(page), pdf.string(), "-"},
                                  std::chrono::seconds(30));

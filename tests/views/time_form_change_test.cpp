@@ -19,6 +19,7 @@
 #include "setup/event_dialog_model.h"
 #include "setup/meet_record_master.h"
 #include "views/meet_record_view.h"
+#include "views/row_commands.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
@@ -47,6 +48,26 @@ std::map<std::string, std::string> CsvMarks(const std::filesystem::path& file) {
     if (f.size() >= 14 && !f[6].empty()) marks[f[6]] = f[13];
   }
   return marks;
+}
+
+// The place, mark and remark fields (5th, 14th, 18th) of each result line, by bib.
+std::map<std::string, std::string> CsvResults(const std::filesystem::path& file) {
+  std::map<std::string, std::string> results;
+  const std::string text = cp932::Decode(ReadBytes(file));
+  size_t from = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+    std::vector<std::string> f;
+    const std::string line = text.substr(from, at - from);
+    from = at + 2;
+    size_t a = 0;
+    for (size_t c = line.find(','); c != std::string::npos; c = line.find(',', a)) {
+      f.push_back(line.substr(a, c - a));
+      a = c + 1;
+    }
+    f.push_back(line.substr(a));
+    if (f.size() >= 18 && !f[6].empty()) results[f[6]] = f[4] + "|" + f[13] + "|" + f[17];
+  }
+  return results;
 }
 
 class TimeFormChangeTest : public ViewsTest {
@@ -93,6 +114,35 @@ class TimeFormChangeTest : public ViewsTest {
     SelectedEvents = {0};
     EXPECT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file, 0, -1, {}));
     return file;
+  }
+  // A meet record of 男子 10000m in master kRecMaster (made with the default words when missing).
+  static constexpr int kRecMaster = 12;
+  int64_t AddRecord(int64_t mark, bool hand = false) {
+    db_.Execute(
+        "INSERT OR IGNORE INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順],"
+        " [新記録備考表示], [タイ記録備考表示], [計測単位]) VALUES (?, '大会記録', 1, '大会新',"
+        " '大会タイ', ?)",
+        kRecMaster, hand ? 1 : 0);
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録]) VALUES (?,"
+        " '男子', '10000m', ?)",
+        kRecMaster, mark);
+    return db_.LastInsertId();
+  }
+  void Remark(int pos, const char* remark) {
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [備考] = ? WHERE [種目ID] = ? AND [画面表示順] = ?",
+                *remark ? DbValue(std::string(remark)) : DbValue(kNull), kEvent, pos);
+  }
+  // Place, time and remark of the rows holding an athlete, in screen order.
+  std::vector<std::string> Judged() {
+    std::vector<std::string> rows;
+    Statement st = other_.Prepare(
+        "SELECT IFNULL([着順], ''), IFNULL([記録], ''), IFNULL([備考], '')"
+        " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] IS NOT NULL"
+        " ORDER BY [組], [画面表示順]");
+    st.BindAll(kEvent);
+    while (st.Step()) rows.push_back(st.Text(0) + "|" + st.Text(1) + "|" + st.Text(2));
+    return rows;
   }
   // What the results of the event hold, row by row.
   std::vector<std::string> Stored() {
@@ -383,6 +433,134 @@ TEST_F(TimeFormChangeTest, TheMeetRecordMastersUnitConvertsItsTimesOrDeletesThem
       0);
   EXPECT_EQ(other_.QueryInt("SELECT [記録] FROM [マスタ_大会記録本体] WHERE [種目名] = '100m'"),
             1034);
+}
+
+// A remark says 大会新 or 大会タイ exactly when the time beats or equals the record as both now
+// stand. A change of timing or of time form judges every remark of the event again from its
+// times as converted (a deleted time taking its place and remark with it) and writes the
+// event's records in its new form, so that what the master shows and a time typed afterwards
+// mean what they say. Judged by the stored rows, the record and the results CSV written
+// afterwards; what the operator wrote beside the remark words stays.
+TEST_F(TimeFormChangeTest, TheRemarksAreJudgedAgainFromTheTimesAsTheyNowStand) {
+  const struct Case {
+    const char* what;
+    int display, unit;  // before
+    int64_t t1;
+    const char* remark1;
+    int64_t t2;
+    const char* remark2;
+    int64_t record;
+    EventClass to_class;
+    int to_format, to_unit;
+    const char* typed;                // a time typed into row 2 afterwards; "" none
+    std::vector<std::string> judged;  // place|time|remark of rows 1 and 2 afterwards
+    const char* record_after;         // the record as stored afterwards
+    const char *csv1, *csv2;          // place|mark|remark of 101 and 102 in the results CSV
+    const char* asked;                // a line the question holds about the records; "" none
+  } cases[] = {
+      {"electronic to hand: 10.34 and a tie of 10.38 are 10.4, no record of 10.38", 0, 0, 1034,
+       "PB 大会新", 1038, "大会タイ", 1038, EventClass::TrackIndividual, setup::kFormatSeconds, 1,
+       "", {"1|104|PB", "2|104|"}, "1038", "1|10秒4|PB", "2|10秒4|", ""},
+      {"hand to electronic: a deleted time takes its place and remark with it", 0, 1, 103,
+       "大会新", 105, "", 1038, EventClass::TrackIndividual, setup::kFormatSeconds, 0, "",
+       {"||", "||"}, "1038", "||", "||", ""},
+      {"minutes to road: the record 29:00.00 is 29:00, and 1:35:00 typed breaks none", 1, 0,
+       285950, "大会新", 300000, "", 290000, EventClass::Road, setup::kFormatSeconds, 0,
+       "1:35:00", {"1|2900|大会タイ", "2|13500|"}, "2900", "1|29分00秒|大会タイ",
+       "2|1時間35分00秒|", "この種目の大会記録1件が新しい単位に切り上げられます"},
+      {"seconds to minutes: 1:01.20 typed beats a record of 61.50", 0, 0, 6200, "", 6300, "",
+       6150, EventClass::TrackIndividual, setup::kFormatMinutes, 0, "1:01.20",
+       {"1|10200|", "2|10120|大会新"}, "10150", "1|1分02秒00|", "2|1分01秒20|大会新", ""},
+      {"minutes to seconds: 62.00 typed breaks no record of 1:01.50", 1, 0, 10120, "大会新",
+       10300, "", 10150, EventClass::TrackIndividual, setup::kFormatSeconds, 0, "62.00",
+       {"1|6120|大会新", "2|6200|"}, "6150", "1|61秒20|大会新", "2|62秒00|", ""},
+      {"road to minutes: the whole seconds can be neither times nor records", 3, 0, 2900,
+       "大会タイ", 3000, "", 2900, EventClass::TrackIndividual, setup::kFormatMinutes, 0, "",
+       {"||", "||"}, "", "||", "||", "この種目の大会記録1件が削除されます"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_.Execute("DELETE FROM [マスタ_大会記録本体]");
+    MakeRound(c.display, c.unit, c.t1, std::nullopt, c.t2);
+    Remark(1, c.remark1);
+    Remark(2, c.remark2);
+    const int64_t record = AddRecord(c.record);
+    setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
+    ASSERT_TRUE(m.Form_Load());
+    m.optTorF_Click(c.to_class);
+    m.optFormat_Click(c.to_format);
+    m.form().chkHand[2] = c.to_unit == 1;
+    prompter_.message_answers = {MsgAnswer::kYes};
+    EXPECT_TRUE(m.cmdOK_Click().close);
+    if (*c.asked) {
+      ASSERT_EQ(prompter_.messages.size(), 1u);
+      EXPECT_NE(prompter_.messages[0].text.find(c.asked), std::string::npos)
+          << prompter_.messages[0].text;
+    }
+    prompter_.messages.clear();
+    prompter_.message_answers.clear();
+    if (*c.typed) {
+      ShowTrack();
+      ASSERT_TRUE(Type(6, rc::kRec, c.typed));
+    }
+    EXPECT_EQ(Judged(), c.judged);
+    EXPECT_EQ(ViewsTest::Stored("マスタ_大会記録本体", "記録", record), *c.record_after ? c.record_after : "(null)");
+    const std::map<std::string, std::string> csv = CsvResults(WriteCsv("results.csv"));
+    EXPECT_EQ(csv.count("101") ? csv.at("101") : "(no line)", c.csv1);
+    EXPECT_EQ(csv.count("102") ? csv.at("102") : "(no line)", c.csv2);
+    EXPECT_TRUE(prompter_.messages.empty());
+    prompter_.messages.clear();
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// A record typed, changed or deleted in the meet-record master, or the master's words changed,
+// judges again the remarks of the rounds its event name runs in; the remark words of a record
+// that went go with it, what the operator wrote stays.
+TEST_F(TimeFormChangeTest, TheMeetRecordMasterJudgesTheRemarksOfItsEventsAgain) {
+  MakeRound(0, 0, 1034, std::nullopt, 1050);
+  Remark(1, "PB");
+  const int64_t record = AddRecord(1100);
+  db_.Execute("DELETE FROM [マスタ_大会記録本体] WHERE [ID] = ?", record);
+  node_ = "C7" + Id6(kRecMaster);
+  editor_->view.CurrentNodeKey = node_;
+  views_->meet_records().Redraw_GameRec(node_, false);
+  const int row = 5;  // the blank row of the empty master
+  const struct {
+    const char* what;
+    int col;
+    const char* typed;
+    std::vector<std::string> judged;
+  } steps[] = {
+      {"the event named", gc::kEvent, "10000m", {"1|1034|PB", "2|1050|"}},
+      {"its division", gc::kDivision, "男子", {"1|1034|PB", "2|1050|"}},
+      {"a record of 10.50 typed", gc::kRecord, "10.50", {"1|1034|PB 大会新", "2|1050|大会タイ"}},
+      {"changed to 10.40", gc::kRecord, "10.40", {"1|1034|PB 大会新", "2|1050|"}},
+      {"its value cleared", gc::kRecord, "", {"1|1034|PB", "2|1050|"}},
+      {"typed again as 10.34", gc::kRecord, "10.34", {"1|1034|PB 大会タイ", "2|1050|"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(Type(row, step.col, step.typed));
+    EXPECT_EQ(Judged(), step.judged);
+  }
+  // The master's words changed: the old ones go, the new ones come.
+  {
+    setup::MeetRecordMasterForm f(db_, nullptr, kRecMaster);
+    f.Form_Load();
+    f.txtBikoTie = "GRタイ";
+    EXPECT_TRUE(f.Apply());
+    EXPECT_EQ(Judged(), (std::vector<std::string>{"1|1034|PB GRタイ", "2|1050|"}));
+  }
+  // The record row deleted.
+  views_->meet_records().Redraw_GameRec(node_, false);
+  G().Select(row, gc::kEvent, row, gc::kEvent);
+  prompter_.message_answers = {MsgAnswer::kYes};
+  ASSERT_TRUE(views::mnuEditDelRow_Click(views_->context()));
+  EXPECT_EQ(Judged(), (std::vector<std::string>{"1|1034|PB", "2|1050|"}));
+  const std::map<std::string, std::string> csv = CsvResults(WriteCsv("results.csv"));
+  EXPECT_EQ(csv.at("101"), "1|10秒34|PB");
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 }  // namespace

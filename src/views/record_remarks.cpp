@@ -1,0 +1,166 @@
+#include "views/record_remarks.h"
+
+#include <optional>
+#include <utility>
+
+#include "core/globals.h"
+#include "core/result_values.h"
+#include "core/schema_limits.h"
+#include "core/update_counters.h"
+#include "views/meet_records.h"
+
+namespace ryvale::views {
+namespace {
+
+struct EventFacts {
+  int kind = -1;  // [種目種類]: 0 track, 1 relay, 2 field
+  int time_display = 0;
+  bool wind_measured = false;
+  int unit = 0;  // the round's timing
+};
+
+std::optional<EventFacts> ReadEvent(Database& db, int32_t event_id, int16_t round) {
+  const std::string r = std::to_string(round >= 0 && round <= 2 ? round : 2);
+  Statement st = db.Prepare("SELECT [種目種類], IFNULL([タイム表示], 0), IFNULL([風計測], 0), [計測単位" +
+                            r + "] FROM [マスタ_実施競技] WHERE [ID] = ?");
+  st.BindAll(event_id);
+  if (!st.Step() || st.IsNull(0)) return std::nullopt;
+  EventFacts e;
+  e.kind = static_cast<int>(st.Int64(0));
+  e.time_display = static_cast<int>(st.Int64(1));
+  e.wind_measured = st.Int64(2) != 0;
+  e.unit = static_cast<int>(st.OptInt64(3).value_or(0));
+  return e;
+}
+
+int Write(Database& db, const char* table,
+          const std::vector<std::pair<int64_t, std::string>>& changed) {
+  const std::string sql = std::string("UPDATE [") + table + "] SET [備考] = ? WHERE [ID] = ?";
+  for (const auto& [id, remark] : changed) {
+    const std::optional<std::string> fitted = schema::FitToColumn(table, "備考", remark);
+    db.Execute(sql, fitted && !fitted->empty() ? DbValue(*fitted) : DbValue(kNull), id);
+  }
+  return static_cast<int>(changed.size());
+}
+
+int TrackRemarks(Database& db, int32_t event_id, int16_t round, const EventFacts& e,
+                  const MeetRecords& records) {
+  const bool relay = e.kind == 1;
+  // A relay's heats measure no wind, as its result view judges them.
+  const bool wind = e.wind_measured && !relay;
+  const std::string slots = relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+  Statement st = db.Prepare(
+      "SELECT r.[ID], IFNULL(r.[備考], ''), r.[記録], r.[失格棄権],"
+      " IFNULL((SELECT s.[集計部門] FROM " +
+      slots +
+      " AS s WHERE s.[種目ID] = r.[種目ID] AND s.[ラウンド] = r.[ラウンド] AND s.[組] = r.[組]"
+      " AND s.[レーン] = r.[レーン] ORDER BY s.[ID] LIMIT 1), ''),"
+      " (SELECT w.[風] FROM [マスタ_トラック風] AS w WHERE w.[種目ID] = r.[種目ID]"
+      " AND w.[ラウンド] = r.[ラウンド] AND w.[組] = r.[組] ORDER BY w.[ID] LIMIT 1)"
+      " FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ? AND r.[ラウンド] = ?"
+      " ORDER BY r.[ID]");
+  st.BindAll(event_id, round);
+  std::vector<std::pair<int64_t, std::string>> changed;
+  while (st.Step()) {
+    const std::string old = st.Text(1);
+    // A time kept beside a status is no result and earns no record.
+    const int64_t mark =
+        HasStatus(st.Text(3))
+            ? 0
+            : RecordMarkOfTime(st.OptInt64(2).value_or(0), e.time_display, e.unit);
+    std::string group = st.Text(4);
+    if (group.empty()) group = records.CurrentDivisionName;
+    const int64_t heat_wind = wind ? st.OptInt64(5).value_or(kNoWind) : 0;
+    const std::string remark =
+        records.RebuildRemark(old, group, mark, heat_wind, static_cast<int16_t>(e.kind));
+    if (remark != old) changed.emplace_back(st.Int64(0), remark);
+  }
+  st = Statement();
+  return Write(db, "マスタ_トラック記録", changed);
+}
+
+int FieldRemarks(Database& db, int32_t event_id, const EventFacts& e, const MeetRecords& records) {
+  Statement st = db.Prepare(
+      "SELECT [ID], IFNULL([備考], ''), [記録], [風], [公認記録], [失格棄権],"
+      " IFNULL([集計部門], '') FROM [マスタ_フィールド] WHERE [種目ID] = ? ORDER BY [ID]");
+  st.BindAll(event_id);
+  std::vector<std::pair<int64_t, std::string>> changed;
+  while (st.Step()) {
+    const std::string old = st.Text(1);
+    int64_t mark = 0;
+    int64_t wind = 0;
+    // An official mark earns the remark with no wind; else the mark with its wind. A mark kept
+    // beside a status is no result and earns none.
+    if (!HasStatus(st.Text(5))) {
+      mark = e.wind_measured ? st.OptInt64(4).value_or(0) : 0;
+      if (mark == 0) {
+        mark = st.OptInt64(2).value_or(0);
+        if (e.wind_measured) wind = st.OptInt64(3).value_or(0);
+      }
+    }
+    std::string group = st.Text(6);
+    if (group.empty()) group = records.CurrentDivisionName;
+    const std::string remark = records.RebuildRemark(old, group, mark, wind, 2);
+    if (remark != old) changed.emplace_back(st.Int64(0), remark);
+  }
+  st = Statement();
+  return Write(db, "マスタ_フィールド", changed);
+}
+
+}  // namespace
+
+int WorkOutRecordRemarks(Database& db, int32_t event_id, int16_t round,
+                         const std::vector<std::string>& former_words) {
+  const std::optional<EventFacts> e = ReadEvent(db, event_id, round);
+  if (!e || e->kind < 0 || e->kind > 2) return 0;
+  MeetRecords records;
+  records.GetNewRecs(db, event_id, static_cast<int16_t>(e->kind), SchemaVersion);
+  records.AlsoStrip(former_words);
+  Transaction tx(db);
+  const int written = e->kind == 2 ? FieldRemarks(db, event_id, *e, records)
+                                   : TrackRemarks(db, event_id, round, *e, records);
+  tx.Commit();
+  return written;
+}
+
+void WorkOutRecordRemarksOfName(Database& db, std::string_view event_name,
+                                const std::vector<std::string>& former_words) {
+  std::vector<std::pair<int32_t, int>> events;
+  {
+    Statement st = db.Prepare(
+        "SELECT [ID], [種目種類] FROM [マスタ_実施競技] WHERE [種目名] = ? ORDER BY [ID]");
+    st.BindAll(std::string(event_name));
+    while (st.Step()) events.emplace_back(static_cast<int32_t>(st.Int64(0)), st.Int(1));
+  }
+  Transaction tx(db);
+  for (const auto& [id, kind] : events) {
+    for (int16_t r = kind == 2 ? 2 : 0; r < 3; ++r) {
+      if (WorkOutRecordRemarks(db, id, r, former_words) == 0) continue;
+      // Views of the round drawn before see that it changed (a field event's view locks on its
+      // entry counter).
+      const std::string counter =
+          kind == 2 ? Mod0130::EntryCounterColumn(2) : Mod0130::ResultCounterColumn(r);
+      db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" + counter + "] = [" + counter +
+                     "] + 1 WHERE [ID] = ?",
+                 id);
+    }
+  }
+  tx.Commit();
+}
+
+std::vector<std::string> MeetRecordWords(Database& db, int64_t master_id) {
+  std::vector<std::string> words;
+  Statement st = db.Prepare(
+      "SELECT [新記録備考表示], [タイ記録備考表示] FROM [マスタ_大会記録ヘッダ]"
+      " WHERE ? = 0 OR [ID] = ? ORDER BY [ID]");
+  st.BindAll(master_id, master_id);
+  while (st.Step()) {
+    for (int c = 0; c < 2; ++c) {
+      const std::string w = st.Text(c);
+      if (!w.empty()) words.push_back(w);
+    }
+  }
+  return words;
+}
+
+}  // namespace ryvale::views
