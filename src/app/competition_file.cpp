@@ -364,7 +364,10 @@ bool OpenCheckedFile(MainWindowPort& window, const std::string& astrFileName,
     });
     // Nothing after this works without the connection.
     if (!result) return false;
-    Step([&] { FileOpen_AddKetsujo(CompetitionDb); });
+    // Told now, not by the error box of every save.
+    const bool read_only = CompetitionDb.ReadOnly() || Mod0070::MeetReadOnly(target);
+    if (read_only) MsgBox(Mod0070::kMsgMeetReadOnly, MsgButtons::kOk, MsgIcon::kExclamation);
+    if (!read_only) Step([&] { FileOpen_AddKetsujo(CompetitionDb); });
     Step([&] { window.SetCaption(CaptionFor(Mod0140::Get_Property(CompetitionDb, "競技会名"))); });
     Step([&] { window.Redraw_Tree(); });
     Step([&] {

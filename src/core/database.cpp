@@ -446,6 +446,8 @@ Database& Database::operator=(Database&& o) noexcept {
   return *this;
 }
 
+bool Database::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+
 void Database::Close() {
   // The kept statements first: a connection with statements left closes only when they go.
   if (pool_) {

@@ -161,6 +161,8 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   bool IsOpen() const { return db_ != nullptr; }
+  // The file was opened for reading only (SQLite falls back to that for a file it cannot write).
+  bool ReadOnly() const;
   void Close();
   const std::filesystem::path& path() const { return path_; }
 

@@ -1,6 +1,11 @@
 #include "core/entry_slots.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -117,6 +122,51 @@ bool Entry_Add1(Database& db, int32_t event_id, int16_t kind, int16_t order_coun
   });
 }
 
+std::vector<int64_t> ResultRowsCut(const Database& db, int32_t event_id, int16_t round,
+                                   int32_t heat_count, int32_t lane_count) {
+  struct Row {
+    int64_t id;
+    std::optional<int64_t> lane;
+    bool holds;
+  };
+  std::map<int64_t, std::vector<Row>> heats;
+  ryvale::Statement st = db.Prepare(
+      "SELECT [ID], IFNULL([組], 0), [レーン], ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL"
+      "       OR IFNULL([失格棄権], '') <> '' OR IFNULL([備考], '') <> '')"
+      "  FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+      " ORDER BY [組], [画面表示順], [ID]");
+  st.BindAll(event_id, round);
+  while (st.Step()) heats[st.Int64(1)].push_back({st.Int64(0), st.OptInt64(2), st.Int64(3) != 0});
+  st = ryvale::Statement();
+
+  std::vector<int64_t> cut;
+  for (auto& [heat, rows] : heats) {
+    std::vector<bool> goes(rows.size(), heat > heat_count);
+    size_t left = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (!goes[i] && rows[i].lane && *rows[i].lane > lane_count) goes[i] = true;
+      if (!goes[i]) ++left;
+    }
+    const size_t room = static_cast<size_t>(std::max(lane_count, 0));
+    // Rows of nobody past the lanes: empty ones first, then those keeping a time or a word, then,
+    // where lanes stand twice, any; the last first.
+    for (int pass = 0; pass < 3 && left > room; ++pass) {
+      for (size_t i = rows.size(); i-- > 0 && left > room;) {
+        if (goes[i]) continue;
+        const bool nobody = !rows[i].lane || *rows[i].lane < 1;
+        if ((pass == 0 && nobody && !rows[i].holds) || (pass == 1 && nobody) || pass == 2) {
+          goes[i] = true;
+          --left;
+        }
+      }
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (goes[i]) cut.push_back(rows[i].id);
+    }
+  }
+  return cut;
+}
+
 bool Entry_Delete0(Database& db, int32_t event_id, int16_t round, int32_t kind, int32_t heat_count,
                    int32_t lane_count) {
   return ryvale::Traced("Mod0120.Entry_Delete0", false, [&] {
@@ -126,10 +176,28 @@ bool Entry_Delete0(Database& db, int32_t event_id, int16_t round, int32_t kind, 
                         "DELETE FROM {slots}"
                         " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?)"),
           event_id, round, heat_count, lane_count);
-      Run(db,
-          "DELETE FROM [マスタ_トラック記録]"
-          " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?)",
-          event_id, round, heat_count, lane_count);
+      Step([&] {
+        std::set<int64_t> heats;
+        for (const int64_t id : ResultRowsCut(db, event_id, round, heat_count, lane_count)) {
+          heats.insert(
+              db.QueryInt("SELECT [組] FROM [マスタ_トラック記録] WHERE [ID] = ?", id).value_or(0));
+          db.Execute("DELETE FROM [マスタ_トラック記録] WHERE [ID] = ?", id);
+        }
+        // The rows left close up on screen; Entry_Add0 adds the empty ones a heat then lacks.
+        for (const int64_t heat : heats) {
+          std::vector<int64_t> left;
+          ryvale::Statement st = db.Prepare(
+              "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+              " AND [組] = ? ORDER BY [画面表示順], [ID]");
+          st.BindAll(event_id, round, heat);
+          while (st.Step()) left.push_back(st.Int64(0));
+          st = ryvale::Statement();
+          for (size_t i = 0; i < left.size(); ++i) {
+            db.Execute("UPDATE [マスタ_トラック記録] SET [画面表示順] = ? WHERE [ID] = ?",
+                       static_cast<int64_t>(i + 1), left[i]);
+          }
+        }
+      });
       Run(db, "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] > ?",
           event_id, round, heat_count);
     }

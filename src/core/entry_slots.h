@@ -9,6 +9,7 @@
 // entries and results) are never touched.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/database.h"
 
@@ -24,8 +25,16 @@ bool Entry_Add0(ryvale::Database& db, int32_t event_id, int16_t round, int16_t k
 // false, nothing done.
 bool Entry_Add1(ryvale::Database& db, int32_t event_id, int16_t kind, int16_t order_count);
 
-// Deletes the round's rows beyond the new heat and lane counts, the status row of a round without
-// heats (or of a field event), and every row the event holds under another kind than `kind`.
+// The result rows of a round that new heat and lane counts take away. A result row holds the
+// athlete of its lane, whatever place it shows: the rows of heats beyond the count go, and those
+// holding a lane beyond it, with their athletes; a heat left with more rows than lanes loses rows
+// of nobody, empty ones first, from the last up. The rows are in heat and screen order.
+std::vector<int64_t> ResultRowsCut(const ryvale::Database& db, int32_t event_id, int16_t round,
+                                   int32_t heat_count, int32_t lane_count);
+
+// Deletes the round's slots beyond the new heat and lane counts and its ResultRowsCut, the rows
+// left in each heat keeping their order on screen, the status row of a round without heats (or
+// of a field event), and every row the event holds under another kind than `kind`.
 bool Entry_Delete0(ryvale::Database& db, int32_t event_id, int16_t round, int32_t kind,
                    int32_t heat_count, int32_t lane_count);
 

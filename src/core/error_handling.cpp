@@ -1,5 +1,7 @@
 #include "core/error_handling.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +10,7 @@
 #include <new>
 
 #include "core/cp932.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/prompter.h"
 
@@ -85,6 +88,84 @@ const char* AnswerWord(int response) {
   }
 }
 
+bool Says(const std::string& text, std::initializer_list<const char*> words) {
+  for (const char* w : words) {
+    if (text.find(w) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool IsDatabaseError(int32_t number) {
+  return number == ryvale::errnum::kDbGeneral || number == ryvale::errnum::kDbConnection ||
+         number == ryvale::errnum::kDbLocked;
+}
+
+}  // namespace
+
+bool MeetReadOnly(const fs::path& path) {
+  if (path.empty()) return false;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return ::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK | X_OK) != 0;
+}
+
+std::string MeetMovedText(const fs::path& path) {
+  return "開いている競技会ファイル「" + path.string() +
+         "」は、移動、削除、または別のファイルに置き換えられました。\r\n"
+         "今の画面はそのファイルの内容ではなく、入力も保存されません。\r\n"
+         "ファイル → 開く で、競技会ファイルを開き直してください。";
+}
+
+MachineFailure MachineFailureOf(int32_t number, const std::string& text) {
+  // Writes to a meet no longer at its name fail or go where no one finds them: said first.
+  if (IsDatabaseError(number) && ryvale::CompetitionDb.IsOpen() &&
+      !ryvale::CompetitionDbMark.StillAt(ryvale::CompetitionDbPath)) {
+    return MachineFailure::kMeetMoved;
+  }
+  if (Says(text, {"database or disk is full", "No space left on device", "Disk quota exceeded",
+                  "File too large"})) {
+    return MachineFailure::kDiskFull;
+  }
+  if (Says(text, {"attempt to write a readonly database"})) return MachineFailure::kMeetReadOnly;
+  // SQLite cannot make the journal of a save beside a meet whose folder takes no file.
+  if (IsDatabaseError(number) && Says(text, {"unable to open database file"}) &&
+      ryvale::CompetitionDb.IsOpen() && MeetReadOnly(ryvale::CompetitionDbPath)) {
+    return MachineFailure::kMeetReadOnly;
+  }
+  if (Says(text, {"Read-only file system"})) {
+    return MachineFailure::kTargetReadOnly;
+  }
+  return MachineFailure::kNone;
+}
+
+std::string MachineFailureText(MachineFailure failure) {
+  switch (failure) {
+    case MachineFailure::kNone:
+      break;
+    case MachineFailure::kDiskFull:
+      return "ディスクの空き容量が足りないため、書き込めませんでした。"
+             "書き込もうとした内容はまだ保存されていません。\r\n"
+             "不要なファイルを削除するなどして空き容量を作ってから、「再試行」を押してください。";
+    case MachineFailure::kMeetReadOnly:
+      return "この競技会ファイルは読み取り専用のため（読み取り専用の媒体、または書き込みが"
+             "許可されていないフォルダにあります）、保存できませんでした。\r\n"
+             "書き込みのできるフォルダへ競技会ファイルをコピーし、そのコピーを開いてください。";
+    case MachineFailure::kTargetReadOnly:
+      return "書き込み先のフォルダまたはファイルが読み取り専用のため、書き込めませんでした。\r\n"
+             "書き込みのできる場所を選んで、もう一度実行してください。";
+    case MachineFailure::kMeetMoved:
+      return MeetMovedText(ryvale::CompetitionDbPath);
+  }
+  return {};
+}
+
+namespace {
+
+// The error box's text: what the machine did and what to do first, where the error says so.
+std::string BoxText(int32_t number, const std::string& text) {
+  const std::string advice = MachineFailureText(MachineFailureOf(number, text));
+  return (advice.empty() ? std::string() : advice + "\r\n\r\n") + ErrorMessageText(number, text);
+}
+
 }  // namespace
 
 void TracePush(std::string_view name) {
@@ -129,7 +210,7 @@ void WriteErrorLog(int32_t number, const std::string& text) {
 int ShowErrorDialog(int32_t number, const std::string& text) {
   int response = kRetry;
   try {
-    std::string message = ErrorMessageText(number, text);
+    std::string message = BoxText(number, text);
     box_open = true;
     response = ryvale::CurrentPrompter().ErrorBox(message);
     box_open = false;
@@ -173,7 +254,10 @@ int HandleError(int32_t number, const std::string& text) {
 
     int& count = CurrentRetryCount();
     bool silent = false;
-    if (text.find("Error 3052") != std::string::npos) {
+    if (MachineFailureOf(number, text) == MachineFailure::kMeetMoved) {
+      // Reconnecting would open whatever file now has the name, unasked.
+      count = 0;
+    } else if (text.find("Error 3052") != std::string::npos) {
       ++count;
       silent = count < kLimit3052;
     } else if (number == ryvale::errnum::kDbLocked) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,29 @@ int ShowErrorDialog(int32_t number, const std::string& text);
 
 // The text the error box shows for an error: number, text, CR LF, then each trace name + CR LF.
 std::string ErrorMessageText(int32_t number, const std::string& text);
+
+// What the machine did, where an error says so: a full disk, a meet that cannot be written (a
+// read-only file, medium or folder), an output target that cannot be, or the open meet moved,
+// deleted or replaced under its name. Judged once, here, from the error's number and text and
+// from the open meet's file, for the error box and for the few messages a failed write shows
+// instead of it.
+enum class MachineFailure { kNone, kDiskFull, kMeetReadOnly, kTargetReadOnly, kMeetMoved };
+MachineFailure MachineFailureOf(int32_t number, const std::string& text);
+// What the operator reads of it: what happened and what to do, lines joined by CR LF; "" for
+// kNone.
+std::string MachineFailureText(MachineFailure failure);
+
+// True when the meet at `path` cannot be written: the file, or its folder, which takes the
+// journal of every save.
+bool MeetReadOnly(const std::filesystem::path& path);
+// Told when a meet that cannot be written is opened.
+inline constexpr const char* kMsgMeetReadOnly =
+    "この競技会ファイルは読み取り専用のため（読み取り専用の媒体、または書き込みが許可されて"
+    "いないフォルダにあります）、表示はできますが、記録などの入力や変更は保存できません。\r"
+    "入力するには、書き込みのできるフォルダへ競技会ファイルをコピーし、そのコピーを開いてください"
+    "。";
+// Told when the open meet's file is no longer at its name (F5, a failed save).
+std::string MeetMovedText(const std::filesystem::path& path);
 
 // Test hooks: the clock of the log's time stamps, and what "end the program" does.
 void SetClockForTesting(std::function<std::string()> timestamp);

@@ -56,6 +56,10 @@ FileOpenMark& FileOpenMark::operator=(FileOpenMark&& o) noexcept {
   return *this;
 }
 
+bool FileOpenMark::StillAt(const std::filesystem::path& path) const {
+  return fd_ < 0 || SameFile(fd_, path);
+}
+
 bool FileOpenMark::Lock(short type) { return LockOneByte(fd_, kMarkOffset, type); }
 
 void FileOpenMark::Release() {

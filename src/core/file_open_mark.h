@@ -37,6 +37,9 @@ class FileOpenMark {
   bool TryMakeExclusive();
 
   bool Held() const { return fd_ >= 0; }
+  // False when the file marked is no longer the one at `path` (moved, deleted or replaced under
+  // that name); true while nothing is marked.
+  bool StillAt(const std::filesystem::path& path) const;
   void Release();
 
  private:

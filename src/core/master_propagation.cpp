@@ -90,19 +90,42 @@ constexpr const char* kEventMaster =
 // Only rows of event ?1 (and round ?2 when `by_round`) that an enabled master row joins are
 // written: an entrant whose master row is gone or disabled keeps what the entry holds, since the
 // outputs that refresh before they read must not empty it.
+// The [ID]s of those rows whose copy the master `master` (an SQL expression) holds otherwise.
+std::string ChangedCopies(const std::string& table, bool by_round, const std::string& bib,
+                          const std::string& out_of_master, const std::vector<std::string>& to,
+                          const std::vector<std::string>& from, const std::string& master) {
+  std::string differs;
+  for (size_t i = 0; i < to.size(); ++i) {
+    if (i) differs += " OR ";
+    differs += Differs("ent." + to[i], "m." + from[i]);
+  }
+  return "SELECT ent.[ID]"
+         "    FROM [マスタ_実施競技] AS ev"
+         "    JOIN " +
+         table +
+         " AS ent ON ent.[種目ID] = ev.[ID]"
+         "    JOIN [マスタ_競技者詳細] AS m"
+         "           ON m.[ナンバー] = ent." +
+         bib + "          AND m.[マスタID] = " + master +
+         " AND m.[無効] = 0"
+         "   WHERE ev.[ID] = ?1" +
+         (by_round ? " AND ent.[ラウンド] = ?2" : "") + "     AND ent." + out_of_master +
+         " = 0"
+         "     AND (" +
+         differs + ")";
+}
+
 std::string CopyStatement(const std::string& table, bool by_round, const std::string& bib,
                           const std::string& out_of_master, const std::vector<std::string>& to,
                           const std::vector<std::string>& from) {
-  std::string targets, values, differs;
+  std::string targets, values;
   for (size_t i = 0; i < to.size(); ++i) {
     if (i) {
       targets += ", ";
       values += ", ";
-      differs += " OR ";
     }
     targets += to[i];
     values += "m." + from[i];
-    differs += Differs("ent." + to[i], "m." + from[i]);
   }
   return "UPDATE " + table + " SET (" + targets + ") =" + " (SELECT " + values +
          "    FROM [マスタ_競技者詳細] AS m"
@@ -110,20 +133,14 @@ std::string CopyStatement(const std::string& table, bool by_round, const std::st
          kEventMaster + "     AND m.[ナンバー] = " + table + "." + bib +
          " AND m.[無効] = 0"
          "   ORDER BY m.[ID] LIMIT 1)"
-         " WHERE [ID] IN (SELECT ent.[ID]"
-         "    FROM [マスタ_実施競技] AS ev"
-         "    JOIN " +
-         table +
-         " AS ent ON ent.[種目ID] = ev.[ID]"
-         "    JOIN [マスタ_競技者詳細] AS m"
-         "           ON m.[ナンバー] = ent." +
-         bib +
-         "          AND m.[マスタID] = ev.[使用マスタID] AND m.[無効] = 0"
-         "   WHERE ev.[ID] = ?1" +
-         (by_round ? " AND ent.[ラウンド] = ?2" : "") + "     AND ent." + out_of_master +
-         " = 0"
-         "     AND (" +
-         differs + "))";
+         " WHERE [ID] IN (" +
+         ChangedCopies(table, by_round, bib, out_of_master, to, from, "ev.[使用マスタID]") + ")";
+}
+
+const std::vector<std::string>& CompetitorColumns() {
+  static const std::vector<std::string> k{"[競技者名]", "[競技者名カナ]", "[学年]",
+                                          "[所属]",     "[所属カナ]",     "[都道府県]"};
+  return k;
 }
 
 std::string Member(const char* stem, int n) {
@@ -177,8 +194,7 @@ bool TeamNames(Database& db, int32_t event_id, int16_t round) {
 
 bool CompetitorCopies(Database& db, int32_t event_id, int16_t round, int16_t kind) {
   return ryvale::Traced("Mod0190.EntryCmptUpdate0", false, [&] {
-    static const std::vector<std::string> kColumns{"[競技者名]", "[競技者名カナ]", "[学年]",
-                                                   "[所属]",     "[所属カナ]",     "[都道府県]"};
+    const std::vector<std::string>& kColumns = CompetitorColumns();
     Transaction tx(db);
     if (kind == kIndividual) {
       RunForRound(db,
@@ -258,6 +274,31 @@ bool RelayReadings(Database& db, int32_t event_id, int16_t round) {
 }
 
 }  // namespace
+
+std::vector<CopiesOfMaster> CopiesAMasterChanges() {
+  const std::vector<std::string>& columns = CompetitorColumns();
+  std::vector<CopiesOfMaster> out;
+  out.push_back(
+      {"[マスタ_エントリー]", "[ID] IN (" +
+                                  ChangedCopies("[マスタ_エントリー]", false, "[ナンバー]",
+                                                "[マスタ外]", columns, columns, "?2") +
+                                  ")"});
+  out.push_back(
+      {"[マスタ_フィールド]", "[ID] IN (" +
+                                  ChangedCopies("[マスタ_フィールド]", false, "[ナンバー]",
+                                                "[マスタ外]", columns, columns, "?2") +
+                                  ")"});
+  for (int n = 1; n <= 8; ++n) {
+    out.push_back(
+        {"[マスタ_Rエントリー]",
+         "[ID] IN (" +
+             ChangedCopies("[マスタ_Rエントリー]", false, Member("ナンバー", n),
+                           Member("マスタ外", n), {Member("競技者名", n), Member("学年", n)},
+                           {"[競技者名]", "[学年]"}, "?2") +
+             ")"});
+  }
+  return out;
+}
 
 void EntryCmptUpdate(Database& db, int32_t event_id, int16_t round, int32_t master_id,
                      int16_t kind) {

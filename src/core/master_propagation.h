@@ -17,6 +17,8 @@
 // failure leaves nothing half-written. Errors go to the central handler (Mod0070).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/database.h"
 
@@ -41,6 +43,16 @@ void EntryCmptUpdate2(ryvale::Database& db, int32_t event_id, int16_t round);
 
 // [集計所属名] of every relay slot of the round: the team name up to its first space.
 void EntryTeamUpdate(ryvale::Database& db, int32_t event_id, int16_t round);
+
+// The rows holding copies of an event's entrants that another master would change, by the rule
+// above: each a table and a condition on its rows binding the event as ?1 and the master as ?2,
+// one for the entries, one for the field rows and one for each relay member (a team row counted
+// once for each member it would change).
+struct CopiesOfMaster {
+  const char* table;
+  std::string where;
+};
+std::vector<CopiesOfMaster> CopiesAMasterChanges();
 
 // Refreshes rounds 0 to 2 of every track and relay event and round 2 of every field event, each
 // followed by its ranking (ryvale::ranking_hooks).

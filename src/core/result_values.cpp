@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -143,26 +145,48 @@ bool TypedWithHundredsOfSeconds(std::string_view typed) {
                        [](char c) { return c >= '0' && c <= '9'; }) >= 3;
 }
 
-std::string FractionWritten(std::string_view typed, int fractionDigits) {
-  ToThousandths(fractionDigits);  // range check only
-  if (!IsTimeText(typed)) return std::string(typed);
+namespace {
+
+// A typed time half-width and without its outer blanks, and where its fraction starts; nothing
+// for a text that is no time written with a separator.
+std::optional<std::pair<std::string, size_t>> PointedTime(std::string_view typed) {
+  if (!IsTimeText(typed)) return std::nullopt;
   const std::string narrow = ryvale::widthkana::ToNarrow(typed);
   const size_t first = narrow.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string(typed);
-  const std::string text = narrow.substr(first, narrow.find_last_not_of(' ') - first + 1);
+  if (first == std::string::npos) return std::nullopt;
+  std::string text = narrow.substr(first, narrow.find_last_not_of(' ') - first + 1);
   const size_t point = text.find_last_of(".:'\"");
   if (point == std::string::npos || text.find_first_of("0123456789") == std::string::npos) {
-    return std::string(typed);
+    return std::nullopt;
   }
-  const auto digits_of = [](std::string_view part) {
-    std::string out;
-    for (char c : part) {
-      if (c != ' ') out += c;
-    }
-    return out;
-  };
+  return std::pair{std::move(text), point};
+}
+
+std::string DigitsOf(std::string_view part) {
+  std::string out;
+  for (char c : part) {
+    if (c != ' ') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<int> FractionDigitsWritten(std::string_view typed) {
+  const auto pointed = PointedTime(typed);
+  if (!pointed) return std::nullopt;
+  return static_cast<int>(
+      DigitsOf(std::string_view(pointed->first).substr(pointed->second + 1)).size());
+}
+
+std::string FractionWritten(std::string_view typed, int fractionDigits) {
+  ToThousandths(fractionDigits);  // range check only
+  const auto pointed = PointedTime(typed);
+  if (!pointed) return std::string(typed);
+  const std::string& text = pointed->first;
+  const size_t point = pointed->second;
   const size_t digits = static_cast<size_t>(fractionDigits);
-  std::string fraction = digits_of(std::string_view(text).substr(point + 1));
+  std::string fraction = DigitsOf(std::string_view(text).substr(point + 1));
   const bool up =
       fraction.size() > digits && fraction.find_first_not_of('0', digits) != std::string::npos;
   if (fraction.size() > digits) fraction.resize(digits);
@@ -172,7 +196,7 @@ std::string FractionWritten(std::string_view typed, int fractionDigits) {
   size_t from = 0;
   for (size_t at = text.find_first_of(".:'\""); from <= point;
        at = text.find_first_of(".:'\"", from)) {
-    groups.push_back({digits_of(std::string_view(text).substr(from, at - from)), text[at]});
+    groups.push_back({DigitsOf(std::string_view(text).substr(from, at - from)), text[at]});
     from = at + 1;
   }
   // A group's value; one too long to be any time's counts as none below 60.

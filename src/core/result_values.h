@@ -92,6 +92,9 @@ bool TypedWithHundredsOfSeconds(std::string_view typed);
 // a separator or without digits, or one that is no time text, comes back as it stands: digits
 // alone are a stored time's.
 std::string FractionWritten(std::string_view typed, int fractionDigits);
+// How many digits a typed time writes after its last separator (. : ' "), blanks and widths as
+// FractionWritten reads them; nullopt for a text FractionWritten leaves as it stands.
+std::optional<int> FractionDigitsWritten(std::string_view typed);
 // A stored time in the seconds display's digits: its minutes and hours counted as seconds
 // (1:59.995 -> 119.995, 1:40.00 -> 100.00 written 10000, 65.00 stays 6500). fractionDigits 0 to 3.
 std::int32_t MinutesToSecondsForm(std::int32_t time, int fractionDigits);

@@ -153,7 +153,7 @@ bool Lock_Set(Database& db, std::string_view node_key, std::string_view table,
 }
 
 int16_t Lock_Check(Database& db, Lock& lock) {
-  return ryvale::Traced(kTraceName, kLockChanged, [&]() -> int16_t {
+  return ryvale::Traced(kTraceName, kLockFailed, [&]() -> int16_t {
     if (!lock.held) throw Error(kObjectNotSet, "オブジェクト変数が設定されていません。");
     if (lock.LockCounterValue == std::numeric_limits<int32_t>::max()) {
       throw Error(ryvale::errnum::kOverflow, "オーバーフローしました。");
@@ -177,7 +177,7 @@ int16_t Lock_Check(Database& db, Lock& lock) {
 }
 
 int16_t Lock_Peek(Database& db, Lock& lock, bool as_writer) {
-  return ryvale::Traced(kTraceName, kLockChanged, [&]() -> int16_t {
+  return ryvale::Traced(kTraceName, kLockFailed, [&]() -> int16_t {
     if (!lock.held) throw Error(kObjectNotSet, "オブジェクト変数が設定されていません。");
     std::optional<ryvale::Transaction> probe;  // rolled back: it writes nothing
     if (as_writer) probe.emplace(db);

@@ -18,6 +18,9 @@ namespace Mod0130 {
 inline constexpr int16_t kLockSaved = 0;    // unchanged, now raised: the caller may write
 inline constexpr int16_t kLockChanged = 1;  // another user changed it: write nothing
 inline constexpr int16_t kLockDeleted = 2;  // the row is gone: write nothing
+// The check itself failed (a full disk, a meet that cannot be written) and the operator left it
+// from the error box, which said why: write nothing, and tell of no other user.
+inline constexpr int16_t kLockFailed = 3;
 
 // The counters a view can lock on (table and column names without brackets).
 inline constexpr const char* kCompetitorMasterTable = "マスタ_競技者M名称";
@@ -63,7 +66,7 @@ inline constexpr const char* kSettingsReadAgain =
     "確かめてもう一度設定してください。";
 
 // Checks and raises the counter in one statement. A failure the operator leaves reports
-// kLockChanged, so the caller writes nothing and redraws.
+// kLockFailed, so the caller writes nothing.
 int16_t Lock_Check(ryvale::Database& db, Lock& lock = ProgramLock());
 // Checks without raising: for an entry that writes nothing but was typed on what the view shows.
 // As a writer it checks holding the write lock for that moment, so that a meet another program

@@ -289,9 +289,11 @@ bool GridEditor::RaiseForTypedEntry(const TypedEntry& entry) {
   // The saver put back what was stored: the entry was refused, and what it wrote over with
   // itself is rolled back with the counter.
   if (!RowsChanged(entry)) return false;
-  if (Lock_Check() == Mod0130::kLockSaved) return true;
-  // Another operator wrote the round between the check of the entry and its save.
-  RefuseStaleSave(entry.text);
+  const int16_t status = Lock_Check();
+  if (status == Mod0130::kLockSaved) return true;
+  // Another operator wrote the round between the check of the entry and its save; a check that
+  // failed itself was told in its error box.
+  if (status != Mod0130::kLockFailed) RefuseStaleSave(entry.text);
   return false;
 }
 

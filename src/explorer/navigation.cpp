@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/error_handling.h"
+#include "core/file_open_mark.h"
 #include "core/globals.h"
 #include "core/prompter.h"
 #include "core/text_utils.h"
@@ -427,6 +428,12 @@ void Navigator::mnuViewSortKiroku_Click() {
 
 void Navigator::mnuViewRedraw_Click() {
   TracedVoid("Frm0000.mnuViewRedraw_Click", [&] {
+    // The connection still reads the file it opened: drawn again, it would show what the file
+    // now at the name does not hold.
+    if (&db_ == &CompetitionDb && !CompetitionDbMark.StillAt(CompetitionDbPath)) {
+      MsgBox(Mod0070::MeetMovedText(CompetitionDbPath), MsgButtons::kOk, MsgIcon::kExclamation);
+      return;
+    }
     // The masters and events another user may have added, renamed or deleted since the tree
     // was built; the selected node stays selected.
     const std::vector<std::string> after = NodesAfter(current_node_key_);

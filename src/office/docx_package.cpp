@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -264,14 +265,19 @@ std::string ReadFileBytes(const fs::path& path) {
 }
 
 void WriteFileBytes(const fs::path& path, std::string_view bytes) {
+  // The system's reason goes with the error: a full disk is told as one.
+  const auto fail = [&] {
+    const int e = errno;
+    throw ryvale::Error(ryvale::errnum::kPathNotFound,
+                        "ファイルを書けません: " + path.string() +
+                            (e ? std::string(" (") + std::strerror(e) + ")" : std::string()));
+  };
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    throw ryvale::Error(ryvale::errnum::kPathNotFound, "ファイルを書けません: " + path.string());
-  }
+  if (!out) fail();
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out)
-    throw ryvale::Error(ryvale::errnum::kPathNotFound, "ファイルを書けません: " + path.string());
+  if (!out) fail();
 }
 
 void MakeXML_fontTable(const fs::path& path) { WriteFileBytes(path, FontTableXml()); }

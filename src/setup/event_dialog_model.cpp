@@ -505,16 +505,38 @@ void EventDialogModel::txtTimeMeet_LostFocus(int round) {
   box = Mod0000::MaskTime(box);
 }
 
+namespace {
+
+// The entrants fewer heats or lanes delete, a line each, the first ones named.
+std::string NamedAthletes(const std::vector<std::string>& athletes) {
+  if (athletes.empty()) return {};
+  constexpr size_t kNamed = 10;
+  std::string lines = CountedLine(kEventMsgAthletesDropped, static_cast<int64_t>(athletes.size()));
+  for (size_t i = 0; i < athletes.size() && i < kNamed; ++i) lines += "\r　" + athletes[i];
+  if (athletes.size() > kNamed) {
+    lines +=
+        "\r　" + CountedLine(kEventMsgAthletesMore, static_cast<int64_t>(athletes.size() - kNamed));
+  }
+  return lines + "\r";
+}
+
+}  // namespace
+
 std::string DataLostQuestion(const RowsWithData& lost, bool again) {
-  const bool converted = lost.Converted();
-  if (!converted) return again ? kEventMsgDropMoreData : kEventMsgDropData;
+  const bool converted = lost.Converted() || lost.entrants_renamed > 0;
+  const std::string named = NamedAthletes(lost.athletes);
+  if (!converted) {
+    const std::string_view q = again ? kEventMsgDropMoreData : kEventMsgDropData;
+    const size_t agree = q.rfind('\r') + 1;
+    return std::string(q.substr(0, agree)) + named + std::string(q.substr(agree));
+  }
   const auto counted = [](const char* text, int64_t n, const std::string& example = {}) {
     return CountedLine(text, n, example) + "\r";
   };
   std::string q = again ? std::string(kEventMsgMoreTyped) + "\r" : std::string();
   if (lost.SlotsLost()) {
     const std::string_view drop = kEventMsgDropData;
-    q += std::string(drop.substr(0, drop.find('\r') + 1));
+    q += std::string(drop.substr(0, drop.find('\r') + 1)) + named;
   }
   if (lost.times_dropped > 0) q += counted(kEventMsgTimesDropped, lost.times_dropped);
   if (lost.times_rounded > 0) {
@@ -525,6 +547,7 @@ std::string DataLostQuestion(const RowsWithData& lost, bool again) {
     q += counted(kEventMsgRecordsRounded, lost.records_rounded, lost.record_example);
   }
   if (lost.marks_dropped > 0) q += counted(kEventMsgMarksDropped, lost.marks_dropped);
+  if (lost.entrants_renamed > 0) q += counted(kEventMsgEntrantsRenamed, lost.entrants_renamed);
   return q + kEventMsgAgree;
 }
 

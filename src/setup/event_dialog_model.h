@@ -49,6 +49,9 @@ inline constexpr const char* kEventMsgDropMoreData =
     "前回の確認の後に、削除されるエントリーや記録へさらに入力されました。\r"
     "組数、レーン数または種類の変更により、それらも削除されます。\r"
     "よろしいですか？";
+// Before the entrants fewer heats or lanes delete, a line each; past the tenth, how many more.
+inline constexpr const char* kEventMsgAthletesDropped = "削除される競技者（{n}人）:";
+inline constexpr const char* kEventMsgAthletesMore = "ほか{n}人";
 // Lines of the question when the save changes what stored values mean; each counts its rows.
 inline constexpr const char* kEventMsgTimesDropped =
     "タイム表示または計測単位の変更により、入力済みのタイム{n}件が削除されます"
@@ -64,6 +67,9 @@ inline constexpr const char* kEventMsgRecordsRounded =
     "（例: {example}）。";
 inline constexpr const char* kEventMsgMarksDropped =
     "フィールドと混成得点の切り替えにより、入力済みの記録{n}件が削除されます。";
+inline constexpr const char* kEventMsgEntrantsRenamed =
+    "使用する競技者マスタの変更により、エントリー済みの競技者{n}人の氏名や所属が、"
+    "新しいマスタで同じナンバーを持つ競技者のものに置き換わります。";
 inline constexpr const char* kEventMsgMoreTyped =
     "前回の確認の後に、削除または切り上げられる記録へさらに入力されました。";
 inline constexpr const char* kEventMsgAgree = "よろしいですか？";

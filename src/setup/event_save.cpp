@@ -13,6 +13,7 @@
 
 #include "core/entry_slots.h"
 #include "core/error_handling.h"
+#include "core/master_propagation.h"
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "core/update_counters.h"
@@ -93,6 +94,30 @@ std::string FieldHoldsData() {
          AnyText({"競技者名", "競技者名カナ", "学年", "所属", "所属カナ", "都道府県", "失格棄権",
                   "備考"}) +
          ")";
+}
+
+// The entrants of the round's slots beyond the new counts, by heat and lane: "予選 1組 8レーン
+// 108 山田太郎", a relay slot by its team.
+void NameSlotsCut(const Database& db, int kind, int32_t event_id, int round,
+                  const std::string& round_name, int32_t heats, int32_t lanes,
+                  std::vector<std::string>& names) {
+  Statement st =
+      db.Prepare(std::string("SELECT [組], [レーン], ") +
+                 (kind == kIndividual ? "[ナンバー], IFNULL([競技者名], '')"
+                                      : "NULL, IFNULL([チーム名], '')") +
+                 " FROM " + SlotTable(kind) +
+                 " WHERE [種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?) AND " +
+                 HoldsData(kind) + " ORDER BY [組], [レーン], [ID]");
+  st.BindAll(event_id, round, heats, lanes);
+  const std::string name = Mod0000::StripLineBreaks(round_name);
+  while (st.Step()) {
+    std::string line = name.empty() ? "" : name + " ";
+    line += std::to_string(st.OptInt64(0).value_or(0)) + "組 " +
+            std::to_string(st.OptInt64(1).value_or(0)) + "レーン";
+    if (const std::optional<int64_t> bib = st.OptInt64(2)) line += " " + std::to_string(*bib);
+    if (const std::string who = st.Text(3); !who.empty()) line += " " + who;
+    names.push_back(std::move(line));
+  }
 }
 
 // The columns of [マスタ_実施競技] an edit writes, in the order it writes them.
@@ -444,11 +469,13 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
           "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [レーン] > ?) AND " + HoldsData(kind),
           event_id, r, heats, lanes);
       if (kind_changes) continue;
-      lost.track_results +=
-          lost.Collect(db, "[マスタ_トラック記録]",
-                       "[種目ID] = ? AND [ラウンド] = ? AND ([組] > ? OR [画面表示順] > ?) AND " +
-                           ResultHoldsData(),
-                       event_id, r, heats, lanes);
+      NameSlotsCut(db, kind, event_id, r, form.txtKosho[static_cast<size_t>(r)], heats, lanes,
+                   lost.athletes);
+      for (const int64_t id :
+           Mod0120::ResultRowsCut(db, event_id, static_cast<int16_t>(r), heats, lanes)) {
+        lost.track_results +=
+            lost.Collect(db, "[マスタ_トラック記録]", "[ID] = ? AND " + ResultHoldsData(), id);
+      }
       lost.winds += lost.Collect(
           db, "[マスタ_トラック風]",
           "[種目ID] = ? AND [ラウンド] = ? AND [組] > ? AND [風] IS NOT NULL", event_id, r, heats);
@@ -498,6 +525,13 @@ RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventFor
                      RecordFormChanges(db, event_id, Mod0000::StripLineBreaks(form.cboShumoku),
                                        StoreClass(form.fraTorF, form.fraFormat)),
                      lost);
+  const std::optional<int64_t> master = db.QueryInt(
+      "SELECT IFNULL([使用マスタID], 0) FROM [マスタ_実施競技] WHERE [ID] = ?", event_id);
+  if (form.cboCmpt != 0 && master && *master != form.cboCmpt) {
+    for (const Mod0190::CopiesOfMaster& copies : Mod0190::CopiesAMasterChanges()) {
+      lost.entrants_renamed += lost.Collect(db, copies.table, copies.where, event_id, form.cboCmpt);
+    }
+  }
   return lost;
 }
 

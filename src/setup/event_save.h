@@ -79,13 +79,16 @@ struct SlotCounts {
 SlotCounts SlotCountsOf(const EventForm& form);
 
 // Rows holding entries or results that the save of `form` over the stored event would delete:
-// slots and result rows beyond the new heat and lane counts, and after a change of kind (track,
+// slots beyond the new heat and lane counts with the result rows of their athletes
+// (Mod0120::ResultRowsCut), the entrants of those slots named, and after a change of kind (track,
 // relay, field) the slots and field rows of another kind with every track result and wind row of
 // the event, which hold the results of the slots that go. Empty slots and rows count nothing.
 // Besides, the rows whose stored values the save would delete or round because it changes what
 // they mean: times of a round whose time form or timing changes (time_form_change.h), the meet
 // records of the event's name when the form they are written in changes with it, and the
-// marks of a field event that becomes a combined-points event or the other way round.
+// marks of a field event that becomes a combined-points event or the other way round. And the
+// entrants whose names and affiliations another competitor master would give another person's
+// (Mod0190::CopiesAMasterChanges): the bib read again in the new master.
 // What each of those rows holds is kept in `held`, every column by table and [ID].
 struct RowsWithData : HeldRows {
   int64_t entries = 0;          // [マスタ_エントリー]
@@ -96,19 +99,21 @@ struct RowsWithData : HeldRows {
   int64_t times_dropped = 0;    // [マスタ_トラック記録] rows whose times go
   int64_t times_rounded = 0;    // [マスタ_トラック記録] rows whose times are rounded up
   std::string rounded_example;  // one of those times before and after ("10.34 → 10.4")
+  std::vector<std::string> athletes;  // the entrants of the slots fewer heats or lanes delete
   int64_t marks_dropped = 0;    // [マスタ_フィールド] rows whose marks, winds and places go
   // Meet records of the event's name, written in the form its times are shown in: rounded up to
   // a road race's whole seconds, or deleted where the new form is finer than their digits.
   int64_t records_rounded = 0;
   int64_t records_dropped = 0;
-  std::string record_example;  // one of those records before and after
+  std::string record_example;    // one of those records before and after
+  int64_t entrants_renamed = 0;  // entrants another competitor master would make other people
   bool SlotsLost() const {
     return entries + relay_entries + track_results + winds + field_rows > 0;
   }
   bool Converted() const {
     return times_dropped + times_rounded + marks_dropped + records_rounded + records_dropped > 0;
   }
-  bool Any() const { return SlotsLost() || Converted(); }
+  bool Any() const { return SlotsLost() || Converted() || entrants_renamed > 0; }
 };
 RowsWithData DataLostBySave(const Database& db, int32_t event_id, const EventForm& form);
 

@@ -295,7 +295,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // Typed with its minutes, or with three digits before its point, a time of the seconds display
   // is that many seconds (1:59.995 is 119.995, 139.995 is no 1:39.995) and whole; digits alone
   // are a stored time's, and take from the row above only the places they lack.
-  const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text) {
+  // A finer time typed into 記録 is completed from the time above it, as the time it rounds up to.
+  const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text,
+                            int reference_col = -1) {
     const auto value = static_cast<int32_t>(typed);
     if (seconds && Mod0000::TypedWithMinutes(text)) {
       return Mod0000::MinutesToSecondsForm(value, digits);
@@ -303,7 +305,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     if (seconds && Mod0000::TypedWithHundredsOfSeconds(text)) return value;
     int32_t reference = -1;
     if (row - 1 >= g.FixedRows() && g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
-      reference = static_cast<int32_t>(Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, col))));
+      const bool finer = reference_col >= 0;
+      reference = static_cast<int32_t>(
+          Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, finer ? reference_col : col))) *
+          (finer ? 10 : 1));
     }
     if (seconds) return Mod0000::TypedSecondsForm(value, reference, digits);
     int32_t t = to_form(value, digits);
@@ -375,6 +380,15 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       // digits or rounded up to them, never other digits. A road time's point may part its
       // minutes from its seconds.
       std::string text = typed;
+      // A time typed into 記録 finer than the round keeps keeps its finer digits in 記録詳細, as
+      // the device's do, unless the block brings a detail of its own.
+      std::optional<std::string> finer;
+      if (c == s.rec && !road && s.rec2 >= 0 && !covers(s.rec2) &&
+          Mod0000::FractionDigitsWritten(typed).value_or(0) > rec_digits) {
+        // Zeros past the round's digits say nothing finer (10.300 is 10.30).
+        finer = Mod0000::FractionWritten(typed, detail_digits);
+        if (*finer == Mod0000::FractionWritten(typed, rec_digits) + "0") finer.reset();
+      }
       if ((c == s.rec || c == s.rec2) && !road) {
         text = Mod0000::FractionWritten(typed, c == s.rec ? rec_digits : detail_digits);
         g.SetTextMatrix(r, c, text);
@@ -502,10 +516,17 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           rec.Set("記録", int64_t{stored(t, rec_digits)});
           g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
           time_written = true;
+          if (finer) {
+            const int32_t detail = stored(complete(r, s.rec2, Number(Mod0000::DigitsOnly(*finer)),
+                                                   detail_digits, *finer, s.rec),
+                                          detail_digits);
+            rec.Set("記録詳細", int64_t{detail});
+            g.SetTextMatrix(r, s.rec2, shown(s.rec2, detail));
+          }
         }
         // A time typed anew takes the old one's detail with it, which would still order a tie;
         // a block that brings a detail of its own (a paste, an undo) writes that instead.
-        if (!(b.col_from <= s.rec2 && s.rec2 <= b.col_to) && rec.GetInt("記録") != old) {
+        if (!finer && !covers(s.rec2) && rec.GetInt("記録") != old) {
           rec.Set("記録詳細", kNull);
           g.SetTextMatrix(r, s.rec2, "");
         }

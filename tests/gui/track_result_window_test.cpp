@@ -709,8 +709,9 @@ TEST_F(TrackResultWindowTest, TimesPastTheHourShowWhole) {
 // A time typed with a decimal point means the fraction it writes, in either time column of a
 // hand-timed or an electronic round, in the seconds and the minutes form: a shorter fraction is
 // filled with zeros, a finer one rounded up to the column's digits as the round's timing reads a
-// time, carrying into the seconds and minutes. Digits alone keep their meaning. The detail is
-// rounded up into the time (自動切り上げ).
+// time, carrying into the seconds and minutes; a time typed into 記録 finer than that keeps its
+// finer digits in 記録詳細 (zeros past the round's digits are nothing finer). Digits alone keep
+// their meaning. The detail is rounded up into the time (自動切り上げ).
 TEST_F(TrackResultWindowTest, ATimeTypedWithItsPointMeansTheFractionItWrites) {
   namespace rc = ryvale::views::result_col;
   struct Event {
@@ -728,12 +729,12 @@ TEST_F(TrackResultWindowTest, ATimeTypedWithItsPointMeansTheFractionItWrites) {
     const char* rec2;   // 記録詳細 afterwards
     const char* shown;  // the typed column afterwards
   } cases[] = {
-      {kHandSeconds, rc::kRec, "10.06", "101", "(null)", "10.1"},
+      {kHandSeconds, rc::kRec, "10.06", "101", "1006", "10.1"},
       {kHandSeconds, rc::kRec, "10.1", "101", "(null)", "10.1"},
       {kHandSeconds, rc::kRec, "10.10", "101", "(null)", "10.1"},
       {kHandSeconds, rc::kRec, "101", "101", "(null)", "10.1"},
-      {kHandSeconds, rc::kRec, "１０．０６", "101", "(null)", "10.1"},
-      {kHandSeconds, rc::kRec, "59.91", "600", "(null)", "60.0"},
+      {kHandSeconds, rc::kRec, "１０．０６", "101", "1006", "10.1"},
+      {kHandSeconds, rc::kRec, "59.91", "600", "5991", "60.0"},
       {kHandSeconds, rc::kRec2, "10.06", "101", "1006", "10.06"},
       {kHandSeconds, rc::kRec2, "10.1", "101", "1010", "10.10"},
       {kHandSeconds, rc::kRec2, "1006", "101", "1006", "10.06"},
@@ -742,24 +743,25 @@ TEST_F(TrackResultWindowTest, ATimeTypedWithItsPointMeansTheFractionItWrites) {
       {kSeconds, rc::kRec, "10.3", "1030", "(null)", "10.30"},
       {kSeconds, rc::kRec, "10.300", "1030", "(null)", "10.30"},
       {kSeconds, rc::kRec, "1006", "1006", "(null)", "10.06"},
-      {kSeconds, rc::kRec, "10.061", "1007", "(null)", "10.07"},
-      {kSeconds, rc::kRec, "99.991", "14000", "(null)", "100.00"},
+      {kSeconds, rc::kRec, "10.061", "1007", "10061", "10.07"},
+      {kSeconds, rc::kRec, "10.521", "1053", "10521", "10.53"},
+      {kSeconds, rc::kRec, "99.991", "14000", "99991", "100.00"},
       {kSeconds, rc::kRec2, "10.065", "1007", "10065", "10.065"},
       {kSeconds, rc::kRec2, "10.06", "1006", "10060", "10.060"},
       {kSeconds, rc::kRec2, "10065", "1007", "10065", "10.065"},
       {kSeconds, rc::kRec2, "10.0651", "1007", "10066", "10.066"},
-      {kHandMinutes, rc::kRec, "1:58.26", "1583", "(null)", "1:58.3"},
+      {kHandMinutes, rc::kRec, "1:58.26", "1583", "15826", "1:58.3"},
       {kHandMinutes, rc::kRec, "1:58.3", "1583", "(null)", "1:58.3"},
       {kHandMinutes, rc::kRec, "1583", "1583", "(null)", "1:58.3"},
-      {kHandMinutes, rc::kRec, "1:59.91", "2000", "(null)", "2:00.0"},
+      {kHandMinutes, rc::kRec, "1:59.91", "2000", "15991", "2:00.0"},
       {kHandMinutes, rc::kRec2, "1:58.26", "1583", "15826", "1:58.26"},
       {kHandMinutes, rc::kRec2, "1:58.2", "1582", "15820", "1:58.20"},
       {kHandMinutes, rc::kRec2, "1:58.261", "1583", "15827", "1:58.27"},
       {kMinutes, rc::kRec, "1:58.26", "15826", "(null)", "1:58.26"},
       {kMinutes, rc::kRec, "1:58.3", "15830", "(null)", "1:58.30"},
       {kMinutes, rc::kRec, "15826", "15826", "(null)", "1:58.26"},
-      {kMinutes, rc::kRec, "1:58.261", "15827", "(null)", "1:58.27"},
-      {kMinutes, rc::kRec, "59.999", "10000", "(null)", "1:00.00"},
+      {kMinutes, rc::kRec, "1:58.261", "15827", "158261", "1:58.27"},
+      {kMinutes, rc::kRec, "59.999", "10000", "59999", "1:00.00"},
       {kMinutes, rc::kRec2, "1:58.265", "15827", "158265", "1:58.265"},
       {kMinutes, rc::kRec2, "1:58.2651", "15827", "158266", "1:58.266"},
   };

@@ -454,7 +454,9 @@ TEST_F(EventDialog, OkAsksBeforeDeletingEntriesAndNoChangesNothing) {
   EventDialogModel::OkOutcome ok = m.cmdOK_Click();
   EXPECT_FALSE(ok.close);
   ASSERT_EQ(prompter_.messages.size(), 1u);
-  EXPECT_EQ(prompter_.messages[0].text, setup::kEventMsgDropData);
+  EXPECT_EQ(prompter_.messages[0].text,
+            "組数、レーン数または種類の変更により、入力済みのエントリーや記録が削除されます。\r"
+            "削除される競技者（1人）:\r　3組 5レーン 佐藤\rよろしいですか？");
   EXPECT_EQ(prompter_.messages[0].buttons, MsgButtons::kYesNo);
   EXPECT_EQ(EventInt(id, "組数0"), 3);
   EXPECT_EQ(Count("マスタ_エントリー", id, "[競技者名] = '佐藤'"), 1);
@@ -510,9 +512,18 @@ TEST_F(EventDialog, DataTypedWhileTheQuestionIsOpenIsNotDeletedWithoutAskingAgai
     prompter.meanwhile = [&] { c.type(other, id); };
     prompter.message_answers = {MsgAnswer::kYes, MsgAnswer::kNo};
     EXPECT_FALSE(m.cmdOK_Click().close);
+    // The entrants deleted, named: 佐藤, and 鈴木 where he was typed meanwhile.
+    const std::string named =
+        n == 1 ? "削除される競技者（2人）:\r　3組 5レーン 佐藤\r　3組 6レーン 鈴木\r"
+               : "削除される競技者（1人）:\r　3組 5レーン 佐藤\r";
     ASSERT_EQ(prompter.messages.size(), 2u) << "asked again";
-    EXPECT_EQ(prompter.messages[0].text, setup::kEventMsgDropData);
-    EXPECT_EQ(prompter.messages[1].text, setup::kEventMsgDropMoreData);
+    EXPECT_EQ(prompter.messages[0].text,
+              "組数、レーン数または種類の変更により、入力済みのエントリーや記録が削除されます。\r"
+              "削除される競技者（1人）:\r　3組 5レーン 佐藤\rよろしいですか？");
+    EXPECT_EQ(prompter.messages[1].text,
+              "前回の確認の後に、削除されるエントリーや記録へさらに入力されました。\r"
+              "組数、レーン数または種類の変更により、それらも削除されます。\r" +
+                  named + "よろしいですか？");
     EXPECT_EQ(Count("マスタ_エントリー", id, "[組] = 3 AND [競技者名] IS NOT NULL"),
               n == 1 ? 2 : 1);
     EXPECT_EQ(EventInt(id, "組数0"), 3);
@@ -521,7 +532,9 @@ TEST_F(EventDialog, DataTypedWhileTheQuestionIsOpenIsNotDeletedWithoutAskingAgai
     prompter.message_answers = {MsgAnswer::kYes};
     EXPECT_TRUE(m.cmdOK_Click().close);
     ASSERT_EQ(prompter.messages.size(), 3u);
-    EXPECT_EQ(prompter.messages[2].text, setup::kEventMsgDropData);
+    EXPECT_EQ(prompter.messages[2].text,
+              "組数、レーン数または種類の変更により、入力済みのエントリーや記録が削除されます。\r" +
+                  named + "よろしいですか？");
     EXPECT_EQ(Count("マスタ_エントリー", id, "[組] = 3"), 0);
     EXPECT_EQ(EventInt(id, "組数0"), 2);
   }

@@ -265,6 +265,8 @@ TEST_F(TimeFormChangeTest, OneQuestionCountsTheRowsOfEveryChange) {
   ASSERT_EQ(prompter_.messages.size(), 1u);
   EXPECT_EQ(prompter_.messages[0].text,
             "組数、レーン数または種類の変更により、入力済みのエントリーや記録が削除されます。\r"
+            "削除される競技者（2人）:\r　決勝 1組 2レーン 102 選手102\r"
+            "　決勝 1組 3レーン 103 選手103\r"
             "タイム表示または計測単位の変更により、入力済みのタイム1件が新しい単位に切り上げられ"
             "ます（例: 10.34 → 10.4）。\rよろしいですか？");
   EXPECT_EQ(Stored(), (std::vector<std::string>{"|1|1|1|1|104||"}));

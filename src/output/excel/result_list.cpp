@@ -693,9 +693,13 @@ bool ResultList::OutputWorkFile(int list_kind, int round, int columns) {
     for (size_t i = 0; i < 4; ++i) {
       try {
         Mod6001::WriteFileBytes(mstrWorkFile[i], text[i]);
-      } catch (const ryvale::Error&) {
-        ryvale::MsgBox("指定したファイルは使用中の可能性があります。処理を中断しました。",
-                       ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
+      } catch (const ryvale::Error& e) {
+        // A full disk is no file in use.
+        const std::string why =
+            Mod0070::MachineFailureText(Mod0070::MachineFailureOf(e.number(), e.what()));
+        ryvale::MsgBox(
+            why.empty() ? "指定したファイルは使用中の可能性があります。処理を中断しました。" : why,
+            ryvale::MsgButtons::kOk, ryvale::MsgIcon::kCritical);
         return false;
       }
     }
