@@ -14,6 +14,7 @@
 #include "core/database.h"
 #include "devices/frame_parser.h"
 #include "views/meet_records.h"
+#include "views/round_settle.h"
 
 namespace ryvale::devices {
 
@@ -119,8 +120,9 @@ class PhotoFinishLink {
  private:
   void SearchNextRace();
   // The runners whose time was refused go into `refused`, each named with the reason.
+  // The heat's round is settled before the commit; `settle` tells afterwards.
   void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked,
-                  std::vector<std::string>& refused);
+                  std::vector<std::string>& refused, views::RoundSettle& settle);
   // The failure that stops every read of the meet now (a journal beside it the judgement
   // refused); nullopt when the meet reads.
   std::optional<DbError> ReadStopped();

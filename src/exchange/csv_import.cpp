@@ -374,6 +374,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     counters_.Raise(db_, matcher_->ChangedMasters());
     if (hooks.before_commit) hooks.before_commit();
     tx->Commit();
+    athletes_->Tell();
     SetProgress(hooks, 100);
     return true;
   });

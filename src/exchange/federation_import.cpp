@@ -22,7 +22,6 @@
 #include "exchange/federation_format.h"
 #include "exchange/import_rows.h"
 #include "output/excel/field_input.h"
-#include "ranking/overall_ranking.h"
 #include "ranking/result_checks.h"
 
 namespace ryvale::exchange {
@@ -1087,11 +1086,11 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
 void FederationImport::SettleKind() {
   refused_slots_->Restore();
   athletes_->Settle();
-  for (const auto& [e, r] : to_rank_) Mod0110::RankAll(db_, static_cast<int32_t>(e), r);
+  for (const auto& [e, r] : to_rank_) views::SettleRound(db_, static_cast<int32_t>(e), r);
   to_rank_.clear();
   // The next kind's files find the meet as these left it, as a later run would: who holds each
   // row, and each team's members, are read again when its files empty their rounds.
-  athletes_ = std::make_unique<views::AthleteRows>(db_);
+  athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
   relay_members_ = std::make_unique<RelayMembers>(db_);
   refused_slots_ = std::make_unique<RefusedSlots>(db_);
   held_groups_.clear();
@@ -1376,7 +1375,8 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
-    athletes_ = std::make_unique<views::AthleteRows>(db_);
+    settle_ = std::make_unique<views::RoundSettle>(db_);
+    athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
     relay_members_ = std::make_unique<RelayMembers>(db_);
     refused_slots_ = std::make_unique<RefusedSlots>(db_);
     // A competition made for the files takes the settings they say nothing of first: the
@@ -1462,8 +1462,10 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
+    settle_->Tell();
     return true;
   });
+  settle_.reset();
   refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();

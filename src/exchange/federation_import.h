@@ -32,6 +32,7 @@
 #include "core/database.h"
 #include "exchange/import_staging.h"
 #include "exchange/import_support.h"
+#include "views/round_settle.h"
 
 namespace ryvale::exchange {
 
@@ -152,6 +153,8 @@ class FederationImport {
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
+  // The rounds the run writes, settled with each kind and told once it is committed.
+  std::unique_ptr<views::RoundSettle> settle_;
   std::unique_ptr<RelayMembers> relay_members_;
   std::unique_ptr<RefusedSlots> refused_slots_;
   // The event rounds the kind's files wrote, to rank once they are settled.

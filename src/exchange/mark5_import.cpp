@@ -146,6 +146,7 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     }
     SetProgress(hooks, 30);
     Transaction tx(db_);
+    settle_ = std::make_unique<views::RoundSettle>(db_);
     Exchange0(hooks);
     SetProgress(hooks, 35);
     Set_Events(hooks);
@@ -156,6 +157,7 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
+    settle_->Tell();
     SetProgress(hooks, 100);
     return true;
   });

@@ -22,6 +22,7 @@
 #include "core/database.h"
 #include "exchange/import_support.h"
 #include "exchange/mark5_staging.h"
+#include "views/round_settle.h"
 
 namespace ryvale::exchange {
 
@@ -87,6 +88,8 @@ class Mark5Import {
 
   Database& db_;
   std::unique_ptr<Mark5StagingDb> staging_;
+  // The rounds the run writes, told once it is committed.
+  std::unique_ptr<views::RoundSettle> settle_;
   StatementCache* sql_ = nullptr;  // the schedule step's statements
   bool used_ = false;              // staging_ has been staged into
   size_t staged_ = 0;              // lines the last Read_Text staged

@@ -734,6 +734,7 @@ bool Run(Database& db, const fs::path& file, int64_t event_id, int round, const 
       if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
       if (hooks.before_commit) hooks.before_commit();
       tx.Commit();
+      athletes.Tell();
     } catch (const NansLineError& e) {
       MsgBox(e.Message() + "\r\n" + kNansNothingImported, MsgButtons::kOk, MsgIcon::kCritical,
              kNansImportCaption);

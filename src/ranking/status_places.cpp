@@ -101,34 +101,24 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   row.placeless = true;
 }
 
-// The row, which never had a place, takes the one its time gives it among the rows without a
-// status, the place it crossed the line in: after every faster one, beside one of its time; the
-// rows behind it move down one.
-void TakeBackByTime(std::vector<HeatRow>& rows, HeatRow& row) {
-  int64_t place = 1;
-  for (const HeatRow& r : rows)
-    if (!r.placeless && &r != &row && Faster(r, row)) ++place;
-  for (HeatRow& r : rows) {
-    if (r.placeless || &r == &row) continue;
-    if (r.place > place || (r.place == place && !SameTime(r, row))) ++r.place;
-  }
-  row.place = place;
-  row.placeless = false;
-}
-
-// The row, placed where it crossed the line, takes back its place among the rows without a
-// status: beside those of its time that hold it, a tie, the next place skipped; ahead of any
-// other that holds it. Only the rows behind it move down, as far as they must to make room.
+// The row takes back its place among the rows without a status: the one it crossed the line in,
+// or, when it never had one, the one its time gives it (after every faster row). Beside those
+// that hold it and ran its time or a faster one, a tie, the places it takes skipped; ahead of
+// any slower one that holds it. Only the rows behind it move down, as far as they must to make
+// room.
 void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
-  if (!row.had_place) {
-    TakeBackByTime(rows, row);
-    return;
-  }
-  int64_t place = row.place;
-  for (const HeatRow& r : rows)
-    if (r.placeless && &r != &row && r.place < row.place) --place;
-  row.placeless = false;
   const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
+  int64_t place = row.place;
+  if (row.had_place) {
+    for (const HeatRow& r : rows)
+      if (r.placeless && &r != &row && r.place < row.place) --place;
+  } else {
+    place = 1;
+    for (const HeatRow& r : rows)
+      if (placed(r) && Faster(r, row)) ++place;
+    row.place = place;
+  }
+  row.placeless = false;
   // A tie ahead holds as many places as it has rows: none of them is a free place for a row
   // that did not run its time. One that did, in a place nobody else holds, crossed beside them
   // (`join`).
@@ -155,7 +145,8 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     if (!placed(r)) continue;
     if (r.place == place) {
       ++holders;
-      tied = tied || TiedOn(r, row);
+      // A faster one was not behind him: the place was theirs together, as given.
+      tied = tied || TiedOn(r, row) || (r.time && row.time && Faster(r, row));
     }
     if (r.place < place) ++ahead;
     if (r.place >= place) behind_all = false;

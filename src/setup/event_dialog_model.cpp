@@ -14,6 +14,7 @@
 #include "programme/heat_building.h"
 #include "setup/date_shift.h"
 #include "setup/time_form_change.h"
+#include "views/round_settle.h"
 
 namespace ryvale::setup {
 
@@ -582,11 +583,8 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
 
   // Times rounded or deleted in a round whose next round is built may change who goes on: told
   // after the save, as a corrected time is.
-  std::vector<Mod4000::BuiltRoundWatch> next_rounds;
-  if (lost.times_rounded + lost.times_dropped > 0) {
-    for (const int16_t round : {int16_t{0}, int16_t{1}})
-      next_rounds.emplace_back(db_, sel_id_, round);
-  }
+  views::RoundSettle settle(db_);
+  if (sel_id_ != 0) settle.WatchEvent(sel_id_);
   // Values typed while the question was open are not deleted unasked.
   SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   while (saved.status == SaveStatus::kMoreDataLost) {
@@ -605,7 +603,8 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
       result_.event_class = form_.fraTorF;
       result_.new_node_key =
           result_.new_event ? NewEventNodeKey(form_.fraTorF, saved.event_id) : "";
-      for (Mod4000::BuiltRoundWatch& watch : next_rounds) watch.Tell();
+      settle.Settle();
+      settle.Tell();
       return {true, EventField::kNone};
     case SaveStatus::kDuplicate:
       MsgBox(kEventMsgDuplicate, MsgButtons::kOk, MsgIcon::kCritical);

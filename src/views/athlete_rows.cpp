@@ -11,7 +11,9 @@
 #include "core/width_kana.h"
 #include "ranking/field_ranking.h"
 #include "ranking/status_places.h"
+#include "views/meet_records.h"
 #include "views/record_remarks.h"
+#include "views/round_settle.h"
 
 namespace ryvale::views {
 namespace {
@@ -118,12 +120,20 @@ std::vector<std::pair<int64_t, int64_t>> RunPlaces(std::vector<Placed> rows, boo
 
 }  // namespace
 
-AthleteRows::AthleteRows(Database& db) : db_(db) {}
+AthleteRows::AthleteRows(Database& db, RoundSettle* settle)
+    : db_(db),
+      own_settle_(settle ? nullptr : std::make_unique<RoundSettle>(db)),
+      settle_(settle ? settle : own_settle_.get()) {}
+
+AthleteRows::~AthleteRows() = default;
+
+void AthleteRows::Tell() { settle_->Tell(); }
 
 void AthleteRows::Hold(int64_t event_id) {
   if (!held_events_.insert(event_id).second) return;
   const int kind = EventKind(db_, event_id);
   if (kind < 0 || kind > 2) return;
+  if (kind < 2) settle_->WatchEvent(static_cast<int32_t>(event_id));
   // Result rows of lanes even for a field event: one read by its name may hold them.
   ReadAthletes(
       db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
@@ -317,6 +327,7 @@ bool AthleteRows::Settle(bool remarks) {
   }
   wrote_track_.clear();
   wrote_field_.clear();
+  settle_->Settle();
   return !emptied_heats.empty() || !emptied_fields.empty();
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,9 +52,14 @@ struct LineSays {
   bool place = false;   // the line gave a place number
 };
 
+class RoundSettle;
+
 class AthleteRows {
  public:
-  explicit AthleteRows(Database& db);
+  // `settle`: the settle of the import's rounds when it outlives these rows (an import that
+  // settles several kinds of file in one run); else they keep their own.
+  explicit AthleteRows(Database& db, RoundSettle* settle = nullptr);
+  ~AthleteRows();
 
   // Notes who held each row of the event, and each athlete's status, before the import writes or
   // empties any of it: a line that states no status leaves the athlete his own.
@@ -83,9 +89,13 @@ class AthleteRows {
   // to another lane of the heat or trial order, and leaves the row when he left it, so that no
   // result stays for whoever stands there now; the rows without a status of each heat and field
   // group written are placed 1..n again; and, unless `remarks` is false, the record remarks of
-  // the heats and field events written are worked out again. True when a result no line wrote
-  // moved or left its row.
+  // the heats and field events written are worked out again; then the track rounds of every
+  // event held are settled (views/round_settle). True when a result no line wrote moved or left
+  // its row.
   bool Settle(bool remarks = true);
+  // Once the import is committed: who came into and went out of a round already built from a
+  // round of an event held, with the rebuild offered (views/round_settle).
+  void Tell();
 
  private:
   using HeatKey = std::tuple<int64_t, int, int64_t>;
@@ -99,6 +109,8 @@ class AthleteRows {
   void RunTrackPlaces(const HeatKey& heat, bool emptied);
   void RunFieldPlaces(int64_t event_id, bool emptied);
   Database& db_;
+  std::unique_ptr<RoundSettle> own_settle_;
+  RoundSettle* settle_;
   std::set<int64_t> held_events_;
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
   // Each athlete's status before the import: by his heat, or by his field event.

@@ -15,11 +15,11 @@
 #include "core/result_values.h"
 #include "core/text_utils.h"
 #include "editing/cell_values.h"
-#include "programme/heat_building.h"
 #include "ranking/status_places.h"
 #include "views/athlete_rows.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
+#include "views/round_settle.h"
 #include "views/table_record.h"
 #include "views/track_result_save_athletes.h"
 #include "views/track_result_view.h"
@@ -316,9 +316,11 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     return t;
   };
 
-  // A save that changes who goes on into a round already built is told, and the rebuild offered.
-  Mod4000::BuiltRoundWatch next_round(db, static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
-                                      static_cast<int16_t>(round));
+  // The round is settled once its rows are stored; a change of who goes on into a round already
+  // built is told after the save, and the rebuild offered.
+  RoundSettle settle(db);
+  settle.Watch(static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
+               static_cast<int16_t>(round));
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
@@ -703,9 +705,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   }
   // A row that took a status shows no place, one that lost it the place it has back.
   if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
+  settle.Settle();
   tx.Commit();
   ReportProblems(problems);
-  e.TellAfterSave([&] { next_round.Tell(); });
+  e.TellAfterSave([&] { settle.Tell(); });
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "views/round_settle.h"
+
 namespace ryvale::soak {
 namespace {
 
@@ -319,6 +321,75 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
       report.broken.push_back("athlete " + key + " changed by a step that gave him nothing: " +
                               Describe(was) + " -> " + Describe(now));
     }
+  }
+}
+
+void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, CheckReport& report) {
+  using Heat = std::map<int64_t, const ResultRow*>;  // by lane
+  const auto heats_of = [](const MeetState& m) {
+    std::map<std::string, Heat> heats;
+    for (const ResultRow& r : m.results)
+      if (r.lane) heats[Where(r)].emplace(*r.lane, &r);
+    return heats;
+  };
+  const std::map<std::string, Heat> was = heats_of(before), is = heats_of(after);
+  for (const auto& [where, now] : is) {
+    const auto then = was.find(where);
+    if (then == was.end() || then->second.size() != now.size()) continue;
+    const ResultRow* who = nullptr;  // the one athlete whose status came or went
+    bool other_change = false;
+    for (const auto& [lane, r] : now) {
+      const auto b = then->second.find(lane);
+      if (b == then->second.end() || b->second->time != r->time ||
+          b->second->detail != r->detail) {
+        other_change = true;
+        break;
+      }
+      if (b->second->status.empty() == r->status.empty()) continue;
+      if (who) other_change = true;
+      who = r;
+    }
+    if (!who || other_change || !who->lane) continue;
+    ++report.checks;
+    const ResultRow& old = *then->second.at(*who->lane);
+    const bool back = who->status.empty();
+    const Opt place = back ? who->place : old.place;
+    if (!place) continue;
+    // As fast as he: the same time and finer time, or a faster one.
+    const auto as_fast = [&](const ResultRow& r) {
+      if (!r.time || !who->time) return false;
+      if (*r.time != *who->time) return *r.time < *who->time;
+      return !r.detail || !who->detail || *r.detail <= *who->detail;
+    };
+    for (const auto& [lane, r] : now) {
+      const ResultRow& b = *then->second.at(lane);
+      if (r == who || !b.status.empty() || !r->status.empty() || !b.place) continue;
+      const bool ahead = *b.place < *place || (back && *b.place == *place && as_fast(b));
+      if (ahead && b.place != r->place) {
+        report.broken.push_back(where + ": lane " + std::to_string(lane) + " moved from " +
+                                Show(b.place) + " to " + Show(r->place) + " when lane " +
+                                std::to_string(*who->lane) + (back ? " took back " : " gave up ") +
+                                std::to_string(*place));
+      }
+    }
+  }
+}
+
+void CheckSettled(Database& db, const MeetState& after, CheckReport& report) {
+  ++report.checks;
+  std::set<std::pair<int32_t, int>> rounds;
+  for (const ResultRow& r : after.results) rounds.insert({r.event, r.round});
+  std::map<std::string, std::vector<std::string>> settled;
+  {
+    Transaction tx(db);
+    for (const auto& [event, round] : rounds)
+      views::SettleRound(db, event, static_cast<int16_t>(round));
+    settled = ReadTables(db);
+    tx.Rollback();
+  }
+  if (settled != after.tables) {
+    report.broken.push_back("a round settled again changed:\n" +
+                            TableDifference(after.tables, settled, 40));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database.h"
 #include "soak/soak_state.h"
 #include "soak/soak_steps.h"
 
@@ -32,6 +33,15 @@ void CheckMeet(const MeetState& after, CheckReport& report);
 // writing nothing, an output writing nothing, no error box, no box unasked for.
 void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
                const SoakPrompter& prompter, CheckReport& report);
+
+// Places judged per athlete where one athlete of a heat took or lost a status and nothing else
+// of it changed: nobody ahead of the place he gave up or took back moves, nor one who holds the
+// place he took back with a time as fast as his (the place was theirs together).
+void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, CheckReport& report);
+
+// Settling every track round again changes nothing: every writer settled what it wrote
+// (views/round_settle). Run inside a transaction rolled back, on `db`, which holds `after`.
+void CheckSettled(Database& db, const MeetState& after, CheckReport& report);
 
 // After a change of the event's time form or timing: every time of the event means what it
 // meant (a coarser unit rounds it up), or it was deleted after the question that counted it;

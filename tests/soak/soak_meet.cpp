@@ -9,6 +9,7 @@
 #include "core/schema.h"
 #include "exchange/own_files_fixture.h"
 #include "setup/event_dialog_model.h"
+#include "views/round_settle.h"
 
 namespace ryvale::soak {
 namespace {
@@ -133,6 +134,11 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
         " [都道府県], 0, ? FROM [マスタ_競技者詳細] WHERE [マスタID] = ? AND [ナンバー] = ?",
         ids.jump, order, GroupOfBib(bib), kMaster, bib);
   }
+  // Entrants put into their slots as a fixture does: their rounds settled as the program's
+  // writers leave them.
+  for (const int32_t event : {ids.m100, ids.relay, ids.m200})
+    for (const int16_t round : {int16_t{0}, int16_t{1}, int16_t{2}})
+      views::SettleRound(db, event, round);
   return ids;
 }
 

@@ -92,6 +92,46 @@ TEST(SoakInvariants, PlacesAndLanesOfAHeat) {
   }
 }
 
+// One athlete of a heat takes or loses a status: judged per athlete, nobody ahead of him moves,
+// nor one who holds the place he comes back to with a time as fast as his.
+TEST(SoakInvariants, PlacesPerAthleteWhenAStatusComesOrGoes) {
+  const std::vector<std::string> tie = {"1 1 1045 -", "4 2 1065 -", "8 3 1070 -", "7 3 1084 -"};
+  const struct {
+    const char* what;
+    std::vector<std::string> before, after;
+    const char* broken;
+  } cases[] = {
+      {"the slower of a tie reinstated beside it",
+       {"1 1 1045 -", "4 2 1065 -", "8 3 1070 -", "7 3 1084 失格"},
+       tie,
+       ""},
+      {"the slower of a tie reinstated ahead of the faster",
+       {"1 1 1045 -", "4 2 1065 -", "8 3 1070 -", "7 3 1084 失格"},
+       {"1 1 1045 -", "4 2 1065 -", "8 4 1070 -", "7 3 1084 -"},
+       "lane 8 moved from 3 to 4 when lane 7 took back 3"},
+      {"reinstated ahead of a slower one", {"1 1 1045 -", "8 2 1070 -", "7 2 1065 失格"},
+       {"1 1 1045 -", "8 3 1070 -", "7 2 1065 -"}, ""},
+      {"a status closes up those behind", tie,
+       {"1 1 1045 -", "4 2 1065 失格", "8 2 1070 -", "7 2 1084 -"}, ""},
+      {"a status moves one ahead of him", tie,
+       {"1 2 1045 -", "4 2 1065 -", "8 3 1070 失格", "7 3 1084 -"},
+       "lane 1 moved from 1 to 2 when lane 8 gave up 3"},
+      // A time changed with it: the places may follow the time, not judged here.
+      {"a time changed beside the status", tie,
+       {"1 2 1045 -", "4 2 1065 -", "8 3 1070 失格", "7 3 1083 -"}, ""},
+  };
+  for (const auto& c : cases) {
+    CheckReport report;
+    CheckPlacesPerAthlete(Heat(c.before), Heat(c.after), report);
+    const std::string broken = Broken(report);
+    if (*c.broken) {
+      EXPECT_NE(broken.find(c.broken), std::string::npos) << c.what << "\n" << broken;
+    } else {
+      EXPECT_EQ(broken, "") << c.what;
+    }
+  }
+}
+
 // A finer time stands only beside the time it rounds up to, in the round's unit (a status may
 // stand beside both): an import that wrote 10.9 over a received 10.26 in a hand-timed round, or a
 // DNF line over a received 10.51, left a finer time disagreeing with its time or without one.

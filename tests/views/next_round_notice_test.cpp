@@ -9,6 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
+#include "core/selection_helpers.h"
+#include "exchange/csv_import.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output.h"
+#include "exchange/import_staging.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/mark5_import.h"
+#include "exchange/nans_fixture.h"
+#include "exchange/nans_import.h"
+#include "output/results_csv.h"
 #include "programme/heat_building.h"
 #include "setup/event_dialog_model.h"
 #include "views/track_result_view.h"
@@ -17,6 +29,7 @@
 namespace ryvale::test {
 namespace {
 
+namespace fs = std::filesystem;
 namespace rc = views::result_col;
 
 // 100m, 2 heats (予選) of which the first 2 and the 2 fastest others go into a final of 6.
@@ -170,6 +183,144 @@ TEST_F(NextRoundNotice, HeatsSwitchedToHandTimingTellWhoNowDraws) {
     const std::set<int64_t> final_after =
         built ? std::set<int64_t>{101, 102, 103, 201, 202, 203} : std::set<int64_t>{};
     EXPECT_EQ(Final(), final_after) << "answered no, the final stays as built";
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    for (const char* table :
+         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
+      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
+    }
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// The same correction of heat 1 (104 in 10.12, now 3rd) arriving by every way a result comes
+// in: each save tells once who came into the final and who went out of it, and offers the
+// rebuild; answered No, the final stays as built.
+TEST_F(NextRoundNotice, EveryWayAResultArrivesTellsOnce) {
+  enum Way { kTyped, kDevice, kResultsCsv, kFederation, kMark5, kNans };
+  // The file's text with 104's 10.30 made 10.12, written as the file writes times.
+  const auto corrected = [](const fs::path& file, const std::string& was, const std::string& is) {
+    std::string text = cp932::Decode(ReadBytes(file));
+    const size_t at = text.find(was);
+    ASSERT_NE(at, std::string::npos) << text;
+    ASSERT_EQ(text.find(was, at + 1), std::string::npos) << text;
+    text.replace(at, was.size(), is);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << cp932::Encode(text);
+  };
+  const std::pair<Way, const char*> ways[] = {{kTyped, "typed"},
+                                              {kDevice, "the photo-finish device"},
+                                              {kResultsCsv, "the results CSV"},
+                                              {kFederation, "the federation file"},
+                                              {kMark5, "a MARK5 export"},
+                                              {kNans, "a NANS file"}};
+  for (const auto& [way, title] : ways) {
+    SCOPED_TRACE(title);
+    Meet();
+    OtherBuildsTheFinal();
+    ShowHeats();
+    prompter_.message_answers = {MsgAnswer::kNo};
+    const fs::path file = dir_.path() / "file";
+    switch (way) {
+      case kTyped:
+        ASSERT_TRUE(Type(kHeat1 + 3, rc::kRec, "1012"));
+        break;
+      case kDevice:
+        // Re-sent after a review: 104 now crossed third, ahead of 103.
+        SendHeat("1243", [](size_t i, char) {
+          return std::vector<std::string>{"10.00", "10.10", "10.12", "10.25"}[i];
+        });
+        break;
+      case kResultsCsv: {
+        ASSERT_TRUE(Frm9170::ResultWriter(db_, nullptr).OutputResultMain(file, kEvent, -1, {}));
+        corrected(file, "10秒30", "10秒12");
+        exchange::CsvImport imp(db_);
+        ASSERT_TRUE(imp.Data_ImportFile(file));
+        EXPECT_EQ(imp.ImportErrorText(), "");
+        break;
+      }
+      case kFederation: {
+        Mod3030::SelectAllEvents(db_);
+        exchange::FederationOutput w(db_, nullptr);
+        w.GetMstProperty();
+        w.GetNewRecString();
+        const std::string name = "24330123" + exchange::FederationFileSuffix(1);
+        ASSERT_TRUE(w.OutputCSV_00Main(1, dir_.path(), name, 0, ""));
+        corrected(dir_.path() / name, "10.30", "10.12");
+        exchange::FederationImport imp(db_);
+        ASSERT_TRUE(imp.RunBytes({{1, ReadBytes(dir_.path() / name)}}));
+        EXPECT_EQ(imp.ImportErrorText(), "");
+        break;
+      }
+      case kMark5: {
+        // Heat 1 of 予選 (MARK5's round 1) as the export has it, by place.
+        Mark5Export files = {
+            {"競技会情報.txt",
+             {"印刷競技会名称,競技会コード,競技場名,競技場コード,主管陸協名称,主管陸協コード,"
+              "主催団体名",
+              "県記録会,3301234,県営陸上競技場,331010,岡山陸協,33,岡山陸上競技協会"}},
+            {"クラス.txt", {"クラスコード,クラス名", "1,男子"}},
+            {"種目.txt", {"種目コード,種目名,種目種類,記録最大", "002,100m,1,99.99"}},
+            {"所属.txt", {"所属コード,所属名", "S1,陸上部"}},
+            {"都道府県.txt", {"都道府県コード,都道府県名", "33,岡山"}},
+            {"審判.txt", {"審判番号,日本語審判名称,日本語審判氏名"}},
+            {"リレー詳細.txt",
+             {"クラスコード,種目コード,ラウンド番号,組,レーン,走者番号,オーダー,選手コード"}},
+            {"幅投詳細.txt",
+             {"クラスコード,種目コード,ラウンド番号,組,試技順,試技番号,記録数値,風"}},
+            {"スケジュール.txt",
+             {"競技日,クラスコード,種目コード,ラウンド番号,ラウンド名,組数,レーン数,基準１,"
+              "基準２,開始時刻,招集時刻",
+              "2024/05/03,1,002,1,予選,2,8,2,2,10:00,09:40",
+              "2024/05/03,1,002,4,決勝,1,6,,,14:00,13:40"}}};
+        std::vector<std::string> people = {
+            "選手コード,ナンバー,選手名,選手名カナ,学年,所属コード,都道府県コード"};
+        std::vector<std::string> records = {
+            "クラスコード,種目コード,ラウンド番号,組,レーン,選手コード,チーム名,チーム名カナ,"
+            "都道府県コード,記録,順位,記録数値,事由印字,新印字,風向風速"};
+        const char* heat1[][4] = {{"1", "101", "10.00", "1"},
+                                  {"2", "102", "10.10", "2"},
+                                  {"4", "104", "10.12", "3"},
+                                  {"3", "103", "10.25", "4"}};
+        for (const auto& r : heat1) {
+          const std::string bib = r[1], time = r[2];
+          people.push_back("P" + bib + "," + bib + ",選手" + bib + ",,,S1,33");
+          records.push_back("1,002,1,1," + std::string(r[0]) + ",P" + bib + ",,,," + time + "," +
+                            r[3] + "," + time.substr(0, 2) + time.substr(3) + ",,,");
+        }
+        files["選手.txt"] = people;
+        files["記録.txt"] = records;
+        ASSERT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(files)));
+        break;
+      }
+      case kNans: {
+        std::vector<std::string> lines = {NansCsv({})};
+        const char* heat1[][4] = {{"1", "101", "10.00", "1"},
+                                  {"2", "102", "10.10", "2"},
+                                  {"4", "104", "10.12", "3"},
+                                  {"3", "103", "10.25", "4"}};
+        for (const auto& r : heat1) {
+          lines.push_back(NansCsv({{4, "1"},
+                                   {5, r[0]},
+                                   {9, r[1]},
+                                   {10, std::string("選手") + r[1]},
+                                   {22, r[2]},
+                                   {24, r[3]},
+                                   {25, "0"}}));
+        }
+        std::ofstream(file, std::ios::binary) << Sjis(lines);
+        exchange::NansOptions o;
+        o.kiroku = true;
+        ASSERT_TRUE(
+            exchange::ImportNans(db_, file, kEvent, 0, *exchange::ReadNansEvent(db_, kEvent), o));
+        break;
+      }
+    }
+    EXPECT_EQ(other_.QueryText("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                               " AND [ラウンド] = 0 AND [レーン] = 4 AND [組] = 1",
+                               kEvent),
+              std::optional<std::string>("1012"));
+    EXPECT_EQ(Said(), std::vector<std::string>{kNotice});
+    EXPECT_EQ(Final(), (std::set<int64_t>{101, 102, 103, 201, 202, 203}));
     db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
     db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
     for (const char* table :

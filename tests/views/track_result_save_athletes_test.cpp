@@ -39,6 +39,7 @@ enum Action {
   kPasteStatus,  // one cell pasted into the status column
   kRemark,       // the remark typed
   kDetail,       // the detailed time typed
+  kTime,         // the time typed
   kReceive,      // the device sends the heat, the lanes in `text` as they crossed the line
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
@@ -200,6 +201,9 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         break;
       case kDetail:
         ASSERT_TRUE(Type(r, DetailCol(), step.text));
+        break;
+      case kTime:
+        ASSERT_TRUE(Type(r, TimeCol(), step.text));
         break;
       case kReceive:
         Receive(step.text);
@@ -372,6 +376,38 @@ TEST_P(ReinstatedBesideATie, TakesHisPlaceAndMovesOnlyThoseBehindHim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, ReinstatedBesideATie, ::testing::Bool());
+
+// A runner of a pasted tie comes back: the places the paste gave stand as given, nobody moves
+// but those behind him, and a tie skips the places it takes.
+class BackBesideAPastedTie : public AthleteRowsTest {};
+
+TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
+  RunCases({
+      // The faster of a tie of two times was not behind the slower: they stand tied again.
+      {"the slower of a tie of two times disqualified and reinstated",
+       {{kPaste, 1, "1 1 10.45|2 4 10.65|3 8 10.70|3 7 10.84"},
+        {kStatus, 0, "失格", 7, "1 x x 2 x x 3失格 3"},
+        {kStatus, 0, "", 7}},
+       "1 x x 2 x x 3 3"},
+      // One pasted without a place beside a tie of his time, reinstated once a runner of the
+      // tie is corrected faster: he joins the tie, which then skips the places it takes; one
+      // without a time comes back behind them all.
+      {"a status pasted behind a tie of his time, cleared after a correction",
+       {{kPaste, 1, "1 6 10.43|2 2 10.46|3 4 10.56|4 8 10.70|4 5 10.70|- 1 - 棄権|- 7 10.70 失格"},
+        {kTime, 0, "10.67", 5},
+        {kStatus, 0, "", 1},
+        {kStatus, 0, "", 7}},
+       "7 2 x 3 4 1 4 4"},
+      {"the same, a runner behind them",
+       {{kPaste, 1,
+         "1 6 10.43|2 2 10.46|3 4 10.56|4 8 10.70|4 5 10.70|6 3 10.80|- 7 10.70 失格"},
+        {kTime, 0, "10.67", 5},
+        {kStatus, 0, "", 7}},
+       "x 2 7 3 4 1 4 4"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, BackBesideAPastedTie, ::testing::Bool());
 
 // The official sheet pasted over athletes who hold statuses, those rows at its bottom with an
 // empty place: each athlete keeps the hidden place of his own status, so that an appeal gives
