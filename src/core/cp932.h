@@ -1,5 +1,5 @@
 #pragma once
-// The CP932 (Shift-JIS as Windows writes it) code page: the byte form of every text file the
+// The CP932 code page (Shift-JIS with the NEC and IBM extensions): the byte form of every text file the
 // program reads or writes, and the unit in which name and field lengths are counted.
 
 #include <cstdint>
@@ -13,8 +13,7 @@ namespace ryvale::cp932 {
 std::string Encode(std::string_view utf8);
 // As Encode, but an empty optional instead of the exception.
 std::optional<std::string> TryEncode(std::string_view utf8);
-// As Encode, but characters CP932 cannot hold become "?" (as a Windows ANSI write does); for
-// logs, which must never fail.
+// As Encode, but characters CP932 cannot hold become "?"; for logs, which must never fail.
 std::string EncodeLossy(std::string_view utf8);
 // CP932 bytes -> UTF-8. Throws EncodingError at the first byte sequence that is not CP932.
 std::string Decode(std::string_view bytes);

@@ -8,8 +8,8 @@
 
 namespace ryvale {
 
-// Error numbers the program raises itself. They follow the numbers of the platform this program
-// replaces so that the log reads the same way and the handler's rules apply unchanged.
+// Error numbers the program raises itself: the numbers QRLERR.log records an error by, and those
+// the central handler's rules (what is retried, what ends a procedure) are written in.
 namespace errnum {
 inline constexpr int32_t kTypeMismatch = 13;
 inline constexpr int32_t kFileNotFound = 53;

@@ -1,5 +1,5 @@
 #pragma once
-// clsIniIO: single values of a Windows profile file ("QUARLE.ini"): [Section] lines and
+// clsIniIO: single values of an INI profile file ("QUARLE.ini"): [Section] lines and
 // key=value lines, CP932 bytes, CR LF line ends. Nothing is cached: every read and every write
 // goes to the file, so a value written by another running copy is seen at the next read.
 

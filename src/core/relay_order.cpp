@@ -18,7 +18,7 @@ namespace {
 using ryvale::DbValue;
 using ryvale::Error;
 
-// Rounds half to even, as the 32-bit conversion of the platform the data comes from does.
+// Rounds half to even, as the legs stored in the files were rounded.
 int32_t ToLeg(double v) {
   double r = std::nearbyint(v);  // default rounding mode: half to even
   if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) {

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's grids without a window: a table of text cells with the VSFlexGrid notions
-// the views, savers and editing commands rely on (fixed rows and columns, the five metadata rows,
+// The main window's grids without a window: a table of text cells with the grid notions the
+// views, savers and editing commands rely on (fixed rows and columns, the five metadata rows,
 // column keys, cell colours, merged columns, drop-down lists, the cursor and the selection, the
 // first visible row, TAB/CR block text). The Qt view shows one of these; everything else works
 // on it directly.
@@ -158,7 +158,7 @@ class GridModel {
   int Col() const { return col_; }
   int RowSel() const { return row_sel_; }
   int ColSel() const { return col_sel_; }
-  // Moves the cursor and collapses the selection onto it (VSFlexGrid's Row/Col).
+  // Moves the cursor and collapses the selection onto it (the grid's Row/Col).
   void SetRow(int row);
   void SetCol(int col);
   void SetRowSel(int row);

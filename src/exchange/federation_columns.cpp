@@ -23,7 +23,7 @@ std::string FirstChars(std::string_view text, size_t n) {
   return cp932::ToUtf8(t.substr(0, n));
 }
 
-// VB's Val of a short text: the leading digits, 0 without any.
+// The number a short text starts with: the leading digits, 0 without any.
 int LeadingNumber(std::string_view text) {
   int v = 0;
   for (char c : text) {

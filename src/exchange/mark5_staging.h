@@ -73,7 +73,7 @@ std::vector<std::optional<std::string>> Mark5Fields(std::string_view line);
 // or a wind it cannot read). A Null field stays Null.
 std::optional<DbValue> Mark5Value(Mark5Column::Type type, const std::optional<std::string>& field);
 
-// The number VB's Val reads at the start of a text: blanks skipped, an optional sign, digits with
+// The number at the start of a text: blanks skipped, an optional sign, digits with
 // at most one decimal point; 0 when there is none ("3組" is 3). Halves round to even.
 int64_t ValWhole(std::string_view text);
 

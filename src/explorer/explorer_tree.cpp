@@ -19,7 +19,7 @@ Error NotFound(std::string_view key) {
   return Error(treeerr::kElementNotFound, "Element not found: " + std::string(key));
 }
 
-// VB's Trim: half-width spaces only.
+// Trims half-width spaces only.
 bool OnlySpaces(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }

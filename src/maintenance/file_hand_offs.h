@@ -16,7 +16,7 @@ inline constexpr const char* kMsgOldSystem =
     "データベースを変換する必要があります。\r"
     "変換しますか？";
 inline constexpr const char* kMsgJetCompetitionFile =
-    "このファイルはWindows版で作成された競技会データベース(Access形式)です。\r"
+    "このファイルはAccess形式の競技会データベースです。\r"
     "このままでは開くことができません。\r"
     "「データベース再構築」で新しい形式の競技会データベースに変換しますか？";
 

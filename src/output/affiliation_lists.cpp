@@ -40,7 +40,7 @@ constexpr const char* kEntryWidths = "240,240,240,240,990,240,240,880,1560";
 constexpr const char* kCheckOuterWidths = "2368,207,2368,207,2368,207,2368";
 constexpr const char* kCheckWidths = "460,1120,240,460";
 
-// VB's Trim: half-width spaces only.
+// Trims half-width spaces only.
 std::string Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return "";
@@ -82,7 +82,7 @@ std::string Para(std::string_view style, std::string_view text, double points, i
   return Mod6001::MakeParagraph(style, Mod6001::MakeRun(text, points, width, 0), properties);
 }
 
-// A number right-aligned in two characters (VB's "@@"): " 3", "12", "123".
+// A number right-aligned in two characters: " 3", "12", "123".
 std::string Right2(const std::string& text) { return text.size() < 2 ? " " + text : text; }
 
 // IIF on the round: the column ending in 0, 1 or 2.

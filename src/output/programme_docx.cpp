@@ -12,7 +12,7 @@ namespace Frm9460 {
 
 namespace internal {
 
-// VB's Trim: half-width spaces only.
+// Trims half-width spaces only.
 std::string Trim(std::string_view s) {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return "";
@@ -42,7 +42,7 @@ int64_t ReadHeatCounts(Statement& c, std::array<int64_t, 101>& heatRows) {
 
 int ToInt(const std::optional<int64_t>& v) { return v ? static_cast<int>(*v) : 0; }
 
-// Integer division of VB's "\" for the non-negative page figures used here.
+// Integer division, rounded operand first, for the non-negative page figures used here.
 int IDiv(double a, int b) {
   long ia = std::lround(a);
   return static_cast<int>(ia / b);

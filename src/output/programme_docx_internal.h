@@ -56,7 +56,7 @@ constexpr const char* kSingleWidth = "10093";
 constexpr const char* kCellOpen = "<w:tc><w:tcPr><w:noWrap/></w:tcPr>";
 constexpr const char* kWindWriteIn = "(＋・－　　　　ｍ)";
 
-// VB's Trim: half-width spaces only.
+// Trims half-width spaces only.
 std::string Trim(std::string_view s);
 
 // The last n characters of text.
@@ -103,7 +103,7 @@ int64_t ReadHeatCounts(Statement& c, std::array<int64_t, 101>& heatRows);
 
 int ToInt(const std::optional<int64_t>& v);
 
-// Integer division of VB's "\" for the non-negative page figures used here.
+// Integer division, rounded operand first, for the non-negative page figures used here.
 int IDiv(double a, int b);
 
 // A wind in tenths of m/s as " +1.2", " -0.3" or "  0.0".

@@ -29,7 +29,7 @@ namespace Frm6100 {
 
 namespace {
 
-// VB's Trim: half-width spaces only.
+// Trims half-width spaces only.
 std::string Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return "";

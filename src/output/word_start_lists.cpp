@@ -23,7 +23,7 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-// VB's "\" after rounding to a whole number (CLng rounds halves to even).
+// Integer division after rounding to a whole number, halves to even.
 int RoundDiv(double a, int b) {
   const double r = std::nearbyint(a);
   return static_cast<int>(static_cast<long>(r) / b);

@@ -97,7 +97,7 @@ std::vector<GridColumn> FieldResultColumns(bool wind, int32_t time_display, bool
 }
 
 std::string FieldRankingOrderSql(const Database& db) {
-  // Jet's ISNULL/IIF become CASE; SQLite sorts Null first ascending and last descending, as Jet.
+  // Null sorts first ascending and last descending.
   return std::string("SELECT ") + kRowColumns +
          "     , CASE WHEN [フィールド].[ナンバー] IS NULL AND [フィールド].[競技者名] IS NULL"
          "            THEN 9999"

@@ -137,5 +137,13 @@ TEST(FileHandOffsTest, QuestionsAndWindowsAsATable) {
   EXPECT_EQ(prompter.messages[0].icon, MsgIcon::kCritical);
 }
 
+// The question of a Jet competition file says what the file is, in the operator's words.
+TEST(FileHandOffsTest, TheJetQuestionSaysWhatTheFileIs) {
+  EXPECT_EQ(std::string(kMsgJetCompetitionFile),
+            "このファイルはAccess形式の競技会データベースです。\r"
+            "このままでは開くことができません。\r"
+            "「データベース再構築」で新しい形式の競技会データベースに変換しますか？");
+}
+
 }  // namespace
 }  // namespace ryvale::maintenance

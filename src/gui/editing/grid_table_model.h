@@ -13,7 +13,7 @@ namespace ryvale::gui {
 
 // 0xBBGGRR, or a system colour (0x800000nn) resolved in the palette.
 QColor GridQColor(uint32_t color, const QPalette& palette);
-// VSFlexGrid alignment codes (0..9) as Qt alignment; numbers_right for the general alignment.
+// The grid's alignment codes (0..9) as Qt alignment; numbers_right for the general alignment.
 Qt::Alignment GridQtAlignment(int alignment, bool numbers_right);
 
 class GridTableModel : public QAbstractTableModel {

@@ -44,7 +44,8 @@ std::string Trim(std::string_view s) {
   return std::string(s);
 }
 
-// VB's Val as a whole number: leading blanks, a sign and digits, with a fraction rounded.
+// The number at the start of a text as a whole number: leading blanks, a sign and digits, with a
+// fraction rounded.
 int32_t ValLong(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
