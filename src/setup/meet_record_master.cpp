@@ -182,14 +182,7 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
     if (before && (before->hand != header.hand || before->no_wind != header.no_wind ||
                    before->remark_new != header.remark_new ||
                    before->remark_tie != header.remark_tie)) {
-      std::vector<std::string> names;
-      {
-        Statement st = db.Prepare(
-            "SELECT DISTINCT [種目名] FROM [マスタ_大会記録本体] WHERE [マスタID] = ?"
-            " ORDER BY [種目名]");
-        st.BindAll(sel_id);
-        while (st.Step()) names.push_back(st.Text(0));
-      }
+      const std::vector<std::string> names = views::MeetRecordEventNames(db, sel_id, true);
       std::vector<std::string> words;
       for (const std::string& w : {before->remark_new, before->remark_tie})
         if (!w.empty()) words.push_back(w);

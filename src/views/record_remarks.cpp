@@ -148,6 +148,16 @@ void WorkOutRecordRemarksOfName(Database& db, std::string_view event_name,
   tx.Commit();
 }
 
+std::vector<std::string> MeetRecordEventNames(Database& db, int64_t master_id, bool all) {
+  std::vector<std::string> names;
+  Statement st = db.Prepare(
+      "SELECT DISTINCT [種目名] FROM [マスタ_大会記録本体] WHERE [マスタID] = ?"
+      " AND (? <> 0 OR [記録] IS NOT NULL) ORDER BY [種目名]");
+  st.BindAll(master_id, all ? 1 : 0);
+  while (st.Step()) names.push_back(st.Text(0));
+  return names;
+}
+
 std::vector<std::string> MeetRecordWords(Database& db, int64_t master_id) {
   std::vector<std::string> words;
   Statement st = db.Prepare(

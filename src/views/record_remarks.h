@@ -28,6 +28,9 @@ int WorkOutRecordRemarks(Database& db, int32_t event_id, int16_t round,
 void WorkOutRecordRemarksOfName(Database& db, std::string_view event_name,
                                 const std::vector<std::string>& former_words = {});
 
+// The event names master `master_id` holds records of (with a value, unless `all`).
+std::vector<std::string> MeetRecordEventNames(Database& db, int64_t master_id, bool all = false);
+
 // The remark words of every meet-record master, or of one (`master_id` not 0): what a change of
 // the records may leave behind on rows that earn them no more.
 std::vector<std::string> MeetRecordWords(Database& db, int64_t master_id = 0);

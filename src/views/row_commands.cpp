@@ -274,14 +274,7 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
       case MasterKind::kMeetRecordMaster: {
         // The remarks its records gave go with them.
         const std::vector<std::string> words = MeetRecordWords(db, id);
-        std::vector<std::string> names;
-        {
-          Statement st = db.Prepare(
-              "SELECT DISTINCT [種目名] FROM [マスタ_大会記録本体] WHERE [マスタID] = ?"
-              " AND [記録] IS NOT NULL ORDER BY [種目名]");
-          st.BindAll(id);
-          while (st.Step()) names.push_back(st.Text(0));
-        }
+        const std::vector<std::string> names = MeetRecordEventNames(db, id);
         db.Execute("DELETE FROM [マスタ_大会記録本体] WHERE [マスタID] = ?", id);
         db.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", id);
         for (const std::string& name : names) WorkOutRecordRemarksOfName(db, name, words);

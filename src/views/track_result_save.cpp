@@ -694,6 +694,19 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       }
       if (gained.size() + lost.size() != changes) status_heats.insert(saved.text);
     }
+    // A time typed onto an athlete's row without a place (its time was deleted with its place,
+    // a change of timing or form) takes the place the time gives it, as a status cleared does.
+    {
+      Statement placeless = db.Prepare(
+          "SELECT 1 FROM [マスタ_トラック記録] WHERE [ID] = ? AND [着順] IS NULL"
+          " AND [記録] IS NOT NULL AND [レーン] IS NOT NULL AND IFNULL([失格棄権], '') = ''");
+      for (const int64_t id : block_ids) {
+        placeless.Reset();
+        placeless.BindAll(id);
+        if (placeless.Step() && std::find(lost.begin(), lost.end(), id) == lost.end())
+          lost.push_back(id);
+      }
+    }
     if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty()) {
       // A row moved twice is restored to the place it had before the first move.
       std::set<int64_t> noted;

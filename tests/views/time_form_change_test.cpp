@@ -30,13 +30,13 @@ namespace rc = views::result_col;
 namespace gc = views::gamerec_col;
 using setup::EventClass;
 
-// The mark field (14th) of each result line of the results CSV, by bib.
-std::map<std::string, std::string> CsvMarks(const std::filesystem::path& file) {
-  std::map<std::string, std::string> marks;
+// The fields of each line of the results CSV.
+std::vector<std::vector<std::string>> CsvLines(const std::filesystem::path& file) {
+  std::vector<std::vector<std::string>> lines;
   const std::string text = cp932::Decode(ReadBytes(file));
   size_t from = 0;
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    std::vector<std::string> f;
+    std::vector<std::string>& f = lines.emplace_back();
     const std::string line = text.substr(from, at - from);
     from = at + 2;
     size_t a = 0;
@@ -45,6 +45,14 @@ std::map<std::string, std::string> CsvMarks(const std::filesystem::path& file) {
       a = c + 1;
     }
     f.push_back(line.substr(a));
+  }
+  return lines;
+}
+
+// The mark field (14th) of each result line of the results CSV, by bib.
+std::map<std::string, std::string> CsvMarks(const std::filesystem::path& file) {
+  std::map<std::string, std::string> marks;
+  for (const std::vector<std::string>& f : CsvLines(file)) {
     if (f.size() >= 14 && !f[6].empty()) marks[f[6]] = f[13];
   }
   return marks;
@@ -53,18 +61,7 @@ std::map<std::string, std::string> CsvMarks(const std::filesystem::path& file) {
 // The place, mark and remark fields (5th, 14th, 18th) of each result line, by bib.
 std::map<std::string, std::string> CsvResults(const std::filesystem::path& file) {
   std::map<std::string, std::string> results;
-  const std::string text = cp932::Decode(ReadBytes(file));
-  size_t from = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
-    std::vector<std::string> f;
-    const std::string line = text.substr(from, at - from);
-    from = at + 2;
-    size_t a = 0;
-    for (size_t c = line.find(','); c != std::string::npos; c = line.find(',', a)) {
-      f.push_back(line.substr(a, c - a));
-      a = c + 1;
-    }
-    f.push_back(line.substr(a));
+  for (const std::vector<std::string>& f : CsvLines(file)) {
     if (f.size() >= 18 && !f[6].empty()) results[f[6]] = f[4] + "|" + f[13] + "|" + f[17];
   }
   return results;
@@ -463,9 +460,10 @@ TEST_F(TimeFormChangeTest, TheRemarksAreJudgedAgainFromTheTimesAsTheyNowStand) {
       {"electronic to hand: 10.34 and a tie of 10.38 are 10.4, no record of 10.38", 0, 0, 1034,
        "PB 大会新", 1038, "大会タイ", 1038, EventClass::TrackIndividual, setup::kFormatSeconds, 1,
        "", {"1|104|PB", "2|104|"}, "1038", "1|10秒4|PB", "2|10秒4|", ""},
-      {"hand to electronic: a deleted time takes its place and remark with it", 0, 1, 103,
-       "大会新", 105, "", 1038, EventClass::TrackIndividual, setup::kFormatSeconds, 0, "",
-       {"||", "||"}, "1038", "||", "||", ""},
+      {"hand to electronic: a deleted time takes its place and remark with it; one typed again "
+       "takes the place it gives",
+       0, 1, 103, "大会新", 105, "", 1038, EventClass::TrackIndividual, setup::kFormatSeconds, 0,
+       "10.52", {"||", "1|1052|"}, "1038", "||", "1|10秒52|", ""},
       {"minutes to road: the record 29:00.00 is 29:00, and 1:35:00 typed breaks none", 1, 0,
        285950, "大会新", 300000, "", 290000, EventClass::Road, setup::kFormatSeconds, 0,
        "1:35:00", {"1|2900|大会タイ", "2|13500|"}, "2900", "1|29分00秒|大会タイ",
