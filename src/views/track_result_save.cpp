@@ -295,7 +295,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // Typed with its minutes, or with three digits before its point, a time of the seconds display
   // is that many seconds (1:59.995 is 119.995, 139.995 is no 1:39.995) and whole; digits alone
   // are a stored time's, and take from the row above only the places they lack.
-  // A finer time typed into 記録 is completed from the time above it, as the time it rounds up to.
+  // A finer time typed into 記録 is completed from the time above it, as the time it rounds up to,
+  // or from nothing above where that rounding carried into the seconds or minutes written.
+  constexpr int kNoReference = -2;
   const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text,
                             int reference_col = -1) {
     const auto value = static_cast<int32_t>(typed);
@@ -304,7 +306,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     if (seconds && Mod0000::TypedWithHundredsOfSeconds(text)) return value;
     int32_t reference = -1;
-    if (row - 1 >= g.FixedRows() && g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
+    if (reference_col != kNoReference && row - 1 >= g.FixedRows() &&
+        g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
       const bool finer = reference_col >= 0;
       reference = static_cast<int32_t>(
           Number(Mod0000::DigitsOnly(g.TextMatrix(row - 1, finer ? reference_col : col))) *
@@ -519,9 +522,16 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           g.SetTextMatrix(r, s.rec, e.GetFormat(0, s.rec, std::to_string(t)));
           time_written = true;
           if (finer) {
-            const int32_t detail = stored(complete(r, s.rec2, Number(Mod0000::DigitsOnly(*finer)),
-                                                   detail_digits, *finer, s.rec),
-                                          detail_digits);
+            const auto whole = [](const std::string& written) {
+              return written.substr(0, written.find_last_of(".:'\""));
+            };
+            const bool carried =
+                whole(text) != whole(Mod0000::FractionWritten(
+                                   typed, Mod0000::FractionDigitsWritten(typed).value_or(0)));
+            const int32_t detail =
+                stored(complete(r, s.rec2, Number(Mod0000::DigitsOnly(*finer)), detail_digits,
+                                *finer, carried ? kNoReference : s.rec),
+                       detail_digits);
             rec.Set("記録詳細", int64_t{detail});
             g.SetTextMatrix(r, s.rec2, shown(s.rec2, detail));
           }
