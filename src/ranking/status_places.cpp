@@ -95,8 +95,20 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   int64_t crossed = place;
   for (const HeatRow* r : ahead)
     if (r->place < crossed || (r->place == crossed && !TiedOn(*r, row))) ++crossed;
+  // Held by him alone among the rows without a status, his place is the next row's: those behind
+  // close up onto it, past the places statuses pasted beside him held; else they move up one.
+  int64_t shift = 1;
+  if (std::none_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
+        return !r.placeless && &r != &row && r.place == place;
+      })) {
+    std::optional<int64_t> next;
+    for (const HeatRow& r : rows)
+      if (!r.placeless && &r != &row && r.place > place && (!next || r.place < *next))
+        next = r.place;
+    if (next) shift = *next - place;
+  }
   for (HeatRow& r : rows)
-    if (!r.placeless && &r != &row && r.place > place) --r.place;
+    if (!r.placeless && &r != &row && r.place > place) r.place -= shift;
   row.place = crossed;
   row.placeless = true;
 }

@@ -355,16 +355,17 @@ void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, Chec
     const bool back = who->status.empty();
     const Opt place = back ? who->place : old.place;
     if (!place) continue;
-    // As fast as he: the same time and finer time, or a faster one.
-    const auto as_fast = [&](const ResultRow& r) {
+    // Faster than he. One of his time may have crossed behind him (the photo told them apart,
+    // an undo puts the order back): the rows cannot tell, and he may come back ahead of him.
+    const auto faster = [&](const ResultRow& r) {
       if (!r.time || !who->time) return false;
       if (*r.time != *who->time) return *r.time < *who->time;
-      return !r.detail || !who->detail || *r.detail <= *who->detail;
+      return r.detail && who->detail && *r.detail < *who->detail;
     };
     for (const auto& [lane, r] : now) {
       const ResultRow& b = *then->second.at(lane);
       if (r == who || !b.status.empty() || !r->status.empty() || !b.place) continue;
-      const bool ahead = *b.place < *place || (back && *b.place == *place && as_fast(b));
+      const bool ahead = *b.place < *place || (back && *b.place == *place && faster(b));
       if (ahead && b.place != r->place) {
         report.broken.push_back(where + ": lane " + std::to_string(lane) + " moved from " +
                                 Show(b.place) + " to " + Show(r->place) + " when lane " +

@@ -36,7 +36,7 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
 
 // Places judged per athlete where one athlete of a heat took or lost a status and nothing else
 // of it changed: nobody ahead of the place he gave up or took back moves, nor one who holds the
-// place he took back with a time as fast as his (the place was theirs together).
+// place he took back with a faster time (the place was theirs together).
 void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, CheckReport& report);
 
 // Settling every track round again changes nothing: every writer settled what it wrote

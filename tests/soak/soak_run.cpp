@@ -124,7 +124,8 @@ class Player {
     CheckReport report;
     CheckStep(state_, after, expect, world_->prompter, report);
     CheckMeet(after, report);
-    CheckPlacesPerAthlete(state_, after, report);
+    // An undo puts back the places as they were, whatever the times say now.
+    if (step.kind != "undo") CheckPlacesPerAthlete(state_, after, report);
     if (expect.failure.empty()) CheckSettled(world_->op(1).db(), after, report);
     result.checks += report.checks;
     if (options_.verbose) {

@@ -93,7 +93,7 @@ TEST(SoakInvariants, PlacesAndLanesOfAHeat) {
 }
 
 // One athlete of a heat takes or loses a status: judged per athlete, nobody ahead of him moves,
-// nor one who holds the place he comes back to with a time as fast as his.
+// nor one who holds the place he comes back to with a faster time.
 TEST(SoakInvariants, PlacesPerAthleteWhenAStatusComesOrGoes) {
   const std::vector<std::string> tie = {"1 1 1045 -", "4 2 1065 -", "8 3 1070 -", "7 3 1084 -"};
   const struct {
@@ -111,6 +111,9 @@ TEST(SoakInvariants, PlacesPerAthleteWhenAStatusComesOrGoes) {
        "lane 8 moved from 3 to 4 when lane 7 took back 3"},
       {"reinstated ahead of a slower one", {"1 1 1045 -", "8 2 1070 -", "7 2 1065 失格"},
        {"1 1 1045 -", "8 3 1070 -", "7 2 1065 -"}, ""},
+      // Crossed ahead of one of his time (an undo puts the order back): the rows cannot tell.
+      {"reinstated ahead of one of his time", {"1 1 1045 -", "8 2 1065 -", "7 2 1065 失格"},
+       {"1 1 1045 -", "8 3 1065 -", "7 2 1065 -"}, ""},
       {"a status closes up those behind", tie,
        {"1 1 1045 -", "4 2 1065 失格", "8 2 1070 -", "7 2 1084 -"}, ""},
       {"a status moves one ahead of him", tie,

@@ -88,6 +88,16 @@ class NextRoundNotice : public ViewsTest {
     return bibs;
   }
 
+  // The event gone, for the next case's meet.
+  void Forget() {
+    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
+    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
+    for (const char* table :
+         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
+      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
+    }
+  }
+
   std::vector<std::string> Said() {
     std::vector<std::string> out;
     for (const auto& m : prompter_.messages) out.push_back(m.text);
@@ -147,12 +157,7 @@ TEST_F(NextRoundNotice, ACorrectionThatChangesWhoGoesOnIsToldAndTheRebuildOffere
     EXPECT_EQ(Stored("マスタ_トラック記録", "記録", std::stoll(T(c.row, rc::kId))), c.typed);
     EXPECT_EQ(Said(), c.said);
     EXPECT_EQ(Final(), c.final_after);
-    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
-    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
-    for (const char* table :
-         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
-      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
-    }
+    Forget();
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
@@ -183,12 +188,7 @@ TEST_F(NextRoundNotice, HeatsSwitchedToHandTimingTellWhoNowDraws) {
     const std::set<int64_t> final_after =
         built ? std::set<int64_t>{101, 102, 103, 201, 202, 203} : std::set<int64_t>{};
     EXPECT_EQ(Final(), final_after) << "answered no, the final stays as built";
-    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
-    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
-    for (const char* table :
-         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
-      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
-    }
+    Forget();
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
@@ -253,42 +253,25 @@ TEST_F(NextRoundNotice, EveryWayAResultArrivesTellsOnce) {
       }
       case kMark5: {
         // Heat 1 of 予選 (MARK5's round 1) as the export has it, by place.
-        Mark5Export files = {
-            {"競技会情報.txt",
-             {"印刷競技会名称,競技会コード,競技場名,競技場コード,主管陸協名称,主管陸協コード,"
-              "主催団体名",
-              "県記録会,3301234,県営陸上競技場,331010,岡山陸協,33,岡山陸上競技協会"}},
-            {"クラス.txt", {"クラスコード,クラス名", "1,男子"}},
-            {"種目.txt", {"種目コード,種目名,種目種類,記録最大", "002,100m,1,99.99"}},
-            {"所属.txt", {"所属コード,所属名", "S1,陸上部"}},
-            {"都道府県.txt", {"都道府県コード,都道府県名", "33,岡山"}},
-            {"審判.txt", {"審判番号,日本語審判名称,日本語審判氏名"}},
-            {"リレー詳細.txt",
-             {"クラスコード,種目コード,ラウンド番号,組,レーン,走者番号,オーダー,選手コード"}},
-            {"幅投詳細.txt",
-             {"クラスコード,種目コード,ラウンド番号,組,試技順,試技番号,記録数値,風"}},
-            {"スケジュール.txt",
-             {"競技日,クラスコード,種目コード,ラウンド番号,ラウンド名,組数,レーン数,基準１,"
-              "基準２,開始時刻,招集時刻",
-              "2024/05/03,1,002,1,予選,2,8,2,2,10:00,09:40",
-              "2024/05/03,1,002,4,決勝,1,6,,,14:00,13:40"}}};
-        std::vector<std::string> people = {
-            "選手コード,ナンバー,選手名,選手名カナ,学年,所属コード,都道府県コード"};
-        std::vector<std::string> records = {
-            "クラスコード,種目コード,ラウンド番号,組,レーン,選手コード,チーム名,チーム名カナ,"
-            "都道府県コード,記録,順位,記録数値,事由印字,新印字,風向風速"};
+        Mark5Export files = SampleExport();
+        // Each file's header line alone, the meet's lines after it.
+        for (auto& [name, lines] : files) lines.resize(name == "競技会情報.txt" ? 2 : 1);
+        files["クラス.txt"].push_back("1,男子");
+        files["種目.txt"].push_back("002,100m,1,99.99");
+        files["所属.txt"].push_back("S1,陸上部");
+        files["都道府県.txt"].push_back("33,岡山");
+        files["スケジュール.txt"].push_back("2024/05/03,1,002,1,予選,2,8,2,2,10:00,09:40");
+        files["スケジュール.txt"].push_back("2024/05/03,1,002,4,決勝,1,6,,,14:00,13:40");
         const char* heat1[][4] = {{"1", "101", "10.00", "1"},
                                   {"2", "102", "10.10", "2"},
                                   {"4", "104", "10.12", "3"},
                                   {"3", "103", "10.25", "4"}};
         for (const auto& r : heat1) {
           const std::string bib = r[1], time = r[2];
-          people.push_back("P" + bib + "," + bib + ",選手" + bib + ",,,S1,33");
-          records.push_back("1,002,1,1," + std::string(r[0]) + ",P" + bib + ",,,," + time + "," +
+          files["選手.txt"].push_back("P" + bib + "," + bib + ",選手" + bib + ",,,S1,33");
+          files["記録.txt"].push_back("1,002,1,1," + std::string(r[0]) + ",P" + bib + ",,,," + time + "," +
                             r[3] + "," + time.substr(0, 2) + time.substr(3) + ",,,");
         }
-        files["選手.txt"] = people;
-        files["記録.txt"] = records;
         ASSERT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(files)));
         break;
       }
@@ -321,12 +304,7 @@ TEST_F(NextRoundNotice, EveryWayAResultArrivesTellsOnce) {
               std::optional<std::string>("1012"));
     EXPECT_EQ(Said(), std::vector<std::string>{kNotice});
     EXPECT_EQ(Final(), (std::set<int64_t>{101, 102, 103, 201, 202, 203}));
-    db_.Execute("DELETE FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent);
-    db_.Execute("DELETE FROM [マスタ_実施競技_更新回数] WHERE [ID] = ?", kEvent);
-    for (const char* table :
-         {"マスタ_エントリー", "マスタ_トラック記録", "マスタ_トラック風", "マスタ_写真判定状況"}) {
-      db_.Execute(std::string("DELETE FROM [") + table + "] WHERE [種目ID] = ?", kEvent);
-    }
+    Forget();
   }
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }

@@ -404,6 +404,15 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
         {kTime, 0, "10.67", 5},
         {kStatus, 0, "", 7}},
        "x 2 7 3 4 1 4 4"},
+      // Statuses pasted beside the one runner of their place without one: when he is
+      // disqualified too, those behind close up onto his place past the places they held.
+      {"the last runner of a place pasted with statuses beside him disqualified",
+       {{kPaste, 1,
+         "1 5 10.63|2 7 10.81 途棄|2 2 10.87|2 3 11.04 失格|5 6 11.05|6 4 11.22|7 8 11.27|"
+         "7 1 11.32",
+         0, "7 2 2失格 6 1 5 2途棄 7"},
+        {kStatus, 0, "失格", 2}},
+       "4 4失格 2失格 3 1 2 2途棄 4"},
   });
 }
 
