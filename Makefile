@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz soak clean
+.PHONY: all deps build run test bench fuzz soak window-soak clean
 
 all: build
 
@@ -30,6 +30,15 @@ soak: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ryvale_soak
 	SOAK_SEED="$(SOAK_SEED)" SOAK_STEPS="$(SOAK_STEPS)" SOAK_SECONDS="$(SOAK_SECONDS)" \
 	  SOAK_SKIP="$(SOAK_SKIP)" $(BUILD_DIR)/ryvale_soak
+
+# The main window played by keys and clicks on its real widgets (tests/gui/window_soak_test.cpp),
+# offscreen: WINDOW_SOAK_SEED chooses the run (the clock without it), WINDOW_SOAK_ACTIONS its
+# length. A failure prints the command that replays its fewest failing actions.
+window-soak: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ryvale_gui_tests
+	QT_QPA_PLATFORM=offscreen WINDOW_SOAK_SEED="$(WINDOW_SOAK_SEED)" \
+	  WINDOW_SOAK_ACTIONS="$(or $(WINDOW_SOAK_ACTIONS),200)" \
+	  $(BUILD_DIR)/ryvale_gui_tests --gtest_filter=WindowSoak.Run
 
 # libFuzzer harnesses of fuzz/, built with clang and the sanitizers in a folder of their own;
 # each runs FUZZ_SECONDS seconds.

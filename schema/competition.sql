@@ -296,6 +296,22 @@ CREATE TABLE [マスタ_グラウンドコンディション] (
   [備考] TEXT COLLATE JET
 );
 
+-- What the operator set aside for an athlete a save of the results grid took off every row of
+-- his heat ([選手]: his bib, name or team as views/athlete_rows names him): his status, the hidden
+-- place beside it and his remark, which a save that puts him on a row of the heat again gives
+-- back. A file made before this table keeps them in the view that set them aside.
+CREATE TABLE [保留_組外選手] (
+  [ID]       INTEGER PRIMARY KEY AUTOINCREMENT,
+  [種目ID]   INTEGER,
+  [ラウンド] INTEGER,
+  [組]       INTEGER,
+  [選手]     TEXT COLLATE JET,
+  [失格棄権] TEXT COLLATE JET,
+  [着順]     INTEGER,
+  [備考]     TEXT COLLATE JET
+);
+CREATE INDEX [IX_組外選手_組] ON [保留_組外選手] ([種目ID], [ラウンド], [組]);
+
 -- Fixed rows 0..3, one per lockable view.
 CREATE TABLE [マスタ_タイムテーブル更新回数] (
   [ID]       INTEGER PRIMARY KEY,

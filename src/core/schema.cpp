@@ -37,6 +37,8 @@ bool Keeps(const Database& db, LaterPart part) {
       return db.ColumnExists("マスタ_実施競技", "開始時刻0");
     case LaterPart::kFieldGroup:
       return db.ColumnExists("マスタ_フィールド", "集計部門");
+    case LaterPart::kHeldAside:
+      return db.TableExists("保留_組外選手");
   }
   return false;
 }
@@ -70,6 +72,9 @@ void DeleteEvent(Database& db, int64_t event_id) {
   };
   Transaction tx(db);
   for (const char* sql : kStatements) db.Execute(sql, event_id);
+  if (Keeps(db, LaterPart::kHeldAside)) {
+    db.Execute("DELETE FROM [保留_組外選手] WHERE [種目ID] = ?", event_id);
+  }
   tx.Commit();
 }
 

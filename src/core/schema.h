@@ -41,6 +41,9 @@ enum class LaterPart {
   kCheckLog,          // table [ログ_チェック日時] (2008)
   kRoundTimes,  // [マスタ_実施競技].[開始時刻r], [招集時刻r], [バックr] (2007)
   kFieldGroup,  // [マスタ_フィールド].[集計部門] (2007)
+  // Table [保留_組外選手]: the template carries it, a file made before it was added lacks it
+  // under the same date.
+  kHeldAside,
 };
 // Whether the file keeps `part`. A reader takes a part the file does not keep for nothing kept
 // (a field event not recorded, no start time); a writer leaves it alone.

@@ -102,6 +102,11 @@ constexpr Compact kLimits[] = {
     {kRecords, "都道府県", 12, 6, kPrefectureGrew},
     {kRecords, "リレーオーダー", 30, 20, kNamesGrew, "1234"},
 
+    // An athlete's key: a team name widened, with its slot where two teams share it.
+    {"保留_組外選手", "選手", 80},
+    {"保留_組外選手", "失格棄権", 8},
+    {"保留_組外選手", "備考", 30},
+
     {"マスタ_グラウンドコンディション", "天候", 6},
     {"マスタ_グラウンドコンディション", "風向", 6},
     {"マスタ_グラウンドコンディション", "備考", 20},

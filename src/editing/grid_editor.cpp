@@ -694,6 +694,7 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
         !Lock_Check_Refresh(EditLockStatus, unsaved)) {
       // A refused commit does not move the cursor, now or with the next commit.
       EditEnterPressed = false;
+      last_edit_stood_ = false;
       return;
     }
     const std::string kind = view.ViewKind();
@@ -712,9 +713,11 @@ void GridEditor::vsgGrid_AfterEdit(int grid, int row, int col) {
 
 bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& editor_text) {
   TypeAheadGuard guard(*this);
+  last_edit_stood_ = true;
   if (vsgGrid_ValidateEdit(grid, row, col, editor_text)) {
     EditEnterPressed = false;
     EditTabPressed = 0;
+    last_edit_stood_ = false;
     return false;
   }
   vsgGrid(grid).SetTextMatrix(row, col, editor_text);
@@ -723,6 +726,7 @@ bool GridEditor::CommitEdit(int grid, int row, int col, const std::string& edito
 }
 
 void GridEditor::NameCutShortEdit(int grid, int row, int col, const std::string& editor_text) {
+  last_edit_stood_ = true;
   EditEnterPressed = false;
   EditTabPressed = 0;
   const GridModel& g = vsgGrid(grid);
@@ -730,6 +734,7 @@ void GridEditor::NameCutShortEdit(int grid, int row, int col, const std::string&
       editor_text == g.TextMatrix(row, col)) {
     return;
   }
+  last_edit_stood_ = false;
   const std::string caption =
       g.Rows() > GridMetaRow::Caption ? g.TextMatrix(GridMetaRow::Caption, col) : std::string();
   TypeAheadGuard guard(*this);

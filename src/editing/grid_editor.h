@@ -250,6 +250,8 @@ class GridEditor {
   // What closing the editor with a new text does: ValidateEdit, the text into the cell,
   // AfterEdit. False when the edit was cancelled.
   bool CommitEdit(int grid, int row, int col, const std::string& editor_text);
+  // Whether the last commit's entry stood: false when it was cancelled, refused or named unsaved.
+  bool LastEditStood() const { return last_edit_stood_; }
 
   // The editor closed by a way out that finishes nothing (a click, the wheel, a tab or pane
   // changed) after another program's window cut its typing short: nothing of it is stored, and
@@ -332,11 +334,12 @@ class GridEditor {
   bool RaiseForTypedEntry(const TypedEntry& entry);
   // The entry's rows show other than before it: the save took something.
   bool RowsChanged(const TypedEntry& entry);
-  bool stale_save_ = false;        // the running saver found its record gone
+  bool stale_save_ = false;  // the running saver found its record gone
   std::string stale_unsaved_text_;
-  bool save_refused_ = false;  // the last write-back was refused that way
-  bool box_shown_ = false;     // a box came up while a keyboard edit was saved
-  int boxes_up_ = 0;           // boxes of a keyboard edit now on screen
+  bool save_refused_ = false;    // the last write-back was refused that way
+  bool last_edit_stood_ = true;  // the last commit left what was typed stored
+  bool box_shown_ = false;       // a box came up while a keyboard edit was saved
+  int boxes_up_ = 0;             // boxes of a keyboard edit now on screen
   // A photo-finish block redrew the view under such a box, or under any window over the view: its
   // next save is refused once.
   bool received_under_box_ = false;

@@ -622,9 +622,11 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     if (!restored_heats.empty()) ShowStoredPlaces(e, s.place, restored_heats);
     // Whoever the undo put back on a row holds again what is on it.
     for (const auto& heat_save : heats) {
-      AwayFromHeat& away = away_[{event_id, round, heat_save.first}];
+      const HeatKey key{event_id, round, heat_save.first};
+      AwayFromHeat away = HeldAside(db, key);
       for (const HeatRowState& r : ReadHeatState(db, relay, event_id, round, heat_save.first))
         away.erase(r.athlete);
+      KeepAside(db, key, away);
     }
   } else {
     std::vector<int64_t> gained, lost, given;
@@ -640,10 +642,14 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const HeatSave& saved = heat_save.second;
       const size_t changes = gained.size() + lost.size();
       // The athletes' statuses, hidden places and remarks go where the block put them.
-      AwayFromHeat& away = away_[{event_id, round, heat}];
+      const HeatKey key{event_id, round, heat};
+      AwayFromHeat away = HeldAside(db, key);
+      // One another writer (the device, a file) has put back on a row since comes back no more.
+      for (const HeatRowState& r : saved.before) away.erase(r.athlete);
       const AwayFromHeat away_before = away;
       const std::vector<FollowedRow> followed =
           FollowAthletes(saved.before, ReadHeatState(db, relay, event_id, round, heat), wrote, away);
+      KeepAside(db, key, away);
       std::set<int64_t> own_place, brought;
       for (const FollowedRow& f : followed) {
         if (f.own_place) own_place.insert(f.id);
@@ -791,6 +797,17 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
 }  // namespace ryvale::views
 
 namespace ryvale::views {
+
+AwayFromHeat TrackResultView::HeldAside(Database& db, const HeatKey& heat) {
+  const auto& [event_id, round, number] = heat;
+  if (auto kept = ReadHeldAside(db, event_id, round, number)) return *kept;
+  return away_[heat];
+}
+
+void TrackResultView::KeepAside(Database& db, const HeatKey& heat, const AwayFromHeat& away) {
+  const auto& [event_id, round, number] = heat;
+  if (!WriteHeldAside(db, event_id, round, number, away)) away_[heat] = away;
+}
 
 void TrackResultView::vsgChecker_MouseDown(int button, int row) {
   TracedVoid("Frm0000.vsgChecker_MouseDown", [&] {

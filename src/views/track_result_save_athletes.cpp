@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/result_values.h"
+#include "core/schema.h"
 #include "views/athlete_rows.h"
 
 namespace ryvale::views {
@@ -49,6 +50,37 @@ std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_
     r.remark = st.Text(3);
   }
   return rows;
+}
+
+std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int round, int64_t heat) {
+  if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return std::nullopt;
+  Statement st = db.Prepare(
+      "SELECT [選手], [失格棄権], [着順], IFNULL([備考], '') FROM [保留_組外選手]"
+      " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? ORDER BY [ID]");
+  st.BindAll(event_id, round, heat);
+  AwayFromHeat away;
+  while (st.Step()) {
+    away[st.Text(0)] = Carried{st.OptText(1), st.OptInt64(2), st.Text(3)};
+  }
+  return away;
+}
+
+bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
+                    const AwayFromHeat& away) {
+  if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return false;
+  if (ReadHeldAside(db, event_id, round, heat) == away) return true;
+  db.Execute("DELETE FROM [保留_組外選手] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?",
+             event_id, round, heat);
+  Statement st = db.Prepare(
+      "INSERT INTO [保留_組外選手] ([種目ID], [ラウンド], [組], [選手], [失格棄権], [着順], [備考])"
+      " VALUES (?, ?, ?, ?, ?, ?, ?)");
+  for (const auto& [athlete, held] : away) {
+    st.BindAll(event_id, round, heat, athlete, held.status, held.place,
+               held.remark.empty() ? std::nullopt : std::optional<std::string>(held.remark));
+    st.Run();
+    st.Reset();
+  }
+  return true;
 }
 
 std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,

@@ -44,9 +44,17 @@ struct Carried {
   std::optional<std::string> status;
   std::optional<int64_t> place;  // the hidden place beside the status
   std::string remark;
+  bool operator==(const Carried&) const = default;
 };
 // The athletes of one heat a save left on no row, by athlete.
 using AwayFromHeat = std::map<std::string, Carried>;
+
+// What the file keeps set aside for the athletes of a heat; nothing when the file was made
+// before it kept them (the view then keeps them itself).
+std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int round, int64_t heat);
+// Keeps `away` as all the file holds aside for the heat; false when the file keeps none.
+bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
+                    const AwayFromHeat& away);
 
 // What the block itself wrote into a row.
 struct BlockWrote {

@@ -147,8 +147,13 @@ class TrackResultView {
   // out, while that lasts.
   std::set<std::pair<int32_t, int>> told_;
   // By (event, round, heat): the athletes a save took off every row of their heat, with the
-  // status, hidden place and remark they come back with, until the view is drawn anew.
-  std::map<std::tuple<int64_t, int, int64_t>, AwayFromHeat> away_;
+  // status, hidden place and remark they come back with. The file keeps them where it can
+  // (ReadHeldAside), for every view, operator and later opening; a file made before it could
+  // keeps them here, until the view is drawn anew.
+  using HeatKey = std::tuple<int64_t, int, int64_t>;
+  AwayFromHeat HeldAside(Database& db, const HeatKey& heat);
+  void KeepAside(Database& db, const HeatKey& heat, const AwayFromHeat& away);
+  std::map<HeatKey, AwayFromHeat> away_;
 };
 
 }  // namespace ryvale::views

@@ -11,7 +11,9 @@
 #include <QPointingDevice>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +25,8 @@
 #include "gui/key_queue.h"
 #include "gui/window_test_support.h"
 #include "support/scripted_prompter.h"
+#include "views/heat_checker.h"
+#include "views/main_views.h"
 #include "views/track_result_view.h"
 
 namespace {
@@ -326,6 +330,219 @@ TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {
       EXPECT_TRUE(prompter.messages.empty()) << p.name << ": " << prompter.messages.front().text;
       prompter.error_boxes.clear();
       prompter.messages.clear();
+    }
+  }
+}
+
+// The ways out no cell's own key takes: the window closed (by 終了, by its ×), the toolbar's
+// エントリ and 記録入力, which take no focus, and a click on the heat/lane checker, which takes
+// none either. Each saves what was typed on the view it was typed in, as Enter would have saved
+// it, without a box Enter would not bring and without an error box; the checker's lane then
+// goes to the next row free after the cell saved.
+class WaysOutTest : public LeavingACellTest {
+ protected:
+  void SetUp() override {
+    LeavingACellTest::SetUp();
+    Database db(file_);
+    // Nobody placed yet in the 400m.
+    db.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [記録] = NULL WHERE [種目ID] = 16");
+    // The 4x400mR, one heat of eight teams.
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID], [組数0], [レーン数0], [ラウンド呼称0])"
+        " VALUES (21, 2, '男子', '4x400mR', 1, 0, 0, 3, 1, 8, '決勝')");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (21)");
+    ASSERT_TRUE(Mod0120::Entry_Add0(db, 21, 0, 1, 1, 8));
+    db.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = 'チーム' || [レーン] WHERE [種目ID] = 21");
+    // The long jump, four jumpers in trial order.
+    db.Execute(
+        "INSERT INTO [マスタ_実施競技] ([ID], [表示順], [部門名], [種目名], [種目種類], "
+        "[タイム表示],"
+        " [風計測], [使用マスタID]) VALUES (31, 3, '男子', '走幅跳', 2, 0, 1, 3)");
+    db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (31)");
+    for (int order = 1; order <= 4; ++order) {
+      db.Execute(
+          "INSERT INTO [マスタ_フィールド] ([種目ID], [試技順], [ナンバー], [競技者名], [所属],"
+          " [マスタ外]) VALUES (31, ?, ?, ?, '東高校', 1)",
+          order, 300 + order, "跳躍" + std::to_string(order));
+    }
+    db.Close();
+    std::filesystem::copy_file(file_, fresh_);
+  }
+  // The meet as SetUp left it, before each run.
+  void Fresh() {
+    ryvale::app::DBDisConnect();
+    std::filesystem::copy_file(fresh_, file_, std::filesystem::copy_options::overwrite_existing);
+  }
+  // Every stored row of the table a cell of view `node` writes; what the view a way out draws
+  // keeps derived from them (a team's affiliation name, ranks) is not what was typed.
+  std::string Rows(const std::string& node) {
+    Database db(file_);
+    std::string all;
+    const char* sql = node.substr(0, 2) == "C2" ? "SELECT * FROM [マスタ_エントリー] ORDER BY [ID]"
+                      : node.substr(0, 2) == "C5"
+                          ? "SELECT [ID], [試技順], [ナンバー], [記録], [風],"
+                            " [失格棄権] FROM [マスタ_フィールド] ORDER BY [ID]"
+                          : "SELECT [ID], [画面表示順], [着順], [レーン], [記録],"
+                            " [記録詳細], [失格棄権], [備考] FROM"
+                            " [マスタ_トラック記録] ORDER BY [ID]";
+    {
+      ryvale::Statement st = db.Prepare(sql);
+      while (st.Step()) {
+        for (int c = 0; c < st.ColumnCount(); ++c) all += st.Text(c) + "|";
+        all += "\n";
+      }
+    }
+    return all;
+  }
+  static void ClickButton(Frm0000& w, const char* key) {
+    QWidget* b = w.Commands().toolbar->widgetForAction(w.Commands().Button(key));
+    ASSERT_NE(b, nullptr) << key;
+    ASSERT_TRUE(b->isEnabled()) << key;
+    ClickAt(b, b->rect().center());
+  }
+  // A click on heat 1's lane `lane` in the heat/lane checker.
+  static void ClickChecker(Frm0000& w, const std::string& lane) {
+    namespace cc = ryvale::views::checker_col;
+    ryvale::editing::GridModel& c = w.Views().track().checker();
+    for (int r = c.FixedRows(); r < c.Rows(); ++r) {
+      if (c.TextMatrix(r, cc::kGroup) != "1組" || c.TextMatrix(r, cc::kLane) != lane) continue;
+      const QModelIndex at = w.vsgChecker->model()->index(r - c.FixedRows(), cc::kLane);
+      ClickAt(w.vsgChecker->viewport(), w.vsgChecker->visualRect(at).center());
+      return;
+    }
+    ADD_FAILURE() << "no lane " << lane << " in the checker";
+  }
+
+  std::filesystem::path fresh_ = dir_.path() / "fresh.qrl";
+};
+
+TEST_F(WaysOutTest, TheCloseTheToolbarAndTheCheckerSaveTheOpenCellOnItsOwnView) {
+  struct Cell {
+    const char* name;
+    const char* node;
+    const char* column;  // the grid's column key
+    const char* typed;
+  };
+  const Cell cells[] = {
+      {"a bib in the 400m's results", "C4000016", "NUMBER", "102"},
+      {"a time in the 400m's results", "C4000016", "REC", "4512"},
+      {"a lane in the relay's results", "C4000021", "LANE", "4"},
+      {"a time in the relay's results", "C4000021", "REC", "3945"},
+      {"a mark in the long jump", "C5000031", "REC", "812"},
+      {"a bib in the 400m's entries", "C2000016", "NUMBER", "109"},
+  };
+  enum Way { kFileEnd, kTheCross, kEntryButton, kResultsButton, kChecker };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"ファイル → 終了", kFileEnd},
+              {"the window's × (the window system closes it)", kTheCross},
+              {"the toolbar's エントリ", kEntryButton},
+              {"the toolbar's 記録入力", kResultsButton},
+              {"a click on lane 5 in the heat/lane checker", kChecker}};
+  KeyQueue keys;
+  // Types into place 1 (trial order 1, the first entry) of the view and leaves the cell open.
+  const auto type = [&](const Cell& cell, ryvale::test::ScriptedPrompter&) {
+    auto w = Open();
+    Select(*w, cell.node);
+    ryvale::gui::GridView* v = w->vsgGrid0;
+    const int col = w->Editor().vsgGrid(0).ColIndex(cell.column);
+    EXPECT_GE(col, 0) << cell.column;
+    v->setFocus();
+    v->setCurrentIndex(v->IndexOf(RowOf(1), col));
+    Settle();
+    keys.Type(QString::fromUtf8(cell.typed));
+    KeyQueue::Drain();
+    EXPECT_NE(v->OpenEditor(), nullptr);
+    return w;
+  };
+  const auto told = [](const ryvale::test::ScriptedPrompter& p) {
+    std::vector<std::string> texts;
+    for (const auto& m : p.messages) texts.push_back(m.text);
+    return texts;
+  };
+  for (const Cell& cell : cells) {
+    // As Enter saves it.
+    Fresh();
+    std::string saved;
+    std::vector<std::string> enter_told;
+    {
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = type(cell, prompter);
+      keys.Type("\r");
+      KeyQueue::Drain();
+      saved = Rows(cell.node);
+      enter_told = told(prompter);
+      EXPECT_TRUE(prompter.error_boxes.empty())
+          << cell.name << ": " << prompter.error_boxes.front();
+    }
+    Fresh();
+    ASSERT_NE(saved, Rows(cell.node)) << cell.name << ": Enter saved nothing";
+    const bool entries = std::string(cell.node).substr(0, 2) == "C2";
+    const bool track = std::string(cell.node).substr(0, 2) == "C4";
+    for (const auto& way : ways) {
+      // The field view shows its entries itself: its toolbar has no エントリ.
+      if (way.way == kEntryButton && !track) continue;
+      if (way.way == kResultsButton && !entries) continue;
+      if (way.way == kChecker && !track) continue;
+      SCOPED_TRACE(std::string(cell.name) + ", " + way.name);
+      Fresh();
+      ryvale::test::ScriptedPrompter prompter;
+      {
+        auto w = type(cell, prompter);
+        switch (way.way) {
+          case kFileEnd:
+            w->Commands().Item("mnuFileClose")->trigger();
+            break;
+          case kTheCross:
+            w->windowHandle()->close();
+            break;
+          case kEntryButton:
+            ClickButton(*w, "エントリ");
+            EXPECT_EQ(w->Nav().CurrentNodeKey().substr(0, 2), "C2");
+            break;
+          case kResultsButton:
+            ClickButton(*w, "記録入力");
+            EXPECT_EQ(w->Nav().CurrentNodeKey().substr(0, 2), "C4");
+            break;
+          case kChecker:
+            ClickChecker(*w, "5");
+            break;
+        }
+        Settle();
+        if (way.way == kFileEnd || way.way == kTheCross) {
+          EXPECT_FALSE(w->isVisible());
+        }
+      }
+      std::string want = saved;
+      if (way.way == kChecker) {
+        // Lane 5 in the first row Enter left without a lane.
+        Database db(file_);
+        const auto lane = [&](int place) {
+          return db.QueryInt(
+              "SELECT [レーン] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = 0"
+              " AND [画面表示順] = ?",
+              cell.node == std::string("C4000016") ? 16 : 21, place);
+        };
+        const int place_of_5 = std::string(cell.column) == "REC" ? 1 : 2;
+        EXPECT_EQ(lane(place_of_5), 5);
+        if (place_of_5 == 2) {
+          EXPECT_EQ(lane(1), std::string(cell.typed) == "102" ? 2 : 4);
+        } else {
+          EXPECT_EQ(db.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                                " [ラウンド] = 0 AND [画面表示順] = 1",
+                                cell.node == std::string("C4000016") ? 16 : 21),
+                    std::stoll(cell.typed));
+        }
+      } else {
+        EXPECT_EQ(Rows(cell.node), want);
+      }
+      EXPECT_EQ(told(prompter), enter_told);
+      EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/entry_slots.h"
 #include "gui/app/main_window.h"
+#include "gui/key_queue.h"
 #include "gui/window_test_support.h"
 #include "programme/heat_building.h"
 #include "support/scripted_prompter.h"
@@ -122,6 +123,37 @@ TEST_F(NextRoundWindowTest, TheNextTimeTypedAfterTheNoticeGoesOntoTheNextRow) {
   EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(7, 7), "10.35");
   EXPECT_EQ(w->Editor().vsgGrid(0).TextMatrix(8, 7), "10.31");
   EXPECT_EQ(prompter.messages.size(), 1u);
+  EXPECT_TRUE(prompter.error_boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The time that changes who goes on, saved with Enter while the next time is typed on: the notice
+// holds the keys typed ahead of it as a refusal box does (they reach neither it nor a cell, and
+// it names them), so none of them answers its question.
+TEST_F(NextRoundWindowTest, TheNoticeHoldsTheKeysTypedAheadOfIt) {
+  ryvale::test::ScriptedPrompter prompter;
+  prompter.message_answers = {ryvale::MsgAnswer::kNo};
+  auto w = Open();
+  Select(*w, "C4000015");
+  ryvale::gui::GridView* v = w->vsgGrid0;
+  v->setFocus();
+  v->setCurrentIndex(v->IndexOf(7, 7));
+  ryvale::test::Settle();
+  ryvale::test::KeyQueue keys;
+  keys.Type("1035\r1031\r");
+  ryvale::test::KeyQueue::Drain();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  const std::string& notice = prompter.messages[0].text;
+  EXPECT_NE(notice.find("編成し直しますか？"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("入力しなかった後続のキー: 1031 Enter"), std::string::npos) << notice;
+  ryvale::Database db(file_);
+  EXPECT_EQ(db.QueryInt("SELECT [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = 15 AND"
+                        " [ラウンド] = 0 AND [組] = 1 AND [画面表示順] = 4"),
+            1030);
+  EXPECT_EQ(Final(), (std::set<int64_t>{101, 102, 103, 201, 202, 203}));
   EXPECT_TRUE(prompter.error_boxes.empty());
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "gui/key_queue.h"
 #include "gui/window_test_support.h"
 #include "app/competition_file.h"
 #include "app/startup.h"
@@ -135,3 +136,38 @@ TEST_F(RelayWindowTest, ARunnerIsRegisteredFromTheMemberGrid) {
 }
 
 }  // namespace
+
+// A runner's bib open in team 1's member grid, then a click on team 3's name in the team grid:
+// the bib is saved on team 1, and the keys typed next go to the cell clicked, not to the member
+// grid that team 3's runners now fill.
+TEST_F(RelayWindowTest, KeysAfterAClickOnAnotherTeamGoToTheCellClicked) {
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = Open();
+  Select(*w, "C2000016");
+  ryvale::test::KeyQueue keys;
+  w->vsgGrid1->setFocus();
+  w->vsgGrid1->setCurrentIndex(w->vsgGrid1->IndexOf(8, mc::kNumber));
+  Settle();
+  keys.Type("111");
+  ryvale::test::KeyQueue::Drain();
+  ASSERT_NE(w->vsgGrid1->OpenEditor(), nullptr);
+  ryvale::gui::GridView* teams = w->vsgGrid0;
+  ryvale::test::ClickAt(teams->viewport(),
+                        teams->visualRect(teams->IndexOf(7, rc::kTeam)).center());
+  EXPECT_EQ(QApplication::focusWidget(), teams);
+  keys.Type("112\r");
+  ryvale::test::KeyQueue::Drain();
+  ryvale::Database check(file_);
+  const auto team = [&](int lane, const char* column) {
+    return check.QueryText(std::string("SELECT [") + column +
+                               "] FROM [マスタ_Rエントリー] WHERE [種目ID] = 16 AND [ラウンド] = 0"
+                               " AND [組] = 1 AND [レーン] = ?",
+                           lane);
+  };
+  EXPECT_EQ(team(1, "ナンバー4"), std::optional<std::string>("111"));
+  EXPECT_EQ(team(3, "チーム名"), std::optional<std::string>("112"));
+  EXPECT_EQ(team(3, "走順1"), std::nullopt);
+  EXPECT_EQ(team(3, "ナンバー1"), std::optional<std::string>("301"));
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}

@@ -690,8 +690,8 @@ void Receive(StepRun& run, const Target& t) {
   // Each athlete the device sends takes his place and time and keeps his remark and his status,
   // but for a status a time contradicts (欠場, 棄権, 途棄, 記ﾅｼ): a disqualified runner crosses the
   // line. Those on rows it does not send stay on the rows after them, without a time.
-  // The device's block is no save of the receiving view: one it brings back from no row brings
-  // nothing that view kept aside for him, as the view is drawn anew.
+  // The device's block is no save of the result view: one it brings back from no row brings
+  // nothing kept aside for him.
   for (const auto& [lane, time] : lanes) {
     const AthleteKey key = TrackKey(t.event, t.round, t.heat, lane);
     Expect::Given& g = Give(run, key);

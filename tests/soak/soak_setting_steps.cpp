@@ -239,6 +239,11 @@ void RunSettingStep(StepRun& run) {
       if (left) run.expect.failure = "results left after the kind changed";
       if (held && !asked) run.expect.failure += " results deleted without the question";
       if (!held && asked) run.expect.failure += " asked about results there were not";
+      // Nobody is left to come back with what was kept aside for him.
+      const std::string prefix = std::to_string(event) + "/";
+      std::erase_if(run.model.aside, [&](const auto& held_aside) {
+        return held_aside.first.compare(0, prefix.size(), prefix) == 0;
+      });
     } else {
       run.expect.failure = CheckTimesKept(run.before, after, event, run.world.prompter);
     }

@@ -355,22 +355,50 @@ void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& wr
   other.stale = std::max(other.stale, level);
 }
 
+namespace {
+
+// The file keeps what it sets aside by athlete (his bib, his team) within his heat, the model by
+// slot: an entry that moves him to another slot of the heat takes it with him, one that takes him
+// out of the heat leaves it to nobody the model can type back.
+void FollowSlots(std::map<AthleteKey, AthleteValues>& aside, const MeetState& before,
+                 const MeetState& after) {
+  if (aside.empty()) return;
+  const auto who = [](const Slot& s) {
+    return s.relay ? s.team : s.bib ? std::to_string(*s.bib) : std::string();
+  };
+  std::map<std::tuple<int32_t, int, int, std::string>, AthleteKey> now;
+  for (const Slot& s : after.slots) {
+    if (!who(s).empty())
+      now[{s.event, s.round, s.heat, who(s)}] = TrackKey(s.event, s.round, s.heat, s.lane);
+  }
+  std::map<AthleteKey, AthleteValues> followed = aside;
+  for (const Slot& s : before.slots) {
+    const AthleteKey key = TrackKey(s.event, s.round, s.heat, s.lane);
+    const auto held = aside.find(key);
+    if (held == aside.end()) continue;
+    followed.erase(key);
+    const auto to = now.find({s.event, s.round, s.heat, who(s)});
+    if (!who(s).empty() && to != now.end()) followed[to->second] = held->second;
+  }
+  aside = std::move(followed);
+}
+
+}  // namespace
+
 void NoteAside(RunModel& model, const Step& step, const Expect& expect, const MeetState& before,
                const MeetState& after) {
+  FollowSlots(model.aside, before, after);
   static const std::set<std::string> kSaves = {"time", "status", "remark", "pastestatus", "bib",
                                                "lane", "heat",   "paste",  "finetime",    "undo"};
-  OperatorModel& v = model.of(step.op);
-  if (!expect.applied || expect.refused || v.node.size() < 2 || v.node[1] != '4' ||
-      !kSaves.count(step.kind)) {
-    return;
-  }
+  const OperatorModel& v = model.of(step.op);
   // An undo puts athletes back on rows and takes nobody aside.
-  if (step.kind != "undo") {
+  if (expect.applied && !expect.refused && v.node.size() >= 2 && v.node[1] == '4' &&
+      kSaves.count(step.kind) && step.kind != "undo") {
     for (const auto& [key, values] : before.athletes) {
-      if (values.rows > 0 && !after.athletes.count(key)) v.aside[key] = values;
+      if (values.rows > 0 && !after.athletes.count(key)) model.aside[key] = values;
     }
   }
-  for (const auto& [key, values] : after.athletes) v.aside.erase(key);
+  for (const auto& [key, values] : after.athletes) model.aside.erase(key);
 }
 
 void RaiseGenerations(RunModel& model, const std::set<std::string>& keys) {
@@ -496,9 +524,9 @@ Expect::Given& Give(StepRun& run, const AthleteKey& key) { return run.expect.giv
 
 Expect::Given& GiveKeepingHisOwn(StepRun& run, const AthleteKey& key) {
   Expect::Given& g = Give(run, key);
-  // One on no row brings back what the view kept aside for him, or nothing.
+  // One on no row brings back what the file kept aside for him, or nothing.
   const auto it = run.before.athletes.find(key);
-  const auto& aside = run.view().aside;
+  const auto& aside = run.model.aside;
   const auto kept = aside.find(key);
   const AthleteValues none;
   const AthleteValues& his = it != run.before.athletes.end() ? it->second

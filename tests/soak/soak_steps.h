@@ -113,18 +113,18 @@ struct OperatorModel {
   enum Staleness { kFresh, kTouched, kStale };
   Staleness stale = kFresh;
   std::vector<UndoEntry> undo;
-  // The athletes a save of this view took off every row of their heat: the view keeps their
-  // status and remark aside and gives them back when a later save puts them on a row again.
-  std::map<AthleteKey, AthleteValues> aside;
   // The view drawn anew from the file: nothing it held stays.
   void Drawn() {
     stale = kFresh;
     undo.clear();
-    aside.clear();
   }
 };
 struct RunModel {
   OperatorModel ops[2];
+  // The athletes a save of a result view took off every row of their heat: the file keeps their
+  // status and remark aside, for every view and operator, and a later save that puts them on a
+  // row again gives them back; one on a row again by any way keeps nothing aside.
+  std::map<AthleteKey, AthleteValues> aside;
   // Raised by every step that writes a heat, field event or round (keys as Expect::writes).
   std::map<std::string, int64_t> generation;
   OperatorModel& of(int op) { return ops[op == 2 ? 1 : 0]; }
@@ -140,7 +140,7 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
 void AfterStep(RunModel& model, const Step& step, Expect& expect, bool wrote,
                const std::set<std::string>& changed, bool refused_seen);
 // After the step: the athletes a save of its operator's result view took off every row of their
-// heat are kept aside in that view, and those on a row again leave it.
+// heat are kept aside in the file, and those on a row again after any step leave it.
 void NoteAside(RunModel& model, const Step& step, const Expect& expect, const MeetState& before,
                const MeetState& after);
 // Runs the step on the world and says what it was meant to do. `before` is the meet as the

@@ -449,10 +449,10 @@ TEST_F(SoakRun, ARunReplaysFromTheTextItPrints) {
 }
 
 // A save that takes an athlete off every row of his heat keeps his status and remark aside in
-// that view; typed back by a later save of the same view he brings them, after the view was
-// drawn anew, or brought back by the photo-finish device, he comes back with nothing. The model
-// follows the view, so none of them is a fault.
-TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
+// the file; typed back by a later save, of the same view, after it was drawn anew or of the
+// other operator, he brings them; brought back by the photo-finish device, he comes back with
+// nothing and keeps nothing aside. The model follows the file, so none of them is a fault.
+TEST_F(SoakRun, AnAthleteTypedBackBringsWhatTheFileKeptAside) {
   BuildMeet(options.base);
   const std::string relay_dns =
       "paste@1 relay 2 1 1 LANE 5,40.95,|2,41.05,dns|7,41.14,|3,41.16,|8,41.29,; "
@@ -465,9 +465,13 @@ TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
       "paste@1 m100 0 2 1 NUMBER 115,7,11.99,dq|110,2,12.07,|109,1,12.14,失格";
   const std::string cases[] = {
       relay_dns + relay_back,                 // his status back from the same view
-      relay_dns + "redraw@1; " + relay_back,  // drawn anew: nothing
+      relay_dns + "redraw@1; " + relay_back,  // drawn anew: his status back still
       remark_kept + remark_back,              // his remark back from the same view
       remark_kept + "redraw@1; " + remark_back,
+      // The other operator types him back.
+      "paste@1 relay 2 1 1 LANE 5,40.95,|2,41.05,dns|7,41.14,|3,41.16,|8,41.29,; "
+      "lane@1 relay 2 1 2:6; heat@2 relay 2 1 8:42.54,2:42.64,5:42.65,1:42.68,3:42.70,7:42.83,"
+      "4:42.85,6:42.87",
       // The disqualified team typed off by the view that then receives the heat with him in it.
       "lane@2 relay 2 1 1:4; time@1 relay 2 1 4 dq; remark@2 relay 2 1 4 追参; "
       "lane@2 relay 2 1 1:6; "
@@ -481,8 +485,8 @@ TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
     EXPECT_EQ(run.steps.size(), steps->size()) << text;
   }
 
-  // The model: taken aside by a save of the result view, kept until he is on a row again or the
-  // view is drawn anew; an undo takes nobody aside.
+  // The model: taken aside by a save of a result view, kept until he is on a row again by any
+  // step; an undo takes nobody aside, and a redraw keeps it.
   RunModel model;
   OperatorModel& view = model.of(1);
   view.node = NodeKey('4', 1);
@@ -492,16 +496,14 @@ TEST_F(SoakRun, AnAthleteTypedBackBringsWhatHisViewKeptAside) {
   const AthleteKey lane2 = TrackKey(1, 0, 1, 2);
   Expect applied;
   NoteAside(model, Step{"undo", 1, {}}, applied, on_rows, one_off);
-  EXPECT_FALSE(view.aside.count(lane2));
+  EXPECT_FALSE(model.aside.count(lane2));
   NoteAside(model, Step{"lane", 1, {}}, applied, on_rows, one_off);
-  ASSERT_TRUE(view.aside.count(lane2));
-  EXPECT_EQ(view.aside.at(lane2).status, "失格");
-  EXPECT_FALSE(model.of(2).aside.count(lane2));
-  NoteAside(model, Step{"lane", 1, {}}, applied, one_off, on_rows);
-  EXPECT_FALSE(view.aside.count(lane2));
-  NoteAside(model, Step{"lane", 1, {}}, applied, on_rows, one_off);
+  ASSERT_TRUE(model.aside.count(lane2));
+  EXPECT_EQ(model.aside.at(lane2).status, "失格");
   view.Drawn();
-  EXPECT_TRUE(view.aside.empty());
+  EXPECT_TRUE(model.aside.count(lane2));
+  NoteAside(model, Step{"receive", 2, {}}, applied, one_off, on_rows);
+  EXPECT_FALSE(model.aside.count(lane2));
 }
 
 // Bibs typed over the final's rows, 109 and 113 received on the first two, the empty lane 3 on

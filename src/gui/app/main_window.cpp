@@ -152,6 +152,7 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   setObjectName("Frm0000");
   setWindowTitle(ryvale::kProductName);
   cmds_ = ryvale::gui::BuildMainCommands(*this);
+  GateCommands(false);
   WatchCommandsForViews(false);
   grid_host_ = std::make_unique<MainGridHost>(*this);
   editor_ = std::make_unique<ryvale::editing::GridEditor>(ryvale::CompetitionDb,
@@ -162,6 +163,7 @@ Frm0000::Frm0000(app::StartupEnv env, QString command_line, QWidget* parent)
   ConnectCommands();
   ConnectPaneKeys();
   WatchCommandsForViews(true);
+  GateCommands(true);
   ryvale::gui::InstallCheckDialogs(this);
   // Form_Resize: never narrower than 3000 twips, frame included.
   KeepMinimumWidth();
@@ -294,10 +296,7 @@ void Frm0000::ConnectNavigation() {
   auto place = std::make_shared<ryvale::editing::ViewPlace>();
   w.mark_place = [this, place] { *place = editor_->MarkPlace(); };
   w.return_to_place = [this, place] { editor_->ReturnToPlace(*place); };
-  w.save_open_cells = [this] {
-    vsgGrid0->CommitOpenEditor();
-    vsgGrid1->CommitOpenEditor();
-  };
+  w.save_open_cells = [this] { return PassViewGate(); };
   w.leave_round_tab = [this] { editor_->LeaveRoundTab(); };
   w.back_on_round_tab = [this] {
     editor_->BackOnRoundTab();
@@ -685,6 +684,12 @@ void Frm0000::resizeEvent(QResizeEvent* e) {
 
 void Frm0000::closeEvent(QCloseEvent* e) {
   if (!unloaded_) {
+    // Before any window goes: the keyboard leaving with them is the window's own close, not
+    // another program's, and an entry named unsaved keeps the window open to be typed again.
+    if (!PassViewGate()) {
+      e->ignore();
+      return;
+    }
     unloaded_ = true;
     // Every other window goes first, the newest first.
     const QWidgetList windows = QApplication::topLevelWidgets();

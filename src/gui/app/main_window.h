@@ -170,6 +170,12 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   void mnuSpecialWorkFolderOpen_Click();
   void mnuSpecialAccessOpen_Click();
 
+  // The gate every action that leaves or redraws the view passes first (a command of a menu or
+  // the toolbar, a round tab, a pane key, the explorer, the checker, the close): what was typed
+  // into an open cell is saved on its own view, or named in a box. False when it did not stand
+  // (refused or named): the action then leaves the view where it is.
+  bool PassViewGate();
+
   // The competitor master of the current view; 0 while no view is drawn.
   int32_t CurrentMasterId = 0;
 
@@ -223,6 +229,9 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   // Every command but the file menu's: before it runs (after = false) the view on screen is
   // noted; after it, a view it showed gets the focus in its first cell that takes typing.
   void WatchCommandsForViews(bool after);
+  // Every command passes the view gate before its own slots run; what the gate found holds for
+  // the command's own call of PassViewGate until the command is done.
+  void GateCommands(bool after);
   void FocusViewShownByCommand();
   // The view on screen, as the grid editor keeps it.
   void SyncEditorView();
@@ -238,7 +247,8 @@ class Frm0000 : public QMainWindow, public ryvale::app::MainWindowPort {
   ryvale::gui::OrderButtons* order_buttons_ = nullptr;  // child of fraGrid1
   // Commands ConnectViews wired (they leave the group of unbuilt commands).
   std::vector<QAction*> view_commands_;
-  std::string command_node_key_;  // the view on screen when the running command started
+  std::string command_node_key_;    // the view on screen when the running command started
+  bool command_gate_stood_ = true;  // the gate let the running command through
   // What the master dialogs bring up to date after a save.
   std::unique_ptr<ryvale::setup::NavigatorMasterWindow> masters_;
   // Commands nobody runs yet: disabled whatever the menu states say.

@@ -72,8 +72,7 @@ void Frm0000::MovePaneFocus(bool back) {
     if (Holds(areas[p], focus)) from = p;
   }
   // What was typed into an open cell is kept, as leaving the cell by the mouse keeps it.
-  if (from == kMainGrid) vsgGrid0->CommitOpenEditor();
-  if (from == kSideGrid) vsgGrid1->CommitOpenEditor();
+  PassViewGate();
 
   const auto shown = [&](int p) {
     QWidget* w = panes[p];
@@ -108,6 +107,33 @@ void Frm0000::ToRunnersBib() {
   g.Select(row, mc::kNumber, row, mc::kNumber);
   g.ShowCell(row, mc::kNumber);
   editor_->vsgGrid_RowColChange(1);
+}
+
+bool Frm0000::PassViewGate() {
+  bool stood = true;
+  for (ryvale::gui::GridView* grid : {vsgGrid0, vsgGrid1}) {
+    if (grid && !grid->CommitOpenEditor()) stood = false;
+  }
+  return stood && command_gate_stood_;
+}
+
+void Frm0000::GateCommands(bool after) {
+  const auto each = [this](auto&& slot) {
+    for (const auto& [name, action] : cmds_.menu_items) {
+      if (!cmds_.menus.count(name) && !action->isSeparator())
+        connect(action, &QAction::triggered, this, slot);
+    }
+    for (const auto& [key, action] : cmds_.buttons)
+      connect(action, &QAction::triggered, this, slot);
+  };
+  if (after) {
+    each([this] { command_gate_stood_ = true; });
+  } else {
+    each([this] {
+      command_gate_stood_ = true;
+      command_gate_stood_ = PassViewGate();
+    });
+  }
 }
 
 void Frm0000::WatchCommandsForViews(bool after) {

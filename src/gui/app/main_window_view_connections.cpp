@@ -149,6 +149,9 @@ void Frm0000::ConnectViews() {
     const auto* model = qobject_cast<const ryvale::gui::GridTableModel*>(vsgChecker->model());
     if (!model || !index.isValid()) return;
     const int button = (QGuiApplication::mouseButtons() & Qt::RightButton) ? 2 : 1;
+    // The checker takes no focus: a bib or lane open in the grid is saved on its row first, and
+    // the checker's lane goes to the next row free after it.
+    if (button != 2 && !PassViewGate()) return;
     views_->track().vsgChecker_MouseDown(button, model->GridRow(index.row()));
     if (button != 2) vsgGrid0->setFocus();
   });

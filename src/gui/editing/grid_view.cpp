@@ -575,11 +575,14 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
   return col < 0 ? to : model_->index(to.row(), col);
 }
 
-void GridView::CommitOpenEditor() {
+bool GridView::CommitOpenEditor() {
+  click_open_->stop();
+  clicked_ = QPersistentModelIndex();
   QWidget* editor = open_editor_;
-  if (!editor) return;
+  if (!editor) return true;
   emit delegate_->commitData(editor);
   emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return editor_.LastEditStood();
 }
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -645,10 +648,14 @@ void GridView::commitData(QWidget* editor) {
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   const QModelIndex index = editing_index_;
   const bool cut_short = editor == open_editor_ && std::exchange(cut_short_, false);
+  // A click elsewhere (the other grid, the explorer) that closed the editor took the keyboard
+  // there: the keys typed next are for the cell clicked, not this one.
+  QWidget* focus = QApplication::focusWidget();
+  const bool keyboard_here = !focus || focus == this || isAncestorOf(focus);
   QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
   grid().SetEditorOpen(false);
   open_editor_ = nullptr;
-  setFocus(Qt::OtherFocusReason);
+  if (keyboard_here) setFocus(Qt::OtherFocusReason);
   if (!has_pending_text_ || !index.isValid()) {
     editor_.EditEnterPressed = false;
     return;

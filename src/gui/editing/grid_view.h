@@ -76,8 +76,9 @@ class GridView : public QTableView {
   // Every shown column with the frame: what the grid needs to show without scrolling sideways.
   int ShownWidth() const;
   // An open cell editor's text committed as leaving the cell commits it, the cursor staying;
-  // nothing when no editor is open.
-  void CommitOpenEditor();
+  // nothing when no editor is open. False when what was typed did not stand (refused, or named
+  // as cut short by another program's window).
+  bool CommitOpenEditor();
 
  signals:
   // The columns' widths on screen changed (a layout, a font, the operator's drag).

@@ -47,8 +47,10 @@ NavigationBinding::NavigationBinding(NavigationWidgets widgets, Database& db, QO
   controls_.empty_main_grid = w_.empty_main_grid;
 
   ExplorerTreeView* tree = w_.tree;
-  connect(tree, &ExplorerTreeView::NodeClicked, this,
-          [this](const QString& key) { nav_.treExplorer_NodeClick(key.toStdString()); });
+  connect(tree, &ExplorerTreeView::NodeClicked, this, [this](const QString& key) {
+    if (w_.save_open_cells) w_.save_open_cells();
+    nav_.treExplorer_NodeClick(key.toStdString());
+  });
   connect(tree, &ExplorerTreeView::MouseDown, this, [this](int button, const QString& key) {
     nav_.treExplorer_MouseDown(static_cast<explorer::MouseButton>(button), key.toStdString());
   });
@@ -98,11 +100,22 @@ void NavigationBinding::ConnectViewMenu() {
 
 void NavigationBinding::ConnectNavigationButtons() {
   const MainCommands& c = *w_.commands;
-  connect(c.Button("戻る"), &QAction::triggered, this, [this] { nav_.mnuViewBack_Click(); });
-  connect(c.Button("進む"), &QAction::triggered, this, [this] { nav_.mnuViewForward_Click(); });
-  connect(c.Button("最新情報"), &QAction::triggered, this, [this] { nav_.mnuViewRedraw_Click(); });
-  connect(c.Button("エントリ"), &QAction::triggered, this, [this] { nav_.ViewChange("C2"); });
-  connect(c.Button("記録入力"), &QAction::triggered, this, [this] { nav_.ViewChange("C4"); });
+  // The buttons take no focus: an open cell is still open when they are clicked, and its entry
+  // would otherwise reach the saver of the view they draw.
+  const auto gated = [this](auto&& go) {
+    return [this, go] {
+      if (!w_.save_open_cells || w_.save_open_cells()) go();
+    };
+  };
+  connect(c.Button("戻る"), &QAction::triggered, this, gated([this] { nav_.mnuViewBack_Click(); }));
+  connect(c.Button("進む"), &QAction::triggered, this,
+          gated([this] { nav_.mnuViewForward_Click(); }));
+  connect(c.Button("最新情報"), &QAction::triggered, this,
+          gated([this] { nav_.mnuViewRedraw_Click(); }));
+  connect(c.Button("エントリ"), &QAction::triggered, this,
+          gated([this] { nav_.ViewChange("C2"); }));
+  connect(c.Button("記録入力"), &QAction::triggered, this,
+          gated([this] { nav_.ViewChange("C4"); }));
 }
 
 void NavigationBinding::ConnectBarItems(QWidget* toolbar, QWidget* status_bar,

@@ -45,9 +45,10 @@ struct NavigationWidgets {
   // Around a redraw that keeps the operator's place (NavigationPort::MarkPlace, ReturnToPlace).
   std::function<void()> mark_place;
   std::function<void()> return_to_place;
-  // Before the operator's choice of another round tab (a click, the keys, the wheel): what was
-  // typed into an open cell goes to the round it was typed on.
-  std::function<void()> save_open_cells;
+  // The window's view gate: before the operator leaves or redraws the view (another round tab
+  // by a click, the keys or the wheel, another node, a button of the toolbar), what was typed
+  // into an open cell goes to the view it was typed on. False when it did not stand.
+  std::function<bool()> save_open_cells;
   // Around the operator's choice of another round tab: the place left on the tab shown, and the
   // place back on the tab chosen (GridEditor::LeaveRoundTab, BackOnRoundTab).
   std::function<void()> leave_round_tab;

@@ -1,0 +1,134 @@
+// What the operator set aside for an athlete a save took off every row of his heat lives in the
+// competition file, not in the view that set it aside.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+namespace rc = views::result_col;
+
+class HeldAsideTest : public ViewsTest {
+ protected:
+  static constexpr int kHeat2 = 13;  // first row of heat 2
+
+  // Two heats of eight, bib heat x 100 + lane.
+  void MakeEvent() {
+    AddEvent(2, 8, 0);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [集計部門] = '一般'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0",
+        kEvent);
+  }
+  void ShowTrack() {
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    node_ = "C4" + Id6(kEvent);
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected.clear();
+    views_->track().Redraw_TrackRec(node_, false);
+  }
+};
+
+// A disqualified runner taken off his row by a click on his lane in the checker, then put back
+// by a click on it again: he comes back with his 失格 and his hidden place, the heat as when
+// nothing came between the two clicks, whatever came between them. The file keeps what was set
+// aside for him: the view drawn again (F5), the other operator's view on his own connection and the
+// meet opened again all find it.
+TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen) {
+  // A view of the meet on a connection of its own, as the other operator or a reopen has it.
+  struct Operator {
+    explicit Operator(const std::filesystem::path& path) : db(path) {
+      views.Register(dispatch, editor.savers());
+    }
+    Database db;
+    Mod0130::Lock lock;
+    RecordingHost host;
+    RecordingViewWindow window;
+    explorer::ViewDispatch dispatch;
+    editing::GridEditor editor{db, lock, host};
+    views::MainViews views{db, editor, lock, window};
+  };
+  enum Between { kNothing, kRedraw, kOtherOperator, kReopen };
+  const struct {
+    const char* name;
+    Between between;
+  } cases[] = {{"nothing", kNothing},
+               {"F5", kRedraw},
+               {"the other operator's view", kOtherOperator},
+               {"the meet opened again", kReopen}};
+  MakeEvent();
+  std::string as_when_nothing;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = NULL, [記録] = NULL,"
+        " [失格棄権] = NULL, [備考] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    views::TrackResultView& track = views_->track();
+    for (int lane = 1; lane <= 4; ++lane) track.vsgChecker_MouseDown(1, kHeat2 + lane - 1);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
+      ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+    }
+    ASSERT_TRUE(Type(kHeat2, rc::kStatus, "失格"));
+    const auto heat = [&] {
+      std::string out;
+      Statement st = other_.Prepare(
+          "SELECT IFNULL([レーン], '-'), IFNULL([着順], '-'), IFNULL([失格棄権], '-')"
+          " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL"
+          " ORDER BY [レーン]");
+      st.BindAll(kEvent);
+      while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
+      return out;
+    };
+    const std::string disqualified = heat();
+    // His hidden place beside the status, the others placed 1 to 3 behind him.
+    ASSERT_EQ(disqualified, "1:1:失格 2:1:- 3:2:- 4:3:- ") << disqualified;
+    // Off his row, then back on it after the way between.
+    track.vsgChecker_MouseDown(1, kHeat2);
+    ASSERT_EQ(heat(), "2:1:- 3:2:- 4:3:- ");
+    std::unique_ptr<Operator> elsewhere;
+    views::TrackResultView* back = &track;
+    switch (c.between) {
+      case kNothing:
+        break;
+      case kRedraw:
+        ShowTrack();
+        break;
+      case kReopen:
+        db_.Close();
+        db_ = Database(path_);
+        editor_ = std::make_unique<editing::GridEditor>(db_, lock_, host_);
+        views_ = std::make_unique<views::MainViews>(db_, *editor_, lock_, window_);
+        dispatch_ = {};
+        views_->Register(dispatch_, editor_->savers());
+        ShowTrack();
+        back = &views_->track();
+        break;
+      case kOtherOperator:
+        elsewhere = std::make_unique<Operator>(path_);
+        elsewhere->editor.view.CurrentNodeKey = node_;
+        elsewhere->views.track().Redraw_TrackRec(node_, false);
+        back = &elsewhere->views.track();
+        break;
+    }
+    back->vsgChecker_MouseDown(1, kHeat2);
+    // As when nothing came between: his status and hidden place back beside the others.
+    EXPECT_EQ(heat().substr(0, heat().find(' ')), "1:1:失格");
+    if (c.between == kNothing) as_when_nothing = heat();
+    EXPECT_EQ(heat(), as_when_nothing);
+    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+    EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::test
