@@ -3,6 +3,7 @@
 #include "views/round_settle.h"
 
 #include "ranking/overall_ranking.h"
+#include "views/record_remarks.h"
 
 namespace ryvale::views {
 
@@ -31,6 +32,7 @@ void SettleRound(Database& db, int32_t event_id, int16_t round) {
   const std::optional<int64_t> kind =
       db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id);
   if (!kind || *kind > 1) return;
+  WorkOutRecordRemarks(db, event_id, round);
   Mod0110::RankAll(db, event_id, round);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The settle of a track round: what follows from the facts of a round (its times, places and
 // statuses, the event's settings) is worked out here and nowhere else, after any write to it:
-// the overall ranks, the heat places a build reads and who goes on (Q, q, 抽選), and, for a
-// round already built from it, the notice of who came in and who went out with the rebuild
-// offered. Every writer of a round calls it: the grid's save (typed, pasted, undone), the
+// the record remarks, the overall ranks, the heat places a build reads and who goes on (Q, q,
+// 抽選), and, for a round already built from it, the notice of who came in and who went out with
+// the rebuild offered. Every writer of a round calls it: the grid's save (typed, pasted, undone), the
 // photo-finish device, every import, a change of the event's settings. Settling a settled round
 // changes nothing.
 //
@@ -41,8 +41,8 @@ class RoundSettle {
   std::vector<Mod4000::BuiltRoundWatch> watches_;
 };
 
-// Settles one round now: its places ranked afresh and who goes on from it. A field event's, or
-// a round the meet lacks, is left alone.
+// Settles one round now: its record remarks worked out again, its places ranked afresh and who
+// goes on from it. A field event's, or a round the meet lacks, is left alone.
 void SettleRound(Database& db, int32_t event_id, int16_t round);
 
 }  // namespace ryvale::views
