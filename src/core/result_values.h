@@ -143,8 +143,8 @@ bool UnreadableTime(std::string_view text);
 // digits stores it: written with a point, the value it writes, a shorter fraction filled with
 // zeros and a finer one rounded up (toward plus: 7.5 with 2 is 750, 7.456 is 746, +1.21 with 1
 // is 13, -1.25 is -12); without a point its digits as they stand ("745", " 7m45", "+12": a sign
-// before them kept). Blanks and one "*" after it are passed over. Nothing for a text without
-// digits, or one with a point that holds anything but a sign, digits and blanks.
+// before them kept). Blanks, one "*" and a unit (m, m/s) after it are passed over. Nothing for a
+// text without digits, or one with a point that holds anything but a sign, digits and blanks.
 std::optional<std::int64_t> DecimalWritten(std::string_view text, int digits);
 // True for a text with digits that DecimalWritten reads as no number ("7.4.5", "1O.5").
 bool UnreadableDecimal(std::string_view text);

@@ -310,6 +310,7 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
     extra_rounds_.clear();
     event_of_.clear();
     round_of_.clear();
+    unnamed_.clear();
     result_classes_.clear();
     road_timed_.clear();
     taken_ = 0;

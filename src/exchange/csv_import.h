@@ -154,6 +154,8 @@ class CsvImport {
   // round names, as the events step placed them.
   std::map<std::pair<std::string, std::string>, int64_t> event_of_;
   std::map<std::tuple<std::string, std::string, std::string>, int> round_of_;
+  // The lanes of each heat (event, round, heat) of a round the file fills that no line names.
+  std::map<std::tuple<int64_t, int, int64_t>, std::vector<int64_t>> unnamed_;
   // The event a result file's division and event text name (nothing for a new one), and for a
   // new one its name and 規格.
   struct EventMatch {

@@ -610,6 +610,48 @@ void CsvImport::Add_Shumoku1() {
         refused_slots_->Hold(id, e.kind, round->second, *heat, *lane);
       }
     }
+    // The heats and lanes of a round the file fills that no line names keep their athletes, and
+    // with them their results and places, as a refused line's do: a file of one heat, or of some
+    // of its lanes, empties no other. An athlete the file puts elsewhere in the round goes there.
+    if (m.id && (e.kind == 0 || e.kind == 1)) {
+      std::set<std::tuple<int, int64_t, int64_t>> named_slots;
+      std::set<std::pair<int, std::string>> named_athletes;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows.Text(i, col::kDivision) != first.division ||
+            rows.Text(i, col::kEvent) != first.event)
+          continue;
+        const auto round = round_of_.find({first.division, first.event,
+                                           std::string(rows.Text(i, col::kRound))});
+        if (round == round_of_.end()) continue;
+        const OptInt heat = rows.Int(i, col::kHeat), lane = rows.Int(i, col::kLane);
+        if (heat && lane) named_slots.insert({round->second, *heat, *lane});
+        if (const std::optional<LineAthlete> who =
+                NamedAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName))) {
+          named_athletes.insert({round->second, who->key});
+        }
+      }
+      Statement held = db_.Prepare(
+          e.kind == 1 ? "SELECT [組], [レーン], '', '' FROM [マスタ_Rエントリー] WHERE [種目ID] = ?"
+                        " AND [ラウンド] = ? AND [チーム名] IS NOT NULL AND [組] IS NOT NULL"
+                        " AND [レーン] IS NOT NULL"
+                      : "SELECT [組], [レーン], IFNULL([ナンバー], ''), IFNULL([競技者名], '')"
+                        " FROM [マスタ_エントリー] WHERE [種目ID] = ? AND [ラウンド] = ? AND"
+                        " ([ナンバー] IS NOT NULL OR [競技者名] IS NOT NULL) AND [組] IS NOT NULL"
+                        " AND [レーン] IS NOT NULL");
+      for (int r = 0; r < 3; ++r) {
+        if (!filled[static_cast<size_t>(r)]) continue;
+        held.Reset();
+        held.BindAll(id, r);
+        while (held.Step()) {
+          const int64_t heat = held.Int64(0), lane = held.Int64(1);
+          if (named_slots.count({r, heat, lane})) continue;
+          const std::optional<LineAthlete> who = NamedAthlete(held.Text(2), held.Text(3));
+          if (who && named_athletes.count({r, who->key})) continue;
+          refused_slots_->Hold(id, e.kind, r, heat, lane);
+          unnamed_[{id, r, heat}].push_back(lane);
+        }
+      }
+    }
     // Only the rounds the file fills lose their entrants: a round it does not name (a final
     // drawn but not run, heats of another day) keeps them.
     for (int r = 0; r < 3; ++r) {
@@ -725,11 +767,26 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
   std::string_view g_division, g_event, g_round;
   ImportEvent e;
   int round = -1;
+  // The lanes of a heat no line named keep their rows, after the rows the file's lines take.
+  std::optional<std::tuple<int64_t, int, int64_t>> heat_open;
+  const auto close_heat = [&] {
+    if (!heat_open) return;
+    const auto lanes = unnamed_.find(*heat_open);
+    if (lanes != unnamed_.end()) {
+      const auto& [event_id, heat_round, heat] = *heat_open;
+      RowContext c{db_,     sql,     *matcher_, error_text_,       positions,
+                   event_id, heat_round, 0,       nullptr,           athletes_.get(),
+                   relay_members_.get()};
+      for (const int64_t lane : lanes->second) KeepRefusedPlace(c, heat, lane);
+    }
+    heat_open.reset();
+  };
   for (size_t i : order) {
     const std::string_view division = rows.Text(i, col::kDivision);
     const std::string_view event = rows.Text(i, col::kEvent);
     const std::string_view round_name = rows.Text(i, col::kRound);
     if (!started || division != g_division || event != g_event || round_name != g_round) {
+      close_heat();
       const bool new_event = !started || division != g_division || event != g_event;
       started = true;
       if (new_event) {
@@ -746,6 +803,11 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       if (e.id != 0 && e.kind == 0 && round >= 0) ReadEntrySlots(slots_query, e.id, round, slots);
     }
     const int64_t id = rows.Id(i);
+    if (e.id != 0 && round >= 0 && !(i < continued_.size() && continued_[i])) {
+      const std::tuple<int64_t, int, int64_t> here{e.id, round, rows.Int(i, col::kHeat).value_or(0)};
+      if (heat_open != here) close_heat();
+      heat_open = here;
+    }
     RowContext c{db_,
                  sql,
                  *matcher_,
@@ -797,6 +859,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     ++done;
     SetProgress(hooks, ProgressValue(done, total, 60, 40));
   }
+  close_heat();
   refused_slots_->Restore();
   athletes_->Settle();
 }

@@ -97,7 +97,7 @@ std::string ClassText(std::string_view row_division, std::string_view event_divi
 
 namespace Frm4080 {
 
-std::string GetSeibetsu(std::string_view text) {
+std::string GetSeibetsu(std::string_view text, std::string_view division) {
   std::string upper = widthkana::ToNarrow(text);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -106,6 +106,7 @@ std::string GetSeibetsu(std::string_view text) {
       text.find("男") != std::string_view::npos || upper.find('M') != std::string::npos;
   const bool female =
       text.find("女") != std::string_view::npos || upper.find('W') != std::string::npos;
+  if (!male && !female && !division.empty()) return GetSeibetsu(division);
   return female && !male ? "女子" : "男子";
 }
 

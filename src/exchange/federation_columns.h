@@ -44,8 +44,10 @@ std::string ClassText(std::string_view row_division, std::string_view event_divi
                       std::string_view excluded_division);
 
 namespace Frm4080 {
-// "女子" when the text shows a female sign (女, W) and no male sign (男, M); "男子" otherwise.
-std::string GetSeibetsu(std::string_view text);
+// "女子" when the text shows a female sign (女, W) and no male sign (男, M); "男子" where it shows
+// a male sign. A text with neither (一般, 高校: a ranking group) takes the sex of `division`, the
+// event's division, the same way.
+std::string GetSeibetsu(std::string_view text, std::string_view division = {});
 // Every 男 and 女 removed.
 std::string CutSeibetsu(std::string_view text);
 // The words of `words` found in the remark (array order, each once, removed from the rest).

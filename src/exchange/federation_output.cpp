@@ -100,7 +100,7 @@ std::vector<std::string> FederationOutput::Common(const std::string& class_text)
           CurRoundDate,
           CurStartTime,
           class_text,
-          Frm4080::GetSeibetsu(class_text),
+          Frm4080::GetSeibetsu(class_text, CurDivision),
           CurEventName};
 }
 

@@ -348,6 +348,18 @@ TEST(FederationColumns, ClassTextsAndSexWords) {
     EXPECT_EQ(t, c.class_text);
     EXPECT_EQ(Frm4080::GetSeibetsu(t), c.sex) << t;
   }
+  // A ranking group without a sign is filed under the sex of its event's division.
+  const Case women[] = {
+      {"一般", "一般", "女子"},
+      {"高校", "高校", "女子"},
+      {"M40", "M40", "男子"},
+      {"", "一般女子", "女子"},
+  };
+  for (const Case& c : women) {
+    const std::string t = ClassText(c.row_division, "一般女子", "オープン");
+    EXPECT_EQ(t, c.class_text);
+    EXPECT_EQ(Frm4080::GetSeibetsu(t, "一般女子"), c.sex) << t;
+  }
   EXPECT_EQ(Frm4080::CutSeibetsu("中3女"), "中3");
   EXPECT_EQ(Frm4080::CutSeibetsu("3男"), "3");
   EXPECT_EQ(Frm4080::CutSeibetsu(""), "");

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exchange/csv_import.h"
@@ -282,6 +283,50 @@ TEST_F(FileNumbersTest, ANewcomerToALaneTakesNothingOfTheAthleteBefore) {
   EXPECT_EQ(Text("SELECT [着順] || '|' || [記録] FROM [マスタ_トラック記録] WHERE [種目ID] = " +
                  std::to_string(track_) + " AND [レーン] = 5"),
             "1|1050");
+}
+
+// A results CSV naming two lanes of one heat keeps the results and entries of the lanes and heats
+// it does not name.
+TEST_F(FileNumbersTest, AResultsCsvOfPartOfARoundKeepsTheRest) {
+  Meet(false);
+  db_.Execute("UPDATE [マスタ_実施競技] SET [組数2] = 2 WHERE [ID] = ?", track_);
+  for (int lane = 1; lane <= 8; ++lane) {
+    db_.Execute(
+        "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, 2, 2, ?)",
+        track_, lane);
+    db_.Execute(
+        "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順])"
+        " VALUES (?, 2, 2, ?, ?)",
+        track_, lane, lane);
+  }
+  db_.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組]) VALUES (?, 2, 2)",
+              track_);
+  const std::vector<std::tuple<int, int, int, int>> held = {
+      {1, 1, 101, 1050}, {1, 2, 102, 1060}, {1, 3, 103, 1070}, {1, 4, 104, 1080},
+      {2, 1, 201, 1100}, {2, 2, 202, 1110}};
+  for (const auto& [heat, lane, bib, time] : held) {
+    db_.Execute("UPDATE [マスタ_エントリー] SET [ナンバー] = ?, [競技者名] = ? WHERE [種目ID] = ?"
+                " AND [組] = ? AND [レーン] = ?",
+                bib, "選手" + std::to_string(bib), track_, heat, lane);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ? WHERE [種目ID] = ?"
+                " AND [組] = ? AND [画面表示順] = ?",
+                lane, time, track_, heat, lane);
+  }
+  CsvImport imp(db_);
+  ASSERT_TRUE(imp.Data_Import(test::Sjis({"一般男子,100m,決勝,1,1,1,101,選手101,,,,,,10.40,",
+                                          "一般男子,100m,決勝,1,2,2,102,選手102,,,,,,10.45,"})));
+  EXPECT_EQ(imp.ImportErrorText(), "");
+  std::vector<std::string> rows;
+  Statement st = db_.Prepare(
+      "SELECT r.[組] || '/' || r.[レーン] || '/' || IFNULL(e.[ナンバー], '-') || '/' ||"
+      " IFNULL(r.[記録], '-') FROM [マスタ_トラック記録] AS r LEFT JOIN [マスタ_エントリー] AS e"
+      " ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+      " AND e.[レーン] = r.[レーン] WHERE r.[種目ID] = ? AND r.[記録] IS NOT NULL"
+      " ORDER BY r.[組], r.[レーン]");
+  st.BindAll(track_);
+  while (st.Step()) rows.push_back(st.Text(0));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1/1/101/1040", "1/2/102/1045", "1/3/103/1070",
+                                            "1/4/104/1080", "2/1/201/1100", "2/2/202/1110"}));
 }
 
 // A round the file makes takes the timing its times are written in; the meet's own hand-timed

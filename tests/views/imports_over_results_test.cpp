@@ -579,11 +579,11 @@ class ImportsOverResults : public ViewsTest, public ::testing::WithParamInterfac
     for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].second, int(i + 1)) << i;
   }
 
-  // Whether the athlete the file leaves out leaves the round.
+  // Whether the athlete the file leaves out leaves the round: a federation file's round is the
+  // file's, while a results CSV keeps the lanes it does not name.
   static bool LeavesTheRound() {
     const Case& c = GetParam();
-    return c.left_out != 0 && !Field(c.event) &&
-           (c.format == Format::kCsv || c.format == Format::kFederation);
+    return c.left_out != 0 && !Field(c.event) && c.format == Format::kFederation;
   }
 
   fs::path file_;
