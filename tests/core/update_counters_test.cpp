@@ -273,7 +273,8 @@ TEST_F(UpdateCountersTest, FailedLockSetGoesToTheHandlerAndNoLaterCheckLetsTheCa
 TEST_F(UpdateCountersTest, CheckWithoutAnyLockNeverAllowsTheWrite) {
   for (int answer : {Mod0070::kLeave, Mod0070::kContinue}) {
     prompter_.error_box_answers = {answer};
-    EXPECT_EQ(Mod0130::Lock_Check(a_, lock_a_), kLockChanged);
+    // Its own failure: never taken for another user's change.
+    EXPECT_EQ(Mod0130::Lock_Check(a_, lock_a_), Mod0130::kLockFailed);
   }
   EXPECT_EQ(prompter_.error_boxes.size(), 2u);
 }

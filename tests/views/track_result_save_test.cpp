@@ -823,9 +823,10 @@ TEST_F(TrackResultSaveTest, MeetRecordRemarksFollowTimeAndWindOfTheHeat) {
   ASSERT_TRUE(Type(kHeat2, rc::kRec, "1040"));
   EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
 
-  // The operator's own words stay before the record words; a typed remark is not rebuilt.
+  // The operator's own words stay before the record words; the words his time earns are worked
+  // out by the settle of the round whatever was typed among them.
   ASSERT_TRUE(Type(kHeat1, 9, "PB 大会タイ"));
-  EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会タイ");
+  EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会タイ 県新");
   ASSERT_TRUE(Type(kHeat1, rc::kRec, "1039"));
   EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会新 県新");
   ASSERT_TRUE(Type(kHeat1, rc::kRec, "1039"));
@@ -1777,14 +1778,15 @@ TEST_F(TrackResultSaveTest, ClearingAndUndoGoThroughTheSaver) {
     EXPECT_EQ(Rec(kHeat1 + i, "記録詳細"), std::to_string(10340 + i)) << i;
     EXPECT_EQ(Rec(kHeat1 + i, "レーン"), std::to_string(1 + i)) << i;
   }
-  // A paste of a time with a typed remark keeps the remark as typed.
+  // A paste of a time with a typed remark keeps the operator's words; the settle of the round
+  // puts the record words his time earns behind them, as typing does.
   AddRecord("*", 1100);
   ShowTrack();
   G().SetTextMatrix(kHeat1, rc::kRec, "10.50");
   G().SetTextMatrix(kHeat1, rc::kStatus, "");
   G().SetTextMatrix(kHeat1, 9, "追風参考");
   ASSERT_TRUE(editor_->Update_Row(0, 0, kHeat1, kHeat1, rc::kRec, 9));
-  EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考");
+  EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考 大会新");
   // Typing the time alone rebuilds it behind the operator's words.
   ASSERT_TRUE(Type(kHeat1, rc::kRec, "1050"));
   EXPECT_EQ(Rec(kHeat1, "備考"), "追風参考 大会新");
