@@ -235,6 +235,12 @@ void ChangeStoredTimes(Database& db, int32_t event_id, const StoredTiming& befor
           event_id, r);
       // Heats whose times went are neither received nor recorded; entries stay done.
       if (dropped > 0) {
+        // Nor does a place that stood among the times without one of its own: alone it is a
+        // hole in the round's order.
+        db.Execute(
+            "UPDATE [マスタ_トラック記録] SET [着順] = NULL WHERE [種目ID] = ? AND [ラウンド] = ?"
+            " AND IFNULL([失格棄権], '') = '' AND [記録] IS NULL AND [着順] IS NOT NULL",
+            event_id, r);
         db.Execute(std::string("UPDATE [マスタ_写真判定状況] SET [状況] = ") +
                        Mod4000::kStatusOfHeatsWithoutResults +
                        " WHERE [種目ID] = ? AND [ラウンド] = ?",

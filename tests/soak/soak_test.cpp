@@ -552,5 +552,20 @@ TEST_F(SoakRun, TheFinalTimedByHandAndBackLosesOnlyItsOwnTimes) {
   EXPECT_EQ(r.steps.size(), steps->size());
 }
 
+// A road race made a track race again: its times go, and with them every place that stood among
+// them, a runner the device left with a place and no time included; a status keeps what it hides.
+TEST_F(SoakRun, ARoadRaceMadeATrackRaceKeepsNoPlaceWithoutItsTime) {
+  BuildMeet(options.base);
+  const auto steps = ParseSteps(
+      "road@1 m200 road; "
+      "paste@1 m200 2 1 1 CHAKU 1,402,2,23,|2,407,7,23,失格|2,404,4,23,|3,401,1,23,|3,406,6,23,; "
+      "receive@1 m200 2 1 3:22.61,1:22.63,2:22.71,5:22.76,7:22.76,8:22.85,6:22.92; "
+      "road@1 m200 track");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature;
+  EXPECT_EQ(r.steps.size(), steps->size());
+}
+
 }  // namespace
 }  // namespace ryvale::soak
