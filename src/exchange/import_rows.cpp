@@ -250,6 +250,7 @@ void TeamFirstRow(RowContext& c, int64_t id, int64_t slot, int64_t heat, int64_t
                   const std::optional<std::string>& place, const std::optional<std::string>& record,
                   bool files_status, const std::function<bool(TrackResult&)>& remark) {
   const char* t = "マスタ_Rエントリー";
+  if (c.athletes) c.athletes->Enter(views::EntryRow::kRelay, slot, team);
   c.db.Execute("UPDATE [マスタ_Rエントリー] SET [チーム名] = ?, [都道府県] = ? WHERE [ID] = ?",
                FitToColumn(t, "チーム名", Mod0000::WidenShortText(team)),
                FitToColumn(t, "都道府県", prefecture), slot);

@@ -300,10 +300,16 @@ CompetitorData WidenedAffiliation(const CompetitorData& d);
 
 // A result file's competitor into an entry or field row: matched against the event's master
 // (whose spelling of the name stands, and whose affiliation reading stands in where the file
-// carries none), affiliation and its reading widened.
+// carries none), affiliation and its reading widened; what is the athlete's own comes with him
+// (AthleteRows::Enter).
 template <class... More>
 void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
                            const CompetitorData& d, std::string_view more, const More&... values) {
+  if (c.athletes) {
+    c.athletes->Enter(table == "マスタ_フィールド" ? views::EntryRow::kField
+                                                : views::EntryRow::kIndividual,
+                      slot, d.bib ? "#" + std::to_string(*d.bib) : d.name);
+  }
   CompetitorData found;
   const bool outside = c.matcher.Match(c.master, d, {}, &found);
   CompetitorData w = WidenedAffiliation(d);

@@ -438,6 +438,8 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     entry_grade.Check(grade, where);
     entry_affiliation.Check(affiliation, where);
     entry_prefecture.Check(r.prefecture, where);
+    athletes.Enter(views::EntryRow::kIndividual, *slot,
+                   r.bib ? "#" + std::to_string(*r.bib) : name.value_or(""));
     update_entry.Reset();
     update_entry.BindAll(r.bib, name, r.reading, affiliation, r.prefecture, grade.has_value(),
                          grade, *slot);
@@ -458,6 +460,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
     team_reading.Check(reading, where);
     team_prefecture.Check(r.prefecture, where);
     write_result(where, r);
+    athletes.Enter(views::EntryRow::kRelay, *slot, team.value_or(""));
     update_team.Reset();
     update_team.Bind(1, team).Bind(2, r.prefecture).Bind(3, reading).Bind(4, *slot);
     for (int n = 0; n < 4; ++n) {
@@ -530,6 +533,8 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
       has_wind = false;
     }
     const OptInt stored_wind = has_wind ? OptInt(wind) : std::nullopt;
+    athletes.Enter(views::EntryRow::kField, trial->second.id,
+                   r.bib ? "#" + std::to_string(*r.bib) : name.value_or(""));
     update_field.Reset();
     update_field.BindAll(r.bib, name, r.reading, affiliation, r.prefecture, PlaceOf(r),
                          r.record ? r.value : std::nullopt, stored_wind, grade.has_value(), grade,

@@ -210,6 +210,9 @@ void CopyCompetitor(const Ctx& c, const NansLine& l, const char* table, int64_t 
     if (!*into[k]) *into[k] = st.OptText(static_cast<int>(k));
   }
   st.Reset();
+  c.athletes->Enter(std::string_view(table) == "マスタ_フィールド" ? views::EntryRow::kField
+                                                                : views::EntryRow::kIndividual,
+                    row_id, "#" + std::to_string(*who.bib));
   const bool outside = OutsideMaster(c, who, true, !c.options.fuken);
   c.db.Execute("UPDATE " + t +
                    " SET [ナンバー] = ?, [競技者名] = ?, [競技者名カナ] = ?, [学年] = ?, [所属] = "
@@ -537,6 +540,7 @@ void RelayTeam(const Ctx& c, const NansLine& l, int64_t slot) {
   const bool has_team = !l.fields[7].empty();
   if (c.options.entry && has_team) {
     t.name = Text(l, 7, "マスタ_Rエントリー", "チーム名", "チーム名");
+    c.athletes->Enter(views::EntryRow::kRelay, slot, t.name.value_or(""));
     t.prefecture = Text(l, 18, "マスタ_Rエントリー", "都道府県", "都道府県");
   }
   if (c.options.order && !c.options.number) {

@@ -1,6 +1,7 @@
 #include "views/athlete_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/cp932.h"
@@ -143,6 +144,7 @@ void AthleteRows::Hold(int64_t event_id) {
                                   st.OptText(4));
       },
       event_id);
+  HoldOwn(kind, event_id);
   if (kind == 2) {
     ReadAthletes(
         db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_,
@@ -226,6 +228,71 @@ void AthleteRows::TakeTrack(const TrackResult& row) {
         " WHERE [ID] = ?",
         row.id);
   }
+}
+
+namespace {
+
+// The table of each kind of entry row, and the columns in it that are its athlete's own beyond
+// his competitor data: they are not read from the master, and a slot emptied for a file keeps
+// them (Mod0120::Entry_Clear0).
+constexpr const char* kEntryTables[3] = {"マスタ_エントリー", "マスタ_Rエントリー",
+                                         "マスタ_フィールド"};
+constexpr std::array<std::array<const char*, 3>, 3> kOwnColumns = {{
+    {"集計部門", "参考記録", "所属カナ"},
+    {"集計部門", "参考記録", "チーム名カナ"},
+    {"集計部門", "所属カナ", nullptr},
+}};
+
+}  // namespace
+
+void AthleteRows::HoldOwn(int kind, int64_t event_id) {
+  std::vector<std::string>& columns = own_columns_[kind];
+  if (columns.empty()) {
+    for (const char* c : kOwnColumns[static_cast<size_t>(kind)]) {
+      if (c && db_.ColumnExists(kEntryTables[kind], c)) columns.push_back(c);
+    }
+  }
+  if (columns.empty()) return;
+  std::string list;
+  for (const std::string& c : columns) list += ", e.[" + c + "]";
+  Statement st = db_.Prepare(std::string("SELECT e.[ID], ") + (kind == 2 ? "-1" : "e.[ラウンド]") +
+                             ", " + (kind == 1 ? "IFNULL(e.[チーム名], '')" : kWho) + list +
+                             " FROM [" + kEntryTables[kind] + "] AS e WHERE e.[種目ID] = ?");
+  st.BindAll(event_id);
+  while (st.Step()) {
+    if (st.IsNull(1) || Mod0000::TrimSpaces(st.Text(2)).empty()) continue;
+    const std::string who = AthleteKey(st.Text(2));
+    Own own{st.Int64(0), {}};
+    for (size_t i = 0; i < columns.size(); ++i) own.values.push_back(st.Value(static_cast<int>(i) + 3));
+    own_held_.emplace(std::make_pair(kind, own.row), who);
+    own_[{kind, event_id, static_cast<int>(st.Int64(1)), who}].push_back(std::move(own));
+  }
+}
+
+void AthleteRows::Enter(EntryRow kind, int64_t row, std::string_view who) {
+  const int k = static_cast<int>(kind);
+  const std::string key = AthleteKey(who);
+  if (key.empty() || own_columns_[k].empty()) return;
+  const auto held = own_held_.find({k, row});
+  if (held != own_held_.end() && held->second == key) return;
+  Statement at = db_.Prepare(std::string("SELECT [種目ID], ") + (k == 2 ? "-1" : "[ラウンド]") +
+                             " FROM [" + kEntryTables[k] + "] WHERE [ID] = ?");
+  at.BindAll(row);
+  if (!at.Step() || at.IsNull(0) || at.IsNull(1) || !held_events_.count(at.Int64(0))) return;
+  const auto own = own_.find({k, at.Int64(0), static_cast<int>(at.Int64(1)), key});
+  at = Statement();
+  // Two teams of one name, neither of which held this slot: which one comes is not known.
+  const Own* from = own != own_.end() && own->second.size() == 1 ? &own->second.front() : nullptr;
+  std::string sets;
+  for (const std::string& c : own_columns_[k]) sets += (sets.empty() ? "[" : ", [") + c + "] = ?";
+  Statement put =
+      db_.Prepare("UPDATE [" + std::string(kEntryTables[k]) + "] SET " + sets + " WHERE [ID] = ?");
+  int i = 0;
+  for (size_t c = 0; c < own_columns_[k].size(); ++c) {
+    put.Bind(++i, from ? from->values[c] : DbValue{});
+  }
+  put.Bind(++i, row);
+  put.Run();
 }
 
 void AthleteRows::WroteTrack(int64_t id, LineSays says) { wrote_track_[id] = says; }

@@ -54,6 +54,9 @@ struct LineSays {
 
 class RoundSettle;
 
+// Where an athlete's entry stands: an individual entry slot, a relay team's slot, a field row.
+enum class EntryRow { kIndividual = 0, kRelay = 1, kField = 2 };
+
 class AthleteRows {
  public:
   // `settle`: the settle of the import's rounds when it outlives these rows (an import that
@@ -78,6 +81,14 @@ class AthleteRows {
   // there takes its place), and a row taken over from another athlete, or from nobody, loses the
   // status, remark and detail time it held.
   void TakeTrack(const TrackResult& row);
+
+  // An athlete (a bib as "#" and its digits, else a name; a relay team by its name) comes into an
+  // entry slot or field row of an event held. What is his own there, his ranking group, his roll
+  // call and the readings the files do not carry, comes with him from where he stood in the round
+  // (the field event) before the import; a newcomer to it brings none; the athlete who held the
+  // row keeps it as it is. Called before the line writes what it gives, so that a file naming a
+  // group or a reading gives it.
+  void Enter(EntryRow kind, int64_t row, std::string_view who);
 
   // A line has written this track or field row.
   void WroteTrack(int64_t id, LineSays says);
@@ -117,6 +128,16 @@ class AthleteRows {
   std::map<std::tuple<int64_t, int, int64_t, std::string>, std::optional<std::string>>
       track_status_;
   std::map<std::pair<int64_t, std::string>, std::optional<std::string>> field_status_;
+  // Each athlete's own entry columns before the import, by kind of row, event, round (-1 for a
+  // field event) and athlete: the rows he held with their values; and who held each row.
+  struct Own {
+    int64_t row = 0;
+    std::vector<DbValue> values;
+  };
+  std::map<std::tuple<int, int64_t, int, std::string>, std::vector<Own>> own_;
+  std::map<std::pair<int, int64_t>, std::string> own_held_;
+  std::vector<std::string> own_columns_[3];
+  void HoldOwn(int kind, int64_t event_id);
   std::set<int64_t> taken_;
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
 };

@@ -1,0 +1,278 @@
+// Everything that is an athlete's own goes with him when a file puts him in another lane: his
+// ranking group, his roll call and the readings the file does not carry, a relay's group with its
+// team. Judged by the stored rows and by the federation files written afterwards, whose class
+// column names the group each line is filed in.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/cp932.h"
+#include "core/selection_helpers.h"
+#include "exchange/csv_import.h"
+#include "exchange/federation_format.h"
+#include "exchange/federation_import.h"
+#include "exchange/federation_output.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/nans_fixture.h"
+#include "exchange/nans_import.h"
+#include "exchange/own_files_fixture.h"
+
+namespace ryvale::exchange {
+namespace {
+
+enum class Via { kCsv, kFederation, kNans, kMark5 };
+
+const char* Name(Via i) {
+  switch (i) {
+    case Via::kCsv:
+      return "results CSV";
+    case Via::kFederation:
+      return "federation";
+    case Via::kNans:
+      return "NANS";
+    case Via::kMark5:
+      return "MARK5";
+  }
+  return "";
+}
+
+// One line of a federation file of the kind, values put by staging column name.
+std::string FedLine(int kind, const std::map<std::string, std::string>& values) {
+  const std::vector<std::string> cols = FederationStagingColumns(kind);
+  std::map<std::string, std::string> all = {
+      {"競技会名", "県記録会"},    {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
+      {"競技場コード", "331010"},  {"開催都道府県", "岡山"},     {"開催年", "2024"},
+      {"開催期間", "05/03-05/04"}, {"クラス", "一般男子"},       {"ラウンド", "決勝"}};
+  for (const auto& [k, v] : values) all[k] = v;
+  std::vector<std::string> f(cols.size());
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (const auto it = all.find(cols[i]); it != all.end()) f[i] = it->second;
+  }
+  return test::Csv(f);
+}
+
+class AthletesWholeTest : public test::NansTest {
+ protected:
+  // A 100m final and a 4×400mR final of one heat. 101 (岡山高校, group 高校, called 出場) runs in
+  // lane 1, 102 (広島大, no group, no roll call) in lane 2; the relay team 広島大学 (高校, 出場) in
+  // lane 1, 岡山ＡＣ in lane 2. Both athletes are in the master with their readings.
+  void Meet() {
+    Fresh();
+    test::SetMeetProperties(db_);
+    db_.Execute(
+        "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ],"
+        " [学年], [所属], [所属カナ], [都道府県], [無効]) VALUES (?, 101, '山田 太郎', 'ﾔﾏﾀﾞ ﾀﾛｳ', '3',"
+        " '岡山高校', 'ｵｶﾔﾏｺｳｺｳ', '岡山', 0), (?, 102, '鈴木 一郎', 'ｽｽﾞｷ ｲﾁﾛｳ', '2', '広島大',"
+        " 'ﾋﾛｼﾏﾀﾞｲ', '広島', 0)",
+        kMaster, kMaster);
+    track_ = Event(0, "100m", 0, true);
+    relay_ = Event(1, "4×400mR", 1, false);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 101, [競技者名] = '山田 太郎',"
+        " [所属] = '岡山高校', [所属カナ] = 'ｵｶﾔﾏｺｳｺｳ', [集計部門] = '高校', [参考記録] = '出場' WHERE [種目ID] = ?"
+        " AND [レーン] = 1",
+        track_);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 102, [競技者名] = '鈴木 一郎',"
+        " [所属] = '広島大', [所属カナ] = 'ﾋﾛｼﾏﾀﾞｲ' WHERE [種目ID] = ? AND [レーン] = 2",
+        track_);
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '広島大学', [チーム名カナ] = 'ﾋﾛｼﾏﾀﾞｲｶﾞｸ',"
+        " [集計部門] = '高校', [参考記録] = '出場' WHERE [種目ID] = ? AND [レーン] = 1",
+        relay_);
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '岡山ＡＣ', [チーム名カナ] = 'ｵｶﾔﾏｴｰｼｰ'"
+        " WHERE [種目ID] = ? AND [レーン] = 2",
+        relay_);
+    for (const int64_t ev : {track_, relay_}) {
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順] WHERE [種目ID] = ?"
+          " AND [画面表示順] <= 2",
+          ev);
+    }
+  }
+
+  // A final of one heat of eight lanes, its slots and result rows.
+  int64_t Event(int kind, const std::string& name, int display, bool wind) {
+    const int64_t id = AddEvent(kind, wind, "一般男子", name);
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数2] = 1, [レーン数2] = 8,"
+        " [ラウンド呼称2] = '決勝', [タイム表示] = ?, [日付2] = '05/03', [開始時刻2] = '10:00'"
+        " WHERE [ID] = ?",
+        display, id);
+    for (int lane = 1; lane <= 8; ++lane) {
+      db_.Execute(std::string("INSERT INTO [") +
+                      (kind == 1 ? "マスタ_Rエントリー" : "マスタ_エントリー") +
+                      "] ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, 2, 1, ?)",
+                  id, lane);
+      db_.Execute(
+          "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順], [着順])"
+          " VALUES (?, 2, 1, ?, ?)",
+          id, lane, lane);
+    }
+    db_.Execute("INSERT INTO [マスタ_トラック風] ([種目ID], [ラウンド], [組]) VALUES (?, 2, 1)",
+                id);
+    return id;
+  }
+
+  // The file puts 102 in lane 1 and 101 in lane 2, or 岡山ＡＣ in lane 1 and 広島大学 in lane 2.
+  void Swap(Via i, bool relay) {
+    switch (i) {
+      case Via::kCsv: {
+        const std::vector<std::string> relay_lines = {
+            "一般男子,4×400mR,決勝,1,1,1,,,,,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,,3:15.00,",
+            "一般男子,4×400mR,決勝,1,2,2,,,,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,,3:16.00,"};
+        const std::vector<std::string> runner_lines = {
+            "一般男子,100m,決勝,1,1,1,102,鈴木 一郎,,,広島大,,,10.50,",
+            "一般男子,100m,決勝,1,2,2,101,山田 太郎,,,岡山高校,,,10.60,"};
+        const std::vector<std::string>& lines = relay ? relay_lines : runner_lines;
+        CsvImport imp(db_);
+        ASSERT_TRUE(imp.Data_Import(test::Sjis(lines)));
+        EXPECT_EQ(imp.ImportErrorText(), "");
+        break;
+      }
+      case Via::kFederation: {
+        const int kind = relay ? 2 : 1;
+        std::vector<std::string> lines = {FederationHeaderLine(kind)};
+        if (relay) {
+          lines.push_back(FedLine(2, {{"種目", "4×400mR"}, {"組", "1"}, {"レーン／試技順", "1"},
+                                      {"順位", "1"}, {"選手名／チーム名", "岡山ＡＣ"},
+                                      {"記録", "3:15.00"}}));
+          lines.push_back(FedLine(2, {{"種目", "4×400mR"}, {"組", "1"}, {"レーン／試技順", "2"},
+                                      {"順位", "2"}, {"選手名／チーム名", "広島大学"},
+                                      {"記録", "3:16.00"}}));
+        } else {
+          lines.push_back(FedLine(1, {{"種目", "100m"}, {"組", "1"}, {"レーン／試技順", "1"},
+                                      {"順位", "1"}, {"ナンバー", "102"},
+                                      {"選手名／チーム名", "鈴木 一郎"}, {"記録", "10.50"}}));
+          lines.push_back(FedLine(1, {{"種目", "100m"}, {"組", "1"}, {"レーン／試技順", "2"},
+                                      {"順位", "2"}, {"ナンバー", "101"},
+                                      {"選手名／チーム名", "山田 太郎"}, {"記録", "10.60"}}));
+        }
+        FederationImport imp(db_);
+        ASSERT_TRUE(imp.RunBytes({{kind, test::Sjis(lines)}}));
+        EXPECT_EQ(imp.ImportErrorText(), "");
+        break;
+      }
+      case Via::kNans: {
+        NansOptions o;
+        o.entry = true;
+        o.kiroku = true;
+        const std::vector<std::string> lines =
+            relay ? std::vector<std::string>{test::NansCsv({{4, "1"}, {5, "1"}, {7, "岡山ＡＣ"},
+                                                            {22, "3:15.00"}, {24, "1"}}),
+                                             test::NansCsv({{4, "1"}, {5, "2"}, {7, "広島大学"},
+                                                            {22, "3:16.00"}, {24, "2"}})}
+                  : std::vector<std::string>{
+                        test::NansCsv({{4, "1"}, {5, "1"}, {9, "102"}, {10, "鈴木 一郎"},
+                                       {16, "広島大"}, {22, "10.50"}, {24, "1"}}),
+                        test::NansCsv({{4, "1"}, {5, "2"}, {9, "101"}, {10, "山田 太郎"},
+                                       {16, "岡山高校"}, {22, "10.60"}, {24, "2"}})};
+        ASSERT_TRUE(Import(relay ? relay_ : track_, 2, lines, o));
+        break;
+      }
+      case Via::kMark5: {
+        test::Mark5Export files = test::SampleExport();
+        files["種目.txt"] = {"種目コード,種目名,種目種類,記録最大", "002,100m,1,99.99",
+                             "603,4×400mR,7,9:59.99"};
+        files["スケジュール.txt"] = {files["スケジュール.txt"][0],
+                                     "2009/05/03,1,002,4,決勝,1,8,,,10:00,09:40",
+                                     "2009/05/03,1,603,4,決勝,1,8,,,10:00,09:40"};
+        files["記録.txt"].resize(1);
+        if (relay) {
+          files["記録.txt"].push_back("1,603,4,1,1,,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,33,3:15.00,1,31500,,,");
+          files["記録.txt"].push_back("1,603,4,1,2,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,34,3:16.00,2,31600,,,");
+        } else {
+          files["記録.txt"].push_back("1,002,4,1,1,A2,,,,10.50,1,1050,,,");
+          files["記録.txt"].push_back("1,002,4,1,2,A1,,,,10.60,2,1060,,,");
+        }
+        files["幅投詳細.txt"].resize(1);
+        files["リレー詳細.txt"].resize(1);
+        Mark5Import imp(db_);
+        ASSERT_TRUE(imp.Data_Import(test::SourceOf(files)));
+        break;
+      }
+    }
+  }
+
+  // Each athlete's (team's) lane, time, group, roll call and reading, by bib (team name).
+  std::vector<std::string> Stored(bool relay) {
+    std::vector<std::string> out;
+    Statement st = db_.Prepare(
+        relay ? "SELECT e.[チーム名], e.[レーン], r.[記録], IFNULL(e.[集計部門], '-'),"
+                " IFNULL(e.[参考記録], '-'), IFNULL(e.[チーム名カナ], '-') FROM [マスタ_Rエントリー] AS e"
+                " JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND r.[ラウンド] = 2"
+                " AND r.[組] = e.[組] AND r.[レーン] = e.[レーン] WHERE e.[種目ID] = ?"
+                " AND e.[チーム名] IS NOT NULL ORDER BY e.[チーム名]"
+              : "SELECT e.[ナンバー], e.[レーン], r.[記録], IFNULL(e.[集計部門], '-'),"
+                " IFNULL(e.[参考記録], '-'), IFNULL(e.[所属カナ], '-') FROM [マスタ_エントリー] AS e"
+                " JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND r.[ラウンド] = 2"
+                " AND r.[組] = e.[組] AND r.[レーン] = e.[レーン] WHERE e.[種目ID] = ?"
+                " AND e.[ナンバー] IS NOT NULL ORDER BY e.[ナンバー]");
+    st.BindAll(relay ? relay_ : track_);
+    while (st.Step()) {
+      std::string row;
+      for (int c = 0; c < st.ColumnCount(); ++c) row += (c ? "|" : "") + st.Text(c);
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  // The class the federation file written now files each athlete (team) of the event in, by his
+  // bib (the team by its name).
+  std::map<std::string, std::string> Filed(bool relay) {
+    SelectedEvents = {static_cast<int32_t>(relay ? relay_ : track_), 0};
+    FederationOutput w(db_, nullptr);
+    w.GetMstProperty();
+    w.GetNewRecString();
+    const int kind = relay ? 2 : 1;
+    const std::string name = "24330123" + FederationFileSuffix(kind);
+    EXPECT_TRUE(w.OutputCSV_00Main(kind, dir_.path(), name, 0, {}));
+    const std::string text = cp932::Decode(test::ReadBytes(dir_.path() / name));
+    std::map<std::string, std::string> filed;
+    size_t at = text.find("\r\n");  // past the header
+    while (at != std::string::npos && at + 2 < text.size()) {
+      const size_t end = text.find("\r\n", at + 2);
+      std::vector<std::string> f;
+      const std::string line = text.substr(at + 2, end - at - 2);
+      for (size_t from = 0;;) {
+        const size_t comma = line.find(',', from);
+        f.push_back(line.substr(from, comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+      // クラス is the tenth column; a runner's ナンバー the twentieth, a team's name the
+      // nineteenth (the relay file has no hurdle column).
+      if (f.size() > 20) filed[relay ? f[18] : f[19]] = f[9];
+      at = end;
+    }
+    return filed;
+  }
+
+  int64_t track_ = 0, relay_ = 0;
+};
+
+TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndReadingWithHim) {
+  const std::vector<std::string> runners = {"101|2|1060|高校|出場|ｵｶﾔﾏｺｳｺｳ",
+                                            "102|1|1050|-|-|ﾋﾛｼﾏﾀﾞｲ"};
+  const std::vector<std::string> teams = {"岡山ＡＣ|1|31500|-|-|ｵｶﾔﾏｴｰｼｰ",
+                                          "広島大学|2|31600|高校|出場|ﾋﾛｼﾏﾀﾞｲｶﾞｸ"};
+  const std::map<std::string, std::string> runners_filed = {{"101", "高校"}, {"102", "一般男子"}};
+  const std::map<std::string, std::string> teams_filed = {{"岡山ＡＣ", "一般男子"},
+                                                          {"広島大学", "高校"}};
+  for (const Via import : {Via::kCsv, Via::kFederation, Via::kNans, Via::kMark5}) {
+    for (const bool relay : {false, true}) {
+      SCOPED_TRACE(std::string(Name(import)) + (relay ? " relay" : " 100m"));
+      Meet();
+      Swap(import, relay);
+      EXPECT_EQ(Stored(relay), relay ? teams : runners);
+      EXPECT_EQ(Filed(relay), relay ? teams_filed : runners_filed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ryvale::exchange
