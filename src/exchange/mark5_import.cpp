@@ -19,6 +19,7 @@
 #include "exchange/import_rows.h"
 #include "exchange/import_staging.h"
 #include "exchange/mark5_codes.h"
+#include "setup/event_save.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -152,6 +153,8 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     Set_Events(hooks);
     SetProgress(hooks, 50);
     Upd_Entry(hooks);
+    // Rounds whose times took a new form and that no line wrote are settled too.
+    settle_->Settle();
     counters_.Raise(db_, {});
     // A line, file or row passed over at its error box leaves the run incomplete: nothing is kept.
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
@@ -322,6 +325,7 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
     std::optional<int64_t> id;
     if (find.Step()) id = find.Int64(0);
     find.Reset();
+    const bool held = id.has_value();
     if (!id) {
       if (s.next_order > 32767) {
         throw Error(errnum::kOverflow, where + "表示順が32767を超えるため種目を追加できません");
@@ -335,9 +339,16 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
     }
     Run("UPDATE [マスタ_実施競技] SET [使用マスタID] = 0 WHERE [ID] = ?", *id);
     if (std::optional<Mark5Kind> k = KindOfMark5(row.OptInt64("種目種類"), row.Text("記録最大"))) {
-      Run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [タイム表示] = ?, [風計測] = ?"
-          " WHERE [ID] = ?",
-          k->event_kind, k->time_display, k->wind, *id);
+      Run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ? WHERE [ID] = ?", k->event_kind,
+          k->wind, *id);
+      // The times an event holds are written in its new form, as its dialog writes them; a form
+      // that would round or delete them is left as it was.
+      if (!held) {
+        Run("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", k->time_display, *id);
+      } else {
+        settle_->WatchEvent(static_cast<int32_t>(*id));
+        setup::ChangeTimeDisplay(db_, static_cast<int32_t>(*id), k->time_display);
+      }
     }
     s.open = true;
     s.division = *division;

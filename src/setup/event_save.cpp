@@ -731,4 +731,45 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
   return result;
 }
 
+bool ChangeTimeDisplay(Database& db, int32_t event_id, int display) {
+  const std::optional<StoredTiming> before = ReadTiming(db, event_id);
+  if (!before) return false;
+  StoredTiming after = *before;
+  after.time_display = display;
+  const auto keeps = [](TimeChange c) {
+    return c == TimeChange::kNone || c == TimeChange::kRewritten;
+  };
+  for (int r = 0; r < 3; ++r) {
+    if (!keeps(ChangeOfRound(*before, after, r).change) &&
+        db.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND"
+                    " [ラウンド] = ? AND ([記録] IS NOT NULL OR [記録詳細] IS NOT NULL)",
+                    event_id, r)
+                .value_or(0) > 0) {
+      return false;
+    }
+  }
+  if (MarksChangeMeaning(*before, after) &&
+      db.QueryInt(std::string("SELECT COUNT(*) FROM [マスタ_フィールド] WHERE ") + kFieldMarks,
+                  event_id)
+              .value_or(0) > 0) {
+    return false;
+  }
+  const std::string name =
+      db.QueryText("SELECT [種目名] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id).value_or("");
+  const std::vector<RecordFormChange> record_forms =
+      RecordFormChanges(db, event_id, name, StoredClass{before->kind, display, before->kind});
+  RowsWithData records;
+  CountRecordChanges(db, record_forms, records);
+  if (records.records_rounded + records.records_dropped > 0) return false;
+  const std::vector<std::string> former_words = RecordWordsOfEvent(db, event_id);
+  db.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", display, event_id);
+  ChangeStoredTimes(db, event_id, *before, after);
+  ChangeRecordForms(db, record_forms);
+  for (int16_t r = 0; r < 3; ++r) views::WorkOutRecordRemarks(db, event_id, r, former_words);
+  for (const RecordFormChange& c : record_forms) {
+    views::WorkOutRecordRemarksOfName(db, c.name, former_words);
+  }
+  return true;
+}
+
 }  // namespace ryvale::setup

@@ -162,4 +162,13 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
                        std::string_view schema_version, const EventRowLock* row_lock,
                        const RowsWithData* agreed_loss = nullptr);
 
+// The time display (タイム表示) of a stored event set as a file describes it, where the change
+// loses nothing: the times of every round and the meet records of its name written in the new
+// form as the save above writes them (61.20 in xx秒xx is 1:01.20 in xx分xx秒xx), and the record
+// remarks of its rounds worked out again. A change that would round or delete a stored time,
+// mark or record (a finer form, field marks read as points) is made only through the event
+// dialog, which asks first: the display is then left as it is and false returned. The counters
+// and the settle of the rounds are the caller's.
+bool ChangeTimeDisplay(Database& db, int32_t event_id, int display);
+
 }  // namespace ryvale::setup

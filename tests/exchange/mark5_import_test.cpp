@@ -267,6 +267,43 @@ TEST_F(Mark5ImportTest, TheScheduleUpdatesAnExistingEventInPlace) {
       "0");
 }
 
+// An event the meet holds takes the form the file gives it where its times keep their digits,
+// written in that form; a form that would round or delete them (a road race's whole seconds read
+// as hundredths) is left as it was, with its times.
+TEST_F(Mark5ImportTest, AnEventsTimesTakeTheFormTheFileGivesOrTheFormStays) {
+  const struct Case {
+    int display;
+    int64_t time;
+    const char* after;  // display|time
+  } cases[] = {{0, 9500, "1|13500"}, {1, 13500, "1|13500"}, {3, 300, "3|300"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    Fresh();
+    db_.Execute(
+        "INSERT INTO [マスタ_実施競技] ([部門名], [種目名], [表示順], [使用マスタID], [種目種類],"
+        " [タイム表示], [組数0], [レーン数0], [ラウンド呼称0]) VALUES ('一般男子', '1500m', 1, 0,"
+        " 0, ?, 1, 12, '予選')",
+        c.display);
+    const int64_t id = db_.LastInsertId();
+    db_.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
+    Mod0120::Entry_Add0(db_, static_cast<int32_t>(id), 0, 0, 1, 12);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [着順] = 1, [記録] = ? WHERE [種目ID] = ?"
+        " AND [画面表示順] = 1",
+        c.time, id);
+    test::Mark5Export files = test::SampleExport();
+    files["種目.txt"] = {"種目コード,種目名,種目種類,記録最大", "008,1500m,2,4:10.00"};
+    files["スケジュール.txt"] = {"header", "2009/05/03,1,008,1,予選,1,12,,,10:00,09:40"};
+    files.erase("記録.txt");
+    ASSERT_TRUE(Run(files));
+    EXPECT_EQ(Row("SELECT e.[タイム表示], r.[記録] FROM [マスタ_実施競技] AS e JOIN"
+                  " [マスタ_トラック記録] AS r ON r.[種目ID] = e.[ID] AND r.[レーン] = 1"
+                  " WHERE e.[ID] = ?",
+                  id),
+              c.after);
+  }
+}
+
 TEST_F(Mark5ImportTest, FilesThatGiveNothingKeepTheirProperties) {
   for (const auto& [name, value] :
        std::vector<std::pair<std::string, std::string>>{{"競技会名", "県記録会"},

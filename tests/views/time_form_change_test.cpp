@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/result_values.h"
 #include "core/selection_helpers.h"
 #include "exchange/csv_import.h"
 #include "exchange/import_fixture.h"
+#include "exchange/mark5_fixture.h"
+#include "exchange/mark5_import.h"
 #include "output/results_csv.h"
 #include "setup/event_dialog_model.h"
 #include "setup/meet_record_master.h"
@@ -511,6 +514,64 @@ TEST_F(TimeFormChangeTest, TheRemarksAreJudgedAgainFromTheTimesAsTheyNowStand) {
     EXPECT_TRUE(prompter_.messages.empty());
     prompter_.messages.clear();
   }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// A MARK5 export read again that gives an event the minutes form writes the times it holds in
+// rounds the file does not fill in that form, as the event dialog does: a time typed afterwards
+// ranks among them and the heat prints one form.
+TEST_F(TimeFormChangeTest, AMark5FileThatGivesAnotherFormWritesTheStoredTimesInIt) {
+  schema::DeleteEvent(db_, kEvent);
+  AddTrackEvent(0, "400mH", 1, 8, 0, kEvent);
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 8, [ラウンド呼称2] = '決勝'"
+      " WHERE [ID] = ?",
+      kEvent);
+  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 8));
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = 100 + [レーン],"
+      " [競技者名] = '選手' || (100 + [レーン]) WHERE [種目ID] = ? AND [ラウンド] = 0"
+      " AND [レーン] BETWEEN 3 AND 5",
+      kEvent);
+  // 61.20 and 61.50 in lanes 3 and 4 of the 予選, in xx秒xx; lane 5 runs without a time yet.
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順] + 2, [着順] = [画面表示順],"
+      " [記録] = IIF([画面表示順] = 1, 6120, 6150) WHERE [種目ID] = ? AND [ラウンド] = 0"
+      " AND [画面表示順] <= 2",
+      kEvent);
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = 5 WHERE [種目ID] = ? AND [ラウンド] = 0"
+      " AND [画面表示順] = 3",
+      kEvent);
+  test::Mark5Export files = test::SampleExport();
+  files["クラス.txt"] = {"クラスコード,クラス名", "1,男子"};
+  files["種目.txt"] = {"種目コード,種目名,種目種類,記録最大", "034,400mH,2,9:59.99"};
+  files["スケジュール.txt"] = {files["スケジュール.txt"][0],
+                               "2009/05/03,1,034,1,予選,1,8,,,10:00,09:40",
+                               "2009/05/04,1,034,4,決勝,1,8,,,14:00,13:40"};
+  files["記録.txt"] = {files["記録.txt"][0], "1,034,4,1,4,A1,,,,1:00.90,1,10090,,,"};
+  files["幅投詳細.txt"].resize(1);
+  files["リレー詳細.txt"].resize(1);
+  ASSERT_TRUE(exchange::Mark5Import(db_).Data_Import(SourceOf(files)));
+  EXPECT_EQ(db_.QueryInt("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent),
+            ryvale::time_display::kMinutes);
+
+  ShowTrack();
+  ASSERT_TRUE(Type(7, rc::kRec, "1:01.30"));
+  const std::map<std::string, std::string> csv = CsvMarks(WriteCsv("results.csv"));
+  // The round's overall ranks, as the results CSV ranked it, by lane.
+  std::vector<std::string> heat;
+  Statement st = other_.Prepare(
+      "SELECT IFNULL([総合順位], ''), IFNULL([記録], '') FROM [マスタ_トラック記録] WHERE"
+      " [種目ID] = ? AND [ラウンド] = 0 AND [レーン] IS NOT NULL ORDER BY [レーン]");
+  st.BindAll(kEvent);
+  while (st.Step()) heat.push_back(st.Text(0) + "|" + st.Text(1));
+  EXPECT_EQ(heat, (std::vector<std::string>{"1|10120", "3|10150", "2|10130"}));
+  EXPECT_EQ(
+      csv,
+      (std::map<std::string, std::string>{
+          {"101", "1分00秒90"}, {"103", "1分01秒20"}, {"104", "1分01秒50"}, {"105", "1分01秒30"}}));
+  EXPECT_TRUE(prompter_.messages.empty());
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
