@@ -15,6 +15,7 @@
 #include "exchange/federation_format.h"
 #include "exchange/federation_import.h"
 #include "exchange/federation_output.h"
+#include "exchange/four_imports_fixture.h"
 #include "exchange/mark5_fixture.h"
 #include "exchange/nans_fixture.h"
 #include "exchange/nans_import.h"
@@ -23,36 +24,9 @@
 namespace ryvale::exchange {
 namespace {
 
-enum class Via { kCsv, kFederation, kNans, kMark5 };
-
-const char* Name(Via i) {
-  switch (i) {
-    case Via::kCsv:
-      return "results CSV";
-    case Via::kFederation:
-      return "federation";
-    case Via::kNans:
-      return "NANS";
-    case Via::kMark5:
-      return "MARK5";
-  }
-  return "";
-}
-
-// One line of a federation file of the kind, values put by staging column name.
-std::string FedLine(int kind, const std::map<std::string, std::string>& values) {
-  const std::vector<std::string> cols = FederationStagingColumns(kind);
-  std::map<std::string, std::string> all = {
-      {"競技会名", "県記録会"},    {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
-      {"競技場コード", "331010"},  {"開催都道府県", "岡山"},     {"開催年", "2024"},
-      {"開催期間", "05/03-05/04"}, {"クラス", "一般男子"},       {"ラウンド", "決勝"}};
-  for (const auto& [k, v] : values) all[k] = v;
-  std::vector<std::string> f(cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) {
-    if (const auto it = all.find(cols[i]); it != all.end()) f[i] = it->second;
-  }
-  return test::Csv(f);
-}
+using test::FedLine;
+using test::Name;
+using test::Via;
 
 class AthletesWholeTest : public test::NansTest {
  protected:
@@ -138,11 +112,19 @@ class AthletesWholeTest : public test::NansTest {
         const int kind = relay ? 2 : 1;
         std::vector<std::string> lines = {FederationHeaderLine(kind)};
         if (relay) {
-          lines.push_back(FedLine(2, {{"種目", "4×400mR"}, {"組", "1"}, {"レーン／試技順", "1"},
-                                      {"順位", "1"}, {"選手名／チーム名", "岡山ＡＣ"},
+          lines.push_back(FedLine(2, {{"種目", "4×400mR"},
+                                      {"組", "1"},
+                                      {"レーン／試技順", "1"},
+                                      {"順位", "1"},
+                                      {"ナンバー", ""},
+                                      {"選手名／チーム名", "岡山ＡＣ"},
                                       {"記録", "3:15.00"}}));
-          lines.push_back(FedLine(2, {{"種目", "4×400mR"}, {"組", "1"}, {"レーン／試技順", "2"},
-                                      {"順位", "2"}, {"選手名／チーム名", "広島大学"},
+          lines.push_back(FedLine(2, {{"種目", "4×400mR"},
+                                      {"組", "1"},
+                                      {"レーン／試技順", "2"},
+                                      {"順位", "2"},
+                                      {"ナンバー", ""},
+                                      {"選手名／チーム名", "広島大学"},
                                       {"記録", "3:16.00"}}));
         } else {
           lines.push_back(FedLine(1, {{"種目", "100m"}, {"組", "1"}, {"レーン／試技順", "1"},

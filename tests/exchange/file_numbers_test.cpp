@@ -13,6 +13,7 @@
 #include "exchange/csv_import.h"
 #include "exchange/federation_format.h"
 #include "exchange/federation_import.h"
+#include "exchange/four_imports_fixture.h"
 #include "exchange/mark5_fixture.h"
 #include "exchange/nans_fixture.h"
 #include "exchange/nans_import.h"
@@ -21,38 +22,11 @@
 namespace ryvale::exchange {
 namespace {
 
-enum class Via { kCsv, kFederation, kNans, kMark5 };
 enum class Column { kTime, kHandTime, kMark, kWind };
 
-const char* Name(Via i) {
-  switch (i) {
-    case Via::kCsv:
-      return "results CSV";
-    case Via::kFederation:
-      return "federation";
-    case Via::kNans:
-      return "NANS";
-    case Via::kMark5:
-      return "MARK5";
-  }
-  return "";
-}
-
-// One line of a federation file of the kind, values put by staging column name.
-std::string FedLine(int kind, const std::map<std::string, std::string>& values) {
-  const std::vector<std::string> cols = FederationStagingColumns(kind);
-  std::map<std::string, std::string> all = {
-      {"競技会名", "県記録会"},    {"競技会コード", "24330123"}, {"競技場", "県営陸上"},
-      {"競技場コード", "331010"},  {"開催都道府県", "岡山"},     {"開催年", "2024"},
-      {"開催期間", "05/03-05/04"}, {"クラス", "一般男子"},       {"ラウンド", "決勝"},
-      {"ナンバー", "101"},         {"選手名／チーム名", "山田 太郎"}, {"順位", "1"}};
-  for (const auto& [k, v] : values) all[k] = v;
-  std::vector<std::string> f(cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) {
-    if (const auto it = all.find(cols[i]); it != all.end()) f[i] = it->second;
-  }
-  return test::Csv(f);
-}
+using test::FedLine;
+using test::Name;
+using test::Via;
 
 class FileNumbersTest : public test::NansTest {
  protected:
