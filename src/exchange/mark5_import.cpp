@@ -153,8 +153,6 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     Set_Events(hooks);
     SetProgress(hooks, 50);
     Upd_Entry(hooks);
-    // Rounds whose times took a new form and that no line wrote are settled too.
-    settle_->Settle();
     counters_.Raise(db_, {});
     // A line, file or row passed over at its error box leaves the run incomplete: nothing is kept.
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};

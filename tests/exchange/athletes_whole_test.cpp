@@ -1,12 +1,13 @@
-// Everything that is an athlete's own goes with him when a file puts him in another lane: his
-// ranking group, his roll call and the readings the file does not carry, a relay's group with its
-// team. Judged by the stored rows and by the federation files written afterwards, whose class
-// column names the group each line is filed in.
+// Everything that is an athlete's own goes with him when a file puts him in another lane or trial
+// order: his ranking group, his roll call and the readings the file does not carry, a relay's
+// group with its team. Judged by the stored rows and by the federation files written afterwards,
+// whose class column names the group each line is filed in.
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/cp932.h"
@@ -28,31 +29,46 @@ using test::FedLine;
 using test::Name;
 using test::Via;
 
+// The athletes a case moves: runners of a 100m, relay teams, jumpers of a long jump.
+enum class Kind { kRunners, kTeams, kJumpers };
+
+const char* Name(Kind k) {
+  return k == Kind::kRunners ? " 100m" : k == Kind::kTeams ? " relay" : " long jump";
+}
+
 class AthletesWholeTest : public test::NansTest {
  protected:
-  // A 100m final and a 4×400mR final of one heat. 101 (岡山高校, group 高校, called 出場) runs in
-  // lane 1, 102 (広島大, no group, no roll call) in lane 2; the relay team 広島大学 (高校, 出場) in
-  // lane 1, 岡山ＡＣ in lane 2. Both athletes are in the master with their readings.
+  // A 100m, a 4×400mR and a long jump, each a final of one heat. 101 (岡山高校, group 高校, called
+  // 出場) runs in lane 1 and jumps first, 102 (広島大, no group, no roll call) runs in lane 2 and
+  // jumps second; the relay team 広島大学 (高校, 出場) runs in lane 1, 岡山ＡＣ in lane 2. Both
+  // athletes are in the master with their readings.
   void Meet() {
     Fresh();
     test::SetMeetProperties(db_);
     db_.Execute(
         "INSERT INTO [マスタ_競技者詳細] ([マスタID], [ナンバー], [競技者名], [競技者名カナ],"
-        " [学年], [所属], [所属カナ], [都道府県], [無効]) VALUES (?, 101, '山田 太郎', 'ﾔﾏﾀﾞ ﾀﾛｳ', '3',"
-        " '岡山高校', 'ｵｶﾔﾏｺｳｺｳ', '岡山', 0), (?, 102, '鈴木 一郎', 'ｽｽﾞｷ ｲﾁﾛｳ', '2', '広島大',"
-        " 'ﾋﾛｼﾏﾀﾞｲ', '広島', 0)",
+        " [学年], [所属], [所属カナ], [都道府県], [無効]) VALUES (?, 101, '山田 太郎',"
+        " 'ﾔﾏﾀﾞ ﾀﾛｳ', '3', '岡山高校', 'ｵｶﾔﾏｺｳｺｳ', '岡山', 0), (?, 102, '鈴木 一郎',"
+        " 'ｽｽﾞｷ ｲﾁﾛｳ', '2', '広島大', 'ﾋﾛｼﾏﾀﾞｲ', '広島', 0)",
         kMaster, kMaster);
     track_ = Event(0, "100m", 0, true);
     relay_ = Event(1, "4×400mR", 1, false);
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 101, [競技者名] = '山田 太郎',"
-        " [所属] = '岡山高校', [所属カナ] = 'ｵｶﾔﾏｺｳｺｳ', [集計部門] = '高校', [参考記録] = '出場' WHERE [種目ID] = ?"
-        " AND [レーン] = 1",
-        track_);
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 102, [競技者名] = '鈴木 一郎',"
-        " [所属] = '広島大', [所属カナ] = 'ﾋﾛｼﾏﾀﾞｲ' WHERE [種目ID] = ? AND [レーン] = 2",
-        track_);
+    jump_ = Event(2, "走幅跳", 0, true);
+    for (const char* table : {"マスタ_エントリー", "マスタ_フィールド"}) {
+      const bool field = std::string(table) == "マスタ_フィールド";
+      const std::string at = field ? "[試技順]" : "[レーン]";
+      db_.Execute(std::string("UPDATE [") + table +
+                      "] SET [ナンバー] = 101, [競技者名] = '山田 太郎', [所属] = '岡山高校',"
+                      " [所属カナ] = 'ｵｶﾔﾏｺｳｺｳ', [集計部門] = '高校' WHERE [種目ID] = ? AND " +
+                      at + " = 1",
+                  field ? jump_ : track_);
+      db_.Execute(std::string("UPDATE [") + table +
+                      "] SET [ナンバー] = 102, [競技者名] = '鈴木 一郎', [所属] = '広島大',"
+                      " [所属カナ] = 'ﾋﾛｼﾏﾀﾞｲ' WHERE [種目ID] = ? AND " +
+                      at + " = 2",
+                  field ? jump_ : track_);
+    }
+    db_.Execute("UPDATE [マスタ_エントリー] SET [参考記録] = '出場' WHERE [ナンバー] = 101");
     db_.Execute(
         "UPDATE [マスタ_Rエントリー] SET [チーム名] = '広島大学', [チーム名カナ] = 'ﾋﾛｼﾏﾀﾞｲｶﾞｸ',"
         " [集計部門] = '高校', [参考記録] = '出場' WHERE [種目ID] = ? AND [レーン] = 1",
@@ -69,7 +85,7 @@ class AthletesWholeTest : public test::NansTest {
     }
   }
 
-  // A final of one heat of eight lanes, its slots and result rows.
+  // A final of one heat of eight lanes (trial orders), its slots and result rows.
   int64_t Event(int kind, const std::string& name, int display, bool wind) {
     const int64_t id = AddEvent(kind, wind, "一般男子", name);
     db_.Execute(
@@ -77,6 +93,10 @@ class AthletesWholeTest : public test::NansTest {
         " [ラウンド呼称2] = '決勝', [タイム表示] = ?, [日付2] = '05/03', [開始時刻2] = '10:00'"
         " WHERE [ID] = ?",
         display, id);
+    if (kind == 2) {
+      AddFieldRows(id, 8);
+      return id;
+    }
     for (int lane = 1; lane <= 8; ++lane) {
       db_.Execute(std::string("INSERT INTO [") +
                       (kind == 1 ? "マスタ_Rエントリー" : "マスタ_エントリー") +
@@ -92,47 +112,46 @@ class AthletesWholeTest : public test::NansTest {
     return id;
   }
 
-  // The file puts 102 in lane 1 and 101 in lane 2, or 岡山ＡＣ in lane 1 and 広島大学 in lane 2.
-  void Swap(Via i, bool relay) {
+  // The file puts 102 in lane 1 (first) and 101 in lane 2 (second), or 岡山ＡＣ in lane 1 and
+  // 広島大学 in lane 2.
+  void Swap(Via i, Kind k) {
     switch (i) {
       case Via::kCsv: {
-        const std::vector<std::string> relay_lines = {
-            "一般男子,4×400mR,決勝,1,1,1,,,,,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,,3:15.00,",
-            "一般男子,4×400mR,決勝,1,2,2,,,,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,,3:16.00,"};
-        const std::vector<std::string> runner_lines = {
-            "一般男子,100m,決勝,1,1,1,102,鈴木 一郎,,,広島大,,,10.50,",
-            "一般男子,100m,決勝,1,2,2,101,山田 太郎,,,岡山高校,,,10.60,"};
-        const std::vector<std::string>& lines = relay ? relay_lines : runner_lines;
+        const std::map<Kind, std::vector<std::string>> lines = {
+            {Kind::kRunners,
+             {"一般男子,100m,決勝,1,1,1,102,鈴木 一郎,,,広島大,,,10.50,",
+              "一般男子,100m,決勝,1,2,2,101,山田 太郎,,,岡山高校,,,10.60,"}},
+            {Kind::kTeams,
+             {"一般男子,4×400mR,決勝,1,1,1,,,,,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,,3:15.00,",
+              "一般男子,4×400mR,決勝,1,2,2,,,,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,,3:16.00,"}},
+            {Kind::kJumpers,
+             {"一般男子,走幅跳,決勝,1,1,1,102,鈴木 一郎,,,広島大,,,7.50,+1.0",
+              "一般男子,走幅跳,決勝,1,2,2,101,山田 太郎,,,岡山高校,,,7.40,+1.0"}}};
         CsvImport imp(db_);
-        ASSERT_TRUE(imp.Data_Import(test::Sjis(lines)));
+        ASSERT_TRUE(imp.Data_Import(test::Sjis(lines.at(k))));
         EXPECT_EQ(imp.ImportErrorText(), "");
         break;
       }
       case Via::kFederation: {
-        const int kind = relay ? 2 : 1;
+        const int kind = k == Kind::kRunners ? 1 : k == Kind::kTeams ? 2 : 3;
         std::vector<std::string> lines = {FederationHeaderLine(kind)};
-        if (relay) {
-          lines.push_back(FedLine(2, {{"種目", "4×400mR"},
-                                      {"組", "1"},
-                                      {"レーン／試技順", "1"},
-                                      {"順位", "1"},
-                                      {"ナンバー", ""},
-                                      {"選手名／チーム名", "岡山ＡＣ"},
-                                      {"記録", "3:15.00"}}));
-          lines.push_back(FedLine(2, {{"種目", "4×400mR"},
-                                      {"組", "1"},
-                                      {"レーン／試技順", "2"},
-                                      {"順位", "2"},
-                                      {"ナンバー", ""},
-                                      {"選手名／チーム名", "広島大学"},
-                                      {"記録", "3:16.00"}}));
-        } else {
-          lines.push_back(FedLine(1, {{"種目", "100m"}, {"組", "1"}, {"レーン／試技順", "1"},
-                                      {"順位", "1"}, {"ナンバー", "102"},
-                                      {"選手名／チーム名", "鈴木 一郎"}, {"記録", "10.50"}}));
-          lines.push_back(FedLine(1, {{"種目", "100m"}, {"組", "1"}, {"レーン／試技順", "2"},
-                                      {"順位", "2"}, {"ナンバー", "101"},
-                                      {"選手名／チーム名", "山田 太郎"}, {"記録", "10.60"}}));
+        for (const auto& [at, bib, name, mark] :
+             {std::tuple{"1", "102", "鈴木 一郎", "10.50"}, {"2", "101", "山田 太郎", "10.60"}}) {
+          std::map<std::string, std::string> line = {
+              {"種目", "100m"}, {"組", "1"},       {"レーン／試技順", at},
+              {"順位", at},     {"ナンバー", bib}, {"選手名／チーム名", name},
+              {"記録", mark}};
+          if (k == Kind::kTeams) {
+            line["種目"] = "4×400mR";
+            line["ナンバー"] = "";
+            line["選手名／チーム名"] = *at == '1' ? "岡山ＡＣ" : "広島大学";
+            line["記録"] = *at == '1' ? "3:15.00" : "3:16.00";
+          } else if (k == Kind::kJumpers) {
+            line["種目"] = "走幅跳";
+            line["記録"] = *at == '1' ? "7.50" : "7.40";
+            line["風速"] = "+1.0";
+          }
+          lines.push_back(FedLine(kind, line));
         }
         FederationImport imp(db_);
         ASSERT_TRUE(imp.RunBytes({{kind, test::Sjis(lines)}}));
@@ -143,34 +162,50 @@ class AthletesWholeTest : public test::NansTest {
         NansOptions o;
         o.entry = true;
         o.kiroku = true;
-        const std::vector<std::string> lines =
-            relay ? std::vector<std::string>{test::NansCsv({{4, "1"}, {5, "1"}, {7, "岡山ＡＣ"},
-                                                            {22, "3:15.00"}, {24, "1"}}),
-                                             test::NansCsv({{4, "1"}, {5, "2"}, {7, "広島大学"},
-                                                            {22, "3:16.00"}, {24, "2"}})}
-                  : std::vector<std::string>{
-                        test::NansCsv({{4, "1"}, {5, "1"}, {9, "102"}, {10, "鈴木 一郎"},
-                                       {16, "広島大"}, {22, "10.50"}, {24, "1"}}),
-                        test::NansCsv({{4, "1"}, {5, "2"}, {9, "101"}, {10, "山田 太郎"},
-                                       {16, "岡山高校"}, {22, "10.60"}, {24, "2"}})};
-        ASSERT_TRUE(Import(relay ? relay_ : track_, 2, lines, o));
+        std::vector<std::string> lines;
+        for (const auto& [at, bib, name, affiliation, team, time, mark] :
+             {std::tuple{"1", "102", "鈴木 一郎", "広島大", "岡山ＡＣ", "10.50", "7.50"},
+              {"2", "101", "山田 太郎", "岡山高校", "広島大学", "10.60", "7.40"}}) {
+          if (k == Kind::kTeams) {
+            lines.push_back(test::NansCsv({{4, "1"},
+                                           {5, at},
+                                           {7, team},
+                                           {22, *at == '1' ? "3:15.00" : "3:16.00"},
+                                           {24, at}}));
+          } else {
+            std::map<int, std::string> fields = {{5, at},           {9, bib},   {10, name},
+                                                 {16, affiliation}, {22, time}, {24, at}};
+            if (k == Kind::kJumpers) {
+              fields[22] = mark;
+              fields[23] = "1.0";
+            } else {
+              fields[4] = "1";
+            }
+            lines.push_back(test::NansCsv(fields));
+          }
+        }
+        const int64_t ev = k == Kind::kRunners ? track_ : k == Kind::kTeams ? relay_ : jump_;
+        ASSERT_TRUE(Import(ev, 2, lines, o));
         break;
       }
       case Via::kMark5: {
         test::Mark5Export files = test::SampleExport();
         files["種目.txt"] = {"種目コード,種目名,種目種類,記録最大", "002,100m,1,99.99",
-                             "603,4×400mR,7,9:59.99"};
+                             "603,4×400mR,7,9:59.99", "073,走幅跳,9,"};
         files["スケジュール.txt"] = {files["スケジュール.txt"][0],
                                      "2009/05/03,1,002,4,決勝,1,8,,,10:00,09:40",
-                                     "2009/05/03,1,603,4,決勝,1,8,,,10:00,09:40"};
+                                     "2009/05/03,1,603,4,決勝,1,8,,,10:00,09:40",
+                                     "2009/05/03,1,073,4,決勝,1,8,,,10:00,09:40"};
+        const std::map<Kind, std::vector<std::string>> lines = {
+            {Kind::kRunners,
+             {"1,002,4,1,1,A2,,,,10.50,1,1050,,,", "1,002,4,1,2,A1,,,,10.60,2,1060,,,"}},
+            {Kind::kTeams,
+             {"1,603,4,1,1,,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,33,3:15.00,1,31500,,,",
+              "1,603,4,1,2,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,34,3:16.00,2,31600,,,"}},
+            {Kind::kJumpers,
+             {"1,073,4,1,1,A2,,,,7.50,1,750,,,+1.0", "1,073,4,1,2,A1,,,,7.40,2,740,,,+1.0"}}};
         files["記録.txt"].resize(1);
-        if (relay) {
-          files["記録.txt"].push_back("1,603,4,1,1,,岡山ＡＣ,ｵｶﾔﾏｴｰｼｰ,33,3:15.00,1,31500,,,");
-          files["記録.txt"].push_back("1,603,4,1,2,,広島大学,ﾋﾛｼﾏﾀﾞｲｶﾞｸ,34,3:16.00,2,31600,,,");
-        } else {
-          files["記録.txt"].push_back("1,002,4,1,1,A2,,,,10.50,1,1050,,,");
-          files["記録.txt"].push_back("1,002,4,1,2,A1,,,,10.60,2,1060,,,");
-        }
+        for (const std::string& l : lines.at(k)) files["記録.txt"].push_back(l);
         files["幅投詳細.txt"].resize(1);
         files["リレー詳細.txt"].resize(1);
         Mark5Import imp(db_);
@@ -180,21 +215,39 @@ class AthletesWholeTest : public test::NansTest {
     }
   }
 
-  // Each athlete's (team's) lane, time, group, roll call and reading, by bib (team name).
-  std::vector<std::string> Stored(bool relay) {
+  // Each athlete's (team's) lane or trial order, time or mark, group, roll call and reading, by
+  // bib (team name).
+  std::vector<std::string> Stored(Kind k) {
+    const char* sql = nullptr;
+    switch (k) {
+      case Kind::kRunners:
+        sql =
+            "SELECT e.[ナンバー], e.[レーン], r.[記録], IFNULL(e.[集計部門], '-'),"
+            " IFNULL(e.[参考記録], '-'), IFNULL(e.[所属カナ], '-') FROM [マスタ_エントリー] AS e"
+            " JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND r.[ラウンド] = 2"
+            " AND r.[組] = e.[組] AND r.[レーン] = e.[レーン] WHERE e.[種目ID] = ?"
+            " AND e.[ナンバー] IS NOT NULL ORDER BY e.[ナンバー]";
+        break;
+      case Kind::kTeams:
+        sql =
+            "SELECT e.[チーム名], e.[レーン], r.[記録], IFNULL(e.[集計部門], '-'),"
+            " IFNULL(e.[参考記録], '-'), IFNULL(e.[チーム名カナ], '-')"
+            " FROM [マスタ_Rエントリー] AS e JOIN [マスタ_トラック記録] AS r"
+            " ON r.[種目ID] = e.[種目ID] AND r.[ラウンド] = 2 AND r.[組] = e.[組]"
+            " AND r.[レーン] = e.[レーン] WHERE e.[種目ID] = ? AND e.[チーム名] IS NOT NULL"
+            " ORDER BY e.[チーム名]";
+        break;
+      case Kind::kJumpers:
+        // A field row has no roll call.
+        sql =
+            "SELECT [ナンバー], [試技順], [記録], IFNULL([集計部門], '-'), '-',"
+            " IFNULL([所属カナ], '-') FROM [マスタ_フィールド] WHERE [種目ID] = ?"
+            " AND [ナンバー] IS NOT NULL ORDER BY [ナンバー]";
+        break;
+    }
     std::vector<std::string> out;
-    Statement st = db_.Prepare(
-        relay ? "SELECT e.[チーム名], e.[レーン], r.[記録], IFNULL(e.[集計部門], '-'),"
-                " IFNULL(e.[参考記録], '-'), IFNULL(e.[チーム名カナ], '-') FROM [マスタ_Rエントリー] AS e"
-                " JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND r.[ラウンド] = 2"
-                " AND r.[組] = e.[組] AND r.[レーン] = e.[レーン] WHERE e.[種目ID] = ?"
-                " AND e.[チーム名] IS NOT NULL ORDER BY e.[チーム名]"
-              : "SELECT e.[ナンバー], e.[レーン], r.[記録], IFNULL(e.[集計部門], '-'),"
-                " IFNULL(e.[参考記録], '-'), IFNULL(e.[所属カナ], '-') FROM [マスタ_エントリー] AS e"
-                " JOIN [マスタ_トラック記録] AS r ON r.[種目ID] = e.[種目ID] AND r.[ラウンド] = 2"
-                " AND r.[組] = e.[組] AND r.[レーン] = e.[レーン] WHERE e.[種目ID] = ?"
-                " AND e.[ナンバー] IS NOT NULL ORDER BY e.[ナンバー]");
-    st.BindAll(relay ? relay_ : track_);
+    Statement st = db_.Prepare(sql);
+    st.BindAll(k == Kind::kRunners ? track_ : k == Kind::kTeams ? relay_ : jump_);
     while (st.Step()) {
       std::string row;
       for (int c = 0; c < st.ColumnCount(); ++c) row += (c ? "|" : "") + st.Text(c);
@@ -205,12 +258,15 @@ class AthletesWholeTest : public test::NansTest {
 
   // The class the federation file written now files each athlete (team) of the event in, by his
   // bib (the team by its name).
-  std::map<std::string, std::string> Filed(bool relay) {
-    SelectedEvents = {static_cast<int32_t>(relay ? relay_ : track_), 0};
+  std::map<std::string, std::string> Filed(Kind k) {
+    SelectedEvents = {static_cast<int32_t>(k == Kind::kRunners ? track_
+                                           : k == Kind::kTeams ? relay_
+                                                               : jump_),
+                      0};
     FederationOutput w(db_, nullptr);
     w.GetMstProperty();
     w.GetNewRecString();
-    const int kind = relay ? 2 : 1;
+    const int kind = k == Kind::kRunners ? 1 : k == Kind::kTeams ? 2 : 3;
     const std::string name = "24330123" + FederationFileSuffix(kind);
     EXPECT_TRUE(w.OutputCSV_00Main(kind, dir_.path(), name, 0, {}));
     const std::string text = cp932::Decode(test::ReadBytes(dir_.path() / name));
@@ -228,30 +284,31 @@ class AthletesWholeTest : public test::NansTest {
       }
       // クラス is the tenth column; a runner's ナンバー the twentieth, a team's name the
       // nineteenth (the relay file has no hurdle column).
-      if (f.size() > 20) filed[relay ? f[18] : f[19]] = f[9];
+      if (f.size() > 20) filed[k == Kind::kTeams ? f[18] : f[19]] = f[9];
       at = end;
     }
     return filed;
   }
 
-  int64_t track_ = 0, relay_ = 0;
+  int64_t track_ = 0, relay_ = 0, jump_ = 0;
 };
 
 TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndReadingWithHim) {
-  const std::vector<std::string> runners = {"101|2|1060|高校|出場|ｵｶﾔﾏｺｳｺｳ",
-                                            "102|1|1050|-|-|ﾋﾛｼﾏﾀﾞｲ"};
-  const std::vector<std::string> teams = {"岡山ＡＣ|1|31500|-|-|ｵｶﾔﾏｴｰｼｰ",
-                                          "広島大学|2|31600|高校|出場|ﾋﾛｼﾏﾀﾞｲｶﾞｸ"};
-  const std::map<std::string, std::string> runners_filed = {{"101", "高校"}, {"102", "一般男子"}};
-  const std::map<std::string, std::string> teams_filed = {{"岡山ＡＣ", "一般男子"},
-                                                          {"広島大学", "高校"}};
+  const std::map<Kind, std::vector<std::string>> stored = {
+      {Kind::kRunners, {"101|2|1060|高校|出場|ｵｶﾔﾏｺｳｺｳ", "102|1|1050|-|-|ﾋﾛｼﾏﾀﾞｲ"}},
+      {Kind::kTeams, {"岡山ＡＣ|1|31500|-|-|ｵｶﾔﾏｴｰｼｰ", "広島大学|2|31600|高校|出場|ﾋﾛｼﾏﾀﾞｲｶﾞｸ"}},
+      {Kind::kJumpers, {"101|2|740|高校|-|ｵｶﾔﾏｺｳｺｳ", "102|1|750|-|-|ﾋﾛｼﾏﾀﾞｲ"}}};
+  const std::map<Kind, std::map<std::string, std::string>> filed = {
+      {Kind::kRunners, {{"101", "高校"}, {"102", "一般男子"}}},
+      {Kind::kTeams, {{"岡山ＡＣ", "一般男子"}, {"広島大学", "高校"}}},
+      {Kind::kJumpers, {{"101", "高校"}, {"102", "一般男子"}}}};
   for (const Via import : {Via::kCsv, Via::kFederation, Via::kNans, Via::kMark5}) {
-    for (const bool relay : {false, true}) {
-      SCOPED_TRACE(std::string(Name(import)) + (relay ? " relay" : " 100m"));
+    for (const Kind k : {Kind::kRunners, Kind::kTeams, Kind::kJumpers}) {
+      SCOPED_TRACE(std::string(Name(import)) + Name(k));
       Meet();
-      Swap(import, relay);
-      EXPECT_EQ(Stored(relay), relay ? teams : runners);
-      EXPECT_EQ(Filed(relay), relay ? teams_filed : runners_filed);
+      Swap(import, k);
+      EXPECT_EQ(Stored(k), stored.at(k));
+      EXPECT_EQ(Filed(k), filed.at(k));
     }
   }
 }
