@@ -339,13 +339,16 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
     if (std::optional<Mark5Kind> k = KindOfMark5(row.OptInt64("種目種類"), row.Text("記録最大"))) {
       Run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ? WHERE [ID] = ?", k->event_kind,
           k->wind, *id);
-      // The times an event holds are written in its new form, as its dialog writes them; a form
-      // that would round or delete them is left as it was.
+      // The times an event holds are written in its new form, as its dialog writes them, and its
+      // rounds settled; a form that would round or delete them is left as it was. The same times
+      // in another form change nobody's place.
+      const int32_t event_id = static_cast<int32_t>(*id);
       if (!held) {
         Run("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", k->time_display, *id);
-      } else {
-        settle_->WatchEvent(static_cast<int32_t>(*id));
-        setup::ChangeTimeDisplay(db_, static_cast<int32_t>(*id), k->time_display);
+      } else if (db_.QueryInt("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = ?", *id) !=
+                     k->time_display &&
+                 setup::ChangeTimeDisplay(db_, event_id, k->time_display)) {
+        for (int16_t r = 0; r < 3; ++r) views::SettleRound(db_, event_id, r);
       }
     }
     s.open = true;

@@ -254,8 +254,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Database& s = staging_->db();
   // One row of Q_記録 per line of the records.
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM [B_記録]").value_or(0);
-  // Without a record line the rounds whose times took another form are settled all the same.
-  if (total == 0) return settle_->Settle();
+  if (total == 0) return;
   // A field event has one set of trial orders for all its MARK5 rounds: only its last round is
   // taken, so that no trial order mixes a qualifier's row with a finalist's.
   std::map<std::pair<std::string, std::string>, int64_t> last_round;
