@@ -306,9 +306,9 @@ template <class... More>
 void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
                            const CompetitorData& d, std::string_view more, const More&... values) {
   if (c.athletes) {
-    c.athletes->Enter(table == "マスタ_フィールド" ? views::EntryRow::kField
-                                                : views::EntryRow::kIndividual,
-                      slot, d.bib ? "#" + std::to_string(*d.bib) : d.name);
+    c.athletes->Enter(
+        table == "マスタ_フィールド" ? views::EntryRow::kField : views::EntryRow::kIndividual, slot,
+        d.bib ? "#" + std::to_string(*d.bib) : d.name);
   }
   CompetitorData found;
   const bool outside = c.matcher.Match(c.master, d, {}, &found);

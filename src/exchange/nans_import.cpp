@@ -211,7 +211,7 @@ void CopyCompetitor(const Ctx& c, const NansLine& l, const char* table, int64_t 
   }
   st.Reset();
   c.athletes->Enter(std::string_view(table) == "マスタ_フィールド" ? views::EntryRow::kField
-                                                                : views::EntryRow::kIndividual,
+                                                                   : views::EntryRow::kIndividual,
                     row_id, "#" + std::to_string(*who.bib));
   const bool outside = OutsideMaster(c, who, true, !c.options.fuken);
   c.db.Execute("UPDATE " + t +

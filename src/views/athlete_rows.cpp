@@ -263,7 +263,8 @@ void AthleteRows::HoldOwn(int kind, int64_t event_id) {
     if (st.IsNull(1) || Mod0000::TrimSpaces(st.Text(2)).empty()) continue;
     const std::string who = AthleteKey(st.Text(2));
     Own own{st.Int64(0), {}};
-    for (size_t i = 0; i < columns.size(); ++i) own.values.push_back(st.Value(static_cast<int>(i) + 3));
+    for (size_t i = 0; i < columns.size(); ++i)
+      own.values.push_back(st.Value(static_cast<int>(i) + 3));
     own_held_.emplace(std::make_pair(kind, own.row), who);
     own_[{kind, event_id, static_cast<int>(st.Int64(1)), who}].push_back(std::move(own));
   }

@@ -18,6 +18,10 @@
 // remark of every row the import wrote is worked out again from the time or mark that now
 // stands on it. A relay team is the same team whichever width its name is written in; two teams
 // of a round that share a name are told apart by their slots.
+//
+// What else is an athlete's own in his entry, his ranking group (集計部門), his roll call
+// (参考記録) and the readings the files do not carry, goes with him into whatever slot or trial
+// order the file puts him in (Enter), so that no group is left on the lane he left.
 
 #include <cstdint>
 #include <map>
