@@ -56,9 +56,11 @@ RoundTime TimeInRoundUnit(Database& db, int64_t event_id, int round, int64_t tim
   if (!st.Step()) return {time, std::nullopt};
   const std::optional<setup::TimeForm> form = setup::RoundTimeForm(
       static_cast<int>(st.Int64(0)), static_cast<int>(st.Int64(1)), static_cast<int>(st.Int64(2)));
-  if (!form || written == form->fraction) return {time, std::nullopt};
-  // A shorter fraction means the zeros after it: 10.9 into an electronic round is 10.90.
-  if (written < form->fraction) {
+  if (!form) return {time, std::nullopt};
+  // A shorter fraction means the zeros after it: 10.9 into an electronic round is 10.90. The
+  // same digits are still written in the round's form: 61.20 into a minutes round is 1:01.20,
+  // 1:01.20 into a seconds round 61.20.
+  if (written <= form->fraction) {
     return {setup::ConvertTime(time, written, form->fraction, form->seconds), std::nullopt};
   }
   return {setup::ConvertTime(time, written, form->fraction, form->seconds),

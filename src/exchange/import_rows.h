@@ -49,7 +49,8 @@ int64_t FieldOrdersHeld(Database& db, int64_t event_id);
 // A time a file wrote with `written` fraction digits, in the digits the event's round keeps:
 // finer ones rounded up as a change of the round's timing rounds its times (10.66 into a
 // hand-timed round is 10.7), with the file's finer digits kept as the finer time, one digit
-// beyond the round's (10.66). Other times as they stand, with no finer time.
+// beyond the round's (10.66). Every time in the round's form (61.20 into a minutes round is
+// 1:01.20), with no finer time unless finer digits were written.
 struct RoundTime {
   int64_t time = 0;
   std::optional<int64_t> finer;

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/result_values.h"
 #include "exchange/csv_import.h"
 #include "exchange/federation_format.h"
 #include "exchange/federation_import.h"
@@ -22,7 +23,7 @@
 namespace ryvale::exchange {
 namespace {
 
-enum class Column { kTime, kHandTime, kMark, kWind };
+enum class Column { kTime, kHandTime, kMinutesTime, kMark, kWind };
 
 using test::FedLine;
 using test::Name;
@@ -30,16 +31,16 @@ using test::Via;
 
 class FileNumbersTest : public test::NansTest {
  protected:
-  // A 100m final of one heat, its timing `hand`, and a long jump, both measuring wind; athlete
-  // 101 in the master.
-  void Meet(bool hand) {
+  // A 100m final of one heat, its timing `hand`, its times shown xx分xx秒xx where `minutes`, and
+  // a long jump, both measuring wind; athlete 101 in the master.
+  void Meet(bool hand, bool minutes = false) {
     Fresh();
     AddCompetitor(101, "山田 太郎");
     track_ = AddEvent(0, true, "一般男子", "100m");
     db_.Execute(
         "UPDATE [マスタ_実施競技] SET [組数0] = 0, [レーン数0] = 0, [組数2] = 1, [レーン数2] = 8,"
-        " [ラウンド呼称2] = '決勝', [計測単位2] = ? WHERE [ID] = ?",
-        hand ? 1 : 0, track_);
+        " [ラウンド呼称2] = '決勝', [計測単位2] = ?, [タイム表示] = ? WHERE [ID] = ?",
+        hand ? 1 : 0, minutes ? time_display::kMinutes : time_display::kSeconds, track_);
     for (int lane = 1; lane <= 8; ++lane) {
       db_.Execute(
           "INSERT INTO [マスタ_エントリー] ([種目ID], [ラウンド], [組], [レーン]) VALUES (?, 2, 1, ?)",
@@ -154,6 +155,12 @@ TEST_F(FileNumbersTest, ANumberWithItsPointIsTheValueItWritesInEveryImport) {
         {Column::kTime, "1090", "1090|N", "10秒90"},
         {Column::kHandTime, "10.66", "107|1066", "10秒7"},
         {Column::kHandTime, "10.6", "106|N", "10秒6"},
+        {Column::kTime, "1:01.20", "6120|N", "61秒20"},
+        {Column::kMinutesTime, "61.20", "10120|N", "1分01秒20"},
+        {Column::kMinutesTime, "1:01.2", "10120|N", "1分01秒20"},
+        {Column::kTime, "1:01.20", "6120|N", "61秒20"},
+        {Column::kMinutesTime, "61.20", "10120|N", "1分01秒20"},
+        {Column::kMinutesTime, "1:01.2", "10120|N", "1分01秒20"},
         {Column::kMark, "7.5", "750|12", "7m50"},
         {Column::kMark, "7.456", "746|12", "7m46"},
         {Column::kMark, "745", "745|12", "7m45"},
@@ -166,6 +173,9 @@ TEST_F(FileNumbersTest, ANumberWithItsPointIsTheValueItWritesInEveryImport) {
         {Column::kTime, "1090", "1090|N", "10秒90"},
         {Column::kHandTime, "10.66", "107|1066", "10秒7"},
         {Column::kHandTime, "10.6*", "106|N", "10秒6"},
+        {Column::kTime, "1:01.20*", "6120|N", "61秒20"},
+        {Column::kMinutesTime, "61.20*", "10120|N", "1分01秒20"},
+        {Column::kMinutesTime, "1:01.2", "10120|N", "1分01秒20"},
         {Column::kMark, "7.5*", "750|12", "7m50"},
         {Column::kMark, "7.456", "746|12", "7m46"},
         {Column::kMark, "745", "745|12", "7m45"},
@@ -200,8 +210,9 @@ TEST_F(FileNumbersTest, ANumberWithItsPointIsTheValueItWritesInEveryImport) {
   for (const auto& [import, list] : cases) {
     for (const Case& c : list) {
       SCOPED_TRACE(std::string(Name(import)) + " " + c.written);
-      const bool track = c.column == Column::kTime || c.column == Column::kHandTime;
-      Meet(c.column == Column::kHandTime);
+      const bool track = c.column == Column::kTime || c.column == Column::kHandTime ||
+                         c.column == Column::kMinutesTime;
+      Meet(c.column == Column::kHandTime, c.column == Column::kMinutesTime);
       const bool wind = c.column == Column::kWind;
       Read(import, track, c.written, wind ? "745" : c.written, wind ? c.written : "12");
       EXPECT_EQ(Stored(track), c.stored);

@@ -87,8 +87,9 @@ TEST_F(NansTrackTest, AHeatLandsInResultOrder) {
       NansCsv({{4, "2"}, {5, "3"}, {24, "1"}}),
   };
   ASSERT_TRUE(Import(ev, 0, lines, Opts(false, true)));
+  // 1:02.34 in the seconds form the event shows is 62.34.
   EXPECT_EQ(Results(ev, 0, 1, 8),
-            (std::vector<std::string>{"1|2|1012|N|N", "2|4|10234|N|N", "3|1|1034|N|N",
+            (std::vector<std::string>{"1|2|1012|N|N", "2|4|6234|N|N", "3|1|1034|N|N",
                                       "4|5|1090|N|N", "5|6|N|失格|TR17.3.1", "6|3|N|欠場|N",
                                       "7|N|N|N|keep", "8|N|N|N|keep"}));
   EXPECT_EQ(Results(ev, 0, 2, 3),
