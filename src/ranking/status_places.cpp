@@ -224,17 +224,27 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   }
   // Rows of nobody moved up with the others when the status came; they move back down too,
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
-  std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
-  for (HeatRow& r : rows) {
-    if (r.placeless || &r == &row) continue;
-    if (r.place > place || (r.place == place && (!tied || r.nobody))) behind[r.place].push_back(&r);
-  }
-  int64_t next = place + 1 + (tied ? holders : 0);
-  for (auto& [at, group] : behind) {
-    const int64_t moved = std::max(at, next);
-    for (HeatRow* r : group) r->place = moved;
-    next = moved + static_cast<int64_t>(group.size());
-  }
+  // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
+  // of their places.
+  const auto behind_of = [&](bool runners) {
+    std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
+    for (HeatRow& r : rows) {
+      if (r.placeless || &r == &row || (runners && r.nobody)) continue;
+      if (r.place > place || (r.place == place && (!tied || r.nobody)))
+        behind[r.place].push_back(&r);
+    }
+    std::vector<std::pair<HeatRow*, int64_t>> moves;
+    int64_t next = place + 1 + (tied ? holders : 0);
+    for (auto& [at, group] : behind) {
+      const int64_t moved = std::max(at, next);
+      for (HeatRow* r : group)
+        if (r->nobody != runners) moves.emplace_back(r, moved);
+      next = moved + static_cast<int64_t>(group.size());
+    }
+    return moves;
+  };
+  for (const bool runners : {false, true})
+    for (const auto& [r, moved] : behind_of(runners)) r->place = moved;
 }
 
 // The places the save gave stand, but for those behind a status, gained or kept, on a row it
