@@ -567,7 +567,55 @@ TEST_F(SoakRun, ARoadRaceMadeATrackRaceKeepsNoPlaceWithoutItsTime) {
   EXPECT_EQ(r.steps.size(), steps->size());
 }
 
-// ---- Places when a runner comes back, found by the soak ----
+// ---- Record remarks and places when a runner comes back ----
+
+// A remark says 大会新 exactly when the row's time beats the meet record of its group, 大会タイ
+// exactly when it equals it, judged in hundredths (a hand time's tenths included) and with the
+// heat's wind; a status, no wind or too much of it, or a group without a record earns neither.
+TEST(SoakInvariants, ARemarkSaysTheRecordWordsItsTimeEarns) {
+  const struct {
+    int64_t lane, time;
+    const char* status;
+    const char* remark;
+    Opt wind;
+    bool hand, broken;
+  } cases[] = {
+      {1, 1044, "", "大会新", 15, false, false},     {1, 1044, "", "", 15, false, true},
+      {1, 1045, "", "大会タイ", 15, false, false},   {1, 1045, "", "大会新", 15, false, true},
+      {1, 1046, "", "PB 大会新", 15, false, true},   {1, 1046, "", "PB", 15, false, false},
+      {1, 1044, "失格", "大会新", 15, false, true},  {1, 1044, "", "大会新", 21, false, true},
+      {1, 1044, "", "", Opt(), false, false},        {1, 104, "", "大会新", 20, true, false},
+      {1, 105, "", "大会新", 20, true, true},        {2, 1044, "", "大会新", 15, false, true},
+  };
+  for (const auto& c : cases) {
+    MeetState m;
+    EventInfo& e = m.events[1];
+    e.name = "100m";
+    e.division = "一般男子";
+    e.wind = true;
+    e.units[0] = c.hand ? 1 : 0;
+    for (const int64_t lane : {1, 2}) {
+      Slot& s = m.slots.emplace_back();
+      s.event = 1;
+      s.heat = 1;
+      s.lane = static_cast<int>(lane);
+      s.group = lane == 1 ? "一般" : "高校";
+    }
+    m.records.push_back({"100m", "一般", 1045, "大会新", "大会タイ", false, 0});
+    if (c.wind) m.winds["1/0/1"] = c.wind;
+    ResultRow& r = m.results.emplace_back();
+    r.event = 1;
+    r.heat = 1;
+    r.lane = c.lane;
+    r.time = c.time;
+    r.status = c.status;
+    r.remark = c.remark;
+    CheckReport report;
+    CheckRecordRemarks(m, report);
+    EXPECT_EQ(!report.ok(), c.broken) << c.time << " '" << c.remark << "'\n" << Broken(report);
+  }
+}
+
 
 // A final's runner pasted in a tie of three in 1st, with his status brought beside it, leaves
 // his row to a runner typed in by lane: the row's place comes back inside the tie, and the runner
