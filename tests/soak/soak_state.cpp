@@ -9,7 +9,8 @@ namespace {
 
 std::string OptText(const Opt& v) { return v ? std::to_string(*v) : "-"; }
 
-// A remark without the record words of any master, as the operator wrote it.
+}  // namespace
+
 std::string OperatorsWords(std::string remark, const std::vector<MeetRecord>& records) {
   for (const MeetRecord& r : records) {
     for (const std::string* word : {&r.new_word, &r.tie_word}) {
@@ -22,8 +23,6 @@ std::string OperatorsWords(std::string remark, const std::vector<MeetRecord>& re
   if (first == std::string::npos) return "";
   return remark.substr(first, remark.find_last_not_of(' ') - first + 1);
 }
-
-}  // namespace
 
 std::string TrackKey(int32_t event, int round, int heat, int64_t lane) {
   return std::to_string(event) + "/" + std::to_string(round) + "/" + std::to_string(heat) + "/" +

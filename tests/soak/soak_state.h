@@ -100,6 +100,9 @@ struct MeetState {
   const Slot* SlotOf(int32_t event, int round, int heat, int64_t lane) const;
 };
 
+// A remark without the record words of any master, as the operator wrote it.
+std::string OperatorsWords(std::string remark, const std::vector<MeetRecord>& records);
+
 // Reads the meet on `db`.
 MeetState ReadState(Database& db);
 // The rows of every table of the file as text, in rowid order; without the derived columns
