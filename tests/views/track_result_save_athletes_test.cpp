@@ -444,6 +444,20 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
   });
 }
 
+// A competition made before the file kept whether a hidden place was held alone works on: the
+// place comes back beside the runner of its time, as a tie, with no error.
+TEST_P(BackBesideAPastedTie, AFileWithoutWhatItKeepsTakesThePlaceBackAsATie) {
+  db_.Execute("DROP TABLE [保留_単独着順]");
+  RunCases({
+      {"one of two times pasted apart, the one ahead disqualified and the status deleted",
+       {{kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.66|8 8 10.88"},
+        {kStatus, 6, "失格", 0, "1 2 3 4 5 6失格 6 7"},
+        {kDelete, 6}},
+       "1 2 3 4 5 6 6 8"},
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, BackBesideAPastedTie, ::testing::Bool());
 
 // The official sheet pasted over athletes who hold statuses, those rows at its bottom with an
