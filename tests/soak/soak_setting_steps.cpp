@@ -49,8 +49,10 @@ bool Holds(const AthleteValues& v) {
   return v.time || v.mark || !v.status.empty() || !v.remark.empty();
 }
 
-// Whether a box the step brought up holds `line`.
-bool Asked(const SoakPrompter& p, const std::string& line) {
+// Whether a box the step brought up holds the first line of `text` (the question may carry other
+// lines between it and its last, such as the meet records a change of form deletes).
+bool Asked(const SoakPrompter& p, const std::string& text) {
+  const std::string line = text.substr(0, text.find('\r'));
   for (const auto& m : p.messages) {
     if (m.text.find(line) != std::string::npos) return true;
   }
