@@ -312,6 +312,24 @@ CREATE TABLE [保留_組外選手] (
 );
 CREATE INDEX [IX_組外選手_組] ON [保留_組外選手] ([種目ID], [ラウンド], [組]);
 
+-- A status row whose hidden place ([着順]) was its own alone when it took the status, though a
+-- runner of its time behind it has moved up onto that place since: the photo told them apart,
+-- so the status going gives him the place back ahead of that runner, not a tie beside him. Kept
+-- for the row ([記録ID]: [マスタ_トラック記録].[ID]) as long as its lane, place and times are
+-- those written here. A file made before this table takes every such place back as a tie.
+CREATE TABLE [保留_単独着順] (
+  [ID]       INTEGER PRIMARY KEY AUTOINCREMENT,
+  [種目ID]   INTEGER,
+  [ラウンド] INTEGER,
+  [組]       INTEGER,
+  [記録ID]   INTEGER,
+  [レーン]   INTEGER,
+  [着順]     INTEGER,
+  [記録]     INTEGER,
+  [記録詳細] INTEGER
+);
+CREATE INDEX [IX_単独着順_記録] ON [保留_単独着順] ([記録ID]);
+
 -- Fixed rows 0..3, one per lockable view.
 CREATE TABLE [マスタ_タイムテーブル更新回数] (
   [ID]       INTEGER PRIMARY KEY,

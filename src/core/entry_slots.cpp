@@ -229,9 +229,7 @@ bool Entry_DeleteResults(Database& db, int32_t event_id) {
     Run(db, "DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", event_id);
     Run(db, "DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?", event_id);
     // Nobody is left to come back with what was set aside for him.
-    if (ryvale::schema::Keeps(db, ryvale::schema::LaterPart::kHeldAside)) {
-      Run(db, "DELETE FROM [保留_組外選手] WHERE [種目ID] = ?", event_id);
-    }
+    ryvale::schema::DeleteKeptAside(db, event_id);
     Run(db,
         "UPDATE [マスタ_写真判定状況]"
         "   SET [状況] = replace(hex(zeroblob(length([状況]))), '00', '0') WHERE [種目ID] = ?",

@@ -39,6 +39,8 @@ bool Keeps(const Database& db, LaterPart part) {
       return db.ColumnExists("マスタ_フィールド", "集計部門");
     case LaterPart::kHeldAside:
       return db.TableExists("保留_組外選手");
+    case LaterPart::kAloneHiddenPlace:
+      return db.TableExists("保留_単独着順");
   }
   return false;
 }
@@ -72,10 +74,17 @@ void DeleteEvent(Database& db, int64_t event_id) {
   };
   Transaction tx(db);
   for (const char* sql : kStatements) db.Execute(sql, event_id);
+  DeleteKeptAside(db, event_id);
+  tx.Commit();
+}
+
+void DeleteKeptAside(Database& db, int64_t event_id) {
   if (Keeps(db, LaterPart::kHeldAside)) {
     db.Execute("DELETE FROM [保留_組外選手] WHERE [種目ID] = ?", event_id);
   }
-  tx.Commit();
+  if (Keeps(db, LaterPart::kAloneHiddenPlace)) {
+    db.Execute("DELETE FROM [保留_単独着順] WHERE [種目ID] = ?", event_id);
+  }
 }
 
 void CreateTables(Database& db) {

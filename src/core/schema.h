@@ -44,6 +44,8 @@ enum class LaterPart {
   // Table [保留_組外選手]: the template carries it, a file made before it was added lacks it
   // under the same date.
   kHeldAside,
+  // Table [保留_単独着順], the same.
+  kAloneHiddenPlace,
 };
 // Whether the file keeps `part`. A reader takes a part the file does not keep for nothing kept
 // (a field event not recorded, no start time); a writer leaves it alone.
@@ -57,6 +59,9 @@ std::string KeptSource(const Database& db, std::string_view table);
 // states and update counter. Files of older versions carry a trigger that did this; no trigger
 // stored in a file runs (core/database.h).
 void DeleteEvent(Database& db, int64_t event_id);
+// Deletes what the file keeps aside of an event's results (an athlete set aside, a hidden place
+// held alone): nobody is left to come back to it once they go.
+void DeleteKeptAside(Database& db, int64_t event_id);
 
 // Creates every table and index of a competition database, all empty.
 void CreateTables(Database& db);

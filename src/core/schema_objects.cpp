@@ -144,7 +144,7 @@ constexpr LaterPart kLaterParts[] = {
 
 // Tables of the template that a file of the current date made before them lacks: whoever reads
 // or writes them asks first whether the file keeps them (schema::Keeps).
-constexpr const char* kTablesAddedSince[] = {"保留_組外選手"};
+constexpr const char* kTablesAddedSince[] = {"保留_組外選手", "保留_単独着順"};
 
 bool LackedByRight(std::string_view schema_date, const std::string& table, const char* column) {
   if (column == nullptr && std::any_of(std::begin(kTablesAddedSince), std::end(kTablesAddedSince),

@@ -70,8 +70,8 @@ void DataClear(Database& db, const std::vector<int32_t>& events, bool entries, b
   TraceScope trace("Frm4020.DataClear");
   Mod4000::EntryRecordClear(db, entries, results, events, -1);
   // What was set aside for an athlete goes with the results he would have come back to.
-  if ((entries || results) && schema::Keeps(db, schema::LaterPart::kHeldAside)) {
-    for (int32_t id : events) db.Execute("DELETE FROM [保留_組外選手] WHERE [種目ID] = ?", id);
+  if (entries || results) {
+    for (int32_t id : events) schema::DeleteKeptAside(db, id);
   }
   if (marks) FlagClear(db, events, schema_version);
   if (!entries && !results && !marks) return;

@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "core/result_values.h"
+#include "core/schema.h"
 
 namespace ryvale::ranking {
 namespace {
@@ -26,7 +28,10 @@ struct HeatRow {
   bool given = false;      // its place is the save's
   bool had_place = true;   // false: it lost its status and never had a place
   bool nobody = false;     // holds no lane: it moves with the others but places nobody
-  std::optional<int64_t> time, finer;
+  // Its hidden place was its own alone when it took its status: a runner of its time holding
+  // it now moved up onto it, and is no tie of his.
+  bool alone = false;
+  std::optional<int64_t> time, finer, lane;
 };
 
 // The heat of each row with a heat, placed or not.
@@ -61,6 +66,7 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.id = st.Int64(0);
     r.had_place = !st.IsNull(1);
     r.nobody = st.IsNull(5);
+    r.lane = st.OptInt64(5);
     r.place = r.stored = st.OptInt64(1).value_or(0);
     r.time = st.OptInt64(3);
     r.finer = st.OptInt64(4);
@@ -69,7 +75,36 @@ std::vector<HeatRow> ReadHeat(Database& db, const HeatKey& heat, const std::set<
     r.placeless = lost.count(r.id) || (!r.gained && r.status);
     r.given = given.count(r.id) > 0;
   }
+  if (!schema::Keeps(db, schema::LaterPart::kAloneHiddenPlace)) return rows;
+  // Kept for the athlete (his lane), place and times it was written for: a row written over
+  // since is told nothing.
+  Statement alone = db.Prepare(
+      "SELECT 1 FROM [保留_単独着順] WHERE [記録ID] = ? AND [レーン] IS ? AND [着順] = ?"
+      " AND [記録] IS ? AND [記録詳細] IS ?");
+  for (HeatRow& r : rows) {
+    if (!r.placeless || !r.had_place) continue;
+    alone.Reset();
+    alone.BindAll(r.id, r.lane, r.stored, r.time, r.finer);
+    r.alone = alone.Step();
+  }
   return rows;
+}
+
+// Keeps, for the rows whose status came, went or was given, whether the hidden place each
+// keeps now was its own alone.
+void KeepAlone(Database& db, const HeatKey& heat, const std::vector<HeatRow>& rows,
+               const std::set<int64_t>& changed) {
+  if (!schema::Keeps(db, schema::LaterPart::kAloneHiddenPlace)) return;
+  for (const HeatRow& r : rows) {
+    if (!changed.count(r.id) && !(r.given && r.status)) continue;
+    db.Execute("DELETE FROM [保留_単独着順] WHERE [記録ID] = ?", r.id);
+    if (!r.placeless || !r.alone || !r.had_place) continue;
+    db.Execute(
+        "INSERT INTO [保留_単独着順] ([種目ID], [ラウンド], [組], [記録ID], [レーン], [着順],"
+        " [記録], [記録詳細]) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        std::get<0>(heat), std::get<1>(heat), std::get<2>(heat), r.id, r.lane, r.place, r.time,
+        r.finer);
+  }
 }
 
 // Whether a's time is better than b's; a row without one is behind every time.
@@ -92,15 +127,23 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
     if (r.placeless && &r != &row) ahead.push_back(&r);
   std::sort(ahead.begin(), ahead.end(),
             [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+  // One of his time ahead crossed beside him, unless its place was its own alone.
+  const auto beside = [&](const HeatRow& r) { return TiedOn(r, row) && !r.alone; };
   int64_t crossed = place;
   for (const HeatRow* r : ahead)
-    if (r->place < crossed || (r->place == crossed && !TiedOn(*r, row))) ++crossed;
+    if (r->place < crossed || (r->place == crossed && !beside(*r))) ++crossed;
+  const bool tie_ahead = std::any_of(ahead.begin(), ahead.end(), [&](const HeatRow* r) {
+    return r->place == crossed && beside(*r);
+  });
   // Held by him alone among the rows without a status, his place is the next row's: those behind
   // close up onto it, past the places statuses pasted beside him held; else they move up one.
   int64_t shift = 1;
-  if (std::none_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
-        return !r.placeless && &r != &row && r.place == place;
-      })) {
+  const bool alone = std::none_of(rows.begin(), rows.end(), [&](const HeatRow& r) {
+    return !r.placeless && &r != &row && r.place == place;
+  });
+  // The place he crossed in was his alone unless another of his time crossed in it too.
+  row.alone = alone && !tie_ahead;
+  if (alone) {
     std::optional<int64_t> next;
     for (const HeatRow& r : rows)
       if (!r.placeless && &r != &row && r.place > place && (!next || r.place < *next))
@@ -131,6 +174,7 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     row.place = place;
   }
   row.placeless = false;
+  const bool alone = std::exchange(row.alone, false);
   // A tie ahead holds as many places as it has rows: none of them is a free place for a row
   // that did not run its time. One that did, in a place nobody else holds, crossed beside them
   // (`join`).
@@ -157,8 +201,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     if (!placed(r)) continue;
     if (r.place == place) {
       ++holders;
-      // A faster one was not behind him: the place was theirs together, as given.
-      tied = tied || TiedOn(r, row) || (r.time && row.time && Faster(r, row));
+      // A faster one was not behind him: the place was theirs together, as given. One of his
+      // time is beside him unless the place was his alone.
+      tied = tied || (!alone && TiedOn(r, row)) || (r.time && row.time && Faster(r, row));
     }
     if (r.place < place) ++ahead;
     if (r.place >= place) behind_all = false;
@@ -179,17 +224,27 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   }
   // Rows of nobody moved up with the others when the status came; they move back down too,
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
-  std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
-  for (HeatRow& r : rows) {
-    if (r.placeless || &r == &row) continue;
-    if (r.place > place || (r.place == place && (!tied || r.nobody))) behind[r.place].push_back(&r);
-  }
-  int64_t next = place + 1 + (tied ? holders : 0);
-  for (auto& [at, group] : behind) {
-    const int64_t moved = std::max(at, next);
-    for (HeatRow* r : group) r->place = moved;
-    next = moved + static_cast<int64_t>(group.size());
-  }
+  // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
+  // of their places.
+  const auto behind_of = [&](bool runners) {
+    std::map<int64_t, std::vector<HeatRow*>> behind;  // by place
+    for (HeatRow& r : rows) {
+      if (r.placeless || &r == &row || (runners && r.nobody)) continue;
+      if (r.place > place || (r.place == place && (!tied || r.nobody)))
+        behind[r.place].push_back(&r);
+    }
+    std::vector<std::pair<HeatRow*, int64_t>> moves;
+    int64_t next = place + 1 + (tied ? holders : 0);
+    for (auto& [at, group] : behind) {
+      const int64_t moved = std::max(at, next);
+      for (HeatRow* r : group)
+        if (r->nobody != runners) moves.emplace_back(r, moved);
+      next = moved + static_cast<int64_t>(group.size());
+    }
+    return moves;
+  };
+  for (const bool runners : {false, true})
+    for (const auto& [r, moved] : behind_of(runners)) r->place = moved;
 }
 
 // The places the save gave stand, but for those behind a status, gained or kept, on a row it
@@ -210,6 +265,7 @@ void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
     const bool placed = std::any_of(ties.begin(), ties.end(), [&](const auto& t) {
       return t.first <= r.place && r.place < t.first + t.second;
     });
+    r.alone = !placed;
     if (!placed) unplaced.push_back(r.place);
   }
   for (HeatRow& r : rows) {
@@ -282,6 +338,7 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                 [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
       for (HeatRow* r : giving) GiveUp(rows, *r);
     }
+    KeepAlone(db, heat, rows, ids);
     for (const HeatRow& r : rows) {
       if (r.place == r.stored) continue;
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);

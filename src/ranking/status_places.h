@@ -6,9 +6,10 @@
 // keeps the place it crossed the line in, counting every row ahead of it with a status too (a
 // row of its time in its place crossed beside it, a tie), to take its place back when the status
 // goes, whichever status goes first. Two rows in one place tied there when they have one time: a
-// place held by a row of another time, or of none, was given up to it. A row without a lane
-// holds nobody: a status on it gives up no place and stands ahead of no one, and its place moves
-// with the others' without holding any of theirs.
+// place held by a row of another time, or of none, was given up to it. A place a row held alone
+// when it took its status (kept in [保留_単独着順]) was given up to the row of its time on it
+// too. A row without a lane holds nobody: a status on it gives up no place and stands ahead of no
+// one, and its place moves with the others' without holding any of theirs.
 
 #include <cstdint>
 #include <utility>

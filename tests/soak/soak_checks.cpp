@@ -175,6 +175,7 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
       }
     }
   }
+  CheckRecordRemarks(m, report);
   // Entries: one bib once in a round.
   std::map<std::string, std::set<int64_t>> entered;
   for (const Slot& s : m.slots) {
@@ -320,6 +321,56 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
         was.status != now.status || was.remark != now.remark) {
       report.broken.push_back("athlete " + key + " changed by a step that gave him nothing: " +
                               Describe(was) + " -> " + Describe(now));
+    }
+  }
+}
+
+void CheckRecordRemarks(const MeetState& m, CheckReport& report) {
+  for (const ResultRow& r : m.results) {
+    const auto e = m.events.find(r.event);
+    if (e == m.events.end() || (e->second.kind != 0 && e->second.kind != 1)) continue;
+    const EventInfo& info = e->second;
+    const bool road = info.time_display == 3 && info.kind == 0;
+    if (!road && info.time_display != 0 && info.time_display != 1) continue;
+    const bool hand = r.round >= 0 && r.round <= 2 && info.units[r.round] == 1;
+    // Hundredths of a second.
+    const auto time_of = [&](int64_t stored, bool hand_digits) {
+      return road          ? TimeSteps(stored, 0) * 100
+             : hand_digits ? TimeSteps(stored, 1) * 10
+                           : TimeSteps(stored, 2);
+    };
+    std::string group;
+    if (r.lane) {
+      if (const Slot* s = m.SlotOf(r.event, r.round, r.heat, *r.lane)) group = s->group;
+    }
+    if (group.empty()) group = info.division;
+    bool wind_ok = true;
+    if (info.wind && info.kind == 0) {
+      const auto w = m.winds.find(std::to_string(r.event) + "/" + std::to_string(r.round) + "/" +
+                                  std::to_string(r.heat));
+      wind_ok = w != m.winds.end() && w->second && *w->second <= 20;
+    }
+    ++report.checks;
+    // The words the row's time earns against the records of its event and group; every other
+    // record word is one it must not say.
+    std::set<std::string> earned, words;
+    for (const MeetRecord& rec : m.records) {
+      for (const std::string* word : {&rec.new_word, &rec.tie_word})
+        if (!word->empty()) words.insert(*word);
+      if (rec.event_name != info.name || rec.pattern != group || !rec.mark || !r.time ||
+          *r.time == 0 || !r.status.empty() || !(wind_ok || rec.ignore_wind)) {
+        continue;
+      }
+      const int64_t mine = time_of(*r.time, hand), theirs = time_of(*rec.mark, rec.unit == 1);
+      const std::string& word = mine < theirs ? rec.new_word : rec.tie_word;
+      if (mine <= theirs && !word.empty()) earned.insert(word);
+    }
+    for (const std::string& word : words) {
+      const bool says = r.remark.find(word) != std::string::npos;
+      if (says == (earned.count(word) > 0)) continue;
+      report.broken.push_back(Where(r) + ": lane " + Show(r.lane) + " time " + Show(r.time) +
+                              (r.status.empty() ? "" : " " + r.status) + " remark '" + r.remark +
+                              (says ? "' says " : "' lacks ") + word);
     }
   }
 }

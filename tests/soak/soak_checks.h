@@ -34,6 +34,13 @@ void CheckMeet(const MeetState& after, CheckReport& report);
 void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
                const SoakPrompter& prompter, CheckReport& report);
 
+// A remark of a track row says a record's new-record words (大会新) exactly when the row's time
+// beats the meet record of the athlete's group, its tie words (大会タイ) exactly when it equals
+// it: one time in hundredths whatever the event's form and timing; never beside a status or no
+// time, nor, in an individual event that measures wind, in a heat without a wind or over 2.0 m/s
+// (unless the master ignores the wind). Called by CheckMeet.
+void CheckRecordRemarks(const MeetState& after, CheckReport& report);
+
 // Places judged per athlete where one athlete of a heat took or lost a status and nothing else
 // of it changed: nobody ahead of the place he gave up or took back moves, nor one who holds the
 // place he took back with a faster time (the place was theirs together).

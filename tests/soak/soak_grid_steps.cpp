@@ -708,7 +708,7 @@ void Receive(StepRun& run, const Target& t) {
     Expect::Given& g = Give(run, key);
     g.time = Opt();
     g.status = r->status;
-    g.remark = r->remark;
+    g.remark = OperatorsWords(r->remark, run.before.records);
   }
   run.expect.writes.insert(RoundKey(t, "R"));
   run.expect.writes.insert(HeatKey(t));

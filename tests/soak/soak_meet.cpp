@@ -101,6 +101,17 @@ MeetIds BuildMeet(const std::filesystem::path& file) {
   ids.m200 = AddEvent(db, "一般男子", "200m", EventClass::TrackIndividual, false,
                       {{0, 0}, {0, 0}, {1, kLanes}});
 
+  db.Execute(
+      "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+      " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (?, '大会記録', 1, '大会新',"
+      " '大会タイ', 0, 0)",
+      kRecordMaster);
+  for (const char* name : {"100m", "4x100mR", "200m"}) {
+    db.Execute(
+        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名]) VALUES (?, ?, ?)",
+        kRecordMaster, kRecordGroup, name);
+  }
+
   for (int heat = 1; heat <= kHeats100; ++heat) {
     for (int lane = 1; lane <= kLanes; ++lane) {
       const int bib = Bib100(heat, lane);

@@ -1,7 +1,8 @@
 #pragma once
 // The meet every soak run plays: a 100m with two heats of 予選 and a 決勝 built from them, a
 // 4x100mR final, a long jump, and a 200m whose kind and timing the event dialog changes; the
-// entrants of the 100m and the long jump in two ranking groups (一般, 高校). The events are set
+// entrants of the 100m and the long jump in two ranking groups (一般, 高校); a meet-record master
+// holding an empty record of each track event for 一般. The events are set
 // up through the event dialog's model; the entrants are put into their slots as a fixture does.
 
 #include <cstdint>
@@ -25,6 +26,10 @@ inline constexpr int kHeats100 = 2;
 inline constexpr int kLanes = 8;
 inline constexpr int kJumpers = 10;
 inline constexpr int kMaster = 1;
+// The meet-record master: one record row of each track event for 一般, empty until a step types
+// it; its words 大会新 and 大会タイ, judged with the heat's wind.
+inline constexpr int kRecordMaster = 1;
+inline constexpr const char* kRecordGroup = "一般";
 
 // Bibs: 100m 101..116 (lane l of heat h: 100 + 8 (h - 1) + l), reserves 117..124 in the
 // master only; relay runners 201.. (team t's legs 200 + 4 (t - 1) + 1..4); jumpers 301..310;

@@ -41,6 +41,13 @@ void Operator::ShowField(int32_t event) {
   views_->field().Redraw_Field(node_, 0, false, true);
 }
 
+void Operator::ShowMeetRecords(int64_t master) {
+  node_ = soak::NodeKey('7', static_cast<int32_t>(master));
+  window_.selected.clear();
+  editor_->view.CurrentNodeKey = node_;
+  views_->meet_records().Redraw_GameRec(node_, false);
+}
+
 void Operator::Redraw() { Draw(); }
 
 void Operator::Draw() {
@@ -54,6 +61,9 @@ void Operator::Draw() {
       break;
     case '5':
       views_->field().Redraw_Field(node_, 0, true, true);
+      break;
+    case '7':
+      views_->meet_records().Redraw_GameRec(node_, true);
       break;
     default:
       break;

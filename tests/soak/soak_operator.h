@@ -57,6 +57,8 @@ class Operator {
   void ShowTrack(int32_t event, const std::string& tab);
   void ShowEntries(int32_t event, const std::string& tab);
   void ShowField(int32_t event);
+  // The meet-record master's view (a node under 大会記録).
+  void ShowMeetRecords(int64_t master);
   // F5: the view on screen drawn again from the file, on the same tab.
   void Redraw();
   const std::string& NodeKey() const { return node_; }

@@ -1,11 +1,13 @@
 // The steps of the event settings and the heat building: the 200m's kind changed in 種目設定
 // (its results go, after a question that counts them), a round's timing or time form changed
-// (a stored time keeps what it means: converted, or deleted after the question), and
-// 自動番組編成 building the 100m final from its heats.
+// (a stored time keeps what it means: converted, or deleted after the question), a meet record
+// typed, changed or deleted in the meet-record master's view, and 自動番組編成 building the 100m
+// final from its heats.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "core/globals.h"
@@ -13,7 +15,9 @@
 #include "setup/event_dialog_model.h"
 #include "setup/time_form_change.h"
 #include "soak/soak_checks.h"
+#include "soak/soak_meet.h"
 #include "soak/soak_step_support.h"
+#include "views/meet_record_view.h"
 
 namespace ryvale::soak {
 namespace {
@@ -45,8 +49,10 @@ bool Holds(const AthleteValues& v) {
   return v.time || v.mark || !v.status.empty() || !v.remark.empty();
 }
 
-// Whether a box the step brought up holds `line`.
-bool Asked(const SoakPrompter& p, const std::string& line) {
+// Whether a box the step brought up holds the first line of `text` (the question may carry other
+// lines between it and its last, such as the meet records a change of form deletes).
+bool Asked(const SoakPrompter& p, const std::string& text) {
+  const std::string line = text.substr(0, text.find('\r'));
   for (const auto& m : p.messages) {
     if (m.text.find(line) != std::string::npos) return true;
   }
@@ -56,6 +62,63 @@ bool Asked(const SoakPrompter& p, const std::string& line) {
 int RoundOfKey(const AthleteKey& key) {
   const size_t a = key.find('/');
   return std::stoi(key.substr(a + 1));
+}
+
+// A record as the operator types it: s.hh, or m:ss.hh from a minute on.
+std::string RecordText(int64_t hundredths) {
+  char buf[32];
+  if (hundredths < 6000) {
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(hundredths / 100),
+                  static_cast<long long>(hundredths % 100));
+  } else {
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
+                  static_cast<long long>(hundredths / 100 % 60),
+                  static_cast<long long>(hundredths % 100));
+  }
+  return buf;
+}
+
+// The record of `event_name` for the record group in the soak's master, 0 when there is none.
+int64_t RecordRow(Database& db, const std::string& event_name) {
+  return db
+      .QueryInt(
+          "SELECT [ID] FROM [マスタ_大会記録本体] WHERE [マスタID] = ? AND [種目名] = ?"
+          " AND [適用部門] = ? ORDER BY [ID]",
+          kRecordMaster, event_name, kRecordGroup)
+      .value_or(0);
+}
+
+// A meet record typed (a time near one the event holds, so that rows beat or equal it), or
+// deleted ("-") in the master's view, the operator then back on his own view, as after a
+// dialog. The remarks of every round of the event are the save's to work out again.
+void ChangeMeetRecord(StepRun& run, int32_t event) {
+  const EventInfo& info = run.before.events.at(event);
+  Operator& op = run.op();
+  const int64_t id = RecordRow(op.db(), info.name);
+  if (id == 0 || (info.kind != 0 && info.kind != 1) || info.time_display > 1) {
+    run.expect.applied = false;
+    return;
+  }
+  for (int r = 0; r < 3; ++r)
+    run.expect.writes.insert(std::to_string(event) + "/" + std::to_string(r) + "/R");
+  op.ShowMeetRecords(kRecordMaster);
+  const int row = op.RowOfId(id);
+  ++run.expect.own_checks;
+  if (row < 0) {
+    run.expect.failure = "the record of " + info.name + " is not in the master's view";
+  } else {
+    const std::string typed = run.arg(1) == "-" ? "" : run.arg(1);
+    op.Type(row, views::gamerec_col::kRecord, typed);
+  }
+  // Back on the view he had.
+  OperatorModel& v = run.view();
+  if (v.node.size() >= 8) {
+    const int32_t shown = std::stoi(v.node.substr(2));
+    if (v.node[1] == '4') op.ShowTrack(shown, v.tab);
+    if (v.node[1] == '2') op.ShowEntries(shown, v.tab);
+    if (v.node[1] == '5') op.ShowField(shown);
+  }
+  v.Drawn();
 }
 
 }  // namespace
@@ -143,6 +206,27 @@ std::optional<Step> DrawSettingStep(Rng& rng, const World& w, const MeetState& m
         {EventName(w, event), rng.Chance(50) ? "hand" : "form", std::to_string(rng.Pick(rounds))}};
   }
   if (kind == "build") return Step{kind, 1, {"m100"}};
+  if (kind == "record") {
+    const int32_t event = rng.Pick(std::vector<int32_t>{w.ids.m100, w.ids.relay, w.ids.m200});
+    const auto e = m.events.find(event);
+    if (e == m.events.end() || (e->second.kind != 0 && e->second.kind != 1) ||
+        e->second.time_display > 1) {
+      return std::nullopt;
+    }
+    if (rng.Chance(20)) return Step{kind, 1, {EventName(w, event), "-"}};
+    std::vector<int64_t> times;
+    for (const ResultRow& r : m.results) {
+      if (r.event != event || !r.time || !r.status.empty()) continue;
+      const int unit = r.round >= 0 && r.round <= 2 ? e->second.units[r.round] : 0;
+      times.push_back(*Hundredths(r.time, e->second.time_display, unit));
+    }
+    const int64_t near = !times.empty()         ? rng.Pick(times)
+                         : event == w.ids.relay ? 4150 + rng.Below(100)
+                         : event == w.ids.m200  ? 2100 + rng.Below(100)
+                                                : 1030 + rng.Below(80);
+    const int64_t by = rng.Pick(std::vector<int64_t>{-10, -1, 0, 0, 1, 10});
+    return Step{kind, 1, {EventName(w, event), RecordText(std::max<int64_t>(near + by, 1))}};
+  }
   return std::nullopt;
 }
 
@@ -157,6 +241,10 @@ void RunSettingStep(StepRun& run) {
   for (int r = 0; r < 3; ++r) {
     run.expect.writes.insert(std::to_string(event) + "/" + std::to_string(r) + "/R");
     run.expect.writes.insert(std::to_string(event) + "/" + std::to_string(r) + "/E");
+  }
+  if (kind == "record") {
+    ChangeMeetRecord(run, event);
+    return;
   }
   run.expect.writes.insert(std::to_string(event) + "/F");
   run.expect.messages_allowed = true;

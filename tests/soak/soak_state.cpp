@@ -11,6 +11,19 @@ std::string OptText(const Opt& v) { return v ? std::to_string(*v) : "-"; }
 
 }  // namespace
 
+std::string OperatorsWords(std::string remark, const std::vector<MeetRecord>& records) {
+  for (const MeetRecord& r : records) {
+    for (const std::string* word : {&r.new_word, &r.tie_word}) {
+      if (word->empty()) continue;
+      for (size_t at; (at = remark.find(*word)) != std::string::npos;)
+        remark.erase(at, word->size());
+    }
+  }
+  const size_t first = remark.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return remark.substr(first, remark.find_last_not_of(' ') - first + 1);
+}
+
 std::string TrackKey(int32_t event, int round, int heat, int64_t lane) {
   return std::to_string(event) + "/" + std::to_string(round) + "/" + std::to_string(heat) + "/" +
          std::to_string(lane);
@@ -108,7 +121,8 @@ MeetState ReadState(Database& db) {
     Statement st = db.Prepare(
         "SELECT [ID], IFNULL([種目種類], 0), IFNULL([タイム表示], 0), [風計測], IFNULL([組数0], 0),"
         " IFNULL([組数1], 0), IFNULL([組数2], 0), IFNULL([レーン数0], 0), IFNULL([レーン数1], 0),"
-        " IFNULL([レーン数2], 0), [計測単位0], [計測単位1], [計測単位2] FROM [マスタ_実施競技]");
+        " IFNULL([レーン数2], 0), [計測単位0], [計測単位1], [計測単位2], IFNULL([種目名], ''),"
+        " IFNULL([部門名], '') FROM [マスタ_実施競技]");
     while (st.Step()) {
       EventInfo& e = m.events[st.Int(0)];
       e.kind = st.Int(1);
@@ -119,6 +133,33 @@ MeetState ReadState(Database& db) {
         e.lanes[r] = st.Int(7 + r);
         e.units[r] = st.Int(10 + r);
       }
+      e.name = st.Text(13);
+      e.division = st.Text(14);
+    }
+  }
+  {
+    Statement st = db.Prepare(
+        "SELECT IFNULL(b.[種目名], ''), IFNULL(b.[適用部門], ''), b.[記録],"
+        " IFNULL(h.[新記録備考表示], ''), IFNULL(h.[タイ記録備考表示], ''), h.[風力考慮なし],"
+        " h.[計測単位] FROM [マスタ_大会記録本体] AS b JOIN [マスタ_大会記録ヘッダ] AS h"
+        " ON h.[ID] = b.[マスタID] ORDER BY b.[ID]");
+    while (st.Step()) {
+      MeetRecord& r = m.records.emplace_back();
+      r.event_name = st.Text(0);
+      r.pattern = st.Text(1);
+      r.mark = st.OptInt64(2);
+      r.new_word = st.Text(3);
+      r.tie_word = st.Text(4);
+      r.ignore_wind = st.Int(5) != 0;
+      r.unit = st.Int(6);
+    }
+  }
+  {
+    Statement st = db.Prepare(
+        "SELECT [種目ID], [ラウンド], [組], [風] FROM [マスタ_トラック風] ORDER BY [ID] DESC");
+    while (st.Step()) {
+      m.winds[std::to_string(st.Int(0)) + "/" + std::to_string(st.Int(1)) + "/" +
+              std::to_string(st.Int(2))] = st.OptInt64(3);
     }
   }
   for (const ResultRow& r : m.results) {
@@ -128,7 +169,7 @@ MeetState ReadState(Database& db) {
     a.time = r.time;
     a.place = r.place;
     a.status = r.status;
-    a.remark = r.remark;
+    a.remark = OperatorsWords(r.remark, m.records);
   }
   for (const FieldRow& r : m.field) {
     if (!r.order) continue;
@@ -138,7 +179,7 @@ MeetState ReadState(Database& db) {
     a.wind = r.wind;
     a.place = r.place;
     a.status = r.status;
-    a.remark = r.remark;
+    a.remark = OperatorsWords(r.remark, m.records);
   }
   m.tables = ReadTables(db);
   m.data = ReadTables(db, true);

@@ -51,6 +51,16 @@ struct EventInfo {
   int heats[3] = {0, 0, 0};
   int lanes[3] = {0, 0, 0};
   int units[3] = {0, 0, 0};  // [計測単位]: 1 hand timing
+  std::string name, division;  // [種目名], [部門名]
+};
+
+// A record of a meet-record master.
+struct MeetRecord {
+  std::string event_name, pattern;  // [種目名], [適用部門]
+  Opt mark;
+  std::string new_word, tie_word;
+  bool ignore_wind = false;
+  int unit = 0;  // the master's [計測単位]
 };
 
 // An athlete: "event/round/heat/lane" of a track slot, "event/F/order" of a field row.
@@ -59,6 +69,8 @@ std::string TrackKey(int32_t event, int round, int heat, int64_t lane);
 std::string FieldKey(int32_t event, int64_t order);
 
 // What the meet keeps of one athlete.
+// His remark is the operator's words: the record words a meet record gives his result follow it,
+// and are judged on the rows.
 struct AthleteValues {
   Opt time, mark, wind, place;
   std::string status, remark;
@@ -72,6 +84,9 @@ struct MeetState {
   std::vector<FieldRow> field;
   std::vector<Slot> slots;
   std::map<int32_t, EventInfo> events;
+  std::vector<MeetRecord> records;
+  // The wind of each heat that has a wind row ("event/round/heat"), as its view shows it.
+  std::map<std::string, Opt> winds;
   // Every athlete with a result row (track) or a field row holding anything.
   std::map<AthleteKey, AthleteValues> athletes;
   // Every table of the file, each row as text, in [ID] order.
@@ -84,6 +99,9 @@ struct MeetState {
 
   const Slot* SlotOf(int32_t event, int round, int heat, int64_t lane) const;
 };
+
+// A remark without the record words of any master, as the operator wrote it.
+std::string OperatorsWords(std::string remark, const std::vector<MeetRecord>& records);
 
 // Reads the meet on `db`.
 MeetState ReadState(Database& db);

@@ -567,5 +567,85 @@ TEST_F(SoakRun, ARoadRaceMadeATrackRaceKeepsNoPlaceWithoutItsTime) {
   EXPECT_EQ(r.steps.size(), steps->size());
 }
 
+// ---- Record remarks and places when a runner comes back ----
+
+// A remark says 大会新 exactly when the row's time beats the meet record of its group, 大会タイ
+// exactly when it equals it, judged in hundredths (a hand time's tenths included) and with the
+// heat's wind; a status, no wind or too much of it, or a group without a record earns neither.
+TEST(SoakInvariants, ARemarkSaysTheRecordWordsItsTimeEarns) {
+  const struct {
+    int64_t lane, time;
+    const char* status;
+    const char* remark;
+    Opt wind;
+    bool hand, broken;
+  } cases[] = {
+      {1, 1044, "", "大会新", 15, false, false},     {1, 1044, "", "", 15, false, true},
+      {1, 1045, "", "大会タイ", 15, false, false},   {1, 1045, "", "大会新", 15, false, true},
+      {1, 1046, "", "PB 大会新", 15, false, true},   {1, 1046, "", "PB", 15, false, false},
+      {1, 1044, "失格", "大会新", 15, false, true},  {1, 1044, "", "大会新", 21, false, true},
+      {1, 1044, "", "", Opt(), false, false},        {1, 104, "", "大会新", 20, true, false},
+      {1, 105, "", "大会新", 20, true, true},        {2, 1044, "", "大会新", 15, false, true},
+  };
+  for (const auto& c : cases) {
+    MeetState m;
+    EventInfo& e = m.events[1];
+    e.name = "100m";
+    e.division = "一般男子";
+    e.wind = true;
+    e.units[0] = c.hand ? 1 : 0;
+    for (const int64_t lane : {1, 2}) {
+      Slot& s = m.slots.emplace_back();
+      s.event = 1;
+      s.heat = 1;
+      s.lane = static_cast<int>(lane);
+      s.group = lane == 1 ? "一般" : "高校";
+    }
+    m.records.push_back({"100m", "一般", 1045, "大会新", "大会タイ", false, 0});
+    if (c.wind) m.winds["1/0/1"] = c.wind;
+    ResultRow& r = m.results.emplace_back();
+    r.event = 1;
+    r.heat = 1;
+    r.lane = c.lane;
+    r.time = c.time;
+    r.status = c.status;
+    r.remark = c.remark;
+    CheckReport report;
+    CheckRecordRemarks(m, report);
+    EXPECT_EQ(!report.ok(), c.broken) << c.time << " '" << c.remark << "'\n" << Broken(report);
+  }
+}
+
+
+// A final's runner pasted in a tie of three in 1st, with his status brought beside it, leaves
+// his row to a runner typed in by lane: the row's place comes back inside the tie, and the runner
+// behind it takes 4th, past the rows of nobody, not 5th.
+TEST_F(SoakRun, ARunnerBackInATieOfThreeLeavesTheNextPlaceFourth) {
+  BuildMeet(options.base);
+  const auto steps = ParseSteps(
+      "entry@1 m100 0 1 1:107,7:101; "
+      "entry@2 m100 0 1 1:108,8:107; "
+      "paste@1 m100 0 2 1 NUMBER "
+      "115,7,10.03|114,6,10.12|111,3,10.21|112,4,10.28|113,5,10.33|110,2,10.42|109,1,10.55|"
+      "116,8,10.59; "
+      "entry@1 m100 0 2 2:120; "
+      "build@1 m100; "
+      "paste@2 m100 0 1 1 CHAKU "
+      "1,103,3,10.56|2,107,8,10.72|3,104,4,10.80|3,102,2,10.99|5,101,7,11.01|6,106,6,11.08|"
+      "7,108,1,11.12|7,105,5,11.26; "
+      "build@2 m100; "
+      "paste@2 m100 0 2 1 CHAKU "
+      "1,120,2,11.86,|2,113,5,11.97,|3,111,3,11.99,途棄|4,116,8,12.00,|5,114,6,12.11,|"
+      "6,109,1,12.28,|7,115,7,12.48,dns|8,112,4,12.55,; "
+      "build@1 m100; "
+      "paste@1 m100 2 1 1 NUMBER 113,3,11.36,|108,7,11.42,棄権|109,5,11.47,; "
+      "paste@1 m100 2 1 1 CHAKU 1,113,3,10.62|1,101,6,10.70|1,108,7,10.89|4,109,5,10.92; "
+      "lane@1 m100 2 1 3:4");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+  EXPECT_EQ(r.steps.size(), steps->size());
+}
+
 }  // namespace
 }  // namespace ryvale::soak

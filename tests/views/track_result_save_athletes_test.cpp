@@ -382,7 +382,35 @@ INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, ReinstatedBesideATie, ::testing::Bo
 class BackBesideAPastedTie : public AthleteRowsTest {};
 
 TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
+  const std::string apart =
+      "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.66|8 8 10.88";
   RunCases({
+      // The photo told two runners of one time apart: the one behind holds the place ahead
+      // only while the status stands, and gives it back.
+      {"one of two times pasted apart, the one ahead disqualified and the status deleted",
+       {{kPaste, 1, apart}, {kStatus, 6, "失格", 0, "1 2 3 4 5 6失格 6 7"}, {kDelete, 6}},
+       "1 2 3 4 5 6 7 8"},
+      {"the same, the 失格 pasted with the heat",
+       {{kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66 失格|7 7 10.66|"
+         "8 8 10.88",
+         0, "1 2 3 4 5 6失格 6 7"},
+        {kDelete, 6}},
+       "1 2 3 4 5 6 7 8"},
+      {"the same, the runner ahead of them disqualified too and both back",
+       {{kPaste, 1, apart},
+        {kStatus, 6, "失格"},
+        {kStatus, 5, "棄権", 0, "1 2 3 4 5棄権 6失格 5 6"},
+        {kDelete, 6, "", 0, "1 2 3 4 5棄権 5 6 7"},
+        {kStatus, 5, ""}},
+       "1 2 3 4 5 6 7 8"},
+      {"the same, the one behind disqualified after him and both back",
+       {{kPaste, 1, apart},
+        {kStatus, 6, "失格"},
+        {kStatus, 7, "失格", 0, "1 2 3 4 5 6失格 7失格 6"},
+        {kDelete, 6, "", 0, "1 2 3 4 5 6 7失格 7"},
+        {kStatus, 7, ""}},
+       "1 2 3 4 5 6 7 8"},
       // The faster of a tie of two times was not behind the slower: they stand tied again.
       {"the slower of a tie of two times disqualified and reinstated",
        {{kPaste, 1, "1 1 10.45|2 4 10.65|3 8 10.70|3 7 10.84"},
@@ -413,6 +441,20 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "7 2 2失格 6 1 5 2途棄 7"},
         {kStatus, 0, "失格", 2}},
        "4 4失格 2失格 3 1 2 2途棄 4"},
+  });
+}
+
+// A competition made before the file kept whether a hidden place was held alone works on: the
+// place comes back beside the runner of its time, as a tie, with no error.
+TEST_P(BackBesideAPastedTie, AFileWithoutWhatItKeepsTakesThePlaceBackAsATie) {
+  db_.Execute("DROP TABLE [保留_単独着順]");
+  RunCases({
+      {"one of two times pasted apart, the one ahead disqualified and the status deleted",
+       {{kPaste, 1,
+         "1 1 10.11|2 2 10.22|3 3 10.33|4 4 10.44|5 5 10.55|6 6 10.66|7 7 10.66|8 8 10.88"},
+        {kStatus, 6, "失格", 0, "1 2 3 4 5 6失格 6 7"},
+        {kDelete, 6}},
+       "1 2 3 4 5 6 6 8"},
   });
 }
 
@@ -613,7 +655,8 @@ TEST_P(HeatRetypedOverStatuses, PlacesCloseUpAroundTheStatusesWhereTheyStand) {
         {kTypeRows, 1, "3 10.10|6 10.16|2 10.16|8 10.26|1 10.38|4 10.53|5 10.67|7 10.71"}},
        "4 3 1 5 6 2 7 4失格"},
       // Every time one (a road race's whole seconds): each runner typed onto a row ties with
-      // the one of its place.
+      // the one of its place. The 欠場 brought onto the first row held its place alone, so the
+      // row the 途棄 is brought onto next crossed 2nd, not beside him.
       {"three statuses pasted, one time for all, the heat typed in another order",
        {{kPasteOrder, 1,
          "8 21.21|5 21.33 記ﾅｼ|7 21.37 欠場|2 21.45|4 21.49 途棄|6 21.65|3 21.69|1 21.85"},
@@ -626,7 +669,7 @@ TEST_P(HeatRetypedOverStatuses, PlacesCloseUpAroundTheStatusesWhereTheyStand) {
         {kAthlete, 6, "3"},
         {kAthlete, 7, "5"},
         {kAthlete, 8, "1"}},
-       "5 2 3 1途棄 7記ﾅｼ 1 1欠場 3"},
+       "5 2 3 2途棄 7記ﾅｼ 1 1欠場 3"},
       // The disqualified runner pasted onto a row of nobody below the others: the runner who
       // comes onto the row the 途棄 left takes it back, and those behind him move down.
       {"a corrected order pasted without the place, the disqualified runner last",
