@@ -77,6 +77,9 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   } else if (time.time) {
     res->time = time.time->time;
   }
+  // A line of nothing (no place, time or status) leaves its athlete no place: the place a row
+  // holds for nobody (its position) is no one's, and no place stands without a time.
+  if (!says.place && !res->status && !res->time) res->place.reset();
   if (l.remark) res->remark = l.remark;
   SaveTrackResult(c, *res, l.remark.has_value(), says,
                   time.time ? time.time->finer : std::nullopt);
@@ -749,6 +752,7 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
       for (const size_t i : members) {
         views::ScreenLine l;
         if (place_keys[i] != kLast) l.place = place_keys[i];
+        l.status = !Mod0000::ParseStatus(rows.Text(i, col::kPlace)).empty();
         l.lane = rows.Int(i, col::kLane);
         l.refused = clashes_.count(i) > 0 || Refusal(i);
         if (ResultEventClass(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)).kind == 1) {

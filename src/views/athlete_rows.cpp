@@ -39,7 +39,7 @@ std::string TrackAthletesSql(int kind, const char* where) {
   const bool relay = kind == 1;
   return std::string("SELECT r.[ID], ") + (relay ? kTeamWho : kWho) +
          ", r.[ラウンド], r.[組], r.[失格棄権], r.[レーン], IFNULL(r.[画面表示順], 0), " +
-         (relay ? "NULL" : "e.[マスタ外]") + " FROM [マスタ_トラック記録] AS r JOIN " +
+         (relay ? "NULL" : "e.[マスタ外]") + ", r.[着順] FROM [マスタ_トラック記録] AS r JOIN " +
          (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
          " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
          " AND e.[レーン] = r.[レーン] WHERE " +
@@ -149,7 +149,8 @@ void AthleteRows::Hold(int64_t event_id) {
           held_lanes_.try_emplace(
               {event_id, static_cast<int>(st.Int64(2)), st.Int64(3), st.Int64(5)},
               HeldLane{who, st.Int64(6),
-                       st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0)});
+                       st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0),
+                       st.OptInt64(8), HasStatus(st.Text(4))});
         }
       },
       event_id);
@@ -216,20 +217,28 @@ std::vector<std::pair<int64_t, int64_t>> AthleteRows::ScreenKeys(
   constexpr int64_t kAfter = std::numeric_limits<int64_t>::max();
   std::vector<std::pair<int64_t, int64_t>> keys(lines.size(), {kAfter, kAfter});
   std::vector<std::pair<int64_t, size_t>> stood;  // screen position before, line
+  bool as_held = true;
   for (size_t i = 0; i < lines.size(); ++i) {
     const ScreenLine& l = lines[i];
     if (l.place) keys[i].first = *l.place;
     if (!l.lane || (!l.who && !l.refused)) continue;
     const auto held = held_lanes_.find({event_id, round, heat, *l.lane});
     if (held == held_lanes_.end()) continue;
+    const HeldLane& h = held->second;
     // A relay team of a name two teams of the round share is known by its slot too.
-    if (!l.refused && held->second.who != AthleteKey(*l.who) &&
-        held->second.who.rfind(AthleteKey(*l.who + " @"), 0) != 0)
+    if (!l.refused && h.who != AthleteKey(*l.who) && h.who.rfind(AthleteKey(*l.who + " @"), 0) != 0)
       continue;
-    keys[i].second = held->second.order;
-    stood.emplace_back(held->second.order, i);
+    keys[i].second = h.order;
+    stood.emplace_back(h.order, i);
+    const bool same = l.refused || (l.place ? !h.status && h.place == l.place
+                                            : (l.status ? h.status : !h.status && !h.place));
+    as_held = as_held && same;
   }
   std::sort(stood.begin(), stood.end());
+  if (as_held && !stood.empty()) {
+    for (const auto& [order, i] : stood) keys[i].first = 0;
+    return keys;
+  }
   int64_t above = 0;
   for (const auto& [order, i] : stood) {
     if (lines[i].place) {

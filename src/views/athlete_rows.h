@@ -58,6 +58,7 @@ class RoundSettle;
 struct ScreenLine {
   std::optional<int64_t> place;  // the place it gives; none beside a status or with nothing
   std::optional<int64_t> lane;
+  bool status = false;             // its place cell holds a status word
   std::optional<std::string> who;  // as FindTrack takes it
   // A refused line writes nothing: whoever held its lane keeps his row, at the line's place.
   bool refused = false;
@@ -83,11 +84,14 @@ class AthleteRows {
   std::optional<TrackResult> FindTrack(int64_t event_id, int round, int64_t heat,
                                        std::optional<int64_t> lane, int position,
                                        std::optional<std::string_view> who = std::nullopt);
-  // The keys the lines of one heat go onto its screen by, in order of them: a line by the place
-  // it gives; a line without a place whose athlete held a row of the heat stays behind the
-  // placed athlete he stood behind (first where none stood above him), as his hidden place or
-  // his want of one put him there; of one key, the athletes in the order they stood; lines of
-  // newcomers last of their key, a line without a place or a row before after every other.
+  // The keys the lines of one heat go onto its screen by, in order of them. Where every line
+  // whose athlete held a row of the heat gives him the place he held (a status where he had
+  // one, nothing where he had neither), the file says nothing new of their order: they keep
+  // the order they stood in, a typed time's place left where it was put included. Else a line
+  // goes by the place it gives; a line without a place whose athlete held a row stays behind
+  // the placed athlete he stood behind (first where none stood above him), as his hidden place
+  // or his want of one put him there; of one key, the athletes in the order they stood. Lines
+  // of newcomers last of their key, a line without a place or a row before after every other.
   std::vector<std::pair<int64_t, int64_t>> ScreenKeys(int64_t event_id, int round, int64_t heat,
                                                       const std::vector<ScreenLine>& lines) const;
   // The [マスタ外] of the athlete `who` ("#" and his bib, else his name) where the entry slot
@@ -139,6 +143,8 @@ class AthleteRows {
     std::string who;
     int64_t order = 0;
     std::optional<bool> outside;  // [マスタ外] of his slot (none for a relay team)
+    std::optional<int64_t> place;
+    bool status = false;
   };
   std::map<int64_t, bool> field_outside_;  // field row -> its [マスタ外] before the import
   std::map<std::tuple<int64_t, int, int64_t, int64_t>, HeldLane> held_lanes_;

@@ -675,9 +675,11 @@ TEST_F(SoakRun, ARoadRaceMadeATrackRaceKeepsNoPlaceWithoutItsTime) {
 
 // The meet's own results CSV read back changes nothing, the screen order of a heat kept: a
 // status standing before the runner of its hidden place (the relay's team disqualified after it
-// won), a status without a place between placed runners, two statuses in a row; an event whose
+// won), a status without a place between placed runners, two statuses in a row, a heat whose
+// rows a typed time or a paste left out of the order of their places; an event whose
 // master MARK5 took away keeps each entrant's マスタ外 (a file says nothing of it), and an entrant
-// of it typed by his bib alone, a line with no name, stays in his lane.
+// of it typed by his bib alone, a line with no name, stays in his lane. Read into a fresh meet,
+// runners whose times a change of the 200m's form deleted get no place there either.
 TEST_F(SoakRun, TheMeetsOwnResultsReadBackChangeNothing) {
   BuildMeet(options.base);
   const std::string paste_statuses =
@@ -693,6 +695,16 @@ TEST_F(SoakRun, TheMeetsOwnResultsReadBackChangeNothing) {
       "heat@2 m100 0 2 5:11.31,4:11.32,2:11.49,7:11.53,3:11.72,8:11.92,6:12.11,1:12.30; "
       "build@2 m100; entry@1 m100 0 2 5:117; mark5@1 m100 2 1 5:10.37,3:10.39,4:10.46,6:10.48; "
       "entry@1 m100 0 2 5:113; csv@1 14",
+      "mark5@1 m100 0 2 8:11.27,3:11.30,1:11.35,5:11.36,4::DNS,6:11.39,7:11.44,2:11.50; "
+      "time@1 m100 0 2 4 10.49; status@2 m100 0 2 4 ~; csv@1 0",
+      "entry@1 m100 0 1 8:120; paste@2 m100 0 1 1 NUMBER 103,3,11.64,失格|106,6,11.77,|"
+      "101,1,11.94,|107,7,11.99,失格|120,8,12.09,|102,2,12.11,|104,4,12.19,|105,5,12.32,欠場; "
+      "paste@1 m100 0 1 1 CHAKU 1,101,1,10.20,|2,107,7,10.30,|3,105,5,10.46,|4,104,4,10.49,|"
+      "5,102,2,10.53,失格|5,106,6,10.54,dns|,103,3,10.73,dns|5,120,8,10.91,; "
+      "paste@1 m100 0 1 1 NUMBER 107,7,11.43,|120,8,11.48,失格|103,3,11.58,|101,1,11.76,dq|"
+      "102,2,11.80,|104,4,11.91,途棄|106,6,12.02,|105,5,12.05,; csv@1 5",
+      "paste@1 m200 2 1 1 CHAKU ,404,4,22.90,欠場|1,408,8,22.94,|2,403,3,22.98,|,405,5,23.13,dns; "
+      "road@1 m200 road; road@1 m200 track; readback@1 csv",
   };
   for (const std::string& text : cases) {
     const auto steps = ParseSteps(text);
