@@ -250,9 +250,10 @@ int Soak(int argc, char** argv) {
     if (!r.ok) {
       ++totals.failures;
       const bool first_of_its_kind = totals.signatures.insert(r.signature).second;
-      // A run given a time shrinks within it, a little past it at the most.
+      // A run given a time shrinks within it, a minute or so past it at the most: a fault met
+      // near the end still gets the plays a replay of a few steps takes.
       const double shrink_seconds =
-          seconds > 0 ? std::clamp(seconds - elapsed(), 20.0, 120.0) : 300.0;
+          seconds > 0 ? std::clamp(seconds - elapsed(), 60.0, 180.0) : 300.0;
       Report(name, r, options, first_of_its_kind, shrink_seconds);
     }
   }

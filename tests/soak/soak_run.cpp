@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <set>
 
 #include "core/error.h"
 #include "core/error_handling.h"
@@ -246,6 +247,31 @@ std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
     return budget-- > 0 && still_fails(steps);
   };
   std::vector<Step> current = failing;
+  // Cheap cuts first, each one play: the steps of each event the failing step does not name, and
+  // the steps that only read the meet. A fault lies mostly in one event, and each cut can take
+  // half a run at once where halving chunks of a long run spends a play on every half.
+  if (!current.empty()) {
+    const auto event_of = [](const Step& s) {
+      static const std::set<std::string> kEvents = {"m100", "relay", "jump", "m200"};
+      return !s.args.empty() && kEvents.count(s.args[0]) ? s.args[0] : std::string();
+    };
+    static const std::set<std::string> kReaders = {"output", "rank", "readback", "badfile"};
+    std::vector<std::function<bool(const Step&)>> cuts;
+    std::set<std::string> others;
+    for (const Step& s : current) others.insert(event_of(s));
+    others.erase("");
+    others.erase(event_of(current.back()));
+    for (const std::string& e : others) {
+      cuts.push_back([e, event_of](const Step& s) { return event_of(s) == e; });
+    }
+    cuts.push_back([](const Step& s) { return kReaders.count(s.kind) > 0; });
+    for (const auto& cut : cuts) {
+      std::vector<Step> without(current.begin(), current.end() - 1);
+      std::erase_if(without, cut);
+      without.push_back(current.back());
+      if (without.size() < current.size() && fails(without)) current = std::move(without);
+    }
+  }
   size_t chunks = 2;
   while (current.size() >= 2 && budget > 0) {
     const size_t size = (current.size() + chunks - 1) / chunks;

@@ -63,8 +63,10 @@ RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options);
 // and about `seconds` seconds (the fewest found by then).
 std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
                          const RunOptions& options, int budget = 400, double seconds = 300);
-// Delta debugging over a list of steps: chunks dropped while `still_fails` holds of what is
-// left, halving them while none can go, down to single steps. At most `budget` calls.
+// Delta debugging over a list of steps: first the steps of each event the last step does not
+// name, then the steps that only read the meet, each dropped at once where `still_fails` still
+// holds; then chunks dropped while it holds of what is left, halving them while none can go, down
+// to single steps. At most `budget` calls.
 std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
                              const std::function<bool(const std::vector<Step>&)>& still_fails,
                              int budget);

@@ -413,6 +413,35 @@ TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   }
 }
 
+// A long run whose fault lies in one event and a few steps: the cheap cuts (the other events'
+// steps, the steps that only read) take most of it in a few plays, so a shrink of few plays
+// still reaches the steps that break it, as halving chunks alone did not (runs of 200 steps
+// once printed replays of 100 and more).
+TEST(SoakShrink, ReachesTheFewStepsOfALongRunInFewPlays) {
+  const std::vector<std::string> events = {"m100", "relay", "jump", "m200"};
+  std::vector<Step> run;
+  for (int i = 0; i < 240; ++i) {
+    run.push_back(i % 5 == 4 ? Step{"output", 1, {"web", std::to_string(i)}}
+                             : Step{"time", 1, {events[static_cast<size_t>(i % 5) % 4],
+                                                std::to_string(i)}});
+  }
+  const std::vector<int> needed = {0, 120, 235};  // m100 steps, the last of them failing
+  run.resize(236);
+  int plays = 0;
+  const auto breaks = [&](const std::vector<Step>& steps) {
+    ++plays;
+    size_t at = 0;
+    for (const Step& s : steps) {
+      if (at < needed.size() && s.args[1] == std::to_string(needed[at])) ++at;
+    }
+    return at == needed.size();
+  };
+  const std::vector<Step> fewest = ShrinkWith(run, breaks, 60);
+  std::vector<int> kept;
+  for (const Step& s : fewest) kept.push_back(std::stoi(s.args[1]));
+  EXPECT_EQ(kept, needed) << plays << " plays";
+}
+
 // Runs `args` (an argument vector, no shell of ours), its output and errors into `out`; its exit
 // status, or -1 where it did not run or end.
 int RunCapturing(const std::vector<std::string>& args, std::string& out) {
