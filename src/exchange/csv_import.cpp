@@ -243,7 +243,9 @@ std::map<int64_t, std::string> NamedTwice(Database& db, const StagedRows& rows,
       const OptInt heat = rows.Int(i, col.heat), lane = rows.Int(i, col.lane);
       const int kind = kind_of(i);
       if (kind == 1 || !lane || (kind == 0 && !heat)) continue;
-      if (kind == 0 && col.round >= 0 && rows.Text(i, col.name).empty()) continue;
+      if (kind == 0 && col.round >= 0 &&
+          !NamesAthlete(rows.Text(i, col.bib), rows.Text(i, col.name)))
+        continue;
       const std::optional<LineAthlete> who =
           NamedAthlete(rows.Text(i, col.bib), rows.Text(i, col.name));
       if (!who) continue;

@@ -51,6 +51,12 @@ constexpr int kDivision = 0, kEvent = 1, kRound = 2, kHeat = 3, kPlace = 4, kLan
 
 inline OptText Opt(std::string_view v) { return v.empty() ? OptText() : OptText(std::string(v)); }
 
+// Whether a results line names its athlete: by his name, or by his bib alone (an entrant of an
+// event without a competitor master may have nothing else); a line of neither is an empty lane.
+inline bool NamesAthlete(std::string_view bib, std::string_view name) {
+  return !name.empty() || !bib.empty();
+}
+
 bool BibRefused(std::string_view bib);
 
 // The highest heat an event holds, and the highest lane or trial order of its class.

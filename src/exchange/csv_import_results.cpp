@@ -54,11 +54,12 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
   if (c.positions.FirstWritten({c.event_id, c.round, l.heat})) WriteHeatWind(c, l.heat, l.wind);
   // The line's athlete, as the rows name him: a newcomer to the lane takes nothing of the row.
+  const bool named = NamesAthlete(Str(l.bib), Str(l.name));
   std::optional<std::string> who;
-  if (!Str(l.name).empty()) {
+  if (named) {
     bool ok = true;
     const OptInt bib = ParseBib(Str(l.bib), ok);
-    who = bib ? "#" + std::to_string(*bib) : *l.name;
+    who = bib ? "#" + std::to_string(*bib) : Str(l.name);
   }
   std::optional<TrackResult> res = FindTrackResult(c, l.heat, l.lane, pos, who);
   if (!res) {
@@ -76,10 +77,13 @@ void ResultTrack(RowContext& c, const ResultLine& l) {
   } else if (time.time) {
     res->time = time.time->time;
   }
+  // A line of nothing (no place, time or status) leaves its athlete no place: the place a row
+  // holds for nobody (its position) is no one's, and no place stands without a time.
+  if (!says.place && !res->status && !res->time) res->place.reset();
   if (l.remark) res->remark = l.remark;
   SaveTrackResult(c, *res, l.remark.has_value(), says,
                   time.time ? time.time->finer : std::nullopt);
-  if (Str(l.name).empty()) return;
+  if (!named) return;
   OptInt bib;
   if (!RowBib(c, l.id, l.bib, bib)) return;
   const OptInt slot = FindEntrySlot(c, l.heat, l.lane);
@@ -252,7 +256,7 @@ void CsvImport::DataHosei() {
     const int64_t id = rows.Id(i);
     OptInt heat = rows.Int(i, col::kHeat);
     OptInt lane = rows.Int(i, col::kLane);
-    const bool named = !rows.Text(i, col::kName).empty();
+    const bool named = NamesAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName));
     const bool continuation = rows.Text(i, col::kEvent).empty();
     continued_[i] = continuation;
     if (!continuation) {
@@ -353,11 +357,11 @@ void CsvImport::Add_Shumoku1() {
     const bool heat_beyond = cls.kind != 2 && heat && (*heat < 1 || *heat > kMostHeats);
     // A named line without a heat or lane (a runner under a line that passed none on) has no
     // place: refused, so that nobody is dropped unsaid.
-    const bool unplaced = (!heat || !lane) && !rows.Text(i, col::kName).empty();
+    const bool named = NamesAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName));
+    const bool unplaced = (!heat || !lane) && named;
     if (heat_beyond || (lane && *lane > MostLanes(cls)) || unplaced) {
       refusals_[i] = cls.kind == 2 ? kTrialOrderError : kHeatLaneError;
-    } else if ((cls.kind != 0 || !rows.Text(i, col::kName).empty()) &&
-               BibRefused(rows.Text(i, col::kBib))) {
+    } else if ((cls.kind != 0 || named) && BibRefused(rows.Text(i, col::kBib))) {
       refusals_[i] = kBibError;
     } else {
       refusals_[i] = ValueRefusal(cls, rows, i);
@@ -726,11 +730,50 @@ void CsvImport::UpdateEntry1(const ImportHooks& hooks) {
     order.push_back(i);
     place_keys[i] = PlaceKey(Opt(rows.Text(i, col::kPlace)));
   }
-  // Division, event, round, heat; within a heat the placed rows first by place as a number,
-  // then by lane and line.
+  // Where each line goes on its heat's screen: by its place, a line without one where its
+  // athlete stood (AthleteRows::ScreenKeys); a relay team's runner lines after every team line.
+  constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+  std::vector<std::pair<int64_t, int64_t>> screen(rows.size(), {kLast, kLast});
+  {
+    std::map<std::tuple<int64_t, int, int64_t>, std::vector<size_t>> heats;
+    for (const size_t i : order) {
+      const OptInt heat = rows.Int(i, col::kHeat);
+      if ((i < continued_.size() && continued_[i]) || !heat) continue;
+      const auto event = event_of_.find(
+          {std::string(rows.Text(i, col::kDivision)), std::string(rows.Text(i, col::kEvent))});
+      const auto round = round_of_.find({std::string(rows.Text(i, col::kDivision)),
+                                         std::string(rows.Text(i, col::kEvent)),
+                                         std::string(rows.Text(i, col::kRound))});
+      if (event == event_of_.end() || round == round_of_.end()) continue;
+      heats[{event->second, round->second, *heat}].push_back(i);
+    }
+    for (const auto& [heat, members] : heats) {
+      std::vector<views::ScreenLine> lines;
+      for (const size_t i : members) {
+        views::ScreenLine l;
+        if (place_keys[i] != kLast) l.place = place_keys[i];
+        l.status = !Mod0000::ParseStatus(rows.Text(i, col::kPlace)).empty();
+        l.lane = rows.Int(i, col::kLane);
+        l.refused = clashes_.count(i) > 0 || Refusal(i);
+        if (ResultEventClass(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent)).kind == 1) {
+          l.who = Opt(rows.Text(i, col::kAffiliation));
+        } else if (NamesAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName))) {
+          if (const auto who = NamedAthlete(rows.Text(i, col::kBib), rows.Text(i, col::kName)))
+            l.who = who->key;
+        }
+        lines.push_back(std::move(l));
+      }
+      const auto keys =
+          athletes_->ScreenKeys(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat), lines);
+      for (size_t k = 0; k < members.size(); ++k) screen[members[k]] = keys[k];
+    }
+  }
+  // Division, event, round, heat; within a heat by the screen keys, then the rows with a place
+  // or status by place as a number, then by lane and line.
   auto key = [&](size_t i) {
     return std::make_tuple(rows.Text(i, col::kDivision), rows.Text(i, col::kEvent),
                            rows.Text(i, col::kRound), rows.Int(i, col::kHeat).value_or(0),
+                           screen[i].first, screen[i].second,
                            rows.Text(i, col::kPlace).empty() ? 1 : 0, place_keys[i],
                            rows.Int(i, col::kLane).value_or(0), rows.Id(i));
   };

@@ -302,7 +302,7 @@ CompetitorData WidenedAffiliation(const CompetitorData& d);
 // A result file's competitor into an entry or field row: matched against the event's master
 // (whose spelling of the name stands, and whose affiliation reading stands in where the file
 // carries none), affiliation and its reading widened; what is the athlete's own comes with him
-// (AthleteRows::Enter).
+// (AthleteRows::Enter), his [マスタ外] included (AthleteRows::KeptOutside).
 template <class... More>
 void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot,
                            const CompetitorData& d, std::string_view more, const More&... values) {
@@ -312,7 +312,13 @@ void WriteResultCompetitor(RowContext& c, const std::string& table, int64_t slot
         d.bib ? "#" + std::to_string(*d.bib) : d.name);
   }
   CompetitorData found;
-  const bool outside = c.matcher.Match(c.master, d, {}, &found);
+  // A line naming its athlete by his bib alone gives the master nothing to match or to learn.
+  bool outside = d.name.empty() || c.matcher.Match(c.master, d, {}, &found);
+  if (c.athletes) {
+    const std::optional<std::string> who =
+        d.bib ? "#" + std::to_string(*d.bib) : NullIfEmpty(d.name);
+    if (who) outside = c.athletes->KeptOutside(table, slot, *who).value_or(outside);
+  }
   CompetitorData w = WidenedAffiliation(d);
   if (!found.name.empty()) w.name = found.name;
   if (w.affiliation_reading.empty()) w.affiliation_reading = found.affiliation_reading;

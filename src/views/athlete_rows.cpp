@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "core/cp932.h"
@@ -38,7 +39,8 @@ std::string AthleteKey(std::string_view who) { return widthkana::ToWide(Mod0000:
 std::string TrackAthletesSql(int kind, const char* where) {
   const bool relay = kind == 1;
   return std::string("SELECT r.[ID], ") + (relay ? kTeamWho : kWho) +
-         ", r.[ラウンド], r.[組], r.[失格棄権] FROM [マスタ_トラック記録] AS r JOIN " +
+         ", r.[ラウンド], r.[組], r.[失格棄権], r.[レーン], IFNULL(r.[画面表示順], 0), " +
+         (relay ? "NULL" : "e.[マスタ外]") + ", r.[着順] FROM [マスタ_トラック記録] AS r JOIN " +
          (relay ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
          " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
          " AND e.[レーン] = r.[レーン] WHERE " +
@@ -47,7 +49,9 @@ std::string TrackAthletesSql(int kind, const char* where) {
 
 std::string FieldAthletesSql(const char* where) {
   return std::string("SELECT e.[ID], ") + kWho +
-         ", NULL, NULL, e.[失格棄権] FROM [マスタ_フィールド] AS e WHERE " + where;
+         ", NULL, NULL, e.[失格棄権], NULL, NULL, e.[マスタ外] FROM [マスタ_フィールド] AS e"
+         " WHERE " +
+         where;
 }
 
 // The first athlete each row names, rows of nobody left out; each row read with its athlete is
@@ -142,6 +146,13 @@ void AthleteRows::Hold(int64_t event_id) {
         if (st.IsNull(2) || st.IsNull(3)) return;
         track_status_.try_emplace({event_id, static_cast<int>(st.Int64(2)), st.Int64(3), who},
                                   st.OptText(4));
+        if (!st.IsNull(5)) {
+          held_lanes_.try_emplace(
+              {event_id, static_cast<int>(st.Int64(2)), st.Int64(3), st.Int64(5)},
+              HeldLane{who, st.Int64(6),
+                       st.IsNull(7) ? std::nullopt : std::optional<bool>(st.Int64(7) != 0),
+                       st.OptInt64(8), HasStatus(st.Text(4))});
+        }
       },
       event_id);
   HoldOwn(kind, event_id);
@@ -150,6 +161,7 @@ void AthleteRows::Hold(int64_t event_id) {
         db_, FieldAthletesSql("e.[種目ID] = ?"), held_field_,
         [&](const Statement& st, const std::string& who) {
           field_status_.try_emplace({event_id, who}, st.OptText(4));
+          field_outside_.try_emplace(st.Int64(0), st.Int64(7) != 0);
         },
         event_id);
   }
@@ -200,6 +212,62 @@ std::optional<TrackResult> AthleteRows::FindTrack(int64_t event_id, int round, i
     }
   }
   return r;
+}
+
+std::vector<std::pair<int64_t, int64_t>> AthleteRows::ScreenKeys(
+    int64_t event_id, int round, int64_t heat, const std::vector<ScreenLine>& lines) const {
+  constexpr int64_t kAfter = std::numeric_limits<int64_t>::max();
+  std::vector<std::pair<int64_t, int64_t>> keys(lines.size(), {kAfter, kAfter});
+  std::vector<std::pair<int64_t, size_t>> stood;  // screen position before, line
+  bool as_held = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ScreenLine& l = lines[i];
+    if (l.place) keys[i].first = *l.place;
+    if (!l.lane || (!l.who && !l.refused)) continue;
+    const auto held = held_lanes_.find({event_id, round, heat, *l.lane});
+    if (held == held_lanes_.end()) continue;
+    const HeldLane& h = held->second;
+    // A relay team of a name two teams of the round share is known by its slot too.
+    if (!l.refused && h.who != AthleteKey(*l.who) && h.who.rfind(AthleteKey(*l.who + " @"), 0) != 0)
+      continue;
+    keys[i].second = h.order;
+    stood.emplace_back(h.order, i);
+    const bool same = l.refused || (l.place ? !h.status && h.place == l.place
+                                            : (l.status ? h.status : !h.status && !h.place));
+    as_held = as_held && same;
+  }
+  std::sort(stood.begin(), stood.end());
+  if (as_held && !stood.empty()) {
+    for (const auto& [order, i] : stood) keys[i].first = 0;
+    return keys;
+  }
+  int64_t above = 0;
+  for (const auto& [order, i] : stood) {
+    if (lines[i].place) {
+      above = *lines[i].place;
+    } else {
+      keys[i].first = above;
+    }
+  }
+  return keys;
+}
+
+std::optional<bool> AthleteRows::KeptOutside(std::string_view table, int64_t id,
+                                             std::string_view who) const {
+  if (table == "マスタ_フィールド") {
+    const auto held = held_field_.find(id);
+    if (held == held_field_.end() || held->second != AthleteKey(who)) return std::nullopt;
+    return field_outside_.at(id);
+  }
+  if (table != "マスタ_エントリー") return std::nullopt;
+  Statement st = db_.Prepare(
+      "SELECT [種目ID], [ラウンド], [組], [レーン] FROM [マスタ_エントリー] WHERE [ID] = ?");
+  st.BindAll(id);
+  if (!st.Step() || st.IsNull(1) || st.IsNull(2) || st.IsNull(3)) return std::nullopt;
+  const auto held =
+      held_lanes_.find({st.Int64(0), static_cast<int>(st.Int64(1)), st.Int64(2), st.Int64(3)});
+  if (held == held_lanes_.end() || held->second.who != AthleteKey(who)) return std::nullopt;
+  return held->second.outside;
 }
 
 void AthleteRows::TakeTrack(const TrackResult& row) {

@@ -61,6 +61,16 @@ class RoundSettle;
 // Where an athlete's entry stands: an individual entry slot, a relay team's slot, a field row.
 enum class EntryRow { kIndividual = 0, kRelay = 1, kField = 2 };
 
+// A line of a heat as an import puts it on the heat's screen.
+struct ScreenLine {
+  std::optional<int64_t> place;  // the place it gives; none beside a status or with nothing
+  std::optional<int64_t> lane;
+  bool status = false;             // its place cell holds a status word
+  std::optional<std::string> who;  // as FindTrack takes it
+  // A refused line writes nothing: whoever held its lane keeps his row, at the line's place.
+  bool refused = false;
+};
+
 class AthleteRows {
  public:
   // `settle`: the settle of the import's rounds when it outlives these rows (an import that
@@ -81,6 +91,21 @@ class AthleteRows {
   std::optional<TrackResult> FindTrack(int64_t event_id, int round, int64_t heat,
                                        std::optional<int64_t> lane, int position,
                                        std::optional<std::string_view> who = std::nullopt);
+  // The keys the lines of one heat go onto its screen by, in order of them. Where every line
+  // whose athlete held a row of the heat gives him the place he held (a status where he had
+  // one, nothing where he had neither), the file says nothing new of their order: they keep
+  // the order they stood in, a typed time's place left where it was put included. Else a line
+  // goes by the place it gives; a line without a place whose athlete held a row stays behind
+  // the placed athlete he stood behind (first where none stood above him), as his hidden place
+  // or his want of one put him there; of one key, the athletes in the order they stood. Lines
+  // of newcomers last of their key, a line without a place or a row before after every other.
+  std::vector<std::pair<int64_t, int64_t>> ScreenKeys(int64_t event_id, int round, int64_t heat,
+                                                      const std::vector<ScreenLine>& lines) const;
+  // The [マスタ外] of the athlete `who` ("#" and his bib, else his name) where the entry slot
+  // (table マスタ_エントリー) or field row `id` now written held him before the import: a file
+  // says nothing of whether he was typed in, so the athlete it names where he stood keeps his
+  // own, whatever a master, or the want of one, would make of him. Nothing for a newcomer.
+  std::optional<bool> KeptOutside(std::string_view table, int64_t id, std::string_view who) const;
   // Takes the found row for the line before it is written: it moves to its position (the row
   // there takes its place), and a row taken over from another athlete, or from nobody, loses the
   // status, remark and detail time it held.
@@ -128,6 +153,16 @@ class AthleteRows {
   RoundSettle* settle_;
   std::set<int64_t> held_events_;
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
+  // Who held each lane of a heat before the import, and at which screen position.
+  struct HeldLane {
+    std::string who;
+    int64_t order = 0;
+    std::optional<bool> outside;  // [マスタ外] of his slot (none for a relay team)
+    std::optional<int64_t> place;
+    bool status = false;
+  };
+  std::map<int64_t, bool> field_outside_;  // field row -> its [マスタ外] before the import
+  std::map<std::tuple<int64_t, int, int64_t, int64_t>, HeldLane> held_lanes_;
   // Each athlete's status before the import: by his heat, or by his field event.
   std::map<std::tuple<int64_t, int, int64_t, std::string>, std::optional<std::string>>
       track_status_;

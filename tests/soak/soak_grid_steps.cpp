@@ -355,8 +355,10 @@ void TypeOnAthlete(StepRun& run, const Target& t) {
   if (!run.expect.refused) {
     Expect::Given& g = Give(run, key);
     if (kind == "finetime") {
-      // Rounded up to the round's tenths as the device's time is, or refused by name.
-      g.time = StoredTime(run.before, t.event, t.round, value, true);
+      // Rounded up to the round's tenths as the device's time is, or refused by name. A road
+      // race reads it as any time typed there: its point parts minutes from seconds, as the
+      // results page documents, so 23.37 is 23:37 (and 21.75 refused), never 23.37 s.
+      g.time = StoredTime(run.before, t.event, t.round, value, !RoadRace(run.before, t.event));
       run.expect.refusal_allowed = true;
     } else if (kind == "time") {
       g.time = StoredTime(run.before, t.event, t.round, value);

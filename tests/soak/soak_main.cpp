@@ -11,7 +11,8 @@
 //                    the files the steps wrote
 //
 // A failure prints its SOAK_SEED, what broke, the fewest steps that still break it and the
-// command that replays them; the program then ends with status 1.
+// command that replays them; the program then ends with status 1. A full disk stops it with a
+// message that says so and status 3: a run that met it judged nothing of the program.
 
 #include <algorithm>
 #include <chrono>
@@ -42,16 +43,14 @@ struct OpenFault {
   int issue;  // 0: found by the soak, not filed yet
   const char* fault;
 };
+// A kind left out leaves out the federation files' read-back into a fresh meet with it (readback
+// of the results CSV is played).
 const OpenFault kShortRunLeavesOut[] = {
-    {"csv", 0,
+    {"federation", 106,
      "a status whose hidden place stands beside runners of that place moves on a read-back to "
-     "the end of its heat's screen order"},
-    {"federation", 0,
-     "a status whose hidden place stands beside runners of that place moves on a read-back to "
-     "the end of its heat's screen order (the files list statuses after the places)"},
-    {"readback", 0,
-     "ranking groups come back as divisions: the federation files write a grouped athlete's "
-     "group as his クラス, and a fresh meet has no division to put it beside"},
+     "the end of its heat's screen order (the files list statuses after the places); read into "
+     "a fresh meet, ranking groups come back as divisions: the federation files write a grouped "
+     "athlete's group as his クラス, and a fresh meet has no division to put it beside"},
 };
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind it draws and
@@ -132,7 +131,24 @@ void Report(const std::string& run_name, const RunResult& r, const RunOptions& o
 
 }  // namespace
 
+int Soak(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  // Whatever stops the soak is told, never an abort: a full disk, or the soak's own error.
+  try {
+    return Soak(argc, argv);
+  } catch (const std::exception& e) {
+    const fs::path folder = fs::temp_directory_path();
+    if (DiskFull(folder, {e.what()})) {
+      std::cout << DiskFullText(folder);
+      return 3;
+    }
+    std::cout << "SOAK STOPPED by an error of its own: " << e.what() << "\n";
+    return 2;
+  }
+}
+
+int Soak(int argc, char** argv) {
   bool short_run = false, verbose = false;
   std::string replay;
   for (int i = 1; i < argc; ++i) {
@@ -174,6 +190,10 @@ int main(int argc, char** argv) {
     options.verbose = true;
     if (!Env("SOAK_KEEP").empty()) options.keep = Env("SOAK_KEEP");
     const RunResult r = PlayGiven(*steps, options);
+    if (r.disk_full) {
+      std::cout << DiskFullText(options.folder);
+      return 3;
+    }
     if (r.ok) {
       std::cout << "replay: " << r.steps.size() << " steps, " << r.checks
                 << " invariant checks, nothing broke\n";
@@ -221,13 +241,19 @@ int main(int argc, char** argv) {
     const std::string name = "SOAK_SEED=" + std::to_string(run);
     if (verbose) std::cout << name << "\n";
     const RunResult r = PlayDrawn(run, options);
+    if (r.disk_full) {
+      totals.Print(elapsed());
+      std::cout << DiskFullText(options.folder);
+      return 3;
+    }
     totals.Add(r);
     if (!r.ok) {
       ++totals.failures;
       const bool first_of_its_kind = totals.signatures.insert(r.signature).second;
-      // A run given a time shrinks within it, a little past it at the most.
+      // A run given a time shrinks within it, a minute or so past it at the most: a fault met
+      // near the end still gets the plays a replay of a few steps takes.
       const double shrink_seconds =
-          seconds > 0 ? std::clamp(seconds - elapsed(), 20.0, 120.0) : 300.0;
+          seconds > 0 ? std::clamp(seconds - elapsed(), 60.0, 180.0) : 300.0;
       Report(name, r, options, first_of_its_kind, shrink_seconds);
     }
   }

@@ -6,25 +6,39 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <set>
 
 #include "core/error.h"
+#include "core/error_handling.h"
 #include "programme/random_source.h"
 #include "soak/soak_checks.h"
 
 namespace ryvale::soak {
 namespace fs = std::filesystem;
-namespace {
 
-// What broke without its numbers and quoted values: two failures of one fault read alike, a
-// time on the wrong athlete and a status on the wrong athlete do not.
 std::string SignatureOf(const Step& step, const std::vector<std::string>& broken) {
   std::string first = broken.empty() ? "" : broken.front();
   const size_t line_end = first.find('\n');
-  if (line_end != std::string::npos) first.resize(line_end);
+  // A difference of tables names its first table: a read-back that changes the entries and one
+  // that moves result rows are two faults, which a shrink must not trade for each other.
+  if (line_end != std::string::npos) {
+    const size_t table = first.find_first_of("-+~", line_end + 1);
+    const size_t colon = table == std::string::npos ? table : first.find(':', table);
+    const std::string named =
+        table == line_end + 1 && colon != std::string::npos && first.find('\n', table) > colon
+            ? " " + first.substr(table + 2, colon - table - 2)
+            : "";
+    first.resize(line_end);
+    first += named;
+  }
   std::string out;
   bool quoted = false;
-  for (char c : first) {
-    if (c == '\'') {
+  for (size_t i = 0; i < first.size(); ++i) {
+    const char c = first[i];
+    // A quote opens after a blank or a bracket and closes at the next: the apostrophe of
+    // "meet's" is a letter of the text, else all after it would be dropped as quoted.
+    const bool opens = i == 0 || first[i - 1] == ' ' || first[i - 1] == '(';
+    if (c == '\'' && (quoted || opens)) {
       quoted = !quoted;
       continue;
     }
@@ -34,6 +48,8 @@ std::string SignatureOf(const Step& step, const std::vector<std::string>& broken
   }
   return step.kind + ": " + out;
 }
+
+namespace {
 
 // What another operator's view shows that the step changed, in the keys of Expect::writes:
 // "event/round/R" where an athlete's value changed, "event/round/E" where an entrant did,
@@ -142,6 +158,9 @@ class Player {
       result.ok = false;
       result.broken = report.broken;
       result.signature = SignatureOf(step, report.broken);
+      std::vector<std::string> said = report.broken;
+      for (const auto& m : world_->prompter.messages) said.push_back(m.text);
+      result.disk_full = DiskFull(folder_, said);
       return false;
     }
     return true;
@@ -159,23 +178,64 @@ class Player {
 
 }  // namespace
 
+namespace {
+
+// A run that could not go on (its copy of the meet not made, a step's files not written): a
+// failure of the run, told by what stopped it; a full disk told as such.
+void Stopped(RunResult& result, const RunOptions& options, const std::string& what) {
+  result.ok = false;
+  result.broken.push_back("the run stopped: " + what);
+  result.signature = "run stopped";
+  result.disk_full = DiskFull(options.folder, {what});
+}
+
+}  // namespace
+
+bool DiskFull(const fs::path& folder, const std::vector<std::string>& said) {
+  for (const std::string& text : said) {
+    if (Mod0070::MachineFailureOf(0, text) == Mod0070::MachineFailure::kDiskFull) return true;
+  }
+  // A run's meet and files take a few hundred kilobytes: less room than a few of them is full.
+  constexpr std::uintmax_t kRoomForARun = 8u << 20;
+  std::error_code ec;
+  const fs::space_info space = fs::space(folder, ec);
+  return !ec && space.available < kRoomForARun;
+}
+
+std::string DiskFullText(const fs::path& folder) {
+  std::error_code ec;
+  const fs::space_info space = fs::space(folder, ec);
+  return "SOAK STOPPED: the disk holding " + folder.string() + " is full" +
+         (ec ? std::string() : " (" + std::to_string(space.available / 1024) + " KiB free)") +
+         ": nothing of the program was judged by the run that met it.\n"
+         "  Free some space there (or set TMPDIR to a folder on another disk) and run again.\n";
+}
+
 RunResult PlayDrawn(uint64_t run, const RunOptions& options) {
   RunResult result;
-  Player player(options);
-  Rng rng(run);
-  for (int i = 0; i < options.steps; ++i) {
-    if (options.stop && options.stop()) break;
-    const Step step = DrawStep(rng, player.world(), player.state(), options.skipped);
-    if (!player.Play(step, result)) break;
+  try {
+    Player player(options);
+    Rng rng(run);
+    for (int i = 0; i < options.steps; ++i) {
+      if (options.stop && options.stop()) break;
+      const Step step = DrawStep(rng, player.world(), player.state(), options.skipped);
+      if (!player.Play(step, result)) break;
+    }
+  } catch (const std::exception& e) {
+    Stopped(result, options, e.what());
   }
   return result;
 }
 
 RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options) {
   RunResult result;
-  Player player(options);
-  for (const Step& step : steps) {
-    if (!player.Play(step, result)) break;
+  try {
+    Player player(options);
+    for (const Step& step : steps) {
+      if (!player.Play(step, result)) break;
+    }
+  } catch (const std::exception& e) {
+    Stopped(result, options, e.what());
   }
   return result;
 }
@@ -187,6 +247,31 @@ std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
     return budget-- > 0 && still_fails(steps);
   };
   std::vector<Step> current = failing;
+  // Cheap cuts first, each one play: the steps of each event the failing step does not name, and
+  // the steps that only read the meet. A fault lies mostly in one event, and each cut can take
+  // half a run at once where halving chunks of a long run spends a play on every half.
+  if (!current.empty()) {
+    const auto event_of = [](const Step& s) {
+      static const std::set<std::string> kEvents = {"m100", "relay", "jump", "m200"};
+      return !s.args.empty() && kEvents.count(s.args[0]) ? s.args[0] : std::string();
+    };
+    static const std::set<std::string> kReaders = {"output", "rank", "readback", "badfile"};
+    std::vector<std::function<bool(const Step&)>> cuts;
+    std::set<std::string> others;
+    for (const Step& s : current) others.insert(event_of(s));
+    others.erase("");
+    others.erase(event_of(current.back()));
+    for (const std::string& e : others) {
+      cuts.push_back([e, event_of](const Step& s) { return event_of(s) == e; });
+    }
+    cuts.push_back([](const Step& s) { return kReaders.count(s.kind) > 0; });
+    for (const auto& cut : cuts) {
+      std::vector<Step> without(current.begin(), current.end() - 1);
+      std::erase_if(without, cut);
+      without.push_back(current.back());
+      if (without.size() < current.size() && fails(without)) current = std::move(without);
+    }
+  }
   size_t chunks = 2;
   while (current.size() >= 2 && budget > 0) {
     const size_t size = (current.size() + chunks - 1) / chunks;

@@ -40,7 +40,20 @@ struct RunResult {
   std::string signature;  // what broke, without its numbers: the shrinker keeps to it
   int checks = 0;
   std::map<std::string, KindCounts> kinds;
+  // The run stopped because the disk of its folder is full: nothing of the program was judged.
+  bool disk_full = false;
 };
+
+// Whether what a failure says, or the space left in `folder`, tells a full disk (the program's
+// own judgement of an error's text, as its error box gives it).
+bool DiskFull(const std::filesystem::path& folder, const std::vector<std::string>& said);
+// What the soak prints when the disk is full: what happened, where, and what to do.
+std::string DiskFullText(const std::filesystem::path& folder);
+
+// What broke without its numbers and quoted values: two failures of one fault read alike, a
+// time on the wrong athlete and a status on the wrong athlete do not, nor a difference of tables
+// that begins in another table.
+std::string SignatureOf(const Step& step, const std::vector<std::string>& broken);
 
 // Plays `count` steps drawn from run number `run` (SOAK_SEED).
 RunResult PlayDrawn(uint64_t run, const RunOptions& options);
@@ -50,8 +63,10 @@ RunResult PlayGiven(const std::vector<Step>& steps, const RunOptions& options);
 // and about `seconds` seconds (the fewest found by then).
 std::vector<Step> Shrink(const std::vector<Step>& failing, const std::string& signature,
                          const RunOptions& options, int budget = 400, double seconds = 300);
-// Delta debugging over a list of steps: chunks dropped while `still_fails` holds of what is
-// left, halving them while none can go, down to single steps. At most `budget` calls.
+// Delta debugging over a list of steps: first the steps of each event the last step does not
+// name, then the steps that only read the meet, each dropped at once where `still_fails` still
+// holds; then chunks dropped while it holds of what is left, halving them while none can go, down
+// to single steps. At most `budget` calls.
 std::vector<Step> ShrinkWith(const std::vector<Step>& failing,
                              const std::function<bool(const std::vector<Step>&)>& still_fails,
                              int budget);

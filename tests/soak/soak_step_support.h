@@ -75,6 +75,8 @@ Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& 
                bool received = false);
 // What the operator types for a time of `hundredths` in the round (see StoredTime).
 std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredths, bool digits);
+// Whether the event is a road race (its typed times h mm ss, a point parting minutes from seconds).
+bool RoadRace(const MeetState& m, int32_t event);
 // Whether a time may be typed as its digits alone in the round (electronic, seconds form).
 bool DigitsTyped(const MeetState& m, int32_t event, int round);
 

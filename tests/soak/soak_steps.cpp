@@ -129,6 +129,11 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
     } else {
       s = DrawSettingStep(rng, world, state, kind);
     }
+    // Reading the federation files into a fresh meet is federation work: left out with it.
+    if (s && s->kind == "readback" && skipped.count("federation") && !s->args.empty() &&
+        s->args[0] == "federation") {
+      continue;
+    }
     if (s) {
       // A quarter of the steps are the second operator's: his writes make the first one's view
       // stale, and the first one's his.
@@ -438,7 +443,14 @@ Opt StoredTime(const MeetState& m, int32_t event, int round, const std::string& 
   const RoundForm form = FormOf(m, event, round);
   const size_t dot = text.find('.');
   try {
-    if (form.road && !received) return std::stoll(text);
+    if (form.road && !received) {
+      // A typed road time's point parts minutes from seconds: its digits are h mm ss.
+      std::string digits;
+      for (char c : text) {
+        if (c != '.') digits += c;
+      }
+      return std::stoll(digits);
+    }
     if (form.hand && !received && dot != std::string::npos && text.size() - dot == 2) {
       // "s.t": seconds and tenths.
       const int64_t tenths = std::stoll(text.substr(0, dot)) * 10 + (text[dot + 1] - '0');
@@ -484,6 +496,8 @@ std::string TypedTime(const MeetState& m, int32_t event, int round, int hundredt
   }
   return buf;
 }
+
+bool RoadRace(const MeetState& m, int32_t event) { return FormOf(m, event, 0).road; }
 
 bool DigitsTyped(const MeetState& m, int32_t event, int round) {
   const auto it = m.events.find(event);

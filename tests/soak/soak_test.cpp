@@ -3,6 +3,9 @@
 // replays step for step from the text it prints.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -410,6 +413,138 @@ TEST(SoakShrink, KeepsOnlyTheStepsThatBreakIt) {
   }
 }
 
+// A long run whose fault lies in one event and a few steps: the cheap cuts (the other events'
+// steps, the steps that only read) take most of it in a few plays, so a shrink of few plays
+// still reaches the steps that break it, as halving chunks alone did not (runs of 200 steps
+// once printed replays of 100 and more).
+TEST(SoakShrink, ReachesTheFewStepsOfALongRunInFewPlays) {
+  const std::vector<std::string> events = {"m100", "relay", "jump", "m200"};
+  std::vector<Step> run;
+  for (int i = 0; i < 240; ++i) {
+    run.push_back(i % 5 == 4 ? Step{"output", 1, {"web", std::to_string(i)}}
+                             : Step{"time", 1, {events[static_cast<size_t>(i % 5) % 4],
+                                                std::to_string(i)}});
+  }
+  const std::vector<int> needed = {0, 120, 235};  // m100 steps, the last of them failing
+  run.resize(236);
+  int plays = 0;
+  const auto breaks = [&](const std::vector<Step>& steps) {
+    ++plays;
+    size_t at = 0;
+    for (const Step& s : steps) {
+      if (at < needed.size() && s.args[1] == std::to_string(needed[at])) ++at;
+    }
+    return at == needed.size();
+  };
+  const std::vector<Step> fewest = ShrinkWith(run, breaks, 60);
+  std::vector<int> kept;
+  for (const Step& s : fewest) kept.push_back(std::stoi(s.args[1]));
+  EXPECT_EQ(kept, needed) << plays << " plays";
+}
+
+// Runs `args` (an argument vector, no shell of ours), its output and errors into `out`; its exit
+// status, or -1 where it did not run or end.
+int RunCapturing(const std::vector<std::string>& args, std::string& out) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_ends[1]);
+  out.clear();
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+  ::close(pipe_ends[0]);
+  if (rc != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two failures are one fault when they read alike without their numbers and quoted values: the
+// apostrophe of "meet's" quotes nothing (it once cut every read-back's text to "the meet", so a
+// shrink traded one fault for another), and a difference of tables names the table it begins in.
+TEST(SoakShrink, OneFaultIsToldFromAnother) {
+  const std::string read_back = "the meet's own file read back changed it:\n";
+  const struct {
+    const char* what;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"one fault on other athletes", "athlete 1/0/1/2: time 1052 for 1053",
+       "athlete 4/2/1/7: time 2390 for 2391", true},
+      {"a time and a status", "athlete 1/0/1/2: time 1052 for 1053",
+       "athlete 1/0/1/2: status '失格' for ''", false},
+      {"quoted values left out", "athlete 1/0/1/2: status '失格' for ''",
+       "athlete 1/0/1/4: status '欠場' for '途棄'", true},
+      {"the rows of a heat moved, twice",
+       read_back + "- マスタ_トラック記録: 11|1|0|2|3|3|4|107\n+ マスタ_トラック記録: 11|1|0|2|5",
+       read_back + "- マスタ_トラック記録: 25|2|2|1|1|1|2|4156\n+ マスタ_トラック記録: 25|2|2|1|8",
+       true},
+      {"rows moved, entries changed",
+       read_back + "- マスタ_トラック記録: 11|1|0|2|3|3|4|107\n+ マスタ_トラック記録: 11|1|0|2|5",
+       read_back + "- マスタ_エントリー: 9|1|0|2|1|109\n+ マスタ_エントリー: 9|1|0|2|1|109", false},
+      {"a read-back and a refused step that wrote",
+       read_back + "- マスタ_トラック記録: 11|1|0|2|3|3|4|107",
+       "a refused step wrote:\n- マスタ_トラック記録: 11|1|0|2|3|3|4|107", false},
+  };
+  const Step csv{"csv", 1, {"0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SignatureOf(csv, {c.a}) == SignatureOf(csv, {c.b}), c.same)
+        << c.what << "\n"
+        << SignatureOf(csv, {c.a}) << "\n"
+        << SignatureOf(csv, {c.b});
+  }
+}
+
+// A full disk stops the soak with a message saying so and status 3: while the meet is built, or
+// in the middle of a run (its copy of the meet made, the outputs' files fill the disk); never an
+// abort, nor a fault of the program with a replay. Played in a mount namespace of its own, with a
+// small tmpfs as the temporary folder; skipped where the machine allows no such namespace.
+TEST(SoakDiskFull, IsToldAsSuch) {
+  const std::string soak = std::string(RYVALE_BUILD_DIR) + "/ryvale_soak";
+  test::TempDir dir;
+  const auto run = [&](const std::string& size, const std::string& replay, std::string& out) {
+    std::vector<std::string> args = {
+        "unshare",
+        "-m",
+        "sh",
+        "-c",
+        "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" || exit 99; TMPDIR=\"$2\" exec \"$3\" "
+        "--replay \"$4\"",
+        "sh",
+        size,
+        dir.path().string(),
+        soak,
+        replay};
+    return RunCapturing(args, out);
+  };
+  std::string out;
+  if (run("1m", "redraw@1", out) != 0) GTEST_SKIP() << "no mount namespace here: " << out;
+  const struct {
+    const char* size;
+    const char* replay;
+  } cases[] = {
+      {"100k", "redraw@1"},
+      {"600k", "output@1 web 0; output@1 document 0; output@1 programme 0; output@1 excellist 0"},
+  };
+  for (const auto& c : cases) {
+    const int status = run(c.size, c.replay, out);
+    EXPECT_EQ(status, 3) << c.size << "\n" << out;
+    EXPECT_NE(out.find("SOAK STOPPED: the disk holding"), std::string::npos) << c.size << out;
+    EXPECT_EQ(out.find("replay broke"), std::string::npos) << c.size << "\n" << out;
+  }
+}
+
 // Runs played on a meet built afresh in a folder of their own.
 class SoakRun : public ::testing::Test {
  protected:
@@ -645,6 +780,64 @@ TEST_F(SoakRun, ARunnerBackInATieOfThreeLeavesTheNextPlaceFourth) {
   const RunResult r = PlayGiven(*steps, options);
   EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
   EXPECT_EQ(r.steps.size(), steps->size());
+}
+
+// The meet's own results CSV read back changes nothing, the screen order of a heat kept: a
+// status standing before the runner of its hidden place (the relay's team disqualified after it
+// won), a status without a place between placed runners, two statuses in a row, a heat whose
+// rows a typed time or a paste left out of the order of their places; an event whose
+// master MARK5 took away keeps each entrant's マスタ外 (a file says nothing of it), and an entrant
+// of it typed by his bib alone, a line with no name, stays in his lane. Read into a fresh meet,
+// runners whose times a change of the 200m's form deleted get no place there either.
+TEST_F(SoakRun, TheMeetsOwnResultsReadBackChangeNothing) {
+  BuildMeet(options.base);
+  const std::string paste_statuses =
+      "paste@2 m100 0 2 1 NUMBER 109,1,10.4,|111,3,10.6,|112,4,10.7,失格|110,2,10.8,記ﾅｼ|"
+      "114,6,10.9,; ";
+  const std::string cases[] = {
+      "heat@2 relay 2 1 2:41.56,3:41.63,5:41.77,1:41.77,6:41.87,8:41.92,7:41.92,4:41.98; "
+      "pastestatus@2 relay 2 1 2 失格; csv@1 9",
+      "paste@2 m100 0 2 1 CHAKU 1,111,3,10.62,|2,114,6,10.71,|,116,8,10.81,dns|3,113,5,10.88,; "
+      "csv@2 0",
+      paste_statuses + "csv@1 5",
+      paste_statuses + "build@1 m100; mark5@1 m100 2 1 4:11.47,5:11.62; csv@1 1",
+      "heat@2 m100 0 2 5:11.31,4:11.32,2:11.49,7:11.53,3:11.72,8:11.92,6:12.11,1:12.30; "
+      "build@2 m100; entry@1 m100 0 2 5:117; mark5@1 m100 2 1 5:10.37,3:10.39,4:10.46,6:10.48; "
+      "entry@1 m100 0 2 5:113; csv@1 14",
+      "mark5@1 m100 0 2 8:11.27,3:11.30,1:11.35,5:11.36,4::DNS,6:11.39,7:11.44,2:11.50; "
+      "time@1 m100 0 2 4 10.49; status@2 m100 0 2 4 ~; csv@1 0",
+      "entry@1 m100 0 1 8:120; paste@2 m100 0 1 1 NUMBER 103,3,11.64,失格|106,6,11.77,|"
+      "101,1,11.94,|107,7,11.99,失格|120,8,12.09,|102,2,12.11,|104,4,12.19,|105,5,12.32,欠場; "
+      "paste@1 m100 0 1 1 CHAKU 1,101,1,10.20,|2,107,7,10.30,|3,105,5,10.46,|4,104,4,10.49,|"
+      "5,102,2,10.53,失格|5,106,6,10.54,dns|,103,3,10.73,dns|5,120,8,10.91,; "
+      "paste@1 m100 0 1 1 NUMBER 107,7,11.43,|120,8,11.48,失格|103,3,11.58,|101,1,11.76,dq|"
+      "102,2,11.80,|104,4,11.91,途棄|106,6,12.02,|105,5,12.05,; csv@1 5",
+      "paste@1 m200 2 1 1 CHAKU ,404,4,22.90,欠場|1,408,8,22.94,|2,403,3,22.98,|,405,5,23.13,dns; "
+      "road@1 m200 road; road@1 m200 track; readback@1 csv",
+  };
+  for (const std::string& text : cases) {
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value()) << text;
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << text << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size()) << text;
+  }
+}
+
+// A time typed into a road race is read as the results page documents it: its point parts
+// minutes from seconds (23.37 is 23:37, 23.5 is 2:35, 21.75 refused), also where the soak types
+// a hand time's hundredths; the soak once expected 23.37 s there.
+TEST_F(SoakRun, AFineTimeInARoadRaceIsMinutesAndSeconds) {
+  BuildMeet(options.base);
+  for (const char* typed : {"23.37", "23.5", "21.75"}) {
+    const auto steps = ParseSteps(
+        std::string("road@2 m200 road; receive@2 m200 2 1 1:23.36; finetime@2 m200 2 1 1 ") +
+        typed);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << typed << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size()) << typed;
+  }
 }
 
 }  // namespace
