@@ -467,6 +467,7 @@ TEST_F(WaysOutTest, TheCloseTheToolbarAndTheCheckerSaveTheOpenCellOnItsOwnView) 
       {"a lane in the relay's results", "C4000021", "LANE", "4"},
       {"a time in the relay's results", "C4000021", "REC", "3945"},
       {"a mark in the long jump", "C5000031", "REC", "812"},
+      {"a bib in the long jump", "C5000031", "NUMBER", "305"},
       {"a bib in the 400m's entries", "C2000016", "NUMBER", "109"},
   };
   enum Way { kFileEnd, kTheCross, kEntryButton, kResultsButton, kChecker };
@@ -519,11 +520,32 @@ TEST_F(WaysOutTest, TheCloseTheToolbarAndTheCheckerSaveTheOpenCellOnItsOwnView) 
     const bool entries = std::string(cell.node).substr(0, 2) == "C2";
     const bool track = std::string(cell.node).substr(0, 2) == "C4";
     for (const auto& way : ways) {
-      // The field view shows its entries itself: its toolbar has no エントリ.
-      if (way.way == kEntryButton && !track) continue;
-      if (way.way == kResultsButton && !entries) continue;
-      if (way.way == kChecker && !track) continue;
       SCOPED_TRACE(std::string(cell.name) + ", " + way.name);
+      // A way the view does not offer: the field view shows its entries itself (neither button
+      // is there for it), the results views have no 記録入力 of their own to go to, and only a
+      // track round has the checker beside it.
+      const bool offered = way.way == kEntryButton     ? track
+                           : way.way == kResultsButton ? entries
+                           : way.way == kChecker       ? track
+                                                       : true;
+      if (!offered) {
+        Fresh();
+        ryvale::test::ScriptedPrompter prompter;
+        auto w = Open();
+        Select(*w, cell.node);
+        if (way.way == kChecker) {
+          EXPECT_FALSE(w->vsgChecker->isVisible());
+        } else {
+          // The field's buttons are off; elsewhere the button is the view's own, pressed.
+          QAction* button = w->Commands().Button(way.way == kEntryButton ? "エントリ" : "記録入力");
+          if (std::string(cell.node).substr(0, 2) == "C5") {
+            EXPECT_FALSE(button->isEnabled()) << "offered: add its case";
+          } else {
+            EXPECT_TRUE(button->isChecked()) << "offered: add its case";
+          }
+        }
+        continue;
+      }
       Fresh();
       ryvale::test::ScriptedPrompter prompter;
       {
