@@ -368,6 +368,33 @@ TEST_F(LeavingACellTest, EscapeStoresNothingOfWhatWasTyped) {
   }
 }
 
+// A status typed and left by a click on another cell is saved and its cell closed once: the
+// list's text matched as the keyboard leaves it is no second choice (Qt would report the second
+// close of a cell already closed).
+TEST_F(LeavingACellTest, AStatusLeftByAClickIsSavedAndClosedOnce) {
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains("closeEditor")) warnings.push_back(text.toStdString());
+      });
+  FirstPlaceOnly();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenHeats(2, rc::kStatus);
+  KeyQueue keys;
+  keys.Type(QString::fromUtf8("失格"));
+  KeyQueue::Drain();
+  ClickCell(*w, 3, rc::kStatus);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(Database(file_).QueryText("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE"
+                                      " [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] = 2"),
+            std::optional<std::string>("失格"));
+  EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(3));
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // The ways out no cell's own key takes: the window closed (by 終了, by its ×), the toolbar's
 // エントリ and 記録入力, which take no focus, and a click on the heat/lane checker, which takes
 // none either. Each saves what was typed on the view it was typed in, as Enter would have saved

@@ -83,6 +83,10 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->setEditable(list.front() == '|');
     auto* self = const_cast<GridItemDelegate*>(this);
     connect(combo, &QComboBox::activated, self, [self, combo] {
+      // A choice made in the list, not its text matched as the keyboard leaves it for another
+      // cell: that leaving saves the cell once, as it does any cell.
+      QWidget* focus = QApplication::focusWidget();
+      if (focus != combo && !combo->isAncestorOf(focus)) return;
       emit self->commitData(combo);
       emit self->closeEditor(combo);
     });
