@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QWindow>
@@ -375,9 +376,16 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     }
     return false;
   }
-  // Answers the dialog that comes up: by Escape, or by a click on its キャンセル.
-  static void CancelTheDialog(bool by_escape) {
-    ryvale::test::WhenAnyModal([by_escape](QWidget* d) {
+  // Answers the dialog the command brings up, by Escape or by a click on its キャンセル, and
+  // stops looking for one once the command is done (it may bring none).
+  static void CancelTheDialog(bool by_escape, std::shared_ptr<bool> done) {
+    QTimer::singleShot(10, [by_escape, done] {
+      if (*done) return;
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d) {
+        CancelTheDialog(by_escape, done);
+        return;
+      }
       if (!by_escape) {
         for (QPushButton* b : d->findChildren<QPushButton*>()) {
           if (b->isVisible() && b->text().contains(QString::fromUtf8("キャンセル"))) {
@@ -418,12 +426,14 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
       why = "no cell " + a.column;
       return false;
     }
-    const std::string before = StoredAt(a);
-    const std::string settings_before = Settings();
     ryvale::gui::GridView* v = a.Grid() ? w->vsgGrid1 : w->vsgGrid0;
     v->setFocus();
     v->setCurrentIndex(v->IndexOf(row, col));
     Settle();
+    // Read once the cursor is on the cell: moving it there saves a cell an earlier action left
+    // open (a way its view does not offer).
+    const std::string before = StoredAt(a);
+    const std::string settings_before = Settings();
     KeyQueue keys;
     keys.Type(QString::fromStdString(a.typed));
     KeyQueue::Drain();
@@ -497,8 +507,10 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
       QAction* command =
           w->Commands().Item(a.way == "print" ? "mnuToolPrint" : "mnuSettingPrpEvent");
       if (command->isEnabled()) {
-        CancelTheDialog(a.way == "eventdialog");
+        auto done = std::make_shared<bool>(false);
+        CancelTheDialog(a.way == "eventdialog", done);
         command->trigger();
+        *done = true;
       }
     } else if (a.way == "close") {
       w->windowHandle()->close();
@@ -564,6 +576,14 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
   // it back on the row it took it off, the heat is as it was.
   bool OffAndOn(Frm0000& w, const Action& a, ryvale::test::ScriptedPrompter& prompter,
                 const std::map<Held, std::string>& held_before, std::string& why) {
+    // A cell an earlier action left open is finished first, as the operator would before.
+    ryvale::gui::GridView* open = w.vsgGrid0->OpenEditor() ? w.vsgGrid0 : w.vsgGrid1;
+    if (open->OpenEditor()) {
+      KeyQueue keys;
+      keys.Type("\r");
+      KeyQueue::Drain();
+      Settle();
+    }
     const bool judged = OnFirstFreeRowWhenOff(a);
     const std::string before = Heat(a);
     if (ClickChecker(w, a.typed)) ClickChecker(w, a.typed);
@@ -596,29 +616,52 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
                   fs::copy_options::overwrite_existing);
     std::unique_ptr<Frm0000> w;
     int broke = -1;
+    // Qt's word for a cell closed twice, which a second save of it may come with.
+    static std::vector<std::string>* closed_twice = nullptr;
+    std::vector<std::string> warnings;
+    closed_twice = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+          if (closed_twice && text.contains("closeEditor"))
+            closed_twice->push_back(text.toStdString());
+        });
     for (size_t i = 0; i < actions.size() && broke < 0; ++i) {
       if (!Play(w, actions[i], why)) broke = static_cast<int>(i);
+      ++tally_.checks["no cell closed twice"];
+      if (broke < 0 && !warnings.empty()) {
+        why = "a cell closed twice: " + warnings.front();
+        broke = static_cast<int>(i);
+      }
     }
+    qInstallMessageHandler(previous);
+    closed_twice = nullptr;
     w.reset();
     ryvale::app::DBDisConnect();
     return broke;
   }
 
-  // The fewest of the actions up to the one that broke that still break: dropped one by one.
+  // The fewest of the actions up to the one that broke that still break the same way: runs of
+  // them dropped, halves first, then ever shorter runs down to single actions.
   static std::string Kind(const std::string& why) { return why.substr(0, why.find_first_of(",:")); }
   std::vector<Action> Shrink(std::vector<Action> actions, const std::string& failure) {
-    for (size_t i = 0; i + 1 < actions.size();) {
-      std::vector<Action> fewer = actions;
-      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-      std::string why;
-      const int broke = Run(fewer, why);
-      if (broke == static_cast<int>(fewer.size()) - 1 && Kind(why) == Kind(failure)) {
-        actions = fewer;
-      } else {
-        ++i;
+    for (size_t run = std::max<size_t>(1, actions.size() / 2);;
+         run = std::max<size_t>(1, run / 2)) {
+      for (size_t i = 0; i + 1 < actions.size();) {
+        // The last action, the one that broke, stays.
+        const size_t n = std::min(run, actions.size() - 1 - i);
+        std::vector<Action> fewer = actions;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i),
+                    fewer.begin() + static_cast<std::ptrdiff_t>(i + n));
+        std::string why;
+        const int broke = Run(fewer, why);
+        if (broke == static_cast<int>(fewer.size()) - 1 && Kind(why) == Kind(failure)) {
+          actions = fewer;
+        } else {
+          i += n;
+        }
       }
+      if (run == 1) return actions;
     }
-    return actions;
   }
 
   void Soak(uint32_t seed, int count) {
@@ -632,6 +675,8 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     const int broke = Run(actions, why);
     if (broke < 0) return;
     actions.resize(static_cast<size_t>(broke) + 1);
+    std::cout << name << ": action " << broke + 1 << " (" << actions.back().Text() << "): " << why
+              << "\nshrinking..." << std::endl;
     if (std::getenv("WINDOW_SOAK_ALL"))
       std::cout << "WINDOW_SOAK_REPLAY='" << Joined(actions) << "'\n";
     const Tally played = tally_;
