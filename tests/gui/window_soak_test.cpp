@@ -710,6 +710,7 @@ TEST_F(WindowSoak, ShortRuns) {
 TEST_F(WindowSoak, Run) {
   if (const char* replay = std::getenv("WINDOW_SOAK_REPLAY")) {
     Check(Parse(replay), "the replay");
+    PrintTally();
     return;
   }
   const char* seed_text = std::getenv("WINDOW_SOAK_SEED");
