@@ -307,10 +307,21 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     while (st.Step()) held[{st.Int64(0), st.Int(1), st.Int64(2), st.Text(3)}] = st.Text(4);
     return held;
   }
+  // The statuses standing on rows of nobody, by row: one is for whoever is typed onto it next.
+  std::map<int64_t, std::string> NobodysStatuses() {
+    Database db(file_);
+    std::map<int64_t, std::string> out;
+    ryvale::Statement st = db.Prepare(
+        "SELECT [ID], [失格棄権] FROM [マスタ_トラック記録] WHERE [レーン] IS NULL AND"
+        " IFNULL([失格棄権], '') <> ''");
+    while (st.Step()) out[st.Int64(0)] = st.Text(1);
+    return out;
+  }
   // One held aside before, neither held now nor back on a row of his heat with his status:
-  // lost. `typed_on`, the row the action typed a status on (he may take that one instead).
-  std::string LostAside(const std::map<Held, std::string>& before,
-                        std::optional<int64_t> typed_on) {
+  // lost. He may come back with the status the action typed on his row (`typed_on`) or one that
+  // stood on the row of nobody he was put on (`nobodys`) instead.
+  std::string LostAside(const std::map<Held, std::string>& before, std::optional<int64_t> typed_on,
+                        const std::map<int64_t, std::string>& nobodys) {
     const std::map<Held, std::string> now = HeldAside();
     Database db(file_);
     for (const auto& [h, status] : before) {
@@ -325,7 +336,9 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
             db.QueryText("SELECT IFNULL([失格棄権], '') FROM [マスタ_トラック記録] WHERE [ID] = ?",
                          id)
                 .value_or("");
-        if (!status.empty() && has != status && typed_on != id)
+        const auto row = nobodys.find(id);
+        if (!status.empty() && has != status && typed_on != id &&
+            !(row != nobodys.end() && row->second == has))
           return athlete + " (back without his " + status + ")";
       }
       if (!back) return athlete;
@@ -415,7 +428,8 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
     ++tally_.actions;
     ++tally_.ways[a.way];
     const std::map<Held, std::string> held_before = HeldAside();
-    if (a.column == "CHECKER") return OffAndOn(*w, a, prompter, held_before, why);
+    const std::map<int64_t, std::string> nobodys = NobodysStatuses();
+    if (a.column == "CHECKER") return OffAndOn(*w, a, prompter, held_before, nobodys, why);
 
     ryvale::editing::GridModel& g = w->Editor().vsgGrid(a.Grid());
     const int col = g.ColIndex(a.column == "RUNNER" ? "NUMBER" : a.column);
@@ -551,7 +565,12 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
         const bool lane_8_out = a.way == "checker" &&
                                 (a.column == "NUMBER" || a.column == "LANE") && Meant(a) == "8" &&
                                 now.empty();
-        if (!lane_8_out) {
+        // A status saved on lane 8's row goes aside with him as the checker takes him off it.
+        bool went_aside = false;
+        if (a.way == "checker" && a.column == "SK" && now.empty()) {
+          for (const auto& [h, status] : HeldAside()) went_aside = went_aside || status == a.typed;
+        }
+        if (!lane_8_out && !went_aside) {
           why = "typed " + a.typed + ", stored " + (now.empty() ? "nothing" : now) +
                 (named.empty() ? ", no box" : ", the boxes: " + named);
         }
@@ -566,7 +585,7 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
             EventOf(a), Round(a), a.place);
       }
       ++tally_.checks["nothing set aside lost"];
-      const std::string lost = LostAside(held_before, typed_on);
+      const std::string lost = LostAside(held_before, typed_on, nobodys);
       if (!lost.empty()) why = "what was set aside for " + lost + " was lost";
     }
     return why.empty();
@@ -575,7 +594,8 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
   // A lane of heat 1 clicked off and on again in the checker, nothing open: where the checker puts
   // it back on the row it took it off, the heat is as it was.
   bool OffAndOn(Frm0000& w, const Action& a, ryvale::test::ScriptedPrompter& prompter,
-                const std::map<Held, std::string>& held_before, std::string& why) {
+                const std::map<Held, std::string>& held_before,
+                const std::map<int64_t, std::string>& nobodys, std::string& why) {
     // A cell an earlier action left open is finished first, as the operator would before.
     ryvale::gui::GridView* open = w.vsgGrid0->OpenEditor() ? w.vsgGrid0 : w.vsgGrid1;
     if (open->OpenEditor()) {
@@ -603,7 +623,7 @@ class WindowSoak : public ryvale::test::MeetWindowTest {
       }
     }
     ++tally_.checks["nothing set aside lost"];
-    const std::string lost = LostAside(held_before, std::nullopt);
+    const std::string lost = LostAside(held_before, std::nullopt, nobodys);
     if (!lost.empty()) why = "what was set aside for " + lost + " was lost";
     return why.empty();
   }
