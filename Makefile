@@ -33,11 +33,12 @@ soak: deps $(BUILD_DIR)/build.ninja
 
 # The main window played by keys and clicks on its real widgets (tests/gui/window_soak_test.cpp),
 # offscreen: WINDOW_SOAK_SEED chooses the run (the clock without it), WINDOW_SOAK_ACTIONS its
-# length. A failure prints the command that replays its fewest failing actions.
+# length, WINDOW_SOAK_RUNS how many seeds from it are played in turn. A failure prints the command
+# that replays its fewest failing actions; the end, the actions played and invariants checked.
 window-soak: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ryvale_gui_tests
 	QT_QPA_PLATFORM=offscreen WINDOW_SOAK_SEED="$(WINDOW_SOAK_SEED)" \
-	  WINDOW_SOAK_ACTIONS="$(or $(WINDOW_SOAK_ACTIONS),200)" \
+	  WINDOW_SOAK_ACTIONS="$(or $(WINDOW_SOAK_ACTIONS),200)" WINDOW_SOAK_RUNS="$(WINDOW_SOAK_RUNS)" \
 	  $(BUILD_DIR)/ryvale_gui_tests --gtest_filter=WindowSoak.Run
 
 # libFuzzer harnesses of fuzz/, built with clang and the sanitizers in a folder of their own;

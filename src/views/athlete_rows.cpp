@@ -624,4 +624,11 @@ std::map<int64_t, std::string> HeatAthletes(Database& db, bool relay, int64_t ev
   return who;
 }
 
+std::string EntryAthlete(Database& db, int64_t entry_id) {
+  return AthleteKey(db.QueryText(std::string("SELECT ") + kWho +
+                                     " FROM [マスタ_エントリー] AS e WHERE e.[ID] = ?",
+                                 entry_id)
+                        .value_or(""));
+}
+
 }  // namespace ryvale::views

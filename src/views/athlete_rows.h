@@ -181,6 +181,9 @@ class AthleteRows {
   std::map<int64_t, LineSays> wrote_track_, wrote_field_;
 };
 
+// The athlete of an individual entry slot, as HeatAthletes names him; "" for nobody.
+std::string EntryAthlete(Database& db, int64_t entry_id);
+
 // Who holds each result row of a heat now: the athlete of the slot of its lane (the team of a
 // relay slot), by row; rows of nobody left out.
 std::map<int64_t, std::string> HeatAthletes(Database& db, bool relay, int64_t event_id, int round,

@@ -5,10 +5,12 @@
 
 #include "core/error_handling.h"
 #include "core/result_values.h"
+#include "views/athlete_rows.h"
 #include "views/grid_layout.h"
+#include "views/grid_support.h"
 #include "views/individual_entry_grid.h"
 #include "views/table_record.h"
-#include "views/grid_support.h"
+#include "views/track_result_save_athletes.h"
 
 namespace ryvale::views {
 namespace {
@@ -69,6 +71,11 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
       throw Error(errnum::kDbGeneral, "カレント レコードがありません。");
     }
 
+    // The bib changed and the competitor with it stayed: the same athlete, held aside by his new
+    // bib from now on.
+    bool bib_corrected = false;
+    const std::string who_before = rec.IsNew() ? std::string() : EntryAthlete(db, rec.Id());
+
     // Each of the six competitor cells into its own field, as the grid now shows them.
     const auto store_competitor = [&] {
       for (int c = s.first_comp_col; c <= last_comp; ++c) {
@@ -99,12 +106,16 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
               g.SetTextMatrix(r, out_col, "");
               put_lookup();
               store_competitor();
+            } else {
+              bib_corrected = true;
             }
           }
         } else if (g.TextMatrix(r, out_col).empty()) {
           lookup.Cmpt_NumberGet(value.value_or(""));
           put_lookup();
           store_competitor();
+        } else {
+          bib_corrected = changed;
         }
       } else if (!undo && changed &&
                  (pool ? c >= s.first_comp_col : field != "集計部門" && field != "参考記録")) {
@@ -130,6 +141,7 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
     }
     const bool was_new = rec.IsNew();
     rec.Store();
+    if (bib_corrected) FollowEntryRenamed(db, rec.Id(), who_before);
     if (was_new) new_rows.push_back({r, rec.Id()});
     e.StepSaveProgress();
   }

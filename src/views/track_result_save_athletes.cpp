@@ -83,6 +83,17 @@ bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
   return true;
 }
 
+void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was) {
+  if (was.empty() || !schema::Keeps(db, schema::LaterPart::kHeldAside)) return;
+  const std::string now = EntryAthlete(db, entry_id);
+  if (now.empty() || now == was) return;
+  db.Execute(
+      "UPDATE [保留_組外選手] SET [選手] = ? WHERE [選手] = ? AND EXISTS (SELECT 1 FROM"
+      " [マスタ_エントリー] AS e WHERE e.[ID] = ? AND e.[種目ID] = [保留_組外選手].[種目ID] AND"
+      " e.[ラウンド] = [保留_組外選手].[ラウンド] AND e.[組] = [保留_組外選手].[組])",
+      now, was, entry_id);
+}
+
 std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
                                         const std::vector<HeatRowState>& after,
                                         const std::map<int64_t, BlockWrote>& block,
@@ -144,7 +155,11 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
       std::optional<int64_t> place = row.place;
       if (w.place_column) {
         if (!w.place) place = own_hidden ? own->place : std::nullopt;
-      } else if (own_hidden && own->place && !row.place) {
+      } else if (own_hidden && own->place &&
+                 (!row.place || (had.empty() && nobodys && row.place == own->place))) {
+        // Back from aside onto the row of nobody left at his hidden place (his lane clicked off
+        // and on in the checker): the others were closed up around his status when he took it
+        // and stayed so while he was away.
         place = own->place;
         c.own_place = true;
       }

@@ -56,6 +56,10 @@ std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int ro
 bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
                     const AwayFromHeat& away);
 
+// The entry `entry_id` now names its athlete otherwise than `was` (his bib corrected): what the
+// file holds aside for `was` in the slot's heat is held for him under his new name.
+void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was);
+
 // What the block itself wrote into a row.
 struct BlockWrote {
   bool status = false;        // the status column, or a status word typed as the time

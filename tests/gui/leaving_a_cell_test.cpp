@@ -334,6 +334,67 @@ TEST_F(LeavingACellTest, KeysInTheEmptyMainGridDoNothing) {
   }
 }
 
+// Escape leaves a cell without storing what was typed into it: a bib, a time, and a status,
+// whose cell is a list that matches the typed text to one of its words.
+TEST_F(LeavingACellTest, EscapeStoresNothingOfWhatWasTyped) {
+  const struct {
+    const char* name;
+    int col;
+    const char* typed;
+    const char* column;
+  } cells[] = {{"a bib", rc::kNumber, "103", "レーン"},
+               {"a time", rc::kRec, "4845", "記録"},
+               {"a status", rc::kStatus, "失格", "失格棄権"},
+               {"a status's first letter", rc::kStatus, "欠", "失格棄権"}};
+  KeyQueue keys;
+  for (const auto& c : cells) {
+    SCOPED_TRACE(c.name);
+    FirstPlaceOnly();
+    ryvale::test::ScriptedPrompter prompter;
+    auto w = OpenHeats(2, c.col);
+    keys.Type(QString::fromUtf8(c.typed));
+    KeyQueue::Drain();
+    ASSERT_NE(w->vsgGrid0->OpenEditor(), nullptr);
+    keys.Press(Qt::Key_Escape);
+    KeyQueue::Drain();
+    EXPECT_EQ(w->vsgGrid0->OpenEditor(), nullptr);
+    EXPECT_EQ(Database(file_).QueryText("SELECT [" + std::string(c.column) +
+                                        "] FROM [マスタ_トラック記録] WHERE [種目ID] = 16 AND"
+                                        " [ラウンド] = 0 AND [画面表示順] = 2"),
+              std::nullopt);
+    EXPECT_EQ(w->vsgGrid0->IndexOf(RowOf(2), c.col).data().toString(), QString());
+    for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+    EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+  }
+}
+
+// A status typed and left by a click on another cell is saved and its cell closed once: the
+// list's text matched as the keyboard leaves it is no second choice (Qt would report the second
+// close of a cell already closed).
+TEST_F(LeavingACellTest, AStatusLeftByAClickIsSavedAndClosedOnce) {
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains("closeEditor")) warnings.push_back(text.toStdString());
+      });
+  FirstPlaceOnly();
+  ryvale::test::ScriptedPrompter prompter;
+  auto w = OpenHeats(2, rc::kStatus);
+  KeyQueue keys;
+  keys.Type(QString::fromUtf8("失格"));
+  KeyQueue::Drain();
+  ClickCell(*w, 3, rc::kStatus);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(Database(file_).QueryText("SELECT [失格棄権] FROM [マスタ_トラック記録] WHERE"
+                                      " [種目ID] = 16 AND [ラウンド] = 0 AND [画面表示順] = 2"),
+            std::optional<std::string>("失格"));
+  EXPECT_EQ(w->Editor().vsgGrid(0).Row(), RowOf(3));
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+}
+
 // The ways out no cell's own key takes: the window closed (by 終了, by its ×), the toolbar's
 // エントリ and 記録入力, which take no focus, and a click on the heat/lane checker, which takes
 // none either. Each saves what was typed on the view it was typed in, as Enter would have saved
@@ -433,6 +494,7 @@ TEST_F(WaysOutTest, TheCloseTheToolbarAndTheCheckerSaveTheOpenCellOnItsOwnView) 
       {"a lane in the relay's results", "C4000021", "LANE", "4"},
       {"a time in the relay's results", "C4000021", "REC", "3945"},
       {"a mark in the long jump", "C5000031", "REC", "812"},
+      {"a bib in the long jump", "C5000031", "NUMBER", "305"},
       {"a bib in the 400m's entries", "C2000016", "NUMBER", "109"},
   };
   enum Way { kFileEnd, kTheCross, kEntryButton, kResultsButton, kChecker };
@@ -485,11 +547,32 @@ TEST_F(WaysOutTest, TheCloseTheToolbarAndTheCheckerSaveTheOpenCellOnItsOwnView) 
     const bool entries = std::string(cell.node).substr(0, 2) == "C2";
     const bool track = std::string(cell.node).substr(0, 2) == "C4";
     for (const auto& way : ways) {
-      // The field view shows its entries itself: its toolbar has no エントリ.
-      if (way.way == kEntryButton && !track) continue;
-      if (way.way == kResultsButton && !entries) continue;
-      if (way.way == kChecker && !track) continue;
       SCOPED_TRACE(std::string(cell.name) + ", " + way.name);
+      // A way the view does not offer: the field view shows its entries itself (neither button
+      // is there for it), the results views have no 記録入力 of their own to go to, and only a
+      // track round has the checker beside it.
+      const bool offered = way.way == kEntryButton     ? track
+                           : way.way == kResultsButton ? entries
+                           : way.way == kChecker       ? track
+                                                       : true;
+      if (!offered) {
+        Fresh();
+        ryvale::test::ScriptedPrompter prompter;
+        auto w = Open();
+        Select(*w, cell.node);
+        if (way.way == kChecker) {
+          EXPECT_FALSE(w->vsgChecker->isVisible());
+        } else {
+          // The field's buttons are off; elsewhere the button is the view's own, pressed.
+          QAction* button = w->Commands().Button(way.way == kEntryButton ? "エントリ" : "記録入力");
+          if (std::string(cell.node).substr(0, 2) == "C5") {
+            EXPECT_FALSE(button->isEnabled()) << "offered: add its case";
+          } else {
+            EXPECT_TRUE(button->isChecked()) << "offered: add its case";
+          }
+        }
+        continue;
+      }
       Fresh();
       ryvale::test::ScriptedPrompter prompter;
       {
@@ -542,6 +625,71 @@ TEST_F(WaysOutTest, TheCloseTheToolbarAndTheCheckerSaveTheOpenCellOnItsOwnView) 
         EXPECT_EQ(Rows(cell.node), want);
       }
       EXPECT_EQ(told(prompter), enter_told);
+      EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
+    }
+  }
+}
+
+// A runner given a status by keys, then taken off his row by a click on his lane in the checker
+// and put back by a second click: whatever came between (nothing, F5, the window closed and the
+// meet opened again), he is back with his status and hidden place, and nobody else's place has
+// moved.
+TEST_F(WaysOutTest, ARunnerTakenOffAndPutBackByTheCheckerKeepsHisStatusAndTheOthersTheirPlaces) {
+  const struct {
+    int lane;  // he crossed the line in place `lane`
+    const char* status;
+  } runners[] = {{1, "失格"}, {2, "失格"}, {4, "欠場"}};
+  enum Between { kNothing, kF5, kReopen };
+  const struct {
+    const char* name;
+    Between between;
+  } betweens[] = {{"nothing", kNothing}, {"F5", kF5}, {"the window closed and opened", kReopen}};
+  // Lane:place:status of the 予選's runners, by lane.
+  const auto heat = [this] {
+    std::string out;
+    Database db(file_);
+    ryvale::Statement st = db.Prepare(
+        "SELECT [レーン], IFNULL([着順], '-'), IFNULL([失格棄権], '-') FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = 16 AND [ラウンド] = 0 AND [レーン] IS NOT NULL ORDER BY [レーン]");
+    while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
+    return out;
+  };
+  KeyQueue keys;
+  for (const auto& runner : runners) {
+    for (const auto& between : betweens) {
+      SCOPED_TRACE(std::string(runner.status) + " in lane " + std::to_string(runner.lane) + ", " +
+                   between.name);
+      Fresh();
+      Database(file_).Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+          " [記録] = 4500 + 10 * [画面表示順] WHERE [種目ID] = 16 AND [ラウンド] = 0"
+          " AND [画面表示順] <= 4");
+      ryvale::test::ScriptedPrompter prompter;
+      auto w = OpenHeats(runner.lane, rc::kStatus);
+      keys.Type(QString::fromUtf8(runner.status) + "\r");
+      KeyQueue::Drain();
+      const std::string with_status = heat();
+      ASSERT_NE(with_status.find(std::to_string(runner.lane) + ":" + std::to_string(runner.lane) +
+                                 ":" + runner.status),
+                std::string::npos)
+          << with_status;
+      ClickChecker(*w, std::to_string(runner.lane));
+      ASSERT_EQ((" " + heat()).find(" " + std::to_string(runner.lane) + ":"), std::string::npos)
+          << heat();
+      if (between.between == kF5) {
+        keys.Press(Qt::Key_F5);
+        KeyQueue::Drain();
+        Settle();
+      } else if (between.between == kReopen) {
+        w->windowHandle()->close();
+        Settle();
+        w.reset();
+        ryvale::app::DBDisConnect();
+        w = OpenHeats(1, rc::kStatus);
+      }
+      ClickChecker(*w, std::to_string(runner.lane));
+      EXPECT_EQ(heat(), with_status);
+      for (const auto& m : prompter.messages) ADD_FAILURE() << m.text;
       EXPECT_TRUE(prompter.error_boxes.empty()) << prompter.error_boxes.front();
     }
   }

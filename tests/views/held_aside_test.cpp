@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "views/individual_entry_grid.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
@@ -36,11 +37,12 @@ class HeldAsideTest : public ViewsTest {
   }
 };
 
-// A disqualified runner taken off his row by a click on his lane in the checker, then put back
-// by a click on it again: he comes back with his 失格 and his hidden place, the heat as when
-// nothing came between the two clicks, whatever came between them. The file keeps what was set
-// aside for him: the view drawn again (F5), the other operator's view on his own connection and the
-// meet opened again all find it.
+// A runner with a status taken off his row by a click on his lane in the checker, then put back
+// by a click on it again: he comes back with his status and his hidden place, and the heat is as
+// it was before the first click (nobody else's place moves), whatever came between the two clicks
+// and wherever he crossed the line. The file keeps what was set aside for him: the view drawn
+// again (F5), the other operator's view on his own connection and the meet opened again all find
+// it.
 TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen) {
   // A view of the meet on a connection of its own, as the other operator or a reopen has it.
   struct Operator {
@@ -63,71 +65,124 @@ TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen)
                {"F5", kRedraw},
                {"the other operator's view", kOtherOperator},
                {"the meet opened again", kReopen}};
+  // Where he crossed the line, and the heat with his status (lane:place:status, by lane).
+  const struct {
+    int lane;
+    const char* status;
+    const char* heat;
+  } runners[] = {{1, "失格", "1:1:失格 2:1:- 3:2:- 4:3:- "},
+                 {2, "失格", "1:1:- 2:2:失格 3:2:- 4:3:- "},
+                 {4, "欠場", "1:1:- 2:2:- 3:3:- 4:4:欠場 "}};
   MakeEvent();
-  std::string as_when_nothing;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = NULL, [記録] = NULL,"
-        " [失格棄権] = NULL, [備考] = NULL WHERE [種目ID] = ?",
-        kEvent);
-    ShowTrack();
-    views::TrackResultView& track = views_->track();
-    for (int lane = 1; lane <= 4; ++lane) track.vsgChecker_MouseDown(1, kHeat2 + lane - 1);
-    for (int i = 0; i < 4; ++i) {
-      ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
-      ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+  for (const auto& runner : runners) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", lane " + std::to_string(runner.lane));
+      db_.Execute(
+          "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = NULL, [記録] = NULL,"
+          " [失格棄権] = NULL, [備考] = NULL WHERE [種目ID] = ?",
+          kEvent);
+      ShowTrack();
+      views::TrackResultView& track = views_->track();
+      for (int lane = 1; lane <= 4; ++lane) track.vsgChecker_MouseDown(1, kHeat2 + lane - 1);
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
+        ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+      }
+      const int row = kHeat2 + runner.lane - 1;
+      ASSERT_TRUE(Type(row, rc::kStatus, runner.status));
+      const auto heat = [&] {
+        std::string out;
+        Statement st = other_.Prepare(
+            "SELECT IFNULL([レーン], '-'), IFNULL([着順], '-'), IFNULL([失格棄権], '-')"
+            " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL"
+            " ORDER BY [レーン]");
+        st.BindAll(kEvent);
+        while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
+        return out;
+      };
+      const std::string with_status = heat();
+      // His hidden place beside the status, the others placed 1 to 3 around him.
+      ASSERT_EQ(with_status, runner.heat);
+      // Off his row, then back on it after the way between.
+      track.vsgChecker_MouseDown(1, row);
+      ASSERT_EQ((" " + heat()).find(" " + std::to_string(runner.lane) + ":"), std::string::npos)
+          << heat();
+      std::unique_ptr<Operator> elsewhere;
+      views::TrackResultView* back = &track;
+      switch (c.between) {
+        case kNothing:
+          break;
+        case kRedraw:
+          ShowTrack();
+          break;
+        case kReopen:
+          db_.Close();
+          db_ = Database(path_);
+          editor_ = std::make_unique<editing::GridEditor>(db_, lock_, host_);
+          views_ = std::make_unique<views::MainViews>(db_, *editor_, lock_, window_);
+          dispatch_ = {};
+          views_->Register(dispatch_, editor_->savers());
+          ShowTrack();
+          back = &views_->track();
+          break;
+        case kOtherOperator:
+          elsewhere = std::make_unique<Operator>(path_);
+          elsewhere->editor.view.CurrentNodeKey = node_;
+          elsewhere->views.track().Redraw_TrackRec(node_, false);
+          back = &elsewhere->views.track();
+          break;
+      }
+      back->vsgChecker_MouseDown(1, row);
+      EXPECT_EQ(heat(), with_status);
+      EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+      EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
     }
-    ASSERT_TRUE(Type(kHeat2, rc::kStatus, "失格"));
-    const auto heat = [&] {
-      std::string out;
-      Statement st = other_.Prepare(
-          "SELECT IFNULL([レーン], '-'), IFNULL([着順], '-'), IFNULL([失格棄権], '-')"
-          " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL"
-          " ORDER BY [レーン]");
-      st.BindAll(kEvent);
-      while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
-      return out;
-    };
-    const std::string disqualified = heat();
-    // His hidden place beside the status, the others placed 1 to 3 behind him.
-    ASSERT_EQ(disqualified, "1:1:失格 2:1:- 3:2:- 4:3:- ") << disqualified;
-    // Off his row, then back on it after the way between.
-    track.vsgChecker_MouseDown(1, kHeat2);
-    ASSERT_EQ(heat(), "2:1:- 3:2:- 4:3:- ");
-    std::unique_ptr<Operator> elsewhere;
-    views::TrackResultView* back = &track;
-    switch (c.between) {
-      case kNothing:
-        break;
-      case kRedraw:
-        ShowTrack();
-        break;
-      case kReopen:
-        db_.Close();
-        db_ = Database(path_);
-        editor_ = std::make_unique<editing::GridEditor>(db_, lock_, host_);
-        views_ = std::make_unique<views::MainViews>(db_, *editor_, lock_, window_);
-        dispatch_ = {};
-        views_->Register(dispatch_, editor_->savers());
-        ShowTrack();
-        back = &views_->track();
-        break;
-      case kOtherOperator:
-        elsewhere = std::make_unique<Operator>(path_);
-        elsewhere->editor.view.CurrentNodeKey = node_;
-        elsewhere->views.track().Redraw_TrackRec(node_, false);
-        back = &elsewhere->views.track();
-        break;
-    }
-    back->vsgChecker_MouseDown(1, kHeat2);
-    // As when nothing came between: his status and hidden place back beside the others.
-    EXPECT_EQ(heat().substr(0, heat().find(' ')), "1:1:失格");
-    if (c.between == kNothing) as_when_nothing = heat();
-    EXPECT_EQ(heat(), as_when_nothing);
-    EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
-    EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
   }
+}
+
+// The bib of a runner held aside corrected in the entries (an athlete from outside the master,
+// whose name and affiliation stay): put back by the checker, he comes back with his status and
+// hidden place as when his bib had not changed.
+TEST_F(HeldAsideTest, ABibCorrectedWhileHeldAsideKeepsWhatIsHeldForHim) {
+  MakeEvent();
+  ShowTrack();
+  for (int lane = 1; lane <= 4; ++lane) views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
+    ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+  }
+  ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+  const auto heat = [&] {
+    std::string out;
+    Statement st = other_.Prepare(
+        "SELECT IFNULL([レーン], '-'), IFNULL([着順], '-'), IFNULL([失格棄権], '-')"
+        " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = 2 AND [レーン] IS NOT NULL"
+        " ORDER BY [レーン]");
+    st.BindAll(kEvent);
+    while (st.Step()) out += st.Text(0) + ":" + st.Text(1) + ":" + st.Text(2) + " ";
+    return out;
+  };
+  const std::string with_status = heat();
+  ASSERT_EQ(with_status, "1:1:- 2:2:失格 3:2:- 4:3:- ");
+  views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+  ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
+
+  // 202 corrected to 212 in the entries.
+  ShowEntries();
+  int row = G().FixedRows();
+  while (row < G().Rows() && !(T(row, views::entry_col::kNumber) == "202")) ++row;
+  ASSERT_LT(row, G().Rows());
+  ASSERT_TRUE(Type(row, views::entry_col::kNumber, "212"));
+  ASSERT_EQ(other_.QueryText("SELECT [競技者名] FROM [マスタ_エントリー] WHERE [種目ID] = ? AND"
+                             " [ラウンド] = 0 AND [ナンバー] = 212",
+                             kEvent),
+            std::optional<std::string>("選手202"));
+
+  ShowTrack();
+  views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+  EXPECT_EQ(heat(), with_status);
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+  EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
 }
 
 }  // namespace

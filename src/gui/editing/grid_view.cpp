@@ -83,6 +83,10 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->setEditable(list.front() == '|');
     auto* self = const_cast<GridItemDelegate*>(this);
     connect(combo, &QComboBox::activated, self, [self, combo] {
+      // A choice made in the list, not its text matched as the keyboard leaves it for another
+      // cell: that leaving saves the cell once, as it does any cell.
+      QWidget* focus = QApplication::focusWidget();
+      if (focus != combo && !combo->isAncestorOf(focus)) return;
       emit self->commitData(combo);
       emit self->closeEditor(combo);
     });
@@ -652,7 +656,13 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
   // there: the keys typed next are for the cell clicked, not this one.
   QWidget* focus = QApplication::focusWidget();
   const bool keyboard_here = !focus || focus == this || isAncestorOf(focus);
-  QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  // Escape stores nothing. A list whose text loses the keyboard as Qt closes it takes that as a
+  // choice made: its signals are held, so that Escape does not store the item its text matched.
+  if (hint == QAbstractItemDelegate::RevertModelCache) has_pending_text_ = false;
+  {
+    const QSignalBlocker hold(editor);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
   grid().SetEditorOpen(false);
   open_editor_ = nullptr;
   if (keyboard_here) setFocus(Qt::OtherFocusReason);
