@@ -61,6 +61,53 @@ std::vector<exchange::FederationImport::Input> FederationFiles(Database& db, con
   return out;
 }
 
+// The class each line of the meet's federation files writes, by "event|round|heat|lane" (a
+// track or relay line) and "event|bib" (a field line): a grouped athlete's group stands there in
+// place of his event's division, which no line then names.
+std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (int kind = 1; kind <= 4; ++kind) {
+    const std::vector<std::string> lines =
+        test::CrLfLines(ReadFile(folder / ("24330123" + exchange::FederationFileSuffix(kind))));
+    if (lines.empty()) continue;
+    const std::vector<std::string> head = test::CommaFields(lines[0]);
+    auto column = [&](const char* name) {
+      return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    const size_t cls = column("クラス（○○の部）"), event = column("種目"),
+                 round = column("ラウンド（予選など）"), heat = column("組"),
+                 lane = column("レーン／試技順"), bib = column("ナンバー");
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> f = test::CommaFields(lines[i]);
+      if (f.size() < head.size()) continue;
+      if (kind <= 2) {
+        out[f[event] + "|" + f[round] + "|" + (f[heat].empty() ? "1" : f[heat]) + "|" + f[lane]] =
+            f[cls];
+      } else {
+        out[f[event] + "|" + f[bib]] = f[cls];
+      }
+    }
+  }
+  return out;
+}
+
+// The meet's printed lines with the class its federation files write for each in place of the
+// division: all a fresh meet can know of it.
+std::vector<std::string> AsFederationClasses(std::vector<std::string> printed,
+                                             const std::map<std::string, std::string>& classes) {
+  for (std::string& line : printed) {
+    std::vector<std::string> f = test::CommaFields(line);
+    auto at = classes.find(f[1] + "|" + f[2] + "|" + f[3] + "|" + f[5]);
+    if (at == classes.end()) at = classes.find(f[1] + "|" + f[6]);
+    if (at == classes.end()) continue;
+    f[0] = at->second;
+    line.clear();
+    for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+  }
+  std::sort(printed.begin(), printed.end());
+  return printed;
+}
+
 // "1,3": the federation kinds of a step.
 std::set<int> KindsOf(const std::string& text) {
   std::set<int> out;
@@ -270,9 +317,11 @@ void RunFileStep(StepRun& run) {
     }
     WriteOutput(db, "resultscsv", folder / "meet", 0);
     WriteOutput(fresh, "resultscsv", folder / "fresh", 0);
+    std::vector<std::string> printed =
+        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation);
+    if (federation) printed = AsFederationClasses(printed, FederationClasses(folder / "files"));
     const std::string diff = test::LinesMissing(
-        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation),
-        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation), 8);
+        printed, test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation), 8);
     if (!diff.empty()) {
       run.expect.failure = "the meet's own " + run.arg(0) +
                            " files read into a fresh meet print other results:\n" + diff;

@@ -567,5 +567,40 @@ TEST_F(SoakRun, ARoadRaceMadeATrackRaceKeepsNoPlaceWithoutItsTime) {
   EXPECT_EQ(r.steps.size(), steps->size());
 }
 
+// ---- The meet's own federation files read back ----
+
+// Read back into the meet they came from, the federation files change nothing, and read into a
+// fresh meet they print the same results: each case a run the soak once found broken.
+TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      // A grouped jumper's line names his group in his division's place: a fresh meet knows the
+      // class the line writes, no more.
+      "mark@1 jump 1 6.84-0.9; readback@1 federation",
+      // A status keeping its hidden place beside the runner who took that place keeps its row.
+      "nans@2 m100 0 1 8:11.37,2:11.40,3:11.45,6:11.59,7:11.74,4:11.84,5:11.93,1:11.94; "
+      "pastestatus@1 m100 0 1 7 棄権; federation@1 1,2,3,4,5,6 0",
+      "receive@1 m100 0 2 8:10.65,5:10.66,2:10.72,3:10.74,4:10.85,6:11.01,7:11.06,1:11.15; "
+      "status@1 m100 0 2 6 dq; federation@1 1 0",
+      // The MARK5 file leaves the 100m without a competitor master: the athletes keep their
+      // affiliation readings and master flags, and the one typed by bib alone stays.
+      "entry@1 m100 2 1 5:104; "
+      "mark5@2 m100 0 2 5:10.28,8:10.43,1::DQ,6:10.47,3:10.59,4:10.62,7:10.73,2:10.88; "
+      "receive@2 m100 0 1 3:10.90,6:11.04,8:11.17,5:11.17,1:11.31,7:11.40,4:11.40,2:11.55; "
+      "entry@1 m100 0 1 5:117; federation@1 1,2,3,4,5,6 1",
+      // The device's time for an empty lane of the final is in no line: its row keeps its place.
+      "heat@2 m100 0 1 4:10.94,5:11.11,3:11.19,7:11.20,1:11.21,2:11.40,8:11.53,6:11.60; "
+      "build@1 m100; nans@2 m100 2 1 7:11.30,5:11.33,3:11.35,4:11.41,6:11.50; federation@1 1 0",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature;
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak
