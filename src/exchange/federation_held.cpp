@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/properties.h"
+#include "core/text_utils.h"
 #include "exchange/federation_classes.h"
 #include "exchange/federation_import.h"
 #include "exchange/import_rows.h"
@@ -87,23 +88,37 @@ void FederationImport::HoldAthletes(int64_t event_id) {
   }
 }
 
+namespace {
+
+// The place a line's 順位 gives: its digits alone, else none.
+std::optional<int64_t> LinePlace(const std::string& text) {
+  const std::string t = Mod0000::TrimSpaces(text);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return DigitsNumber(t);
+}
+
+}  // namespace
+
 void FederationImport::HeldPositions(const std::string& table, int kind) {
-  if (kind != 1 && kind != 2) return;
+  if (kind != 1 && kind != 2 && kind != 6) return;
   Database& s = staging_.db();
+  // The athlete's row: its screen position, place and status, and who holds its lane; a road
+  // runner by his bib in the one heat of the final.
+  const std::string select =
+      "SELECT t.[画面表示順], t.[着順], t.[失格棄権], " +
+      std::string(kind == 2 ? "e.[チーム名]" : "CAST(e.[ナンバー] AS TEXT)") +
+      " FROM [マスタ_トラック記録] AS t JOIN " +
+      (kind == 2 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]") +
+      " AS e ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
+      " AND e.[レーン] = t.[レーン] WHERE t.[種目ID] = ? AND t.[ラウンド] = ? AND t.[組] = ? AND ";
   Statement held = db_.Prepare(
-      kind == 1 ? "SELECT IIF(COALESCE(t.[記録], t.[着順], t.[失格棄権]) IS NULL, NULL,"
-                  " t.[画面表示順]), IIF(t.[失格棄権] IS NULL, NULL, t.[着順]),"
-                  " CAST(e.[ナンバー] AS TEXT) FROM [マスタ_トラック記録] AS t JOIN"
-                  " [マスタ_エントリー] AS e ON e.[種目ID] = t.[種目ID] AND e.[ラウンド] ="
-                  " t.[ラウンド] AND e.[組] = t.[組] AND e.[レーン] = t.[レーン]"
-                  " WHERE t.[種目ID] = ? AND t.[ラウンド] = ? AND t.[組] = ? AND t.[レーン] = ?"
-                : "SELECT IIF(COALESCE(t.[記録], t.[着順], t.[失格棄権]) IS NULL, NULL,"
-                  " t.[画面表示順]), IIF(t.[失格棄権] IS NULL, NULL, t.[着順]), e.[チーム名]"
-                  " FROM [マスタ_トラック記録] AS t JOIN [マスタ_Rエントリー] AS e ON"
-                  " e.[種目ID] = t.[種目ID] AND e.[ラウンド] = t.[ラウンド] AND e.[組] = t.[組]"
-                  " AND e.[レーン] = t.[レーン]"
-                  " WHERE t.[種目ID] = ? AND t.[ラウンド] = ? AND t.[組] = ? AND t.[レーン] = ?");
-  std::vector<std::tuple<int64_t, std::optional<int64_t>, std::optional<int64_t>>> found;
+      select + (kind == 6 ? "e.[ナンバー] = ? ORDER BY t.[ID] LIMIT 1" : "t.[レーン] = ?"));
+  struct Found {
+    int64_t id;
+    std::optional<int64_t> position, hidden;
+    bool same_place;
+  };
+  std::vector<Found> found;
   std::map<HeatPositions::Key, std::set<int64_t>> named;
   {
     Statement rows = s.Prepare("SELECT * FROM [" + table + "]" +
@@ -111,21 +126,33 @@ void FederationImport::HeldPositions(const std::string& table, int kind) {
     while (rows.Step()) {
       const std::optional<int64_t> event = events_->Find(rows.Text("クラス"), rows.Text("種目"));
       if (!event) continue;
-      const std::optional<int> round = RoundNamed(db_, *event, rows.Text("ラウンド"));
-      const int64_t lane = rows.OptInt64("レーン／試技順").value_or(0);
-      if (!round || lane <= 0) continue;
-      const int64_t heat = std::max<int64_t>(rows.OptInt64("組").value_or(1), 1);
-      named[{*event, *round, heat}].insert(lane);
-      const std::string who = rows.Text(kind == 1 ? "ナンバー" : "選手名／チーム名");
+      const std::string who = rows.Text(kind == 2 ? "選手名／チーム名" : "ナンバー");
       bool ok = true;
-      const std::optional<int64_t> bib = kind == 1 ? ParseBib(who, ok) : std::nullopt;
-      if (kind == 1 && (!ok || !bib)) continue;
+      const std::optional<int64_t> bib = kind == 2 ? std::nullopt : ParseBib(who, ok);
+      if (kind != 2 && (!ok || !bib)) continue;
+      const std::string who_key = bib ? std::to_string(*bib) : std::string();
       held.Reset();
-      held.BindAll(*event, *round, heat, lane);
+      if (kind == 6) {
+        held.BindAll(*event, 2, 1, *bib);
+      } else {
+        const std::optional<int> round = RoundNamed(db_, *event, rows.Text("ラウンド"));
+        const int64_t lane = rows.OptInt64("レーン／試技順").value_or(0);
+        if (!round || lane <= 0) continue;
+        const int64_t heat = std::max<int64_t>(rows.OptInt64("組").value_or(1), 1);
+        named[{*event, *round, heat}].insert(lane);
+        held.BindAll(*event, *round, heat, lane);
+      }
       if (!held.Step()) continue;
-      const bool same = kind == 1 ? held.Text(2) == std::to_string(*bib)
-                                  : !TeamKey(who).empty() && TeamKey(held.Text(2)) == TeamKey(who);
-      if (same) found.emplace_back(rows.Int64("ID"), held.OptInt64(0), held.OptInt64(1));
+      const bool same = kind == 2 ? !TeamKey(who).empty() && TeamKey(held.Text(3)) == TeamKey(who)
+                                  : held.Text(3) == who_key;
+      if (!same) continue;
+      const std::optional<int64_t> place = held.OptInt64(1);
+      const bool status = !held.IsNull(2);
+      const std::optional<int64_t> line_place = LinePlace(rows.Text("順位"));
+      // The line gives the place he held, or none where his status hides it or he had none.
+      const bool same_place = line_place ? line_place == place && !status : status || !place;
+      found.push_back(
+          {rows.Int64("ID"), held.OptInt64(0), status ? place : std::nullopt, same_place});
     }
     held.Reset();
   }
@@ -149,11 +176,11 @@ void FederationImport::HeldPositions(const std::string& table, int kind) {
     }
   }
   nobody.Reset();
-  Statement put =
-      s.Prepare("UPDATE [" + table + "] SET [元表示順] = ?, [元順位] = ? WHERE [ID] = ?");
-  for (const auto& [id, position, hidden] : found) {
+  Statement put = s.Prepare("UPDATE [" + table +
+                            "] SET [元表示順] = ?, [元順位] = ?, [元同着] = ? WHERE [ID] = ?");
+  for (const Found& f : found) {
     put.Reset();
-    put.BindAll(position, hidden, id);
+    put.BindAll(f.position, f.hidden, f.same_place, f.id);
     put.Run();
   }
 }

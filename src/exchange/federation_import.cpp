@@ -23,6 +23,7 @@
 #include "exchange/import_rows.h"
 #include "output/excel/field_input.h"
 #include "ranking/result_checks.h"
+#include "views/competitor_lookup.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -266,17 +267,25 @@ void WriteGroup(FedContext& c, const char* table, int64_t row, int round,
 }
 
 // What the files do not carry stays with the athlete a line names as the event held him: a line
-// giving his bib alone (the files write a name only where he had one) puts him back as he stood;
-// a line naming him keeps his affiliation's reading where nothing gave one, and his [マスタ外]
-// where the event has no master to judge it by.
+// giving his bib alone (the files write a name only where he had one) puts him back as he stood,
+// and a bib the event did not hold is entered as the bib typed into the grid is; a line naming
+// him keeps his affiliation's reading where nothing gave one, and his [マスタ外] where the event
+// has no master to judge it by.
 void KeepHeldCompetitor(FedContext& c, const char* table, int64_t row, int round,
                         const std::optional<int64_t>& bib, const FedRow& r) {
-  const HeldAthlete* held = bib ? HeldBy(c, round, std::to_string(*bib)) : nullptr;
-  if (!held) return;
+  if (!bib) return;
+  const HeldAthlete* held = HeldBy(c, round, std::to_string(*bib));
   if (Str(r.name).empty()) {
-    WriteCompetitor(c, table, row, held->competitor, held->outside, "");
-    return;
+    if (held) return WriteCompetitor(c, table, row, held->competitor, held->outside, "");
+    views::clsCmptADO lookup;
+    lookup.Cmpt_Open(c.db, static_cast<int32_t>(c.master));
+    lookup.Cmpt_NumberGet(std::to_string(*bib));
+    return WriteCompetitor(c, table, row,
+                           {bib, lookup.CmptName(), lookup.CmptNameKana(), lookup.Grade(),
+                            lookup.Team(), lookup.TeamKana(), lookup.Ken()},
+                           false, "");
   }
+  if (!held) return;
   if (CompetitorNameKey(*r.name) != CompetitorNameKey(held->competitor.name)) return;
   c.sql
       .Get(std::string("UPDATE [") + table +
@@ -323,9 +332,8 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   if (!res) return refuse(kHeatLaneError);
   bool ok = true;
   const std::optional<int64_t> bib = ParseBib(r.bib.value_or(""), ok);
-  // A line giving a bib alone names the athlete the round held under it, else none.
-  const bool named =
-      !Str(r.name).empty() || (ok && bib && HeldBy(c, c.round, std::to_string(*bib)));
+  // A line giving a bib alone names the athlete of that bib.
+  const bool named = !Str(r.name).empty() || (ok && bib);
   std::optional<int64_t> slot;
   if (named) {
     if (!ok) return refuse(kBibError);
@@ -1029,16 +1037,17 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   // The lines of a heat take its rows in the file's order; but the files list a heat by the
   // overall order of each ranking group, which puts an athlete of a group, or of the excluded
   // division, out of his place: a track or relay heat with such a line takes its rows in the
-  // order its athletes stood in when every one of them held a result there (the heat read
-  // back), else in the order of the places, a status line at the place it keeps hidden, those
-  // without one after them; lines of one place, and those without, as their athletes stood in
-  // the heat, then in the file's order.
+  // order its athletes stood in when every one of them stood there with the place his line gives
+  // (the heat read back), else in the order of the places, a status line at the place it keeps
+  // hidden, those without one after them; lines of one place, and those without, as their athletes
+  // stood in the heat, then in the file's order. A road file's runners, listed by time, keep their
+  // order the same way.
   std::string order = " ORDER BY [クラス], [種目], [ID]";
   if (kind == 1 || kind == 2) {
     const std::string heat =
         " OVER (PARTITION BY [クラス], [種目], IFNULL([ラウンド], ''), IFNULL([組], 0))";
     const std::string grouped = "MAX([集計部門] IS NOT NULL)" + heat;
-    const std::string held = "MIN([元表示順] IS NOT NULL)" + heat;
+    const std::string held = "MIN(IFNULL([元同着], 0))" + heat;
     const std::string place =
         "IFNULL(CASE WHEN TRIM(IFNULL([順位], '')) GLOB '[0-9]*' AND TRIM([順位]) NOT GLOB"
         " '*[^0-9]*' THEN CAST(TRIM([順位]) AS INTEGER) END, [元順位])";
@@ -1046,6 +1055,10 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
     order = " ORDER BY [クラス], [種目], MIN([ID])" + heat + when + "CASE WHEN " + held +
             " THEN [元表示順] END END" + when + place + " IS NULL END" + when + place + " END" +
             when + "[元表示順] IS NULL END" + when + "[元表示順] END, [ID]";
+  } else if (kind == 6) {
+    order =
+        " ORDER BY [クラス], [種目], CASE WHEN MIN(IFNULL([元同着], 0)) OVER (PARTITION BY"
+        " [クラス], [種目]) THEN [元表示順] END, [ID]";
   }
   Statement rows = s.Prepare("SELECT * FROM " + table + where + order);
   FedColumns cols(rows);
@@ -1160,7 +1173,7 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   s.ExecScript("CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
                " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否], CAST(NULL AS INTEGER) AS [枠],"
                " CAST(NULL AS TEXT) AS [集計部門], CAST(NULL AS INTEGER) AS [元表示順],"
-               " CAST(NULL AS INTEGER) AS [元順位] FROM " +
+               " CAST(NULL AS INTEGER) AS [元順位], CAST(NULL AS INTEGER) AS [元同着] FROM " +
                Q(FederationStagingTable(kind)));
   ResolveClasses(table, kind);
   HeldPositions(table, kind);

@@ -146,10 +146,10 @@ class FederationImport {
   // group the files wrote in its event's place: [クラス] becomes the division, [集計部門] the
   // group.
   void ResolveClasses(const std::string& table, int kind);
-  // Where each track or relay line's athlete stood in his heat before the import: [元表示順] the
-  // screen position of his row where it held a result, [元順位] the place his status keeps
-  // hidden; and the positions of rows holding a result on a lane nobody held, which no line
-  // takes.
+  // Where each track, relay or road line's athlete stood in his heat before the import:
+  // [元表示順] his row's screen position, [元順位] the place his status keeps hidden, [元同着]
+  // whether the line gives the place he held; and the positions of rows holding a result on a
+  // lane nobody held, which no line takes.
   void HeldPositions(const std::string& table, int kind);
   // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same
   // heat or trial order of an event, one line each ("●" the two names and what they share); empty

@@ -62,11 +62,11 @@ std::vector<exchange::FederationImport::Input> FederationFiles(Database& db, con
 }
 
 // The class each line of the meet's federation files writes, by "event|round|heat|lane" (a
-// track or relay line) and "event|bib" (a field line): a grouped athlete's group stands there in
+// track or relay line) and "event|bib" (a field or road line): a grouped athlete's group stands there in
 // place of his event's division, which no line then names.
 std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
   std::map<std::string, std::string> out;
-  for (int kind = 1; kind <= 4; ++kind) {
+  for (const int kind : {1, 2, 3, 4, 6}) {
     const std::vector<std::string> lines =
         test::CrLfLines(ReadFile(folder / ("24330123" + exchange::FederationFileSuffix(kind))));
     if (lines.empty()) continue;
@@ -317,11 +317,16 @@ void RunFileStep(StepRun& run) {
     }
     WriteOutput(db, "resultscsv", folder / "meet", 0);
     WriteOutput(fresh, "resultscsv", folder / "fresh", 0);
+    // The road file carries no runner positions.
+    std::vector<std::string> roads;
+    Statement road = db.Prepare("SELECT [種目名] FROM [マスタ_実施競技] WHERE [タイム表示] = 3");
+    while (road.Step()) roads.push_back(road.Text(0));
     std::vector<std::string> printed =
-        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation);
+        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation, roads);
     if (federation) printed = AsFederationClasses(printed, FederationClasses(folder / "files"));
     const std::string diff = test::LinesMissing(
-        printed, test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation), 8);
+        printed,
+        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation, roads), 8);
     if (!diff.empty()) {
       run.expect.failure = "the meet's own " + run.arg(0) +
                            " files read into a fresh meet print other results:\n" + diff;

@@ -591,6 +591,25 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       // The device's time for an empty lane of the final is in no line: its row keeps its place.
       "heat@2 m100 0 1 4:10.94,5:11.11,3:11.19,7:11.20,1:11.21,2:11.40,8:11.53,6:11.60; "
       "build@1 m100; nans@2 m100 2 1 7:11.30,5:11.33,3:11.35,4:11.41,6:11.50; federation@1 1 0",
+      // A road race's file lists its runners by time, and one made a track race again holds
+      // rows without times: each heat keeps the order its rows stood in.
+      "road@1 m200 road; paste@1 m200 2 1 1 CHAKU 1,403,3,23,|2,408,8,23,|3,401,1,23,|"
+      "4,402,2,23,|5,406,6,23,|6,407,7,23,|,405,5,23,棄権; time@1 m200 2 1 6 22; "
+      "federation@1 1,2,3,4,5,6 0",
+      "paste@1 m200 2 1 1 CHAKU 1,407,7,23.00,|2,408,8,23.19,|3,401,1,23.39,|4,404,4,23.49,|"
+      "5,405,5,23.68,|6,402,2,23.88,棄権; road@1 m200 road; road@1 m200 track; "
+      "federation@1 1,2,3,4 0",
+      // The road file carries no runner positions.
+      "heat@1 m200 2 1 1:21.15,5:21.26,3:21.26,7:21.33,4:21.45,8:21.63,6:21.68,2:21.76; "
+      "road@2 m200 road; readback@1 federation",
+      // An athlete typed by a bib no master knows is written by his bib alone, and a fresh meet
+      // enters him so.
+      "mark@1 jump 10 6.59+1.2; "
+      "receive@1 m100 0 2 7:10.68,3:10.68,5:10.68,6:10.79,8:10.87,4:11.05,2:11.10,1:11.14; "
+      "build@2 m100; mark5@1 m100 2 1 3:11.03,5:11.15,4:11.24,6:11.30; "
+      "entry@1 m100 0 1 1:102,2:118; "
+      "receive@1 m100 0 1 4:10.71,8:10.71,3:10.88,6:10.93,2:10.93,5:11.08,7:11.25,1:11.34; "
+      "readback@1 federation",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
