@@ -349,6 +349,9 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
   const FileTime time = r.time ? TimeOfRound(c.db, c.event_id, c.round, *r.time) : FileTime();
   StatesStatus(says, res->status, time.time.has_value());
+  // A row he takes over holds a place that is not his (a new heat's row numbers its position):
+  // a line giving him no place, time or status leaves him none.
+  if (res->taken_over && !says.place && !time.time && !res->status) res->place.reset();
   res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;

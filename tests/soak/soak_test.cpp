@@ -610,6 +610,10 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       "entry@1 m100 0 1 1:102,2:118; "
       "receive@1 m100 0 1 4:10.71,8:10.71,3:10.88,6:10.93,2:10.93,5:11.08,7:11.25,1:11.34; "
       "readback@1 federation",
+      // A heat whose times a change of timing deleted: a fresh meet places none of its runners.
+      "timing@1 m100 hand 0; "
+      "nans@1 m100 0 2 3:10.59,8:10.68,2:10.83,6:10.92,7:11.01,5:11.09,4::DNF,1:11.22; "
+      "timing@1 m100 hand 0; readback@1 federation",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
