@@ -91,16 +91,17 @@ std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
   return out;
 }
 
-// The meet's printed lines with the class its federation files write for each in place of the
-// division: all a fresh meet can know of it.
-std::vector<std::string> AsFederationClasses(std::vector<std::string> printed,
-                                             const std::map<std::string, std::string>& classes) {
+// Printed lines as far as the federation files carry them: with `classes`, the class the files
+// write for each line in place of the division; and a heat's wind only beside a time, as the
+// files write it (a heat whose timed runners are of another group shows it only beside theirs).
+std::vector<std::string> AsTheFilesCarry(std::vector<std::string> printed,
+                                         const std::map<std::string, std::string>& classes) {
   for (std::string& line : printed) {
     std::vector<std::string> f = test::CommaFields(line);
+    if (f[13].find_first_not_of(' ') == std::string::npos) f[14].clear();
     auto at = classes.find(f[1] + "|" + f[2] + "|" + f[3] + "|" + f[5]);
     if (at == classes.end()) at = classes.find(f[1] + "|" + f[6]);
-    if (at == classes.end()) continue;
-    f[0] = at->second;
+    if (at != classes.end()) f[0] = at->second;
     line.clear();
     for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
   }
@@ -323,10 +324,13 @@ void RunFileStep(StepRun& run) {
     while (road.Step()) roads.push_back(road.Text(0));
     std::vector<std::string> printed =
         test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation, roads);
-    if (federation) printed = AsFederationClasses(printed, FederationClasses(folder / "files"));
-    const std::string diff = test::LinesMissing(
-        printed,
-        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation, roads), 8);
+    std::vector<std::string> fresh_printed =
+        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation, roads);
+    if (federation) {
+      printed = AsTheFilesCarry(printed, FederationClasses(folder / "files"));
+      fresh_printed = AsTheFilesCarry(fresh_printed, {});
+    }
+    const std::string diff = test::LinesMissing(printed, fresh_printed, 8);
     if (!diff.empty()) {
       run.expect.failure = "the meet's own " + run.arg(0) +
                            " files read into a fresh meet print other results:\n" + diff;

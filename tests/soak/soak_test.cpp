@@ -614,6 +614,9 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       "timing@1 m100 hand 0; "
       "nans@1 m100 0 2 3:10.59,8:10.68,2:10.83,6:10.92,7:11.01,5:11.09,4::DNF,1:11.22; "
       "timing@1 m100 hand 0; readback@1 federation",
+      // The files write a heat's wind beside a time only.
+      "wind@1 m100 0 2 -0.5; paste@1 m100 0 2 1 CHAKU 1,116,8,11.80,|2,113,5,11.85,; "
+      "time@2 m100 0 2 5 0; readback@1 federation",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
