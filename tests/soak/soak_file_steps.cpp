@@ -92,10 +92,15 @@ std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
 }
 
 // Printed lines as far as the federation files carry them: with `classes`, the class the files
-// write for each line in place of the division; and a heat's wind only beside a time, as the
-// files write it (a heat whose timed runners are of another group shows it only beside theirs).
+// write for each line in place of the division; a heat's wind only beside a time, as the
+// files write it (a heat whose timed runners are of another group shows it only beside theirs);
+// and no result of nobody (the device's heat sent to empty lanes), as they write athletes only.
 std::vector<std::string> AsTheFilesCarry(std::vector<std::string> printed,
                                          const std::map<std::string, std::string>& classes) {
+  std::erase_if(printed, [](const std::string& line) {
+    const std::vector<std::string> f = test::CommaFields(line);
+    return f[6].empty() && f[7].empty();
+  });
   for (std::string& line : printed) {
     std::vector<std::string> f = test::CommaFields(line);
     if (f[13].find_first_not_of(' ') == std::string::npos) f[14].clear();

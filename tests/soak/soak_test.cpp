@@ -617,6 +617,9 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       // The files write a heat's wind beside a time only.
       "wind@1 m100 0 2 -0.5; paste@1 m100 0 2 1 CHAKU 1,116,8,11.80,|2,113,5,11.85,; "
       "time@2 m100 0 2 5 0; readback@1 federation",
+      // Nor do they write the device's times for lanes nobody holds.
+      "receive@1 m100 2 1 8:11.64,7:11.67,3:11.82,2:11.94,5:12.11,4:12.14,6:12.25; "
+      "fieldstatus@1 jump 7 棄権; readback@1 federation",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
