@@ -62,8 +62,8 @@ std::vector<exchange::FederationImport::Input> FederationFiles(Database& db, con
 }
 
 // The class each line of the meet's federation files writes, by "event|round|heat|lane" (a
-// track or relay line) and "event|bib" (a field or road line): a grouped athlete's group stands there in
-// place of his event's division, which no line then names.
+// track or relay line) and "event|bib" (a field or road line): a grouped athlete's group stands
+// there in place of his event's division, which no line then names.
 std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
   std::map<std::string, std::string> out;
   for (const int kind : {1, 2, 3, 4, 6}) {
@@ -92,11 +92,19 @@ std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
 }
 
 // Printed lines as far as the federation files carry them: with `classes`, the class the files
-// write for each line in place of the division; a heat's wind only beside a time, as the
+// write for each line in place of the division, where the division is not in `fresh` (a heat
+// whose lines name its division beside the groups tells a fresh meet the division); a heat's
+// wind only beside a time, as the
 // files write it (a heat whose timed runners are of another group shows it only beside theirs);
 // and no result of nobody (the device's heat sent to empty lanes), as they write athletes only.
 std::vector<std::string> AsTheFilesCarry(std::vector<std::string> printed,
-                                         const std::map<std::string, std::string>& classes) {
+                                         const std::map<std::string, std::string>& classes = {},
+                                         const std::vector<std::string>& fresh = {}) {
+  const auto join = [](const std::vector<std::string>& f) {
+    std::string line;
+    for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+    return line;
+  };
   std::erase_if(printed, [](const std::string& line) {
     const std::vector<std::string> f = test::CommaFields(line);
     return f[6].empty() && f[7].empty();
@@ -106,9 +114,10 @@ std::vector<std::string> AsTheFilesCarry(std::vector<std::string> printed,
     if (f[13].find_first_not_of(' ') == std::string::npos) f[14].clear();
     auto at = classes.find(f[1] + "|" + f[2] + "|" + f[3] + "|" + f[5]);
     if (at == classes.end()) at = classes.find(f[1] + "|" + f[6]);
-    if (at != classes.end()) f[0] = at->second;
-    line.clear();
-    for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+    if (at != classes.end() && !std::binary_search(fresh.begin(), fresh.end(), join(f))) {
+      f[0] = at->second;
+    }
+    line = join(f);
   }
   std::sort(printed.begin(), printed.end());
   return printed;
@@ -332,8 +341,8 @@ void RunFileStep(StepRun& run) {
     std::vector<std::string> fresh_printed =
         test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation, roads);
     if (federation) {
-      printed = AsTheFilesCarry(printed, FederationClasses(folder / "files"));
-      fresh_printed = AsTheFilesCarry(fresh_printed, {});
+      fresh_printed = AsTheFilesCarry(fresh_printed);
+      printed = AsTheFilesCarry(printed, FederationClasses(folder / "files"), fresh_printed);
     }
     const std::string diff = test::LinesMissing(printed, fresh_printed, 8);
     if (!diff.empty()) {

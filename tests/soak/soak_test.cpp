@@ -620,6 +620,11 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       // Nor do they write the device's times for lanes nobody holds.
       "receive@1 m100 2 1 8:11.64,7:11.67,3:11.82,2:11.94,5:12.11,4:12.14,6:12.25; "
       "fieldstatus@1 jump 7 棄権; readback@1 federation",
+      // A final holding a runner without a group names its division beside the groups: a fresh
+      // meet knows the division then.
+      "receive@2 m100 0 1 3:10.90,6:11.04,8:11.17,5:11.17,1:11.31,7:11.40,4:11.40,2:11.55; "
+      "build@1 m100; entry@1 m100 2 1 8:117; "
+      "receive@1 m100 2 1 8:10.31,3:10.32,5:10.47,6:10.66,1:10.81; readback@1 federation",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
