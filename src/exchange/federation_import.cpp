@@ -1037,14 +1037,14 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   const std::string table = Q(staged);
   const std::string where = " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL";
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
-  // The lines of a heat take its rows in the file's order; but the files list a heat by the
-  // overall order of each ranking group, which puts an athlete of a group, or of the excluded
-  // division, out of his place: a track or relay heat with such a line takes its rows in the
-  // order its athletes stood in when every one of them stood there with the place his line gives
-  // (the heat read back), else in the order of the places, a status line at the place it keeps
-  // hidden, those without one after them; lines of one place, and those without, as their athletes
-  // stood in the heat, then in the file's order. A road file's runners, listed by time, keep their
-  // order the same way.
+  // A heat whose lines give each of its athletes the place he held (the heat read back) keeps the
+  // order its rows stood in: the files list a heat by its places, statuses after them, and a road
+  // race by time. Otherwise the lines of a heat take its rows in the file's order; but the files
+  // list a heat by the overall order of each ranking group, which puts an athlete of a group, or
+  // of the excluded division, out of his place: a track or relay heat with such a line takes its
+  // rows in the order of the places, a status line at the place it keeps hidden, those without
+  // one after them; lines of one place, and those without, as their athletes stood in the heat,
+  // then in the file's order.
   std::string order = " ORDER BY [クラス], [種目], [ID]";
   if (kind == 1 || kind == 2) {
     const std::string heat =
@@ -1055,9 +1055,9 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
         "IFNULL(CASE WHEN TRIM(IFNULL([順位], '')) GLOB '[0-9]*' AND TRIM([順位]) NOT GLOB"
         " '*[^0-9]*' THEN CAST(TRIM([順位]) AS INTEGER) END, [元順位])";
     const std::string when = ", CASE WHEN " + grouped + " THEN ";
-    order = " ORDER BY [クラス], [種目], MIN([ID])" + heat + when + "CASE WHEN " + held +
-            " THEN [元表示順] END END" + when + place + " IS NULL END" + when + place + " END" +
-            when + "[元表示順] IS NULL END" + when + "[元表示順] END, [ID]";
+    order = " ORDER BY [クラス], [種目], MIN([ID])" + heat + ", CASE WHEN " + held +
+            " THEN [元表示順] END" + when + place + " IS NULL END" + when + place + " END" + when +
+            "[元表示順] IS NULL END" + when + "[元表示順] END, [ID]";
   } else if (kind == 6) {
     order =
         " ORDER BY [クラス], [種目], CASE WHEN MIN(IFNULL([元同着], 0)) OVER (PARTITION BY"

@@ -625,6 +625,10 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
       "receive@2 m100 0 1 3:10.90,6:11.04,8:11.17,5:11.17,1:11.31,7:11.40,4:11.40,2:11.55; "
       "build@1 m100; entry@1 m100 2 1 8:117; "
       "receive@1 m100 2 1 8:10.31,3:10.32,5:10.47,6:10.66,1:10.81; readback@1 federation",
+      // A heat of no group is listed by its places too: the disqualified winner keeps his row
+      // ahead of the runner left with the place and no time.
+      "entry@2 m100 2 1 6:101; paste@1 m100 2 1 1 CHAKU 1,101,6,10.54,; entry@1 m100 2 1 3:119; "
+      "status@1 m100 2 1 6 dq; lane@1 m100 2 1 2:3; federation@1 1,2,3,4,5,6 1",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
