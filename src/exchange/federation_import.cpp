@@ -23,6 +23,7 @@
 #include "exchange/import_rows.h"
 #include "output/excel/field_input.h"
 #include "ranking/result_checks.h"
+#include "views/competitor_lookup.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -143,8 +144,8 @@ struct FedContext : RowContext {
   int kind;
   int64_t heat;
   int64_t lane;
-  // The ranking groups the athletes held before the import.
-  const std::map<std::tuple<int64_t, int, std::string>, OptText>* held_groups = nullptr;
+  // What the athletes held before the import.
+  const std::map<std::tuple<int64_t, int, std::string>, HeldAthlete>* held = nullptr;
   // A road event's runner positions by bib before the import, and those taken since.
   const std::map<int64_t, int64_t>* road_lanes = nullptr;
   std::set<std::pair<int64_t, int64_t>>* road_taken = nullptr;
@@ -181,12 +182,11 @@ const char* RowRefusal(int kind, const FedRow& r, const std::optional<int64_t>& 
   const int64_t lane = std::max<int64_t>(staged_lane.value_or(0), 0);
   // A time, mark or wind no form reads.
   if (kind == 1 || kind == 2 || kind == 6 ? Mod0000::UnreadableTime(Str(r.time))
-      : kind == 3 || kind == 4
-          ? Str(r.time).find("棄権") == std::string::npos &&
-                Str(r.time).find("失格") == std::string::npos &&
-                Str(r.time).find("記録") == std::string::npos &&
-                Mod0000::UnreadableDecimal(Str(r.time))
-          : false) {
+      : kind == 3 || kind == 4            ? Str(r.time).find("棄権") == std::string::npos &&
+                                     Str(r.time).find("失格") == std::string::npos &&
+                                     Str(r.time).find("記録") == std::string::npos &&
+                                     Mod0000::UnreadableDecimal(Str(r.time))
+                               : false) {
     return kRecordError;
   }
   if (Mod0000::UnreadableDecimal(Str(r.wind))) return kWindError;
@@ -247,19 +247,53 @@ CompetitorData RowCompetitor(const FedRow& r, const std::optional<int64_t>& bib)
 // The athlete's ranking group into his row: the one his line's class gave (as he held it, when
 // he held the same), else the one he held in the event before the import, else none; never the
 // group of whoever held the row before him.
+const HeldAthlete* HeldBy(const FedContext& c, int round, const std::string& athlete) {
+  if (!c.held || athlete.empty()) return nullptr;
+  const auto at = c.held->find({c.event_id, round, athlete});
+  return at == c.held->end() ? nullptr : &at->second;
+}
+
 void WriteGroup(FedContext& c, const char* table, int64_t row, int round,
                 const std::string& athlete, const FedRow& r) {
   OptText held;
-  if (c.held_groups && !athlete.empty()) {
-    const auto at = c.held_groups->find({c.event_id, round, athlete});
-    if (at != c.held_groups->end()) held = at->second;
-  }
+  if (const HeldAthlete* a = HeldBy(c, round, athlete)) held = a->group;
   OptText group = held;
   if (r.group && (!held || Mod0000::TrimSpaces(*held) != *r.group)) {
     group = FitToColumn(table, "集計部門", *r.group);
   }
   c.sql.Get(std::string("UPDATE [") + table + "] SET [集計部門] = ? WHERE [ID] = ?")
       .BindAll(group, row)
+      .Run();
+}
+
+// What the files do not carry stays with the athlete a line names as the event held him: a line
+// giving his bib alone (the files write a name only where he had one) puts him back as he stood,
+// and a bib the event did not hold is entered as the bib typed into the grid is; a line naming
+// him keeps his affiliation's reading where nothing gave one, and his [マスタ外] where the event
+// has no master to judge it by.
+void KeepHeldCompetitor(FedContext& c, const char* table, int64_t row, int round,
+                        const std::optional<int64_t>& bib, const FedRow& r) {
+  if (!bib) return;
+  const HeldAthlete* held = HeldBy(c, round, std::to_string(*bib));
+  if (Str(r.name).empty()) {
+    if (held) return WriteCompetitor(c, table, row, held->competitor, held->outside, "");
+    views::clsCmptADO lookup;
+    lookup.Cmpt_Open(c.db, static_cast<int32_t>(c.master));
+    lookup.Cmpt_NumberGet(std::to_string(*bib));
+    return WriteCompetitor(c, table, row,
+                           {bib, lookup.CmptName(), lookup.CmptNameKana(), lookup.Grade(),
+                            lookup.Team(), lookup.TeamKana(), lookup.Ken()},
+                           false, "");
+  }
+  if (!held) return;
+  if (CompetitorNameKey(*r.name) != CompetitorNameKey(held->competitor.name)) return;
+  c.sql
+      .Get(std::string("UPDATE [") + table +
+           "] SET [所属カナ] = IIF([所属カナ] IS NULL AND IFNULL([所属], '') = ?, ?, [所属カナ]),"
+           " [マスタ外] = IIF(? = 0, ?, [マスタ外]) WHERE [ID] = ?")
+      .BindAll(FitToColumn(table, "所属", held->competitor.affiliation).value_or(""),
+               FitToColumn(table, "所属カナ", held->competitor.affiliation_reading), c.master,
+               held->outside, row)
       .Run();
 }
 
@@ -296,12 +330,12 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   }
   std::optional<TrackResult> res = FindTrackResult(c, c.heat, lane, pos);
   if (!res) return refuse(kHeatLaneError);
-  const bool named = !Str(r.name).empty();
-  std::optional<int64_t> bib;
+  bool ok = true;
+  const std::optional<int64_t> bib = ParseBib(r.bib.value_or(""), ok);
+  // A line giving a bib alone names the athlete of that bib.
+  const bool named = !Str(r.name).empty() || (ok && bib);
   std::optional<int64_t> slot;
   if (named) {
-    bool ok = true;
-    bib = ParseBib(r.bib.value_or(""), ok);
     if (!ok) return refuse(kBibError);
     if (road) {
       slot = FindEntrySlot(c, 1, *lane);
@@ -315,6 +349,9 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
   const FileTime time = r.time ? TimeOfRound(c.db, c.event_id, c.round, *r.time) : FileTime();
   StatesStatus(says, res->status, time.time.has_value());
+  // A row he takes over holds a place that is not his (a new heat's row numbers its position):
+  // a line giving him no place, time or status leaves him none.
+  if (res->taken_over && !says.place && !time.time && !res->status) res->place.reset();
   res->lane = lane;
   if (!r.time) {
     res->time = std::nullopt;
@@ -324,7 +361,10 @@ void IndividualRow(FedContext& c, const FedRow& r) {
   SaveTrackResult(c, *res, true, says, time.time ? time.time->finer : std::nullopt);
   c.counters.Round(c.event_id, c.round);
   if (!named) return;
-  WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
+  if (!Str(r.name).empty()) {
+    WriteResultCompetitor(c, "マスタ_エントリー", *slot, RowCompetitor(r, bib), "");
+  }
+  KeepHeldCompetitor(c, "マスタ_エントリー", *slot, c.round, bib, r);
   WriteGroup(c, "マスタ_エントリー", *slot, c.round, bib ? std::to_string(*bib) : "", r);
 }
 
@@ -444,6 +484,7 @@ void FieldRow(FedContext& c, const FedRow& r) {
   says.place = place.place;
   StatesStatus(says, f->status, marked);
   WriteFieldResult(c, *f, RowCompetitor(r, bib), says);
+  KeepHeldCompetitor(c, "マスタ_フィールド", f->id, -1, bib, r);
   WriteGroup(c, "マスタ_フィールド", f->id, -1, bib ? std::to_string(*bib) : "", r);
   WriteOfficialMark(c, f->id, r);
   c.counters.AllRounds(c.event_id);
@@ -654,9 +695,9 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
   Statement seconds =
       s.Prepare("SELECT [記録] FROM " + table +
                 " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
-  Statement times = s.Prepare("SELECT IFNULL([ラウンド], ''), [記録] FROM " + table +
-                              " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " +
-                              accepted);
+  Statement times =
+      s.Prepare("SELECT IFNULL([ラウンド], ''), [記録] FROM " + table +
+                " WHERE [クラス] = ? AND [種目] = ? AND [記録] IS NOT NULL AND " + accepted);
   Statement refused = s.Prepare(
       "SELECT IFNULL([ラウンド], ''), IFNULL([組], 0), [レーン／試技順] FROM " + table +
       " WHERE [クラス] = ? AND [種目] = ? AND [拒否] IS NOT NULL AND [レーン／試技順] > 0");
@@ -861,7 +902,7 @@ void FederationImport::Add_Shumoku(int kind, const std::vector<std::string>& tab
         // a relay team keeps its members.
         athletes_->Hold(id);
         relay_members_->Hold(id);
-        HoldGroups(id);
+        HoldAthletes(id);
         // The slots refused lines name keep their athletes.
         if (kind == 1 || kind == 2) {
           refused.Reset();
@@ -996,26 +1037,38 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
   const std::string table = Q(staged);
   const std::string where = " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL";
   const int64_t total = s.QueryInt("SELECT COUNT(*) FROM " + table + where).value_or(0);
-  // The lines of a heat take its rows in the file's order; but the files list a heat by the
-  // overall order of each ranking group, which puts an athlete of a group, or of the excluded
-  // division, out of his place: a track or relay heat with such a line takes its rows in the
-  // order of the places, those without one after them in the file's order.
+  // A heat whose lines give each of its athletes the place he held (the heat read back) keeps the
+  // order its rows stood in: the files list a heat by its places, statuses after them, and a road
+  // race by time. Otherwise the lines of a heat take its rows in the file's order; but the files
+  // list a heat by the overall order of each ranking group, which puts an athlete of a group, or
+  // of the excluded division, out of his place: a track or relay heat with such a line takes its
+  // rows in the order of the places, a status line at the place it keeps hidden, those without
+  // one after them; lines of one place, and those without, as their athletes stood in the heat,
+  // then in the file's order.
   std::string order = " ORDER BY [クラス], [種目], [ID]";
   if (kind == 1 || kind == 2) {
     const std::string heat =
         " OVER (PARTITION BY [クラス], [種目], IFNULL([ラウンド], ''), IFNULL([組], 0))";
     const std::string grouped = "MAX([集計部門] IS NOT NULL)" + heat;
+    const std::string held = "MIN(IFNULL([元同着], 0))" + heat;
     const std::string place =
-        "CASE WHEN TRIM(IFNULL([順位], '')) GLOB '[0-9]*' AND TRIM([順位]) NOT GLOB '*[^0-9]*'"
-        " THEN CAST(TRIM([順位]) AS INTEGER) END";
-    order = " ORDER BY [クラス], [種目], MIN([ID])" + heat + ", CASE WHEN " + grouped + " THEN " +
-            place + " IS NULL END, CASE WHEN " + grouped + " THEN " + place + " END, [ID]";
+        "IFNULL(CASE WHEN TRIM(IFNULL([順位], '')) GLOB '[0-9]*' AND TRIM([順位]) NOT GLOB"
+        " '*[^0-9]*' THEN CAST(TRIM([順位]) AS INTEGER) END, [元順位])";
+    const std::string when = ", CASE WHEN " + grouped + " THEN ";
+    order = " ORDER BY [クラス], [種目], MIN([ID])" + heat + ", CASE WHEN " + held +
+            " THEN [元表示順] END" + when + place + " IS NULL END" + when + place + " END" + when +
+            "[元表示順] IS NULL END" + when + "[元表示順] END, [ID]";
+  } else if (kind == 6) {
+    order =
+        " ORDER BY [クラス], [種目], CASE WHEN MIN(IFNULL([元同着], 0)) OVER (PARTITION BY"
+        " [クラス], [種目]) THEN [元表示順] END, [ID]";
   }
   Statement rows = s.Prepare("SELECT * FROM " + table + where + order);
   FedColumns cols(rows);
   StatementCache sql(db_);
   EventReader events_read(db_);
   HeatPositions positions;
+  for (const auto& [heat, position] : kept_positions_) positions.Keep(heat, position);
   std::vector<std::pair<int64_t, int>>& to_rank = to_rank_;
   first_accepted_.reset();
   std::string prev_cls, prev_ev, prev_round;
@@ -1061,7 +1114,7 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
                  kind,
                  heat,
                  lane,
-                 &held_groups_,
+                 &held_athletes_,
                  road == road_lanes_.end() ? nullptr : &road->second,
                  &road_taken_};
     if (const OptText refused = cols.Get("拒否"); refused) {
@@ -1093,7 +1146,7 @@ void FederationImport::SettleKind() {
   athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
   relay_members_ = std::make_unique<RelayMembers>(db_);
   refused_slots_ = std::make_unique<RefusedSlots>(db_);
-  held_groups_.clear();
+  held_athletes_.clear();
 }
 
 bool FederationImport::RunBytes(const std::vector<Input>& files, const ImportHooks& hooks) {
@@ -1122,9 +1175,11 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   s.ExecScript("DROP TABLE IF EXISTS " + Q(table));
   s.ExecScript("CREATE TABLE " + Q(table) + " AS SELECT *, " + std::to_string(index) +
                " AS [ファイル順], CAST(NULL AS TEXT) AS [拒否], CAST(NULL AS INTEGER) AS [枠],"
-               " CAST(NULL AS TEXT) AS [集計部門] FROM " +
+               " CAST(NULL AS TEXT) AS [集計部門], CAST(NULL AS INTEGER) AS [元表示順],"
+               " CAST(NULL AS INTEGER) AS [元順位], CAST(NULL AS INTEGER) AS [元同着] FROM " +
                Q(FederationStagingTable(kind)));
   ResolveClasses(table, kind);
+  HeldPositions(table, kind);
   std::vector<std::pair<int64_t, std::string>> refused;
   std::vector<std::pair<int64_t, int64_t>> orders;
   const bool field = kind >= 3 && kind <= 5;
@@ -1249,59 +1304,6 @@ std::string FederationImport::StageFile(size_t index, int kind) {
   return table;
 }
 
-void FederationImport::HoldGroups(int64_t event_id) {
-  Statement st = db_.Prepare(
-      "SELECT [ラウンド], CAST([ナンバー] AS TEXT), [集計部門], 0 FROM [マスタ_エントリー]"
-      " WHERE [種目ID] = ?1 AND [ナンバー] IS NOT NULL"
-      " UNION ALL SELECT -1, CAST([ナンバー] AS TEXT), [集計部門], 0 FROM [マスタ_フィールド]"
-      " WHERE [種目ID] = ?1 AND [ナンバー] IS NOT NULL"
-      " UNION ALL SELECT [ラウンド], [チーム名], [集計部門], 1 FROM [マスタ_Rエントリー]"
-      " WHERE [種目ID] = ?1 AND [チーム名] IS NOT NULL");
-  st.BindAll(event_id);
-  while (st.Step()) {
-    const std::string athlete = st.Int64(3) ? TeamKey(st.Text(1)) : st.Text(1);
-    held_groups_.try_emplace({event_id, static_cast<int>(st.Int64(0)), athlete}, st.OptText(2));
-  }
-}
-
-void FederationImport::ResolveClasses(const std::string& table, int kind) {
-  Database& s = staging_.db();
-  std::vector<int64_t> ids;
-  std::vector<FederationLine> lines;
-  {
-    Statement rows = s.Prepare("SELECT * FROM " + Q(table) +
-                               " WHERE [クラス] IS NOT NULL AND [種目] IS NOT NULL ORDER BY [ID]");
-    const FedColumns cols(rows);
-    while (rows.Step()) {
-      FederationLine l;
-      l.cls = rows.Text("クラス");
-      l.event = rows.Text("種目");
-      l.round = rows.Text("ラウンド");
-      l.date = rows.Text("競技実施月日");
-      l.time = rows.Text("競技開始時間");
-      l.qualify = rows.Text("ラウンド通過条件");
-      l.heat = rows.OptInt64("組");
-      l.lane = rows.OptInt64("レーン／試技順");
-      bool ok = true;
-      l.bib = ParseBib(Str(cols.Get("ナンバー")), ok);
-      if (!ok) l.bib.reset();
-      if (kind == 2) l.team = Str(cols.Get("選手名／チーム名"));
-      ids.push_back(rows.Int64("ID"));
-      lines.push_back(std::move(l));
-    }
-  }
-  const std::vector<FederationLineEvent> found =
-      FederationLineEvents(db_, *events_, kind, Mod0140::Get_Property(db_, "集計除外部門"), lines);
-  Statement put =
-      s.Prepare("UPDATE " + Q(table) + " SET [クラス] = ?, [集計部門] = ? WHERE [ID] = ?");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!found[i].group) continue;
-    put.Reset();
-    put.BindAll(found[i].division, found[i].group, ids[i]);
-    put.Run();
-  }
-}
-
 std::string FederationImport::Collisions(int kind, const std::vector<size_t>& files,
                                          const std::vector<std::string>& names) {
   if (files.size() < 2) return "";
@@ -1371,7 +1373,8 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     round_places_.clear();
     road_lanes_.clear();
     road_taken_.clear();
-    held_groups_.clear();
+    held_athletes_.clear();
+    kept_positions_.clear();
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "exchange/competitor_matching.h"
 #include "exchange/import_staging.h"
 #include "exchange/import_support.h"
 #include "views/round_settle.h"
@@ -78,6 +79,14 @@ struct FederationMeet {
 // Frm9450.Pick_Num: the runs of digits of a text (full-width digits too), each followed by one
 // blank when a non-digit follows it.
 std::string Pick_Num(std::string_view text);
+
+// What an athlete held in an event before an import emptied its rows: his ranking group and,
+// an individual's or a jumper's, his row's competitor columns and [マスタ外].
+struct HeldAthlete {
+  std::optional<std::string> group;
+  CompetitorData competitor;
+  bool outside = false;
+};
 
 class FederationImport {
  public:
@@ -137,6 +146,11 @@ class FederationImport {
   // group the files wrote in its event's place: [クラス] becomes the division, [集計部門] the
   // group.
   void ResolveClasses(const std::string& table, int kind);
+  // Where each track, relay or road line's athlete stood in his heat before the import:
+  // [元表示順] his row's screen position, [元順位] the place his status keeps hidden, [元同着]
+  // whether the line gives the place he held; and the positions of rows holding a result on a
+  // lane nobody held, which no line takes.
+  void HeldPositions(const std::string& table, int kind);
   // The pairs of the kind's staged files (by index; names of all files) whose rows fill the same
   // heat or trial order of an event, one line each ("●" the two names and what they share); empty
   // when none.
@@ -167,9 +181,11 @@ class FederationImport {
   std::map<int64_t, std::map<int64_t, int64_t>> road_lanes_;
   std::set<std::pair<int64_t, int64_t>> road_taken_;
   // Per event, round (-1 for the rows of a field event) and athlete (bib, or a relay's team in
-  // one width): the ranking group he held before the import, noted by HoldGroups.
-  std::map<std::tuple<int64_t, int, std::string>, std::optional<std::string>> held_groups_;
-  void HoldGroups(int64_t event_id);
+  // one width): what he held before the import, noted by HoldAthletes.
+  std::map<std::tuple<int64_t, int, std::string>, HeldAthlete> held_athletes_;
+  // The positions of heats the files fill whose rows hold a result no line takes.
+  std::vector<std::pair<HeatPositions::Key, int>> kept_positions_;
+  void HoldAthletes(int64_t event_id);
 };
 
 }  // namespace ryvale::exchange

@@ -157,8 +157,12 @@ void SetProgress(const ImportHooks& hooks, int value) {
 
 int HeatPositions::Next(const Key& key) {
   int& p = positions_[key];
-  ++p;
-  undo_.push_back([this, key] { --positions_[key]; });
+  const int before = p;
+  const auto kept = kept_.find(key);
+  do {
+    ++p;
+  } while (kept != kept_.end() && kept->second.count(p));
+  undo_.push_back([this, key, before] { positions_[key] = before; });
   return p;
 }
 

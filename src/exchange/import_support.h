@@ -113,7 +113,10 @@ class HeatPositions {
  public:
   using Key = std::tuple<int64_t, int, int64_t>;  // event, round, heat
   using SlotKey = std::tuple<int64_t, int, int64_t, int64_t>;
+  // The next position of the heat, past those kept.
   int Next(const Key& key);
+  // A position no line takes: its row stays where it stands.
+  void Keep(const Key& key, int position) { kept_[key].insert(position); }
   // True the first time a slot asks.
   bool FirstForSlot(const SlotKey& key);
   // True the first time a heat asks: the first line written in it, whose wind is the heat's.
@@ -123,6 +126,7 @@ class HeatPositions {
 
  private:
   std::map<Key, int> positions_;
+  std::map<Key, std::set<int>> kept_;
   std::set<SlotKey> slots_;
   std::set<Key> written_;
   std::vector<std::function<void()>> undo_;

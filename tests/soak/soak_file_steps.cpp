@@ -61,6 +61,68 @@ std::vector<exchange::FederationImport::Input> FederationFiles(Database& db, con
   return out;
 }
 
+// The class each line of the meet's federation files writes, by "event|round|heat|lane" (a
+// track or relay line) and "event|bib" (a field or road line): a grouped athlete's group stands
+// there in place of his event's division, which no line then names.
+std::map<std::string, std::string> FederationClasses(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const int kind : {1, 2, 3, 4, 6}) {
+    const std::vector<std::string> lines =
+        test::CrLfLines(ReadFile(folder / ("24330123" + exchange::FederationFileSuffix(kind))));
+    if (lines.empty()) continue;
+    const std::vector<std::string> head = test::CommaFields(lines[0]);
+    auto column = [&](const char* name) {
+      return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    const size_t cls = column("クラス（○○の部）"), event = column("種目"),
+                 round = column("ラウンド（予選など）"), heat = column("組"),
+                 lane = column("レーン／試技順"), bib = column("ナンバー");
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> f = test::CommaFields(lines[i]);
+      if (f.size() < head.size()) continue;
+      if (kind <= 2) {
+        out[f[event] + "|" + f[round] + "|" + (f[heat].empty() ? "1" : f[heat]) + "|" + f[lane]] =
+            f[cls];
+      } else {
+        out[f[event] + "|" + f[bib]] = f[cls];
+      }
+    }
+  }
+  return out;
+}
+
+// Printed lines as far as the federation files carry them: with `classes`, the class the files
+// write for each line in place of the division, where the division is not in `fresh` (a heat
+// whose lines name its division beside the groups tells a fresh meet the division); a heat's
+// wind only beside a time, as the
+// files write it (a heat whose timed runners are of another group shows it only beside theirs);
+// and no result of nobody (the device's heat sent to empty lanes), as they write athletes only.
+std::vector<std::string> AsTheFilesCarry(std::vector<std::string> printed,
+                                         const std::map<std::string, std::string>& classes = {},
+                                         const std::vector<std::string>& fresh = {}) {
+  const auto join = [](const std::vector<std::string>& f) {
+    std::string line;
+    for (size_t i = 0; i < f.size(); ++i) line += (i ? "," : "") + f[i];
+    return line;
+  };
+  std::erase_if(printed, [](const std::string& line) {
+    const std::vector<std::string> f = test::CommaFields(line);
+    return f[6].empty() && f[7].empty();
+  });
+  for (std::string& line : printed) {
+    std::vector<std::string> f = test::CommaFields(line);
+    if (f[13].find_first_not_of(' ') == std::string::npos) f[14].clear();
+    auto at = classes.find(f[1] + "|" + f[2] + "|" + f[3] + "|" + f[5]);
+    if (at == classes.end()) at = classes.find(f[1] + "|" + f[6]);
+    if (at != classes.end() && !std::binary_search(fresh.begin(), fresh.end(), join(f))) {
+      f[0] = at->second;
+    }
+    line = join(f);
+  }
+  std::sort(printed.begin(), printed.end());
+  return printed;
+}
+
 // "1,3": the federation kinds of a step.
 std::set<int> KindsOf(const std::string& text) {
   std::set<int> out;
@@ -270,9 +332,19 @@ void RunFileStep(StepRun& run) {
     }
     WriteOutput(db, "resultscsv", folder / "meet", 0);
     WriteOutput(fresh, "resultscsv", folder / "fresh", 0);
-    const std::string diff = test::LinesMissing(
-        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation),
-        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation), 8);
+    // The road file carries no runner positions.
+    std::vector<std::string> roads;
+    Statement road = db.Prepare("SELECT [種目名] FROM [マスタ_実施競技] WHERE [タイム表示] = 3");
+    while (road.Step()) roads.push_back(road.Text(0));
+    std::vector<std::string> printed =
+        test::PrintedResults(ReadFile(folder / "meet" / "results.csv"), federation, roads);
+    std::vector<std::string> fresh_printed =
+        test::PrintedResults(ReadFile(folder / "fresh" / "results.csv"), federation, roads);
+    if (federation) {
+      fresh_printed = AsTheFilesCarry(fresh_printed);
+      printed = AsTheFilesCarry(printed, FederationClasses(folder / "files"), fresh_printed);
+    }
+    const std::string diff = test::LinesMissing(printed, fresh_printed, 8);
     if (!diff.empty()) {
       run.expect.failure = "the meet's own " + run.arg(0) +
                            " files read into a fresh meet print other results:\n" + diff;

@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
@@ -44,14 +45,8 @@ struct OpenFault {
   const char* fault;
 };
 // A kind left out leaves out the federation files' read-back into a fresh meet with it (readback
-// of the results CSV is played).
-const OpenFault kShortRunLeavesOut[] = {
-    {"federation", 106,
-     "a status whose hidden place stands beside runners of that place moves on a read-back to "
-     "the end of its heat's screen order (the files list statuses after the places); read into "
-     "a fresh meet, ranking groups come back as divisions: the federation files write a grouped "
-     "athlete's group as his クラス, and a fresh meet has no division to put it beside"},
-};
+// of the results CSV is played). Every kind is played today.
+const std::vector<OpenFault> kShortRunLeavesOut = {};
 
 // The fixed runs of `make test`: run numbers and steps, chosen to touch every kind it draws and
 // to pass: runs 3 and 5 meet the places faults of a status moved by typing, a paste or an undo

@@ -840,5 +840,78 @@ TEST_F(SoakRun, AFineTimeInARoadRaceIsMinutesAndSeconds) {
   }
 }
 
+// ---- The meet's own federation files read back ----
+
+// Read back into the meet they came from, the federation files change nothing, and read into a
+// fresh meet they print the same results: each case a run the soak once found broken.
+TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      // A grouped jumper's line names his group in his division's place: a fresh meet knows the
+      // class the line writes, no more.
+      "mark@1 jump 1 6.84-0.9; readback@1 federation",
+      // A status keeping its hidden place beside the runner who took that place keeps its row.
+      "nans@2 m100 0 1 8:11.37,2:11.40,3:11.45,6:11.59,7:11.74,4:11.84,5:11.93,1:11.94; "
+      "pastestatus@1 m100 0 1 7 棄権; federation@1 1,2,3,4,5,6 0",
+      "receive@1 m100 0 2 8:10.65,5:10.66,2:10.72,3:10.74,4:10.85,6:11.01,7:11.06,1:11.15; "
+      "status@1 m100 0 2 6 dq; federation@1 1 0",
+      // The MARK5 file leaves the 100m without a competitor master: the athletes keep their
+      // affiliation readings and master flags, and the one typed by bib alone stays.
+      "entry@1 m100 2 1 5:104; "
+      "mark5@2 m100 0 2 5:10.28,8:10.43,1::DQ,6:10.47,3:10.59,4:10.62,7:10.73,2:10.88; "
+      "receive@2 m100 0 1 3:10.90,6:11.04,8:11.17,5:11.17,1:11.31,7:11.40,4:11.40,2:11.55; "
+      "entry@1 m100 0 1 5:117; federation@1 1,2,3,4,5,6 1",
+      // The device's time for an empty lane of the final is in no line: its row keeps its place.
+      "heat@2 m100 0 1 4:10.94,5:11.11,3:11.19,7:11.20,1:11.21,2:11.40,8:11.53,6:11.60; "
+      "build@1 m100; nans@2 m100 2 1 7:11.30,5:11.33,3:11.35,4:11.41,6:11.50; federation@1 1 0",
+      // A road race's file lists its runners by time, and one made a track race again holds
+      // rows without times: each heat keeps the order its rows stood in.
+      "road@1 m200 road; paste@1 m200 2 1 1 CHAKU 1,403,3,23,|2,408,8,23,|3,401,1,23,|"
+      "4,402,2,23,|5,406,6,23,|6,407,7,23,|,405,5,23,棄権; time@1 m200 2 1 6 22; "
+      "federation@1 1,2,3,4,5,6 0",
+      "paste@1 m200 2 1 1 CHAKU 1,407,7,23.00,|2,408,8,23.19,|3,401,1,23.39,|4,404,4,23.49,|"
+      "5,405,5,23.68,|6,402,2,23.88,棄権; road@1 m200 road; road@1 m200 track; "
+      "federation@1 1,2,3,4 0",
+      // The road file carries no runner positions.
+      "heat@1 m200 2 1 1:21.15,5:21.26,3:21.26,7:21.33,4:21.45,8:21.63,6:21.68,2:21.76; "
+      "road@2 m200 road; readback@1 federation",
+      // An athlete typed by a bib no master knows is written by his bib alone, and a fresh meet
+      // enters him so.
+      "mark@1 jump 10 6.59+1.2; "
+      "receive@1 m100 0 2 7:10.68,3:10.68,5:10.68,6:10.79,8:10.87,4:11.05,2:11.10,1:11.14; "
+      "build@2 m100; mark5@1 m100 2 1 3:11.03,5:11.15,4:11.24,6:11.30; "
+      "entry@1 m100 0 1 1:102,2:118; "
+      "receive@1 m100 0 1 4:10.71,8:10.71,3:10.88,6:10.93,2:10.93,5:11.08,7:11.25,1:11.34; "
+      "readback@1 federation",
+      // A heat whose times a change of timing deleted: a fresh meet places none of its runners.
+      "timing@1 m100 hand 0; "
+      "nans@1 m100 0 2 3:10.59,8:10.68,2:10.83,6:10.92,7:11.01,5:11.09,4::DNF,1:11.22; "
+      "timing@1 m100 hand 0; readback@1 federation",
+      // The files write a heat's wind beside a time only.
+      "wind@1 m100 0 2 -0.5; paste@1 m100 0 2 1 CHAKU 1,116,8,11.80,|2,113,5,11.85,; "
+      "time@2 m100 0 2 5 0; readback@1 federation",
+      // Nor do they write the device's times for lanes nobody holds.
+      "receive@1 m100 2 1 8:11.64,7:11.67,3:11.82,2:11.94,5:12.11,4:12.14,6:12.25; "
+      "fieldstatus@1 jump 7 棄権; readback@1 federation",
+      // A final holding a runner without a group names its division beside the groups: a fresh
+      // meet knows the division then.
+      "receive@2 m100 0 1 3:10.90,6:11.04,8:11.17,5:11.17,1:11.31,7:11.40,4:11.40,2:11.55; "
+      "build@1 m100; entry@1 m100 2 1 8:117; "
+      "receive@1 m100 2 1 8:10.31,3:10.32,5:10.47,6:10.66,1:10.81; readback@1 federation",
+      // A heat of no group is listed by its places too: the disqualified winner keeps his row
+      // ahead of the runner left with the place and no time.
+      "entry@2 m100 2 1 6:101; paste@1 m100 2 1 1 CHAKU 1,101,6,10.54,; entry@1 m100 2 1 3:119; "
+      "status@1 m100 2 1 6 dq; lane@1 m100 2 1 2:3; federation@1 1,2,3,4,5,6 1",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature;
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak
