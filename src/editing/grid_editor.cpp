@@ -259,6 +259,11 @@ bool GridEditor::Update_Row(int grid, int16_t undo_mode, int row_from, int row_t
     const bool saved = (*saver)(*this, block);
     // A save that wrote outside a transaction of its own raises the counter after it, as before.
     if (entry && !checked && saved && !stale_save_ && RowsChanged(*entry)) Lock_Check();
+    // Text that stores what was there (dns over 欠場) changed nothing: undo is for the change
+    // before it.
+    if (entry && fresh && saved && !undoing_ && !stale_save_ && !RowsChanged(*entry)) {
+      UndoStackBack();
+    }
     if (stale_save_) {
       stale_save_ = false;
       save_refused_ = true;

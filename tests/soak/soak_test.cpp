@@ -913,5 +913,25 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
   }
 }
 
+// A status typed over the same status under another name (dns over 欠場) changes nothing: undo
+// takes back the change before it, a status typed on the row or a time typed on another row.
+TEST_F(SoakRun, UndoPassesOverAStatusTypedThatChangesNothing) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "receive@1 m100 0 2 7:10.91,5:11.08,1:11.12,2:11.32,3:11.38,8:11.53,4:11.66,6:11.83; "
+      "status@1 m100 0 2 6 欠場; status@1 m100 0 2 6 dns; undo@1",
+      "nans@2 m100 0 2 4:10.71,6:10.79,3:10.80,7:10.92,1:10.97,8:11.09,2::DQ,5:11.21; "
+      "pastestatus@2 m100 0 2 6 dns; time@1 m100 0 2 1 11.25; status@1 m100 0 2 6 dns; undo@1",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak
