@@ -583,9 +583,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
     }
     // A row with a status shows no place: the empty place cell of a row that had one, or that
-    // an undo gives one back, says nothing of the place it keeps to take back.
+    // an undo gives one back, says nothing of the place it keeps to take back. An undo that
+    // takes the status away gives back a row that showed no place and held none.
     if (b.col_from <= s.place && s.place <= b.col_to && !e.GetCellValue(0, r, s.place) &&
-        (had_status || (e.Undoing() && HasStatusValue(rec)))) {
+        (e.Undoing() ? HasStatusValue(rec) : had_status)) {
       rec.Set("着順", stored_place);
     }
     rec.Store();

@@ -913,5 +913,21 @@ TEST_F(SoakRun, TheMeetsOwnFederationFilesReadBackChangeNothing) {
   }
 }
 
+// An undo of a paste that gave statuses to runners of a heat without times takes the statuses
+// away with the places the paste put beside them: the rows come back placed as they were.
+TEST_F(SoakRun, AnUndonePasteTakesThePlacesBesideItsStatusesAway) {
+  BuildMeet(options.base);
+  const auto steps = ParseSteps(
+      "heat@1 m200 2 1 4:21.64,8:21.80,3:21.86,1:21.92,2:21.94,7:22.12,6:22.30,5:22.47; "
+      "road@1 m200 road; status@1 m200 2 1 2 欠場; road@1 m200 track; "
+      "paste@1 m200 2 1 1 CHAKU 1,405,5,23.70,棄権|2,401,1,23.73,|3,406,6,23.77,|"
+      "4,403,3,23.86,|5,407,7,24.04,|6,408,8,24.12,|7,402,2,24.13,失格|8,404,4,24.31,dns; "
+      "undo@1");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+  EXPECT_EQ(r.steps.size(), steps->size());
+}
+
 }  // namespace
 }  // namespace ryvale::soak
