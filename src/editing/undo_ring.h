@@ -23,8 +23,9 @@ struct UndoEntry {
   // empty input row and rows a paste added); 0 for none. Undo takes away what the change
   // created there.
   int32_t NewFrom = 0;
-  // Records outside the block whose places the change moved, with their places before it
-  // ([ID], place): undo puts them back with the block.
+  // Records outside the block whose places the change moved, and rows of the block whose place
+  // hidden beside a status it changed, with their places before it ([ID], place): undo puts them
+  // back with the block.
   std::vector<std::pair<int64_t, int64_t>> Places;
 };
 

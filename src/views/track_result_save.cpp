@@ -340,6 +340,9 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
   // What the block itself writes into each row; the rest of an athlete's follows him.
   std::map<int64_t, BlockWrote> wrote;
+  // The places the block's rows hid beside a status before it: an undo that gives the status
+  // back gives the place with it, the cell it restores being empty beside a status.
+  std::vector<std::pair<int64_t, int64_t>> hidden_before;
   if (!e.Undoing()) {
     for (int r = b.row_from; r <= b.row_to; ++r) {
       const int64_t heat = LeadingNumber(g.TextMatrix(r, kumi));
@@ -583,9 +586,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
     }
     // A row with a status shows no place: the empty place cell of a row that had one, or that
-    // an undo gives one back, says nothing of the place it keeps to take back.
+    // an undo gives one back, says nothing of the place it keeps to take back. An undo that
+    // takes the status away gives back a row that showed no place and held none.
     if (b.col_from <= s.place && s.place <= b.col_to && !e.GetCellValue(0, r, s.place) &&
-        (had_status || (e.Undoing() && HasStatusValue(rec)))) {
+        (e.Undoing() ? HasStatusValue(rec) : had_status)) {
       rec.Set("着順", stored_place);
     }
     rec.Store();
@@ -602,6 +606,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     // that of the athlete the row held before.
     if (places_given && w.place) saved.given.push_back(rec.Id());
     if (HasStatusValue(rec) != had_status) status_heats.insert(heat_text);
+    if (had_status && place_before) hidden_before.emplace_back(rec.Id(), *place_before);
     if (StoredInt(rec, "着順") != place_before) saved.placed = true;
     e.StepSaveProgress();
   }
@@ -610,7 +615,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     // elsewhere, so that the heat is whole again as it was.
     std::set<int64_t> restored;
     for (const auto& [id, place] : e.PlacesToRestore()) {
-      if (block_ids.count(id)) continue;
+      if (block_ids.count(id)) {
+        db.Execute(
+            "UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?"
+            " AND IFNULL([失格棄権], '') <> ''",
+            place, id);
+        continue;
+      }
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
       restored.insert(id);
     }
@@ -723,12 +734,14 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           lost.push_back(id);
       }
     }
-    if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty()) {
+    if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty() ||
+        !hidden_before.empty()) {
       // A row moved twice is restored to the place it had before the first move.
       std::set<int64_t> noted;
       std::erase_if(moved, [&](const auto& m) {
         return block_ids.count(m.first) > 0 || !noted.insert(m.first).second;
       });
+      moved.insert(moved.end(), hidden_before.begin(), hidden_before.end());
       e.NotePlacesMoved(moved);
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database.h"
 #include "core/globals.h"
 #include "output/excel/excel_templates.h"
 #include "ranking/ranking_wiring.h"
@@ -931,6 +932,28 @@ TEST_F(SoakRun, UndoPassesOverAStatusTypedThatChangesNothing) {
     EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
     EXPECT_EQ(r.steps.size(), steps->size());
   }
+}
+
+// An undo of a paste that gave statuses to runners of a heat without times takes the statuses
+// away with the places the paste put beside them: the rows come back placed as they were, and
+// the runner whose 欠場 the paste took off has it back with the 5th place it hid.
+TEST_F(SoakRun, AnUndonePasteTakesThePlacesBesideItsStatusesAway) {
+  BuildMeet(options.base);
+  options.keep = dir.path() / "kept";
+  const auto steps = ParseSteps(
+      "heat@1 m200 2 1 4:21.64,8:21.80,3:21.86,1:21.92,2:21.94,7:22.12,6:22.30,5:22.47; "
+      "road@1 m200 road; status@1 m200 2 1 2 欠場; road@1 m200 track; "
+      "paste@1 m200 2 1 1 CHAKU 1,405,5,23.70,棄権|2,401,1,23.73,|3,406,6,23.77,|"
+      "4,403,3,23.86,|5,407,7,24.04,|6,408,8,24.12,|7,402,2,24.13,失格|8,404,4,24.31,dns; "
+      "undo@1");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+  EXPECT_EQ(r.steps.size(), steps->size());
+  Database db(options.keep / "meet.qrl");
+  EXPECT_EQ(db.QueryInt("SELECT [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = 4"
+                        " AND [ラウンド] = 2 AND [組] = 1 AND [レーン] = 2 AND [失格棄権] = '欠場'"),
+            std::optional<int64_t>(5));
 }
 
 }  // namespace
