@@ -276,13 +276,13 @@ void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
   }
   std::set<int64_t> taken;
   std::map<int64_t, int> given;
-  std::map<int64_t, std::vector<HeatRow*>> others;
+  std::map<int64_t, std::vector<HeatRow*>> others, nobody;
   for (HeatRow& r : rows) {
     if (r.placeless) continue;
     if (r.given) {
       ++given[r.place];
     } else {
-      others[r.place].push_back(&r);
+      (r.nobody ? nobody : others)[r.place].push_back(&r);
     }
   }
   for (const auto& [place, count] : given)
@@ -297,6 +297,11 @@ void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
     }
     for (HeatRow* r : group) r->place = at;
   }
+  // A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
+  // next athlete typed onto it takes its place, so it follows them all.
+  next = taken.empty() ? 1 : *taken.rbegin() + 1;
+  for (auto& [place, group] : nobody)
+    for (HeatRow* r : group) r->place = next++;
 }
 
 }  // namespace

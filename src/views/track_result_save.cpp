@@ -727,11 +727,15 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       Statement placeless = db.Prepare(
           "SELECT 1 FROM [マスタ_トラック記録] WHERE [ID] = ? AND [着順] IS NULL"
           " AND [記録] IS NOT NULL AND [レーン] IS NOT NULL AND IFNULL([失格棄権], '') = ''");
-      for (const int64_t id : block_ids) {
-        placeless.Reset();
-        placeless.BindAll(id);
-        if (placeless.Step() && std::find(lost.begin(), lost.end(), id) == lost.end())
+      for (const auto& [heat, saved] : heats) {
+        for (const int64_t id : saved.rows) {
+          placeless.Reset();
+          placeless.BindAll(id);
+          if (!placeless.Step() || std::find(lost.begin(), lost.end(), id) != lost.end()) continue;
           lost.push_back(id);
+          // The place it takes is shown, else a later save or undo of the row writes back none.
+          status_heats.insert(saved.text);
+        }
       }
     }
     if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty() ||

@@ -484,7 +484,13 @@ std::vector<std::pair<int, std::string>> LaneTimes(const std::string& text) { re
 void TypeHeat(StepRun& run, const Target& t) {
   const auto lanes = LaneTimes(run.arg(3));
   const auto rows = HeatRows(run.before, t.event, t.round, t.heat);
-  if (lanes.empty() || lanes.size() > rows.size()) {
+  // A lane of nobody (a replay whose steps drew a heat other than the one it names) types no
+  // one onto its row.
+  const bool nobody = std::any_of(lanes.begin(), lanes.end(), [&](const auto& lt) {
+    const Slot* s = run.before.SlotOf(t.event, t.round, t.heat, lt.first);
+    return !t.relay && (!s || !s->bib);
+  });
+  if (lanes.empty() || lanes.size() > rows.size() || nobody) {
     run.expect.applied = false;
     return;
   }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -50,6 +51,26 @@ std::string SignatureOf(const Step& step, const std::vector<std::string>& broken
 }
 
 namespace {
+
+// --verbose with SOAK_SHOW="event round heat": that heat's rows after every step, to read a
+// replay by.
+void ShowHeat(const MeetState& state) {
+  const char* show = std::getenv("SOAK_SHOW");
+  if (!show) return;
+  int event = 0, round = 0, heat = 0;
+  if (std::sscanf(show, "%d %d %d", &event, &round, &heat) != 3) return;
+  const auto text = [](const Opt& v) { return v ? std::to_string(*v) : std::string("-"); };
+  for (const ResultRow& r : state.results) {
+    if (r.event != event || r.round != round || r.heat != heat) continue;
+    std::cout << "        #" << r.position << " lane " << text(r.lane) << " place "
+              << text(r.place) << " time " << text(r.time) << " detail " << text(r.detail)
+              << " " << r.status << " " << r.remark << "\n";
+  }
+  for (const Slot& e : state.slots) {
+    if (e.event != event || e.round != round || e.heat != heat) continue;
+    std::cout << "        entry lane " << e.lane << " " << text(e.bib) << e.team << "\n";
+  }
+}
 
 // What another operator's view shows that the step changed, in the keys of Expect::writes:
 // "event/round/R" where an athlete's value changed, "event/round/E" where an entrant did,
@@ -152,6 +173,7 @@ class Player {
       for (const auto& n : world_->prompter.next_round_notices) {
         std::cout << "      notice: " << n << "\n";
       }
+      ShowHeat(after);
     }
     state_ = std::move(after);
     if (!report.ok()) {

@@ -956,5 +956,37 @@ TEST_F(SoakRun, AnUndonePasteTakesThePlacesBesideItsStatusesAway) {
             std::optional<int64_t>(5));
 }
 
+// A paste over the place column leaves the rows of nobody after every runner it places, never
+// in the place a tie or a status left free: the 8th runner typed onto the last row is 7th, not
+// 2nd. Times pasted onto rows whose times a change of timing deleted take places the grid shows,
+// so an undo of a time typed later gives the row its place back.
+TEST_F(SoakRun, PlacesFollowRowsOfNobodyAndPastedTimesAsShown) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "paste@1 m200 2 1 1 NUMBER 401,1,21.47|407,7,21.62|402,2,21.76|404,4,21.88|408,8,21.99|"
+      "405,5,22.03; pastestatus@1 m200 2 1 1 途棄; "
+      "paste@1 m200 2 1 1 CHAKU 1,401,1,23.88|1,405,5,24.00|3,402,2,24.15|4,404,4,24.31|"
+      "5,408,8,24.42|6,403,3,24.57|7,407,7,24.72; "
+      "heat@1 m200 2 1 7:23.19,1:23.22,4:23.22,2:23.34,5:23.49,3:23.61,6:23.81,8:23.95",
+      "heat@1 m100 0 2 6:11.25,1:11.35,5:11.43,3:11.60,2:11.70,4:11.82,8:11.89,7:11.95; "
+      "paste@1 m100 0 1 1 CHAKU 1,102,2,10.94,|2,107,7,11.02,|,104,4,11.15,dq|3,101,1,11.19,|"
+      "4,103,3,11.21,|4,106,6,11.40,|6,105,5,11.45,|7,108,8,11.48,; build@1 m100; "
+      "entry@2 m100 0 1 3:117; "
+      "paste@1 m100 0 1 1 NUMBER 101,1,11.99,|108,8,12.07,|117,3,12.10,途棄|102,2,12.30,|"
+      "105,5,12.38,|107,7,12.46,|104,4,12.47,|106,6,12.48,; timing@1 m100 hand 0; "
+      "heat@1 m100 2 1 3:10.9,7:11.0,4:11.1,2:11.1,5:11.2,6:11.3; timing@2 m100 hand 0; "
+      "paste@1 m100 0 1 1 NUMBER 102,2,11.20|108,8,11.28|117,3,11.43|105,5,11.51|101,1,11.53|"
+      "106,6,11.61|104,4,11.75|107,7,11.95; time@1 m100 0 1 6 11.91; undo@1",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak
