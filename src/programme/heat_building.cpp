@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/error_handling.h"
@@ -560,6 +561,25 @@ bool HoldsEntrant(Database& db, int32_t event_id, int16_t round) {
   return db.QueryInt(kSql, event_id, round).value_or(0) != 0;
 }
 
+// Whether a heat of the round shows one athlete on two rows: a bib or lane typed onto a row while
+// the row he came from still shows him, the correction under way.
+bool CorrectionUnderWay(Database& db, int32_t event_id, int16_t round) {
+  return db.QueryInt(
+             "SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = ?"
+             " AND [レーン] IS NOT NULL GROUP BY [組], [レーン] HAVING COUNT(*) > 1 LIMIT 1",
+             event_id, round)
+      .has_value();
+}
+
+// Who went on before a correction got under way, by meet file, event and round: the saves that
+// complete it are judged against that, so a swap of two runners typed bib by bib tells nothing
+// of the moment one of them stood nowhere.
+using HeldKey = std::tuple<std::string, int32_t, int16_t>;
+std::map<HeldKey, std::map<std::string, int>>& HeldBefore() {
+  static std::map<HeldKey, std::map<std::string, int>> held;
+  return held;
+}
+
 }  // namespace
 
 BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRound)
@@ -577,12 +597,19 @@ BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRo
     return;
   }
   relay_ = event->kind == 1;
-  before_ = GoingOn(db, eventId, sourceRound, relay_);
+  const auto held = HeldBefore().find({db.path().string(), eventId, sourceRound});
+  before_ = held != HeldBefore().end() ? held->second : GoingOn(db, eventId, sourceRound, relay_);
 }
 
 void BuiltRoundWatch::Tell() {
   // Never asked while a caller's transaction holds the meet.
   if (!before_ || db_.InTransaction()) return;
+  const HeldKey key{db_.path().string(), event_, source_};
+  if (CorrectionUnderWay(db_, event_, source_)) {
+    HeldBefore().emplace(key, *before_);
+    return;
+  }
+  HeldBefore().erase(key);
   const std::map<std::string, int> after = GoingOn(db_, event_, source_, relay_);
   if (after == *before_) return;
   const auto had = [](const std::map<std::string, int>& m, const std::string& who, int g) {

@@ -81,6 +81,8 @@ std::string AbsentNamed(ryvale::Database& db, int32_t eventId, const std::vector
 // now, taken before a save of its results while one of those rounds holds an entrant. Tell,
 // after the save, names to the operator who came in and who went out of each of them when the
 // save changed it, and offers the rebuild (BanhenAsked, which asks before writing over them).
+// While a heat of the round shows one athlete on two rows (a swap typed bib by bib), it tells
+// nothing, and the save that completes the correction is judged against who went on before it.
 class BuiltRoundWatch {
  public:
   BuiltRoundWatch(ryvale::Database& db, int32_t eventId, int16_t sourceRound);

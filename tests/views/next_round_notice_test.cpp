@@ -162,6 +162,42 @@ TEST_F(NextRoundNotice, ACorrectionThatChangesWhoGoesOnIsToldAndTheRebuildOffere
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// Two runners of a heat swapped bib by bib: between the two saves one of them stands on two rows
+// and the other nowhere, which is no result to tell of. The save that completes the swap is told
+// against who went on before it began: 101 and 104 swapped (104 now 10.00, 101 10.30) once, 101
+// and 102 (both go on) never.
+TEST_F(NextRoundNotice, ASwapTypedBibByBibIsToldOnceItIsWhole) {
+  const std::string swapped =
+      "予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+      "決勝に加わる：104 選手104（陸上部）\n"
+      "決勝から外れる：101 選手101（陸上部）\n"
+      "決勝はすでに編成されています。編成し直しますか？";
+  struct Case {
+    const char* title;
+    int other_row;  // the row of the runner swapped with 101
+    const char* other;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"101 and 104", kHeat1 + 3, "104", {swapped}},
+      {"101 and 102", kHeat1 + 1, "102", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Meet();
+    OtherBuildsTheFinal();
+    ShowHeats();
+    prompter_.message_answers.assign({MsgAnswer::kNo});
+    ASSERT_TRUE(Type(kHeat1, rc::kNumber, c.other));
+    EXPECT_EQ(Said(), std::vector<std::string>{}) << "halfway";
+    ASSERT_TRUE(Type(c.other_row, rc::kNumber, "101"));
+    EXPECT_EQ(T(kHeat1, rc::kNumber), c.other);
+    EXPECT_EQ(T(c.other_row, rc::kNumber), "101");
+    EXPECT_EQ(Said(), c.said);
+    Forget();
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 // The heats switched to hand timing after the final was built: their times rounded up to tenths
 // tie 103, 104 and 203 at 10.3 for the two lanes left by time, and the operator is told so as
 // after a corrected time, beside the dialog's question that counts the times it rounds.
