@@ -168,6 +168,11 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
   if (kind == "heat" || kind == "receive") {
     if (entered.empty()) return std::nullopt;
     std::vector<int> lanes = entered;
+    // A row whose lane's slot holds nobody any more: the sheet has nobody there.
+    if (!relay) {
+      for (int& l : lanes)
+        if (!BibOfLane(m, *h, l)) l = 0;
+    }
     for (size_t i = lanes.size(); i > 1; --i) std::swap(lanes[i - 1], lanes[rng.Below(int(i))]);
     if (kind == "receive" && lanes.size() > 2 && rng.Chance(30)) lanes.pop_back();
     int t = DrawTime(rng, w, h->event);
@@ -191,6 +196,11 @@ std::optional<Step> DrawGridStep(Rng& rng, const World& w, const MeetState& m,
       if (std::find(placed.begin(), placed.end(), l) == placed.end() && rng.Chance(50)) {
         lanes.push_back(l);
       }
+    }
+    // A row whose lane's slot holds nobody any more: the sheet has nobody there.
+    if (!relay) {
+      for (int& l : lanes)
+        if (!BibOfLane(m, *h, l)) l = 0;
     }
     for (size_t i = lanes.size(); i > 1; --i) std::swap(lanes[i - 1], lanes[rng.Below(int(i))]);
     size_t last = 0;  // rows the block must cover
@@ -542,6 +552,18 @@ void PasteBlock(StepRun& run, const Target& t) {
   }
   const int lead = first == "CHAKU" ? 1 : 0;  // the place cell before the bib or lane
   const int who = t.relay ? 0 : 1;            // the bib cell
+  // A bib not that of its lane's slot (a replay whose steps left the slot another athlete or
+  // none) names nobody the block means.
+  for (const std::string& line : lines) {
+    const std::vector<std::string> cells = Split(line, ',');
+    const size_t lane_at = static_cast<size_t>(lead + who);
+    if (t.relay || cells.size() <= lane_at || cells[lane_at].empty()) continue;
+    const Slot* s = run.before.SlotOf(t.event, t.round, t.heat, std::stoi(cells[lane_at]));
+    if (!s || !s->bib || std::to_string(*s->bib) != cells[lane_at - 1]) {
+      run.expect.applied = false;
+      return;
+    }
+  }
   PrepareResultSave(run, t);
   std::string clip;
   for (size_t i = 0; i < lines.size(); ++i) {
