@@ -297,6 +297,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // are a stored time's, and take from the row above only the places they lack.
   // A finer time typed into 記録 is completed from the time above it, as the time it rounds up to,
   // or from nothing above where that rounding carried into the seconds or minutes written.
+  // An undo writes back times as they were shown, whole: 0.22 under a 22.30 it restored too is
+  // still 0.22.
   constexpr int kNoReference = -2;
   const auto complete = [&](int row, int col, int64_t typed, int digits, std::string_view text,
                             int reference_col = -1) {
@@ -306,7 +308,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     if (seconds && Mod0000::TypedWithHundredsOfSeconds(text)) return value;
     int32_t reference = -1;
-    if (reference_col != kNoReference && row - 1 >= g.FixedRows() &&
+    if (!e.Undoing() && reference_col != kNoReference && row - 1 >= g.FixedRows() &&
         g.TextMatrix(row - 1, kumi) == g.TextMatrix(row, kumi)) {
       const bool finer = reference_col >= 0;
       reference = static_cast<int32_t>(
@@ -740,6 +742,12 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     }
     if (ranking::FollowStatuses(db, gained, lost, given, &moved) || !moved.empty() ||
         !hidden_before.empty()) {
+      // Places a paste gave that the statuses beside them moved are shown as stored: the grid is
+      // what a later undo writes back.
+      for (const auto& m : moved) {
+        const auto at = grid_rows.find(m.first);
+        if (at != grid_rows.end()) status_heats.insert(g.TextMatrix(at->second, kumi));
+      }
       // A row moved twice is restored to the place it had before the first move.
       std::set<int64_t> noted;
       std::erase_if(moved, [&](const auto& m) {

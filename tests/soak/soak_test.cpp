@@ -988,5 +988,32 @@ TEST_F(SoakRun, PlacesFollowRowsOfNobodyAndPastedTimesAsShown) {
   }
 }
 
+// Ctrl+Z leaves the heat as it was before the change: times of 0.22 under a 22.30 the undo
+// brings back on the row above stay 0.22 (not 22.22), and places a paste gave beside statuses
+// it kept are shown as stored, so that an undo of a DNS typed afterwards puts back 4th, not the
+// 6th the sheet said.
+TEST_F(SoakRun, UndoPutsTheHeatBackAsItWas) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "paste@1 m200 2 1 1 CHAKU 1,402,2,22,|2,401,1,22,|3,403,3,22,|4,407,7,22,|5,404,4,22,|"
+      "6,405,5,22,|7,406,6,22,欠場|7,408,8,22,; finetime@1 m200 2 1 2 22.30; "
+      "paste@1 m200 2 1 1 CHAKU 1,401,1,22|2,406,6,22|3,407,7,22|4,402,2,22|5,404,4,22|"
+      "6,405,5,22|7,408,8,23|8,403,3,23; undo@1",
+      "entry@2 m100 0 2 4:117; "
+      "paste@1 m100 0 2 1 NUMBER 109,1,11.26,dq|114,6,11.36,|113,5,11.49,棄権|117,4,11.68,|"
+      "111,3,11.69,|116,8,11.86,|115,7,11.88,|110,2,12.06,; "
+      "paste@1 m100 0 2 1 CHAKU 1,109,1,10.27|2,116,8,10.31|3,113,5,10.34|4,115,7,10.49|"
+      "5,117,4,10.64|6,111,3,10.75|7,114,6,10.87|7,110,2,11.07; time@1 m100 0 2 3 DNS; undo@1",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak

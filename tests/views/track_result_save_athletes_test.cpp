@@ -719,5 +719,29 @@ TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, PlacesAroundAPastedTie, ::testing::Bool());
 
+// A heat pasted again with its places but without the status column, the statuses staying with
+// their athletes: the places they move are shown as stored, and a status then typed as a time
+// and undone leaves the heat as it was.
+class PlacesPastedBesideKeptStatuses : public AthleteRowsTest {};
+
+TEST_P(PlacesPastedBesideKeptStatuses, AreShownAsStoredAndUndoneWhole) {
+  const std::string first =
+      "1 1 11.26 失格|2 6 11.36|3 5 11.49 棄権|4 4 11.68|5 3 11.69|6 8 11.86|7 7 11.88|8 2 12.06";
+  const std::string again =
+      "1 1 10.27|2 8 10.31|3 5 10.34|4 7 10.49|5 4 10.64|6 3 10.75|7 6 10.87|7 2 11.07";
+  const char* moved = "1失格 5 4 3 3棄権 5 2 1";
+  RunCases({
+      {"pasted again", {{kPaste, 1, first}, {kPaste, 1, again}}, moved},
+      {"pasted again, a status typed as a time, undone",
+       {{kPaste, 1, first},
+        {kPaste, 1, again, 0, moved},
+        {kTime, 6, "DNS", 0, "1失格 4 6欠場 3 3棄権 4 2 1"},
+        {kUndo}},
+       moved},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, PlacesPastedBesideKeptStatuses, ::testing::Bool());
+
 }  // namespace
 }  // namespace ryvale::test

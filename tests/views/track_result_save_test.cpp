@@ -665,6 +665,46 @@ TEST_F(TrackResultSaveTest, DigitsCompletedFromTheRowAboveOfTheSameHeat) {
   EXPECT_EQ(T(kHeat1 + 1, rc::kRec2), "10.056");
 }
 
+// An undo writes back the times it shows whole: 0.22 below a time the same undo puts back on
+// the row above is still 0.22, in either display, and so is its detail.
+TEST_F(TrackResultSaveTest, UndoTakesNothingFromTheRowAbove) {
+  MakeEvent();
+  const struct {
+    int display;
+    const char* above;  // finer than the round: its detail is kept too
+    const char* time;
+    const char* detail;
+    const char* shown;
+  } cases[] = {{0, "22.305", "2231", "22305", "22.31"},
+               {1, "1:05.225", "10523", "105225", "1:05.23"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.above);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", c.display, kEvent);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = NULL, [記録詳細] = NULL WHERE [種目ID] = ?",
+        kEvent);
+    ShowTrack();
+    ASSERT_TRUE(Type(kHeat1, rc::kRec, "22"));
+    ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec, "22"));
+    ASSERT_TRUE(Type(kHeat1 + 1, rc::kRec2, "225"));
+    ASSERT_TRUE(Type(kHeat1, rc::kRec, c.above));
+    ASSERT_EQ(Rec(kHeat1, "記録詳細"), c.detail);
+    ASSERT_EQ(Rec(kHeat1 + 1, "記録"), "22");
+    ASSERT_EQ(Rec(kHeat1 + 1, "記録詳細"), "225");
+    host_.clipboard = "10.00\r10.01\r";
+    G().Select(kHeat1, rc::kRec, kHeat1, rc::kRec);
+    editor_->mnuEditPaste_Click();
+    ASSERT_EQ(Rec(kHeat1 + 1, "記録"), "1001");
+    editor_->mnuEditUndo_Click();
+    EXPECT_EQ(Rec(kHeat1, "記録"), c.time);
+    EXPECT_EQ(Rec(kHeat1, "記録詳細"), c.detail);
+    EXPECT_EQ(T(kHeat1, rc::kRec), c.shown);
+    EXPECT_EQ(Rec(kHeat1 + 1, "記録"), "22");
+    EXPECT_EQ(Rec(kHeat1 + 1, "記録詳細"), "225");
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(TrackResultSaveTest, RoundingUpFollowsTheDetailedTime) {
   MakeEvent();
   SetProperty("自動切り上げ", "1");
