@@ -661,7 +661,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       for (const HeatRowState& r : saved.before) away.erase(r.athlete);
       const AwayFromHeat away_before = away;
       const std::vector<FollowedRow> followed =
-          FollowAthletes(saved.before, ReadHeatState(db, relay, event_id, round, heat), wrote, away);
+          FollowAthletes(saved.before, ReadHeatState(db, relay, event_id, round, heat), wrote,
+                         records, away);
       KeepAside(db, key, away);
       std::set<int64_t> own_place, brought;
       for (const FollowedRow& f : followed) {

@@ -30,6 +30,11 @@ Carried CarriedFrom(const std::map<int64_t, const HeatRowState*>& rows_by_id,
   return Carried{r.status, r.status ? r.place : std::nullopt, r.remark};
 }
 
+// Words the operator typed into a remark, beside the record words its row's time earns.
+bool HasTypedWords(const MeetRecords& records, const std::string& remark) {
+  return records.StripNewRecRemarks(remark).find_first_not_of(' ') != std::string::npos;
+}
+
 }  // namespace
 
 std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_id, int round,
@@ -97,7 +102,7 @@ void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was) 
 std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
                                         const std::vector<HeatRowState>& after,
                                         const std::map<int64_t, BlockWrote>& block,
-                                        AwayFromHeat& away) {
+                                        const MeetRecords& records, AwayFromHeat& away) {
   std::map<int64_t, const HeatRowState*> was, now;
   std::map<std::string, std::vector<int64_t>> rows_before, rows_after;
   for (const HeatRowState& r : before) {
@@ -140,14 +145,15 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
       const bool his = own.has_value();
       FollowedRow c;
       c.id = id;
-      // A status or remark typed on a row of nobody is for whoever is typed onto it.
+      // A status or remark typed on a row of nobody is for whoever is typed onto it; the record
+      // words the block's time earned there are no remark typed.
       std::optional<std::string> status = row.status;
       if (!w.status && !(nobodys && row.status)) {
         status = his ? own->status : std::nullopt;
         if (status != row.status) c.status = status;
         c.brought = status.has_value();
       }
-      if (!w.remark && !(nobodys && !row.remark.empty())) {
+      if (!w.remark && !(nobodys && HasTypedWords(records, row.remark))) {
         const std::string remark = his ? own->remark : std::string();
         if (remark != row.remark) c.remark = remark;
       }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/database.h"
+#include "views/meet_records.h"
 
 namespace ryvale::views {
 
@@ -83,10 +84,11 @@ struct FollowedRow {
 
 // The changes that put every value of an athlete on the row he holds after the block, `after`
 // being the heat as the block stored it. `away` is read for athletes who come from no row and
-// takes those the block leaves on none.
+// takes those the block leaves on none. `records` tells the record words of a remark, which are
+// the time's, from what the operator typed.
 std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
                                         const std::vector<HeatRowState>& after,
                                         const std::map<int64_t, BlockWrote>& block,
-                                        AwayFromHeat& away);
+                                        const MeetRecords& records, AwayFromHeat& away);
 
 }  // namespace ryvale::views

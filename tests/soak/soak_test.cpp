@@ -12,6 +12,7 @@
 
 #include "core/database.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "output/excel/excel_templates.h"
 #include "ranking/ranking_wiring.h"
 #include "setup/event_dialog_model.h"
@@ -551,6 +552,8 @@ class SoakRun : public ::testing::Test {
  protected:
   void SetUp() override {
     WorkFolder = dir.path();
+    // As the soak runs: the meet records of a file of this schema are read.
+    SchemaVersion = schema::kCurrentSchemaDate;
     InstallRankingHooks();
     excel::SetTemplateFolderForTesting(RYVALE_BUILD_DIR);
     options.folder = dir.path();
@@ -559,10 +562,12 @@ class SoakRun : public ::testing::Test {
   void TearDown() override {
     excel::SetTemplateFolderForTesting({});
     WorkFolder = saved_folder;
+    SchemaVersion = saved_schema;
   }
 
   test::TempDir dir;
   const std::filesystem::path saved_folder = WorkFolder;
+  const std::string saved_schema = SchemaVersion;
   RunOptions options;
 };
 
@@ -1004,6 +1009,34 @@ TEST_F(SoakRun, UndoPutsTheHeatBackAsItWas) {
       "111,3,11.69,|116,8,11.86,|115,7,11.88,|110,2,12.06,; "
       "paste@1 m100 0 2 1 CHAKU 1,109,1,10.27|2,116,8,10.31|3,113,5,10.34|4,115,7,10.49|"
       "5,117,4,10.64|6,111,3,10.75|7,114,6,10.87|7,110,2,11.07; time@1 m100 0 2 3 DNS; undo@1",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
+// A remark the operator typed goes with his athlete when a paste over the place column moves him
+// onto a row of nobody whose pasted time earns a meet record: the runner's row shows his remark
+// beside 大会新, not 大会新 alone (the record word the save worked out there was taken for a
+// remark typed on that row for whoever comes onto it).
+TEST_F(SoakRun, ARemarkGoesWithItsAthleteOntoARowWhoseTimeEarnsARecord) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "record@1 relay 41.57; paste@1 relay 2 1 1 CHAKU ,1,42.55,欠場|1,8,42.63,|2,3,42.80,; "
+      "remark@2 relay 2 1 1 参考記録; undo@1; "
+      "paste@1 relay 2 1 1 CHAKU 1,7,40.51,|2,4,40.60,|3,6,40.61,|4,5,40.62,途棄|5,3,40.71,dq|"
+      "6,8,40.78,|7,1,40.89,",
+      "nans@1 m100 0 2 3:11.02,6:11.05,5:11.06,7:11.15,2::DNF,8::DNF,1::DNF,4:11.25; "
+      "entry@1 m100 0 1 5:117; build@2 m100; lane@2 m100 0 1 1:7; remark@1 m100 0 1 7 PB; "
+      "wind@1 m100 0 1 -0.2; paste@1 m100 2 1 1 CHAKU 1,115,3,11.27,|2,111,4,11.47,; "
+      "status@2 m100 2 1 3 欠場; record@1 m100 12.04; "
+      "paste@2 m100 0 1 1 CHAKU 1,117,5,10.43,|1,101,1,10.49,|3,102,2,10.68,|,104,4,10.80,dq|"
+      "4,107,7,10.81,",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);

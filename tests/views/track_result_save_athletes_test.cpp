@@ -44,6 +44,7 @@ enum Action {
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
   kRoad,  // the event made a road race (a relay stays a track race), the view drawn again
+  kRecord,  // a meet record of the event, the time `text` as stored, the view drawn again
 };
 
 struct Step {
@@ -218,6 +219,16 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 3 WHERE [ID] = ?", kEvent);
         ShowTrack();
         break;
+      case kRecord:
+        db_.Execute(
+            "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示])"
+            " VALUES ('大会新', '大会タイ')");
+        db_.Execute(
+            "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+            " SELECT ?, '*', [種目名], ? FROM [マスタ_実施競技] WHERE [ID] = ?",
+            db_.LastInsertId(), std::stoll(step.text), kEvent);
+        ShowTrack();
+        break;
     }
   }
 
@@ -282,6 +293,8 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
       db_.Execute("DELETE FROM [マスタ_トラック記録] WHERE [種目ID] = ?", kEvent);
       db_.Execute("DELETE FROM [マスタ_トラック風] WHERE [種目ID] = ?", kEvent);
       db_.Execute("DELETE FROM [マスタ_写真判定状況] WHERE [種目ID] = ?", kEvent);
+      db_.Execute("DELETE FROM [マスタ_大会記録本体]");
+      db_.Execute("DELETE FROM [マスタ_大会記録ヘッダ]");
       MakeHeat();
       for (const Step& step : c.steps) {
         SCOPED_TRACE("step " + std::to_string(&step - c.steps.data()) + ": " + step.text);
@@ -595,6 +608,48 @@ TEST_P(StatusGoesWithHisAthlete, WhicheverWayHeIsMoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusGoesWithHisAthlete, ::testing::Bool());
+
+// A remark typed for an athlete goes with him when a paste over the place column moves him onto
+// a row of nobody, also where the time pasted there earns a meet record: the record word is his
+// time's, shown after his remark, and no remark typed on that row for whoever comes onto it. One
+// typed there holds.
+class RemarkBesideARecordWord : public AthleteRowsTest {};
+
+TEST_P(RemarkBesideARecordWord, GoesWithTheAthleteOntoARowOfNobody) {
+  RunCases({
+      {"moved onto a row of nobody by a pasted sheet",
+       {{kRecord, 0, "1050"},
+        {kPaste, 1, "1 1 12.55"},
+        {kRemark, 1, "参考記録"},
+        {kPaste, 1, "1 7 10.11|2 1 10.22"}},
+       "2 x x x x x 1 x",
+       "参考記録 大会新 x x x x x 大会新 x"},
+      {"with his status, the block's status column empty",
+       {{kRecord, 0, "1050"},
+        {kPaste, 1, "- 1 12.55 欠場"},
+        {kRemark, 1, "参考記録"},
+        {kPaste, 1, "1 7 10.11 -|2 8 10.22 -|3 1 10.33 -"}},
+       "3 x x x x x 1 2",
+       "参考記録 大会新 x x x x x 大会新 大会新"},
+      {"onto a row of nobody whose time earned the record before",
+       {{kRecord, 0, "1050"},
+        {kPaste, 1, "1 1 12.55|- - 10.30"},
+        {kRemark, 1, "参考記録"},
+        {kPaste, 1, "1 7 10.11|2 1 10.22"}},
+       "2 x x x x x 1 x",
+       "参考記録 大会新 x x x x x 大会新 x"},
+      {"onto a row of nobody with a remark typed on it",
+       {{kRecord, 0, "1050"},
+        {kPaste, 1, "1 1 12.55"},
+        {kRemark, 1, "参考記録"},
+        {kRemark, 2, "追参"},
+        {kPaste, 1, "1 7 10.11|2 1 10.22"}},
+       "2 x x x x x 1 x",
+       "追参 大会新 x x x x x 大会新 x"},
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, RemarkBesideARecordWord, ::testing::Bool());
 
 // A row the official sheet leaves blank holds nobody and no place: a status typed on it, then
 // its athlete, moves nobody else.
