@@ -52,7 +52,7 @@ struct ResultLine {
 
 void ResultTrack(RowContext& c, const ResultLine& l) {
   const int pos = c.positions.Next({c.event_id, c.round, l.heat});
-  if (c.positions.FirstWritten({c.event_id, c.round, l.heat})) WriteHeatWind(c, l.heat, l.wind);
+  WriteHeatWind(c, l.heat, l.wind);
   // The line's athlete, as the rows name him: a newcomer to the lane takes nothing of the row.
   const bool named = NamesAthlete(Str(l.bib), Str(l.name));
   std::optional<std::string> who;

@@ -344,7 +344,7 @@ void IndividualRow(FedContext& c, const FedRow& r) {
     }
     if (!slot) return refuse(kHeatLaneError);
   }
-  if (c.positions.FirstWritten({c.event_id, c.round, c.heat})) WriteHeatWind(c, c.heat, r.wind);
+  WriteHeatWind(c, c.heat, r.wind);
   LineSays says = ApplyPlace(r.place, res->status, res->place);
   if (ApplyRemark(r, res->status, res->remark)) says.status = true;
   const FileTime time = r.time ? TimeOfRound(c.db, c.event_id, c.round, *r.time) : FileTime();

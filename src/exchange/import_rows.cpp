@@ -154,7 +154,10 @@ void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marke
 
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind) {
   if (!wind) return;
-  if (std::optional<int64_t> w = Mod0000::DecimalWritten(*wind, 1)) {
+  const std::optional<int64_t> w = Mod0000::DecimalWritten(*wind, 1);
+  // The first line of the heat that gives a wind gives the heat's: a status line before it
+  // (DNS, no time and so no wind) leaves it to the next.
+  if (w && c.positions.FirstWritten({c.event_id, c.round, heat})) {
     Statement& st = c.sql.Get(
         "UPDATE [マスタ_トラック風] SET [風] = ? WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = "
         "?");

@@ -226,7 +226,7 @@ LineSays ApplyPlace(const std::optional<std::string>& place, std::optional<std::
 // nothing of the result leaves the athlete the status he holds.
 void StatesStatus(LineSays& says, std::optional<std::string>& status, bool marked);
 
-// The heat's wind, from the row placed first in it, as Mod0000::DecimalWritten reads it in
+// The heat's wind, from the first row placed in it that gives one, as Mod0000::DecimalWritten reads it in
 // tenths ("+1.2", "1.25" is 1.3, "12"); a text without digits leaves it.
 void WriteHeatWind(RowContext& c, int64_t heat, const std::optional<std::string>& wind);
 

@@ -119,7 +119,8 @@ class HeatPositions {
   void Keep(const Key& key, int position) { kept_[key].insert(position); }
   // True the first time a slot asks.
   bool FirstForSlot(const SlotKey& key);
-  // True the first time a heat asks: the first line written in it, whose wind is the heat's.
+  // True the first time a heat asks: the first line written in it that gives a wind, whose wind
+  // is the heat's.
   bool FirstWritten(const Key& key);
   void BeginRow() { undo_.clear(); }
   void UndoRow();

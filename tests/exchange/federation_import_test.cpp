@@ -498,6 +498,23 @@ TEST_F(FederationImportTest, ARefusedRowWritesNothing) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_エントリー] WHERE [ナンバー] IS NOT NULL"), 2);
 }
 
+// A heat's wind comes from its first line that gives one: a status line without a time (and so
+// without a wind) ahead of the runners leaves the heat's wind to them, as a heat of only such
+// lines leaves it empty.
+TEST_F(FederationImportTest, AHeatsWindComesFromItsFirstLineThatGivesOne) {
+  Fields absent = Track("決勝", "1", "2", "DNS", "5", "名前二", "");
+  Fields first = Track("決勝", "1", "1", "1", "4", "名前一", "10.90");
+  first["風速"] = "+0.5";
+  Fields later = Track("決勝", "1", "3", "2", "6", "名前三", "11.10");
+  later["風速"] = "-1.0";
+  Fields alone = Track("決勝", "2", "1", "DNS", "7", "名前四", "");
+  ASSERT_TRUE(Import({{1, FedFile(1, {absent, first, later, alone})}}));
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(Text("SELECT [風] FROM [マスタ_トラック風] WHERE [組] = 1"), "5");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [マスタ_トラック風] WHERE [組] = 2 AND [風] IS NOT NULL"),
+            0);
+}
+
 // An event or round named only by refused rows is not made: of each file below, the first event
 // is taken and the second, whose one row is refused, leaves no trace.
 TEST_F(FederationImportTest, RowsAllRefusedMakeNoEventOrRound) {
