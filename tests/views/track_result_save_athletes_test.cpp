@@ -441,6 +441,16 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "7 2 2失格 6 1 5 2途棄 7"},
         {kStatus, 0, "失格", 2}},
        "4 4失格 2失格 3 1 2 2途棄 4"},
+      // Two statuses pasted beside a runner of their place keep the place they crossed in,
+      // counting the status ahead of them, while he moves up with the others; the status
+      // ahead cleared, the heat stands as pasted.
+      {"statuses pasted beside a tie behind a status no runner's place holds, the first cleared",
+       {{kPaste, 1,
+         "1 1 10.26 記ﾅｼ|2 5 10.40 -|2 8 10.57 -|4 4 10.61 -|5 6 10.78 欠場|5 3 10.95 欠場|"
+         "5 2 11.14 -|8 7 11.19 -",
+         0, "1記ﾅｼ 4 5欠場 3 1 5欠場 7 1"},
+        {kStatus, 0, "", 1}},
+       "1 5 5欠場 4 2 5欠場 8 2"},
   });
 }
 
