@@ -451,6 +451,13 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "1記ﾅｼ 4 5欠場 3 1 5欠場 7 1"},
         {kStatus, 0, "", 1}},
        "1 5 5欠場 4 2 5欠場 8 2"},
+      {"the same, the status ahead held a place of its own between theirs",
+       {{kPaste, 1,
+         "1 2 10.10 -|2 7 10.28 -|3 4 10.31 欠場|4 6 10.45 -|4 8 10.47 欠場|4 1 10.48 失格|"
+         "7 5 10.62 -|8 3 10.74 -",
+         0, "4失格 1 7 3欠場 6 3 2 4欠場"},
+        {kStatus, 0, "", 4}},
+       "4失格 1 8 3 7 4 2 4欠場"},
   });
 }
 
