@@ -222,6 +222,19 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   } else {
     row.place = place;
   }
+  // The statuses tied beside the runners at `at`: each crossed in their place (his hidden one,
+  // counting the statuses ahead of him), unless it was his alone.
+  const auto tied_beside = [&](int64_t at) {
+    int64_t count = 0;
+    for (const HeatRow& s : rows) {
+      if (!s.placeless || !s.had_place || s.alone || &s == &row) continue;
+      const int64_t ahead = std::count_if(rows.begin(), rows.end(), [&](const HeatRow& q) {
+        return q.placeless && q.had_place && &q != &s && &q != &row && q.place < s.place;
+      });
+      if (s.place - ahead == at) ++count;
+    }
+    return count;
+  };
   // Rows of nobody moved up with the others when the status came; they move back down too,
   // also when no runner holds the place, so that the next athlete typed onto one takes his own.
   // A runner moves only as far as the runners ahead of him make him: a row of nobody holds none
@@ -235,11 +248,18 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     }
     std::vector<std::pair<HeatRow*, int64_t>> moves;
     int64_t next = place + 1 + (tied ? holders : 0);
+    // The places the statuses tied beside the group ahead hold behind it: a gap a paste left
+    // there moves down with the group, as far as they fill it.
+    int64_t ahead_end = 0, held = 0;
     for (auto& [at, group] : behind) {
+      const int64_t size = static_cast<int64_t>(group.size());
+      if (ahead_end > 0) next += std::min(held, std::max<int64_t>(0, at - ahead_end));
       const int64_t moved = std::max(at, next);
       for (HeatRow* r : group)
         if (r->nobody != runners) moves.emplace_back(r, moved);
-      next = moved + static_cast<int64_t>(group.size());
+      next = moved + size;
+      ahead_end = at + size;
+      held = tied_beside(moved);
     }
     return moves;
   };

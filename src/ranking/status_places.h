@@ -26,7 +26,8 @@ namespace ryvale::ranking {
 // it crossed the line in: beside the rows of its time that hold it, or whose tie it falls in
 // when nobody holds it, a tie; else ahead of those
 // that hold it; the rows behind it move down as far as they must to leave the place after it
-// free (after a tie, the one it skips). A place nobody holds is taken back as it is (a heat whose
+// free (after a tie, the one it skips; the places a paste left free behind a runner for the
+// statuses that crossed beside him move down with him). A place nobody holds is taken back as it is (a heat whose
 // rows never moved up), or the place after the others' when it is behind them all, a tie among
 // them counting its rows. One that never had a place takes the one its time gives it, the rows
 // behind it moving down one; other rows without a place are left alone. Returns whether any place

@@ -51,7 +51,10 @@ bool BuiltRoundResultChanged(const MeetState& before, const MeetState& after) {
 // Places as the rules give them: ties share a place and the next is skipped (1 1 3 4, never
 // 1 2 2 3 or 2 3); the only other gap is a place an athlete with a status keeps hidden, which a
 // file may leave as it stands (1 2 4 beside a disqualified 3rd), or the place after a tie he
-// crossed in (a pasted 3 3 5, the second 3 disqualified).
+// crossed in (a pasted 3 3 5, the second 3 disqualified). Athletes with a status who keep one
+// hidden place crossed in it tied, and take as many places as a tie does: a pasted 1 2 3 4 4 4 7
+// whose 3 and two of the 4s hold statuses shows 1 2 3 6, the statuses keeping the 3 4 4 they
+// crossed in while the runner beside the two moved up to 3.
 std::string RankingFault(std::vector<int64_t> places, std::vector<int64_t> hidden) {
   std::sort(places.begin(), places.end());
   std::multiset<int64_t> held(hidden.begin(), hidden.end());
@@ -60,10 +63,12 @@ std::string RankingFault(std::vector<int64_t> places, std::vector<int64_t> hidde
     size_t tied = i;
     while (tied < places.size() && places[tied] == places[i]) ++tied;
     while (places[i] > next) {
-      const auto it = held.find(next);
-      if (it == held.end()) break;
-      held.erase(it);
-      ++next;
+      const int64_t at = next;
+      if (!held.count(at)) break;
+      for (auto it = held.find(at); it != held.end() && places[i] > next; it = held.find(at)) {
+        held.erase(it);
+        ++next;
+      }
     }
     if (places[i] != next) {
       std::string all;

@@ -1048,5 +1048,43 @@ TEST_F(SoakRun, ARemarkGoesWithItsAthleteOntoARowWhoseTimeEarnsARecord) {
   }
 }
 
+// Statuses kept beside a pasted tie keep the place they crossed in, counting the status ahead of
+// them, while the runner of their tie moves up with the others: a relay pasted 1 2 2 4 5 5 5 8
+// whose 1st and two of the 5s hold statuses shows 1 1 3 4 7, the statuses at 1 5 5, whether the
+// first status came before the paste or was typed after it; a 100m heat pasted 1 2 3 4 4 4 7 8
+// over three statuses shows 1 2 3 6 7, the statuses at 3 4 4.
+TEST_F(SoakRun, StatusesBesideAPastedTieKeepThePlacesTheyCrossedIn) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "heat@1 relay 2 1 4:40.36,7:40.44,2:40.53,1:40.71,8:40.83,3:40.92,5:41.07,6:41.12;"
+      " status@2 relay 2 1 6 欠場; status@2 relay 2 1 1 記ﾅｼ; reopen@1; status@1 relay 2 1 3 dns;"
+      " paste@1 relay 2 1 1 CHAKU 1,1,41.26|2,5,41.40|2,8,41.57|4,4,41.61|5,6,41.78|5,3,41.95|"
+      "5,2,42.14|8,7,42.19",
+      "heat@1 relay 2 1 4:40.36,7:40.44,2:40.53,1:40.71,8:40.83,3:40.92,5:41.07,6:41.12;"
+      " status@1 relay 2 1 6 欠場; status@1 relay 2 1 3 dns; paste@1 relay 2 1 1 CHAKU 1,1,41.26|"
+      "2,5,41.40|2,8,41.57|4,4,41.61|5,6,41.78|5,3,41.95|5,2,42.14|8,7,42.19;"
+      " status@1 relay 2 1 1 記ﾅｼ",
+      "bib@2 m100 0 1 1:107; entry@1 m100 2 1 5:115; status@1 m100 0 1 7 途棄;"
+      " bib@2 m100 2 1 1:115; paste@1 m100 0 2 1 CHAKU 1,110,2,10.42,|2,116,8,10.58,|"
+      "3,109,1,10.73,dq|3,112,4,10.80,|4,115,7,10.92,|5,113,5,11.00,|6,114,6,11.19,|"
+      "7,111,3,11.27,; time@2 m100 0 2 8 DNS; build@1 m100; build@2 m100; build@1 m100;"
+      " heat@1 m100 0 2 7:11.36,2:11.38,6:11.45,3:11.45,4:11.45,5:11.52,8:11.57,1:11.73;"
+      " time@1 m100 0 2 5 11.34; entry@1 m100 0 2 6:117;"
+      " heat@1 m100 0 1 4:10.88,2:10.96,5:11.11,7:11.13,8:11.26,3:11.34,6:11.48,1:11.51;"
+      " build@1 m100; paste@2 m100 2 1 1 CHAKU 1,101,2,10.58,|2,111,3,10.59,|3,115,4,10.76,dq|"
+      "3,105,6,10.80,; status@2 m100 0 2 4 dns; paste@2 m100 0 2 1 CHAKU 1,110,2,11.10|"
+      "2,115,7,11.28|3,112,4,11.31|4,117,6,11.45|4,116,8,11.47|4,109,1,11.48|7,113,5,11.62|"
+      "8,111,3,11.74",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak

@@ -454,6 +454,23 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "7 2 2失格 6 1 5 2途棄 7"},
         {kStatus, 0, "失格", 2}},
        "4 4失格 2失格 3 1 2 2途棄 4"},
+      // Two statuses pasted beside a runner of their place keep the place they crossed in,
+      // counting the status ahead of them, while he moves up with the others; the status
+      // ahead cleared, the heat stands as pasted.
+      {"statuses pasted beside a tie behind a status no runner's place holds, the first cleared",
+       {{kPaste, 1,
+         "1 1 10.26 記ﾅｼ|2 5 10.40 -|2 8 10.57 -|4 4 10.61 -|5 6 10.78 欠場|5 3 10.95 欠場|"
+         "5 2 11.14 -|8 7 11.19 -",
+         0, "1記ﾅｼ 4 5欠場 3 1 5欠場 7 1"},
+        {kStatus, 0, "", 1}},
+       "1 5 5欠場 4 2 5欠場 8 2"},
+      {"the same, the status ahead held a place of its own between theirs",
+       {{kPaste, 1,
+         "1 2 10.10 -|2 7 10.28 -|3 4 10.31 欠場|4 6 10.45 -|4 8 10.47 欠場|4 1 10.48 失格|"
+         "7 5 10.62 -|8 3 10.74 -",
+         0, "4失格 1 7 3欠場 6 3 2 4欠場"},
+        {kStatus, 0, "", 4}},
+       "4失格 1 8 3 7 4 2 4欠場"},
   });
 }
 
