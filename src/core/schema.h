@@ -30,6 +30,11 @@ inline constexpr std::array<const char*, 14> kDataTables = {"マスタ_プロパ
                                                             "マスタ_グラウンドコンディション",
                                                             "ログ_チェック日時"};
 
+// Tables of the template that a file of the current date made before them lacks, after the data
+// tables they refer to: whoever reads or writes them asks first whether the file keeps them
+// (Keeps), and the rebuild carries them with what they refer to renumbered.
+inline constexpr std::array<const char*, 2> kTablesAddedSince = {"保留_組外選手", "保留_単独着順"};
+
 // Whether a file of this schema date must be rebuilt before it is used: a date before the current
 // one that is none of the older dates the program still works with.
 bool NeedsRebuild(std::string_view schema_date);

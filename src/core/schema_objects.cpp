@@ -142,10 +142,6 @@ constexpr LaterPart kLaterParts[] = {
     {"2008/01/01", "ログ_チェック日時", nullptr},
 };
 
-// Tables of the template that a file of the current date made before them lacks: whoever reads
-// or writes them asks first whether the file keeps them (schema::Keeps).
-constexpr const char* kTablesAddedSince[] = {"保留_組外選手", "保留_単独着順"};
-
 bool LackedByRight(std::string_view schema_date, const std::string& table, const char* column) {
   if (column == nullptr && std::any_of(std::begin(kTablesAddedSince), std::end(kTablesAddedSince),
                                        [&](const char* t) { return table == t; })) {

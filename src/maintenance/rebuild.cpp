@@ -247,7 +247,7 @@ bool Rebuild::OpenSource() {
     source_ = copy ? OpenSqliteTableSource(std::move(*copy), setup_.source)
                    : OpenTableSource(setup_.source);
     bool any = false;
-    for (const char* t : kRebuildTables) any = any || source_->HasTable(t);
+    for (const char* t : schema::kDataTables) any = any || source_->HasTable(t);
     if (!any) {
       // Where the list of tables is lost, that is what is wrong.
       if (source_->CatalogDamaged()) source_->TableNames();
@@ -683,7 +683,7 @@ bool Rebuild::DatabaseChange6() {
         }
         tx.Commit();
       });
-      window_.Progress().SetProgressValue(static_cast<int>((i + 1) * 33 / 14));
+      window_.Progress().SetProgressValue(static_cast<int>((i + 1) * 33 / mstrTableName.size()));
     }
     return !unreadable;
   });
@@ -695,9 +695,10 @@ bool Rebuild::DatabaseChange7() {
   return Traced("Frm4040.DatabaseChange7", false, [&] {
     Database& work = work_;
     Transaction tx(work);
-    // Old and new IDs of the three parent tables.
+    // Old and new IDs of the parent tables.
     const std::map<std::string, std::string> parents = {{"マスタ_競技者M名称", "ids_master"},
                                                         {"マスタ_実施競技", "ids_event"},
+                                                        {"マスタ_トラック記録", "ids_track"},
                                                         {"マスタ_大会記録ヘッダ", "ids_record"}};
     for (const auto& [table, ids] : parents) {
       work.ExecScript("CREATE TEMP TABLE " + ids + " (old PRIMARY KEY, new INTEGER) WITHOUT ROWID");
@@ -743,7 +744,8 @@ bool Rebuild::DatabaseChange7() {
               " SELECT old, new FROM renumber ORDER BY new");
         }
       });
-      window_.Progress().SetProgressValue(static_cast<int>((i + 1) * 33 / 14 + 33));
+      window_.Progress().SetProgressValue(
+          static_cast<int>((i + 1) * 33 / mstrTableName.size() + 33));
     }
     struct Reference {
       const char* table;
@@ -760,6 +762,10 @@ bool Rebuild::DatabaseChange7() {
         {"マスタ_写真判定状況", "種目ID", "ids_event"},
         {"マスタ_大会記録本体", "マスタID", "ids_record"},
         {"ログ_チェック日時", "種目ID", "ids_event"},
+        // What is kept aside names its athlete by bib, name or team, which stay as they are.
+        {"保留_組外選手", "種目ID", "ids_event"},
+        {"保留_単独着順", "種目ID", "ids_event"},
+        {"保留_単独着順", "記録ID", "ids_track"},
     };
     for (const Reference& ref : kReferences) {
       Step([&] {
@@ -777,7 +783,15 @@ bool Rebuild::DatabaseChange7() {
               (lost.IsNull(0) ? std::string("(なし)") : Printable(lost.Text(0))) + " " +
               lost.Text(1) + "件");
         }
-        if (any) work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
+        if (any) {
+          work.ExecScript("DELETE FROM " + t + " WHERE " + orphan);
+          // A parent's rows left out take their IDs with them: whatever refers to them goes too.
+          const auto parent = parents.find(ref.table);
+          if (parent != parents.end()) {
+            work.ExecScript("DELETE FROM " + parent->second + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                            t + " x WHERE x.[ID] = " + parent->second + ".new)");
+          }
+        }
         // Only the rows whose reference changes are written (a number as text or real becomes
         // the integer it stands for).
         work.ExecScript("UPDATE " + t + " SET " + c + " = i.new FROM " + ref.ids +
@@ -855,6 +869,13 @@ bool Rebuild::DatabaseChange9() {
       const std::string& t = mstrTableName[i];
       Step([&] {
         StepSavepoint step(work);
+        // A template made before a table added since gives a file without it (schema::Keeps).
+        if (std::find(schema::kTablesAddedSince.begin(), schema::kTablesAddedSince.end(), t) !=
+                schema::kTablesAddedSince.end() &&
+            !work.QueryInt("SELECT 1 FROM shell.sqlite_master WHERE type = 'table' AND name = ?",
+                           t)) {
+          return;
+        }
         work.ExecScript("DELETE FROM shell." + Bracket(t));
         if (!work.TableExists(t)) return;
         const std::vector<std::string> have = WorkColumns(work, t);
@@ -908,7 +929,8 @@ bool Rebuild::DatabaseChange9() {
         if (!where.empty()) copy.Bind(1, kKeptFileProperty);
         copy.Run();
       });
-      window_.Progress().SetProgressValue(static_cast<int>((i + 1) * 33 / 14 + 67));
+      window_.Progress().SetProgressValue(
+          static_cast<int>((i + 1) * 33 / mstrTableName.size() + 67));
     }
     work.ExecScript(
         "INSERT OR IGNORE INTO shell.[マスタ_実施競技_更新回数] ([ID]) SELECT [ID] FROM "

@@ -1,9 +1,9 @@
 #pragma once
-// The database rebuild (Frm4040 without its widgets): the fourteen data tables of a competition
-// file (SQLite of any schema, or a Jet competition file) are copied into a scratch
-// work database, renumbered, merged into a fresh copy of the template, repaired, compacted beside
-// the target (a hidden temporary file of the target's, see SideTemp) and put in its place; the
-// target is then opened as the competition.
+// The database rebuild (Frm4040 without its widgets): the data tables of a competition file
+// (SQLite of any schema, or a Jet competition file) and what it keeps aside for athletes are
+// copied into a scratch work database, renumbered, merged into a fresh copy of the template,
+// repaired, compacted beside the target (a hidden temporary file of the target's, see SideTemp)
+// and put in its place; the target is then opened as the competition.
 //
 // Nothing is written to the source or beside it: a journal a killed writer left beside it is
 // judged as the open judges it, and its rollback read from a copy in memory (core/hot_journal.h).
@@ -50,8 +50,15 @@ inline constexpr const char* kMsgSourceUnreadable = "ファイルを読み込め
 // The property of a rebuilt file naming the file kept beside it (an in-place rebuild).
 inline constexpr const char* kKeptFileProperty = "再構築前ファイル";
 
-// mstrTableName: the fourteen tables, parents before the tables that refer to them.
-inline constexpr const std::array<const char*, 14>& kRebuildTables = schema::kDataTables;
+// mstrTableName: the fourteen data tables, then what the file keeps aside for athletes (which a
+// file made before those tables lacks); parents before the tables that refer to them.
+inline constexpr auto kRebuildTables = [] {
+  std::array<const char*, schema::kDataTables.size() + schema::kTablesAddedSince.size()> tables{};
+  auto at = tables.begin();
+  for (const char* t : schema::kDataTables) *at++ = t;
+  for (const char* t : schema::kTablesAddedSince) *at++ = t;
+  return tables;
+}();
 
 // The save dialog that asks for a target ("変換先データベース").
 struct TargetDialog {
@@ -124,7 +131,7 @@ class Rebuild {
   bool DatabaseChange9();
   bool DatabaseCheck();
 
-  std::array<std::string, 14> mstrTableName;
+  std::array<std::string, kRebuildTables.size()> mstrTableName;
   // The template copy the competition is merged into (the work database is in memory).
   std::filesystem::path mstrShellFile;
   // The schema date of the source ("" without [更新日]).

@@ -24,6 +24,9 @@
 #include "support/old_meet.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "views/athlete_rows.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
 
 namespace ryvale::maintenance {
 namespace {
@@ -195,10 +198,11 @@ TEST_F(RebuildTest, AnOlderSchemaFileBecomesACurrentCompetition) {
   EXPECT_TRUE(window.close_enabled);
   EXPECT_TRUE(window.messages_enabled);
   EXPECT_EQ(window.lines, kOldMeetLines);
-  EXPECT_EQ(window.values,
-            (std::vector<int>{2,  4,  7,  9,  11, 14, 16, 18, 21, 23,  25, 28, 30, 33, 35, 37,
-                              40, 42, 44, 47, 49, 51, 54, 56, 58, 61,  63, 66, 69, 71, 74, 76,
-                              78, 81, 83, 85, 88, 90, 92, 95, 97, 100, 0,  33, 66, 100}));
+  EXPECT_EQ(
+      window.values,
+      (std::vector<int>{2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24,  26, 28, 30, 33, 35, 37,
+                        39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61,  63, 66, 69, 71, 73, 75,
+                        77, 79, 81, 83, 85, 87, 89, 91, 93, 95, 97, 100, 0,  33, 66, 100}));
   EXPECT_EQ(ReadAll(source), before);  // the source is only read
   EXPECT_TRUE(TempFiles(WorkFolder).empty());
   EXPECT_EQ(Listing(meets_), (std::set<std::string>{"meet.qrl", "再構築-meet.qrl"}));
@@ -1019,6 +1023,218 @@ TEST_F(RebuildTest, AFileWithTriggersOfItsOwnIsRebuiltWithoutThem) {
     // The file as it was stays whole: beside the rebuilt one, or kept under its second name.
     EXPECT_TRUE(ReadAll(in_place ? meets_ / "meet.000" : source) == before);
   }
+}
+
+// What the operator set aside for athletes lives in the file, so a rebuild carries it with the
+// rows it names renumbered: an athlete a typed bib took off his heat holding 失格 and a remark
+// is typed back and finds them; a 失格 whose hidden place was its runner's alone, deleted, gives
+// him that place back ahead of the runner of his time. An event deleted before them makes the
+// rebuild renumber every event and result row; what is kept for rows that are gone is left out
+// and listed. A file made before these tables rebuilds into one that keeps nothing aside.
+class KeptAsideRebuildTest : public test::ViewsTest {
+ protected:
+  static constexpr int kGone = 14;  // the event deleted before the meet's own
+  static constexpr int kHeats = 2;
+
+  void SetUp() override {
+    ViewsTest::SetUp();
+    AddEvent(1, 8, 0, kGone);
+    AddEvent(kHeats, 8, 0);
+    schema::DeleteEvent(db_, kGone);
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [マスタ外] = 1, [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [集計部門] = '一般'"
+        " WHERE [種目ID] = ?",
+        kEvent);
+    fs::create_directories(program_);
+    schema::CreateTemplateFile(program_ / "Shell.qrl");
+  }
+
+  void ShowTrack(int64_t event) {
+    node_ = "C4" + Id6(static_cast<int>(event));
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected.clear();
+    views_->track().Redraw_TrackRec(node_, false);
+  }
+  // The row of heat h's i-th line.
+  int Row(int heat, int line) { return G().FixedRows() + (heat - 1) * 8 + line - 1; }
+  // A heat as the photo-finish sheet gives it, pasted: lane N crossing Nth in the Nth time.
+  void Paste(int heat, const std::vector<const char*>& times) {
+    std::string block;
+    for (size_t i = 0; i < times.size(); ++i) {
+      const std::string lane = std::to_string(i + 1);
+      block += lane + "\t" + std::to_string(heat * 100 + static_cast<int>(i) + 1) + "\t" + lane +
+               "\t" + times[i] + "\r";
+    }
+    host_.clipboard = block;
+    G().Select(Row(heat, 1), views::result_col::kChaku, Row(heat, 1), views::result_col::kChaku);
+    editor_->mnuEditPaste_Click();
+  }
+  // Each athlete of a heat by lane: his stored place and status, or "x" on no row.
+  std::string Heat(int64_t event, int heat,
+                   const char* what = "IFNULL([着順], '-') || IFNULL([失格棄権], '')") {
+    std::map<int64_t, std::string> by_lane;
+    Statement st = other_.Prepare(std::string("SELECT [レーン], ") + what +
+                                  " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [組] = ?"
+                                  " AND [レーン] IS NOT NULL");
+    st.BindAll(event, heat);
+    while (st.Step()) by_lane[st.Int64(0)] = st.Text(1);
+    std::string out;
+    for (int64_t lane = 1; lane <= 8; ++lane) {
+      out += (lane > 1 ? " " : "") + (by_lane.count(lane) ? by_lane[lane] : std::string("x"));
+    }
+    return out;
+  }
+  // What the file keeps aside, told by athlete: the one set aside (his heat, status, hidden place,
+  // remark, and the bib and lane of the entry that names him) and the row whose place was its
+  // runner's alone (its heat, lane, bib, status, place).
+  static std::vector<std::string> KeptAside(Database& db) {
+    std::vector<std::string> out;
+    Statement aside = db.Prepare(
+        "SELECT [種目ID], [ラウンド], [組], [選手], [組] || ' ' || IFNULL([失格棄権], '-') ||"
+        " ' ' || IFNULL([着順], '-') || ' ' || IFNULL([備考], '-') FROM [保留_組外選手]"
+        " ORDER BY [ID]");
+    while (aside.Step()) {
+      // The entry of his heat that names him, and its bib.
+      std::string who = "nobody";
+      Statement entries = db.Prepare(
+          "SELECT [ID], [ナンバー] || ' lane ' || [レーン] FROM [マスタ_エントリー]"
+          " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?");
+      entries.BindAll(aside.Int64(0), aside.Int64(1), aside.Int64(2));
+      while (entries.Step()) {
+        if (views::EntryAthlete(db, entries.Int64(0)) == aside.Text(3)) who = entries.Text(1);
+      }
+      out.push_back("aside " + aside.Text(4) + " #" + who);
+    }
+    Statement alone = db.Prepare(
+        "SELECT r.[組] || ' lane ' || r.[レーン] || ' #' || IFNULL(e.[ナンバー], '?') || ' ' ||"
+        " IFNULL(r.[失格棄権], '-') || ' ' || k.[着順] || IIF(k.[種目ID] = r.[種目ID] AND"
+        " k.[組] = r.[組] AND k.[レーン] = r.[レーン], '', ' (another row)')"
+        " FROM [保留_単独着順] AS k JOIN [マスタ_トラック記録] AS r ON r.[ID] = k.[記録ID]"
+        " LEFT JOIN [マスタ_エントリー] AS e ON e.[種目ID] = r.[種目ID] AND"
+        " e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " ORDER BY k.[ID]");
+    while (alone.Step()) out.push_back("alone " + alone.Text(0));
+    out.push_back(std::to_string(*db.QueryInt("SELECT COUNT(*) FROM [保留_単独着順]")) +
+                  " kept alone");
+    return out;
+  }
+  RebuildOutcome Rebuilt(FakeRebuildWindow& window, const fs::path& source,
+                         const fs::path& target) {
+    RebuildSetup setup;
+    setup.source = source;
+    setup.program_folder = program_;
+    Rebuild job(window, setup);
+    job.pstrFileName = target.string();
+    return job.Timer1_Timer();
+  }
+  // The rebuilt meet opened as the program opens it, the view drawn.
+  void Open(const fs::path& file) {
+    views_.reset();
+    editor_.reset();
+    db_ = Database(file);
+    other_ = Database(file);
+    editor_ = std::make_unique<editing::GridEditor>(db_, lock_, host_);
+    views_ = std::make_unique<views::MainViews>(db_, *editor_, lock_, window_);
+    dispatch_ = {};
+    views_->Register(dispatch_, editor_->savers());
+  }
+
+  fs::path program_ = dir_.path() / "prog";
+};
+
+TEST_F(KeptAsideRebuildTest, WhatWasSetAsideComesThroughTheRebuild) {
+  namespace rc = views::result_col;
+  ShowTrack(kEvent);
+  ASSERT_EQ(G().TextMatrix(Row(2, 1), rc::kKumi), "2組");
+  // Heat 1: lanes 6 and 7 in one time, the photo telling them apart; 6 disqualified.
+  Paste(1, {"10.11", "10.22", "10.33", "10.44", "10.55", "10.66", "10.66", "10.88"});
+  ASSERT_TRUE(Type(Row(1, 6), rc::kStatus, "失格"));
+  ASSERT_EQ(Heat(kEvent, 1), "1 2 3 4 5 6失格 6 7");
+  // Heat 2: 203 disqualified with a remark, then taken off his row by 208's bib typed on it.
+  Paste(2, {"10.11", "10.22", "10.33", "10.44", "10.55", "10.66", "10.77", "10.88"});
+  ASSERT_TRUE(Type(Row(2, 3), rc::kStatus, "失格"));
+  ASSERT_TRUE(Type(Row(2, 3), 9, "TR17.3"));
+  ASSERT_TRUE(Type(Row(2, 3), rc::kNumber, "208"));
+  ASSERT_EQ(Heat(kEvent, 2).substr(0, 6), "1 2 x ");
+  const std::vector<std::string> kept = {"aside 2 失格 3 TR17.3 #203 lane 3",
+                                         "alone 1 lane 6 #106 失格 6", "1 kept alone"};
+  ASSERT_EQ(KeptAside(db_), kept);
+  // What is kept for an event that is gone, and for a result row of it the rebuild leaves out.
+  db_.Execute(
+      "INSERT INTO [マスタ_トラック記録] ([種目ID], [ラウンド], [組], [画面表示順]) VALUES (?, 0, "
+      "1,"
+      " 1)",
+      kGone);
+  const int64_t gone_row = db_.LastInsertId();
+  db_.Execute(
+      "INSERT INTO [保留_組外選手] ([種目ID], [ラウンド], [組], [選手], [失格棄権], [着順])"
+      " VALUES (?, 0, 1, '#101', '失格', 1)",
+      kGone);
+  db_.Execute(
+      "INSERT INTO [保留_単独着順] ([種目ID], [ラウンド], [組], [記録ID], [レーン], [着順])"
+      " VALUES (?, 0, 1, ?, 2, 2)",
+      kEvent, gone_row);
+  const int64_t alone_row = *db_.QueryInt("SELECT MIN([記録ID]) FROM [保留_単独着順]");
+
+  const fs::path source = path_;
+  const fs::path target = dir_.path() / "再構築-meet.qrl";
+  FakeRebuildWindow window;
+  ASSERT_EQ(Rebuilt(window, source, target), RebuildOutcome::kDone);
+  EXPECT_EQ(window.lines,
+            (std::vector<std::string>{
+                "参照先のないデータを除きました [マスタ_トラック記録] [種目ID]=14 1件",
+                "参照先のないデータを除きました [保留_組外選手] [種目ID]=14 1件",
+                "参照先のないデータを除きました [保留_単独着順] [記録ID]=" +
+                    std::to_string(gone_row) + " 1件"}));
+  Open(target);
+  const int64_t event = *db_.QueryInt("SELECT [ID] FROM [マスタ_実施競技]");
+  ASSERT_NE(event, kEvent);
+  EXPECT_EQ(KeptAside(db_), kept);
+  // Its result rows renumbered: what is kept names a row by another ID than before.
+  EXPECT_NE(db_.QueryInt("SELECT [記録ID] FROM [保留_単独着順]").value_or(alone_row), alone_row);
+  EXPECT_EQ(*db_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手] WHERE [種目ID] IS NOT ?", event),
+            0);
+
+  // Typed back onto the row 208 holds twice, 203 takes his 失格, hidden place and remark.
+  ShowTrack(event);
+  ASSERT_TRUE(Type(Row(2, 8), rc::kNumber, "203"));
+  EXPECT_EQ(Heat(event, 2), "1 2 8失格 4 5 6 7 3");
+  EXPECT_EQ(Heat(event, 2, "IFNULL([備考], '-')"), "- - TR17.3 - - - - -");
+  // The 失格 deleted, lane 6 is 6th again, ahead of lane 7 in his time.
+  G().Select(Row(1, 6), rc::kStatus, Row(1, 6), rc::kStatus);
+  editor_->CellClear(0);
+  EXPECT_EQ(Heat(event, 1), "1 2 3 4 5 6 7 8");
+  EXPECT_TRUE(prompter_.messages.empty()) << prompter_.messages.front().text;
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+
+  // The same meet in a file made before those tables: nothing kept aside, nothing reported of it.
+  const fs::path before = dir_.path() / "before.qrl";
+  fs::copy_file(source, before);
+  {
+    Database db(before);
+    db.ExecScript("DROP TABLE [保留_組外選手]; DROP TABLE [保留_単独着順]");
+  }
+  FakeRebuildWindow from_before;
+  ASSERT_EQ(Rebuilt(from_before, before, dir_.path() / "再構築-before.qrl"), RebuildOutcome::kDone);
+  EXPECT_EQ(from_before.lines, std::vector<std::string>{window.lines.front()});
+  Database db(dir_.path() / "再構築-before.qrl", Database::Mode::kReadOnly);
+  EXPECT_EQ(KeptAside(db), std::vector<std::string>{"0 kept alone"});
+  EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+
+  // A template made before them gives a file without them, which the program takes for one made
+  // before them.
+  Database(program_ / "Shell.qrl")
+      .ExecScript("DROP TABLE [保留_組外選手]; DROP TABLE [保留_単独着順]");
+  FakeRebuildWindow into_before;
+  ASSERT_EQ(Rebuilt(into_before, source, dir_.path() / "old-template.qrl"), RebuildOutcome::kDone);
+  Database old(dir_.path() / "old-template.qrl", Database::Mode::kReadOnly);
+  EXPECT_FALSE(schema::Keeps(old, schema::LaterPart::kHeldAside));
+  EXPECT_FALSE(schema::Keeps(old, schema::LaterPart::kAloneHiddenPlace));
+  EXPECT_EQ(old.QueryInt("SELECT COUNT(*) FROM [マスタ_トラック記録] WHERE [失格棄権] = '失格'"),
+            1);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
 }  // namespace
