@@ -223,7 +223,8 @@ void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std:
 // The remarks of the grid's rows as stored: the settle of the round wrote the record words.
 void ShowStoredRemarks(editing::GridEditor& e, int remark_col) {
   GridModel& g = e.vsgGrid(0);
-  Statement st = e.db().Prepare("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [ID] = ?");
+  Statement st =
+      e.db().Prepare("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [ID] = ?");
   for (int r = g.FixedRows(); r < g.Rows(); ++r) {
     const std::string id = g.TextMatrix(r, result_col::kId);
     if (id.empty()) continue;

@@ -1,13 +1,14 @@
 // The record words beside the times of a track round when the meet records change on another
 // operator's connection while the result view is open.
 
+#include "views/record_remarks.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "views/meet_record_view.h"
-#include "views/record_remarks.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
