@@ -138,34 +138,6 @@ bool HasStatusValue(const TableRecord& rec) {
   return status && HasStatus(*status);
 }
 
-// The wind of the heat as the wind grid shows it; kNoWind when empty or the heat has no row.
-int64_t HeatWind(const GridModel& wind_grid, int64_t heat) {
-  const int row = wind_grid.FixedRows() + static_cast<int>(heat) - 1;
-  const std::string text = row >= wind_grid.FixedRows() && row < wind_grid.Rows()
-                               ? wind_grid.TextMatrix(row, wind_col::kWind)
-                               : std::string();
-  return text.empty() ? kNoWind : Number(Mod0000::DigitsOnly(text));
-}
-
-// The row's remark rebuilt from its time (`unit` 1: tenths; the seconds display shows it in
-// seconds), the wind and its ranking group (the division on screen when it has none), on screen
-// and in the record. A time kept beside a status is no result and earns no record.
-void RebuildRowRemark(GridModel& g, TableRecord& rec, const MeetRecords& records, int r,
-                      int rec_col, int remark_col, int display, int unit, int64_t wind, int mode) {
-  int64_t mark = HasStatusValue(rec) ? 0 : Number(Mod0000::DigitsOnly(g.TextMatrix(r, rec_col)));
-  if (display == time_display::kSeconds && (unit == 0 || unit == 1) && mark >= 0 &&
-      mark <= std::numeric_limits<int32_t>::max()) {
-    mark = Mod0000::StoredFromSecondsForm(static_cast<int32_t>(mark), 2 - unit);
-  }
-  mark = RecordMarkOfTime(mark, display, unit);
-  std::string group = g.TextMatrix(r, result_col::kGroup);
-  if (group.empty()) group = records.CurrentDivisionName;
-  const std::string remark =
-      records.RebuildRemark(g.TextMatrix(r, remark_col), group, mark, wind, mode);
-  g.SetTextMatrix(r, remark_col, remark);
-  rec.Set("備考", remark.empty() ? DbValue(kNull) : DbValue(remark));
-}
-
 // The rows whose athlete took or lost a status between the two reads: the row that holds him
 // now, the one with his status where he holds several. An athlete the save took off every row
 // of the heat counts as holding what he took away with him; a row of nobody places nobody, and
@@ -248,6 +220,20 @@ void ShowStoredPlaces(editing::GridEditor& e, int place_col, const std::set<std:
   }
 }
 
+// The remarks of the grid's rows as stored: the settle of the round wrote the record words.
+void ShowStoredRemarks(editing::GridEditor& e, int remark_col) {
+  GridModel& g = e.vsgGrid(0);
+  Statement st =
+      e.db().Prepare("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [ID] = ?");
+  for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+    const std::string id = g.TextMatrix(r, result_col::kId);
+    if (id.empty()) continue;
+    st.Reset();
+    st.BindAll(Number(id));
+    if (st.Step()) g.SetTextMatrix(r, remark_col, st.Text(0));
+  }
+}
+
 }  // namespace
 
 bool TrackResultView::Update_TRec0(editing::GridEditor& e, const editing::SaveBlock& b) {
@@ -263,10 +249,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   if (b.row_from > b.row_to || e.view.RoundTabKey.rfind("S", 0) == 0) return true;
   const Shape& s = relay ? kRelay : kIndividual;
   GridModel& g = e.vsgGrid(0);
-  GridModel& wind_grid = e.vsgGrid(1);
   Database& db = e.db();
   const ViewGlobals& v = ctx_.globals;
-  const MeetRecords& records = v.NewRecs;
   // Relays get no undo flag: an undo is saved like any edit.
   const bool undo = !relay && b.undo_mode != 0;
   const bool round_up = LeadingNumber(Mod0140::Get_Property(db, "自動切り上げ")) != 0;
@@ -359,7 +343,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     const bool had_status = HasStatusValue(rec);
     const std::optional<int64_t> place_before = StoredInt(rec, "着順");
     const DbValue stored_place = rec.Get("着順");
-    bool rebuild = false, remark_typed = false, time_written = false;
+    bool time_written = false;
 
     const auto fill_from = [&](const Slot* slot) {
       if (s.number >= 0) g.SetTextMatrix(r, s.number, slot ? slot->bib : "");
@@ -574,19 +558,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
         g.SetTextMatrix(r, s.status, word);
         rec.Set("失格棄権", word.empty() ? DbValue(kNull) : DbValue(word));
       }
-
-      if (field == "ナンバー" || field == "レーン" || field == "記録" || field == "記録詳細" ||
-          field == "失格棄権") {
-        rebuild = true;
-      } else if (field == "備考") {
-        remark_typed = true;
-      }
     }
 
-    if (rebuild && !remark_typed) {
-      const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
-      RebuildRowRemark(g, rec, records, r, s.rec, s.remark, display, unit_, wind, 0);
-    }
     // A row with a status shows no place: the empty place cell of a row that had one, or that
     // an undo gives one back, says nothing of the place it keeps to take back. An undo that
     // takes the status away gives back a row that showed no place and held none.
@@ -676,14 +649,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           if (at != grid_rows.end()) g.SetTextMatrix(at->second, s.status, f.status->value_or(""));
         }
         if (f.place) rec.Set("着順", *f.place ? DbValue(**f.place) : DbValue(kNull));
-        if (at == grid_rows.end()) {
-          if (f.remark) rec.Set("備考", f.remark->empty() ? DbValue(kNull) : DbValue(*f.remark));
-        } else if (f.status || f.remark) {
-          // The record words are those of the row's time, and none beside a status.
-          if (f.remark) g.SetTextMatrix(at->second, s.remark, *f.remark);
-          const int64_t wind = !relay && wind_ ? HeatWind(wind_grid, heat) : 0;
-          RebuildRowRemark(g, rec, records, at->second, s.rec, s.remark, display, unit_, wind, 0);
-        }
+        // The settle gives the row the record words of its time, and none beside a status.
+        if (f.remark) rec.Set("備考", f.remark->empty() ? DbValue(kNull) : DbValue(*f.remark));
         rec.Store();
         status_heats.insert(saved.text);
       }
@@ -761,6 +728,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   // A row that took a status shows no place, one that lost it the place it has back.
   if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
   settle.Settle();
+  // Shown before the commit: a save whose rows show no change is refused as writing nothing.
+  ShowStoredRemarks(e, s.remark);
   tx.Commit();
   ReportProblems(problems);
   e.TellAfterSave([&] { settle.Tell(); });
@@ -771,10 +740,11 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
   return Traced("Frm0000.Update_TRecW", false, [&] {
     if (b.row_from > b.row_to) return true;
     GridModel& w = e.vsgGrid(1);
-    GridModel& g = e.vsgGrid(0);
     Database& db = e.db();
-    const MeetRecords& records = ctx_.globals.NewRecs;
     std::vector<std::string> problems;
+    RoundSettle settle(db);
+    settle.Watch(static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
+                 static_cast<int16_t>(TabRoundNumber()));
     Transaction tx(db);
     {
       RecordStatements rs(db, TrackWindTable());
@@ -799,23 +769,13 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
         rec.Store();
       }
     }
-    const int first_heat = LeadingNumber(w.TextMatrix(b.row_from, wind_col::kKumi));
-    const int last_heat = LeadingNumber(w.TextMatrix(b.row_to, wind_col::kKumi));
-    RecordStatements rs(db, TrackRecordTable());
-    TableRecord rec(rs);
-    int r = g.FixedRows();
-    while (r < g.Rows() && LeadingNumber(g.TextMatrix(r, result_col::kKumi)) != first_heat) ++r;
-    for (; r < g.Rows(); ++r) {
-      const int heat = LeadingNumber(g.TextMatrix(r, result_col::kKumi));
-      if (heat > last_heat) break;
-      const std::string id_text = g.TextMatrix(r, result_col::kId);
-      if (id_text.empty() || !rec.Load(Number(id_text))) continue;  // gone meanwhile
-      RebuildRowRemark(g, rec, records, r, result_col::kRec, kIndividual.remark,
-                       ctx_.globals.CurrentTimeDisplay, unit_, HeatWind(w, heat), 1);
-      rec.Store();
-    }
+    // The words the rows' times earn follow the wind; the settle judges them against the
+    // records as stored, which another operator may have changed since this view was drawn.
+    settle.Settle();
+    ShowStoredRemarks(e, kIndividual.remark);
     tx.Commit();
     ReportProblems(problems);
+    e.TellAfterSave([&] { settle.Tell(); });
     return true;
   });
 }

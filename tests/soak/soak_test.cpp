@@ -1086,5 +1086,21 @@ TEST_F(SoakRun, StatusesBesideAPastedTieKeepThePlacesTheyCrossedIn) {
   }
 }
 
+// A meet record typed by the other operator while heat 1 has no wind yet: the wind typed then on
+// the result view drawn before gives the rows whose times beat or equal the record their words
+// (大会新 beside 10.81), as stored, not as that view last read the records.
+TEST_F(SoakRun, AWindTypedAfterARecordTypedElsewhereGivesTheRecordWords) {
+  BuildMeet(options.base);
+  const char* const text =
+      "receive@1 m100 0 2 4:10.14,5:10.15,3:10.16,8:10.16,7:10.27,6:10.41,2:10.47; "
+      "mark5@1 m100 0 1 2::DNS,7::DQ,6:10.75,1:10.81,3:10.94,4:10.99,5::DNS,8:11.14; "
+      "status@1 m100 0 2 8 失格; record@2 m100 10.82; wind@1 m100 0 1 -1.1";
+  const auto steps = ParseSteps(text);
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+  EXPECT_EQ(r.steps.size(), steps->size());
+}
+
 }  // namespace
 }  // namespace ryvale::soak

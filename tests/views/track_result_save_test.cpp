@@ -872,12 +872,14 @@ TEST_F(TrackResultSaveTest, MeetRecordRemarksFollowTimeAndWindOfTheHeat) {
   ASSERT_TRUE(Type(kHeat1, rc::kRec, "1039"));
   EXPECT_EQ(Rec(kHeat1, "備考"), "PB 大会新 県新");
 
-  // Heat 2's wind drops to +1.5: its row earns the words, heat 1 is not touched.
+  // Heat 2's wind drops to +1.5: its row earns the words. The wind's save settles the round: a
+  // row of heat 1 whose words were lost meanwhile gets them back, its own text kept.
   db_.Execute("UPDATE [マスタ_トラック記録] SET [備考] = 'x' WHERE [ID] = ?", Id(kHeat1));
   ASSERT_TRUE(TypeWind(6, "1.5"));
   EXPECT_EQ(Rec(kHeat2, "備考"), "大会タイ 県新");
   EXPECT_EQ(T(kHeat2, 9), "大会タイ 県新");
-  EXPECT_EQ(Rec(kHeat1, "備考"), "x");
+  EXPECT_EQ(Rec(kHeat1, "備考"), "x 大会新 県新");
+  EXPECT_EQ(T(kHeat1, 9), "x 大会新 県新");
   // Back above 2.0 m/s, and a cleared wind: the words go again, the remark becomes Null.
   ASSERT_TRUE(TypeWind(6, "2.5"));
   EXPECT_EQ(Rec(kHeat2, "備考"), "(null)");
