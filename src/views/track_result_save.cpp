@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error_handling.h"
+#include "core/globals.h"
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/result_values.h"
@@ -19,6 +20,7 @@
 #include "views/athlete_rows.h"
 #include "views/grid_support.h"
 #include "views/heat_checker.h"
+#include "views/meet_records.h"
 #include "views/round_settle.h"
 #include "views/table_record.h"
 #include "views/track_result_save_athletes.h"
@@ -324,6 +326,10 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   const auto covers = [&](int col) { return b.col_from <= col && col <= b.col_to; };
   const bool places_given = !e.Undoing() && covers(s.place);
   const int64_t event_id = NodeRecordId(e.view.CurrentNodeKey);
+  // The record words a remark carries are told from what the operator wrote by the records as
+  // stored: another operator may have typed one since this view was drawn.
+  MeetRecords stored_records;
+  stored_records.GetNewRecs(db, static_cast<int32_t>(event_id), relay ? 1 : 0, SchemaVersion);
   // What the block itself writes into each row; the rest of an athlete's follows him.
   std::map<int64_t, BlockWrote> wrote;
   // The places the block's rows hid beside a status before it: an undo that gives the status
@@ -635,7 +641,7 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
       const AwayFromHeat away_before = away;
       const std::vector<FollowedRow> followed =
           FollowAthletes(saved.before, ReadHeatState(db, relay, event_id, round, heat), wrote,
-                         records, away);
+                         stored_records, away);
       KeepAside(db, key, away);
       std::set<int64_t> own_place, brought;
       for (const FollowedRow& f : followed) {
