@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_handling.h"
+#include "core/globals.h"
 #include "core/result_values.h"
 #include "core/schema.h"
 #include "core/text_utils.h"
@@ -68,6 +69,10 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
   const int32_t event_id = NodeRecordId(e.view.CurrentNodeKey);
 
   Transaction tx(db);
+  // Marks are judged against the records as stored: another operator may have typed one since
+  // this view was drawn.
+  MeetRecords records;
+  records.GetNewRecs(db, event_id, 2, SchemaVersion);
   RecordStatements rs(db, FieldTable(db));
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
@@ -217,7 +222,6 @@ bool FieldResultView::SaveBlock(editing::GridEditor& e, const editing::SaveBlock
         mark = number(c.REC);
         if (CurrentWindMeasured()) wind = number(c.WIND);
       }
-      const MeetRecords& records = ctx_.globals.NewRecs;
       std::string group = c.SUMSEC >= 0 ? g.TextMatrix(r, c.SUMSEC) : std::string();
       if (group.empty()) group = records.CurrentDivisionName;
       const std::string remark =

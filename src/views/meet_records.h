@@ -1,10 +1,10 @@
 #pragma once
 // The meet records that apply to the event on screen, and the remark words ("大会新",
-// "大会タイ" ...) a saved mark earns against them. Loaded at every redraw of a result view; the
-// field saver judges against what the last redraw loaded (a track round's words are worked out by
-// its settle, from the records as stored): the records of the event, so that a row of a ranking
-// group the event did not hold at the redraw (the first row of an empty field event) is judged
-// too.
+// "大会タイ" ...) a saved mark earns against them. Loaded at every redraw of a result view for
+// what it shows; every saver judges against the records as stored, loaded at the save (a track
+// round's words are worked out by its settle): the records of the event, so that a row of a
+// ranking group the event did not hold at the redraw (the first row of an empty field event) is
+// judged too.
 
 #include <cstdint>
 #include <string>

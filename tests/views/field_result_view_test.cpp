@@ -420,6 +420,22 @@ TEST_F(FieldViewTest, TheMeetRecordRemarkFollowsTheMarkItsWindAndTheOfficialMark
   }
 }
 
+// A record the other operator changes while the event is on screen judges the next mark typed:
+// the save reads the records as stored, not as the view last drew them.
+TEST_F(FieldViewTest, AMarkIsJudgedByTheRecordAsAnotherOperatorLeftIt) {
+  AddFieldEvent(true);
+  AddLongJumpRecord(0);
+  const int64_t id = AddRow({1, 11, "佐藤", 600, 10, nullptr, "一般"});
+  ShowField(0);
+  const int r = First();
+  for (const auto& [record, typed, remark] :
+       {std::tuple{820, "812+15", "(null)"}, {790, "795+10", "大会新"}, {795, "795+10", "大会タイ"}}) {
+    other_.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = ? WHERE [種目名] = '走幅跳'", record);
+    ASSERT_TRUE(Type(r, C().REC, typed)) << typed;
+    EXPECT_EQ(Field("備考", id), remark) << record << " " << typed;
+  }
+}
+
 // A hand-timed master reads its times as tenths; a field event's record in it is a mark in
 // centimetres all the same, compared as it stands.
 TEST_F(FieldViewTest, AHandTimedMastersFieldRecordIsAMarkAsWell) {
