@@ -161,8 +161,11 @@ class Player {
     CheckReport report;
     CheckStep(state_, after, expect, world_->prompter, report);
     CheckMeet(after, report);
-    // An undo puts back the places as they were, whatever the times say now.
-    if (step.kind != "undo") CheckPlacesPerAthlete(state_, after, report);
+    // An undo puts back the places as they were, whatever the times say now; a block pasted over
+    // the place column gives them (in a road race of one time for all, nothing else tells).
+    const bool places_pasted =
+        step.kind == "paste" && step.args.size() > 4 && step.args[4] == "CHAKU";
+    if (step.kind != "undo" && !places_pasted) CheckPlacesPerAthlete(state_, after, report);
     if (expect.failure.empty()) CheckSettled(world_->op(1).db(), after, report);
     result.checks += report.checks;
     if (options_.verbose) {

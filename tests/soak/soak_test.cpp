@@ -1102,5 +1102,20 @@ TEST_F(SoakRun, AWindTypedAfterARecordTypedElsewhereGivesTheRecordWords) {
   EXPECT_EQ(r.steps.size(), steps->size());
 }
 
+// A road race's times rounded to one whole second for all, then a sheet pasted over the place
+// column with one runner's dns: the places are the sheet's, not a status moving the others.
+TEST_F(SoakRun, PlacesPastedInARoadRaceOfOneTimeAreTheSheets) {
+  BuildMeet(options.base);
+  const auto steps = ParseSteps(
+      "heat@1 m200 2 1 2:21.12,7:21.25,1:21.40,3:21.45,6:21.54,5:21.67,4:21.77,8:21.96; "
+      "road@1 m200 road; "
+      "paste@1 m200 2 1 1 CHAKU 1,407,7,22,dns|1,408,8,22,|2,405,5,22,|3,404,4,22,|4,401,1,22,|"
+      "5,403,3,22,|5,406,6,22,|7,402,2,22,");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+  EXPECT_EQ(r.steps.size(), steps->size());
+}
+
 }  // namespace
 }  // namespace ryvale::soak
