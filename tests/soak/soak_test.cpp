@@ -988,5 +988,33 @@ TEST_F(SoakRun, PlacesFollowRowsOfNobodyAndPastedTimesAsShown) {
   }
 }
 
+// A status typed on a row whose lane holds nobody goes to the athlete whose bib is typed onto it
+// next, as one typed on a row without a lane does. A final built again keeps nothing aside of
+// the athletes of the one it replaces: an athlete set aside with 欠場 in the old final, put on a
+// row by the device since, is pasted into the new final without it.
+TEST_F(SoakRun, StatusesOfRowsOfNobodyAndOfAFinalBuiltAgain) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "paste@1 m100 0 2 1 CHAKU 1,114,6,10.32,|,116,8,10.34,途棄|2,109,1,10.42,|3,110,2,10.51,|"
+      "4,111,3,10.57,|5,113,5,10.71,失格|5,112,4,10.73,|6,115,7,10.86,; build@2 m100; "
+      "lane@1 m100 2 1 1:7; status@1 m100 2 1 7 棄権; bib@1 m100 2 1 1:115",
+      "mark5@2 m100 0 2 5:10.24,2:10.27,7::DNS,1:10.33,3:10.35,8:10.45,6:10.56,4:10.61; "
+      "entry@2 m100 0 1 2:103,3:102; "
+      "heat@1 m100 0 1 5:10.32,1:10.45,2:10.60,4:10.63,6:10.70,8:10.74,3:10.94,7:11.06; "
+      "build@1 m100; paste@1 m100 2 1 1 CHAKU 1,102,2,11.89,; status@1 m100 2 1 2 dns; "
+      "lane@1 m100 2 1 1:4; receive@1 m100 2 1 2:10.13,7:10.17,5:10.30,6:10.38,4:10.58,3:10.75; "
+      "build@1 m100; "
+      "paste@2 m100 2 1 1 CHAKU 1,109,4,10.20|2,101,3,10.33|3,105,5,10.48|4,102,7,10.59",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::soak
