@@ -1005,6 +1005,13 @@ TEST_F(SoakRun, StatusesOfRowsOfNobodyAndOfAFinalBuiltAgain) {
       "lane@1 m100 2 1 1:4; receive@1 m100 2 1 2:10.13,7:10.17,5:10.30,6:10.38,4:10.58,3:10.75; "
       "build@1 m100; "
       "paste@2 m100 2 1 1 CHAKU 1,109,4,10.20|2,101,3,10.33|3,105,5,10.48|4,102,7,10.59",
+      // An athlete given 欠場 in a final and typed off his row runs in the final built again:
+      // the heat typed into it gives him no status.
+      "heat@1 m100 0 1 6:11.72,3:11.83,1:11.93,4:12.09,7:12.20,8:12.21,5:12.35,2:12.53; "
+      "build@1 m100; paste@2 m100 0 2 1 CHAKU 1,115,7,11.66,|2,113,5,11.84,|3,111,3,11.93,|"
+      "4,116,8,12.01,|5,109,1,12.06,|6,114,6,12.23,|7,112,4,12.27,|8,110,2,12.39,; "
+      "build@1 m100; bib@1 m100 2 1 1:111; pastestatus@1 m100 2 1 2 dns; bib@2 m100 2 1 1:105; "
+      "build@1 m100; heat@1 m100 2 1 7:10.81,6:10.99,2:11.07,5:11.22,4:11.38,3:11.49",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
