@@ -78,12 +78,15 @@ void DeleteEvent(Database& db, int64_t event_id) {
   tx.Commit();
 }
 
-void DeleteKeptAside(Database& db, int64_t event_id) {
+void DeleteKeptAside(Database& db, int64_t event_id, int round) {
+  // -1 matches every round: the bound value stands in for the column itself.
   if (Keeps(db, LaterPart::kHeldAside)) {
-    db.Execute("DELETE FROM [保留_組外選手] WHERE [種目ID] = ?", event_id);
+    db.Execute("DELETE FROM [保留_組外選手] WHERE [種目ID] = ? AND ? IN (-1, [ラウンド])",
+               event_id, round);
   }
   if (Keeps(db, LaterPart::kAloneHiddenPlace)) {
-    db.Execute("DELETE FROM [保留_単独着順] WHERE [種目ID] = ?", event_id);
+    db.Execute("DELETE FROM [保留_単独着順] WHERE [種目ID] = ? AND ? IN (-1, [ラウンド])",
+               event_id, round);
   }
 }
 

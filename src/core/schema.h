@@ -65,8 +65,8 @@ std::string KeptSource(const Database& db, std::string_view table);
 // stored in a file runs (core/database.h).
 void DeleteEvent(Database& db, int64_t event_id);
 // Deletes what the file keeps aside of an event's results (an athlete set aside, a hidden place
-// held alone): nobody is left to come back to it once they go.
-void DeleteKeptAside(Database& db, int64_t event_id);
+// held alone) in `round`, -1 for every round: nobody is left to come back to it once they go.
+void DeleteKeptAside(Database& db, int64_t event_id, int round = -1);
 
 // Creates every table and index of a competition database, all empty.
 void CreateTables(Database& db);

@@ -69,10 +69,6 @@ void DataClear(Database& db, const std::vector<int32_t>& events, bool entries, b
                bool marks, std::string_view schema_version) {
   TraceScope trace("Frm4020.DataClear");
   Mod4000::EntryRecordClear(db, entries, results, events, -1);
-  // What was set aside for an athlete goes with the results he would have come back to.
-  if (entries || results) {
-    for (int32_t id : events) schema::DeleteKeptAside(db, id);
-  }
   if (marks) FlagClear(db, events, schema_version);
   if (!entries && !results && !marks) return;
 

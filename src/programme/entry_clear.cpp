@@ -89,6 +89,14 @@ void EntryRecordClear(Database& db, bool clearEntries, bool clearResults,
       }
       ryvale::Step([&] { Run(db, "DELETE FROM [マスタ_フィールド]", events_only); });
     }
+    if (clearEntries || (clearResults && round == -1)) {
+      // What was set aside for an athlete goes with the results he would have come back to: a
+      // round built again holds none of its former athletes' statuses for whoever comes onto it.
+      // One round's results emptied alone (an import putting its athletes back) keep it.
+      ryvale::Step([&] {
+        for (const int32_t id : events) ryvale::schema::DeleteKeptAside(db, id, round);
+      });
+    }
     if (clearResults) {
       ryvale::Step([&] {
         Run(db,

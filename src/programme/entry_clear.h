@@ -17,8 +17,9 @@ namespace Mod4000 {
 // Empties the entries (clearEntries) and the results (clearResults) of `round` (0, 1, 2), or of
 // every round (-1, which also deletes the round-9 pool), of the events. Field rows carry no
 // round: they are deleted (entries) or emptied (results) whatever the round. The results of one
-// round take the received and recorded marks of its heats with them. Runs inside the caller's
-// transaction when there is one; an empty event list clears nothing.
+// round take the received and recorded marks of its heats with them. What the file keeps aside of
+// the results (schema::DeleteKeptAside) goes with the entries, or with every round's results.
+// Runs inside the caller's transaction when there is one; an empty event list clears nothing.
 void EntryRecordClear(ryvale::Database& db, bool clearEntries, bool clearResults,
                       const std::vector<int32_t>& events, int16_t round);
 

@@ -140,20 +140,21 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
     if (onto.empty() && from != 0 && !Holds(held, from)) onto.push_back(held.front());
     for (const int64_t id : onto) {
       const HeatRowState& row = *now.at(id);
-      const bool nobodys = was.at(id)->athlete.empty();
+      const HeatRowState& row_was = *was.at(id);
+      const bool nobodys = row_was.athlete.empty();
       const BlockWrote w = wrote(id);
       const bool his = own.has_value();
       FollowedRow c;
       c.id = id;
       // A status or remark typed on a row of nobody is for whoever is typed onto it; the record
-      // words the block's time earned there are no remark typed.
+      // words the row's time earned there (before the block or by it) are no remark typed.
       std::optional<std::string> status = row.status;
-      if (!w.status && !(nobodys && row.status)) {
+      if (!w.status && !(nobodys && row_was.status)) {
         status = his ? own->status : std::nullopt;
         if (status != row.status) c.status = status;
         c.brought = status.has_value();
       }
-      if (!w.remark && !(nobodys && HasTypedWords(records, row.remark))) {
+      if (!w.remark && !(nobodys && HasTypedWords(records, row_was.remark))) {
         const std::string remark = his ? own->remark : std::string();
         if (remark != row.remark) c.remark = remark;
       }

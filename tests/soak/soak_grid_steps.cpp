@@ -473,7 +473,16 @@ void TypeOverRows(StepRun& run, const Target& t) {
         run.expect.displaced.insert(TrackKey(t.event, t.round, t.heat, *r->lane));
       }
       if (!now || r->lane == now) continue;
-      GiveKeepingHisOwn(run, TrackKey(t.event, t.round, t.heat, now)).time = r->time;
+      Expect::Given& g = GiveKeepingHisOwn(run, TrackKey(t.event, t.round, t.heat, now));
+      g.time = r->time;
+      // A status or remark typed on a row of nobody (no lane, or a lane whose slot is empty)
+      // is for whoever is typed onto it next (docs/results-and-device.md).
+      const Slot* slot = r->lane ? run.before.SlotOf(t.event, t.round, t.heat, *r->lane) : nullptr;
+      if (!slot || (t.relay ? slot->team.empty() : !slot->bib)) {
+        if (!r->status.empty()) g.status = r->status;
+        const std::string words = OperatorsWords(r->remark, run.before.records);
+        if (!words.empty()) g.remark = words;
+      }
     }
   }
   const int col = Col(run, bib ? "NUMBER" : "LANE");

@@ -348,6 +348,13 @@ void RunSettingStep(StepRun& run) {
     choice.rule_index = ev->proposed_rule;
     const Mod4000::HeatBuildOutcome out = Mod4000::BuildNextRound(db, &*ev, choice, [] {});
     run.expect.rebuilt.insert(std::to_string(event) + "/2");
+    if (out.close) {
+      // The final built again keeps nothing aside of the athletes of the one it replaced.
+      const std::string prefix = std::to_string(event) + "/2/";
+      std::erase_if(run.model.aside, [&](const auto& held_aside) {
+        return held_aside.first.compare(0, prefix.size(), prefix) == 0;
+      });
+    }
     WroteOutsideTheGrid(run);
     // The final holds athletes of the heats only, once each, of the group the event builds from,
     // each with a time and no status, and every clear heat winner of that group; a build that

@@ -1020,6 +1020,41 @@ TEST_F(SoakRun, UndoPutsTheHeatBackAsItWas) {
   }
 }
 
+// A status typed on a row whose lane holds nobody goes to the athlete whose bib is typed onto it
+// next, as one typed on a row without a lane does. A final built again keeps nothing aside of
+// the athletes of the one it replaces: an athlete set aside with 欠場 in the old final, put on a
+// row by the device since, is pasted into the new final without it.
+TEST_F(SoakRun, StatusesOfRowsOfNobodyAndOfAFinalBuiltAgain) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "paste@1 m100 0 2 1 CHAKU 1,114,6,10.32,|,116,8,10.34,途棄|2,109,1,10.42,|3,110,2,10.51,|"
+      "4,111,3,10.57,|5,113,5,10.71,失格|5,112,4,10.73,|6,115,7,10.86,; build@2 m100; "
+      "lane@1 m100 2 1 1:7; status@1 m100 2 1 7 棄権; bib@1 m100 2 1 1:115",
+      "mark5@2 m100 0 2 5:10.24,2:10.27,7::DNS,1:10.33,3:10.35,8:10.45,6:10.56,4:10.61; "
+      "entry@2 m100 0 1 2:103,3:102; "
+      "heat@1 m100 0 1 5:10.32,1:10.45,2:10.60,4:10.63,6:10.70,8:10.74,3:10.94,7:11.06; "
+      "build@1 m100; paste@1 m100 2 1 1 CHAKU 1,102,2,11.89,; status@1 m100 2 1 2 dns; "
+      "lane@1 m100 2 1 1:4; receive@1 m100 2 1 2:10.13,7:10.17,5:10.30,6:10.38,4:10.58,3:10.75; "
+      "build@1 m100; "
+      "paste@2 m100 2 1 1 CHAKU 1,109,4,10.20|2,101,3,10.33|3,105,5,10.48|4,102,7,10.59",
+      // An athlete given 欠場 in a final and typed off his row runs in the final built again:
+      // the heat typed into it gives him no status.
+      "heat@1 m100 0 1 6:11.72,3:11.83,1:11.93,4:12.09,7:12.20,8:12.21,5:12.35,2:12.53; "
+      "build@1 m100; paste@2 m100 0 2 1 CHAKU 1,115,7,11.66,|2,113,5,11.84,|3,111,3,11.93,|"
+      "4,116,8,12.01,|5,109,1,12.06,|6,114,6,12.23,|7,112,4,12.27,|8,110,2,12.39,; "
+      "build@1 m100; bib@1 m100 2 1 1:111; pastestatus@1 m100 2 1 2 dns; bib@2 m100 2 1 1:105; "
+      "build@1 m100; heat@1 m100 2 1 7:10.81,6:10.99,2:11.07,5:11.22,4:11.38,3:11.49",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto steps = ParseSteps(text);
+    ASSERT_TRUE(steps.has_value());
+    const RunResult r = PlayGiven(*steps, options);
+    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+    EXPECT_EQ(r.steps.size(), steps->size());
+  }
+}
+
 // A remark the operator typed goes with his athlete when a paste over the place column moves him
 // onto a row of nobody whose pasted time earns a meet record: the runner's row shows his remark
 // beside 大会新, not 大会新 alone (the record word the save worked out there was taken for a

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "programme/heat_building.h"
 #include "views/individual_entry_grid.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
@@ -182,6 +183,71 @@ TEST_F(HeldAsideTest, ABibCorrectedWhileHeldAsideKeepsWhatIsHeldForHim) {
   views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
   EXPECT_EQ(heat(), with_status);
   EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+  EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+}
+
+// A finalist given 欠場 and taken off his row by a click on his lane in the checker: the final
+// built again by the other operator holds nothing aside of the one it replaced, so the same
+// athlete put on a row of the new final by his lane's click comes without the old final's status.
+TEST_F(HeldAsideTest, AFinalBuiltAgainHoldsNothingAsideOfTheOneItReplaced) {
+  constexpr int kFirst = 5;  // the final's first row, in the grid and in the checker
+  AddEvent(2, 8, 0);
+  db_.Execute(
+      "UPDATE [マスタ_実施競技] SET [組数2] = 1, [レーン数2] = 6, [通過着0] = 2,"
+      " [通過プラス0] = 2, [ラウンド呼称2] = '決勝' WHERE [ID] = ?",
+      kEvent);
+  ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 6));
+  db_.Execute(
+      "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 100 + [レーン],"
+      " [競技者名] = '選手' || ([組] * 100 + [レーン]), [所属] = '陸上部'"
+      " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] <= 4",
+      kEvent);
+  db_.Execute(
+      "UPDATE [マスタ_トラック記録] SET [レーン] = [画面表示順], [着順] = [画面表示順],"
+      " [記録] = 1000 + [組] + 10 * [画面表示順]"
+      " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [画面表示順] <= 4",
+      kEvent);
+  ASSERT_EQ(Mod4000::Banhen(other_, kEvent, 0, ""), 2);
+  const auto lane_of = [&](int64_t bib) {
+    return static_cast<int>(other_
+                                .QueryInt("SELECT [レーン] FROM [マスタ_エントリー] WHERE"
+                                          " [種目ID] = ? AND [ラウンド] = 2 AND [ナンバー] = ?",
+                                          kEvent, bib)
+                                .value_or(0));
+  };
+  const auto status_of = [&](int64_t bib) {
+    return other_
+        .QueryText(
+            "SELECT IFNULL(r.[失格棄権], '-') FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー]"
+            " AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+            " AND e.[レーン] = r.[レーン] WHERE r.[種目ID] = ? AND r.[ラウンド] = 2"
+            " AND e.[ナンバー] = ?",
+            kEvent, bib)
+        .value_or("(no row)");
+  };
+  const auto show_final = [&] {
+    ShowTrack();
+    window_.selected = "K2";
+    views_->track().DrawGrid(0, false);
+  };
+
+  show_final();
+  const int lane = lane_of(101);
+  ASSERT_GT(lane, 0);
+  views_->track().vsgChecker_MouseDown(1, kFirst + lane - 1);
+  ASSERT_TRUE(Type(kFirst, rc::kStatus, "欠場"));
+  ASSERT_EQ(status_of(101), "欠場");
+  views_->track().vsgChecker_MouseDown(1, kFirst + lane - 1);
+  ASSERT_EQ(status_of(101), "(no row)");
+  ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
+
+  ASSERT_EQ(Mod4000::Banhen(other_, kEvent, 0, ""), 2);
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+  show_final();
+  const int again = lane_of(101);
+  ASSERT_GT(again, 0);
+  views_->track().vsgChecker_MouseDown(1, kFirst + again - 1);
+  EXPECT_EQ(status_of(101), "-");
   EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
 }
 
