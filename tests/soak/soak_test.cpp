@@ -1044,6 +1044,13 @@ TEST_F(SoakRun, StatusesOfRowsOfNobodyAndOfAFinalBuiltAgain) {
       "4,116,8,12.01,|5,109,1,12.06,|6,114,6,12.23,|7,112,4,12.27,|8,110,2,12.39,; "
       "build@1 m100; bib@1 m100 2 1 1:111; pastestatus@1 m100 2 1 2 dns; bib@2 m100 2 1 1:105; "
       "build@1 m100; heat@1 m100 2 1 7:10.81,6:10.99,2:11.07,5:11.22,4:11.38,3:11.49",
+      // A remark typed before is his, not the row's: pasted onto a row of nobody whose time is
+      // a meet record, he keeps オーバーゾーン beside 大会新.
+      "paste@1 m100 0 2 1 CHAKU 1,116,8,10.03,途棄|2,110,2,10.09,|3,112,4,10.28,|4,109,1,10.47,|"
+      "5,114,6,10.49,|6,115,7,10.51,; record@1 m100 10.47; lane@1 m100 0 2 6:1,4:7; "
+      "build@1 m100; bib@1 m100 2 1 1:109; remark@2 m100 2 1 5 オーバーゾーン; "
+      "pastestatus@1 m100 2 1 5 dns; wind@1 m100 2 1 -1.2; redraw@2; "
+      "paste@2 m100 2 1 1 CHAKU 1,115,4,10.22|2,109,5,10.30",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
