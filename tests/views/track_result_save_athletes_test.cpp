@@ -717,18 +717,10 @@ INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, StatusOnARowOfNobody, ::testing::Bo
 class RemarkOntoARowOfNobody : public AthleteRowsTest {};
 
 TEST_P(RemarkOntoARowOfNobody, GoesWithHisAthleteBesideTheRecordWords) {
-  for (const char* event : {"100m", "4x100mR"}) {
-    db_.Execute(
-        "INSERT INTO [マスタ_大会記録ヘッダ] ([マスタ名称], [新記録備考表示], [タイ記録備考表示],"
-        " [風力考慮なし], [計測単位]) VALUES ('大会記録', '大会新', '大会タイ', 1, 0)");
-    db_.Execute(
-        "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
-        " VALUES (?, '*', ?, 1040)",
-        db_.LastInsertId(), event);
-  }
   RunCases({
       {"the order pasted over the place column",
-       {{kTypeRows, 1, "1 10.51|2 10.62"},
+       {{kRecord, 0, "1040"},
+        {kTypeRows, 1, "1 10.51|2 10.62"},
         {kRemark, 2, "TR17.3"},
         {kPaste, 1, "1 1 10.21|2 3 10.32|3 2 10.35"}},
        "1 3 2 x x x x x",
