@@ -647,7 +647,10 @@ bool GridEditor::vsgGrid_ValidateEdit(int grid, int row, int col, const std::str
     // tells every other user that this view changed. But what the cell shows may no longer be
     // what is stored: on a view drawn before another user's or the device's change the entry is
     // refused as a save would be, and the view drawn again.
-    if (editor_text == g.TextMatrix(row, col)) {
+    const auto route = RouteSave(grid, view.ViewKind(), view.RoundTabKey, view.CurrentEventKind);
+    const bool looked_up = route && !route->looked_up_col.empty() && !editor_text.empty() &&
+                           g.ColKey(col) == route->looked_up_col;
+    if (editor_text == g.TextMatrix(row, col) && !looked_up) {
       EditTextChanged = false;
       EditLockStatus = lock_.held ? Lock_Check(false) : Mod0130::kLockSaved;
       edit_unsaved_text_ = EditLockStatus == Mod0130::kLockSaved ? std::string() : editor_text;

@@ -21,7 +21,7 @@ constexpr Route kRoutes[] = {
     {0, "2", Tab::kK9, 1, {"Frm0000.Update_Entry4", false}},
     {0, "2", Tab::kNotK9, 0, {"Frm0000.Update_Entry0", true}},
     {0, "2", Tab::kNotK9, 1, {"Frm0000.Update_Entry1", false}},
-    {0, "4", Tab::kAny, 0, {"Frm0000.Update_TRec0", true}},
+    {0, "4", Tab::kAny, 0, {"Frm0000.Update_TRec0", true, "NUMBER"}},
     {0, "4", Tab::kAny, 1, {"Frm0000.Update_TRec1", false}},
     {0, "5", Tab::kAny, -1, {"Frm0000.Update_Field", true}},
     {0, "6", Tab::kAny, -1, {"Frm0000.Update_TimeTable", false}},

@@ -34,6 +34,10 @@ using RowRemover = std::function<bool(GridEditor& editor, int first_row, int las
 struct SaverRoute {
   std::string_view name;  // "Frm0000.Update_Entry0"
   bool takes_undo_mode = false;
+  // The key of a column whose text names a record the save looks up afresh (a bib): another
+  // user may have given it to another slot since the view was drawn, so typed as it shows it is
+  // still saved. "" for none.
+  std::string_view looked_up_col = {};
 };
 
 // The saver of the view on screen, or nullopt where nothing is written.

@@ -1159,5 +1159,21 @@ TEST_F(SoakRun, PlacesPastedInARoadRaceOfOneTimeAreTheSheets) {
   EXPECT_EQ(r.steps.size(), steps->size());
 }
 
+// Lanes 1 and 7 swapped in the entries under the other operator's result grid: he types the heat
+// bib by bib, and 109, which his grid still shows on the row of lane 1, is saved as typed and
+// moves that row to lane 7, where 109 now runs; lane 1 is not left on two rows.
+TEST_F(SoakRun, ABibTypedAsAStaleGridShowsItTakesItsLaneFromTheEntries) {
+  BuildMeet(options.base);
+  const auto steps = ParseSteps(
+      "paste@1 m100 0 2 1 CHAKU 1,114,6,11.67|2,116,8,11.82|3,115,7,11.95|4,109,1,12.15|"
+      "5,111,3,12.32|6,112,4,12.50|7,110,2,12.53|8,113,5,12.61; wind@2 m100 0 2 -1.6; "
+      "entry@1 m100 0 2 7:109,1:115; "
+      "heat@2 m100 0 2 6:11.12,5:11.28,2:11.42,7:11.49,1:11.61,4:11.66,3:11.85,8:11.91");
+  ASSERT_TRUE(steps.has_value());
+  const RunResult r = PlayGiven(*steps, options);
+  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+  EXPECT_EQ(r.steps.size(), steps->size());
+}
+
 }  // namespace
 }  // namespace ryvale::soak

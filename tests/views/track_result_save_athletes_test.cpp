@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/cp932.h"
+#include "core/update_counters.h"
 #include "exchange/csv_import.h"
 #include "exchange/import_fixture.h"
 #include "exchange/import_staging.h"
@@ -45,6 +46,8 @@ enum Action {
   kUndo,
   kRoad,  // the event made a road race (a relay stays a track race), the view drawn again
   kRecord,  // a meet record of the event, the time `text` as stored, the view drawn again
+  kSwapEntries,  // another operator exchanges the entrants of the lanes `text` ("1 7") in the
+                 // entries, the entry counter raised; this view is not drawn again
 };
 
 struct Step {
@@ -219,6 +222,21 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         db_.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = 3 WHERE [ID] = ?", kEvent);
         ShowTrack();
         break;
+      case kSwapEntries: {
+        std::istringstream in(step.text);
+        int a = 0, b = 0;
+        in >> a >> b;
+        other_.Execute(
+            "UPDATE [マスタ_エントリー] SET [ナンバー] = 100 + ? + ? - [レーン],"
+            " [競技者名] = '選手' || (100 + ? + ? - [レーン])"
+            " WHERE [種目ID] = ? AND [レーン] IN (?, ?)",
+            a, b, a, b, kEvent, a, b);
+        other_.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" +
+                           Mod0130::EntryCounterColumn(0) + "] = [" +
+                           Mod0130::EntryCounterColumn(0) + "] + 1 WHERE [ID] = ?",
+                       kEvent);
+        break;
+      }
       case kRecord:
         db_.Execute(
             "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示])"
@@ -833,6 +851,29 @@ TEST_P(PlacesPastedBesideKeptStatuses, AreShownAsStoredAndUndoneWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IndividualAndRelay, PlacesPastedBesideKeptStatuses, ::testing::Bool());
+
+// Another operator exchanges two entrants' lanes in the entries while this grid, drawn before,
+// still shows each on his old row: the bib typed there as it shows is looked up in the entries
+// as they are now, and the row takes his new lane, as any bib typed does; no lane is left on two
+// rows and none on no row.
+class BibTypedOnAStaleGrid : public AthleteRowsTest {};
+
+TEST_P(BibTypedOnAStaleGrid, TakesTheLaneTheEntriesGiveHimNow) {
+  RunCases({
+      {"both typed again where the grid shows them",
+       {{kPaste, 1, kInOrder},
+        {kSwapEntries, 0, "1 7"},
+        {kAthlete, 1, "1"},
+        {kAthlete, 7, "7"}},
+       "7 2 3 4 5 6 1 8"},
+      {"one typed again where the grid shows him, the other elsewhere",
+       {{kPaste, 1, kInOrder}, {kSwapEntries, 0, "1 7"}, {kAthlete, 7, "7"}, {kAthlete, 1, "1"}},
+       "7 2 3 4 5 6 1 8"},
+  });
+}
+
+// A relay's results name the team by its lane, which the row keeps itself.
+INSTANTIATE_TEST_SUITE_P(Individual, BibTypedOnAStaleGrid, ::testing::Values(false));
 
 }  // namespace
 }  // namespace ryvale::test
