@@ -565,6 +565,23 @@ class SoakRun : public ::testing::Test {
     SchemaVersion = saved_schema;
   }
 
+  // Each replay plays to its end with nothing broken.
+  void PlaysWhole(const char* const* first, const char* const* last) {
+    for (const char* const* text = first; text != last; ++text) {
+      SCOPED_TRACE(*text);
+      const auto steps = ParseSteps(*text);
+      ASSERT_TRUE(steps.has_value());
+      const RunResult r = PlayGiven(*steps, options);
+      EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
+      EXPECT_EQ(r.steps.size(), steps->size());
+    }
+  }
+  template <size_t N>
+  void PlaysWhole(const char* const (&cases)[N]) {
+    PlaysWhole(cases, cases + N);
+  }
+  void PlaysWhole(const char* text) { PlaysWhole(&text, &text + 1); }
+
   test::TempDir dir;
   const std::filesystem::path saved_folder = WorkFolder;
   const std::string saved_schema = SchemaVersion;
@@ -763,8 +780,7 @@ TEST(SoakInvariants, ARemarkSaysTheRecordWordsItsTimeEarns) {
 // behind it takes 4th, past the rows of nobody, not 5th.
 TEST_F(SoakRun, ARunnerBackInATieOfThreeLeavesTheNextPlaceFourth) {
   BuildMeet(options.base);
-  const auto steps = ParseSteps(
-      "entry@1 m100 0 1 1:107,7:101; "
+  PlaysWhole("entry@1 m100 0 1 1:107,7:101; "
       "entry@2 m100 0 1 1:108,8:107; "
       "paste@1 m100 0 2 1 NUMBER "
       "115,7,10.03|114,6,10.12|111,3,10.21|112,4,10.28|113,5,10.33|110,2,10.42|109,1,10.55|"
@@ -782,10 +798,6 @@ TEST_F(SoakRun, ARunnerBackInATieOfThreeLeavesTheNextPlaceFourth) {
       "paste@1 m100 2 1 1 NUMBER 113,3,11.36,|108,7,11.42,棄権|109,5,11.47,; "
       "paste@1 m100 2 1 1 CHAKU 1,113,3,10.62|1,101,6,10.70|1,108,7,10.89|4,109,5,10.92; "
       "lane@1 m100 2 1 3:4");
-  ASSERT_TRUE(steps.has_value());
-  const RunResult r = PlayGiven(*steps, options);
-  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-  EXPECT_EQ(r.steps.size(), steps->size());
 }
 
 // The meet's own results CSV read back changes nothing, the screen order of a heat kept: a
@@ -929,14 +941,7 @@ TEST_F(SoakRun, UndoPassesOverAStatusTypedThatChangesNothing) {
       "nans@2 m100 0 2 4:10.71,6:10.79,3:10.80,7:10.92,1:10.97,8:11.09,2::DQ,5:11.21; "
       "pastestatus@2 m100 0 2 6 dns; time@1 m100 0 2 1 11.25; status@1 m100 0 2 6 dns; undo@1",
   };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    const auto steps = ParseSteps(text);
-    ASSERT_TRUE(steps.has_value());
-    const RunResult r = PlayGiven(*steps, options);
-    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-    EXPECT_EQ(r.steps.size(), steps->size());
-  }
+  PlaysWhole(cases);
 }
 
 // An undo of a paste that gave statuses to runners of a heat without times takes the statuses
@@ -983,14 +988,7 @@ TEST_F(SoakRun, PlacesFollowRowsOfNobodyAndPastedTimesAsShown) {
       "paste@1 m100 0 1 1 NUMBER 102,2,11.20|108,8,11.28|117,3,11.43|105,5,11.51|101,1,11.53|"
       "106,6,11.61|104,4,11.75|107,7,11.95; time@1 m100 0 1 6 11.91; undo@1",
   };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    const auto steps = ParseSteps(text);
-    ASSERT_TRUE(steps.has_value());
-    const RunResult r = PlayGiven(*steps, options);
-    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-    EXPECT_EQ(r.steps.size(), steps->size());
-  }
+  PlaysWhole(cases);
 }
 
 // Ctrl+Z leaves the heat as it was before the change: times of 0.22 under a 22.30 the undo
@@ -1010,14 +1008,7 @@ TEST_F(SoakRun, UndoPutsTheHeatBackAsItWas) {
       "paste@1 m100 0 2 1 CHAKU 1,109,1,10.27|2,116,8,10.31|3,113,5,10.34|4,115,7,10.49|"
       "5,117,4,10.64|6,111,3,10.75|7,114,6,10.87|7,110,2,11.07; time@1 m100 0 2 3 DNS; undo@1",
   };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    const auto steps = ParseSteps(text);
-    ASSERT_TRUE(steps.has_value());
-    const RunResult r = PlayGiven(*steps, options);
-    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-    EXPECT_EQ(r.steps.size(), steps->size());
-  }
+  PlaysWhole(cases);
 }
 
 // A status typed on a row whose lane holds nobody goes to the athlete whose bib is typed onto it
@@ -1052,14 +1043,7 @@ TEST_F(SoakRun, StatusesOfRowsOfNobodyAndOfAFinalBuiltAgain) {
       "pastestatus@1 m100 2 1 5 dns; wind@1 m100 2 1 -1.2; redraw@2; "
       "paste@2 m100 2 1 1 CHAKU 1,115,4,10.22|2,109,5,10.30",
   };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    const auto steps = ParseSteps(text);
-    ASSERT_TRUE(steps.has_value());
-    const RunResult r = PlayGiven(*steps, options);
-    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-    EXPECT_EQ(r.steps.size(), steps->size());
-  }
+  PlaysWhole(cases);
 }
 
 // A remark the operator typed goes with his athlete when a paste over the place column moves him
@@ -1080,14 +1064,7 @@ TEST_F(SoakRun, ARemarkGoesWithItsAthleteOntoARowWhoseTimeEarnsARecord) {
       "paste@2 m100 0 1 1 CHAKU 1,117,5,10.43,|1,101,1,10.49,|3,102,2,10.68,|,104,4,10.80,dq|"
       "4,107,7,10.81,",
   };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    const auto steps = ParseSteps(text);
-    ASSERT_TRUE(steps.has_value());
-    const RunResult r = PlayGiven(*steps, options);
-    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-    EXPECT_EQ(r.steps.size(), steps->size());
-  }
+  PlaysWhole(cases);
 }
 
 // Statuses kept beside a pasted tie keep the place they crossed in, counting the status ahead of
@@ -1118,14 +1095,7 @@ TEST_F(SoakRun, StatusesBesideAPastedTieKeepThePlacesTheyCrossedIn) {
       "2,115,7,11.28|3,112,4,11.31|4,117,6,11.45|4,116,8,11.47|4,109,1,11.48|7,113,5,11.62|"
       "8,111,3,11.74",
   };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    const auto steps = ParseSteps(text);
-    ASSERT_TRUE(steps.has_value());
-    const RunResult r = PlayGiven(*steps, options);
-    EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-    EXPECT_EQ(r.steps.size(), steps->size());
-  }
+  PlaysWhole(cases);
 }
 
 // A meet record typed by the other operator while heat 1 has no wind yet: the wind typed then on
@@ -1137,26 +1107,17 @@ TEST_F(SoakRun, AWindTypedAfterARecordTypedElsewhereGivesTheRecordWords) {
       "receive@1 m100 0 2 4:10.14,5:10.15,3:10.16,8:10.16,7:10.27,6:10.41,2:10.47; "
       "mark5@1 m100 0 1 2::DNS,7::DQ,6:10.75,1:10.81,3:10.94,4:10.99,5::DNS,8:11.14; "
       "status@1 m100 0 2 8 失格; record@2 m100 10.82; wind@1 m100 0 1 -1.1";
-  const auto steps = ParseSteps(text);
-  ASSERT_TRUE(steps.has_value());
-  const RunResult r = PlayGiven(*steps, options);
-  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-  EXPECT_EQ(r.steps.size(), steps->size());
+  PlaysWhole(text);
 }
 
 // A road race's times rounded to one whole second for all, then a sheet pasted over the place
 // column with one runner's dns: the places are the sheet's, not a status moving the others.
 TEST_F(SoakRun, PlacesPastedInARoadRaceOfOneTimeAreTheSheets) {
   BuildMeet(options.base);
-  const auto steps = ParseSteps(
-      "heat@1 m200 2 1 2:21.12,7:21.25,1:21.40,3:21.45,6:21.54,5:21.67,4:21.77,8:21.96; "
+  PlaysWhole("heat@1 m200 2 1 2:21.12,7:21.25,1:21.40,3:21.45,6:21.54,5:21.67,4:21.77,8:21.96; "
       "road@1 m200 road; "
       "paste@1 m200 2 1 1 CHAKU 1,407,7,22,dns|1,408,8,22,|2,405,5,22,|3,404,4,22,|4,401,1,22,|"
       "5,403,3,22,|5,406,6,22,|7,402,2,22,");
-  ASSERT_TRUE(steps.has_value());
-  const RunResult r = PlayGiven(*steps, options);
-  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-  EXPECT_EQ(r.steps.size(), steps->size());
 }
 
 // Lanes 1 and 7 swapped in the entries under the other operator's result grid: he types the heat
@@ -1164,15 +1125,10 @@ TEST_F(SoakRun, PlacesPastedInARoadRaceOfOneTimeAreTheSheets) {
 // moves that row to lane 7, where 109 now runs; lane 1 is not left on two rows.
 TEST_F(SoakRun, ABibTypedAsAStaleGridShowsItTakesItsLaneFromTheEntries) {
   BuildMeet(options.base);
-  const auto steps = ParseSteps(
-      "paste@1 m100 0 2 1 CHAKU 1,114,6,11.67|2,116,8,11.82|3,115,7,11.95|4,109,1,12.15|"
+  PlaysWhole("paste@1 m100 0 2 1 CHAKU 1,114,6,11.67|2,116,8,11.82|3,115,7,11.95|4,109,1,12.15|"
       "5,111,3,12.32|6,112,4,12.50|7,110,2,12.53|8,113,5,12.61; wind@2 m100 0 2 -1.6; "
       "entry@1 m100 0 2 7:109,1:115; "
       "heat@2 m100 0 2 6:11.12,5:11.28,2:11.42,7:11.49,1:11.61,4:11.66,3:11.85,8:11.91");
-  ASSERT_TRUE(steps.has_value());
-  const RunResult r = PlayGiven(*steps, options);
-  EXPECT_TRUE(r.ok) << r.signature << "\n" << Join(r.broken, '\n');
-  EXPECT_EQ(r.steps.size(), steps->size());
 }
 
 }  // namespace

@@ -45,19 +45,7 @@ class HeldAsideTest : public ViewsTest {
 // again (F5), the other operator's view on his own connection and the meet opened again all find
 // it.
 TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen) {
-  // A view of the meet on a connection of its own, as the other operator or a reopen has it.
-  struct Operator {
-    explicit Operator(const std::filesystem::path& path) : db(path) {
-      views.Register(dispatch, editor.savers());
-    }
-    Database db;
-    Mod0130::Lock lock;
-    RecordingHost host;
-    RecordingViewWindow window;
-    explorer::ViewDispatch dispatch;
-    editing::GridEditor editor{db, lock, host};
-    views::MainViews views{db, editor, lock, window};
-  };
+  using Operator = OtherOperator;
   enum Between { kNothing, kRedraw, kOtherOperator, kReopen };
   const struct {
     const char* name;

@@ -25,19 +25,7 @@ class RecordRemarksTest : public ViewsTest {
   static constexpr int kHeat2 = 13;  // first row of heat 2
   static constexpr int kRecMaster = 12;
 
-  // The meet on a connection of its own, as the other operator has it.
-  struct Operator {
-    explicit Operator(const std::filesystem::path& path) : db(path) {
-      views.Register(dispatch, editor.savers());
-    }
-    Database db;
-    Mod0130::Lock lock;
-    RecordingHost host;
-    RecordingViewWindow window;
-    explorer::ViewDispatch dispatch;
-    editing::GridEditor editor{db, lock, host};
-    views::MainViews views{db, editor, lock, window};
-  };
+  using Operator = OtherOperator;
 
   void SetUp() override {
     ViewsTest::SetUp();

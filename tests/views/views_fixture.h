@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,20 @@ class RecordingViewWindow : public views::ViewWindow {
   void SetCommandChecked(std::string_view item, bool on) override {
     checked[std::string(item)] = on;
   }
+};
+
+// A view of the meet on a connection of its own, as the other operator or a reopen has it.
+struct OtherOperator {
+  explicit OtherOperator(const std::filesystem::path& path) : db(path) {
+    views.Register(dispatch, editor.savers());
+  }
+  Database db;
+  Mod0130::Lock lock;
+  RecordingHost host;
+  RecordingViewWindow window;
+  explorer::ViewDispatch dispatch;
+  editing::GridEditor editor{db, lock, host};
+  views::MainViews views{db, editor, lock, window};
 };
 
 struct Person {
