@@ -780,7 +780,8 @@ TEST(SoakInvariants, ARemarkSaysTheRecordWordsItsTimeEarns) {
 // behind it takes 4th, past the rows of nobody, not 5th.
 TEST_F(SoakRun, ARunnerBackInATieOfThreeLeavesTheNextPlaceFourth) {
   BuildMeet(options.base);
-  PlaysWhole("entry@1 m100 0 1 1:107,7:101; "
+  PlaysWhole(
+      "entry@1 m100 0 1 1:107,7:101; "
       "entry@2 m100 0 1 1:108,8:107; "
       "paste@1 m100 0 2 1 NUMBER "
       "115,7,10.03|114,6,10.12|111,3,10.21|112,4,10.28|113,5,10.33|110,2,10.42|109,1,10.55|"
@@ -1114,7 +1115,8 @@ TEST_F(SoakRun, AWindTypedAfterARecordTypedElsewhereGivesTheRecordWords) {
 // column with one runner's dns: the places are the sheet's, not a status moving the others.
 TEST_F(SoakRun, PlacesPastedInARoadRaceOfOneTimeAreTheSheets) {
   BuildMeet(options.base);
-  PlaysWhole("heat@1 m200 2 1 2:21.12,7:21.25,1:21.40,3:21.45,6:21.54,5:21.67,4:21.77,8:21.96; "
+  PlaysWhole(
+      "heat@1 m200 2 1 2:21.12,7:21.25,1:21.40,3:21.45,6:21.54,5:21.67,4:21.77,8:21.96; "
       "road@1 m200 road; "
       "paste@1 m200 2 1 1 CHAKU 1,407,7,22,dns|1,408,8,22,|2,405,5,22,|3,404,4,22,|4,401,1,22,|"
       "5,403,3,22,|5,406,6,22,|7,402,2,22,");
@@ -1125,7 +1127,8 @@ TEST_F(SoakRun, PlacesPastedInARoadRaceOfOneTimeAreTheSheets) {
 // moves that row to lane 7, where 109 now runs; lane 1 is not left on two rows.
 TEST_F(SoakRun, ABibTypedAsAStaleGridShowsItTakesItsLaneFromTheEntries) {
   BuildMeet(options.base);
-  PlaysWhole("paste@1 m100 0 2 1 CHAKU 1,114,6,11.67|2,116,8,11.82|3,115,7,11.95|4,109,1,12.15|"
+  PlaysWhole(
+      "paste@1 m100 0 2 1 CHAKU 1,114,6,11.67|2,116,8,11.82|3,115,7,11.95|4,109,1,12.15|"
       "5,111,3,12.32|6,112,4,12.50|7,110,2,12.53|8,113,5,12.61; wind@2 m100 0 2 -1.6; "
       "entry@1 m100 0 2 7:109,1:115; "
       "heat@2 m100 0 2 6:11.12,5:11.28,2:11.42,7:11.49,1:11.61,4:11.66,3:11.85,8:11.91");
