@@ -156,6 +156,38 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   row.placeless = true;
 }
 
+// The place among the runners of the one the row crossed in: each status ahead of it moved the
+// runners behind up one, but for one a paste left tied beside a runner, the place after their
+// tie kept free for it, a runner behind the gap (a gap behind the last runner tells nothing).
+int64_t AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
+  std::map<int64_t, int64_t> ties;  // the runners' places, a tie as many rows
+  for (const HeatRow& r : rows)
+    if (!r.placeless && !r.nobody && &r != &row) ++ties[r.place];
+  std::set<int64_t> taken, held;
+  for (const auto& [at, count] : ties)
+    for (int64_t i = 0; i < count; ++i) taken.insert(at + i);
+  std::vector<const HeatRow*> ahead;
+  for (const HeatRow& r : rows)
+    if (r.placeless && &r != &row && r.place < row.place) ahead.push_back(&r);
+  std::sort(ahead.begin(), ahead.end(),
+            [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+  int64_t place = row.place;
+  for (const HeatRow* s : ahead) {
+    const int64_t at = s->place - (row.place - place);
+    const auto tie = ties.find(at);
+    if (s->had_place && !s->alone && tie != ties.end()) {
+      int64_t gap = at + tie->second;
+      while (held.count(gap)) ++gap;
+      if (!taken.count(gap) && gap < *taken.rbegin()) {
+        held.insert(gap);
+        continue;
+      }
+    }
+    --place;
+  }
+  return place;
+}
+
 // The row takes back its place among the rows without a status: the one it crossed the line in,
 // or, when it never had one, the one its time gives it (after every faster row). Beside those
 // that hold it and ran its time or a faster one, a tie, the places it takes skipped; ahead of
@@ -165,8 +197,7 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
   int64_t place = row.place;
   if (row.had_place) {
-    for (const HeatRow& r : rows)
-      if (r.placeless && &r != &row && r.place < row.place) --place;
+    place = AmongRunners(rows, row);
   } else {
     place = 1;
     for (const HeatRow& r : rows)
@@ -267,6 +298,29 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
     for (const auto& [r, moved] : behind_of(runners)) r->place = moved;
 }
 
+// A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
+// next athlete typed onto it takes its place, so the rows of nobody follow them all, in the
+// order they stand; `close` closes them up onto the runners, else only those standing on a
+// runner's place move, and as far as they must.
+void NobodyFollows(std::vector<HeatRow>& rows, bool close) {
+  std::set<int64_t> taken;
+  std::map<int64_t, int64_t> ties;
+  for (const HeatRow& r : rows)
+    if (!r.placeless && (!r.nobody || r.given)) ++ties[r.place];
+  for (const auto& [at, count] : ties)
+    for (int64_t i = 0; i < count; ++i) taken.insert(at + i);
+  std::vector<HeatRow*> nobody;
+  for (HeatRow& r : rows)
+    if (r.nobody && !r.placeless && !r.given) nobody.push_back(&r);
+  std::stable_sort(nobody.begin(), nobody.end(),
+                   [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+  int64_t next = taken.empty() ? 1 : *taken.rbegin() + 1;
+  for (HeatRow* r : nobody) {
+    if (close || r->place < next) r->place = next;
+    next = r->place + 1;
+  }
+}
+
 // The places the save gave stand, but for those behind a status, gained or kept, on a row it
 // placed where none of its rows without a status stands (a tie stands on as many places as it
 // has rows): it did not close them up, and they move up one for each such status ahead of them.
@@ -296,13 +350,13 @@ void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
   }
   std::set<int64_t> taken;
   std::map<int64_t, int> given;
-  std::map<int64_t, std::vector<HeatRow*>> others, nobody;
+  std::map<int64_t, std::vector<HeatRow*>> others;
   for (HeatRow& r : rows) {
-    if (r.placeless) continue;
+    if (r.placeless || (r.nobody && !r.given)) continue;
     if (r.given) {
       ++given[r.place];
     } else {
-      (r.nobody ? nobody : others)[r.place].push_back(&r);
+      others[r.place].push_back(&r);
     }
   }
   for (const auto& [place, count] : given)
@@ -317,11 +371,7 @@ void CloseUpAroundGiven(std::vector<HeatRow>& rows) {
     }
     for (HeatRow* r : group) r->place = at;
   }
-  // A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
-  // next athlete typed onto it takes its place, so it follows them all.
-  next = taken.empty() ? 1 : *taken.rbegin() + 1;
-  for (auto& [place, group] : nobody)
-    for (HeatRow* r : group) r->place = next++;
+  NobodyFollows(rows, true);
 }
 
 }  // namespace
@@ -373,6 +423,17 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
   }
   tx.Commit();
   return changed;
+}
+
+void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat) {
+  Transaction tx(db);
+  std::vector<HeatRow> rows = ReadHeat(db, {event_id, round, heat}, {}, {}, {});
+  for (HeatRow& r : rows) r.placeless = r.status;
+  NobodyFollows(rows, false);
+  for (const HeatRow& r : rows)
+    if (r.place != r.stored)
+      db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);
+  tx.Commit();
 }
 
 }  // namespace ryvale::ranking

@@ -23,7 +23,8 @@ namespace ryvale::ranking {
 // now. The places of a row that gained a status were those of the rows without one (typed as
 // seen, or received as crossed when every row ahead of it without a status is received with it);
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
-// it crossed the line in: beside the rows of its time that hold it, or whose tie it falls in
+// it crossed the line in (each status ahead of it moved him up one, but for one a paste left
+// beside a runner with a place kept free behind their tie): beside the rows of its time that hold it, or whose tie it falls in
 // when nobody holds it, a tie; else ahead of those
 // that hold it; the rows behind it move down as far as they must to leave the place after it
 // free (after a tie, the one it skips; the places a paste left free behind a runner for the
@@ -44,5 +45,11 @@ namespace ryvale::ranking {
 bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
                     const std::vector<int64_t>& lost, const std::vector<int64_t>& given = {},
                     std::vector<std::pair<int64_t, int64_t>>* moved = nullptr);
+
+// A heat's rows of nobody that stand on a runner's place (a tie holding as many places as it has
+// rows) moved after them all, in the order they stand, those behind as far as they must, so that
+// the next athlete typed onto one takes a place no runner holds: for a writer that places the
+// runners as a file gives them.
+void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat);
 
 }  // namespace ryvale::ranking

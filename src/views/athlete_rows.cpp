@@ -583,10 +583,11 @@ void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
     rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), written, st.Int64(4)});
   }
   st = Statement();
-  if (!emptied && std::all_of(rows.begin(), rows.end(), [](const Placed& r) { return r.written; }))
-    return;
-  for (const auto& [id, place] : RunPlaces(rows, true))
-    db_.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
+  if (emptied || !std::all_of(rows.begin(), rows.end(), [](const Placed& r) { return r.written; })) {
+    for (const auto& [id, place] : RunPlaces(rows, true))
+      db_.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
+  }
+  ranking::RowsOfNobodyFollow(db_, std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
 }
 
 void AthleteRows::RunFieldPlaces(int64_t event_id, bool emptied) {

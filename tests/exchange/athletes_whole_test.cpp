@@ -2,6 +2,7 @@
 // order: his ranking group, his roll call and the readings the file does not carry, a relay's
 // group with its team. Judged by the stored rows and by the federation files written afterwards,
 // whose class column names the group each line is filed in.
+// The rows of nobody a file leaves in a heat follow the runners it places.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "exchange/nans_fixture.h"
 #include "exchange/nans_import.h"
 #include "exchange/own_files_fixture.h"
+#include "ranking/status_places.h"
 
 namespace ryvale::exchange {
 namespace {
@@ -310,6 +312,31 @@ TEST_F(AthletesWholeTest, AnAthleteMovedToAnotherLaneTakesHisGroupRollCallAndRea
       EXPECT_EQ(Stored(k), stored.at(k));
       EXPECT_EQ(Filed(k), filed.at(k));
     }
+  }
+}
+
+// 101 (lane 1, 1st) 途棄 moved the final's rows of nobody up one; a file then places its two
+// runners: the rows of nobody follow them again, so the next athlete typed onto one takes a place
+// no runner holds.
+TEST_F(AthletesWholeTest, RowsOfNobodyFollowTheRunnersAFilePlaces) {
+  for (const Via import : {Via::kCsv, Via::kFederation, Via::kNans, Via::kMark5}) {
+    SCOPED_TRACE(Name(import));
+    Meet();
+    const int64_t first = *db_.QueryInt(
+        "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] = 1", track_);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1040, [失格棄権] = '途棄' WHERE [ID] = ?",
+                first);
+    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1050 WHERE [種目ID] = ? AND [レーン] = 2",
+                track_);
+    ranking::FollowStatuses(db_, {first}, {});
+    Swap(import, Kind::kRunners);
+    std::string places;
+    Statement st = db_.Prepare(
+        "SELECT IFNULL([レーン], '-'), [着順], IFNULL([失格棄権], '') FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? ORDER BY [画面表示順]");
+    st.BindAll(track_);
+    while (st.Step()) places += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+    EXPECT_EQ(places, "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 ");
   }
 }
 

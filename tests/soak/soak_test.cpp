@@ -1134,5 +1134,32 @@ TEST_F(SoakRun, ABibTypedAsAStaleGridShowsItTakesItsLaneFromTheEntries) {
       "heat@2 m100 0 2 6:11.12,5:11.28,2:11.42,7:11.49,1:11.61,4:11.66,3:11.85,8:11.91");
 }
 
+// A sheet pasted with a 失格 tied beside the runner 2nd and a 欠場 tied beside the runner 4th:
+// the 欠場 taken off, his runner comes back 4th beside the faster one the sheet tied him with,
+// who stays 4th; the 失格 beside the 2nd moved nobody up, so it counts for no place ahead.
+TEST_F(SoakRun, ARunnerBackBesideAPastedTieBehindAStatusKeepsTheSheetsPlace) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "entry@2 m100 0 2 7:117; "
+      "nans@1 m100 0 2 6:10.13,7:10.17,5:10.29,3:10.44,4:10.45,2::DNS,8::DQ,1:10.47; "
+      "paste@1 m100 0 2 1 CHAKU 1,113,5,11.89|2,114,6,11.95|2,116,8,12.02|4,111,3,12.19|"
+      "4,110,2,12.29|6,112,4,12.33|7,109,1,12.44|8,117,7,12.62; "
+      "pastestatus@1 m100 0 2 2 ~");
+}
+
+// A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:
+// they follow the runners again, so the fifth runner pasted onto one is 5th, not a second 3rd.
+TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "paste@1 m100 0 2 1 CHAKU ,114,6,10.55,途棄|1,115,7,10.63,|2,113,5,10.76,|2,109,1,10.84,|"
+      "2,112,4,10.90,|5,116,8,11.01,|5,110,2,11.06,|7,111,3,11.25,欠場; build@1 m100; "
+      "build@1 m100; entry@1 m100 2 1 7:116; "
+      "paste@1 m100 2 1 1 CHAKU 1,113,3,10.59,棄権|2,115,5,10.73,|3,109,4,10.93,|4,116,7,11.08,; "
+      "status@2 m100 2 1 5 記ﾅｼ; mark5@2 m100 2 1 5:11.39,7:11.52,3:11.61,4:11.62; "
+      "entry@1 m100 2 1 1:110; "
+      "paste@1 m100 2 1 1 NUMBER 110,1,10.58|113,3,10.70|116,7,10.90|109,4,11.04|115,5,11.18");
+}
+
 }  // namespace
 }  // namespace ryvale::soak

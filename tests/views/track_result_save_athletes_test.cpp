@@ -489,6 +489,15 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "4失格 1 7 3欠場 6 3 2 4欠場"},
         {kStatus, 0, "", 4}},
        "4失格 1 8 3 7 4 2 4欠場"},
+      // A status pasted beside the 2nd moved nobody behind up: the runner of a pasted tie 4 4
+      // back from his 欠場 is 4th beside the faster one, not ahead of him.
+      {"a status pasted beside a runner ahead of a pasted tie, one of the tie back",
+       {{kPaste, 1,
+         "1 5 11.89|2 6 11.95|2 8 12.02 失格|4 3 12.19|4 2 12.29 欠場|6 4 12.33|7 1 12.44|"
+         "8 7 12.62",
+         0, "7 4欠場 4 6 1 2 8 2失格"},
+        {kStatus, 0, "", 2}},
+       "7 4 4 6 1 2 8 2失格"},
   });
 }
 
