@@ -159,7 +159,11 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
 // The place among the runners of the one the row crossed in: each status ahead of it moved the
 // runners behind up one, but for one a paste left tied beside a runner, the place after their
 // tie kept free for it, a runner behind the gap (a gap behind the last runner tells nothing).
-int64_t AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
+struct Among {
+  int64_t place = 0;
+  int64_t held = 0;  // the places statuses ahead keep free between the runners' ones
+};
+Among AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
   std::map<int64_t, int64_t> ties;  // the runners' places, a tie as many rows
   for (const HeatRow& r : rows)
     if (!r.placeless && !r.nobody && &r != &row) ++ties[r.place];
@@ -185,7 +189,7 @@ int64_t AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
     }
     --place;
   }
-  return place;
+  return {place, static_cast<int64_t>(held.size())};
 }
 
 // The row takes back its place among the rows without a status: the one it crossed the line in,
@@ -195,9 +199,11 @@ int64_t AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
 // room.
 void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   const auto placed = [&](const HeatRow& r) { return !r.placeless && !r.nobody && &r != &row; };
-  int64_t place = row.place;
+  int64_t place = row.place, held = 0;
   if (row.had_place) {
-    place = AmongRunners(rows, row);
+    const Among among = AmongRunners(rows, row);
+    place = among.place;
+    held = among.held;
   } else {
     place = 1;
     for (const HeatRow& r : rows)
@@ -241,9 +247,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   }
   if (holders == 0) {
     // Behind every row without a status: the place after theirs, a tie among them taking as
-    // many as it has rows. A place free between theirs belongs to a heat whose rows never moved
+    // many as it has rows, a status a paste kept beside one of them the place it holds. A place free between theirs belongs to a heat whose rows never moved
     // up and is taken back as it is.
-    if (behind_all) row.place = std::min(row.place, ahead + 1);
+    if (behind_all) row.place = std::min(row.place, ahead + held + 1);
     const int64_t crossed = row.place;
     place = row.place = past_ties(crossed, true);
     if (place < crossed) holders = std::count_if(rows.begin(), rows.end(), [&](const HeatRow& r) {

@@ -78,10 +78,13 @@ std::string RankingFault(std::vector<int64_t> places, std::vector<int64_t> hidde
       return "places" + all + (hidden.empty() ? "" : " (with statuses at" + statuses + ")");
     }
     next += static_cast<int64_t>(tied - i);
-    // An athlete with a status who crossed in this place beside them may have tied with them:
-    // the place after the tie may be skipped for him too.
+    // An athlete with a status who crossed in a place of this tie may have tied with them: the
+    // place after the tie may be skipped for him too. He crossed in a later place of its span
+    // when a status alone ahead moved the tie up (a pasted 1 2 2 4 4 4 7 8 whose 1st, second 2
+    // and a 4 hold statuses shows 1 3 3 6 7: the 4 kept behind the 3 3).
     int64_t beside = 0;
-    for (auto it = held.find(places[i]); it != held.end(); it = held.find(places[i])) {
+    for (auto it = held.lower_bound(places[i]); it != held.end() && *it < next;
+         it = held.lower_bound(places[i])) {
       held.erase(it);
       held.insert(next + beside++);
     }
@@ -396,7 +399,8 @@ void CheckPlacesPerAthlete(const MeetState& before, const MeetState& after, Chec
     bool other_change = false;
     for (const auto& [lane, r] : now) {
       const auto b = then->second.find(lane);
-      if (b == then->second.end() || b->second->time != r->time ||
+      // An athlete on another row takes that row's place: not the status's doing alone.
+      if (b == then->second.end() || b->second->id != r->id || b->second->time != r->time ||
           b->second->detail != r->detail) {
         other_change = true;
         break;

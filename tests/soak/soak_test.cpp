@@ -127,6 +127,11 @@ TEST(SoakInvariants, PlacesPerAthleteWhenAStatusComesOrGoes) {
       // A time changed with it: the places may follow the time, not judged here.
       {"a time changed beside the status", tie,
        {"1 2 1045 -", "4 2 1065 -", "8 3 1070 失格", "7 3 1083 -"}, ""},
+      // Moved to other rows (an order pasted in a road race of one time for all): each takes
+      // his new row's place, not judged here.
+      {"athletes moved to other rows with the status",
+       {"1 1 24 -", "3 2 24 -", "4 3 24 -"},
+       {"4 1 24 記ﾅｼ", "3 1 24 -", "1 2 24 -"}, ""},
   };
   for (const auto& c : cases) {
     CheckReport report;
@@ -1072,7 +1077,8 @@ TEST_F(SoakRun, ARemarkGoesWithItsAthleteOntoARowWhoseTimeEarnsARecord) {
 // them, while the runner of their tie moves up with the others: a relay pasted 1 2 2 4 5 5 5 8
 // whose 1st and two of the 5s hold statuses shows 1 1 3 4 7, the statuses at 1 5 5, whether the
 // first status came before the paste or was typed after it; a 100m heat pasted 1 2 3 4 4 4 7 8
-// over three statuses shows 1 2 3 6 7, the statuses at 3 4 4.
+// over three statuses shows 1 2 3 6 7, the statuses at 3 4 4; one pasted 1 2 2 4 4 4 7 8 whose
+// 1st, second 2 and a 4 hold statuses shows 1 3 3 6 7, the statuses at 1 2 4.
 TEST_F(SoakRun, StatusesBesideAPastedTieKeepThePlacesTheyCrossedIn) {
   BuildMeet(options.base);
   const char* const cases[] = {
@@ -1095,6 +1101,10 @@ TEST_F(SoakRun, StatusesBesideAPastedTieKeepThePlacesTheyCrossedIn) {
       "3,105,6,10.80,; status@2 m100 0 2 4 dns; paste@2 m100 0 2 1 CHAKU 1,110,2,11.10|"
       "2,115,7,11.28|3,112,4,11.31|4,117,6,11.45|4,116,8,11.47|4,109,1,11.48|7,113,5,11.62|"
       "8,111,3,11.74",
+      "receive@1 m100 0 2 5:11.61,4:11.69,8:11.81,3:11.83,7:12.02,2:12.20,6:12.31,1:12.31; "
+      "status@1 m100 0 2 4 dq; status@2 m100 0 2 2 dq; entry@1 m100 0 1 1:103,3:101; "
+      "status@1 m100 0 2 8 欠場; paste@1 m100 0 2 1 CHAKU 1,112,4,11.53|2,109,1,11.54|"
+      "2,110,2,11.67|4,115,7,11.69|4,116,8,11.85|4,111,3,11.97|7,113,5,12.04|8,114,6,12.13",
   };
   PlaysWhole(cases);
 }
@@ -1145,6 +1155,38 @@ TEST_F(SoakRun, ARunnerBackBesideAPastedTieBehindAStatusKeepsTheSheetsPlace) {
       "paste@1 m100 0 2 1 CHAKU 1,113,5,11.89|2,114,6,11.95|2,116,8,12.02|4,111,3,12.19|"
       "4,110,2,12.29|6,112,4,12.33|7,109,1,12.44|8,117,7,12.62; "
       "pastestatus@1 m100 0 2 2 ~");
+}
+
+// An order pasted in a road race of one time for all moves every athlete to another row, one
+// with a 記ﾅｼ: each takes his row's place, which is no status moving the others.
+TEST_F(SoakRun, AnOrderPastedInARoadRaceOfOneTimeGivesThePlacesOfTheRows) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "paste@1 m200 2 1 1 NUMBER 401,1,24,|403,3,24,|405,5,24,|407,7,24,|408,8,24,|404,4,24,|"
+      "402,2,24,dns|406,6,24,; "
+      "paste@1 m200 2 1 1 NUMBER 404,4,24,記ﾅｼ|408,8,24,|403,3,24,|401,1,24,|406,6,24,|"
+      "405,5,24,|407,7,24,|402,2,24,dns");
+}
+
+// A relay pasted 1 1 3 4 4 6 7 8 whose second 4 holds a 記ﾅｼ and whose 8th holds a 途棄 he took
+// before the paste: the 途棄 cleared, the team comes back 8th, behind the 7th; the place kept
+// free beside the 4th counts among those ahead of him.
+TEST_F(SoakRun, ARunnerBackBehindAllCountsThePlacesStatusesKeepBesideTies) {
+  BuildMeet(options.base);
+  const char* const cases[] = {
+      "receive@1 relay 2 1 7:42.36,2:42.52,8:42.67,5:42.73,1:42.75,6:42.89,3:43.05,4:43.17; "
+      "status@1 relay 2 1 8 途棄; time@1 relay 2 1 1 0; "
+      "paste@1 relay 2 1 1 CHAKU 1,5,42.95|1,3,43.13|3,4,43.27|4,7,43.31|4,1,43.51|6,6,43.53|"
+      "7,2,43.73|8,8,43.80; status@1 relay 2 1 8 ~",
+      // The same in a 100m heat whose 6th took his 途棄 before the paste.
+      "paste@1 m100 0 2 1 NUMBER 109,1,11.41,|110,2,11.47,|113,5,11.49,; "
+      "status@1 m100 0 2 1 dq; "
+      "paste@1 m100 0 2 1 CHAKU 1,114,6,10.67|1,113,5,10.75|3,109,1,10.83|4,115,7,10.89|"
+      "4,110,2,10.93; status@1 m100 0 2 6 途棄; "
+      "paste@1 m100 0 2 1 CHAKU 1,109,1,11.90|1,111,3,11.97|3,115,7,12.10|4,110,2,12.22|"
+      "5,113,5,12.31|6,114,6,12.36; pastestatus@1 m100 0 2 6 ~",
+  };
+  PlaysWhole(cases);
 }
 
 // A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:

@@ -498,6 +498,15 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "7 4欠場 4 6 1 2 8 2失格"},
         {kStatus, 0, "", 2}},
        "7 4 4 6 1 2 8 2失格"},
+      // The last runner back behind them all: the place the status keeps beside the 4th counts
+      // among those ahead of him, so he is 8th again, behind the 7th.
+      {"a status pasted beside a tie, the last runner pasted with a status back",
+       {{kPaste, 1,
+         "1 5 10.95|1 3 11.13|3 4 11.27|4 7 11.31|4 1 11.51 記ﾅｼ|6 6 11.53|7 2 11.73|"
+         "8 8 11.80 途棄",
+         0, "4記ﾅｼ 7 1 3 1 6 4 8途棄"},
+        {kStatus, 0, "", 8}},
+       "4記ﾅｼ 7 1 3 1 6 4 8"},
   });
 }
 
