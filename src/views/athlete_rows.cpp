@@ -155,6 +155,24 @@ void AthleteRows::Hold(int64_t event_id) {
         }
       },
       event_id);
+  if (kind < 2) {
+    // A row of a lane whose slot names nobody (a time the device brought for an empty lane)
+    // stood in its place on the screen too.
+    const std::string slots = kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";
+    Statement st = db_.Prepare(
+        "SELECT r.[ラウンド], r.[組], r.[レーン], IFNULL(r.[画面表示順], 0), r.[着順],"
+        " r.[失格棄権] FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ?"
+        " AND r.[ラウンド] IS NOT NULL AND r.[組] IS NOT NULL AND r.[レーン] IS NOT NULL"
+        " AND NOT EXISTS (SELECT 1 FROM " + slots + " AS e WHERE e.[種目ID] = r.[種目ID]"
+        " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+        " AND " + (kind == 1 ? kTeamWho : kWho) + " <> '')");
+    st.BindAll(event_id);
+    while (st.Step()) {
+      held_lanes_.try_emplace({event_id, static_cast<int>(st.Int64(0)), st.Int64(1), st.Int64(2)},
+                              HeldLane{"", st.Int64(3), std::nullopt, st.OptInt64(4),
+                                       HasStatus(st.Text(5))});
+    }
+  }
   HoldOwn(kind, event_id);
   if (kind == 2) {
     ReadAthletes(
@@ -223,13 +241,18 @@ std::vector<std::pair<int64_t, int64_t>> AthleteRows::ScreenKeys(
   for (size_t i = 0; i < lines.size(); ++i) {
     const ScreenLine& l = lines[i];
     if (l.place) keys[i].first = *l.place;
-    if (!l.lane || (!l.who && !l.refused)) continue;
+    if (!l.lane) continue;
     const auto held = held_lanes_.find({event_id, round, heat, *l.lane});
     if (held == held_lanes_.end()) continue;
     const HeldLane& h = held->second;
-    // A relay team of a name two teams of the round share is known by its slot too.
-    if (!l.refused && h.who != AthleteKey(*l.who) && h.who.rfind(AthleteKey(*l.who + " @"), 0) != 0)
+    if (!l.who && !l.refused) {
+      // A line of a lane that names nobody: the row of that lane that held nobody.
+      if (!h.who.empty()) continue;
+    } else if (!l.refused && h.who != AthleteKey(*l.who) &&
+               // A relay team of a name two teams of the round share is known by its slot too.
+               h.who.rfind(AthleteKey(*l.who + " @"), 0) != 0) {
       continue;
+    }
     keys[i].second = h.order;
     stood.emplace_back(h.order, i);
     const bool same = l.refused || (l.place ? !h.status && h.place == l.place

@@ -391,6 +391,32 @@ TEST_F(OwnFilesReadBack, EntrantsWithoutAResultRowKeepTheirLanes) {
   excel::SetTemplateFolderForTesting({});
 }
 
+// The device's time for a lane whose slot names nobody, the first row of the 100m final: the
+// results CSV writes its line after the athletes', and read back every row stays where it stood
+// on the screen.
+TEST_F(OwnFilesReadBack, ARowOfALaneThatNamesNobodyStaysWhereItStood) {
+  for (const int bits : {0, 9}) {
+    SCOPED_TRACE("options " + std::to_string(bits));
+    Database meet = Meet("nobody" + std::to_string(bits), true);
+    meet.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = NULL,"
+        " [学年] = NULL, [所属] = NULL, [所属カナ] = NULL, [都道府県] = NULL WHERE [ラウンド] = 2"
+        " AND [組] = 1 AND [レーン] = 2"
+        " AND [種目ID] = (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '100m')");
+    Frm9170::ResultOptions o;
+    o.sogo = bits & 1;
+    o.kikaku = bits & 8;
+    const fs::path file = dir_.path() / ("nobody" + std::to_string(bits) + ".csv");
+    WriteCsv(meet, file, o);
+    const std::vector<std::string> before = DumpOf(meet, false);
+    CsvImport imp(meet);
+    ASSERT_TRUE(imp.Data_ImportFile(file));
+    EXPECT_EQ(imp.ImportErrorText(), "");
+    const std::string same = Difference(before, DumpOf(meet, false));
+    EXPECT_TRUE(same.empty()) << same;
+  }
+}
+
 // Field events stored with heat and trial-order counts of 0 beside their trial orders: the files
 // name no trial order the events lack, so a read-back leaves the counts as they are.
 TEST_F(OwnFilesReadBack, FieldEventsStoredWithoutCountsKeepThem) {

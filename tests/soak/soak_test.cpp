@@ -1189,6 +1189,16 @@ TEST_F(SoakRun, ARunnerBackBehindAllCountsThePlacesStatusesKeepBesideTies) {
   PlaysWhole(cases);
 }
 
+// The device brings times for two lanes of the final whose slots name nobody: the meet's own
+// results CSV, which lists them after the athletes, read back leaves every row where it stood.
+TEST_F(SoakRun, TheOwnResultsCsvKeepsRowsOfLanesThatNameNobodyWhereTheyStood) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "receive@1 m100 0 2 6:11.72,4:11.75,7:11.78,8:11.95,1:12.03,5:12.04,3:12.09,2:12.09; "
+      "build@1 m100; receive@1 m100 2 1 7:11.65,5:11.73,2:11.92,4:11.92,6:12.02,3:12.10; "
+      "csv@2 9");
+}
+
 // A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:
 // they follow the runners again, so the fifth runner pasted onto one is 5th, not a second 3rd.
 TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {
