@@ -593,7 +593,8 @@ void AthleteRows::FollowField(std::set<int64_t>& events) {
 
 void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
   Statement st = db_.Prepare(
-      "SELECT [ID], [着順], [記録], [失格棄権], IFNULL([画面表示順], 0) FROM [マスタ_トラック記録]"
+      "SELECT [ID], [着順], [記録], [失格棄権], IFNULL([画面表示順], 0), [レーン]"
+      " FROM [マスタ_トラック記録]"
       " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? AND [着順] IS NOT NULL");
   st.BindAll(std::get<0>(heat), std::get<1>(heat), std::get<2>(heat));
   std::vector<Placed> rows;
@@ -601,8 +602,9 @@ void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
     if (HasStatus(st.Text(3))) continue;
     const auto says = wrote_track_.find(st.Int64(0));
     const bool written = says != wrote_track_.end();
-    // A row a line wrote without a place holds its screen position; one without a time no place.
-    if (written ? !says->second.place : st.IsNull(2)) continue;
+    // A row a line wrote without a place holds its screen position; one of nobody without a time
+    // no place. A runner placed without a time (the device's last) stays behind every time.
+    if (written ? !says->second.place : st.IsNull(2) && st.IsNull(5)) continue;
     rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), written, st.Int64(4)});
   }
   st = Statement();

@@ -340,5 +340,41 @@ TEST_F(AthletesWholeTest, RowsOfNobodyFollowTheRunnersAFilePlaces) {
   }
 }
 
+// 103 in lane 3 placed 2nd by the device without a time, behind 102: a file then places 102 and
+// 101 1st and 2nd; 103, whom it does not name, stays behind every runner with a time, 3rd, and
+// the rows of nobody behind him.
+TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePlaces) {
+  for (const Via import : {Via::kCsv, Via::kFederation, Via::kNans, Via::kMark5}) {
+    SCOPED_TRACE(Name(import));
+    Meet();
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 103, [競技者名] = '佐藤 三郎', [所属] = '岡山大'"
+        " WHERE [種目ID] = ? AND [レーン] = 3",
+        track_);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = NULL, [着順] = [画面表示順] + 1"
+        " WHERE [種目ID] = ? AND [画面表示順] = 1",
+        track_);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 2, [着順] = 1, [記録] = 1050"
+        " WHERE [種目ID] = ? AND [画面表示順] = 2",
+        track_);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 3, [着順] = 2 WHERE [種目ID] = ?"
+        " AND [画面表示順] = 3",
+        track_);
+    Swap(import, Kind::kRunners);
+    std::string places;
+    Statement st = db_.Prepare(
+        "SELECT IFNULL([レーン], '-'), [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+        " ORDER BY [画面表示順]");
+    st.BindAll(track_);
+    while (st.Step()) places += st.Text(0) + ":" + st.Text(1) + " ";
+    // The federation files carry the heat whole: a runner they leave out leaves his row.
+    EXPECT_EQ(places, import == Via::kFederation ? "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 "
+                                                 : "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
+  }
+}
+
 }  // namespace
 }  // namespace ryvale::exchange

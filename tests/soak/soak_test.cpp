@@ -1199,6 +1199,18 @@ TEST_F(SoakRun, TheOwnResultsCsvKeepsRowsOfLanesThatNameNobodyWhereTheyStood) {
       "csv@2 9");
 }
 
+// The device places two runners of the final without times after the others; a MARK5 file then
+// gives one of them DNS and does not name the other, who stays behind every time, 6th.
+TEST_F(SoakRun, ARunnerWithoutATimeStaysBehindTheRunnersAFilePlaces) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "receive@1 m100 0 1 5:11.09,7:11.18,6:11.18,3:11.26,8:11.36,2:11.41,4:11.47; "
+      "receive@1 m100 0 2 7:10.18,3:10.19,4:10.22,2:10.35,6:10.51,1:10.70,8:10.79,5:10.98; "
+      "build@1 m100; receive@1 m100 2 1 8:11.13,3:11.30,4:11.48,7:11.60,6:11.69,2:11.74; "
+      "receive@1 m100 2 1 5:11.98,7:11.98,6:12.16,2:12.29,3:12.35; "
+      "mark5@1 m100 2 1 6:10.25,5:10.37,2:10.45,4::DNS,3:10.47,7:10.48");
+}
+
 // A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:
 // they follow the runners again, so the fifth runner pasted onto one is 5th, not a second 3rd.
 TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {
