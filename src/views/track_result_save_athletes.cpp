@@ -18,7 +18,7 @@ bool Holds(const std::vector<int64_t>& rows, int64_t id) {
 // What the athlete holding `rows` (in screen order) holds: the status of the first with one,
 // with its hidden place, else what the first holds.
 Carried CarriedFrom(const std::map<int64_t, const HeatRowState*>& rows_by_id,
-                    const std::vector<int64_t>& rows, int64_t* from) {
+                    const std::vector<int64_t>& rows, const MeetRecords& records, int64_t* from) {
   *from = rows.front();
   for (const int64_t id : rows) {
     if (rows_by_id.at(id)->status) {
@@ -27,7 +27,11 @@ Carried CarriedFrom(const std::map<int64_t, const HeatRowState*>& rows_by_id,
     }
   }
   const HeatRowState& r = *rows_by_id.at(*from);
-  return Carried{r.status, r.status ? r.place : std::nullopt, r.remark};
+  // The record words are his time's on that row, not his: they follow the time he has next.
+  std::string remark = records.StripNewRecRemarks(r.remark);
+  remark.erase(0, remark.find_first_not_of(' '));
+  remark.erase(remark.find_last_not_of(' ') + 1);
+  return Carried{r.status, r.status ? r.place : std::nullopt, remark};
 }
 
 // Words the operator typed into a remark, beside the record words its row's time earns.
@@ -128,7 +132,7 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
     std::optional<Carried> own;
     int64_t from = 0;
     if (!had.empty()) {
-      own = CarriedFrom(was, had, &from);
+      own = CarriedFrom(was, had, records, &from);
     } else if (const auto a = away.find(athlete); a != away.end()) {
       own = a->second;
     }
@@ -190,7 +194,7 @@ std::vector<FollowedRow> FollowAthletes(const std::vector<HeatRowState>& before,
   for (const auto& [athlete, had] : rows_before) {
     if (rows_after.count(athlete)) continue;
     int64_t from = 0;
-    away[athlete] = CarriedFrom(was, had, &from);
+    away[athlete] = CarriedFrom(was, had, records, &from);
   }
   for (const auto& [athlete, held] : rows_after) away.erase(athlete);
   return out;

@@ -1211,6 +1211,17 @@ TEST_F(SoakRun, ARunnerWithoutATimeStaysBehindTheRunnersAFilePlaces) {
       "mark5@1 m100 2 1 6:10.25,5:10.37,2:10.45,4::DNS,3:10.47,7:10.48");
 }
 
+// 111 typed off his row while his 10.37 there earned 大会新; the record deleted, he is pasted back
+// onto another row: he brings no record word with him.
+TEST_F(SoakRun, AnAthleteTypedOffBesideARecordBringsNoRecordWordBack) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "wind@1 m100 0 2 -1.1; paste@1 m100 0 2 1 NUMBER 114,6,10.20|111,3,10.37|112,4,10.55|"
+      "109,1,10.60|110,2,10.77; record@1 m100 10.60; bib@1 m100 0 2 2:115; record@1 m100 -; "
+      "paste@1 m100 0 2 1 NUMBER 109,1,10.64,dq|115,7,10.74,棄権|112,4,10.75,|113,5,10.86,|"
+      "114,6,10.95,|116,8,11.07,|110,2,11.10,|111,3,11.27,");
+}
+
 // A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:
 // they follow the runners again, so the fifth runner pasted onto one is 5th, not a second 3rd.
 TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {

@@ -19,6 +19,7 @@
 #include "exchange/import_fixture.h"
 #include "exchange/import_staging.h"
 #include "output/results_csv.h"
+#include "views/record_remarks.h"
 #include "views/track_result_view.h"
 #include "views/views_fixture.h"
 
@@ -45,7 +46,8 @@ enum Action {
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
   kRoad,  // the event made a road race (a relay stays a track race), the view drawn again
-  kRecord,  // a meet record of the event, the time `text` as stored, the view drawn again
+  kRecord,  // a meet record of the event, the time `text` as stored ("-": its time deleted), the
+            // view drawn again
   kSwapEntries,  // another operator exchanges the entrants of the lanes `text` ("1 7") in the
                  // entries, the entry counter raised; this view is not drawn again
 };
@@ -238,6 +240,15 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
         break;
       }
       case kRecord:
+        if (step.text == "-") {
+          // The record's time deleted in the record master: its words leave the remarks.
+          db_.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = NULL");
+          views::WorkOutRecordRemarksOfName(
+              db_, *db_.QueryText("SELECT [種目名] FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent),
+              views::MeetRecordWords(db_));
+          ShowTrack();
+          break;
+        }
         db_.Execute(
             "INSERT INTO [マスタ_大会記録ヘッダ] ([新記録備考表示], [タイ記録備考表示])"
             " VALUES ('大会新', '大会タイ')");
@@ -761,6 +772,22 @@ TEST_P(RemarkOntoARowOfNobody, GoesWithHisAthleteBesideTheRecordWords) {
         {kPaste, 1, "1 1 10.21|2 3 10.32|3 2 10.35"}},
        "1 3 2 x x x x x",
        "大会新 TR17.3 大会新 大会新 x x x x x"},
+  });
+}
+
+// Typed off his row while his time there earned 大会新: what he takes aside is his own remark,
+// not the words of that time; the record deleted and he pasted back, he says nothing.
+TEST_P(RemarkOntoARowOfNobody, WhatHeTakesAsideIsHisOwnRemarkWithoutRecordWords) {
+  RunCases({
+      {"typed off beside a record, the record deleted, pasted back",
+       {{kRecord, 0, "1060"},
+        {kTypeRows, 1, "1 10.37|2 10.62"},
+        {kRemark, 1, "大会新 TR17.3"},
+        {kAthlete, 1, "3"},
+        {kRecord, 0, "-"},
+        {kPaste, 1, "1 3 10.37|2 2 10.62|3 1 10.70"}},
+       "3 2 1 x x x x x",
+       "TR17.3 - - x x x x x"},
   });
 }
 
