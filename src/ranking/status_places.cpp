@@ -176,10 +176,20 @@ Among AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
   std::sort(ahead.begin(), ahead.end(),
             [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
   int64_t place = row.place;
+  // Statuses of other times in one place were given it beside the runners there (a paste's
+  // place, its next not skipped; a status given alone takes a place of its own): he crossed
+  // behind those runners, never ahead of or among them.
+  const auto given_beside = [&](const HeatRow* s) {
+    return std::any_of(ahead.begin(), ahead.end(), [&](const HeatRow* o) {
+      return o != s && o->place == s->place && !TiedOn(*o, *s);
+    });
+  };
+  int64_t behind = 1;
   for (const HeatRow* s : ahead) {
     const int64_t at = s->place - (row.place - place);
     const auto tie = ties.find(at);
     if (s->had_place && !s->alone && tie != ties.end()) {
+      if (given_beside(s)) behind = std::max(behind, at + tie->second);
       int64_t gap = at + tie->second;
       while (held.count(gap)) ++gap;
       if (!taken.count(gap) && gap < *taken.rbegin()) {
@@ -189,7 +199,7 @@ Among AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
     }
     --place;
   }
-  return {place, static_cast<int64_t>(held.size())};
+  return {std::max(place, behind), static_cast<int64_t>(held.size())};
 }
 
 // The row takes back its place among the rows without a status: the one it crossed the line in,

@@ -167,8 +167,8 @@ void StatusChanges(const std::vector<HeatRowState>& before, const AwayFromHeat& 
 
 // A block row whose place the block emptied beside a status gives up the place it had: the
 // rows of nobody behind it move up one, as they do behind a status typed, so that whoever is
-// typed onto one of them later takes the place of that row. Each row moved goes into `moved`
-// with its place before.
+// typed onto one of them later takes the place of that row, though never onto a runner's. Each
+// row moved goes into `moved` with its place before.
 void CloseUpNobodyBehindEmptied(Database& db, const std::vector<HeatRowState>& before,
                                 const std::vector<HeatRowState>& after,
                                 const std::vector<int64_t>& block_rows,
@@ -187,13 +187,26 @@ void CloseUpNobodyBehindEmptied(Database& db, const std::vector<HeatRowState>& b
     emptied.push_back(*it->second->place);
   }
   if (emptied.empty()) return;
-  for (const HeatRowState& r : after) {
-    if (!r.athlete.empty() || !r.place || block.count(r.id)) continue;
+  // They move onto no runner's place (a tie holding as many as it has runners).
+  std::map<int64_t, int64_t> ties;
+  for (const HeatRowState& r : after)
+    if (!r.athlete.empty() && !r.status && r.place) ++ties[*r.place];
+  int64_t next = 1;
+  for (const auto& [at, count] : ties) next = std::max(next, at + count);
+  std::vector<const HeatRowState*> nobody;
+  for (const HeatRowState& r : after)
+    if (r.athlete.empty() && r.place && !block.count(r.id)) nobody.push_back(&r);
+  std::stable_sort(nobody.begin(), nobody.end(), [](const HeatRowState* a, const HeatRowState* b) {
+    return *a->place < *b->place;
+  });
+  for (const HeatRowState* r : nobody) {
     const auto ahead = std::count_if(emptied.begin(), emptied.end(),
-                                     [&](int64_t p) { return p < *r.place; });
-    if (ahead == 0) continue;
-    db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", *r.place - ahead, r.id);
-    moved.emplace_back(r.id, *r.place);
+                                     [&](int64_t p) { return p < *r->place; });
+    const int64_t place = std::max(*r->place - ahead, next);
+    next = place + 1;
+    if (place == *r->place) continue;
+    db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, r->id);
+    moved.emplace_back(r->id, *r->place);
   }
 }
 

@@ -1222,6 +1222,35 @@ TEST_F(SoakRun, AnAthleteTypedOffBesideARecordBringsNoRecordWordBack) {
       "114,6,10.95,|116,8,11.07,|110,2,11.10,|111,3,11.27,");
 }
 
+// A final pasted again with a 棄権 on an empty place where a 記ﾅｼ stood: the rows of nobody move
+// up behind it, but onto no runner's place, so the meet's own results CSV read back moves none.
+TEST_F(SoakRun, RowsOfNobodyBehindAnEmptiedPlaceMoveOntoNoRunnersPlace) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "mark5@1 m100 0 2 1:10.60,4:10.61,5:10.70,2:10.85,3::DNF,8:10.96,7:10.99,6:11.13; "
+      "receive@1 m100 0 2 4:10.02,1:10.11,7:10.29,3:10.33,5:10.34,8:10.45,6:10.60,2:10.60; "
+      "nans@2 m100 0 1 8:10.95,7:11.00,2::DNF,3::DNF,4:11.12,1:11.27,5:11.42,6:11.44; "
+      "build@1 m100; build@1 m100; "
+      "paste@2 m100 2 1 1 CHAKU ,115,4,10.65,記ﾅｼ|1,111,2,10.68,|2,109,6,10.86,|3,113,7,10.97,|"
+      "4,101,3,11.06,|5,107,5,11.16,; "
+      "paste@2 m100 2 1 1 CHAKU 1,101,3,10.90,|2,109,6,11.03,|2,107,5,11.04,|,115,4,11.22,棄権|"
+      "4,111,2,11.35,|5,113,7,11.38,; csv@2 9");
+}
+
+// Two statuses of other times given 1st beside the 1st by a paste, then undone onto it: the
+// 失格 beside the faster 2nd cleared, he is 2nd beside him again, and the 1st does not move.
+TEST_F(SoakRun, ARunnerBackBehindStatusesGivenBesideTheFirstKeepsTheSecondPlace) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "entry@1 m100 0 2 2:117; entry@1 m100 0 2 6:110; "
+      "paste@1 m100 0 2 1 CHAKU ,109,1,11.91,棄権|1,113,5,12.08,記ﾅｼ|1,110,6,12.20,|"
+      "2,115,7,12.22,|3,117,2,12.32,|4,116,8,12.44,棄権|,111,3,12.54,dq|4,112,4,12.70,; "
+      "time@1 m100 0 2 2 10.91; bib@2 m100 0 2 7:110,3:111; build@1 m100; "
+      "paste@1 m100 0 2 1 CHAKU 1,113,5,10.31,|2,116,8,10.42,記ﾅｼ|3,111,3,10.52,|4,117,2,10.61,|"
+      "5,110,6,10.68,|6,115,7,10.88,|7,109,1,10.99,|8,112,4,11.07,; undo@1; "
+      "status@1 m100 0 2 3 ~");
+}
+
 // A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:
 // they follow the runners again, so the fifth runner pasted onto one is 5th, not a second 3rd.
 TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {

@@ -518,6 +518,15 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
          0, "4記ﾅｼ 7 1 3 1 6 4 8途棄"},
         {kStatus, 0, "", 8}},
        "4記ﾅｼ 7 1 3 1 6 4 8"},
+      // Two statuses of other times pasted 1st beside the 1st, the next place not skipped: the
+      // runner back from the status pasted 2nd beside a faster 2nd crossed behind the 1st, and
+      // stands beside the 2nd again.
+      {"statuses of other times pasted beside the 1st, one beside the 2nd back",
+       {{kPaste, 1,
+         "1 1 11.91 棄権|1 5 12.08 記ﾅｼ|1 7 12.22|2 2 10.91|2 3 12.20 失格|3 6 12.54|4 4 12.70",
+         0, "1棄権 2 2失格 4 1記ﾅｼ 3 1 x"},
+        {kStatus, 0, "", 3}},
+       "1棄権 2 2 5 1記ﾅｼ 4 1 x"},
   });
 }
 
@@ -859,6 +868,13 @@ TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
        {{kPaste, 1, "- 4 10.45 棄権"},
         {kPasteOrder, 1, "3 10.16|6 10.25 欠場|4 10.39|7 10.49|2 10.50"}},
        "x 4 1 2 x 2欠場 3 x"},
+      // A status pasted again with an empty place, his row holding one before: the rows of
+      // nobody behind move up, but onto no runner's place; the next runner typed onto one is 6th.
+      {"a status pasted with an empty place, the rows of nobody behind the runners",
+       {{kPaste, 1, "- 4 10.65 記ﾅｼ|1 2 10.68|2 6 10.86|3 7 10.97|4 3 11.06|5 5 11.16"},
+        {kPaste, 1, "1 3 10.90|2 6 11.03|2 5 11.04|- 4 11.22 棄権|4 2 11.35|5 7 11.38"},
+        {kAthlete, 7, "8"}},
+       "x 4 1 -棄権 2 2 5 6"},
       // A road race's row column is the bib's: the undo puts the athletes back by their bibs,
       // each with his own status.
       {"an order pasted over a road race's status taken back",
