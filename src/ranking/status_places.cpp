@@ -118,8 +118,44 @@ bool SameTime(const HeatRow& a, const HeatRow& b) { return a.time == b.time && a
 // other gave the place up ran another, or has none to tell.
 bool TiedOn(const HeatRow& a, const HeatRow& b) { return a.time && b.time && SameTime(a, b); }
 
+// The places the runners hold (a tie as many as it has rows), and those a paste kept free
+// between them for statuses that crossed beside them: the place after a runner's tie that no
+// runner holds, a runner behind it (a place behind the last runner tells nothing).
+class RunnerGaps {
+ public:
+  RunnerGaps(const std::vector<HeatRow>& rows, const HeatRow* except) {
+    for (const HeatRow& r : rows)
+      if (!r.placeless && !r.nobody && &r != except) ++ties_[r.place];
+    for (const auto& [at, count] : ties_)
+      for (int64_t i = 0; i < count; ++i) taken_.insert(at + i);
+  }
+  // How many runners hold `at` together.
+  int64_t TieAt(int64_t at) const {
+    const auto tie = ties_.find(at);
+    return tie == ties_.end() ? 0 : tie->second;
+  }
+  // Whether the status, placed among the runners at `at`, crossed beside their tie and keeps the
+  // free place after it (claimed for it, so that the next beside them keeps the one after).
+  bool Holds(const HeatRow& s, int64_t at) {
+    const int64_t tie = TieAt(at);
+    if (!s.had_place || s.alone || tie == 0) return false;
+    int64_t gap = at + tie;
+    while (held_.count(gap)) ++gap;
+    if (taken_.count(gap) || gap >= *taken_.rbegin()) return false;
+    held_.insert(gap);
+    return true;
+  }
+  int64_t Held() const { return static_cast<int64_t>(held_.size()); }
+
+ private:
+  std::map<int64_t, int64_t> ties_;
+  std::set<int64_t> taken_, held_;
+};
+
 // The row, placed at `place` among the rows without a status, gives it up; its own place
-// becomes the one it crossed the line in.
+// becomes the one it crossed the line in: each status ahead of it counts one, but for one that
+// keeps a place free among the runners' ahead of his (`RunnerGaps`), which their places count
+// already.
 void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   const int64_t place = row.place;
   std::vector<const HeatRow*> ahead;  // the rows with a status, by the place they crossed in
@@ -130,8 +166,13 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
   // One of his time ahead crossed beside him, unless its place was its own alone.
   const auto beside = [&](const HeatRow& r) { return TiedOn(r, row) && !r.alone; };
   int64_t crossed = place;
-  for (const HeatRow* r : ahead)
-    if (r->place < crossed || (r->place == crossed && !beside(*r))) ++crossed;
+  RunnerGaps gaps(rows, nullptr);
+  for (const HeatRow* r : ahead) {
+    if (r->place > crossed || (r->place == crossed && beside(*r))) continue;
+    // Beside his own place a status crossed ahead of him, in the paste's order.
+    const int64_t at = r->place - (crossed - place);
+    if (at >= place || !gaps.Holds(*r, at)) ++crossed;
+  }
   const bool tie_ahead = std::any_of(ahead.begin(), ahead.end(), [&](const HeatRow* r) {
     return r->place == crossed && beside(*r);
   });
@@ -157,19 +198,13 @@ void GiveUp(std::vector<HeatRow>& rows, HeatRow& row) {
 }
 
 // The place among the runners of the one the row crossed in: each status ahead of it moved the
-// runners behind up one, but for one a paste left tied beside a runner, the place after their
-// tie kept free for it, a runner behind the gap (a gap behind the last runner tells nothing).
+// runners behind up one, but for one that keeps a place free among theirs (`RunnerGaps`).
 struct Among {
   int64_t place = 0;
   int64_t held = 0;  // the places statuses ahead keep free between the runners' ones
 };
 Among AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
-  std::map<int64_t, int64_t> ties;  // the runners' places, a tie as many rows
-  for (const HeatRow& r : rows)
-    if (!r.placeless && !r.nobody && &r != &row) ++ties[r.place];
-  std::set<int64_t> taken, held;
-  for (const auto& [at, count] : ties)
-    for (int64_t i = 0; i < count; ++i) taken.insert(at + i);
+  RunnerGaps gaps(rows, &row);
   std::vector<const HeatRow*> ahead;
   for (const HeatRow& r : rows)
     if (r.placeless && &r != &row && r.place < row.place) ahead.push_back(&r);
@@ -187,19 +222,11 @@ Among AmongRunners(const std::vector<HeatRow>& rows, const HeatRow& row) {
   int64_t behind = 1;
   for (const HeatRow* s : ahead) {
     const int64_t at = s->place - (row.place - place);
-    const auto tie = ties.find(at);
-    if (s->had_place && !s->alone && tie != ties.end()) {
-      if (given_beside(s)) behind = std::max(behind, at + tie->second);
-      int64_t gap = at + tie->second;
-      while (held.count(gap)) ++gap;
-      if (!taken.count(gap) && gap < *taken.rbegin()) {
-        held.insert(gap);
-        continue;
-      }
-    }
-    --place;
+    if (s->had_place && !s->alone && gaps.TieAt(at) > 0 && given_beside(s))
+      behind = std::max(behind, at + gaps.TieAt(at));
+    if (!gaps.Holds(*s, at)) --place;
   }
-  return {std::max(place, behind), static_cast<int64_t>(held.size())};
+  return {std::max(place, behind), gaps.Held()};
 }
 
 // The row takes back its place among the rows without a status: the one it crossed the line in,

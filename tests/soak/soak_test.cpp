@@ -1251,6 +1251,19 @@ TEST_F(SoakRun, ARunnerBackBehindStatusesGivenBesideTheFirstKeepsTheSecondPlace)
       "status@1 m100 0 2 3 ~");
 }
 
+// An order pasted over a heat pasted with statuses beside its runners, two runners then given
+// 棄権: the second crossed 4th, as pasted, the places the statuses keep counted once.
+TEST_F(SoakRun, ARunnerGivenAStatusBehindStatusesPastedBesideRunnersCrossedWhereThePasteSaid) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "mark5@2 m100 0 1 8::DNF,4:10.25,6::DQ,3:10.29,1:10.31,7::DNS,5:10.39,2:10.47; "
+      "paste@1 m100 0 1 1 CHAKU 1,104,4,10.18|2,102,2,10.28|2,106,6,10.47|4,105,5,10.60|"
+      "5,103,3,10.61|5,108,8,10.73|7,107,7,10.76|8,101,1,10.85; "
+      "paste@1 m100 0 1 1 NUMBER 102,2,10.90|101,1,10.97|106,6,11.09|105,5,11.14|104,4,11.19|"
+      "107,7,11.21|108,8,11.35|103,3,11.38; "
+      "status@1 m100 0 1 2 棄権; status@1 m100 0 1 5 棄権");
+}
+
 // A MARK5 file places the final's four runners 1 to 4 after a 記ﾅｼ moved the rows of nobody up:
 // they follow the runners again, so the fifth runner pasted onto one is 5th, not a second 3rd.
 TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {

@@ -868,6 +868,16 @@ TEST_P(PlacesAroundAPastedTie, EveryRunnerKeepsAPlaceOfHisOwn) {
        {{kPaste, 1, "- 4 10.45 棄権"},
         {kPasteOrder, 1, "3 10.16|6 10.25 欠場|4 10.39|7 10.49|2 10.50"}},
        "x 4 1 2 x 2欠場 3 x"},
+      // Statuses pasted beside runners keep free places among theirs: a runner ahead of them
+      // given a status later crossed in the paste's place, the places they keep counted once.
+      {"statuses pasted beside runners, two runners given statuses after",
+       {{kPaste, 1,
+         "1 2 10.90|2 1 10.97|2 6 11.09 失格|4 5 11.14|5 4 11.19|5 7 11.21 欠場|7 8 11.35 途棄|"
+         "7 3 11.38",
+         0, "2 1 7 5 4 2失格 5欠場 7途棄"},
+        {kStatus, 0, "棄権", 2},
+        {kStatus, 0, "棄権", 5}},
+       "1 1棄権 5 3 4棄権 2失格 5欠場 7途棄"},
       // A status pasted again with an empty place, his row holding one before: the rows of
       // nobody behind move up, but onto no runner's place; the next runner typed onto one is 6th.
       {"a status pasted with an empty place, the rows of nobody behind the runners",
