@@ -292,6 +292,17 @@ class AthletesWholeTest : public test::NansTest {
     return filed;
   }
 
+  // The 100m's rows in screen order: "lane:place" and the status, "-" for a row of nobody.
+  std::string Places() {
+    std::string places;
+    Statement st = db_.Prepare(
+        "SELECT IFNULL([レーン], '-'), [着順], IFNULL([失格棄権], '') FROM [マスタ_トラック記録]"
+        " WHERE [種目ID] = ? ORDER BY [画面表示順]");
+    st.BindAll(track_);
+    while (st.Step()) places += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
+    return places;
+  }
+
   int64_t track_ = 0, relay_ = 0, jump_ = 0;
 };
 
@@ -330,13 +341,7 @@ TEST_F(AthletesWholeTest, RowsOfNobodyFollowTheRunnersAFilePlaces) {
                 track_);
     ranking::FollowStatuses(db_, {first}, {});
     Swap(import, Kind::kRunners);
-    std::string places;
-    Statement st = db_.Prepare(
-        "SELECT IFNULL([レーン], '-'), [着順], IFNULL([失格棄権], '') FROM [マスタ_トラック記録]"
-        " WHERE [種目ID] = ? ORDER BY [画面表示順]");
-    st.BindAll(track_);
-    while (st.Step()) places += st.Text(0) + ":" + st.Text(1) + st.Text(2) + " ";
-    EXPECT_EQ(places, "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 ");
+    EXPECT_EQ(Places(), "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 ");
   }
 }
 
@@ -364,14 +369,8 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
         " AND [画面表示順] = 3",
         track_);
     Swap(import, Kind::kRunners);
-    std::string places;
-    Statement st = db_.Prepare(
-        "SELECT IFNULL([レーン], '-'), [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
-        " ORDER BY [画面表示順]");
-    st.BindAll(track_);
-    while (st.Step()) places += st.Text(0) + ":" + st.Text(1) + " ";
     // The federation files carry the heat whole: a runner they leave out leaves his row.
-    EXPECT_EQ(places, import == Via::kFederation ? "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 "
+    EXPECT_EQ(Places(), import == Via::kFederation ? "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 "
                                                  : "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
   }
 }

@@ -158,8 +158,9 @@ class OwnFilesReadBack : public test::ImportTest {
 
   // The results CSV with the options of `bits` (the overall ranking, the prefectural list, the
   // names laid out, the 規格 in the event's name): into its meet it changes no row of any table;
-  // into a fresh competition the results print the same.
-  void ResultsCsvReadsBack(const test::OwnFilesExtras& extras, int bits, const std::string& tag) {
+  // into a fresh competition the results print the same. `alter` changes the meet before.
+  void ResultsCsvReadsBack(const test::OwnFilesExtras& extras, int bits, const std::string& tag,
+                           const std::function<void(Database&)>& alter = {}) {
     Frm9170::ResultOptions o;
     o.sogo = bits & 1;
     o.ken = bits & 2;
@@ -167,6 +168,7 @@ class OwnFilesReadBack : public test::ImportTest {
     o.kikaku = bits & 8;
     SCOPED_TRACE("options " + std::to_string(bits));
     Database meet = Meet("same" + tag, true, extras);
+    if (alter) alter(meet);
     const fs::path file = dir_.path() / ("results" + tag + ".csv");
     WriteCsv(meet, file, o);
     const std::vector<std::string> before = DumpOf(meet, false);
@@ -395,26 +397,14 @@ TEST_F(OwnFilesReadBack, EntrantsWithoutAResultRowKeepTheirLanes) {
 // results CSV writes its line after the athletes', and read back every row stays where it stood
 // on the screen.
 TEST_F(OwnFilesReadBack, ARowOfALaneThatNamesNobodyStaysWhereItStood) {
-  for (const int bits : {0, 9}) {
-    SCOPED_TRACE("options " + std::to_string(bits));
-    Database meet = Meet("nobody" + std::to_string(bits), true);
+  const auto empty_lane = [](Database& meet) {
     meet.Execute(
         "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = NULL,"
         " [学年] = NULL, [所属] = NULL, [所属カナ] = NULL, [都道府県] = NULL WHERE [ラウンド] = 2"
         " AND [組] = 1 AND [レーン] = 2"
         " AND [種目ID] = (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '100m')");
-    Frm9170::ResultOptions o;
-    o.sogo = bits & 1;
-    o.kikaku = bits & 8;
-    const fs::path file = dir_.path() / ("nobody" + std::to_string(bits) + ".csv");
-    WriteCsv(meet, file, o);
-    const std::vector<std::string> before = DumpOf(meet, false);
-    CsvImport imp(meet);
-    ASSERT_TRUE(imp.Data_ImportFile(file));
-    EXPECT_EQ(imp.ImportErrorText(), "");
-    const std::string same = Difference(before, DumpOf(meet, false));
-    EXPECT_TRUE(same.empty()) << same;
-  }
+  };
+  for (const int bits : {0, 9}) ResultsCsvReadsBack({}, bits, "n" + std::to_string(bits), empty_lane);
 }
 
 // Field events stored with heat and trial-order counts of 0 beside their trial orders: the files
