@@ -124,8 +124,9 @@ bool TiedOn(const HeatRow& a, const HeatRow& b) { return a.time && b.time && Sam
 class RunnerGaps {
  public:
   RunnerGaps(const std::vector<HeatRow>& rows, const HeatRow* except) {
+    // A row of nobody a paste placed holds its place as a runner's.
     for (const HeatRow& r : rows)
-      if (!r.placeless && !r.nobody && &r != except) ++ties_[r.place];
+      if (!r.placeless && (!r.nobody || r.given) && &r != except) ++ties_[r.place];
     for (const auto& [at, count] : ties_)
       for (int64_t i = 0; i < count; ++i) taken_.insert(at + i);
   }
@@ -146,6 +147,8 @@ class RunnerGaps {
     return true;
   }
   int64_t Held() const { return static_cast<int64_t>(held_.size()); }
+  // The place after every runner's.
+  int64_t After() const { return taken_.empty() ? 1 : *taken_.rbegin() + 1; }
 
  private:
   std::map<int64_t, int64_t> ties_;
@@ -284,8 +287,8 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
   }
   if (holders == 0) {
     // Behind every row without a status: the place after theirs, a tie among them taking as
-    // many as it has rows, a status a paste kept beside one of them the place it holds. A place free between theirs belongs to a heat whose rows never moved
-    // up and is taken back as it is.
+    // many as it has rows, a status a paste kept beside one of them the place it holds. A place
+    // free between theirs belongs to a heat whose rows never moved up and is taken back as it is.
     if (behind_all) row.place = std::min(row.place, ahead + held + 1);
     const int64_t crossed = row.place;
     place = row.place = past_ties(crossed, true);
@@ -346,18 +349,12 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
 // order they stand; `close` closes them up onto the runners, else only those standing on a
 // runner's place move, and as far as they must.
 void NobodyFollows(std::vector<HeatRow>& rows, bool close) {
-  std::set<int64_t> taken;
-  std::map<int64_t, int64_t> ties;
-  for (const HeatRow& r : rows)
-    if (!r.placeless && (!r.nobody || r.given)) ++ties[r.place];
-  for (const auto& [at, count] : ties)
-    for (int64_t i = 0; i < count; ++i) taken.insert(at + i);
+  int64_t next = RunnerGaps(rows, nullptr).After();
   std::vector<HeatRow*> nobody;
   for (HeatRow& r : rows)
     if (r.nobody && !r.placeless && !r.given) nobody.push_back(&r);
   std::stable_sort(nobody.begin(), nobody.end(),
                    [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
-  int64_t next = taken.empty() ? 1 : *taken.rbegin() + 1;
   for (HeatRow* r : nobody) {
     if (close || r->place < next) r->place = next;
     next = r->place + 1;

@@ -24,15 +24,15 @@ namespace ryvale::ranking {
 // seen, or received as crossed when every row ahead of it without a status is received with it);
 // the rows of its heat behind it move up one. A row that lost its status takes back the place
 // it crossed the line in (each status ahead of it moved him up one, but for one a paste left
-// beside a runner with a place kept free behind their tie): beside the rows of its time that hold it, or whose tie it falls in
-// when nobody holds it, a tie; else ahead of those
-// that hold it; the rows behind it move down as far as they must to leave the place after it
-// free (after a tie, the one it skips; the places a paste left free behind a runner for the
-// statuses that crossed beside him move down with him). A place nobody holds is taken back as it is (a heat whose
-// rows never moved up), or the place after the others' when it is behind them all, a tie among
-// them counting its rows. One that never had a place takes the one its time gives it, the rows
-// behind it moving down one; other rows without a place are left alone. Returns whether any place
-// changed; `moved`, when given, gets each row moved with its place before.
+// beside a runner with a place kept free behind their tie): beside the rows of its time that hold
+// it, or whose tie it falls in when nobody holds it, a tie; else ahead of those that hold it; the
+// rows behind it move down as far as they must to leave the place after it free (after a tie, the
+// one it skips; the places a paste left free behind a runner for the statuses that crossed beside
+// him move down with him). A place nobody holds is taken back as it is (a heat whose rows never
+// moved up), or the place after the others' when it is behind them all, a tie among them counting
+// its rows. One that never had a place takes the one its time gives it, the rows behind it moving
+// down one; other rows without a place are left alone. Returns whether any place changed; `moved`,
+// when given, gets each row moved with its place before.
 //
 // `given`: the rows whose places the save gave (a paste over the place column that moved an
 // athlete or changed a place of the heat), with `gained` and `lost` then counted by athlete, in

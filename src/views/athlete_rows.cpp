@@ -163,14 +163,17 @@ void AthleteRows::Hold(int64_t event_id) {
         "SELECT r.[ラウンド], r.[組], r.[レーン], IFNULL(r.[画面表示順], 0), r.[着順],"
         " r.[失格棄権] FROM [マスタ_トラック記録] AS r WHERE r.[種目ID] = ?"
         " AND r.[ラウンド] IS NOT NULL AND r.[組] IS NOT NULL AND r.[レーン] IS NOT NULL"
-        " AND NOT EXISTS (SELECT 1 FROM " + slots + " AS e WHERE e.[種目ID] = r.[種目ID]"
+        " AND NOT EXISTS (SELECT 1 FROM " +
+        slots +
+        " AS e WHERE e.[種目ID] = r.[種目ID]"
         " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
-        " AND " + (kind == 1 ? kTeamWho : kWho) + " <> '')");
+        " AND " +
+        (kind == 1 ? kTeamWho : kWho) + " <> '')");
     st.BindAll(event_id);
     while (st.Step()) {
-      held_lanes_.try_emplace({event_id, static_cast<int>(st.Int64(0)), st.Int64(1), st.Int64(2)},
-                              HeldLane{"", st.Int64(3), std::nullopt, st.OptInt64(4),
-                                       HasStatus(st.Text(5))});
+      held_lanes_.try_emplace(
+          {event_id, static_cast<int>(st.Int64(0)), st.Int64(1), st.Int64(2)},
+          HeldLane{"", st.Int64(3), std::nullopt, st.OptInt64(4), HasStatus(st.Text(5))});
     }
   }
   HoldOwn(kind, event_id);
@@ -608,7 +611,8 @@ void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
     rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), written, st.Int64(4)});
   }
   st = Statement();
-  if (emptied || !std::all_of(rows.begin(), rows.end(), [](const Placed& r) { return r.written; })) {
+  if (emptied ||
+      !std::all_of(rows.begin(), rows.end(), [](const Placed& r) { return r.written; })) {
     for (const auto& [id, place] : RunPlaces(rows, true))
       db_.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", place, id);
   }

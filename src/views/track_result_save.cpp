@@ -200,8 +200,8 @@ void CloseUpNobodyBehindEmptied(Database& db, const std::vector<HeatRowState>& b
     return *a->place < *b->place;
   });
   for (const HeatRowState* r : nobody) {
-    const auto ahead = std::count_if(emptied.begin(), emptied.end(),
-                                     [&](int64_t p) { return p < *r->place; });
+    const auto ahead =
+        std::count_if(emptied.begin(), emptied.end(), [&](int64_t p) { return p < *r->place; });
     const int64_t place = std::max(*r->place - ahead, next);
     next = place + 1;
     if (place == *r->place) continue;

@@ -335,10 +335,12 @@ TEST_F(AthletesWholeTest, RowsOfNobodyFollowTheRunnersAFilePlaces) {
     Meet();
     const int64_t first = *db_.QueryInt(
         "SELECT [ID] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [レーン] = 1", track_);
-    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1040, [失格棄権] = '途棄' WHERE [ID] = ?",
-                first);
-    db_.Execute("UPDATE [マスタ_トラック記録] SET [記録] = 1050 WHERE [種目ID] = ? AND [レーン] = 2",
-                track_);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = 1040, [失格棄権] = '途棄' WHERE [ID] = ?",
+        first);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [記録] = 1050 WHERE [種目ID] = ? AND [レーン] = 2",
+        track_);
     ranking::FollowStatuses(db_, {first}, {});
     Swap(import, Kind::kRunners);
     EXPECT_EQ(Places(), "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 ");
@@ -353,7 +355,8 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
     SCOPED_TRACE(Name(import));
     Meet();
     db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 103, [競技者名] = '佐藤 三郎', [所属] = '岡山大'"
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = 103, [競技者名] = '佐藤 三郎', [所属] = "
+        "'岡山大'"
         " WHERE [種目ID] = ? AND [レーン] = 3",
         track_);
     db_.Execute(
@@ -371,7 +374,7 @@ TEST_F(AthletesWholeTest, ARunnerPlacedWithoutATimeStaysBehindTheRunnersAFilePla
     Swap(import, Kind::kRunners);
     // The federation files carry the heat whole: a runner they leave out leaves his row.
     EXPECT_EQ(Places(), import == Via::kFederation ? "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 "
-                                                 : "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
+                                                   : "1:1 2:2 3:3 -:4 -:5 -:6 -:7 -:8 ");
   }
 }
 

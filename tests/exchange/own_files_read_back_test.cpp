@@ -399,12 +399,14 @@ TEST_F(OwnFilesReadBack, EntrantsWithoutAResultRowKeepTheirLanes) {
 TEST_F(OwnFilesReadBack, ARowOfALaneThatNamesNobodyStaysWhereItStood) {
   const auto empty_lane = [](Database& meet) {
     meet.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = NULL,"
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL, [競技者名カナ] = "
+        "NULL,"
         " [学年] = NULL, [所属] = NULL, [所属カナ] = NULL, [都道府県] = NULL WHERE [ラウンド] = 2"
         " AND [組] = 1 AND [レーン] = 2"
         " AND [種目ID] = (SELECT [ID] FROM [マスタ_実施競技] WHERE [種目名] = '100m')");
   };
-  for (const int bits : {0, 9}) ResultsCsvReadsBack({}, bits, "n" + std::to_string(bits), empty_lane);
+  for (const int bits : {0, 9})
+    ResultsCsvReadsBack({}, bits, "n" + std::to_string(bits), empty_lane);
 }
 
 // Field events stored with heat and trial-order counts of 0 beside their trial orders: the files

@@ -45,7 +45,7 @@ enum Action {
   kReceive,      // the device sends the heat, the lanes in `text` as they crossed the line
   kCsv,          // the results CSV written, read back by another operator, the view drawn again
   kUndo,
-  kRoad,  // the event made a road race (a relay stays a track race), the view drawn again
+  kRoad,    // the event made a road race (a relay stays a track race), the view drawn again
   kRecord,  // a meet record of the event, the time `text` as stored ("-": its time deleted), the
             // view drawn again
   kSwapEntries,  // another operator exchanges the entrants of the lanes `text` ("1 7") in the
@@ -469,8 +469,7 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
         {kStatus, 0, "", 7}},
        "7 2 x 3 4 1 4 4"},
       {"the same, a runner behind them",
-       {{kPaste, 1,
-         "1 6 10.43|2 2 10.46|3 4 10.56|4 8 10.70|4 5 10.70|6 3 10.80|- 7 10.70 失格"},
+       {{kPaste, 1, "1 6 10.43|2 2 10.46|3 4 10.56|4 8 10.70|4 5 10.70|6 3 10.80|- 7 10.70 失格"},
         {kTime, 0, "10.67", 5},
         {kStatus, 0, "", 7}},
        "x 2 7 3 4 1 4 4"},
@@ -523,8 +522,8 @@ TEST_P(BackBesideAPastedTie, MovesNobodyAheadOfHim) {
       // stands beside the 2nd again.
       {"statuses of other times pasted beside the 1st, one beside the 2nd back",
        {{kPaste, 1,
-         "1 1 11.91 棄権|1 5 12.08 記ﾅｼ|1 7 12.22|2 2 10.91|2 3 12.20 失格|3 6 12.54|4 4 12.70",
-         0, "1棄権 2 2失格 4 1記ﾅｼ 3 1 x"},
+         "1 1 11.91 棄権|1 5 12.08 記ﾅｼ|1 7 12.22|2 2 10.91|2 3 12.20 失格|3 6 12.54|4 4 12.70", 0,
+         "1棄権 2 2失格 4 1記ﾅｼ 3 1 x"},
         {kStatus, 0, "", 3}},
        "1棄権 2 2 5 1記ﾅｼ 4 1 x"},
   });
