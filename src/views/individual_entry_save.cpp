@@ -1,6 +1,7 @@
 // Update_Entry0 and Update_Entry3: edited rows of the individual entry grids written back.
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "core/error_handling.h"
@@ -55,6 +56,7 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
   RecordStatements rs(db, EntryTable());
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
+  std::set<int64_t> events;  // whose entrants the block may have put on result rows
 
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, 0);
@@ -143,8 +145,10 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
     rec.Store();
     if (bib_corrected) FollowEntryRenamed(db, rec.Id(), who_before);
     if (was_new) new_rows.push_back({r, rec.Id()});
+    if (const auto event_id = rec.GetInt("種目ID")) events.insert(*event_id);
     e.StepSaveProgress();
   }
+  for (const int64_t event_id : events) EndHeldAsideOnRows(db, event_id);
   tx.Commit();
 
   ShowNewRows(g, 0, new_rows);

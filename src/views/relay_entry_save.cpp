@@ -2,6 +2,7 @@
 // back to [マスタ_Rエントリー].
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "views/grid_support.h"
 #include "views/relay_entry_grid.h"
 #include "views/table_record.h"
+#include "views/track_result_save_athletes.h"
 
 namespace ryvale::views {
 namespace {
@@ -74,6 +76,7 @@ bool RelayEntryGrid::Update_Entry1(editing::GridEditor& e, const editing::SaveBl
       uint32_t color;
     };
     std::vector<Paint> paints;
+    std::set<int64_t> events;  // whose teams the block may have put on result rows
     for (int r = k.top; r <= k.bottom; ++r) {
       LoadOrFail(rec, g.TextMatrix(r, relay_col::kId));
       for (int c = k.left; c <= k.right; ++c) {
@@ -98,8 +101,10 @@ bool RelayEntryGrid::Update_Entry1(editing::GridEditor& e, const editing::SaveBl
         }
       }
       rec.Store();
+      if (const auto event_id = rec.GetInt("種目ID")) events.insert(*event_id);
       e.StepSaveProgress();
     }
+    for (const int64_t event_id : events) EndHeldAsideOnRows(e.db(), event_id);
     tx.Commit();
     for (const Paint& p : paints) {
       g.SetCellBackColor(p.row, relay_col::kRollCall, p.row, relay_col::kRollCall, p.color);

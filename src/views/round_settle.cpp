@@ -4,6 +4,7 @@
 
 #include "ranking/overall_ranking.h"
 #include "views/record_remarks.h"
+#include "views/track_result_save_athletes.h"
 
 namespace ryvale::views {
 
@@ -34,6 +35,7 @@ void SettleRound(Database& db, int32_t event_id, int16_t round) {
   if (!kind || *kind > 1) return;
   WorkOutRecordRemarks(db, event_id, round);
   Mod0110::RankAll(db, event_id, round);
+  EndHeldAsideOnRows(db, event_id, round);
 }
 
 }  // namespace ryvale::views

@@ -3,6 +3,8 @@
 #include "views/track_result_save_athletes.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "core/result_values.h"
 #include "core/schema.h"
@@ -90,6 +92,34 @@ bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
     st.Reset();
   }
   return true;
+}
+
+void EndHeldAsideOnRows(Database& db, int64_t event_id, std::optional<int> round) {
+  if (!schema::Keeps(db, schema::LaterPart::kHeldAside)) return;
+  std::vector<std::pair<int, int64_t>> heats;
+  {
+    Statement st = db.Prepare(
+        "SELECT DISTINCT [ラウンド], [組] FROM [保留_組外選手] WHERE [種目ID] = ?"
+        " AND IFNULL(?, [ラウンド]) = [ラウンド]");
+    st.BindAll(event_id, round);
+    while (st.Step()) heats.emplace_back(static_cast<int>(st.Int64(0)), st.Int64(1));
+  }
+  if (heats.empty()) return;
+  const bool relay =
+      db.QueryInt("SELECT [種目種類] FROM [マスタ_実施競技] WHERE [ID] = ?", event_id) == 1;
+  Statement end = db.Prepare(
+      "DELETE FROM [保留_組外選手] WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ?"
+      " AND [選手] = ?");
+  for (const auto& [at, heat] : heats) {
+    std::set<std::string> on_rows;
+    for (const auto& [id, athlete] : HeatAthletes(db, relay, event_id, at, heat))
+      if (!athlete.empty()) on_rows.insert(athlete);
+    for (const std::string& athlete : on_rows) {
+      end.Reset();
+      end.BindAll(event_id, at, heat, athlete);
+      end.Run();
+    }
+  }
 }
 
 void FollowEntryRenamed(Database& db, int64_t entry_id, const std::string& was) {

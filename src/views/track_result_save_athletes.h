@@ -56,6 +56,10 @@ std::optional<AwayFromHeat> ReadHeldAside(Database& db, int64_t event_id, int ro
 // Keeps `away` as all the file holds aside for the heat; false when the file keeps none.
 bool WriteHeldAside(Database& db, int64_t event_id, int round, int64_t heat,
                     const AwayFromHeat& away);
+// An athlete on a row of his heat holds nothing aside there, whichever writer put him on it (an
+// entry changed, the device, a file): what he set aside ends, so that leaving the rows again
+// later takes nothing of it back. Every heat of the event, or of one round of it.
+void EndHeldAsideOnRows(Database& db, int64_t event_id, std::optional<int> round = std::nullopt);
 
 // The entry `entry_id` now names its athlete otherwise than `was` (his bib corrected): what the
 // file holds aside for `was` in the slot's heat is held for him under his new name.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -171,6 +172,50 @@ TEST_F(HeldAsideTest, ABibCorrectedWhileHeldAsideKeepsWhatIsHeldForHim) {
   views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
   EXPECT_EQ(heat(), with_status);
   EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+  EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
+}
+
+// A runner held aside is put on a row by the entries (his bib typed in a lane whose row stands in
+// the heat), then taken off it again the same way: the row showed him without his status, and
+// he keeps nothing aside after that, so his lane clicked back on in the checker brings none.
+TEST_F(HeldAsideTest, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
+  MakeEvent();
+  ShowTrack();
+  for (int lane = 1; lane <= 4; ++lane) views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
+    ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+  }
+  ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+  views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+  ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
+
+  // 202 and 204 exchange lanes in the entries (each bib typed in the other's lane), and back.
+  ShowEntries();
+  const auto row_of = [&](const char* bib) {
+    int row = G().FixedRows();
+    while (row < G().Rows() && T(row, views::entry_col::kNumber) != bib) ++row;
+    return row;
+  };
+  const std::map<std::string, int> lane_rows = {{"2", row_of("202")}, {"4", row_of("204")}};
+  ASSERT_LT(lane_rows.at("2"), G().Rows());
+  ASSERT_LT(lane_rows.at("4"), G().Rows());
+  const auto type_bib = [&](const char* lane, const char* bib) {
+    ShowEntries();
+    ASSERT_TRUE(Type(lane_rows.at(lane), views::entry_col::kNumber, bib));
+  };
+  type_bib("4", "202");
+  type_bib("2", "204");
+  EXPECT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 0);
+  type_bib("4", "204");
+  type_bib("2", "202");
+
+  ShowTrack();
+  views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
+  EXPECT_EQ(other_.QueryText("SELECT IFNULL([失格棄権], '-') FROM [マスタ_トラック記録] WHERE"
+                             " [種目ID] = ? AND [組] = 2 AND [レーン] = 2",
+                             kEvent),
+            std::optional<std::string>("-"));
   EXPECT_TRUE(prompter_.error_boxes.empty()) << prompter_.error_boxes.front();
 }
 
