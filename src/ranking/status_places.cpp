@@ -352,7 +352,7 @@ void NobodyFollows(std::vector<HeatRow>& rows, bool close) {
   int64_t next = RunnerGaps(rows, nullptr).After();
   std::vector<HeatRow*> nobody;
   for (HeatRow& r : rows)
-    if (r.nobody && !r.placeless && !r.given) nobody.push_back(&r);
+    if (r.nobody && !r.placeless && !r.given && !r.time) nobody.push_back(&r);
   std::stable_sort(nobody.begin(), nobody.end(),
                    [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
   for (HeatRow* r : nobody) {

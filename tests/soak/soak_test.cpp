@@ -1288,5 +1288,28 @@ TEST_F(SoakRun, RowsOfNobodyFollowTheRunnersAFilePlaced) {
       "paste@1 m100 2 1 1 NUMBER 110,1,10.58|113,3,10.70|116,7,10.90|109,4,11.04|115,5,11.18");
 }
 
+// A heat typed over one the device sent, the disqualified runner typed onto a row ahead: the
+// row he left, no lane, keeps its time and the place he crossed in, and the results CSV read
+// back leaves it there, a row no line names.
+TEST_F(SoakRun, TheRowATypedRunnerLeftStaysWhereItStoodWhenTheResultsAreReadBack) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "heat@1 m100 0 1 2:11.98,1:12.01,3:12.13,6:12.18,8:12.31,4:12.36,5:12.55,7:12.55; "
+      "build@2 m100; lane@1 m100 2 1 1:3; status@1 m100 2 1 3 失格; "
+      "receive@1 m100 2 1 4:11.29,7:11.33,5:11.52,3:11.58; "
+      "heat@1 m100 2 1 4:10.29,3:10.46,5:10.59; csv@1 1");
+}
+
+// A runner taken off the rows with his 記ﾅｼ set aside, put on a row by the entries and taken
+// off again by an undo: he held nothing aside after that row, so a paste naming him brings none.
+TEST_F(SoakRun, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "paste@1 m100 0 1 1 CHAKU 1,104,4,10.56,|2,102,2,10.69,記ﾅｼ|2,106,6,10.88,|"
+      ",105,5,11.05,棄権; lane@1 m100 0 1 2:4,1:3; entry@1 m100 0 1 4:102,2:104; undo@1; "
+      "paste@1 m100 0 1 1 CHAKU 1,102,2,10.4|1,107,7,10.6|1,103,3,10.8|4,104,4,10.8|"
+      "5,106,6,10.9|6,105,5,10.9|7,101,1,11.1");
+}
+
 }  // namespace
 }  // namespace ryvale::soak

@@ -35,7 +35,7 @@ enum Action {
                  // cell, an empty line a blank one; the status column only where a line has it
   kPasteOrder,   // as kPaste from the athlete's column, without the place: "lane time [status]"
   kTypeRows,     // from `row` on, per row "lane time": the athlete typed, then his time
-  kAthlete,      // the athlete typed: the bib of lane `text`, in a relay the lane
+  kAthlete,      // the athlete typed: the bib of lane `text`, in a relay the lane; "" nobody
   kStatus,       // the status typed ("" types it away)
   kDelete,       // Delete on the status cell
   kPasteStatus,  // one cell pasted into the status column
@@ -116,7 +116,7 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
     return FirstRow();
   }
   std::string AthleteText(const std::string& lane) const {
-    return Relay() ? lane : std::to_string(100 + std::stoi(lane));
+    return Relay() || lane.empty() ? lane : std::to_string(100 + std::stoi(lane));
   }
 
   void Paste(int row, const std::string& text, bool with_place = true) {
@@ -841,6 +841,21 @@ TEST_P(HeatRetypedOverStatuses, PlacesCloseUpAroundTheStatusesWhereTheyStand) {
         {kStatus, 0, "途棄", 1, "2途棄 3 1失格 1 x x 2 x"},
         {kPasteOrder, 1, "1 11.98|4 12.06|2 12.26|7 12.44|8 12.63|3 12.72"}},
        "1途棄 2 6失格 1 x x 3 4"},
+      // Off his row, or onto another, he leaves his row his time and the place he crossed in,
+      // which the results CSV read back keeps.
+      {"the disqualified runner typed off his row",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 3, "", 0, "1 2 x 3 4 5 6 7"},
+        {kCsv}},
+       "1 2 x 3 4 5 6 7"},
+      {"the disqualified runner typed onto the row ahead, his own row emptied",
+       {{kPaste, 1, kInOrder},
+        {kStatus, 3, "失格"},
+        {kAthlete, 2, "3"},
+        {kAthlete, 3, "", 0, "1 x 2失格 2 3 4 5 6"},
+        {kCsv}},
+       "1 x 2失格 2 3 4 5 6"},
   });
 }
 
