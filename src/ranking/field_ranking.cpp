@@ -1,6 +1,7 @@
 #include "ranking/field_ranking.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -212,9 +213,23 @@ std::vector<std::pair<int64_t, int64_t>> FollowFieldStatuses(Database& db,
     }
     const int64_t place = first ? *first->place : placed + 1;
     const bool tie = first && first->mark == row->mark;
+    // Those behind move down one, and never into the places its tie takes: one left beside the
+    // tie with another mark (a mark typed since the ranking) moves behind it, order kept.
+    std::map<int64_t, std::vector<Row*>> behind;  // by place
+    int64_t sharing = 1;
     for (Row& r : rows) {
       if (&r == row || r.has_status || !r.place || !ryvale::ranking::SameGroupText(r.group, row->group)) continue;
-      if (*r.place > place || (*r.place == place && !(tie && r.mark == row->mark))) ++*r.place;
+      if (*r.place == place && tie && r.mark == row->mark) {
+        ++sharing;
+      } else if (*r.place >= place) {
+        behind[*r.place].push_back(&r);
+      }
+    }
+    int64_t next = place + sharing;
+    for (auto& [at, group] : behind) {
+      const int64_t moved = std::max(at + 1, next);
+      for (Row* r : group) r->place = moved;
+      next = moved + static_cast<int64_t>(group.size());
     }
     row->place = place;
     row->has_status = false;

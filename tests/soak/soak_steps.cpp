@@ -363,13 +363,18 @@ void MarkOtherViews(RunModel& model, int writer, const std::set<std::string>& wr
 namespace {
 
 // The file keeps what it sets aside by athlete (his bib, his team) within his heat, the model by
-// slot: an entry that moves him to another slot of the heat takes it with him, one that takes him
-// out of the heat leaves it to nobody the model can type back.
+// slot: an entry that moves him to another slot of the heat takes it with him; one that takes him
+// out of the heat leaves it kept for his bib ("event/round/heat/#bib"), and one that brings him
+// back into the heat (an undo) puts it on his slot again.
 void FollowSlots(std::map<AthleteKey, AthleteValues>& aside, const MeetState& before,
                  const MeetState& after) {
   if (aside.empty()) return;
   const auto who = [](const Slot& s) {
     return s.relay ? s.team : s.bib ? std::to_string(*s.bib) : std::string();
+  };
+  const auto out_of_heat = [&](const Slot& s) {
+    return std::to_string(s.event) + "/" + std::to_string(s.round) + "/" + std::to_string(s.heat) +
+           "/#" + who(s);
   };
   std::map<std::tuple<int32_t, int, int, std::string>, AthleteKey> now;
   for (const Slot& s : after.slots) {
@@ -382,8 +387,16 @@ void FollowSlots(std::map<AthleteKey, AthleteValues>& aside, const MeetState& be
     const auto held = aside.find(key);
     if (held == aside.end()) continue;
     followed.erase(key);
+    if (who(s).empty()) continue;
     const auto to = now.find({s.event, s.round, s.heat, who(s)});
-    if (!who(s).empty() && to != now.end()) followed[to->second] = held->second;
+    followed[to != now.end() ? to->second : out_of_heat(s)] = held->second;
+  }
+  for (const Slot& s : after.slots) {
+    if (who(s).empty()) continue;
+    const auto back = followed.find(out_of_heat(s));
+    if (back == followed.end()) continue;
+    followed[TrackKey(s.event, s.round, s.heat, s.lane)] = back->second;
+    followed.erase(back);
   }
   aside = std::move(followed);
 }

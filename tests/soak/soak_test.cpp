@@ -1311,5 +1311,25 @@ TEST_F(SoakRun, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
       "5,106,6,10.9|6,105,5,10.9|7,101,1,11.1");
 }
 
+// A jumper of a tie for 1st given 失格 and cleared, after another of the tie was typed a lower
+// mark since the ranking: the lower mark moves behind the tie of two (1 1 3).
+TEST_F(SoakRun, AJumperBackBesideATieMovesALowerMarkLeftBesideItBehindTheTie) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "mark@2 jump 7 7.00+0.7; sheet@1 jump 3:700+3/628+2,5:611-12/729+10,10:564-18/706+1/551+19; "
+      "mark@1 jump 5 7.00-1.7; fieldrank@1 jump; mark@1 jump 6 5.92-0.9; fieldstatus@2 jump 9 ~; "
+      "mark@2 jump 7 6.20+0.8; undo@1; fieldstatus@1 jump 5 失格; fieldstatus@1 jump 5 ~");
+}
+
+// A runner's remark set aside, his lane given to another by the entries and that undone: the
+// file kept it for him by his bib, and the heat typed with him brings it back.
+TEST_F(SoakRun, WhatHeHeldAsideComesBackWithHimIntoTheHeatsEntries) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "bib@1 m100 0 2 1:112; remark@1 m100 0 2 4 追参; bib@1 m100 0 2 1:111; "
+      "entry@1 m100 0 2 4:117; undo@1; "
+      "heat@1 m100 0 2 8:11.13,6:11.29,4:11.35,2:11.45,3:11.58,5:11.76,1:11.77,7:11.86");
+}
+
 }  // namespace
 }  // namespace ryvale::soak

@@ -321,6 +321,30 @@ TEST_F(FieldViewTest, AStatusOnARankedRowClosesUpThePlacesBehindIt) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// A jumper of a three-way tie for 1st given a status and taking it back, after a lower mark was
+// typed for another of the tie since the ranking: she comes back beside the one of her mark, and
+// the lower mark, left beside them, moves behind the places their tie takes.
+TEST_F(FieldViewTest, AStatusTakenBackBesideAMarkTypedSinceTheRankingKeepsTheTieWhole) {
+  AddFieldEvent(false);
+  const int64_t ids[] = {AddRow({1, 11, "甲", 700}), AddRow({2, 12, "乙", 700}),
+                         AddRow({3, 13, "丙", 700})};
+  Mod0110::RankFieldAuto(db_, kField);
+  db_.Execute("UPDATE [マスタ_フィールド] SET [記録] = 620 WHERE [ID] = ?", ids[2]);
+  const auto places = [&] {
+    std::string out;
+    for (const int64_t id : ids)
+      out += Field("順位", id) + (Field("失格棄権", id) == "(null)" ? "" : "D") + " ";
+    return out;
+  };
+  ShowField(0);
+  ASSERT_EQ(places(), "1 1 1 ");
+  ASSERT_TRUE(Type(First() + 1, C().SK, "失格"));
+  EXPECT_EQ(places(), "1 1D 1 ");
+  ASSERT_TRUE(Type(First() + 1, C().SK, ""));
+  EXPECT_EQ(places(), "1 1 3 ");
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
 TEST_F(FieldViewTest, KeptPositionComesBack) {
   AddFieldEvent(true);
   for (int i = 1; i <= 12; ++i) AddRow({i, 100 + i, "選手", 600 + i});
