@@ -23,8 +23,8 @@ void RankFieldAuto(ryvale::Database& db, int32_t eventId);
 // output prints, and the rows of its group placed behind it move up one. A row that lost it
 // comes back in front of the first row of its group without a status and with no better mark,
 // sharing the place of one with its mark; the rows placed behind it move down one, and behind
-// the places its tie takes. Rows without
-// a place are left alone. Returns the rows whose place changed, each with its place before.
+// the places its tie takes. Rows without a place are left alone. Returns the rows whose place
+// changed, each with its place before.
 std::vector<std::pair<int64_t, int64_t>> FollowFieldStatuses(ryvale::Database& db,
                                                              const std::vector<int64_t>& gained,
                                                              const std::vector<int64_t>& lost);

@@ -605,10 +605,9 @@ void AthleteRows::RunTrackPlaces(const HeatKey& heat, bool emptied) {
     if (HasStatus(st.Text(3))) continue;
     const auto says = wrote_track_.find(st.Int64(0));
     const bool written = says != wrote_track_.end();
-    // A row a line wrote without a place holds its screen position; one of nobody (no lane) no
-    // file names, its place as the screen gave it: the one his time had, an athlete away from
-    // the rows (docs/results-and-device.md), or the next finisher's. A runner placed without a
-    // time (the device's last) stays behind every time.
+    // A row a line wrote without a place holds its screen position; a row of nobody (no lane)
+    // no line names keeps its place (where the athlete typed off it crossed, or the next
+    // finisher's). A runner placed without a time (the device's last) stays behind every time.
     if (written ? !says->second.place : st.IsNull(5)) continue;
     rows.push_back({st.Int64(0), st.Int64(1), st.OptInt64(2), written, st.Int64(4)});
   }
