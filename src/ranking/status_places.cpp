@@ -346,8 +346,9 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
 
 // A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
 // next athlete typed onto it takes its place, so the rows of nobody follow them all, in the
-// order they stand; `close` closes them up onto the runners, else only those standing on a
-// runner's place move, and as far as they must.
+// order they stand; `close` closes them up onto the runners, else those standing on a runner's
+// place move down as far as they must, and those behind places no row holds (a file's status
+// line leaves its row none) move up over them.
 void NobodyFollows(std::vector<HeatRow>& rows, bool close) {
   int64_t next = RunnerGaps(rows, nullptr).After();
   std::vector<HeatRow*> nobody;
@@ -355,8 +356,17 @@ void NobodyFollows(std::vector<HeatRow>& rows, bool close) {
     if (r.nobody && !r.placeless && !r.given && !r.time) nobody.push_back(&r);
   std::stable_sort(nobody.begin(), nobody.end(),
                    [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
+  std::multiset<int64_t> held;  // the places the other rows stand on
+  for (const HeatRow& r : rows)
+    if (r.place > 0) held.insert(r.place);
   for (HeatRow* r : nobody) {
-    if (close || r->place < next) r->place = next;
+    held.erase(held.find(r->place));
+    if (close || r->place < next) {
+      r->place = next;
+    } else {
+      while (r->place > next && !held.count(r->place - 1)) --r->place;
+    }
+    held.insert(r->place);
     next = r->place + 1;
   }
 }

@@ -1331,5 +1331,17 @@ TEST_F(SoakRun, WhatHeHeldAsideComesBackWithHimIntoTheHeatsEntries) {
       "heat@1 m100 0 2 8:11.13,6:11.29,4:11.35,2:11.45,3:11.58,5:11.76,1:11.77,7:11.86");
 }
 
+// A MARK5 file gives a final two runners and three DNS lines, which leave their rows no place:
+// the rows of nobody close up behind the runners, so the athlete typed onto the first is 3rd.
+TEST_F(SoakRun, RowsOfNobodyCloseUpOverThePlacesAFilesStatusLinesLeaveFree) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "paste@1 m100 0 1 1 CHAKU 1,105,5,11.76|1,101,1,11.84|3,102,2,11.99|4,103,3,12.08|"
+      "5,108,8,12.24|6,104,4,12.31|7,106,6,12.36|8,107,7,12.44; "
+      "paste@2 m100 0 2 1 NUMBER 110,2,10.19|116,8,10.36|112,4,10.56|113,5,10.64|111,3,10.68|"
+      "109,1,10.86|114,6,10.88|115,7,11.04; build@2 m100; "
+      "mark5@1 m100 2 1 5::DNS,6:10.51,3:10.63,4::DNS,7::DNS; lane@1 m100 2 1 6:8");
+}
+
 }  // namespace
 }  // namespace ryvale::soak
