@@ -373,6 +373,20 @@ void TypeOnAthlete(StepRun& run, const Target& t) {
     } else if (kind == "time") {
       g.time = StoredTime(run.before, t.event, t.round, value);
       if (!g.time->has_value()) g.status = StatusOf(value);
+      // Digits alone take from the time shown above them in the heat the places they lack (a
+      // road time typed under a finer time read there as minutes).
+      const editing::GridModel& grid = run.op().Grid();
+      const int at = run.op().RowOfId(row->id);
+      const int kumi = Col(run, "KUMI");
+      if (g.time->has_value() && value.find_first_not_of("0123456789") == std::string::npos &&
+          at - 1 >= grid.FixedRows() && kumi >= 0 &&
+          grid.TextMatrix(at - 1, kumi) == grid.TextMatrix(at, kumi)) {
+        std::string above;
+        for (const char c : grid.TextMatrix(at - 1, Col(run, "REC")))
+          if (std::isdigit(static_cast<unsigned char>(c))) above += c;
+        if (above.size() > value.size())
+          g.time = std::stoll(above.substr(0, above.size() - value.size()) + value);
+      }
     } else if (kind == "remark") {
       g.remark = value;
     } else {

@@ -1343,5 +1343,14 @@ TEST_F(SoakRun, RowsOfNobodyCloseUpOverThePlacesAFilesStatusLinesLeaveFree) {
       "mark5@1 m100 2 1 5::DNS,6:10.51,3:10.63,4::DNS,7::DNS; lane@1 m100 2 1 6:8");
 }
 
+// A road race's time typed as digits under a finer time read as minutes (23.59 is 23:59): the
+// digits take the minutes they lack from the row above, as the results page documents.
+TEST_F(SoakRun, ARoadTimeTypedAsDigitsTakesTheMinutesItLacksFromTheRowAbove) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "heat@2 m200 2 1 8:24,7:24,5:24,1:24,4:25,6:25,2:25,3:25; "
+      "finetime@2 m200 2 1 5 23.59; time@1 m200 2 1 1 22");
+}
+
 }  // namespace
 }  // namespace ryvale::soak
