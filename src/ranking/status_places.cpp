@@ -346,27 +346,21 @@ void TakeBack(std::vector<HeatRow>& rows, HeatRow& row) {
 
 // A row of nobody fills no hole the runners' places leave (a tie's, one a status hides): the
 // next athlete typed onto it takes its place, so the rows of nobody follow them all, in the
-// order they stand; `close` closes them up onto the runners, else those standing on a runner's
-// place move down as far as they must, and those behind places no row holds (a file's status
-// line leaves its row none) move up over them.
-void NobodyFollows(std::vector<HeatRow>& rows, bool close) {
+// order they stand; `close` closes them up onto the runners, else only those standing on a
+// runner's place move, and as far as they must, after each moved up one for every place in
+// `emptied` ahead of it.
+void NobodyFollows(std::vector<HeatRow>& rows, bool close,
+                   const std::vector<int64_t>& emptied = {}) {
   int64_t next = RunnerGaps(rows, nullptr).After();
   std::vector<HeatRow*> nobody;
   for (HeatRow& r : rows)
     if (r.nobody && !r.placeless && !r.given && !r.time) nobody.push_back(&r);
   std::stable_sort(nobody.begin(), nobody.end(),
                    [](const HeatRow* a, const HeatRow* b) { return a->place < b->place; });
-  std::multiset<int64_t> held;  // the places the other rows stand on
-  for (const HeatRow& r : rows)
-    if (r.place > 0) held.insert(r.place);
   for (HeatRow* r : nobody) {
-    held.erase(held.find(r->place));
-    if (close || r->place < next) {
-      r->place = next;
-    } else {
-      while (r->place > next && !held.count(r->place - 1)) --r->place;
-    }
-    held.insert(r->place);
+    r->place -=
+        std::count_if(emptied.begin(), emptied.end(), [&](int64_t p) { return p < r->place; });
+    if (close || r->place < next) r->place = next;
     next = r->place + 1;
   }
 }
@@ -475,11 +469,12 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
   return changed;
 }
 
-void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat) {
+void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat,
+                        const std::vector<int64_t>& emptied) {
   Transaction tx(db);
   std::vector<HeatRow> rows = ReadHeat(db, {event_id, round, heat}, {}, {}, {});
   for (HeatRow& r : rows) r.placeless = r.status;
-  NobodyFollows(rows, false);
+  NobodyFollows(rows, false, emptied);
   for (const HeatRow& r : rows)
     if (r.place != r.stored)
       db.Execute("UPDATE [マスタ_トラック記録] SET [着順] = ? WHERE [ID] = ?", r.place, r.id);

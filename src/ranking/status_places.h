@@ -49,7 +49,9 @@ bool FollowStatuses(Database& db, const std::vector<int64_t>& gained,
 // A heat's rows of nobody that stand on a runner's place (a tie holding as many places as it has
 // rows) moved after them all, in the order they stand, those behind as far as they must, so that
 // the next athlete typed onto one takes a place no runner holds: for a writer that places the
-// runners as a file gives them.
-void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat);
+// runners as a file gives them. Each moves up one first for every place in `emptied` ahead of it
+// (rows the writer left a status and no place that had one), as they do behind a status typed.
+void RowsOfNobodyFollow(Database& db, int64_t event_id, int64_t round, int64_t heat,
+                        const std::vector<int64_t>& emptied = {});
 
 }  // namespace ryvale::ranking

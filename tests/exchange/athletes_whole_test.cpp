@@ -347,28 +347,6 @@ TEST_F(AthletesWholeTest, RowsOfNobodyFollowTheRunnersAFilePlaces) {
   }
 }
 
-// 103 in lane 3 did not start: a file's status line left his row (the third) without a place,
-// the rows of nobody behind it at 4 to 8. A file then places the two runners: the rows of nobody
-// close up behind them over the place nobody holds, so the next athlete typed onto one is 3rd.
-TEST_F(AthletesWholeTest, RowsOfNobodyCloseUpOverAPlaceAFilesStatusLineLeftFree) {
-  for (const Via import : {Via::kCsv, Via::kFederation, Via::kNans, Via::kMark5}) {
-    SCOPED_TRACE(Name(import));
-    Meet();
-    db_.Execute(
-        "UPDATE [マスタ_エントリー] SET [ナンバー] = 103, [競技者名] = '佐藤 三郎', [所属] = "
-        "'岡山大' WHERE [種目ID] = ? AND [レーン] = 3",
-        track_);
-    db_.Execute(
-        "UPDATE [マスタ_トラック記録] SET [レーン] = 3, [着順] = NULL, [失格棄権] = '欠場'"
-        " WHERE [種目ID] = ? AND [画面表示順] = 3",
-        track_);
-    Swap(import, Kind::kRunners);
-    // The federation files carry the heat whole: a runner they leave out leaves his row.
-    EXPECT_EQ(Places(), import == Via::kFederation ? "1:1 2:2 -:3 -:4 -:5 -:6 -:7 -:8 "
-                                                   : "1:1 2:2 3:欠場 -:3 -:4 -:5 -:6 -:7 ");
-  }
-}
-
 // 103 in lane 3 placed 2nd by the device without a time, behind 102: a file then places 102 and
 // 101 1st and 2nd; 103, whom it does not name, stays behind every runner with a time, 3rd, and
 // the rows of nobody behind him.

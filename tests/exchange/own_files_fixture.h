@@ -255,13 +255,6 @@ inline OwnFilesMeet BuildOwnFilesMeet(Database& db, const OwnFilesExtras& extras
   }
   remark("マスタ_トラック記録", ids.relay, "[着順] = 2", "追参");
   remark("マスタ_トラック記録", ids.relay, "[失格棄権] = '失格'", "オーバーゾーン");
-  // A heat of the disqualified team alone: its rows of nobody follow no runner, from 1st.
-  if (extras.namesakes == 2) {
-    db.Execute(
-        "UPDATE [マスタ_トラック記録] SET [着順] = [画面表示順] - 1 WHERE [種目ID] = ?"
-        " AND [ラウンド] = 2 AND [組] = 2 AND [レーン] IS NULL",
-        ids.relay);
-  }
 
   ids.long_jump = event("一般女子", "走幅跳", 2, true, 0, nullptr, {{2, 1, 4, "05/03"}});
   auto field = [&](int64_t id, int order, int bib, std::optional<int> mark, std::optional<int> w,
