@@ -699,12 +699,14 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
           if (brought.count(id) && std::find(gained.begin(), gained.end(), id) == gained.end())
             gained.push_back(id);
       } else {
-        // Row by row, as typed: a row of nobody places nobody, and an athlete who brought his
-        // own hidden place onto a row that had none moves nobody.
+        // Row by row, as typed: a row of nobody (no lane) places nobody, and an athlete who
+        // brought his own hidden place onto a row that had none moves nobody. A lane whose slot
+        // names nobody (a time the device brought for an empty lane) is placed as a runner's.
+        const auto places = [](const HeatRowState& r) { return !r.athlete.empty() || r.lane; };
         for (const HeatRowState& r : after) {
           const auto it = was.find(r.id);
-          if (r.athlete.empty() || it == was.end() || own_place.count(r.id)) continue;
-          const bool had = !it->second->athlete.empty() && it->second->status.has_value();
+          if (!places(r) || it == was.end() || own_place.count(r.id)) continue;
+          const bool had = places(*it->second) && it->second->status.has_value();
           if (had != r.status.has_value()) (had ? lost : gained).push_back(r.id);
         }
       }

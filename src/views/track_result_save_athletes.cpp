@@ -47,7 +47,8 @@ std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_
                                         int64_t heat) {
   const std::map<int64_t, std::string> who = HeatAthletes(db, relay, event_id, round, heat);
   Statement st = db.Prepare(
-      "SELECT [ID], IFNULL([失格棄権], ''), [着順], IFNULL([備考], '') FROM [マスタ_トラック記録]"
+      "SELECT [ID], IFNULL([失格棄権], ''), [着順], IFNULL([備考], ''), [レーン] IS NOT NULL"
+      " FROM [マスタ_トラック記録]"
       " WHERE [種目ID] = ? AND [ラウンド] = ? AND [組] = ? ORDER BY [画面表示順], [ID]");
   st.BindAll(event_id, round, heat);
   std::vector<HeatRowState> rows;
@@ -59,6 +60,7 @@ std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_
     if (HasStatus(st.Text(1))) r.status = st.Text(1);
     r.place = st.OptInt64(2);
     r.remark = st.Text(3);
+    r.lane = st.Int64(4) != 0;
   }
   return rows;
 }

@@ -35,6 +35,7 @@ struct HeatRowState {
   std::optional<std::string> status;  // a status word; nothing without one
   std::optional<int64_t> place;
   std::string remark;
+  bool lane = false;  // it has one: a lane whose slot names nobody is placed as a runner's
 };
 // The rows of a heat in screen order.
 std::vector<HeatRowState> ReadHeatState(Database& db, bool relay, int64_t event_id, int round,

@@ -1352,5 +1352,15 @@ TEST_F(SoakRun, ARoadTimeTypedAsDigitsTakesTheMinutesItLacksFromTheRowAbove) {
       "finetime@2 m200 2 1 5 23.59; time@1 m200 2 1 1 22");
 }
 
+// A status typed on the lane of a final whose slot names nobody, placed 1st by a NANS file: it
+// gives the place up as a runner's, so the meet's own federation files read back change nothing.
+TEST_F(SoakRun, AStatusOnALaneThatNamesNobodyGivesUpItsPlace) {
+  BuildMeet(options.base);
+  PlaysWhole(
+      "mark5@1 m100 0 2 2:11.09,7:11.13,5:11.17,4:11.31,8:11.32,6:11.45,1::DNF,3:11.48; "
+      "build@2 m100; nans@2 m100 2 1 6:10.95,2:11.09,7:11.13,5::DNF,4:11.28,3:11.41; "
+      "status@1 m100 2 1 6 記ﾅｼ; federation@2 1,2,3,4 0");
+}
+
 }  // namespace
 }  // namespace ryvale::soak

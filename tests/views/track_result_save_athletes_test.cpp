@@ -50,6 +50,8 @@ enum Action {
             // view drawn again
   kSwapEntries,  // another operator exchanges the entrants of the lanes `text` ("1 7") in the
                  // entries, the entry counter raised; this view is not drawn again
+  kEmptySlot,    // another operator takes the entrant of lane `text` out of the entries; this
+                 // view is drawn again
 };
 
 struct Step {
@@ -239,6 +241,15 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
                        kEvent);
         break;
       }
+      case kEmptySlot:
+        other_.Execute(Relay()
+                           ? "UPDATE [マスタ_Rエントリー] SET [チーム名] = NULL WHERE [種目ID] = ?"
+                             " AND [レーン] = ?"
+                           : "UPDATE [マスタ_エントリー] SET [ナンバー] = NULL, [競技者名] = NULL"
+                             " WHERE [種目ID] = ? AND [レーン] = ?",
+                       kEvent, std::stoi(step.text));
+        ShowTrack();
+        break;
       case kRecord:
         if (step.text == "-") {
           // The record's time deleted in the record master: its words leave the remarks.
@@ -761,6 +772,20 @@ TEST_P(StatusOnARowOfNobody, MovesOnlyTheAthleteTypedOnIt) {
         {kAthlete, 3, "3"},
         {kStatus, 3, "棄権"}},
        stood},
+  });
+}
+
+// A lane whose slot names nobody, with the time the device sent for it, holds its place among the
+// runners: a status typed there gives it up as a runner's would, and the results CSV read back
+// keeps the places.
+TEST_P(StatusOnARowOfNobody, OnALaneThatNamesNobodyGivesUpItsPlace) {
+  RunCases({
+      {"the device's heat, lane 3 out of the entries",
+       {{kEmptySlot, 0, "3"},
+        {kReceive, 1, "12345678", 0, "1 2 3 4 5 6 7 8"},
+        {kStatus, 3, "失格", 0, "1 2 3失格 3 4 5 6 7"},
+        {kCsv}},
+       "1 2 3失格 3 4 5 6 7"},
   });
 }
 
