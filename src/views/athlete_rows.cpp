@@ -160,8 +160,6 @@ void AthleteRows::Hold(int64_t event_id) {
         "SELECT [ID], [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [着順] IS NOT NULL");
     places.BindAll(event_id);
     while (places.Step()) held_place_.emplace(places.Int64(0), places.Int64(1));
-  }
-  if (kind < 2) {
     // A row of a lane whose slot names nobody (a time the device brought for an empty lane)
     // stood in its place on the screen too.
     const std::string slots = kind == 1 ? "[マスタ_Rエントリー]" : "[マスタ_エントリー]";

@@ -30,6 +30,18 @@ class HeldAsideTest : public ViewsTest {
         " WHERE [種目ID] = ? AND [ラウンド] = 0",
         kEvent);
   }
+  // Heat 2's lanes 1 to 4 put on rows by the checker and typed 1st to 4th, lane 2 then 失格.
+  void RunHeat2WithTheSecondDisqualified() {
+    MakeEvent();
+    ShowTrack();
+    for (int lane = 1; lane <= 4; ++lane)
+      views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
+      ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
+    }
+    ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+  }
   void ShowTrack() {
     host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
     node_ = "C4" + Id6(kEvent);
@@ -134,14 +146,7 @@ TEST_F(HeldAsideTest, AStatusSetAsideIsFoundByARedrawTheOtherOperatorAndAReopen)
 // whose name and affiliation stay): put back by the checker, he comes back with his status and
 // hidden place as when his bib had not changed.
 TEST_F(HeldAsideTest, ABibCorrectedWhileHeldAsideKeepsWhatIsHeldForHim) {
-  MakeEvent();
-  ShowTrack();
-  for (int lane = 1; lane <= 4; ++lane) views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
-    ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
-  }
-  ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+  ASSERT_NO_FATAL_FAILURE(RunHeat2WithTheSecondDisqualified());
   const auto heat = [&] {
     std::string out;
     Statement st = other_.Prepare(
@@ -179,14 +184,7 @@ TEST_F(HeldAsideTest, ABibCorrectedWhileHeldAsideKeepsWhatIsHeldForHim) {
 // the heat), then taken off it again the same way: the row showed him without his status, and
 // he keeps nothing aside after that, so his lane clicked back on in the checker brings none.
 TEST_F(HeldAsideTest, AnEntryChangePuttingHimOnARowEndsWhatHeHeldAside) {
-  MakeEvent();
-  ShowTrack();
-  for (int lane = 1; lane <= 4; ++lane) views_->track().vsgChecker_MouseDown(1, kHeat2 + lane - 1);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(Type(kHeat2 + i, rc::kChaku, std::to_string(i + 1)));
-    ASSERT_TRUE(Type(kHeat2 + i, rc::kRec, std::to_string(1061 + 10 * i)));
-  }
-  ASSERT_TRUE(Type(kHeat2 + 1, rc::kStatus, "失格"));
+  ASSERT_NO_FATAL_FAILURE(RunHeat2WithTheSecondDisqualified());
   views_->track().vsgChecker_MouseDown(1, kHeat2 + 1);
   ASSERT_EQ(other_.QueryInt("SELECT COUNT(*) FROM [保留_組外選手]"), 1);
 
