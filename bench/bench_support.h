@@ -22,8 +22,12 @@
 #include "core/schema.h"
 #include "editing/grid_editor.h"
 #include "views/main_views.h"
+#include "views/round_settle.h"
 
 namespace ryvale::bench {
+
+// The meets of the benchmarks settle what they write, as the program's do.
+inline const bool kRoundSettleInstalled = (views::InstallRoundSettle(), true);
 
 // True when a file a benchmark program reads (one the build writes beside it) is there; else it
 // says which and why, and the program ends without running, so that the benchmarks after it

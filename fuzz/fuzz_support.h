@@ -17,8 +17,12 @@
 
 #include "core/prompter.h"
 #include "support/utf8_check.h"
+#include "views/round_settle.h"
 
 namespace ryvale::fuzz {
+
+// A harness's meet settles what it writes, as the program's does.
+inline const bool kRoundSettleInstalled = (views::InstallRoundSettle(), true);
 
 [[noreturn]] inline void Fail(const char* what, const char* file, int line) {
   std::fprintf(stderr, "property broken at %s:%d: %s\n", file, line, what);

@@ -13,6 +13,7 @@
 #include "gui/core/twips.h"
 #include "office/office_service.h"
 #include "ranking/ranking_wiring.h"
+#include "views/round_settle.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   ryvale::office::AllowOfficeAhead(true);
   ryvale::gui::ShowLateOfficeFailures();
   ryvale::InstallRankingHooks();
+  ryvale::views::InstallRoundSettle();
 
   ryvale::app::StartupEnv env;
   env.program_folder = QCoreApplication::applicationDirPath().toStdString();

@@ -10,6 +10,7 @@
 #include "core/cp932.h"
 #include "core/error.h"
 #include "core/journal_guard.h"
+#include "core/round_marks.h"
 
 namespace ryvale {
 
@@ -422,6 +423,24 @@ Database::Database(const std::filesystem::path& path, Mode mode) : path_(path) {
     Close();
     throw;
   }
+  // The marking is made by the first transaction, not by the open, which reads nothing of the
+  // file: a file refused is refused at its first read, as ever.
+  marks_owed_ = mode == Mode::kReadWrite || mode == Mode::kCreate;
+}
+
+void Database::set_marks(std::shared_ptr<round_marks::detail::Connection> marks) {
+  marks_ = std::move(marks);
+  marks_owed_ = false;
+}
+
+void Database::MakeOwedMarks() {
+  if (!marks_owed_ || InTransaction()) return;
+  try {
+    if (round_marks::Install(*this)) marks_owed_ = false;
+  } catch (const DbError&) {
+    // The file cannot be read now: the transaction's BEGIN meets the same failure, and the next
+    // transaction tries again.
+  }
 }
 
 Database::~Database() { Close(); }
@@ -430,8 +449,11 @@ Database::Database(Database&& o) noexcept
     : db_(o.db_),
       path_(std::move(o.path_)),
       pool_(std::move(o.pool_)),
-      before_commit_(std::move(o.before_commit_)) {
+      before_commit_(std::move(o.before_commit_)),
+      marks_(std::move(o.marks_)),
+      marks_owed_(o.marks_owed_) {
   o.db_ = nullptr;
+  if (marks_) round_marks::detail::Moved(*marks_, this);
 }
 
 Database& Database::operator=(Database&& o) noexcept {
@@ -441,7 +463,10 @@ Database& Database::operator=(Database&& o) noexcept {
     path_ = std::move(o.path_);
     pool_ = std::move(o.pool_);
     before_commit_ = std::move(o.before_commit_);
+    marks_ = std::move(o.marks_);
+    marks_owed_ = o.marks_owed_;
     o.db_ = nullptr;
+    if (marks_) round_marks::detail::Moved(*marks_, this);
   }
   return *this;
 }
@@ -453,6 +478,10 @@ void Database::Close() {
   if (pool_) {
     pool_->Close();
     pool_.reset();
+  }
+  if (marks_) {
+    round_marks::detail::Detach(*marks_, db_);
+    marks_.reset();
   }
   if (db_) {
     sqlite3_close_v2(db_);
@@ -513,6 +542,8 @@ bool AnotherFileAttached(sqlite3* db) {
 
 Transaction::Transaction(Database& db) : db_(db) {
   static std::atomic<int> counter{0};
+  // Outside any transaction: the TEMP objects a rollback would take away with it.
+  db_.MakeOwedMarks();
   if (db_.InTransaction()) {
     nested_ = true;
     savepoint_ = "sp" + std::to_string(++counter);
@@ -541,15 +572,18 @@ void Transaction::Commit() {
   if (done_) return;
   if (nested_) {
     db_.ExecScript("RELEASE " + savepoint_);
-  } else {
-    if (db_.HasBeforeCommit() && sqlite3_total_changes64(db_.handle()) != changes_at_begin_ &&
-        !db_.TakeBeforeCommit()()) {
-      Rollback();
-      return;
-    }
-    db_.ExecScript("COMMIT");
+    done_ = true;
+    return;
   }
+  std::optional<std::any> settled = round_marks::detail::SettleBeforeCommit(db_);
+  if (db_.HasBeforeCommit() && sqlite3_total_changes64(db_.handle()) != changes_at_begin_ &&
+      !db_.TakeBeforeCommit()()) {
+    Rollback();
+    return;
+  }
+  round_marks::detail::RunCommit(db_);
   done_ = true;
+  round_marks::detail::AfterCommit(db_, std::move(settled));
 }
 
 void Transaction::Rollback() {

@@ -6,7 +6,9 @@
 // folders) and enforces foreign keys. Values always travel as bound parameters. No connection
 // runs a trigger or a view stored in a file, nor a function of the file's schema that is not
 // harmless, and every connection reaches the disk through the journal guard
-// (core/journal_guard.h), which plays no hot journal the open would refuse.
+// (core/journal_guard.h), which plays no hot journal the open would refuse. A connection that may
+// write a meet makes the program's own TEMP triggers that mark the rounds a write touches
+// (core/round_marks.h), which its outermost commit settles.
 //
 // A connection keeps the statements it prepared, by their SQL text: Prepare and the query helpers
 // hand out a kept statement when one of that text is free, and a statement goes back, reset and
@@ -29,6 +31,10 @@
 #include "core/error.h"
 
 namespace ryvale {
+
+namespace round_marks::detail {
+struct Connection;
+}  // namespace round_marks::detail
 
 // A failed SQLite call. number() is the error number the central handler acts on:
 // BUSY and LOCKED are the transient group (retried silently), CANTOPEN, IOERR and NOTADB the
@@ -214,6 +220,14 @@ class Database {
 
   sqlite3* handle() const { return db_; }
 
+  // The marking of rounds on this connection (core/round_marks.h); null when it marks none.
+  round_marks::detail::Connection* marks() const { return marks_.get(); }
+  void set_marks(std::shared_ptr<round_marks::detail::Connection> marks);
+  // The marking is made before the connection's first transaction (the open reads nothing of
+  // the file); one that cannot read the file yet, or finds no table of a meet in it yet, tries
+  // again before the next. A connection to a file that is no meet is left without.
+  void MakeOwedMarks();
+
  private:
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
@@ -221,10 +235,13 @@ class Database {
   // connection closed still finds where it goes.
   std::shared_ptr<detail::StatementPool> pool_;
   std::function<bool()> before_commit_;
+  std::shared_ptr<round_marks::detail::Connection> marks_;
+  bool marks_owed_ = false;
 };
 
 // BEGIN IMMEDIATE on construction (the write lock is taken at once, so two writers never
-// deadlock half-way); rolls back unless Commit() was called. Nested use joins the outer
+// deadlock half-way); rolls back unless Commit() was called. The outermost Commit settles the
+// rounds the transaction marked before its COMMIT (core/round_marks.h). Nested use joins the outer
 // transaction through a savepoint. With another file attached, each file's write lock is taken
 // at its first write instead, so that a transaction writing one file commits as a write of that
 // file alone (no transaction of the program writes several files).

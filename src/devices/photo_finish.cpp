@@ -396,9 +396,8 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     std::vector<std::string> refused;
     const std::string race = RaceCaption();
     // A heat re-sent after the next round was built may change who goes on: told once stored.
-    views::RoundSettle settle(db_);
     try {
-      StoreBlock(block, wind_stored, marked, refused, settle);
+      StoreBlock(block, wind_stored, marked, refused);
     } catch (const DbError& e) {
       if (!e.journal_refusal()) throw;
       RefuseUnstored(e);
@@ -408,6 +407,7 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     if (block.UBoundRec() < 0) {
       // A stored wind raised the round's counter too: the view of the event takes the new one.
       if (wind_stored && ResultsStored) ResultsStored(next.EventId);
+      views::TellNextRound(db_);
       return;
     }
     WriteHanteiLog("RS232C取得");
@@ -416,7 +416,7 @@ void PhotoFinishLink::ctlSlitVideo1_DataGet(const ReceivedBlock& block) {
     WriteHanteiLog("判定状況更新・取得終了");
     GetNextShumoku();
     WriteHanteiLog("次のレース取得");
-    settle.Tell();
+    views::TellNextRound(db_);
     if (refused.empty()) return;
     // Told once the heat is drawn, so that the operator sees the rows to type the times into.
     std::string text =
@@ -447,9 +447,8 @@ void PhotoFinishLink::RefuseUnstored(const DbError& stopped) {
 
 // One transaction: a record the handler refuses leaves the heat as it was.
 void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked,
-                                 std::vector<std::string>& refused, views::RoundSettle& settle) {
+                                 std::vector<std::string>& refused) {
   const int32_t ev = next.EventId, rd = next.Round, ht = next.Heat;
-  settle.Watch(ev, static_cast<int16_t>(rd));
   Transaction tx(db_);
 
   if (next.WindMeasured) {
@@ -669,7 +668,6 @@ void PhotoFinishLink::StoreBlock(const ReceivedBlock& block, bool& wind_stored, 
       marked = true;
     }
   }
-  settle.Settle();
   tx.Commit();
 }
 

@@ -120,9 +120,9 @@ class PhotoFinishLink {
  private:
   void SearchNextRace();
   // The runners whose time was refused go into `refused`, each named with the reason.
-  // The heat's round is settled before the commit; `settle` tells afterwards.
+  // One transaction, whose commit settles the heat's round (a wind alone too).
   void StoreBlock(const ReceivedBlock& block, bool& wind_stored, bool& marked,
-                  std::vector<std::string>& refused, views::RoundSettle& settle);
+                  std::vector<std::string>& refused);
   // The failure that stops every read of the meet now (a journal beside it the judgement
   // refused); nullopt when the meet reads.
   std::optional<DbError> ReadStopped();

@@ -1139,11 +1139,14 @@ void FederationImport::Update_Entry(int kind, const std::string& staged, const I
 void FederationImport::SettleKind() {
   refused_slots_->Restore();
   athletes_->Settle();
-  for (const auto& [e, r] : to_rank_) views::SettleRound(db_, static_cast<int32_t>(e), r);
+  // Settled now, with the rounds the kind's files set up, for the next kind to read.
+  std::vector<round_marks::RoundKey> also;
+  for (const auto& [e, r] : to_rank_) also.push_back({static_cast<int32_t>(e), int16_t(r)});
+  views::SettleMarkedRounds(db_, also);
   to_rank_.clear();
   // The next kind's files find the meet as these left it, as a later run would: who holds each
   // row, and each team's members, are read again when its files empty their rounds.
-  athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
+  athletes_ = std::make_unique<views::AthleteRows>(db_);
   relay_members_ = std::make_unique<RelayMembers>(db_);
   refused_slots_ = std::make_unique<RefusedSlots>(db_);
   held_athletes_.clear();
@@ -1378,8 +1381,7 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     Transaction tx(db_);
     events_ = std::make_unique<EventIndex>(db_);
     matcher_ = std::make_unique<CompetitorMatcher>(db_);
-    settle_ = std::make_unique<views::RoundSettle>(db_);
-    athletes_ = std::make_unique<views::AthleteRows>(db_, settle_.get());
+    athletes_ = std::make_unique<views::AthleteRows>(db_);
     relay_members_ = std::make_unique<RelayMembers>(db_);
     refused_slots_ = std::make_unique<RefusedSlots>(db_);
     // A competition made for the files takes the settings they say nothing of first: the
@@ -1465,10 +1467,9 @@ bool FederationImport::RunFiles(const std::vector<std::pair<int, std::string>>& 
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
-    settle_->Tell();
+    views::TellNextRound(db_);
     return true;
   });
-  settle_.reset();
   refused_slots_.reset();
   relay_members_.reset();
   athletes_.reset();

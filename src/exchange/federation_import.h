@@ -167,11 +167,9 @@ class FederationImport {
   std::unique_ptr<EventIndex> events_;
   std::unique_ptr<CompetitorMatcher> matcher_;
   std::unique_ptr<views::AthleteRows> athletes_;
-  // The rounds the run writes, settled with each kind and told once it is committed.
-  std::unique_ptr<views::RoundSettle> settle_;
   std::unique_ptr<RelayMembers> relay_members_;
   std::unique_ptr<RefusedSlots> refused_slots_;
-  // The event rounds the kind's files wrote, to rank once they are settled.
+  // The event rounds the kind's files set up, settled with the rounds they wrote.
   std::vector<std::pair<int64_t, int>> to_rank_;
   // Per division and event of the file: round text -> round number; rounds past the third have
   // none.

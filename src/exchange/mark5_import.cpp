@@ -147,7 +147,6 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     }
     SetProgress(hooks, 30);
     Transaction tx(db_);
-    settle_ = std::make_unique<views::RoundSettle>(db_);
     Exchange0(hooks);
     SetProgress(hooks, 35);
     Set_Events(hooks);
@@ -158,7 +157,7 @@ bool Mark5Import::Data_Import(const Mark5Source& source, const ImportHooks& hook
     if (Mod0070::AbandonedStepCount() != abandoned) throw LeaveProcedure{};
     if (hooks.before_commit) hooks.before_commit();
     tx.Commit();
-    settle_->Tell();
+    views::TellNextRound(db_);
     SetProgress(hooks, 100);
     return true;
   });
@@ -339,16 +338,15 @@ void Mark5Import::ScheduleRow(EventState& s, const Statement& row) {
     if (std::optional<Mark5Kind> k = KindOfMark5(row.OptInt64("種目種類"), row.Text("記録最大"))) {
       Run("UPDATE [マスタ_実施競技] SET [種目種類] = ?, [風計測] = ? WHERE [ID] = ?", k->event_kind,
           k->wind, *id);
-      // The times an event holds are written in its new form, as its dialog writes them, and its
-      // rounds settled; a form that would round or delete them is left as it was. The same times
-      // in another form change nobody's place.
+      // The times an event holds are written in its new form, as its dialog writes them (the
+      // commit settles its rounds); a form that would round or delete them is left as it was.
+      // The same times in another form change nobody's place.
       const int32_t event_id = static_cast<int32_t>(*id);
       if (!held) {
         Run("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", k->time_display, *id);
       } else if (db_.QueryInt("SELECT [タイム表示] FROM [マスタ_実施競技] WHERE [ID] = ?", *id) !=
-                     k->time_display &&
-                 setup::ChangeTimeDisplay(db_, event_id, k->time_display)) {
-        for (int16_t r = 0; r < 3; ++r) views::SettleRound(db_, event_id, r);
+                 k->time_display) {
+        setup::ChangeTimeDisplay(db_, event_id, k->time_display);
       }
     }
     s.open = true;

@@ -88,8 +88,6 @@ class Mark5Import {
 
   Database& db_;
   std::unique_ptr<Mark5StagingDb> staging_;
-  // The rounds the run writes, told once it is committed.
-  std::unique_ptr<views::RoundSettle> settle_;
   StatementCache* sql_ = nullptr;  // the schedule step's statements
   bool used_ = false;              // staging_ has been staged into
   size_t staged_ = 0;              // lines the last Read_Text staged

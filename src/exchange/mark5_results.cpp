@@ -270,7 +270,7 @@ void Mark5Import::Upd_Entry(const ImportHooks& hooks) {
   Statement rows = s.Prepare(kRecordQuery);
   const RecordColumns columns(rows);
   HeatPositions positions;
-  AthleteRows athletes(db_, settle_.get());
+  AthleteRows athletes(db_);
   Statement official_query = s.Prepare(kOfficialMarkQuery);
 
   // Each write is one statement; a column the row leaves unchanged keeps its value through IIF.

@@ -205,11 +205,10 @@ class Search {
 
   void Track(const Master& m, const Event& e, int round, const std::string& group,
              const std::string& division, int64_t record) {
-    // The record in the round's unit: a record in hundredths against hand times in tenths is
-    // R / 10 (10.34 admits 10.3), a hand record against hundredths R x 10.
-    double limit = static_cast<double>(record);
-    if (m.unit == 0 && e.unit[round] == 1) limit = record / 10.0;
-    if (m.unit == 1 && e.unit[round] == 0) limit = record * 10.0;
+    // Judged as the remarks judge it: a timed event's times and records as one time in
+    // hundredths, road times and points as they are.
+    const bool timed = views::TimedEvent(e.kind, e.time_display);
+    const int64_t judged_record = views::RecordMarkOfMaster(record, m.unit, timed);
     const bool relay = e.kind == kRelay;
     const bool wind = !relay && m.wind_counts && e.wind;
     std::string q;
@@ -232,18 +231,22 @@ class Search {
     }
     q += " WHERE R.[種目ID] = ? AND R.[ラウンド] = ? AND IFNULL(R.[順位集計部門], '') = ? COLLATE "
          "JET"
-         " AND R.[記録] <= ?";
+         " AND R.[記録] IS NOT NULL";
     q += kNoStatus;
     if (wind) q += " AND W.[風] <= ?";
     q += " ORDER BY R.[組], R.[レーン], R.[ID]";
     Statement& st = sql_.Get(q);
     EndRead end{st};
-    st.BindAll(e.id, round, group, limit);
-    if (wind) st.Bind(5, views::WindLimit);
+    st.BindAll(e.id, round, group);
+    if (wind) st.Bind(4, views::WindLimit);
     while (st.Step()) {
+      const views::RecordStanding standing = views::StandingAgainst(
+          views::RecordMarkOfTime(st.Int64(0), e.time_display, e.unit[round]), judged_record,
+          timed, false);
+      if (standing == views::RecordStanding::kShort) continue;
       MeetRecordHit h = Start(m, e, round, division, record);
       h.mark = st.Int64(0);
-      h.tie = static_cast<double>(h.mark) == limit;
+      h.tie = standing == views::RecordStanding::kTie;
       h.remark = h.tie ? m.tie_text : m.new_text;
       if (relay) {
         h.team = st.Text(1);
@@ -277,28 +280,32 @@ class Search {
         "SELECT R.[記録], R.[風], R.[公認記録], R.[公認風], R.[競技者名], R.[競技者名カナ], "
         "R.[学年],"
         " R.[所属], R.[所属カナ], R.[都道府県] FROM [マスタ_フィールド] AS R"
-        " WHERE R.[種目ID] = ? AND R.[記録] >= ?";
+        " WHERE R.[種目ID] = ? AND R.[記録] IS NOT NULL";
     q += kNoStatus;
     if (grouped) q += " AND IFNULL(R.[集計部門], '') = ? COLLATE JET";
     q += " ORDER BY R.[ID]";
     Statement& st = sql_.Get(q);
     EndRead end{st};
-    st.BindAll(e.id, record);
-    if (grouped) st.Bind(3, group);
+    st.BindAll(e.id);
+    if (grouped) st.Bind(2, group);
+    const auto standing = [&](int64_t mark) {
+      return views::StandingAgainst(mark, record, false, true);
+    };
     while (st.Step()) {
       MeetRecordHit h = Start(m, e, 2, division, record);
       const std::optional<int64_t> w = st.OptInt64(1);
       if (wind && w && *w > views::WindLimit) {
         // Wind-aided: the best mark made with a legal wind may still reach the record.
         const std::optional<int64_t> legal = st.OptInt64(2);
-        if (!legal || *legal < record) continue;
+        if (!legal || standing(*legal) == views::RecordStanding::kShort) continue;
         h.mark = *legal;
         h.wind = st.OptInt64(3);
       } else {
         h.mark = st.Int64(0);
+        if (standing(h.mark) == views::RecordStanding::kShort) continue;
         if (wind) h.wind = w;
       }
-      h.tie = h.mark == record;
+      h.tie = standing(h.mark) == views::RecordStanding::kTie;
       h.remark = h.tie ? m.tie_text : m.new_text;
       h.name = st.Text(4);
       h.name_kana = st.Text(5);

@@ -6,12 +6,12 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/named_queries.h"
+#include "core/properties.h"
 #include "core/prompter.h"
 #include "core/result_values.h"
 #include "core/round_counts.h"
@@ -538,16 +538,30 @@ namespace Going {
 constexpr int kIn = 0, kDraw = 1, kBIn = 2, kBDraw = 3;
 }
 
-std::map<std::string, int> GoingOn(Database& db, int32_t event_id, int16_t source, bool relay) {
-  Mod0110::RankAll(db, event_id, source);
-  std::map<std::string, int> going;
+// An athlete as the notice tells him apart from the others: his bib, or his name without one; a
+// team by its name. The name shown beside it may change (his affiliation corrected) and he is
+// still the one a build placed.
+std::string KeyOf(const DbValue& bib_or_team, const DbValue& name) {
+  const std::string first = Shown(bib_or_team);
+  return !first.empty() ? first : "\t" + Shown(name);
+}
+
+std::string KeyOf(const Qualifier& q, bool relay) {
+  return KeyOf(q.values[0], relay ? ryvale::kNull : q.values[1]);
+}
+
+// Who goes on from the round as its stored codes say (the round settled): what each one gets,
+// and his name.
+BuiltRoundWatch::GoingMap GoingOn(Database& db, int32_t event_id, int16_t source, bool relay) {
+  BuiltRoundWatch::GoingMap going;
   for (const Qualifier& q :
        ReadQualifiers(db, event_id, source, relay, 0, Code::BDrawAtCut + 1, false)) {
     const int64_t c = q.code.value_or(Code::Out);
-    going[NameOf(q, relay)] = c < Code::DrawAtCut    ? Going::kIn
+    going[KeyOf(q, relay)] = {c < Code::DrawAtCut    ? Going::kIn
                               : c == Code::DrawAtCut ? Going::kDraw
                               : c < Code::BDrawAtCut ? Going::kBIn
-                                                     : Going::kBDraw;
+                                                     : Going::kBDraw,
+                              NameOf(q, relay)};
   }
   return going;
 }
@@ -561,6 +575,31 @@ bool HoldsEntrant(Database& db, int32_t event_id, int16_t round) {
   return db.QueryInt(kSql, event_id, round).value_or(0) != 0;
 }
 
+// A round as built: who its slots hold, by KeyOf with their names, and how many hold nobody.
+struct Built {
+  std::map<std::string, std::string> held;
+  int empty = 0;
+};
+
+Built BuiltRound(Database& db, int32_t event_id, int16_t round, bool relay) {
+  Statement st = db.Prepare(
+      relay ? "SELECT [チーム名], NULL, [都道府県] FROM [マスタ_Rエントリー]"
+              " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]"
+            : "SELECT [ナンバー], [競技者名], [所属] FROM [マスタ_エントリー]"
+              " WHERE [種目ID] = ? AND [ラウンド] = ? ORDER BY [組], [レーン]");
+  st.BindAll(event_id, round);
+  Built built;
+  while (st.Step()) {
+    if (st.IsNull(0) && st.IsNull(1)) {
+      ++built.empty;
+      continue;
+    }
+    built.held.emplace(KeyOf(st.Value(0), st.Value(1)),
+                       Named(st.Value(0), st.Value(1), st.Value(2)));
+  }
+  return built;
+}
+
 // Whether a heat of the round shows one athlete on two rows: a bib or lane typed onto a row while
 // the row he came from still shows him, the correction under way.
 bool CorrectionUnderWay(Database& db, int32_t event_id, int16_t round) {
@@ -571,13 +610,8 @@ bool CorrectionUnderWay(Database& db, int32_t event_id, int16_t round) {
       .has_value();
 }
 
-// Who went on before a correction got under way, by meet file, event and round: the saves that
-// complete it are judged against that, so a swap of two runners typed bib by bib tells nothing
-// of the moment one of them stood nowhere.
-using HeldKey = std::tuple<std::string, int32_t, int16_t>;
-std::map<HeldKey, std::map<std::string, int>>& HeldBefore() {
-  static std::map<HeldKey, std::map<std::string, int>> held;
-  return held;
+std::string Sorted(std::set<std::string> names) {
+  return Joined(std::vector<std::string>(names.begin(), names.end()));
 }
 
 }  // namespace
@@ -597,24 +631,90 @@ BuiltRoundWatch::BuiltRoundWatch(Database& db, int32_t eventId, int16_t sourceRo
     return;
   }
   relay_ = event->kind == 1;
-  const auto held = HeldBefore().find({db.path().string(), eventId, sourceRound});
-  before_ = held != HeldBefore().end() ? held->second : GoingOn(db, eventId, sourceRound, relay_);
+  before_ = GoingOn(db, eventId, sourceRound, relay_);
+  facts_ = ReadFacts();
 }
 
-void BuiltRoundWatch::Tell() {
-  // Never asked while a caller's transaction holds the meet.
-  if (!before_ || db_.InTransaction()) return;
-  const HeldKey key{db_.path().string(), event_, source_};
-  if (CorrectionUnderWay(db_, event_, source_)) {
-    HeldBefore().emplace(key, *before_);
-    return;
+BuiltRoundWatch::Facts BuiltRoundWatch::ReadFacts() const {
+  Facts f;
+  Statement st = db_.Prepare(
+      relay_ ? "SELECT e.[チーム名], NULL, e.[集計部門], r.[ID], r.[組], r.[レーン], r.[着順],"
+               " r.[記録], r.[記録詳細], r.[失格棄権] FROM [マスタ_トラック記録] AS r"
+               " LEFT JOIN [マスタ_Rエントリー] AS e ON e.[種目ID] = r.[種目ID]"
+               " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+               " WHERE r.[種目ID] = ? AND r.[ラウンド] = ?"
+             : "SELECT e.[ナンバー], e.[競技者名], e.[集計部門], r.[ID], r.[組], r.[レーン],"
+               " r.[着順], r.[記録], r.[記録詳細], r.[失格棄権] FROM [マスタ_トラック記録] AS r"
+               " LEFT JOIN [マスタ_エントリー] AS e ON e.[種目ID] = r.[種目ID]"
+               " AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組] AND e.[レーン] = r.[レーン]"
+               " WHERE r.[種目ID] = ? AND r.[ラウンド] = ?");
+  st.BindAll(event_, source_);
+  while (st.Step()) {
+    const int64_t id = st.Int64(3);
+    const std::string key = KeyOf(st.Value(0), st.Value(1));
+    std::string& row = f.rows[id];
+    for (int c = 4; c < 10; ++c) row += Shown(st.Value(c)) + "\t";
+    f.holders[id] = key;
+    if (key != "\t") f.groups[key] = st.Text(2);
   }
-  HeldBefore().erase(key);
-  const std::map<std::string, int> after = GoingOn(db_, event_, source_, relay_);
-  if (after == *before_) return;
-  const auto had = [](const std::map<std::string, int>& m, const std::string& who, int g) {
-    const auto it = m.find(who);
-    return it != m.end() && it->second == g;
+  const std::string r = std::to_string(source_);
+  Statement ev = db_.Prepare("SELECT [通過着" + r + "], [通過プラス" + r +
+                             "], [番編対象部門], [組数1], [レーン数1], [組数2], [レーン数2]"
+                             " FROM [マスタ_実施競技] WHERE [ID] = ?");
+  ev.BindAll(event_);
+  if (ev.Step()) {
+    for (int c = 0; c < 2; ++c) f.settings[0].push_back(Shown(ev.Value(c)));
+    f.settings[1].push_back(ev.Text(2));
+    for (const auto& [round, b_pass] : rounds_) {
+      const int at = round == 1 ? 3 : 5;
+      f.settings[2].push_back(Shown(ev.Value(at)) + "x" + Shown(ev.Value(at + 1)));
+    }
+  }
+  f.settings[3].push_back(Mod0140::Get_Property(db_, "集計除外部門"));
+  return f;
+}
+
+std::string BuiltRoundWatch::ChangedWords() const {
+  const Facts now = ReadFacts();
+  std::string words;
+  const auto add = [&](bool differs, const char* word) {
+    if (differs) words += (words.empty() ? "" : "と") + std::string(word);
+  };
+  add(now.rows != facts_.rows, "記録");
+  // Who holds the rows, where the results stand as they were (an entrant corrected in the entries).
+  add(now.rows == facts_.rows && now.holders != facts_.holders, "競技者");
+  // The groups of the athletes the round holds before and after.
+  bool regrouped = false;
+  for (const auto& [key, group] : now.groups) {
+    const auto was = facts_.groups.find(key);
+    regrouped = regrouped || (was != facts_.groups.end() && was->second != group);
+  }
+  add(regrouped, "集計部門");
+  static const char* const kSettings[4] = {"通過着・通過プラス", "番組編成対象部門",
+                                           "組数・レーン数", "集計除外部門"};
+  for (int i = 0; i < 4; ++i) add(now.settings[i] != facts_.settings[i], kSettings[i]);
+  return words.empty() ? "記録" : words;
+}
+
+bool BuiltRoundWatch::Changed() const {
+  if (!before_) return false;
+  const GoingMap now = GoingOn(db_, event_, source_, relay_);
+  if (now.size() != before_->size()) return true;
+  for (const auto& [key, goer] : now) {
+    const auto was = before_->find(key);
+    if (was == before_->end() || was->second.going != goer.going) return true;
+  }
+  return false;
+}
+
+bool BuiltRoundWatch::Tell() {
+  // Never asked while a caller's transaction holds the meet.
+  if (!before_ || db_.InTransaction()) return true;
+  if (CorrectionUnderWay(db_, event_, source_)) return false;
+  const GoingMap after = GoingOn(db_, event_, source_, relay_);
+  const auto gets = [](const GoingMap& m, const std::string& key, int g) {
+    const auto it = m.find(key);
+    return it != m.end() && it->second.going == g;
   };
   std::string built, lines;
   for (const auto& [round, b_pass] : rounds_) {
@@ -622,29 +722,32 @@ void BuiltRoundWatch::Tell() {
     built += (built.empty() ? "" : "と") + name;
     const int in = b_pass ? Going::kBIn : Going::kIn;
     const int draw = b_pass ? Going::kBDraw : Going::kDraw;
-    std::vector<std::string> came, went, drawn;
-    std::set<std::string> everyone;
-    for (const auto& entry : *before_) everyone.insert(entry.first);
-    for (const auto& entry : after) everyone.insert(entry.first);
-    for (const std::string& who : everyone) {
-      const bool was = had(*before_, who, in) || had(*before_, who, draw);
-      const bool is = had(after, who, in) || had(after, who, draw);
-      if (had(after, who, in) && !had(*before_, who, in)) came.push_back(who);
-      if (was && !is) went.push_back(who);
-      if (had(after, who, draw) && !had(*before_, who, draw)) drawn.push_back(who);
+    const Built as_built = BuiltRound(db_, event_, round, relay_);
+    std::set<std::string> came, went, drawn;
+    bool draw_begun = false;  // a draw the round as built gives no open lane to
+    for (const auto& [key, goer] : after) {
+      const bool holds = as_built.held.count(key) > 0;
+      if (goer.going == in && !holds) came.insert(goer.name);
+      if (goer.going != draw) continue;
+      drawn.insert(goer.name);
+      if (!gets(*before_, key, draw) && (holds || as_built.empty == 0)) draw_begun = true;
     }
-    if (!came.empty()) lines += "\n" + name + "に加わる：" + Joined(came);
-    if (!went.empty()) lines += "\n" + name + "から外れる：" + Joined(went);
-    if (!drawn.empty()) lines += "\n" + name + "の抽選になる：" + Joined(drawn);
+    for (const auto& [key, shown] : as_built.held) {
+      if (!gets(after, key, in) && !gets(after, key, draw)) went.insert(shown);
+    }
+    if (!came.empty()) lines += "\n" + name + "に加わる：" + Sorted(came);
+    if (!went.empty()) lines += "\n" + name + "から外れる：" + Sorted(went);
+    if (draw_begun) lines += "\n" + name + "の抽選になる：" + Sorted(drawn);
   }
-  if (lines.empty()) return;
-  const std::string text = RoundNameOf(db_, event_, source_) + "の記録が変わり、" + built +
-                           "に進む競技者が変わりました。" + lines + "\n" + built +
+  if (lines.empty()) return true;
+  const std::string text = RoundNameOf(db_, event_, source_) + "の" + ChangedWords() + "が変わり、" +
+                           built + "に進む競技者が変わりました。" + lines + "\n" + built +
                            "はすでに編成されています。編成し直しますか？";
   if (ryvale::MsgBox(text, ryvale::MsgButtons::kYesNo, ryvale::MsgIcon::kExclamation) ==
       ryvale::MsgAnswer::kYes) {
     BanhenAsked(db_, event_, source_);
   }
+  return true;
 }
 
 std::optional<int16_t> BanhenAsked(Database& db, int32_t eventId, int16_t sourceRound) {

@@ -77,24 +77,50 @@ std::vector<int16_t> RoundsBuilt(ryvale::Database& db, int32_t eventId, int16_t 
 // any, CR before each; "" for none.
 std::string AbsentNamed(ryvale::Database& db, int32_t eventId, const std::vector<int16_t>& rounds);
 
-// Who goes on from sourceRound into the rounds a build from it fills, as the round is ranked
-// now, taken before a save of its results while one of those rounds holds an entrant. Tell,
-// after the save, names to the operator who came in and who went out of each of them when the
-// save changed it, and offers the rebuild (BanhenAsked, which asks before writing over them).
-// While a heat of the round shows one athlete on two rows (a swap typed bib by bib), it tells
-// nothing, and the save that completes the correction is judged against who went on before it.
+// Who goes on from sourceRound into the rounds a build from it fills, as the round stands (its
+// stored codes: the round settled), taken before a write while one of those rounds holds an
+// entrant; it only reads. Changed says whether the round as it stands now sends others on. Tell,
+// once the save is committed, names to the operator who the qualifiers add to and take from each
+// round as it is built, and who draws for its lanes where the save began a draw the round as
+// built gives no open lane to (one it holds is among them, or it has no lane left empty), and
+// offers the rebuild (BanhenAsked, which asks before writing over them); nothing when the rounds
+// as built match. While a heat of the round shows one athlete on two rows (a swap typed bib by
+// bib), it tells nothing and returns false: the judgement waits for the save that completes it.
 class BuiltRoundWatch {
  public:
+  struct Goer {
+    int going = 0;     // in, drawing, in the B final, drawing for it
+    std::string name;  // as the boxes name him
+  };
+  // By the athlete's bib (his name without one), a team's name.
+  using GoingMap = std::map<std::string, Goer>;
+
   BuiltRoundWatch(ryvale::Database& db, int32_t eventId, int16_t sourceRound);
-  void Tell();
+  bool Watching() const { return before_.has_value(); }
+  bool Changed() const;
+  bool Tell();
 
  private:
+  // What decides who goes on, as the notice names what the save changed of it: the round's
+  // results (each row's heat, lane, place, times and status), who holds each row, the ranking
+  // group of each athlete, the event's 通過着 and 通過プラス of the round, its 番組編成対象部門,
+  // the heats and lanes of the rounds built, and the meet's 集計除外部門.
+  struct Facts {
+    std::map<int64_t, std::string> rows, holders;
+    std::map<std::string, std::string> groups;
+    std::vector<std::string> settings[4];  // qualifying, target group, counts, excluded group
+  };
+  Facts ReadFacts() const;
+  // "記録", "集計部門" ...: what differs between the facts before the save and now.
+  std::string ChangedWords() const;
+
   ryvale::Database& db_;
   int32_t event_;
   int16_t source_;
   bool relay_ = false;
   std::vector<std::pair<int16_t, bool>> rounds_;  // built, and whether it takes the B final's
-  std::optional<std::map<std::string, int>> before_;
+  std::optional<GoingMap> before_;
+  Facts facts_;  // as the round stood before the save
 };
 
 // Banhen with the traditional draw, asked first as the heat-building dialog asks when the rounds

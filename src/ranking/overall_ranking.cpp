@@ -139,37 +139,56 @@ int16_t RankAll(Database& db, int32_t eventId, int32_t round) {
   });
 }
 
+namespace {
+
+// Ranks each round in one transaction; `each` runs the ranking of one round (as RankAll would,
+// or as it is).
+template <typename Each>
+void RankEach(Database& db, const std::vector<TrackRound>& rounds, Each each) {
+  // One commit for them all: a commit per round costs far more than ranking the round.
+  Transaction tx(db);
+  StatementCache sql(db);
+  const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
+
+  // Ranking a round reads and writes only that round's rows, so every round can be read
+  // up front. A round asked for twice is read once and ranked again from its new state.
+  std::vector<ryvale::ranking::RoundKey> keys;
+  std::map<std::pair<int32_t, int32_t>, size_t> key_of;
+  std::vector<size_t> slot_of;
+  for (const TrackRound& r : rounds) {
+    auto [it, added] = key_of.try_emplace({r.eventId, r.round}, keys.size());
+    if (added) keys.push_back({r.eventId, r.round});
+    slot_of.push_back(it->second);
+  }
+  ryvale::ranking::TrackRounds meet(sql, std::move(keys));
+
+  std::vector<TrackResultRow> rows;
+  for (size_t i = 0; i < rounds.size(); ++i) {
+    each([&] {
+      meet.Get(slot_of[i], rows);
+      RankRound(sql, excluded, rounds[i].eventId, rounds[i].round, rows);
+    });
+  }
+  tx.Commit();
+}
+
+}  // namespace
+
 int16_t RankMeet(Database& db, const std::vector<TrackRound>& rounds) {
   return ryvale::Traced("Mod0110.RankMeet", int16_t{0}, [&] {
-    // One commit for them all: a commit per round costs far more than ranking the round.
-    Transaction tx(db);
-    StatementCache sql(db);
-    const std::string excluded = Mod0140::Get_Property(db, "集計除外部門");
-
-    // Ranking a round reads and writes only that round's rows, so every round can be read
-    // up front. A round asked for twice is read once and ranked again from its new state.
-    std::vector<ryvale::ranking::RoundKey> keys;
-    std::map<std::pair<int32_t, int32_t>, size_t> key_of;
-    std::vector<size_t> slot_of;
-    for (const TrackRound& r : rounds) {
-      auto [it, added] = key_of.try_emplace({r.eventId, r.round}, keys.size());
-      if (added) keys.push_back({r.eventId, r.round});
-      slot_of.push_back(it->second);
-    }
-    ryvale::ranking::TrackRounds meet(sql, std::move(keys));
-
-    std::vector<TrackResultRow> rows;
-    for (size_t i = 0; i < rounds.size(); ++i) {
+    RankEach(db, rounds, [](const auto& rank) {
       // As RankAll would, so that a failing round is handled the same way and the others go on.
       ryvale::Traced("Mod0110.RankAll", int16_t{0}, [&] {
-        meet.Get(slot_of[i], rows);
-        RankRound(sql, excluded, rounds[i].eventId, rounds[i].round, rows);
+        rank();
         return int16_t{0};
       });
-    }
-    tx.Commit();
+    });
     return int16_t{0};
   });
+}
+
+void RankRounds(Database& db, const std::vector<TrackRound>& rounds) {
+  RankEach(db, rounds, [](const auto& rank) { rank(); });
 }
 
 int32_t Kaiketu(Database& db, int32_t eventId, int32_t round, int32_t time, int32_t finer,

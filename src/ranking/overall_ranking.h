@@ -34,6 +34,10 @@ struct TrackRound {
 // rounds are still ranked. Always returns 0.
 int16_t RankMeet(ryvale::Database& db, const std::vector<TrackRound>& rounds);
 
+// The same, a failure thrown to the caller, whose transaction goes with it: for the settle of the
+// commit path, which a failure must leave the meet as it was.
+void RankRounds(ryvale::Database& db, const std::vector<TrackRound>& rounds);
+
 // Kaiketu (tie decision): the TieScope of the results of the round with this time, finer time
 // (-1: none) and ranking group ("": no group, Null or empty text alike).
 int32_t Kaiketu(ryvale::Database& db, int32_t eventId, int32_t round, int32_t time, int32_t finer,

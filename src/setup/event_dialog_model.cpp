@@ -581,10 +581,8 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
   };
   if (!agreed(lost, false)) return {};
 
-  // Times rounded or deleted in a round whose next round is built may change who goes on: told
-  // after the save, as a corrected time is.
-  views::RoundSettle settle(db_);
-  if (sel_id_ != 0) settle.WatchEvent(sel_id_);
+  // Times rounded or deleted in a round whose next round is built may change who goes on: the
+  // save's commit settles its rounds, and the change is told after it, as a corrected time is.
   // Values typed while the question was open are not deleted unasked.
   SaveResult saved = Shmk_Update(db_, sel_id_, form_, schema_, &row_lock_, &lost);
   while (saved.status == SaveStatus::kMoreDataLost) {
@@ -603,8 +601,7 @@ EventDialogModel::OkOutcome EventDialogModel::cmdOK_Click() {
       result_.event_class = form_.fraTorF;
       result_.new_node_key =
           result_.new_event ? NewEventNodeKey(form_.fraTorF, saved.event_id) : "";
-      settle.Settle();
-      settle.Tell();
+      views::TellNextRound(db_);
       return {true, EventField::kNone};
     case SaveStatus::kDuplicate:
       MsgBox(kEventMsgDuplicate, MsgButtons::kOk, MsgIcon::kCritical);

@@ -19,7 +19,6 @@
 #include "core/update_counters.h"
 #include "programme/entry_clear.h"
 #include "setup/time_form_change.h"
-#include "views/record_remarks.h"
 
 namespace ryvale::setup {
 
@@ -327,23 +326,6 @@ std::vector<RecordFormChange> RecordFormChanges(const Database& db, int32_t even
   return changes;
 }
 
-// The remark words of the masters holding a record of the event's name.
-std::vector<std::string> RecordWordsOfEvent(const Database& db, int32_t event_id) {
-  std::vector<std::string> words;
-  if (event_id == 0) return words;
-  Statement st = db.Prepare(
-      "SELECT h.[新記録備考表示], h.[タイ記録備考表示] FROM [マスタ_大会記録ヘッダ] AS h"
-      " WHERE EXISTS (SELECT 1 FROM [マスタ_大会記録本体] AS b JOIN [マスタ_実施競技] AS e"
-      " ON e.[種目名] = b.[種目名] WHERE b.[マスタID] = h.[ID] AND e.[ID] = ?) ORDER BY h.[ID]");
-  st.BindAll(event_id);
-  while (st.Step()) {
-    for (int c = 0; c < 2; ++c) {
-      if (!st.Text(c).empty()) words.push_back(st.Text(c));
-    }
-  }
-  return words;
-}
-
 constexpr const char* kRecordsOfName =
     "[種目名] = ? AND [記録] IS NOT NULL AND [マスタID] IN (SELECT [ID] FROM"
     " [マスタ_大会記録ヘッダ] WHERE [計測単位] = ?)";
@@ -595,9 +577,6 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
     const StoredClass stored = StoreClass(form.fraTorF, form.fraFormat);
     const std::vector<RecordFormChange> record_forms =
         RecordFormChanges(db, is_new ? 0 : sel_id, event_name, stored);
-    // The words of the records that apply to the event before the save, which a record deleted
-    // or a name changed may leave on its rows.
-    const std::vector<std::string> former_words = RecordWordsOfEvent(db, is_new ? 0 : sel_id);
     const std::optional<int> old_kind = is_new ? std::nullopt : StoredSlotKind(db, sel_id);
     const std::optional<StoredTiming> old_timing = is_new ? std::nullopt : ReadTiming(db, sel_id);
     const bool field_counts =
@@ -695,15 +674,10 @@ SaveResult Shmk_Update(Database& db, int32_t sel_id, EventForm& form,
       }
     }
 
+    // The timing, the form, the name, the division and the wind all decide what a time earns:
+    // the commit settles every round they changed, the records' words worked out again.
     if (old_timing) ChangeStoredTimes(db, id, *old_timing, TimingOf(form));
     ChangeRecordForms(db, record_forms);
-    // The timing, the form, the name, the division and the wind all decide what a time earns.
-    if (!is_new) {
-      for (int16_t r = 0; r < 3; ++r) views::WorkOutRecordRemarks(db, id, r, former_words);
-    }
-    for (const RecordFormChange& c : record_forms) {
-      views::WorkOutRecordRemarksOfName(db, c.name, former_words);
-    }
 
     if (is_new) {
       db.Execute("INSERT INTO [マスタ_実施競技_更新回数] ([ID]) VALUES (?)", id);
@@ -761,14 +735,9 @@ bool ChangeTimeDisplay(Database& db, int32_t event_id, int display) {
   RowsWithData records;
   CountRecordChanges(db, record_forms, records);
   if (records.records_rounded + records.records_dropped > 0) return false;
-  const std::vector<std::string> former_words = RecordWordsOfEvent(db, event_id);
   db.Execute("UPDATE [マスタ_実施競技] SET [タイム表示] = ? WHERE [ID] = ?", display, event_id);
   ChangeStoredTimes(db, event_id, *before, after);
   ChangeRecordForms(db, record_forms);
-  for (int16_t r = 0; r < 3; ++r) views::WorkOutRecordRemarks(db, event_id, r, former_words);
-  for (const RecordFormChange& c : record_forms) {
-    views::WorkOutRecordRemarksOfName(db, c.name, former_words);
-  }
   return true;
 }
 

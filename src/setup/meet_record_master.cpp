@@ -178,16 +178,8 @@ std::optional<int64_t> WriteMeetRecordHeader(Database& db, int64_t sel_id,
       return std::nullopt;
     }
     if (unit_before) ChangeRecords(db, sel_id, header.hand);
-    // The unit, the wind rule and the words decide every remark the master's records give.
-    if (before && (before->hand != header.hand || before->no_wind != header.no_wind ||
-                   before->remark_new != header.remark_new ||
-                   before->remark_tie != header.remark_tie)) {
-      const std::vector<std::string> names = views::MeetRecordEventNames(db, sel_id, true);
-      std::vector<std::string> words;
-      for (const std::string& w : {before->remark_new, before->remark_tie})
-        if (!w.empty()) words.push_back(w);
-      for (const std::string& name : names) views::WorkOutRecordRemarksOfName(db, name, words);
-    }
+    // The unit, the wind rule and the words decide every remark the master's records give: the
+    // commit settles the events they apply to.
     t.Commit();
     return id;
   });

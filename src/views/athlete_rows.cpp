@@ -125,20 +125,16 @@ std::vector<std::pair<int64_t, int64_t>> RunPlaces(std::vector<Placed> rows, boo
 
 }  // namespace
 
-AthleteRows::AthleteRows(Database& db, RoundSettle* settle)
-    : db_(db),
-      own_settle_(settle ? nullptr : std::make_unique<RoundSettle>(db)),
-      settle_(settle ? settle : own_settle_.get()) {}
+AthleteRows::AthleteRows(Database& db) : db_(db) {}
 
 AthleteRows::~AthleteRows() = default;
 
-void AthleteRows::Tell() { settle_->Tell(); }
+void AthleteRows::Tell() { TellNextRound(db_); }
 
 void AthleteRows::Hold(int64_t event_id) {
   if (!held_events_.insert(event_id).second) return;
   const int kind = EventKind(db_, event_id);
   if (kind < 0 || kind > 2) return;
-  if (kind < 2) settle_->WatchEvent(static_cast<int32_t>(event_id));
   // Result rows of lanes even for a field event: one read by its name may hold them.
   ReadAthletes(
       db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
@@ -482,18 +478,13 @@ bool AthleteRows::Settle(bool remarks) {
   for (const int64_t event_id : field_events)
     RunFieldPlaces(event_id, emptied_fields.count(event_id) > 0);
 
+  // A track round written is settled, its remarks with it, by the import's commit.
   if (remarks) {
-    std::set<std::pair<int64_t, int>> rounds;
-    for (const auto& [event_id, round, heat] : heats) rounds.insert({event_id, round});
-    for (const auto& [event_id, round] : rounds) {
-      WorkOutRecordRemarks(db_, static_cast<int32_t>(event_id), static_cast<int16_t>(round));
-    }
     for (const int64_t event_id : field_events)
       WorkOutRecordRemarks(db_, static_cast<int32_t>(event_id), 2);
   }
   wrote_track_.clear();
   wrote_field_.clear();
-  settle_->Settle();
   return !emptied_heats.empty() || !emptied_fields.empty();
 }
 

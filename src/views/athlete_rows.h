@@ -56,8 +56,6 @@ struct LineSays {
   bool place = false;   // the line gave a place number
 };
 
-class RoundSettle;
-
 // Where an athlete's entry stands: an individual entry slot, a relay team's slot, a field row.
 enum class EntryRow { kIndividual = 0, kRelay = 1, kField = 2 };
 
@@ -73,9 +71,7 @@ struct ScreenLine {
 
 class AthleteRows {
  public:
-  // `settle`: the settle of the import's rounds when it outlives these rows (an import that
-  // settles several kinds of file in one run); else they keep their own.
-  explicit AthleteRows(Database& db, RoundSettle* settle = nullptr);
+  explicit AthleteRows(Database& db);
   ~AthleteRows();
 
   // Notes who held each row of the event, and each athlete's status, before the import writes or
@@ -129,12 +125,11 @@ class AthleteRows {
   // to another lane of the heat or trial order, and leaves the row when he left it, so that no
   // result stays for whoever stands there now; the rows without a status of each heat and field
   // group written are placed 1..n again; and, unless `remarks` is false, the record remarks of
-  // the heats and field events written are worked out again; then the track rounds of every
-  // event held are settled (views/round_settle). True when a result no line wrote moved or left
-  // its row.
+  // the field events written are worked out again (the track rounds written are settled by the
+  // import's commit, views/round_settle). True when a result no line wrote moved or left its row.
   bool Settle(bool remarks = true);
   // Once the import is committed: who came into and went out of a round already built from a
-  // round of an event held, with the rebuild offered (views/round_settle).
+  // round the import changed who goes on from, with the rebuild offered (views/round_settle).
   void Tell();
 
  private:
@@ -149,8 +144,6 @@ class AthleteRows {
   void RunTrackPlaces(const HeatKey& heat, bool emptied);
   void RunFieldPlaces(int64_t event_id, bool emptied);
   Database& db_;
-  std::unique_ptr<RoundSettle> own_settle_;
-  RoundSettle* settle_;
   std::set<int64_t> held_events_;
   std::map<int64_t, std::string> held_track_, held_field_;  // row -> athlete before the import
   std::map<int64_t, int64_t> held_place_;  // track row -> its place before the import

@@ -10,6 +10,7 @@
 #include "views/grid_layout.h"
 #include "views/grid_support.h"
 #include "views/individual_entry_grid.h"
+#include "views/round_settle.h"
 #include "views/table_record.h"
 #include "views/track_result_save_athletes.h"
 
@@ -56,7 +57,6 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
   RecordStatements rs(db, EntryTable());
   TableRecord rec(rs);
   std::vector<NewRow> new_rows;
-  std::set<int64_t> events;  // whose entrants the block may have put on result rows
 
   for (int r = top; r <= bottom; ++r) {
     const std::string id_text = g.TextMatrix(r, 0);
@@ -145,13 +145,15 @@ bool IndividualEntryGrid::SaveBlock(editing::GridEditor& e, const editing::SaveB
     rec.Store();
     if (bib_corrected) FollowEntryRenamed(db, rec.Id(), who_before);
     if (was_new) new_rows.push_back({r, rec.Id()});
-    if (const auto event_id = rec.GetInt("種目ID")) events.insert(*event_id);
     e.StepSaveProgress();
   }
-  for (const int64_t event_id : events) EndHeldAsideOnRows(db, event_id);
+  // The commit settles the rounds whose entrants or ranking groups the block changed: an
+  // athlete the block put on a result row holds nothing aside there any more.
   tx.Commit();
 
   ShowNewRows(g, 0, new_rows);
+  // A ranking group corrected after the race may change who goes on, as a corrected time does.
+  e.TellAfterSave([&] { TellNextRound(db); });
   return true;
 }
 

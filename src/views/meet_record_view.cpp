@@ -203,12 +203,9 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
     TableRecord rec(rs);
     NewRowIds new_rows;
     RefusedCells refused;
-    // The events a record was typed for, before and after: their remarks are judged again.
-    std::set<std::string> names;
     for (int r = b.row_from; r <= b.row_to; ++r) {
       const std::string kind = g.TextMatrix(r, gc::kKind);
       bool changed = OpenRowRecord(rec, g.TextMatrix(r, gc::kId));
-      if (const auto* name = std::get_if<std::string>(&rec.Get("種目名"))) names.insert(*name);
       if (!changed) rec.Set("マスタID", master);
       for (int c = b.col_from; c <= b.col_to; ++c) {
         const std::string& field = g.FieldName(c);
@@ -242,12 +239,10 @@ bool MeetRecordView::Update_GameRec(editing::GridEditor& e, const editing::SaveB
         rec.SetText(field, v);
       }
       if (changed) new_rows.Store(rec, r);
-      if (const auto* name = std::get_if<std::string>(&rec.Get("種目名"))) names.insert(*name);
       e.StepSaveProgress();
     }
-    // A record whose value went takes its words with it.
-    const std::vector<std::string> words = MeetRecordWords(db, master);
-    for (const std::string& name : names) WorkOutRecordRemarksOfName(db, name, words);
+    // The commit works the remarks of the events of these names out again: a record whose value
+    // went takes its words with it.
     tx.Commit();
     refused.ShowHeld(g);
     new_rows.Show(g, gc::kId);

@@ -1,5 +1,7 @@
 #include "views/meet_records.h"
 
+#include <algorithm>
+
 #include "core/error_handling.h"
 #include "core/result_values.h"
 
@@ -92,10 +94,27 @@ int64_t InSeconds(int64_t mark) {
 
 }  // namespace
 
+bool TimedEvent(int kind, int time_display) {
+  return (kind == 0 || kind == 1) &&
+         (time_display == time_display::kSeconds || time_display == time_display::kMinutes);
+}
+
 int64_t RecordMarkOfTime(int64_t stored, int time_display, int timing_unit) {
   const bool shown_as_time =
       time_display == time_display::kSeconds || time_display == time_display::kMinutes;
   return shown_as_time && timing_unit == 1 ? stored * 10 : stored;
+}
+
+int64_t RecordMarkOfMaster(int64_t record, int master_unit, bool timed) {
+  return timed && master_unit != 0 ? record * 10 : record;
+}
+
+RecordStanding StandingAgainst(int64_t mark, int64_t record, bool timed, bool field) {
+  if (mark == 0) return RecordStanding::kShort;
+  const int64_t judged = timed ? InSeconds(mark) : mark;
+  const int64_t against = timed ? InSeconds(record) : record;
+  if (judged == against) return RecordStanding::kTie;
+  return (judged < against) != field ? RecordStanding::kNew : RecordStanding::kShort;
 }
 
 bool AccessLike(std::string_view text, std::string_view pattern) {
@@ -122,21 +141,23 @@ void MeetRecords::GetNewRecs(Database& db, int32_t event_id, int16_t kind,
     timed_ = timed && kind != 2;
     event = Statement();
     Statement recs = db.Prepare(
-        std::string("SELECT CASE WHEN h.[計測単位] = 0 OR ? = 0 THEN b.[記録]"
-                    " ELSE b.[記録] * 10 END AS [記録補正], h.[新記録備考表示], h.[タイ記録備考表示], h.[風力考慮なし],"
-                    " b.[適用部門]"
-                    "  FROM [マスタ_大会記録ヘッダ] AS h INNER JOIN [マスタ_大会記録本体] AS b"
-                    "    ON h.[ID] = b.[マスタID]"
-                    " WHERE b.[種目名] = ? AND b.[記録] IS NOT NULL"
-                    " ORDER BY [記録補正]") +
-        (kind == 2 ? " DESC" : "") + ", b.[ID]");
-    recs.BindAll(timed ? 1 : 0, event_name);
+        "SELECT b.[記録], h.[計測単位], h.[新記録備考表示], h.[タイ記録備考表示], h.[風力考慮なし],"
+        " b.[適用部門]"
+        "  FROM [マスタ_大会記録ヘッダ] AS h INNER JOIN [マスタ_大会記録本体] AS b"
+        "    ON h.[ID] = b.[マスタID]"
+        " WHERE b.[種目名] = ? AND b.[記録] IS NOT NULL ORDER BY b.[ID]");
+    recs.BindAll(event_name);
     while (recs.Step()) {
-      if (recs.IsNull(4)) continue;
-      event_records_.push_back(
-          {recs.Text(4), NewRecEntry{"", recs.OptInt64(0).value_or(0), recs.Text(1),
-                                     recs.Text(2), recs.OptInt64(3).value_or(0) != 0}});
+      if (recs.IsNull(5)) continue;
+      const int64_t mark = RecordMarkOfMaster(recs.Int64(0), recs.Int(1), timed);
+      event_records_.push_back({recs.Text(5), NewRecEntry{"", mark, recs.Text(2), recs.Text(3),
+                                                          recs.OptInt64(4).value_or(0) != 0}});
     }
+    // The best record first: a remark's words follow the records' order.
+    std::stable_sort(event_records_.begin(), event_records_.end(),
+                     [&](const EventRecord& a, const EventRecord& b) {
+                       return kind == 2 ? a.Entry.Mark > b.Entry.Mark : a.Entry.Mark < b.Entry.Mark;
+                     });
     const char* table = kind == 1   ? "[マスタ_Rエントリー]"
                         : kind == 2 ? "[マスタ_フィールド]"
                                     : "[マスタ_エントリー]";
@@ -159,14 +180,17 @@ std::string MeetRecords::NewRecRemark(std::string_view group_key, int64_t mark, 
                                       int16_t kind) const {
   std::string r;
   if (mark == 0) return r;
-  const int64_t judged = timed_ ? InSeconds(mark) : mark;
   const auto judge = [&](const NewRecEntry& e) {
     const std::string* candidate = nullptr;
-    const int64_t record = timed_ ? InSeconds(e.Mark) : e.Mark;
-    if (judged == record) {
-      candidate = &e.TieRemark;
-    } else if ((judged < record) != (kind == 2)) {
-      candidate = &e.NewRemark;
+    switch (StandingAgainst(mark, e.Mark, timed_, kind == 2)) {
+      case RecordStanding::kTie:
+        candidate = &e.TieRemark;
+        break;
+      case RecordStanding::kNew:
+        candidate = &e.NewRemark;
+        break;
+      case RecordStanding::kShort:
+        break;
     }
     if (!candidate || (!e.IgnoreWind && wind > WindLimit) || candidate->empty()) return;
     EraseAll(r, *candidate);

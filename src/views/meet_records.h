@@ -28,9 +28,25 @@ inline constexpr int64_t WindLimit = 20;
 // The wind a saver passes for a heat whose wind is still empty.
 inline constexpr int64_t kNoWind = 1000;
 
+// Whether an event's times are judged against its records as one time in hundredths: a track or
+// relay event shown in seconds or minutes (a road race keeps whole seconds, points are points).
+bool TimedEvent(int kind, int time_display);
+
 // A stored time as the remarks judge it: a hand-timed round's tenths as hundredths, where the
 // event shows times in seconds or minutes (a road race keeps whole seconds whatever its timing).
 int64_t RecordMarkOfTime(int64_t stored, int time_display, int timing_unit);
+
+// A master's record as the judgement takes it: a hand-timed master's tenths as hundredths in a
+// timed event (TimedEvent); road times, marks and points as the master keeps them.
+int64_t RecordMarkOfMaster(int64_t record, int master_unit, bool timed);
+
+// A result against a record, both as the two functions above give them: the one judgement of
+// the remarks and of the list of records set at the meet. A timed event's times compare as
+// seconds, whichever of its two forms either was written in (61.50 and 1:01.50 are one time);
+// a field event's mark beats a record by being greater, any other by being less. A mark of 0 is
+// no result.
+enum class RecordStanding { kShort, kTie, kNew };
+RecordStanding StandingAgainst(int64_t mark, int64_t record, bool timed, bool field);
 
 // The LIKE of [適用部門] patterns, one rule for the remarks, the meet-record list and the tab
 // file: * or % any run, ? or _ one character, # one digit, [abc] [!abc] [a-z] one of a set;

@@ -6,7 +6,6 @@
 #include "core/globals.h"
 #include "core/result_values.h"
 #include "core/schema_limits.h"
-#include "core/update_counters.h"
 #include "views/meet_records.h"
 
 namespace ryvale::views {
@@ -121,56 +120,6 @@ int WorkOutRecordRemarks(Database& db, int32_t event_id, int16_t round,
                                    : TrackRemarks(db, event_id, round, *e, records);
   tx.Commit();
   return written;
-}
-
-void WorkOutRecordRemarksOfName(Database& db, std::string_view event_name,
-                                const std::vector<std::string>& former_words) {
-  std::vector<std::pair<int32_t, int>> events;
-  {
-    Statement st = db.Prepare(
-        "SELECT [ID], [種目種類] FROM [マスタ_実施競技] WHERE [種目名] = ? ORDER BY [ID]");
-    st.BindAll(std::string(event_name));
-    while (st.Step()) events.emplace_back(static_cast<int32_t>(st.Int64(0)), st.Int(1));
-  }
-  Transaction tx(db);
-  for (const auto& [id, kind] : events) {
-    for (int16_t r = kind == 2 ? 2 : 0; r < 3; ++r) {
-      if (WorkOutRecordRemarks(db, id, r, former_words) == 0) continue;
-      // Views of the round drawn before see that it changed (a field event's view locks on its
-      // entry counter).
-      const std::string counter =
-          kind == 2 ? Mod0130::EntryCounterColumn(2) : Mod0130::ResultCounterColumn(r);
-      db.Execute("UPDATE [マスタ_実施競技_更新回数] SET [" + counter + "] = [" + counter +
-                     "] + 1 WHERE [ID] = ?",
-                 id);
-    }
-  }
-  tx.Commit();
-}
-
-std::vector<std::string> MeetRecordEventNames(Database& db, int64_t master_id, bool all) {
-  std::vector<std::string> names;
-  Statement st = db.Prepare(
-      "SELECT DISTINCT [種目名] FROM [マスタ_大会記録本体] WHERE [マスタID] = ?"
-      " AND (? <> 0 OR [記録] IS NOT NULL) ORDER BY [種目名]");
-  st.BindAll(master_id, all ? 1 : 0);
-  while (st.Step()) names.push_back(st.Text(0));
-  return names;
-}
-
-std::vector<std::string> MeetRecordWords(Database& db, int64_t master_id) {
-  std::vector<std::string> words;
-  Statement st = db.Prepare(
-      "SELECT [新記録備考表示], [タイ記録備考表示] FROM [マスタ_大会記録ヘッダ]"
-      " WHERE ? = 0 OR [ID] = ? ORDER BY [ID]");
-  st.BindAll(master_id, master_id);
-  while (st.Step()) {
-    for (int c = 0; c < 2; ++c) {
-      const std::string w = st.Text(c);
-      if (!w.empty()) words.push_back(w);
-    }
-  }
-  return words;
 }
 
 }  // namespace ryvale::views

@@ -1,9 +1,10 @@
 #pragma once
 // The record remarks of a round worked out again from what is stored in it: every row's time
 // (field: mark) as it now stands, judged against the meet records of the event as they now
-// stand, with the heat's wind. What the operator wrote beside the remark words stays. Called
-// after a write that changes either side of the judgement without going through a result
-// view's save: a change of timing or time form, a change of the meet-record master, an import.
+// stand, with the heat's wind. What the operator wrote beside the remark words stays. Part of a
+// track round's settle (views/round_settle), which every write of either side of the judgement
+// brings about; a field event's are worked out by its writers and, for a change of the records
+// or the event, by the settle too.
 
 #include <cstdint>
 #include <string>
@@ -21,18 +22,5 @@ namespace ryvale::views {
 // Raises no counter: the caller's own save does.
 int WorkOutRecordRemarks(Database& db, int32_t event_id, int16_t round,
                          const std::vector<std::string>& former_words = {});
-
-// The same for every round of every event of this name, the meet records applying by name; the
-// result counter of each round whose remarks changed is raised, so that views of it drawn
-// before redraw.
-void WorkOutRecordRemarksOfName(Database& db, std::string_view event_name,
-                                const std::vector<std::string>& former_words = {});
-
-// The event names master `master_id` holds records of (with a value, unless `all`).
-std::vector<std::string> MeetRecordEventNames(Database& db, int64_t master_id, bool all = false);
-
-// The remark words of every meet-record master, or of one (`master_id` not 0): what a change of
-// the records may leave behind on rows that earn them no more.
-std::vector<std::string> MeetRecordWords(Database& db, int64_t master_id = 0);
 
 }  // namespace ryvale::views

@@ -14,6 +14,7 @@
 #include "views/grid_layout.h"
 #include "views/grid_support.h"
 #include "views/relay_entry_grid.h"
+#include "views/round_settle.h"
 #include "views/table_record.h"
 #include "views/track_result_save_athletes.h"
 
@@ -76,7 +77,6 @@ bool RelayEntryGrid::Update_Entry1(editing::GridEditor& e, const editing::SaveBl
       uint32_t color;
     };
     std::vector<Paint> paints;
-    std::set<int64_t> events;  // whose teams the block may have put on result rows
     for (int r = k.top; r <= k.bottom; ++r) {
       LoadOrFail(rec, g.TextMatrix(r, relay_col::kId));
       for (int c = k.left; c <= k.right; ++c) {
@@ -101,14 +101,15 @@ bool RelayEntryGrid::Update_Entry1(editing::GridEditor& e, const editing::SaveBl
         }
       }
       rec.Store();
-      if (const auto event_id = rec.GetInt("種目ID")) events.insert(*event_id);
       e.StepSaveProgress();
     }
-    for (const int64_t event_id : events) EndHeldAsideOnRows(e.db(), event_id);
+    // The commit settles the rounds whose teams or ranking groups the block changed.
     tx.Commit();
     for (const Paint& p : paints) {
       g.SetCellBackColor(p.row, relay_col::kRollCall, p.row, relay_col::kRollCall, p.color);
     }
+    // A team's ranking group corrected after the race may change who goes on.
+    e.TellAfterSave([&] { TellNextRound(e.db()); });
     return true;
   });
 }

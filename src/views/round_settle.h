@@ -1,48 +1,48 @@
 #pragma once
 // The settle of a track round: what follows from the facts of a round (its times, places and
-// statuses, the event's settings) is worked out here and nowhere else, after any write to it:
-// the record remarks, the overall ranks, the heat places a build reads and who goes on (Q, q,
-// 抽選), and, for a round already built from it, the notice of who came in and who went out with
-// the rebuild offered. Every writer of a round calls it: the grid's save (typed, pasted, undone), the
-// photo-finish device, every import, a change of the event's settings. Settling a settled round
-// changes nothing.
+// statuses, its entrants' ranking groups, the event's settings, the meet records) is worked out
+// here and nowhere else: the record remarks, the overall ranks, the heat places a build reads and
+// who goes on (Q, q, 抽選). Settling a settled round changes nothing.
 //
-// A writer watches the rounds it may change before it writes, settles them once written (inside
-// its transaction or after it), and tells once the write is committed: one notice a save, however
+// No writer calls it. Every write of a fact it reads marks the rounds it touches in the database
+// itself (core/round_marks.h), and the commit path settles every round marked before COMMIT, in
+// the same transaction: a writer added later settles without knowing it. Once its save is
+// committed a writer calls TellNextRound: a save that changed who goes on from a round into a
+// round already built is told then, judged against the round as built, once a save however
 // many rows it corrected.
 
 #include <cstdint>
-#include <set>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "core/database.h"
-#include "programme/heat_building.h"
+#include "core/round_marks.h"
 
 namespace ryvale::views {
 
-class RoundSettle {
- public:
-  explicit RoundSettle(Database& db);
+// The settle as the settler of every connection opened from now on: called once at start.
+void InstallRoundSettle();
 
-  // Before the write: a round it may change, and who goes on from it into a round already built.
-  void Watch(int32_t event_id, int16_t round);
-  // Before the write: every round of the event (an import names the event, not the round).
-  void WatchEvent(int32_t event_id);
-  // Once written: every round watched settled.
-  void Settle();
-  // Once the write is committed: who came into and who went out of each round built from a
-  // round watched, and the rebuild offered; nothing while a transaction holds the meet.
-  void Tell();
-
- private:
-  Database& db_;
-  std::set<std::pair<int32_t, int16_t>> rounds_;
-  std::vector<Mod4000::BuiltRoundWatch> watches_;
-};
-
-// Settles one round now: its record remarks worked out again, its places ranked afresh and who
-// goes on from it. A field event's, or a round the meet lacks, is left alone.
+// Settles one round now, inside the caller's transaction or in one of its own: its record remarks
+// worked out again, its places ranked afresh and who goes on from it; its mark is taken. A field
+// event's round, or a round the meet lacks, is left alone.
 void SettleRound(Database& db, int32_t event_id, int16_t round);
+
+// Settles the rounds given in one go, as SettleRound each: one ranking of them all. A field
+// event among them has its record remarks worked out (its places are ranked by its own command).
+// `former_words`: remark words the records no longer carry, taken off as well.
+void SettleRounds(Database& db, const std::vector<round_marks::RoundKey>& rounds,
+                  const std::vector<std::string>& former_words = {});
+
+// Settles now every round marked on the connection, and the rounds `also`, for a writer that reads
+// them settled before its commit (an import whose next files find the meet as the earlier ones
+// left it). The commit settles what is marked after.
+void SettleMarkedRounds(Database& db, const std::vector<round_marks::RoundKey>& also = {});
+
+// Once a save is committed: who came into and who went out of each round built from a round the
+// connection's commits changed who goes on from, judged against the round as built, with the
+// rebuild offered. Nothing while a transaction holds the meet; a round whose heat shows one
+// athlete on two rows (a correction under way) waits for the save that completes it.
+void TellNextRound(Database& db);
 
 }  // namespace ryvale::views

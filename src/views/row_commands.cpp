@@ -88,9 +88,6 @@ bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
     std::vector<int64_t> revived;
     Statement trial_of = db.Prepare("SELECT [試技順] FROM [マスタ_フィールド] WHERE [ID] = ?");
     std::optional<int64_t> first_trial;  // the lowest trial order deleted
-    Statement record_of =
-        db.Prepare("SELECT [種目名] FROM [マスタ_大会記録本体] WHERE [ID] = ? AND [記録] IS NOT NULL");
-    std::set<std::string> record_names;  // the events whose records went
     for (int r = top; r <= bottom; ++r) {
       e.StepSaveProgress();
       // A row never stored (the empty input row) is passed over like one already gone.
@@ -109,12 +106,6 @@ bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
         trial_of.BindAll(*id);
         if (trial_of.Step()) trial = trial_of.OptInt64(0);
         trial_of.Reset();
-      }
-      if (records) {
-        record_of.Reset();
-        record_of.BindAll(*id);
-        if (record_of.Step()) record_names.insert(record_of.Text(0));
-        record_of.Reset();
       }
       remove.Reset();
       remove.BindAll(*id);
@@ -179,10 +170,7 @@ bool DeleteRows(ViewContext& ctx, std::optional<std::pair<int, int>> rows) {
         trials.emplace_back(std::to_string(id), std::to_string(next));
       }
     }
-    if (!record_names.empty()) {
-      const std::vector<std::string> words = MeetRecordWords(db, master_id);
-      for (const std::string& name : record_names) WorkOutRecordRemarksOfName(db, name, words);
-    }
+    // A record deleted takes its words off the rows of its events as the commit settles them.
     tx.Commit();
 
     const int top_row = g.TopRow();
@@ -271,15 +259,11 @@ bool DeleteMaster(ViewContext& ctx, explorer::TreeControl& tree, MasterKind kind
       case MasterKind::kEvent:
         schema::DeleteEvent(db, id);
         break;
-      case MasterKind::kMeetRecordMaster: {
-        // The remarks its records gave go with them.
-        const std::vector<std::string> words = MeetRecordWords(db, id);
-        const std::vector<std::string> names = MeetRecordEventNames(db, id);
+      case MasterKind::kMeetRecordMaster:
+        // The remarks its records gave go with them as the commit settles their events.
         db.Execute("DELETE FROM [マスタ_大会記録本体] WHERE [マスタID] = ?", id);
         db.Execute("DELETE FROM [マスタ_大会記録ヘッダ] WHERE [ID] = ?", id);
-        for (const std::string& name : names) WorkOutRecordRemarksOfName(db, name, words);
         break;
-      }
     }
     tx.Commit();
     tree.Remove(key);

@@ -320,11 +320,8 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
     return t;
   };
 
-  // The round is settled once its rows are stored; a change of who goes on into a round already
-  // built is told after the save, and the rebuild offered.
-  RoundSettle settle(db);
-  settle.Watch(static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
-               static_cast<int16_t>(round));
+  // A change of who goes on into a round already built is told after the save, and the rebuild
+  // offered.
   Transaction tx(db);
   RecordStatements rs(db, TrackRecordTable());
   TableRecord rec(rs);
@@ -748,12 +745,13 @@ bool TrackResultView::SaveResults(editing::GridEditor& e, const editing::SaveBlo
   }
   // A row that took a status shows no place, one that lost it the place it has back.
   if (!status_heats.empty()) ShowStoredPlaces(e, s.place, status_heats);
-  settle.Settle();
-  // Shown before the commit: a save whose rows show no change is refused as writing nothing.
+  // Settled here rather than by the commit: the remarks it works out are shown before the
+  // commit, as a save whose rows show no change is refused as writing nothing.
+  SettleRound(db, static_cast<int32_t>(event_id), static_cast<int16_t>(round));
   ShowStoredRemarks(e, s.remark);
   tx.Commit();
   ReportProblems(problems);
-  e.TellAfterSave([&] { settle.Tell(); });
+  e.TellAfterSave([&] { TellNextRound(db); });
   return true;
 }
 
@@ -763,9 +761,6 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
     GridModel& w = e.vsgGrid(1);
     Database& db = e.db();
     std::vector<std::string> problems;
-    RoundSettle settle(db);
-    settle.Watch(static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
-                 static_cast<int16_t>(TabRoundNumber()));
     Transaction tx(db);
     {
       RecordStatements rs(db, TrackWindTable());
@@ -792,11 +787,13 @@ bool TrackResultView::Update_TRecW(editing::GridEditor& e, const editing::SaveBl
     }
     // The words the rows' times earn follow the wind; the settle judges them against the
     // records as stored, which another operator may have changed since this view was drawn.
-    settle.Settle();
+    // Settled before the commit, so that the grid shows them.
+    SettleRound(db, static_cast<int32_t>(NodeRecordId(e.view.CurrentNodeKey)),
+                static_cast<int16_t>(TabRoundNumber()));
     ShowStoredRemarks(e, kIndividual.remark);
     tx.Commit();
     ReportProblems(problems);
-    e.TellAfterSave([&] { settle.Tell(); });
+    e.TellAfterSave([&] { TellNextRound(db); });
     return true;
   });
 }

@@ -18,36 +18,6 @@ std::string Where(const ResultRow& r) {
 
 std::string Show(const Opt& v) { return v ? std::to_string(*v) : "-"; }
 
-// Whether the step changed a result of a round whose later round held an entrant before it:
-// the only save the next-round notice may follow.
-bool BuiltRoundResultChanged(const MeetState& before, const MeetState& after) {
-  std::set<std::pair<int32_t, int>> built;
-  for (const Slot& s : before.slots) {
-    if (s.bib || !s.team.empty()) built.insert({s.event, s.round});
-  }
-  std::set<AthleteKey> keys;
-  for (const auto& [key, v] : before.athletes) keys.insert(key);
-  for (const auto& [key, v] : after.athletes) keys.insert(key);
-  for (const AthleteKey& key : keys) {
-    const size_t a = key.find('/');
-    const size_t b = key.find('/', a + 1);
-    if (key.compare(a + 1, b - a - 1, "F") == 0) continue;
-    const int32_t event = std::stoi(key.substr(0, a));
-    const int round = std::stoi(key.substr(a + 1, b - a - 1));
-    const auto was = before.athletes.find(key);
-    const auto is = after.athletes.find(key);
-    const AthleteValues none;
-    if ((was == before.athletes.end() ? none : was->second) ==
-        (is == after.athletes.end() ? none : is->second)) {
-      continue;
-    }
-    for (int later = round + 1; later < 3; ++later) {
-      if (built.count({event, later})) return true;
-    }
-  }
-  return false;
-}
-
 // Places as the rules give them: ties share a place and the next is skipped (1 1 3 4, never
 // 1 2 2 3 or 2 3); the only other gap is a place an athlete with a status keeps hidden, which a
 // file may leave as it stands (1 2 4 beside a disqualified 3rd), or the place after a tie he
@@ -218,13 +188,6 @@ void CheckStep(const MeetState& before, const MeetState& after, const Expect& ex
   } else if (!expect.messages_allowed) {
     for (const auto& m : prompter.messages) {
       report.broken.push_back("a box nobody asked for: " + m.text);
-    }
-  }
-  if (!prompter.next_round_notices.empty()) {
-    ++report.checks;
-    if (!BuiltRoundResultChanged(before, after)) {
-      report.broken.push_back("a next-round notice after no change of a round built on: " +
-                              prompter.next_round_notices.front());
     }
   }
   if (!expect.applied && !unchanged) {

@@ -31,6 +31,7 @@
 #include "ranking/ranking_wiring.h"
 #include "soak/soak_run.h"
 #include "support/temp_dir.h"
+#include "views/round_settle.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ int Soak(int argc, char** argv) {
   ryvale::WorkFolder = dir.path();
   ryvale::SchemaVersion = ryvale::schema::kCurrentSchemaDate;
   ryvale::InstallRankingHooks();
+  ryvale::views::InstallRoundSettle();
   // The templates the build writes lie beside this program.
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();

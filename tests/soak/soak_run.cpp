@@ -13,6 +13,7 @@
 #include "core/error_handling.h"
 #include "programme/random_source.h"
 #include "soak/soak_checks.h"
+#include "soak/soak_notices.h"
 
 namespace ryvale::soak {
 namespace fs = std::filesystem;
@@ -114,6 +115,7 @@ class Player {
     fs::remove_all(folder_, ec);
     world_ = std::make_unique<World>(o.base, folder_);
     state_ = ReadState(world_->op(1).db());
+    world_->prompter.read_meet = [this] { return ReadState(world_->op(1).db()); };
     // Heats and lanes drawn from the same start on every play, so that a run replays as it ran.
     program_draws_ = Mod4000::SetRandom(&draws_);
   }
@@ -160,6 +162,9 @@ class Player {
     if (expect.refused) ++counts.refused;
     CheckReport report;
     CheckStep(state_, after, expect, world_->prompter, report);
+    const bool tells = TellsNotices(step.kind) && expect.applied && !expect.refused && wrote;
+    CheckNotices(state_, after, tells, model_.owed_of(step.op), world_->prompter, report);
+    CheckTargetGroupNotices(world_->op(1).db(), after, world_->prompter, report);
     CheckMeet(after, report);
     // An undo puts back the places as they were, whatever the times say now; a block pasted over
     // the place column gives them (in a road race of one time for all, nothing else tells).

@@ -54,7 +54,8 @@ MeetState ReadState(Database& db) {
     Statement st = db.Prepare(
         "SELECT [ID], [種目ID], [ラウンド], [組], [画面表示順], [着順], [レーン], [記録], "
         "[記録詳細],"
-        " [総合順位], IFNULL([失格棄権], ''), IFNULL([備考], ''), IFNULL([順位集計部門], '')"
+        " [総合順位], IFNULL([失格棄権], ''), IFNULL([備考], ''), IFNULL([順位集計部門], ''),"
+        " [次ラウンド進出]"
         " FROM [マスタ_トラック記録] ORDER BY [種目ID], [ラウンド], [組], [画面表示順], [ID]");
     while (st.Step()) {
       ResultRow r;
@@ -71,6 +72,7 @@ MeetState ReadState(Database& db) {
       r.status = st.Text(10);
       r.remark = st.Text(11);
       r.group = st.Text(12);
+      r.next = st.OptInt64(13);
       m.results.push_back(r);
     }
   }
@@ -122,7 +124,8 @@ MeetState ReadState(Database& db) {
         "SELECT [ID], IFNULL([種目種類], 0), IFNULL([タイム表示], 0), [風計測], IFNULL([組数0], 0),"
         " IFNULL([組数1], 0), IFNULL([組数2], 0), IFNULL([レーン数0], 0), IFNULL([レーン数1], 0),"
         " IFNULL([レーン数2], 0), [計測単位0], [計測単位1], [計測単位2], IFNULL([種目名], ''),"
-        " IFNULL([部門名], '') FROM [マスタ_実施競技]");
+        " IFNULL([部門名], ''), IFNULL([ラウンド呼称0], ''), IFNULL([ラウンド呼称1], ''),"
+        " IFNULL([ラウンド呼称2], '') FROM [マスタ_実施競技]");
     while (st.Step()) {
       EventInfo& e = m.events[st.Int(0)];
       e.kind = st.Int(1);
@@ -135,6 +138,7 @@ MeetState ReadState(Database& db) {
       }
       e.name = st.Text(13);
       e.division = st.Text(14);
+      for (int r = 0; r < 3; ++r) e.round_names[r] = st.Text(15 + r);
     }
   }
   {

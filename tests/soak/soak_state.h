@@ -22,6 +22,7 @@ struct ResultRow {
   int round = 0, heat = 0, position = 0;
   Opt place, lane, time, detail, overall;
   std::string status, remark, group;
+  Opt next;  // [次ラウンド進出]
 };
 
 // A row of [マスタ_フィールド].
@@ -52,6 +53,7 @@ struct EventInfo {
   int lanes[3] = {0, 0, 0};
   int units[3] = {0, 0, 0};  // [計測単位]: 1 hand timing
   std::string name, division;  // [種目名], [部門名]
+  std::string round_names[3];  // [ラウンド呼称r]
 };
 
 // A record of a meet-record master.

@@ -119,8 +119,14 @@ struct OperatorModel {
     undo.clear();
   }
 };
+// Who went on from each round before a change an operator's saves made and have not told yet,
+// by event and round: bib -> 0 going on, 1 drawing for the last lanes (soak_notices.h).
+using OwedNotices = std::map<std::pair<int32_t, int>, std::map<int64_t, int>>;
+
 struct RunModel {
   OperatorModel ops[2];
+  // Each operator's connection keeps the changes it has not told yet, until it is closed.
+  OwedNotices owed[2];
   // The athletes a save of a result view took off every row of their heat: the file keeps their
   // status and remark aside, for every view and operator, and a later save that puts them on a
   // row again gives them back; one on a row again by any way keeps nothing aside.
@@ -128,6 +134,7 @@ struct RunModel {
   // Raised by every step that writes a heat, field event or round (keys as Expect::writes).
   std::map<std::string, int64_t> generation;
   OperatorModel& of(int op) { return ops[op == 2 ? 1 : 0]; }
+  OwedNotices& owed_of(int op) { return owed[op == 2 ? 1 : 0]; }
 };
 
 // A step of a kind not in `skipped`, drawn for the meet as it stands.

@@ -19,6 +19,7 @@
 #include "setup/time_form_change.h"
 #include "soak/soak_checks.h"
 #include "soak/soak_meet.h"
+#include "soak/soak_notices.h"
 #include "soak/soak_operator.h"
 #include "soak/soak_run.h"
 #include "soak/soak_step_support.h"
@@ -290,49 +291,120 @@ TEST(SoakInvariants, ARefusalIsToldAndWritesNothingAndNoBoxGoesUnasked) {
   EXPECT_NE(Broken(error_box).find("error box: 予期せぬエラー"), std::string::npos);
 }
 
-// The notice that a saved result changed who goes on into a round already built refuses
-// nothing and may come up unasked, but only after a change of the results of a round whose
-// next round holds an entrant.
-TEST(SoakInvariants, ANextRoundNoticeFollowsOnlyAChangeOfARoundBuiltOn) {
-  const std::string notice =
-      "予選の記録が変わり、決勝に進む競技者が変わりました。\n決勝に加わる：103 選手103（広島大学）\n"
-      "決勝はすでに編成されています。編成し直しますか？";
-  ASSERT_TRUE(IsNextRoundNotice(notice));
+// A heat of four (bibs 101..104 in lanes 1..4) whose first two go on into a final of two lanes,
+// with the codes the settle gives: `codes` by lane ("Q", "q", "D" a draw, "-" out), and the
+// final holding `finalists`.
+MeetState Qualified(const std::string& codes, const std::vector<int64_t>& finalists) {
+  MeetState m;
+  EventInfo& e = m.events[1];
+  e.heats[0] = 1;
+  e.lanes[0] = 4;
+  e.heats[2] = 1;
+  e.lanes[2] = 2;
+  e.round_names[0] = "予選";
+  e.round_names[2] = "決勝";
+  for (int lane = 1; lane <= 4; ++lane) {
+    ResultRow r;
+    r.id = lane;
+    r.event = 1;
+    r.heat = 1;
+    r.position = lane;
+    r.lane = lane;
+    r.time = 1000 + lane;
+    const char c = codes[static_cast<size_t>(lane - 1)];
+    r.next = c == 'Q' ? 0 : c == 'q' ? 1 : c == 'D' ? 999 : 9999;
+    m.results.push_back(r);
+    Slot s;
+    s.id = lane;
+    s.event = 1;
+    s.heat = 1;
+    s.lane = lane;
+    s.bib = 100 + lane;
+    m.slots.push_back(s);
+  }
+  for (int lane = 1; lane <= 2; ++lane) {
+    Slot s;
+    s.id = 10 + lane;
+    s.event = 1;
+    s.round = 2;
+    s.heat = 1;
+    s.lane = lane;
+    if (static_cast<size_t>(lane) <= finalists.size()) s.bib = finalists[lane - 1];
+    m.slots.push_back(s);
+  }
+  return m;
+}
+
+// After every save the notice names exactly the difference between who goes on and the final as
+// built: who comes in, who goes out, and who draws where the save began a draw the final holds
+// no open lane for; nothing when they match (a change taken back), and a notice missing or naming
+// others breaks. A save made while one athlete stands on two rows is told with the one after.
+TEST(SoakInvariants, ANextRoundNoticeNamesTheDifferenceFromTheRoundAsBuilt) {
+  const std::string head = "予選の記録が変わり、決勝に進む競技者が変わりました。\n";
+  const std::string tail = "決勝はすでに編成されています。編成し直しますか？";
+  ASSERT_TRUE(IsNextRoundNotice(head + tail));
   EXPECT_FALSE(IsNextRoundNotice("この種目のデータはほかのユーザによって更新されました"));
-  const MeetState before = Heat({"3 1 1010 -", "1 2 1020 -"});
-  MeetState built = before;
-  Slot finalist;
-  finalist.event = 1;
-  finalist.round = 2;
-  finalist.bib = 103;
-  built.slots.push_back(finalist);
+  const MeetState built = Qualified("Qq--", {101, 102});
   const struct {
     const char* what;
-    bool final_built;
-    std::vector<std::string> after;
-    bool broken;
+    std::string after_codes;
+    std::vector<std::string> told;
+    const char* broken;  // "" for none
   } cases[] = {
-      {"a time changed, the final built", true, {"3 2 1030 -", "1 1 1020 -"}, false},
-      {"a status given, the final built", true, {"3 1 1010 -", "1 2 1020 失格"}, false},
-      {"nothing changed, the final built", true, {"3 1 1010 -", "1 2 1020 -"}, true},
-      {"a time changed, no final built", false, {"3 2 1030 -", "1 1 1020 -"}, true},
+      {"a time that sends 103 on in 102's place, told",
+       "Q-q-",
+       {head + "決勝に加わる：103 選手103（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" + tail},
+       ""},
+      {"told, naming another",
+       "Q-q-",
+       {head + "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：102 選手102（陸上部）\n" + tail},
+       "not the difference"},
+      {"not told", "Q-q-", {}, "no next-round notice"},
+      {"nothing changed, told", "Qq--", {head + "決勝に加わる：103 選手103（陸上部）\n" + tail},
+       "not the difference"},
+      {"a tie at the cut with 103 the final holds no lane for, told",
+       "QDD-",
+       {head + "決勝の抽選になる：102 選手102（陸上部）、103 選手103（陸上部）\n" + tail},
+       ""},
+      {"the same tie, not told", "QDD-", {}, "no next-round notice"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MeetState after = Qualified(c.after_codes, {101, 102});
     SoakPrompter prompter;
-    prompter.next_round_notices.push_back(notice);
-    MeetState after = Heat(c.after);
-    after.slots = (c.final_built ? built : before).slots;
-    Expect e;
-    e.given[TrackKey(1, 0, 1, 3)].time = after.athletes[TrackKey(1, 0, 1, 3)].time;
-    e.given[TrackKey(1, 0, 1, 3)].status = after.athletes[TrackKey(1, 0, 1, 3)].status;
-    e.given[TrackKey(1, 0, 1, 1)].time = after.athletes[TrackKey(1, 0, 1, 1)].time;
-    e.given[TrackKey(1, 0, 1, 1)].status = after.athletes[TrackKey(1, 0, 1, 1)].status;
+    for (const std::string& t : c.told) {
+      prompter.next_round_notices.push_back(t);
+      prompter.notice_states.push_back(after);
+    }
+    OwedNotices owed;
     CheckReport report;
-    CheckStep(c.final_built ? built : before, after, e, prompter, report);
-    const bool broken = Broken(report).find("a next-round notice") != std::string::npos;
-    EXPECT_EQ(broken, c.broken) << c.what << "\n" << Broken(report);
-    EXPECT_EQ(Broken(report).find("a box nobody asked for"), std::string::npos) << c.what;
+    CheckNotices(built, after, true, owed, prompter, report);
+    if (*c.broken) {
+      EXPECT_NE(Broken(report).find(c.broken), std::string::npos) << Broken(report);
+    } else {
+      EXPECT_EQ(Broken(report), "");
+    }
   }
+
+  // 102 disqualified and told, the notice answered No; the disqualification taken back: the
+  // final as built holds who goes on again, and nothing is told.
+  OwedNotices owed;
+  SoakPrompter quiet;
+  CheckReport back;
+  CheckNotices(Qualified("Q-q-", {101, 102}), built, true, owed, quiet, back);
+  EXPECT_EQ(Broken(back), "");
+  EXPECT_TRUE(owed.empty());
+
+  // One athlete on two rows: the save that made it is not told, the one that ends it is.
+  MeetState halfway = Qualified("Q-q-", {101, 102});
+  halfway.results[1].lane = 3;
+  CheckReport waiting;
+  CheckNotices(built, halfway, true, owed, quiet, waiting);
+  EXPECT_EQ(Broken(waiting), "");
+  EXPECT_EQ(owed.size(), 1u);
+  CheckReport untold;
+  CheckNotices(halfway, Qualified("Q-q-", {101, 102}), true, owed, quiet, untold);
+  EXPECT_NE(Broken(untold).find("no next-round notice"), std::string::npos) << Broken(untold);
 }
 
 // A change of one round's timing leaves the other rounds' times alone: going from hand to

@@ -17,11 +17,20 @@ bool IsNextRoundNotice(const std::string& text) {
          text.find("はすでに編成されています。編成し直しますか？") != std::string::npos;
 }
 
+bool IsTargetGroupNotice(const std::string& text) {
+  return text.rfind("次のラウンドに進む競技者がいません。", 0) == 0;
+}
+
 MsgAnswer SoakPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon,
                                 const std::string&) {
   if (IsNextRoundNotice(text)) {
     next_round_notices.push_back(text);
+    notice_states.push_back(read_meet ? read_meet() : MeetState{});
     return MsgAnswer::kNo;
+  }
+  if (IsTargetGroupNotice(text)) {
+    target_group_notices.push_back(text);
+    return MsgAnswer::kOk;
   }
   messages.push_back({text, buttons});
   const bool question = buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel;

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +14,15 @@
 #include "ranking/result_checks.h"
 #include "soak/soak_meet.h"
 #include "soak/soak_operator.h"
+#include "soak/soak_state.h"
 
 namespace ryvale::soak {
 
 // Whether a box is the next-round notice (see SoakPrompter::next_round_notices).
 bool IsNextRoundNotice(const std::string& text);
+// Whether a box is the overall tab's notice that its event's 番組編成対象部門 leaves every
+// ranked entrant out (see SoakPrompter::target_group_notices).
+bool IsTargetGroupNotice(const std::string& text);
 
 class SoakPrompter : public Prompter {
  public:
@@ -34,6 +39,12 @@ class SoakPrompter : public Prompter {
   // The notice after a save that changed who goes on into a round already built: it refuses
   // nothing of the save, and is answered No (the round built is kept; 自動番組編成 rebuilds it).
   std::vector<std::string> next_round_notices;
+  // The meet as each notice found it (read_meet, when set).
+  std::vector<MeetState> notice_states;
+  std::function<MeetState()> read_meet;
+  // The overall tab's notice, told when the operator comes onto the tab: documented, and asked
+  // for by whatever step brings him there.
+  std::vector<std::string> target_group_notices;
   std::vector<std::string> error_boxes;
   // Answers to questions (yes/no boxes) in order; when they run out, a question is answered Yes
   // when `yes` is set, else No; a plain box is answered OK.
@@ -48,6 +59,8 @@ class SoakPrompter : public Prompter {
   void Clear() {
     messages.clear();
     next_round_notices.clear();
+    notice_states.clear();
+    target_group_notices.clear();
     error_boxes.clear();
     answers.clear();
     yes = false;

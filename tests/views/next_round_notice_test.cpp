@@ -198,6 +198,70 @@ TEST_F(NextRoundNotice, ASwapTypedBibByBibIsToldOnceItIsWhole) {
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
 
+// 失格 typed for 202 is told (104 in, 202 out) and answered No; taken back, by Delete in 失棄 or
+// by undo, the final as built holds who goes on again (202, never 104): nothing is told.
+TEST_F(NextRoundNotice, ACorrectionTakenBackLeavesTheFinalAsBuiltAndTellsNothing) {
+  const std::string disqualified =
+      "予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+      "決勝に加わる：104 選手104（陸上部）\n"
+      "決勝から外れる：202 選手202（陸上部）\n"
+      "決勝はすでに編成されています。編成し直しますか？";
+  const int row_202 = kHeat1 + 8 + 1;
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "undone" : "deleted in 失棄");
+    Meet();
+    OtherBuildsTheFinal();
+    ShowHeats();
+    prompter_.message_answers = {MsgAnswer::kNo};
+    ASSERT_TRUE(Type(row_202, rc::kStatus, "失格"));
+    EXPECT_EQ(Said(), std::vector<std::string>{disqualified});
+    if (undo) {
+      editor_->mnuEditUndo_Click();
+    } else {
+      ASSERT_TRUE(Type(row_202, rc::kStatus, ""));
+    }
+    EXPECT_EQ(T(row_202, rc::kStatus), "");
+    EXPECT_EQ(Said(), std::vector<std::string>{});
+    EXPECT_EQ(Final(), (std::set<int64_t>{101, 102, 103, 201, 202, 203}));
+    Forget();
+  }
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+// A write of the settle of the event dialog's change that fails (here the ranking's, as a full
+// disk fails it) fails the save: the box says so, the dialog stays, and the meet is as it was, the
+// change and its settle one transaction.
+TEST_F(NextRoundNotice, AnEventSaveWhoseSettleFailsLeavesTheMeetAsItWas) {
+  Meet();
+  OtherBuildsTheFinal();
+  const auto times = [&] {
+    std::vector<std::string> out;
+    Statement st = other_.Prepare(
+        "SELECT IFNULL([記録], ''), IFNULL([総合順位], ''), IFNULL([次ラウンド進出], '')"
+        " FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [ラウンド] = 0 ORDER BY [ID]");
+    st.BindAll(kEvent);
+    while (st.Step()) out.push_back(st.Text(0) + " " + st.Text(1) + " " + st.Text(2));
+    return out;
+  };
+  const std::vector<std::string> before = times();
+  db_.ExecScript(
+      "CREATE TEMP TRIGGER [満杯] BEFORE UPDATE OF [総合順位] ON main.[マスタ_トラック記録]"
+      " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+  setup::EventDialogModel m(db_, kEvent, SchemaVersion, std::chrono::year{2024});
+  ASSERT_TRUE(m.Form_Load());
+  m.form().chkHand[0] = true;
+  prompter_.ExpectErrorBoxes();
+  prompter_.message_answers = {MsgAnswer::kYes};
+  EXPECT_FALSE(m.cmdOK_Click().close) << "the dialog stays open";
+  std::vector<std::string> said = Said();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), setup::kEventMsgSaveFailed);
+  EXPECT_EQ(prompter_.error_boxes.size(), 1u);
+  EXPECT_EQ(other_.QueryInt("SELECT [計測単位0] FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent),
+            std::optional<int64_t>(0));
+  EXPECT_EQ(times(), before);
+}
+
 // The heats switched to hand timing after the final was built: their times rounded up to tenths
 // tie 103, 104 and 203 at 10.3 for the two lanes left by time, and the operator is told so as
 // after a corrected time, beside the dialog's question that counts the times it rounds.

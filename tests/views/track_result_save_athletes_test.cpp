@@ -253,10 +253,11 @@ class AthleteRowsTest : public ViewsTest, public ::testing::WithParamInterface<b
       case kRecord:
         if (step.text == "-") {
           // The record's time deleted in the record master: its words leave the remarks.
-          db_.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = NULL");
-          views::WorkOutRecordRemarksOfName(
-              db_, *db_.QueryText("SELECT [種目名] FROM [マスタ_実施競技] WHERE [ID] = ?", kEvent),
-              views::MeetRecordWords(db_));
+          {
+            Transaction tx(db_);
+            db_.Execute("UPDATE [マスタ_大会記録本体] SET [記録] = NULL");
+            tx.Commit();
+          }
           ShowTrack();
           break;
         }

@@ -1,0 +1,380 @@
+// Rounds marked unsettled by TEMP triggers of the connection; see round_marks.h.
+
+#include "core/round_marks.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <atomic>
+#include <set>
+#include <string_view>
+
+#include "core/database.h"
+
+namespace ryvale::round_marks {
+
+namespace detail {
+
+struct Connection {
+  Database* owner = nullptr;
+  // A trigger ran since the marks were last taken: the next commit looks for marks.
+  bool maybe_marked = false;
+  // The settler is settling: what it writes is no first write of the transaction.
+  bool settling = false;
+  // The COMMIT running is the commit path's own.
+  bool path_commit = false;
+  // What the settler saw of each round before the transaction's first write to it.
+  std::map<RoundKey, std::any> before;
+  std::any notes;
+};
+
+}  // namespace detail
+
+namespace {
+
+std::atomic<Settler*> g_settler{nullptr};
+std::atomic<int64_t> g_left_unsettled{0};
+
+using detail::Connection;
+
+// The TEMP objects. A mark is a round (0 to 2) with what marked it; the rounds of an event
+// touched as a whole are its three.
+constexpr const char* kTables =
+    "CREATE TEMP TABLE IF NOT EXISTS [確定待ちラウンド] ("
+    "  [種目ID] INTEGER NOT NULL, [ラウンド] INTEGER NOT NULL, [変更] INTEGER NOT NULL,"
+    "  [確定済] INTEGER NOT NULL, PRIMARY KEY ([種目ID], [ラウンド], [変更])) WITHOUT ROWID;"
+    "CREATE TEMP TABLE IF NOT EXISTS [確定待ち備考語] ([語] TEXT PRIMARY KEY) WITHOUT ROWID;";
+
+// The columns each trigger reads; a file lacking one of them gets no trigger at all.
+constexpr std::array<std::pair<const char*, std::string_view>, 8> kColumnsRead = {{
+    {"マスタ_トラック記録", "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考"},
+    {"マスタ_トラック風", "種目ID ラウンド 組 風"},
+    {"マスタ_エントリー", "種目ID ラウンド 組 レーン ナンバー 競技者名 集計部門 参考記録"},
+    {"マスタ_Rエントリー", "種目ID ラウンド 組 レーン チーム名 集計部門 参考記録"},
+    {"マスタ_実施競技",
+     "ID 種目種類 タイム表示 風計測 計測単位0 計測単位1 計測単位2 通過着0 通過着1 通過プラス0 "
+     "通過プラス1 組数0 組数1 組数2 レーン数0 レーン数1 レーン数2 ラウンド呼称1 番編対象部門 "
+     "部門名 種目名"},
+    {"マスタ_大会記録ヘッダ", "ID 新記録備考表示 タイ記録備考表示 風力考慮なし 計測単位"},
+    {"マスタ_大会記録本体", "マスタID 適用部門 種目名 記録"},
+    {"マスタ_プロパティ", "プロパティ名 値"},
+}};
+
+// One round touched: shown to the settler first, then marked with each of `whats` (a SELECT
+// giving the column w).
+std::string Touch(const std::string& e, const std::string& r, const std::string& whats) {
+  return "SELECT ryvale_round_touched(" + e + ", " + r + ");"
+         "INSERT OR REPLACE INTO [確定待ちラウンド] SELECT " + e + ", " + r + ", w, 0 FROM (" +
+         whats + ") WHERE " + r + " BETWEEN 0 AND 2 AND " + e + " IS NOT NULL;";
+}
+
+std::string Only(What what) { return "SELECT " + std::to_string(what) + " AS w"; }
+
+// Every round of the events `events` selects (from main.[マスタ_実施競技] AS e).
+std::string TouchEvents(const std::string& events, What what) {
+  const std::string from =
+      " FROM main.[マスタ_実施競技] AS e,"
+      " (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2) AS k WHERE " +
+      events;
+  return "SELECT ryvale_round_touched(e.[ID], k.n)" + from +
+         ";INSERT OR REPLACE INTO [確定待ちラウンド] SELECT e.[ID], k.n, " +
+         std::to_string(what) + ", 0" + from +
+         ";";
+}
+
+// `a IS NOT b` for each column, byte for byte (a JET comparison would miss a change of case).
+std::string AnyChanged(std::string_view columns) {
+  std::string sql;
+  size_t at = 0;
+  while (at < columns.size()) {
+    size_t end = columns.find(' ', at);
+    if (end == std::string_view::npos) end = columns.size();
+    const std::string c(columns.substr(at, end - at));
+    sql += (sql.empty() ? "" : " OR ") + ("old.[" + c + "] IS NOT new.[" + c + "] COLLATE BINARY");
+    at = end + 1;
+  }
+  return "(" + sql + ")";
+}
+
+std::string UpdateOf(std::string_view columns) {
+  std::string list;
+  size_t at = 0;
+  while (at < columns.size()) {
+    size_t end = columns.find(' ', at);
+    if (end == std::string_view::npos) end = columns.size();
+    list += (list.empty() ? "[" : ", [") + std::string(columns.substr(at, end - at)) + "]";
+    at = end + 1;
+  }
+  return list;
+}
+
+// The remark words of the masters `masters` selects (from main.[マスタ_大会記録ヘッダ] AS h),
+// kept as words rows may still carry once the records change.
+std::string KeepWords(const std::string& masters) {
+  return "INSERT OR IGNORE INTO [確定待ち備考語] SELECT w FROM ("
+         " SELECT h.[新記録備考表示] AS w FROM main.[マスタ_大会記録ヘッダ] AS h WHERE " +
+         masters +
+         " UNION ALL SELECT h.[タイ記録備考表示] FROM main.[マスタ_大会記録ヘッダ] AS h WHERE " +
+         masters + ") WHERE IFNULL(w, '') <> '';";
+}
+
+std::string Triggers() {
+  std::string sql;
+  const auto trigger = [&](const std::string& name, const std::string& when_on,
+                           const std::string& condition, const std::string& body) {
+    sql += "CREATE TEMP TRIGGER IF NOT EXISTS [確定_" + name + "] " + when_on +
+           (condition.empty() ? "" : " WHEN " + condition) + " BEGIN " + body + " END;";
+  };
+  // A table of a round's rows: a row added or deleted, or a column read changed.
+  const auto row_table = [&](const std::string& name, const std::string& table,
+                             std::string_view columns, const std::string& added,
+                             const std::string& changed) {
+    trigger(name + "_追加", "BEFORE INSERT ON main.[" + table + "]", "",
+            Touch("new.[種目ID]", "new.[ラウンド]", added));
+    trigger(name + "_削除", "BEFORE DELETE ON main.[" + table + "]", "",
+            Touch("old.[種目ID]", "old.[ラウンド]", added));
+    trigger(name + "_変更", "BEFORE UPDATE OF " + UpdateOf(columns) + " ON main.[" + table + "]",
+            AnyChanged(columns),
+            Touch("old.[種目ID]", "old.[ラウンド]", changed) +
+                Touch("new.[種目ID]", "new.[ラウンド]", changed));
+  };
+  // Results and winds: whatever changes in them is the round's results.
+  row_table("記録", "マスタ_トラック記録", kColumnsRead[0].second, Only(kResults),
+            Only(kResults));
+  row_table("風", "マスタ_トラック風", kColumnsRead[1].second, Only(kResults), Only(kResults));
+  // Entries: the group and the roll call each say so; a slot or its athlete, who holds it.
+  const auto entry_what = [](const char* who) {
+    return "SELECT 2 AS w WHERE old.[集計部門] IS NOT new.[集計部門] COLLATE BINARY"
+           " UNION ALL SELECT 3 WHERE old.[参考記録] IS NOT new.[参考記録] COLLATE BINARY"
+           " UNION ALL SELECT 4 WHERE " +
+           AnyChanged(std::string("種目ID ラウンド 組 レーン ") + who);
+  };
+  row_table("個人", "マスタ_エントリー", kColumnsRead[2].second, Only(kEntrant),
+            entry_what("ナンバー 競技者名"));
+  row_table("リレー", "マスタ_Rエントリー", kColumnsRead[3].second, Only(kEntrant),
+            entry_what("チーム名"));
+
+  // The event's settings: every round of it.
+  const std::string timing = "タイム表示 計測単位0 計測単位1 計測単位2";
+  const std::string qualifying = "通過着0 通過着1 通過プラス0 通過プラス1";
+  const std::string others =
+      "種目種類 風計測 組数0 組数1 組数2 レーン数0 レーン数1 レーン数2 ラウンド呼称1 番編対象部門 "
+      "部門名 種目名";
+  const std::string all = timing + " " + qualifying + " " + others;
+  trigger("種目_変更", "BEFORE UPDATE OF " + UpdateOf(all) + " ON main.[マスタ_実施競技]",
+          AnyChanged(all),
+          TouchEvents("e.[ID] = new.[ID] AND " + AnyChanged(timing), kResults) +
+              TouchEvents("e.[ID] = new.[ID] AND " + AnyChanged(qualifying), kQualifying) +
+              TouchEvents("e.[ID] = new.[ID] AND " + AnyChanged(others), kSettings) +
+              // Renamed away from its records: their words may stay on its rows.
+              KeepWords("old.[種目名] IS NOT new.[種目名] AND h.[ID] IN (SELECT b.[マスタID] FROM"
+                        " main.[マスタ_大会記録本体] AS b WHERE b.[種目名] = old.[種目名])"));
+
+  // The meet records: every round of the events of the record's name, and the words of its
+  // master kept, as a record deleted or moved takes its words off rows.
+  const std::string body_columns(kColumnsRead[6].second);
+  trigger("大会記録_追加", "BEFORE INSERT ON main.[マスタ_大会記録本体]", "",
+          TouchEvents("e.[種目名] = new.[種目名]", kRecords) + KeepWords("h.[ID] = new.[マスタID]"));
+  trigger("大会記録_削除", "BEFORE DELETE ON main.[マスタ_大会記録本体]", "",
+          TouchEvents("e.[種目名] = old.[種目名]", kRecords) + KeepWords("h.[ID] = old.[マスタID]"));
+  trigger("大会記録_変更",
+          "BEFORE UPDATE OF " + UpdateOf(body_columns) + " ON main.[マスタ_大会記録本体]",
+          AnyChanged(body_columns),
+          TouchEvents("e.[種目名] IN (old.[種目名], new.[種目名])", kRecords) +
+              KeepWords("h.[ID] IN (old.[マスタID], new.[マスタID])"));
+  const std::string header_columns = "新記録備考表示 タイ記録備考表示 風力考慮なし 計測単位";
+  const std::string of_master =
+      "e.[種目名] IN (SELECT b.[種目名] FROM main.[マスタ_大会記録本体] AS b"
+      " WHERE b.[マスタID] = old.[ID])";
+  trigger("記録マスタ_削除", "BEFORE DELETE ON main.[マスタ_大会記録ヘッダ]", "",
+          TouchEvents(of_master, kRecords) + KeepWords("h.[ID] = old.[ID]"));
+  trigger("記録マスタ_変更",
+          "BEFORE UPDATE OF " + UpdateOf(header_columns) + " ON main.[マスタ_大会記録ヘッダ]",
+          AnyChanged(header_columns), TouchEvents(of_master, kRecords) + KeepWords("h.[ID] = old.[ID]"));
+
+  // The excluded ranking group: every track round of the meet.
+  const std::string track = "e.[種目種類] IN (0, 1)";
+  trigger("除外部門_追加", "BEFORE INSERT ON main.[マスタ_プロパティ]",
+          "new.[プロパティ名] = '集計除外部門'", TouchEvents(track, kExcluded));
+  trigger("除外部門_削除", "BEFORE DELETE ON main.[マスタ_プロパティ]",
+          "old.[プロパティ名] = '集計除外部門'", TouchEvents(track, kExcluded));
+  trigger("除外部門_変更", "BEFORE UPDATE OF [プロパティ名], [値] ON main.[マスタ_プロパティ]",
+          "(old.[プロパティ名] = '集計除外部門' OR new.[プロパティ名] = '集計除外部門') AND " +
+              AnyChanged("プロパティ名 値"),
+          TouchEvents(track, kExcluded));
+  return sql;
+}
+
+// Whether the file is a meet the triggers can read: not yet (no result table: a file whose
+// tables are still to be made), never (a table or column lacking), or yes. Asked of SQLite's
+// schema itself (no table-valued pragma), as it may be asked before anything else of the file was
+// read.
+enum class Meet { kNotYet, kNever, kYes };
+Meet MeetOf(Database& db) {
+  bool first = true;
+  for (const auto& [table, columns] : kColumnsRead) {
+    size_t at = 0;
+    while (at < columns.size()) {
+      size_t end = columns.find(' ', at);
+      if (end == std::string_view::npos) end = columns.size();
+      const std::string column(columns.substr(at, end - at));
+      const int rc = sqlite3_table_column_metadata(db.handle(), "main", table, column.c_str(),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (rc == SQLITE_ERROR) return first ? Meet::kNotYet : Meet::kNever;
+      if (rc != SQLITE_OK) throw DbError(rc, sqlite3_errmsg(db.handle()));
+      first = false;
+      at = end + 1;
+    }
+  }
+  return Meet::kYes;
+}
+
+void RoundTouched(sqlite3_context* ctx, int, sqlite3_value** v) {
+  sqlite3_result_null(ctx);
+  Connection* c = static_cast<std::shared_ptr<Connection>*>(sqlite3_user_data(ctx))->get();
+  if (sqlite3_value_type(v[0]) != SQLITE_INTEGER || sqlite3_value_type(v[1]) != SQLITE_INTEGER) {
+    return;
+  }
+  const int64_t round = sqlite3_value_int64(v[1]);
+  if (round < 0 || round > 2) return;
+  c->maybe_marked = true;
+  const RoundKey key{static_cast<int32_t>(sqlite3_value_int64(v[0])), static_cast<int16_t>(round)};
+  Settler* settler = g_settler.load();
+  if (!settler || !c->owner || c->settling || c->before.count(key)) return;
+  try {
+    c->before.emplace(key, settler->Before(*c->owner, key));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+int OnCommit(void* data) {
+  auto* c = static_cast<Connection*>(data);
+  if (c->maybe_marked && !c->path_commit && g_settler.load()) ++g_left_unsettled;
+  c->before.clear();
+  return 0;
+}
+
+void OnRollback(void* data) { static_cast<Connection*>(data)->before.clear(); }
+
+}  // namespace
+
+void SetSettler(Settler* settler) { g_settler = settler; }
+Settler* GetSettler() { return g_settler.load(); }
+
+int64_t CommitsLeftUnsettled() { return g_left_unsettled.load(); }
+
+bool Install(Database& db) {
+  if (db.marks()) return true;
+  if (!g_settler.load() || db.ReadOnly()) return false;
+  switch (MeetOf(db)) {
+    case Meet::kNotYet:
+      return false;
+    case Meet::kNever:
+      db.set_marks(nullptr);  // nothing to mark on this connection
+      return true;
+    case Meet::kYes:
+      break;
+  }
+  auto c = std::make_shared<Connection>();
+  c->owner = &db;
+  sqlite3* h = db.handle();
+  // The function keeps the marking alive as long as SQLite keeps the function.
+  auto* kept = new std::shared_ptr<Connection>(c);
+  const int rc = sqlite3_create_function_v2(
+      h, "ryvale_round_touched", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, kept, RoundTouched, nullptr,
+      nullptr, [](void* p) { delete static_cast<std::shared_ptr<Connection>*>(p); });
+  if (rc != SQLITE_OK) throw DbError(rc, sqlite3_errmsg(h));
+  db.ExecScript(std::string(kTables) + Triggers());
+  sqlite3_commit_hook(h, OnCommit, c.get());
+  sqlite3_rollback_hook(h, OnRollback, c.get());
+  db.set_marks(std::move(c));
+  return true;
+}
+
+std::vector<Mark> Marked(Database& db) {
+  std::vector<Mark> marks;
+  if (!db.marks()) return marks;
+  Statement st = db.Prepare(
+      "SELECT [種目ID], [ラウンド], [変更] FROM temp.[確定待ちラウンド] WHERE [確定済] = 0"
+      " ORDER BY 1, 2, 3");
+  while (st.Step()) {
+    const RoundKey key{static_cast<int32_t>(st.Int64(0)), static_cast<int16_t>(st.Int64(1))};
+    if (marks.empty() || marks.back().event_id != key.first || marks.back().round != key.second) {
+      marks.push_back({key.first, key.second, {}});
+    }
+    marks.back().what.push_back(static_cast<What>(st.Int64(2)));
+  }
+  return marks;
+}
+
+std::vector<std::string> FormerWords(Database& db) {
+  std::vector<std::string> words;
+  if (!db.marks()) return words;
+  Statement st = db.Prepare("SELECT [語] FROM temp.[確定待ち備考語] ORDER BY 1");
+  while (st.Step()) words.push_back(st.Text(0));
+  return words;
+}
+
+void Unmark(Database& db, const RoundKey& round) {
+  if (!db.marks()) return;
+  db.Execute("UPDATE temp.[確定待ちラウンド] SET [確定済] = 1 WHERE [種目ID] = ? AND [ラウンド] = ?",
+             round.first, round.second);
+}
+
+void UnmarkAll(Database& db) {
+  if (!db.marks()) return;
+  db.Execute("DELETE FROM temp.[確定待ちラウンド]");
+  db.Execute("DELETE FROM temp.[確定待ち備考語]");
+  db.marks()->maybe_marked = false;
+}
+
+std::any* Notes(Database& db) { return db.marks() ? &db.marks()->notes : nullptr; }
+
+namespace detail {
+
+void Moved(Connection& c, Database* owner) { c.owner = owner; }
+
+void Detach(Connection& c, sqlite3* handle) {
+  c.owner = nullptr;
+  if (!handle) return;
+  sqlite3_commit_hook(handle, nullptr, nullptr);
+  sqlite3_rollback_hook(handle, nullptr, nullptr);
+}
+
+std::optional<std::any> SettleBeforeCommit(Database& db) {
+  Connection* c = db.marks();
+  Settler* settler = g_settler.load();
+  if (!c || !settler || !c->maybe_marked) return std::nullopt;
+  std::map<RoundKey, std::any> before = std::exchange(c->before, {});
+  c->settling = true;
+  try {
+    std::any settled = settler->Settle(db, std::move(before));
+    c->settling = false;
+    return settled;
+  } catch (...) {
+    c->settling = false;
+    throw;
+  }
+}
+
+void RunCommit(Database& db) {
+  Connection* c = db.marks();
+  if (c) c->path_commit = true;
+  try {
+    db.ExecScript("COMMIT");
+  } catch (...) {
+    if (c) c->path_commit = false;
+    throw;
+  }
+  if (c) c->path_commit = false;
+}
+
+void AfterCommit(Database& db, std::optional<std::any> settled) {
+  Settler* settler = g_settler.load();
+  if (settled && settler) settler->Committed(db, std::move(*settled));
+}
+
+}  // namespace detail
+
+}  // namespace ryvale::round_marks

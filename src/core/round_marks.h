@@ -1,0 +1,112 @@
+#pragma once
+// Rounds marked unsettled, in the database itself. What follows from the facts of a track round
+// (record remarks, places and ranks, who goes on) is worked out by the round's settle, a layer
+// above this one. No writer has to remember it: every write of a fact the settle reads marks the
+// rounds it touches, through TEMP triggers a connection to a meet creates when it opens (the file
+// keeps none, and runs none of its own), in a TEMP table of the connection. The one commit path
+// (Transaction::Commit, and the reads that end their own transaction) settles every round marked
+// before COMMIT, inside the same transaction, through the settler installed at start.
+//
+// The facts: a round's result rows and winds, its entries' slots, athletes, ranking groups and
+// roll calls, the event's settings the settle reads, the meet records and their masters, and the
+// meet's excluded ranking group. A round touched for the first time in a transaction is shown to
+// the settler before the write, so that the settler can tell afterwards what the settle changed.
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace ryvale {
+
+class Database;
+
+namespace round_marks {
+
+// What a write changed, kept with each mark (a change of the meet records alone tells the views
+// of the round that its remarks changed).
+enum What : int {
+  kResults = 1,     // result rows, winds, the event's timing and time form
+  kGroup = 2,       // an entrant's ranking group (集計部門)
+  kRollCall = 3,    // an entrant's roll call (参考記録)
+  kEntrant = 4,     // who holds a slot, the slots themselves
+  kQualifying = 5,  // 通過着, 通過プラス
+  kSettings = 6,    // the event's other settings the settle reads
+  kRecords = 7,     // the meet records and their masters
+  kExcluded = 8,    // the meet's excluded ranking group (集計除外部門)
+};
+
+using RoundKey = std::pair<int32_t, int16_t>;  // event, round (0 to 2)
+
+struct Mark {
+  int32_t event_id = 0;
+  int16_t round = 0;
+  std::vector<What> what;
+};
+
+// The settle of the rounds marked, installed once at start by the layer that settles.
+class Settler {
+ public:
+  virtual ~Settler() = default;
+  // The round as it stands before the first write of a transaction to it (called from inside
+  // that write: reads only).
+  virtual std::any Before(Database& db, const RoundKey& round) = 0;
+  // Inside the outermost transaction, before COMMIT: settles every round marked (Marked) and
+  // takes the marks. `before` holds what Before gave for every round the transaction touched.
+  // What it returns is handed to Committed once COMMIT has succeeded.
+  virtual std::any Settle(Database& db, std::map<RoundKey, std::any> before) = 0;
+  virtual void Committed(Database& db, std::any settled) = 0;
+};
+
+// The settler every connection uses; nullptr: marks are kept and nothing settles them.
+void SetSettler(Settler* settler);
+Settler* GetSettler();
+
+// Creates the TEMP table and triggers on a connection to a meet that may write; a connection to
+// any other file (a scratch database, a ranking database, one that lacks a column the triggers
+// read) gets none. False when the file holds no table of a meet yet: asked again later.
+// Database does it before each transaction until it is decided.
+bool Install(Database& db);
+
+// The rounds marked on the connection and not settled since, in event and round order, with
+// what marked them since.
+std::vector<Mark> Marked(Database& db);
+// The remark words a change of the meet records took away (a record or master deleted, its
+// words changed, an event renamed away from its records), which rows may still carry.
+std::vector<std::string> FormerWords(Database& db);
+// One round settled: it is marked again by the next write to it. All marks taken, with the former
+// words (the commit path, once every round is settled).
+void Unmark(Database& db, const RoundKey& round);
+void UnmarkAll(Database& db);
+
+// How many commits left a round marked: a write of a fact outside the commit path (a statement
+// run outside any transaction, or a transaction ended by its own COMMIT). Tests and the soak
+// check that it stays 0; the rounds are settled by the connection's next commit.
+int64_t CommitsLeftUnsettled();
+
+// What the settler keeps with a connection between its commits and its notices; nullptr on a
+// connection that marks nothing.
+std::any* Notes(Database& db);
+
+namespace detail {
+// The marking of one connection; Database holds it.
+struct Connection;
+// Made by Install; the connection's owner follows a move of its Database.
+void Moved(Connection& c, Database* owner);
+// The connection closing: its hooks go, and a statement SQLite still finishes runs no settler.
+void Detach(Connection& c, sqlite3* handle);
+// The commit path of an outermost transaction, in three steps: the rounds marked settled inside
+// it (nothing on a connection that marks none or had nothing marked), COMMIT, and what the settle
+// gave handed to the settler once COMMIT has succeeded.
+std::optional<std::any> SettleBeforeCommit(Database& db);
+void RunCommit(Database& db);
+void AfterCommit(Database& db, std::optional<std::any> settled);
+}  // namespace detail
+
+}  // namespace round_marks
+}  // namespace ryvale

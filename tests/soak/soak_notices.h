@@ -1,0 +1,37 @@
+#pragma once
+// The next-round notice held to the round as built: after a save that changed who goes on from a
+// round into a round already built, the operator who saved is told who the qualifiers add to and
+// take from the round as it is built, and who draws where the save began a draw the round gives
+// no open lane to; nothing when they match. A save made while a heat shows one athlete on two rows
+// (a correction under way) is told with the save that completes it. Who goes on is read from the
+// stored codes, the round as built from its slots: the check knows nothing of how the program
+// works the notice out.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "soak/soak_checks.h"
+#include "soak/soak_state.h"
+#include "soak/soak_steps.h"
+#include "soak/soak_world.h"
+
+namespace ryvale::soak {
+
+// After a step of operator `op`: the changes of who goes on it made join `owed`, and where the
+// step told (a save that wrote, or any step a notice followed) every change owed and no longer
+// under way must be told exactly, and nothing else.
+void CheckNotices(const MeetState& before, const MeetState& after, bool tells, OwedNotices& owed,
+                  const SoakPrompter& prompter, CheckReport& report);
+
+// Whether a step of this kind tells the next-round notice once its save is committed.
+bool TellsNotices(const std::string& kind);
+
+// The overall tab's notice that nobody goes on is told only as it stands: its text is the one the
+// ranking gives for a round of the meet now.
+void CheckTargetGroupNotices(Database& db, const MeetState& after, const SoakPrompter& prompter,
+                             CheckReport& report);
+
+}  // namespace ryvale::soak

@@ -1,0 +1,330 @@
+// Every writer of a fact the settle reads, through the operator's own path, leaves the rounds it
+// touches settled by its own commit: the record remarks, the places and who goes on worked out
+// again, and a change of who goes on into a round already built told as for a corrected time. A
+// writer of this test's own, which knows nothing of the settle, settles all the same.
+//
+// The meet: 100m heats of four (bibs 100 x heat + lane, all 一般, wind +1.0), the first two of
+// each heat and the two fastest others in a final of six built by the other operator (101 102
+// 103 201 202 203); a 4x100mR whose 岡山東高 (高校) ran 41.50. Meet records: 100m 一般 10.00,
+// 高校 10.50; 4x100mR 一般 40.90, 高校 41.50 (大会新, 大会タイ, judged with the wind).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "core/round_marks.h"
+#include "programme/heat_building.h"
+#include "setup/event_dialog_model.h"
+#include "views/individual_entry_grid.h"
+#include "views/meet_record_view.h"
+#include "views/relay_entry_grid.h"
+#include "views/round_settle.h"
+#include "views/track_result_view.h"
+#include "views/views_fixture.h"
+
+namespace ryvale::test {
+namespace {
+
+constexpr int kRelay = 16;
+
+const std::string kNoticeEnd = "決勝はすでに編成されています。編成し直しますか？";
+
+class SettleWriters;
+
+struct Writer {
+  const char* tag;  // the test's name
+  const char* what;
+  std::function<void(SettleWriters&)> write;
+  // The remark of the result row of a bib (a relay team: its lane + 1000) afterwards.
+  std::map<int, std::string> remarks;
+  // Who goes on from the heats into the final afterwards (empty: as built).
+  std::set<int64_t> going_on;
+  std::vector<std::string> said;
+};
+
+class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Writer> {
+ public:
+  using ViewsTest::db_;
+  using ViewsTest::G;
+  using ViewsTest::kEvent;
+  using ViewsTest::ShowEntries;
+  using ViewsTest::Type;
+
+  void SetUp() override {
+    ViewsTest::SetUp();
+    AddEvent(2, 8, 0);
+    db_.Execute(
+        "UPDATE [マスタ_実施競技] SET [風計測] = 1, [組数2] = 1, [レーン数2] = 6, [通過着0] = 2,"
+        " [通過プラス0] = 2, [ラウンド呼称2] = '決勝', [番編対象部門] = '一般' WHERE [ID] = ?",
+        kEvent);
+    ASSERT_TRUE(Mod0120::Entry_Add0(db_, kEvent, 2, 0, 1, 6));
+    db_.Execute(
+        "UPDATE [マスタ_エントリー] SET [ナンバー] = [組] * 100 + [レーン],"
+        " [競技者名] = '選手' || ([組] * 100 + [レーン]), [所属] = '陸上部', [集計部門] = '一般'"
+        " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [レーン] <= 4",
+        kEvent);
+    const int times[2][4] = {{1000, 1010, 1025, 1030}, {1001, 1011, 1028, 1040}};
+    for (int heat = 1; heat <= 2; ++heat) {
+      for (int lane = 1; lane <= 4; ++lane) {
+        db_.Execute(
+            "UPDATE [マスタ_トラック記録] SET [レーン] = ?, [記録] = ?, [着順] = ?"
+            " WHERE [種目ID] = ? AND [ラウンド] = 0 AND [組] = ? AND [画面表示順] = ?",
+            lane, times[heat - 1][lane - 1], lane, kEvent, heat, lane);
+      }
+    }
+    db_.Execute("UPDATE [マスタ_トラック風] SET [風] = 10 WHERE [種目ID] = ?", kEvent);
+    AddRelayEvent(1, 4, 0, kRelay);
+    db_.Execute("UPDATE [マスタ_実施競技] SET [表示順] = 2 WHERE [ID] = ?", kRelay);
+    db_.Execute(
+        "UPDATE [マスタ_Rエントリー] SET [チーム名] = '岡山東高', [集計部門] = '高校'"
+        " WHERE [種目ID] = ? AND [レーン] = 1",
+        kRelay);
+    db_.Execute(
+        "UPDATE [マスタ_トラック記録] SET [レーン] = 1, [記録] = 4150, [着順] = 1"
+        " WHERE [種目ID] = ? AND [画面表示順] = 1",
+        kRelay);
+    db_.Execute(
+        "INSERT INTO [マスタ_大会記録ヘッダ] ([ID], [マスタ名称], [表示順], [新記録備考表示],"
+        " [タイ記録備考表示], [風力考慮なし], [計測単位]) VALUES (1, '大会', 1, '大会新',"
+        " '大会タイ', 0, 0)");
+    for (const auto& [group, event, mark] :
+         {std::tuple{"一般", "100m", 1000}, {"高校", "100m", 1050}, {"一般", "4x100mR", 4090},
+          {"高校", "4x100mR", 4150}}) {
+      db_.Execute(
+          "INSERT INTO [マスタ_大会記録本体] ([マスタID], [適用部門], [種目名], [記録])"
+          " VALUES (1, ?, ?, ?)",
+          group, event, mark);
+    }
+    // The meet as its writers leave it: settled, and the final built.
+    {
+      Transaction tx(db_);
+      for (int16_t r = 0; r < 3; ++r) views::SettleRound(db_, kEvent, r);
+      views::SettleRound(db_, kRelay, 0);
+      tx.Commit();
+    }
+    ASSERT_EQ(Mod4000::Banhen(other_, kEvent, 0, ""), 2);
+    ASSERT_EQ(Remark(101), "大会タイ");
+    ASSERT_EQ(Remark(1001), "大会タイ");
+    prompter_.message_answers = {MsgAnswer::kNo};
+  }
+
+  // The remark of the result row of a bib of the 100m, or of a relay team's lane + 1000.
+  std::string Remark(int who) {
+    if (who > 1000) {
+      return other_
+          .QueryText("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                     " AND [レーン] = ?",
+                     kRelay, who - 1000)
+          .value_or("(no row)");
+    }
+    return other_
+        .QueryText("SELECT IFNULL([備考], '') FROM [マスタ_トラック記録] WHERE [種目ID] = ?"
+                   " AND [ラウンド] = 0 AND [組] = ? AND [レーン] = ?",
+                   kEvent, who / 100, who % 100)
+        .value_or("(no row)");
+  }
+
+  // The bibs the stored codes send on from the heats.
+  std::set<int64_t> GoingOn() {
+    std::set<int64_t> bibs;
+    Statement st = other_.Prepare(
+        "SELECT e.[ナンバー] FROM [マスタ_トラック記録] AS r JOIN [マスタ_エントリー] AS e"
+        " ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド] AND e.[組] = r.[組]"
+        " AND e.[レーン] = r.[レーン] WHERE r.[種目ID] = ? AND r.[ラウンド] = 0"
+        " AND r.[次ラウンド進出] < 999");
+    st.BindAll(kEvent);
+    while (st.Step()) bibs.insert(st.Int64(0));
+    return bibs;
+  }
+
+  // What settling every track round again would change: nothing, where every writer settled.
+  std::string Unsettled() {
+    const auto rows = [&] {
+      std::vector<std::string> out;
+      Statement st = other_.Prepare("SELECT * FROM [マスタ_トラック記録] ORDER BY [ID]");
+      while (st.Step()) {
+        std::string row;
+        for (int c = 0; c < st.ColumnCount(); ++c) row += st.Text(c) + "|";
+        out.push_back(row);
+      }
+      return out;
+    };
+    const std::vector<std::string> stored = rows();
+    Transaction tx(other_);
+    for (int16_t r = 0; r < 3; ++r) views::SettleRound(other_, kEvent, r);
+    views::SettleRound(other_, kRelay, 0);
+    const std::vector<std::string> settled = rows();
+    tx.Rollback();
+    std::string diff;
+    for (size_t i = 0; i < stored.size() && i < settled.size(); ++i) {
+      if (stored[i] != settled[i]) diff += "\n  " + stored[i] + "\n  -> " + settled[i];
+    }
+    return diff;
+  }
+
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    for (const auto& m : prompter_.messages) out.push_back(m.text);
+    prompter_.messages.clear();
+    return out;
+  }
+
+  using ViewsTest::editor_;
+
+  void ShowHeats() {
+    host_.redraw = [this] { views_->track().Redraw_TrackRec(node_, true); };
+    node_ = "C4" + Id6(kEvent);
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected = "K0";
+    views_->track().Redraw_TrackRec(node_, false);
+  }
+  void ShowRelayEntries() {
+    host_.redraw = [this] { views_->relay().Redraw_EntryGrid1(true); };
+    ShowEntries(kRelay);
+  }
+  void ShowRecords() {
+    node_ = "C7" + Id6(1);
+    editor_->view.CurrentNodeKey = node_;
+    window_.selected.clear();
+    views_->meet_records().Redraw_GameRec(node_, false);
+  }
+  // Types into a cell of the second grid (the wind grid beside the results).
+  bool TypeInSecondGrid(int row, int col, const std::string& text) {
+    editor_->vsgGrid(1).Select(row, col, row, col);
+    editor_->EditBlock[1] = {row, col, row, col};
+    return editor_->CommitEdit(1, row, col, text);
+  }
+  int RowOfId(int64_t id) {
+    for (int r = G().FixedRows(); r < G().Rows(); ++r) {
+      if (T(r, 0) == std::to_string(id)) return r;
+    }
+    return -1;
+  }
+  // The device's next race is heat 1 of the heats, which sends `frames`.
+  void Receive(const std::string& frames) {
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '0' WHERE [種目ID] = ?", kEvent);
+    db_.Execute("UPDATE [マスタ_写真判定状況] SET [状況] = '1' WHERE [種目ID] = ?", kRelay);
+    devices::LineFrameParser p;
+    p.Feed(frames);
+    devices::ReceivedBlock block;
+    ASSERT_TRUE(p.TakeBlock(block));
+    devices::PhotoFinishLink(db_).ctlSlitVideo1_DataGet(block);
+  }
+};
+
+TEST_P(SettleWriters, LeaveTheRoundsTheyTouchSettled) {
+  const Writer& w = GetParam();
+  const std::set<int64_t> built = GoingOn();
+  w.write(*this);
+  EXPECT_EQ(Unsettled(), "") << "settled again, a round changes";
+  for (const auto& [who, remark] : w.remarks) EXPECT_EQ(Remark(who), remark) << who;
+  EXPECT_EQ(GoingOn(), w.going_on.empty() ? built : w.going_on);
+  EXPECT_EQ(Said(), w.said);
+  EXPECT_TRUE(prompter_.error_boxes.empty());
+}
+
+namespace ec = views::entry_col;
+namespace rc = views::result_col;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriter, SettleWriters,
+    ::testing::Values(
+        // Items of the issue, each failing before: the group corrected after the race.
+        Writer{"EntryGridGroup", "a ranking group typed in the entry grid",
+               [](SettleWriters& t) {
+                 t.ShowEntries();
+                 ASSERT_TRUE(t.Type(5, ec::kSumSec, "高校"));  // heat 1 lane 1: 101
+               },
+               {{101, "大会新"}},
+               {102, 103, 104, 201, 202, 203},
+               {"予選の集計部門が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：101 選手101（陸上部）\n" +
+                kNoticeEnd}},
+        Writer{"RelayEntryGridGroup", "a team's ranking group typed in the relay entry grid",
+               [](SettleWriters& t) {
+                 t.ShowRelayEntries();
+                 ASSERT_TRUE(t.Type(5, views::relay_col::kSumSec, "一般"));
+               },
+               {{1001, ""}},
+               {},
+               {}},
+        // A wind sent alone by the photo-finish device.
+        Writer{"DeviceWindAloneOverTheLimit", "a wind over 2.0 sent alone by the device",
+               [](SettleWriters& t) { t.Receive("S\nW,+2.5\nE,0\n"); },
+               {{101, ""}},
+               {},
+               {}},
+        Writer{"DeviceWindAloneWhereThereWasNone", "a wind sent alone by the device where there was none",
+               [](SettleWriters& t) {
+                 t.ShowHeats();
+                 ASSERT_TRUE(t.TypeInSecondGrid(t.editor_->vsgGrid(1).FixedRows(),
+                                                views::wind_col::kWind, ""));
+                 ASSERT_EQ(t.Remark(101), "");
+                 t.Receive("S\nW,+1.0\nE,0\n");
+               },
+               {{101, "大会タイ"}},
+               {},
+               {}},
+        // The event dialog: 通過プラス 2 to 1 leaves 203 out, and the notice says what changed.
+        Writer{"EventDialogQualifying", "通過プラス changed in the event dialog",
+               [](SettleWriters& t) {
+                 setup::EventDialogModel m(t.db_, SettleWriters::kEvent, SchemaVersion, std::chrono::year{2024});
+                 ASSERT_TRUE(m.Form_Load());
+                 m.form().txtPlus[0] = "1";
+                 EXPECT_TRUE(m.cmdOK_Click().close);
+               },
+               {},
+               {101, 102, 103, 201, 202},
+               {"予選の通過着・通過プラスが変わり、決勝に進む競技者が変わりました。\n"
+                "決勝から外れる：203 選手203（陸上部）\n" +
+                kNoticeEnd}},
+        // Writers that settled before.
+        Writer{"ResultsGridTime", "a time typed in the results grid",
+               [](SettleWriters& t) {
+                 t.ShowHeats();
+                 ASSERT_TRUE(t.Type(t.G().FixedRows() + 3, rc::kRec, "1012"));  // 104
+               },
+               {},
+               {101, 102, 104, 103, 201, 202},
+               {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
+                kNoticeEnd}},
+        Writer{"MeetRecordView", "a record typed in the meet-record master's view",
+               [](SettleWriters& t) {
+                 t.ShowRecords();
+                 const int64_t id = *t.db_.QueryInt(
+                     "SELECT [ID] FROM [マスタ_大会記録本体] WHERE [適用部門] = '一般'"
+                     " AND [種目名] = '100m'");
+                 ASSERT_TRUE(t.Type(t.RowOfId(id), views::gamerec_col::kRecord, "9.99"));
+               },
+               {{101, ""}},
+               {},
+               {}},
+        // A writer of the test's own: a time written in a transaction, nothing more.
+        Writer{"WriterOfTheTestsOwn", "a writer that knows nothing of the settle",
+               [](SettleWriters& t) {
+                 Transaction tx(t.db_);
+                 t.db_.Execute(
+                     "UPDATE [マスタ_トラック記録] SET [記録] = 1012 WHERE [種目ID] = ?"
+                     " AND [ラウンド] = 0 AND [組] = 1 AND [レーン] = 4",
+                     SettleWriters::kEvent);
+                 tx.Commit();
+                 views::TellNextRound(t.db_);
+               },
+               {},
+               {101, 102, 104, 103, 201, 202},
+               {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
+                kNoticeEnd}}),
+    [](const ::testing::TestParamInfo<Writer>& info) {
+      return std::string(info.param.tag);
+    });
+
+}  // namespace
+}  // namespace ryvale::test
