@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/cp932.h"
+#include "core/result_values.h"
 #include "output/affiliation_fixture.h"
+#include "output/meet_record_breakers.h"
+#include "views/round_settle.h"
 
 namespace ryvale::test {
 namespace {
@@ -284,6 +290,97 @@ TEST_F(MeetRecordSearchTest, TheHitNamesItsRound) {
   EXPECT_EQ(hits[1].grade, "3");
   EXPECT_EQ(hits[1].team, "西高");
   EXPECT_EQ(hits[1].record, 1450);
+}
+
+}  // namespace
+}  // namespace ryvale::test
+
+namespace ryvale::test {
+namespace {
+
+// The list of records set at the meet (the tab list written as a file) and the remarks of the
+// results judge a time against a record alike: a hand-timed master's road records as they are
+// (a road race keeps whole seconds, no tenths), and a time of an event shown in minutes against a
+// record written in seconds as one time. Each case lists exactly the results whose remarks carry
+// the master's words, with those words.
+TEST_F(MeetRecordSearchTest, TheListJudgesAsTheRemarks) {
+  struct Case {
+    const char* what;
+    int time_display;  // of the event the results are run in
+    int master_unit;
+    int64_t record;
+    std::vector<std::pair<const char*, int>> results;  // name, time as stored
+    std::vector<std::string> listed;  // "name remark"
+  } cases[] = {
+      {"road records of a hand-timed master: 1:59:59 is slower than 1:30:00",
+       time_display::kRoad,
+       1,
+       13000,
+       {{"林", 15959}},
+       {}},
+      {"road records of a hand-timed master: 1:00:18 equals 1:00:18",
+       time_display::kRoad,
+       1,
+       10018,
+       {{"山口", 10018}},
+       {"山口 県タイ"}},
+      {"1:00.20 in an event shown in minutes beats 60.50",
+       time_display::kMinutes,
+       0,
+       6050,
+       {{"佐々木", 10020}, {"高橋", 10050}, {"田中", 10100}},
+       {"佐々木 県新", "高橋 県タイ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    OutEvent e;
+    e.name = "400m";
+    e.time_display = c.time_display;
+    const int32_t ev = AddEvent(e);
+    // Another event of the name, shown in seconds.
+    OutEvent other = e;
+    other.time_display = time_display::kSeconds;
+    AddEvent(other);
+    int lane = 0;
+    for (const auto& [name, time] : c.results) Track(ev, 0, 1, ++lane, name, "東高", time, lane);
+    const int32_t m = RecordMaster(1, c.master_unit, true, "県新", "県タイ");
+    MeetRecord(m, "一般男子", "400m", c.record);
+    // The results as their writers leave them: settled, with the remarks their times earn.
+    {
+      Transaction tx(db_);
+      views::SettleRound(db_, ev, 0);
+      tx.Commit();
+    }
+    std::vector<std::string> remarked;
+    Statement st = db_.Prepare(
+        "SELECT e.[競技者名], IFNULL(r.[備考], '') FROM [マスタ_トラック記録] AS r"
+        " JOIN [マスタ_エントリー] AS e ON e.[種目ID] = r.[種目ID] AND e.[ラウンド] = r.[ラウンド]"
+        " AND e.[組] = r.[組] AND e.[レーン] = r.[レーン] WHERE r.[種目ID] = ? ORDER BY r.[レーン]");
+    st.BindAll(ev);
+    while (st.Step()) {
+      if (!st.Text(1).empty()) remarked.push_back(st.Text(0) + " " + st.Text(1));
+    }
+    st = Statement();
+    EXPECT_EQ(remarked, c.listed) << "the remarks";
+    const std::filesystem::path file = dir_.path() / "records.txt";
+    ASSERT_TRUE(Frm9360::OutputWorkFile(db_, nullptr, file, {m}));
+    std::vector<std::string> listed;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> f(1);
+      for (const char ch : cp932::Decode(line.substr(0, line.find('\r')))) {
+        if (ch == '\t') {
+          f.emplace_back();
+        } else {
+          f.back() += ch;
+        }
+      }
+      ASSERT_EQ(f.size(), 15u) << cp932::Decode(line);
+      listed.push_back(f[7] + " " + f[14]);
+    }
+    EXPECT_EQ(listed, c.listed) << "the list";
+  }
 }
 
 }  // namespace
