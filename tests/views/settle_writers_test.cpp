@@ -48,6 +48,8 @@ struct Writer {
   std::vector<std::string> said;
 };
 
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.what; }
+
 class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Writer> {
  public:
   using ViewsTest::db_;
