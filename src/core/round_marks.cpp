@@ -47,7 +47,10 @@ constexpr const char* kTables =
 
 // The columns each trigger reads; a file lacking one of them gets no trigger at all.
 constexpr std::array<std::pair<const char*, std::string_view>, 8> kColumnsRead = {{
-    {"マスタ_トラック記録", "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考"},
+    // What the settle works out too: a writer that clears it leaves the round to settle again.
+    {"マスタ_トラック記録",
+     "種目ID ラウンド 組 着順 レーン 記録 記録詳細 失格棄権 備考 総合順位 順位集計部門 番組編成着順 "
+     "次ラウンド進出"},
     {"マスタ_トラック風", "種目ID ラウンド 組 風"},
     {"マスタ_エントリー", "種目ID ラウンド 組 レーン ナンバー 競技者名 集計部門 参考記録"},
     {"マスタ_Rエントリー", "種目ID ラウンド 組 レーン チーム名 集計部門 参考記録"},

@@ -5,6 +5,7 @@
 #include "core/error_handling.h"
 #include "core/schema.h"
 #include "programme/entry_clear.h"
+#include "views/round_settle.h"
 
 namespace ryvale::maintenance {
 
@@ -128,6 +129,8 @@ BulkClearResult RunBulkClear(Database& db, const BulkClearOptions& o,
   }
   if (!done) return BulkClearResult::kFailed;
   if (events_deleted) *events_deleted = o.chkDelete;
+  // Results cleared from heats whose final is built send others on (the commit settled them).
+  views::TellNextRound(db);
   return BulkClearResult::kDone;
 }
 

@@ -170,8 +170,12 @@ void CheckMeet(const MeetState& m, CheckReport& report) {
 void CheckStep(const MeetState& before, const MeetState& after, const Expect& expect,
                const SoakPrompter& prompter, CheckReport& report) {
   ++report.checks;
-  for (const std::string& e : prompter.error_boxes) {
-    report.broken.push_back("error box: " + e);
+  if (!expect.error_box_expected) {
+    for (const std::string& e : prompter.error_boxes) {
+      report.broken.push_back("error box: " + e);
+    }
+  } else if (prompter.error_boxes.empty()) {
+    report.broken.push_back("no error box where the step held the write up past the wait");
   }
   if (!expect.failure.empty()) report.broken.push_back(expect.failure);
   report.checks += expect.own_checks;

@@ -357,9 +357,7 @@ void RunFileStep(StepRun& run) {
     run.world.CloseOperators();
     run.model.ops[0] = OperatorModel{};
     run.model.ops[1] = OperatorModel{};
-    // A connection closed takes what it had not told with it.
-    run.model.owed[0].clear();
-    run.model.owed[1].clear();
+    run.expect.reopened = true;
     SettingsFile.SetFileName(WorkFolder / "QUARLE.ini");
     test::FakeMainWindow window;
     const bool opened =

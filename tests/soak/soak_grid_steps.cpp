@@ -691,26 +691,18 @@ void TypeWind(StepRun& run, const Target& t) {
   run.expect.failure = "the wind grid shows no row of heat " + std::to_string(t.heat);
 }
 
-// The photo-finish device sends the heat: the round put first in the running order, the heats
-// before it marked received and this one not, as the operator does in the photo-finish dialogs.
-void Receive(StepRun& run, const Target& t) {
-  const auto lanes = LaneTimes(run.arg(3));
-  if (lanes.empty()) {
-    run.expect.applied = false;
-    return;
-  }
+}  // namespace
+
+bool MakeNextRace(StepRun& run, int32_t event, int round, int heat) {
   Database& db = run.op().db();
   devices::RunningOrder order(db);
   order.ListRefresh(0);
   int at = -1;
   const std::vector<devices::StraightRound> rounds = devices::StraightRounds(db, 0);
   for (size_t i = 0; i < rounds.size(); ++i) {
-    if (rounds[i].event_id == t.event && rounds[i].round == t.round) at = static_cast<int>(i);
+    if (rounds[i].event_id == event && rounds[i].round == round) at = static_cast<int>(i);
   }
-  if (at < 0) {
-    run.expect.applied = false;
-    return;
-  }
+  if (at < 0) return false;
   const int64_t status_id = rounds[static_cast<size_t>(at)].status_id;
   while (at > 0) at = order.MoveUp(at);
   order.Apply();
@@ -720,12 +712,46 @@ void Receive(StepRun& run, const Target& t) {
   for (size_t i = 0; i < status.lines().size(); ++i) {
     const devices::HeatLine& l = status.lines()[i];
     if (l.id != status_id) continue;
-    if (l.heat < t.heat) earlier.push_back(static_cast<int>(i));
-    if (l.heat == t.heat) target.push_back(static_cast<int>(i));
+    if (l.heat < heat) earlier.push_back(static_cast<int>(i));
+    if (l.heat == heat) target.push_back(static_cast<int>(i));
   }
   if (!earlier.empty()) status.JokyoSet(earlier, 1);
   status.RefreshScreen(0);
   status.JokyoSet(target, 0);
+  return true;
+}
+
+void SendToDevice(StepRun& run, int32_t event, int round, int heat,
+                  const devices::ReceivedBlock& block) {
+  devices::PhotoFinishLink link(run.op().db());
+  link.straight = 0;
+  link.GetNextShumoku();
+  if (link.next.EventId != event || link.next.Round != round || link.next.Heat != heat) {
+    run.expect.failure =
+        "the next race is not the heat made next: " + std::to_string(link.next.EventId) + " " +
+        std::to_string(link.next.Round) + " " + std::to_string(link.next.Heat);
+    return;
+  }
+  Operator& op = run.op();
+  link.ResultsStored = [&](int32_t shown) {
+    if (!devices::ShowsTrackResultsOf(op.editor().view.CurrentNodeKey, shown)) return;
+    op.editor().RedrawForReception([&] { op.Redraw(); });
+  };
+  link.ctlSlitVideo1_DataGet(block);
+  // The receiving operator's view is drawn again; his undo no longer holds.
+  if (run.view().node == NodeKey('4', event)) run.view().Drawn();
+}
+
+namespace {
+
+// The photo-finish device sends the heat: the round put first in the running order, the heats
+// before it marked received and this one not, as the operator does in the photo-finish dialogs.
+void Receive(StepRun& run, const Target& t) {
+  const auto lanes = LaneTimes(run.arg(3));
+  if (lanes.empty() || !MakeNextRace(run, t.event, t.round, t.heat)) {
+    run.expect.applied = false;
+    return;
+  }
 
   std::string frames = "S\n";
   for (size_t i = 0; i < lanes.size(); ++i) {
@@ -765,23 +791,7 @@ void Receive(StepRun& run, const Target& t) {
   }
   run.expect.writes.insert(RoundKey(t, "R"));
   run.expect.writes.insert(HeatKey(t));
-  devices::PhotoFinishLink link(db);
-  link.straight = 0;
-  link.GetNextShumoku();
-  if (link.next.EventId != t.event || link.next.Round != t.round || link.next.Heat != t.heat) {
-    run.expect.failure =
-        "the next race is not the heat made next: " + std::to_string(link.next.EventId) + " " +
-        std::to_string(link.next.Round) + " " + std::to_string(link.next.Heat);
-    return;
-  }
-  Operator& op = run.op();
-  link.ResultsStored = [&](int32_t event) {
-    if (!devices::ShowsTrackResultsOf(op.editor().view.CurrentNodeKey, event)) return;
-    op.editor().RedrawForReception([&] { op.Redraw(); });
-  };
-  link.ctlSlitVideo1_DataGet(block);
-  // The receiving operator's view is drawn again; his undo no longer holds.
-  if (run.view().node == NodeKey('4', t.event)) run.view().Drawn();
+  SendToDevice(run, t.event, t.round, t.heat, block);
 }
 
 // Entrants' bibs retyped in the entry grid, one slot after another: each slot takes another

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "views/relay_entry_grid.h"
+
 namespace ryvale::soak {
 
 std::string NodeKey(char view_digit, int32_t event) {
@@ -48,6 +50,18 @@ void Operator::ShowMeetRecords(int64_t master) {
   views_->meet_records().Redraw_GameRec(node_, false);
 }
 
+void Operator::ShowCompetitors(int64_t master) {
+  node_ = soak::NodeKey('1', static_cast<int32_t>(master));
+  window_.selected.clear();
+  editor_->view.CurrentNodeKey = node_;
+  views_->competitors().Redraw_Competitor(node_, false);
+}
+
+void Operator::ChooseTeam(int row) {
+  Grid(0).Select(row, views::relay_col::kTeam, row, views::relay_col::kTeam);
+  views_->relay().Disp_Order();
+}
+
 void Operator::Redraw() { Draw(); }
 
 void Operator::Draw() {
@@ -64,6 +78,9 @@ void Operator::Draw() {
       break;
     case '7':
       views_->meet_records().Redraw_GameRec(node_, true);
+      break;
+    case '1':
+      views_->competitors().Redraw_Competitor(node_, true);
       break;
     default:
       break;

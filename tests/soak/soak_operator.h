@@ -59,6 +59,10 @@ class Operator {
   void ShowField(int32_t event);
   // The meet-record master's view (a node under 大会記録).
   void ShowMeetRecords(int64_t master);
+  // The competitor master's view (a node under 競技者マスタ).
+  void ShowCompetitors(int64_t master);
+  // A click on a team row of the relay entry grid: its runners in the grid beside it.
+  void ChooseTeam(int row);
   // F5: the view on screen drawn again from the file, on the same tab.
   void Redraw();
   const std::string& NodeKey() const { return node_; }

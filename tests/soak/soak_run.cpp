@@ -162,8 +162,14 @@ class Player {
     if (expect.refused) ++counts.refused;
     CheckReport report;
     CheckStep(state_, after, expect, world_->prompter, report);
-    const bool tells = TellsNotices(step.kind) && expect.applied && !expect.refused && wrote;
-    CheckNotices(state_, after, tells, model_.owed_of(step.op), world_->prompter, report);
+    if (expect.reopened) {
+      // A connection closed takes what it had not told with it.
+      model_.owed[0].clear();
+      model_.owed[1].clear();
+    } else {
+      const bool tells = TellsNotices(step.kind) && expect.applied && !expect.refused && wrote;
+      CheckNotices(state_, after, tells, model_.owed_of(step.op), world_->prompter, report);
+    }
     CheckTargetGroupNotices(world_->op(1).db(), after, world_->prompter, report);
     CheckMeet(after, report);
     // An undo puts back the places as they were, whatever the times say now; a block pasted over

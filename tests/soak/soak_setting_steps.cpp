@@ -360,6 +360,7 @@ void RunSettingStep(StepRun& run) {
     // each with a time and no status, and every clear heat winner of that group; a build that
     // stops places nobody such a winner.
     const MeetState after = ReadState(db);
+    const std::string& builds_from = after.events.at(event).target_group;
     ++run.expect.own_checks;
     std::map<int64_t, const Slot*> heat_bibs;
     for (const Slot& s : after.slots) {
@@ -378,14 +379,14 @@ void RunSettingStep(StepRun& run) {
       const Slot& h = *it->second;
       const auto a = after.athletes.find(TrackKey(event, 0, h.heat, h.lane));
       if (a == after.athletes.end() || !a->second.time || !a->second.status.empty() ||
-          h.group != "一般") {
+          h.group != builds_from) {
         wrong += " " + std::to_string(*s.bib) + " reached the final without a qualifying run;";
       }
     }
     for (int heat = 1; heat <= after.events.at(event).heats[0]; ++heat) {
       std::vector<std::pair<int64_t, int64_t>> runs;  // place, bib
       for (const auto& [bib, s] : heat_bibs) {
-        if (s->heat != heat || s->group != "一般") continue;
+        if (s->heat != heat || s->group != builds_from) continue;
         const auto a = after.athletes.find(TrackKey(event, 0, heat, s->lane));
         if (a != after.athletes.end() && a->second.time && a->second.place &&
             a->second.status.empty()) {

@@ -125,7 +125,7 @@ MeetState ReadState(Database& db) {
         " IFNULL([組数1], 0), IFNULL([組数2], 0), IFNULL([レーン数0], 0), IFNULL([レーン数1], 0),"
         " IFNULL([レーン数2], 0), [計測単位0], [計測単位1], [計測単位2], IFNULL([種目名], ''),"
         " IFNULL([部門名], ''), IFNULL([ラウンド呼称0], ''), IFNULL([ラウンド呼称1], ''),"
-        " IFNULL([ラウンド呼称2], '') FROM [マスタ_実施競技]");
+        " IFNULL([ラウンド呼称2], ''), IFNULL([番編対象部門], '') FROM [マスタ_実施競技]");
     while (st.Step()) {
       EventInfo& e = m.events[st.Int(0)];
       e.kind = st.Int(1);
@@ -139,6 +139,7 @@ MeetState ReadState(Database& db) {
       e.name = st.Text(13);
       e.division = st.Text(14);
       for (int r = 0; r < 3; ++r) e.round_names[r] = st.Text(15 + r);
+      e.target_group = st.Text(18);
     }
   }
   {

@@ -54,6 +54,7 @@ struct EventInfo {
   int units[3] = {0, 0, 0};  // [計測単位]: 1 hand timing
   std::string name, division;  // [種目名], [部門名]
   std::string round_names[3];  // [ラウンド呼称r]
+  std::string target_group;    // [番編対象部門]
 };
 
 // A record of a meet-record master.

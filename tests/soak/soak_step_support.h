@@ -8,6 +8,10 @@
 
 #include "soak/soak_steps.h"
 
+namespace ryvale::devices {
+struct ReceivedBlock;
+}  // namespace ryvale::devices
+
 namespace ryvale::soak {
 
 struct StepRun {
@@ -54,6 +58,15 @@ std::vector<std::pair<int, int>> HeatsOf(const MeetState& m, int32_t event);
 void ShowResults(StepRun& run, int32_t event, int round);
 void ShowField(StepRun& run, int32_t event);
 void ShowEntries(StepRun& run, int32_t event, int round);
+// The photo-finish device's next race made the heat, as the operator does in its dialogs: the
+// round first in the running order, the heats before it marked received and this one not. False
+// when the round is none of the device's.
+bool MakeNextRace(StepRun& run, int32_t event, int round, int heat);
+// The device sends `block` for the heat made next, the operator's view drawn again as the main
+// window does on a reception.
+void SendToDevice(StepRun& run, int32_t event, int round, int heat,
+                  const devices::ReceivedBlock& block);
+
 // A save from a stale view is refused: expected so, or else the writes the save makes marked
 // for the other operator's view.
 bool SaveExpected(StepRun& run, const std::string& writes);
@@ -95,6 +108,10 @@ Expect::Given& GiveKeepingHisOwn(StepRun& run, const AthleteKey& key);
 void GiveBack(StepRun& run, const std::map<AthleteKey, AthleteValues>& before);
 
 // Step families.
+void RunWriterStep(StepRun& run);
+bool IsWriterStep(const std::string& kind);
+std::optional<Step> DrawWriterStep(Rng& rng, const World& world, const MeetState& m,
+                                   const std::string& kind);
 void RunGridStep(StepRun& run);
 void RunFieldStep(StepRun& run);
 void RunFileStep(StepRun& run);

@@ -89,6 +89,9 @@ const KindWeight kWeights[] = {
     {"sheet", 1},     {"output", 3},  {"readback", 1},    {"reopen", 1},   {"rank", 3},
     {"kind", 1},      {"timing", 1},  {"build", 2},       {"finetime", 1}, {"road", 1},
     {"badfile", 1},   {"record", 1},
+    // The writers of the facts a settle reads that the families above do not play.
+    {"group", 2},     {"order", 1},   {"windblock", 1},   {"dialog", 2},   {"clear", 1},
+    {"master", 1},
 };
 
 }  // namespace
@@ -126,6 +129,8 @@ Step DrawStep(Rng& rng, const World& world, const MeetState& state,
       s = DrawFieldStep(rng, world, state, kind);
     } else if (IsFileStep(kind)) {
       s = DrawFileStep(rng, world, state, kind);
+    } else if (IsWriterStep(kind)) {
+      s = DrawWriterStep(rng, world, state, kind);
     } else {
       s = DrawSettingStep(rng, world, state, kind);
     }
@@ -186,6 +191,8 @@ Expect RunStep(World& world, RunModel& model, const MeetState& before, const Ste
     RunFieldStep(run);
   } else if (IsFileStep(step.kind)) {
     RunFileStep(run);
+  } else if (IsWriterStep(step.kind)) {
+    RunWriterStep(run);
   } else {
     RunSettingStep(run);
   }

@@ -98,6 +98,11 @@ struct Expect {
   // Checks the step made itself and their failure ("" when they held).
   int own_checks = 0;
   std::string failure;
+  // The step provokes the error box (a write held up by the other operator past the wait).
+  bool error_box_expected = false;
+  // The step closed both operators' connections and opened them again: what they had not told
+  // went with them.
+  bool reopened = false;
 };
 
 // Every kind of step, in the order the totals print them.

@@ -1436,3 +1436,45 @@ TEST_F(SoakRun, AStatusOnALaneThatNamesNobodyGivesUpItsPlace) {
 
 }  // namespace
 }  // namespace ryvale::soak
+
+namespace ryvale::soak {
+namespace {
+
+// The overall tab the operator comes back onto after typing a meet record tells him that its
+// 番組編成対象部門 leaves every ranked entrant out: the documented notice, true as it stands, and
+// no box nobody asked for.
+TEST_F(SoakRun, TheNoticeThatNobodyGoesOnIsNoBoxUnasked) {
+  BuildMeet(options.base);
+  PlaysWhole("rank@2 m100 0; bib@1 m100 0 1 1:104; time@1 m100 0 1 4 1065; record@2 relay 40.54");
+}
+
+// The writers the soak plays without a settle of their own: each leaves the rounds it touches
+// settled, and the notice names exactly who the qualifiers add to and take from the final as
+// built. データ一括クリア of the heats' results under a built final (it cleared the codes the
+// settle works out, and nothing settled them again), a group corrected in the entries, a wind
+// the device sends alone, 種目設定's qualification saved, held up past the wait, and killed
+// mid-way, a relay's running order, a competitor corrected in the master.
+TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
+  BuildMeet(options.base);
+  static const char* const kRuns[] = {
+      "build@1 m100; clear@1 m100",
+      "heat@1 m100 0 1 4:10.51,2:10.55,6:10.61,1:10.62,3:10.70,5:10.74,7:10.80,8:10.92; "
+      "heat@1 m100 0 2 3:10.41,4:10.52,6:10.56,1:10.60,2:10.63,5:10.75,7:10.84,8:10.90; "
+      "build@1 m100; clear@2 m100",
+      "heat@1 m100 0 1 4:10.51,2:10.55,6:10.61,1:10.62,3:10.70,5:10.74,7:10.80,8:10.92; "
+      "build@1 m100; group@2 m100 0 1 4 高校; group@1 m100 0 1 4 一般",
+      "heat@1 m100 0 1 4:10.51,2:10.55,6:10.61,1:10.62,3:10.70,5:10.74,7:10.80,8:10.92; "
+      "windblock@1 m100 0 1 +2.5; windblock@2 m100 0 1 +1.0",
+      "heat@1 m100 0 1 4:10.51,2:10.55,6:10.61,1:10.62,3:10.70,5:10.74,7:10.80,8:10.92; "
+      "heat@1 m100 0 2 3:10.41,4:10.52,6:10.56,1:10.60,2:10.63,5:10.75,7:10.84,8:10.90; "
+      "build@1 m100; dialog@1 m100 plus 0 save; dialog@2 m100 banhen 高校 held; "
+      "dialog@1 m100 chaku 1 killed:120; dialog@2 m100 lanes 9 save",
+      "heat@1 relay 2 1 8:41.58,1:41.74,5:41.79,6:41.80,3:41.97,7:42.13,4:42.23,2:42.42; "
+      "order@1 relay 2 1 6 3142; csv@1 2",
+      "master@1 103 team 岡山ＡＣ; master@2 104 name 選手104改",
+  };
+  PlaysWhole(kRuns);
+}
+
+}  // namespace
+}  // namespace ryvale::soak

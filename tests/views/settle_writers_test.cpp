@@ -13,12 +13,14 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <string>
 #include <vector>
 
 #include "core/round_marks.h"
+#include "maintenance/bulk_clear.h"
 #include "programme/heat_building.h"
 #include "setup/event_dialog_model.h"
 #include "views/individual_entry_grid.h"
@@ -43,8 +45,8 @@ struct Writer {
   std::function<void(SettleWriters&)> write;
   // The remark of the result row of a bib (a relay team: its lane + 1000) afterwards.
   std::map<int, std::string> remarks;
-  // Who goes on from the heats into the final afterwards (empty: as built).
-  std::set<int64_t> going_on;
+  // Who goes on from the heats into the final afterwards (nothing: as built).
+  std::optional<std::set<int64_t>> going_on;
   std::vector<std::string> said;
 };
 
@@ -226,7 +228,7 @@ TEST_P(SettleWriters, LeaveTheRoundsTheyTouchSettled) {
   w.write(*this);
   EXPECT_EQ(Unsettled(), "") << "settled again, a round changes";
   for (const auto& [who, remark] : w.remarks) EXPECT_EQ(Remark(who), remark) << who;
-  EXPECT_EQ(GoingOn(), w.going_on.empty() ? built : w.going_on);
+  EXPECT_EQ(GoingOn(), w.going_on.value_or(built));
   EXPECT_EQ(Said(), w.said);
   EXPECT_TRUE(prompter_.error_boxes.empty());
 }
@@ -244,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(t.Type(5, ec::kSumSec, "高校"));  // heat 1 lane 1: 101
                },
                {{101, "大会新"}},
-               {102, 103, 104, 201, 202, 203},
+               std::set<int64_t>{102, 103, 104, 201, 202, 203},
                {"予選の集計部門が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：101 選手101（陸上部）\n" +
                 kNoticeEnd}},
@@ -254,13 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(t.Type(5, views::relay_col::kSumSec, "一般"));
                },
                {{1001, ""}},
-               {},
+               std::nullopt,
                {}},
         // A wind sent alone by the photo-finish device.
         Writer{"DeviceWindAloneOverTheLimit", "a wind over 2.0 sent alone by the device",
                [](SettleWriters& t) { t.Receive("S\nW,+2.5\nE,0\n"); },
                {{101, ""}},
-               {},
+               std::nullopt,
                {}},
         Writer{"DeviceWindAloneWhereThereWasNone", "a wind sent alone by the device where there was none",
                [](SettleWriters& t) {
@@ -271,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                  t.Receive("S\nW,+1.0\nE,0\n");
                },
                {{101, "大会タイ"}},
-               {},
+               std::nullopt,
                {}},
         // The event dialog: 通過プラス 2 to 1 leaves 203 out, and the notice says what changed.
         Writer{"EventDialogQualifying", "通過プラス changed in the event dialog",
@@ -282,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_TRUE(m.cmdOK_Click().close);
                },
                {},
-               {101, 102, 103, 201, 202},
+               std::set<int64_t>{101, 102, 103, 201, 202},
                {"予選の通過着・通過プラスが変わり、決勝に進む競技者が変わりました。\n"
                 "決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}},
@@ -293,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(t.Type(t.G().FixedRows() + 3, rc::kRec, "1012"));  // 104
                },
                {},
-               {101, 102, 104, 103, 201, 202},
+               std::set<int64_t>{101, 102, 104, 103, 201, 202},
                {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}},
@@ -306,8 +308,25 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(t.Type(t.RowOfId(id), views::gamerec_col::kRecord, "9.99"));
                },
                {{101, ""}},
-               {},
+               std::nullopt,
                {}},
+        // The heats' results cleared in データ一括クリア under the final: the codes the settle
+        // works out, cleared with them, are worked out again, and the final no longer matches.
+        Writer{"BulkClearOfResults", "データ一括クリア of the 100m's results",
+               [](SettleWriters& t) {
+                 maintenance::BulkClearOptions o;
+                 o.chkRecord = true;
+                 ASSERT_EQ(maintenance::RunBulkClear(t.db_, o, {SettleWriters::kEvent, 0},
+                                                     SchemaVersion),
+                           maintenance::BulkClearResult::kDone);
+               },
+               {},
+               std::set<int64_t>{},
+               {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
+                "決勝から外れる：101 選手101（陸上部）、102 選手102（陸上部）、"
+                "103 選手103（陸上部）、201 選手201（陸上部）、202 選手202（陸上部）、"
+                "203 選手203（陸上部）\n" +
+                kNoticeEnd}},
         // A writer of the test's own: a time written in a transaction, nothing more.
         Writer{"WriterOfTheTestsOwn", "a writer that knows nothing of the settle",
                [](SettleWriters& t) {
@@ -320,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                  views::TellNextRound(t.db_);
                },
                {},
-               {101, 102, 104, 103, 201, 202},
+               std::set<int64_t>{101, 102, 104, 103, 201, 202},
                {"予選の記録が変わり、決勝に進む競技者が変わりました。\n"
                 "決勝に加わる：104 選手104（陸上部）\n決勝から外れる：203 選手203（陸上部）\n" +
                 kNoticeEnd}}),
