@@ -556,7 +556,10 @@ Transaction::Transaction(Database& db) : db_(db) {
   } else {
     db_.ExecScript("BEGIN IMMEDIATE");
   }
-  if (!nested_) changes_at_begin_ = sqlite3_total_changes64(db_.handle());
+  if (!nested_) {
+    round_marks::detail::Began(db_);
+    changes_at_begin_ = sqlite3_total_changes64(db_.handle());
+  }
 }
 
 Transaction::~Transaction() {

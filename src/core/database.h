@@ -227,6 +227,7 @@ class Database {
   // the file); one that cannot read the file yet, or finds no table of a meet in it yet, tries
   // again before the next. A connection to a file that is no meet is left without.
   void MakeOwedMarks();
+  void MarkAgainLater() { marks_owed_ = true; }
 
  private:
   sqlite3* db_ = nullptr;

@@ -21,6 +21,8 @@ struct Connection {
   bool maybe_marked = false;
   // The settler is settling: what it writes is no first write of the transaction.
   bool settling = false;
+  // A commit outside the commit path left marks: they are dropped before the next transaction.
+  bool drop_marks = false;
   // The COMMIT running is the commit path's own.
   bool path_commit = false;
   // What the settler saw of each round before the transaction's first write to it.
@@ -241,6 +243,8 @@ void RoundTouched(sqlite3_context* ctx, int, sqlite3_value** v) {
   const int64_t round = sqlite3_value_int64(v[1]);
   if (round < 0 || round > 2) return;
   c->maybe_marked = true;
+  // A statement run outside any transaction commits by itself: nothing to tell after it.
+  if (c->owner && sqlite3_get_autocommit(c->owner->handle())) return;
   const RoundKey key{static_cast<int32_t>(sqlite3_value_int64(v[0])), static_cast<int16_t>(round)};
   Settler* settler = g_settler.load();
   if (!settler || !c->owner || c->settling || c->before.count(key)) return;
@@ -253,7 +257,10 @@ void RoundTouched(sqlite3_context* ctx, int, sqlite3_value** v) {
 
 int OnCommit(void* data) {
   auto* c = static_cast<Connection*>(data);
-  if (c->maybe_marked && !c->path_commit && g_settler.load()) ++g_left_unsettled;
+  if (c->maybe_marked && !c->path_commit && g_settler.load()) {
+    ++g_left_unsettled;
+    c->drop_marks = true;
+  }
   c->before.clear();
   return 0;
 }
@@ -334,9 +341,43 @@ void UnmarkAll(Database& db) {
 
 std::any* Notes(Database& db) { return db.marks() ? &db.marks()->notes : nullptr; }
 
+void CommitBegun(Database& db) {
+  std::optional<std::any> settled = detail::SettleBeforeCommit(db);
+  detail::RunCommit(db);
+  detail::AfterCommit(db, std::move(settled));
+}
+
+void Remove(Database& db) {
+  detail::Connection* c = db.marks();
+  if (!c) return;
+  std::vector<std::string> names;
+  {
+    Statement st = db.Prepare(
+        "SELECT [name] FROM sqlite_temp_master WHERE [type] = 'trigger' AND [name] LIKE '確定\\_%'"
+        " ESCAPE '\\'");
+    while (st.Step()) names.push_back(st.Text(0));
+  }
+  for (const std::string& name : names) db.ExecScript("DROP TRIGGER temp.[" + name + "]");
+  detail::Detach(*c, db.handle());
+  db.set_marks(nullptr);
+  db.MarkAgainLater();
+}
+
+void Never(Database& db) {
+  if (db.marks()) Remove(db);
+  db.set_marks(nullptr);
+}
+
 namespace detail {
 
 void Moved(Connection& c, Database* owner) { c.owner = owner; }
+
+void Began(Database& db) {
+  Connection* c = db.marks();
+  if (!c || !c->drop_marks) return;
+  c->drop_marks = false;
+  UnmarkAll(db);
+}
 
 void Detach(Connection& c, sqlite3* handle) {
   c.owner = nullptr;

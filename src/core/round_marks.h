@@ -85,9 +85,23 @@ void Unmark(Database& db, const RoundKey& round);
 void UnmarkAll(Database& db);
 
 // How many commits left a round marked: a write of a fact outside the commit path (a statement
-// run outside any transaction, or a transaction ended by its own COMMIT). Tests and the soak
-// check that it stays 0; the rounds are settled by the connection's next commit.
+// run outside any transaction, or a transaction ended by its own COMMIT). A writer of the program
+// writes in a transaction; the soak checks that nothing else does. Such marks are dropped before
+// the connection's next transaction, which settles only what it writes itself.
 int64_t CommitsLeftUnsettled();
+
+// COMMIT of a transaction begun by its own BEGIN (a read scope): what a write inside it marked is
+// settled first, as Transaction::Commit settles.
+void CommitBegun(Database& db);
+
+// Before a change of the schema of a table the triggers read on this connection (a test making
+// a file of an older version: ALTER TABLE checks every trigger that reads the table): the
+// triggers go, and are made again before the connection's next transaction.
+void Remove(Database& db);
+
+// A scratch connection that copies a meet's rows as they are, half a meet while it copies (the
+// rebuild's work database): it marks nothing, and its commits settle nothing.
+void Never(Database& db);
 
 // What the settler keeps with a connection between its commits and its notices; nullptr on a
 // connection that marks nothing.
@@ -100,6 +114,8 @@ struct Connection;
 void Moved(Connection& c, Database* owner);
 // The connection closing: its hooks go, and a statement SQLite still finishes runs no settler.
 void Detach(Connection& c, sqlite3* handle);
+// An outermost transaction begun: marks a commit outside the path left are dropped.
+void Began(Database& db);
 // The commit path of an outermost transaction, in three steps: the rounds marked settled inside
 // it (nothing on a connection that marks none or had nothing marked), COMMIT, and what the settle
 // gave handed to the settler once COMMIT has succeeded.

@@ -19,6 +19,7 @@
 #include "core/prompter.h"
 #include "core/properties.h"
 #include "core/round_counts.h"
+#include "core/round_marks.h"
 #include "core/schema.h"
 #include "core/schema_limits.h"
 #include "maintenance/value_fit.h"
@@ -463,6 +464,7 @@ bool Rebuild::DatabaseChange() {
     if (!Step([&] {
           // The work database is scratch SQLite in memory, on one connection for every step.
           work_ = Database(":memory:", Database::Mode::kCreate);
+          round_marks::Never(work_);
           work_.ExecScript("PRAGMA temp_store = MEMORY");
         })) {
       return false;

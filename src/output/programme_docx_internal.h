@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/master_propagation.h"
 #include "core/properties.h"
+#include "core/round_marks.h"
 #include "core/result_values.h"
 #include "core/selection_helpers.h"
 #include "core/text_utils.h"
@@ -125,8 +126,12 @@ class ReadScope {
   ~ReadScope() {
     if (open_ && db_.InTransaction()) {
       try {
-        db_.ExecScript("COMMIT");
+        ryvale::round_marks::CommitBegun(db_);
       } catch (...) {
+        try {
+          db_.ExecScript("ROLLBACK");
+        } catch (...) {
+        }
       }
     }
   }

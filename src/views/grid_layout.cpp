@@ -90,6 +90,7 @@ int32_t NodeRecordId(std::string_view node_key) {
 }  // namespace ryvale::views
 
 #include "core/database.h"
+#include "core/round_marks.h"
 
 namespace ryvale::views {
 
@@ -102,7 +103,7 @@ ReadSnapshot::ReadSnapshot(Database& db) : db_(db) {
 ReadSnapshot::~ReadSnapshot() {
   if (!own_ || !db_.InTransaction()) return;
   try {
-    db_.ExecScript("COMMIT");
+    round_marks::CommitBegun(db_);
   } catch (const std::exception&) {
     try {
       db_.ExecScript("ROLLBACK");

@@ -16,6 +16,7 @@
 #include "core/selection_helpers.h"
 #include "output/output_fixture.h"
 #include "ranking/ranking_wiring.h"
+#include "support/no_settle.h"
 
 namespace ryvale::test {
 
@@ -57,6 +58,10 @@ class TextExportTest : public OutputTest {
     SelectedTeams = saved_teams_;
     OutputTest::TearDown();
   }
+
+  // The remarks as this meet stores them, as a file of an earlier version holds them: the
+  // exports write what is stored (that the settle leaves the CSV as the rows is tested with it).
+  NoSettle no_settle_;
 
   void Property(const std::string& name, const std::string& value) {
     db_.Execute("DELETE FROM [マスタ_プロパティ] WHERE [プロパティ名] = ?", name);

@@ -1,6 +1,7 @@
 // The heat-building dialog without its window: steps and captions, the rule proposal and the
 // build with its questions.
 
+#include "core/round_marks.h"
 #include "programme/heat_dialog_model.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,7 @@ TEST_F(HeatDialogTest, ABuildThatWouldPlaceNobodyIsRefusedWithTheReason) {
 // dialog shows them as 0 and the build finds nobody to place, without an error box.
 TEST_F(HeatDialogTest, UnsetQualificationCountsReadAsNone) {
   const int32_t id = Ready(3);
+  round_marks::Remove(db_);
   for (const char* column : {"通過着0", "通過プラス0"}) {
     db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] DROP COLUMN [") + column + "]");
     db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] ADD COLUMN [") + column + "] INTEGER");

@@ -13,6 +13,7 @@
 #include "core/error_handling.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "support/no_settle.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -130,6 +131,7 @@ class RankingTest : public ::testing::Test {
 
   TempDir dir_;
   ScriptedPrompter prompter_;
+  NoSettle no_settle_;  // the ranking is what the settle is made of
   Database db_;
   std::filesystem::path saved_folder_;
   std::string saved_schema_;

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "core/cp932.h"
 #include "core/round_marks.h"
 #include "maintenance/bulk_clear.h"
+#include "output/results_csv.h"
 #include "programme/heat_building.h"
 #include "setup/event_dialog_model.h"
 #include "views/individual_entry_grid.h"
@@ -172,6 +177,30 @@ class SettleWriters : public ViewsTest, public ::testing::WithParamInterface<Wri
     return diff;
   }
 
+  // The record words the 100m's results CSV carries against those its stored rows carry: one
+  // line per word where the two disagree.
+  std::string CsvWordsDisagree() {
+    const std::filesystem::path file = dir_.path() / "results.csv";
+    if (!Frm9170::ResultWriter(other_, nullptr).OutputResultMain(file, kEvent, -1, {})) {
+      return "the results CSV was not written";
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string csv = cp932::Decode(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    std::string out;
+    for (const char* word : {"大会新", "大会タイ"}) {
+      const bool stored =
+          other_
+              .QueryInt("SELECT 1 FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [備考] LIKE ?",
+                        kEvent, std::string("%") + word + "%")
+              .has_value();
+      if (stored != (csv.find(word) != std::string::npos)) {
+        out += std::string("\n  ") + word + (stored ? " stored, not in the CSV" : " in the CSV");
+      }
+    }
+    return out;
+  }
+
   std::vector<std::string> Said() {
     std::vector<std::string> out;
     for (const auto& m : prompter_.messages) out.push_back(m.text);
@@ -227,6 +256,7 @@ TEST_P(SettleWriters, LeaveTheRoundsTheyTouchSettled) {
   const std::set<int64_t> built = GoingOn();
   w.write(*this);
   EXPECT_EQ(Unsettled(), "") << "settled again, a round changes";
+  EXPECT_EQ(CsvWordsDisagree(), "");
   for (const auto& [who, remark] : w.remarks) EXPECT_EQ(Remark(who), remark) << who;
   EXPECT_EQ(GoingOn(), w.going_on.value_or(built));
   EXPECT_EQ(Said(), w.said);

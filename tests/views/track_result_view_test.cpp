@@ -1,3 +1,4 @@
+#include "core/round_marks.h"
 #include "views/track_result_view.h"
 
 #include <gtest/gtest.h>
@@ -507,6 +508,7 @@ TEST_F(TrackResultViewTest, OverallTabWithoutLinkedRowsShowsCaptionsOnly) {
 // hold Null: the overall tab ranks and lists the round as for counts of 0, without an error box.
 TEST_F(TrackResultViewTest, OverallTabOfAnEventWithUnsetQualificationCounts) {
   MakeEvent(2, 2, 0, false);
+  round_marks::Remove(db_);
   for (const char* column : {"通過着0", "通過プラス0"}) {
     db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] DROP COLUMN [") + column + "]");
     db_.Execute(std::string("ALTER TABLE [マスタ_実施競技] ADD COLUMN [") + column + "] INTEGER");
