@@ -1472,6 +1472,13 @@ TEST_F(SoakRun, EveryWriterLeavesItsRoundsSettled) {
       "heat@1 relay 2 1 8:41.58,1:41.74,5:41.79,6:41.80,3:41.97,7:42.13,4:42.23,2:42.42; "
       "order@1 relay 2 1 6 3142; csv@1 2",
       "master@1 103 team 岡山ＡＣ; master@2 104 name 選手104改",
+      // Ten lanes in the final, then a draw of eight: not played, the ninth lane keeps its runner.
+      "receive@1 m100 0 1 5:10.73,1:10.81,2:10.99,8:11.11,3:11.12,6:11.17,7:11.20,4:11.20; "
+      "entry@1 m100 0 2 8:119; dialog@1 m100 lanes 10 save; "
+      "paste@1 m100 0 2 1 NUMBER 114,6,10.31|119,8,10.34|112,4,10.45|109,1,10.54|115,7,10.72|"
+      "110,2,10.92|113,5,10.94|111,3,11.02; build@1 m100; "
+      "heat@1 m100 2 1 8:11.36,7:11.41,3:11.53,5:11.61,4:11.79,6:11.85,9:11.98; "
+      "dialog@1 m100 lanes 8 save",
   };
   PlaysWhole(kRuns);
 }

@@ -197,6 +197,11 @@ void EventDialog(StepRun& run) {
   const std::string& how = run.arg(3);
   Database& db = run.op().db();
   const std::string was = Stored(db, event, what);
+  // Drawn without a look at the meet: a count below the lanes the final has now would take some.
+  if (what == "lanes" && std::atoi(value.c_str()) < std::atoi(was.c_str())) {
+    run.expect.applied = false;
+    return;
+  }
   WritesTheEvent(run, event);
   run.expect.messages_allowed = true;
   run.world.prompter.yes = true;
