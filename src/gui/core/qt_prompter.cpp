@@ -1,8 +1,10 @@
 #include "gui/core/qt_prompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 
 #include "gui/core/error_box.h"
@@ -50,6 +52,13 @@ void SetShownMessageText(const QString& text) {
 
 bool TakesMnemonicAlone(const QWidget* box) { return qobject_cast<const QMessageBox*>(box); }
 
+bool AnsweredOnlyOnPurpose(const QWidget* box) {
+  const auto* question = qobject_cast<const QMessageBox*>(box);
+  if (!question || !question->defaultButton()) return false;
+  return static_cast<QAbstractButton*>(question->defaultButton()) ==
+         question->button(QMessageBox::No);
+}
+
 MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIcon icon,
                               const std::string& title) {
   QMessageBox box(owner_);
@@ -82,6 +91,10 @@ MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIc
       break;
     case MsgButtons::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case MsgButtons::kYesNoDefaultNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::No);
       break;
     case MsgButtons::kYesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

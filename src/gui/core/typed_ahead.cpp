@@ -224,6 +224,25 @@ bool Answers(const QKeyEvent& key) {
   return false;
 }
 
+// Of the keys that answer a box, whether it is one a typist at a grid types as well: it presses
+// or moves to a button the typist never chose.
+bool TypedForAGridToo(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -662,8 +681,8 @@ bool JobsKey() {
 
 }  // namespace
 
-BlindTypingHold::BlindTypingHold(bool after_text)
-    : last_(Now()), last_typed_(after_text), below_(std::make_unique<FocusBelow>()) {
+BlindTypingHold::BlindTypingHold(bool after_text, bool named)
+    : last_(Now()), last_typed_(after_text), named_(named), below_(std::make_unique<FocusBelow>()) {
   qApp->installEventFilter(this);
   core_keys_ = KeysBelowTheBoxOnX();
 }
@@ -691,7 +710,9 @@ bool BlindTypingHold::Holds(const QKeyEvent& key, bool typing_on) const {
   if (job_) return JobsKey();
   // The keys after the answer go on (KeysAfterABox).
   if (Answered()) return false;
-  return typing_on || !Answers(key);
+  if (typing_on || !Answers(key)) return true;
+  return named_ && TypedForAGridToo(key) &&
+         AnsweredOnlyOnPurpose(QApplication::activeModalWidget());
 }
 
 bool BlindTypingHold::eventFilter(QObject* watched, QEvent* event) {
@@ -770,6 +791,7 @@ void BlindTypingHold::Name(const QString& word, bool text) {
     held_while_busy.Add(word, text);
     return;
   }
+  named_ = true;
   to_name_.emplace_back(word, text);
   ShowNamed();
 }
@@ -801,7 +823,7 @@ int ShowHoldingKeys(const std::string& text, const std::function<int(const std::
   // Held while a job ran, then typed ahead of the box.
   KeyWords keys = std::exchange(held_while_busy, {});
   TakeTypedAheadInto(keys);
-  BlindTypingHold hold(keys.EndsInText());
+  BlindTypingHold hold(keys.EndsInText(), !keys.Empty());
   bringing_up = true;
   struct Done {
     ~Done() { bringing_up = false; }
