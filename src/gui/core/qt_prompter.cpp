@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
+#include <QScrollBar>
 
 #include "gui/core/error_box.h"
 #include "gui/core/typed_ahead.h"
@@ -43,10 +43,10 @@ void SetShownMessageText(const QString& text) {
   if (auto* box = qobject_cast<QMessageBox*>(up)) {
     box->setText(text);
   } else if (QPlainTextEdit* list = MessageList(up)) {
+    // What the box says first stays in view, or where the operator scrolled to.
+    const int scrolled = list->verticalScrollBar()->value();
     list->setPlainText(text);
-    // The end of the message is what the box learnt last.
-    list->moveCursor(QTextCursor::End);
-    list->ensureCursorVisible();
+    list->verticalScrollBar()->setValue(scrolled);
   }
 }
 
@@ -120,7 +120,7 @@ MsgAnswer QtPrompter::Message(const std::string& text, MsgButtons buttons, MsgIc
 // An error nobody expected may come up while the operator types: the keys are held as for a
 // refused entry.
 int QtPrompter::ErrorBox(const std::string& message_text) {
-  return ShowHoldingKeys(message_text, [this](const std::string& text) {
+  return ErrorBoxHoldingKeys(message_text, [this](const std::string& text) {
     Frm0070 box(QString::fromStdString(text), owner_);
     box.exec();
     return box.response();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/error_handling.h"
 #include "editing/grid_editor.h"
 #include "gui/core/qt_prompter.h"
 
@@ -804,13 +805,16 @@ void BlindTypingHold::ShowNamed() {
   for (const auto& [word, text] : to_name_) {
     const bool typed = IsTypedText(word, text);
     const qsizetype at = shown.lastIndexOf(line);
+    // The line stands last, or before an error's detail.
+    qsizetype end = at < 0 ? -1 : shown.indexOf(QLatin1Char('\n'), at);
+    if (end < 0) end = shown.size();
     if (at < 0) {
       while (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
       shown += QStringLiteral("\n\n") + line + word;
     } else if (typed && last_typed_) {
-      shown += word;
+      shown.insert(end, word);
     } else {
-      shown += (shown.size() == at + line.size() ? QString() : QStringLiteral(" ")) + word;
+      shown.insert(end, (end == at + line.size() ? QString() : QStringLiteral(" ")) + word);
     }
     last_typed_ = typed;
   }
@@ -818,7 +822,12 @@ void BlindTypingHold::ShowNamed() {
   SetShownMessageText(shown);
 }
 
-int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show) {
+namespace {
+
+// The box shows the keys typed ahead of it on a line of their own: last, or at `keys_at`, before
+// what follows there.
+int ShowNamingKeys(const std::string& text, size_t keys_at,
+                   const std::function<int(const std::string&)>& show) {
   if (bringing_up) return show(text);
   // Held while a job ran, then typed ahead of the box.
   KeyWords keys = std::exchange(held_while_busy, {});
@@ -829,10 +838,25 @@ int ShowHoldingKeys(const std::string& text, const std::function<int(const std::
     ~Done() { bringing_up = false; }
   } done;
   if (keys.Empty()) return show(text);
+  const std::string line = editing::kKeysNotEnteredLine + keys.Joined();
+  if (keys_at < text.size()) {
+    return show(text.substr(0, keys_at) + line + "\r\n\r\n" + text.substr(keys_at));
+  }
   // One blank line before the keys, also after a message whose lines end in a line break.
   const size_t end = text.find_last_not_of("\r\n");
-  return show(text.substr(0, end == std::string::npos ? 0 : end + 1) + "\n\n" +
-              editing::kKeysNotEnteredLine + keys.Joined());
+  return show(text.substr(0, end == std::string::npos ? 0 : end + 1) + "\n\n" + line);
+}
+
+}  // namespace
+
+int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show) {
+  return ShowNamingKeys(text, std::string::npos, show);
+}
+
+int ErrorBoxHoldingKeys(const std::string& text,
+                        const std::function<int(const std::string&)>& show) {
+  // What happened and what to do, and the keys not entered, stand above the error's detail.
+  return ShowNamingKeys(text, Mod0070::DetailAt(text), show);
 }
 
 MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButtons buttons,
@@ -853,8 +877,8 @@ MsgAnswer HoldingKeysPrompter::Message(const std::string& text, MsgButtons butto
 }
 
 int HoldingKeysPrompter::ErrorBox(const std::string& message_text) {
-  return ShowHoldingKeys(message_text,
-                         [&](const std::string& named) { return inner_.ErrorBox(named); });
+  return ErrorBoxHoldingKeys(message_text,
+                             [&](const std::string& named) { return inner_.ErrorBox(named); });
 }
 
 void HoldingKeysPrompter::RestoreCursor() { inner_.RestoreCursor(); }

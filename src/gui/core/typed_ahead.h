@@ -111,6 +111,10 @@ MsgAnswer MessageHoldingKeys(Prompter& shows, const std::string& text, MsgButton
 // The same for any box: show(text) shows it with the text given, which names the keys typed
 // ahead of it, and returns its answer.
 int ShowHoldingKeys(const std::string& text, const std::function<int(const std::string&)>& show);
+// The same for the error box: the keys are named above the error's detail, below what happened
+// and what to do (Mod0070::DetailAt).
+int ErrorBoxHoldingKeys(const std::string& text,
+                        const std::function<int(const std::string&)>& show);
 
 // Installed while code runs that the operator did not start (a timer, a device, a program that
 // ended) or may be typing ahead of (a batch started from the keyboard over a grid): every box it
