@@ -32,7 +32,10 @@
 #include "gui/key_queue.h"
 #include "gui/output/print_dialog.h"
 #include "gui/window_test_support.h"
+#include "maintenance/file_hand_offs.h"
+#include "office/docx_package.h"
 #include "office/office_service.h"
+#include "support/hot_journal.h"
 #include "views/track_result_view.h"
 
 namespace {
@@ -229,6 +232,88 @@ TEST_F(WhatToDoFirstTest, APreviewOnAFullDiskSaysWhatToDoFirst) {
   EXPECT_EQ(lines[2].toStdString(),
             "不要なファイルを削除するなどして空き容量を作ってから、もう一度実行してください。");
   EXPECT_TRUE(lines.last().contains("Error Area:Io Class:Write")) << told.toStdString();
+}
+
+// A meet opened with a record beside it that the open cannot play. Another meet's journal beside
+// a sound meet is told as what it is, not as damage, with what to do; a damaged journal's first
+// box says what happened and what the question after it offers. The reasons below; nothing is
+// written, and the question is answered いいえ.
+TEST_F(WhatToDoFirstTest, ARecordTheOpenCannotPlaySaysWhatToDoFirst) {
+  const std::string meet = file_.filename().string();
+  const fs::path journal = file_.string() + "-journal";
+  const fs::path other = dir_.path() / "other.qrl";
+  fs::copy_file(env_.program_folder / "Shell.qrl", other);
+  ASSERT_TRUE(ryvale::test::LeaveHotJournal(other, "DELETE FROM [マスタ_プロパティ]"));
+  const fs::path sound = dir_.path() / "sound.qrl";
+  fs::copy_file(file_, sound);
+  struct Case {
+    const char* name;
+    std::function<void()> leave;  // the record beside the meet
+    std::string first_line;
+    std::string second_line;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"another meet's journal beside a sound meet",
+       [&] { fs::copy_file(other.string() + "-journal", journal); },
+       "「" + meet + "」の横にある「" + meet +
+           "-journal」は、このファイルに戻せる書き込みの記録ではありません（ほかのファイルの記録が"
+           "置かれたと思われます）。ファイルそのものは壊れていません。",
+       "「" + meet +
+           "-journal」を別のフォルダへ移してから、もう一度開いてください。次の確認で「はい」を"
+           "選ぶと、記録を使わずに今のファイルの内容から新しいファイルを作ることもできます。",
+       ryvale::maintenance::kMsgNewFileQuestion},
+      {"a damaged journal",
+       [&] {
+         ASSERT_TRUE(ryvale::test::LeaveHotJournal(file_, "DELETE FROM [マスタ_エントリー]"));
+         std::fstream f(journal, std::ios::in | std::ios::out | std::ios::binary);
+         f.write("garbled!", 8);
+       },
+       "このファイルは書き込みの途中でプログラムが終了したままですが、その書き込みの記録「" + meet +
+           "-journal」を戻せないため、最後に保存した状態に戻せません。",
+       ryvale::app::kMsgRepairFollows, ryvale::maintenance::kMsgRepairQuestion},
+  };
+  OnScreen screen;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::copy_file(sound, file_, fs::copy_options::overwrite_existing);
+    fs::remove(journal);
+    c.leave();
+    const std::string bytes = Mod6001::ReadFileBytes(file_);
+    const std::string journal_bytes = Mod6001::ReadFileBytes(journal);
+    std::vector<QString> told;
+    const auto read = [&](const char* shot, QMessageBox::StandardButton answer) {
+      return ryvale::test::AtWindow{
+          [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+          [&, shot, answer](QWidget* box) {
+            told.push_back(ryvale::gui::ShownMessageText());
+            ryvale::test::Shot(*box, shot);
+            ryvale::test::ClickAt(
+                static_cast<QWidget*>(qobject_cast<QMessageBox*>(box)->button(answer)), {5, 5});
+          }};
+    };
+    ++n;
+    const std::string first = "open_record_" + std::to_string(n) + ".png";
+    const std::string second = "open_question_" + std::to_string(n) + ".png";
+    std::unique_ptr<Frm0000> w;
+    EXPECT_EQ(MeetWindows(
+                  "", {read(first.c_str(), QMessageBox::Ok), read(second.c_str(), QMessageBox::No)},
+                  [&] { w = Open(); }),
+              2u);
+    ASSERT_EQ(told.size(), 2u);
+    const QStringList lines = told[0].split('\n');
+    ASSERT_GE(lines.size(), 3) << told[0].toStdString();
+    EXPECT_EQ(lines[0].toStdString(), c.first_line);
+    EXPECT_EQ(lines[1].toStdString(), c.second_line);
+    EXPECT_TRUE(lines[2].startsWith("（")) << told[0].toStdString();
+    EXPECT_EQ(told[1].toStdString(),
+              QString::fromUtf8(c.question).replace('\r', '\n').toStdString());
+    EXPECT_TRUE(Mod6001::ReadFileBytes(file_) == bytes) << "the meet was written";
+    EXPECT_TRUE(Mod6001::ReadFileBytes(journal) == journal_bytes) << "the record was written";
+    w.reset();
+    ryvale::app::DBDisConnect();
+  }
 }
 
 }  // namespace
