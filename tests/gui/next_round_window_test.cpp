@@ -237,16 +237,27 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
     std::vector<QString> texts;
     size_t next = 0;
     QObject looks;
+    // One look at a time: a look waits for events, and the next look's timer comes meanwhile.
+    bool looking = false;
     std::function<void()> look = [&] {
       QTimer::singleShot(10, &looks, look);
+      if (looking) return;
+      // A box gone may still be named the modal window for a moment on a busy machine.
       QWidget* up = QApplication::activeModalWidget();
-      if (!up) return;
+      if (!up || !QApplication::topLevelWidgets().contains(up) || !up->isVisible()) return;
+      looking = true;
+      struct Done {
+        bool& looking;
+        ~Done() { looking = false; }
+      } done{looking};
       auto at = std::find(met.begin(), met.end(), up);
       if (at == met.end()) {
-        ryvale::test::KeyQueue::Drain();
         met.push_back(up);
         texts.push_back({});
-        at = met.end() - 1;
+        // The keys queued ahead of it have their turn first.
+        ryvale::test::KeyQueue::Drain();
+        at = std::find(met.begin(), met.end(), up);
+        if (at == met.end() || !up->isVisible()) return;
       }
       const size_t i = static_cast<size_t>(at - met.begin());
       // A button's letter presses it as a click does, down for a moment before the box goes.
@@ -279,7 +290,11 @@ TEST_F(NextRoundWindowTest, AnEnterTypedForTheGridNeverBuildsTheFinalAgain) {
     ryvale::test::KeyQueue::Drain();
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    EXPECT_EQ(texts.size(), c.boxes.size());
+    EXPECT_EQ(texts.size(), c.boxes.size()) << [&] {
+      std::string all;
+      for (const QString& t : texts) all += t.toStdString() + "\n----\n";
+      return all;
+    }();
     texts.resize(std::max<size_t>(texts.size(), 1));
     for (size_t i = 0; i < std::min(texts.size(), c.boxes.size()); ++i) {
       EXPECT_TRUE(texts[i].startsWith(QString::fromStdString(c.boxes[i])))
