@@ -30,18 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kAbsentCode = "欠場";
-
-// Whether the file at `path`, read as it stands without any journal beside it, is a competition
-// the open would take. Reads only.
-bool SoundAsItStands(const fs::path& path) {
-  try {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    return in.good() || in.eof() ? !Refused(LookAt(ReadOnlyImage(bytes, path))) : false;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 constexpr int kAbsentDisplayOrder = 5;
 
 // How long an open waits for a compaction by another user before the handler is told.
@@ -162,6 +150,19 @@ void DBDisConnect() {
 }
 
 namespace {
+
+// Whether the file at `path`, read as it stands without any journal beside it, is a competition
+// the open would take. Reads only.
+bool SoundAsItStands(const fs::path& path) {
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return !Refused(LookAt(ReadOnlyImage(bytes, path)));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 // Successful opens so far: tells a hand-off to the rebuild that opened its result from one that
 // did not.
