@@ -562,7 +562,7 @@ bool CsvImport::AskAndBegin(std::optional<Transaction>& tx) {
           agreed.results > 0 ? "エントリーを上書きし、記録を消去しますか？" : "上書きしますか？";
       const std::string question =
           (asked ? held.QuestionAgain(ask) : held.Question(ask)) + agreed.events;
-      if (MsgBox(question, MsgButtons::kYesNo, MsgIcon::kExclamation, kCsvImportCaption) !=
+      if (MsgBox(question, MsgButtons::kYesNoDefaultNo, MsgIcon::kExclamation, kCsvImportCaption) !=
           MsgAnswer::kYes) {
         return false;
       }

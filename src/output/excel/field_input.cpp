@@ -774,7 +774,7 @@ int32_t ImportExcelSheet(Database& db, const fs::path& file, const ImportHooks& 
                 .value_or(0) > 0 &&
         MsgBox(
             "「" + title + "」\r\nには既に記録が入力されています\r\n改めて取り込みを実行しますか？",
-            MsgButtons::kYesNo, MsgIcon::kExclamation, "確認") != MsgAnswer::kYes) {
+            MsgButtons::kYesNoDefaultNo, MsgIcon::kExclamation, "確認") != MsgAnswer::kYes) {
       Progress(hooks, ryvale::output::kStopped, 0);
       return -1;
     }
