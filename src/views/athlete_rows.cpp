@@ -140,6 +140,7 @@ void AthleteRows::Hold(int64_t event_id) {
   if (kind < 0 || kind > 2) return;
   if (kind < 2) settle_->WatchEvent(static_cast<int32_t>(event_id));
   // Result rows of lanes even for a field event: one read by its name may hold them.
+  const size_t rows_before = held_track_.size();
   ReadAthletes(
       db_, TrackAthletesSql(kind, "r.[種目ID] = ?"), held_track_,
       [&](const Statement& st, const std::string& who) {
@@ -155,6 +156,7 @@ void AthleteRows::Hold(int64_t event_id) {
         }
       },
       event_id);
+  if (held_track_.size() != rows_before) events_with_athletes_on_rows_.insert(event_id);
   if (kind < 2) {
     Statement places = db_.Prepare(
         "SELECT [ID], [着順] FROM [マスタ_トラック記録] WHERE [種目ID] = ? AND [着順] IS NOT NULL");
@@ -498,7 +500,8 @@ bool AthleteRows::Settle(bool remarks) {
 }
 
 void AthleteRows::FollowTrack(std::set<HeatKey>& heats) {
-  for (const int64_t event_id : held_events_) {
+  // Only a row that held an athlete before the import can have lost him.
+  for (const int64_t event_id : events_with_athletes_on_rows_) {
     const int kind = EventKind(db_, event_id);
     if (kind < 0 || kind > 2) continue;
     const bool relay = kind == 1;
