@@ -212,11 +212,6 @@ void WrittenTiming::Take(std::string_view time) {
   }
 }
 
-std::optional<int64_t> TimeNumber(std::string_view text, size_t max_chars) {
-  if (std::optional<int64_t> t = Mod0000::TimeFromText(text)) return t;
-  return DigitsNumber(text, max_chars);
-}
-
 std::optional<int64_t> ParseBib(std::string_view text, bool& ok) {
   ok = true;
   const std::string_view plain = TrimBlankView(text);
