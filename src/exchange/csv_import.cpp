@@ -326,14 +326,24 @@ bool CsvImport::Run(const std::function<std::unique_ptr<Cp932LineReader>()>& ope
       std::string line;
       const bool any = reader->Next(line);
       layout_ = Get_Rayout(any ? std::string_view(line) : std::string_view());
+      const bool blank_first = any && NothingButSeparators(line);
+      // The layout the first line that holds anything would have given.
+      int written_layout = 0;
       rows_ = std::make_unique<StagedRows>(layout_ == 1 ? kCsvEntryTable : kCsvResultTable);
       for (bool more = any; more; more = reader->Next(line)) {
         const auto id = static_cast<int64_t>(reader->LineNumber());
         if (HasControlCharacter(line)) {
           AppendRowError(error_text_, id, kControlCharacterError);
         } else if (!NothingButSeparators(line)) {
+          if (written_layout == 0) written_layout = Get_Rayout(line);
           rows_->Add(id, line);
         }
+      }
+      // A results file read as an entry file would take its round names for events.
+      if (blank_first && written_layout == 2) {
+        error_text_.clear();
+        MsgBox(kCsvBlankFirstLine, MsgButtons::kOk, MsgIcon::kExclamation, kCsvImportCaption);
+        return false;
       }
     } catch (const LineRefusal& e) {
       // A file that is no Shift-JIS text is refused as it stands: a retry reads the same bytes.
