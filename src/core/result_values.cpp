@@ -660,8 +660,6 @@ std::string ParseStatus(std::string_view text) {
   return {};
 }
 
-bool IsTimeText(std::string_view text) { return TimeCharacters(TimeMarked(text)); }
-
 std::string ParseAttendance(std::string_view text) {
   std::string code = NarrowUpper(text);
   if (code == "+" || code == "0") return std::string(ryvale::attendance::kPresent);

@@ -212,10 +212,6 @@ std::int32_t MergeTimeDigits(std::int32_t referenceTime, std::int32_t typedValue
 
 // The ResultStatus word a typed text stands for ("DNF", "途中", "/" ...), or empty text.
 std::string ParseStatus(std::string_view text);
-// True for text that can be read as a typed time: digits, the separators . : ' " and blanks,
-// half- or full-width, the marks ′ ″ and the units 時間 分 秒, and one "*" after them; an empty
-// text too. Anything else would be lost by keeping the digits alone ("1o52" is no 15.2).
-bool IsTimeText(std::string_view text);
 // "出場" or "欠場" for the typed codes + - 0 1; any other text comes back unchanged.
 std::string ParseAttendance(std::string_view text);
 // The word shown for a ResultStatus word ("記ﾅｼ" -> "記録なし"), or empty text.
