@@ -181,7 +181,10 @@ void CheckTimes(FuzzedDataProvider& in) {
     const int fraction = road ? (column.detail ? 1 : 0) : (column.detail ? 3 : 2) - column.unit;
     const int precision_of = road ? (column.detail ? -1 : 0) : fraction == 3 ? -1 : 2 - fraction;
     const auto stored = static_cast<std::int32_t>(*value);
-    if (Mod0000::PairsBelowSixty(stored, fraction)) {
+    // A time as the column stores it: with minutes from a minute on, but in the seconds display.
+    if (Mod0000::PairsBelowSixty(stored, fraction) &&
+        (column.display == ryvale::time_display::kSeconds ||
+         Mod0000::ToMinutesForm(stored, fraction) == stored)) {
       const std::string shown = Mod0000::FormatTime(stored, column.display, precision_of);
       const Mod0000::TimeReading back = Mod0000::ReadTime(shown, column);
       FUZZ_CHECK(back.time.has_value(), "a time as shown was refused");
